@@ -1,0 +1,89 @@
+# Project-wide options, compiler flags and the two helpers every subsystem folder uses:
+#   corvane_library(<target> DEPENDS ...)  static library of every .cpp below the folder, tests/ excluded
+#   corvane_tests(<target> DEPENDS ...)    one GoogleTest program of every tests/*.cpp below the folder
+include_guard(GLOBAL)
+
+option(CORVANE_TESTS "Build the test programs" ON)
+option(CORVANE_EXAMPLES "Build the example programs" ON)
+option(CORVANE_BENCH "Build the benchmark programs" OFF)
+option(CORVANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(CORVANE_WERROR "Treat warnings as errors" OFF)
+option(CORVANE_UNITY "Unity builds of the subsystem libraries" OFF)
+set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
+
+find_package(Threads REQUIRED)
+
+find_program(CORVANE_CCACHE ccache)
+if(CORVANE_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CORVANE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CORVANE_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(CORVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(CORVANE_SANITIZE)
+  add_compile_options(-fsanitize=${CORVANE_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${CORVANE_SANITIZE})
+  if(CORVANE_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+if(CORVANE_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(corvane_library target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  if(NOT sources)
+    # A folder whose first sources have not arrived yet still gives its target to dependants.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  endif()
+  if(CORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
+function(corvane_tests target)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*.cpp"
+       "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  list(REMOVE_DUPLICATES sources)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  # Tests find their data beside the sources they test.
+  target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
+                       PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
+endfunction()
+
+# A shared library made whole from static subsystem libraries (the deliverables).
+function(corvane_deliverable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PARTS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_PARTS}>")
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+endfunction()

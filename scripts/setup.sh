@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs every Debian package of scripts/packages.txt that this machine lacks. Says which package or step
+# failed and exits non-zero when anything could not be installed.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+list="$here/packages.txt"
+
+missing=()
+while read -r line; do
+    pkg=${line%%#*}
+    pkg=$(echo "$pkg" | tr -d '[:space:]')
+    [ -n "$pkg" ] || continue
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$pkg")
+done < "$list"
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup: every package is installed"
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+        echo "setup: missing packages (${missing[*]}) and not root, no sudo: install them by hand" >&2
+        exit 1
+    fi
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! $sudo apt-get update -q >/tmp/corvane-apt-update.log 2>&1; then
+    echo "setup: 'apt-get update' failed; its output:" >&2
+    tail -20 /tmp/corvane-apt-update.log >&2
+    exit 1
+fi
+failed=()
+if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/corvane-apt-install.log 2>&1; then
+    # Try one by one to name the package that cannot be installed.
+    for pkg in "${missing[@]}"; do
+        $sudo apt-get install -y -q --no-install-recommends "$pkg" >>/tmp/corvane-apt-install.log 2>&1 \
+            || failed+=("$pkg")
+    done
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "setup: could not install: ${failed[*]} (log: /tmp/corvane-apt-install.log)" >&2
+    exit 1
+fi
+echo "setup: done"
