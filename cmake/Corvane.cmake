@@ -65,8 +65,9 @@ function(corvane_tests target)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*.cpp"
-       "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  # Every tests/ folder at any depth below this one (dvd/files/api/fsapi/tests/ too).
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER sources INCLUDE REGEX "/tests/[^/]*\\.cpp$")
   list(REMOVE_DUPLICATES sources)
   if(NOT sources)
     return()
@@ -79,11 +80,22 @@ function(corvane_tests target)
                        PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
 endfunction()
 
-# A shared library made whole from static subsystem libraries (the deliverables).
+# A shared library made whole from static subsystem libraries (the deliverables). Every object of
+# every part goes in once, between whole-archive flags; the parts then follow plainly so that their
+# own dependencies are linked. (LINK_LIBRARY:WHOLE_ARCHIVE would repeat the archives of a
+# dependency cycle, such as dvd_tree and dvd_platform, and so define their symbols twice.)
 function(corvane_deliverable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PARTS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_PARTS}>")
+  set(archives "")
+  foreach(part IN LISTS ARG_PARTS)
+    get_target_property(type ${part} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives "$<TARGET_FILE:${part}>")
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive
+                        ${ARG_PARTS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
 endfunction()

@@ -1,0 +1,28 @@
+// Clock stand-ins: the millisecond tick count, the performance counter, the C runtime's process clock.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+// Milliseconds of the monotonic clock; 64-bit, does not wrap.
+uint64_t GetTickCount64() noexcept;
+
+// The high-resolution monotonic counter, in counts of QueryPerformanceFrequency. False when the
+// counter is missing (see SetPerformanceCounterPresentForTesting); *count is then 0.
+bool QueryPerformanceCounter(int64_t* count) noexcept;
+// Counts per second of QueryPerformanceCounter. False, with *frequency 0, when the counter is missing.
+bool QueryPerformanceFrequency(int64_t* frequency) noexcept;
+
+// The C runtime's processor clock: milliseconds of wall time since the process started (clock
+// ticks are milliseconds here), 64-bit.
+int64_t ProcessClockMilliseconds() noexcept;
+
+// Makes the performance counter present or missing, process-wide, for tests of the fallback.
+// Present by default.
+void SetPerformanceCounterPresentForTesting(bool present) noexcept;
+// Moves every clock above forward by the given milliseconds, process-wide, for tests of long
+// up-times. 0 by default; setting a smaller offset moves the clocks back.
+void SetClockOffsetForTesting(int64_t milliseconds) noexcept;
+
+} // namespace win32

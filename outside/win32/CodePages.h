@@ -1,0 +1,35 @@
+// Windows code-page conversion stand-in: 16-bit text to and from code-page bytes over iconv.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+// Code page 0 names the ANSI code page.
+inline constexpr uint32_t kCodePageAnsi = 0;
+
+// The ANSI code page: 1252 unless SetAnsiCodePage chose another.
+uint32_t GetACP() noexcept;
+
+// Makes a known code page the ANSI code page; false (and no change) for an unknown one.
+// A process-wide setting, meant to be made before conversions start.
+bool SetAnsiCodePage(uint32_t codePage) noexcept;
+
+// True for the code pages this system converts: 1252 (Western), 932 (Japanese), 936 (Simplified
+// Chinese), 949 (Korean), 950 (Traditional Chinese).
+bool IsValidCodePage(uint32_t codePage) noexcept;
+
+// Converts 16-bit text to code-page bytes. Code page 0 or an unknown number means the ANSI code
+// page. `sourceUnits` -1 converts up to and including the terminating zero unit. With
+// `destinationBytes` 0 nothing is written and the required size is returned; otherwise the
+// result is written and its size returned, or 0 when it does not fit. Characters the code page
+// lacks, and unpaired surrogates, become '?'. 0 also for a null or empty source.
+int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t sourceUnits,
+                            char* destination, int32_t destinationBytes);
+
+// Converts code-page bytes to 16-bit text, with the same conventions (sizes in 16-bit units).
+// Byte sequences that are not valid in the code page become '?'.
+int32_t MultiByteToWideChar(uint32_t codePage, const char* source, int32_t sourceBytes,
+                            char16_t* destination, int32_t destinationUnits);
+
+}  // namespace win32

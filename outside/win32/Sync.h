@@ -1,0 +1,84 @@
+// Synchronisation stand-ins: mutex, semaphore, critical section, interlocked exchange.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace win32 {
+
+// An unnamed mutex: recursive for its owning thread and owner-checked on release. Wait results
+// are those of Threads.h (kWaitObject0, kWaitTimeout). A mutex left held by a thread that ended
+// is not reported as abandoned; it simply stays held.
+class Mutex {
+public:
+    Mutex() = default;
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    // Waits up to timeoutMs (kInfinite: no limit) for ownership; the owner gets it again at once,
+    // one level deeper.
+    uint32_t Wait(uint32_t timeoutMs);
+    // Gives up one level of ownership. False, with the last error kErrorNotOwner, when the
+    // calling thread does not own the mutex.
+    bool Release();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::thread::id owner_; // no thread when free
+    uint32_t depth_ = 0;    // levels of ownership held by owner_
+};
+
+// Creates a mutex nobody owns; null with the last error kErrorNotEnoughMemory when it cannot.
+std::unique_ptr<Mutex> CreateMutex();
+
+// An unnamed counting semaphore with a maximum count.
+class Semaphore {
+public:
+    Semaphore(int32_t initialCount, int32_t maximumCount) : count_(initialCount), maximum_(maximumCount) {}
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    // Adds releaseCount. Fails, changing nothing, with the last error kErrorTooManyPosts when the
+    // count would pass the maximum, or kErrorInvalidParameter for a count below 1. previousCount
+    // (may be null) receives the count before the call on success.
+    bool Release(int32_t releaseCount, int32_t* previousCount);
+    // Waits up to timeoutMs (kInfinite: no limit) for a count above 0 and takes one.
+    uint32_t Wait(uint32_t timeoutMs);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    int32_t count_;
+    const int32_t maximum_;
+};
+
+// Creates a semaphore. Null with the last error kErrorInvalidParameter when the maximum is below
+// 1 or the initial count is outside 0..maximum, kErrorNotEnoughMemory when it cannot be made.
+std::unique_ptr<Semaphore> CreateSemaphore(int32_t initialCount, int32_t maximumCount);
+
+// A critical section: recursive for its owning thread. Leaving it from a thread that does not own
+// it is a caller error, as with the OS.
+class CriticalSection {
+public:
+    CriticalSection() = default;
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Enter() { mutex_.lock(); }
+    bool TryEnter() { return mutex_.try_lock(); }
+    void Leave() { mutex_.unlock(); }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+// Atomically stores value into *target and answers the old value; a full memory barrier. The
+// target must be 4-byte aligned and every concurrent access to it must go through this
+// stand-in's interlocked calls.
+int32_t InterlockedExchange(int32_t* target, int32_t value) noexcept;
+
+} // namespace win32

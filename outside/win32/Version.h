@@ -1,0 +1,28 @@
+// Operating-system version query of the Windows kernel stand-in; it answers the NT platform family.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+// Platform families of OsVersionInfo::platformId.
+inline constexpr uint32_t kVerPlatformWin32s = 0;
+inline constexpr uint32_t kVerPlatformWin32Windows = 1;
+inline constexpr uint32_t kVerPlatformWin32NT = 2;
+
+struct OsVersionInfo {
+    uint32_t majorVersion = 0;
+    uint32_t minorVersion = 0;
+    uint32_t buildNumber = 0;
+    uint32_t platformId = 0;
+};
+
+// Fills *info with the system's version: the NT family (5.1, build 2600) unless the switch below
+// chose the 95/98 family. False for a null pointer.
+bool GetVersionEx(OsVersionInfo* info) noexcept;
+
+// Makes GetVersionEx answer the Windows 95/98 family (4.10, build 2222) when true, the NT family
+// when false (the default); process-wide, for tests of the code paths of the older family.
+void SetWindows9xForTesting(bool windows9x) noexcept;
+
+} // namespace win32

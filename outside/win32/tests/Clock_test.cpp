@@ -1,0 +1,78 @@
+// Tests of the clock and version stand-ins: monotonic 64-bit clocks, a missing counter, the NT answer.
+#include "outside/win32/Clock.h"
+#include "outside/win32/Version.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ClockTest, ClocksNeverGoBackwards) {
+    uint64_t lastTicks = win32::GetTickCount64();
+    int64_t lastCount = 0;
+    ASSERT_TRUE(win32::QueryPerformanceCounter(&lastCount));
+    int64_t lastProcess = win32::ProcessClockMilliseconds();
+    EXPECT_GE(lastProcess, 0);
+    for (int i = 0; i < 1000; ++i) {
+        const uint64_t ticks = win32::GetTickCount64();
+        int64_t count = 0;
+        ASSERT_TRUE(win32::QueryPerformanceCounter(&count));
+        const int64_t process = win32::ProcessClockMilliseconds();
+        EXPECT_GE(ticks, lastTicks);
+        EXPECT_GE(count, lastCount);
+        EXPECT_GE(process, lastProcess);
+        lastTicks = ticks;
+        lastCount = count;
+        lastProcess = process;
+    }
+}
+
+TEST(ClockTest, PerformanceCounterCountsNanoseconds) {
+    int64_t frequency = 0;
+    ASSERT_TRUE(win32::QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency, 1'000'000'000);
+}
+
+TEST(ClockTest, AMissingPerformanceCounterFailsBothQueries) {
+    win32::SetPerformanceCounterPresentForTesting(false);
+    int64_t frequency = -1;
+    int64_t count = -1;
+    EXPECT_FALSE(win32::QueryPerformanceFrequency(&frequency));
+    EXPECT_FALSE(win32::QueryPerformanceCounter(&count));
+    EXPECT_EQ(frequency, 0);
+    EXPECT_EQ(count, 0);
+    win32::SetPerformanceCounterPresentForTesting(true);
+    EXPECT_TRUE(win32::QueryPerformanceCounter(&count));
+}
+
+TEST(ClockTest, AnOffsetMovesEveryClock) {
+    constexpr int64_t kFiftyDaysMs = 50LL * 24 * 3600 * 1000;
+    const uint64_t before = win32::GetTickCount64();
+    win32::SetClockOffsetForTesting(kFiftyDaysMs);
+    const uint64_t ticks = win32::GetTickCount64();
+    int64_t count = 0;
+    ASSERT_TRUE(win32::QueryPerformanceCounter(&count));
+    const int64_t process = win32::ProcessClockMilliseconds();
+    win32::SetClockOffsetForTesting(0);
+    EXPECT_GE(ticks, before + kFiftyDaysMs);
+    EXPECT_GE(count / 1'000'000, kFiftyDaysMs);
+    EXPECT_GE(process, kFiftyDaysMs);
+}
+
+TEST(VersionTest, AnswersTheNtFamily) {
+    win32::OsVersionInfo info;
+    ASSERT_TRUE(win32::GetVersionEx(&info));
+    EXPECT_EQ(info.platformId, win32::kVerPlatformWin32NT);
+    EXPECT_EQ(info.majorVersion, 5u);
+    EXPECT_FALSE(win32::GetVersionEx(nullptr));
+}
+
+TEST(VersionTest, TheOlderFamilyCanBeChosenForTests) {
+    win32::SetWindows9xForTesting(true);
+    win32::OsVersionInfo info;
+    const bool answered = win32::GetVersionEx(&info);
+    win32::SetWindows9xForTesting(false);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(info.platformId, win32::kVerPlatformWin32Windows);
+}
+
+} // namespace
