@@ -24,12 +24,12 @@ bool IsValidCodePage(uint32_t codePage) noexcept;
 // `destinationBytes` 0 nothing is written and the required size is returned; otherwise the
 // result is written and its size returned, or 0 when it does not fit. Characters the code page
 // lacks, and unpaired surrogates, become '?'. 0 also for a null or empty source.
-int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t sourceUnits,
-                            char* destination, int32_t destinationBytes);
+int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t sourceUnits, char* destination,
+                            int32_t destinationBytes);
 
 // Converts code-page bytes to 16-bit text, with the same conventions (sizes in 16-bit units).
 // Byte sequences that are not valid in the code page become '?'.
-int32_t MultiByteToWideChar(uint32_t codePage, const char* source, int32_t sourceBytes,
-                            char16_t* destination, int32_t destinationUnits);
+int32_t MultiByteToWideChar(uint32_t codePage, const char* source, int32_t sourceBytes, char16_t* destination,
+                            int32_t destinationUnits);
 
-}  // namespace win32
+} // namespace win32

@@ -24,6 +24,8 @@ bool GetVersionEx(OsVersionInfo* info) noexcept {
     return true;
 }
 
-void SetWindows9xForTesting(bool windows9x) noexcept { g_windows9x.store(windows9x, std::memory_order_relaxed); }
+void SetWindows9xForTesting(bool windows9x) noexcept {
+    g_windows9x.store(windows9x, std::memory_order_relaxed);
+}
 
 } // namespace win32

@@ -17,39 +17,37 @@ struct InternedName;
 // Handles may be made, copied and destroyed on any thread; the table is guarded by a mutex and
 // the counts are atomic.
 class NameAtom {
- public:
-  NameAtom() noexcept = default;
-  NameAtom(const NameAtom& other) noexcept;
-  NameAtom(NameAtom&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
-  NameAtom& operator=(const NameAtom& other) noexcept;
-  NameAtom& operator=(NameAtom&& other) noexcept;
-  ~NameAtom();
+public:
+    NameAtom() noexcept = default;
+    NameAtom(const NameAtom& other) noexcept;
+    NameAtom(NameAtom&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
+    NameAtom& operator=(const NameAtom& other) noexcept;
+    NameAtom& operator=(NameAtom&& other) noexcept;
+    ~NameAtom();
 
-  bool IsNull() const noexcept { return record_ == nullptr; }
-  explicit operator bool() const noexcept { return record_ != nullptr; }
+    bool IsNull() const noexcept { return record_ == nullptr; }
+    explicit operator bool() const noexcept { return record_ != nullptr; }
 
-  // The name's text; a shared empty text for the null handle. Valid while this handle lives.
-  const std::string& Text() const noexcept;
+    // The name's text; a shared empty text for the null handle. Valid while this handle lives.
+    const std::string& Text() const noexcept;
 
-  // Number of handles on the record (0 for the null handle); for diagnostics and tests.
-  int32_t UseCount() const noexcept;
+    // Number of handles on the record (0 for the null handle); for diagnostics and tests.
+    int32_t UseCount() const noexcept;
 
-  // Identity of the record, for hashing handles; null for the empty name.
-  const InternedName* Record() const noexcept { return record_; }
+    // Identity of the record, for hashing handles; null for the empty name.
+    const InternedName* Record() const noexcept { return record_; }
 
-  friend bool operator==(const NameAtom& a, const NameAtom& b) noexcept {
-    return a.record_ == b.record_;
-  }
+    friend bool operator==(const NameAtom& a, const NameAtom& b) noexcept { return a.record_ == b.record_; }
 
- private:
-  friend NameAtom InternName(std::string_view text);
-// The same for a C text; a null pointer counts as the empty text.
-NameAtom InternName(const char* text);
-  friend void ReleaseName(NameAtom& atom) noexcept;
-  // Takes over one count already raised on the record.
-  explicit NameAtom(InternedName* adopted) noexcept : record_(adopted) {}
+private:
+    friend NameAtom InternName(std::string_view text);
+    // The same for a C text; a null pointer counts as the empty text.
+    NameAtom InternName(const char* text);
+    friend void ReleaseName(NameAtom& atom) noexcept;
+    // Takes over one count already raised on the record.
+    explicit NameAtom(InternedName* adopted) noexcept : record_(adopted) {}
 
-  InternedName* record_ = nullptr;
+    InternedName* record_ = nullptr;
 };
 
 // The handle of a text, creating its record when absent; null for the empty text. The text is
@@ -79,7 +77,7 @@ std::size_t NameTableBucketCount() noexcept;
 
 // Hash of a handle by record identity, for unordered containers keyed by name.
 struct NameAtomHash {
-  std::size_t operator()(const NameAtom& atom) const noexcept {
-    return reinterpret_cast<std::uintptr_t>(atom.Record()) >> 4;
-  }
+    std::size_t operator()(const NameAtom& atom) const noexcept {
+        return reinterpret_cast<std::uintptr_t>(atom.Record()) >> 4;
+    }
 };

@@ -14,7 +14,7 @@ namespace {
 // debugger's string output (there is no such channel here: that bit writes nothing).
 constexpr unsigned kChannelStdout = 1;
 constexpr unsigned kChannelStderr = 2;
-constexpr unsigned kChannelMask = kChannelStdout;  // no code changes it
+constexpr unsigned kChannelMask = kChannelStdout; // no code changes it
 
 constexpr std::size_t kDebugBufferSize = 512;
 constexpr std::size_t kMaxFrames = 128;
@@ -26,79 +26,82 @@ std::atomic<bool> gStackCrawl{false};
 std::atomic<bool> gSymbolsLoaded{false};
 
 void WriteChannels(const char* text) {
-  if (kChannelMask & kChannelStdout) std::fputs(text, stdout);
-  if (kChannelMask & kChannelStderr) std::fputs(text, stderr);
+    if (kChannelMask & kChannelStdout) std::fputs(text, stdout);
+    if (kChannelMask & kChannelStderr) std::fputs(text, stderr);
 }
 
 void DumpWithSymbols(const win32::StackFrame* frames, std::size_t count) {
-  std::string name;
-  for (std::size_t i = 0; i < count; ++i) {
-    const win32::StackFrame& frame = frames[i];
-    if (frame.frameAddress == 0) break;
-    uintptr_t displacement = 0;
-    if (win32::SymFromAddress(frame.programCounter, kMaxSymbolLength, name, displacement)) {
-      DebugPrintf("[%08" PRIXPTR "] %s + %08" PRIXPTR "\n", frame.programCounter, name.c_str(),
-                  displacement);
-    } else {
-      DebugPrintf("PC = %08" PRIxPTR "  Frame = %08" PRIxPTR "\n", frame.programCounter,
-                  frame.frameAddress);
+    std::string name;
+    for (std::size_t i = 0; i < count; ++i) {
+        const win32::StackFrame& frame = frames[i];
+        if (frame.frameAddress == 0) break;
+        uintptr_t displacement = 0;
+        if (win32::SymFromAddress(frame.programCounter, kMaxSymbolLength, name, displacement)) {
+            DebugPrintf("[%08" PRIXPTR "] %s + %08" PRIXPTR "\n", frame.programCounter, name.c_str(),
+                        displacement);
+        } else {
+            DebugPrintf("PC = %08" PRIxPTR "  Frame = %08" PRIxPTR "\n", frame.programCounter,
+                        frame.frameAddress);
+        }
     }
-  }
 }
 
 void DumpWithModules(const win32::StackFrame* frames, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const win32::StackFrame& frame = frames[i];
-    const win32::ModuleLocation where = win32::LocateAddress(frame.programCounter);
-    DebugPrintf("%08" PRIXPTR "\t%08" PRIXPTR "\t%04" PRIX32 ":%08" PRIXPTR " %s\n",
-                frame.programCounter, frame.frameAddress, where.section, where.offset,
-                where.path.c_str());
-  }
+    for (std::size_t i = 0; i < count; ++i) {
+        const win32::StackFrame& frame = frames[i];
+        const win32::ModuleLocation where = win32::LocateAddress(frame.programCounter);
+        DebugPrintf("%08" PRIXPTR "\t%08" PRIXPTR "\t%04" PRIX32 ":%08" PRIXPTR " %s\n", frame.programCounter,
+                    frame.frameAddress, where.section, where.offset, where.path.c_str());
+    }
 }
 
-}  // namespace
+} // namespace
 
 void DebugPrintf(const char* format, ...) {
-  if (format == nullptr) return;
-  char buffer[kDebugBufferSize];
-  va_list arguments;
-  va_start(arguments, format);
-  const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  if (length < 0) return;  // an encoding error: nothing sensible to write
-  WriteChannels(buffer);   // vsnprintf cut longer output after 511 characters
+    if (format == nullptr) return;
+    char buffer[kDebugBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (length < 0) return; // an encoding error: nothing sensible to write
+    WriteChannels(buffer);  // vsnprintf cut longer output after 511 characters
 }
 
 bool LoadSymbols() {
-  DebugPrintf("KV_X::LoadSymbols()\n");
-  if (gSymbolsLoaded.load()) return true;
-  if (win32::SymInitialize()) {
-    gSymbolsLoaded.store(true);
-  } else {
-    DebugPrintf("ERROR: Unable to initialize symbol table...\n");
-  }
-  return gSymbolsLoaded.load();
+    DebugPrintf("KV_X::LoadSymbols()\n");
+    if (gSymbolsLoaded.load()) return true;
+    if (win32::SymInitialize()) {
+        gSymbolsLoaded.store(true);
+    } else {
+        DebugPrintf("ERROR: Unable to initialize symbol table...\n");
+    }
+    return gSymbolsLoaded.load();
 }
 
 void DumpStack() {
-  if (!gStackCrawl.load()) return;
-  DebugPrintf("%s", kDashLine);
-  DebugPrintf("Stack Dump for Process = %08x Thread = %08x\n", win32::CurrentProcessNumber(),
-              win32::CurrentThreadNumber());
-  DebugPrintf("%s", kDashLine);
-  win32::StackFrame frames[kMaxFrames];
-  // The first frame is this routine's own: the walk starts from its program counter.
-  const std::size_t count = win32::WalkStack(frames, kMaxFrames, 0);
-  if (count == 0) {
-    if (gSymbolsLoaded.load()) DebugPrintf("ERROR: StackWalk failed...\n");
-  } else if (gSymbolsLoaded.load()) {
-    DumpWithSymbols(frames, count);
-  } else {
-    DumpWithModules(frames, count);
-  }
-  DebugPrintf(" ...\n");
+    if (!gStackCrawl.load()) return;
+    DebugPrintf("%s", kDashLine);
+    DebugPrintf("Stack Dump for Process = %08x Thread = %08x\n", win32::CurrentProcessNumber(),
+                win32::CurrentThreadNumber());
+    DebugPrintf("%s", kDashLine);
+    win32::StackFrame frames[kMaxFrames];
+    // The first frame is this routine's own: the walk starts from its program counter.
+    const std::size_t count = win32::WalkStack(frames, kMaxFrames, 0);
+    if (count == 0) {
+        if (gSymbolsLoaded.load()) DebugPrintf("ERROR: StackWalk failed...\n");
+    } else if (gSymbolsLoaded.load()) {
+        DumpWithSymbols(frames, count);
+    } else {
+        DumpWithModules(frames, count);
+    }
+    DebugPrintf(" ...\n");
 }
 
-void SetStackCrawl(bool on) noexcept { gStackCrawl.store(on); }
+void SetStackCrawl(bool on) noexcept {
+    gStackCrawl.store(on);
+}
 
-bool IsStackCrawlOn() noexcept { return gStackCrawl.load(); }
+bool IsStackCrawlOn() noexcept {
+    return gStackCrawl.load();
+}

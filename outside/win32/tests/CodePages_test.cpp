@@ -9,106 +9,106 @@
 namespace {
 
 std::string Encode(uint32_t codePage, const std::u16string& text) {
-  const int32_t size = win32::WideCharToMultiByte(codePage, text.data(),
-                                                  static_cast<int32_t>(text.size()), nullptr, 0);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  EXPECT_EQ(size, win32::WideCharToMultiByte(codePage, text.data(),
-                                             static_cast<int32_t>(text.size()), out.data(), size));
-  return out;
+    const int32_t size =
+        win32::WideCharToMultiByte(codePage, text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    EXPECT_EQ(size, win32::WideCharToMultiByte(codePage, text.data(), static_cast<int32_t>(text.size()),
+                                               out.data(), size));
+    return out;
 }
 
 std::u16string Decode(uint32_t codePage, const std::string& bytes) {
-  const int32_t size = win32::MultiByteToWideChar(codePage, bytes.data(),
-                                                  static_cast<int32_t>(bytes.size()), nullptr, 0);
-  std::u16string out(static_cast<std::size_t>(size), u'\0');
-  EXPECT_EQ(size, win32::MultiByteToWideChar(codePage, bytes.data(),
-                                             static_cast<int32_t>(bytes.size()), out.data(), size));
-  return out;
+    const int32_t size =
+        win32::MultiByteToWideChar(codePage, bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0);
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    EXPECT_EQ(size, win32::MultiByteToWideChar(codePage, bytes.data(), static_cast<int32_t>(bytes.size()),
+                                               out.data(), size));
+    return out;
 }
 
 // Puts the ANSI code page back to 1252 whatever a test does.
 struct RestoreAnsi {
-  ~RestoreAnsi() { win32::SetAnsiCodePage(1252); }
+    ~RestoreAnsi() { win32::SetAnsiCodePage(1252); }
 };
 
 TEST(CodePages, AnsiIs1252UntilChanged) {
-  RestoreAnsi restore;
-  EXPECT_EQ(1252u, win32::GetACP());
-  EXPECT_FALSE(win32::SetAnsiCodePage(12345));
-  EXPECT_EQ(1252u, win32::GetACP());
-  ASSERT_TRUE(win32::SetAnsiCodePage(932));
-  EXPECT_EQ(932u, win32::GetACP());
-  // U+3042 HIRAGANA A is 82 A0 in code page 932; 0 and unknown numbers follow the setting.
-  EXPECT_EQ("\x82\xA0", Encode(0, u"\u3042"));
-  EXPECT_EQ("\x82\xA0", Encode(4711, u"\u3042"));
-  ASSERT_TRUE(win32::SetAnsiCodePage(1252));
-  EXPECT_EQ("\x80", Encode(0, u"\u20AC"));
+    RestoreAnsi restore;
+    EXPECT_EQ(1252u, win32::GetACP());
+    EXPECT_FALSE(win32::SetAnsiCodePage(12345));
+    EXPECT_EQ(1252u, win32::GetACP());
+    ASSERT_TRUE(win32::SetAnsiCodePage(932));
+    EXPECT_EQ(932u, win32::GetACP());
+    // U+3042 HIRAGANA A is 82 A0 in code page 932; 0 and unknown numbers follow the setting.
+    EXPECT_EQ("\x82\xA0", Encode(0, u"\u3042"));
+    EXPECT_EQ("\x82\xA0", Encode(4711, u"\u3042"));
+    ASSERT_TRUE(win32::SetAnsiCodePage(1252));
+    EXPECT_EQ("\x80", Encode(0, u"\u20AC"));
 }
 
 TEST(CodePages, KnownCodePages) {
-  for (uint32_t codePage : {1252u, 932u, 936u, 949u, 950u}) {
-    EXPECT_TRUE(win32::IsValidCodePage(codePage)) << codePage;
-  }
-  for (uint32_t codePage : {0u, 1u, 437u, 65001u}) {
-    EXPECT_FALSE(win32::IsValidCodePage(codePage)) << codePage;
-  }
+    for (uint32_t codePage : {1252u, 932u, 936u, 949u, 950u}) {
+        EXPECT_TRUE(win32::IsValidCodePage(codePage)) << codePage;
+    }
+    for (uint32_t codePage : {0u, 1u, 437u, 65001u}) {
+        EXPECT_FALSE(win32::IsValidCodePage(codePage)) << codePage;
+    }
 }
 
 // Every byte of 1252 converts to a unit and back to itself, the five unassigned bytes included.
 TEST(CodePages, Cp1252EveryByteRoundTrips) {
-  for (int byte = 1; byte < 256; ++byte) {
-    const std::string narrow(1, static_cast<char>(byte));
-    const std::u16string wide = Decode(1252, narrow);
-    ASSERT_EQ(1u, wide.size()) << byte;
-    EXPECT_EQ(narrow, Encode(1252, wide)) << byte;
-  }
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string narrow(1, static_cast<char>(byte));
+        const std::u16string wide = Decode(1252, narrow);
+        ASSERT_EQ(1u, wide.size()) << byte;
+        EXPECT_EQ(narrow, Encode(1252, wide)) << byte;
+    }
 }
 
 struct CodePageRow {
-  uint32_t codePage;
-  std::u16string wide;
-  std::string bytes;
+    uint32_t codePage;
+    std::u16string wide;
+    std::string bytes;
 };
 
 // Bytes written from the code pages' published tables.
 TEST(CodePages, TableOfCharacters) {
-  const CodePageRow rows[] = {
-      {1252, u"A\u00E9\u20AC", "A\xE9\x80"},
-      {1252, u"\u0153\u2122", "\x9C\x99"},
-      {1252, u"\u0081\u008D", "\x81\x8D"},  // unassigned bytes keep their value
-      {932, u"\u65E5\u672C", "\x93\xFA\x96\x7B"},
-      {936, u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
-      {949, u"\uD55C", "\xC7\xD1"},
-      {950, u"\u4E2D", "\xA4\xA4"},
-  };
-  for (const CodePageRow& row : rows) {
-    EXPECT_EQ(row.bytes, Encode(row.codePage, row.wide)) << row.codePage;
-    EXPECT_EQ(row.wide, Decode(row.codePage, row.bytes)) << row.codePage;
-  }
+    const CodePageRow rows[] = {
+        {1252, u"A\u00E9\u20AC", "A\xE9\x80"},
+        {1252, u"\u0153\u2122", "\x9C\x99"},
+        {1252, u"\u0081\u008D", "\x81\x8D"}, // unassigned bytes keep their value
+        {932, u"\u65E5\u672C", "\x93\xFA\x96\x7B"},
+        {936, u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+        {949, u"\uD55C", "\xC7\xD1"},
+        {950, u"\u4E2D", "\xA4\xA4"},
+    };
+    for (const CodePageRow& row : rows) {
+        EXPECT_EQ(row.bytes, Encode(row.codePage, row.wide)) << row.codePage;
+        EXPECT_EQ(row.wide, Decode(row.codePage, row.bytes)) << row.codePage;
+    }
 }
 
 TEST(CodePages, MissingCharactersBecomeQuestionMarks) {
-  // U+4E2D is not in 1252; a lone surrogate has no form anywhere; a pair counts once.
-  EXPECT_EQ("a?b", Encode(1252, u"a\u4E2Db"));
-  EXPECT_EQ("?x", Encode(1252, std::u16string(1, char16_t(0xD800)) + u"x"));
-  EXPECT_EQ("?", Encode(1252, u"\U0001F600"));
-  // A lead byte of 932 cut off by the end of the input.
-  EXPECT_EQ(u"a?", Decode(932, "a\x93"));
+    // U+4E2D is not in 1252; a lone surrogate has no form anywhere; a pair counts once.
+    EXPECT_EQ("a?b", Encode(1252, u"a\u4E2Db"));
+    EXPECT_EQ("?x", Encode(1252, std::u16string(1, char16_t(0xD800)) + u"x"));
+    EXPECT_EQ("?", Encode(1252, u"\U0001F600"));
+    // A lead byte of 932 cut off by the end of the input.
+    EXPECT_EQ(u"a?", Decode(932, "a\x93"));
 }
 
 TEST(CodePages, TerminatedSourceAndBufferSizes) {
-  const char16_t text[] = u"abc";
-  EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, nullptr, 0));
-  char small[3];
-  EXPECT_EQ(0, win32::WideCharToMultiByte(1252, text, -1, small, 3));
-  char exact[4] = {'x', 'x', 'x', 'x'};
-  EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, exact, 4));
-  EXPECT_STREQ("abc", exact);
-  char16_t wide[4];
-  EXPECT_EQ(4, win32::MultiByteToWideChar(1252, "abc", -1, wide, 4));
-  EXPECT_EQ(std::u16string(u"abc"), std::u16string(wide));
-  EXPECT_EQ(0, win32::WideCharToMultiByte(1252, nullptr, 3, nullptr, 0));
-  EXPECT_EQ(0, win32::MultiByteToWideChar(1252, "abc", 0, nullptr, 0));
+    const char16_t text[] = u"abc";
+    EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, nullptr, 0));
+    char small[3];
+    EXPECT_EQ(0, win32::WideCharToMultiByte(1252, text, -1, small, 3));
+    char exact[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, exact, 4));
+    EXPECT_STREQ("abc", exact);
+    char16_t wide[4];
+    EXPECT_EQ(4, win32::MultiByteToWideChar(1252, "abc", -1, wide, 4));
+    EXPECT_EQ(std::u16string(u"abc"), std::u16string(wide));
+    EXPECT_EQ(0, win32::WideCharToMultiByte(1252, nullptr, 3, nullptr, 0));
+    EXPECT_EQ(0, win32::MultiByteToWideChar(1252, "abc", 0, nullptr, 0));
 }
 
-}  // namespace
+} // namespace

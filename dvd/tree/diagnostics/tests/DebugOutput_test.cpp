@@ -17,112 +17,111 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // True when the whole line is taken by the scanf format (which must end in %n).
-template <typename... Fields>
-bool Scans(const std::string& line, const char* format, Fields*... fields) {
-  int consumed = -1;
-  const int matched = std::sscanf(line.c_str(), format, fields..., &consumed);
-  return matched == static_cast<int>(sizeof...(Fields)) && consumed == static_cast<int>(line.size());
+template <typename... Fields> bool Scans(const std::string& line, const char* format, Fields*... fields) {
+    int consumed = -1;
+    const int matched = std::sscanf(line.c_str(), format, fields..., &consumed);
+    return matched == static_cast<int>(sizeof...(Fields)) && consumed == static_cast<int>(line.size());
 }
 
 bool IsHeaderLine(const std::string& line) {
-  unsigned process = 0;
-  unsigned thread = 0;
-  return Scans(line, "Stack Dump for Process = %8x Thread = %8x%n", &process, &thread) &&
-         line.size() == std::string("Stack Dump for Process = 12345678 Thread = 12345678").size();
+    unsigned process = 0;
+    unsigned thread = 0;
+    return Scans(line, "Stack Dump for Process = %8x Thread = %8x%n", &process, &thread) &&
+           line.size() == std::string("Stack Dump for Process = 12345678 Thread = 12345678").size();
 }
 
 // "%08X\t%08X\t%04X:%08X %s": code address, frame, segment:offset, then the module path.
 bool IsModuleLine(const std::string& line) {
-  unsigned long pc = 0;
-  unsigned long frame = 0;
-  unsigned long offset = 0;
-  unsigned section = 0;
-  int consumed = -1;
-  const int matched = std::sscanf(line.c_str(), "%lX\t%lX\t%4X:%lX %n", &pc, &frame, &section,
-                                  &offset, &consumed);
-  const std::size_t colon = line.find(':');
-  return matched == 4 && consumed > 0 && pc != 0 && frame != 0 && colon != std::string::npos &&
-         line.rfind('\t', colon) + 5 == colon;  // four segment digits before the colon
+    unsigned long pc = 0;
+    unsigned long frame = 0;
+    unsigned long offset = 0;
+    unsigned section = 0;
+    int consumed = -1;
+    const int matched =
+        std::sscanf(line.c_str(), "%lX\t%lX\t%4X:%lX %n", &pc, &frame, &section, &offset, &consumed);
+    const std::size_t colon = line.find(':');
+    return matched == 4 && consumed > 0 && pc != 0 && frame != 0 && colon != std::string::npos &&
+           line.rfind('\t', colon) + 5 == colon; // four segment digits before the colon
 }
 
 // "[%08X] %s + %08X" with a symbol, else "PC = %08x  Frame = %08x".
 bool IsSymbolLine(const std::string& line) {
-  unsigned long pc = 0, frame = 0;
-  if (Scans(line, "PC = %lx  Frame = %lx%n", &pc, &frame)) return true;
-  const std::size_t plus = line.rfind(" + ");
-  if (line.empty() || line[0] != '[' || plus == std::string::npos) return false;
-  unsigned long displacement = 0;
-  return Scans(line.substr(0, line.find(']') + 1), "[%lX]%n", &pc) &&
-         Scans(line.substr(plus), " + %lX%n", &displacement) && line.find("] ") < plus;
+    unsigned long pc = 0, frame = 0;
+    if (Scans(line, "PC = %lx  Frame = %lx%n", &pc, &frame)) return true;
+    const std::size_t plus = line.rfind(" + ");
+    if (line.empty() || line[0] != '[' || plus == std::string::npos) return false;
+    unsigned long displacement = 0;
+    return Scans(line.substr(0, line.find(']') + 1), "[%lX]%n", &pc) &&
+           Scans(line.substr(plus), " + %lX%n", &displacement) && line.find("] ") < plus;
 }
 
 TEST(DebugOutput, PrintfWritesToStandardOutput) {
-  CaptureStdout();
-  DebugPrintf("%s %d %08x\n", "value", -3, 0xBEEFu);
-  EXPECT_EQ("value -3 0000beef\n", GetCapturedStdout());
+    CaptureStdout();
+    DebugPrintf("%s %d %08x\n", "value", -3, 0xBEEFu);
+    EXPECT_EQ("value -3 0000beef\n", GetCapturedStdout());
 }
 
 TEST(DebugOutput, LongTextIsCutAt511) {
-  const std::string text(600, 'x');
-  CaptureStdout();
-  DebugPrintf("%s", text.c_str());
-  EXPECT_EQ(std::string(511, 'x'), GetCapturedStdout());
+    const std::string text(600, 'x');
+    CaptureStdout();
+    DebugPrintf("%s", text.c_str());
+    EXPECT_EQ(std::string(511, 'x'), GetCapturedStdout());
 }
 
 TEST(DebugOutput, DumpStackIsSilentWhenOff) {
-  ASSERT_FALSE(IsStackCrawlOn());
-  CaptureStdout();
-  DumpStack();
-  KV_X error(kDomainKV, 4);  // the exception line, and no dump
-  EXPECT_EQ("EXCEPTION: K.V. err 4\n", GetCapturedStdout());
+    ASSERT_FALSE(IsStackCrawlOn());
+    CaptureStdout();
+    DumpStack();
+    KV_X error(kDomainKV, 4); // the exception line, and no dump
+    EXPECT_EQ("EXCEPTION: K.V. err 4\n", GetCapturedStdout());
 }
 
 // Without symbols the dump names module, segment and offset; after LoadSymbols it names symbols
 // where the module exports them. Both forms are checked in one test because loading symbols is
 // process-wide and cannot be undone.
 TEST(DebugOutput, DumpStackWithoutAndWithSymbols) {
-  const std::string dashes(52, '-');
-  SetStackCrawl(true);
-  CaptureStdout();
-  KV_X first(kDomainDVD, -16000);
-  std::vector<std::string> lines = Lines(GetCapturedStdout());
-  ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ("EXCEPTION: DVD err -16000", lines[0]);
-  EXPECT_EQ(dashes, lines[1]);
-  EXPECT_TRUE(IsHeaderLine(lines[2])) << lines[2];
-  EXPECT_EQ(dashes, lines[3]);
-  for (std::size_t i = 4; i + 1 < lines.size(); ++i) {
-    EXPECT_TRUE(IsModuleLine(lines[i])) << lines[i];
-  }
-  EXPECT_EQ(" ...", lines.back());
+    const std::string dashes(52, '-');
+    SetStackCrawl(true);
+    CaptureStdout();
+    KV_X first(kDomainDVD, -16000);
+    std::vector<std::string> lines = Lines(GetCapturedStdout());
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ("EXCEPTION: DVD err -16000", lines[0]);
+    EXPECT_EQ(dashes, lines[1]);
+    EXPECT_TRUE(IsHeaderLine(lines[2])) << lines[2];
+    EXPECT_EQ(dashes, lines[3]);
+    for (std::size_t i = 4; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(IsModuleLine(lines[i])) << lines[i];
+    }
+    EXPECT_EQ(" ...", lines.back());
 
-  CaptureStdout();
-  EXPECT_TRUE(LoadSymbols());
-  EXPECT_TRUE(LoadSymbols());
-  EXPECT_EQ("KV_X::LoadSymbols()\nKV_X::LoadSymbols()\n", GetCapturedStdout());
+    CaptureStdout();
+    EXPECT_TRUE(LoadSymbols());
+    EXPECT_TRUE(LoadSymbols());
+    EXPECT_EQ("KV_X::LoadSymbols()\nKV_X::LoadSymbols()\n", GetCapturedStdout());
 
-  CaptureStdout();
-  DumpStack();
-  lines = Lines(GetCapturedStdout());
-  SetStackCrawl(false);
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(dashes, lines[0]);
-  EXPECT_TRUE(IsHeaderLine(lines[1])) << lines[1];
-  EXPECT_EQ(dashes, lines[2]);
-  bool namedSymbol = false;
-  for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
-    EXPECT_TRUE(IsSymbolLine(lines[i])) << lines[i];
-    namedSymbol = namedSymbol || lines[i][0] == '[';
-  }
-  EXPECT_TRUE(namedSymbol);  // at least the C library's and gtest's frames carry names
-  EXPECT_EQ(" ...", lines.back());
+    CaptureStdout();
+    DumpStack();
+    lines = Lines(GetCapturedStdout());
+    SetStackCrawl(false);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(dashes, lines[0]);
+    EXPECT_TRUE(IsHeaderLine(lines[1])) << lines[1];
+    EXPECT_EQ(dashes, lines[2]);
+    bool namedSymbol = false;
+    for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(IsSymbolLine(lines[i])) << lines[i];
+        namedSymbol = namedSymbol || lines[i][0] == '[';
+    }
+    EXPECT_TRUE(namedSymbol); // at least the C library's and gtest's frames carry names
+    EXPECT_EQ(" ...", lines.back());
 }
 
-}  // namespace
+} // namespace
