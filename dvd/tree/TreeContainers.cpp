@@ -1,0 +1,588 @@
+// Child containers and child management: lookup, insertion, removal, renaming, static form.
+#include "dvd/tree/AVTree.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/NodePool.h"
+#include "dvd/tree/TreeInternal.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+constexpr std::size_t kMaxChildren = 0x3FFFFFFF;
+
+// The text of a special-name search key, or null for a node compared by its name.
+const char* SpecialText(const AVTreeBase& node) {
+    if (node.GetStorageClass() != StorageClass::SpecialName) return nullptr;
+    const char* text = static_cast<const AVTreeLeaf&>(node).GetValue().specialName;
+    return text != nullptr ? text : "";
+}
+
+// The search text of a key node, for messages.
+std::string KeyText(const AVTreeBase& key) {
+    const char* special = SpecialText(key);
+    return special != nullptr ? std::string(special) : key.GetNameText();
+}
+
+// Compares a name with a search key's text.
+int CompareNameWithKey(const std::string& name, const AVTreeBase& key) {
+    const char* special = SpecialText(key);
+    return special != nullptr ? CompareNoCase(name, special) : CompareNoCase(name, key.GetNameText());
+}
+
+using DynamicContainer = AVTreeMultiNode::DynamicContainer;
+using StaticContainer = AVTreeMultiNode::StaticContainer;
+
+DynamicContainer& Dynamic(AVTreeMultiNode& node) {
+    return static_cast<DynamicContainer&>(node.GetContainer());
+}
+StaticContainer& Static(AVTreeMultiNode& node) {
+    return static_cast<StaticContainer&>(node.GetContainer());
+}
+
+// Lookup by a search key in a multi-node's container.
+AVTreeChildIterator FindChild(AVTreeMultiNode& node, const AVTreeBase& key) {
+    if (node.HasStaticContainer()) {
+        if (node.GetStorageClass() == StorageClass::Array) {
+            ThrowStaticTreeError("Static arrays are not currently supported.");
+        }
+        StaticContainer& fixed = Static(node);
+        const StaticContainer::Range range = fixed.EqualRange(key);
+        if (range.firstKey == range.lastKey) return AVTreeChildIterator();
+        return AVTreeChildIterator(&node, static_cast<uint32_t>(range.firstKey - fixed.first));
+    }
+    DynamicContainer& dynamic = Dynamic(node);
+    if (node.GetStorageClass() == StorageClass::Tree) {
+        const uint32_t position = dynamic.LowerBound(key);
+        if (position < dynamic.Size() && CompareNodeText(*dynamic.NodeAt(position), key) == 0) {
+            return AVTreeChildIterator(&node, position);
+        }
+        return AVTreeChildIterator();
+    }
+    AVTreeBase* found = dynamic.FindUnique(key);
+    if (found == nullptr) return AVTreeChildIterator();
+    AVTreeLeaf* leaf = found->AsLeaf();
+    return AVTreeChildIterator(
+        AVTreeRef(found, leaf != nullptr ? &leaf->GetValueSlot() : nullptr, found, &node));
+}
+
+// A copy of the referenced child: the clone of its node, or a new leaf for a scalar static slot.
+AVTreeBase* CopyOfRef(const AVTreeRef& ref) {
+    AVTreeBase* node = ref.GetNode();
+    return node != nullptr ? node->Clone() : new AVTreeLeaf(ref);
+}
+
+} // namespace
+
+int CompareNodeText(const AVTreeBase& a, const AVTreeBase& b) {
+    const char* textA = SpecialText(a);
+    if (textA == nullptr) return CompareNameWithKey(a.GetNameText(), b);
+    const char* textB = SpecialText(b);
+    if (textB == nullptr) return -CompareNoCase(b.GetNameText(), textA);
+    return CompareNoCase(textA, textB);
+}
+
+int CompareNodeText(const AVTreeBase& node, const char* text) {
+    const char* special = SpecialText(node);
+    return special != nullptr ? CompareNoCase(special, text) : CompareNoCase(node.GetNameText(), text);
+}
+
+// ---- ContainerBase -----------------------------------------------------------------------------
+
+AVTreeMultiNode::ContainerBase::~ContainerBase() = default;
+
+void* AVTreeMultiNode::ContainerBase::operator new(std::size_t size) {
+    return NodePool::Global().Allocate(size);
+}
+
+void AVTreeMultiNode::ContainerBase::operator delete(void* block, std::size_t size) noexcept {
+    NodePool::Global().Free(block, size);
+}
+
+// ---- DynamicContainer ----------------------------------------------------------------------------
+
+AVTreeMultiNode::DynamicContainer::~DynamicContainer() {
+    delete nameIndex;
+}
+
+AVTreeMultiNode::ContainerBase* AVTreeMultiNode::DynamicContainer::Clone(AVTreeMultiNode* newOwner) const {
+    auto copy = std::make_unique<DynamicContainer>();
+    copy->children.reserve(children.size());
+    for (const NodePtr& child : children) {
+        NodePtr clone = child ? child->Clone() : nullptr;
+        if (clone) TreeAccess::SetParent(*clone, newOwner);
+        copy->children.push_back(std::move(clone));
+    }
+    return copy.release();
+}
+
+void AVTreeMultiNode::DynamicContainer::Attach(AVTreeMultiNode* owner) noexcept {
+    for (const NodePtr& child : children) {
+        if (child) TreeAccess::SetParent(*child, owner);
+    }
+}
+
+void AVTreeMultiNode::DynamicContainer::Detach(AVTreeMultiNode* owner) noexcept {
+    for (const NodePtr& child : children) ForgetParent(child.Get(), owner);
+}
+
+void AVTreeMultiNode::DynamicContainer::ReserveOneMore() {
+    const std::size_t size = children.size();
+    if (size >= kMaxChildren) throw std::length_error("vector<T> too long");
+    if (size < children.capacity()) return;
+    std::size_t capacity = children.capacity();
+    capacity = capacity == 0 ? 16 : std::max(capacity + capacity / 2, size + 1);
+    children.reserve(std::min(capacity, kMaxChildren));
+}
+
+void AVTreeMultiNode::DynamicContainer::InsertAt(uint32_t position, AVTreeBase* node) {
+    ReserveOneMore();
+    if (nameIndex != nullptr) nameIndex->reserve(nameIndex->size() + 1);
+    position = std::min<uint32_t>(position, Size());
+    children.insert(children.begin() + position, NodePtr(node));
+    if (nameIndex != nullptr && node != nullptr) IndexInsert(node);
+}
+
+NodePtr AVTreeMultiNode::DynamicContainer::TakeAt(uint32_t position) {
+    if (nameIndex != nullptr && children[position]) IndexRemove(children[position].Get());
+    NodePtr taken = std::move(children[position]);
+    children.erase(children.begin() + position);
+    return taken;
+}
+
+bool AVTreeMultiNode::DynamicContainer::Holds(const AVTreeBase* node) const noexcept {
+    return std::any_of(children.begin(), children.end(),
+                       [node](const NodePtr& child) { return child.Get() == node; });
+}
+
+uint32_t AVTreeMultiNode::DynamicContainer::LowerBound(const AVTreeBase& key) const {
+    const auto it = std::lower_bound(
+        children.begin(), children.end(), key,
+        [](const NodePtr& child, const AVTreeBase& k) { return CompareNodeText(*child, k) < 0; });
+    return static_cast<uint32_t>(it - children.begin());
+}
+
+uint32_t AVTreeMultiNode::DynamicContainer::UpperBound(const AVTreeBase& key) const {
+    const auto it = std::upper_bound(
+        children.begin(), children.end(), key,
+        [](const AVTreeBase& k, const NodePtr& child) { return CompareNodeText(k, *child) < 0; });
+    return static_cast<uint32_t>(it - children.begin());
+}
+
+void AVTreeMultiNode::DynamicContainer::IndexInsert(AVTreeBase* node) {
+    // Before existing entries of an equal name.
+    const auto it = std::lower_bound(
+        nameIndex->begin(), nameIndex->end(), node,
+        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
+    nameIndex->insert(it, node);
+}
+
+void AVTreeMultiNode::DynamicContainer::IndexRemove(AVTreeBase* node) {
+    const auto range = std::equal_range(
+        nameIndex->begin(), nameIndex->end(), node,
+        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
+    const auto it = std::find(range.first, range.second, node);
+    if (it == range.second) throw std::runtime_error(KeyText(*node));
+    nameIndex->erase(it);
+}
+
+AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key) {
+    if (nameIndex == nullptr) {
+        auto index = std::make_unique<std::vector<AVTreeBase*>>();
+        index->reserve(children.size());
+        nameIndex = index.release();
+        try {
+            for (const NodePtr& child : children) {
+                if (child) IndexInsert(child.Get());
+            }
+        } catch (...) {
+            delete nameIndex;
+            nameIndex = nullptr;
+            throw;
+        }
+    }
+    const auto range = std::equal_range(
+        nameIndex->begin(), nameIndex->end(), &key,
+        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
+    const auto count = range.second - range.first;
+    if (count == 0) return nullptr;
+    if (count > 1) throw std::logic_error("Item " + KeyText(key) + " is not unique.");
+    return *range.first;
+}
+
+// ---- StaticContainer -----------------------------------------------------------------------------
+
+AVTreeMultiNode::StaticContainer::StaticContainer(const AVTreeKey* const* firstKey,
+                                                  const AVTreeKey* const* lastKey)
+    : ContainerBase(true), first(firstKey), last(lastKey) {
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    if (count == 0) return;
+    slots = static_cast<AVTreeSlot*>(NodePool::Global().Allocate(count * sizeof(AVTreeSlot)));
+    slotsEnd = slots + count;
+    for (std::size_t i = 0; i < count; ++i) new (&slots[i]) AVTreeSlot();
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            AVTreeValue::InitStorage(*first[i], slots[i]);
+            AVTreeKey::CopyDefault(*first[i], slots[i]);
+        }
+    } catch (...) {
+        for (std::size_t i = 0; i < count; ++i) AVTreeValue::FreeStorage(*first[i], slots[i]);
+        NodePool::Global().Free(slots, count * sizeof(AVTreeSlot));
+        throw;
+    }
+}
+
+AVTreeMultiNode::StaticContainer::~StaticContainer() {
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    if (slots == nullptr) return;
+    for (std::size_t i = 0; i < count; ++i) AVTreeValue::FreeStorage(*first[i], slots[i]);
+    NodePool::Global().Free(slots, count * sizeof(AVTreeSlot));
+}
+
+AVTreeMultiNode::ContainerBase* AVTreeMultiNode::StaticContainer::Clone(AVTreeMultiNode* newOwner) const {
+    auto copy = std::make_unique<StaticContainer>(first, last);
+    copy->AssignFrom(*this, newOwner);
+    return copy.release();
+}
+
+void AVTreeMultiNode::StaticContainer::AssignFrom(const StaticContainer& other, AVTreeMultiNode* owner) {
+    for (uint32_t i = 0; i < Size(); ++i) AVTreeValue::Assign(KeyAt(i), slots[i], owner, other.slots[i]);
+}
+
+void AVTreeMultiNode::StaticContainer::Attach(AVTreeMultiNode* owner) noexcept {
+    for (uint32_t i = 0; i < Size(); ++i) {
+        if (KeyAt(i).IsTreeOrArray() && slots[i].subtree != nullptr)
+            TreeAccess::SetParent(*slots[i].subtree, owner);
+    }
+}
+
+void AVTreeMultiNode::StaticContainer::Detach(AVTreeMultiNode* owner) noexcept {
+    for (uint32_t i = 0; i < Size(); ++i) {
+        if (KeyAt(i).IsTreeOrArray()) ForgetParent(slots[i].subtree, owner);
+    }
+}
+
+AVTreeMultiNode::StaticContainer::Range
+AVTreeMultiNode::StaticContainer::EqualRange(const AVTreeBase& key) const {
+    const auto lower = std::lower_bound(first, last, &key, [](const AVTreeKey* k, const AVTreeBase* s) {
+        return CompareNameWithKey(k->GetNameText(), *s) < 0;
+    });
+    auto upper = lower;
+    while (upper != last && CompareNameWithKey((*upper)->GetNameText(), key) == 0) ++upper;
+    return Range{lower, upper, slots + (lower - first), slots + (upper - first)};
+}
+
+void AVTreeMultiNode::StaticContainer::ResetSlot(uint32_t index, AVTreeMultiNode* owner) {
+    const AVTreeKey& key = KeyAt(index);
+    if (key.IsTreeOrArray()) ForgetParent(slots[index].subtree, owner);
+    AVTreeKey::CopyDefault(key, slots[index]);
+}
+
+// ---- Lookup and insertion on any node -------------------------------------------------------------
+
+AVTreeBase::ChildIterator AVTreeBase::Find(const char* name) {
+    AVTreeMultiNode& node = RequireMultiNode();
+    AVTreeLeaf key(AVTreeLeaf::SearchKey{}, name != nullptr ? name : "", true);
+    return FindChild(node, key);
+}
+
+AVTreeBase::ChildIterator AVTreeBase::Find(const NameAtom& name) {
+    AVTreeMultiNode& node = RequireMultiNode();
+    AVTreeLeaf key(AVTreeLeaf::SearchKey{}, name, true);
+    return FindChild(node, key);
+}
+
+AVTreeBase::ConstChildIterator AVTreeBase::FindConst(const char* name) const {
+    return const_cast<AVTreeBase*>(this)->Find(name);
+}
+
+AVTreeBase::ConstChildIterator AVTreeBase::FindConst(const NameAtom& name) const {
+    return const_cast<AVTreeBase*>(this)->Find(name);
+}
+
+AVTreeBase::ChildIterator AVTreeBase::InsertChild(const ChildIterator& position, AVTreeBase* node) {
+    NodePtr hold(node);
+    AVTreeMultiNode& self = RequireMultiNode();
+    if (self.HasStaticContainer()) ThrowStaticTreeError("Cannot add new nodes to a static tree.");
+    if (node == nullptr) throw std::logic_error("tree contains NULL pointer");
+    DynamicContainer& dynamic = Dynamic(self);
+    const uint32_t index = std::min(position.Index(), dynamic.Size());
+    dynamic.InsertAt(index, node);
+    TreeAccess::SetParent(*node, &self);
+    self.MarkChanged();
+    return ChildIterator(&self, index);
+}
+
+uint32_t AVTreeBase::MoveChild(uint32_t from, uint32_t to) {
+    AVTreeMultiNode& self = RequireMultiNode();
+    if (self.HasStaticContainer()) ThrowStaticTreeError("Static arrays are not currently supported.");
+    DynamicContainer& dynamic = Dynamic(self);
+    if (from >= dynamic.Size() || to > dynamic.Size()) throw std::out_of_range("index out of range");
+    if (from == to) return from;
+    AVTreeBase* node = dynamic.NodeAt(from);
+    dynamic.InsertAt(to, node); // a second entry; the old one leaves below
+    const NodePtr taken = dynamic.TakeAt(from < to ? from : from + 1);
+    self.MarkChanged();
+    return from < to ? to - 1 : to;
+}
+
+AVTreeArray* AVTreeBase::NewChildArray(const NameAtom& name) {
+    return RequireMultiNode().AddChild(new AVTreeArray(name)).AsArray();
+}
+
+AVTreeArray* AVTreeBase::NewChildArray(const char* name) {
+    return NewChildArray(InternName(name != nullptr ? name : ""));
+}
+
+AVTree* AVTreeBase::GetOrCreateChildTree(const NameAtom& name) {
+    AVTreeMultiNode& self = RequireMultiNode();
+    ChildIterator it = Find(name);
+    if (!it.IsValid()) it = self.AddChild(new AVTree(name));
+    return it.AsTree();
+}
+
+AVTree* AVTreeBase::GetOrCreateChildTree(const char* name) {
+    return GetOrCreateChildTree(InternName(name != nullptr ? name : ""));
+}
+
+// ---- Child management of multi-nodes ------------------------------------------------------------
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::AddChild(AVTreeBase* node) {
+    NodePtr hold(node);
+    if (node == nullptr) throw std::logic_error("tree contains NULL pointer");
+    if (GetStorageClass() == StorageClass::Array || container_->IsStatic()) {
+        return InsertChild(ChildIterator(this, ChildCount()), node);
+    }
+    DynamicContainer& dynamic = static_cast<DynamicContainer&>(*container_);
+    const uint32_t position = dynamic.LowerBound(*node);
+    if (position < dynamic.Size() && CompareNodeText(*dynamic.NodeAt(position), *node) == 0) {
+        throw std::runtime_error("Item " + node->GetNameText() + " already exists in tree " + GetPathText());
+    }
+    return InsertChild(ChildIterator(this, position), node);
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::AddChildCopy(const AVTreeRef& ref) {
+    return AddChild(CopyOfRef(ref));
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::AddChildNamed(const AVTreeRef& ref, const NameAtom& name) {
+    if (container_->IsStatic() && GetStorageClass() == StorageClass::Tree) {
+        StaticContainer& fixed = static_cast<StaticContainer&>(*container_);
+        AVTreeLeaf key(AVTreeLeaf::SearchKey{}, name, true);
+        const StaticContainer::Range range = fixed.EqualRange(key);
+        if (range.firstKey == range.lastKey) throw std::runtime_error(name.Text());
+        const auto index = static_cast<uint32_t>(range.firstKey - fixed.first);
+        AVTreeRef slot(nullptr, &fixed.SlotAt(index), &fixed.KeyAt(index), this);
+        slot.Assign(ref);
+        return ChildIterator(this, index);
+    }
+    AVTreeBase* copy = CopyOfRef(ref);
+    TreeAccess::SetName(*copy, name);
+    return AddChild(copy);
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::AddChildNamed(const AVTreeRef& ref, const char* name) {
+    return AddChildNamed(ref, InternName(name != nullptr ? name : ""));
+}
+
+AVTree* AVTreeMultiNode::NewChildTree(const NameAtom& name) {
+    return AddChild(new AVTree(name)).AsTree();
+}
+AVTree* AVTreeMultiNode::NewChildTree(const char* name) {
+    return NewChildTree(InternName(name != nullptr ? name : ""));
+}
+AVTree* AVTreeMultiNode::NewChildTree() {
+    return AddChild(new AVTree()).AsTree();
+}
+
+AVTreeArray* AVTreeMultiNode::GetOrCreateChildArray(const NameAtom& name) {
+    ChildIterator it = Find(name);
+    if (!it.IsValid()) it = AddChild(new AVTreeArray(name));
+    return it.AsArray();
+}
+
+AVTreeArray* AVTreeMultiNode::GetOrCreateChildArray(const char* name) {
+    return GetOrCreateChildArray(InternName(name != nullptr ? name : ""));
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::InsertChildAt(AVTreeBase* node, uint32_t index) {
+    NodePtr hold(node);
+    if (index > ChildCount()) throw std::out_of_range("insertion point out of array bounds");
+    return InsertChild(ChildIterator(this, index), node);
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::InsertNewTreeAt(const NameAtom& name, uint32_t index) {
+    return InsertChildAt(new AVTree(name), index);
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::InsertCopyAt(const AVTreeRef& ref, const NameAtom& name,
+                                                             uint32_t index) {
+    AVTreeBase* copy = CopyOfRef(ref);
+    TreeAccess::SetName(*copy, name);
+    return InsertChildAt(copy, index);
+}
+
+AVTreeMultiNode::ChildIterator AVTreeMultiNode::Erase(const ChildIterator& position) {
+    const uint32_t index = position.Index();
+    if (index >= ChildCount()) return ChildEnd();
+    if (container_->IsStatic()) {
+        static_cast<StaticContainer&>(*container_).ResetSlot(index, this);
+        return ChildIterator(this, index);
+    }
+    DynamicContainer& dynamic = static_cast<DynamicContainer&>(*container_);
+    const NodePtr taken = dynamic.TakeAt(index);
+    // The node may live on elsewhere; once its last entry here is gone it has no parent.
+    if (taken && taken->GetRefCount() > 1 && !dynamic.Holds(taken.Get())) ForgetParent(taken.Get(), this);
+    return ChildIterator(this, index);
+}
+
+void AVTreeMultiNode::RemoveChild(const char* name) {
+    RemoveChild(std::string(name != nullptr ? name : ""));
+}
+
+void AVTreeMultiNode::RemoveChild(const std::string& name) {
+    ChildIterator found;
+    if (GetStorageClass() == StorageClass::Array) {
+        const ConstChildIterator it = FindConstPath(name);
+        if (it.IsValid() && it->Parent() == this) found = ChildIterator(this, it.Index());
+    } else {
+        found = Find(name.c_str());
+    }
+    if (!found.IsValid()) throw std::runtime_error("Named item (" + name + ") not found in container");
+    Erase(found);
+    MarkChanged();
+}
+
+void AVTreeMultiNode::RenameChild(AVTreeBase* child, const NameAtom& newName) {
+    if (child == nullptr) {
+        if (container_->IsStatic()) ThrowStaticTreeError("RenameChild");
+        throw std::logic_error("tree contains NULL pointer");
+    }
+    if (CompareNoCase(child->GetNameText(), newName.Text()) == 0) return;
+    if (container_->IsStatic()) ThrowStaticTreeError("RenameChild");
+    DynamicContainer& dynamic = static_cast<DynamicContainer&>(*container_);
+    if (GetStorageClass() == StorageClass::Tree) {
+        AVTreeLeaf key(AVTreeLeaf::SearchKey{}, newName, true);
+        const uint32_t clash = dynamic.LowerBound(key);
+        if (clash < dynamic.Size() && CompareNodeText(*dynamic.NodeAt(clash), key) == 0) {
+            throw std::runtime_error("Item " + newName.Text() + " already exists in tree " + GetPathText());
+        }
+        const uint32_t position = IndexOf(AVTreeRef(child, nullptr, child, this));
+        NodePtr hold = dynamic.TakeAt(position);
+        TreeAccess::SetName(*child, newName);
+        AddChild(child);
+        return;
+    }
+    if (dynamic.HasNameIndex()) {
+        dynamic.nameIndex->reserve(dynamic.nameIndex->size() + 1);
+        dynamic.IndexRemove(child);
+        TreeAccess::SetName(*child, newName);
+        dynamic.IndexInsert(child);
+    } else {
+        TreeAccess::SetName(*child, newName);
+    }
+}
+
+// ---- Static and dynamic form ----------------------------------------------------------------------
+
+void AVTreeMultiNode::SetStatic(const AVTreeKey* const* first, const AVTreeKey* const* last, uint32_t flags) {
+    if (first == last) {
+        if (!container_->IsStatic()) {
+            if ((flags & kStaticRecursive) != 0) {
+                const DynamicContainer& dynamic = static_cast<const DynamicContainer&>(*container_);
+                for (uint32_t i = 0; i < dynamic.Size(); ++i) {
+                    AVTreeBase* child = dynamic.NodeAt(i);
+                    if (child != nullptr && child->IsTreeOrArray())
+                        child->AsMultiNode()->SetStatic(first, last, flags);
+                }
+            }
+            return;
+        }
+        const StaticContainer& fixed = static_cast<const StaticContainer&>(*container_);
+        auto dynamic = std::make_unique<DynamicContainer>();
+        // The conversion changes no value: nodes it creates under an unchanged tree are unchanged
+        // too, so that later changes inside them still mark this tree and its ancestors.
+        const bool markNew = IsChanged();
+        if ((flags & kStaticDropValues) == 0) {
+            dynamic->children.reserve(fixed.Size());
+            for (uint32_t i = 0; i < fixed.Size(); ++i) {
+                const AVTreeKey& key = fixed.KeyAt(i);
+                AVTreeSlot& slot = fixed.SlotAt(i);
+                if ((flags & kStaticCreateDefaults) == 0 &&
+                    AVTreeValue::Equals(key, slot, key.GetDefaultSlot())) {
+                    continue;
+                }
+                NodePtr child;
+                bool created = true;
+                switch (key.GetStorageClass()) {
+                case StorageClass::Bool:
+                case StorageClass::Int:
+                case StorageClass::Int64:
+                case StorageClass::Float:
+                case StorageClass::String:
+                    child = new AVTreeLeaf(AVTreeRef(nullptr, &slot, &key, this));
+                    break;
+                case StorageClass::Tree:
+                case StorageClass::Array:
+                    if (slot.subtree != nullptr) {
+                        child = slot.subtree;
+                        created = false;
+                    } else if (key.GetStorageClass() == StorageClass::Tree) {
+                        child = new AVTree(key.GetName());
+                    } else {
+                        child = new AVTreeArray(key.GetName());
+                    }
+                    if ((flags & kStaticRecursive) != 0) child->AsMultiNode()->SetStatic(first, last, flags);
+                    break;
+                default:
+                    throw std::logic_error("Tree contains illegal data type.");
+                }
+                uint16_t& childFlags = TreeAccess::Flags(*child);
+                childFlags = static_cast<uint16_t>((childFlags & ~kFormatBits) | key.GetFormatFlags());
+                if (created && !markNew) childFlags &= static_cast<uint16_t>(~kChangedMark);
+                dynamic->children.push_back(std::move(child));
+            }
+        }
+        InstallContainer(dynamic.release());
+        return;
+    }
+
+    if (GetStorageClass() != StorageClass::Tree)
+        ThrowStaticTreeError("Static arrays are not currently supported.");
+    if (container_->IsStatic() && static_cast<const StaticContainer&>(*container_).SameRange(first, last))
+        return;
+    auto fixed = std::make_unique<StaticContainer>(first, last);
+    if ((flags & kStaticDropValues) == 0 && !container_->IsStatic()) {
+        const DynamicContainer& dynamic = static_cast<const DynamicContainer&>(*container_);
+        for (uint32_t i = 0; i < dynamic.Size(); ++i) {
+            AVTreeBase* child = dynamic.NodeAt(i);
+            if (child == nullptr) continue;
+            const StaticContainer::Range range = fixed->EqualRange(*child);
+            if (range.firstKey == range.lastKey) {
+                if ((flags & kStaticSkipUnmatched) != 0) continue;
+                throw std::runtime_error("Named item (" + child->GetNameText() + ") not found in container");
+            }
+            const AVTreeKey& key = **range.firstKey;
+            if (key.GetStorageClass() != child->GetStorageClass()) {
+                if ((flags & kStaticSkipUnmatched) != 0) continue;
+                throw TreeBadCast("Can not convert types in static trees.");
+            }
+            AVTreeSlot& slot = *range.firstSlot;
+            if (child->IsTreeOrArray()) {
+                // The slot refers to the very node the dynamic tree held.
+                AVTreeMultiNode* subtree = child->AsMultiNode();
+                TreeAccess::Retain(subtree);
+                AVTreeValue::FreeStorage(key, slot);
+                slot.subtree = subtree;
+            } else {
+                AVTreeValue::Assign(key, slot, this, static_cast<AVTreeLeaf*>(child)->GetValue());
+            }
+        }
+    }
+    InstallContainer(fixed.release());
+}

@@ -1,0 +1,159 @@
+// Internals shared by the tree's source files: child containers, typed slot access, node access.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "dvd/tree/AVTree.h"
+
+// Raises std::runtime_error "Illegal operator (<operation>) on static tree.".
+[[noreturn]] void ThrowStaticTreeError(const char* operation);
+
+// The text a child is ordered and looked up by: its name, or a special-name search key's text.
+// Comparison folds ASCII letters to lower case and compares unsigned bytes.
+int CompareNodeText(const AVTreeBase& a, const AVTreeBase& b);
+int CompareNodeText(const AVTreeBase& node, const char* text);
+
+class AVTreeMultiNode::ContainerBase {
+public:
+    // Virtual operations, in slot order.
+    virtual ~ContainerBase(); // 0
+    // A container of the same kind with deep copies of the children, parented to newOwner.
+    virtual ContainerBase* Clone(AVTreeMultiNode* newOwner) const = 0; // 1
+    // Every child that exists as a node gets owner as its parent.
+    virtual void Attach(AVTreeMultiNode* owner) noexcept = 0; // 2
+    // Every child node whose parent is owner forgets it (before the container is dropped).
+    virtual void Detach(AVTreeMultiNode* owner) noexcept = 0; // 3
+    virtual uint32_t Size() const noexcept = 0;               // 4
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
+    bool IsStatic() const noexcept { return isStatic_; }
+
+protected:
+    explicit ContainerBase(bool isStatic) noexcept : isStatic_(isStatic) {}
+
+private:
+    bool isStatic_;
+};
+
+class AVTreeMultiNode::DynamicContainer final : public ContainerBase {
+public:
+    DynamicContainer() noexcept : ContainerBase(false) {}
+    ~DynamicContainer() override;
+    ContainerBase* Clone(AVTreeMultiNode* newOwner) const override;
+    void Attach(AVTreeMultiNode* owner) noexcept override;
+    void Detach(AVTreeMultiNode* owner) noexcept override;
+    uint32_t Size() const noexcept override { return static_cast<uint32_t>(children.size()); }
+
+    AVTreeBase* NodeAt(uint32_t index) const noexcept { return children[index].Get(); }
+
+    // Makes room for one more entry: 16 at first, then half as many again as held; more than
+    // 0x3FFFFFFF entries raise std::length_error "vector<T> too long".
+    void ReserveOneMore();
+    // A counted entry before the position, also entered into the name index when it exists.
+    void InsertAt(uint32_t position, AVTreeBase* node);
+    // Takes the entry out of the vector and the name index and returns its count to the caller.
+    NodePtr TakeAt(uint32_t position);
+    // True when the node has an entry in this container.
+    bool Holds(const AVTreeBase* node) const noexcept;
+
+    // Trees: first position whose text is not below the key's, and the end of the equal run.
+    uint32_t LowerBound(const AVTreeBase& key) const;
+    uint32_t UpperBound(const AVTreeBase& key) const;
+
+    // Arrays: the one child of that text through the name index (built on first use); null when
+    // none; several raise std::logic_error "Item <name> is not unique.".
+    AVTreeBase* FindUnique(const AVTreeBase& key);
+    void IndexInsert(AVTreeBase* node);
+    // Removes this very pointer from the run of its name; std::runtime_error (the name) when it is
+    // not there.
+    void IndexRemove(AVTreeBase* node);
+    bool HasNameIndex() const noexcept { return nameIndex != nullptr; }
+
+    std::vector<NodePtr> children;
+    std::vector<AVTreeBase*>* nameIndex = nullptr; // same children by name, not counted; owned
+};
+
+class AVTreeMultiNode::StaticContainer final : public ContainerBase {
+public:
+    // Every slot at its key's default. Slot allocation failure raises KV_X 'KVer' 1.
+    StaticContainer(const AVTreeKey* const* first, const AVTreeKey* const* last);
+    ~StaticContainer() override;
+    ContainerBase* Clone(AVTreeMultiNode* newOwner) const override;
+    void Attach(AVTreeMultiNode* owner) noexcept override;
+    void Detach(AVTreeMultiNode* owner) noexcept override;
+    uint32_t Size() const noexcept override { return static_cast<uint32_t>(last - first); }
+
+    const AVTreeKey& KeyAt(uint32_t index) const noexcept { return *first[index]; }
+    AVTreeSlot& SlotAt(uint32_t index) const noexcept { return slots[index]; }
+    bool SameRange(const AVTreeKey* const* f, const AVTreeKey* const* l) const noexcept {
+        return f == first && l == last;
+    }
+
+    struct Range {
+        const AVTreeKey* const* firstKey;
+        const AVTreeKey* const* lastKey;
+        AVTreeSlot* firstSlot;
+        AVTreeSlot* lastSlot;
+    };
+    // The keys whose names equal the text without regard to letter case (binary search).
+    Range EqualRange(const AVTreeBase& key) const;
+    // Assigns every slot from the other container's slot (same range), deep-copying subtrees
+    // under owner.
+    void AssignFrom(const StaticContainer& other, AVTreeMultiNode* owner);
+    // Returns a slot to its key's default; a subtree held elsewhere forgets owner as its parent.
+    void ResetSlot(uint32_t index, AVTreeMultiNode* owner);
+
+    const AVTreeKey* const* first;
+    const AVTreeKey* const* last;
+    AVTreeSlot* slots = nullptr; // from the node pool; null for an empty range
+    AVTreeSlot* slotsEnd = nullptr;
+};
+
+// Access to node internals for the tree's own source files.
+struct TreeAccess {
+    static void SetParent(AVTreeBase& node, AVTreeMultiNode* parent) noexcept { node.parent_ = parent; }
+    static void SetName(AVTreeValueHeader& header, const NameAtom& name) noexcept { header.name_ = name; }
+    static void SetStorageClass(AVTreeValueHeader& header, int32_t code) noexcept {
+        header.storageClass_ = code;
+    }
+    static uint16_t& Flags(AVTreeValueHeader& header) noexcept { return header.flags_; }
+    static void Retain(AVTreeBase* node) noexcept { ++node->refCount_; }
+    // Drops one count; the node is deleted with its last one.
+    static void Release(AVTreeBase* node) noexcept {
+        if (--node->refCount_ == 0) delete node;
+    }
+    static AVTreeMultiNode::ContainerBase*& Container(AVTreeMultiNode& node) noexcept {
+        return node.container_;
+    }
+};
+
+// A node leaving a slot or an entry of owner: when it still names owner as its parent, it forgets
+// it (it may live on elsewhere).
+void ForgetParent(AVTreeBase* node, const AVTreeMultiNode* owner) noexcept;
+
+// ---- Typed slot access. T is one of bool, int32_t, uint32_t, int64_t, uint64_t, double,
+// std::string, std::u16string (stored as UTF-8).
+
+template <class T>
+inline constexpr int32_t kClassOf = std::is_same_v<T, bool> ? StorageClass::Bool
+                                    : (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>)
+                                        ? StorageClass::Int
+                                    : (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>)
+                                        ? StorageClass::Int64
+                                    : std::is_same_v<T, double> ? StorageClass::Float
+                                                                : StorageClass::String;
+
+// The slot's value (of the header's class) as T: read directly when the class is T's, converted
+// with StorageClass::DispatchScalar otherwise (which raises TreeBadCast where the table has no
+// conversion).
+template <class T> T SlotAs(const AVTreeValueHeader& header, const AVTreeSlot& slot);
+// Stores a value into a slot that already is of T's class.
+template <class T> void StoreSlot(AVTreeSlot& slot, const T& value);
+// Reads through a reference's value slot; a reference without one raises TreeBadCast "Attempt to
+// convert a tree/array to a scalar data type.".
+template <class T> T RefAs(const AVTreeRef& ref);
