@@ -1,0 +1,31 @@
+// Capture of what the access layer writes to standard output (its dumps and debug lines) in tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fstest {
+
+// Runs `body` and answers what it wrote to standard output.
+template <class Body> std::string Output(Body body) {
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+// The text with the source line, build date and build time of every "not implemented" line
+// replaced by '#', so the rest can be compared byte for byte.
+inline std::string Stamped(std::string text) {
+    const std::string lineKey = "Line: \"";
+    const std::string endKey = "\" not implemented for ";
+    for (std::string::size_type at = text.find(lineKey); at != std::string::npos;
+         at = text.find(lineKey, at + 1)) {
+        const std::string::size_type end = text.find(endKey, at);
+        if (end == std::string::npos) break;
+        text.replace(at, end - at, "Line: \"#\", Date: \"#\" Time: \"#");
+    }
+    return text;
+}
+
+} // namespace fstest
