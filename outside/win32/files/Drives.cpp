@@ -1,0 +1,287 @@
+// Drive letters of the Windows file stand-in: drive table, current folder, volume and full-path calls.
+#include "outside/win32/files/Drives.h"
+
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Metadata.h"
+#include "outside/win32/files/WinPath.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace win32 {
+namespace detail {
+namespace {
+
+constexpr char kSystemDirectory[] = "C:\\WINDOWS\\system32";
+
+struct DriveTable;
+void ResetLocked(DriveTable& table);
+
+struct DriveTable {
+    DriveTable() { ResetLocked(*this); }
+    std::mutex mutex;
+    std::map<char, DriveConfig> drives;
+    WinPath current;
+};
+
+void ResetLocked(DriveTable& table) {
+    table.drives.clear();
+    DriveConfig system;
+    system.hostFolder = "/";
+    table.drives.emplace('C', system);
+    table.current = WinPath();
+    table.current.letter = 'C';
+}
+
+DriveTable& Drives() {
+    static DriveTable table;
+    return table;
+}
+
+char DriveLetter(char letter) {
+    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
+    return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+// The letter of a root text: "X:\", "X:" (when bareAllowed) or null for the current drive; 0 for
+// any other text.
+char RootLetter(const char* root, bool bareAllowed) {
+    if (root == nullptr) return CurrentFolder().letter;
+    const size_t length = std::strlen(root);
+    if (length < 2 || root[1] != ':' || DriveLetter(root[0]) == 0) return 0;
+    if (length == 2 && bareAllowed) return DriveLetter(root[0]);
+    if (length == 3 && (root[2] == '\\' || root[2] == '/')) return DriveLetter(root[0]);
+    return 0;
+}
+
+// The drive of an existing folder (or the current drive for null); false with the last error.
+bool DriveOfFolder(const char* path, DriveConfig* config) {
+    HostPath host;
+    if (path == nullptr) {
+        host = ResolveHostPath(CurrentFolder());
+    } else {
+        host = ResolvePath(AnsiToWide(path));
+    }
+    if (host.error == 0 && !host.IsDirectory()) host.error = kErrorPathNotFound;
+    if (host.error != 0) {
+        SetLastError(host.error);
+        return false;
+    }
+    *config = host.drive;
+    return true;
+}
+
+struct DiskBytes {
+    uint64_t freeToCaller = 0;
+    uint64_t total = 0;
+    uint64_t totalFree = 0;
+};
+
+bool DiskBytesOf(const DriveConfig& drive, DiskBytes* bytes) {
+    if (drive.capacityBytes != 0) {
+        const uint64_t used = BytesBelow(drive.hostFolder);
+        bytes->total = drive.capacityBytes;
+        bytes->freeToCaller = bytes->totalFree = used >= drive.capacityBytes ? 0 : drive.capacityBytes - used;
+        return true;
+    }
+    struct statvfs sizes;
+    if (statvfs(drive.hostFolder.c_str(), &sizes) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    bytes->total = static_cast<uint64_t>(sizes.f_blocks) * sizes.f_frsize;
+    bytes->freeToCaller = static_cast<uint64_t>(sizes.f_bavail) * sizes.f_frsize;
+    bytes->totalFree = static_cast<uint64_t>(sizes.f_bfree) * sizes.f_frsize;
+    return true;
+}
+
+// Copies text with its terminator into buffer of size bytes; false when it does not fit.
+bool CopyOut(const std::string& text, char* buffer, uint32_t size) {
+    if (buffer == nullptr) return true;
+    if (text.size() + 1 > size) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+} // namespace
+
+bool SnapshotDrive(char letter, DriveConfig* config) {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.drives.find(DriveLetter(letter));
+    if (found == table.drives.end()) return false;
+    *config = found->second;
+    return true;
+}
+
+WinPath CurrentFolder() {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    return table.current;
+}
+
+void SetCurrentFolder(const WinPath& folder) {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    table.current = folder;
+    table.current.stream.clear();
+    table.current.trailingSeparator = false;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+bool MapDrive(char letter, const DriveConfig& config) {
+    const char drive = DriveLetter(letter);
+    if (drive == 0 || config.hostFolder.empty() || config.hostFolder[0] != '/') return false;
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    table.drives[drive] = config;
+    return true;
+}
+
+bool UnmapDrive(char letter) {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    return table.drives.erase(DriveLetter(letter)) != 0;
+}
+
+void ResetDrives() {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    ResetLocked(table);
+}
+
+uint32_t GetLogicalDrives() {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    uint32_t mask = 0;
+    for (const auto& [letter, config] : table.drives) mask |= 1u << (letter - 'A');
+    return mask;
+}
+
+uint32_t GetDriveTypeA(const char* rootPath) {
+    const char letter = RootLetter(rootPath, true);
+    DriveConfig config;
+    if (letter == 0 || !SnapshotDrive(letter, &config)) return kDriveNoRootDir;
+    return config.driveType;
+}
+
+bool GetVolumeInformationA(const char* rootPath, char* labelBuffer, uint32_t labelSize,
+                           uint32_t* serialNumber, uint32_t* maximumComponentLength,
+                           uint32_t* fileSystemFlags, char* fileSystemNameBuffer,
+                           uint32_t fileSystemNameSize) {
+    const char letter = RootLetter(rootPath, false);
+    if (letter == 0) {
+        SetLastError(kErrorInvalidName);
+        return false;
+    }
+    DriveConfig config;
+    if (!SnapshotDrive(letter, &config)) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    if (!config.mediumPresent) {
+        SetLastError(kErrorNotReady);
+        return false;
+    }
+    if (!CopyOut(config.label, labelBuffer, labelSize) ||
+        !CopyOut(config.fileSystemName, fileSystemNameBuffer, fileSystemNameSize)) {
+        SetLastError(kErrorBadLength);
+        return false;
+    }
+    if (serialNumber != nullptr) *serialNumber = config.serialNumber;
+    if (maximumComponentLength != nullptr) *maximumComponentLength = config.maximumComponentLength;
+    if (fileSystemFlags != nullptr) *fileSystemFlags = config.fileSystemFlags;
+    return true;
+}
+
+bool GetDiskFreeSpaceExA(const char* path, uint64_t* freeBytesToCaller, uint64_t* totalBytes,
+                         uint64_t* totalFreeBytes) {
+    DriveConfig config;
+    DiskBytes bytes;
+    if (!DriveOfFolder(path, &config) || !DiskBytesOf(config, &bytes)) return false;
+    if (freeBytesToCaller != nullptr) *freeBytesToCaller = bytes.freeToCaller;
+    if (totalBytes != nullptr) *totalBytes = bytes.total;
+    if (totalFreeBytes != nullptr) *totalFreeBytes = bytes.totalFree;
+    return true;
+}
+
+bool GetDiskFreeSpaceA(const char* path, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
+                       uint32_t* freeClusters, uint32_t* totalClusters) {
+    DriveConfig config;
+    DiskBytes bytes;
+    if (!DriveOfFolder(path, &config) || !DiskBytesOf(config, &bytes)) return false;
+    const uint32_t sector = config.bytesPerSector == 0 ? 512 : config.bytesPerSector;
+    const uint32_t sectors = sector >= 4096 ? 1 : 4096 / sector;
+    const uint64_t cluster = static_cast<uint64_t>(sector) * sectors;
+    const auto clusters = [cluster](uint64_t count) {
+        return static_cast<uint32_t>(std::min<uint64_t>(count / cluster, 0xFFFFFFFFu));
+    };
+    if (sectorsPerCluster != nullptr) *sectorsPerCluster = sectors;
+    if (bytesPerSector != nullptr) *bytesPerSector = sector;
+    if (freeClusters != nullptr) *freeClusters = clusters(bytes.freeToCaller);
+    if (totalClusters != nullptr) *totalClusters = clusters(bytes.total);
+    return true;
+}
+
+uint32_t GetSystemDirectoryA(char* buffer, uint32_t size) {
+    const uint32_t length = sizeof kSystemDirectory - 1;
+    if (buffer == nullptr || size < length + 1) return length + 1;
+    std::memcpy(buffer, kSystemDirectory, length + 1);
+    return length;
+}
+
+bool SetCurrentDirectoryA(const char* path) {
+    if (path == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    const HostPath host = ResolvePath(AnsiToWide(path));
+    uint32_t error = host.error;
+    if (error == 0 && !host.win.stream.empty()) error = kErrorInvalidName;
+    if (error == 0 && !host.exists) error = kErrorFileNotFound;
+    if (error == 0 && !host.IsDirectory()) error = kErrorDirectory;
+    if (error != 0) {
+        SetLastError(error);
+        return false;
+    }
+    SetCurrentFolder(host.win);
+    return true;
+}
+
+uint32_t GetFullPathNameA(const char* path, uint32_t size, char* buffer, char** filePart) {
+    if (path == nullptr || *path == '\0') {
+        SetLastError(kErrorInvalidName);
+        return 0;
+    }
+    std::string full;
+    if (std::strncmp(path, "\\\\?\\", 4) == 0) {
+        full = path;
+    } else {
+        ParseOptions options;
+        options.validate = false;
+        const WinPath parsed = ParseWinPath(AnsiToWide(path), options);
+        if (parsed.error != 0 || parsed.device) {
+            SetLastError(parsed.error != 0 ? parsed.error : kErrorInvalidName);
+            return 0;
+        }
+        full = WideToAnsi(parsed.Text());
+        if (parsed.trailingSeparator && !parsed.names.empty()) full.push_back('\\');
+    }
+    if (buffer == nullptr || full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    if (filePart != nullptr) {
+        const size_t slash = full.find_last_of('\\');
+        *filePart = slash == std::string::npos || slash + 1 == full.size() ? nullptr : buffer + slash + 1;
+    }
+    return static_cast<uint32_t>(full.size());
+}
+
+} // namespace win32

@@ -1,0 +1,333 @@
+// File calls of the Windows stand-in on open handles: reads, writes, overlapped I/O, pointer, times.
+#include "outside/win32/files/Files.h"
+
+#include "outside/win32/Threads.h"
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Metadata.h"
+#include "outside/win32/files/OpenFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <thread>
+
+namespace win32 {
+namespace detail {
+namespace {
+
+bool Fail(uint32_t error) {
+    SetLastError(error);
+    return false;
+}
+
+std::atomic<OverlappedCompletion> g_completion{OverlappedCompletion::Immediate};
+
+// Where waits for a deferred completion without an event sleep; notified after each completion.
+std::mutex g_completedMutex;
+std::condition_variable g_completed;
+
+// The thread that completes deferred overlapped operations, in the order they were issued.
+class CompletionWorker {
+public:
+    ~CompletionWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        changed_.notify_all();
+    }
+
+    void SetHeld(bool held) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = held;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || (!held_ && !jobs_.empty()); });
+            if (stopping_) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    bool held_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+CompletionWorker& Worker() {
+    static CompletionWorker worker;
+    return worker;
+}
+
+uintptr_t LoadStatus(Overlapped& overlapped) {
+    return std::atomic_ref<uintptr_t>(overlapped.internal).load(std::memory_order_acquire);
+}
+
+// The count first, then the status that publishes it.
+void StoreOutcome(Overlapped& overlapped, uint32_t error, uint32_t count) {
+    std::atomic_ref<uintptr_t>(overlapped.internalHigh).store(count, std::memory_order_relaxed);
+    std::atomic_ref<uintptr_t>(overlapped.internal).store(error, std::memory_order_release);
+}
+
+uint64_t FileSize(const FileObject& file) {
+    struct stat st;
+    return fstat(file.fd(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+struct Outcome {
+    uint32_t error = 0;
+    uint32_t count = 0;
+};
+
+// One read or write at offset. A read of at least one byte that finds the end of the file gives
+// kErrorHandleEof when endIsError is set.
+Outcome Transfer(const FileObject& file, bool write, void* buffer, uint32_t length, uint64_t offset,
+                 bool endIsError) {
+    Outcome outcome;
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - length) {
+        outcome.error = kErrorInvalidParameter;
+        return outcome;
+    }
+    if (write) {
+        const uint64_t size = FileSize(file);
+        const uint64_t end = offset + length;
+        outcome.error = CheckCapacity(file, end > size ? end - size : 0);
+        if (outcome.error != 0) return outcome;
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (outcome.count < length) {
+        const size_t wanted = length - outcome.count;
+        const off_t at = static_cast<off_t>(offset + outcome.count);
+        const ssize_t done = write ? pwrite(file.fd(), bytes + outcome.count, wanted, at)
+                                   : pread(file.fd(), bytes + outcome.count, wanted, at);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            outcome.error = ErrorFromErrno(errno);
+            return outcome;
+        }
+        if (done == 0) break; // end of the file (reads) or nothing more taken (writes)
+        outcome.count += static_cast<uint32_t>(done);
+    }
+    if (!write && endIsError && length > 0 && outcome.count == 0) outcome.error = kErrorHandleEof;
+    if (write && outcome.count < length && outcome.error == 0) outcome.error = kErrorDiskFull;
+    return outcome;
+}
+
+bool OverlappedTransfer(const std::shared_ptr<FileObject>& file, bool write, void* buffer, uint32_t length,
+                        uint32_t* count, Overlapped* overlapped) {
+    std::shared_ptr<EventObject> event;
+    if (overlapped->event != nullptr) {
+        event = FindObjectAs<EventObject>(overlapped->event);
+        if (!event) return Fail(kErrorInvalidHandle);
+        event->Reset();
+    }
+    const uint64_t offset = (static_cast<uint64_t>(overlapped->offsetHigh) << 32) | overlapped->offset;
+    if (count != nullptr) *count = 0;
+    StoreOutcome(*overlapped, kStatusPending, 0);
+    const OverlappedCompletion mode = g_completion.load();
+    if (mode == OverlappedCompletion::Immediate) {
+        const Outcome outcome = Transfer(*file, write, buffer, length, offset, true);
+        StoreOutcome(*overlapped, outcome.error, outcome.count);
+        if (outcome.error != 0) return Fail(outcome.error);
+        if (event) event->Set();
+        if (count != nullptr) *count = outcome.count;
+        return true;
+    }
+    Worker().Post([file, write, buffer, length, offset, overlapped, event] {
+        const Outcome outcome = Transfer(*file, write, buffer, length, offset, true);
+        StoreOutcome(*overlapped, outcome.error, outcome.count);
+        if (event) event->Set();
+        { std::lock_guard lock(g_completedMutex); }
+        g_completed.notify_all();
+    });
+    return Fail(kErrorIoPending);
+}
+
+bool ReadOrWrite(Handle handle, bool write, void* buffer, uint32_t length, uint32_t* count,
+                 Overlapped* overlapped) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (!(write ? file->CanWrite() : file->CanRead())) return Fail(kErrorAccessDenied);
+    if (buffer == nullptr && length > 0) return Fail(kErrorInvalidParameter);
+    if (file->settings().overlapped) {
+        if (overlapped == nullptr) return Fail(kErrorInvalidParameter);
+        return OverlappedTransfer(file, write, buffer, length, count, overlapped);
+    }
+    if (overlapped == nullptr && count == nullptr) return Fail(kErrorInvalidParameter);
+    std::lock_guard lock(file->pointerMutex);
+    const uint64_t offset = overlapped != nullptr
+                                ? (static_cast<uint64_t>(overlapped->offsetHigh) << 32) | overlapped->offset
+                                : file->pointer;
+    const Outcome outcome = Transfer(*file, write, buffer, length, offset, false);
+    file->pointer = offset + outcome.count;
+    if (count != nullptr) *count = outcome.count;
+    if (overlapped != nullptr) {
+        // A record on a handle without overlapped I/O: done at once at its offset.
+        StoreOutcome(*overlapped, outcome.error, outcome.count);
+        if (outcome.error == 0 && overlapped->event != nullptr) SetEvent(overlapped->event);
+    }
+    return outcome.error == 0 || Fail(outcome.error);
+}
+
+} // namespace
+} // namespace detail
+
+using namespace detail;
+
+void SetOverlappedCompletion(OverlappedCompletion mode) {
+    g_completion.store(mode);
+    Worker().SetHeld(mode == OverlappedCompletion::Held);
+}
+
+bool ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytesRead, Overlapped* overlapped) {
+    return ReadOrWrite(file, false, buffer, length, bytesRead, overlapped);
+}
+
+bool WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytesWritten,
+               Overlapped* overlapped) {
+    return ReadOrWrite(file, true, const_cast<void*>(buffer), length, bytesWritten, overlapped);
+}
+
+bool GetOverlappedResult(Handle file, Overlapped* overlapped, uint32_t* bytesTransferred, bool wait) {
+    if (!FindObjectAs<FileObject>(file)) return Fail(kErrorInvalidHandle);
+    if (overlapped == nullptr) return Fail(kErrorInvalidParameter);
+    if (LoadStatus(*overlapped) == kStatusPending) {
+        if (!wait) return Fail(kErrorIoIncomplete);
+        if (overlapped->event != nullptr) {
+            if (const auto event = FindObjectAs<EventObject>(overlapped->event)) {
+                if (event->Wait(kInfinite) == kWaitFailed) return false;
+            }
+        }
+        std::unique_lock lock(g_completedMutex);
+        g_completed.wait(lock, [overlapped] { return LoadStatus(*overlapped) != kStatusPending; });
+    }
+    const uintptr_t status = LoadStatus(*overlapped);
+    if (bytesTransferred != nullptr) {
+        *bytesTransferred = static_cast<uint32_t>(
+            std::atomic_ref<uintptr_t>(overlapped->internalHigh).load(std::memory_order_relaxed));
+    }
+    return status == 0 || Fail(static_cast<uint32_t>(status));
+}
+
+bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* newPosition, uint32_t origin) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (origin > kFileEnd) return Fail(kErrorInvalidParameter);
+    std::lock_guard lock(file->pointerMutex);
+    const uint64_t base = origin == kFileBegin ? 0 : origin == kFileCurrent ? file->pointer : FileSize(*file);
+    const int64_t signedBase = static_cast<int64_t>(std::min<uint64_t>(base, INT64_MAX));
+    int64_t target = 0;
+    if (__builtin_add_overflow(signedBase, distance, &target)) return Fail(kErrorInvalidParameter);
+    if (target < 0) return Fail(kErrorNegativeSeek);
+    file->pointer = static_cast<uint64_t>(target);
+    if (newPosition != nullptr) *newPosition = target;
+    return true;
+}
+
+uint32_t SetFilePointer(Handle file, int32_t distanceLow, int32_t* distanceHigh, uint32_t origin) {
+    const int64_t distance =
+        distanceHigh == nullptr
+            ? distanceLow
+            : static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                   static_cast<uint32_t>(distanceLow));
+    int64_t position = 0;
+    if (!SetFilePointerEx(file, distance, &position, origin)) return kInvalidSetFilePointer;
+    if (distanceHigh != nullptr) *distanceHigh = static_cast<int32_t>(static_cast<uint64_t>(position) >> 32);
+    return static_cast<uint32_t>(position);
+}
+
+bool SetEndOfFile(Handle handle) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (!file->CanWrite()) return Fail(kErrorAccessDenied);
+    std::lock_guard lock(file->pointerMutex);
+    const uint64_t size = FileSize(*file);
+    if (file->pointer > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+        return Fail(kErrorInvalidParameter);
+    if (const uint32_t error = CheckCapacity(*file, file->pointer > size ? file->pointer - size : 0);
+        error != 0) {
+        return Fail(error);
+    }
+    return ftruncate(file->fd(), static_cast<off_t>(file->pointer)) == 0 || Fail(ErrorFromErrno(errno));
+}
+
+uint32_t GetFileSize(Handle handle, uint32_t* sizeHigh) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    struct stat st;
+    if (!file) {
+        SetLastError(kErrorInvalidHandle);
+        return kInvalidFileSize;
+    }
+    if (fstat(file->fd(), &st) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return kInvalidFileSize;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (sizeHigh != nullptr) *sizeHigh = static_cast<uint32_t>(size >> 32);
+    return static_cast<uint32_t>(size);
+}
+
+bool FlushFileBuffers(Handle handle) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (!file->CanWrite()) return Fail(kErrorAccessDenied);
+    return fsync(file->fd()) == 0 || Fail(ErrorFromErrno(errno));
+}
+
+bool SetFileTime(Handle handle, const FileTime* creationTime, const FileTime* lastAccessTime,
+                 const FileTime* lastWriteTime) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (!file->CanWrite()) return Fail(kErrorAccessDenied);
+    // Null, 0 and all ones leave a time alone.
+    const auto given = [](const FileTime* time) {
+        return time != nullptr && FileTimeValue(*time) != 0 && FileTimeValue(*time) != UINT64_MAX;
+    };
+    const std::string& base = file->settings().baseHostPath;
+    struct timespec times[2];
+    times[0].tv_nsec = times[1].tv_nsec = UTIME_OMIT;
+    if (given(lastAccessTime)) times[0] = ToTimespec(*lastAccessTime);
+    if (given(lastWriteTime)) times[1] = ToTimespec(*lastWriteTime);
+    if ((given(lastAccessTime) || given(lastWriteTime)) && utimensat(AT_FDCWD, base.c_str(), times, 0) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    if (given(creationTime)) {
+        struct stat st;
+        if (stat(base.c_str(), &st) != 0) return Fail(ErrorFromErrno(errno));
+        if (const uint32_t error = StoreCreationTime(base, st, *creationTime); error != 0) return Fail(error);
+    }
+    return true;
+}
+
+} // namespace win32

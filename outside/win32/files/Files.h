@@ -1,0 +1,200 @@
+// File calls of the Windows stand-in over POSIX: names, searches, opens, reads, writes and times.
+//
+// Paths: "X:\..." on a mapped drive (Drives.h), '/' or '\', relative to the current folder, or
+// with the "\\?\" prefix, which skips all normalisation ("." and "..", '/', empty names and the
+// characters <>:"|?* give kErrorInvalidName). Names are matched without regard to case and keep
+// the case they were created with; no 8.3 short names exist. On drives with kFileNamedStreams a
+// name may end with ":stream" to reach a named stream of the file.
+#pragma once
+
+#include "outside/win32/files/Kernel.h"
+
+#include <cstdint>
+
+namespace win32 {
+
+// Longest path the calls take without the "\\?\" prefix, terminator included; the size of
+// the name of a found entry.
+inline constexpr uint32_t kMaxPath = 260;
+
+// Attribute bits.
+inline constexpr uint32_t kFileAttributeReadonly = 0x00000001;
+inline constexpr uint32_t kFileAttributeHidden = 0x00000002;
+inline constexpr uint32_t kFileAttributeSystem = 0x00000004;
+inline constexpr uint32_t kFileAttributeDirectory = 0x00000010;
+inline constexpr uint32_t kFileAttributeArchive = 0x00000020;
+inline constexpr uint32_t kFileAttributeNormal = 0x00000080;
+inline constexpr uint32_t kFileAttributeTemporary = 0x00000100;
+inline constexpr uint32_t kFileAttributeOffline = 0x00001000;
+inline constexpr uint32_t kFileAttributeNotContentIndexed = 0x00002000;
+inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+
+// Access, sharing, creation and flag words of CreateFile.
+inline constexpr uint32_t kGenericRead = 0x80000000;
+inline constexpr uint32_t kGenericWrite = 0x40000000;
+inline constexpr uint32_t kFileShareRead = 0x00000001;
+inline constexpr uint32_t kFileShareWrite = 0x00000002;
+inline constexpr uint32_t kFileShareDelete = 0x00000004;
+inline constexpr uint32_t kCreateNew = 1;
+inline constexpr uint32_t kCreateAlways = 2;
+inline constexpr uint32_t kOpenExisting = 3;
+inline constexpr uint32_t kOpenAlways = 4;
+inline constexpr uint32_t kTruncateExisting = 5;
+inline constexpr uint32_t kFileFlagWriteThrough = 0x80000000;
+inline constexpr uint32_t kFileFlagOverlapped = 0x40000000;
+inline constexpr uint32_t kFileFlagNoBuffering = 0x20000000;
+inline constexpr uint32_t kFileFlagRandomAccess = 0x10000000;
+
+// File pointer origins, and the answers of the 32-bit calls on failure.
+inline constexpr uint32_t kFileBegin = 0;
+inline constexpr uint32_t kFileCurrent = 1;
+inline constexpr uint32_t kFileEnd = 2;
+inline constexpr uint32_t kInvalidSetFilePointer = 0xFFFFFFFF;
+inline constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
+
+// A time in 100-nanosecond units since 1601-01-01 00:00:00 UTC, in two 32-bit halves.
+struct FileTime {
+    uint32_t lowDateTime = 0;
+    uint32_t highDateTime = 0;
+};
+
+// One found entry of FindFirstFile/FindNextFile. The size is in two 32-bit halves; the short
+// name is always empty.
+struct FindDataA {
+    uint32_t fileAttributes = 0;
+    FileTime creationTime;
+    FileTime lastAccessTime;
+    FileTime lastWriteTime;
+    uint32_t fileSizeHigh = 0;
+    uint32_t fileSizeLow = 0;
+    uint32_t reserved0 = 0;
+    uint32_t reserved1 = 0;
+    char fileName[kMaxPath] = {};
+    char alternateFileName[14] = {};
+};
+struct FindDataW {
+    uint32_t fileAttributes = 0;
+    FileTime creationTime;
+    FileTime lastAccessTime;
+    FileTime lastWriteTime;
+    uint32_t fileSizeHigh = 0;
+    uint32_t fileSizeLow = 0;
+    uint32_t reserved0 = 0;
+    uint32_t reserved1 = 0;
+    char16_t fileName[kMaxPath] = {};
+    char16_t alternateFileName[14] = {};
+};
+
+// The record of one overlapped read or write, owned by the caller until it completes. internal
+// holds kStatusPending while the operation is in flight, then the Windows error code of its
+// outcome (0 for success); internalHigh the bytes transferred. The stand-in writes both
+// atomically; callers read them through GetOverlappedResult.
+inline constexpr uintptr_t kStatusPending = 0x103;
+struct Overlapped {
+    uintptr_t internal = 0;
+    uintptr_t internalHigh = 0;
+    uint32_t offset = 0;
+    uint32_t offsetHigh = 0;
+    Handle event = nullptr; // set when the operation completes; may be null
+};
+
+// How overlapped reads and writes on handles opened with kFileFlagOverlapped complete.
+enum class OverlappedCompletion {
+    Immediate, // at once, on the calling thread: the call succeeds and sets the event
+    Deferred,  // the call fails with kErrorIoPending; another thread completes it
+    Held,      // like Deferred, but completions wait until the mode changes again
+};
+// Process-wide; Immediate at start. Leaving Held releases the waiting completions.
+void SetOverlappedCompletion(OverlappedCompletion mode);
+
+// Attributes of a file, folder or named stream (the file's); kInvalidFileAttributes with the
+// last error when it cannot be found. Files with no other bit answer kFileAttributeNormal.
+uint32_t GetFileAttributesA(const char* path);
+uint32_t GetFileAttributesW(const char16_t* path);
+// Sets read-only, hidden, system, archive, temporary, offline and not-indexed; other bits are
+// ignored and kFileAttributeNormal alone clears them all. Read-only is enforced by this
+// stand-in (writes, deletes and write opens give kErrorAccessDenied) whatever the host account.
+bool SetFileAttributesA(const char* path, uint32_t attributes);
+bool SetFileAttributesW(const char16_t* path, uint32_t attributes);
+
+// Starts a search. The last name of pattern may hold the wildcards '*' and '?' ("*.*" matches
+// every name); a folder other than a drive root also lists "." and "..". Names come in the order
+// of their upper-case forms, from a snapshot taken here; named streams are never listed, but a
+// "file:stream" pattern finds the stream itself (its size, the file's times and attributes).
+// kInvalidHandleValue with kErrorFileNotFound when nothing matches, kErrorPathNotFound when the
+// folder is missing. Names that the ANSI code page cannot show come back with '?' in the A form.
+Handle FindFirstFileA(const char* pattern, FindDataA* data);
+Handle FindFirstFileW(const char16_t* pattern, FindDataW* data);
+// The next entry; false with kErrorNoMoreFiles at the end.
+bool FindNextFileA(Handle search, FindDataA* data);
+bool FindNextFileW(Handle search, FindDataW* data);
+bool FindClose(Handle search);
+
+// Creates a folder; kErrorAlreadyExists when a file or folder of that name (in any case)
+// exists, kErrorPathNotFound when its parent is missing. securityAttributes is not read.
+bool CreateDirectoryA(const char* path, const void* securityAttributes);
+bool CreateDirectoryW(const char16_t* path, const void* securityAttributes);
+// Removes an empty folder: kErrorDirNotEmpty, kErrorDirectory on a file, kErrorAccessDenied on a
+// read-only folder or a drive root, kErrorSharingViolation for the current folder.
+bool RemoveDirectoryA(const char* path);
+bool RemoveDirectoryW(const char16_t* path);
+// Deletes a file or a named stream, and with a file its named streams: kErrorAccessDenied for a
+// folder or a read-only file, kErrorSharingViolation while it is open without kFileShareDelete.
+bool DeleteFileA(const char* path);
+bool DeleteFileW(const char16_t* path);
+// Moves or renames a file or folder within one drive, keeping its named streams. Only flags 0
+// (no replacing, no copying) is taken, other flags give kErrorInvalidParameter. A target that
+// exists gives kErrorAlreadyExists, unless it is the source itself in another case (a rename of
+// the case only); another drive gives kErrorNotSameDevice; an open source kErrorSharingViolation.
+bool MoveFileExA(const char* from, const char* to, uint32_t flags);
+bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags);
+
+// Opens or creates a file or named stream, or opens a drive's volume as "\\.\X:" for
+// DeviceIoControl (DeviceControl.h). access is kGenericRead and/or kGenericWrite; share says what
+// other opens may do at the same time (a conflict gives kErrorSharingViolation). A folder gives
+// kErrorAccessDenied. New files take the attribute bits of flagsAndAttributes; with
+// kFileFlagOverlapped, reads and writes need an Overlapped record. Reads keep the last-access
+// time. When creationDisposition is kCreateAlways or kOpenAlways and the file existed, the call
+// succeeds with the last error kErrorAlreadyExists. securityAttributes and templateFile are not
+// read. Answers kInvalidHandleValue with the last error on failure.
+Handle CreateFileA(const char* path, uint32_t access, uint32_t share, const void* securityAttributes,
+                   uint32_t creationDisposition, uint32_t flagsAndAttributes, Handle templateFile);
+Handle CreateFileW(const char16_t* path, uint32_t access, uint32_t share, const void* securityAttributes,
+                   uint32_t creationDisposition, uint32_t flagsAndAttributes, Handle templateFile);
+
+// Reads up to length bytes. Without an Overlapped record: at the file pointer, which advances;
+// at the end of the file the call succeeds with 0 bytes. With one: at its offset. On a handle
+// opened with kFileFlagOverlapped the event of the record is cleared first; an immediate success
+// sets it and stores the count, the end of the file fails with kErrorHandleEof without setting
+// the event, and a deferred completion (SetOverlappedCompletion) fails with kErrorIoPending.
+// bytesRead may be null for overlapped calls.
+bool ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytesRead, Overlapped* overlapped);
+// Writes the same way (no end-of-file case); kErrorDiskFull when the drive's capacity is reached.
+bool WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytesWritten,
+               Overlapped* overlapped);
+// The outcome of an overlapped operation: waits for it when wait is true (on the record's event
+// when there is one), else fails with kErrorIoIncomplete while it is in flight. A failed
+// operation answers false with its error (kErrorHandleEof at the end of the file);
+// bytesTransferred receives the count in every case.
+bool GetOverlappedResult(Handle file, Overlapped* overlapped, uint32_t* bytesTransferred, bool wait);
+
+// Moves the file pointer by a signed distance from an origin: the low half in distanceLow and,
+// when distanceHigh is not null, the high half in *distanceHigh (which receives the new high
+// half). Answers the new low half; kInvalidSetFilePointer with the last error on failure
+// (kErrorNegativeSeek before the start), leaving the last error untouched on success.
+uint32_t SetFilePointer(Handle file, int32_t distanceLow, int32_t* distanceHigh, uint32_t origin);
+// The same with a 64-bit distance; newPosition may be null.
+bool SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, uint32_t origin);
+// Cuts or extends the file to the file pointer (write access needed).
+bool SetEndOfFile(Handle file);
+// The size: the low half answered, the high half in *sizeHigh (may be null). On failure answers
+// kInvalidFileSize and sets the last error; on success the last error is not touched.
+uint32_t GetFileSize(Handle file, uint32_t* sizeHigh);
+// Writes the file's data through to the disk (write access needed).
+bool FlushFileBuffers(Handle file);
+// Sets the times that are given (null, or a time of 0, leaves one alone); needs write access.
+// The creation time is kept by this stand-in, the others are the host file's times.
+bool SetFileTime(Handle file, const FileTime* creationTime, const FileTime* lastAccessTime,
+                 const FileTime* lastWriteTime);
+
+} // namespace win32

@@ -1,0 +1,49 @@
+// Kernel object handles of the Windows file stand-in: closing, events and stoppable threads.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+// An opaque handle of a kernel object (file, volume, event, thread). Handles are numbers drawn
+// from a table and never reused within a process, so a stale or made-up handle is refused with
+// kErrorInvalidHandle instead of reaching freed memory.
+struct KernelHandle;
+using Handle = KernelHandle*;
+
+// The value CreateFile answers on failure; also refused by every call.
+inline const Handle kInvalidHandleValue = reinterpret_cast<Handle>(~uintptr_t{0});
+
+// Closes a file, volume, event or thread handle. False with kErrorInvalidHandle for null, the
+// invalid value, a closed handle, or a search handle (those close with FindClose). Closing a
+// thread handle leaves the thread running, as with the OS.
+bool CloseHandle(Handle handle);
+
+// An unnamed event. A manual-reset event stays set until ResetEvent; an auto-reset one lets one
+// waiter through and clears itself. Null with kErrorNotEnoughMemory when it cannot be made.
+Handle CreateEvent(bool manualReset, bool initiallySet);
+bool SetEvent(Handle event);
+bool ResetEvent(Handle event);
+
+// Waits up to timeoutMs (kInfinite: no limit) for an event to be set or a thread of
+// BeginThreadEx to end; kWaitObject0 or kWaitTimeout (Threads.h). kWaitFailed with
+// kErrorInvalidHandle for any other handle. A wait made on a thread whose stop was requested
+// (TerminateThread) returns kWaitFailed with kErrorOperationAborted at once.
+uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs);
+
+// The C run time's thread start: runs start(argument) on a new thread at once, at normal
+// priority. Answers the thread's handle and stores its id (may be null); null and the last error
+// kErrorNotEnoughMemory when the thread cannot be started.
+Handle BeginThreadEx(uint32_t (*start)(void* argument), void* argument, uint32_t* threadId);
+
+// Stands in for forced termination, which POSIX cannot do safely: requests the thread's stop,
+// wakes its event waits (they fail with kErrorOperationAborted) and waits for it to end, then
+// records exitCode as its exit code. The thread must leave its start routine once a wait fails
+// or IsThreadStopRequested answers true. Called on the thread itself it only requests the stop.
+// False with kErrorInvalidHandle for a handle that is not a thread of BeginThreadEx.
+bool TerminateThread(Handle thread, uint32_t exitCode);
+
+// True on a thread of BeginThreadEx whose stop was requested.
+bool IsThreadStopRequested();
+
+} // namespace win32

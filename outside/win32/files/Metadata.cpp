@@ -1,0 +1,240 @@
+// What the file stand-in keeps beside host files: attributes, creation times, named streams.
+#include "outside/win32/files/Metadata.h"
+
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/WinPath.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace win32::detail {
+namespace {
+
+// Attribute bits kept beside the file; read-only lives in the mode and the folder bit in the type.
+constexpr uint32_t kStoredAttributes = kFileAttributeHidden | kFileAttributeSystem | kFileAttributeArchive |
+                                       kFileAttributeTemporary | kFileAttributeOffline |
+                                       kFileAttributeNotContentIndexed;
+
+// One kept value: its extended-attribute name, and the file in the store folder that holds it
+// where the host file system has no user extended attributes (stream names never hold ':').
+struct KeptValue {
+    const char* xattrName;
+    const char* storeName;
+};
+constexpr KeptValue kAttributesValue{"user.corvane.attributes", ":attributes"};
+constexpr KeptValue kCreationValue{"user.corvane.creation", ":creation"};
+
+std::mutex g_storeMutex;
+std::string g_storeFolder; // empty until first use or SetStreamStoreFolder
+
+std::string StoreFolder() {
+    std::lock_guard lock(g_storeMutex);
+    if (g_storeFolder.empty()) {
+        const char* fromEnvironment = std::getenv("CORVANE_WIN32_STREAMS");
+        if (fromEnvironment != nullptr && fromEnvironment[0] == '/') {
+            g_storeFolder = fromEnvironment;
+        } else {
+            g_storeFolder =
+                "/tmp/corvane-win32-streams-" + std::to_string(static_cast<unsigned long>(getuid()));
+        }
+    }
+    return g_storeFolder;
+}
+
+void PutLe(uint8_t* bytes, uint64_t value, size_t count) {
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+uint64_t GetLe(const uint8_t* bytes, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
+// Reads a kept value of exactly count bytes; false when none is kept.
+bool ReadKept(const std::string& hostPath, const struct stat& st, const KeptValue& kept, uint8_t* bytes,
+              size_t count) {
+    const ssize_t got = getxattr(hostPath.c_str(), kept.xattrName, bytes, count);
+    if (got >= 0) return static_cast<size_t>(got) == count;
+    if (errno != ENOTSUP) return false;
+    const std::string file = JoinHost(StreamFolderOf(st), kept.storeName);
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t read = pread(fd, bytes, count, 0);
+    close(fd);
+    return read >= 0 && static_cast<size_t>(read) == count;
+}
+
+uint32_t WriteKept(const std::string& hostPath, const struct stat& st, const KeptValue& kept,
+                   const uint8_t* bytes, size_t count) {
+    if (setxattr(hostPath.c_str(), kept.xattrName, bytes, count, 0) == 0) return 0;
+    if (errno != ENOTSUP) return ErrorFromErrno(errno);
+    const std::string folder = StreamFolderOf(st);
+    if (const uint32_t error = MakeStreamFolder(folder); error != 0) return error;
+    const std::string file = JoinHost(folder, kept.storeName);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return ErrorFromErrno(errno);
+    const ssize_t written = pwrite(fd, bytes, count, 0);
+    const int savedErrno = errno;
+    close(fd);
+    if (written < 0) return ErrorFromErrno(savedErrno);
+    return static_cast<size_t>(written) == count ? 0 : kErrorDiskFull;
+}
+
+} // namespace
+
+FileTime MakeFileTime(uint64_t value) {
+    return FileTime{static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)};
+}
+
+uint64_t FileTimeValue(const FileTime& time) {
+    return (static_cast<uint64_t>(time.highDateTime) << 32) | time.lowDateTime;
+}
+
+FileTime ToFileTime(const struct timespec& time) {
+    const int64_t units =
+        static_cast<int64_t>(time.tv_sec) * 10'000'000 + time.tv_nsec / 100 + kUnixEpochInFileTime;
+    return MakeFileTime(units < 0 ? 0 : static_cast<uint64_t>(units));
+}
+
+struct timespec ToTimespec(const FileTime& time) {
+    const int64_t units = static_cast<int64_t>(FileTimeValue(time) & INT64_MAX) - kUnixEpochInFileTime;
+    int64_t seconds = units / 10'000'000;
+    int64_t rest = units % 10'000'000;
+    if (rest < 0) {
+        rest += 10'000'000;
+        --seconds;
+    }
+    struct timespec out = {};
+    out.tv_sec = static_cast<time_t>(seconds);
+    out.tv_nsec = static_cast<long>(rest * 100);
+    return out;
+}
+
+uint32_t AttributesOf(const std::string& hostPath, const struct stat& st) {
+    uint8_t bytes[4];
+    const bool kept = ReadKept(hostPath, st, kAttributesValue, bytes, sizeof bytes);
+    const uint32_t stored = kept ? static_cast<uint32_t>(GetLe(bytes, 4)) & kStoredAttributes : 0;
+    uint32_t attributes = 0;
+    if (S_ISDIR(st.st_mode)) {
+        attributes = kFileAttributeDirectory | stored;
+    } else {
+        attributes = kept ? stored : kFileAttributeArchive;
+    }
+    if ((st.st_mode & 0222) == 0) attributes |= kFileAttributeReadonly;
+    return attributes == 0 ? kFileAttributeNormal : attributes;
+}
+
+uint32_t StoreAttributes(const std::string& hostPath, const struct stat& st, uint32_t attributes) {
+    const mode_t oldMode = st.st_mode & 07777;
+    mode_t mode = oldMode;
+    if ((attributes & kFileAttributeReadonly) != 0) {
+        mode &= ~static_cast<mode_t>(0222);
+    } else if ((mode & 0222) == 0) {
+        mode |= S_IWUSR;
+    }
+    // Write access comes back before, and goes after, the kept bits are written: an owner
+    // without privileges may change extended attributes only while the file is writable.
+    const bool gainsWrite = (mode & 0222) != 0 && (oldMode & 0222) == 0;
+    if (gainsWrite && chmod(hostPath.c_str(), mode) != 0) return ErrorFromErrno(errno);
+    uint8_t bytes[4];
+    PutLe(bytes, attributes & kStoredAttributes, 4);
+    if (const uint32_t error = WriteKept(hostPath, st, kAttributesValue, bytes, sizeof bytes); error != 0) {
+        return error;
+    }
+    if (!gainsWrite && mode != oldMode && chmod(hostPath.c_str(), mode) != 0) return ErrorFromErrno(errno);
+    return 0;
+}
+
+FileTime CreationTimeOf(const std::string& hostPath, const struct stat& st) {
+    uint8_t bytes[8];
+    if (ReadKept(hostPath, st, kCreationValue, bytes, sizeof bytes)) return MakeFileTime(GetLe(bytes, 8));
+    struct statx extended = {};
+    if (statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BTIME, &extended) == 0 &&
+        (extended.stx_mask & STATX_BTIME) != 0) {
+        struct timespec birth = {};
+        birth.tv_sec = static_cast<time_t>(extended.stx_btime.tv_sec);
+        birth.tv_nsec = static_cast<long>(extended.stx_btime.tv_nsec);
+        return ToFileTime(birth);
+    }
+    return ToFileTime(st.st_mtim);
+}
+
+uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, const FileTime& time) {
+    uint8_t bytes[8];
+    PutLe(bytes, FileTimeValue(time), 8);
+    return WriteKept(hostPath, st, kCreationValue, bytes, sizeof bytes);
+}
+
+std::string StreamFolderOf(const struct stat& st) {
+    char key[64];
+    std::snprintf(key, sizeof key, "%" PRIx64 "-%" PRIx64, static_cast<uint64_t>(st.st_dev),
+                  static_cast<uint64_t>(st.st_ino));
+    return JoinHost(StoreFolder(), key);
+}
+
+uint32_t MakeStreamFolder(const std::string& folder) {
+    const std::string store = StoreFolder();
+    if (mkdir(store.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+    return 0;
+}
+
+void RemoveStreamFolder(const struct stat& st) {
+    const std::string folder = StreamFolderOf(st);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    for (const std::string& name : names) unlink(JoinHost(folder, name).c_str());
+    rmdir(folder.c_str());
+}
+
+uint64_t BytesBelow(const std::string& folder) {
+    struct stat top;
+    if (stat(folder.c_str(), &top) != 0) return 0;
+    uint64_t total = 0;
+    std::vector<std::string> pending{folder};
+    while (!pending.empty()) {
+        const std::string current = std::move(pending.back());
+        pending.pop_back();
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(current.c_str()), closedir);
+        if (!dir) continue;
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            const std::string child = JoinHost(current, std::string(name));
+            if (lstat(child.c_str(), &st) != 0 || st.st_dev != top.st_dev) continue;
+            if (S_ISDIR(st.st_mode)) {
+                pending.push_back(child);
+            } else if (S_ISREG(st.st_mode)) {
+                total += static_cast<uint64_t>(st.st_size);
+            }
+        }
+    }
+    return total;
+}
+
+} // namespace win32::detail
+
+namespace win32 {
+
+void SetStreamStoreFolder(const std::string& hostFolder) {
+    std::lock_guard lock(detail::g_storeMutex);
+    detail::g_storeFolder = hostFolder;
+}
+
+} // namespace win32

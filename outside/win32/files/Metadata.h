@@ -1,0 +1,46 @@
+// What the file stand-in keeps beside host files (internal): attributes, creation times, streams.
+#pragma once
+
+#include "outside/win32/files/Files.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <time.h>
+
+namespace win32::detail {
+
+// 100-nanosecond units between 1601-01-01 and 1970-01-01.
+inline constexpr int64_t kUnixEpochInFileTime = 116444736000000000;
+
+FileTime ToFileTime(const struct timespec& time);
+struct timespec ToTimespec(const FileTime& time);
+uint64_t FileTimeValue(const FileTime& time);
+FileTime MakeFileTime(uint64_t value);
+
+// The Windows attribute word of a host file or folder: kFileAttributeDirectory from the type,
+// read-only when no write bit is set, the rest as stored (files without stored bits are archive;
+// a file with no bit at all answers kFileAttributeNormal).
+uint32_t AttributesOf(const std::string& hostPath, const struct stat& st);
+// Stores the attribute word: read-only as the write bits of the mode, the other storable bits
+// (hidden, system, archive, temporary, offline, not indexed) beside the file. Answers 0 or a
+// Windows error.
+uint32_t StoreAttributes(const std::string& hostPath, const struct stat& st, uint32_t attributes);
+
+// The creation time: as stored, else the host's birth time, else the modification time.
+FileTime CreationTimeOf(const std::string& hostPath, const struct stat& st);
+// Stores the creation time; answers 0 or a Windows error.
+uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, const FileTime& time);
+
+// The store folder of a file's named streams, keyed by its device and inode; it may not exist.
+std::string StreamFolderOf(const struct stat& st);
+// Makes the store folder (and the store) when missing; answers 0 or a Windows error.
+uint32_t MakeStreamFolder(const std::string& folder);
+// Drops a file's named streams and kept data; called when the file goes away.
+void RemoveStreamFolder(const struct stat& st);
+
+// Bytes of the files below a host folder (its own device only), for drive capacities.
+uint64_t BytesBelow(const std::string& folder);
+
+} // namespace win32::detail

@@ -1,0 +1,440 @@
+// Windows path texts of the file stand-in: conversions, case folding, parsing and host resolution.
+#include "outside/win32/files/WinPath.h"
+
+#include "outside/win32/CodePages.h"
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Metadata.h"
+
+#include <dirent.h>
+
+#include <memory>
+
+namespace win32::detail {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+char UpperLetter(char16_t c) {
+    return static_cast<char>(c >= u'a' ? c - 32 : c);
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// Characters no name may hold; '/' only counts under the "\\?\" prefix, where it is not a separator.
+bool IsReservedUnit(char16_t c, bool wildcards, bool raw) {
+    if (c < 0x20) return true;
+    switch (c) {
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+        return true;
+    case u'*':
+    case u'?':
+        return !wildcards;
+    case u'/':
+    case u'\\':
+        return raw;
+    default:
+        return false;
+    }
+}
+
+bool HasReserved(std::u16string_view name, bool wildcards, bool raw) {
+    for (char16_t c : name) {
+        if (IsReservedUnit(c, wildcards, raw)) return true;
+    }
+    return false;
+}
+
+std::vector<std::u16string_view> SplitOn(std::u16string_view text, char16_t separator) {
+    std::vector<std::u16string_view> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        if (end == std::u16string_view::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+bool AllDots(std::u16string_view name) {
+    return name.find_first_not_of(u'.') == std::u16string_view::npos;
+}
+
+// Takes the stream off the last name and checks every name; sets path.error on a bad name.
+void Validate(WinPath& path, const ParseOptions& options) {
+    for (size_t i = 0; i < path.names.size(); ++i) {
+        std::u16string& name = path.names[i];
+        const bool last = i + 1 == path.names.size();
+        if (last) {
+            const size_t colon = name.find(u':');
+            if (colon != std::u16string::npos) {
+                std::u16string stream = name.substr(colon + 1);
+                name.resize(colon);
+                const size_t typeColon = stream.find(u':');
+                if (typeColon != std::u16string::npos) {
+                    // "name:stream:$DATA" and "name::$DATA"; no other stream type exists here.
+                    if (!EqualNoCase(std::u16string_view(stream).substr(typeColon), u":$DATA")) {
+                        path.error = kErrorInvalidName;
+                        return;
+                    }
+                    stream.resize(typeColon);
+                } else if (stream.empty()) {
+                    path.error = kErrorInvalidName;
+                    return;
+                }
+                if (name.empty() || HasReserved(stream, false, true)) {
+                    path.error = kErrorInvalidName;
+                    return;
+                }
+                path.stream = std::move(stream);
+            }
+        }
+        if (name.empty() || HasReserved(name, last && options.wildcards, path.raw)) {
+            path.error = kErrorInvalidName;
+            return;
+        }
+    }
+    if (!path.raw && path.Text().size() + 1 > kMaxPath) path.error = kErrorFilenameExcedRange;
+}
+
+WinPath ParseRaw(std::u16string_view rest, const ParseOptions& options) {
+    WinPath path;
+    path.raw = true;
+    if (rest.size() >= 4 && EqualNoCase(rest.substr(0, 4), u"UNC\\")) {
+        path.error = kErrorBadNetPath;
+        return path;
+    }
+    if (rest.size() < 2 || !IsAsciiLetter(rest[0]) || rest[1] != u':' ||
+        (rest.size() > 2 && rest[2] != u'\\')) {
+        path.error = kErrorInvalidName;
+        return path;
+    }
+    path.letter = UpperLetter(rest[0]);
+    if (rest.size() <= 3) {
+        path.trailingSeparator = rest.size() == 3;
+        return path;
+    }
+    const std::vector<std::u16string_view> pieces = SplitOn(rest.substr(3), u'\\');
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::u16string_view piece = pieces[i];
+        if (piece.empty() && i + 1 == pieces.size()) {
+            path.trailingSeparator = true;
+            break;
+        }
+        if (piece.empty() || piece == u"." || piece == u"..") {
+            path.error = kErrorInvalidName;
+            return path;
+        }
+        path.names.emplace_back(piece);
+    }
+    if (options.validate) Validate(path, options);
+    return path;
+}
+
+WinPath ParseNormal(std::u16string_view given, const ParseOptions& options) {
+    std::u16string text(given);
+    for (char16_t& c : text) {
+        if (c == u'/') c = u'\\';
+    }
+    WinPath path;
+    if (StartsWith(text, u"\\\\")) {
+        path.error = kErrorBadNetPath;
+        return path;
+    }
+    const WinPath current = CurrentFolder();
+    std::u16string_view tail = text;
+    if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == u':') {
+        path.letter = UpperLetter(text[0]);
+        tail.remove_prefix(2);
+        if ((tail.empty() || tail[0] != u'\\') && current.letter == path.letter) path.names = current.names;
+    } else {
+        path.letter = current.letter;
+        if (tail[0] != u'\\') path.names = current.names;
+    }
+    path.trailingSeparator = !tail.empty() && tail.back() == u'\\';
+    const std::vector<std::u16string_view> pieces = SplitOn(tail, u'\\');
+    size_t lastNamed = pieces.size();
+    while (lastNamed > 0 && pieces[lastNamed - 1].empty()) --lastNamed;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::u16string piece(pieces[i]);
+        if (piece.empty() || piece == u".") continue;
+        if (piece == u"..") {
+            if (!path.names.empty()) path.names.pop_back(); // never above the root
+            continue;
+        }
+        if (i + 1 == lastNamed && !path.trailingSeparator) {
+            // The last name loses all trailing dots and spaces.
+            const size_t keep = piece.find_last_not_of(u". ");
+            piece.resize(keep == std::u16string::npos ? 0 : keep + 1);
+        } else if (!AllDots(piece) && piece.back() == u'.') {
+            piece.pop_back(); // any other name loses one trailing dot
+        }
+        if (!piece.empty()) path.names.push_back(std::move(piece));
+    }
+    if (path.names.empty() && !tail.empty()) path.trailingSeparator = false;
+    if (options.validate) Validate(path, options);
+    return path;
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        uint32_t code = kReplacement;
+        size_t length = 1;
+        uint32_t minimum = 0;
+        if (lead < 0x80) {
+            code = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, minimum = 0x10000;
+        } else {
+            length = 0;
+        }
+        bool good = length > 0 && i + length <= text.size();
+        for (size_t k = 1; good && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) good = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (length > 1 && good && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
+            good = false;
+        }
+        if (!good) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = kReplacement;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string AnsiToWide(const char* text) {
+    if (text == nullptr || *text == '\0') return {};
+    const int32_t units = MultiByteToWideChar(kCodePageAnsi, text, -1, nullptr, 0);
+    if (units <= 0) return {};
+    std::u16string out(static_cast<size_t>(units), u'\0');
+    MultiByteToWideChar(kCodePageAnsi, text, -1, out.data(), units);
+    out.resize(static_cast<size_t>(units) - 1);
+    return out;
+}
+
+std::string WideToAnsi(std::u16string_view text) {
+    if (text.empty()) return {};
+    const std::u16string terminated(text);
+    const int32_t bytes = WideCharToMultiByte(kCodePageAnsi, terminated.c_str(), -1, nullptr, 0);
+    if (bytes <= 0) return {};
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(kCodePageAnsi, terminated.c_str(), -1, out.data(), bytes);
+    out.resize(static_cast<size_t>(bytes) - 1);
+    return out;
+}
+
+char16_t UpperUnit(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+    if (c == 0xFF) return 0x178;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return static_cast<char16_t>(c & ~1u);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+        return (c & 1u) ? c : static_cast<char16_t>(c - 1);
+    }
+    if (c == 0x3C2) return 0x3A3;
+    if (c >= 0x3B1 && c <= 0x3C9) return static_cast<char16_t>(c - 32);
+    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+    if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 32);
+    return c;
+}
+
+std::u16string UpperCase(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) c = UpperUnit(c);
+    return out;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (UpperUnit(a[i]) != UpperUnit(b[i])) return false;
+    }
+    return true;
+}
+
+std::u16string WinPath::Text() const {
+    std::u16string text;
+    text.push_back(static_cast<char16_t>(letter));
+    text += u":\\";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text.push_back(u'\\');
+        text += names[i];
+    }
+    return text;
+}
+
+WinPath ParseWinPath(std::u16string_view path, const ParseOptions& options) {
+    WinPath parsed;
+    if (path.empty()) {
+        parsed.error = kErrorPathNotFound;
+        return parsed;
+    }
+    if (StartsWith(path, u"\\\\.\\")) {
+        const std::u16string_view rest = path.substr(4);
+        if (rest.size() == 2 && IsAsciiLetter(rest[0]) && rest[1] == u':') {
+            parsed.device = true;
+            parsed.letter = UpperLetter(rest[0]);
+        } else {
+            parsed.error = kErrorFileNotFound;
+        }
+        return parsed;
+    }
+    if (StartsWith(path, u"\\\\?\\")) return ParseRaw(path.substr(4), options);
+    return ParseNormal(path, options);
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name) {
+    const std::string exact = Utf16ToUtf8(name);
+    struct stat st;
+    if (lstat(JoinHost(folder, exact).c_str(), &st) == 0) return exact;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return std::nullopt;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view hostName(entry->d_name);
+        if (hostName == "." || hostName == "..") continue;
+        if (EqualNoCase(Utf8ToUtf16(hostName), name)) return std::string(hostName);
+    }
+    return std::nullopt;
+}
+
+HostPath ResolveHostPath(const WinPath& win) {
+    HostPath host;
+    host.win = win;
+    if (win.error != 0) {
+        host.error = win.error;
+        return host;
+    }
+    if (!SnapshotDrive(win.letter, &host.drive)) {
+        host.error = kErrorPathNotFound;
+        return host;
+    }
+    if (!host.drive.mediumPresent) {
+        host.error = kErrorNotReady;
+        return host;
+    }
+    std::string folder = host.drive.hostFolder;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        host.error = kErrorPathNotFound;
+        return host;
+    }
+    if (win.names.empty()) {
+        host.isRoot = true;
+        host.folder = folder;
+        host.path = folder;
+        host.exists = true;
+        host.st = st;
+    }
+    for (size_t i = 0; i < win.names.size(); ++i) {
+        const std::u16string& name = win.names[i];
+        if (name.size() > host.drive.maximumComponentLength) {
+            host.error = kErrorFilenameExcedRange;
+            return host;
+        }
+        const std::optional<std::string> child = FindHostChild(folder, name);
+        if (i + 1 < win.names.size()) {
+            const std::string next = child ? JoinHost(folder, *child) : std::string();
+            if (!child || stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                host.error = kErrorPathNotFound;
+                return host;
+            }
+            folder = next;
+            continue;
+        }
+        host.folder = folder;
+        host.givenName = Utf16ToUtf8(name);
+        host.path = JoinHost(folder, child ? *child : host.givenName);
+        host.exists = child && stat(host.path.c_str(), &host.st) == 0;
+    }
+    if (!win.stream.empty()) {
+        if ((host.drive.fileSystemFlags & kFileNamedStreams) == 0) {
+            host.error = kErrorInvalidName;
+            return host;
+        }
+        if (!host.exists) {
+            host.error = kErrorFileNotFound;
+            return host;
+        }
+        host.streamFolder = StreamFolderOf(host.st);
+        const std::optional<std::string> child = FindHostChild(host.streamFolder, win.stream);
+        host.streamPath = JoinHost(host.streamFolder, child ? *child : Utf16ToUtf8(win.stream));
+        host.streamExists = child && stat(host.streamPath.c_str(), &host.streamSt) == 0;
+    }
+    return host;
+}
+
+HostPath ResolvePath(std::u16string_view path, const ParseOptions& options) {
+    return ResolveHostPath(ParseWinPath(path, options));
+}
+
+} // namespace win32::detail

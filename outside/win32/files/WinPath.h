@@ -1,0 +1,87 @@
+// Windows path texts of the file stand-in (internal): conversions, case, parsing, host resolution.
+#pragma once
+
+#include "outside/win32/files/Drives.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win32::detail {
+
+// UTF-8 (host names) and UTF-16 (Windows names). Bad sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+// 8-bit text of the ANSI code page to UTF-16 and back ('?' for what the code page lacks).
+std::u16string AnsiToWide(const char* text);
+std::string WideToAnsi(std::u16string_view text);
+
+// The upper-case form of one unit: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and
+// full-width Latin letters; every other unit is its own upper case.
+char16_t UpperUnit(char16_t unit);
+std::u16string UpperCase(std::u16string_view text);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+
+// A parsed Windows path: the drive letter and the names below its root.
+struct WinPath {
+    uint32_t error = 0;  // Windows error of a path that cannot be used
+    bool device = false; // "\\.\X:": the drive's volume
+    bool raw = false;    // written with the "\\?\" prefix
+    char letter = 0;     // upper case
+    std::vector<std::u16string> names;
+    std::u16string stream; // named stream of the last name; empty for the data
+    bool trailingSeparator = false;
+
+    // "X:\name\name" (a root is "X:\"), without the stream.
+    std::u16string Text() const;
+};
+
+struct ParseOptions {
+    bool wildcards = false; // '*' and '?' allowed in the last name
+    bool validate = true;   // check characters and lengths and split off the stream
+};
+
+// Parses a path as the calls take it (see Files.h); relative forms use the current folder.
+WinPath ParseWinPath(std::u16string_view path, const ParseOptions& options = {});
+
+// The process's current folder (a parsed absolute path) and its replacement.
+WinPath CurrentFolder();
+void SetCurrentFolder(const WinPath& folder);
+
+// A copy of a mapped drive's settings; false when the letter is not mapped.
+bool SnapshotDrive(char letter, DriveConfig* config);
+
+// Where a parsed path lies on the host.
+struct HostPath {
+    uint32_t error = 0; // kErrorPathNotFound for a missing folder on the way, etc.
+    WinPath win;
+    DriveConfig drive;
+    bool isRoot = false;
+    std::string folder;    // host folder that holds the entry (the drive's folder for a root)
+    std::string path;      // host path of the entry: its name as found, or as given when missing
+    std::string givenName; // the last name as given, UTF-8
+    bool exists = false;
+    struct stat st = {}; // of the entry when it exists
+    // Named stream (win.stream not empty); the file itself must exist.
+    std::string streamFolder; // the store folder of the file; may not exist yet
+    std::string streamPath;   // the stream's host file: as found, or as given when missing
+    bool streamExists = false;
+    struct stat streamSt = {};
+
+    bool IsDirectory() const { return exists && S_ISDIR(st.st_mode); }
+};
+
+// Resolves a parsed path: each name is looked up as written, then without regard to case.
+HostPath ResolveHostPath(const WinPath& path);
+// ParseWinPath and ResolveHostPath in one.
+HostPath ResolvePath(std::u16string_view path, const ParseOptions& options = {});
+
+// The host name of the entry of folder whose name equals name without regard to case.
+std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name);
+std::string JoinHost(const std::string& folder, const std::string& name);
+
+} // namespace win32::detail

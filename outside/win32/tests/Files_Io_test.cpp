@@ -1,0 +1,271 @@
+// Tests of the Windows file stand-in's reads and writes: pointer, size, overlapped I/O, full drives.
+#include "outside/win32/Threads.h"
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/files/Kernel.h"
+#include "outside/win32/tests/Files_TestDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace win32::filetest {
+namespace {
+
+using FilesIo = TestDrive;
+using FilesOverlapped = TestDrive;
+using FilesCapacity = TestDrive;
+
+class OpenFile {
+public:
+    OpenFile(const char* path, uint32_t access, uint32_t flags = 0)
+        : handle_(CreateFileA(path, access, kFileShareRead | kFileShareWrite, nullptr, kOpenAlways, flags,
+                              nullptr)) {}
+    ~OpenFile() {
+        if (handle_ != kInvalidHandleValue) CloseHandle(handle_);
+    }
+    Handle get() const { return handle_; }
+
+private:
+    Handle handle_;
+};
+
+TEST_F(FilesIo, SequentialReadsAndWritesMoveThePointer) {
+    OpenFile file("T:\\f", kGenericRead | kGenericWrite);
+    ASSERT_NE(file.get(), kInvalidHandleValue);
+    uint32_t count = 0;
+    ASSERT_TRUE(WriteFile(file.get(), "0123456789", 10, &count, nullptr));
+    EXPECT_EQ(count, 10u);
+    EXPECT_EQ(SetFilePointer(file.get(), 0, nullptr, kFileCurrent), 10u);
+    ASSERT_EQ(SetFilePointer(file.get(), 4, nullptr, kFileBegin), 4u);
+    char buffer[16] = {};
+    ASSERT_TRUE(ReadFile(file.get(), buffer, 3, &count, nullptr));
+    EXPECT_EQ(std::string(buffer, count), "456");
+    ASSERT_TRUE(ReadFile(file.get(), buffer, 16, &count, nullptr));
+    EXPECT_EQ(std::string(buffer, count), "789");
+    ASSERT_TRUE(ReadFile(file.get(), buffer, 16, &count, nullptr)); // the end: success, no bytes
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(FilesIo, FilePointerMoves) {
+    OpenFile file("T:\\f", kGenericRead | kGenericWrite);
+    uint32_t count = 0;
+    ASSERT_TRUE(WriteFile(file.get(), "0123456789", 10, &count, nullptr));
+    struct Row {
+        int32_t low;
+        bool withHigh;
+        int32_t high;
+        uint32_t origin;
+        uint32_t result;
+        int32_t highAfter;
+        uint32_t error;
+    };
+    const Row rows[] = {
+        {3, false, 0, kFileBegin, 3, 0, 0},
+        {2, false, 0, kFileCurrent, 5, 0, 0},
+        {-1, false, 0, kFileEnd, 9, 0, 0},
+        {0, true, 1, kFileBegin, 0, 1, 0},              // 4 GiB
+        {-2, true, -1, kFileCurrent, 0xFFFFFFFE, 0, 0}, // 4 GiB - 2
+        {-1, false, 0, kFileBegin, kInvalidSetFilePointer, 0, kErrorNegativeSeek},
+        {0, false, 0, 3, kInvalidSetFilePointer, 0, kErrorInvalidParameter},
+    };
+    for (const Row& row : rows) {
+        int32_t high = row.high;
+        SetLastError(0);
+        EXPECT_EQ(SetFilePointer(file.get(), row.low, row.withHigh ? &high : nullptr, row.origin),
+                  row.result);
+        if (row.withHigh) {
+            EXPECT_EQ(high, row.highAfter);
+        }
+        EXPECT_EQ(GetLastError(), row.error);
+    }
+    int64_t position = 0;
+    EXPECT_TRUE(SetFilePointerEx(file.get(), 0, &position, kFileCurrent));
+    EXPECT_EQ(position, 0xFFFFFFFELL); // failed moves left the pointer alone
+}
+
+TEST_F(FilesIo, EndOfFileAndSize) {
+    OpenFile file("T:\\f", kGenericRead | kGenericWrite);
+    uint32_t count = 0;
+    ASSERT_TRUE(WriteFile(file.get(), "0123456789", 10, &count, nullptr));
+    ASSERT_EQ(SetFilePointer(file.get(), 4, nullptr, kFileBegin), 4u);
+    ASSERT_TRUE(SetEndOfFile(file.get()));
+    uint32_t high = 99;
+    EXPECT_EQ(GetFileSize(file.get(), &high), 4u);
+    EXPECT_EQ(high, 0u);
+    int32_t far = 1;
+    ASSERT_EQ(SetFilePointer(file.get(), 16, &far, kFileBegin), 16u);
+    ASSERT_TRUE(SetEndOfFile(file.get())); // sparse on the host
+    EXPECT_EQ(GetFileSize(file.get(), &high), 16u);
+    EXPECT_EQ(high, 1u);
+    EXPECT_TRUE(FlushFileBuffers(file.get()));
+}
+
+TEST_F(FilesIo, AccessIsChecked) {
+    MakeFile("T:\\f", "data");
+    OpenFile reader("T:\\f", kGenericRead);
+    uint32_t count = 0;
+    char buffer[4];
+    EXPECT_FALSE(WriteFile(reader.get(), "x", 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(SetEndOfFile(reader.get()));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(FlushFileBuffers(reader.get()));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    const Handle writer =
+        CreateFileA("T:\\f", kGenericWrite, kFileShareRead, nullptr, kOpenExisting, 0, nullptr);
+    EXPECT_FALSE(ReadFile(writer, buffer, 4, &count, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    CloseHandle(writer);
+}
+
+TEST_F(FilesIo, ClosedAndBadHandlesAreRefused) {
+    MakeFile("T:\\f", "data");
+    const Handle file = CreateFileA("T:\\f", kGenericRead, 0, nullptr, kOpenExisting, 0, nullptr);
+    ASSERT_TRUE(CloseHandle(file));
+    uint32_t count = 0;
+    char buffer[4];
+    const Handle bad[] = {file, nullptr, kInvalidHandleValue, reinterpret_cast<Handle>(0x12345)};
+    for (const Handle handle : bad) {
+        SetLastError(0);
+        EXPECT_FALSE(CloseHandle(handle));
+        EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+        EXPECT_FALSE(ReadFile(handle, buffer, 4, &count, nullptr));
+        EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+        EXPECT_EQ(GetFileSize(handle, nullptr), kInvalidFileSize);
+        EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+    }
+}
+
+TEST_F(FilesOverlapped, ImmediateCompletionSetsTheEventButNotAtTheEnd) {
+    MakeFile("T:\\f", "0123456789");
+    OpenFile file("T:\\f", kGenericRead, kFileFlagOverlapped);
+    const Handle event = CreateEvent(false, false);
+    Overlapped overlapped;
+    overlapped.offset = 6;
+    overlapped.event = event;
+    char buffer[16] = {};
+    uint32_t count = 0;
+    ASSERT_TRUE(ReadFile(file.get(), buffer, 16, &count, &overlapped));
+    EXPECT_EQ(std::string(buffer, count), "6789");
+    EXPECT_EQ(WaitForSingleObject(event, 0), kWaitObject0);
+    uint32_t transferred = 0;
+    EXPECT_TRUE(GetOverlappedResult(file.get(), &overlapped, &transferred, true));
+    EXPECT_EQ(transferred, 4u);
+
+    overlapped.offset = 10;
+    EXPECT_FALSE(ReadFile(file.get(), buffer, 16, &count, &overlapped));
+    EXPECT_EQ(GetLastError(), kErrorHandleEof);
+    EXPECT_EQ(WaitForSingleObject(event, 0), kWaitTimeout);
+    EXPECT_FALSE(GetOverlappedResult(file.get(), &overlapped, &transferred, false));
+    EXPECT_EQ(GetLastError(), kErrorHandleEof);
+    EXPECT_EQ(transferred, 0u);
+
+    // The record is needed on such a handle; the file pointer does not matter.
+    EXPECT_FALSE(ReadFile(file.get(), buffer, 4, &count, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+    CloseHandle(event);
+}
+
+TEST_F(FilesOverlapped, DeferredCompletionAnswersPendingAndCompletesElsewhere) {
+    MakeFile("T:\\f", "0123456789");
+    OpenFile file("T:\\f", kGenericRead | kGenericWrite, kFileFlagOverlapped);
+    SetOverlappedCompletion(OverlappedCompletion::Deferred);
+    const Handle event = CreateEvent(false, false);
+    Overlapped overlapped;
+    overlapped.offset = 2;
+    overlapped.event = event;
+    char buffer[4] = {};
+    EXPECT_FALSE(ReadFile(file.get(), buffer, 4, nullptr, &overlapped));
+    EXPECT_EQ(GetLastError(), kErrorIoPending);
+    EXPECT_EQ(WaitForSingleObject(event, kInfinite), kWaitObject0);
+    uint32_t transferred = 0;
+    EXPECT_TRUE(GetOverlappedResult(file.get(), &overlapped, &transferred, false));
+    EXPECT_EQ(std::string(buffer, transferred), "2345");
+
+    Overlapped write;
+    write.offset = 10;
+    EXPECT_FALSE(WriteFile(file.get(), "AB", 2, nullptr, &write));
+    EXPECT_EQ(GetLastError(), kErrorIoPending);
+    EXPECT_TRUE(GetOverlappedResult(file.get(), &write, &transferred, true)); // no event: waits all the same
+    EXPECT_EQ(transferred, 2u);
+
+    Overlapped atEnd;
+    atEnd.offset = 12;
+    atEnd.event = event;
+    EXPECT_FALSE(ReadFile(file.get(), buffer, 4, nullptr, &atEnd));
+    EXPECT_EQ(GetLastError(), kErrorIoPending);
+    EXPECT_FALSE(GetOverlappedResult(file.get(), &atEnd, &transferred, true));
+    EXPECT_EQ(GetLastError(), kErrorHandleEof);
+    CloseHandle(event);
+    char all[16] = {};
+    Overlapped whole;
+    SetOverlappedCompletion(OverlappedCompletion::Immediate);
+    ASSERT_TRUE(ReadFile(file.get(), all, sizeof all, nullptr, &whole));
+    EXPECT_STREQ(all, "0123456789AB");
+}
+
+TEST_F(FilesOverlapped, HeldCompletionsStayPendingUntilReleased) {
+    MakeFile("T:\\f", "0123456789");
+    OpenFile file("T:\\f", kGenericRead, kFileFlagOverlapped);
+    SetOverlappedCompletion(OverlappedCompletion::Held);
+    Overlapped overlapped;
+    char buffer[4] = {};
+    EXPECT_FALSE(ReadFile(file.get(), buffer, 4, nullptr, &overlapped));
+    EXPECT_EQ(GetLastError(), kErrorIoPending);
+    uint32_t transferred = 99;
+    EXPECT_FALSE(GetOverlappedResult(file.get(), &overlapped, &transferred, false));
+    EXPECT_EQ(GetLastError(), kErrorIoIncomplete);
+    SetOverlappedCompletion(OverlappedCompletion::Immediate);
+    EXPECT_TRUE(GetOverlappedResult(file.get(), &overlapped, &transferred, true));
+    EXPECT_EQ(std::string(buffer, transferred), "0123");
+}
+
+TEST_F(FilesOverlapped, ARecordOnAPlainHandleCompletesAtOnce) {
+    MakeFile("T:\\f", "0123456789");
+    OpenFile file("T:\\f", kGenericRead);
+    const Handle event = CreateEvent(true, false);
+    Overlapped overlapped;
+    overlapped.offset = 8;
+    overlapped.event = event;
+    char buffer[8] = {};
+    uint32_t count = 0;
+    ASSERT_TRUE(ReadFile(file.get(), buffer, 8, &count, &overlapped));
+    EXPECT_EQ(std::string(buffer, count), "89");
+    EXPECT_EQ(WaitForSingleObject(event, 0), kWaitObject0);
+    EXPECT_EQ(SetFilePointer(file.get(), 0, nullptr, kFileCurrent), 10u);
+    CloseHandle(event);
+}
+
+TEST_F(FilesCapacity, WritesStopAtTheDriveCapacity) {
+    DriveConfig small = Config();
+    small.capacityBytes = 4096;
+    small.bytesPerSector = 2048;
+    ASSERT_TRUE(MapDrive('T', small));
+    MakeFile("T:\\a", std::string(1000, 'a'));
+    uint64_t freeBytes = 0, total = 0, totalFree = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceExA("T:\\", &freeBytes, &total, &totalFree));
+    EXPECT_EQ(total, 4096u);
+    EXPECT_EQ(freeBytes, 3096u);
+    EXPECT_EQ(totalFree, 3096u);
+    uint32_t sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    ASSERT_TRUE(
+        GetDiskFreeSpaceA("T:\\", &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters));
+    EXPECT_EQ(bytesPerSector, 2048u);
+    EXPECT_EQ(sectorsPerCluster, 2u);
+    EXPECT_EQ(totalClusters, 1u);
+
+    OpenFile file("T:\\b", kGenericWrite);
+    const std::string big(3097, 'b');
+    uint32_t count = 0;
+    EXPECT_FALSE(WriteFile(file.get(), big.data(), static_cast<uint32_t>(big.size()), &count, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorDiskFull);
+    EXPECT_TRUE(WriteFile(file.get(), big.data(), 3096, &count, nullptr));
+    EXPECT_EQ(SetFilePointer(file.get(), 1, nullptr, kFileCurrent), 3097u);
+    EXPECT_FALSE(SetEndOfFile(file.get()));
+    EXPECT_EQ(GetLastError(), kErrorDiskFull);
+}
+
+} // namespace
+} // namespace win32::filetest

@@ -1,0 +1,182 @@
+// Tests of the Windows file stand-in's paths: full paths, drives, case, the "\\?\" prefix, bad names.
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/tests/Files_TestDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace win32::filetest {
+namespace {
+
+using FilesPaths = TestDrive;
+
+std::string FullPath(const char* path) {
+    char buffer[512];
+    const uint32_t length = GetFullPathNameA(path, sizeof buffer, buffer, nullptr);
+    if (length == 0 || length >= sizeof buffer) return "<error " + std::to_string(GetLastError()) + ">";
+    return std::string(buffer, length);
+}
+
+TEST_F(FilesPaths, FullPathsResolveAgainstTheCurrentFolder) {
+    MakeHostFile("work/x", "");
+    ASSERT_TRUE(SetCurrentDirectoryA("T:\\work"));
+    struct Row {
+        const char* path;
+        const char* full;
+    };
+    const Row rows[] = {
+        {"a\\b", "T:\\work\\a\\b"},
+        {"\\x", "T:\\x"},
+        {"T:x", "T:\\work\\x"},
+        {"C:x", "C:\\x"},
+        {"T:\\a\\..\\b", "T:\\b"},
+        {"T:\\..\\..\\x", "T:\\x"},
+        {"T:/a/b/", "T:\\a\\b\\"},
+        {"T:\\a\\\\b", "T:\\a\\b"},
+        {"T:\\a\\.\\b. .", "T:\\a\\b"},
+        {"T:\\a.\\b", "T:\\a\\b"},
+        {"t:\\a", "T:\\a"},
+        {"T:", "T:\\work"},
+        {"C:", "C:\\"},
+        {"\\\\?\\T:\\a\\..\\b", "\\\\?\\T:\\a\\..\\b"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(FullPath(row.path), row.full) << row.path;
+}
+
+TEST_F(FilesPaths, FullPathAnswersTheSizeNeededAndTheLastName) {
+    char small[4];
+    EXPECT_EQ(GetFullPathNameA("T:\\abc\\def", sizeof small, small, nullptr), 11u);
+    char buffer[32];
+    char* name = nullptr;
+    ASSERT_EQ(GetFullPathNameA("T:\\abc\\def", sizeof buffer, buffer, &name), 10u);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "def");
+    ASSERT_EQ(GetFullPathNameA("T:\\abc\\", sizeof buffer, buffer, &name), 7u);
+    EXPECT_EQ(name, nullptr);
+}
+
+TEST_F(FilesPaths, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
+    MakeHostFile("Folder/File.TXT", "abc");
+    EXPECT_EQ(GetFileAttributesA("T:\\FOLDER\\file.txt"), kFileAttributeArchive);
+    EXPECT_EQ(ReadAll("t:\\folder\\FILE.txt"), "abc");
+    FindDataA found;
+    const Handle search = FindFirstFileA("T:\\folder\\FILE.TXT", &found);
+    ASSERT_NE(search, kInvalidHandleValue);
+    EXPECT_STREQ(found.fileName, "File.TXT");
+    EXPECT_STREQ(found.alternateFileName, ""); // no 8.3 names
+    FindClose(search);
+}
+
+TEST_F(FilesPaths, ANameThatDiffersOnlyInCaseExists) {
+    MakeHostFile("Folder/File.txt", "");
+    EXPECT_FALSE(CreateDirectoryA("T:\\folder", nullptr));
+    EXPECT_EQ(GetLastError(), kErrorAlreadyExists);
+    EXPECT_EQ(CreateFileA("T:\\FOLDER\\FILE.TXT", kGenericWrite, 0, nullptr, kCreateNew, 0, nullptr),
+              kInvalidHandleValue);
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    EXPECT_FALSE(std::filesystem::exists(Host() / "folder"));
+}
+
+TEST_F(FilesPaths, DotDotNeverLeavesTheDrive) {
+    // The stream store is the drive folder's sibling on the host.
+    EXPECT_EQ(GetFileAttributesA("T:\\..\\streams"), kInvalidFileAttributes);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_EQ(GetFileAttributesA("T:\\..\\..\\.."), kFileAttributeDirectory); // the drive's root
+}
+
+TEST_F(FilesPaths, BadPathsGiveTheirErrors) {
+    MakeHostFile("dir/file", "");
+    DriveConfig empty = Config();
+    empty.mediumPresent = false;
+    ASSERT_TRUE(MapDrive('E', empty));
+    const std::string longName = "T:\\" + std::string(300, 'n');
+    const std::string longRaw = "\\\\?\\T:\\" + std::string(200, 'a') + "\\" + std::string(200, 'b');
+    const std::u16string longRawWide(longRaw.begin(), longRaw.end());
+    struct Row {
+        const char* path;
+        uint32_t error;
+    };
+    const Row rows[] = {
+        {"Q:\\x", kErrorPathNotFound},            // unmapped drive
+        {"T:\\missing\\x", kErrorPathNotFound},   // missing folder on the way
+        {"T:\\dir\\file\\x", kErrorPathNotFound}, // a file on the way
+        {"T:\\missing", kErrorFileNotFound},
+        {"E:\\x", kErrorNotReady}, // no medium
+        {"T:\\a|b", kErrorInvalidName},
+        {"T:\\a*b", kErrorInvalidName},
+        {"T:\\a\"b", kErrorInvalidName},
+        {"T:\\a:b:c", kErrorInvalidName},
+        {"T:\\dir:x\\y", kErrorInvalidName},
+        {"\\\\server\\share\\x", kErrorBadNetPath},
+        {"", kErrorPathNotFound},
+        {longName.c_str(), kErrorFilenameExcedRange},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesA(row.path), kInvalidFileAttributes) << row.path;
+        EXPECT_EQ(GetLastError(), row.error) << row.path;
+    }
+    // Long paths work with the prefix.
+    const std::u16string folder = longRawWide.substr(0, longRawWide.find_last_of(u'\\'));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    EXPECT_TRUE(CreateDirectoryW(longRawWide.c_str(), nullptr)) << GetLastError();
+}
+
+TEST_F(FilesPaths, TheLongPathPrefixSkipsNormalisation) {
+    MakeHostFile("a/b", "");
+    struct Row {
+        const char16_t* path;
+        uint32_t attributes;
+        uint32_t error;
+    };
+    const Row rows[] = {
+        {u"\\\\?\\T:\\a\\b", kFileAttributeArchive, 0},
+        {u"\\\\?\\t:\\A\\B", kFileAttributeArchive, 0},
+        {u"\\\\?\\T:\\", kFileAttributeDirectory, 0},
+        {u"\\\\?\\T:\\a\\", kFileAttributeDirectory, 0},
+        {u"\\\\?\\T:\\a\\..\\a\\b", kInvalidFileAttributes, kErrorInvalidName},
+        {u"\\\\?\\T:\\a\\.\\b", kInvalidFileAttributes, kErrorInvalidName},
+        {u"\\\\?\\T:\\a/b", kInvalidFileAttributes, kErrorInvalidName},
+        {u"\\\\?\\T:\\a\\\\b", kInvalidFileAttributes, kErrorInvalidName},
+        {u"\\\\?\\T:\\a<b", kInvalidFileAttributes, kErrorInvalidName},
+        {u"\\\\?\\T:a", kInvalidFileAttributes, kErrorInvalidName},
+        {u"\\\\?\\UNC\\server\\share", kInvalidFileAttributes, kErrorBadNetPath},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesW(row.path), row.attributes);
+        EXPECT_EQ(GetLastError(), row.error);
+    }
+}
+
+TEST_F(FilesPaths, WideAndAnsiNamesMeetOnTheHostAsUtf8) {
+    // "é" is 0xE9 in the ANSI code page 1252.
+    MakeFile("T:\\caf\xE9.txt", "x");
+    EXPECT_TRUE(std::filesystem::exists(Host() / "caf\xC3\xA9.txt"));
+    EXPECT_EQ(GetFileAttributesW(u"T:\\CAF\u00C9.TXT"), kFileAttributeArchive);
+    // A name the code page cannot show reads back with '?' in the 8-bit form.
+    MakeHostFile("\xCE\xA9.txt", ""); // Greek capital omega
+    FindDataA found;
+    const Handle search = FindFirstFileA("T:\\*.txt", &found);
+    ASSERT_NE(search, kInvalidHandleValue);
+    EXPECT_STREQ(found.fileName, "caf\xE9.txt");
+    ASSERT_TRUE(FindNextFileA(search, &found));
+    EXPECT_STREQ(found.fileName, "?.txt");
+    FindClose(search);
+}
+
+TEST_F(FilesPaths, CurrentFolderMustExist) {
+    MakeHostFile("file", "");
+    EXPECT_FALSE(SetCurrentDirectoryA("T:\\missing"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_FALSE(SetCurrentDirectoryA("T:\\file"));
+    EXPECT_EQ(GetLastError(), kErrorDirectory);
+    ASSERT_TRUE(SetCurrentDirectoryA("T:\\"));
+    EXPECT_EQ(GetFileAttributesA("file"), kFileAttributeArchive);
+}
+
+} // namespace
+} // namespace win32::filetest
