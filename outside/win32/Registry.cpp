@@ -1,0 +1,406 @@
+// Registry of the Windows kernel stand-in over text files: hive loading, saving, key paths and the value
+// calls.
+#include "outside/win32/Registry.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win32 {
+
+struct RegistryKey {
+    int hive = 0;     // index into kHiveNames
+    std::string path; // canonical spelling, names joined by single backslashes; "" for the root
+    bool canSetValues = false;
+    bool canCreateKeys = false;
+};
+
+namespace {
+
+constexpr const char* kHiveNames[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+constexpr size_t kMaxKeyNameLength = 255;
+// A hive file larger than this is not read (kErrorCantOpen): the store holds settings only.
+constexpr uintmax_t kMaxHiveFileBytes = 64u << 20;
+
+struct Value {
+    std::string name;
+    uint32_t type = kRegNone;
+    std::vector<uint8_t> data;
+};
+
+struct Key {
+    std::string path;
+    std::vector<Value> values;
+};
+
+struct Hive {
+    std::vector<Key> keys; // every key but the root, which always exists and has its own entry
+    Key root;
+};
+
+std::mutex g_mutex;                  // serialises every call of this process
+std::set<const RegistryKey*> g_open; // handles given out and not closed
+RegistryKey g_roots[2] = {{0, "", true, true}, {1, "", true, true}};
+std::atomic<uint32_t> g_tempCounter{0};
+
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
+
+std::filesystem::path StoreFolder() {
+    const char* folder = std::getenv("CORVANE_WIN32_REGISTRY");
+    if (folder != nullptr && folder[0] != '\0') return folder;
+    return "/tmp/corvane-win32-registry-" + std::to_string(getuid());
+}
+
+std::filesystem::path HiveFile(int hive) {
+    return StoreFolder() / (std::string(kHiveNames[hive]) + ".hive");
+}
+
+// ---- The text form: names escaped as %XX outside the printable range and for the characters
+// that structure the file.
+
+bool NeedsEscape(unsigned char c) {
+    return c < 0x21 || c > 0x7E || c == '%' || c == '=' || c == '[' || c == ']' || c == ';';
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (NeedsEscape(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        const int high = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+// Splits a path into names; false when one is empty or too long.
+bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
+    names.clear();
+    if (path.empty()) return true;
+    size_t start = 0;
+    while (true) {
+        const size_t end = path.find('\\', start);
+        const std::string_view name =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (name.empty() || name.size() > kMaxKeyNameLength) return false;
+        names.push_back(name);
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+Key* FindKey(Hive& hive, std::string_view path) {
+    if (path.empty()) return &hive.root;
+    for (Key& key : hive.keys) {
+        if (EqualNoCase(key.path, path)) return &key;
+    }
+    return nullptr;
+}
+
+Value* FindValue(Key& key, std::string_view name) {
+    for (Value& value : key.values) {
+        if (EqualNoCase(value.name, name)) return &value;
+    }
+    return nullptr;
+}
+
+void ParseValueLine(std::string_view line, Key& key) {
+    const size_t equals = line.find('=');
+    const size_t colon = line.find(':', equals);
+    if (equals == line.npos || colon == line.npos) return;
+    Value value;
+    if (!Unescape(line.substr(0, equals), value.name)) return;
+    const std::string_view typeText = line.substr(equals + 1, colon - equals - 1);
+    if (typeText.empty() || typeText.size() > 10) return;
+    uint64_t type = 0;
+    for (const char c : typeText) {
+        if (c < '0' || c > '9') return;
+        type = type * 10 + uint64_t(c - '0');
+    }
+    if (type > UINT32_MAX) return;
+    value.type = uint32_t(type);
+    const std::string_view hex = line.substr(colon + 1);
+    if (hex.size() % 2 != 0) return;
+    value.data.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return;
+        value.data.push_back(uint8_t(high * 16 + low));
+    }
+    if (Value* existing = FindValue(key, value.name)) {
+        *existing = std::move(value);
+    } else {
+        key.values.push_back(std::move(value));
+    }
+}
+
+// Reads a hive; a missing file is an empty hive. 0 or kErrorCantOpen.
+uint32_t LoadHive(int hiveIndex, Hive& hive) {
+    const std::filesystem::path file = HiveFile(hiveIndex);
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return kErrorSuccess;
+    if (error || status.type() != std::filesystem::file_type::regular) return kErrorCantOpen;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > kMaxHiveFileBytes) return kErrorCantOpen;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return kErrorCantOpen;
+
+    Key* current = nullptr;
+    std::string line;
+    std::string path;
+    std::vector<std::string_view> names;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            current = nullptr;
+            if (line.back() != ']' || line.size() < 2) continue;
+            if (!Unescape(std::string_view(line).substr(1, line.size() - 2), path)) continue;
+            if (!SplitPath(path, names)) continue;
+            current = FindKey(hive, path);
+            if (current == nullptr) {
+                hive.keys.push_back(Key{path, {}});
+                current = &hive.keys.back();
+            }
+            continue;
+        }
+        if (current != nullptr) ParseValueLine(line, *current);
+    }
+    if (in.bad()) return kErrorCantOpen;
+    return kErrorSuccess;
+}
+
+void AppendKey(std::string& out, const Key& key) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '[';
+    AppendEscaped(out, key.path);
+    out += "]\n";
+    for (const Value& value : key.values) {
+        AppendEscaped(out, value.name);
+        out += '=';
+        out += std::to_string(value.type);
+        out += ':';
+        for (const uint8_t byte : value.data) {
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+        out += '\n';
+    }
+}
+
+// Writes a hive whole through a temporary file. 0 or kErrorCantWrite.
+uint32_t SaveHive(int hiveIndex, const Hive& hive) {
+    std::string text = "; registry hive ";
+    text += kHiveNames[hiveIndex];
+    text += '\n';
+    AppendKey(text, hive.root);
+    for (const Key& key : hive.keys) AppendKey(text, key);
+
+    const std::filesystem::path file = HiveFile(hiveIndex);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return kErrorCantWrite;
+    std::filesystem::path temporary = file;
+    temporary += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_tempCounter.fetch_add(1));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), std::streamsize(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temporary, error);
+            return kErrorCantWrite;
+        }
+    }
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return kErrorCantWrite;
+    }
+    return kErrorSuccess;
+}
+
+// The key a handle stands for; null when it is neither a root nor open.
+RegistryKey* Resolve(HKey key) {
+    if (key == kHKeyCurrentUser) return &g_roots[0];
+    if (key == kHKeyLocalMachine) return &g_roots[1];
+    if (key != nullptr && g_open.count(key) != 0) return key;
+    return nullptr;
+}
+
+// The full path of subKey below parent, checked; false for a bad path.
+bool FullPath(const RegistryKey& parent, const char* subKey, std::string& path) {
+    path = parent.path;
+    if (subKey == nullptr || subKey[0] == '\0') return true;
+    if (!path.empty()) path += '\\';
+    path += subKey;
+    std::vector<std::string_view> names;
+    return SplitPath(path, names);
+}
+
+uint32_t NewHandle(int hive, std::string path, bool canSetValues, bool canCreateKeys, HKey* result) {
+    try {
+        auto* handle = new RegistryKey{hive, std::move(path), canSetValues, canCreateKeys};
+        g_open.insert(handle);
+        *result = handle;
+        return kErrorSuccess;
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+}
+
+} // namespace
+
+uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
+    if (result == nullptr) return kErrorInvalidParameter;
+    std::lock_guard lock(g_mutex);
+    const RegistryKey* parent = Resolve(key);
+    if (parent == nullptr) return kErrorInvalidHandle;
+    std::string path;
+    if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
+    Hive hive;
+    if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
+    if (FindKey(hive, path) == nullptr) {
+        if (!parent->canCreateKeys) return kErrorAccessDenied;
+        // Every missing key on the way is created, in order from the top.
+        std::vector<std::string_view> names;
+        SplitPath(path, names);
+        std::string prefix;
+        for (const std::string_view name : names) {
+            if (!prefix.empty()) prefix += '\\';
+            prefix += name;
+            if (FindKey(hive, prefix) == nullptr) hive.keys.push_back(Key{prefix, {}});
+        }
+        if (const uint32_t status = SaveHive(parent->hive, hive); status != kErrorSuccess) return status;
+    } else {
+        path = FindKey(hive, path)->path; // the spelling it was created with
+    }
+    return NewHandle(parent->hive, std::move(path), true, true, result);
+}
+
+uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint32_t access, HKey* result) {
+    if (result == nullptr) return kErrorInvalidParameter;
+    std::lock_guard lock(g_mutex);
+    const RegistryKey* parent = Resolve(key);
+    if (parent == nullptr) return kErrorInvalidHandle;
+    std::string path;
+    if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
+    Hive hive;
+    if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
+    const Key* found = FindKey(hive, path);
+    if (found == nullptr) return kErrorFileNotFound;
+    return NewHandle(parent->hive, found->path, (access & kKeySetValue) != 0,
+                     (access & kKeyCreateSubKey) != 0, result);
+}
+
+uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*/, uint32_t* type,
+                          uint8_t* data, uint32_t* dataSize) {
+    if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
+    std::lock_guard lock(g_mutex);
+    const RegistryKey* handle = Resolve(key);
+    if (handle == nullptr) return kErrorInvalidHandle;
+    Hive hive;
+    if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
+    Key* found = FindKey(hive, handle->path);
+    if (found == nullptr) return kErrorKeyDeleted;
+    const Value* value = FindValue(*found, valueName == nullptr ? "" : valueName);
+    if (value == nullptr) return kErrorFileNotFound;
+    if (value->data.size() > UINT32_MAX) return kErrorMoreData;
+    const auto size = uint32_t(value->data.size());
+    if (type != nullptr) *type = value->type;
+    if (data == nullptr) {
+        if (dataSize != nullptr) *dataSize = size;
+        return kErrorSuccess;
+    }
+    if (*dataSize < size) {
+        *dataSize = size;
+        return kErrorMoreData;
+    }
+    if (size != 0) std::memcpy(data, value->data.data(), size);
+    *dataSize = size;
+    return kErrorSuccess;
+}
+
+uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, uint32_t type,
+                        const uint8_t* data, uint32_t dataSize) {
+    if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;
+    std::lock_guard lock(g_mutex);
+    const RegistryKey* handle = Resolve(key);
+    if (handle == nullptr) return kErrorInvalidHandle;
+    if (!handle->canSetValues) return kErrorAccessDenied;
+    Hive hive;
+    if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
+    Key* found = FindKey(hive, handle->path);
+    if (found == nullptr) return kErrorKeyDeleted;
+    Value value;
+    value.name = valueName == nullptr ? "" : valueName;
+    value.type = type;
+    value.data.assign(data, data + dataSize);
+    if (Value* existing = FindValue(*found, value.name)) {
+        value.name = existing->name; // keeps the spelling it was created with
+        *existing = std::move(value);
+    } else {
+        found->values.push_back(std::move(value));
+    }
+    return SaveHive(handle->hive, hive);
+}
+
+uint32_t RegCloseKey(HKey key) {
+    std::lock_guard lock(g_mutex);
+    if (key == kHKeyCurrentUser || key == kHKeyLocalMachine) return kErrorSuccess;
+    if (key == nullptr || g_open.erase(key) == 0) return kErrorInvalidHandle;
+    delete key;
+    return kErrorSuccess;
+}
+
+} // namespace win32

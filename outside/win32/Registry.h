@@ -1,0 +1,82 @@
+// Registry of the Windows kernel stand-in: keys and typed values of the current user (and the machine), kept
+// in one text file per hive.
+#pragma once
+
+#include "outside/win32/files/FileErrors.h"
+
+#include <cstdint>
+
+namespace win32 {
+
+// An open key. Handles come from RegCreateKeyA and RegOpenKeyExA and are given back with
+// RegCloseKey; a closed or made-up handle is refused with kErrorInvalidHandle.
+struct RegistryKey;
+using HKey = RegistryKey*;
+
+// The predefined roots; always open, closing them does nothing.
+inline const HKey kHKeyCurrentUser = reinterpret_cast<HKey>(uintptr_t{0x80000001});
+inline const HKey kHKeyLocalMachine = reinterpret_cast<HKey>(uintptr_t{0x80000002});
+
+// Value types.
+inline constexpr uint32_t kRegNone = 0;
+inline constexpr uint32_t kRegSz = 1;
+inline constexpr uint32_t kRegExpandSz = 2;
+inline constexpr uint32_t kRegBinary = 3;
+inline constexpr uint32_t kRegDword = 4;
+inline constexpr uint32_t kRegDwordBigEndian = 5;
+inline constexpr uint32_t kRegMultiSz = 7;
+inline constexpr uint32_t kRegQword = 11;
+
+// Access rights of an opened key. Only setting values and creating sub-keys are checked.
+inline constexpr uint32_t kKeyQueryValue = 0x0001;
+inline constexpr uint32_t kKeySetValue = 0x0002;
+inline constexpr uint32_t kKeyCreateSubKey = 0x0004;
+inline constexpr uint32_t kKeyRead = 0x00020019;
+inline constexpr uint32_t kKeyWrite = 0x00020006;
+inline constexpr uint32_t kKeyAllAccess = 0x000F003F;
+
+// Codes of the registry calls beyond those of FileErrors.h.
+inline constexpr uint32_t kErrorBadPathname = 161;
+inline constexpr uint32_t kErrorMoreData = 234;
+inline constexpr uint32_t kErrorCantOpen = 1011;  // the hive cannot be read
+inline constexpr uint32_t kErrorCantWrite = 1013; // the hive cannot be written
+inline constexpr uint32_t kErrorKeyDeleted = 1018;
+
+// Where the hives live: the host folder named by the environment variable CORVANE_WIN32_REGISTRY,
+// read on every call, else /tmp/corvane-win32-registry-<uid>. Each hive is one text file there
+// ("HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive"), read at every call and replaced whole
+// (through a temporary file and a rename) by every change, so a reader never sees half a file.
+// A missing file is an empty hive; lines of a damaged file that cannot be read are skipped.
+// Calls of one process are serialised; two processes changing one hive at the same time may
+// lose one of the changes.
+//
+// Key paths are names separated by single backslashes, each 1 to 255 bytes; an empty name (a
+// leading, doubled or trailing backslash) gives kErrorBadPathname. Key and value names compare
+// without regard to ASCII letter case and keep the case they were created with.
+
+// Creates the key and any missing key above it, or opens it when it exists, with all access.
+// subKey null or empty opens key itself again. Answers 0 and the handle in *result.
+uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result);
+
+// Opens an existing key; kErrorFileNotFound when it does not exist, kErrorCantOpen when the hive
+// cannot be read. options is not read. A handle opened without kKeySetValue cannot set values,
+// one without kKeyCreateSubKey cannot create sub-keys (kErrorAccessDenied).
+uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t options, uint32_t access, HKey* result);
+
+// Reads a value (null or empty name: the key's default value). type (may be null) receives the
+// type. With data null, *dataSize (may then be null) receives the size. Otherwise dataSize must
+// not be null: when *dataSize is below the value's size the call answers kErrorMoreData with the
+// size in *dataSize and leaves data alone; else the bytes are copied and *dataSize is their
+// count. kErrorFileNotFound for a missing value. reserved is not read.
+uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* reserved, uint32_t* type, uint8_t* data,
+                          uint32_t* dataSize);
+
+// Creates or replaces a value with dataSize bytes of any type (the bytes are kept as given).
+// reserved is not read; data may be null only when dataSize is 0 (else kErrorInvalidParameter).
+uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t reserved, uint32_t type,
+                        const uint8_t* data, uint32_t dataSize);
+
+// Gives back a handle; 0, or kErrorInvalidHandle for a handle that is not open.
+uint32_t RegCloseKey(HKey key);
+
+} // namespace win32

@@ -1,0 +1,131 @@
+// Tests of the registry stand-in: keys and values, sizes, access, handles, and damaged hive files.
+#include "outside/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace win32;
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-registry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        setenv("CORVANE_WIN32_REGISTRY", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("CORVANE_WIN32_REGISTRY");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    HKey Create(const char* path) {
+        HKey key = nullptr;
+        EXPECT_EQ(RegCreateKeyA(kHKeyCurrentUser, path, &key), kErrorSuccess) << path;
+        return key;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(RegistryTest, ValuesSurviveInTheHiveFile) {
+    HKey key = Create("Software\\Maker\\App");
+    const uint8_t dword[] = {1, 2, 3, 4};
+    const char name[] = "odd = [name];%\n";
+    ASSERT_EQ(RegSetValueExA(key, name, 0, kRegDword, dword, 4), kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, kRegSz, reinterpret_cast<const uint8_t*>("x"), 2),
+              kErrorSuccess);
+    ASSERT_EQ(RegCloseKey(key), kErrorSuccess);
+
+    // Opened again (read from the file), with another letter case.
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "SOFTWARE\\maker", 0, kKeyRead, &key), kErrorSuccess);
+    HKey app = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(key, "app", 0, kKeyRead, &app), kErrorSuccess);
+    uint8_t data[8] = {};
+    uint32_t size = sizeof data;
+    uint32_t type = 0;
+    ASSERT_EQ(RegQueryValueExA(app, "ODD = [NAME];%\n", nullptr, &type, data, &size), kErrorSuccess);
+    EXPECT_EQ(type, kRegDword);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 4), std::vector<uint8_t>(dword, dword + 4));
+    ASSERT_EQ(RegQueryValueExA(app, "", nullptr, &type, nullptr, &size), kErrorSuccess);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(RegCloseKey(app), kErrorSuccess);
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "HKEY_CURRENT_USER.hive"));
+}
+
+TEST_F(RegistryTest, QueryReportsSizesAndMissingValues) {
+    HKey key = Create("Software\\Sizes");
+    const std::vector<uint8_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(RegSetValueExA(key, "Eight", 0, kRegBinary, eight.data(), 8), kErrorSuccess);
+    uint8_t small[4] = {9, 9, 9, 9};
+    uint32_t size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(key, "Eight", nullptr, nullptr, small, &size), kErrorMoreData);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(small[0], 9); // left alone
+    EXPECT_EQ(RegQueryValueExA(key, "Eight", nullptr, nullptr, small, nullptr), kErrorInvalidParameter);
+    EXPECT_EQ(RegQueryValueExA(key, "Nine", nullptr, nullptr, nullptr, &size), kErrorFileNotFound);
+    EXPECT_EQ(RegSetValueExA(key, "Null", 0, kRegBinary, nullptr, 3), kErrorInvalidParameter);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AccessAndHandles) {
+    HKey key = Create("Software\\Access");
+    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kErrorInvalidHandle);
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, kRegNone, nullptr, 0), kErrorInvalidHandle);
+    EXPECT_EQ(RegCloseKey(kHKeyCurrentUser), kErrorSuccess);
+
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Access", 0, kKeyRead, &key), kErrorSuccess);
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, kRegNone, nullptr, 0), kErrorAccessDenied);
+    HKey child = nullptr;
+    EXPECT_EQ(RegCreateKeyA(key, "Child", &child), kErrorAccessDenied);
+    RegCloseKey(key);
+
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Missing", 0, kKeyRead, &key), kErrorFileNotFound);
+    const std::string longName(256, 'k');
+    for (const char* bad : {"\\Software", "Software\\\\Access", "Software\\", longName.c_str()}) {
+        EXPECT_EQ(RegCreateKeyA(kHKeyCurrentUser, bad, &key), kErrorBadPathname) << bad;
+    }
+    // The machine hive is separate from the user's.
+    EXPECT_EQ(RegOpenKeyExA(kHKeyLocalMachine, "Software\\Access", 0, kKeyRead, &key), kErrorFileNotFound);
+}
+
+TEST_F(RegistryTest, DamagedHiveLinesAreSkipped) {
+    std::ofstream(folder_ / "HKEY_CURRENT_USER.hive", std::ios::binary) << "garbage line\n"
+                                                                           "Orphan=4:01000000\n"
+                                                                           "[Software\\Good]\n"
+                                                                           "Odd=4:0100000\n"
+                                                                           "BadHex=4:zz000000\n"
+                                                                           "BadType=x:01000000\n"
+                                                                           "BadEscape%G1=4:01000000\n"
+                                                                           "Value=4:2a000000\r\n"
+                                                                           "[Unclosed\n"
+                                                                           "[Software\\\\Bad]\n"
+                                                                           "Lost=4:01000000\n"
+                                                                           "[]\n";
+    HKey key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Good", 0, kKeyRead, &key), kErrorSuccess);
+    for (const char* name : {"Orphan", "Odd", "BadHex", "BadType", "BadEscape%G1", "Lost"}) {
+        EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr), kErrorFileNotFound)
+            << name;
+    }
+    uint8_t data[4] = {};
+    uint32_t size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "Value", nullptr, nullptr, data, &size), kErrorSuccess);
+    EXPECT_EQ(data[0], 0x2A);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Unclosed", 0, kKeyRead, &key), kErrorFileNotFound);
+}
+
+} // namespace
