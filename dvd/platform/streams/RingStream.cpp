@@ -188,6 +188,7 @@ int32_t ring_rt_stream::WriteZeros(uint32_t n, uint32_t* written) {
     return kStreamOK;
 }
 
+// The copies answer the ring's own error field, also under a subclass whose GetError reports more.
 int32_t ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
     const uint32_t count = std::min(n, static_cast<uint32_t>(GetDataAvailable()));
     *copied = count;
@@ -201,7 +202,7 @@ int32_t ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
     (void)SkipRead(w);
     if (w < len1) {
         *copied = w;
-        return GetError();
+        return ring_rt_stream::GetError();
     }
     if (rc != kStreamOK) {
         *copied = len1;
@@ -214,7 +215,7 @@ int32_t ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
         (void)SkipRead(w);
         if (w < len2) *copied = len1 + w;
     }
-    return GetError();
+    return ring_rt_stream::GetError();
 }
 
 int32_t ring_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
@@ -229,7 +230,7 @@ int32_t ring_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
     int32_t rc = src->Read(p1, len1, &g);
     SetError(rc);
     if (g == 0) {
-        const int32_t error = GetError();
+        const int32_t error = ring_rt_stream::GetError();
         return error != kStreamOK ? error : kStreamNoMoreData;
     }
     (void)SkipWrite(g);
@@ -246,7 +247,7 @@ int32_t ring_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
         (void)SkipWrite(g);
         if (g < len2) *copied = len1 + g;
     }
-    return GetError();
+    return ring_rt_stream::GetError();
 }
 
 void ring_rt_stream::ResetPositions() {

@@ -1,0 +1,66 @@
+// Reads bit fields out of any byte stream through a 64 KB window (for the media header parsers).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class rt_stream;
+
+// Bits are taken from the byte at the window index, most significant first. The bit count says
+// how many bits of that byte are still unread: 8 means untouched, 0 means used up, so reading
+// continues with the next byte. A new reader starts with the count 0, so its first bits come
+// from the second byte at the source's read position; Seek keeps the count it finds.
+//
+// The window is refilled from the source (with ReadAt, never moving the source's positions)
+// whenever the index passes 65,532, keeping the bytes not yet consumed. Load failures are kept
+// as the last load result; bits beyond the loaded data are whatever the window holds, but
+// reading never leaves the window's memory, whatever the stream's length.
+class StreamBitReader {
+public:
+    static constexpr int32_t kWindowBytes = 65536;
+
+    // Loads the first window at the source's read position, at most up to the end the source
+    // reports (GetReadRemaining). The source is not owned. Throws KV_X 'KVer' 1 when the window
+    // cannot be allocated. A null source gives a reader over nothing (load result -1).
+    explicit StreamBitReader(rt_stream* source);
+    StreamBitReader(const StreamBitReader&) = delete;
+    StreamBitReader& operator=(const StreamBitReader&) = delete;
+    ~StreamBitReader();
+
+    // The next n bits (1..32) as a number, without consuming them; n = 0 gives 0 and n beyond 32
+    // counts as 32. Callers keep n within the bit count + 24: beyond that the bits come from
+    // further bytes of the window, or are 0 past its end.
+    uint32_t PeekBits(int32_t n) const;
+    // As PeekBits, with the four bytes at the index taken in little-endian order.
+    uint32_t PeekBitsLE(int32_t n) const;
+    // PeekBits, then consumes the n bits.
+    uint32_t GetBits(int32_t n);
+    uint32_t GetBitsLE(int32_t n);
+    // Unless the bit count is 8: moves to the next byte and sets the count to 8.
+    void AlignToByte();
+    // Reloads the window at stream position pos; the bit count stays as it is.
+    void Seek(int64_t pos);
+
+    // Stream position of the byte at the index.
+    int64_t GetPosition() const noexcept { return position_; }
+    int32_t GetBitsLeft() const noexcept { return bitsLeft_; }
+    // Where the source's data ends, as far as the reader knows.
+    int64_t GetEndPosition() const noexcept { return endPosition_; }
+    // Result of the last window load.
+    int32_t GetLoadResult() const noexcept { return loadResult_; }
+
+private:
+    // Consumes n bits counted in bitsLeft_, advancing over used-up bytes.
+    void Advance(int32_t n);
+    void Refill();
+
+    rt_stream* source_;
+    // kWindowBytes plus a zeroed margin, so that the five bytes a peek looks at always lie in it.
+    std::unique_ptr<uint8_t[]> window_;
+    int32_t index_ = 0;
+    int64_t position_ = 0;
+    int64_t endPosition_ = 0;
+    int64_t fillPosition_ = 0;
+    int32_t loadResult_ = 0;
+    int32_t bitsLeft_ = 0;
+};
