@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 
-step() { echo "== $*"; }
+start=$SECONDS
+step() { echo "== [$((SECONDS - start)) s] $*"; }
 fail() { echo "test: $* failed" >&2; exit 1; }
 
 step "set-up"
@@ -33,3 +34,4 @@ fi
 pattern="^($(IFS='|'; echo "${tsan_targets[*]}"))\\."
 "${runner[@]}" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 300 \
     -R "$pattern" || fail "tests (tsan)"
+step "done"

@@ -168,7 +168,9 @@ HResult ShellLink::Resolve(uint32_t flags) {
         std::deque<std::pair<std::string, int>> pending;
         if (IsFolder(start)) pending.emplace_back(start, 0);
         while (!pending.empty() && !found && visited < kSearchEntries) {
-            const auto [folder, depth] = pending.front();
+            // Plain copies, so the lambda below can capture them on every compiler.
+            const std::string folder = pending.front().first;
+            const int depth = pending.front().second;
             pending.pop_front();
             ForEachEntry(folder, [&](const std::string& entry, const FindDataA& data) {
                 ++visited;
