@@ -42,7 +42,7 @@ function(corvane_library target)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "/tests(_alone)?/")
   if(NOT sources)
     # A folder whose first sources have not arrived yet still gives its target to dependants.
     add_library(${target} INTERFACE)
@@ -76,6 +76,20 @@ function(corvane_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   # Tests find their data beside the sources they test.
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
+                       PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
+endfunction()
+
+# A test program of its own for tests that need a process in which nothing else runs, built from the
+# named sources only (tests_alone/ folders hold such tests).
+function(corvane_alone_tests target)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
                        PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
 endfunction()

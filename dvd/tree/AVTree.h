@@ -503,6 +503,16 @@ public:
     AVTree* GetOrCreateChildTree(const NameAtom& name);
     AVTree* GetOrCreateChildTree(const char* name);
 
+    // Logged get-or-create (defined with the logged edits, dvd/tree/undo/LoggedEdits.cpp): the
+    // named child as a tree (array); when it is missing or of another kind it is set to an empty
+    // tree (array) named like it by AVUndo::LogSetChild, recorded in `log` (null: not recorded).
+    static AVTree* GetChildTree(AVTreeMultiNode& tree, const NameAtom& name, const AVUndoAccessor* log);
+    static AVTreeArray* GetChildArray(AVTreeMultiNode& tree, const NameAtom& name, const AVUndoAccessor* log);
+    // The child at the index as a tree (array); null when it is absent (past the end, or a static
+    // slot at its default) or of another kind.
+    static AVTree* GetChildTreeAt(AVTreeMultiNode& node, uint32_t index);
+    static AVTreeArray* GetChildArrayAt(AVTreeMultiNode& node, uint32_t index);
+
     // True when the iterator is not valid, or points at a static slot equal to its key's default.
     static bool IsAbsent(const ConstChildIterator& it);
 
@@ -708,6 +718,9 @@ private:
 // through the checked add.
 class AVTree : public AVTreeMultiNode {
 public:
+    // The process-wide empty tree named "empty", made on first use and kept until the process
+    // ends; the value the logged get-or-create inserts (as a copy).
+    static const AVTree& GetEmpty();
     AVTree();
     explicit AVTree(const NameAtom& name);
     AVTree(const AVTree& other);
@@ -718,6 +731,8 @@ public:
 // A node whose children are ordered by index; names need not be present or unique.
 class AVTreeArray : public AVTreeMultiNode {
 public:
+    // The process-wide empty array named "empty", as AVTree::GetEmpty.
+    static const AVTreeArray& GetEmpty();
     AVTreeArray();
     explicit AVTreeArray(const NameAtom& name);
     AVTreeArray(const AVTreeArray& other);

@@ -8,6 +8,7 @@
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/LoggedEdits.h"
 
 // Everything a declaration form fixes besides the name.
 struct AVTreeKey::Init {
@@ -280,29 +281,13 @@ bool UsesSlot(const AVTreeKey& key, const AVTreeBase& tree) {
     return MultiNodeOf(tree).HasStaticContainer() && key.GetSlotIndex() != -1;
 }
 
-// The named child becomes a copy of `value`, or is removed when value is null; the node is marked
-// changed. A named static slot is assigned (or reset) in place. This is the edit that the undo
-// layer records when an accessor is bound; the unlogged form is made here.
+// The named child becomes a copy of `value`, or is removed when value is null, through the logged
+// edit: recorded in `log` when it is bound, and fed to change notification. A named static slot is
+// assigned (or reset) in place.
 AVTreeRef SetNamedChild(AVTreeMultiNode& tree, const NameAtom& name, const AVTreeBase* value,
-                        AVUndoAccessor*) {
-    AVTreeChildIterator it = tree.Find(name);
-    if (it.IsValid()) {
-        if (it->Node() == nullptr) {
-            if (value != nullptr) {
-                it->Assign(AVTreeRef(const_cast<AVTreeBase*>(value)));
-                return *it;
-            }
-            tree.Erase(it);
-            tree.MarkChanged();
-            return AVTreeRef();
-        }
-        tree.Erase(it);
-        tree.MarkChanged();
-    }
-    if (value == nullptr) return AVTreeRef();
-    NodePtr copy = value->Clone();
-    copy->Rename(name); // the copy has no parent yet
-    return *tree.AddChild(copy.Get());
+                        AVUndoAccessor* log) {
+    const AVTreeRef ref = value != nullptr ? AVTreeRef(const_cast<AVTreeBase*>(value)) : AVTreeRef();
+    return AVUndo::LogSetChild(tree, name, ref, log);
 }
 
 template <class T> AVTreeBase* NewLeaf(const NameAtom& name, const T& value) {
@@ -322,7 +307,14 @@ template <class T>
 void FieldKey::SetValue(const AVTreeKey& key, AVTreeBase& tree, const T& value, AVUndoAccessor* log,
                         uint16_t formatFlags) {
     if (UsesSlot(key, tree)) {
-        tree.SetAt<T>(static_cast<uint32_t>(key.GetSlotIndex()), value);
+        const auto index = static_cast<uint32_t>(key.GetSlotIndex());
+        if (log == nullptr) {
+            tree.SetAt<T>(index, value);
+            return;
+        }
+        // Through the logged edit of the child at the slot's index, which assigns the leaf's value.
+        const NodePtr leaf = NewLeaf(NameAtom(), value);
+        AVUndo::LogSetChildAt(MultiNodeOf(tree), index, AVTreeRef(leaf.Get()), log);
         return;
     }
     if (key.GetDefault<T>() == value) {
@@ -365,10 +357,8 @@ void FieldKey::SetElement(const AVTreeKey& key, AVTreeBase& tree, uint32_t index
 void FieldKey::Reset(const AVTreeKey& key, AVTreeBase& tree, AVUndoAccessor* log) {
     AVTreeMultiNode& node = MultiNodeOf(tree);
     if (UsesSlot(key, tree)) {
-        const auto index = static_cast<uint32_t>(key.GetSlotIndex());
-        if (index >= node.ChildCount()) throw std::out_of_range("index out of range");
-        node.Erase(AVTreeChildIterator(&node, index));
-        node.MarkChanged();
+        // The slot returns to its key's default (an index past the table raises std::out_of_range).
+        AVUndo::LogSetChildAt(node, static_cast<uint32_t>(key.GetSlotIndex()), AVTreeRef(), log);
         return;
     }
     if (node.Find(key.GetName()).IsValid()) SetNamedChild(node, key.GetName(), nullptr, log);
@@ -424,14 +414,8 @@ AVTree* FieldKey::InsertChild(const AVTreeKey& key, AVTreeBase& tree, const AVTr
     AVTreeMultiNode& multi = MultiNodeOf(tree);
     AVTreeRef child;
     if (UsesSlot(key, tree)) {
-        const auto index = static_cast<uint32_t>(key.GetSlotIndex());
-        child = multi.At(index);
-        if (node != nullptr) {
-            child.Assign(AVTreeRef(const_cast<AVTreeBase*>(node)));
-        } else {
-            multi.Erase(AVTreeChildIterator(&multi, index));
-            multi.MarkChanged();
-        }
+        const AVTreeRef value = node != nullptr ? AVTreeRef(const_cast<AVTreeBase*>(node)) : AVTreeRef();
+        child = AVUndo::LogSetChildAt(multi, static_cast<uint32_t>(key.GetSlotIndex()), value, log);
     } else {
         child = SetNamedChild(multi, key.GetName(), node, log);
     }

@@ -117,9 +117,10 @@ private:
 // std::string or std::u16string (stored as UTF-8). Values compare as T: numbers by value, strings
 // by contents, 16-bit strings after conversion.
 //
-// The undo accessor names the log an edit is to be recorded in. The edits are made unlogged for
-// now, whatever accessor is given: the logged form belongs to the undo layer, which records the
-// change and then makes this same edit (SetNamedChild in the source is the one place to route).
+// The undo accessor names the log an edit is to be recorded in (unbound: not recorded). Edits go
+// through the logged edits of the undo layer (AVUndo::LogSetChild for named children,
+// AVUndo::LogSetChildAt for static slots), which record the change when the accessor is bound and
+// feed change notification. Set without an accessor (null) writes a static slot directly.
 struct FieldKey {
     // Static tree and a slot index: the slot. Otherwise the child named like the key converted
     // to T (a tree or array child raises the bad cast of AVTreeRef's reads), or the key's default
@@ -132,7 +133,8 @@ struct FieldKey {
         }
     }
     // Static tree and a slot index: the slot is written (the key's class must be T's; format
-    // flags are not applied) and the tree marked changed. Otherwise: the key's default removes the
+    // flags are not applied) and the tree marked changed; with an accessor through the logged
+    // edit of the child at the slot's index. Otherwise: the key's default removes the
     // child; the current value changes nothing; any other value replaces or inserts the child as
     // a new leaf named like the key, whose format bits are then set to formatFlags.
     template <class T>

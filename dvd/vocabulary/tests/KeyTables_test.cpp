@@ -66,8 +66,14 @@ std::string Unquote(const std::string& cell, bool& ok) {
 }
 
 // A string default as documented: a quoted text, or a quoted text followed by a remark on its
-// content ("(12 spaces)") that must agree with it.
+// content ("(12 spaces)") that must agree with it, or a count of zero bytes ("32 zero bytes").
 std::string TextDefault(const std::string& cell, bool& ok) {
+    char* countEnd = nullptr;
+    const long zeros = std::strtol(cell.c_str(), &countEnd, 10);
+    if (countEnd != cell.c_str() && std::string(countEnd) == " zero bytes" && zeros > 0) {
+        ok = true;
+        return std::string(static_cast<std::size_t>(zeros), '\0');
+    }
     const std::size_t close = cell.find('"', 1);
     ok = !cell.empty() && cell[0] == '"' && close != std::string::npos;
     if (!ok) return {};
@@ -112,7 +118,13 @@ bool StorageOf(const std::string& word, Storage& out) {
 // the documented default of the row.
 void ExpectDefault(const AVTreeKey& key, const Row& row, const Storage& storage, const AVTreeBase& empty) {
     const std::string where = row.node + "/" + row.key + " (line " + std::to_string(row.lineNumber) + ")";
-    const std::string& d = row.defaultText;
+    // A typed array's element default may be documented as "<value> per element".
+    const std::string perElement = " per element";
+    std::string d = row.defaultText;
+    if (storage.storageClass == StorageClass::Array && d.size() > perElement.size() &&
+        d.compare(d.size() - perElement.size(), perElement.size(), perElement) == 0) {
+        d.resize(d.size() - perElement.size());
+    }
     int32_t valueClass = storage.storageClass;
     if (storage.storageClass == StorageClass::Tree ||
         (storage.storageClass == StorageClass::Array && storage.elementClass == StorageClass::None)) {
@@ -175,7 +187,7 @@ void ExpectDefault(const AVTreeKey& key, const Row& row, const Storage& storage,
 
 TEST(KeyTables, TheDocumentedTablesAreReadable) {
     const auto& rows = Rows();
-    ASSERT_EQ(rows.size(), 713u);
+    ASSERT_EQ(rows.size(), 1578u);
     for (const Row& row : rows) {
         Storage storage{};
         EXPECT_TRUE(StorageOf(row.storage, storage)) << "line " << row.lineNumber << ": " << row.storage;
@@ -215,8 +227,8 @@ TEST(KeyTables, EveryTableMatchesItsDocumentedRows) {
     }
 }
 
-// Every documented table is registered, in the documented order, and nothing else but the two
-// node types without keys.
+// Every documented table is registered, in the documented order, and nothing else but the node
+// types without keys.
 TEST(KeyTables, EveryDocumentedTableIsRegisteredAndNothingElse) {
     std::vector<std::pair<std::string, std::string>> documented;
     for (const Row& row : Rows()) {
@@ -232,7 +244,11 @@ TEST(KeyTables, EveryDocumentedTableIsRegisteredAndNothingElse) {
     }
     EXPECT_EQ(registered, documented);
     const std::vector<std::pair<std::string, std::string>> expectedKeyless = {
-        {"ProjectRootKeys", "uniqueCounts"}, {"SessionFileKeys", "uniqueCounts"}};
+        {"ProjectRootKeys", "uniqueCounts"},       {"SessionFileKeys", "uniqueCounts"},
+        {"SubpictureKeys", "StillParams"},         {"FrameCacheKeys", "CleanUpThread"},
+        {"FrameCacheKeys", "InternalStorage"},     {"GeometryKeys", "Geometry"},
+        {"ImageScriptKeys", "ImagerUniqueCounts"}, {"DirEntryKeys", "DirEntryUniqueCounts"},
+        {"MenuCommonKeys", "MenuCoreCommon"}};
     EXPECT_EQ(keyless, expectedKeyless);
 }
 
@@ -291,13 +307,15 @@ TEST(KeyTables, SubtreeKeysCarryNoDefaultAndEveryKeyHoldsFlagsZero) {
             }
         }
     }
-    EXPECT_EQ(keys, 713u);
+    EXPECT_EQ(keys, 1578u);
 }
 
 TEST(KeyTables, GroupsAreRegisteredOnceWithTheirRecordsSetAndPrototypesEmpty) {
     std::set<const KeyGroup*> groups;
     std::set<std::pair<std::string, std::string>> names;
-    const std::set<std::string> schemas = {"GrenwickPrefs", "SubImportParam", "DravelCore", "Stream"};
+    const std::set<std::string> schemas = {"GrenwickPrefs", "SubImportParam", "DravelCore",
+                                           "Stream",        "FileReference",  "TesmarCacheBase",
+                                           "Geometry",      "Image",          "MenuCore"};
     for (const KeyGroupEntry& entry : AllGroups()) {
         const KeyGroup* group = entry.group;
         ASSERT_NE(group, nullptr);
@@ -311,7 +329,7 @@ TEST(KeyTables, GroupsAreRegisteredOnceWithTheirRecordsSetAndPrototypesEmpty) {
         EXPECT_EQ(group->nodeName->GetPrototype(), nullptr) << Label(entry);
         EXPECT_EQ(group->begin() == nullptr, group->size() == 0) << Label(entry);
     }
-    EXPECT_EQ(groups.size(), 88u);
+    EXPECT_EQ(groups.size(), 230u);
 }
 
 // Every array key has one element-name record; typed arrays (unnamed elements) have none; sets
@@ -349,7 +367,7 @@ TEST(KeyTables, ElementRecordsBelongToTheirGroupsArrayAndSetKeys) {
             }
         }
     }
-    EXPECT_EQ(records, 70u);
+    EXPECT_EQ(records, 128u);
 }
 
 // The element names as documented with each node type: node, key (empty for a name a group makes
@@ -407,15 +425,53 @@ constexpr DocumentedElement kDocumentedElements[] = {
     {"LU", "LU_PGCI_SRP", "srp"},
     {"TT", "TXTDT_LU", "td"},
     {"AutoDVD", "encodeClips", "encodeClip"},
+    {"SVCD", "SVCDCommandLists", "SVCDCommandList"},
+    {"SVCD", "SVCDEndLists", "EndList"},
+    {"SVCD", "SVCDLot", "ListID"},
+    {"SVCD", "SVCDPlayLists", "SVCDPlayList"},
+    {"SVCD", "SVCDSelectLists", "SVCDSelectList"},
+    {"SVCD", "SVCDSPItems", "SVCDSPItem"},
+    {"SVCD", "SVCDTracks", "SVCDTrack"},
+    {"SVCD", "VolumeStartTimes", "VST"},
     {"VMG", "PTL_MAI", "CountryTable"},
     {"VMG", "TXTDT_LU", "td"},
     {"VMG", "VMGM_LU", "lu"},
     {"TextData", "TXTDT_LU_SRP", "srp"},
+    {"AMG", "AMGM_LU", "lu"},
+    {"AMG", "ATTG", "attg"},
+    {"AMG", "TXTDT_LU", "td"},
+    {"Group", "ATT", "att"},
     {"CMD", "GPRMBitFields", "bf"},
     {"AudioSPUAttribute", "Streams", "attr"},
+    {"AOS", "ATSS", "ats"},
+    {"ATS", "AOBS", "aob"},
+    {"ATS", "PGCS", "apgc"},
+    {"AOB", "PGS", "atrk"},
+    {"ATrack", "CELLS", "idx"},
+    {"APGC", "PGS", "apg"},
+    {"APG", "DLIST", "dlist"},
+    {"ASVS", "ASVOBS_SP_PLT", "plt"},
+    {"ASVS", "ASVU", "asvu"},
+    {"ASVU", "ASV", "asv"},
+    {"ASV", "ButtonEvent", "btn"},
+    {"ASV", "stream", "asvsm"},
     {"History", "EditHistory", "eHistory"},
+    {"ParamSet", "BoolSet", "psBool"},
+    {"ParamSet", "DoubleSet", "psDouble"},
+    {"ParamSet", "LongSet", "psLong"},
+    {"ParamSet", "StringSet", "psString"},
+    {"ParamSet", "UInt32Set", "psUInt32"},
+    {"Slide", "SlideSet", "sl"},
+    {"Transition", "TransitionSet", "ts"},
     {"ButtonAction", "Command", "cmd"},
     {"ButtonAction", "eDVDEvent", "event"},
+    {"SVCDTrack", "AVTracks", "AVTrack"},
+    {"SVCDTrack", "EntryPoints", "EP"},
+    {"AVTrack", "EStreams", "EStream"},
+    {"SVCDSelectList", "SelectionAreaEntries", "SA"},
+    {"SVCDSelectList", "SelectionOffsets", "SOF"},
+    {"SVCDPlayList", "PlayItemNos", "PIN"},
+    {"SVCDCommandList", "CommandLists", "CommLst"},
     {"StreamFile", "ChapterPoints", "cp"},
     {"StreamFile", "FrameCacheRefs", "FrameCacheRef"},
     {"StreamFile", "SourceArray", "source"},
@@ -431,6 +487,26 @@ constexpr DocumentedElement kDocumentedElements[] = {
     {"MPVEPARAM", "MPVSTATIC_ARRAY", "me"},
     {"Alternates", "AlternatesArray", "alt"},
     {"HLITracks", "HL_Info", "hli_info"},
+    {"MPEGMap", "AudioFramesizes", "af"},
+    {"MPEGMap", "EntryPoints", "e"},
+    {"OGTParams", "Areas", "Area"},
+    {"SceneList", "Scenes", "Scene"},
+    {"SPUTracks", "SP_DCMetaCmds", "Data"},
+    {"TLCONTPARAMS", "TLPARAM_ARRAY", "TLPARAM"},
+    {"TLPOINTPARAMS", "TLPARAM_ARRAY", "TLPARAM"},
+    {"TesmarCache", "elLRU", "LRUList"},
+    {"TesmarCache", "elName", "NameList"},
+    {"ImageScript", "additions", "fi"},
+    {"ImageScript", "Targets", "tg"},
+    {"ImageSource", "folders", "filedescriptor"},
+    {"DirEntry", "entries", "entry"},
+    {"DeviceInfo", "supportedSpeeds", "sp"},
+    {"ImageInfo", "vob_table", "vob"},
+    {"MediaContents", "track_rzone", "info"},
+    {"session_info", "disc_sessions", "disc_session"},
+    {"MenuItem", "GroupedItems", "item"},
+    {"HLILayer", "Commands", "cmd"},
+    {"Menu", "MenuItems", "MenuItem"},
 };
 
 TEST(KeyTables, ElementNamesAreTheDocumentedOnes) {

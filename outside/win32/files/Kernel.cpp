@@ -214,10 +214,22 @@ uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
     return kWaitFailed;
 }
 
+namespace {
+std::atomic<bool> g_failThreadStarts{false};
+} // namespace
+
+void SetThreadStartFailureForTesting(bool fail) noexcept {
+    g_failThreadStarts.store(fail);
+}
+
 Handle BeginThreadEx(uint32_t (*start)(void* argument), void* argument, uint32_t* threadId) {
     static std::atomic<uint32_t> nextId{0x1000};
     if (start == nullptr) {
         SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    if (g_failThreadStarts.load()) {
+        SetLastError(kErrorNotEnoughMemory);
         return nullptr;
     }
     try {

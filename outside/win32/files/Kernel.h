@@ -36,6 +36,10 @@ uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs);
 // kErrorNotEnoughMemory when the thread cannot be started.
 Handle BeginThreadEx(uint32_t (*start)(void* argument), void* argument, uint32_t* threadId);
 
+// While true, BeginThreadEx starts nothing and fails as when threads are exhausted (null, last
+// error kErrorNotEnoughMemory); process-wide, for tests of the code paths that handle it.
+void SetThreadStartFailureForTesting(bool fail) noexcept;
+
 // Stands in for forced termination, which POSIX cannot do safely: requests the thread's stop,
 // wakes its event waits (they fail with kErrorOperationAborted) and waits for it to end, then
 // records exitCode as its exit code. The thread must leave its start routine once a wait fails

@@ -1,6 +1,7 @@
 // Test fixture of the Windows file stand-in: a temporary folder mapped as drive T:.
 #pragma once
 
+#include "outside/win32/LastError.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 

@@ -13,11 +13,12 @@
 
 namespace {
 
-// The table is process-wide; these tests need it empty at their start.
+// The table is process-wide; these tests run in a program of their own, where no other code
+// holds names, and each leaves the table empty again.
 class NameAtomTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (NameTableExists()) GTEST_SKIP() << "names from elsewhere in the program are alive";
+        ASSERT_FALSE(NameTableExists()) << "names from elsewhere in the program are alive";
     }
 };
 

@@ -1,0 +1,539 @@
+// Services over pixmaps: OpenGL set-up, raw pixel streams, stored packed DIBs, colour lists,
+// palettes and depth conversion.
+#include "dvd/platform/pixmaps/PixmapUtilities.h"
+
+#include "dvd/platform/pixmaps/PackedDib.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/opengl/Wgl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace {
+
+constexpr int32_t kColourError = -40000;
+// Largest row or column a pixmap's accessors can reach.
+constexpr int64_t kMaxPixmapSide = 65535;
+
+// A 32-bit value little-endian through the stream's Write; a short write is a failure.
+int32_t WriteValue(rt_stream* stream, uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+    uint32_t written = 0;
+    const int32_t result = stream->Write(bytes, 4, &written);
+    return result != kStreamOK ? result : (written == 4 ? kStreamOK : kStreamFailed);
+}
+
+// Reads n bytes; a short read is a failure.
+int32_t ReadBytes(rt_stream* stream, uint8_t* bytes, uint32_t n) {
+    uint32_t got = 0;
+    const int32_t result = stream->Read(bytes, n, &got);
+    return result != kStreamOK ? result : (got == n ? kStreamOK : kStreamFailed);
+}
+
+int32_t ReadValue(rt_stream* stream, int32_t* value) {
+    uint8_t bytes[4] = {};
+    const int32_t result = ReadBytes(stream, bytes, 4);
+    if (result == kStreamOK) {
+        *value = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
+                                      uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    }
+    return result;
+}
+
+uint32_t Distance(const PixmapColour& entry, const PixmapRGBA& colour) {
+    auto delta = [](uint8_t a, uint8_t b) { return uint32_t(a > b ? a - b : b - a); };
+    return delta(entry.red, colour.red) + delta(entry.green, colour.green) + delta(entry.blue, colour.blue);
+}
+
+// The colour of a pixel in memory at 16, 24 or 32 bits (other depths: black). Alpha is byte 3 of
+// 32-bit pixels and 255 otherwise.
+PixmapRGBA DecodePixel(const uint8_t* pixel, int32_t depth) {
+    PixmapRGBA colour;
+    colour.alpha = 255;
+    if (depth == 16) {
+        const uint32_t value = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8;
+        colour.red = uint8_t((value >> 7) & 0xF8);
+        colour.green = uint8_t((value >> 2) & 0xF8);
+        colour.blue = uint8_t((value << 3) & 0xF8);
+    } else if (depth == 24 || depth == 32) {
+        colour.red = pixel[2];
+        colour.green = pixel[1];
+        colour.blue = pixel[0];
+        if (depth == 32) colour.alpha = pixel[3];
+    }
+    return colour;
+}
+
+uint32_t ColourKey(const PixmapRGBA& colour) {
+    return uint32_t(colour.red) << 16 | uint32_t(colour.green) << 8 | colour.blue;
+}
+
+// Calls fn(row, column, colour) for every pixel of a pixmap deeper than 8 bits, walking its memory
+// from row 0 with its row bytes.
+template <typename Fn> void ForEachDeepPixel(PIPixmap* pixmap, Fn fn) {
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    const int32_t depth = pixmap->GetDepth();
+    const size_t bytesPerPixel = static_cast<size_t>(depth / 8);
+    const size_t rowBytes = pixmap->GetRowBytes();
+    uint8_t* row0 = width > 0 && height > 0 ? pixmap->GetRowAddress(0) : nullptr;
+    if (!row0) return;
+    for (int32_t row = 0; row < height; ++row) {
+        uint8_t* pixel = row0 + rowBytes * static_cast<size_t>(row);
+        for (int32_t column = 0; column < width; ++column, pixel += bytesPerPixel) fn(pixel, depth);
+    }
+}
+
+// The longest list of a conversion without count or list: 1 << source depth, and 256 for sources
+// of 32 bits and more, whose count would not fit 32 bits.
+uint32_t SourceColourCount(int32_t depth) {
+    if (depth <= 0) return 1;
+    if (depth >= 32) return 256;
+    return uint32_t{1} << depth;
+}
+
+wgl::PixelFormatDescriptor FormatRequest(uint32_t flags, int32_t colourBits) {
+    wgl::PixelFormatDescriptor request;
+    request.size = sizeof(request);
+    request.version = 1;
+    request.flags = flags;
+    request.pixelType = wgl::kPfdTypeRgba;
+    request.colorBits = static_cast<uint8_t>(colourBits);
+    request.depthBits = 32;
+    request.layerType = wgl::kPfdMainPlane;
+    return request;
+}
+
+} // namespace
+
+PixmapBlockStore::~PixmapBlockStore() = default;
+
+int32_t PixmapBitsForColours(uint32_t colourCount) {
+    int32_t bits = 1;
+    for (uint32_t rest = colourCount > 0 ? colourCount - 1 : 0; rest > 1; rest >>= 1) ++bits;
+    return bits;
+}
+
+int32_t PixmapConversionDepth(int32_t depth, uint32_t colourCount) {
+    if (colourCount > 0) depth = std::max(depth, PixmapBitsForColours(colourCount));
+    if (depth <= 1) return 1;
+    if (depth <= 4) return 4;
+    if (depth <= 8) return depth;
+    if (depth <= 16) return 16;
+    if (depth <= 24) return 24;
+    return 32;
+}
+
+WinPIPixmapUtils::~WinPIPixmapUtils() = default;
+
+int32_t WinPIPixmapUtils::WritePixmap(rt_stream* stream, PIPixmap* pixmap) {
+    PixLock lock(pixmap);
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    if (WriteValue(stream, static_cast<uint32_t>(width)) != kStreamOK) return 0;
+    (void)WriteValue(stream, static_cast<uint32_t>(height));
+    (void)WriteValue(stream, static_cast<uint32_t>(pixmap->GetDepth()));
+    for (int32_t row = 0; row < height; ++row) {
+        for (int32_t column = 0; column < width; ++column) {
+            uint8_t rgb[3];
+            pixmap->GetPixelRGB(static_cast<uint16_t>(row), static_cast<uint16_t>(column), rgb[0], rgb[1],
+                                rgb[2]);
+            uint32_t written = 0;
+            if (stream->Write(rgb, 3, &written) != kStreamOK || written != 3) return 0;
+        }
+    }
+    return 0;
+}
+
+int32_t WinPIPixmapUtils::ReadPixmap(rt_stream* stream, PIPixmap* pixmap) {
+    PixLock lock(pixmap);
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    const bool headerRead = ReadValue(stream, &width) == kStreamOK &&
+                            ReadValue(stream, &height) == kStreamOK && ReadValue(stream, &depth) == kStreamOK;
+    // Sizes the accessors cannot reach, or pixels the stream does not hold, are refused before
+    // anything is allocated.
+    bool usable = width >= 0 && height >= 0 && width <= kMaxPixmapSide && height <= kMaxPixmapSide &&
+                  depth >= 0 && depth <= 32;
+    if (usable && headerRead) {
+        const int64_t needed = int64_t{width} * height * 3;
+        usable = needed <= stream->GetReadRemaining();
+    }
+    if (!usable) {
+        pixmap->Release();
+        return kStreamFailed;
+    }
+    pixmap->Create(width, height, depth, 0);
+    if (!headerRead) return 0;
+    uint8_t rgb[3] = {};
+    for (int32_t row = 0; row < height; ++row) {
+        bool failed = false;
+        for (int32_t column = 0; column < width; ++column) {
+            if (!failed && ReadBytes(stream, rgb, 3) != kStreamOK) failed = true;
+            pixmap->SetPixelRGB(static_cast<uint16_t>(row), static_cast<uint16_t>(column), rgb[0], rgb[1],
+                                rgb[2]);
+        }
+        if (failed) break;
+    }
+    return 0;
+}
+
+uint32_t WinPIPixmapUtils::StoreDIB(uint32_t key, PixmapBlockStore* store, PIPixmap* pixmap) {
+    auto block = std::make_shared<PixmapBlock>();
+    block->size = pixmap->ExportDIB(nullptr);
+    block->buffer = std::make_unique<uint8_t[]>(block->size);
+    pixmap->ExportDIB(block->buffer.get());
+    store->Put(key, std::move(block));
+    return key;
+}
+
+void WinPIPixmapUtils::LoadDIB(PixmapBlockStore* store, uint32_t key, PIPixmap* pixmap) {
+    SharedPixmapBlock block = store->Get(key);
+    if (!block || !block->buffer || !IsUsablePackedDIB(block->buffer.get(), block->size)) {
+        ThrowKVErr(kErrOutOfMemory);
+    }
+    pixmap->ImportDIB(block->buffer.get(), static_cast<int32_t>(block->size));
+}
+
+void WinPIPixmapUtils::AddColour(const PixmapRGBA& colour, uint32_t count, bool alphaFlag,
+                                 PixmapColourList* list) {
+    auto found = std::find_if(list->begin(), list->end(), IsColorInUse(colour));
+    if (found != list->end()) {
+        ++found->count;
+        return;
+    }
+    list->push_back(PixmapColour{colour.red, colour.green, colour.blue, colour.alpha, count,
+                                 static_cast<uint8_t>(alphaFlag ? 1 : 0)});
+}
+
+PixmapColourList::iterator WinPIPixmapUtils::FindNearestColour(const PixmapRGBA& colour,
+                                                               PixmapColourList* list, uint8_t* position) {
+    auto best = list->end();
+    uint32_t bestDistance = 1000000;
+    uint8_t index = 0;
+    for (auto entry = list->begin(); entry != list->end(); ++entry, ++index) {
+        const uint32_t distance = Distance(*entry, colour);
+        if (distance >= bestDistance) continue;
+        best = entry;
+        bestDistance = distance;
+        if (position) *position = index;
+        // Nothing can be strictly nearer than the colour itself.
+        if (distance == 0) break;
+    }
+    return best;
+}
+
+void WinPIPixmapUtils::ReduceColours(PixmapColourList* list, uint32_t n) {
+    list->sort([](const PixmapColour& a, const PixmapColour& b) { return a.count < b.count; });
+    while (list->size() > n) {
+        const PixmapColour removed = list->front();
+        list->pop_front();
+        auto nearest = FindNearestColour(PixmapRGBA{removed.red, removed.green, removed.blue, removed.alpha},
+                                         list, nullptr);
+        if (nearest != list->end()) ++nearest->count;
+    }
+}
+
+void WinPIPixmapUtils::CollectColours(PIPixmap* pixmap, PixmapColourList* list, uint32_t n) {
+    // Entries by colour, so that each pixel is counted without walking the list; the list's order
+    // and counts come out as adding each pixel with AddColour would make them.
+    std::unordered_map<uint32_t, PixmapColour*> entries;
+    for (PixmapColour& entry : *list) {
+        entries.emplace(ColourKey(PixmapRGBA{entry.red, entry.green, entry.blue, 0}), &entry);
+    }
+    auto add = [&](const PixmapRGBA& colour) {
+        auto [slot, inserted] = entries.emplace(ColourKey(colour), nullptr);
+        if (!inserted) {
+            ++slot->second->count;
+            return;
+        }
+        list->push_back(PixmapColour{colour.red, colour.green, colour.blue, 0, 1, 0});
+        slot->second = &list->back();
+    };
+
+    PixLock lock(pixmap);
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    if (pixmap->GetDepth() <= 8) {
+        for (int32_t row = 0; row < height; ++row) {
+            for (int32_t column = 0; column < width; ++column) {
+                PixmapRGBA colour;
+                pixmap->GetPixelRGB(static_cast<uint16_t>(row), static_cast<uint16_t>(column), colour.red,
+                                    colour.green, colour.blue);
+                add(colour);
+            }
+        }
+    } else {
+        ForEachDeepPixel(pixmap, [&](const uint8_t* pixel, int32_t depth) {
+            const PixmapRGBA colour = DecodePixel(pixel, depth);
+            if (depth == 32 && colour.alpha == 0) return;
+            add(PixmapRGBA{colour.red, colour.green, colour.blue, 0});
+        });
+    }
+    ReduceColours(list, n);
+}
+
+void WinPIPixmapUtils::SetPalette(PIPixmap* pixmap, PixmapColourList* list) {
+    PixLock lock(pixmap);
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    auto nearest = [&](const PixmapRGBA& colour, uint8_t* position) {
+        auto entry = FindNearestColour(colour, list, position);
+        if (entry == list->end()) ThrowDVDErrMsg(kColourError, "SetPalette:  Failed to find matching color");
+        return entry;
+    };
+    if (pixmap->GetDepth() <= 8) {
+        for (int32_t row = 0; row < height; ++row) {
+            for (int32_t column = 0; column < width; ++column) {
+                PixmapRGBA colour;
+                const auto r = static_cast<uint16_t>(row);
+                const auto c = static_cast<uint16_t>(column);
+                pixmap->GetPixelRGB(r, c, colour.red, colour.green, colour.blue);
+                uint8_t position = 0;
+                nearest(colour, &position);
+                pixmap->SetPixelIndex(r, c, position);
+            }
+        }
+        uint32_t index = 0;
+        for (const PixmapColour& entry : *list)
+            pixmap->SetPaletteEntry(index++, entry.red, entry.green, entry.blue);
+        return;
+    }
+    ForEachDeepPixel(pixmap, [&](uint8_t* pixel, int32_t depth) {
+        const PixmapRGBA colour = DecodePixel(pixel, depth);
+        if (depth == 16) {
+            const PixmapColour& entry = *nearest(colour, nullptr);
+            const uint32_t value =
+                uint32_t(entry.red >> 3) << 10 | uint32_t(entry.green >> 3) << 5 | (entry.blue >> 3);
+            pixel[0] = uint8_t(value);
+            pixel[1] = uint8_t(value >> 8);
+        } else if (depth == 24 || (depth == 32 && colour.alpha != 0)) {
+            const PixmapColour& entry = *nearest(colour, nullptr);
+            pixel[0] = entry.blue;
+            pixel[1] = entry.green;
+            pixel[2] = entry.red;
+            if (depth == 32 && entry.alphaFlag) pixel[3] = entry.alpha;
+        }
+    });
+}
+
+void WinPIPixmapUtils::ConvertPixmapColorFormat(PIPixmap* source, PIPixmap* destination, int32_t depth,
+                                                uint32_t colourCount, PixmapColourList* list) {
+    uint32_t n = colourCount;
+    depth = PixmapConversionDepth(depth, n);
+
+    PixmapColourList collected;
+    PixmapColourList* colours = nullptr;
+    if (list) {
+        // A list without a count is used whole.
+        if (n > 0 && list->size() > n)
+            ReduceColours(list, n);
+        else if (n == 0 || list->size() < n)
+            n = static_cast<uint32_t>(list->size());
+        colours = list;
+    } else if (n > 0 || source->GetDepth() >= depth) {
+        if (n == 0) n = SourceColourCount(source->GetDepth());
+        CollectColours(source, &collected, n);
+        if (collected.size() < n) n = static_cast<uint32_t>(collected.size());
+        colours = &collected;
+    }
+
+    WinPIPixmap& target = dynamic_cast<WinPIPixmap&>(*destination);
+    const int32_t width = source->GetWidth();
+    const int32_t height = source->GetHeight();
+    const bool targetTopDown = target.IsTopDown();
+    target.Create(width, targetTopDown ? -height : height, depth, depth < 9 ? n : 0);
+    if (depth < 9 && colours) {
+        uint32_t index = 0;
+        for (auto entry = colours->begin(); entry != colours->end() && index < n; ++entry) {
+            target.SetPaletteEntry(index++, entry->red, entry->green, entry->blue);
+        }
+    }
+    target.DrawWithQuality(source, PixelRect{0, 0, width, height}, PixelRect{0, 0, width, height}, 0, 8);
+    if (!colours) return;
+    if (depth >= 9) {
+        SetPalette(&target, colours);
+        return;
+    }
+
+    // Indexes the drawing left outside the palette take the entry nearest to the source pixel.
+    PixLock targetLock(&target);
+    PixLock sourceLock(source);
+    const bool flipped = target.IsTopDown() != source->IsTopDown();
+    bool announced = false;
+    for (int32_t row = 0; row < height; ++row) {
+        const auto r = static_cast<uint16_t>(row);
+        const auto sourceRow = static_cast<uint16_t>(flipped ? height - 1 - row : row);
+        for (int32_t column = 0; column < width; ++column) {
+            const auto c = static_cast<uint16_t>(column);
+            if (target.GetPixelIndex(r, c) < n) continue;
+            if (!announced) {
+                std::cout
+                    << "WinPIPixmapUtils::ConvertPixmapColorFormat found illegal pixel, changing by hand!"
+                    << std::endl;
+                announced = true;
+            }
+            PixmapRGBA colour;
+            source->GetPixelRGB(sourceRow, c, colour.red, colour.green, colour.blue);
+            uint8_t position = 0;
+            if (FindNearestColour(colour, colours, &position) == colours->end()) {
+                ThrowDVDErrMsg(kColourError, "ConvertPixmapColorFormat:  Failed to find matching color");
+            }
+            target.SetPixelIndex(r, c, position);
+        }
+    }
+}
+
+bool WinPIPixmapUtils::GetPixels32(PIPixmap* pixmap, void* buffer, uint32_t* size) {
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    const uint64_t needed = uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0) * 4;
+    if (needed == 0 || needed > UINT32_MAX) return false;
+    if (!buffer) {
+        *size = static_cast<uint32_t>(needed);
+        return true;
+    }
+    if (*size < needed) {
+        *size = static_cast<uint32_t>(needed);
+        return false;
+    }
+    if (pixmap->GetDepth() == 32) {
+        PixLock lock(pixmap);
+        const uint8_t* bits = pixmap->GetBits();
+        if (!bits) return false;
+        std::memcpy(buffer, bits, static_cast<size_t>(needed));
+        return true;
+    }
+    std::unique_ptr<PIPixmap> copy = pixmap->CreateScaledCopy(width, height, 32);
+    if (!copy) return false;
+    PixLock lock(copy.get());
+    const uint8_t* bits = copy->GetBits();
+    if (!bits) return false;
+    std::memcpy(buffer, bits, static_cast<size_t>(needed));
+    return true;
+}
+
+bool WinPIPixmapUtils::PreOpenGLDrawToPixmap(WinPIPixmap* pixmap, gdi::DcObject** dc,
+                                             wgl::ContextObject** context) {
+    gdi::HDC pixmapDc = pixmap->GetDC();
+    const wgl::PixelFormatDescriptor request = FormatRequest(
+        wgl::kPfdDrawToBitmap | wgl::kPfdSupportGdi | wgl::kPfdSupportOpenGL, pixmap->GetDepth());
+    const int32_t format = wgl::ChoosePixelFormat(pixmapDc, &request);
+    if (format == 0) {
+        DebugPrintf("PreOpenGLDrawToPixmap::ChoosePixelFormat Failed.\n");
+        return false;
+    }
+    if (!wgl::SetPixelFormat(pixmapDc, format, &request)) {
+        DebugPrintf("PreOpenGLDrawToPixmap::SetPixelFormat Failed\n");
+        return false;
+    }
+    wgl::HGLRC made = wgl::CreateContext(pixmapDc);
+    // Making a null context current would only release and answer true.
+    const bool current = made && wgl::MakeCurrent(pixmapDc, made);
+    *dc = pixmapDc;
+    *context = made;
+    return current;
+}
+
+bool WinPIPixmapUtils::PostOpenGLDrawToPixmap(WinPIPixmap* pixmap, gdi::DcObject*,
+                                              wgl::ContextObject* context) {
+    wgl::MakeCurrent(nullptr, nullptr);
+    if (!wgl::DeleteContext(context)) {
+        DebugPrintf("PostOpenGLDrawToPixmap::wglDeleteContext Failed.\n");
+        return false;
+    }
+    pixmap->ReleaseDC();
+    return true;
+}
+
+bool WinPIPixmapUtils::PreOpenGLDrawToWindow(wgl::WindowObject* window, gdi::DcObject** dc,
+                                             wgl::ContextObject** context) {
+    gdi::HDC windowDc = wgl::GetDC(window);
+    if (!windowDc) return false;
+    const wgl::PixelFormatDescriptor request =
+        FormatRequest(wgl::kPfdDrawToWindow | wgl::kPfdSupportOpenGL | wgl::kPfdDoubleBuffer, 24);
+    const int32_t format = wgl::ChoosePixelFormat(windowDc, &request);
+    if (format == 0) {
+        DebugPrintf("PreOpenGLDrawToWindow::ChoosePixelFormat Failed.\n");
+        return false;
+    }
+    if (!wgl::SetPixelFormat(windowDc, format, &request)) {
+        DebugPrintf("PreOpenGLDrawToWindow::SetPixelFormat Failed\n");
+        return false;
+    }
+    wgl::HGLRC made = wgl::CreateContext(windowDc);
+    const bool current = made && wgl::MakeCurrent(windowDc, made);
+    *dc = windowDc;
+    *context = made;
+    return current;
+}
+
+bool WinPIPixmapUtils::PostOpenGLDrawToWindow(wgl::WindowObject* window, gdi::DcObject* dc,
+                                              wgl::ContextObject* context) {
+    wgl::MakeCurrent(nullptr, nullptr);
+    if (!wgl::DeleteContext(context)) return false;
+    wgl::ReleaseDC(window, dc);
+    return true;
+}
+
+double PixmapGetColourDeviation(PIPixmap* pixmap) {
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    const double count = double(width) * double(height);
+    if (count <= 0) return 0.0;
+    double sum[3] = {};
+    double squares[3] = {};
+    auto add = [&](uint8_t red, uint8_t green, uint8_t blue) {
+        const double channels[3] = {double(red), double(green), double(blue)};
+        for (int i = 0; i < 3; ++i) {
+            sum[i] += channels[i];
+            squares[i] += channels[i] * channels[i];
+        }
+    };
+    PixLock lock(pixmap);
+    if (pixmap->GetDepth() <= 8) {
+        for (int32_t row = 0; row < height; ++row) {
+            for (int32_t column = 0; column < width; ++column) {
+                uint8_t red = 0, green = 0, blue = 0;
+                pixmap->GetPixelRGB(static_cast<uint16_t>(row), static_cast<uint16_t>(column), red, green,
+                                    blue);
+                add(red, green, blue);
+            }
+        }
+    } else {
+        ForEachDeepPixel(pixmap, [&](const uint8_t* pixel, int32_t depth) {
+            const PixmapRGBA colour = DecodePixel(pixel, depth);
+            add(colour.red, colour.green, colour.blue);
+        });
+    }
+    double largest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        // Rounding can leave a flat channel a hair below 0.
+        largest = std::max(largest, (squares[i] - sum[i] * sum[i] / count) / count);
+    }
+    return std::sqrt(largest);
+}
+
+void PixmapWhitenTransparent(PIPixmap* pixmap, uint8_t threshold) {
+    if (pixmap->GetDepth() < 32) return;
+    PixLock lock(pixmap);
+    uint8_t* bits = pixmap->GetBits();
+    if (!bits) return;
+    const size_t rowBytes = static_cast<size_t>(pixmap->GetWidth()) * 4;
+    const int32_t height = pixmap->GetHeight();
+    for (int32_t row = 0; row < height; ++row) {
+        uint8_t* pixel = bits + rowBytes * static_cast<size_t>(row);
+        for (int32_t column = 0; column < pixmap->GetWidth(); ++column, pixel += 4) {
+            if (pixel[3] < threshold) pixel[0] = pixel[1] = pixel[2] = 255;
+        }
+    }
+}

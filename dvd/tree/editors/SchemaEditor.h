@@ -1,0 +1,128 @@
+// Schema editors: generated editor classes driven by one constant descriptor per node class.
+//
+// The descriptor gives the child factory, BindSchema, the child getters and the prototype of its
+// class, so that a generated class is only its descriptor and its accessor rows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dvd/tree/editors/EditorBase.h"
+#include "dvd/tree/editors/FieldEditor.h"
+
+class AVTreeKey;
+struct KeyGroup;
+namespace AVUndo {
+struct ChildFactory;
+}
+
+struct SchemaClass;
+
+// How a schema class holds one of its subtree fields.
+enum class SchemaChildKind : uint8_t {
+    Tree,  // a single child of one class
+    Array, // elements by index, of one element class
+    Set,   // uniquely named elements, of one element class
+};
+
+// One row per tree, array or set field of a schema class.
+struct SchemaChild {
+    const AVTreeKey* key; // the field, one of the class's keys
+    SchemaChildKind kind;
+    const SchemaClass* schema; // the class of the child, or of the elements; null when it has none
+    ElementClass* element;     // arrays and sets: the element-name record; null for a tree
+};
+
+// The constant descriptor of one node class of a schema. Descriptors are constant-initialised
+// (they may refer to each other in any order, across files) and read-only; any thread may read
+// them. The prototype lives in the key group's prototype slot.
+//
+// A generated class is this descriptor plus its rows:
+//
+//   namespace Ns {
+//   class XEditorBase : public SchemaEditor {
+//   public:
+//       static const SchemaClass kSchema; // {"Ns::XEditorBase", &XKeys::kGroup, rows...}
+//       XEditorBase() noexcept : SchemaEditor(kSchema) {}
+//       explicit XEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+//       uint32_t GetCount() const { return GetField<StdFieldEditor<uint32_t>>(XKeys::count); }
+//       void SetCount(uint32_t v) { SetField<LimitsFieldEditor<uint32_t, 0, 2>>(XKeys::count, v); }
+//       EditorLocator GetPart() { return GetChildTree(XKeys::Part); }
+//       EditorArray<YEditor> GetItems() { return EditorArray<YEditor>(GetChildContainer(XKeys::Items)); }
+//   };
+//   }
+struct SchemaClass {
+    const char* className;         // qualified: "GrenwickPrefs::GrenwickPrefsEditorBase"
+    const KeyGroup* keys;          // key table (slot order), node name and prototype slot
+    const SchemaChild* firstChild; // the subtree rows; may be null with lastChild
+    const SchemaChild* lastChild;
+
+    // The registered prototype (an instance of the hand-written editor), or null.
+    EditorBase* GetPrototype() const noexcept;
+    // Deletes the prototype held before and keeps a Clone of `prototype`. Called at engine
+    // start-up, before editors are made.
+    void SetPrototype(const EditorBase& prototype) const;
+
+    // The child factory: from a child path ("" for this class's own node; components separated by
+    // "/") to the prototype editor of the node class there, or null. The head of the path names a
+    // field (case-insensitive): a tree field hands the rest to its class; an array or set field
+    // gives the element class's container prototype when nothing follows, else the component
+    // after it names an element and the rest goes to the element class. An unknown head gives
+    // null.
+    EditorBase* FindEditor(std::string_view path) const;
+    // FindEditor as the function the tree cache calls (context: this descriptor).
+    AVUndo::ChildFactory GetChildFactory() const noexcept;
+
+    // Nothing for a null node. Otherwise the node is made static over this class's keys with the
+    // flags (AVTreeMultiNode::SetStatic: children without a key or of another class raise the
+    // tree's errors unless flag 2 is given, and the node is then left as it was). With flag 8 every
+    // existing single child is bound to its class and every element of every existing array or
+    // set child to the element class, with the same flags; an element that is not a tree or array
+    // raises the tree's bad cast.
+    void BindSchema(AVTreeMultiNode* node, uint32_t flags) const;
+
+    // The row of a field, by key or by name (case-insensitive); null when the class has none.
+    const SchemaChild* FindChildRow(const AVTreeKey& key) const noexcept;
+    const SchemaChild* FindChildRow(std::string_view name) const noexcept;
+};
+
+// The base of every generated schema editor class: an editor with its class's descriptor, and the
+// helpers the generated rows call.
+class SchemaEditor : public EditorBase {
+public:
+    // The descriptor's qualified class name.
+    const char* GetClassName() const override;
+    const SchemaClass& GetSchema() const noexcept { return *schema_; }
+
+protected:
+    explicit SchemaEditor(const SchemaClass& schema) noexcept : schema_(&schema) {}
+    // Binds and installs the class's child factory on the node's cache, so that a schema editor
+    // bound to a document root lets the root find the editor class of every node below it.
+    SchemaEditor(const SchemaClass& schema, const EditorLocator& locator);
+    SchemaEditor(const SchemaEditor& other) = default;
+    SchemaEditor& operator=(const SchemaEditor& other) = default;
+    ~SchemaEditor() override;
+
+    // A value field through a temporary field editor of class FE over this editor's locator.
+    template <class FE> typename FE::ValueType GetField(const AVTreeKey& key) const {
+        return FE(*this, key).Get();
+    }
+    template <class FE> void SetField(const AVTreeKey& key, const typename FE::ValueType& value) {
+        FE(*this, key).Set(value);
+    }
+
+    // A tree field's child (FieldKey::Locate: created empty by a logged insertion when absent).
+    // When this node is static the child is bound to its class without recursion (a child with
+    // unexpected children raises the tree's errors), otherwise it is made dynamic. The locator
+    // carries this editor's root and accessor.
+    EditorLocator GetChildTree(const AVTreeKey& key);
+    // Sets a copy of the other editor's node as the tree field's child (an unbound editor clears
+    // it); the new child.
+    AVTree* SetChildTree(const AVTreeKey& key, const EditorBase& other);
+    // An array or set field's array child (FieldKey::LocateArray), with root, accessor and the
+    // field's element class: what EditorArray and EditorSet of the element class are built over.
+    EditorLocator GetChildContainer(const AVTreeKey& key);
+
+private:
+    const SchemaClass* schema_;
+};

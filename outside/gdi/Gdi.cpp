@@ -1,0 +1,388 @@
+// Device contexts, DIB sections and block transfers of the GDI stand-in: the handle table and the calls over
+// the raster.
+#include "outside/gdi/Gdi.h"
+
+#include "outside/gdi/DibFormat.h"
+#include "outside/gdi/Raster.h"
+#include "outside/win32/LastError.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+namespace gdi {
+namespace {
+
+struct Bitmap {
+    detail::DibFormat format;
+    std::unique_ptr<uint8_t[]> memory;
+    uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
+    bool stock = false;
+
+    PixelImage Image() { return detail::DibImage(format, memory.get()); }
+};
+
+struct Dc {
+    uintptr_t bitmap = 0;
+    int32_t stretchMode = kBlackOnWhite;
+};
+
+// Every live object by its id. Ids count up from a shared counter and are never reused.
+class Registry {
+public:
+    Registry() {
+        auto stock = std::make_shared<Bitmap>();
+        BitmapInfoHeader header;
+        header.size = sizeof header;
+        header.width = 1;
+        header.height = 1;
+        header.planes = 1;
+        header.bitCount = 1;
+        uint8_t info[sizeof header + 2 * sizeof(RgbQuad)] = {};
+        std::memcpy(info, &header, sizeof header);
+        const RgbQuad white{255, 255, 255, 0};
+        std::memcpy(info + sizeof header + sizeof(RgbQuad), &white, sizeof white);
+        detail::ReadDibFormat(info, stock->format);
+        stock->memory = std::make_unique<uint8_t[]>(4);
+        stock->stock = true;
+        stockId_ = Add(std::move(stock));
+    }
+
+    uintptr_t StockId() const { return stockId_; }
+
+    uintptr_t Add(std::shared_ptr<Bitmap> bitmap) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uintptr_t id = next_++;
+        bitmaps_.emplace(id, std::move(bitmap));
+        return id;
+    }
+    uintptr_t Add(std::shared_ptr<Dc> dc) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uintptr_t id = next_++;
+        dcs_.emplace(id, std::move(dc));
+        return id;
+    }
+
+    std::shared_ptr<Bitmap> FindBitmap(uintptr_t id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = bitmaps_.find(id);
+        return it == bitmaps_.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<Dc> FindDc(uintptr_t id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = dcs_.find(id);
+        return it == dcs_.end() ? nullptr : it->second;
+    }
+    // The bitmap selected into a dc, or null for a bad dc.
+    std::shared_ptr<Bitmap> SelectedBitmap(uintptr_t dcId) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto dc = dcs_.find(dcId);
+        if (dc == dcs_.end()) return nullptr;
+        auto it = bitmaps_.find(dc->second->bitmap);
+        return it == bitmaps_.end() ? nullptr : it->second;
+    }
+
+    // Selection and deletion change several objects at once, so they run under the lock.
+    uintptr_t Select(uintptr_t dcId, uintptr_t bitmapId, uint32_t& error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto dc = dcs_.find(dcId);
+        auto bitmap = bitmaps_.find(bitmapId);
+        if (dc == dcs_.end() || bitmap == bitmaps_.end()) {
+            error = win32::kErrorInvalidHandle;
+            return 0;
+        }
+        Bitmap& chosen = *bitmap->second;
+        if (!chosen.stock && chosen.selectedInto != 0 && chosen.selectedInto != dcId) {
+            error = win32::kErrorInvalidParameter;
+            return 0;
+        }
+        const uintptr_t previous = dc->second->bitmap;
+        auto old = bitmaps_.find(previous);
+        if (old != bitmaps_.end() && !old->second->stock) old->second->selectedInto = 0;
+        dc->second->bitmap = bitmapId;
+        if (!chosen.stock) chosen.selectedInto = dcId;
+        return previous;
+    }
+    bool DeleteDc(uintptr_t dcId) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto dc = dcs_.find(dcId);
+        if (dc == dcs_.end()) return false;
+        auto bitmap = bitmaps_.find(dc->second->bitmap);
+        if (bitmap != bitmaps_.end() && !bitmap->second->stock) bitmap->second->selectedInto = 0;
+        dcs_.erase(dc);
+        return true;
+    }
+    // 0 deleted, else the Windows error.
+    uint32_t DeleteBitmap(uintptr_t id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = bitmaps_.find(id);
+        if (it == bitmaps_.end()) return win32::kErrorInvalidHandle;
+        if (it->second->stock) return 0;
+        if (it->second->selectedInto != 0) return win32::kErrorInvalidParameter;
+        bitmaps_.erase(it);
+        return 0;
+    }
+
+private:
+    std::mutex mutex_;
+    uintptr_t next_ = 0x100;
+    uintptr_t stockId_ = 0;
+    std::unordered_map<uintptr_t, std::shared_ptr<Bitmap>> bitmaps_;
+    std::unordered_map<uintptr_t, std::shared_ptr<Dc>> dcs_;
+};
+
+Registry& Objects() {
+    static Registry registry;
+    return registry;
+}
+
+uintptr_t Id(const void* handle) {
+    return reinterpret_cast<uintptr_t>(handle);
+}
+HBITMAP BitmapHandle(uintptr_t id) {
+    return reinterpret_cast<HBITMAP>(id);
+}
+
+template <typename T> T Fail(uint32_t error, T result) {
+    win32::SetLastError(error);
+    return result;
+}
+
+// Puts the extents in order for the raster: a negative source extent is made positive with its
+// start moved, and each mirror (signs that differ) becomes reversed target corners.
+void PlaceCorners(int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, int32_t& xSrc,
+                  int32_t& ySrc, int32_t& srcWidth, int32_t& srcHeight, Point corners[3]) {
+    int64_t x0 = xDest, x1 = int64_t(xDest) + destWidth;
+    int64_t y0 = yDest, y1 = int64_t(yDest) + destHeight;
+    if (srcWidth < 0) {
+        xSrc += srcWidth;
+        srcWidth = -srcWidth;
+        std::swap(x0, x1);
+    }
+    if (srcHeight < 0) {
+        ySrc += srcHeight;
+        srcHeight = -srcHeight;
+        std::swap(y0, y1);
+    }
+    auto clamp = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    corners[0] = {clamp(x0), clamp(y0)};
+    corners[1] = {clamp(x1), clamp(y0)};
+    corners[2] = {clamp(x0), clamp(y1)};
+}
+
+} // namespace
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (dc && !Objects().FindDc(Id(dc))) return Fail<HDC>(win32::kErrorInvalidHandle, nullptr);
+    auto created = std::make_shared<Dc>();
+    created->bitmap = Objects().StockId();
+    return reinterpret_cast<HDC>(Objects().Add(std::move(created)));
+}
+
+bool DeleteDC(HDC dc) {
+    if (!Objects().DeleteDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, false);
+    return true;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    uint32_t error = 0;
+    const uintptr_t previous = Objects().Select(Id(dc), Id(object), error);
+    if (previous == 0) return Fail<HGDIOBJ>(error, nullptr);
+    return BitmapHandle(previous);
+}
+
+bool DeleteObject(HGDIOBJ object) {
+    const uint32_t error = Objects().DeleteBitmap(Id(object));
+    if (error != 0) return Fail(error, false);
+    return true;
+}
+
+HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bits, void* section,
+                         uint32_t offset) {
+    if (bits) *bits = nullptr;
+    auto bitmap = std::make_shared<Bitmap>();
+    if (usage != kDibRgbColors || section || offset != 0 ||
+        !detail::ReadDibFormat(bitmapInfo, bitmap->format))
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
+    // The section keeps a full-size table for indexed pixels, so that every index has an entry.
+    if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
+    if (bits) *bits = bitmap->memory.get();
+    return BitmapHandle(Objects().Add(std::move(bitmap)));
+}
+
+uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RgbQuad* colours) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0u);
+    const auto& table = bitmap->format.colours;
+    if (!colours || start >= table.size()) return 0;
+    const uint32_t n = std::min<uint32_t>(count, uint32_t(table.size()) - start);
+    std::memcpy(colours, table.data() + start, n * sizeof(RgbQuad));
+    return n;
+}
+
+uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RgbQuad* colours) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0u);
+    auto& table = bitmap->format.colours;
+    if (!colours || start >= table.size() || bitmap->stock) return 0;
+    const uint32_t n = std::min<uint32_t>(count, uint32_t(table.size()) - start);
+    std::memcpy(table.data() + start, colours, n * sizeof(RgbQuad));
+    return n;
+}
+
+int32_t GetDIBits(HDC dc, HBITMAP bitmapHandle, uint32_t start, uint32_t lines, void* bits, void* bitmapInfo,
+                  uint32_t usage) {
+    auto bitmap = Objects().FindBitmap(Id(bitmapHandle));
+    if (!bitmap || !Objects().FindDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
+    if (!bitmapInfo || usage != kDibRgbColors) return Fail(win32::kErrorInvalidParameter, 0);
+    const detail::DibFormat& own = bitmap->format;
+    auto* info = static_cast<uint8_t*>(bitmapInfo);
+    uint32_t headerSize;
+    std::memcpy(&headerSize, info, sizeof headerSize);
+    uint16_t requestedBits;
+    if (headerSize == sizeof(BitmapCoreHeader)) {
+        std::memcpy(&requestedBits, info + 10, sizeof requestedBits);
+    } else if (headerSize >= sizeof(BitmapInfoHeader)) {
+        std::memcpy(&requestedBits, info + 14, sizeof requestedBits);
+    } else {
+        return Fail(win32::kErrorInvalidParameter, 0);
+    }
+
+    if (requestedBits == 0) {
+        // The bitmap's own description.
+        if (headerSize == sizeof(BitmapCoreHeader)) {
+            BitmapCoreHeader core;
+            core.size = headerSize;
+            core.width = uint16_t(own.width);
+            core.height = uint16_t(own.height < 0 ? -own.height : own.height);
+            core.planes = 1;
+            core.bitCount = own.bitCount;
+            std::memcpy(info, &core, sizeof core);
+        } else {
+            BitmapInfoHeader header;
+            std::memcpy(&header, info, sizeof header);
+            header.width = own.width;
+            header.height = own.height;
+            header.planes = 1;
+            header.bitCount = own.bitCount;
+            header.compression = own.compression;
+            header.sizeImage = uint32_t(own.imageBytes);
+            std::memcpy(info, &header, sizeof header);
+        }
+        return 1;
+    }
+
+    detail::DibFormat wanted;
+    if (!detail::ReadDibFormat(info, wanted)) return Fail(win32::kErrorInvalidParameter, 0);
+    if (LayoutIsIndexed(wanted.layout) && wanted.bitCount != own.bitCount)
+        return Fail(win32::kErrorInvalidParameter, 0);
+
+    // Colour table or masks behind the caller's header.
+    if (LayoutIsIndexed(wanted.layout)) {
+        uint8_t* table = info + wanted.headerSize;
+        for (uint32_t i = 0; i < wanted.tableEntries; ++i) {
+            const RgbQuad entry = i < own.colours.size() ? own.colours[i] : RgbQuad{};
+            if (wanted.core) {
+                table[3 * size_t(i)] = entry.blue;
+                table[3 * size_t(i) + 1] = entry.green;
+                table[3 * size_t(i) + 2] = entry.red;
+            } else {
+                std::memcpy(table + 4 * size_t(i), &entry, sizeof entry);
+            }
+        }
+    } else if (wanted.compression == kBiBitFields && headerSize == sizeof(BitmapInfoHeader)) {
+        uint32_t masks[3];
+        if (own.compression == kBiBitFields) {
+            std::memcpy(masks, own.masks, sizeof masks);
+        } else if (wanted.bitCount == 16) {
+            masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+        } else {
+            masks[0] = 0x00FF0000, masks[1] = 0x0000FF00, masks[2] = 0x000000FF;
+        }
+        std::memcpy(info + sizeof(BitmapInfoHeader), masks, sizeof masks);
+    }
+    if (!bits) return 1;
+
+    if (wanted.width != own.width) return Fail(win32::kErrorInvalidParameter, 0);
+    const int32_t rows = own.height < 0 ? -own.height : own.height;
+    if (start >= uint32_t(rows)) return 0;
+    const int32_t count = int32_t(std::min<uint32_t>(lines, uint32_t(rows) - start));
+    if (count == 0) return 0;
+    detail::DibFormat part;
+    detail::ReadDibFormat(info, part); // again, now with the table written
+    part.height = wanted.height < 0 ? -count : count;
+    const PixelImage target = detail::DibImage(part, static_cast<uint8_t*>(bits));
+    std::memset(bits, 0, size_t(count) * size_t(part.stride)); // padding included
+    // Scan lines of a bottom-up request count from the picture's bottom.
+    const int32_t firstRow = wanted.height > 0 ? rows - int32_t(start) - count : int32_t(start);
+    const Point corners[3] = {{0, 0}, {own.width, 0}, {0, count}};
+    RasterMode mode;
+    if (!DrawPixels(target, bitmap->Image(), 0, firstRow, own.width, count, corners, mode))
+        return Fail(win32::kErrorInvalidParameter, 0);
+    return count;
+}
+
+int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight,
+                      int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
+                      const void* bitmapInfo, uint32_t usage, uint32_t rop) {
+    auto target = Objects().SelectedBitmap(Id(dc));
+    if (!target) return Fail(win32::kErrorInvalidHandle, 0);
+    detail::DibFormat format;
+    if (!bits || usage != kDibRgbColors || !detail::ReadDibFormat(bitmapInfo, format))
+        return Fail(win32::kErrorInvalidParameter, 0);
+    if (destWidth == 0 || destHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
+    const int32_t lines = srcHeight < 0 ? -srcHeight : srcHeight;
+    Point corners[3];
+    PlaceCorners(xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, corners);
+    const PixelImage source = detail::DibImage(format, static_cast<uint8_t*>(const_cast<void*>(bits)));
+    // The source rectangle's y counts from the first row in memory: from the bottom of a
+    // bottom-up DIB.
+    const int64_t top = format.height > 0 ? int64_t(source.height) - ySrc - srcHeight : int64_t(ySrc);
+    if (top < INT32_MIN || top > INT32_MAX) return lines;
+    RasterMode mode;
+    mode.rop = rop;
+    if (!DrawPixels(target->Image(), source, xSrc, int32_t(top), srcWidth, srcHeight, corners, mode))
+        return Fail(win32::kErrorInvalidParameter, 0);
+    return lines;
+}
+
+int32_t SetStretchBltMode(HDC dc, int32_t mode) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, 0);
+    if (mode < kBlackOnWhite || mode > kHalftone) return Fail(win32::kErrorInvalidParameter, 0);
+    return std::exchange(found->stretchMode, mode);
+}
+
+bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
+    auto target = Objects().SelectedBitmap(Id(dest));
+    auto from = Objects().SelectedBitmap(Id(source));
+    if (!target || !from) return Fail(win32::kErrorInvalidHandle, false);
+    if (destWidth == 0 || destHeight == 0 || srcWidth == 0 || srcHeight == 0) return true;
+    Point corners[3];
+    PlaceCorners(xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, corners);
+    RasterMode mode;
+    mode.rop = rop;
+    if (!DrawPixels(target->Image(), from->Image(), xSrc, ySrc, srcWidth, srcHeight, corners, mode))
+        return Fail(win32::kErrorInvalidParameter, false);
+    return true;
+}
+
+bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
+            int32_t ySrc, uint32_t rop) {
+    return StretchBlt(dest, xDest, yDest, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+bool GetDCImage(HDC dc, PixelImage& image) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, false);
+    image = bitmap->Image();
+    return true;
+}
+
+} // namespace gdi

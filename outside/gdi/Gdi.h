@@ -1,0 +1,166 @@
+// Device contexts, device-independent bitmaps and block transfers of the GDI stand-in, drawn by our own
+// raster.
+#pragma once
+
+#include <cstdint>
+
+// Everything here works on memory only: there is no screen. A memory device context holds one
+// selected bitmap (a 1 x 1 one-bit stock bitmap until another is selected); a DIB section is a
+// bitmap whose pixels live in zero-filled memory that the caller may write directly. Copies
+// between formats take the source pixel under the centre of each target pixel (no smoothing,
+// whatever the stretch mode), convert 1, 4 and 8-bit indexed, 16-bit 5-5-5 (or bit-field masks),
+// 24 and 32-bit pixels into each other, and pick the nearest colour-table entry (least sum of
+// squared channel differences, first of equals) for indexed targets. Every ternary raster
+// operation is applied bit by bit to the target's pixel values; the pattern is the memory dc's
+// default white brush.
+//
+// Handles are numbers drawn from a table and never reused, so a stale or made-up handle is
+// refused (last error kErrorInvalidHandle) instead of reaching freed memory. The objects belong
+// to the process: any thread may use them, one thread at a time per object. Failing calls set
+// the calling thread's last error of the kernel stand-in (outside/win32/LastError.h).
+
+namespace gdi {
+
+// The 40-byte bitmap information header, as it stands in memory (packed DIBs, media formats).
+// Files store it little-endian field by field; never overlay it on file bytes.
+struct BitmapInfoHeader {
+    uint32_t size = 0;     // bytes of the header: 40, or more for the later header kinds
+    int32_t width = 0;     // pixels
+    int32_t height = 0;    // pixels; positive: rows bottom-up in memory, negative: top-down
+    uint16_t planes = 0;   // 1
+    uint16_t bitCount = 0; // bits per pixel: 1, 4, 8, 16, 24 or 32
+    uint32_t compression = 0;
+    uint32_t sizeImage = 0; // bytes of the pixels; 0 means computed from the size
+    int32_t xPelsPerMeter = 0;
+    int32_t yPelsPerMeter = 0;
+    uint32_t clrUsed = 0; // colour-table entries; 0 means 1 << bitCount for indexed pixels
+    uint32_t clrImportant = 0;
+};
+static_assert(sizeof(BitmapInfoHeader) == 40);
+
+// The 12-byte core header of the oldest bitmaps; its colour table has 3-byte entries.
+struct BitmapCoreHeader {
+    uint32_t size = 0; // 12
+    uint16_t width = 0;
+    uint16_t height = 0; // always bottom-up
+    uint16_t planes = 0;
+    uint16_t bitCount = 0;
+};
+static_assert(sizeof(BitmapCoreHeader) == 12);
+
+// Colour-table entries: blue, green, red (and a reserved byte).
+struct RgbQuad {
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+    uint8_t reserved = 0;
+};
+static_assert(sizeof(RgbQuad) == 4);
+struct RgbTriple {
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+};
+static_assert(sizeof(RgbTriple) == 3);
+
+// A rectangle by its edges; right and bottom are outside it.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// Compression values of the header: plain pixels, or 16/32-bit pixels described by three 32-bit
+// masks (red, green, blue) that follow a 40-byte header.
+inline constexpr uint32_t kBiRgb = 0;
+inline constexpr uint32_t kBiBitFields = 3;
+
+// Colour-table usage: the table holds colours. (Palette-index tables are not supported.)
+inline constexpr uint32_t kDibRgbColors = 0;
+
+// Stretch modes. They are stored and answered; every mode copies the nearest pixel.
+inline constexpr int32_t kBlackOnWhite = 1;
+inline constexpr int32_t kWhiteOnBlack = 2;
+inline constexpr int32_t kColorOnColor = 3;
+inline constexpr int32_t kHalftone = 4;
+
+// Raster operations in use (any ternary operation code is accepted).
+inline constexpr uint32_t kSrcCopy = 0x00CC0020;    // source
+inline constexpr uint32_t kSrcPaint = 0x00EE0086;   // source or target
+inline constexpr uint32_t kNotSrcCopy = 0x00330008; // inverted source
+inline constexpr uint32_t kPatPaint = 0x00FB0A09;   // target or pattern or inverted source
+inline constexpr uint32_t kSrcInvert = 0x00660046;  // source xor target
+
+struct DcObject;
+struct BitmapObject;
+// A device context.
+using HDC = DcObject*;
+// A bitmap (the only kind of drawing object here).
+using HBITMAP = BitmapObject*;
+using HGDIOBJ = BitmapObject*;
+
+// A memory device context with the stock bitmap selected. dc may be null (the screen) or another
+// memory dc; nothing is taken from it. Null with the last error on failure.
+HDC CreateCompatibleDC(HDC dc);
+// Deletes a memory dc; the bitmap selected into it is not deleted.
+bool DeleteDC(HDC dc);
+// Selects a bitmap into a dc and answers the one selected before; null with the last error when
+// either handle is bad or the bitmap is selected into another dc.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// Deletes a bitmap and its pixel memory. False while it is selected into a dc (or for a bad
+// handle); deleting the stock bitmap succeeds and does nothing.
+bool DeleteObject(HGDIOBJ object);
+
+// Makes a DIB section from a header (40 bytes or more, or the 12-byte core header) followed by
+// its masks and colour table. Supports 1, 4, 8, 16, 24 and 32 bits, compression kBiRgb, and
+// kBiBitFields at 16 and 32 bits; a width and height other than 0; at most 2^31 - 1 bytes of
+// pixels. *bits (may be null) receives the zero-filled pixel memory, owned by the section. dc is
+// not read; section must be null and offset 0 (no file mappings). On failure answers null, sets
+// *bits to null and the last error kErrorInvalidParameter (kErrorNotEnoughMemory when the
+// memory cannot be had).
+HBITMAP CreateDIBSection(HDC dc, const void* bitmapInfo, uint32_t usage, void** bits, void* section,
+                         uint32_t offset);
+
+// Copies colour-table entries of the DIB section selected into dc, from index start; answers the
+// number copied (0 for a bitmap without a colour table or a start beyond it).
+uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RgbQuad* colours);
+// Sets colour-table entries of the selected DIB section; answers the number set.
+uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RgbQuad* colours);
+
+// Reads a bitmap into the caller's DIB (header at bitmapInfo, room for masks and colour table
+// behind it). With bits null: a header whose bit count is 0 receives the bitmap's size and
+// format; otherwise the colour table (at the header's own bit count and entry count, entries
+// beyond the bitmap's table zero) or, for kBiBitFields behind a 40-byte header, the three masks
+// are written, and the header is left alone; answers nonzero. With bits: scan lines start to
+// start + lines - 1 (counted from the bottom for a bottom-up header) are converted into the
+// header's format (indexed formats only at the bitmap's own bit count; row padding written 0)
+// and the table or masks written as above; answers the lines written (0 for a start beyond the
+// picture). The header's width must be the bitmap's. 0 with the last error on failure. dc is
+// only checked; the bitmap may be selected into any dc.
+int32_t GetDIBits(HDC dc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits, void* bitmapInfo,
+                  uint32_t usage);
+
+// Copies the source rectangle of a DIB (header at bitmapInfo, pixels at bits) onto the target
+// rectangle of the dc's bitmap, stretching or shrinking, mirrored where the signs of the widths
+// (heights) differ. The target is in device coordinates (y down); the source rectangle's y counts
+// from the DIB's first row in memory, which is the bottom row of a bottom-up DIB, and the part is
+// drawn upright. Target pixels outside the bitmap, or whose source pixel lies outside the DIB,
+// are left alone. Answers the number of source scan lines, 0 when an extent is 0 (last error
+// untouched) or on failure (last error set).
+int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight,
+                      int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
+                      const void* bitmapInfo, uint32_t usage, uint32_t rop);
+
+// Sets the dc's stretch mode and answers the previous one (0 on failure).
+int32_t SetStretchBltMode(HDC dc, int32_t mode);
+
+// Copies between the bitmaps selected into two dcs (device coordinates, y down); source and
+// target may be the same dc only when the rectangles do not overlap. False on failure.
+bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
+            int32_t ySrc, uint32_t rop);
+// As BitBlt with stretching and mirroring as in StretchDIBits.
+bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop);
+
+} // namespace gdi

@@ -1,0 +1,316 @@
+// Pens and lines of the GDI stand-in: the pen table, each dc's pen, mix mode and position, and line
+// drawing onto the dc's bitmap.
+#include "outside/gdi/Pens.h"
+
+#include "outside/win32/LastError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace gdi {
+namespace {
+
+struct Pen {
+    int32_t width = 1;
+    uint32_t colour = 0;        // 0x00BBGGRR
+    uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
+};
+
+// What a dc keeps for lines; a dc gets its entry on first use.
+struct LineState {
+    uintptr_t pen = 0; // 0: the initial black pen
+    int32_t mode = kR2CopyPen;
+    Point position;
+};
+
+// Pens by id and the line state of dcs by their handle's id. Pen ids count up and are never
+// reused. The dcs' own table belongs to Gdi.cpp; entries of deleted dcs are dropped now and then.
+class PenTable {
+public:
+    std::mutex mutex;
+    uintptr_t next = 0x10000;
+    std::unordered_map<uintptr_t, Pen> pens;
+    std::unordered_map<uintptr_t, LineState> dcs;
+
+    // The line state of a live dc, made on first use; null for a bad dc. Holds the lock.
+    LineState* StateOf(HDC dc) {
+        PixelImage image;
+        if (!dc || !GetDCImage(dc, image)) return nullptr;
+        const uintptr_t id = reinterpret_cast<uintptr_t>(dc);
+        auto found = dcs.find(id);
+        if (found != dcs.end()) return &found->second;
+        if (dcs.size() >= 64) DropDeletedDcs();
+        return &dcs[id];
+    }
+
+private:
+    void DropDeletedDcs() {
+        for (auto it = dcs.begin(); it != dcs.end();) {
+            PixelImage image;
+            if (GetDCImage(reinterpret_cast<HDC>(it->first), image)) {
+                ++it;
+                continue;
+            }
+            auto pen = pens.find(it->second.pen);
+            if (pen != pens.end()) pen->second.selectedInto = 0;
+            it = dcs.erase(it);
+        }
+    }
+};
+
+PenTable& Table() {
+    static PenTable table;
+    return table;
+}
+
+template <typename T> T Fail(uint32_t error, T result) {
+    win32::SetLastError(error);
+    return result;
+}
+
+// The binary mix of pen and target values: mode - 1 is a truth table indexed by pen bit * 2 +
+// target bit.
+uint32_t Mix(int32_t mode, uint32_t pen, uint32_t target) {
+    const uint32_t table = uint32_t(mode - 1);
+    uint32_t result = 0;
+    if (table & 1) result |= ~pen & ~target;
+    if (table & 2) result |= ~pen & target;
+    if (table & 4) result |= pen & ~target;
+    if (table & 8) result |= pen & target;
+    return result;
+}
+
+// Reads and writes raw pixel values of the layouts lines are drawn on.
+class PixelValues {
+public:
+    explicit PixelValues(const PixelImage& image) : image_(image), bits_(LayoutBits(image.layout)) {}
+
+    bool Drawable() const {
+        switch (image_.layout) {
+        case PixelLayout::Index1:
+        case PixelLayout::Index2:
+        case PixelLayout::Index4:
+        case PixelLayout::Index8:
+        case PixelLayout::Rgb555:
+        case PixelLayout::Rgb565:
+        case PixelLayout::Argb1555:
+        case PixelLayout::Bgr24:
+        case PixelLayout::Bgrx32:
+        case PixelLayout::Bgra32:
+            return image_.top != nullptr;
+        default:
+            return false;
+        }
+    }
+
+    // The pen colour as a value of the layout (colour bits only: alpha is left to the target).
+    uint32_t FromColour(uint32_t colour) const {
+        const uint8_t red = uint8_t(colour), green = uint8_t(colour >> 8), blue = uint8_t(colour >> 16);
+        switch (image_.layout) {
+        case PixelLayout::Index1:
+        case PixelLayout::Index2:
+        case PixelLayout::Index4:
+        case PixelLayout::Index8:
+            return NearestColourIndex(image_.colours, image_.colourCount, red, green, blue) &
+                   ((1u << bits_) - 1);
+        case PixelLayout::Rgb555:
+        case PixelLayout::Argb1555:
+            return uint32_t(red >> 3) << 10 | uint32_t(green >> 3) << 5 | uint32_t(blue >> 3);
+        case PixelLayout::Rgb565:
+            return uint32_t(red >> 3) << 11 | uint32_t(green >> 2) << 5 | uint32_t(blue >> 3);
+        default:
+            return uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
+        }
+    }
+
+    // The bits a line may change: all of an index or 5-6-5 value; the colour bits of the others.
+    uint32_t ColourMask() const {
+        switch (image_.layout) {
+        case PixelLayout::Rgb555:
+        case PixelLayout::Argb1555:
+            return 0x7FFF;
+        case PixelLayout::Rgb565:
+            return 0xFFFF;
+        case PixelLayout::Bgr24:
+        case PixelLayout::Bgrx32:
+        case PixelLayout::Bgra32:
+            return 0xFFFFFF;
+        default:
+            return (1u << bits_) - 1;
+        }
+    }
+
+    uint32_t Read(int32_t x, int32_t y) const {
+        const uint8_t* row = image_.top + std::ptrdiff_t(y) * image_.stride;
+        if (bits_ < 8) {
+            const uint32_t perByte = 8 / bits_;
+            const uint32_t shift = 8 - bits_ * (uint32_t(x) % perByte + 1);
+            return (row[uint32_t(x) / perByte] >> shift) & ((1u << bits_) - 1);
+        }
+        const uint32_t bytes = bits_ / 8;
+        uint32_t value = 0;
+        for (uint32_t k = 0; k < bytes; ++k) value |= uint32_t(row[size_t(x) * bytes + k]) << (8 * k);
+        return value;
+    }
+
+    void Write(int32_t x, int32_t y, uint32_t value) const {
+        uint8_t* row = image_.top + std::ptrdiff_t(y) * image_.stride;
+        if (bits_ < 8) {
+            const uint32_t perByte = 8 / bits_;
+            const uint32_t shift = 8 - bits_ * (uint32_t(x) % perByte + 1);
+            const uint8_t mask = uint8_t(((1u << bits_) - 1) << shift);
+            uint8_t& byte = row[uint32_t(x) / perByte];
+            byte = uint8_t((byte & ~mask) | ((value << shift) & mask));
+            return;
+        }
+        const uint32_t bytes = bits_ / 8;
+        for (uint32_t k = 0; k < bytes; ++k) row[size_t(x) * bytes + k] = uint8_t(value >> (8 * k));
+    }
+
+private:
+    const PixelImage& image_;
+    uint32_t bits_;
+};
+
+// The pixels of a line, each once, within the image.
+std::vector<Point> LinePixels(Point from, Point to, int32_t width, int32_t imageWidth, int32_t imageHeight) {
+    std::vector<Point> pixels;
+    const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+    if (width <= 1) {
+        // One pixel per step along the longer axis; the end point is left out.
+        const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
+        for (int64_t i = 0; i < steps; ++i) {
+            const int64_t x = from.x + (2 * i * dx + (dx >= 0 ? steps : -steps)) / (2 * steps);
+            const int64_t y = from.y + (2 * i * dy + (dy >= 0 ? steps : -steps)) / (2 * steps);
+            if (x >= 0 && y >= 0 && x < imageWidth && y < imageHeight)
+                pixels.push_back({int32_t(x), int32_t(y)});
+        }
+        return pixels;
+    }
+    // Centres within half the width of the segment: a band with round ends.
+    const double half = width / 2.0;
+    const double length = std::hypot(double(dx), double(dy));
+    const double ux = length > 0 ? dx / length : 1.0, uy = length > 0 ? dy / length : 0.0;
+    double nx = -uy, ny = ux;
+    if (ny < 0.0 || (ny == 0.0 && nx < 0.0)) {
+        nx = -nx;
+        ny = -ny;
+    }
+    const int64_t x0 = std::max<int64_t>(0, int64_t(std::floor(std::min(from.x, to.x) - half)));
+    const int64_t x1 = std::min<int64_t>(imageWidth, int64_t(std::ceil(std::max(from.x, to.x) + half)) + 1);
+    const int64_t y0 = std::max<int64_t>(0, int64_t(std::floor(std::min(from.y, to.y) - half)));
+    const int64_t y1 = std::min<int64_t>(imageHeight, int64_t(std::ceil(std::max(from.y, to.y) + half)) + 1);
+    for (int64_t y = y0; y < y1; ++y) {
+        for (int64_t x = x0; x < x1; ++x) {
+            const double px = double(x - from.x), py = double(y - from.y);
+            const double t = px * ux + py * uy, s = px * nx + py * ny;
+            bool inside = t >= 0.0 && t <= length && s >= -half && s < half;
+            if (!inside) {
+                const double ex = double(x - to.x), ey = double(y - to.y);
+                inside = px * px + py * py < half * half || ex * ex + ey * ey < half * half;
+            }
+            if (inside) pixels.push_back({int32_t(x), int32_t(y)});
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+HPEN CreatePen(int32_t style, int32_t width, uint32_t colour) {
+    if (style != kPsSolid || width < 0) return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uintptr_t id = table.next++;
+    table.pens.emplace(id, Pen{width, colour & 0x00FFFFFFu, 0});
+    return reinterpret_cast<HPEN>(id);
+}
+
+HPEN SelectObject(HDC dc, HPEN pen) {
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    LineState* state = table.StateOf(dc);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(pen);
+    auto found = table.pens.find(id);
+    const uintptr_t dcId = reinterpret_cast<uintptr_t>(dc);
+    if (!state || (pen && found == table.pens.end())) return Fail<HPEN>(win32::kErrorInvalidHandle, nullptr);
+    if (found != table.pens.end() && found->second.selectedInto != 0 && found->second.selectedInto != dcId)
+        return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
+    const uintptr_t previous = state->pen;
+    auto old = table.pens.find(previous);
+    if (old != table.pens.end()) old->second.selectedInto = 0;
+    state->pen = pen ? id : 0;
+    if (found != table.pens.end()) found->second.selectedInto = dcId;
+    return reinterpret_cast<HPEN>(previous);
+}
+
+bool DeleteObject(HPEN pen) {
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.pens.find(reinterpret_cast<uintptr_t>(pen));
+    if (found == table.pens.end()) return Fail(win32::kErrorInvalidHandle, false);
+    if (found->second.selectedInto != 0) {
+        // Still selected: refused unless that dc is gone.
+        PixelImage image;
+        if (GetDCImage(reinterpret_cast<HDC>(found->second.selectedInto), image))
+            return Fail(win32::kErrorInvalidParameter, false);
+    }
+    table.pens.erase(found);
+    return true;
+}
+
+int32_t SetROP2(HDC dc, int32_t mode) {
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    LineState* state = table.StateOf(dc);
+    if (!state) return Fail(win32::kErrorInvalidHandle, 0);
+    if (mode < kR2Black || mode > kR2White) return Fail(win32::kErrorInvalidParameter, 0);
+    const int32_t previous = state->mode;
+    state->mode = mode;
+    return previous;
+}
+
+int32_t GetROP2(HDC dc) {
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    LineState* state = table.StateOf(dc);
+    if (!state) return Fail(win32::kErrorInvalidHandle, 0);
+    return state->mode;
+}
+
+bool MoveToEx(HDC dc, int32_t x, int32_t y, Point* previous) {
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    LineState* state = table.StateOf(dc);
+    if (!state) return Fail(win32::kErrorInvalidHandle, false);
+    if (previous) *previous = state->position;
+    state->position = {x, y};
+    return true;
+}
+
+bool LineTo(HDC dc, int32_t x, int32_t y) {
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    LineState* state = table.StateOf(dc);
+    PixelImage image;
+    if (!state || !GetDCImage(dc, image)) return Fail(win32::kErrorInvalidHandle, false);
+    Pen pen;
+    if (auto found = table.pens.find(state->pen); found != table.pens.end()) pen = found->second;
+    const Point from = state->position;
+    state->position = {x, y};
+    const PixelValues values(image);
+    if (!values.Drawable()) return true;
+    const uint32_t penValue = values.FromColour(pen.colour);
+    const uint32_t mask = values.ColourMask();
+    for (const Point& p : LinePixels(from, {x, y}, pen.width, image.width, image.height)) {
+        const uint32_t old = values.Read(p.x, p.y);
+        const uint32_t mixed = Mix(state->mode, penValue, old) & mask;
+        values.Write(p.x, p.y, (old & ~mask) | mixed);
+    }
+    return true;
+}
+
+} // namespace gdi

@@ -1,0 +1,57 @@
+// Pens and lines of the GDI stand-in: solid pens selected into a memory dc, the line mix mode, and
+// straight lines drawn onto the dc's bitmap.
+#pragma once
+
+#include "outside/gdi/Gdi.h"
+#include "outside/gdi/Raster.h"
+
+#include <cstdint>
+
+namespace gdi {
+
+struct PenObject;
+// A pen.
+using HPEN = PenObject*;
+
+// Pen styles: only solid pens are drawn.
+inline constexpr int32_t kPsSolid = 0;
+
+// Line mix modes (how the pen's pixel value meets the target's).
+inline constexpr int32_t kR2Black = 1;
+inline constexpr int32_t kR2Not = 6;
+inline constexpr int32_t kR2XorPen = 7;
+inline constexpr int32_t kR2CopyPen = 13;
+inline constexpr int32_t kR2White = 16;
+
+// A colour as GDI takes it: 0x00BBGGRR.
+constexpr uint32_t MakeColourRef(uint8_t red, uint8_t green, uint8_t blue) {
+    return uint32_t(red) | (uint32_t(green) << 8) | (uint32_t(blue) << 16);
+}
+
+// Lines are drawn on the bitmap selected into the dc, in device coordinates (y down). The pen's
+// colour becomes a pixel value of the bitmap's layout (the nearest colour-table entry for indexed
+// layouts); each pixel of a line is combined once by the mix mode: copy, XOR with the target's
+// value (two identical XOR lines restore the pixels), inverted target, black or white. A pen of
+// width 1 or less draws a one-pixel line by steps along its longer axis and leaves out the end
+// point; a wider pen covers the pixel centres within half its width of the line (round ends).
+// Bit-field layouts are not drawn on. A dc starts with a black one-pixel pen, the copy mode and
+// the position (0, 0). Bad handles fail with the last error kErrorInvalidHandle. Like the other
+// objects, pens belong to the process; one thread at a time per dc.
+
+// A new pen; null with kErrorInvalidParameter for a style other than kPsSolid or a negative width.
+HPEN CreatePen(int32_t style, int32_t width, uint32_t colour);
+// Selects a pen into a dc and answers the pen selected before (null for the dc's initial pen,
+// and on failure).
+HPEN SelectObject(HDC dc, HPEN pen);
+// Deletes a pen; false while it is selected into a dc or for a bad handle.
+bool DeleteObject(HPEN pen);
+// Sets the dc's mix mode and answers the previous one; 0 on failure (a bad dc or a mode outside
+// 1 to 16).
+int32_t SetROP2(HDC dc, int32_t mode);
+int32_t GetROP2(HDC dc);
+// Moves the dc's position; `previous` (may be null) receives the old one.
+bool MoveToEx(HDC dc, int32_t x, int32_t y, Point* previous);
+// Draws a line from the dc's position to (x, y) and moves the position there.
+bool LineTo(HDC dc, int32_t x, int32_t y);
+
+} // namespace gdi

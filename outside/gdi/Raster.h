@@ -1,0 +1,78 @@
+// The software raster under the GDI stand-in: pixel layouts, format conversion and nearest-pixel copies onto
+// axis-aligned parallelograms (stretches, mirrors and quarter turns).
+#pragma once
+
+#include "outside/gdi/Gdi.h"
+
+#include <cstdint>
+
+namespace gdi {
+
+// How the pixels of one row are stored.
+enum class PixelLayout : uint8_t {
+    None,     // no usable pixels: every copy from or to it draws nothing
+    Index1,   // colour-table indexes, most significant bits first
+    Index2,   //
+    Index4,   //
+    Index8,   //
+    Rgb555,   // 16-bit: blue bits 0-4, green 5-9, red 10-14, bit 15 unused (written 0)
+    Rgb565,   // 16-bit: blue bits 0-4, green 5-10, red 11-15
+    Argb1555, // 16-bit 5-5-5 with alpha in bit 15 (set: opaque)
+    Masks16,  // 16-bit with the image's three masks
+    Bgr24,    // bytes blue, green, red
+    Bgrx32,   // bytes blue, green, red, unused (written 255)
+    Bgra32,   // bytes blue, green, red, alpha
+    Masks32,  // 32-bit with the image's three masks; bits outside them are written 0
+};
+
+// Bits per pixel of a layout; 0 for None.
+uint32_t LayoutBits(PixelLayout layout);
+bool LayoutIsIndexed(PixelLayout layout);
+bool LayoutHasAlpha(PixelLayout layout);
+
+// A picture in memory as the raster sees it: rows top to bottom. The image does not own its
+// memory or colour table.
+struct PixelImage {
+    uint8_t* top = nullptr; // first byte of the top row
+    int32_t stride = 0;     // bytes from a row to the one below it; negative when rows run upward
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelLayout layout = PixelLayout::None;
+    const RgbQuad* colours = nullptr; // colour table of an indexed layout
+    uint32_t colourCount = 0;
+    uint32_t masks[3] = {}; // red, green, blue masks of Masks16 and Masks32
+};
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// How pixels are combined with the target. The fourth byte of a 32-bit target with alpha takes
+// the source's alpha, or 0 from a source without alpha.
+struct RasterMode {
+    uint32_t rop = kSrcCopy;       // ternary raster operation on target pixel values
+    uint32_t pattern = 0x00FFFFFF; // brush colour 0x00RRGGBB
+};
+
+// The index of the colour-table entry nearest to a colour: least sum of squared differences of
+// red, green and blue, the first of equals; 0 for an empty table.
+uint32_t NearestColourIndex(const RgbQuad* colours, uint32_t count, uint8_t red, uint8_t green, uint8_t blue);
+
+// Copies the source rectangle (x, y, width, height in the source's rows, top down) onto the
+// parallelogram of the target whose corners the source's upper-left, upper-right and lower-left
+// corners go to. Each target pixel whose centre lies inside takes the source pixel under the
+// matching point (nearest pixel, computed exactly in integers). Only parallelograms with
+// horizontal and vertical sides are supported: stretches, mirrors, quarter and half turns.
+// Target pixels outside the target, or whose source point lies outside the source image, are
+// left alone. False (nothing drawn) for a layout of None, a slanted parallelogram, or images
+// without memory; true otherwise, also when nothing was in reach.
+bool DrawPixels(const PixelImage& target, const PixelImage& source, int32_t srcX, int32_t srcY,
+                int32_t srcWidth, int32_t srcHeight, const Point corners[3], const RasterMode& mode);
+
+// The pixels of the bitmap selected into a memory dc, for drawing code that writes them in place
+// (the 2-D graphics stand-in). The image stays valid while that bitmap is selected and alive.
+// False with the last error kErrorInvalidHandle for a bad dc.
+bool GetDCImage(HDC dc, PixelImage& image);
+
+} // namespace gdi

@@ -1,0 +1,414 @@
+// Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
+// stretching, mirroring, raster operations, GetDIBits and copies between dcs.
+#include "outside/gdi/Gdi.h"
+#include "outside/gdi/tests/GdiTestDibs.h"
+#include "outside/win32/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using gditest::SectionDc;
+using gditest::TestDib;
+
+std::vector<gdi::RgbQuad> Table(uint32_t entries) {
+    return std::vector<gdi::RgbQuad>(entries);
+}
+
+TEST(GdiSectionTest, CreateGivesZeroedMemoryAndAFullTable) {
+    const TestDib dib(3, 2, 8, {{0, 0, 255, 0}, {0, 255, 0, 0}});
+    SectionDc section(dib);
+    ASSERT_NE(section.Section(), nullptr);
+    ASSERT_NE(section.Bits(), nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(section.Bits()[i], 0) << i; // 2 rows of 4 bytes
+    gdi::RgbQuad colours[256];
+    EXPECT_EQ(gdi::GetDIBColorTable(section.Dc(), 0, 256, colours), 256u);
+    EXPECT_EQ(colours[0].red, 255);
+    EXPECT_EQ(colours[1].green, 255);
+    EXPECT_EQ(colours[2].red + colours[2].green + colours[2].blue, 0);
+}
+
+TEST(GdiSectionTest, CreateRefusesWhatItCannotHold) {
+    struct Row {
+        const char* what;
+        int32_t width, height;
+        uint16_t bits;
+        uint32_t compression;
+        uint32_t headerSize;
+        uint32_t usage;
+    };
+    const Row rows[] = {
+        {"width 0", 0, 1, 24, gdi::kBiRgb, 40, 0},
+        {"height 0", 1, 0, 24, gdi::kBiRgb, 40, 0},
+        {"negative width", -1, 1, 24, gdi::kBiRgb, 40, 0},
+        {"2 bits", 1, 1, 2, gdi::kBiRgb, 40, 0},
+        {"0 bits", 1, 1, 0, gdi::kBiRgb, 40, 0},
+        {"64 bits", 1, 1, 64, gdi::kBiRgb, 40, 0},
+        {"run-length compression", 1, 1, 8, 1, 40, 0},
+        {"masks at 24 bits", 1, 1, 24, gdi::kBiBitFields, 40, 0},
+        {"header of 20 bytes", 1, 1, 24, gdi::kBiRgb, 20, 0},
+        {"more than 2^31 bytes", 65536, 65536, 32, gdi::kBiRgb, 40, 0},
+        {"palette-index usage", 1, 1, 24, gdi::kBiRgb, 40, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint32_t> masks;
+        if (row.compression == gdi::kBiBitFields) masks = {0xFF0000, 0xFF00, 0xFF};
+        TestDib dib(row.width, row.height, row.bits, {}, row.compression, masks);
+        uint32_t size = row.headerSize;
+        std::memcpy(dib.info.data(), &size, 4);
+        void* bits = reinterpret_cast<void*>(1);
+        win32::SetLastError(0);
+        EXPECT_EQ(gdi::CreateDIBSection(nullptr, dib.Info(), row.usage, &bits, nullptr, 0), nullptr);
+        EXPECT_EQ(bits, nullptr);
+        EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    }
+}
+
+TEST(GdiHandleTest, SelectedBitmapsCannotBeDeletedAndStaleHandlesAreRefused) {
+    const TestDib dib(1, 1, 24);
+    void* bits = nullptr;
+    gdi::HBITMAP section = gdi::CreateDIBSection(nullptr, dib.Info(), gdi::kDibRgbColors, &bits, nullptr, 0);
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(dc, nullptr);
+    gdi::HGDIOBJ stock = gdi::SelectObject(dc, section);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_FALSE(gdi::DeleteObject(section));
+    // The stock bitmap can be selected into any number of dcs and is never deleted.
+    gdi::HDC other = gdi::CreateCompatibleDC(dc);
+    EXPECT_EQ(gdi::SelectObject(other, stock), stock);
+    EXPECT_TRUE(gdi::DeleteObject(stock));
+    // A selected bitmap cannot go into a second dc.
+    EXPECT_EQ(gdi::SelectObject(other, section), nullptr);
+    EXPECT_EQ(gdi::SelectObject(dc, stock), section);
+    EXPECT_TRUE(gdi::DeleteObject(section));
+    win32::SetLastError(0);
+    EXPECT_FALSE(gdi::DeleteObject(section));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+    EXPECT_EQ(gdi::SelectObject(dc, section), nullptr);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_TRUE(gdi::DeleteDC(other));
+    EXPECT_FALSE(gdi::DeleteDC(dc));
+    EXPECT_EQ(gdi::SetStretchBltMode(dc, gdi::kColorOnColor), 0);
+}
+
+TEST(GdiTableTest, ColourTablesReadAndWriteWithinTheTable) {
+    SectionDc section(TestDib(1, 1, 4, Table(16)));
+    const gdi::RgbQuad entries[3] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
+    EXPECT_EQ(gdi::SetDIBColorTable(section.Dc(), 14, 3, entries), 2u); // 16 entries: 14 and 15
+    gdi::RgbQuad read[4] = {};
+    EXPECT_EQ(gdi::GetDIBColorTable(section.Dc(), 13, 4, read), 3u);
+    EXPECT_EQ(read[1].red, 3);
+    EXPECT_EQ(read[2].blue, 4);
+    EXPECT_EQ(gdi::GetDIBColorTable(section.Dc(), 16, 1, read), 0u);
+    SectionDc trueColour(TestDib(1, 1, 24));
+    EXPECT_EQ(gdi::GetDIBColorTable(trueColour.Dc(), 0, 1, read), 0u);
+}
+
+// One source pixel of each format drawn onto a 24-bit target.
+TEST(GdiStretchTest, EverySourceFormatReachesTwentyFourBits) {
+    struct Row {
+        const char* what;
+        TestDib dib;
+        std::vector<uint8_t> pixel; // the source's one row (4 bytes)
+        uint8_t blue, green, red;
+    };
+    auto table = [](uint32_t n, uint32_t at, gdi::RgbQuad entry) {
+        auto colours = Table(n);
+        colours[at] = entry;
+        return colours;
+    };
+    const Row rows[] = {
+        {"1 bit, most significant first",
+         TestDib(1, 1, 1, table(2, 1, {30, 20, 10, 0})),
+         {0x80, 0, 0, 0},
+         30,
+         20,
+         10},
+        {"4 bits, high nibble first", TestDib(1, 1, 4, table(16, 5, {3, 2, 1, 0})), {0x50, 0, 0, 0}, 3, 2, 1},
+        {"8 bits", TestDib(1, 1, 8, table(256, 200, {9, 8, 7, 0})), {200, 0, 0, 0}, 9, 8, 7},
+        {"16 bits 5-5-5", TestDib(1, 1, 16), {0x00, 0x7C, 0, 0}, 0, 0, 248},
+        {"16 bits 5-6-5 masks",
+         TestDib(1, 1, 16, {}, gdi::kBiBitFields, {0xF800, 0x07E0, 0x001F}),
+         {0xE0, 0x07, 0, 0},
+         0,
+         252,
+         0},
+        {"24 bits", TestDib(1, 1, 24), {1, 2, 3, 0}, 1, 2, 3},
+        {"32 bits", TestDib(1, 1, 32), {4, 5, 6, 7}, 4, 5, 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SectionDc target(TestDib(1, 1, 24));
+        ASSERT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 1, 1, 0, 0, 1, 1, row.pixel.data(), row.dib.Info(),
+                                     gdi::kDibRgbColors, gdi::kSrcCopy),
+                  1);
+        EXPECT_EQ(target.Bits()[0], row.blue);
+        EXPECT_EQ(target.Bits()[1], row.green);
+        EXPECT_EQ(target.Bits()[2], row.red);
+    }
+}
+
+TEST(GdiStretchTest, TargetsOfEachFormatTakeTheNearestValue) {
+    struct Row {
+        const char* what;
+        TestDib target;
+        TestDib source;
+        std::vector<uint8_t> pixel;
+        std::vector<uint8_t> expected; // the target's first bytes
+    };
+    const std::vector<gdi::RgbQuad> reds = {{0, 0, 0, 0}, {0, 0, 200, 0}, {0, 0, 200, 0}, {255, 255, 255, 0}};
+    const Row rows[] = {
+        {"8 bits: first of two equal entries", TestDib(1, 1, 8, reds), TestDib(1, 1, 24), {0, 10, 190}, {1}},
+        {"4 bits: high nibble", TestDib(1, 1, 4, reds), TestDib(1, 1, 24), {250, 250, 250}, {0x30}},
+        {"1 bit: most significant bit",
+         TestDib(1, 1, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}),
+         TestDib(1, 1, 24),
+         {200, 200, 200},
+         {0x80}},
+        {"16 bits 5-5-5", TestDib(1, 1, 16), TestDib(1, 1, 24), {0, 0, 255}, {0x00, 0x7C}},
+        {"16 bits 5-6-5",
+         TestDib(1, 1, 16, {}, gdi::kBiBitFields, {0xF800, 0x07E0, 0x001F}),
+         TestDib(1, 1, 24),
+         {0, 255, 255},
+         {0xE0, 0xFF}},
+        {"32 bits from 24: fourth byte 0", TestDib(1, 1, 32), TestDib(1, 1, 24), {1, 2, 3}, {1, 2, 3, 0}},
+        {"32 bits from 32: fourth byte kept",
+         TestDib(1, 1, 32),
+         TestDib(1, 1, 32),
+         {1, 2, 3, 0x80},
+         {1, 2, 3, 0x80}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SectionDc target(row.target);
+        std::vector<uint8_t> pixel = row.pixel;
+        pixel.resize(4);
+        ASSERT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixel.data(), row.source.Info(),
+                                     gdi::kDibRgbColors, gdi::kSrcCopy),
+                  1);
+        for (size_t i = 0; i < row.expected.size(); ++i) EXPECT_EQ(target.Bits()[i], row.expected[i]) << i;
+    }
+}
+
+// The source rectangle's y counts from the first row in memory; the part is drawn upright.
+TEST(GdiStretchTest, SourceRowsCountFromTheFirstRowInMemory) {
+    // One 24-bit pixel per row, rows 4 bytes apart; memory rows hold red 10, 20, 30, 40.
+    const uint8_t rows[16] = {0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0};
+    struct Case {
+        int32_t sourceHeight;
+        uint8_t top, bottom;
+    };
+    // Bottom-up: memory rows 1 and 2 are picture rows 2 and 1, so row 2 (30) is on top.
+    // Top-down: memory rows 1 and 2 are picture rows 1 and 2.
+    const Case cases[] = {{4, 30, 20}, {-4, 20, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceHeight);
+        SectionDc target(TestDib(1, -2, 24)); // top-down: memory row 0 is device row 0
+        ASSERT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 1, 2, 0, 1, 1, 2, rows,
+                                     TestDib(1, c.sourceHeight, 24).Info(), gdi::kDibRgbColors,
+                                     gdi::kSrcCopy),
+                  2);
+        EXPECT_EQ(target.Bits()[2], c.top);
+        EXPECT_EQ(target.Bits()[6], c.bottom);
+    }
+}
+
+TEST(GdiStretchTest, BottomUpTargetsHaveDeviceRowZeroLastInMemory) {
+    const uint8_t pixel[4] = {0, 0, 99, 0};
+    SectionDc target(TestDib(1, 2, 24));
+    ASSERT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixel, TestDib(1, 1, 24).Info(),
+                                 gdi::kDibRgbColors, gdi::kSrcCopy),
+              1);
+    EXPECT_EQ(target.Bits()[2], 0);  // memory row 0: the bottom row
+    EXPECT_EQ(target.Bits()[6], 99); // memory row 1: device row 0
+}
+
+// Each target pixel takes the source pixel under its centre.
+TEST(GdiStretchTest, StretchAndShrinkTakeTheNearestPixel) {
+    struct Case {
+        std::vector<uint8_t> source; // 8-bit indexes, one row
+        int32_t targetWidth;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {{1, 2}, 5, {1, 1, 2, 2, 2}},            // centres at 0.2, 0.6, 1.0, 1.4, 1.8
+        {{1, 2, 3, 4}, 2, {2, 4}},               // centres at 1.0 and 3.0
+        {{1, 2, 3}, 3, {1, 2, 3}},               // same size
+        {{5, 6, 7, 8, 9, 10}, 4, {5, 7, 8, 10}}, // centres at 0.75, 2.25, 3.75, 5.25
+    };
+    auto colours = Table(256);
+    for (int i = 0; i < 256; ++i) colours[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> source = c.source;
+        source.resize(8);
+        SectionDc target(TestDib(c.targetWidth, 1, 8, colours));
+        ASSERT_GT(gdi::StretchDIBits(target.Dc(), 0, 0, c.targetWidth, 1, 0, 0, int32_t(c.source.size()), 1,
+                                     source.data(), TestDib(int32_t(c.source.size()), 1, 8, colours).Info(),
+                                     gdi::kDibRgbColors, gdi::kSrcCopy),
+                  0);
+        EXPECT_EQ(std::vector<uint8_t>(target.Bits(), target.Bits() + c.targetWidth), c.expected);
+    }
+}
+
+TEST(GdiStretchTest, DifferentSignsMirror) {
+    auto colours = Table(256);
+    for (int i = 0; i < 256; ++i) colours[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    const uint8_t source[4] = {7, 9, 11, 0};
+    struct Case {
+        int32_t x, width, srcX, srcWidth;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {3, -3, 0, 3, {11, 9, 7}},  // target width negative
+        {0, 3, 3, -3, {11, 9, 7}},  // source width negative
+        {3, -3, 3, -3, {7, 9, 11}}, // both: no mirror
+    };
+    for (const Case& c : cases) {
+        SectionDc target(TestDib(3, 1, 8, colours));
+        gdi::StretchDIBits(target.Dc(), c.x, 0, c.width, 1, c.srcX, 0, c.srcWidth, 1, source,
+                           TestDib(3, 1, 8, colours).Info(), gdi::kDibRgbColors, gdi::kSrcCopy);
+        EXPECT_EQ(std::vector<uint8_t>(target.Bits(), target.Bits() + 3), c.expected);
+    }
+}
+
+TEST(GdiStretchTest, RasterOperationsWorkOnTargetValues) {
+    struct Row {
+        uint32_t rop;
+        uint8_t expected; // each byte, from target 0x1F and source 0x30
+    };
+    const Row rows[] = {
+        {gdi::kSrcCopy, 0x30},    {gdi::kSrcPaint, 0x3F},
+        {gdi::kNotSrcCopy, 0xCF}, {gdi::kPatPaint, 0xFF}, // the default brush is white
+        {gdi::kSrcInvert, 0x2F},  {0x00000042, 0x00},     // blackness
+        {0x00550009, 0xE0},                               // inverted target
+    };
+    const uint8_t source[4] = {0x30, 0x30, 0x30, 0};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rop);
+        SectionDc target(TestDib(1, 1, 24));
+        std::memset(target.Bits(), 0x1F, 3);
+        ASSERT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 1, 1, 0, 0, 1, 1, source, TestDib(1, 1, 24).Info(),
+                                     gdi::kDibRgbColors, row.rop),
+                  1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(target.Bits()[i], row.expected) << i;
+    }
+}
+
+TEST(GdiStretchTest, RasterOperationsOnIndexedTargetsWorkOnIndexes) {
+    auto colours = Table(256);
+    for (int i = 0; i < 256; ++i) colours[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    SectionDc target(TestDib(1, 1, 8, colours));
+    target.Bits()[0] = 0x0F;
+    const uint8_t source[4] = {0x30, 0, 0, 0};
+    gdi::StretchDIBits(target.Dc(), 0, 0, 1, 1, 0, 0, 1, 1, source, TestDib(1, 1, 8, colours).Info(),
+                       gdi::kDibRgbColors, gdi::kSrcPaint);
+    EXPECT_EQ(target.Bits()[0], 0x3F);
+}
+
+TEST(GdiStretchTest, EmptyExtentsAndBadHandles) {
+    SectionDc target(TestDib(1, 1, 24));
+    const uint8_t source[4] = {};
+    win32::SetLastError(0);
+    EXPECT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 0, 1, 0, 0, 1, 1, source, TestDib(1, 1, 24).Info(),
+                                 gdi::kDibRgbColors, gdi::kSrcCopy),
+              0);
+    EXPECT_EQ(win32::GetLastError(), 0u);
+    EXPECT_EQ(gdi::StretchDIBits(target.Dc(), 0, 0, 1, 1, 0, 0, 1, 1, nullptr, TestDib(1, 1, 24).Info(),
+                                 gdi::kDibRgbColors, gdi::kSrcCopy),
+              0);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
+    gdi::DeleteDC(gone);
+    EXPECT_EQ(gdi::StretchDIBits(gone, 0, 0, 1, 1, 0, 0, 1, 1, source, TestDib(1, 1, 24).Info(),
+                                 gdi::kDibRgbColors, gdi::kSrcCopy),
+              0);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+}
+
+TEST(GdiStretchTest, StretchModeAnswersThePreviousMode) {
+    SectionDc target(TestDib(1, 1, 24));
+    EXPECT_EQ(gdi::SetStretchBltMode(target.Dc(), gdi::kColorOnColor), gdi::kBlackOnWhite);
+    EXPECT_EQ(gdi::SetStretchBltMode(target.Dc(), gdi::kHalftone), gdi::kColorOnColor);
+    EXPECT_EQ(gdi::SetStretchBltMode(target.Dc(), 9), 0);
+}
+
+TEST(GdiDIBitsTest, WithoutBitsTheTableOrTheDescriptionIsWritten) {
+    SectionDc section(TestDib(3, -2, 8, {{1, 2, 3, 0}, {4, 5, 6, 0}}));
+    // A 40-byte header asking for 8 bits with 3 entries receives the section's first three.
+    TestDib request(3, -2, 8, Table(3));
+    std::memset(request.info.data() + 40, 0xAA, 12);
+    EXPECT_NE(gdi::GetDIBits(section.Dc(), section.Section(), 0, 2, nullptr, request.info.data(),
+                             gdi::kDibRgbColors),
+              0);
+    const uint8_t expected[12] = {1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(request.info.data() + 40, expected, 12), 0);
+
+    // A bit count of 0 asks for the description.
+    gdi::BitmapInfoHeader header;
+    header.size = sizeof header;
+    EXPECT_NE(gdi::GetDIBits(section.Dc(), section.Section(), 0, 0, nullptr, &header, gdi::kDibRgbColors), 0);
+    EXPECT_EQ(header.width, 3);
+    EXPECT_EQ(header.height, -2);
+    EXPECT_EQ(header.bitCount, 8);
+    EXPECT_EQ(header.sizeImage, 8u);
+}
+
+TEST(GdiDIBitsTest, ScanLinesOfABottomUpRequestCountFromTheBottom) {
+    // A top-down 8-bit section, 2 x 3: rows hold indexes 1, 2, 3 (top to bottom).
+    SectionDc section(TestDib(2, -3, 8, {{0, 0, 0, 0}, {0, 0, 10, 0}, {0, 0, 20, 0}, {0, 0, 30, 0}}));
+    for (int row = 0; row < 3; ++row) std::memset(section.Bits() + 4 * row, row + 1, 2);
+    TestDib request(2, 3, 24);
+    std::vector<uint8_t> bits(2 * 8, 0xEE);
+    // Scan lines 1 and 2 of a bottom-up picture are the middle and the top rows.
+    EXPECT_EQ(gdi::GetDIBits(section.Dc(), section.Section(), 1, 5, bits.data(), request.info.data(),
+                             gdi::kDibRgbColors),
+              2);
+    EXPECT_EQ(bits[2], 20); // first scan line written: the middle row
+    EXPECT_EQ(bits[5], 20);
+    EXPECT_EQ(bits[8 + 2], 10); // then the top row
+    EXPECT_EQ(bits[6], 0);      // row padding written as 0
+}
+
+TEST(GdiBltTest, BitBltAndStretchBltCopyBetweenDcs) {
+    SectionDc from(TestDib(2, 1, 24));
+    const uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(from.Bits(), pixels, 6);
+    SectionDc to(TestDib(2, -2, 24));
+    EXPECT_TRUE(gdi::BitBlt(to.Dc(), 0, 1, 2, 1, from.Dc(), 0, 0, gdi::kSrcCopy));
+    EXPECT_EQ(std::memcmp(to.Bits() + 8, pixels, 6), 0);
+    EXPECT_TRUE(gdi::StretchBlt(to.Dc(), 0, 0, 2, 2, from.Dc(), 1, 0, 1, 1, gdi::kNotSrcCopy));
+    const uint8_t inverted[3] = {0xFB, 0xFA, 0xF9};
+    EXPECT_EQ(std::memcmp(to.Bits(), inverted, 3), 0);
+    EXPECT_EQ(std::memcmp(to.Bits() + 11, inverted, 3), 0);
+    gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
+    gdi::DeleteDC(gone);
+    EXPECT_FALSE(gdi::BitBlt(to.Dc(), 0, 0, 1, 1, gone, 0, 0, gdi::kSrcCopy));
+}
+
+// Threads make, use and delete their own objects at the same time; the handle table is shared.
+TEST(GdiHandleTest, ThreadsUseTheTableAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            const uint8_t pixel[4] = {uint8_t(t), 0, 0, 0};
+            for (int i = 0; i < 50; ++i) {
+                SectionDc target(TestDib(2, 2, 24));
+                if (gdi::StretchDIBits(target.Dc(), 0, 0, 2, 2, 0, 0, 1, 1, pixel, TestDib(1, 1, 24).Info(),
+                                       gdi::kDibRgbColors, gdi::kSrcCopy) != 1 ||
+                    target.Bits()[8] != t)
+                    ++failures[size_t(t)];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// Tests of the GDI stand-in's pens and lines: pen selection and deletion, mix modes, thin and wide
+// lines, XOR lines that undo themselves, and lines on indexed and 16-bit bitmaps.
+#include "outside/gdi/Pens.h"
+
+#include "outside/gdi/tests/GdiTestDibs.h"
+#include "outside/win32/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gditest::SectionDc;
+using gditest::TestDib;
+
+// The blue bytes of a top-down 32-bit picture as text: '#' where the byte is `ink`, '.' elsewhere.
+std::string Picture(const SectionDc& target, int32_t width, int32_t height, uint8_t ink) {
+    std::string text;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) text += target.Bits()[(y * width + x) * 4] == ink ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(PensTest, ThinLinesLeaveOutTheEndPoint) {
+    SectionDc target(TestDib(6, -4, 32));
+    gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, gdi::MakeColourRef(0, 0, 0xFF));
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(gdi::SelectObject(target.Dc(), pen), nullptr); // the initial pen
+    ASSERT_TRUE(gdi::MoveToEx(target.Dc(), 0, 0, nullptr));
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 5, 0));
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 5, 3));
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 2, 3));
+    gdi::Point position;
+    ASSERT_TRUE(gdi::MoveToEx(target.Dc(), 1, 1, &position));
+    EXPECT_EQ(position.x, 2);
+    EXPECT_EQ(position.y, 3);
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 3, 3)); // diagonal: (1, 1) and (2, 2)
+    EXPECT_EQ(Picture(target, 6, 4, 0xFF), "######\n"
+                                           ".#...#\n"
+                                           "..#..#\n"
+                                           "...###\n");
+    EXPECT_EQ(gdi::SelectObject(target.Dc(), gdi::HPEN(nullptr)), pen);
+    EXPECT_TRUE(gdi::DeleteObject(pen));
+}
+
+TEST(PensTest, WideLinesCoverTheirWidthWithRoundEnds) {
+    SectionDc target(TestDib(9, -5, 32));
+    gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 3, gdi::MakeColourRef(0, 0, 0xFF));
+    gdi::SelectObject(target.Dc(), pen);
+    gdi::MoveToEx(target.Dc(), 2, 2, nullptr);
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 6, 2));
+    // Rows 1 to 3 (the band [0.5, 3.5) around y = 2), columns 2 to 6 and the round ends.
+    EXPECT_EQ(Picture(target, 9, 5, 0xFF), ".........\n"
+                                           ".#######.\n"
+                                           ".#######.\n"
+                                           ".#######.\n"
+                                           ".........\n");
+    gdi::SelectObject(target.Dc(), gdi::HPEN(nullptr));
+    gdi::DeleteObject(pen);
+}
+
+TEST(PensTest, XorTwiceRestoresThePixels) {
+    SectionDc target(TestDib(8, -8, 32));
+    for (int i = 0; i < 8 * 8 * 4; ++i) target.Bits()[i] = uint8_t(i * 7);
+    const std::vector<uint8_t> before(target.Bits(), target.Bits() + 8 * 8 * 4);
+    gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 2, gdi::MakeColourRef(0x12, 0x34, 0x56));
+    gdi::HPEN old = gdi::SelectObject(target.Dc(), pen);
+    EXPECT_EQ(gdi::SetROP2(target.Dc(), gdi::kR2XorPen), gdi::kR2CopyPen);
+    EXPECT_EQ(gdi::GetROP2(target.Dc()), gdi::kR2XorPen);
+    gdi::MoveToEx(target.Dc(), 1, 6, nullptr);
+    gdi::LineTo(target.Dc(), 6, 1);
+    const std::vector<uint8_t> once(target.Bits(), target.Bits() + 8 * 8 * 4);
+    EXPECT_NE(once, before);
+    // Alpha bytes are never touched.
+    for (int i = 3; i < 8 * 8 * 4; i += 4) EXPECT_EQ(once[size_t(i)], before[size_t(i)]);
+    gdi::MoveToEx(target.Dc(), 1, 6, nullptr);
+    gdi::LineTo(target.Dc(), 6, 1);
+    EXPECT_EQ(std::vector<uint8_t>(target.Bits(), target.Bits() + 8 * 8 * 4), before);
+    gdi::SelectObject(target.Dc(), old);
+    EXPECT_TRUE(gdi::DeleteObject(pen));
+}
+
+TEST(PensTest, MixModes) {
+    struct Row {
+        int32_t mode;
+        uint8_t expected; // blue byte after drawing pen blue 0x0F over target blue 0x3C
+    };
+    const Row rows[] = {
+        {gdi::kR2CopyPen, 0x0F}, {gdi::kR2XorPen, 0x33},     {gdi::kR2Not, 0xC3}, {gdi::kR2Black, 0x00},
+        {gdi::kR2White, 0xFF},   {11, 0x3C} /* no change */, {15, 0x3F} /* or */, {9, 0x0C} /* and */};
+    for (const Row& row : rows) {
+        SectionDc target(TestDib(2, -1, 32));
+        target.Bits()[0] = 0x3C;
+        gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, gdi::MakeColourRef(0, 0, 0x0F));
+        gdi::SelectObject(target.Dc(), pen);
+        gdi::SetROP2(target.Dc(), row.mode);
+        gdi::MoveToEx(target.Dc(), 0, 0, nullptr);
+        gdi::LineTo(target.Dc(), 1, 0);
+        EXPECT_EQ(target.Bits()[0], row.expected) << "mode " << row.mode;
+        gdi::SelectObject(target.Dc(), gdi::HPEN(nullptr));
+        gdi::DeleteObject(pen);
+    }
+}
+
+TEST(PensTest, IndexedAnd16BitTargets) {
+    // 8 bits: the pen becomes the nearest table entry and XORs the index.
+    SectionDc indexed(TestDib(4, -1, 8, {{0, 0, 0, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}}));
+    indexed.Bits()[0] = 2;
+    gdi::HPEN red = gdi::CreatePen(gdi::kPsSolid, 1, gdi::MakeColourRef(250, 0, 0));
+    gdi::SelectObject(indexed.Dc(), red);
+    gdi::SetROP2(indexed.Dc(), gdi::kR2XorPen);
+    gdi::MoveToEx(indexed.Dc(), 0, 0, nullptr);
+    gdi::LineTo(indexed.Dc(), 2, 0);
+    EXPECT_EQ(indexed.Bits()[0], 3); // 2 xor 1
+    EXPECT_EQ(indexed.Bits()[1], 1);
+    EXPECT_EQ(indexed.Bits()[2], 0);
+    gdi::SelectObject(indexed.Dc(), gdi::HPEN(nullptr));
+
+    // 16 bits, 5-5-5: copy mode writes the packed colour.
+    SectionDc sixteen(TestDib(2, -1, 16));
+    gdi::SelectObject(sixteen.Dc(), red);
+    gdi::MoveToEx(sixteen.Dc(), 0, 0, nullptr);
+    gdi::LineTo(sixteen.Dc(), 1, 0);
+    EXPECT_EQ(sixteen.Bits()[0] | (sixteen.Bits()[1] << 8), 0x7C00);
+    gdi::SelectObject(sixteen.Dc(), gdi::HPEN(nullptr));
+    EXPECT_TRUE(gdi::DeleteObject(red));
+}
+
+TEST(PensTest, BadHandlesAndArguments) {
+    SectionDc target(TestDib(2, -2, 32));
+    EXPECT_EQ(gdi::CreatePen(5, 1, 0), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    EXPECT_EQ(gdi::CreatePen(gdi::kPsSolid, -1, 0), nullptr);
+    gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, 0);
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(gdi::SetROP2(target.Dc(), 0), 0);
+    EXPECT_EQ(gdi::SetROP2(target.Dc(), 17), 0);
+    const gdi::HDC bad = reinterpret_cast<gdi::HDC>(uintptr_t(0x7FFFFFF0));
+    EXPECT_FALSE(gdi::LineTo(bad, 1, 1));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+    EXPECT_FALSE(gdi::MoveToEx(bad, 1, 1, nullptr));
+    EXPECT_EQ(gdi::SelectObject(bad, pen), nullptr);
+    EXPECT_EQ(gdi::SelectObject(target.Dc(), reinterpret_cast<gdi::HPEN>(uintptr_t(0x7FFFFFF0))), nullptr);
+    // A pen in use cannot be deleted.
+    gdi::SelectObject(target.Dc(), pen);
+    EXPECT_FALSE(gdi::DeleteObject(pen));
+    gdi::SelectObject(target.Dc(), gdi::HPEN(nullptr));
+    EXPECT_TRUE(gdi::DeleteObject(pen));
+    EXPECT_FALSE(gdi::DeleteObject(pen));
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// Brushes and pens of the 2-D graphics stand-in.
+#include "outside/gdiplus/Brushes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gdiplus {
+namespace {
+
+// One 8 x 8 pattern per hatch style, a byte per row from the top, bit 7 the leftmost column.
+// A set bit paints the foreground colour.
+constexpr uint8_t kHatchPatterns[53][8] = {
+    {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // backward diagonal
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
+    {0x88, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00}, // 5 percent
+    {0x88, 0x00, 0x20, 0x00, 0x88, 0x00, 0x02, 0x00}, // 10 percent
+    {0xAA, 0x00, 0xA2, 0x00, 0xAA, 0x00, 0x22, 0x00}, // 20 percent
+    {0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00}, // 25 percent
+    {0xAA, 0x44, 0xAA, 0x00, 0xAA, 0x04, 0xAA, 0x00}, // 30 percent
+    {0xAA, 0x54, 0xAA, 0x11, 0xAA, 0x45, 0xAA, 0x11}, // 40 percent
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, // 50 percent
+    {0xEE, 0x55, 0xBA, 0x55, 0xEE, 0x55, 0xAB, 0x55}, // 60 percent
+    {0xFF, 0x55, 0xFB, 0x55, 0xFF, 0x55, 0xBB, 0x55}, // 70 percent
+    {0xFF, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF, 0x55}, // 75 percent
+    {0xFF, 0xDD, 0xFF, 0x55, 0xFF, 0x5D, 0xFF, 0x55}, // 80 percent
+    {0xFF, 0xFD, 0xFF, 0x77, 0xFF, 0xDF, 0xFF, 0x77}, // 90 percent
+    {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11}, // light downward diagonal
+    {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88}, // light upward diagonal
+    {0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99}, // dark downward diagonal
+    {0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC, 0x99}, // dark upward diagonal
+    {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1}, // wide downward diagonal
+    {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83}, // wide upward diagonal
+    {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88}, // light vertical
+    {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}, // light horizontal
+    {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}, // narrow vertical
+    {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}, // narrow horizontal
+    {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC}, // dark vertical
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, // dark horizontal
+    {0x88, 0x44, 0x22, 0x11, 0x00, 0x00, 0x00, 0x00}, // dashed downward diagonal
+    {0x11, 0x22, 0x44, 0x88, 0x00, 0x00, 0x00, 0x00}, // dashed upward diagonal
+    {0xF0, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00}, // dashed horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08}, // dashed vertical
+    {0x80, 0x08, 0x20, 0x02, 0x40, 0x04, 0x10, 0x01}, // small confetti
+    {0xC0, 0xC0, 0x0C, 0x0C, 0x00, 0x30, 0x33, 0x03}, // large confetti
+    {0x81, 0x42, 0x24, 0x18, 0x00, 0x00, 0x00, 0x00}, // zigzag
+    {0x00, 0x60, 0x90, 0x09, 0x06, 0x00, 0x00, 0x00}, // wave
+    {0x01, 0x02, 0x04, 0x08, 0x90, 0x60, 0x60, 0x90}, // diagonal brick
+    {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08}, // horizontal brick
+    {0x88, 0x14, 0x22, 0x41, 0x88, 0x14, 0x22, 0x41}, // weave
+    {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0xF0, 0xF0, 0xF0}, // plaid
+    {0x00, 0x20, 0x10, 0x20, 0x00, 0x02, 0x04, 0x02}, // divot
+    {0xAA, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00}, // dotted grid
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}, // dotted diamond
+    {0x1C, 0x83, 0x80, 0x80, 0x80, 0x80, 0x80, 0x60}, // shingle
+    {0xFF, 0xAA, 0x66, 0xAA, 0xFF, 0xAA, 0x66, 0xAA}, // trellis
+    {0x00, 0x3C, 0x4E, 0x4E, 0x7E, 0x7E, 0x3C, 0x00}, // sphere
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}, // small grid
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, // small checker board
+    {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}, // large checker board
+    {0x18, 0x24, 0x42, 0x81, 0x81, 0x42, 0x24, 0x18}, // outlined diamond
+    {0x00, 0x18, 0x3C, 0x7E, 0x7E, 0x3C, 0x18, 0x00}, // solid diamond
+};
+
+uint8_t Mix(uint8_t a, uint8_t b, double t) {
+    return uint8_t(std::lround(a + (double(b) - a) * t));
+}
+
+} // namespace
+
+Brush::~Brush() = default;
+
+Status Brush::Record(Status status) const {
+    if (status != Ok) lastStatus_ = status;
+    return status;
+}
+
+std::unique_ptr<Brush> SolidBrush::Clone() const {
+    return std::make_unique<SolidBrush>(colour_);
+}
+
+HatchBrush::HatchBrush(HatchStyle style, ARGB foreground, ARGB background)
+    : Brush(BrushTypeHatchFill), style_(style), foreground_(foreground), background_(background) {
+    if (style < 0 || style > HatchStyleSolidDiamond) Record(InvalidParameter);
+}
+
+std::unique_ptr<Brush> HatchBrush::Clone() const {
+    return std::make_unique<HatchBrush>(style_, foreground_, background_);
+}
+
+ARGB HatchBrush::ColourAt(int32_t x, int32_t y) const {
+    if (style_ < 0 || style_ > HatchStyleSolidDiamond) return background_;
+    const uint8_t row = kHatchPatterns[style_][y & 7];
+    return (row & (0x80 >> (x & 7))) ? foreground_ : background_;
+}
+
+LinearGradientBrush::LinearGradientBrush(const RectF& rect, ARGB colour1, ARGB colour2,
+                                         LinearGradientMode mode)
+    : Brush(BrushTypeLinearGradient), rect_(rect), colour1_(colour1), colour2_(colour2), mode_(mode) {
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || mode < LinearGradientModeHorizontal ||
+        mode > LinearGradientModeBackwardDiagonal)
+        Record(InvalidParameter);
+}
+
+void LinearGradientBrush::GetLinearColors(ARGB* colours) const {
+    if (!colours) return;
+    colours[0] = colour1_;
+    colours[1] = colour2_;
+}
+
+std::unique_ptr<Brush> LinearGradientBrush::Clone() const {
+    return std::make_unique<LinearGradientBrush>(rect_, colour1_, colour2_, mode_);
+}
+
+ARGB LinearGradientBrush::ColourAt(int32_t x, int32_t y) const {
+    if (!(rect_.Width > 0.0f) || !(rect_.Height > 0.0f)) return colour1_;
+    const double fx = (double(x) - rect_.X) / rect_.Width;
+    const double fy = (double(y) - rect_.Y) / rect_.Height;
+    double t = 0.0;
+    switch (mode_) {
+    case LinearGradientModeHorizontal:
+        t = fx;
+        break;
+    case LinearGradientModeVertical:
+        t = fy;
+        break;
+    case LinearGradientModeForwardDiagonal:
+        t = (fx + fy) * 0.5;
+        break;
+    case LinearGradientModeBackwardDiagonal:
+        t = ((1.0 - fx) + fy) * 0.5;
+        break;
+    default:
+        return colour1_;
+    }
+    t -= std::floor(t); // the blend repeats beyond the rectangle
+    return MakeARGB(Mix(AlphaOf(colour1_), AlphaOf(colour2_), t), Mix(RedOf(colour1_), RedOf(colour2_), t),
+                    Mix(GreenOf(colour1_), GreenOf(colour2_), t), Mix(BlueOf(colour1_), BlueOf(colour2_), t));
+}
+
+Pen::Pen(ARGB colour, float width) : brush_(std::make_unique<SolidBrush>(colour)), width_(width) {}
+
+Pen::Pen(const Brush& brush, float width) : brush_(brush.Clone()), width_(width) {}
+
+Pen::~Pen() = default;
+
+Status Pen::Record(Status status) const {
+    if (status != Ok) lastStatus_ = status;
+    return status;
+}
+
+PenType Pen::GetPenType() const {
+    switch (brush_->GetType()) {
+    case BrushTypeSolidColor:
+        return PenTypeSolidColor;
+    case BrushTypeHatchFill:
+        return PenTypeHatchFill;
+    case BrushTypeTextureFill:
+        return PenTypeTextureFill;
+    case BrushTypePathGradient:
+        return PenTypePathGradient;
+    case BrushTypeLinearGradient:
+        return PenTypeLinearGradient;
+    }
+    return PenTypeUnknown;
+}
+
+Status Pen::GetColor(ARGB* colour) const {
+    if (!colour || brush_->GetType() != BrushTypeSolidColor) return Record(InvalidParameter);
+    *colour = static_cast<const SolidBrush&>(*brush_).GetColor();
+    return Ok;
+}
+
+Status Pen::SetDashPattern(const float* lengths, int32_t count) {
+    if (!lengths || count < 1) return Record(InvalidParameter);
+    for (int32_t i = 0; i < count; ++i)
+        if (!(lengths[i] > 0.0f) || !std::isfinite(lengths[i])) return Record(InvalidParameter);
+    dashes_.assign(lengths, lengths + count);
+    return Ok;
+}
+
+Status Pen::GetDashPattern(float* lengths, int32_t count) const {
+    if (!lengths || count < int32_t(dashes_.size())) return Record(InvalidParameter);
+    std::copy(dashes_.begin(), dashes_.end(), lengths);
+    return Ok;
+}
+
+} // namespace gdiplus

@@ -1,0 +1,456 @@
+// Image drawing of the 2-D graphics stand-in: source rectangles resampled into destination
+// rectangles and parallelograms (nearest, bilinear and bicubic), and cached bitmaps.
+#include "outside/gdiplus/Bitmap.h"
+#include "outside/gdiplus/CachedBitmap.h"
+#include "outside/gdiplus/Graphics.h"
+#include "outside/gdiplus/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace gdiplus {
+namespace {
+
+void SetStatus(Status* out, Status status) {
+    if (out) *out = status;
+}
+
+enum class KernelKind { Nearest, Triangle, Cubic };
+
+struct Kernel {
+    KernelKind kind = KernelKind::Triangle;
+    double radius = 1.0;
+    bool widenWhenShrinking = false; // the high-quality modes average over the source pixels
+};
+
+Kernel KernelFor(InterpolationMode mode) {
+    switch (mode) {
+    case InterpolationModeNearestNeighbor:
+        return {KernelKind::Nearest, 0.5, false};
+    case InterpolationModeBicubic:
+        return {KernelKind::Cubic, 2.0, false};
+    case InterpolationModeHighQualityBicubic:
+    case InterpolationModeHighQuality:
+        return {KernelKind::Cubic, 2.0, true};
+    case InterpolationModeHighQualityBilinear:
+        return {KernelKind::Triangle, 1.0, true};
+    default: // default, low quality and bilinear
+        return {KernelKind::Triangle, 1.0, false};
+    }
+}
+
+double KernelWeight(KernelKind kind, double t) {
+    t = std::fabs(t);
+    if (kind == KernelKind::Triangle) return t < 1.0 ? 1.0 - t : 0.0;
+    // Cubic convolution with a = -0.5.
+    if (t < 1.0) return (1.5 * t - 2.5) * t * t + 1.0;
+    if (t < 2.0) return ((-0.5 * t + 2.5) * t - 4.0) * t + 2.0;
+    return 0.0;
+}
+
+// Taps far apart enough to keep very strong reductions affordable.
+constexpr double kMaxWiden = 32.0;
+
+// The source samples (indexes below `count`, clamped) and normalised weights for the sample
+// position c, given in pixel-centre coordinates (pixel i is centred on i).
+struct Taps {
+    std::vector<int32_t> index;
+    std::vector<float> weight;
+};
+
+void BuildTaps(const Kernel& kernel, double c, double widen, int32_t count, Taps& taps) {
+    taps.index.clear();
+    taps.weight.clear();
+    if (kernel.kind == KernelKind::Nearest) {
+        taps.index.push_back(std::clamp(int32_t(std::floor(c + 0.5)), 0, count - 1));
+        taps.weight.push_back(1.0f);
+        return;
+    }
+    const double reach = kernel.radius * widen;
+    const int32_t first = int32_t(std::floor(c - reach)) + 1;
+    const int32_t last = int32_t(std::floor(c + reach));
+    double sum = 0.0;
+    std::vector<double> raw;
+    for (int32_t i = first; i <= last; ++i) {
+        const double w = KernelWeight(kernel.kind, (i - c) / widen);
+        if (w == 0.0) continue;
+        taps.index.push_back(std::clamp(i, 0, count - 1));
+        raw.push_back(w);
+        sum += w;
+    }
+    if (raw.empty() || sum == 0.0) {
+        taps.index.assign(1, std::clamp(int32_t(std::floor(c + 0.5)), 0, count - 1));
+        taps.weight.assign(1, 1.0f);
+        return;
+    }
+    for (double w : raw) taps.weight.push_back(float(w / sum));
+}
+
+struct Accum {
+    float a = 0, r = 0, g = 0, b = 0;
+    void Add(ARGB premultiplied, float w) {
+        a += w * float(AlphaOf(premultiplied));
+        r += w * float(RedOf(premultiplied));
+        g += w * float(GreenOf(premultiplied));
+        b += w * float(BlueOf(premultiplied));
+    }
+    void Add(const Accum& other, float w) {
+        a += w * other.a;
+        r += w * other.r;
+        g += w * other.g;
+        b += w * other.b;
+    }
+    // Straight ARGB of the (premultiplied) sum, channels held within 0..alpha.
+    ARGB Straight() const {
+        const float alpha = std::clamp(a, 0.0f, 255.0f);
+        // Values are held at 0 or more, so adding a half and truncating rounds to nearest.
+        auto channel = [alpha](float v) { return uint8_t(int32_t(std::clamp(v, 0.0f, alpha) + 0.5f)); };
+        const uint8_t a8 = uint8_t(int32_t(alpha + 0.5f));
+        return detail::Unpremultiply(MakeARGB(a8, channel(r), channel(g), channel(b)));
+    }
+};
+
+// The pixels of a region of the source, read once so that a picture drawn onto itself reads what
+// it held before: straight ARGB for nearest sampling, premultiplied for blending.
+struct SourceRegion {
+    int32_t x0 = 0, y0 = 0, width = 0, height = 0;
+    std::vector<ARGB> pixels;
+    ARGB At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+bool ReadRegion(const detail::RasterView& view, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                bool premultiply, SourceRegion& region) {
+    region.x0 = x0;
+    region.y0 = y0;
+    region.width = x1 - x0;
+    region.height = y1 - y0;
+    if (region.width <= 0 || region.height <= 0) return false;
+    region.pixels.resize(size_t(region.width) * size_t(region.height));
+    for (int32_t y = 0; y < region.height; ++y) {
+        ARGB* row = region.pixels.data() + size_t(y) * size_t(region.width);
+        detail::ReadRow(view, x0, y0 + y, region.width, row);
+        if (premultiply)
+            for (int32_t x = 0; x < region.width; ++x) row[x] = detail::Premultiply(row[x]);
+    }
+    return true;
+}
+
+// Writes the runs of covered pixels of one target row.
+void FlushRow(const detail::RasterView& target, int32_t y, int32_t x0, const std::vector<ARGB>& colours,
+              const std::vector<uint8_t>& covered) {
+    const int32_t n = int32_t(colours.size());
+    int32_t i = 0;
+    while (i < n) {
+        if (!covered[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        const int32_t start = i;
+        while (i < n && covered[size_t(i)]) ++i;
+        detail::BlendRow(target, x0 + start, y, i - start, colours.data() + start);
+    }
+}
+
+} // namespace
+
+Status Graphics::DrawImage(Bitmap* image, const Rect& dest, int32_t srcX, int32_t srcY, int32_t srcWidth,
+                           int32_t srcHeight, Unit srcUnit) {
+    const double corners[6] = {double(dest.X), double(dest.Y), double(dest.X) + dest.Width,
+                               double(dest.Y), double(dest.X), double(dest.Y) + dest.Height};
+    return DrawImageParallelogram(image, corners, srcX, srcY, srcWidth, srcHeight, srcUnit);
+}
+
+Status Graphics::DrawImage(Bitmap* image, const RectF& dest, float srcX, float srcY, float srcWidth,
+                           float srcHeight, Unit srcUnit) {
+    const double corners[6] = {dest.X, dest.Y, double(dest.X) + dest.Width,
+                               dest.Y, dest.X, double(dest.Y) + dest.Height};
+    return DrawImageParallelogram(image, corners, srcX, srcY, srcWidth, srcHeight, srcUnit);
+}
+
+Status Graphics::DrawImage(Bitmap* image, const Point* destPoints, int32_t count, int32_t srcX, int32_t srcY,
+                           int32_t srcWidth, int32_t srcHeight, Unit srcUnit) {
+    if (!destPoints || count != 3) return Record(InvalidParameter);
+    const double corners[6] = {double(destPoints[0].X), double(destPoints[0].Y), double(destPoints[1].X),
+                               double(destPoints[1].Y), double(destPoints[2].X), double(destPoints[2].Y)};
+    return DrawImageParallelogram(image, corners, srcX, srcY, srcWidth, srcHeight, srcUnit);
+}
+
+Status Graphics::DrawImage(Bitmap* image, const PointF* destPoints, int32_t count, float srcX, float srcY,
+                           float srcWidth, float srcHeight, Unit srcUnit) {
+    if (!destPoints || count != 3) return Record(InvalidParameter);
+    const double corners[6] = {destPoints[0].X, destPoints[0].Y, destPoints[1].X,
+                               destPoints[1].Y, destPoints[2].X, destPoints[2].Y};
+    return DrawImageParallelogram(image, corners, srcX, srcY, srcWidth, srcHeight, srcUnit);
+}
+
+Status Graphics::DrawImage(Bitmap* image, int32_t x, int32_t y) {
+    if (!image) return Record(InvalidParameter);
+    const int32_t w = int32_t(image->GetWidth()), h = int32_t(image->GetHeight());
+    return DrawImage(image, Rect{x, y, w, h}, 0, 0, w, h, UnitPixel);
+}
+
+Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], double srcX, double srcY,
+                                        double srcWidth, double srcHeight, Unit srcUnit) {
+    if (!image) return Record(InvalidParameter);
+    if (srcUnit != UnitPixel && srcUnit != UnitWorld) return Record(NotImplemented);
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(corners[i])) return Record(InvalidParameter);
+    if (!std::isfinite(srcX) || !std::isfinite(srcY) || !std::isfinite(srcWidth) || !std::isfinite(srcHeight))
+        return Record(InvalidParameter);
+    if (heldDc_) return Busy();
+    const detail::RasterView target = Target();
+    if (!target.scan0) return Record(WrongState);
+
+    double p0x = corners[0], p0y = corners[1], p1x = corners[2], p1y = corners[3], p2x = corners[4],
+           p2y = corners[5];
+    // A negative source extent mirrors: the far edge of the source goes to the near corner.
+    if (srcWidth < 0) {
+        srcX += srcWidth;
+        srcWidth = -srcWidth;
+        std::swap(p0x, p1x);
+        std::swap(p0y, p1y);
+        p2x += p0x - p1x;
+        p2y += p0y - p1y;
+    }
+    if (srcHeight < 0) {
+        srcY += srcHeight;
+        srcHeight = -srcHeight;
+        const double q2x = p0x, q2y = p0y;
+        p0x = p2x;
+        p0y = p2y;
+        p1x += p2x - q2x;
+        p1y += p2y - q2y;
+        p2x = q2x;
+        p2y = q2y;
+    }
+    if (srcWidth == 0.0 || srcHeight == 0.0) return Ok;
+
+    const double e1x = p1x - p0x, e1y = p1y - p0y; // the source's x axis, whole width
+    const double e2x = p2x - p0x, e2y = p2y - p0y; // the source's y axis, whole height
+    const double det = e1x * e2y - e1y * e2x;
+    if (det == 0.0) return Ok;
+
+    // The part of the source rectangle that lies on the image.
+    const detail::RasterView source = image->View();
+    const int32_t rx0 = int32_t(std::clamp(std::floor(srcX), 0.0, double(source.width)));
+    const int32_t ry0 = int32_t(std::clamp(std::floor(srcY), 0.0, double(source.height)));
+    const int32_t rx1 = int32_t(std::clamp(std::ceil(srcX + srcWidth), 0.0, double(source.width)));
+    const int32_t ry1 = int32_t(std::clamp(std::ceil(srcY + srcHeight), 0.0, double(source.height)));
+    const Kernel kernel = KernelFor(interpolation_);
+    SourceRegion region;
+    if (!ReadRegion(source, rx0, ry0, rx1, ry1, kernel.kind != KernelKind::Nearest, region)) return Ok;
+
+    // Target pixels whose centres (i + 0.5, j + 0.5) may fall inside the parallelogram.
+    const double p3x = p1x + e2x, p3y = p1y + e2y;
+    const double minX = std::min({p0x, p1x, p2x, p3x}), maxX = std::max({p0x, p1x, p2x, p3x});
+    const double minY = std::min({p0y, p1y, p2y, p3y}), maxY = std::max({p0y, p1y, p2y, p3y});
+    const int32_t ix0 = int32_t(std::clamp(std::ceil(minX - 0.5), 0.0, double(target.width)));
+    const int32_t ix1 = int32_t(std::clamp(std::ceil(maxX - 0.5), 0.0, double(target.width)));
+    const int32_t iy0 = int32_t(std::clamp(std::ceil(minY - 0.5), 0.0, double(target.height)));
+    const int32_t iy1 = int32_t(std::clamp(std::ceil(maxY - 0.5), 0.0, double(target.height)));
+    if (ix0 >= ix1 || iy0 >= iy1) return Ok;
+
+    // Fractions (a along the source's x axis, b along its y axis) of a target point:
+    // a = ((px - p0x) * e2y - (py - p0y) * e2x) / det, b = (e1x * (py - p0y) - e1y * (px - p0x)) / det.
+    const double dadx = e2y / det, dady = -e2x / det;
+    const double dbdx = -e1y / det, dbdy = e1x / det;
+    auto fractionA = [&](double px, double py) { return ((px - p0x) * e2y - (py - p0y) * e2x) / det; };
+    auto fractionB = [&](double px, double py) { return (e1x * (py - p0y) - e1y * (px - p0x)) / det; };
+
+    // Source pixels per target pixel along each source axis, for the high-quality reductions.
+    const double lengthX = std::hypot(e1x, e1y), lengthY = std::hypot(e2x, e2y);
+    const double widenX = kernel.widenWhenShrinking ? std::clamp(srcWidth / lengthX, 1.0, kMaxWiden) : 1.0;
+    const double widenY = kernel.widenWhenShrinking ? std::clamp(srcHeight / lengthY, 1.0, kMaxWiden) : 1.0;
+
+    // Source position of fractions (a, b) in the region's pixel-centre coordinates; false when
+    // the point lies outside the parallelogram or off the image.
+    auto sourceU = [&](double a) { return srcX + a * srcWidth; };
+    auto sourceV = [&](double b) { return srcY + b * srcHeight; };
+    auto onSource = [&](double a, double u, double b, double v) {
+        return a >= 0.0 && a < 1.0 && b >= 0.0 && b < 1.0 && u >= rx0 && u < rx1 && v >= ry0 && v < ry1;
+    };
+
+    const int32_t spanWidth = ix1 - ix0;
+    std::vector<ARGB> colours(static_cast<size_t>(spanWidth));
+    std::vector<uint8_t> covered(static_cast<size_t>(spanWidth));
+    Taps tapsU, tapsV;
+
+    const bool straight = dady == 0.0 && dbdx == 0.0; // a follows the column, b the row
+    const bool turned = dadx == 0.0 && dbdy == 0.0;   // a follows the row, b the column
+    auto nearestIndex = [](double position, int32_t origin, int32_t count) {
+        const double index = std::floor(position) - origin;
+        return int32_t(std::clamp(index, 0.0, double(count - 1)));
+    };
+    if (kernel.kind == KernelKind::Nearest) {
+        // Each target pixel takes the source pixel under its centre, unchanged.
+        std::vector<int32_t> columnIndex(static_cast<size_t>(spanWidth));
+        std::vector<uint8_t> columnOk(static_cast<size_t>(spanWidth), 1);
+        if (straight || turned) {
+            for (int32_t i = ix0; i < ix1; ++i) {
+                const size_t k = size_t(i - ix0);
+                const double px = i + 0.5;
+                if (straight) {
+                    const double a = fractionA(px, p0y), u = sourceU(a);
+                    columnOk[k] = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                    columnIndex[k] = nearestIndex(u, rx0, region.width);
+                } else {
+                    const double b = fractionB(px, p0y), v = sourceV(b);
+                    columnOk[k] = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                    columnIndex[k] = nearestIndex(v, ry0, region.height);
+                }
+            }
+        }
+        for (int32_t j = iy0; j < iy1; ++j) {
+            const double py = j + 0.5;
+            if (straight || turned) {
+                const double f = straight ? fractionB(p0x, py) : fractionA(p0x, py);
+                const double position = straight ? sourceV(f) : sourceU(f);
+                const bool rowOk =
+                    f >= 0.0 && f < 1.0 &&
+                    (straight ? position >= ry0 && position < ry1 : position >= rx0 && position < rx1);
+                if (!rowOk) continue;
+                const int32_t s = straight ? nearestIndex(position, ry0, region.height)
+                                           : nearestIndex(position, rx0, region.width);
+                for (int32_t i = 0; i < spanWidth; ++i) {
+                    covered[size_t(i)] = columnOk[size_t(i)];
+                    if (covered[size_t(i)])
+                        colours[size_t(i)] = straight ? region.At(columnIndex[size_t(i)], s)
+                                                      : region.At(s, columnIndex[size_t(i)]);
+                }
+            } else {
+                for (int32_t i = ix0; i < ix1; ++i) {
+                    const double px = i + 0.5;
+                    const double a = fractionA(px, py), b = fractionB(px, py);
+                    const double u = sourceU(a), v = sourceV(b);
+                    const size_t k = size_t(i - ix0);
+                    covered[k] = onSource(a, u, b, v);
+                    if (covered[k])
+                        colours[k] = region.At(nearestIndex(u, rx0, region.width),
+                                               nearestIndex(v, ry0, region.height));
+                }
+            }
+            FlushRow(target, j, ix0, colours, covered);
+        }
+        return Ok;
+    }
+    if (straight || turned) {
+        // Separable: the taps along the axis that follows the target column are made once per
+        // column; per row the source is first reduced along the other axis into a line.
+        const int32_t lineLength = straight ? region.width : region.height;
+        std::vector<Taps> columnTaps(static_cast<size_t>(spanWidth));
+        std::vector<uint8_t> columnOk(static_cast<size_t>(spanWidth));
+        for (int32_t i = ix0; i < ix1; ++i) {
+            const double px = i + 0.5;
+            const size_t k = size_t(i - ix0);
+            if (straight) {
+                const double a = fractionA(px, p0y), u = sourceU(a);
+                columnOk[k] = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                if (columnOk[k]) BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, columnTaps[k]);
+            } else {
+                const double b = fractionB(px, p0y), v = sourceV(b);
+                columnOk[k] = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                if (columnOk[k]) BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, columnTaps[k]);
+            }
+        }
+        std::vector<Accum> line(static_cast<size_t>(lineLength));
+        Taps lineTaps;
+        bool lineValid = false;
+        for (int32_t j = iy0; j < iy1; ++j) {
+            const double py = j + 0.5;
+            bool rowOk;
+            if (straight) {
+                const double b = fractionB(p0x, py), v = sourceV(b);
+                rowOk = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                if (rowOk) BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+            } else {
+                const double a = fractionA(p0x, py), u = sourceU(a);
+                rowOk = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                if (rowOk) BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, tapsV);
+            }
+            if (!rowOk) continue;
+            // Rows that sample the same source rows share their line.
+            if (!lineValid || tapsV.index != lineTaps.index || tapsV.weight != lineTaps.weight) {
+                std::fill(line.begin(), line.end(), Accum{});
+                for (size_t t = 0; t < tapsV.index.size(); ++t) {
+                    const float w = tapsV.weight[t];
+                    const int32_t s = tapsV.index[t];
+                    for (int32_t p = 0; p < lineLength; ++p)
+                        line[size_t(p)].Add(straight ? region.At(p, s) : region.At(s, p), w);
+                }
+                lineTaps = tapsV;
+                lineValid = true;
+            }
+            for (int32_t i = 0; i < spanWidth; ++i) {
+                covered[size_t(i)] = columnOk[size_t(i)];
+                if (!covered[size_t(i)]) continue;
+                const Taps& taps = columnTaps[size_t(i)];
+                Accum sum;
+                for (size_t t = 0; t < taps.index.size(); ++t)
+                    sum.Add(line[size_t(taps.index[t])], taps.weight[t]);
+                colours[size_t(i)] = sum.Straight();
+            }
+            FlushRow(target, j, ix0, colours, covered);
+        }
+        return Ok;
+    }
+
+    // Any other parallelogram: taps per pixel.
+    for (int32_t j = iy0; j < iy1; ++j) {
+        const double py = j + 0.5;
+        for (int32_t i = ix0; i < ix1; ++i) {
+            const double px = i + 0.5;
+            const double a = fractionA(px, py), b = fractionB(px, py);
+            const double u = sourceU(a), v = sourceV(b);
+            const size_t k = size_t(i - ix0);
+            covered[k] = onSource(a, u, b, v);
+            if (!covered[k]) continue;
+            BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, tapsU);
+            BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+            Accum sum;
+            for (size_t ty = 0; ty < tapsV.index.size(); ++ty) {
+                Accum across;
+                for (size_t tx = 0; tx < tapsU.index.size(); ++tx)
+                    across.Add(region.At(tapsU.index[tx], tapsV.index[ty]), tapsU.weight[tx]);
+                sum.Add(across, tapsV.weight[ty]);
+            }
+            colours[k] = sum.Straight();
+        }
+        FlushRow(target, j, ix0, colours, covered);
+    }
+    return Ok;
+}
+
+Status Graphics::DrawCachedBitmap(const CachedBitmap* cached, int32_t x, int32_t y) {
+    if (!cached) return Record(InvalidParameter);
+    if (heldDc_) return Busy();
+    const detail::RasterView target = Target();
+    if (!target.scan0) return Record(WrongState);
+    const int32_t x0 = std::max(0, x),
+                  x1 = int32_t(std::min<int64_t>(target.width, int64_t(x) + cached->GetWidth()));
+    const int32_t y0 = std::max(0, y),
+                  y1 = int32_t(std::min<int64_t>(target.height, int64_t(y) + cached->GetHeight()));
+    for (int32_t row = y0; row < y1; ++row)
+        if (x1 > x0) detail::BlendRow(target, x0, row, x1 - x0, cached->Row(row - y) + (x0 - x));
+    return Ok;
+}
+
+CachedBitmap::~CachedBitmap() = default;
+
+std::unique_ptr<CachedBitmap> CachedBitmap::Create(Bitmap* bitmap, Graphics* graphics, Status* status) {
+    if (!bitmap || !graphics) {
+        SetStatus(status, InvalidParameter);
+        return nullptr;
+    }
+    std::unique_ptr<CachedBitmap> cached(new CachedBitmap);
+    const detail::RasterView view = bitmap->View();
+    cached->width_ = view.width;
+    cached->height_ = view.height;
+    cached->pixels_.resize(size_t(view.width) * size_t(view.height));
+    for (int32_t y = 0; y < view.height; ++y)
+        detail::ReadRow(view, 0, y, view.width, cached->pixels_.data() + size_t(y) * size_t(view.width));
+    SetStatus(status, Ok);
+    return cached;
+}
+
+} // namespace gdiplus

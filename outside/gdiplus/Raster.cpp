@@ -1,0 +1,352 @@
+// Pixel rows of every bitmap format read and written as 32-bit ARGB colours.
+#include "outside/gdiplus/Raster.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gdiplus {
+
+bool IsKnownPixelFormat(PixelFormat format) {
+    switch (format) {
+    case PixelFormat1bppIndexed:
+    case PixelFormat4bppIndexed:
+    case PixelFormat8bppIndexed:
+    case PixelFormat16bppGrayScale:
+    case PixelFormat16bppRGB555:
+    case PixelFormat16bppRGB565:
+    case PixelFormat16bppARGB1555:
+    case PixelFormat24bppRGB:
+    case PixelFormat32bppRGB:
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+    case PixelFormat48bppRGB:
+    case PixelFormat64bppARGB:
+    case PixelFormat64bppPARGB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace detail {
+namespace {
+
+uint16_t Load16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+void Store16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// 5-bit and 6-bit channels widen by repeating their high bits, so that full scale reads 255.
+uint8_t Widen5(uint32_t v) {
+    return uint8_t((v << 3) | (v >> 2));
+}
+uint8_t Widen6(uint32_t v) {
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+uint8_t Grey(ARGB c) {
+    return uint8_t((RedOf(c) * 77u + GreenOf(c) * 150u + BlueOf(c) * 29u + 128u) >> 8);
+}
+
+ARGB PaletteEntry(const RasterView& view, uint32_t index) {
+    if (view.palette && index < uint32_t(view.paletteCount)) return view.palette[index];
+    return 0xFF000000u;
+}
+
+// Remembers the last colour looked up, since runs of one colour are the common case.
+class NearestCache {
+public:
+    explicit NearestCache(const RasterView& view) : view_(view) {}
+    uint8_t Find(ARGB colour) {
+        colour |= 0xFF000000u;
+        if (!valid_ || colour != last_) {
+            last_ = colour;
+            index_ = NearestPaletteIndex(view_.palette, view_.paletteCount, colour);
+            valid_ = true;
+        }
+        return index_;
+    }
+
+private:
+    const RasterView& view_;
+    ARGB last_ = 0;
+    uint8_t index_ = 0;
+    bool valid_ = false;
+};
+
+} // namespace
+
+int32_t PaddedRowBytes(int32_t width, PixelFormat format) {
+    const int64_t bits = int64_t(width) * GetPixelFormatSize(format);
+    const int64_t bytes = ((bits + 31) / 32) * 4;
+    if (width < 0 || bytes > INT32_MAX) return 0;
+    return int32_t(bytes);
+}
+
+uint8_t ReadIndex(const RasterView& view, int32_t x, int32_t y) {
+    const uint8_t* row = view.Row(y);
+    switch (view.format) {
+    case PixelFormat1bppIndexed:
+        return uint8_t((row[x >> 3] >> (7 - (x & 7))) & 1);
+    case PixelFormat4bppIndexed:
+        return uint8_t((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4));
+    case PixelFormat8bppIndexed:
+        return row[x];
+    default:
+        return 0;
+    }
+}
+
+void WriteIndex(const RasterView& view, int32_t x, int32_t y, uint8_t index) {
+    uint8_t* row = view.Row(y);
+    switch (view.format) {
+    case PixelFormat1bppIndexed: {
+        const uint8_t mask = uint8_t(0x80u >> (x & 7));
+        row[x >> 3] = uint8_t((row[x >> 3] & ~mask) | ((index & 1) ? mask : 0));
+        break;
+    }
+    case PixelFormat4bppIndexed:
+        if (x & 1)
+            row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) | (index & 0x0F));
+        else
+            row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | ((index & 0x0F) << 4));
+        break;
+    case PixelFormat8bppIndexed:
+        row[x] = index;
+        break;
+    default:
+        break;
+    }
+}
+
+void ReadRow(const RasterView& view, int32_t x, int32_t y, int32_t count, ARGB* out) {
+    const uint8_t* row = view.Row(y);
+    switch (view.format) {
+    case PixelFormat1bppIndexed:
+    case PixelFormat4bppIndexed:
+    case PixelFormat8bppIndexed:
+        for (int32_t i = 0; i < count; ++i) out[i] = PaletteEntry(view, ReadIndex(view, x + i, y));
+        break;
+    case PixelFormat16bppGrayScale:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t g = uint8_t(Load16(row + 2 * (x + i)) >> 8);
+            out[i] = MakeARGB(255, g, g, g);
+        }
+        break;
+    case PixelFormat16bppRGB555:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t p = Load16(row + 2 * (x + i));
+            out[i] = MakeARGB(255, Widen5((p >> 10) & 31), Widen5((p >> 5) & 31), Widen5(p & 31));
+        }
+        break;
+    case PixelFormat16bppRGB565:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t p = Load16(row + 2 * (x + i));
+            out[i] = MakeARGB(255, Widen5((p >> 11) & 31), Widen6((p >> 5) & 63), Widen5(p & 31));
+        }
+        break;
+    case PixelFormat16bppARGB1555:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t p = Load16(row + 2 * (x + i));
+            out[i] = MakeARGB((p & 0x8000) ? 255 : 0, Widen5((p >> 10) & 31), Widen5((p >> 5) & 31),
+                              Widen5(p & 31));
+        }
+        break;
+    case PixelFormat24bppRGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* p = row + 3 * (x + i);
+            out[i] = MakeARGB(255, p[2], p[1], p[0]);
+        }
+        break;
+    case PixelFormat32bppRGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* p = row + 4 * (x + i);
+            out[i] = MakeARGB(255, p[2], p[1], p[0]);
+        }
+        break;
+    case PixelFormat32bppARGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* p = row + 4 * (x + i);
+            out[i] = MakeARGB(p[3], p[2], p[1], p[0]);
+        }
+        break;
+    case PixelFormat32bppPARGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* p = row + 4 * (x + i);
+            out[i] = Unpremultiply(MakeARGB(p[3], p[2], p[1], p[0]));
+        }
+        break;
+    case PixelFormat48bppRGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* p = row + 6 * (x + i);
+            out[i] = MakeARGB(255, uint8_t(Load16(p + 4) >> 8), uint8_t(Load16(p + 2) >> 8),
+                              uint8_t(Load16(p) >> 8));
+        }
+        break;
+    case PixelFormat64bppARGB:
+    case PixelFormat64bppPARGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* p = row + 8 * (x + i);
+            const ARGB c = MakeARGB(uint8_t(Load16(p + 6) >> 8), uint8_t(Load16(p + 4) >> 8),
+                                    uint8_t(Load16(p + 2) >> 8), uint8_t(Load16(p) >> 8));
+            out[i] = view.format == PixelFormat64bppPARGB ? Unpremultiply(c) : c;
+        }
+        break;
+    default:
+        std::fill(out, out + count, 0xFF000000u);
+        break;
+    }
+}
+
+void WriteRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const ARGB* in) {
+    uint8_t* row = view.Row(y);
+    switch (view.format) {
+    case PixelFormat1bppIndexed:
+    case PixelFormat4bppIndexed:
+    case PixelFormat8bppIndexed: {
+        NearestCache nearest(view);
+        for (int32_t i = 0; i < count; ++i) WriteIndex(view, x + i, y, nearest.Find(in[i]));
+        break;
+    }
+    case PixelFormat16bppGrayScale:
+        for (int32_t i = 0; i < count; ++i) Store16(row + 2 * (x + i), uint16_t(Grey(in[i]) * 257u));
+        break;
+    case PixelFormat16bppRGB555:
+        for (int32_t i = 0; i < count; ++i) {
+            const ARGB c = in[i];
+            Store16(row + 2 * (x + i),
+                    uint16_t(((RedOf(c) >> 3) << 10) | ((GreenOf(c) >> 3) << 5) | (BlueOf(c) >> 3)));
+        }
+        break;
+    case PixelFormat16bppRGB565:
+        for (int32_t i = 0; i < count; ++i) {
+            const ARGB c = in[i];
+            Store16(row + 2 * (x + i),
+                    uint16_t(((RedOf(c) >> 3) << 11) | ((GreenOf(c) >> 2) << 5) | (BlueOf(c) >> 3)));
+        }
+        break;
+    case PixelFormat16bppARGB1555:
+        for (int32_t i = 0; i < count; ++i) {
+            const ARGB c = in[i];
+            Store16(row + 2 * (x + i), uint16_t((AlphaOf(c) >= 128 ? 0x8000 : 0) | ((RedOf(c) >> 3) << 10) |
+                                                ((GreenOf(c) >> 3) << 5) | (BlueOf(c) >> 3)));
+        }
+        break;
+    case PixelFormat24bppRGB:
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t* p = row + 3 * (x + i);
+            p[0] = BlueOf(in[i]);
+            p[1] = GreenOf(in[i]);
+            p[2] = RedOf(in[i]);
+        }
+        break;
+    case PixelFormat32bppRGB:
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+        for (int32_t i = 0; i < count; ++i) {
+            ARGB c = in[i];
+            if (view.format == PixelFormat32bppRGB) c |= 0xFF000000u;
+            if (view.format == PixelFormat32bppPARGB) c = Premultiply(c);
+            uint8_t* p = row + 4 * (x + i);
+            p[0] = BlueOf(c);
+            p[1] = GreenOf(c);
+            p[2] = RedOf(c);
+            p[3] = AlphaOf(c);
+        }
+        break;
+    case PixelFormat48bppRGB:
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t* p = row + 6 * (x + i);
+            Store16(p, uint16_t(BlueOf(in[i]) * 257u));
+            Store16(p + 2, uint16_t(GreenOf(in[i]) * 257u));
+            Store16(p + 4, uint16_t(RedOf(in[i]) * 257u));
+        }
+        break;
+    case PixelFormat64bppARGB:
+    case PixelFormat64bppPARGB:
+        for (int32_t i = 0; i < count; ++i) {
+            const ARGB c = view.format == PixelFormat64bppPARGB ? Premultiply(in[i]) : in[i];
+            uint8_t* p = row + 8 * (x + i);
+            Store16(p, uint16_t(BlueOf(c) * 257u));
+            Store16(p + 2, uint16_t(GreenOf(c) * 257u));
+            Store16(p + 4, uint16_t(RedOf(c) * 257u));
+            Store16(p + 6, uint16_t(AlphaOf(c) * 257u));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void BlendRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const ARGB* in) {
+    constexpr int32_t kChunk = 256;
+    ARGB below[kChunk];
+    for (int32_t start = 0; start < count; start += kChunk) {
+        const int32_t n = std::min(kChunk, count - start);
+        bool allOpaque = true;
+        for (int32_t i = 0; i < n; ++i) allOpaque = allOpaque && AlphaOf(in[start + i]) == 255;
+        if (allOpaque) {
+            WriteRow(view, x + start, y, n, in + start);
+            continue;
+        }
+        ReadRow(view, x + start, y, n, below);
+        for (int32_t i = 0; i < n; ++i) below[i] = SourceOver(in[start + i], below[i]);
+        WriteRow(view, x + start, y, n, below);
+    }
+}
+
+ARGB SourceOver(ARGB source, ARGB target) {
+    const uint32_t sa = AlphaOf(source);
+    if (sa == 255) return source;
+    if (sa == 0) return target;
+    const uint32_t da = AlphaOf(target);
+    // Destination weight in 1/65025 steps: da * (255 - sa).
+    const uint32_t dw = da * (255 - sa);
+    const uint32_t outA255 = sa * 255 + dw; // alpha times 255
+    auto channel = [&](uint8_t s, uint8_t d) {
+        const uint32_t num = uint32_t(s) * sa * 255 + uint32_t(d) * dw;
+        return uint8_t((num + outA255 / 2) / outA255);
+    };
+    const uint8_t outA = uint8_t((outA255 + 127) / 255);
+    return MakeARGB(outA, channel(RedOf(source), RedOf(target)), channel(GreenOf(source), GreenOf(target)),
+                    channel(BlueOf(source), BlueOf(target)));
+}
+
+uint8_t NearestPaletteIndex(const ARGB* palette, int32_t count, ARGB colour) {
+    if (!palette || count <= 0) return 0;
+    uint32_t best = UINT32_MAX;
+    int32_t bestIndex = 0;
+    for (int32_t i = 0; i < count && i < 256; ++i) {
+        const int32_t dr = int32_t(RedOf(palette[i])) - RedOf(colour);
+        const int32_t dg = int32_t(GreenOf(palette[i])) - GreenOf(colour);
+        const int32_t db = int32_t(BlueOf(palette[i])) - BlueOf(colour);
+        const uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
+        if (d < best) {
+            best = d;
+            bestIndex = i;
+            if (d == 0) break;
+        }
+    }
+    return uint8_t(bestIndex);
+}
+
+ARGB Premultiply(ARGB colour) {
+    const uint32_t a = AlphaOf(colour);
+    if (a == 255) return colour;
+    auto mul = [a](uint8_t c) { return uint8_t((c * a + 127) / 255); };
+    return MakeARGB(uint8_t(a), mul(RedOf(colour)), mul(GreenOf(colour)), mul(BlueOf(colour)));
+}
+
+ARGB Unpremultiply(ARGB colour) {
+    const uint32_t a = AlphaOf(colour);
+    if (a == 255) return colour;
+    if (a == 0) return 0;
+    auto div = [a](uint8_t c) { return uint8_t(std::min<uint32_t>(255, (c * 255u + a / 2) / a)); };
+    return MakeARGB(uint8_t(a), div(RedOf(colour)), div(GreenOf(colour)), div(BlueOf(colour)));
+}
+
+} // namespace detail
+} // namespace gdiplus

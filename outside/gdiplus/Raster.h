@@ -1,0 +1,57 @@
+// Pixel rows of every bitmap format read and written as 32-bit ARGB colours; used by the bitmap,
+// graphics and cached-bitmap code of this folder only.
+#pragma once
+
+#include "outside/gdiplus/GdiPlusTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gdiplus::detail {
+
+// A view of pixel memory the caller keeps alive: the first row's address, the signed distance
+// between rows, the format, and for indexed formats the colour table.
+struct RasterView {
+    uint8_t* scan0 = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    PixelFormat format = PixelFormatDontCare;
+    const ARGB* palette = nullptr;
+    int32_t paletteCount = 0;
+
+    uint8_t* Row(int32_t y) const { return scan0 + std::ptrdiff_t(y) * stride; }
+};
+
+// Bytes of one row of `width` pixels rounded up to a multiple of 4; 0 when it would pass 2^31 - 1.
+int32_t PaddedRowBytes(int32_t width, PixelFormat format);
+
+// Reads `count` pixels of row y from column x as straight (not premultiplied) ARGB. Indexed
+// pixels give their table entry (opaque black for an index past the table); formats without
+// alpha read as opaque. The caller keeps x, y and count inside the view.
+void ReadRow(const RasterView& view, int32_t x, int32_t y, int32_t count, ARGB* out);
+
+// Stores `count` straight ARGB colours into row y from column x, replacing what was there.
+// Indexed pixels get the nearest table entry (least squared distance over red, green and blue,
+// the first of equals); formats without alpha drop it.
+void WriteRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const ARGB* in);
+
+// As WriteRow, but each colour is laid over the pixel by its alpha (source over): alpha 255
+// replaces the pixel, alpha 0 leaves it.
+void BlendRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const ARGB* in);
+
+// Index of a pixel of an indexed view, and storing one (the index is masked to the depth).
+uint8_t ReadIndex(const RasterView& view, int32_t x, int32_t y);
+void WriteIndex(const RasterView& view, int32_t x, int32_t y, uint8_t index);
+
+// The colour `source` laid over `target` (both straight ARGB) by the source's alpha.
+ARGB SourceOver(ARGB source, ARGB target);
+
+// Nearest entry of a colour table by squared distance over red, green and blue; 0 for no table.
+uint8_t NearestPaletteIndex(const ARGB* palette, int32_t count, ARGB colour);
+
+// Premultiplies red, green and blue by alpha (rounded), and the inverse (0 for alpha 0).
+ARGB Premultiply(ARGB colour);
+ARGB Unpremultiply(ARGB colour);
+
+} // namespace gdiplus::detail
