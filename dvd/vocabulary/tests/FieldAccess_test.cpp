@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/AudioEncoderKeys.h"
 #include "dvd/vocabulary/EncodeClipKeys.h"
 #include "dvd/vocabulary/EntryPointKeys.h"
@@ -274,6 +276,15 @@ void RunCase(const Case& c, bool bound) {
     EXPECT_EQ(Stores(*reloaded, *c.key), c.stored) << text;
     EXPECT_EQ(reloaded.AsTree()->ChildCount(), c.stored ? 1u : 0u) << text;
     EXPECT_EQ(Read(*c.key, *reloaded, c.reads), c.reads) << text;
+
+    // The binary file omits a value equal to its default just as the text file does.
+    MemoryStream out;
+    WriteAVTreeBinary(out, *node);
+    MemoryStream in(out.Data());
+    NodePtr fromBinary(ReadAVTreeBinary(in));
+    ASSERT_TRUE(fromBinary);
+    EXPECT_EQ(fromBinary.AsTree()->ChildCount(), c.stored ? 1u : 0u);
+    EXPECT_EQ(Read(*c.key, *fromBinary, c.reads), c.reads);
 }
 
 TEST(FieldAccess, DocumentedCasesOnNodesWithNamedChildren) {
