@@ -1,0 +1,311 @@
+// Local Windows servers: the drive-letter scan, path checks and lookup, working folder and system volume.
+#include "dvd/files/api/fsapi/WinLocalServer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/WinDirEntry.h"
+#include "dvd/files/api/fsapi/WinVolume.h"
+#include "outside/win32/CodePages.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/Files.h"
+
+namespace {
+
+constexpr const char* kWin98Source = "win98_local_server";
+constexpr const char* kNtSource = "nt_local_server";
+// Buffers of the 8-bit server (GetFullPathNameA, GetSystemDirectoryA) and of the wide one's
+// conversions and system folder.
+constexpr uint32_t kNarrowPathBuffer = win32::kMaxPath;
+constexpr uint32_t kWidePathBuffer = 1024;
+constexpr int32_t kLetterCount = 26;
+
+// Scans made by each class in the process; unlocked like the volume table they go with.
+int32_t gWin98Scans = 0;
+int32_t gNtScans = 0;
+
+// The result of one scan: the count of volumes put into the table and the scan's result.
+struct ScanResult {
+    int32_t count = 0;
+    int32_t result = kFsNoError;
+};
+
+// Rebuilds the shared table (`table`, 32 slots) from the drive mask. `server.setVolume` holds
+// each volume put back; the old volumes that are not put back are deleted when nobody holds
+// them, else unmounted.
+template <class Volume>
+ScanResult ScanDrives(BASE_LOCAL_SERVER& server, BASE_VOLUME** table, int32_t scansSoFar) {
+    ScanResult scan;
+    std::vector<BASE_VOLUME*> old;
+    for (int32_t i = 0; i < kFsMaxServerVolumes; ++i) {
+        BASE_VOLUME* volume = table[i];
+        if (volume == nullptr) continue;
+        table[i] = nullptr;
+        volume->release(); // the table's reference; the volume is dealt with below
+        if (std::find(old.begin(), old.end(), volume) == old.end()) old.push_back(volume);
+    }
+
+    const uint32_t mask = win32::GetLogicalDrives();
+    // The first scan of a class leaves out A: and B: (floppy drives that would spin up).
+    const int32_t first = scansSoFar == 0 ? 2 : 0;
+    for (int32_t n = first; n < kLetterCount && scan.count < kFsMaxServerVolumes; ++n) {
+        if ((mask & (1u << n)) == 0) continue;
+        const char letter = static_cast<char>('A' + n);
+        BASE_VOLUME* volume = nullptr;
+        for (auto it = old.begin(); it != old.end(); ++it) {
+            int16_t refNum = 0;
+            (void)(*it)->getVolRefNum(&refNum);
+            if (refNum == letter || refNum == letter + ('a' - 'A')) {
+                volume = *it;
+                old.erase(it);
+                break;
+            }
+        }
+        if (volume == nullptr) {
+            volume = new (std::nothrow) Volume(letter);
+            if (volume == nullptr) {
+                std::printf("getVolumes:  Out of memory\n");
+                scan.result = kFsOutOfMemory;
+                break;
+            }
+        }
+        (void)server.setVolume(scan.count++, volume);
+    }
+
+    for (BASE_VOLUME* volume : old) {
+        if (volume->getReferenceCount() <= 0) {
+            delete volume;
+        } else {
+            (void)volume->unmount();
+        }
+    }
+    return scan;
+}
+
+// The checks both servers make before anything else: -16074 and -16049 are returned without
+// being stored; -16071 is stored by the caller. 0 when the path may be looked up.
+template <class String> int32_t CheckPath(const String& path) {
+    if (IsUNCPath(path)) return kFsNetworkPath;
+    if (!HasDrive(path)) return kFsVolumeNotFound;
+    if (ContainsDoubleBackslash(path)) return kFsParameterError;
+    return kFsNoError;
+}
+
+// "\\?\" + path, with a backslash for a bare drive "X:".
+std::u16string LongPathOf(const std::u16string& path) {
+    return u"\\\\?\\" + AddRootBackslashW(path);
+}
+
+// Converts an 8-bit path of the ANSI code page; false when it has more than `maxUnits` - 1
+// characters.
+bool ToWide(const char* text, uint32_t maxUnits, std::u16string& wide) {
+    const int32_t needed = win32::MultiByteToWideChar(win32::kCodePageAnsi, text, -1, nullptr, 0);
+    if (needed <= 0) {
+        wide.clear();
+        return text[0] == '\0';
+    }
+    if (static_cast<uint32_t>(needed) > maxUnits) return false;
+    std::u16string buffer(static_cast<std::size_t>(needed), u'\0');
+    win32::MultiByteToWideChar(win32::kCodePageAnsi, text, -1, buffer.data(), needed);
+    wide.assign(buffer.c_str());
+    return true;
+}
+
+// Converts a wide path to the ANSI code page; false when it needs more than `maxBytes` bytes.
+bool ToNarrow(const std::u16string& text, uint32_t maxBytes, std::string& narrow) {
+    const int32_t needed = win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, nullptr, 0);
+    if (needed <= 0) {
+        narrow.clear();
+        return text.empty();
+    }
+    if (static_cast<uint32_t>(needed) > maxBytes) return false;
+    std::string buffer(static_cast<std::size_t>(needed), '\0');
+    win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, buffer.data(), needed);
+    narrow.assign(buffer.c_str());
+    return true;
+}
+
+} // namespace
+
+// ---- WIN98_LOCAL_SERVER
+
+WIN98_LOCAL_SERVER::WIN98_LOCAL_SERVER() : BASE_LOCAL_SERVER(kServerTypeNtLocal) {}
+
+int32_t WIN98_LOCAL_SERVER::getSystemVolume(BASE_VOLUME** volume) {
+    if (const int32_t rc = checkInit()) return rc;
+    if (volume == nullptr) return setRetval(kFsParameterError, false);
+    char folder[kNarrowPathBuffer] = {};
+    win32::SetLastError(0);
+    const uint32_t length = win32::GetSystemDirectoryA(folder, kNarrowPathBuffer);
+    if (length == 0) {
+        const int32_t rc = checkLastError("getSystemVolume", kWin98Source, __LINE__, false);
+        return rc != kFsNoError ? rc : setRetval(kFsVolumeNotFound, false);
+    }
+    if (length >= kNarrowPathBuffer) return setRetval(kFsNameTooLong, false);
+    return lookupVolumeByName(volume, folder, false, true);
+}
+
+int32_t WIN98_LOCAL_SERVER::lookup(const char* path, BASE_DIR_ENTRY** entryOut, uint32_t) {
+    if (entryOut == nullptr || path == nullptr) return setRetval(kFsParameterError, false);
+    *entryOut = nullptr;
+    std::string text = path;
+    if (const int32_t rc = CheckPath(text)) {
+        return rc == kFsParameterError ? setRetval(rc, false) : rc;
+    }
+    // A bare drive stands for its root ("C:" alone would name the drive's current folder).
+    text = AddRootBackslash(text);
+    if (text.size() >= kNarrowPathBuffer) return setRetval(kFsNameTooLong, false);
+
+    win32::SetLastError(0);
+    const bool exists = win32::GetFileAttributesA(text.c_str()) != win32::kInvalidFileAttributes;
+    if (!exists) {
+        const uint32_t error = win32::GetLastError();
+        if (error != 0 && MapWindowsError(error).code != kFsFileNotFound) {
+            if (const int32_t rc = checkLastError("lookup", kWin98Source, __LINE__, false)) return rc;
+        }
+    }
+
+    char absolute[kNarrowPathBuffer] = {};
+    win32::SetLastError(0);
+    const uint32_t length = win32::GetFullPathNameA(text.c_str(), kNarrowPathBuffer, absolute, nullptr);
+    if (length == 0) {
+        const int32_t rc = checkLastError("lookup", kWin98Source, __LINE__, false);
+        return rc != kFsNoError ? rc : setRetval(kFsParameterError, false);
+    }
+    if (length >= kNarrowPathBuffer) return setRetval(kFsNameTooLong, false);
+
+    auto* entry = new (std::nothrow) WIN98_DIR_ENTRY();
+    *entryOut = entry; // the caller's from here on
+    if (entry == nullptr) return setRetval(kFsOutOfMemory, false);
+
+    BASE_VOLUME* volume = nullptr;
+    if (const int32_t rc = lookupVolumeByName(&volume, absolute, false, false)) return setRetval(rc, false);
+    if (volume == nullptr) return setRetval(kFsOutOfMemory, false);
+    return setRetval(entry->init(absolute, volume, exists), false);
+}
+
+int32_t WIN98_LOCAL_SERVER::rescanVolumes() {
+    if (const int32_t rc = checkInit()) return setRetval(rc, false);
+    BASE_VOLUME** table = sharedVolumes();
+    if (table == nullptr) return setRetval(kFsOutOfMemory, false);
+    setSharedVolumeCount(0);
+    const ScanResult scan = ScanDrives<WIN98_VOLUME>(*this, table, gWin98Scans);
+    setSharedVolumeCount(scan.count);
+    ++gWin98Scans;
+    retval = scan.result;
+    return retval;
+}
+
+int32_t WIN98_LOCAL_SERVER::setWorkingDir(const char* path) {
+    if (path == nullptr) return setRetval(kFsParameterError, false);
+    win32::SetLastError(0);
+    if (win32::SetCurrentDirectoryA(path)) return kFsNoError;
+    return checkLastError("setWorkingDir", kWin98Source, __LINE__, false);
+}
+
+int32_t WIN98_LOCAL_SERVER::scanCount() noexcept {
+    return gWin98Scans;
+}
+
+void WIN98_LOCAL_SERVER::resetScanCountForTesting() noexcept {
+    gWin98Scans = 0;
+}
+
+// ---- NT_LOCAL_SERVER
+
+NT_LOCAL_SERVER::NT_LOCAL_SERVER() : BASE_LOCAL_SERVER(kServerTypeNtLocal) {}
+
+int32_t NT_LOCAL_SERVER::getSystemVolume(BASE_VOLUME** volume) {
+    if (const int32_t rc = checkInit()) return rc;
+    if (volume == nullptr) return setRetval(kFsParameterError, false);
+    char folder[kWidePathBuffer] = {};
+    win32::SetLastError(0);
+    const uint32_t length = win32::GetSystemDirectoryA(folder, kWidePathBuffer);
+    if (length == 0) {
+        const int32_t rc = checkLastError("getSystemVolume", kNtSource, __LINE__, false);
+        return rc != kFsNoError ? rc : setRetval(kFsVolumeNotFound, false);
+    }
+    if (length >= kWidePathBuffer) return setRetval(kFsNameTooLong, false);
+    return lookupVolumeByName(volume, folder, false, true);
+}
+
+int32_t NT_LOCAL_SERVER::lookup(const char* path, BASE_DIR_ENTRY** entryOut, uint32_t) {
+    if (entryOut == nullptr || path == nullptr) return setRetval(kFsParameterError, false);
+    *entryOut = nullptr;
+    std::u16string wide;
+    if (!ToWide(path, kWidePathBuffer, wide)) return setRetval(kFsNameTooLong, false);
+    return lookupw(wide.c_str(), entryOut);
+}
+
+int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut) {
+    if (entryOut == nullptr || path == nullptr) return setRetval(kFsParameterError, false);
+    *entryOut = nullptr;
+    std::u16string text = path;
+    if (const int32_t rc = CheckPath(text)) {
+        return rc == kFsParameterError ? setRetval(rc, false) : rc;
+    }
+
+    win32::SetLastError(0);
+    const bool exists = win32::GetFileAttributesW(LongPathOf(text).c_str()) != win32::kInvalidFileAttributes;
+    if (!exists) {
+        const uint32_t error = win32::GetLastError();
+        if (error != 0 && MapWindowsError(error).code != kFsFileNotFound) {
+            if (const int32_t rc = checkLastError("lookupw", kNtSource, __LINE__, false)) return rc;
+        }
+    }
+    text = AddRootBackslashW(text);
+
+    auto* entry = new (std::nothrow) NTFS_DIR_ENTRY();
+    *entryOut = entry; // the caller's from here on
+    if (entry == nullptr) return setRetval(kFsOutOfMemory, false);
+
+    std::string narrow;
+    if (!ToNarrow(text, kWidePathBuffer, narrow)) return setRetval(kFsNameTooLong, false);
+    BASE_VOLUME* volume = nullptr;
+    if (const int32_t rc = lookupVolumeByName(&volume, narrow.c_str(), false, false)) {
+        return setRetval(rc, false);
+    }
+    if (volume == nullptr) return setRetval(kFsOutOfMemory, false);
+    return setRetval(entry->init(text.c_str(), volume, exists), false);
+}
+
+int32_t NT_LOCAL_SERVER::rescanVolumes() {
+    if (const int32_t rc = checkInit()) return setRetval(rc, false);
+    BASE_VOLUME** table = sharedVolumes();
+    if (table == nullptr) return setRetval(kFsOutOfMemory, false);
+    setSharedVolumeCount(0);
+    const ScanResult scan = ScanDrives<NTFS_VOLUME>(*this, table, gNtScans);
+    setSharedVolumeCount(scan.count);
+    ++gNtScans;
+    retval = scan.result;
+    return retval;
+}
+
+int32_t NT_LOCAL_SERVER::setWorkingDir(const char* path) {
+    if (path == nullptr) return setRetval(kFsParameterError, false);
+    win32::SetLastError(0);
+    if (win32::SetCurrentDirectoryA(path)) return kFsNoError;
+    return checkLastError("setWorkingDir", kNtSource, __LINE__, false);
+}
+
+int32_t NT_LOCAL_SERVER::scanCount() noexcept {
+    return gNtScans;
+}
+
+void NT_LOCAL_SERVER::resetScanCountForTesting() noexcept {
+    gNtScans = 0;
+}
+
+BASE_SERVER* MakeWin98LocalServer() {
+    return new (std::nothrow) WIN98_LOCAL_SERVER();
+}
+
+BASE_SERVER* MakeNtLocalServer() {
+    return new (std::nothrow) NT_LOCAL_SERVER();
+}
