@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
+# Let ccache share results between clones of the project on one machine.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 start=$SECONDS
 step() { echo "== [$((SECONDS - start)) s] $*"; }
