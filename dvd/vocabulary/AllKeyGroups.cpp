@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "dvd/vocabulary/AVSetupKeys.h"
 #include "dvd/vocabulary/AlternateEncodingKeys.h"
 #include "dvd/vocabulary/AudioEncoderKeys.h"
 #include "dvd/vocabulary/AudioManagerKeys.h"
@@ -22,6 +23,12 @@
 #include "dvd/vocabulary/ImageOptionKeys.h"
 #include "dvd/vocabulary/ImageScriptKeys.h"
 #include "dvd/vocabulary/ImageSinkKeys.h"
+#include "dvd/vocabulary/LegacyEncoderSetKeys.h"
+#include "dvd/vocabulary/LegacyMapOverlayKeys.h"
+#include "dvd/vocabulary/LegacySessionFileKeys.h"
+#include "dvd/vocabulary/LegacySessionReferenceKeys.h"
+#include "dvd/vocabulary/LegacySourceMediaKeys.h"
+#include "dvd/vocabulary/LegacyVideoEncoderParamKeys.h"
 #include "dvd/vocabulary/MasterOptionKeys.h"
 #include "dvd/vocabulary/MediaMetaDataKeys.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
@@ -35,6 +42,7 @@
 #include "dvd/vocabulary/ProgramChainControlKeys.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
+#include "dvd/vocabulary/ProofPreferenceKeys.h"
 #include "dvd/vocabulary/RegisterBitFieldKeys.h"
 #include "dvd/vocabulary/SceneListKeys.h"
 #include "dvd/vocabulary/SessionFileKeys.h"
@@ -289,7 +297,68 @@ constinit const KeyGroupEntry kAllKeyGroups[] = {
     {"MenuKeys", "MenuCore", &MenuCore::ColorContrastKeys::kGroup},
     {"MenuKeys", "MenuCore", &MenuCore::DefaultsEffectsKeys::kGroup},
     {"MenuKeys", "MenuCore", &MenuCore::AlphaMaskKeys::kGroup},
-    {"MenuCommonKeys", "MenuCore", &MenuCore::MenuCoreCommonKeys::kGroup},
+    {"MenuCommonKeys", "MenuCore", &MenuCore::MenuCoreCommonKeys::kGroup},    {"LegacySourceMediaKeys", "OldStreams", &OldStreams::SrcVideoParamsKeys::kGroup},
+    {"LegacySourceMediaKeys", "OldStreams", &OldStreams::SrcMPEGVideoParamsKeys::kGroup},
+    {"LegacySourceMediaKeys", "OldStreams", &OldStreams::SrcBasicParamsKeys::kGroup},
+    {"LegacySourceMediaKeys", "OldStreams", &OldStreams::SrcAudioParamsKeys::kGroup},
+    {"LegacySourceMediaKeys", "OldStreams", &OldStreams::SrcMPEGAudioParamsKeys::kGroup},
+    {"LegacyEncoderSetKeys", "OldStreams", &OldStreams::MPVSKeys::kGroup},
+    {"LegacyEncoderSetKeys", "OldStreams", &OldStreams::AudioEncParamsKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::SessionFileKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::StreamInfoKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::ChapterPointKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::StreamFileKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::sourceKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::SystemStreamPartKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::AudioParamsKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::AudioSrcParamsKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::VideoParamsKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::VideoSrcParamsKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::GOP_HeaderKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::Pic_HeaderKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::Seq_HeaderKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::TapeListKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::TapeKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::CPNameKeys::kGroup},
+    {"LegacySessionFileKeys", "OldStreams", &OldStreams::CPTimeKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::MPEGMapKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::EntryKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::SPUParamsKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::SPUTracksKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::DataKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::ColorKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::ContrastKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::DisplayAreaKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::ImageOffsetKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::HLIParamsKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::HLITracksKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::hli_infoKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::OGTParamsKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::AreaKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::YCbCrMixKeys::kGroup},
+    {"LegacyMapOverlayKeys", "OldStreams", &OldStreams::RectKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::MPVEPARAMKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::MPVDYNAMICPARAMSKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::MPVINTERMEDIATEKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::MPVSTATICITEMKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::CommonTLAccessorsKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::TLCONTPARAMSKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::TLPOINTPARAMSKeys::kGroup},
+    {"LegacyVideoEncoderParamKeys", "OldStreams", &OldStreams::TLPARAMKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::StreamRefKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::SFKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::SFStreamKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::SFStreamDescriptionKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::StreamSesInfoKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::StreamStrInfoKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::FrameCacheRefKeys::kGroup},
+    {"LegacySessionReferenceKeys", "OldSF", &OldSF::SourceMediaInfoKeys::kGroup},
+    {"AVSetupKeys", "GrenwickPrefs", &GrenwickPrefs::IOSetupKeys::kGroup},
+    {"AVSetupKeys", "GrenwickPrefs", &GrenwickPrefs::AVSetupIOParamsKeys::kGroup},
+    {"AVSetupKeys", "GrenwickPrefs", &GrenwickPrefs::IpPatchMapParamsKeys::kGroup},
+    {"AVSetupKeys", "GrenwickPrefs", &GrenwickPrefs::OpPatchMapParamsKeys::kGroup},
+    {"ProofPreferenceKeys", "GrenwickPrefs", &GrenwickPrefs::ProofPrefsKeys::kGroup},
+    {"ProofPreferenceKeys", "GrenwickPrefs", &GrenwickPrefs::WinPosKeys::kGroup},
 };
 // clang-format on
 

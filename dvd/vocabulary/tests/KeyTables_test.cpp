@@ -2,6 +2,7 @@
 // invariants every registered group keeps: slot order, name order, no defaults on subtrees, records set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -187,7 +188,7 @@ void ExpectDefault(const AVTreeKey& key, const Row& row, const Storage& storage,
 
 TEST(KeyTables, TheDocumentedTablesAreReadable) {
     const auto& rows = Rows();
-    ASSERT_EQ(rows.size(), 1578u);
+    ASSERT_EQ(rows.size(), 1846u);
     for (const Row& row : rows) {
         Storage storage{};
         EXPECT_TRUE(StorageOf(row.storage, storage)) << "line " << row.lineNumber << ": " << row.storage;
@@ -227,8 +228,28 @@ TEST(KeyTables, EveryTableMatchesItsDocumentedRows) {
     }
 }
 
+// The groups whose tables are documented as the current group of the same name (or, for the older
+// "MPVS", by a rule over it) rather than row by row; LegacyKeys_test.cpp checks them against it.
+const std::vector<std::pair<std::string, std::string>>& RuleCheckedGroups() {
+    static const std::vector<std::pair<std::string, std::string>> groups = {
+        {"LegacyEncoderSetKeys", "MPVS"},        {"LegacySessionFileKeys", "ChapterPoint"},
+        {"LegacySessionFileKeys", "source"},     {"LegacySessionFileKeys", "GOP_Header"},
+        {"LegacySessionFileKeys", "Pic_Header"}, {"LegacySessionFileKeys", "Seq_Header"},
+        {"LegacySessionFileKeys", "TapeList"},   {"LegacySessionFileKeys", "Tape"},
+        {"LegacySessionFileKeys", "CPName"},     {"LegacySessionFileKeys", "CPTime"},
+        {"LegacyMapOverlayKeys", "SPUParams"},   {"LegacyMapOverlayKeys", "SPUTracks"},
+        {"LegacyMapOverlayKeys", "Data"},        {"LegacyMapOverlayKeys", "Color"},
+        {"LegacyMapOverlayKeys", "Contrast"},    {"LegacyMapOverlayKeys", "DisplayArea"},
+        {"LegacyMapOverlayKeys", "ImageOffset"}, {"LegacyMapOverlayKeys", "HLIParams"},
+        {"LegacyMapOverlayKeys", "HLITracks"},   {"LegacyMapOverlayKeys", "hli_info"},
+        {"LegacyMapOverlayKeys", "OGTParams"},   {"LegacyMapOverlayKeys", "Area"},
+        {"LegacyMapOverlayKeys", "YCbCrMix"},    {"LegacyMapOverlayKeys", "Rect"},
+    };
+    return groups;
+}
+
 // Every documented table is registered, in the documented order, and nothing else but the node
-// types without keys.
+// types without keys and the groups checked by rule.
 TEST(KeyTables, EveryDocumentedTableIsRegisteredAndNothingElse) {
     std::vector<std::pair<std::string, std::string>> documented;
     for (const Row& row : Rows()) {
@@ -238,18 +259,31 @@ TEST(KeyTables, EveryDocumentedTableIsRegisteredAndNothingElse) {
     }
     std::vector<std::pair<std::string, std::string>> registered;
     std::vector<std::pair<std::string, std::string>> keyless;
+    std::vector<std::pair<std::string, std::string>> byRule;
+    const auto& ruleChecked = RuleCheckedGroups();
     for (const KeyGroupEntry& entry : AllGroups()) {
         auto id = std::make_pair(std::string(entry.unit), entry.group->nodeName->Text());
+        if (std::find(ruleChecked.begin(), ruleChecked.end(), id) != ruleChecked.end()) {
+            byRule.push_back(id);
+            continue;
+        }
         (entry.group->size() == 0 ? keyless : registered).push_back(id);
     }
     EXPECT_EQ(registered, documented);
     const std::vector<std::pair<std::string, std::string>> expectedKeyless = {
-        {"ProjectRootKeys", "uniqueCounts"},       {"SessionFileKeys", "uniqueCounts"},
-        {"SubpictureKeys", "StillParams"},         {"FrameCacheKeys", "CleanUpThread"},
-        {"FrameCacheKeys", "InternalStorage"},     {"GeometryKeys", "Geometry"},
-        {"ImageScriptKeys", "ImagerUniqueCounts"}, {"DirEntryKeys", "DirEntryUniqueCounts"},
-        {"MenuCommonKeys", "MenuCoreCommon"}};
+        {"ProjectRootKeys", "uniqueCounts"},
+        {"SessionFileKeys", "uniqueCounts"},
+        {"SubpictureKeys", "StillParams"},
+        {"FrameCacheKeys", "CleanUpThread"},
+        {"FrameCacheKeys", "InternalStorage"},
+        {"GeometryKeys", "Geometry"},
+        {"ImageScriptKeys", "ImagerUniqueCounts"},
+        {"DirEntryKeys", "DirEntryUniqueCounts"},
+        {"MenuCommonKeys", "MenuCoreCommon"},
+        {"LegacySessionReferenceKeys", "StreamSesInfo"},
+        {"LegacySessionReferenceKeys", "StreamStrInfo"}};
     EXPECT_EQ(keyless, expectedKeyless);
+    EXPECT_EQ(byRule, RuleCheckedGroups());
 }
 
 TEST(KeyTables, SlotsAreInNameOrderWithoutGapsOrDuplicates) {
@@ -307,15 +341,15 @@ TEST(KeyTables, SubtreeKeysCarryNoDefaultAndEveryKeyHoldsFlagsZero) {
             }
         }
     }
-    EXPECT_EQ(keys, 1578u);
+    EXPECT_EQ(keys, 2004u);
 }
 
 TEST(KeyTables, GroupsAreRegisteredOnceWithTheirRecordsSetAndPrototypesEmpty) {
     std::set<const KeyGroup*> groups;
     std::set<std::pair<std::string, std::string>> names;
-    const std::set<std::string> schemas = {"GrenwickPrefs", "SubImportParam", "DravelCore",
-                                           "Stream",        "FileReference",  "TesmarCacheBase",
-                                           "Geometry",      "Image",          "MenuCore"};
+    const std::set<std::string> schemas = {"GrenwickPrefs", "SubImportParam",  "DravelCore", "Stream",
+                                           "FileReference", "TesmarCacheBase", "Geometry",   "Image",
+                                           "MenuCore",      "OldStreams",      "OldSF"};
     for (const KeyGroupEntry& entry : AllGroups()) {
         const KeyGroup* group = entry.group;
         ASSERT_NE(group, nullptr);
@@ -329,7 +363,7 @@ TEST(KeyTables, GroupsAreRegisteredOnceWithTheirRecordsSetAndPrototypesEmpty) {
         EXPECT_EQ(group->nodeName->GetPrototype(), nullptr) << Label(entry);
         EXPECT_EQ(group->begin() == nullptr, group->size() == 0) << Label(entry);
     }
-    EXPECT_EQ(groups.size(), 230u);
+    EXPECT_EQ(groups.size(), 292u);
 }
 
 // Every array key has one element-name record; typed arrays (unnamed elements) have none; sets
@@ -367,7 +401,7 @@ TEST(KeyTables, ElementRecordsBelongToTheirGroupsArrayAndSetKeys) {
             }
         }
     }
-    EXPECT_EQ(records, 128u);
+    EXPECT_EQ(records, 144u);
 }
 
 // The element names as documented with each node type: node, key (empty for a name a group makes
@@ -507,6 +541,22 @@ constexpr DocumentedElement kDocumentedElements[] = {
     {"MenuItem", "GroupedItems", "item"},
     {"HLILayer", "Commands", "cmd"},
     {"Menu", "MenuItems", "MenuItem"},
+    {"SessionFile", "StreamInfoArray", "StreamInfo"},
+    {"StreamInfo", "ChapterPoints", "cp"},
+    {"StreamFile", "SourceArray", "source"},
+    {"StreamFile", "SystemStreamParts", "SystemStreamPart"},
+    {"TapeList", "Tapes", "Tape"},
+    {"Tape", "CPNames", "CPName"},
+    {"Tape", "CPTimes", "CPTime"},
+    {"MPEGMap", "EntryPoints", "e"},
+    {"SPUTracks", "SP_DCMetaCmds", "Data"},
+    {"HLITracks", "HL_Info", "hli_info"},
+    {"OGTParams", "Areas", "Area"},
+    {"MPVEPARAM", "MPVSTATIC_ARRAY", "me"},
+    {"TLCONTPARAMS", "TLPARAM_ARRAY", "TLPARAM"},
+    {"TLPOINTPARAMS", "TLPARAM_ARRAY", "TLPARAM"},
+    {"SF", "streamDescriptions", "ID_"},
+    {"SFStream", "FrameCacheRefs", "FrameCacheRef"},
 };
 
 TEST(KeyTables, ElementNamesAreTheDocumentedOnes) {

@@ -278,7 +278,8 @@ TEST(SharedNames, EqualNodeNamesOfSeveralSchemasAreSeparateGroups) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"Rect",
          {"OverlayGraphicsKeys/Stream: h_start_pos height v_start_pos width",
-          "GeometryKeys/Geometry: Bottom Left Right Top", "MenuKeys/MenuCore: Bottom Left Right Top"}},
+          "GeometryKeys/Geometry: Bottom Left Right Top", "MenuKeys/MenuCore: Bottom Left Right Top",
+          "LegacyMapOverlayKeys/OldStreams: h_start_pos height v_start_pos width"}},
         {"Point", {"GeometryKeys/Geometry: X Y", "MenuKeys/MenuCore: X Y"}},
         {"Size", {"GeometryKeys/Geometry: Height Width", "MenuKeys/MenuCore: Height Width"}},
     };
