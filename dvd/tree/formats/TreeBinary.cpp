@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/platform/text/TextConversion.h"
@@ -370,25 +371,6 @@ void BinaryAVWriter::Write(const AVTreeBase& root) {
     if (rc != kStreamOK) ThrowStreamError(rc);
 }
 
-// Writes into a standard output stream (not owned): the byte stream that the shared writer holds.
-class OutputStreamAdaptor final : public rt_stream {
-public:
-    explicit OutputStreamAdaptor(std::ostream& out) noexcept : out_(out) {}
-
-    int32_t GetError() override { return out_.fail() ? kStreamFailed : kStreamOK; }
-    // All n bytes, or -1 once the output stream has failed (nothing counted then).
-    int32_t Write(const void* buf, uint32_t n, uint32_t* written) override {
-        *written = 0;
-        if (!out_.write(static_cast<const char*>(buf), static_cast<std::streamsize>(n))) return kStreamFailed;
-        *written = n;
-        return kStreamOK;
-    }
-    int32_t Flush() override { return out_.flush() ? kStreamOK : kStreamFailed; }
-
-private:
-    std::ostream& out_;
-};
-
 // ---- Reading ----------------------------------------------------------------------------------
 
 // Names and strings are read into memory this many bytes at a time.
@@ -576,7 +558,11 @@ void WriteAVTreeBinary(rt_stream& out, const AVTreeBase& root) {
 }
 
 void WriteAVTreeBinaryShared(std::ostream& out, const AVTreeBase& root) {
-    BinaryAVWriter writer(CountedPtr<rt_stream>(new OutputStreamAdaptor(out)));
+    CountedPtr<rt_stream> stream(new ios_rt_stream(nullptr, &out));
+    // The file goes where the output stream stands, after anything the caller wrote before it.
+    const std::streamoff start = out.tellp();
+    if (start > 0) (void)stream->SetWritePos(start);
+    BinaryAVWriter writer(stream);
     writer.Measure(root);
     writer.Write(root);
 }

@@ -25,8 +25,8 @@ inline constexpr uint32_t kMaxTreeBinaryNesting = 10000;
 // that takes fewer bytes than asked), possibly after part of the file was written.
 void WriteAVTreeBinary(rt_stream& out, const AVTreeBase& root);
 
-// The same into a standard narrow output stream, which should be in binary mode. A failing output
-// stream raises KV_X ('TMer', -1).
+// The same into a standard narrow output stream, which should be in binary mode, from the position
+// where it stands. A failing output stream raises KV_X ('TMer', -1).
 void WriteAVTreeBinaryShared(std::ostream& out, const AVTreeBase& root);
 
 // Reads one root from the stream (not owned), plain or Huffman-coded, and leaves the stream after
