@@ -1,17 +1,26 @@
-// Example: saves a project tree in the tree text format, reads it back, checks it and prints the text.
+// Example: saves a project tree in the tree text format, reads it back, checks it and prints the text;
+// then saves it as a binary (Huffman-coded) project file through the engine's file layer on drive P:,
+// which maps to the text file's folder, and reads that back too.
 //
 //   tree_roundtrip [file]     (default: sample_project.txt in the current folder)
 //
-// Exit status 0 when the tree read back equals the tree built, 1 otherwise or on an error.
+// Exit status 0 when both trees read back equal the tree built, 1 otherwise or on an error.
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/platform/streams/BufferedStream.h"
+#include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
+#include "outside/win32/files/Drives.h"
 
 namespace {
 
@@ -70,6 +79,39 @@ NodePtr BuildProject() {
 
 } // namespace
 
+bool SameTree(const NodePtr& a, const NodePtr& b) {
+    return a->GetNameText() == b->GetNameText() && ConstAVTreeRef(a.Get()).Equals(ConstAVTreeRef(b.Get()));
+}
+
+// Writes the project as the engine saves projects (binary, through a 128 KiB write buffer) to
+// P:\sample_project.dvd, reads it back and answers whether it equals the tree built.
+bool BinaryRoundTrip(const NodePtr& built, const std::string& textPath) {
+    constexpr int32_t kBuffer = 0x20000;
+    win32::DriveConfig drive;
+    drive.hostFolder = std::filesystem::absolute(textPath).parent_path().string();
+    drive.label = "SAMPLE";
+    if (!win32::MapDrive('P', drive)) {
+        std::cerr << "tree_roundtrip: cannot map drive P: to " << drive.hostFolder << '\n';
+        return false;
+    }
+    InstallWindowsFileSystems();
+    FileSpec spec("P:\\sample_project.dvd");
+    {
+        universal_file_rt_stream file(&spec, 48); // create, truncate
+        buffered_rt_stream buffered(&file, 0, kBuffer);
+        WriteAVTreeBinary(buffered, *built);
+    }
+    universal_file_rt_stream file("P:\\sample_project.dvd", 8);
+    buffered_rt_stream buffered(&file, kBuffer, 0);
+    const NodePtr read(ReadAVTreeBinary(buffered));
+    const bool equal = read && SameTree(built, read);
+    std::cout << "binary project file: " << spec.GetSize() << " bytes at "
+              << (std::filesystem::path(drive.hostFolder) / "sample_project.dvd").string() << '\n'
+              << (equal ? "binary round trip: the tree read equals the tree built\n"
+                        : "binary round trip: the tree read DIFFERS from the tree built\n");
+    return equal;
+}
+
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "sample_project.txt";
     try {
@@ -91,11 +133,11 @@ int main(int argc, char** argv) {
         const NodePtr read(ParseAVTreeText(file));
 
         std::cout << *read << '\n';
-        const bool equal = built->GetNameText() == read->GetNameText() &&
-                           ConstAVTreeRef(built.Get()).Equals(ConstAVTreeRef(read.Get()));
+        const bool equal = SameTree(built, read);
         std::cout << (equal ? "round trip: the tree read equals the tree built\n"
                             : "round trip: the tree read DIFFERS from the tree built\n");
-        return equal ? 0 : 1;
+        const bool binaryEqual = BinaryRoundTrip(built, path);
+        return equal && binaryEqual ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "tree_roundtrip: " << error.what() << '\n';
         return 1;
