@@ -51,6 +51,9 @@ function(corvane_library target)
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  # The engine's libraries depend on one another in a cycle; repeat them on link lines often enough
+  # that a chain of references through several of them resolves.
+  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "dvd/platform/system/Locks.h"
+#include "dvd/platform/system/Status.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -240,17 +241,23 @@ int32_t thread_ring_rt_stream::WriteZeros(uint32_t n, uint32_t* written) {
     return GetError();
 }
 
-int32_t thread_ring_rt_stream::Drain() {
+int32_t thread_ring_rt_stream::Drain(TesmarStatus* status) {
     draining_.store(true, std::memory_order_seq_cst);
+    struct EndDraining {
+        std::atomic<bool>& flag;
+        ~EndDraining() { flag.store(false, std::memory_order_seq_cst); }
+    } endDraining{draining_};
+    const int64_t total = GetDataAvailable();
+    if (status != nullptr) status->SetTotal(total);
     for (;;) {
         WakeReader();
         WakeWriter();
+        if (status != nullptr) status->SetProgress(total - GetDataAvailable());
         std::unique_lock lock(drainSignal_->mutex);
         const bool done = drainSignal_->changed.wait_for(
             lock, kDrainPoll, [this] { return GetDataAvailable() == 0 || GetError() != kStreamOK; });
         if (done) break;
     }
-    draining_.store(false, std::memory_order_seq_cst);
     return GetError();
 }
 

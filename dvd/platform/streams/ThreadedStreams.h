@@ -11,6 +11,7 @@
 #include "dvd/platform/system/Threads.h"
 
 class TesmarSemaphore;
+class TesmarStatus;
 
 // A ring shared by exactly two threads: the producer (Write, CopyFrom, WriteZeros, SkipWrite,
 // Drain) and the consumer (Read, CopyTo, SkipRead). A reader waits until at least the data
@@ -79,7 +80,9 @@ public:
 
     // Producer: waits until the consumer has taken everything or an error appeared, waking both
     // sides at least every 100 ms; answers GetError. The consumer's waits do not block meanwhile.
-    [[nodiscard]] int32_t Drain();
+    // A status (may be null) gets the amount waiting as its total and the amount taken as its
+    // progress each round; an exception of its report leaves Drain with the draining state ended.
+    [[nodiscard]] int32_t Drain(TesmarStatus* status = nullptr);
 
     // Any thread: sets how a waiting reader is let go without data and wakes it. Consumer threads
     // use kWhenEmpty when asked to stop and kAlways when destroyed, and kNone once they have

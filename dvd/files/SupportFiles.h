@@ -1,0 +1,60 @@
+// Support files beside the host program, folder helpers, and temporary and unique file names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class FileSpec;
+
+// Paths are narrow Windows paths (PathText.h). Unless stated, failures are those of the FileSpec
+// operations used: FileError, or KV_X in the 'MFer' domain.
+
+// The file `name` beside the host program when it exists there, else `name` in the host
+// program's folder "Tesmar Solutions" (which need not exist: the caller checks). A shortcut found
+// at either place is replaced by its target. When the host program's path cannot be read, throws
+// KV_X ('MFer', the system error).
+FileSpec FindSupportFile(const std::string& name);
+
+// FindSupportFile gives a spec that is set and exists. Engine errors on the way answer false.
+bool SupportFileExists(const std::string& name);
+
+// The process-wide spec of the host program file, made on first use. When the path cannot be
+// read, throws KV_X ('MFer', the system error) with the file layer's text for that number.
+// The reference stays valid until ReleaseAppSpec.
+FileSpec& GetAppSpec();
+// Forgets the host program's spec (at shut-down of the file layer); the next GetAppSpec makes it
+// again.
+void ReleaseAppSpec();
+
+// out = the host program's folder joined with `name`.
+void GetAppRelativeSpec(const std::string& name, FileSpec& out);
+
+// Free bytes of the volume that holds `path`.
+uint64_t GetVolumeSpaceOfPath(const std::string& path);
+
+// The temporary folder: a folder private to the user (see win32::GetTempPathA). When the platform
+// gives none, throws KV_X ('MFer', -16019).
+FileSpec GetTempFolderSpec();
+
+// Creates the folder unless it exists.
+void CreateFolderIfMissing(const std::string& path);
+// Creates the folder and every missing folder above it.
+void CreateFolderTree(const std::string& path);
+// Removes the entry with everything below it.
+void RemoveTreeOf(FileSpec& spec);
+// Removes every entry of the folder; the folder itself stays.
+void EmptyFolder(FileSpec& folder);
+
+// Stores type and creator codes on the file when its volume keeps finder information; otherwise
+// nothing.
+void SetFileTypeCreator(const char* path, uint32_t type, uint32_t creator);
+void SetFileTypeCreator(const std::string& path, uint32_t type, uint32_t creator);
+
+// Names a new file in `folder`: "<folder>\<prefix>-<t>.<extension>", t being the millisecond clock
+// divided by 100 (prefix and extension may be null, which leaves out the extension and its
+// period); while the name is taken it is numbered on ("-<t>_1", "-<t>_2", ...). The file is
+// created, empty and exclusively (an existing file or link of that name is never opened or
+// followed), so that the name is the caller's alone; out names it. Callers of one process are
+// serialised. After 1000 names in a row that others hold, or any other failure of the creation,
+// throws the FileError of the creation.
+void MakeUniqueFileSpec(const FileSpec& folder, FileSpec& out, const char* prefix, const char* extension);

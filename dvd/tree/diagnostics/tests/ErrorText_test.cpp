@@ -1,0 +1,220 @@
+// Tests of message-file reading and the error-message finder.
+#include "dvd/tree/diagnostics/ErrorText.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "dvd/files/SupportFiles.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "outside/win32/Process.h"
+
+namespace {
+
+// 16-bit text as file bytes.
+std::string LittleEndian(const std::u16string& text, bool mark) {
+    std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+std::string BigEndian(const std::u16string& text, bool mark) {
+    std::string bytes = mark ? std::string("\xFE\xFF", 2) : std::string();
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return bytes;
+}
+
+// The host program at T:\app\prog.exe; message files below "T:\app\Error Strings\English".
+class ErrorText : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        MakeHostFile("app/prog.exe", "program");
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        ReleaseAppSpec();
+    }
+    void TearDown() override {
+        ReleaseAppSpec();
+        win32::SetHostProgramPathForTesting("");
+        ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); // forget this test's folder
+        FileSpecDrive::TearDown();
+    }
+
+    void Put(const std::string& file, const std::string& bytes,
+             const std::string& folder = "Error Strings/English") {
+        MakeHostFile("app/" + folder + "/" + file, bytes);
+    }
+    // Looks the message folder up again, as a language change does.
+    static void Rescan() { ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); }
+
+    // The message of `code` in a file made of `bytes`, or "<none>".
+    std::string Read(const std::string& bytes, int32_t code) {
+        MakeHostFile("one.txt", bytes);
+        std::u16string message;
+        if (!CErrorMapFile("T:\\one.txt").FindMessage(code, message)) return "<none>";
+        std::string narrow;
+        for (char16_t c : message) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+        return narrow;
+    }
+};
+
+TEST_F(ErrorText, MessageFileLines) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int32_t code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LE with mark, hex code", LittleEndian(u"x1F SYM two words", true), 31, "two words"},
+        {"inner and trailing blanks kept", LittleEndian(u"12\tS   a  b  \n", true), 12, "a  b  "},
+        {"BE with mark", BigEndian(u"-5 S neg\n7 S seven", true), 7, "seven"},
+        {"BE without mark", BigEndian(u"-5 S negative five", false), -5, "negative five"},
+        {"LE without mark reads swapped", LittleEndian(u"1 S one", false), 1, "<none>"},
+        {"hex in either case", LittleEndian(u"XfF S ff", true), 255, "ff"},
+        {"first matching line wins", LittleEndian(u"3 A first\n3 B second", true), 3, "first"},
+        {"U+2028 ends a line", LittleEndian(u"1 A x\u20282 B y", true), 2, "y"},
+        {"U+FFFF stops reading", LittleEndian(u"1 A x\n\uFFFF\n2 B y", true), 2, "<none>"},
+        {"no line end at the end", LittleEndian(u"9 S last", true), 9, "last"},
+        {"no digits give 0", LittleEndian(u"abc S zero", true), 0, "zero"},
+        {"20 hex digits wrap", LittleEndian(u"x123456789ABCDEF01234 S big", true), int32_t(0xDEF01234),
+         "big"},
+        {"U+FFFF ends a begun line", LittleEndian(u"2 S cut\uFFFF here", true), 2, "cut"},
+        {"odd length drops the last byte", LittleEndian(u"4 S four", true) + "\x41", 4, "four"},
+        {"code only", LittleEndian(u"8", true), 8, ""},
+        {"empty file", "", 0, "<none>"},
+        {"one byte", "\xFF", 0, "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(c.bytes, c.code), c.expected) << c.what;
+}
+
+TEST_F(ErrorText, CrLfLeavesEmptyCodeZeroLines) {
+    const std::string bytes = LittleEndian(u"5 S five\r\n6 S six\r\n", true);
+    EXPECT_EQ(Read(bytes, 6), "six");
+    EXPECT_EQ(Read(bytes, 0), ""); // the empty line between CR and LF
+    Put("KVErrMessages.txt", bytes);
+    Rescan();
+    CErrorMessageFinder finder;
+    EXPECT_EQ(finder.FindMessage(0, kDomainKV, "dflt"), "dflt"); // empty counts as not found
+    EXPECT_EQ(finder.FindMessage(5, kDomainKV, "dflt"), "five");
+}
+
+TEST_F(ErrorText, AMegabyteLineAndDamagedLinesGiveATextOrTheDefault) {
+    std::u16string big = u"1 S ";
+    big.append(1 << 20, u'a');
+    big += u"\n2 S after\n";
+    EXPECT_EQ(Read(LittleEndian(big, true), 2), "after");
+    EXPECT_EQ(Read(LittleEndian(big, true), 1).size(), size_t{1} << 20);
+    std::u16string noEnd = u"3 S ";
+    noEnd.append(1 << 20, u'b');
+    EXPECT_EQ(Read(LittleEndian(noEnd, true), 4), "<none>");
+}
+
+TEST_F(ErrorText, FailedConversionGivesUnknownError) {
+    Put("KVErrMessages.txt", LittleEndian(u"5 S caf\u00E9\n6 S \u4E2D\u6587", true));
+    Rescan();
+    CErrorMessageFinder finder;
+    EXPECT_EQ(finder.FindMessage(5, kDomainKV, "dflt"), "caf\xE9");
+    EXPECT_EQ(finder.FindMessage(6, kDomainKV, "dflt"), "Unknown error");
+}
+
+TEST_F(ErrorText, TwoFilesWithATextAreJoined) {
+    Put("TesmarErrMessages.txt", LittleEndian(u"-40 S first cause", true));
+    Put("OSErrMessages.txt", LittleEndian(u"-40 S second cause", true));
+    Rescan();
+    CErrorMessageFinder finder;
+    std::string text;
+    ASSERT_TRUE(finder.FindAllMessages(-40, kDomainTesmar, text));
+    EXPECT_EQ(text, "first cause (possible other causes are \"second cause\")");
+    EXPECT_EQ(finder.FindMessage(-40, kDomainTesmar, "dflt"), "first cause");
+    // The -901 text from the high-level file when it has one; three causes.
+    Put("HighLevelErrMessages.txt", LittleEndian(u"-901 S maybe: ", true));
+    Put("SCSIErrMessages.txt", LittleEndian(u"-40 S third", true));
+    ASSERT_TRUE(finder.FindAllMessages(-40, kDomainTesmar, text));
+    EXPECT_EQ(text, "first cause (maybe: \"second cause\", \"third\")");
+    EXPECT_FALSE(finder.FindAllMessages(-41, kDomainTesmar, text));
+}
+
+TEST_F(ErrorText, ExceptionTexts) {
+    Rescan(); // no message folder at all
+    CErrorMessageFinder finder;
+    EXPECT_EQ(finder.GetExceptionMessage(KV_X(kDomainDVD, -16000)),
+              "Could not complete the last command because:  DVD err (DVDErr, -16000)");
+    KV_X final(kDomainDVD, -16000, "Shown as it is");
+    final.SetFinal(true);
+    EXPECT_EQ(finder.GetExceptionMessage(final), "Shown as it is");
+    EXPECT_EQ(finder.GetExceptionMessage(KV_X(kDomainKV, 7, "own text")),
+              "Could not complete the last command because:  own text (KVErr, 7)");
+    EXPECT_EQ(finder.GetStdExceptionMessage(std::runtime_error("boom")),
+              "Could not complete the last command because:  boom");
+    EXPECT_EQ(finder.GetDefaultMessage(), "Could not complete the last command because:  Unknown error");
+    EXPECT_EQ(finder.GetMessage(123, kDomainDVD), "Unknown error");
+    EXPECT_EQ(finder.GetMessageOr(123, kDomainDVD, "or this"), "or this");
+    EXPECT_EQ(finder.GetMessageOrFallback(123, kDomainDVD, ""), "Unknown error");
+    EXPECT_EQ(finder.GetMessage(TesmarMessage(5, kDomainDVD, "record default")), "record default");
+    EXPECT_EQ(finder.GetHighLevelMessage(-10, "out of memory"), "out of memory");
+    EXPECT_EQ(finder.GetCOMErrorMessage(int32_t(0x80040200)),
+              "Media error 0x80040200 (UnknownErr, " + std::to_string(int32_t(0x80040200)) + ")");
+    std::string text = "x";
+    CErrorMessageFinder::AppendDomainAndCode(text, -3, kDomainOS);
+    EXPECT_EQ(text, "x (OSErr, -3)");
+    // A domain without files always falls back.
+    EXPECT_EQ(finder.FindMessage(1, kDomainEdit, "none"), "none");
+}
+
+TEST_F(ErrorText, MessagesComeFromTheFilesWhenPresent) {
+    Put("DVDErrMessages.txt", LittleEndian(u"-16000 S The disc is full", true));
+    Put("HighLevelErrMessages.txt", LittleEndian(u"-900 S Failed: \n-1 S Something went wrong", true));
+    Rescan();
+    CErrorMessageFinder finder;
+    EXPECT_EQ(finder.GetExceptionMessage(KV_X(kDomainDVD, -16000)),
+              "Failed: The disc is full (DVDErr, -16000)");
+    EXPECT_EQ(finder.GetMessage(5, kDomainDVD), "Something went wrong");
+}
+
+TEST_F(ErrorText, WinSubfolderAndErrorMessagesFolderAreFallbacks) {
+    Put("KVErrMessages.txt", LittleEndian(u"1 S from Win", true), "ErrorMessages/English/Win");
+    Rescan();
+    CErrorMessageFinder finder;
+    EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "from Win");
+    // "Error Strings" comes first once it exists.
+    Put("KVErrMessages.txt", LittleEndian(u"1 S from Error Strings", true));
+    Rescan();
+    EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "from Error Strings");
+}
+
+TEST_F(ErrorText, LanguagesAndTheirFolders) {
+    Put("KVErrMessages.txt", LittleEndian(u"1 S un", true), "Error Strings/French");
+    Put("KVErrMessages.txt", LittleEndian(u"1 S one", true));
+    Rescan();
+    CErrorMessageFinder finder;
+    EXPECT_FALSE(CErrorMessageFinder::SetLanguage(13));
+    EXPECT_FALSE(CErrorMessageFinder::SetLanguage(-1));
+    EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "one"); // unchanged
+    ASSERT_TRUE(CErrorMessageFinder::SetLanguage(3));
+    EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "un");
+    std::string name;
+    ASSERT_TRUE(CErrorMessageFinder::GetLanguageName(0, name));
+    EXPECT_EQ(name, "SimpleChinese");
+    ASSERT_TRUE(CErrorMessageFinder::GetLanguageName(12, name));
+    EXPECT_EQ(name, "Thai");
+    EXPECT_FALSE(CErrorMessageFinder::GetLanguageName(13, name));
+    EXPECT_EQ(name, "Thai");
+}
+
+TEST_F(ErrorText, WithoutAProgramPathEveryLookupGivesItsDefault) {
+    win32::SetHostProgramPathForTesting("!");
+    ReleaseAppSpec();
+    Rescan();
+    CWinErrorMessageFinder finder;
+    EXPECT_EQ(finder.FindMessage(1, kDomainKV, "dflt"), "dflt");
+    EXPECT_EQ(finder.GetMessage(1, kDomainKV), "Unknown error");
+}
+
+} // namespace

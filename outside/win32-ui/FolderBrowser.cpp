@@ -1,0 +1,139 @@
+// The shell's folder browser of the user-interface stand-in.
+#include "outside/win32-ui/FolderBrowser.h"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+namespace win32 {
+
+struct ItemIdList {
+    std::string path;
+    bool readable = true;
+};
+
+namespace {
+
+// Handle of the browser window while a browser call runs.
+constexpr Hwnd kBrowserWindow = 0x0B00;
+
+struct BrowserState {
+    std::mutex lock;
+    std::deque<FolderBrowserAnswer> answers;
+    std::vector<FolderBrowserCall> calls;
+    bool open = false;
+    int32_t live = 0;
+};
+
+BrowserState& State() {
+    static BrowserState state;
+    return state;
+}
+
+} // namespace
+
+ItemIdList* SHBrowseForFolderA(const BrowseInfo* info) {
+    if (info == nullptr) return nullptr;
+    BrowserState& state = State();
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        FolderBrowserCall call;
+        call.owner = info->owner;
+        call.desktopRoot = info->root == nullptr;
+        if (info->title != nullptr) call.title = info->title;
+        call.flags = info->flags;
+        call.hasCallback = info->callback != nullptr;
+        state.calls.push_back(call);
+        state.open = true;
+    }
+    // Without the lock: the callback sends messages back to the browser.
+    if (info->callback != nullptr) info->callback(kBrowserWindow, kBffmInitialized, 0, info->data);
+
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.open = false;
+    FolderBrowserAnswer answer;
+    if (!state.answers.empty()) {
+        answer = state.answers.front();
+        state.answers.pop_front();
+    }
+    if (answer.kind == FolderBrowserAnswer::Kind::Cancel) return nullptr;
+    auto* item = new ItemIdList{answer.path, answer.kind == FolderBrowserAnswer::Kind::Choose};
+    ++state.live;
+    if (info->displayName != nullptr) {
+        std::string name = answer.path;
+        if (name.size() > 1 && name.back() == '\\') name.pop_back();
+        const size_t slash = name.rfind('\\');
+        if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
+        if (name.size() >= kShellMaxPath) name.resize(kShellMaxPath - 1);
+        std::memcpy(info->displayName, name.c_str(), name.size() + 1);
+    }
+    return item;
+}
+
+bool SHGetPathFromIDListA(const ItemIdList* item, char* path) {
+    if (path == nullptr) return false;
+    path[0] = '\0';
+    if (item == nullptr || !item->readable || item->path.size() >= kShellMaxPath) return false;
+    std::memcpy(path, item->path.c_str(), item->path.size() + 1);
+    return true;
+}
+
+void SHFree(ItemIdList* item) {
+    if (item == nullptr) return;
+    BrowserState& state = State();
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        --state.live;
+    }
+    delete item;
+}
+
+intptr_t SendMessageA(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    BrowserState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (window != kBrowserWindow || !state.open || state.calls.empty()) return 0;
+    if (message == kBffmSetSelectionA && wParam != 0) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        state.calls.back().selections.push_back(text != nullptr ? text : "");
+    }
+    return 0;
+}
+
+FolderBrowserAnswer FolderBrowserAnswer::Choose(const std::string& path) {
+    return FolderBrowserAnswer{Kind::Choose, path};
+}
+
+FolderBrowserAnswer FolderBrowserAnswer::ChooseUnreadable() {
+    return FolderBrowserAnswer{Kind::ChooseUnreadable, ""};
+}
+
+FolderBrowserAnswer FolderBrowserAnswer::Cancel() {
+    return FolderBrowserAnswer();
+}
+
+void QueueFolderBrowserAnswer(const FolderBrowserAnswer& answer) {
+    BrowserState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.answers.push_back(answer);
+}
+
+std::vector<FolderBrowserCall> FolderBrowserCalls() {
+    BrowserState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.calls;
+}
+
+int32_t LiveItemIdLists() {
+    BrowserState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.live;
+}
+
+void ResetFolderBrowser() {
+    BrowserState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.answers.clear();
+    state.calls.clear();
+}
+
+} // namespace win32

@@ -1,0 +1,63 @@
+// Message boxes and beeps of the user-interface stand-in: each box is recorded and answered from a
+// queue that tests fill.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outside/win32-ui/Windows.h"
+
+namespace win32 {
+
+// Button sets (low four bits of the style).
+inline constexpr uint32_t kMbOk = 0x0;
+inline constexpr uint32_t kMbOkCancel = 0x1;
+inline constexpr uint32_t kMbAbortRetryIgnore = 0x2;
+inline constexpr uint32_t kMbYesNoCancel = 0x3;
+inline constexpr uint32_t kMbYesNo = 0x4;
+inline constexpr uint32_t kMbRetryCancel = 0x5;
+// Icons.
+inline constexpr uint32_t kMbIconStop = 0x10;
+inline constexpr uint32_t kMbIconQuestion = 0x20;
+inline constexpr uint32_t kMbIconExclamation = 0x30;
+inline constexpr uint32_t kMbIconInformation = 0x40;
+
+// Answers of a box: the button the user pressed.
+inline constexpr int32_t kIdOk = 1;
+inline constexpr int32_t kIdCancel = 2;
+inline constexpr int32_t kIdAbort = 3;
+inline constexpr int32_t kIdRetry = 4;
+inline constexpr int32_t kIdIgnore = 5;
+inline constexpr int32_t kIdYes = 6;
+inline constexpr int32_t kIdNo = 7;
+
+// Shows a modal box and waits for the answer. Here: records the call, then takes the oldest
+// queued answer. With nothing queued the box is declined as a user closing it would: Cancel for a
+// set with a Cancel button, No for Yes/No, Abort for Abort/Retry/Ignore, OK for OK alone. Null
+// texts are recorded as empty. Thread-safe.
+int32_t MessageBoxA(Hwnd owner, const char* text, const char* caption, uint32_t style);
+
+// Plays the system sound of the kind (an icon value, or 0xFFFFFFFF for the simple beep); here
+// it is only counted. Always succeeds.
+bool MessageBeep(uint32_t kind);
+
+// ---- Script and record, for tests.
+
+struct MessageBoxCall {
+    Hwnd owner = 0;
+    std::string text;
+    std::string caption;
+    uint32_t style = 0;
+};
+
+// Queues the answer of the next box (any value, including ones no button gives).
+void QueueMessageBoxAnswer(int32_t answer);
+// Every box shown since the last reset, oldest first.
+std::vector<MessageBoxCall> MessageBoxCalls();
+// The kinds of every beep since the last reset, oldest first.
+std::vector<uint32_t> MessageBeeps();
+// Empties the answer queue and both records.
+void ResetMessageBoxes();
+
+} // namespace win32

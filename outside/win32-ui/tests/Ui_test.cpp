@@ -1,0 +1,184 @@
+// Tests of the user-interface stand-in: scripted message boxes, file dialogs, folder browser, current folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "outside/win32-ui/CurrentDirectory.h"
+#include "outside/win32-ui/FileDialogs.h"
+#include "outside/win32-ui/FolderBrowser.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/tests/Files_TestDrive.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class UiScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win32::ResetMessageBoxes();
+        win32::ResetFileDialogs();
+        win32::ResetFolderBrowser();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(UiScript, NoWindowsExist) {
+    EXPECT_EQ(win32::GetForegroundWindow(), 0u);
+    EXPECT_EQ(win32::GetTopWindow(0), 0u);
+}
+
+TEST_F(UiScript, MessageBoxRecordsAndAnswersFromQueue) {
+    win32::QueueMessageBoxAnswer(win32::kIdRetry);
+    EXPECT_EQ(win32::MessageBoxA(7, "Disc full", "Alert", 0x35), win32::kIdRetry);
+    const auto calls = win32::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].owner, 7u);
+    EXPECT_EQ(calls[0].text, "Disc full");
+    EXPECT_EQ(calls[0].caption, "Alert");
+    EXPECT_EQ(calls[0].style, 0x35u);
+}
+
+TEST_F(UiScript, UnscriptedMessageBoxDeclines) {
+    const struct {
+        uint32_t style;
+        int32_t answer;
+    } rows[] = {
+        {win32::kMbOk, win32::kIdOk},
+        {win32::kMbOkCancel, win32::kIdCancel},
+        {win32::kMbAbortRetryIgnore, win32::kIdAbort},
+        {win32::kMbYesNoCancel, win32::kIdCancel},
+        {win32::kMbYesNo, win32::kIdNo},
+        {win32::kMbRetryCancel | win32::kMbIconStop, win32::kIdCancel},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(win32::MessageBoxA(0, nullptr, nullptr, row.style), row.answer) << row.style;
+    EXPECT_EQ(win32::MessageBoxCalls().at(0).text, "");
+}
+
+TEST_F(UiScript, BeepsAreCounted) {
+    EXPECT_TRUE(win32::MessageBeep(0x40));
+    EXPECT_EQ(win32::MessageBeeps(), std::vector<uint32_t>{0x40});
+}
+
+TEST_F(UiScript, OpenDialogRecordsFilterAndWritesSeveralNames) {
+    char file[64] = "start";
+    const char filter[] = "Movies\0*.mpg\0All Files\0*.*\0\0garbage";
+    win32::OpenFileName record;
+    record.structSize = win32::kOpenFileNameSize;
+    record.filter = filter;
+    record.filterIndex = 2;
+    record.file = file;
+    record.maxFile = sizeof file;
+    record.title = "Open";
+    record.flags = 0x81A06;
+    win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFiles("D:\\f", {"a", "b", "c"}));
+    ASSERT_TRUE(win32::GetOpenFileNameA(&record));
+    EXPECT_EQ(std::string(file, 12), "D:\\f\0a\0b\0c\0\0"s);
+    EXPECT_EQ(record.fileOffset, 5);
+    const auto calls = win32::FileDialogCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].save);
+    EXPECT_EQ(calls[0].filterBytes, "Movies\0*.mpg\0All Files\0*.*\0\0"s);
+    EXPECT_EQ(calls[0].initialFile, "start");
+    EXPECT_EQ(calls[0].filterIndex, 2u);
+    EXPECT_EQ(calls[0].title, "Open");
+    EXPECT_FALSE(calls[0].hasDefExt);
+    EXPECT_FALSE(calls[0].hasInitialDir);
+}
+
+TEST_F(UiScript, FileDialogFailures) {
+    char file[8] = {};
+    win32::OpenFileName record;
+    record.file = file;
+    record.maxFile = sizeof file;
+    record.structSize = 80; // neither size
+    EXPECT_FALSE(win32::GetSaveFileNameA(&record));
+    EXPECT_EQ(win32::CommDlgExtendedError(), win32::kCdErrStructSize);
+
+    record.structSize = win32::kOpenFileNameSizeVer400;
+    win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("D:\\too long.mpg"));
+    EXPECT_FALSE(win32::GetSaveFileNameA(&record));
+    EXPECT_EQ(win32::CommDlgExtendedError(), win32::kFnErrBufferTooSmall);
+
+    win32::QueueFileDialogAnswer(win32::FileDialogAnswer::Fail(0x3002));
+    EXPECT_FALSE(win32::GetSaveFileNameA(&record));
+    EXPECT_EQ(win32::CommDlgExtendedError(), 0x3002u);
+
+    EXPECT_FALSE(win32::GetSaveFileNameA(&record)); // nothing queued: a cancel
+    EXPECT_EQ(win32::CommDlgExtendedError(), 0u);
+    EXPECT_EQ(win32::FileDialogCalls().size(), 4u);
+    EXPECT_TRUE(win32::FileDialogCalls()[3].save);
+}
+
+int32_t SelectOnInit(win32::Hwnd browser, uint32_t message, intptr_t, intptr_t data) {
+    if (message == win32::kBffmInitialized) win32::SendMessageA(browser, win32::kBffmSetSelectionA, 1, data);
+    return 0;
+}
+
+TEST_F(UiScript, FolderBrowserRecordsCallbackSelectionAndHandsOutItems) {
+    const char start[] = "C:\\start";
+    char name[win32::kShellMaxPath] = {};
+    win32::BrowseInfo info;
+    info.owner = 3;
+    info.title = "Choose Directory";
+    info.flags = 9;
+    info.displayName = name;
+    info.callback = &SelectOnInit;
+    info.data = reinterpret_cast<intptr_t>(start);
+    win32::QueueFolderBrowserAnswer(win32::FolderBrowserAnswer::Choose("D:\\work\\clips"));
+    win32::ItemIdList* item = win32::SHBrowseForFolderA(&info);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(win32::LiveItemIdLists(), 1);
+    EXPECT_STREQ(name, "clips");
+    char path[win32::kShellMaxPath];
+    EXPECT_TRUE(win32::SHGetPathFromIDListA(item, path));
+    EXPECT_STREQ(path, "D:\\work\\clips");
+    win32::SHFree(item);
+    EXPECT_EQ(win32::LiveItemIdLists(), 0);
+
+    const auto calls = win32::FolderBrowserCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].owner, 3u);
+    EXPECT_TRUE(calls[0].desktopRoot);
+    EXPECT_EQ(calls[0].title, "Choose Directory");
+    EXPECT_EQ(calls[0].flags, 9u);
+    EXPECT_EQ(calls[0].selections, std::vector<std::string>{"C:\\start"});
+    // The browser is closed: messages go nowhere.
+    EXPECT_EQ(win32::SendMessageA(0x0B00, win32::kBffmSetSelectionA, 1, 0), 0);
+}
+
+TEST_F(UiScript, FolderBrowserCancelAndUnreadableItem) {
+    win32::BrowseInfo info;
+    EXPECT_EQ(win32::SHBrowseForFolderA(&info), nullptr);
+    win32::QueueFolderBrowserAnswer(win32::FolderBrowserAnswer::ChooseUnreadable());
+    win32::ItemIdList* item = win32::SHBrowseForFolderA(&info);
+    ASSERT_NE(item, nullptr);
+    char path[win32::kShellMaxPath] = "x";
+    EXPECT_FALSE(win32::SHGetPathFromIDListA(item, path));
+    EXPECT_STREQ(path, "");
+    win32::SHFree(item);
+    EXPECT_EQ(win32::LiveItemIdLists(), 0);
+}
+
+class UiCurrentFolder : public win32::filetest::TestDrive {};
+
+TEST_F(UiCurrentFolder, CurrentFolderInDriveLetterForm) {
+    MakeHostFile("work/x.txt", "x");
+    ASSERT_TRUE(win32::SetCurrentDirectoryA("T:\\work"));
+    char buffer[64];
+    EXPECT_EQ(win32::GetCurrentDirectoryA(sizeof buffer, buffer), 7u);
+    EXPECT_STREQ(buffer, "T:\\work");
+    // Too small: the size needed, nothing written.
+    char small[4] = "abc";
+    EXPECT_EQ(win32::GetCurrentDirectoryA(sizeof small, small), 8u);
+    EXPECT_STREQ(small, "abc");
+    ASSERT_TRUE(win32::SetCurrentDirectoryA("T:\\"));
+    EXPECT_EQ(win32::GetCurrentDirectoryA(sizeof buffer, buffer), 3u);
+    EXPECT_STREQ(buffer, "T:\\");
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// Process stand-ins over /proc/self/exe and a private per-user folder below $TMPDIR.
+#include "outside/win32/Process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/FileErrors.h"
+
+namespace win32 {
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_programOverride; // guarded by g_mutex
+
+// Answers `text` into a buffer of `size` as GetModuleFileNameA does.
+uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
+    if (text.size() + 1 <= size) {
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        SetLastError(0);
+        return static_cast<uint32_t>(text.size());
+    }
+    std::memcpy(buffer, text.data(), size - 1);
+    buffer[size - 1] = '\0';
+    SetLastError(kErrorInsufficientBuffer);
+    return size;
+}
+
+} // namespace
+
+std::string HostPathToDriveC(const std::string& hostPath) {
+    std::string path = "C:";
+    for (const char c : hostPath) path += c == '/' ? '\\' : c;
+    if (path.size() == 2) path += '\\';
+    return path;
+}
+
+uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
+    if (module != nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return 0;
+    }
+    if (buffer == nullptr || size == 0) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    std::string path;
+    {
+        std::lock_guard lock(g_mutex);
+        path = g_programOverride;
+    }
+    if (!path.empty()) {
+        if (path[0] == '!') {
+            SetLastError(kErrorFileNotFound);
+            return 0;
+        }
+        return CopyCut(path, buffer, size);
+    }
+    std::string host(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", host.data(), host.size());
+    if (n <= 0 || static_cast<size_t>(n) >= host.size()) {
+        SetLastError(n <= 0 ? ErrorFromErrno(errno) : kErrorInsufficientBuffer);
+        return 0;
+    }
+    host.resize(static_cast<size_t>(n));
+    return CopyCut(HostPathToDriveC(host), buffer, size);
+}
+
+void SetHostProgramPathForTesting(const std::string& windowsPath) {
+    std::lock_guard lock(g_mutex);
+    g_programOverride = windowsPath;
+}
+
+std::string PrivateTempHostFolder() {
+    const char* root = std::getenv("TMPDIR");
+    std::string folder = (root != nullptr && root[0] == '/') ? root : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder != "/") folder += '/';
+    folder += "corvane-tmp-" + std::to_string(static_cast<unsigned long>(getuid()));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetLastError(ErrorFromErrno(errno));
+        return "";
+    }
+    // Whether just made or found, it must be our own closed folder and not a link to elsewhere.
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return "";
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        SetLastError(kErrorAccessDenied);
+        return "";
+    }
+    return folder;
+}
+
+uint32_t GetTempPathA(uint32_t size, char* buffer) {
+    const std::string host = PrivateTempHostFolder();
+    if (host.empty()) return 0;
+    const std::string path = HostPathToDriveC(host) + '\\';
+    if (buffer == nullptr || size < path.size() + 1) return static_cast<uint32_t>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<uint32_t>(path.size());
+}
+
+} // namespace win32

@@ -1,0 +1,40 @@
+// Process stand-ins: the host program's path and the temporary folder, as Windows paths on drive C:.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace win32 {
+
+// Writes the full path of the host program file (module null: the process's executable) and
+// answers its length. Host paths are given on drive C:, which maps to the host's root ("/usr/bin/x"
+// reads "C:\usr\bin\x"). When size is too small the path is cut to size - 1 characters, the answer
+// is size and the last error kErrorInsufficientBuffer. 0 with the last error set when the path
+// cannot be read, for a null buffer or size 0 (kErrorInvalidParameter), and for a module other
+// than null (kErrorInvalidHandle).
+uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size);
+
+// Makes GetModuleFileNameA answer `windowsPath` (a Windows path such as "T:\app\prog.exe")
+// instead of the real executable; "" goes back to the real one. An override that starts with '!'
+// makes the call fail with kErrorFileNotFound. Process-wide; meant for tests.
+void SetHostProgramPathForTesting(const std::string& windowsPath);
+
+// Writes the temporary folder with a trailing backslash and answers its length, or answers the
+// size needed (terminator included) without writing when size is too small; 0 with the last
+// error when there is none.
+//
+// The folder is private to the user: "corvane-tmp-<uid>" below $TMPDIR (else /tmp), made with
+// mode 0700 on first use. A shared temporary folder lets other users plant files and links under
+// predictable names, so an existing entry of that name is taken only when it is a real folder
+// (not a link) owned by the user and closed to group and others; otherwise the call fails with
+// kErrorAccessDenied. The host folder must lie on drive C: (the host root) to be reachable.
+uint32_t GetTempPathA(uint32_t size, char* buffer);
+
+// The host folder GetTempPathA would answer, made if missing and checked as there; "" with the
+// last error set when it is unusable.
+std::string PrivateTempHostFolder();
+
+// A host path as a Windows path on drive C: ('/' becomes '\').
+std::string HostPathToDriveC(const std::string& hostPath);
+
+} // namespace win32
