@@ -1,0 +1,134 @@
+// Simple alerts over the platform's message box.
+#include "dvd/operations/SimpleAlert.h"
+
+#include <thread>
+
+#include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32-ui/Windows.h"
+
+namespace {
+
+// Result of an operation this build does not provide.
+constexpr int32_t kUnimplemented = -19010;
+
+[[noreturn]] void ThrowUnimplemented() {
+    throw KV_X(kDomainKV, kUnimplemented, "Unimplemented");
+}
+
+// The code part of a message: every message text of (domain, code) joined, or the unknown-error
+// text, one space, then the domain and code in parentheses.
+void AppendCodePart(std::string& text, int32_t code, uint32_t domain) {
+    CErrorMessageFinder finder;
+    text += finder.GetMessage(code, domain);
+    text += ' ';
+    CErrorMessageFinder::AppendDomainAndCode(text, code, domain);
+}
+
+struct KindLook {
+    const char* caption;
+    uint32_t icon;
+};
+
+KindLook LookOfKind(int16_t kind) {
+    switch (kind) {
+    case kAlertKindAlert:
+        return {"Alert", win32::kMbIconExclamation};
+    case kAlertKindError:
+        return {"Error", win32::kMbIconStop};
+    default:
+        return {"Note", win32::kMbIconInformation};
+    }
+}
+
+uint32_t ButtonsOfSet(int16_t buttons) {
+    switch (buttons) {
+    case kAlertButtonsOkCancel:
+    case kAlertButtonsOkCancelList:
+        return win32::kMbOkCancel;
+    case kAlertButtonsYesNo:
+        return win32::kMbYesNo;
+    case kAlertButtonsRetryCancel:
+        return win32::kMbRetryCancel;
+    default:
+        return win32::kMbOk;
+    }
+}
+
+int16_t ResultOfAnswer(int32_t answer) {
+    switch (answer) {
+    case 0: // no box was shown: nothing was accepted
+    case win32::kIdCancel:
+    case win32::kIdAbort:
+    case win32::kIdNo:
+        return kAlertDeclined;
+    default:
+        return kAlertAccepted;
+    }
+}
+
+} // namespace
+
+// ---- BaseTesmarSimpleAlert
+
+BaseTesmarSimpleAlert::~BaseTesmarSimpleAlert() = default;
+
+std::string BaseTesmarSimpleAlert::FormatCodedText(int32_t, const std::string&, int32_t, uint32_t) {
+    ThrowUnimplemented();
+}
+
+std::string BaseTesmarSimpleAlert::FormatMessageList(const std::vector<const TesmarMessage*>&, int32_t,
+                                                     uint32_t) {
+    ThrowUnimplemented();
+}
+
+std::string BaseTesmarSimpleAlert::FormatMessage(const TesmarMessage& record, int32_t code, uint32_t domain) {
+    std::string text = CErrorMessageFinder().GetMessage(record);
+    text += ' ';
+    if (code != 0) AppendCodePart(text, code, domain);
+    return text;
+}
+
+// ---- WinTesmarSimpleAlert
+
+WinTesmarSimpleAlert::~WinTesmarSimpleAlert() = default;
+
+void WinTesmarSimpleAlert::Beep() {
+    win32::MessageBeep(win32::kMbIconInformation);
+}
+
+void WinTesmarSimpleAlert::WaitWhileShowing() {
+    while (showing_.load()) std::this_thread::yield();
+}
+
+// ---- TesmarSimpleAlert
+
+TesmarSimpleAlert::~TesmarSimpleAlert() = default;
+
+TesmarSimpleAlert* TesmarSimpleAlert::Clone() const {
+    return new TesmarSimpleAlert();
+}
+
+int16_t TesmarSimpleAlert::Show(const std::string& text, int16_t kind, int16_t buttons, int32_t, uint32_t) {
+    struct ShowingScope {
+        std::atomic<bool>& flag;
+        explicit ShowingScope(std::atomic<bool>& f) : flag(f) { flag.store(true); }
+        ~ShowingScope() { flag.store(false); }
+    } scope(showing_);
+    const KindLook look = LookOfKind(kind);
+    const int32_t answer = win32::MessageBoxA(win32::GetForegroundWindow(), text.c_str(), look.caption,
+                                              ButtonsOfSet(buttons) | look.icon);
+    return ResultOfAnswer(answer);
+}
+
+bool TesmarSimpleAlert::Confirm(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain) {
+    if (message == nullptr) ThrowKVErr(kErrOutOfMemory);
+    const std::string text = FormatMessage(*message, code, domain);
+    return Show(text, kind, kAlertButtonsOkCancel, code, domain) == kAlertAccepted;
+}
+
+bool TesmarSimpleAlert::ConfirmText(const std::string& text, int16_t kind) {
+    return Show(text, kind, kAlertButtonsRetryCancel, 0, 0) == kAlertAccepted;
+}
