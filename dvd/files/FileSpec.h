@@ -7,6 +7,7 @@
 
 #include "dvd/files/api/fsapi/FsHandle.h"
 
+class FileChannel;
 class QSE_VOLUME;
 
 // A value type: copies share the entry object (the handle is counted), destruction releases this
@@ -27,8 +28,8 @@ class QSE_VOLUME;
 // threads (the entry's reference count has the layer's own guard). The handle is mutable because
 // the entry refreshes its own state while it answers queries.
 //
-// The operations are virtual and stand in their fixed order. Copying folder trees (CopyFrom) and
-// opening a file channel (Open) belong to the file channel and copying code, which adds them.
+// The operations are virtual and stand in their fixed order. CopyFrom is defined with the copy
+// routines (FileCopy.cpp), Open with the file channel (FileChannel.cpp).
 class FileSpec {
 public:
     // Unset, empty text.
@@ -177,9 +178,17 @@ public:
     // unset throws KV_X ('DVer', -16071); a failure of the move throws FileError for the target.
     // This spec keeps naming the old place.
     virtual void MoveTo(const FileSpec& target);
+    // Copies the source file, or folder tree, here through 64 KiB chunks of a heap buffer,
+    // checking free space first, without a status (CopyFile / CopyFolder, FileCopy.h). A failed
+    // allocation throws KV_X ('KVer', 1).
+    virtual void CopyFrom(const FileSpec& source);
     // The child of that name, or of that relative path (backslashes reach deeper), below this
     // folder; -16049 and -16019 give a spec that does not exist.
     virtual FileSpec GetChild(const std::string& name) const;
+    // Opens the file with the mode (kFileOpen..., FileChannel.h: 1 read, 2 write, 0x201/0x202 the
+    // data part, 0x401/0x402 the resource part) and hands the channel to `channel`, replacing the
+    // one it held. A failure throws FileError for this spec.
+    virtual FileChannel& Open(FileChannel& channel, int32_t mode) const;
     // One batch of the folder's entries: at most `count` (64 everywhere in the engine) from
     // `cursor` on, which advances past every index tried; `count` becomes the number filled,
     // below the batch size only at the end of the folder. `entries` is replaced and returned.

@@ -584,8 +584,12 @@ template <class Entry> struct WinEntryOps {
         if ((mode & kWinOpenWriteThrough) != 0)
             flags |= win32::kFileFlagWriteThrough | win32::kFileFlagNoBuffering;
 
+        // A resource part opened for writing is made when the file has none yet, so that copying a file
+        // with a resource part reaches a destination without one; everything else must exist.
+        const bool makeResource = (mode & kWinOpenResourceFork) != 0 && (access & win32::kGenericWrite) != 0;
         win32::SetLastError(0);
-        const win32::Handle file = Calls::Open(path, access, share, win32::kOpenExisting, flags);
+        const win32::Handle file =
+            Calls::Open(path, access, share, makeResource ? win32::kOpenAlways : win32::kOpenExisting, flags);
         if (file == win32::kInvalidHandleValue) {
             if (win32::GetLastError() == 0) return kFsNoError;
             return Logged(e, "open", __LINE__);

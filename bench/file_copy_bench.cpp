@@ -1,0 +1,103 @@
+// Speed of copying one 64 MiB file with CopyFileWithStatus (64 KiB chunks through two local file
+// channels, with a status) against std::filesystem::copy_file on the same host folder.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dvd/files/FileCopy.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/platform/system/Status.h"
+#include "outside/win32/files/Drives.h"
+
+namespace {
+
+constexpr int64_t kFileBytes = int64_t{64} << 20;
+
+// A temporary host folder mapped as drive B: holding "B:\source.bin" of 64 MiB; removed at exit.
+class BenchDrive {
+public:
+    static BenchDrive& Get() {
+        static BenchDrive drive;
+        return drive;
+    }
+    const std::string& top() const { return top_; }
+    bool ready() const { return ready_; }
+
+private:
+    BenchDrive() {
+        std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+        pattern += "/file_copy_bench_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) == nullptr) return;
+        top_ = name.data();
+        std::filesystem::create_directories(top_ + "/drive");
+        std::filesystem::create_directories(top_ + "/streams");
+        win32::SetStreamStoreFolder(top_ + "/streams");
+        win32::DriveConfig config;
+        config.hostFolder = top_ + "/drive";
+        win32::MapDrive('B', config);
+        InstallWindowsFileSystems();
+
+        const int fd = open((top_ + "/drive/source.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) return;
+        std::vector<uint8_t> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 31 + i / 4093);
+        bool written = true;
+        for (int64_t at = 0; at < kFileBytes; at += static_cast<int64_t>(block.size()))
+            written =
+                written && pwrite(fd, block.data(), block.size(), at) == static_cast<ssize_t>(block.size());
+        close(fd);
+        ready_ = written;
+    }
+    ~BenchDrive() {
+        std::error_code ignored;
+        if (!top_.empty()) std::filesystem::remove_all(top_, ignored);
+    }
+
+    std::string top_;
+    bool ready_ = false;
+};
+
+void CopyFileWithStatusBench(benchmark::State& state) {
+    if (!BenchDrive::Get().ready()) {
+        state.SkipWithError("cannot make the source file");
+        return;
+    }
+    const FileSpec source("B:\\source.bin");
+    const FileSpec destination("B:\\copy.bin");
+    for (auto _ : state) {
+        TesmarStatus status;
+        CopyFileWithStatus(source, destination, &status);
+        benchmark::DoNotOptimize(status.GetProgress());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+BENCHMARK(CopyFileWithStatusBench)->Unit(benchmark::kMillisecond);
+
+void FilesystemCopyFileBench(benchmark::State& state) {
+    if (!BenchDrive::Get().ready()) {
+        state.SkipWithError("cannot make the source file");
+        return;
+    }
+    const std::filesystem::path source = BenchDrive::Get().top() + "/drive/source.bin";
+    const std::filesystem::path destination = BenchDrive::Get().top() + "/drive/plain-copy.bin";
+    for (auto _ : state) {
+        std::error_code error;
+        std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error) state.SkipWithError("copy_file failed");
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+BENCHMARK(FilesystemCopyFileBench)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,236 @@
+// Copying files and folder trees through two channels, and whole-file read, write and versioned copy.
+#include "dvd/files/FileCopy.h"
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "dvd/files/FileChannel.h"
+#include "dvd/files/FileError.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/platform/system/Status.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+// Volume features: resource parts of files; entry information CopyInfoFrom can carry.
+constexpr uint32_t kResourceFeature = 0x100;
+constexpr uint32_t kEntryInfoFeature = 0x1000;
+// "No room on disk".
+constexpr int32_t kNoRoomOnDisk = -16037;
+// Read-only attribute bit.
+constexpr uint32_t kReadOnlyAttribute = 0x20;
+// The copy buffer of the engine: 64 KiB chunks in 65600 bytes whose start is moved up to the
+// next multiple of 64.
+constexpr uint32_t kChunk = 0x10000;
+constexpr size_t kChunkBuffer = 65600;
+constexpr uintptr_t kChunkAlignment = 64;
+// Used when the caller gives no buffer.
+constexpr uint32_t kFallbackBuffer = 1024;
+// Status messages hold at most this many characters of the source path.
+constexpr int32_t kMessageLength = 80;
+constexpr int32_t kListBatch = 64;
+// Files this long or longer cannot be read whole.
+constexpr uint64_t kLargestWholeFile = uint64_t{1} << 31;
+// File names of versioned copies are cut to this many characters.
+constexpr size_t kVersionedNameLength = 31;
+
+// The 64-byte aligned chunk buffer on the heap; a failed allocation throws KV_X ('KVer', 1).
+class ChunkBuffer {
+public:
+    ChunkBuffer() : storage_(new (std::nothrow) uint8_t[kChunkBuffer]) {
+        if (storage_ == nullptr) ThrowKVErr(1);
+    }
+    ChunkBuffer(const ChunkBuffer&) = delete;
+    ChunkBuffer& operator=(const ChunkBuffer&) = delete;
+
+    void* chunk() const {
+        const auto at = reinterpret_cast<uintptr_t>(storage_.get());
+        return storage_.get() + ((kChunkAlignment - at % kChunkAlignment) % kChunkAlignment);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> storage_;
+};
+
+FsChannelHandle OpenPart(const FsHandle& file, int32_t mode) {
+    FsHandle handle(file);
+    FsChannelHandle channel;
+    uint32_t granted = static_cast<uint32_t>(mode);
+    if (const int32_t rc = handle.open(&granted, channel)) ThrowFileError(rc, FileSpec(file));
+    return channel;
+}
+
+} // namespace
+
+void CopyFork(const FsHandle& source, const FsHandle& destination, void* buffer, uint32_t bufferSize,
+              int32_t sourceMode, int32_t destinationMode, TesmarStatus* status) {
+    if (buffer == nullptr || bufferSize == 0) ThrowFileError(kFsParameterError, FileSpec(source));
+
+    FsChannelHandle in = OpenPart(source, sourceMode);
+    FsChannelHandle out = OpenPart(destination, destinationMode);
+
+    uint64_t length = 0;
+    if (const int32_t rc = in.getEof(&length)) ThrowFileError(rc, FileSpec(source));
+    if (const int32_t rc = out.setEof(length)) ThrowFileError(rc, FileSpec(destination));
+
+    int64_t start = 0;
+    if (const int32_t rc = in.setPos(&start, 0)) throw KV_X(kDomainFile, rc, FsErrorName(rc));
+
+    uint32_t count = 0;
+    do {
+        count = 0;
+        if (const int32_t rc = in.read(buffer, bufferSize, &count, 0, nullptr))
+            ThrowFileError(rc, FileSpec(source));
+        if (status != nullptr) {
+            status->SetProgress(status->GetProgress() + count);
+            status->CheckCancel();
+        }
+        if (count != 0) {
+            if (const int32_t rc = out.write(buffer, count, 0, nullptr))
+                ThrowFileError(rc, FileSpec(destination));
+        }
+    } while (count == bufferSize);
+
+    if (const int32_t rc = in.close()) ThrowFileError(rc, FileSpec(source));
+    if (const int32_t rc = out.close()) ThrowFileError(rc, FileSpec(destination));
+}
+
+void CopyFile(const FileSpec& source, const FileSpec& destination, void* buffer, uint32_t bufferSize,
+              bool checkSpace, TesmarStatus* status) {
+    TesmarStatus own;
+    if (status == nullptr) status = &own;
+    uint8_t fallback[kFallbackBuffer];
+    if (buffer == nullptr) {
+        buffer = fallback;
+        bufferSize = kFallbackBuffer;
+    }
+
+    FileSpec target(destination);
+    if (!target.Exists()) target.CreateFile();
+    target.SetSize(0);
+
+    const uint64_t dataSize = source.GetSize();
+    const bool resourceParts =
+        source.VolumeSupports(kResourceFeature) && target.VolumeSupports(kResourceFeature);
+    const uint64_t resourceSize = resourceParts ? source.GetResourceSize() : 0;
+
+    if (status->GetTotal() == 0) status->SetTotal(static_cast<int64_t>(dataSize + resourceSize));
+    if (status->GetMessageText().empty())
+        status->SetMessageText(ElideMiddle(source.GetPath(), kMessageLength));
+
+    if (checkSpace && dataSize + resourceSize > target.GetVolumeFreeSpace())
+        ThrowFileError(kNoRoomOnDisk, target);
+
+    CopyFork(source.GetHandle(), target.GetHandle(), buffer, bufferSize, kFileOpenDataRead,
+             kFileOpenDataWrite, status);
+    if (resourceSize != 0) {
+        CopyFork(source.GetHandle(), target.GetHandle(), buffer, bufferSize, kFileOpenResourceRead,
+                 kFileOpenResourceWrite, status);
+    }
+
+    if (target.VolumeSupports(kEntryInfoFeature)) {
+        target.CopyInfoFrom(source);
+        target.SetAttributes(target.GetAttributes() & ~kReadOnlyAttribute);
+    }
+}
+
+void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffer, uint32_t bufferSize,
+                bool checkSpace, TesmarStatus* status) {
+    if (!source.IsFolder()) {
+        CopyFile(source, destination, buffer, bufferSize, checkSpace, status);
+        return;
+    }
+    TesmarStatus own;
+    if (status == nullptr) status = &own;
+    if (status->GetTotal() == 0) status->SetTotal(static_cast<int64_t>(source.GetTotalSize(true)));
+
+    FileSpec target(destination);
+    if (!target.Exists()) target.CreateFolder();
+
+    const AutoUpdateScope scope(source);
+    std::vector<FileSpec> batch;
+    int32_t cursor = 0;
+    int32_t count = 0;
+    do {
+        count = kListBatch;
+        source.GetEntries(batch, cursor, count);
+        for (const FileSpec& entry : batch) {
+            FileSpec child = target.GetChild(entry.GetName());
+            if (entry.IsFolder()) {
+                CopyFolder(entry, child, buffer, bufferSize, checkSpace, status);
+            } else {
+                if (child.Exists()) child.Remove();
+                CopyFile(entry, child, buffer, bufferSize, checkSpace, status);
+            }
+        }
+    } while (count == kListBatch);
+}
+
+void CopyFileWithStatus(const FileSpec& source, const FileSpec& destination, TesmarStatus* status) {
+    const ChunkBuffer buffer;
+    CopyFile(source, destination, buffer.chunk(), kChunk, true, status);
+}
+
+void CopyFolderWithStatus(const FileSpec& source, const FileSpec& destination, TesmarStatus* status) {
+    const ChunkBuffer buffer;
+    CopyFolder(source, destination, buffer.chunk(), kChunk, true, status);
+}
+
+void FileSpec::CopyFrom(const FileSpec& source) {
+    const ChunkBuffer buffer;
+    if (source.IsFolder()) {
+        CopyFolder(source, *this, buffer.chunk(), kChunk, true, nullptr);
+    } else {
+        CopyFile(source, *this, buffer.chunk(), kChunk, true, nullptr);
+    }
+}
+
+void GetBinaryFileData(const FileSpec& spec, std::unique_ptr<uint8_t[]>& data, uint32_t& size) {
+    data.reset();
+    size = 0;
+    FileChannel channel;
+    spec.Open(channel, kFileOpenRead);
+    channel.SetPos(0, 0);
+    const auto length = static_cast<uint64_t>(channel.GetEof());
+    if (length >= kLargestWholeFile) throw std::range_error("GetBinaryFileData: File too big!");
+    const auto wanted = static_cast<uint32_t>(length);
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[wanted == 0 ? 1 : wanted]());
+    if (bytes == nullptr) ThrowKVErr(1);
+    uint32_t read = 0;
+    if (wanted != 0) channel.Read(bytes.get(), wanted, &read);
+    channel.Close();
+    data = std::move(bytes);
+    size = wanted;
+}
+
+void WriteFileData(const FileSpec& spec, const void* data, uint32_t length) {
+    FileChannel channel;
+    spec.Open(channel, kFileOpenWrite);
+    channel.SetPos(0, 0);
+    channel.Write(data, length);
+    channel.Close();
+}
+
+std::string VersionedCopyPath(const std::string& path, int32_t version) {
+    std::string target = path + ".v" + std::to_string(static_cast<int16_t>(version));
+    const std::string name = GetFileNameTruncated(target, -1);
+    if (name.size() <= kVersionedNameLength) return target;
+
+    const size_t excess = name.size() - kVersionedNameLength;
+    const std::string sourceName = GetFileNameTruncated(path, -1);
+    const size_t period = sourceName.rfind('.');
+    // Where the removed characters end: just before ".v", or just before the source's extension.
+    size_t end = path.size();
+    if (period != std::string::npos && period > excess) end = path.size() - sourceName.size() + period;
+    target.erase(end - excess, excess);
+    return target;
+}
+
+void SaveVersionedCopy(const std::string& path, int32_t version, TesmarStatus* status) {
+    CopyFileWithStatus(FileSpec(path), FileSpec(VersionedCopyPath(path, version)), status);
+}
