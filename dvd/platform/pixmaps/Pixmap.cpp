@@ -2,8 +2,11 @@
 #include "dvd/platform/pixmaps/Pixmap.h"
 
 #include "dvd/platform/pixmaps/BmpFile.h"
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/gdiplus/Bitmap.h"
+#include "outside/gdiplus/Graphics.h"
 #include "outside/win32/LastError.h"
 
 #include <algorithm>
@@ -497,12 +500,30 @@ uint8_t WinPIPixmap::FindNearestPaletteIndex(uint8_t red, uint8_t green, uint8_t
 void WinPIPixmap::Draw(PIPixmap* source, const PixelRect& target, const PixelRect& sourceRect, int32_t code) {
     auto* from = dynamic_cast<WinPIPixmap*>(source);
     if (!from) ThrowKVErr(kErrOutOfMemory);
-    if (!from->header_ || !from->bits_ || !section_) return;
 
     const bool sameSize = target.width == sourceRect.width && target.height == sourceRect.height;
     const bool sameDepth = from->GetDepth() == GetDepth();
     const bool wholeSource = sourceRect == PixelRect{0, 0, from->GetWidth(), from->GetHeight()};
     const bool wholeTarget = target == PixelRect{0, 0, GetWidth(), GetHeight()};
+
+    if (auto* gdiPlusSource = dynamic_cast<WinGDIPIPixmap*>(from)) {
+        // The picture lives in the source's GDI+ bitmap (the DIB members stay empty): it is drawn
+        // with GDI+ onto the section, rows counted from the top of both pictures. A whole-picture
+        // resize is resampled with high-quality bicubic interpolation, anything else with the
+        // default; the raster-operation code does not apply.
+        gdiplus::Bitmap* bitmap = gdiPlusSource->GetBitmap();
+        if (!bitmap || !section_) return;
+        ScopedDc dc(dc_, section_);
+        std::unique_ptr<gdiplus::Graphics> graphics = gdiplus::Graphics::FromHDC(dc.Get());
+        if (!graphics) ThrowKVErr(kErrOutOfMemory);
+        if (!sameSize && sameDepth && wholeSource && wholeTarget)
+            graphics->SetInterpolationMode(gdiplus::InterpolationModeHighQualityBicubic);
+        graphics->DrawImage(bitmap, gdiplus::Rect{target.left, target.top, target.width, target.height},
+                            sourceRect.left, sourceRect.top, sourceRect.width, sourceRect.height,
+                            gdiplus::UnitPixel);
+        return;
+    }
+    if (!from->header_ || !from->bits_ || !section_) return;
 
     // The source header (with masks and table) is copied, so that a draw upside down never
     // touches the source.

@@ -179,7 +179,9 @@ public:
     uint8_t FindNearestPaletteIndex(uint8_t red, uint8_t green, uint8_t blue) override;
     // The source must be a WinPIPixmap (KV_X 'KVer' 1 otherwise); an empty source or an empty
     // target draws nothing. Rectangles are clipped by the raster; the source rectangle's y counts
-    // from the source's first row in memory.
+    // from the source's first row in memory. A WinGDIPIPixmap source is drawn with GDI+ instead:
+    // its rectangle counts rows from the top of its picture, the code is not used, and a
+    // whole-picture resize is resampled with high-quality bicubic interpolation.
     void Draw(PIPixmap* source, const PixelRect& target, const PixelRect& sourceRect, int32_t code) override;
     bool LoadBMP(const char* path) override;
     bool SaveBMP(const char* path) override;
