@@ -15,7 +15,7 @@ class TesmarStatus;
 // the channels are then released without Close, and the destination stays as far as it was
 // written. Nothing is rolled back after any failure.
 //
-// Failures: FileError (code of the file-system layer, the spec concerned) from the specs and
+// Failures: FileError (code of the file-system layer, the file specification concerned) from the specs and
 // channels; a plain 'MFer' KV_X for a failed seek.
 
 // Copies one part of a file: opens the source with `sourceMode` and the destination with

@@ -10,7 +10,7 @@ uint64_t JoinPosition(uint32_t low, uint32_t high) {
     return (uint64_t{high} << 32) | low;
 }
 
-// The spec's full path, or "" when it is unset or cannot tell it.
+// The file specification's full path, or "" when it is unset or cannot tell it.
 std::string PathOfSpec(const FileSpec& spec) {
     try {
         return spec.IsSet() ? spec.GetPath() : std::string();

@@ -54,7 +54,7 @@ bool ExistsQuietly(const FileSpec& spec) {
     return Quietly([&] { return spec.IsSet() && spec.Exists(); });
 }
 
-// The spec of a full path when it exists; otherwise unset.
+// The file specification of a full path when it exists; otherwise unset.
 FileSpec ExistingSpecOfPath(const std::string& path) {
     FileSpec spec;
     if (path.empty()) return spec;

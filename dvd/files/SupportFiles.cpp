@@ -40,7 +40,7 @@ std::string HostProgramPath(bool withText) {
     return std::string(buffer, n);
 }
 
-// The spec, or the target of the shortcut it names.
+// The file specification, or the target of the shortcut it names.
 FileSpec Resolved(const FileSpec& spec) {
     if (spec.IsSet() && spec.Exists() && spec.IsAlias()) return spec.ResolveAlias();
     return spec;

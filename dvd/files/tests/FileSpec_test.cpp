@@ -448,7 +448,7 @@ TEST_F(FileSpecDrive, TotalSizeOfAFolder) {
 // ---- Bad input -----------------------------------------------------------------------------------
 
 // Path texts as projects may hold them: each gives a spec (set or not) or a FileError, nothing
-// else, and the spec answers its queries.
+// else, and the file specification answers its queries.
 TEST_F(FileSpecDrive, AnyPathTextGivesASpecOrAFileError) {
     std::vector<std::string> texts = {
         "",

@@ -131,7 +131,7 @@ class universal_file_rt_stream : public file_rt_stream {
 public:
     universal_file_rt_stream(const char* path, int32_t flags, bool asyncTransfers = false,
                              int32_t extraModeBits = 0);
-    // The spec is only read; a failure to create the file throws KV_X ('DVer', the code).
+    // The file specification is only read; a failure to create the file throws KV_X ('DVer', the code).
     universal_file_rt_stream(FileSpec* spec, int32_t flags, bool asyncTransfers = false,
                              int32_t extraModeBits = 0);
     // Deletes the inner stream (waiting for pending transfers), closes and releases the channel,

@@ -152,7 +152,7 @@ constexpr uint32_t kLanguageCodePages[] = {936,  950, 1252, 1252, 1252, 1252, 93
 const char* const kFolderCandidates[] = {"Error Strings", "Error Strings.lnk", "ErrorMessages",
                                          "ErrorMessages.lnk"};
 
-// The spec, or the target of the shortcut it names.
+// The file specification, or the target of the shortcut it names.
 FileSpec Resolved(const FileSpec& spec) {
     if (spec.IsSet() && spec.Exists() && spec.IsAlias()) return spec.ResolveAlias();
     return spec;

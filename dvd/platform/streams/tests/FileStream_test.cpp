@@ -126,7 +126,7 @@ TEST_F(FileStreamDrive, AMissingFileIsCreatedWhateverTheFlags) {
 TEST_F(FileStreamDrive, AFailedOpenThrowsTheLayersCodeInTheDvdDomain) {
     // The path form ignores that the file cannot be created and throws the open's failure.
     EXPECT_EQ(RaisedBy([] { universal_file_rt_stream("T:\\nofolder\\x.bin", 8); }), "KV_X DVer -16019");
-    // The spec form throws the creation's failure.
+    // The file specification form throws the creation's failure.
     FileSpec spec("T:\\nofolder\\y.bin");
     EXPECT_EQ(RaisedBy([&] { universal_file_rt_stream(&spec, 8); }), "KV_X DVer -16019");
     EXPECT_EQ(RaisedBy([] { universal_file_rt_stream(static_cast<FileSpec*>(nullptr), 8); }),
