@@ -22,8 +22,8 @@ step "tests (ci)"
 ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300 || fail "tests"
 
 # Threaded code once more under ThreadSanitizer.
-# dvd_files_tests joins once the frame cache's stop path takes its lock before touching the tree.
-tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_vocabulary_tests)
+tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_files_tests
+              dvd_vocabulary_tests)
 step "configure (tsan)"
 cmake --preset tsan -DCORVANE_EXAMPLES=OFF >/dev/null || fail "configure (tsan)"
 step "build (tsan)"

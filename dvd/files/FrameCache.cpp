@@ -636,7 +636,11 @@ void TesmarCacheEditor::StartCleanupThread() {
 }
 
 void TesmarCacheEditor::KillCleanupThread() {
-    InternalStorage& storage = Storage();
+    // While the thread runs, its storage is reached through the thread: making an editor on the
+    // storage node here would register it with the node outside the cache lock, beside the thread's own.
+    auto* running = dynamic_cast<TesmarCacheThread*>(EditorBase::GetCache());
+    InternalStorage& storage =
+        running != nullptr && running->storage_ != nullptr ? *running->storage_ : Storage();
     TesmarCacheThread* thread = nullptr;
     {
         CacheCritical hold(storage);
