@@ -557,7 +557,8 @@ std::string NumberedFileName(const std::string& path, int32_t number, int32_t wi
     const std::size_t used = digits.size() + (negative ? 1 : 0);
     const std::size_t wanted = static_cast<std::size_t>(std::clamp(width, 0, kMaxNumberWidth));
 
-    std::string name = "_" + GetBaseName(path);
+    std::string name(1, '_'); // appended, not "_" + text: GCC 12 mistakes that for an overlapping copy
+    name += GetBaseName(path);
     if (negative) name += '-';
     if (wanted > used) name.append(wanted - used, '0');
     name += digits;

@@ -22,8 +22,9 @@ public:
     void Put32(uint32_t value) { PutLe(value, 4); }
     void Put64(uint64_t value) { PutLe(value, 8); }
     void PutBytes(const void* data, size_t size) {
+        // Byte by byte: GCC 12 misreads a range insert after the small appends above as an overflow.
         const auto* bytes = static_cast<const uint8_t*>(data);
-        out_.insert(out_.end(), bytes, bytes + size);
+        for (size_t i = 0; i < size; ++i) out_.push_back(bytes[i]);
     }
     void PutCString(const std::string& text) { PutBytes(text.c_str(), text.size() + 1); }
     std::vector<uint8_t> Take() { return std::move(out_); }
