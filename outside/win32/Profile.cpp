@@ -1,5 +1,6 @@
 // Private profile integer reads of the Windows kernel stand-in, over the file calls.
 #include "outside/win32/Profile.h"
+#include "outside/win32/AsciiCase.h"
 
 #include "outside/win32/files/Files.h"
 
@@ -12,17 +13,7 @@ namespace {
 
 constexpr uint32_t kMaxProfileBytes = 16u << 20;
 
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
+using detail::EqualAsciiNoCase;
 
 std::string_view Trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -84,12 +75,13 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const size_t close = line.find(']');
-            inSection = close != line.npos && EqualNoCase(Trim(line.substr(1, close - 1)), wantedSection);
+            inSection =
+                close != line.npos && EqualAsciiNoCase(Trim(line.substr(1, close - 1)), wantedSection);
             continue;
         }
         if (!inSection) continue;
         const size_t equals = line.find('=');
-        if (equals == line.npos || !EqualNoCase(Trim(line.substr(0, equals)), wantedKey)) continue;
+        if (equals == line.npos || !EqualAsciiNoCase(Trim(line.substr(0, equals)), wantedKey)) continue;
         return ParseLeadingNumber(line.substr(equals + 1));
     }
     return fallback;

@@ -1,6 +1,7 @@
 // Registry of the Windows kernel stand-in over text files: hive loading, saving, key paths and the value
 // calls.
 #include "outside/win32/Registry.h"
+#include "outside/win32/AsciiCase.h"
 
 #include <unistd.h>
 
@@ -54,17 +55,7 @@ std::set<const RegistryKey*> g_open; // handles given out and not closed
 RegistryKey g_roots[2] = {{0, "", true, true}, {1, "", true, true}};
 std::atomic<uint32_t> g_tempCounter{0};
 
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
+using detail::EqualAsciiNoCase;
 
 std::filesystem::path StoreFolder() {
     const char* folder = std::getenv("CORVANE_WIN32_REGISTRY");
@@ -140,14 +131,14 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
 Key* FindKey(Hive& hive, std::string_view path) {
     if (path.empty()) return &hive.root;
     for (Key& key : hive.keys) {
-        if (EqualNoCase(key.path, path)) return &key;
+        if (EqualAsciiNoCase(key.path, path)) return &key;
     }
     return nullptr;
 }
 
 Value* FindValue(Key& key, std::string_view name) {
     for (Value& value : key.values) {
-        if (EqualNoCase(value.name, name)) return &value;
+        if (EqualAsciiNoCase(value.name, name)) return &value;
     }
     return nullptr;
 }

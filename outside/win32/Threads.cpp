@@ -39,7 +39,8 @@ constexpr uint32_t kMinimumStackBytes = 64 * 1024;
 
 std::atomic<uint32_t> g_nextThreadId{4};
 
-uint32_t ErrorFromErrno(int error) {
+// What a failed thread creation reports: the thread stand-in only sees EINVAL, EAGAIN and ENOMEM.
+uint32_t ThreadErrorFromErrno(int error) {
     switch (error) {
     case EINVAL:
         return kErrorInvalidParameter;
@@ -115,7 +116,7 @@ std::unique_ptr<Thread> Thread::CreateSuspended(ThreadStartRoutine start, void* 
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         thread->reaped_ = true; // there is no OS thread to join
-        SetLastError(ErrorFromErrno(error));
+        SetLastError(ThreadErrorFromErrno(error));
         return nullptr;
     }
     threadReference.release(); // the new thread owns it now
