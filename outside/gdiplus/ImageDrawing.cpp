@@ -43,7 +43,8 @@ Kernel KernelFor(InterpolationMode mode) {
 double KernelWeight(KernelKind kind, double t) {
     t = std::fabs(t);
     if (kind == KernelKind::Triangle) return t < 1.0 ? 1.0 - t : 0.0;
-    // Cubic convolution with a = -0.5.
+    // Keys' cubic convolution with a = -0.5 (not -0.75): it reproduces straight ramps, and its
+    // negative lobes undershoot and overshoot at edges (held to the channel range on output).
     if (t < 1.0) return (1.5 * t - 2.5) * t * t + 1.0;
     if (t < 2.0) return ((-0.5 * t + 2.5) * t - 4.0) * t + 2.0;
     return 0.0;

@@ -23,36 +23,32 @@ using gdiplus::Status;
 int32_t gSaveLock = 0;
 int32_t gImportLock = 0;
 
-constexpr uint32_t Code(const char (&text)[5]) {
-    return FourCharCode(text);
-}
-
-struct FormatRow {
+struct GdiPlusFormatRow {
     int32_t format;
     int32_t depth;
     uint32_t code;
 };
 
 // Depth and pixel-format code reported for each GDI+ format.
-constexpr FormatRow kFormats[] = {
+constexpr GdiPlusFormatRow kGdiPlusFormats[] = {
     {gdiplus::PixelFormat1bppIndexed, 1, 1},
     {gdiplus::PixelFormat4bppIndexed, 4, 4},
     {gdiplus::PixelFormat8bppIndexed, 8, 8},
-    {gdiplus::PixelFormat16bppRGB555, 16, Code("L555")},
-    {gdiplus::PixelFormat16bppRGB565, 16, Code("L565")},
-    {gdiplus::PixelFormat16bppARGB1555, 16, Code("5551")},
-    {gdiplus::PixelFormat16bppGrayScale, 16, Code("L555")},
-    {gdiplus::PixelFormat24bppRGB, 24, Code("24BG")},
-    {gdiplus::PixelFormat32bppRGB, 32, Code("RGBA")},
-    {gdiplus::PixelFormat32bppARGB, 32, Code("BGRA")},
-    {gdiplus::PixelFormat32bppPARGB, 32, Code("BGRA")},
+    {gdiplus::PixelFormat16bppRGB555, 16, FourCharCode("L555")},
+    {gdiplus::PixelFormat16bppRGB565, 16, FourCharCode("L565")},
+    {gdiplus::PixelFormat16bppARGB1555, 16, FourCharCode("5551")},
+    {gdiplus::PixelFormat16bppGrayScale, 16, FourCharCode("L555")},
+    {gdiplus::PixelFormat24bppRGB, 24, FourCharCode("24BG")},
+    {gdiplus::PixelFormat32bppRGB, 32, FourCharCode("RGBA")},
+    {gdiplus::PixelFormat32bppARGB, 32, FourCharCode("BGRA")},
+    {gdiplus::PixelFormat32bppPARGB, 32, FourCharCode("BGRA")},
     {gdiplus::PixelFormat48bppRGB, 48, 0},
     {gdiplus::PixelFormat64bppARGB, 64, 0},
     {gdiplus::PixelFormat64bppPARGB, 64, 0},
 };
 
-const FormatRow* FindFormat(int32_t format) {
-    for (const FormatRow& row : kFormats)
+const GdiPlusFormatRow* FindFormat(int32_t format) {
+    for (const GdiPlusFormatRow& row : kGdiPlusFormats)
         if (row.format == format) return &row;
     return nullptr;
 }
@@ -91,12 +87,12 @@ void RequireUsableHeader(const void* header) {
 } // namespace
 
 int32_t GdiPlusFormatDepth(int32_t format) {
-    const FormatRow* row = FindFormat(format);
+    const GdiPlusFormatRow* row = FindFormat(format);
     return row ? row->depth : 0;
 }
 
 uint32_t GdiPlusFormatCode(int32_t format) {
-    const FormatRow* row = FindFormat(format);
+    const GdiPlusFormatRow* row = FindFormat(format);
     return row ? row->code : 0;
 }
 

@@ -531,11 +531,27 @@ void WinPIPixmap::Draw(PIPixmap* source, const PixelRect& target, const PixelRec
         DIBHeaderSize(from->header_) + DIBPaletteBytes(from->header_), kDIBHeaderStoreBytes);
     uint8_t sourceHeader[kDIBHeaderStoreBytes];
     std::memcpy(sourceHeader, from->header_, headerBytes);
-    uint32_t rop = MapRasterOp(code);
     if (!sameSize && sameDepth && wholeSource && wholeTarget) {
-        // A whole-picture resize: a plain copy in the picture's own orientation.
-        rop = gdi::kSrcCopy;
-    } else if (code == 9) {
+        // A whole-picture resize is resampled with high-quality bicubic interpolation through a
+        // temporary GDI+ copy of the source, in the picture's own orientation; the raster-operation
+        // code does not apply. Indexed pictures are resampled in colour and each result is mapped
+        // to the nearest entry of this section's colour table.
+        std::unique_ptr<gdiplus::Bitmap> bitmap = gdiplus::Bitmap::FromGdiDib(sourceHeader, from->bits_);
+        if (!bitmap) ThrowKVErr(kErrOutOfMemory);
+        ScopedDc dc(dc_, section_);
+        std::unique_ptr<gdiplus::Graphics> graphics = gdiplus::Graphics::FromHDC(dc.Get());
+        if (!graphics) ThrowKVErr(kErrOutOfMemory);
+        graphics->SetInterpolationMode(gdiplus::InterpolationModeHighQualityBicubic);
+        // A section layout the graphics cannot draw into (unusual bit-field masks) would leave the
+        // picture untouched: that is raised, with the graphics' status, rather than passed over.
+        const gdiplus::Status status = graphics->DrawImage(
+            bitmap.get(), gdiplus::Rect{target.left, target.top, target.width, target.height},
+            sourceRect.left, sourceRect.top, sourceRect.width, sourceRect.height, gdiplus::UnitPixel);
+        if (status != gdiplus::Ok) ThrowKVErr(status);
+        return;
+    }
+    const uint32_t rop = MapRasterOp(code);
+    if (code == 9) {
         gdi::BitmapInfoHeader h = LoadHeader(sourceHeader);
         h.height = -h.height;
         StoreHeader(sourceHeader, h);

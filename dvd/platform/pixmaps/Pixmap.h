@@ -179,9 +179,12 @@ public:
     uint8_t FindNearestPaletteIndex(uint8_t red, uint8_t green, uint8_t blue) override;
     // The source must be a WinPIPixmap (KV_X 'KVer' 1 otherwise); an empty source or an empty
     // target draws nothing. Rectangles are clipped by the raster; the source rectangle's y counts
-    // from the source's first row in memory. A WinGDIPIPixmap source is drawn with GDI+ instead:
-    // its rectangle counts rows from the top of its picture, the code is not used, and a
-    // whole-picture resize is resampled with high-quality bicubic interpolation.
+    // from the source's first row in memory. A whole-picture resize (same depth, the whole source
+    // into the whole target at another size) is resampled with high-quality bicubic interpolation,
+    // upright and without the code, indexed results taking the nearest colour of this palette; a
+    // section layout that cannot be resampled into (32-bit bit fields, unusual 16-bit masks) gives
+    // KV_X 'KVer' 8. A WinGDIPIPixmap source is drawn with GDI+ instead: its rectangle counts rows
+    // from the top of its picture and the code is not used.
     void Draw(PIPixmap* source, const PixelRect& target, const PixelRect& sourceRect, int32_t code) override;
     bool LoadBMP(const char* path) override;
     bool SaveBMP(const char* path) override;

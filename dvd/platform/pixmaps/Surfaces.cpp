@@ -25,10 +25,6 @@ struct FormatRow {
     const dshow::Guid* subtype;
 };
 
-constexpr uint32_t Code(const char (&code)[5]) noexcept {
-    return FourCharCode(code);
-}
-
 constexpr FormatRow kFormats[] = {
     // word, pixel-format code, GDI+ format, media subtype
     {SurfaceFormat::Indexed1, 1, gdiplus::PixelFormat1bppIndexed, &dshow::kSubtypeRGB1},
@@ -36,20 +32,20 @@ constexpr FormatRow kFormats[] = {
     {SurfaceFormat::Indexed4, 4, gdiplus::PixelFormat4bppIndexed, &dshow::kSubtypeRGB4},
     {SurfaceFormat::Indexed8, 8, gdiplus::PixelFormat8bppIndexed, &dshow::kSubtypeRGB8},
     {SurfaceFormat::Rgb16, 16, 0, nullptr},
-    {SurfaceFormat::Rgb555, Code("L555"), gdiplus::PixelFormat16bppRGB555, &dshow::kSubtypeRGB555},
-    {SurfaceFormat::Argb1555, Code("5551"), gdiplus::PixelFormat16bppARGB1555, nullptr},
-    {SurfaceFormat::Rgb16B565, Code("B565"), 0, nullptr},
-    {SurfaceFormat::Rgb565, Code("L565"), gdiplus::PixelFormat16bppRGB565, &dshow::kSubtypeRGB565},
+    {SurfaceFormat::Rgb555, FourCharCode("L555"), gdiplus::PixelFormat16bppRGB555, &dshow::kSubtypeRGB555},
+    {SurfaceFormat::Argb1555, FourCharCode("5551"), gdiplus::PixelFormat16bppARGB1555, nullptr},
+    {SurfaceFormat::Rgb16B565, FourCharCode("B565"), 0, nullptr},
+    {SurfaceFormat::Rgb565, FourCharCode("L565"), gdiplus::PixelFormat16bppRGB565, &dshow::kSubtypeRGB565},
     {SurfaceFormat::Rgb24, 24, 0, nullptr},
-    {SurfaceFormat::Bgr24, Code("24BG"), gdiplus::PixelFormat24bppRGB, &dshow::kSubtypeRGB24},
+    {SurfaceFormat::Bgr24, FourCharCode("24BG"), gdiplus::PixelFormat24bppRGB, &dshow::kSubtypeRGB24},
     {SurfaceFormat::Rgb32, 32, 0, nullptr},
-    {SurfaceFormat::Bgra32, Code("BGRA"), gdiplus::PixelFormat32bppARGB, &dshow::kSubtypeARGB32},
+    {SurfaceFormat::Bgra32, FourCharCode("BGRA"), gdiplus::PixelFormat32bppARGB, &dshow::kSubtypeARGB32},
     {SurfaceFormat::Bgrx32, 0, gdiplus::PixelFormat32bppRGB, &dshow::kSubtypeRGB32},
-    {SurfaceFormat::Abgr32, Code("ABGR"), 0, nullptr},
-    {SurfaceFormat::Rgba32, Code("RGBA"), 0, nullptr},
-    {SurfaceFormat::Yuyv, Code("yuvs"), 0, &dshow::kSubtypeYUY2},
-    {SurfaceFormat::YuvUnsigned, Code("yuvu"), 0, nullptr},
-    {SurfaceFormat::Uyvy, Code("UYVY"), 0, &dshow::kSubtypeUYVY},
+    {SurfaceFormat::Abgr32, FourCharCode("ABGR"), 0, nullptr},
+    {SurfaceFormat::Rgba32, FourCharCode("RGBA"), 0, nullptr},
+    {SurfaceFormat::Yuyv, FourCharCode("yuvs"), 0, &dshow::kSubtypeYUY2},
+    {SurfaceFormat::YuvUnsigned, FourCharCode("yuvu"), 0, nullptr},
+    {SurfaceFormat::Uyvy, FourCharCode("UYVY"), 0, &dshow::kSubtypeUYVY},
 };
 
 const FormatRow* FindFormat(SurfaceFormat format) noexcept {

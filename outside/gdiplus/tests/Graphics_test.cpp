@@ -359,6 +359,48 @@ TEST(GraphicsTest, SmoothModesBlendBetweenPixels) {
     for (size_t i = 1; i < blue.size(); ++i) EXPECT_GE(blue[i], blue[i - 1]);
 }
 
+TEST(GraphicsTest, BicubicIsCubicConvolutionWithAHalf) {
+    // Doubled, target pixel i is centred on source position i/2 - 1/4: the four nearest source
+    // pixels weigh 111, 29, -9, -3 (or -3, 29, 111, -9) in 128ths, and the end pixels repeat. A
+    // rise of 128 from 64 thus comes out as 64 plus the weights falling past the step.
+    const std::vector<ARGB> step{64, 64, 192, 192};
+    const std::vector<ARGB> doubled{64, 61, 55, 90, 166, 201, 195, 192};
+    auto colour = Bitmap::Create(4, 1, PixelFormat24bppRGB);
+    // The same picture as indexes into a grey table.
+    auto indexed = Bitmap::Create(4, 1, PixelFormat8bppIndexed);
+    std::vector<ARGB> greys;
+    for (uint32_t i = 0; i < 256; ++i) greys.push_back(0xFF000000u | i * 0x010101u);
+    ASSERT_EQ(indexed->SetPalette(greys.data(), 256), Ok);
+    for (int32_t x = 0; x < 4; ++x) {
+        colour->SetPixel(x, 0, 0xFF000000u | step[size_t(x)] * 0x010101u);
+        indexed->SetPixel(x, 0, 0xFF000000u | step[size_t(x)] * 0x010101u);
+    }
+    struct Row {
+        InterpolationMode mode;
+        Bitmap* source;
+        PixelFormat target;
+    };
+    const Row rows[] = {
+        {InterpolationModeBicubic, colour.get(), PixelFormat24bppRGB},
+        {InterpolationModeHighQualityBicubic, colour.get(), PixelFormat24bppRGB},
+        {InterpolationModeHighQualityBicubic, indexed.get(), PixelFormat24bppRGB},
+        // An indexed target with the grey table takes the grey of each result exactly.
+        {InterpolationModeHighQualityBicubic, indexed.get(), PixelFormat8bppIndexed},
+    };
+    for (const Row& row : rows) {
+        auto target = Bitmap::Create(8, 2, row.target);
+        if (IsIndexedPixelFormat(row.target)) {
+            ASSERT_EQ(target->SetPalette(greys.data(), 256), Ok);
+        }
+        auto graphics = Graphics::FromImage(target.get());
+        graphics->SetInterpolationMode(row.mode);
+        ASSERT_EQ(graphics->DrawImage(row.source, Rect{0, 0, 8, 2}, 0, 0, 4, 1, UnitPixel), Ok);
+        std::vector<ARGB> expected = doubled;
+        expected.insert(expected.end(), doubled.begin(), doubled.end()); // one source row: both alike
+        EXPECT_EQ(Pixels(*target), expected) << "mode " << row.mode << ", format " << row.target;
+    }
+}
+
 TEST(GraphicsTest, SourceOffThePictureIsNotDrawn) {
     auto source = Numbered();
     Canvas canvas = WhiteCanvas(4, 2);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -289,25 +290,84 @@ TEST(PixmapDrawTest, ConvertsToTheTargetPalette) {
     EXPECT_EQ(target.GetPixelIndex(0, 1), 2);
 }
 
-TEST(PixmapDrawTest, WholePictureResizeTakesNearestPixels) {
-    WinPIPixmap source(2, 1, 8);
-    SetRow(source, 0, {5, 6});
-    const std::unique_ptr<PIPixmap> copy = source.CreateScaledCopy(4, 2, 8);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetWidth(), 4);
-    for (uint16_t row = 0; row < 2; ++row) {
-        const uint8_t* p = copy->GetRowPointer(row);
-        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{5, 5, 6, 6})) << row;
+// A whole-picture resize is resampled with cubic convolution (a = -1/2). Doubled, target pixel i
+// is centred on source position i/2 - 1/4, so the four nearest source pixels weigh 111, 29, -9, -3
+// (or -3, 29, 111, -9) in 128ths; pixels beyond either end repeat the end pixel. A step from 64 up
+// to 192 (a rise of 128) thus comes out as 64 plus the weights falling past the step: 0, -3, -9,
+// 29 - 3, 111 - 9, 111 + 29 - 3, 29 + 111 - 9, 128: an undershoot before the edge and an overshoot
+// after it.
+constexpr uint8_t kStepUp[4] = {64, 64, 192, 192};
+constexpr uint8_t kStepUpDoubled[8] = {64, 61, 55, 90, 166, 201, 195, 192};
+
+TEST(PixmapDrawTest, WholePictureResizeIsBicubic) {
+    // 24 bits, across: blue steps up, green is flat, red steps down (the mirror image: 256 - blue).
+    WinPIPixmap across(4, 1, 24);
+    for (int32_t column = 0; column < 4; ++column) {
+        uint8_t* pixel = across.GetRowPointer(0) + 3 * column;
+        pixel[0] = kStepUp[column];
+        pixel[1] = 100;
+        pixel[2] = uint8_t(256 - kStepUp[column]);
     }
-    // The resize copies even with drawing code 9: a whole-picture resize keeps the orientation.
-    WinPIPixmap tall(1, 2, 24);
-    FillTwoRows(tall);
-    WinPIPixmap wide(2, 2, 24);
-    wide.Draw(&tall, PixelRect{0, 0, 2, 2}, PixelRect{0, 0, 1, 2}, 9);
-    EXPECT_EQ(wide.GetRowPointer(0)[2], 10);
-    WinPIPixmap made(&source, 4, 1);
-    EXPECT_EQ(made.GetDepth(), 8);
-    EXPECT_EQ(made.GetRowPointer(0)[3], 6);
+    const std::unique_ptr<PIPixmap> copy = across.CreateScaledCopy(8, 2, 24);
+    ASSERT_NE(copy, nullptr);
+    WinPIPixmap made(&across, 8, 2);
+    for (PIPixmap* resized : {copy.get(), static_cast<PIPixmap*>(&made)}) {
+        for (uint16_t row = 0; row < 2; ++row) {
+            const uint8_t* p = resized->GetRowPointer(row);
+            for (int32_t column = 0; column < 8; ++column) {
+                EXPECT_EQ(p[3 * column], kStepUpDoubled[column]) << row << ", " << column;
+                EXPECT_EQ(p[3 * column + 1], 100) << row << ", " << column;
+                EXPECT_EQ(p[3 * column + 2], 256 - kStepUpDoubled[column]) << row << ", " << column;
+            }
+        }
+    }
+    // Down a bottom-up column, drawn with code 9: the resize keeps the picture upright. Picture
+    // row r is memory row height - 1 - r.
+    WinPIPixmap down(1, 4, 24);
+    for (uint16_t row = 0; row < 4; ++row) SetRow(down, uint16_t(3 - row), {kStepUp[row], 0, 0});
+    WinPIPixmap tall(1, 8, 24);
+    tall.Draw(&down, PixelRect{0, 0, 1, 8}, PixelRect{0, 0, 1, 4}, 9);
+    for (uint16_t row = 0; row < 8; ++row)
+        EXPECT_EQ(tall.GetRowPointer(uint16_t(7 - row))[0], kStepUpDoubled[row]) << row;
+}
+
+TEST(PixmapDrawTest, WholePictureResizeOfIndexesTakesTheNearestTableColour) {
+    // 8 bits: the source's indexes name grey levels of its table; the result is resampled in
+    // colour and each pixel takes the nearest colour of the target's own table.
+    WinPIPixmap source(4, 1, 8);
+    for (uint32_t i = 0; i < 256; ++i) source.SetPaletteEntry(i, uint8_t(i), uint8_t(i), uint8_t(i));
+    SetRow(source, 0, {kStepUp[0], kStepUp[1], kStepUp[2], kStepUp[3]});
+
+    WinPIPixmap greys(8, 1, 8);
+    for (uint32_t i = 0; i < 256; ++i) greys.SetPaletteEntry(i, uint8_t(i), uint8_t(i), uint8_t(i));
+    greys.Draw(&source, PixelRect{0, 0, 8, 1}, PixelRect{0, 0, 4, 1}, 0);
+    const uint8_t* p = greys.GetRowPointer(0);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 8), std::vector<uint8_t>(kStepUpDoubled, kStepUpDoubled + 8));
+
+    // Black (entry 0 and every unset entry), grey 120 and white: 55 lies nearer black than grey,
+    // 166 nearer grey than white, 192 and up nearer white.
+    WinPIPixmap coarse(8, 1, 8);
+    coarse.SetPaletteEntry(1, 120, 120, 120);
+    coarse.SetPaletteEntry(2, 255, 255, 255);
+    coarse.Draw(&source, PixelRect{0, 0, 8, 1}, PixelRect{0, 0, 4, 1}, 0);
+    p = coarse.GetRowPointer(0);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 8), (std::vector<uint8_t>{1, 1, 0, 1, 1, 2, 2, 2}));
+}
+
+TEST(PixmapDrawTest, WholePictureResizeIntoAnUndrawableLayoutIsAnError) {
+    // 32 bits with bit-field masks (10 bits per channel): the resampling cannot write such a section,
+    // and says so (status 8, wrong state) instead of leaving the picture as it was.
+    gdi::BitmapInfoHeader h;
+    InitBitmapInfoHeader(&h, 2, 1, 32);
+    h.compression = gdi::kBiBitFields;
+    std::vector<uint8_t> header(40 + 12);
+    std::memcpy(header.data(), &h, sizeof h);
+    const uint32_t masks[3] = {0x3FF00000u, 0x000FFC00u, 0x000003FFu};
+    std::memcpy(header.data() + 40, masks, sizeof masks);
+    WinPIPixmap target(header.data(), nullptr, false);
+    ASSERT_NE(target.GetBits(), nullptr);
+    WinPIPixmap source(1, 1, 32);
+    EXPECT_KV_X(target.Draw(&source, PixelRect{0, 0, 2, 1}, PixelRect{0, 0, 1, 1}, 0), kDomainKV, 8);
 }
 
 TEST(PixmapDrawTest, DrawNeedsADibSource) {
