@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "dvd/files/FileKinds.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
@@ -280,6 +281,11 @@ bool WinFileChooser::OpenFiles(const FileFlavorList& flavors, std::vector<FileSp
 
 bool WinFileChooser::OpenFilesOfFlavor(const FileFlavor& flavor, std::vector<FileSpec>& out, int32_t unused) {
     return OpenFiles(ListOfFlavor(flavor), out, unused);
+}
+
+bool WinFileChooser::OpenFileOfKind(int32_t kind, FileSpec& out) {
+    const FileKind entry = FileKindTable::Get(kind);
+    return OpenFileOfFlavor(FileFlavor(entry.displayText, entry.value, entry.pattern), out, 0);
 }
 
 void WinFileChooser::SetFilterIndex(uint32_t index) {

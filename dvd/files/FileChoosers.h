@@ -90,6 +90,10 @@ public:
     bool OpenFiles(const FileFlavorList& flavors, std::vector<FileSpec>& out, int32_t unused) override;
     bool OpenFilesOfFlavor(const FileFlavor& flavor, std::vector<FileSpec>& out, int32_t unused) override;
 
+    // OpenFileOfFlavor with the flavour of `kind` in the file-kind table: its display text as the
+    // name, its value as the code, its pattern as the second text. A kind without an entry throws
+    // KV_X ('KVer' 1) before any dialog shows.
+    virtual bool OpenFileOfKind(int32_t kind, FileSpec& out);
     // Zero-based index of the filter the dialogs preselect.
     virtual void SetFilterIndex(uint32_t index);
     // Binds `out` to the entry of a full path through the local file-system server. A path that

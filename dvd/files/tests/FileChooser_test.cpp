@@ -1,6 +1,7 @@
 // Tests of the file choosers over the scripted common dialogs and folder browser.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dvd/files/FileChoosers.h"
+#include "dvd/files/FileKinds.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "outside/win32-ui/CurrentDirectory.h"
 #include "outside/win32-ui/FileDialogs.h"
@@ -37,8 +39,10 @@ protected:
             std::ofstream(top_ / "d" / name) << "x";
         }
         ResetScripts();
+        FileKindTable::Clear();
     }
     void TearDown() override {
+        FileKindTable::Clear();
         ResetScripts();
         FileSpecDrive::TearDown();
     }
@@ -141,6 +145,66 @@ TEST_F(FileChooserTest, FlavourWithoutPatternOffersOnlyAllFiles) {
     EXPECT_FALSE(chooser.OpenFilesOfFlavor(FileFlavor("Movies", 0, "*.mpg"), list, 0));
     EXPECT_EQ(LastDialog().filterBytes, "Movies\0*.mpg\0All Files\0*.*\0\0"s);
     EXPECT_EQ(LastDialog().flags, 0x81806u | 512u);
+}
+
+// Notes every flavour the one-flavour open receives, then shows the dialog as usual.
+class FlavorRecorder : public WinFileChooser {
+public:
+    using WinFileChooser::WinFileChooser;
+    bool OpenFileOfFlavor(const FileFlavor& flavor, FileSpec& out, int32_t unused) override {
+        seen.push_back(flavor);
+        return WinFileChooser::OpenFileOfFlavor(flavor, out, unused);
+    }
+    std::vector<FileFlavor> seen;
+};
+
+// A kind's entry becomes the one flavour offered (display text, value, pattern); an entry without
+// a pattern offers only "All Files".
+TEST_F(FileChooserTest, OpenFileOfKindOffersTheKindsEntry) {
+    FileKindTable::Set(3, {"TIFF Images", "*.tif;*.tiff", 0x54494646u});
+    FileKindTable::Set(-2, {"Any Clip", "", 7u});
+    const struct {
+        int32_t kind;
+        const char* chosen; // "" cancels
+        std::string filterBytes;
+        const char* name;
+        uint32_t code;
+        const char* pattern;
+    } rows[] = {
+        {3, "D:\\f\\a", "TIFF Images\0*.tif;*.tiff\0All Files\0*.*\0\0"s, "TIFF Images", 0x54494646u,
+         "*.tif;*.tiff"},
+        {3, "", "TIFF Images\0*.tif;*.tiff\0All Files\0*.*\0\0"s, "TIFF Images", 0x54494646u, "*.tif;*.tiff"},
+        {-2, "D:\\work\\clip.mpg", "All Files\0*.*\0\0"s, "Any Clip", 7u, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.kind << " " << row.chosen);
+        FlavorRecorder chooser("Open", nullptr);
+        const bool choose = row.chosen[0] != '\0';
+        if (choose) win32::QueueFileDialogAnswer(FileDialogAnswer::ChooseFile(row.chosen));
+        FileSpec out("D:\\f\\c");
+        EXPECT_EQ(chooser.OpenFileOfKind(row.kind, out), choose);
+        EXPECT_EQ(out.GetPath(), choose ? row.chosen : "D:\\f\\c");
+        ASSERT_EQ(chooser.seen.size(), 1u);
+        EXPECT_EQ(chooser.seen[0].GetName(), row.name);
+        EXPECT_EQ(chooser.seen[0].GetCode(), row.code);
+        EXPECT_EQ(chooser.seen[0].GetSecondText(), row.pattern);
+        const win32::FileDialogCall call = LastDialog();
+        EXPECT_EQ(call.filterBytes, row.filterBytes);
+        EXPECT_EQ(call.flags, 0x81806u);
+    }
+}
+
+TEST_F(FileChooserTest, OpenFileOfKindWithoutEntryThrowsBeforeAnyDialog) {
+    FileKindTable::Set(3, {"TIFF Images", "*.tif;*.tiff", 1u});
+    WinFileChooser chooser("Open", nullptr);
+    FileSpec out;
+    for (int32_t kind : {0, 2, 4, -1, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(RaisedBy([&] { chooser.OpenFileOfKind(kind, out); }), "KV_X KVer 1") << kind;
+    }
+    FileKindTable::Clear();
+    EXPECT_EQ(RaisedBy([&] { chooser.OpenFileOfKind(3, out); }), "KV_X KVer 1");
+    EXPECT_TRUE(win32::FileDialogCalls().empty());
+    EXPECT_FALSE(out.IsSet());
 }
 
 TEST_F(FileChooserTest, SaveDialogHasNoAllFilesAndAcceptsANewName) {

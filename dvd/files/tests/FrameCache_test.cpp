@@ -1,10 +1,13 @@
-// Tests of the frame cache: names, use order, loading, trimming, unsafe project values and the thread.
+// Tests of the frame cache: names, use order, trimming, current files, folder errors, odd values, the thread.
 #include "dvd/files/FrameCache.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -16,6 +19,7 @@
 namespace {
 
 namespace CK = TesmarCacheBase::TesmarCacheKeys;
+namespace NK = TesmarCacheBase::NameListKeys;
 
 CacheData Block(uint32_t size, uint8_t fill) {
     auto* block = new CacheBlock();
@@ -50,6 +54,32 @@ protected:
     uint32_t U(const AVTreeKey& key) { return StdFieldEditor<uint32_t>(cache_, key).Get(); }
     void SetU(const AVTreeKey& key, uint32_t v) { StdFieldEditor<uint32_t>(cache_, key).Set(v); }
     std::filesystem::path DataHost() { return Host() / "cache" / "CacheDataFiles"; }
+    // The whole lines of `out` that begin with `start`, each with its line end.
+    static std::string Lines(const std::string& out, const std::string& start) {
+        std::string found;
+        for (size_t at = 0; at < out.size();) {
+            size_t end = out.find('\n', at);
+            end = end == std::string::npos ? out.size() : end + 1;
+            if (out.compare(at, start.size(), start) == 0) found += out.substr(at, end - at);
+            at = end;
+        }
+        return found;
+    }
+    // An element as a project file brings it: "NameList" element and its use-list entry.
+    AVTree* AddStoredElement(const std::string& name, uint32_t stamp, uint32_t size) {
+        AVTree* names = AVTreeBase::GetChildTree(*node_->AsMultiNode(), InternName("elName"), nullptr);
+        AVTree* uses = AVTreeBase::GetChildTree(*node_->AsMultiNode(), InternName("elLRU"), nullptr);
+        AVTree* element = names->NewChildTree(name.c_str());
+        TesmarCacheEditor view(EditorLocator{element, nullptr, AVUndoAccessor(), nullptr});
+        StdFieldEditor<std::string>(view, NK::Name).Set(name);
+        StdFieldEditor<uint32_t>(view, NK::LRU).Set(stamp);
+        StdFieldEditor<uint32_t>(view, NK::Size).Set(size);
+        AVTree* entry = uses->NewChildTree(TesmarCacheEditor::LRUKey(stamp).c_str());
+        TesmarCacheEditor entryView(EditorLocator{entry, nullptr, AVUndoAccessor(), nullptr});
+        StdFieldEditor<std::string>(entryView, TesmarCacheBase::LRUListKeys::Name).Set(name);
+        StdFieldEditor<uint32_t>(entryView, TesmarCacheBase::LRUListKeys::LRU).Set(stamp);
+        return element;
+    }
 
     NodePtr node_;
     TesmarCacheEditor cache_;
@@ -151,6 +181,215 @@ TEST_F(FrameCacheTest, ThreadStartsAndIsKilledAndRestarted) {
     EXPECT_NE(out.find("TesmarCacheThread <- Start\n"), std::string::npos);
     EXPECT_NE(out.find("KillCleanupThread - start\n"), std::string::npos);
     EXPECT_NE(out.find("KillCleanupThread - end\n"), std::string::npos);
+}
+
+// Blocks of `sizes` added oldest first, then the first one read again (it becomes the newest)
+// when `touchFirst`; the memory total is then the sum of the sizes. Released blocks are written to
+// their files: a file exists exactly for a block no longer held in memory.
+TEST_F(FrameCacheTest, MemoryPhaseReleasesOldestFirstDownToMinRamSize) {
+    const struct {
+        uint32_t minRam;
+        bool touchFirst;
+        const char* released; // one mark per block in the order added: R released, M kept
+        const char* out;
+    } rows[] = {
+        {1000, false, "MMMM", ""}, // at the minimum already: no pass, no message
+        {999, false, "RMMM", "Deleting 1 elements from Ram 0 elements from Disk\n"},
+        {500, false, "RRRM", "Deleting 3 elements from Ram 0 elements from Disk\n"},
+        {0, false, "RRRR", "Deleting 4 elements from Ram 0 elements from Disk\n"},
+        {999, true, "MRMM", "Deleting 1 elements from Ram 0 elements from Disk\n"},
+        {600, true, "MRRM", "Deleting 2 elements from Ram 0 elements from Disk\n"},
+    };
+    const uint32_t sizes[] = {100, 200, 300, 400};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "min " << row.minRam << (row.touchFirst ? " touched" : ""));
+        cache_.Clear();
+        SetU(CK::MinDiskSize, 1000000);
+        SetU(CK::MinRamSize, row.minRam);
+        std::string names[4];
+        for (int i = 0; i < 4; ++i) cache_.Add(names[i], Block(sizes[i], static_cast<uint8_t>(i + 1)));
+        if (row.touchFirst) {
+            EXPECT_TRUE(cache_.Contains(names[0]));
+        }
+        testing::internal::CaptureStdout();
+        cache_.CleanUpPass();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.out);
+        uint32_t kept = 0, written = 0;
+        for (int i = 0; i < 4; ++i) {
+            const bool released = row.released[i] == 'R';
+            EXPECT_EQ(std::filesystem::exists(DataHost() / (names[i] + ".bmp")), released) << i;
+            (released ? written : kept) += sizes[i];
+        }
+        EXPECT_EQ(U(CK::TotalRamSize), kept);
+        EXPECT_EQ(U(CK::TotalDiskSize), written);
+    }
+}
+
+// Four flushed blocks of 300 bytes (1200 on disk and in memory): the pass deletes the oldest
+// elements with their files until the disk total is at most "MinDiskSize".
+TEST_F(FrameCacheTest, DiskPhaseDeletesOldestDownToMinDiskSize) {
+    const struct {
+        uint32_t minDisk;
+        uint32_t deleted;
+    } rows[] = {{1200, 0}, {1199, 1}, {900, 1}, {899, 2}, {500, 3}, {0, 4}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "min " << row.minDisk);
+        cache_.Clear();
+        SetU(CK::MinRamSize, 1000000);
+        std::string names[4];
+        for (auto& name : names) cache_.Add(name, Block(300, 7));
+        cache_.Flush();
+        ASSERT_EQ(U(CK::TotalDiskSize), 1200u);
+        SetU(CK::MinDiskSize, row.minDisk);
+        testing::internal::CaptureStdout();
+        cache_.CleanUpPass();
+        const std::string expected =
+            row.deleted == 0
+                ? std::string()
+                : "Deleting 0 elements from Ram " + std::to_string(row.deleted) + " elements from Disk\n";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+        EXPECT_EQ(U(CK::TotalDiskSize), 1200u - 300u * row.deleted);
+        EXPECT_EQ(U(CK::TotalRamSize), 1200u - 300u * row.deleted);
+        EXPECT_EQ(cache_.FindChild("elName").node->ChildCount(), 4u - row.deleted);
+        EXPECT_EQ(cache_.FindChild("elLRU").node->ChildCount(), 4u - row.deleted);
+        for (uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(std::filesystem::exists(DataHost() / (names[i] + ".bmp")), i >= row.deleted) << i;
+        }
+    }
+}
+
+// The file of an element is written once; while its modification date is the stored "ModDate" it
+// is current and neither a later flush nor a release by the pass writes it again. A file whose
+// date changed is stale and is written anew. The file's bytes are replaced behind the cache's back
+// (its date restored) so that a rewrite shows.
+TEST_F(FrameCacheTest, CurrentFileIsNotWrittenAgain) {
+    const struct {
+        bool release; // written by the pass's release, else by Flush
+        bool stale;   // the file's date moved away from "ModDate"
+    } rows[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << (row.release ? "release" : "flush") << (row.stale ? " stale" : ""));
+        cache_.Clear();
+        SetU(CK::MinDiskSize, 1000000);
+        SetU(CK::MinRamSize, 1000000);
+        std::string a, b;
+        cache_.Add(a, Block(100, 'a'));
+        cache_.Add(b, Block(100, 'b'));
+        cache_.Flush();
+        ASSERT_EQ(U(CK::TotalDiskSize), 200u);
+        const auto file = DataHost() / (a + ".bmp");
+        ASSERT_EQ(std::filesystem::file_size(file), 100u);
+        auto date = std::filesystem::last_write_time(file);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(100, 'Z');
+        if (row.stale) date -= std::chrono::hours(1);
+        std::filesystem::last_write_time(file, date);
+
+        testing::internal::CaptureStdout();
+        if (row.release) {
+            SetU(CK::MinRamSize, 100);
+            cache_.CleanUpPass(); // releases a, the oldest
+        } else {
+            EXPECT_TRUE(cache_.Contains(a)); // marks the cache dirty
+            cache_.Flush();
+        }
+        testing::internal::GetCapturedStdout();
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, std::string(100, row.stale ? 'a' : 'Z'));
+        if (!row.stale) {
+            EXPECT_EQ(U(CK::TotalDiskSize), 200u);
+        }
+        EXPECT_EQ(U(CK::TotalRamSize), row.release ? 100u : 200u);
+    }
+}
+
+// A folder error inside Get, Contains or Remove writes one line naming the stored folder path,
+// forgets the folders and answers the empty result; the next access makes the folders again.
+// Clear forgets the data folder, so the next file access looks for it afresh: the cache folder
+// has meanwhile become a file, where the data folder can be neither found nor made.
+TEST_F(FrameCacheTest, FolderErrorWritesItsLineAndTheFoldersAreMadeAgain) {
+    const struct {
+        const char* call;
+        void (*run)(TesmarCacheEditor&, const std::string&);
+    } rows[] = {
+        {"Get",
+         [](TesmarCacheEditor& c, const std::string& n) {
+             CacheData data;
+             c.Get(data, n);
+             EXPECT_EQ(data.Get(), nullptr);
+         }},
+        {"Contains", [](TesmarCacheEditor& c, const std::string& n) { EXPECT_FALSE(c.Contains(n)); }},
+        {"Remove", [](TesmarCacheEditor& c, const std::string& n) { c.Remove(n); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        cache_.Clear();
+        const std::string stored = TesmarCacheEditor::ElementName(1000000000u, 7u);
+        AddStoredElement(stored, 7u, 10u); // its block lives only in its file
+        std::filesystem::remove_all(Host() / "cache");
+        std::ofstream(Host() / "cache") << "not a folder";
+
+        testing::internal::CaptureStdout();
+        row.run(cache_, stored);
+        // Besides the engine's echo of the error itself.
+        EXPECT_EQ(Lines(testing::internal::GetCapturedStdout(), "Error accessing"),
+                  "Error accessing cache file directory: T:\\cache Initializing directory\n");
+
+        std::filesystem::remove(Host() / "cache");
+        std::string name;
+        cache_.Add(name, Block(50, 3));
+        cache_.Flush();
+        EXPECT_TRUE(std::filesystem::exists(DataHost() / (name + ".bmp")));
+    }
+}
+
+// Element values from a project file claiming 2 GiB - 1 and 4 GiB - 1 bytes, with a short file or
+// none: Get reads nothing, drops the element and its file, and the totals stop at 0.
+TEST_F(FrameCacheTest, HugeSizeOfAStoredElementAllocatesNothing) {
+    const struct {
+        uint32_t size;
+        bool file;
+        uint32_t diskAfter; // of 500
+    } rows[] = {{0x7FFFFFFFu, true, 0}, {0xFFFFFFFFu, true, 0}, {0xFFFFFFFFu, false, 500}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.size << (row.file ? " file" : ""));
+        cache_.Clear();
+        const std::string name = TesmarCacheEditor::ElementName(1000000000u, 99u);
+        const std::string key = TesmarCacheEditor::LRUKey(99u);
+        AddStoredElement(name, 99u, row.size);
+        std::filesystem::create_directories(DataHost());
+        if (row.file) std::ofstream(DataHost() / (name + ".bmp"), std::ios::binary) << std::string(16, 'x');
+        SetU(CK::TotalDiskSize, 500);
+
+        CacheData data;
+        cache_.Get(data, name);
+        EXPECT_EQ(data.Get(), nullptr);
+        EXPECT_FALSE(cache_.FindChild("elName").node->Find(name.c_str()).IsValid());
+        EXPECT_FALSE(cache_.FindChild("elLRU").node->Find(key.c_str()).IsValid());
+        EXPECT_FALSE(std::filesystem::exists(DataHost() / (name + ".bmp")));
+        EXPECT_EQ(U(CK::TotalDiskSize), row.diskAfter);
+        EXPECT_EQ(U(CK::TotalRamSize), 0u);
+    }
+}
+
+// Sums of such sizes are taken in 64 bits and held at the 32-bit maximum; subtractions stop at 0.
+TEST_F(FrameCacheTest, HugeSizesInMemoryAreSummedWithoutWrapping) {
+    const std::string big = TesmarCacheEditor::ElementName(1000000000u, 1u);
+    const std::string bigger = TesmarCacheEditor::ElementName(1000000000u, 2u);
+    for (AVTree* element :
+         {AddStoredElement(big, 1u, 0x7FFFFFFFu), AddStoredElement(bigger, 2u, 0xFFFFFFFFu)}) {
+        auto* held = new TesmarCacheBase::InternalClientCache();
+        held->data = Block(8, 0); // only the count matters here; the bytes are never read
+        TesmarCacheEditor(EditorLocator{element, nullptr, AVUndoAccessor(), nullptr}).SetCache(held);
+    }
+    cache_.Recount();
+    EXPECT_EQ(U(CK::TotalRamSize), 0xFFFFFFFFu); // 0x7FFFFFFE when summed in 32 bits
+    EXPECT_EQ(U(CK::TotalDiskSize), 0u);
+    cache_.Remove(bigger);
+    EXPECT_EQ(U(CK::TotalRamSize), 0u);
+    cache_.Remove(big);
+    EXPECT_EQ(U(CK::TotalRamSize), 0u); // 0x80000001 when wrapping
 }
 
 TEST_F(FrameCacheTest, AddOnAnUninitialisedCacheGivesNoName) {
