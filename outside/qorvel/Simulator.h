@@ -1,0 +1,164 @@
+// The simulated drives of the recording library: host adapters with MMC recorders and SCSI tape drives
+// that answer the request blocks the engine sends, keep written blocks in files, report failures with
+// sense data, and log every command for tests. Process-wide; tests call Reset between cases.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qorvel {
+
+// When an executed block completes.
+enum class Completion {
+    Immediate, // status filled and the event set before the pass-through returns
+    Threaded,  // pass-through answers pending; the simulator's own thread completes it a little later
+    Never,     // stays pending until aborted
+};
+
+// One simulated host adapter.
+struct AdapterConfig {
+    std::string identifier = "Ostrel SimBus"; // up to 16 characters, the adapter identifier text
+    uint8_t maxTargets = 8;                   // 0 is answered as it stands
+    uint32_t maxTransfer = 0x20000;           // bytes; larger transfers end with request status E6
+};
+
+// What the recording library's device list says of a device.
+struct DeviceInfoValues {
+    int32_t flags = 0x7;       // lFlags
+    int32_t speedWrite = 0x1C; // lSpeedWrite
+};
+
+// A failure to answer instead of executing a command, taken from the device's queue in order.
+struct Fault {
+    int16_t opcode = -1;          // CDB byte 0 it applies to; -1 any
+    int32_t times = 1;            // how many matching commands it answers
+    uint8_t requestStatus = 0x04; // kSsErr unless set
+    uint8_t adapterStatus = 0x00;
+    uint8_t targetStatus = 0x02; // CHECK CONDITION
+    // Fixed-format sense (valid bit set) when targetStatus is CHECK CONDITION.
+    uint8_t senseKey = 0;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+    bool ili = false;
+    bool filemark = false;
+    bool endOfMedium = false;
+    int32_t information = 0; // sense bytes 3-6, big-endian, signed
+    bool execute = false;    // also run the command (data moves) before answering the fault
+};
+
+// One command as the simulator saw it.
+struct LoggedCommand {
+    uint8_t adapter = 0;
+    uint8_t target = 0;
+    std::vector<uint8_t> cdb;     // cdbLength bytes
+    std::vector<uint8_t> dataOut; // the data-out block, empty for other directions
+    uint32_t bufferLength = 0;
+    uint8_t flags = 0;
+};
+
+struct RecorderConfig {
+    std::string vendor = "SIMCORP";      // inquiry bytes 8-15, space padded
+    std::string product = "SIMWRITER 1"; // inquiry bytes 16-31
+    std::string revision = "1.00";       // inquiry bytes 32-35
+    std::string imagePath;               // sparse backing file of the medium; created when missing
+    uint32_t blockLength = 2048;
+    uint32_t capacityBlocks = 2295104; // readable/writable LBAs 0 .. capacityBlocks - 1
+    uint16_t currentProfile = 0x0011;  // GET CONFIGURATION header bytes 6-7
+    std::vector<uint16_t> profiles = {0x0011, 0x0014, 0x0010}; // feature 0000 descriptors
+    std::vector<uint16_t> currentProfiles = {0x0011};          // descriptors flagged current
+    // Vendor feature FFDE: present when either list is not empty; entries are kilobytes per second.
+    std::vector<uint16_t> wrenmoorList1;
+    std::vector<uint16_t> wrenmoorList2;
+    // Write speeds (kB/s) a SET CD SPEED snaps down to; the current speed page reports the result.
+    std::vector<uint16_t> writeSpeeds = {1385, 2770, 5540, 11080};
+    uint8_t capabilitiesPageLength = 0x20; // page 2A byte 1: > 24 puts the current speed at 28-29
+                                           // (use >= 0x1C), else at 20-21 (use 0x12 .. 0x18)
+    uint8_t discStatus = 0;                // READ DISC INFORMATION byte 2 & 3
+    uint8_t leadOutMinutes = 79, leadOutSeconds = 59, leadOutFrames = 74;
+    uint32_t writePerformance = 11080; // GET PERFORMANCE descriptor bytes 12-15
+    std::vector<uint32_t> formatCapacities = {2295104};
+    int32_t immediatePolls = 2; // TEST UNIT READYs answering 02/04/xx after an immediate op
+    bool answersMmc = true;     // GET CONFIGURATION works at all
+    // Raw bytes appended after the built feature descriptors of GET CONFIGURATION (return types 0
+    // and 1), counted in the header's data length: duplicate or overrunning descriptors for tests.
+    std::vector<uint8_t> extraFeatureBytes;
+    DeviceInfoValues info;
+};
+
+struct TapeConfig {
+    std::string vendor = "SIMTAPE";
+    std::string product = "SIMTAPE 1";
+    std::string revision = "1.00";
+    std::string imagePath; // file holding records and filemarks
+    bool compressionCapable = true;
+    uint32_t blockLength = 0; // 0 variable mode
+    DeviceInfoValues info;
+};
+
+// What a test can see of a simulated recorder after the fact.
+struct RecorderState {
+    bool trayOpen = false;
+    bool removalPrevented = false;
+    // The current write parameters page 05 from its page code byte on (byte 2 write type, bit 4 test
+    // write): the drive's defaults until a MODE SELECT(10) replaces them.
+    uint8_t writeParametersPage[80] = {};
+    uint16_t currentWriteSpeed = 0; // kB/s
+    int32_t blocksWritten = 0;      // blocks WRITE(10) put into the image
+    int32_t syncCount = 0;
+    int32_t testBlocksWritten = 0;    // blocks WRITE(10) discarded in test-write mode
+    uint8_t discStatus = 0;           // 0 empty, 1 incomplete, 2 complete
+    uint32_t nextWritableAddress = 0; // one past the highest block written since the last blank
+    int32_t tracksClosed = 0;
+    int32_t sessionsClosed = 0;
+    int32_t formats = 0; // FORMAT UNIT commands accepted
+    int32_t blanks = 0;  // BLANK commands accepted
+};
+
+// What a test can see of a simulated tape drive.
+struct TapeState {
+    bool loaded = true;
+    uint32_t position = 0;    // objects (records and filemarks) before the head
+    uint32_t blockLength = 0; // 0 variable mode
+    bool compressionEnabled = false;
+    std::vector<int32_t> objects; // the tape from its start: record lengths, -1 for a filemark
+};
+
+// Whole-process simulator state. Reset forgets adapters, drives, faults, the log and every switch,
+// and stops the completion thread; blocks still queued for that thread are completed first, blocks
+// that never complete are forgotten without being touched.
+void Reset();
+void SetCompletion(Completion mode);
+// Adds an adapter and answers its index (from 0).
+int AddAdapter(const AdapterConfig& config = {});
+// Adds a drive at (adapter, target) and a device-list entry for it (lParam1 adapter, lParam2 target);
+// answers its device-list index (from 1; index 0 is a placeholder), or -1 when the adapter does not
+// exist or the target already holds a drive.
+int AddRecorder(int adapter, int target, const RecorderConfig& config);
+int AddTape(int adapter, int target, const TapeConfig& config);
+// Adds a device-list entry without a drive behind it.
+int AddListEntry(int adapter, int target, const DeviceInfoValues& values);
+// Queues a fault for the drive at (adapter, target); ignored when there is none or times < 1.
+void QueueFault(int adapter, int target, const Fault& fault);
+// Whether an executed data-in command that delivers fewer bytes than asked reports adapter status 12.
+void SetReportShortDataIn(bool report);
+// At most this many data-out bytes of each command are kept in the log (default: all); long runs set
+// a small limit to keep the log small.
+void SetDataOutLogLimit(uint32_t bytes);
+
+std::vector<LoggedCommand> GetCommandLog();
+void ClearCommandLog();
+// The state of the recorder (tape) at (adapter, target); default values when there is none.
+RecorderState GetRecorderState(int adapter, int target);
+TapeState GetTapeState(int adapter, int target);
+
+// The recording library's side: device list and pass-through.
+int32_t DeviceListCount(); // entries including the placeholder
+bool GetDeviceListEntry(int32_t index, int32_t& adapter, int32_t& target, DeviceInfoValues& values);
+// Runs a request block (SrbHeader first); answers the request status after the call. With
+// Completion::Threaded the block's fields are written by the simulator's thread, which then sets the
+// block's event: the sender decides "pending" from this answer and reads the block only after the
+// event. A null block answers kSsInvalidSrb.
+uint8_t PassThrough(void* block);
+
+} // namespace qorvel
