@@ -11,7 +11,7 @@ extern const com::GUID CLSID_CdxDeviceMgr; // {185636FD-71ED-4AFA-9512-FA64DBB0B
 extern const com::GUID IID_ICdxDeviceMgr;  // {14B3FB63-F161-40AE-B7BF-3F3EF510CBC4}
 extern const com::GUID CLSID_CdxLog;       // {C3148094-A73A-48CA-B4DC-DCFFD707F2E6}
 extern const com::GUID IID_ICdxLog;        // {622C771F-3FC7-46BF-9CEE-AF65C64554CD}
-extern const com::GUID IID_ICdxDeviceInfo; // {C2292592-C9C6-4896-B237-DF0AAAAF61BD}
+extern const com::GUID IID_ICdxDeviceInfo; // {2C17D7BE-013A-4D43-9200-503933B6C249}
 
 // The log object handed to every device-manager call.
 struct ICdxLog : com::IUnknown {

@@ -50,7 +50,7 @@ TEST(RecordingIds, ClassAndInterfaceIdsAreThePublishedOnes) {
     EXPECT_EQ(com::GuidToString(IID_ICdxDeviceMgr), "{14B3FB63-F161-40AE-B7BF-3F3EF510CBC4}");
     EXPECT_EQ(com::GuidToString(CLSID_CdxLog), "{C3148094-A73A-48CA-B4DC-DCFFD707F2E6}");
     EXPECT_EQ(com::GuidToString(IID_ICdxLog), "{622C771F-3FC7-46BF-9CEE-AF65C64554CD}");
-    EXPECT_EQ(com::GuidToString(IID_ICdxDeviceInfo), "{C2292592-C9C6-4896-B237-DF0AAAAF61BD}");
+    EXPECT_EQ(com::GuidToString(IID_ICdxDeviceInfo), "{2C17D7BE-013A-4D43-9200-503933B6C249}");
 }
 
 TEST_F(RecordingModule, ObjectsAnswerTheirInterfacesAndCountReferences) {

@@ -80,6 +80,10 @@ std::FILE* GetDebugLogFile() {
     return g_log.file;
 }
 
+std::FILE* GetOpenDebugLogFile() {
+    return g_log.file;
+}
+
 int32_t LogLine(const char* text) {
     std::FILE* file = GetDebugLogFile();
     if (file == nullptr) return 0;

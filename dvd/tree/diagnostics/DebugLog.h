@@ -30,6 +30,9 @@ public:
 // When a log is open: writes the line prefix "DD/hh:mm:ss.mmm: " (UTC) and answers the file for
 // the caller to print the rest of the line, who then calls LogMarkEnd. Null when no log is open.
 std::FILE* GetDebugLogFile();
+// The open log file as it stands, without a line prefix, for a caller that goes on with text it
+// began earlier; null when no log is open.
+std::FILE* GetOpenDebugLogFile();
 // Prefix, text and a line end, then the end mark; 0 when no log is open (1 otherwise).
 int32_t LogLine(const char* text);
 // Writes the end mark after the newest line; 0 when no log is open (1 otherwise).

@@ -113,16 +113,16 @@ int32_t WIN_LOCAL_VOLUME::refresh() {
 int32_t WIN_LOCAL_VOLUME::unmount() {
     if (!IsWindowsNT()) return kFsNoError;
     WinIOCTL control(fVRefNum);
-    (void)control.DismountVolume();
-    (void)control.UnlockVolume();
-    return kFsNoError;
+    // Both requests are always sent; a failure of either reports the error the control stored.
+    const bool dismounted = control.DismountVolume();
+    const bool unlocked = control.UnlockVolume();
+    return dismounted && unlocked ? kFsNoError : control.Error();
 }
 
 int32_t WIN_LOCAL_VOLUME::lockVolume() {
     if (!IsWindowsNT()) return kFsNoError;
     WinIOCTL control(fVRefNum);
-    (void)control.LockVolume();
-    return kFsNoError;
+    return control.LockVolume() ? kFsNoError : control.Error();
 }
 
 int32_t WIN_LOCAL_VOLUME::getName(char* buffer, uint32_t capacity) {

@@ -34,10 +34,12 @@ public:
     int32_t getVolRefNum(int16_t* refNum) override;
     // init again with the stored letter.
     int32_t refresh() override;
-    // On Windows NT: dismounts, then unlocks the drive (WinIOCTL); 0 whatever the controls answer.
-    // Elsewhere nothing. The mounted state is not changed.
+    // On Windows NT: dismounts, then unlocks the drive (WinIOCTL, both always sent); 0 when both
+    // succeeded, else the Windows error the control stored for the failure. Elsewhere nothing (0).
+    // The mounted state is not changed.
     int32_t unmount() override;
-    // On Windows NT: locks the drive (up to 20 tries 500 ms apart); 0 whatever it answers.
+    // On Windows NT: locks the drive (up to 20 tries 500 ms apart); 0 when locked, else the Windows
+    // error of the last attempt. Elsewhere nothing (0).
     int32_t lockVolume() override;
     // The letter and a colon ("C:"), at most capacity - 1 bytes and always terminated (nothing for
     // a null buffer or capacity 0). Not guarded.

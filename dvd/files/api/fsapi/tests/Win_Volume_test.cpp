@@ -10,6 +10,9 @@
 #include "dvd/files/api/fsapi/tests/FsTestObjects.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
+#include "dvd/platform/system/WinIOCTL.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/FileErrors.h"
 
 namespace {
 
@@ -195,13 +198,16 @@ TYPED_TEST(WinVolume, UnmountAndLockControlTheDriveOnlyOnWindowsNT) {
     this->MapExtraDrive('R', removable, "r");
     typename TestFixture::Volume volume('R');
     win32::ClearDeviceControlLog();
-    EXPECT_EQ(volume.unmount(), kFsNoError); // 0 whatever the controls answer
+    const int32_t unmounted = volume.unmount();
     EXPECT_EQ(volume.lockVolume(), kFsNoError);
     const auto calls = win32::GetDeviceControlLog();
     if (TypeParam::kWindows9x) {
+        EXPECT_EQ(unmounted, kFsNoError);
         EXPECT_TRUE(calls.empty());
         return;
     }
+    // The unlock of a volume nobody locked fails, and unmount reports why.
+    EXPECT_EQ(unmounted, static_cast<int32_t>(win32::kErrorNotLocked));
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].controlCode, win32::kFsctlDismountVolume);
     EXPECT_EQ(calls[1].controlCode, win32::kFsctlUnlockVolume);
@@ -212,6 +218,43 @@ TYPED_TEST(WinVolume, UnmountAndLockControlTheDriveOnlyOnWindowsNT) {
     int32_t mounted = 0;
     EXPECT_EQ(volume.isMounted(&mounted), kFsNoError);
     EXPECT_EQ(mounted, 1); // the volume object stays mounted
+}
+
+int g_lockPauses = 0;
+void CountLockPause(uint32_t) {
+    ++g_lockPauses;
+}
+
+TYPED_TEST(WinVolume, FailedDriveControlsReportTheStoredError) {
+    win32::DriveConfig removable = this->Config();
+    removable.driveType = win32::kDriveRemovable;
+    this->MapExtraDrive('R', removable, "r");
+    g_lockPauses = 0;
+    WinIOCTL::SetRetrySleep(&CountLockPause);
+    // A file of the drive kept open holds the volume: the lock gives up after 20 attempts.
+    const win32::Handle held =
+        win32::CreateFileA("R:\\busy", win32::kGenericWrite, 0, nullptr, win32::kCreateNew, 0, nullptr);
+    ASSERT_NE(held, win32::kInvalidHandleValue) << win32::GetLastError();
+    typename TestFixture::Volume volume('R');
+    typename TestFixture::Volume fixed('T'); // not removable: the control opens nothing
+    const int32_t locked = volume.lockVolume();
+    ::testing::internal::CaptureStdout(); // the control says twice that the drive type is wrong
+    const int32_t unmountedFixed = fixed.unmount();
+    const int32_t lockedFixed = fixed.lockVolume();
+    (void)::testing::internal::GetCapturedStdout();
+    win32::CloseHandle(held);
+    WinIOCTL::SetRetrySleep(nullptr);
+    if (TypeParam::kWindows9x) {
+        EXPECT_EQ(locked, kFsNoError);
+        EXPECT_EQ(unmountedFixed, kFsNoError);
+        EXPECT_EQ(lockedFixed, kFsNoError);
+        EXPECT_EQ(g_lockPauses, 0);
+        return;
+    }
+    EXPECT_EQ(locked, static_cast<int32_t>(win32::kErrorAccessDenied));
+    EXPECT_EQ(g_lockPauses, 20);
+    EXPECT_EQ(unmountedFixed, static_cast<int32_t>(win32::kErrorInvalidHandle));
+    EXPECT_EQ(lockedFixed, static_cast<int32_t>(win32::kErrorInvalidHandle));
 }
 
 TYPED_TEST(WinVolume, DumpOfAMountedVolume) {
