@@ -23,7 +23,7 @@ ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300 || fail "
 
 # Threaded code once more under ThreadSanitizer.
 tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_files_tests
-              dvd_vocabulary_tests)
+              dvd_vocabulary_tests outside_qorvel_tests)
 step "configure (tsan)"
 cmake --preset tsan -DCORVANE_EXAMPLES=OFF >/dev/null || fail "configure (tsan)"
 step "build (tsan)"
