@@ -8,7 +8,9 @@ option(CORVANE_EXAMPLES "Build the example programs" ON)
 option(CORVANE_BENCH "Build the benchmark programs" OFF)
 option(CORVANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
-option(CORVANE_UNITY "Unity builds of the subsystem libraries" OFF)
+option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
+# Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
+set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
 set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
 
 find_package(Threads REQUIRED)
@@ -38,6 +40,35 @@ if(CORVANE_TESTS)
   include(GoogleTest)
 endif()
 
+# Folders (from the project root) whose sources stay out of unity files and compile one by one: code
+# still being written, whose file-local names may clash. Drop an entry once its folder builds with
+# CORVANE_UNITY_BATCH_SIZE=0.
+set(CORVANE_UNITY_SKIP outside/gdiplus/ outside/com/ outside/qorvel/ dvd/platform/devices/ recording/)
+
+# Unity build of a target when CORVANE_UNITY is on. The sources of one target then share translation
+# units, so their file-local names (anonymous namespaces, statics, macros) must differ across the target.
+function(corvane_unity target)
+  if(NOT CORVANE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+  # GCC takes the sources a unity file includes for headers and so warns of every class in them that
+  # derives from or holds a type of the file's anonymous namespace (test fixtures, pimpl members).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+    foreach(folder IN LISTS CORVANE_UNITY_SKIP)
+      string(FIND "${path}" "${folder}" at)
+      if(at EQUAL 0)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 function(corvane_library target)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -58,9 +89,7 @@ function(corvane_library target)
   if(ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
   endif()
-  if(CORVANE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
+  corvane_unity(${target})
 endfunction()
 
 function(corvane_tests target)
@@ -79,6 +108,7 @@ function(corvane_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   # Tests find their data beside the sources they test.
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  corvane_unity(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
                        PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
 endfunction()

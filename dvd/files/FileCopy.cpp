@@ -33,7 +33,7 @@ constexpr uintptr_t kChunkAlignment = 64;
 constexpr uint32_t kFallbackBuffer = 1024;
 // Status messages hold at most this many characters of the source path.
 constexpr int32_t kMessageLength = 80;
-constexpr int32_t kListBatch = 64;
+constexpr int32_t kCopyListBatch = 64;
 // Files this long or longer cannot be read whole.
 constexpr uint64_t kLargestWholeFile = uint64_t{1} << 31;
 // File names of versioned copies are cut to this many characters.
@@ -157,7 +157,7 @@ void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffe
     int32_t cursor = 0;
     int32_t count = 0;
     do {
-        count = kListBatch;
+        count = kCopyListBatch;
         source.GetEntries(batch, cursor, count);
         for (const FileSpec& entry : batch) {
             FileSpec child = target.GetChild(entry.GetName());
@@ -168,7 +168,7 @@ void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffe
                 CopyFile(entry, child, buffer, bufferSize, checkSpace, status);
             }
         }
-    } while (count == kListBatch);
+    } while (count == kCopyListBatch);
 }
 
 void CopyFileWithStatus(const FileSpec& source, const FileSpec& destination, TesmarStatus* status) {

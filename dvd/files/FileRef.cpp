@@ -5,6 +5,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/FieldEditor.h"
@@ -16,7 +17,6 @@ namespace EK = FileReference::entryInformationKeys;
 
 namespace {
 constexpr int32_t kUnknownVersion = -19024;
-constexpr int32_t kFileNotFound = -16019;
 constexpr int32_t kNoDiskInDrive = -16073;
 constexpr uint32_t kDomainMFer = 0x4D466572; // 'MFer'
 
@@ -335,10 +335,10 @@ FileSpec& FileRef::Resolve(FileSpec& out, int32_t flags, FileChooser* chooser) {
                 SetModified(false);
             }
         } else if ((flags & kResolveNoThrow) == 0) {
-            ThrowFileErrorForPath(kFileNotFound, GetStoredPath());
+            ThrowFileErrorForPath(kFsFileNotFound, GetStoredPath());
         }
     } else if ((flags & kResolveNoThrow) == 0) {
-        ThrowFileErrorForPath(kFileNotFound, GetStoredPath());
+        ThrowFileErrorForPath(kFsFileNotFound, GetStoredPath());
     }
     out = GetCache().resolvedFile;
     return out;
@@ -383,7 +383,7 @@ bool FileRef::IsRelative() const {
 }
 
 namespace {
-std::string PathOfSpec(const FileSpec& spec) {
+std::string PathTextOfSpec(const FileSpec& spec) {
     if (IsExistingFile(spec)) return spec.GetPath();
     // A set spec that does not exist yet keeps the form it was given.
     if (spec.IsSet() && !spec.Exists()) return spec.GetPath();
@@ -392,7 +392,7 @@ std::string PathOfSpec(const FileSpec& spec) {
 } // namespace
 
 void FileRef::SetFileSpec(const FileSpec& spec) {
-    SetPathText(PathOfSpec(spec));
+    SetPathText(PathTextOfSpec(spec));
 }
 
 void FileRef::SetPathText(const std::string& path) {
@@ -416,7 +416,7 @@ void FileRef::SetFullPathText(const std::string& path) {
 }
 
 void FileRef::SetFullPathFromSpec(const FileSpec& spec) {
-    SetFullPathText(PathOfSpec(spec));
+    SetFullPathText(PathTextOfSpec(spec));
 }
 
 std::string FileRef::GetFullPath() const {

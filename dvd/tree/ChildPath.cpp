@@ -1,6 +1,7 @@
 // Child paths: reaching a nested child by a text of names and indices, and naming a node by its path.
 // Paths look like "Tracks/1/Name", "Tracks[1].Name" or "Tracks.1{Name}".
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/NameChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,18 +19,9 @@ using Iterator = AVTreeBase::ChildIterator;
 // A component (name or index) is cut after this many characters; the rest starts the next component.
 constexpr std::size_t kMaxComponent = 63;
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsNameStart(char c) {
-    return IsLetter(c) || c == '_';
-}
-bool IsNameChar(char c) {
-    return IsNameStart(c) || IsDigit(c);
-}
+using treechars::IsDigit;
+using treechars::IsNameChar;
+using treechars::IsNameStart;
 
 bool IsStorage(const Iterator& item, int32_t storageClass) {
     return item.GetRef().GetStorageClass() == storageClass;

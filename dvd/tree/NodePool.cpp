@@ -212,3 +212,6 @@ void SetNodePoolKeepCount(uint32_t keepCount) noexcept {
 void CreateNodePool() {
     (void)NodePool::Global();
 }
+
+#undef CORVANE_POOL_POISON
+#undef CORVANE_POOL_UNPOISON

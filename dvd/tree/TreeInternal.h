@@ -8,6 +8,16 @@
 
 #include "dvd/tree/AVTree.h"
 
+class EditorBase;
+
+// True for the classes whose nodes hold children: trees and arrays.
+inline bool IsContainerClass(int32_t storageClass) {
+    return storageClass == StorageClass::Tree || storageClass == StorageClass::Array;
+}
+
+// Deletes an editor: the deleter of element-class and schema prototypes.
+void DeleteEditor(EditorBase* editor) noexcept;
+
 // Raises std::runtime_error "Illegal operator (<operation>) on static tree.".
 [[noreturn]] void ThrowStaticTreeError(const char* operation);
 

@@ -3,6 +3,7 @@
 #include "outside/gdi/Gdi.h"
 
 #include "outside/gdi/DibFormat.h"
+#include "outside/gdi/Fail.h"
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 
@@ -144,11 +145,6 @@ uintptr_t Id(const void* handle) {
 }
 HBITMAP BitmapHandle(uintptr_t id) {
     return reinterpret_cast<HBITMAP>(id);
-}
-
-template <typename T> T Fail(uint32_t error, T result) {
-    win32::SetLastError(error);
-    return result;
 }
 
 // Puts the extents in order for the raster: a negative source extent is made positive with its

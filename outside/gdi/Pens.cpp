@@ -2,6 +2,7 @@
 // drawing onto the dc's bitmap.
 #include "outside/gdi/Pens.h"
 
+#include "outside/gdi/Fail.h"
 #include "outside/win32/LastError.h"
 
 #include <algorithm>
@@ -64,11 +65,6 @@ private:
 PenTable& Table() {
     static PenTable table;
     return table;
-}
-
-template <typename T> T Fail(uint32_t error, T result) {
-    win32::SetLastError(error);
-    return result;
 }
 
 // The binary mix of pen and target values: mode - 1 is a truth table indexed by pen bit * 2 +

@@ -18,7 +18,7 @@ struct FileDialogState {
     uint32_t lastError = 0;
 };
 
-FileDialogState& State() {
+FileDialogState& SharedDialogState() {
     static FileDialogState state;
     return state;
 }
@@ -40,7 +40,7 @@ std::string ReadFilter(const char* filter) {
 }
 
 bool RunDialog(OpenFileName* record, bool save) {
-    FileDialogState& state = State();
+    FileDialogState& state = SharedDialogState();
     std::lock_guard<std::mutex> hold(state.lock);
     if (record == nullptr) {
         state.lastError = kCdErrInitialization;
@@ -109,7 +109,7 @@ bool GetSaveFileNameA(OpenFileName* record) {
 }
 
 uint32_t CommDlgExtendedError() {
-    FileDialogState& state = State();
+    FileDialogState& state = SharedDialogState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.lastError;
 }
@@ -151,19 +151,19 @@ FileDialogAnswer FileDialogAnswer::Fail(uint32_t error) {
 }
 
 void QueueFileDialogAnswer(const FileDialogAnswer& answer) {
-    FileDialogState& state = State();
+    FileDialogState& state = SharedDialogState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.answers.push_back(answer);
 }
 
 std::vector<FileDialogCall> FileDialogCalls() {
-    FileDialogState& state = State();
+    FileDialogState& state = SharedDialogState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.calls;
 }
 
 void ResetFileDialogs() {
-    FileDialogState& state = State();
+    FileDialogState& state = SharedDialogState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.answers.clear();
     state.calls.clear();

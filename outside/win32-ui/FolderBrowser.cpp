@@ -25,7 +25,7 @@ struct BrowserState {
     int32_t live = 0;
 };
 
-BrowserState& State() {
+BrowserState& SharedBrowserState() {
     static BrowserState state;
     return state;
 }
@@ -34,7 +34,7 @@ BrowserState& State() {
 
 ItemIdList* SHBrowseForFolderA(const BrowseInfo* info) {
     if (info == nullptr) return nullptr;
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     {
         std::lock_guard<std::mutex> hold(state.lock);
         FolderBrowserCall call;
@@ -80,7 +80,7 @@ bool SHGetPathFromIDListA(const ItemIdList* item, char* path) {
 
 void SHFree(ItemIdList* item) {
     if (item == nullptr) return;
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     {
         std::lock_guard<std::mutex> hold(state.lock);
         --state.live;
@@ -89,7 +89,7 @@ void SHFree(ItemIdList* item) {
 }
 
 intptr_t SendMessageA(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
     if (window != kBrowserWindow || !state.open || state.calls.empty()) return 0;
     if (message == kBffmSetSelectionA && wParam != 0) {
@@ -112,25 +112,25 @@ FolderBrowserAnswer FolderBrowserAnswer::Cancel() {
 }
 
 void QueueFolderBrowserAnswer(const FolderBrowserAnswer& answer) {
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.answers.push_back(answer);
 }
 
 std::vector<FolderBrowserCall> FolderBrowserCalls() {
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.calls;
 }
 
 int32_t LiveItemIdLists() {
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.live;
 }
 
 void ResetFolderBrowser() {
-    BrowserState& state = State();
+    BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.answers.clear();
     state.calls.clear();

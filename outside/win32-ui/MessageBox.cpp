@@ -14,7 +14,7 @@ struct MessageBoxState {
     std::vector<uint32_t> beeps;
 };
 
-MessageBoxState& State() {
+MessageBoxState& SharedMessageBoxState() {
     static MessageBoxState state;
     return state;
 }
@@ -35,7 +35,7 @@ int32_t DeclineAnswer(uint32_t style) {
 } // namespace
 
 int32_t MessageBoxA(Hwnd owner, const char* text, const char* caption, uint32_t style) {
-    MessageBoxState& state = State();
+    MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.calls.push_back({owner, text ? text : "", caption ? caption : "", style});
     if (state.answers.empty()) return DeclineAnswer(style);
@@ -45,32 +45,32 @@ int32_t MessageBoxA(Hwnd owner, const char* text, const char* caption, uint32_t 
 }
 
 bool MessageBeep(uint32_t kind) {
-    MessageBoxState& state = State();
+    MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.beeps.push_back(kind);
     return true;
 }
 
 void QueueMessageBoxAnswer(int32_t answer) {
-    MessageBoxState& state = State();
+    MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.answers.push_back(answer);
 }
 
 std::vector<MessageBoxCall> MessageBoxCalls() {
-    MessageBoxState& state = State();
+    MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.calls;
 }
 
 std::vector<uint32_t> MessageBeeps() {
-    MessageBoxState& state = State();
+    MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.beeps;
 }
 
 void ResetMessageBoxes() {
-    MessageBoxState& state = State();
+    MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.answers.clear();
     state.calls.clear();

@@ -34,7 +34,7 @@ const char* IconvName(uint32_t codePage) {
     return nullptr;
 }
 
-uint32_t Resolve(uint32_t codePage) {
+uint32_t ResolveCodePage(uint32_t codePage) {
     return IsValidCodePage(codePage) ? codePage : gAnsiCodePage.load(std::memory_order_relaxed);
 }
 
@@ -168,7 +168,7 @@ int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t s
     const std::size_t units =
         sourceUnits == -1 ? TerminatedLength(source) + 1 : static_cast<std::size_t>(sourceUnits);
     std::string result;
-    if (!Encode(Resolve(codePage), source, units, result)) return 0;
+    if (!Encode(ResolveCodePage(codePage), source, units, result)) return 0;
     return Deliver(result, destination, destinationBytes);
 }
 
@@ -178,7 +178,7 @@ int32_t MultiByteToWideChar(uint32_t codePage, const char* source, int32_t sourc
     const std::size_t bytes =
         sourceBytes == -1 ? TerminatedLength(source) + 1 : static_cast<std::size_t>(sourceBytes);
     std::u16string result;
-    if (!Decode(Resolve(codePage), source, bytes, result)) return 0;
+    if (!Decode(ResolveCodePage(codePage), source, bytes, result)) return 0;
     return Deliver(result, destination, destinationUnits);
 }
 

@@ -16,8 +16,8 @@ namespace win32 {
 
 namespace {
 
-std::mutex g_mutex;
-std::string g_programOverride; // guarded by g_mutex
+std::mutex g_programMutex;
+std::string g_programOverride; // guarded by g_programMutex
 
 // Answers `text` into a buffer of `size` as GetModuleFileNameA does.
 uint32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
@@ -52,7 +52,7 @@ uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
     }
     std::string path;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_programMutex);
         path = g_programOverride;
     }
     if (!path.empty()) {
@@ -73,7 +73,7 @@ uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
 }
 
 void SetHostProgramPathForTesting(const std::string& windowsPath) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_programMutex);
     g_programOverride = windowsPath;
 }
 

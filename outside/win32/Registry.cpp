@@ -50,21 +50,21 @@ struct Hive {
     Key root;
 };
 
-std::mutex g_mutex;                  // serialises every call of this process
+std::mutex g_registryMutex;          // serialises every call of this process
 std::set<const RegistryKey*> g_open; // handles given out and not closed
 RegistryKey g_roots[2] = {{0, "", true, true}, {1, "", true, true}};
 std::atomic<uint32_t> g_tempCounter{0};
 
 using detail::EqualAsciiNoCase;
 
-std::filesystem::path StoreFolder() {
+std::filesystem::path RegistryFolder() {
     const char* folder = std::getenv("CORVANE_WIN32_REGISTRY");
     if (folder != nullptr && folder[0] != '\0') return folder;
     return "/tmp/corvane-win32-registry-" + std::to_string(getuid());
 }
 
 std::filesystem::path HiveFile(int hive) {
-    return StoreFolder() / (std::string(kHiveNames[hive]) + ".hive");
+    return RegistryFolder() / (std::string(kHiveNames[hive]) + ".hive");
 }
 
 // ---- The text form: names escaped as %XX outside the printable range and for the characters
@@ -294,7 +294,7 @@ uint32_t NewHandle(int hive, std::string path, bool canSetValues, bool canCreate
 
 uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
     if (result == nullptr) return kErrorInvalidParameter;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
     if (parent == nullptr) return kErrorInvalidHandle;
     std::string path;
@@ -321,7 +321,7 @@ uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
 
 uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint32_t access, HKey* result) {
     if (result == nullptr) return kErrorInvalidParameter;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
     if (parent == nullptr) return kErrorInvalidHandle;
     std::string path;
@@ -337,7 +337,7 @@ uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint3
 uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*/, uint32_t* type,
                           uint8_t* data, uint32_t* dataSize) {
     if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = Resolve(key);
     if (handle == nullptr) return kErrorInvalidHandle;
     Hive hive;
@@ -365,7 +365,7 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*
 uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, uint32_t type,
                         const uint8_t* data, uint32_t dataSize) {
     if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = Resolve(key);
     if (handle == nullptr) return kErrorInvalidHandle;
     if (!handle->canSetValues) return kErrorAccessDenied;
@@ -387,7 +387,7 @@ uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, 
 }
 
 uint32_t RegCloseKey(HKey key) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     if (key == kHKeyCurrentUser || key == kHKeyLocalMachine) return kErrorSuccess;
     if (key == nullptr || g_open.erase(key) == 0) return kErrorInvalidHandle;
     delete key;

@@ -7,15 +7,15 @@
 namespace win32 {
 
 namespace {
-std::mutex g_mutex;
-bool g_fixed = false;     // guarded by g_mutex
-SystemTime g_fixedTime{}; // guarded by g_mutex
+std::mutex g_fixedTimeMutex;
+bool g_fixed = false;     // guarded by g_fixedTimeMutex
+SystemTime g_fixedTime{}; // guarded by g_fixedTimeMutex
 } // namespace
 
 void GetSystemTime(SystemTime* time) noexcept {
     if (time == nullptr) return;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_fixedTimeMutex);
         if (g_fixed) {
             *time = g_fixedTime;
             return;
@@ -36,7 +36,7 @@ void GetSystemTime(SystemTime* time) noexcept {
 }
 
 void SetSystemTimeForTesting(const SystemTime* time) noexcept {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fixedTimeMutex);
     g_fixed = time != nullptr;
     if (time != nullptr) g_fixedTime = *time;
 }

@@ -47,7 +47,7 @@ constexpr GdiPlusFormatRow kGdiPlusFormats[] = {
     {gdiplus::PixelFormat64bppPARGB, 64, 0},
 };
 
-const GdiPlusFormatRow* FindFormat(int32_t format) {
+const GdiPlusFormatRow* FindGdiPlusFormat(int32_t format) {
     for (const GdiPlusFormatRow& row : kGdiPlusFormats)
         if (row.format == format) return &row;
     return nullptr;
@@ -87,12 +87,12 @@ void RequireUsableHeader(const void* header) {
 } // namespace
 
 int32_t GdiPlusFormatDepth(int32_t format) {
-    const GdiPlusFormatRow* row = FindFormat(format);
+    const GdiPlusFormatRow* row = FindGdiPlusFormat(format);
     return row ? row->depth : 0;
 }
 
 uint32_t GdiPlusFormatCode(int32_t format) {
-    const GdiPlusFormatRow* row = FindFormat(format);
+    const GdiPlusFormatRow* row = FindGdiPlusFormat(format);
     return row ? row->code : 0;
 }
 

@@ -18,7 +18,7 @@ int64_t FloorMod(int64_t pos, int64_t unit) {
     return m < 0 ? m + unit : m;
 }
 
-int64_t Saturate(__int128 v) {
+int64_t SaturateToInt64(__int128 v) {
     if (v > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
     if (v < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(v);
@@ -29,12 +29,12 @@ int64_t Overhead(int64_t pos, int32_t unit, int32_t header, int32_t trailer) {
     if (pos <= 0 || unit < 1) return 0;
     const int64_t whole = pos / unit;
     const int64_t started = whole + (pos % unit != 0 ? 1 : 0);
-    return Saturate(static_cast<__int128>(started) * header + static_cast<__int128>(whole) * trailer);
+    return SaturateToInt64(static_cast<__int128>(started) * header + static_cast<__int128>(whole) * trailer);
 }
 
 // sectors * unit, saturating.
 int64_t Scale(int64_t sectors, int32_t unit) {
-    return Saturate(static_cast<__int128>(sectors) * unit);
+    return SaturateToInt64(static_cast<__int128>(sectors) * unit);
 }
 
 } // namespace
@@ -190,7 +190,7 @@ int64_t sector_rt_stream::GetMaxSize() {
     if (!inner) return 0;
     const int64_t v = inner->GetMaxSize();
     if (v == kStreamUnbounded) return v;
-    return Saturate(static_cast<__int128>(v) - PositionDelta(v, GetInnerUnit()));
+    return SaturateToInt64(static_cast<__int128>(v) - PositionDelta(v, GetInnerUnit()));
 }
 
 int64_t sector_rt_stream::GetReadRemaining() {
@@ -198,7 +198,7 @@ int64_t sector_rt_stream::GetReadRemaining() {
     if (!inner) return 0;
     const int64_t v = inner->GetReadRemaining();
     if (v == kStreamUnbounded) return v;
-    return Saturate(static_cast<__int128>(v) - PositionDelta(v, GetInnerUnit()));
+    return SaturateToInt64(static_cast<__int128>(v) - PositionDelta(v, GetInnerUnit()));
 }
 
 namespace {
@@ -340,15 +340,15 @@ int64_t sector_pad_rt_stream::PositionDelta(int64_t pos, int32_t unit) {
 int64_t sector_pad_rt_stream::InnerPositionOf(int64_t pos) {
     // Exact: a payload place maps into its sector's payload, a sector boundary to the start of
     // the next sector's header.
-    return Saturate(static_cast<__int128>(pos) + PositionDelta(pos, payload_));
+    return SaturateToInt64(static_cast<__int128>(pos) + PositionDelta(pos, payload_));
 }
 
 int64_t sector_pad_rt_stream::OuterPositionOf(int64_t pos) {
     if (pos <= 0 || sector_ < 1) return pos;
     const int64_t s = pos / sector_;
     const int64_t o = pos % sector_;
-    return Saturate(static_cast<__int128>(Scale(s, payload_)) +
-                    std::clamp<int64_t>(o - header_, 0, payload_));
+    return SaturateToInt64(static_cast<__int128>(Scale(s, payload_)) +
+                           std::clamp<int64_t>(o - header_, 0, payload_));
 }
 
 int32_t sector_pad_rt_stream::ReadHeaderBytes(uint8_t* dst, int32_t* offset, uint32_t* got) {
@@ -485,8 +485,8 @@ int64_t sector_strip_rt_stream::InnerPositionOf(int64_t pos) {
     if (pos <= 0 || sector_ < 1) return pos;
     const int64_t s = pos / sector_;
     const int64_t o = pos % sector_;
-    return Saturate(static_cast<__int128>(Scale(s, payload_)) +
-                    std::clamp<int64_t>(o - header_, 0, payload_));
+    return SaturateToInt64(static_cast<__int128>(Scale(s, payload_)) +
+                           std::clamp<int64_t>(o - header_, 0, payload_));
 }
 
 int64_t sector_strip_rt_stream::OuterPositionOf(int64_t pos) {
@@ -495,8 +495,8 @@ int64_t sector_strip_rt_stream::OuterPositionOf(int64_t pos) {
     if (pos <= 0 || payload_ < 1) return pos;
     const int64_t s = pos / payload_;
     const int64_t o = pos % payload_;
-    if (o > 0) return Saturate(static_cast<__int128>(Scale(s, sector_)) + header_ + o);
-    return Saturate(static_cast<__int128>(Scale(s - 1, sector_)) + header_ + payload_);
+    if (o > 0) return SaturateToInt64(static_cast<__int128>(Scale(s, sector_)) + header_ + o);
+    return SaturateToInt64(static_cast<__int128>(Scale(s - 1, sector_)) + header_ + payload_);
 }
 
 uint32_t sector_strip_rt_stream::HeaderStepBytes(int32_t offset, uint32_t remaining) const {

@@ -11,10 +11,10 @@
 
 namespace {
 
-std::atomic<void (*)(uint32_t)> g_sleep{nullptr};
+std::atomic<void (*)(uint32_t)> g_statusSleep{nullptr};
 
 void Pause(uint32_t milliseconds) {
-    if (auto sleep = g_sleep.load()) {
+    if (auto sleep = g_statusSleep.load()) {
         sleep(milliseconds);
     } else {
         SleepMs(milliseconds);
@@ -28,7 +28,7 @@ int64_t Now() {
 } // namespace
 
 void SetStatusSleepForTesting(void (*sleep)(uint32_t milliseconds)) {
-    g_sleep.store(sleep);
+    g_statusSleep.store(sleep);
 }
 
 TesmarStatus::TesmarStatus(TesmarStatus* parent, TesmarStatus* linked) : parent_(parent), linked_(linked) {}

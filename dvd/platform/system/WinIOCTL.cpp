@@ -15,11 +15,11 @@ namespace {
 constexpr int kLockAttempts = 20;
 constexpr uint32_t kLockRetryMs = 500;
 
-void RealSleep(uint32_t milliseconds) {
+void RealRetrySleep(uint32_t milliseconds) {
     win32::Sleep(milliseconds);
 }
 
-std::atomic<WinIOCTL::RetrySleep> g_retrySleep{&RealSleep};
+std::atomic<WinIOCTL::RetrySleep> g_retrySleep{&RealRetrySleep};
 
 } // namespace
 
@@ -74,5 +74,5 @@ bool WinIOCTL::DismountVolume() {
 }
 
 void WinIOCTL::SetRetrySleep(RetrySleep sleep) {
-    g_retrySleep.store(sleep != nullptr ? sleep : &RealSleep);
+    g_retrySleep.store(sleep != nullptr ? sleep : &RealRetrySleep);
 }

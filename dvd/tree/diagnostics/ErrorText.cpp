@@ -9,6 +9,7 @@
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/tree/NameChars.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/MessageFileTables.h"
@@ -34,12 +35,7 @@ bool IsLineEnd(char16_t c) {
     return c == 0x000A || c == 0x000D || c == 0x2028;
 }
 
-int HexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using treechars::HexValue;
 
 // Index of the first character at or after i that is (is not, with `space` false) white space.
 size_t SkipWhile(const std::u16string& line, size_t i, bool space) {

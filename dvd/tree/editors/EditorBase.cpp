@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/undo/LoggedEdits.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/KeyGroup.h"
@@ -23,7 +24,7 @@ std::string NameText(std::string_view name) {
 
 // The tree or array a child reference designates: a dynamic child's node, or the subtree held in
 // a static slot (created when missing, as reading a static subtree slot does). Null for scalars.
-AVTreeMultiNode* MultiNodeOf(const AVTreeRef& ref) {
+AVTreeMultiNode* MultiNodeOfRef(const AVTreeRef& ref) {
     if (ref.IsEmpty()) return nullptr;
     const int32_t storageClass = ref.GetStorageClass();
     if (storageClass != StorageClass::Tree && storageClass != StorageClass::Array) return nullptr;
@@ -178,7 +179,7 @@ EditorLocator EditorBase::GetChildAt(uint32_t index) const {
     if (index < node_->ChildCount()) {
         AVTreeRef ref;
         node_->GetChildRef(index, ref);
-        child = MultiNodeOf(ref);
+        child = MultiNodeOfRef(ref);
     }
     if (child == nullptr) throw BadEditorExcept("Not multi-node in container.");
     return EditorLocator{child, root_, accessor_, nullptr};
@@ -189,7 +190,7 @@ EditorLocator EditorBase::FindChild(std::string_view name) const {
     if (name.empty()) throw std::runtime_error("Node name is empty");
     const AVTreeBase::ChildIterator it = node_->Find(NameText(name).c_str());
     if (!it.IsValid()) return EditorLocator{};
-    AVTreeMultiNode* child = MultiNodeOf(*it);
+    AVTreeMultiNode* child = MultiNodeOfRef(*it);
     if (child == nullptr) return EditorLocator{};
     return EditorLocator{child, root_, accessor_, nullptr};
 }
@@ -271,7 +272,7 @@ void EditorBase::MergeUniqueCounts(const EditorBase& other) {
 namespace {
 
 EditorLocator LocatorOf(const AVTreeRef& ref, AVTreeMultiNode* root, const AVUndoAccessor& accessor) {
-    return EditorLocator{MultiNodeOf(ref), root, accessor, nullptr};
+    return EditorLocator{MultiNodeOfRef(ref), root, accessor, nullptr};
 }
 
 // The logged edits copy the value; they take it as a writable reference.
@@ -453,11 +454,9 @@ EditorSetBase::~EditorSetBase() = default;
 
 // ---- Element classes ----------------------------------------------------------------------------------
 
-namespace {
 void DeleteEditor(EditorBase* editor) noexcept {
     delete editor;
 }
-} // namespace
 
 void SetElementPrototype(ElementClass& elementClass, const EditorContainerBase& prototype) {
     auto* copy = static_cast<EditorContainerBase*>(prototype.Clone());

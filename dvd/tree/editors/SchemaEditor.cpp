@@ -4,14 +4,11 @@
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/KeyGroup.h"
 
 namespace {
-
-void DeleteEditor(EditorBase* editor) noexcept {
-    delete editor;
-}
 
 EditorBase* FactoryThunk(const void* context, std::string_view path) {
     return static_cast<const SchemaClass*>(context)->FindEditor(path);

@@ -19,6 +19,8 @@
 
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/NameChars.h"
+#include "dvd/tree/TreeInternal.h"
 
 namespace {
 
@@ -40,10 +42,6 @@ void PutDecimal(std::ostream& out, int64_t value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     out.write(digits, result.ptr - digits);
-}
-
-bool IsContainerClass(int32_t storageClass) {
-    return storageClass == StorageClass::Tree || storageClass == StorageClass::Array;
 }
 
 // The start of a child line: the index comment of an array element (standing in place of one tab),
@@ -150,25 +148,11 @@ constexpr std::size_t kMaxTokenText = 4095;
 bool IsSpace(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-bool IsLetter(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-bool IsNameStart(int c) {
-    return IsLetter(c) || c == '_';
-}
-bool IsNameChar(int c) {
-    return IsNameStart(c) || IsDigit(c);
-}
 
-int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using treechars::HexValue;
+using treechars::IsDigit;
+using treechars::IsNameChar;
+using treechars::IsNameStart;
 
 bool EqualsNoCase(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;

@@ -8,8 +8,11 @@
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/tests/TreeTestSupport.h"
 
 namespace {
+
+using treetest::TwoFieldSchema;
 
 AVTreeLeaf* StringLeaf(const char* name, const char* value) {
     return new AVTreeLeaf(InternName(name), std::string(value));
@@ -162,18 +165,6 @@ TEST(Paths, DigitInATreeSelectsByNameOrder) {
     EXPECT_EQ(tree->GetChild("1").GetString(), "b");
     EXPECT_EQ(tree->GetChild("{2}").GetString(), "g");
 }
-
-// A schema of two fields: Count (int, default 7) and Inner (tree).
-struct TwoFieldSchema {
-    const AVTreeKey count = AVTreeKey::MakeInt("Count", 7, 0, 0);
-    const AVTreeKey inner = AVTreeKey::MakeTree("Inner", 1);
-    const AVTreeKey* const keys[2] = {&count, &inner};
-
-    static const TwoFieldSchema& Get() {
-        static const TwoFieldSchema schema;
-        return schema;
-    }
-};
 
 NodePtr NewStaticTree(const char* name) {
     NodePtr root(new AVTree(InternName(name)));

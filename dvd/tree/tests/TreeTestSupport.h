@@ -1,14 +1,18 @@
-// Shared pieces of the tree tests: two small key tables, an error describer, child-list texts.
+// Shared pieces of the tree tests: small key tables and schemas, an error describer, child-list texts,
+// a text parser and the coded-file keystream.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/formats/TreeText.h"
 
 namespace treetest {
 
@@ -70,6 +74,32 @@ inline std::string Names(const AVTreeMultiNode& node) {
 
 inline NameAtom N(const char* text) {
     return InternName(text);
+}
+
+// The tree parsed from its text form, held by the caller.
+inline NodePtr Parse(const std::string& text) {
+    std::istringstream in(text);
+    return NodePtr(ParseAVTreeText(in));
+}
+
+// A schema of two fields: Count (int, default 7) and Inner (tree).
+struct TwoFieldSchema {
+    const AVTreeKey count = AVTreeKey::MakeInt("Count", 7, 0, 0);
+    const AVTreeKey inner = AVTreeKey::MakeTree("Inner", 1);
+    const AVTreeKey* const keys[2] = {&count, &inner};
+
+    static const TwoFieldSchema& Get() {
+        static const TwoFieldSchema schema;
+        return schema;
+    }
+};
+
+// The keystream of coded tree files as the format defines it, written out here on its own so that a
+// change of the coder's constants shows up as a test failure: the first key, and the key after k.
+inline constexpr uint32_t kKeystreamSeed = 0x2F6B9C31u;
+inline uint32_t NextKey(uint32_t k) {
+    const uint32_t feedback = (k ^ (k >> 10) ^ (k >> 30) ^ (k >> 31)) & 1u;
+    return (k >> 1) | (feedback << 31);
 }
 
 } // namespace treetest

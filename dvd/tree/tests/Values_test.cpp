@@ -139,7 +139,7 @@ TEST(Values, StorageClassNames) {
     EXPECT_STREQ(StorageClass::Name(9), "");
 }
 
-std::string Text(const NodePtr& leaf, int32_t indent = 0) {
+std::string LeafText(const NodePtr& leaf, int32_t indent = 0) {
     std::ostringstream out;
     leaf->WriteText(out, indent);
     return out.str();
@@ -184,7 +184,7 @@ TEST(Values, TextForms) {
         {String(bytes33, kFormatHex), 2,
          "\"\\$00010203 04050607 08090a0b 0c0d0e0f 10111213 14151617 18191a1b 1c1d1e1f\n\t\t   20\""},
     };
-    for (const Row& row : rows) EXPECT_EQ(Text(row.leaf, row.indent), row.expected);
+    for (const Row& row : rows) EXPECT_EQ(LeafText(row.leaf, row.indent), row.expected);
 
     AVTreeLeaf special(AVTreeLeaf::SearchKey{}, "bare text", true);
     std::ostringstream out;

@@ -3,16 +3,13 @@
 
 #include <string>
 
+#include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/tree/undo/UndoInternal.h"
 #include "dvd/tree/undo/UndoLog.h"
 
 namespace {
-
-bool IsContainerClass(int32_t storageClass) {
-    return storageClass == StorageClass::Tree || storageClass == StorageClass::Array;
-}
 
 // The log the edit records into; unbound when there is none.
 AVUndoAccessor LogOf(const AVUndoAccessor* log) {

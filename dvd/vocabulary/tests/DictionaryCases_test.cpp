@@ -43,7 +43,8 @@ namespace {
 using namespace vocabtest;
 using namespace std::string_literals;
 
-// Keeps one node alive for the whole program, so that the node pool keeps its chunk between tests.
+// Keeps one node alive for the whole program, so that the node pool keeps its chunk between tests
+// (of this file and the field-access tests).
 const NodePtr kPoolHolder = NewTree("holder");
 
 const std::string kZeros32(32, '\0');
@@ -484,14 +485,6 @@ const std::vector<Case>& Cases() {
         {"slideshow: archive", &SlideshowKeys::kGroup, &SlideshowKeys::archiveSlides, {}, false, false},
     };
     return cases;
-}
-
-// Whether the node holds the key's value: a named child, or a static slot away from its default.
-bool Stores(const AVTreeBase& node, const AVTreeKey& key) {
-    if (node.AsMultiNode()->HasStaticContainer()) {
-        return !AVTreeBase::IsAbsent(node.GetChildRefAt(static_cast<uint32_t>(key.GetSlotIndex())));
-    }
-    return node.FindConst(key.GetName()).IsValid();
 }
 
 NodePtr ThroughBinary(const AVTreeBase& node) {

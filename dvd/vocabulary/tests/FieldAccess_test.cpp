@@ -39,13 +39,10 @@ namespace {
 using namespace vocabtest;
 using namespace std::string_literals;
 
-// Keeps one node alive for the whole program, so that the node pool keeps its chunk between tests.
-const NodePtr kPoolHolder = NewTree("holder");
-
 // One case: a key of a node type, an optional value set through the key, whether the node then
 // stores a child for the key, and the value it reads (after a save to the text format and a reload
 // too). A case runs on a node with named children and on a node bound to the type's key table.
-struct Case {
+struct FieldCase {
     const char* what;
     const KeyGroup* group;
     const AVTreeKey* key;
@@ -54,10 +51,10 @@ struct Case {
     Value reads;
 };
 
-const std::vector<Case>& Cases() {
+const std::vector<FieldCase>& FieldCases() {
     using namespace DravelCore;
     using namespace Stream;
-    static const std::vector<Case> cases = {
+    static const std::vector<FieldCase> cases = {
         {"new project: NTSC", &DROverviewKeys::kGroup, &DROverviewKeys::isNTSC, {}, false, true},
         {"new project: zoom", &DROverviewKeys::kGroup, &DROverviewKeys::monitorZoom, {}, false, 1.0},
         {"new project: style", &DROverviewKeys::kGroup, &DROverviewKeys::styleName, {}, false, "Chrome"s},
@@ -253,15 +250,7 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-// Whether the node holds the key's value: a named child, or a static slot away from its default.
-bool Stores(const AVTreeBase& node, const AVTreeKey& key) {
-    if (node.AsMultiNode()->HasStaticContainer()) {
-        return !AVTreeBase::IsAbsent(node.GetChildRefAt(static_cast<uint32_t>(key.GetSlotIndex())));
-    }
-    return node.FindConst(key.GetName()).IsValid();
-}
-
-void RunCase(const Case& c, bool bound) {
+void RunFieldCase(const FieldCase& c, bool bound) {
     SCOPED_TRACE(std::string(c.what) + (bound ? " (bound)" : " (named children)"));
     const KeyGroup& group = *c.group;
     NodePtr node = NewTree(group.nodeName->Text());
@@ -288,11 +277,11 @@ void RunCase(const Case& c, bool bound) {
 }
 
 TEST(FieldAccess, DocumentedCasesOnNodesWithNamedChildren) {
-    for (const Case& c : Cases()) RunCase(c, false);
+    for (const FieldCase& c : FieldCases()) RunFieldCase(c, false);
 }
 
 TEST(FieldAccess, DocumentedCasesOnNodesBoundToTheirKeyTable) {
-    for (const Case& c : Cases()) RunCase(c, true);
+    for (const FieldCase& c : FieldCases()) RunFieldCase(c, true);
 }
 
 TEST(FieldAccess, SettingAStoredValueBackToItsDefaultRemovesTheChild) {

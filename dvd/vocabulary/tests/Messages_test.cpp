@@ -16,16 +16,16 @@
 
 namespace {
 
-struct Row {
+struct MessageRow {
     std::string unit, group, domain;
     int32_t code;
     std::string text;
 };
 
-std::vector<Row> ReadRows() {
+std::vector<MessageRow> ReadRows() {
     std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/dvd/vocabulary/tests/data/messages.tsv");
     EXPECT_TRUE(in.good()) << "messages.tsv not found";
-    std::vector<Row> rows;
+    std::vector<MessageRow> rows;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -47,13 +47,13 @@ std::string DomainText(uint32_t d) {
 }
 
 TEST(MessageGroups, EveryRecordMatchesTheDocumentedRowsByteForByte) {
-    const std::vector<Row> rows = ReadRows();
+    const std::vector<MessageRow> rows = ReadRows();
     ASSERT_EQ(rows.size(), 464u);
     std::size_t i = 0;
     for (const MessageGroupEntry* g = AllMessageGroupsBegin(); g != AllMessageGroupsEnd(); ++g) {
         for (const TesmarMessage& m : *g) {
             ASSERT_LT(i, rows.size());
-            const Row& r = rows[i++];
+            const MessageRow& r = rows[i++];
             SCOPED_TRACE(r.unit + "/" + r.group + " " + std::to_string(r.code));
             EXPECT_EQ(g->unit, r.unit);
             EXPECT_EQ(g->name, r.group);

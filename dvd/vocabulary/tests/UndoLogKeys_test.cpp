@@ -12,7 +12,7 @@
 namespace {
 
 // One documented row: key, storage class, default as text ("(none)" for subtrees), slot.
-struct Row {
+struct UndoKeyRow {
     const char* key;
     int32_t storageClass;
     const char* defaultText;
@@ -21,7 +21,7 @@ struct Row {
 struct Table {
     const char* what;
     const KeyGroup* group;
-    std::vector<Row> rows; // in slot order
+    std::vector<UndoKeyRow> rows; // in slot order
 };
 
 std::string DefaultText(const AVTreeKey& key) {
@@ -75,7 +75,7 @@ TEST(UndoLogKeys, EveryTableHoldsItsDocumentedRows) {
         EXPECT_EQ(CheckKeyTable(group.begin(), group.end()), std::vector<std::string>()) << table.what;
         ASSERT_EQ(group.size(), table.rows.size()) << table.what;
         for (std::size_t slot = 0; slot < table.rows.size(); ++slot) {
-            const Row& row = table.rows[slot];
+            const UndoKeyRow& row = table.rows[slot];
             const AVTreeKey& key = *group.begin()[slot];
             EXPECT_EQ(key.GetNameText(), row.key) << table.what;
             EXPECT_EQ(key.GetStorageClass(), row.storageClass) << row.key;

@@ -78,4 +78,12 @@ inline bool IsScalar(const AVTreeKey& key) {
     return !key.IsTreeOrArray();
 }
 
+// Whether the node holds the key's value: a named child, or a static slot away from its default.
+inline bool Stores(const AVTreeBase& node, const AVTreeKey& key) {
+    if (node.AsMultiNode()->HasStaticContainer()) {
+        return !AVTreeBase::IsAbsent(node.GetChildRefAt(static_cast<uint32_t>(key.GetSlotIndex())));
+    }
+    return node.FindConst(key.GetName()).IsValid();
+}
+
 } // namespace vocabtest

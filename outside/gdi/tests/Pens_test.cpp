@@ -16,7 +16,7 @@ using gditest::SectionDc;
 using gditest::TestDib;
 
 // The blue bytes of a top-down 32-bit picture as text: '#' where the byte is `ink`, '.' elsewhere.
-std::string Picture(const SectionDc& target, int32_t width, int32_t height, uint8_t ink) {
+std::string InkMap(const SectionDc& target, int32_t width, int32_t height, uint8_t ink) {
     std::string text;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) text += target.Bits()[(y * width + x) * 4] == ink ? '#' : '.';
@@ -39,10 +39,10 @@ TEST(PensTest, ThinLinesLeaveOutTheEndPoint) {
     EXPECT_EQ(position.x, 2);
     EXPECT_EQ(position.y, 3);
     ASSERT_TRUE(gdi::LineTo(target.Dc(), 3, 3)); // diagonal: (1, 1) and (2, 2)
-    EXPECT_EQ(Picture(target, 6, 4, 0xFF), "######\n"
-                                           ".#...#\n"
-                                           "..#..#\n"
-                                           "...###\n");
+    EXPECT_EQ(InkMap(target, 6, 4, 0xFF), "######\n"
+                                          ".#...#\n"
+                                          "..#..#\n"
+                                          "...###\n");
     EXPECT_EQ(gdi::SelectObject(target.Dc(), gdi::HPEN(nullptr)), pen);
     EXPECT_TRUE(gdi::DeleteObject(pen));
 }
@@ -54,11 +54,11 @@ TEST(PensTest, WideLinesCoverTheirWidthWithRoundEnds) {
     gdi::MoveToEx(target.Dc(), 2, 2, nullptr);
     ASSERT_TRUE(gdi::LineTo(target.Dc(), 6, 2));
     // Rows 1 to 3 (the band [0.5, 3.5) around y = 2), columns 2 to 6 and the round ends.
-    EXPECT_EQ(Picture(target, 9, 5, 0xFF), ".........\n"
-                                           ".#######.\n"
-                                           ".#######.\n"
-                                           ".#######.\n"
-                                           ".........\n");
+    EXPECT_EQ(InkMap(target, 9, 5, 0xFF), ".........\n"
+                                          ".#######.\n"
+                                          ".#######.\n"
+                                          ".#######.\n"
+                                          ".........\n");
     gdi::SelectObject(target.Dc(), gdi::HPEN(nullptr));
     gdi::DeleteObject(pen);
 }

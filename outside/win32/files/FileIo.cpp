@@ -2,6 +2,7 @@
 #include "outside/win32/files/Files.h"
 
 #include "outside/win32/Threads.h"
+#include "outside/win32/files/Fail.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Metadata.h"
 #include "outside/win32/files/OpenFiles.h"
@@ -22,11 +23,6 @@
 namespace win32 {
 namespace detail {
 namespace {
-
-bool Fail(uint32_t error) {
-    SetLastError(error);
-    return false;
-}
 
 std::atomic<OverlappedCompletion> g_completion{OverlappedCompletion::Immediate};
 

@@ -1,23 +1,12 @@
 // Time conversions of the Windows stand-in: file times (UTC and local) and their calendar split.
 #pragma once
 
+#include "outside/win32/SystemTime.h"
 #include "outside/win32/files/Files.h"
 
 #include <cstdint>
 
 namespace win32 {
-
-// A calendar time split into its fields; dayOfWeek 0 is Sunday.
-struct SystemTime {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t dayOfWeek = 0;
-    uint16_t day = 0;
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t milliseconds = 0;
-};
 
 // The UTC time as local time of the host's time zone, with the zone's offset at that instant.
 // False with kErrorInvalidParameter for a null argument or a time outside the calendar.

@@ -1,6 +1,7 @@
 // File calls of the Windows stand-in on names: attributes, searches, folders, deletes, moves, opens.
 #include "outside/win32/files/Files.h"
 
+#include "outside/win32/files/Fail.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Metadata.h"
 #include "outside/win32/files/OpenFiles.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr uint32_t kSettableAttributes =
     kFileAttributeReadonly | kFileAttributeHidden | kFileAttributeSystem | kFileAttributeArchive |
     kFileAttributeTemporary | kFileAttributeOffline | kFileAttributeNotContentIndexed;
-
-bool Fail(uint32_t error) {
-    SetLastError(error);
-    return false;
-}
 
 Handle FailHandle(uint32_t error) {
     SetLastError(error);

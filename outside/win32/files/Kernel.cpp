@@ -26,7 +26,7 @@ HandleTable& Table() {
     return table;
 }
 
-uintptr_t Key(Handle handle) {
+uintptr_t HandleKey(Handle handle) {
     return reinterpret_cast<uintptr_t>(handle);
 }
 
@@ -85,7 +85,7 @@ Handle AddObject(std::shared_ptr<KernelObject> object) {
 std::shared_ptr<KernelObject> FindObject(Handle handle) {
     HandleTable& table = Table();
     std::lock_guard lock(table.mutex);
-    const auto found = table.objects.find(Key(handle));
+    const auto found = table.objects.find(HandleKey(handle));
     return found == table.objects.end() ? nullptr : found->second;
 }
 
@@ -94,7 +94,7 @@ std::shared_ptr<KernelObject> TakeObjectIf(Handle handle, bool (*accept)(const K
     {
         HandleTable& table = Table();
         std::lock_guard lock(table.mutex);
-        const auto found = table.objects.find(Key(handle));
+        const auto found = table.objects.find(HandleKey(handle));
         if (found == table.objects.end() || !accept(*found->second)) return nullptr;
         object = std::move(found->second);
         table.objects.erase(found);

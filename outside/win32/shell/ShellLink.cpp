@@ -28,7 +28,7 @@ HResult LastErrorResult() {
     return error == 0 ? kEFail : HResultFromWin32(error);
 }
 
-void CopyCut(const std::string& text, char* buffer, int32_t size) {
+void CopyTruncated(const std::string& text, char* buffer, int32_t size) {
     const size_t bytes = std::min(text.size(), static_cast<size_t>(size) - 1);
     std::memcpy(buffer, text.data(), bytes);
     buffer[bytes] = '\0';
@@ -119,7 +119,7 @@ HResult ShellLink::GetPath(char* buffer, int32_t size, uint32_t) const {
         buffer[0] = '\0';
         return kSFalse;
     }
-    CopyCut(path, buffer, size);
+    CopyTruncated(path, buffer, size);
     return kSOk;
 }
 
@@ -131,7 +131,7 @@ HResult ShellLink::SetDescription(const char* description) {
 
 HResult ShellLink::GetDescription(char* buffer, int32_t size) const {
     if (buffer == nullptr || size < 1) return kEInvalidArg;
-    CopyCut(data_.name ? detail::WideToAnsi(*data_.name) : std::string(), buffer, size);
+    CopyTruncated(data_.name ? detail::WideToAnsi(*data_.name) : std::string(), buffer, size);
     return kSOk;
 }
 

@@ -14,16 +14,10 @@
 
 namespace {
 
-constexpr const char* kSource = "api\\fsapi\\base\\base_dir_ent";
+constexpr const char* kDirEntrySource = "api\\fsapi\\base\\base_dir_ent";
 constexpr std::size_t kMaxPathLevels = 32;
 constexpr uint32_t kNameBufferSize = 256;
 constexpr uint32_t kPathLengthBuffer = 1024;
-constexpr uint16_t kSettableAttributes = 0x25;
-
-BASE_DIR_ENTRY* NewEntryOfType(int32_t volumeType) {
-    BaseFileSystem* flavour = findFileSystem(volumeType);
-    return flavour != nullptr ? flavour->createDirEntry() : nullptr;
-}
 
 int32_t NameOf(BASE_DIR_ENTRY* entry, char* buffer) {
     return entry->getName(buffer, kNameBufferSize);
@@ -66,7 +60,7 @@ template <class Char> int32_t JoinPath(BASE_DIR_ENTRY& self, std::basic_string<C
             return rc;
         }
         names.emplace_back(nameBuffer);
-        BASE_DIR_ENTRY* parent = NewEntryOfType(self.getVolumeType());
+        BASE_DIR_ENTRY* parent = createDirEntryOfType(self.getVolumeType());
         if (parent == nullptr) {
             dropCurrent();
             return kFsOutOfMemory;
@@ -114,7 +108,7 @@ BASE_DIR_ENTRY::~BASE_DIR_ENTRY() {
 }
 
 int32_t BASE_DIR_ENTRY::notImplementedHere(const char* operation, int32_t line) {
-    notImplemented(operation, kSource, line, __DATE__, __TIME__, VolumeTypeName(volumeType));
+    notImplemented(operation, kDirEntrySource, line, __DATE__, __TIME__, VolumeTypeName(volumeType));
     return setRetval(kFsNotImplemented, false);
 }
 
@@ -127,7 +121,7 @@ int32_t BASE_DIR_ENTRY::fileOnly() {
 }
 
 BASE_DIR_ENTRY* BASE_DIR_ENTRY::newEntryOfSameType() const {
-    return NewEntryOfType(volumeType);
+    return createDirEntryOfType(volumeType);
 }
 
 int32_t BASE_DIR_ENTRY::checkInit() {
@@ -356,7 +350,7 @@ int32_t BASE_DIR_ENTRY::getAttributes(uint16_t* word) {
 
 int32_t BASE_DIR_ENTRY::setAttributes(uint16_t word) {
     if (const int32_t rc = guard()) return rc;
-    if ((word & ~kSettableAttributes) != 0) return notImplementedHere("setAttributes", __LINE__);
+    if ((word & ~kFsSettableAttributes) != 0) return notImplementedHere("setAttributes", __LINE__);
     return WriteThrough(attributes, word, [this] { return writeInfo(); });
 }
 

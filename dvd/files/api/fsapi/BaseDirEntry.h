@@ -14,6 +14,9 @@ class BASE_VOLUME;
 inline constexpr uint16_t kFsAttributeHidden = 0x01;
 inline constexpr uint16_t kFsAttributeSystem = 0x04;
 inline constexpr uint16_t kFsAttributeLocked = 0x20; // read-only
+// The bits setAttributes takes (0x25); a word with any other bit is not implemented.
+inline constexpr uint16_t kFsSettableAttributes =
+    kFsAttributeHidden | kFsAttributeSystem | kFsAttributeLocked;
 // Finder information: a 32-byte record and a 16-byte extended record.
 inline constexpr uint32_t kFinderInfoBytes = 32;
 inline constexpr uint32_t kExtendedFinderInfoBytes = 16;

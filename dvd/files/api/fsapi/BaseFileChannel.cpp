@@ -8,7 +8,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 
 namespace {
-constexpr const char* kSource = "api\\fsapi\\base\\base_filechan";
+constexpr const char* kFileChannelSource = "api\\fsapi\\base\\base_filechan";
 } // namespace
 
 BASE_FILE_CHANNEL::BASE_FILE_CHANNEL(int32_t type, BASE_VOLUME* channelVolume, int32_t fileID,
@@ -23,7 +23,7 @@ BASE_FILE_CHANNEL::~BASE_FILE_CHANNEL() {
 }
 
 int32_t BASE_FILE_CHANNEL::notImplementedHere(const char* operation, int32_t line) {
-    notImplemented(operation, kSource, line, __DATE__, __TIME__, VolumeTypeName(volumeType));
+    notImplemented(operation, kFileChannelSource, line, __DATE__, __TIME__, VolumeTypeName(volumeType));
     return setRetval(kFsNotImplemented, false);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kServerSource = "api\\fsapi\\base\\base_server";
 constexpr const char* kLocalServerSource = "api\\fsapi\\base\\base_local_server";
-constexpr uint32_t kVolumeNameCapacity = 32;
+constexpr uint32_t kServerVolumeNameCapacity = 32;
 constexpr std::size_t kMaxServerName = 32;
 
 // The shared table of the local servers; null until a typed local server is constructed, and
@@ -167,8 +167,8 @@ int32_t BASE_SERVER::lookupVolumeByName(BASE_VOLUME** volume, const char* path, 
         for (int32_t i = 0; table != nullptr && i < count && i < kFsMaxServerVolumes; ++i) {
             BASE_VOLUME* candidate = table[i];
             if (candidate == nullptr) continue;
-            char volumeName[kVolumeNameCapacity] = {};
-            if (candidate->getName(volumeName, kVolumeNameCapacity) != kFsNoError) continue;
+            char volumeName[kServerVolumeNameCapacity] = {};
+            if (candidate->getName(volumeName, kServerVolumeNameCapacity) != kFsNoError) continue;
             if (static_cast<int32_t>(std::strlen(volumeName)) == length &&
                 compareNames(path, volumeName, length, exactCase) == 0) {
                 *volume = candidate;

@@ -9,7 +9,7 @@
 #include "dvd/files/api/fsapi/FsText.h"
 
 namespace {
-constexpr const char* kSource = "api\\fsapi\\base\\base_volume";
+constexpr const char* kVolumeSource = "api\\fsapi\\base\\base_volume";
 } // namespace
 
 BASE_VOLUME::BASE_VOLUME(int32_t type) : volumeType(type) {}
@@ -20,7 +20,7 @@ BASE_VOLUME::BASE_VOLUME(int32_t type, int32_t rootDirID, int32_t rootParentID)
 BASE_VOLUME::~BASE_VOLUME() = default;
 
 int32_t BASE_VOLUME::notImplementedHere(const char* operation, int32_t line) {
-    notImplemented(operation, kSource, line, __DATE__, __TIME__, VolumeTypeName(volumeType));
+    notImplemented(operation, kVolumeSource, line, __DATE__, __TIME__, VolumeTypeName(volumeType));
     return setRetval(kFsNotImplemented, false);
 }
 

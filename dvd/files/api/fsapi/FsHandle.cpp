@@ -17,15 +17,10 @@ constexpr int32_t kEmptyHandle = kFsOutOfMemory;
 // getName capacity of moveEntry: at most 510 characters.
 constexpr uint32_t kMoveNameCapacity = 511;
 
-BASE_DIR_ENTRY* NewEntryOfType(int32_t volumeType) {
-    BaseFileSystem* flavour = findFileSystem(volumeType);
-    return flavour != nullptr ? flavour->createDirEntry() : nullptr;
-}
-
 // A fresh entry held by this scope (one reference) and released at its end.
 class FreshEntry {
 public:
-    explicit FreshEntry(int32_t volumeType) : entry_(NewEntryOfType(volumeType)) {
+    explicit FreshEntry(int32_t volumeType) : entry_(createDirEntryOfType(volumeType)) {
         if (entry_ != nullptr) entry_->addReference();
     }
     FreshEntry(const FreshEntry&) = delete;
@@ -41,7 +36,7 @@ private:
 
 // ---- FsHandle
 
-FsHandle::FsHandle(int32_t volumeType) : entry_(NewEntryOfType(volumeType)) {
+FsHandle::FsHandle(int32_t volumeType) : entry_(createDirEntryOfType(volumeType)) {
     if (entry_ != nullptr) entry_->addReference();
 }
 

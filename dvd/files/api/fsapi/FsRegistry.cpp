@@ -86,6 +86,11 @@ BaseFileSystem* findFileSystem(int32_t volumeType) noexcept {
     return TheRegistries().fileSystems[volumeType];
 }
 
+BASE_DIR_ENTRY* createDirEntryOfType(int32_t volumeType) {
+    BaseFileSystem* flavour = findFileSystem(volumeType);
+    return flavour != nullptr ? flavour->createDirEntry() : nullptr;
+}
+
 void registerServerFactory(int32_t serverType, ServerFactory factory) {
     PrepareServers();
     if (serverType < 0 || serverType >= kServerCount) throw std::out_of_range("indexing Servers");

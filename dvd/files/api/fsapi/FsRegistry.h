@@ -41,6 +41,8 @@ using ServerFactory = BASE_SERVER* (*)();
 void registerFileSystem(int32_t volumeType, BaseFileSystem* flavour);
 // The flavour of the type; null for a type outside 0..19 or without one (type 0 never has one).
 BaseFileSystem* findFileSystem(int32_t volumeType) noexcept;
+// A new, empty entry (count 0) from the type's flavour; null without a flavour or when it makes none.
+BASE_DIR_ENTRY* createDirEntryOfType(int32_t volumeType);
 
 // The server-factory registry: 11 entries, indexed by server type 0..10. A type outside 0..10
 // throws std::out_of_range("indexing Servers").

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kEmptyHandle = kFsOutOfMemory;
+constexpr int32_t kEmptyQseHandle = kFsOutOfMemory;
 
 template <class T> void Hold(T* object) {
     if (object != nullptr) object->addReference();
@@ -69,45 +69,45 @@ bool QSE_VOLUME::checkAttrib(uint32_t mask) {
 }
 
 int32_t QSE_VOLUME::mount() {
-    return volume_ != nullptr ? volume_->mount() : kEmptyHandle;
+    return volume_ != nullptr ? volume_->mount() : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::getName(char* buffer, uint32_t capacity) {
-    return volume_ != nullptr ? volume_->getName(buffer, capacity) : kEmptyHandle;
+    return volume_ != nullptr ? volume_->getName(buffer, capacity) : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::isRemote(int32_t* remote) {
-    return volume_ != nullptr ? volume_->isRemote(remote) : kEmptyHandle;
+    return volume_ != nullptr ? volume_->isRemote(remote) : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::isRemovable(int32_t* removable) {
-    return volume_ != nullptr ? volume_->isRemovable(removable) : kEmptyHandle;
+    return volume_ != nullptr ? volume_->isRemovable(removable) : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::getCapacity(uint32_t* blockSize, uint32_t* totalBlocks, uint32_t* freeBlocks,
                                 uint32_t* fourth) {
     return volume_ != nullptr ? volume_->getCapacity(blockSize, totalBlocks, freeBlocks, fourth)
-                              : kEmptyHandle;
+                              : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::GetPartitionStart(uint32_t* start) {
-    return volume_ != nullptr ? volume_->GetPartitionStart(start) : kEmptyHandle;
+    return volume_ != nullptr ? volume_->GetPartitionStart(start) : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::unmount() {
-    return volume_ != nullptr ? volume_->unmount() : kEmptyHandle;
+    return volume_ != nullptr ? volume_->unmount() : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::lockVolume() {
-    return volume_ != nullptr ? volume_->lockVolume() : kEmptyHandle;
+    return volume_ != nullptr ? volume_->lockVolume() : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::unlockVolume() {
-    return volume_ != nullptr ? volume_->unlockVolume() : kEmptyHandle;
+    return volume_ != nullptr ? volume_->unlockVolume() : kEmptyQseHandle;
 }
 
 int32_t QSE_VOLUME::getRootDir(FsHandle& root) {
-    if (volume_ == nullptr) return kEmptyHandle;
+    if (volume_ == nullptr) return kEmptyQseHandle;
     BaseFileSystem* flavour = findFileSystem(volume_->getVolumeType());
     BASE_DIR_ENTRY* entry = flavour != nullptr ? flavour->createDirEntry() : nullptr;
     if (entry == nullptr) return kFsOutOfMemory;
@@ -149,7 +149,7 @@ QSE_SERVER::~QSE_SERVER() {
 }
 
 int32_t QSE_SERVER::lookup(const char* path, FsHandle& entry, uint32_t flags) {
-    if (server_ == nullptr) return kEmptyHandle;
+    if (server_ == nullptr) return kEmptyQseHandle;
     BASE_DIR_ENTRY* found = nullptr;
     const int32_t rc = server_->lookup(path, &found, flags);
     HandOver(entry, found);
@@ -157,7 +157,7 @@ int32_t QSE_SERVER::lookup(const char* path, FsHandle& entry, uint32_t flags) {
 }
 
 int32_t QSE_SERVER::lookupw(const char16_t* path, FsHandle& entry) {
-    if (server_ == nullptr) return kEmptyHandle;
+    if (server_ == nullptr) return kEmptyQseHandle;
     BASE_DIR_ENTRY* found = nullptr;
     const int32_t rc = server_->lookupw(path, &found);
     HandOver(entry, found);
@@ -165,7 +165,7 @@ int32_t QSE_SERVER::lookupw(const char16_t* path, FsHandle& entry) {
 }
 
 int32_t QSE_SERVER::lookupVolumeByName(QSE_VOLUME& volume, const char* name, bool rescan, bool exactCase) {
-    if (server_ == nullptr) return kEmptyHandle;
+    if (server_ == nullptr) return kEmptyQseHandle;
     BASE_VOLUME* found = nullptr;
     const int32_t rc = server_->lookupVolumeByName(&found, name, rescan, exactCase);
     if (found != nullptr) volume.assign(found);
@@ -173,7 +173,7 @@ int32_t QSE_SERVER::lookupVolumeByName(QSE_VOLUME& volume, const char* name, boo
 }
 
 int32_t QSE_SERVER::resolveAlias(FsHandle& target, const char* alias, uint32_t flags) {
-    if (server_ == nullptr) return kEmptyHandle;
+    if (server_ == nullptr) return kEmptyQseHandle;
     BASE_DIR_ENTRY* found = nullptr;
     const int32_t rc = server_->resolveAlias(&found, alias, flags);
     if (found != nullptr) HandOver(target, found);
@@ -181,5 +181,5 @@ int32_t QSE_SERVER::resolveAlias(FsHandle& target, const char* alias, uint32_t f
 }
 
 int32_t QSE_SERVER::releaseVolumes() {
-    return server_ != nullptr ? server_->releaseVolumes() : kEmptyHandle;
+    return server_ != nullptr ? server_->releaseVolumes() : kEmptyQseHandle;
 }

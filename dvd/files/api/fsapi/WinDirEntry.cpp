@@ -31,7 +31,6 @@ namespace {
 // entry converts, in 16-bit units with the terminator.
 constexpr std::size_t kNarrowPathLimit = win32::kMaxPath;
 constexpr int32_t kWideArgumentLimit = 1024;
-constexpr uint16_t kSettableAttributes = 0x25;
 constexpr uint32_t kAccessReadOnly = 0500;
 constexpr uint32_t kAccessReadWrite = 0700;
 // Permission bits of createFile that ask for write and for read access.
@@ -495,7 +494,7 @@ template <class Entry> struct WinEntryOps {
 
     static int32_t setAttributes(Entry& e, uint16_t attributes) {
         if (const int32_t rc = e.guard()) return rc;
-        if ((attributes & ~kSettableAttributes) != 0) {
+        if ((attributes & ~kFsSettableAttributes) != 0) {
             e.notImplemented("setAttributes", Calls::kSource, __LINE__, __DATE__, __TIME__,
                              VolumeTypeName(e.volumeType));
             return e.setRetval(kFsNotImplemented, false);

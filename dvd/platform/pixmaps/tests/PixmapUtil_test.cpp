@@ -4,7 +4,9 @@
 
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/tests/PixmapTestSupport.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using pixmaptest::Thrown;
+using streamtest::Concat;
 
 struct Rgb {
     uint8_t red, green, blue;
@@ -51,25 +56,9 @@ std::vector<Rgb> Colours(const PixmapColourList& list) {
     return colours;
 }
 
-template <typename Fn> KV_X Thrown(Fn fn) {
-    try {
-        fn();
-    } catch (const KV_X& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no engine exception";
-    return KV_X();
-}
-
 // The little-endian bytes of a 32-bit value.
 std::vector<uint8_t> Le32(uint32_t value) {
     return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-}
-
-std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 // A keyed store in a map.

@@ -12,7 +12,7 @@ namespace {
 
 // A 32-bit GDI+ pixmap whose pixel at picture row r, column c is opaque, red 0x40, green 0x80 and
 // blue 16 x r + c + 1.
-std::unique_ptr<WinGDIPIPixmap> Numbered(int32_t width, int32_t height) {
+std::unique_ptr<WinGDIPIPixmap> NumberedTinted(int32_t width, int32_t height) {
     auto pixmap = std::make_unique<WinGDIPIPixmap>(width, height, 32, nullptr, false);
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
@@ -26,7 +26,7 @@ uint8_t Blue24(WinPIPixmap& pixmap, uint16_t row, int32_t column) {
 }
 
 TEST(PixmapDrawGdiPlusTest, SameSizeDrawKeepsThePictureUpright) {
-    auto source = Numbered(2, 2);
+    auto source = NumberedTinted(2, 2);
     // Bottom-up target: memory row 0 is the bottom of the picture.
     WinPIPixmap target(2, 2, 24);
     target.Draw(source.get(), PixelRect{0, 0, 2, 2}, PixelRect{0, 0, 2, 2}, 0);
@@ -46,7 +46,7 @@ TEST(PixmapDrawGdiPlusTest, SameSizeDrawKeepsThePictureUpright) {
 }
 
 TEST(PixmapDrawGdiPlusTest, RectanglesPickAndPlace) {
-    auto source = Numbered(2, 2);
+    auto source = NumberedTinted(2, 2);
     const struct {
         PixelRect target;
         PixelRect source;
@@ -70,7 +70,7 @@ TEST(PixmapDrawGdiPlusTest, RectanglesPickAndPlace) {
 }
 
 TEST(PixmapDrawGdiPlusTest, CodesDoNotApplyToAGdiPlusSource) {
-    auto source = Numbered(1, 2);
+    auto source = NumberedTinted(1, 2);
     for (const int32_t code : {0, 1, 3, 4, 9}) {
         WinPIPixmap target(1, -2, 24);
         target.Draw(source.get(), PixelRect{0, 0, 1, 2}, PixelRect{0, 0, 1, 2}, code);
@@ -95,7 +95,7 @@ TEST(PixmapDrawGdiPlusTest, WholePictureResizeFillsTheTarget) {
 }
 
 TEST(PixmapDrawGdiPlusTest, ConstructingFromAGdiPlusSourceTakesItsPicture) {
-    auto source = Numbered(2, 1);
+    auto source = NumberedTinted(2, 1);
     WinPIPixmap made(source.get(), 2, 1);
     EXPECT_EQ(made.GetDepth(), 32);
     EXPECT_EQ(made.GetRowPointer(0)[0], 1);
@@ -108,14 +108,14 @@ TEST(PixmapDrawGdiPlusTest, EmptyPixmapsDrawNothing) {
     target.GetRowPointer(0)[0] = 0x55;
     target.Draw(&empty, PixelRect{0, 0, 1, 1}, PixelRect{0, 0, 1, 1}, 0);
     EXPECT_EQ(target.GetRowPointer(0)[0], 0x55);
-    auto source = Numbered(1, 1);
+    auto source = NumberedTinted(1, 1);
     WinPIPixmap nowhere;
     nowhere.Draw(source.get(), PixelRect{0, 0, 1, 1}, PixelRect{0, 0, 1, 1}, 0);
     EXPECT_EQ(nowhere.GetBits(), nullptr);
 }
 
 TEST(PixmapDrawGdiPlusTest, DrawsThroughTheOpenDc) {
-    auto source = Numbered(2, 1);
+    auto source = NumberedTinted(2, 1);
     WinPIPixmap target(2, 1, 24);
     gdi::HDC dc = target.GetDC();
     ASSERT_NE(dc, nullptr);

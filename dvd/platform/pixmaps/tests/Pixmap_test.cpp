@@ -592,3 +592,5 @@ TEST(PixmapTest, InterfaceDefaults) {
 }
 
 } // namespace
+
+#undef EXPECT_KV_X

@@ -2,6 +2,7 @@
 // and GDI+ views of a surface's memory.
 #include "dvd/platform/pixmaps/Surfaces.h"
 
+#include "dvd/platform/pixmaps/tests/PixmapTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/dshow/MediaType.h"
 #include "outside/gdi/Gdi.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using pixmaptest::Thrown;
 using TesmarSurface::BaseSurface;
 using TesmarSurface::kSurfaceAdopt;
 using TesmarSurface::kSurfaceCopy;
@@ -24,17 +26,6 @@ using TesmarSurface::kSurfaceWrap;
 using TesmarSurface::WinSurface;
 
 constexpr SurfaceFormat kBgr24 = static_cast<SurfaceFormat>(0x04011800);
-
-// Calls fn and answers the engine exception it throws; fails the test when it throws none.
-template <typename Fn> KV_X Thrown(Fn fn) {
-    try {
-        fn();
-    } catch (const KV_X& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no engine exception";
-    return KV_X();
-}
 
 // Bytes 0, 1, 2, ... of a given length.
 std::vector<uint8_t> Counting(size_t length) {

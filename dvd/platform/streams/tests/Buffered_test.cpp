@@ -15,15 +15,11 @@
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 1) {
-    std::vector<uint8_t> v(n);
-    std::mt19937 rng(seed);
-    for (auto& b : v) b = static_cast<uint8_t>(rng());
-    return v;
-}
+using streamtest::RandomBytes;
 
 std::vector<MemoryStream::Transfer> Writes(const MemoryStream& m) {
     std::vector<MemoryStream::Transfer> out;
@@ -36,7 +32,7 @@ std::vector<MemoryStream::Transfer> Writes(const MemoryStream& m) {
 // Read side
 
 TEST(BufferedReadTest, FirstFillEndsOnAGranuleBoundary) {
-    MemoryStream file(Pattern(300000));
+    MemoryStream file(RandomBytes(300000));
     buffered_rt_stream b(&file, 131072, 0);
     ASSERT_EQ(b.SetReadPos(100), kStreamOK);
     ASSERT_FALSE(file.Log().empty());
@@ -54,7 +50,7 @@ TEST(BufferedReadTest, FirstFillEndsOnAGranuleBoundary) {
 }
 
 TEST(BufferedReadTest, LaterFillsAreWholeGranules) {
-    MemoryStream file(Pattern(300000));
+    MemoryStream file(RandomBytes(300000));
     buffered_rt_stream b(&file, 8192, 0);
     std::vector<uint8_t> buf(5000);
     uint32_t got = 0;
@@ -66,7 +62,7 @@ TEST(BufferedReadTest, LaterFillsAreWholeGranules) {
 }
 
 TEST(BufferedReadTest, SeekingBackBeforeTheRingRefillsFromThere) {
-    MemoryStream file(Pattern(50000));
+    MemoryStream file(RandomBytes(50000));
     buffered_rt_stream b(&file, 4096, 0);
     std::vector<uint8_t> buf(3000);
     uint32_t got = 0;
@@ -82,7 +78,7 @@ TEST(BufferedReadTest, SeekingBackBeforeTheRingRefillsFromThere) {
 }
 
 TEST(BufferedReadTest, EndOfDataEndsShortWithoutError) {
-    MemoryStream file(Pattern(1000));
+    MemoryStream file(RandomBytes(1000));
     buffered_rt_stream b(&file, 256, 0);
     std::vector<uint8_t> buf(2000);
     uint32_t got = 0;
@@ -94,7 +90,7 @@ TEST(BufferedReadTest, EndOfDataEndsShortWithoutError) {
 }
 
 TEST(BufferedReadTest, InnerErrorsComeBackUnchanged) {
-    MemoryStream file(Pattern(10000));
+    MemoryStream file(RandomBytes(10000));
     file.FailReadsAt(3000, -16053);
     buffered_rt_stream b(&file, 2048, 0);
     std::vector<uint8_t> buf(5000);
@@ -104,7 +100,7 @@ TEST(BufferedReadTest, InnerErrorsComeBackUnchanged) {
 }
 
 TEST(BufferedReadTest, DropReadCacheStartsAFreshRing) {
-    MemoryStream file(Pattern(10000));
+    MemoryStream file(RandomBytes(10000));
     buffered_rt_stream b(&file, 1024, 0);
     std::vector<uint8_t> buf(100);
     uint32_t got = 0;
@@ -118,7 +114,7 @@ TEST(BufferedReadTest, DropReadCacheStartsAFreshRing) {
 }
 
 TEST(BufferedReadTest, WithoutReadRingReadsGoStraightThrough) {
-    MemoryStream file(Pattern(100));
+    MemoryStream file(RandomBytes(100));
     buffered_rt_stream b(&file, 0, 0);
     EXPECT_EQ(b.GetKind(), kStreamKindFileLike);
     std::vector<uint8_t> buf(10);
@@ -140,7 +136,7 @@ TEST(BufferedReadTest, WithoutReadRingReadsGoStraightThrough) {
 // Write side
 
 TEST(BufferedWriteTest, OnlyWholeGranulesLeaveDuringWrite) {
-    const std::vector<uint8_t> data = Pattern(70000);
+    const std::vector<uint8_t> data = RandomBytes(70000);
     MemoryStream file;
     {
         buffered_rt_stream b(&file, 0, 65536);
@@ -160,7 +156,7 @@ TEST(BufferedWriteTest, OnlyWholeGranulesLeaveDuringWrite) {
 }
 
 TEST(BufferedWriteTest, FlushSendsTheRest) {
-    const std::vector<uint8_t> data = Pattern(70000);
+    const std::vector<uint8_t> data = RandomBytes(70000);
     MemoryStream file;
     buffered_rt_stream b(&file, 0, 65536);
     uint32_t written = 0;
@@ -176,7 +172,7 @@ TEST(BufferedWriteTest, FailedFlushKeepsTheBytesAndThePosition) {
     MemoryStream file;
     file.FailWritesAt(0, -16037);
     buffered_rt_stream b(&file, 0, 1024);
-    const std::vector<uint8_t> data = Pattern(300);
+    const std::vector<uint8_t> data = RandomBytes(300);
     uint32_t written = 0;
     ASSERT_EQ(b.Write(data.data(), 300, &written), kStreamOK);
     EXPECT_EQ(b.Flush(), -16037);
@@ -190,7 +186,7 @@ TEST(BufferedWriteTest, DestructorKeepsItsFlushErrorAndResetReportsIt) {
     MemoryStream file;
     file.FailWritesAt(10, -16037);
     buffered_rt_stream b(&file, 0, 1024);
-    const std::vector<uint8_t> data = Pattern(300);
+    const std::vector<uint8_t> data = RandomBytes(300);
     uint32_t written = 0;
     ASSERT_EQ(b.Write(data.data(), 300, &written), kStreamOK);
     EXPECT_EQ(b.GetError(), kStreamOK);
@@ -218,7 +214,7 @@ TEST(BufferedWriteTest, MovingTheWritePositionBackIntoUnsentBytesLandsThere) {
 }
 
 TEST(BufferedWriteTest, CopyFromAnExhaustedSourceEndsWithZero) {
-    MemoryStream src(Pattern(5000));
+    MemoryStream src(RandomBytes(5000));
     MemoryStream file;
     buffered_rt_stream b(&file, 0, 2048);
     uint32_t copied = 0;
@@ -306,7 +302,7 @@ TEST_P(BufferedRandomTest, WritesMatchAByteVector) {
         for (int step = 0; step < 1500; ++step) {
             const int op = static_cast<int>(pick(0, 9));
             if (op <= 3) {
-                const std::vector<uint8_t> bytes = Pattern(pick(0, 3 * c.ringSize), rng());
+                const std::vector<uint8_t> bytes = RandomBytes(pick(0, 3 * c.ringSize), rng());
                 uint32_t written = 0;
                 ASSERT_EQ(b.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written), kStreamOK);
                 ASSERT_EQ(written, bytes.size());
@@ -335,7 +331,7 @@ TEST_P(BufferedRandomTest, WritesMatchAByteVector) {
                 uint32_t l1, l2;
                 ASSERT_EQ(b.GetWriteRegions(&n, &p1, &l1, &p2, &l2), kStreamOK);
                 ASSERT_EQ(l1 + l2, n);
-                const std::vector<uint8_t> bytes = Pattern(n, rng());
+                const std::vector<uint8_t> bytes = RandomBytes(n, rng());
                 if (l1) std::memcpy(p1, bytes.data(), l1);
                 if (l2) std::memcpy(p2, bytes.data() + l1, l2);
                 put(bytes.data(), n);
@@ -353,7 +349,7 @@ TEST_P(BufferedRandomTest, ReadsMatchAByteVector) {
     const RandomCase c = GetParam();
     std::mt19937 rng(c.seed);
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
-    const std::vector<uint8_t> model = Pattern(static_cast<size_t>(pick(1, 40 * c.ringSize)), c.seed);
+    const std::vector<uint8_t> model = RandomBytes(static_cast<size_t>(pick(1, 40 * c.ringSize)), c.seed);
     const int64_t size = static_cast<int64_t>(model.size());
     MemoryStream file(model);
     buffered_rt_stream b(&file, c.ringSize, 0);

@@ -39,7 +39,7 @@ template <class Call> std::string RaisedBy(Call&& call) {
     return "no error";
 }
 
-std::string Pattern(size_t size) {
+std::string TextPattern(size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     return bytes;
@@ -180,13 +180,13 @@ protected:
     void SetUp() override {
         FileStreamDrive::SetUp();
         win32::SetOverlappedCompletion(win32::OverlappedCompletion::Deferred);
-        MakeHostFile("ring.bin", Pattern(1000));
+        MakeHostFile("ring.bin", TextPattern(1000));
     }
     static constexpr int32_t kOverlapped = 0x10000;
 };
 
 TEST_F(AsyncFileStream, AReadAcrossTheWrapSizeIsSplitInTwo) {
-    const std::string file = Pattern(1000);
+    const std::string file = TextPattern(1000);
     universal_file_rt_stream stream("T:\\ring.bin", 24, true, kOverlapped);
     EXPECT_EQ(stream.GetWrapSize(), 0);
     stream.SetWrapSize(1000);
@@ -220,7 +220,7 @@ TEST_F(AsyncFileStream, AWriteAcrossTheWrapSizeIsSplitInTwo) {
         EXPECT_TRUE(NothingPending(stream));
         EXPECT_EQ(stream.GetPendingCount(), 0);
     }
-    std::string expected = Pattern(1000);
+    std::string expected = TextPattern(1000);
     expected.replace(950, 50, std::string(50, '\xEE'));
     expected.replace(0, 50, std::string(50, '\xEE'));
     EXPECT_EQ(HostContent("ring.bin"), expected);
@@ -252,7 +252,7 @@ TEST_F(AsyncFileStream, TransfersWithoutACompletionAreNotLeftPending) {
     universal_file_rt_stream plain("T:\\ring.bin", 24, true);
     EXPECT_EQ(plain.ReadAt(0, buffer, 16, &got), 0);
     EXPECT_EQ(plain.GetPendingCount(), 0);
-    EXPECT_EQ(std::string(buffer, 16), Pattern(16));
+    EXPECT_EQ(std::string(buffer, 16), TextPattern(16));
 }
 
 TEST_F(AsyncFileStream, CompletionRecordsAreCopied) {
@@ -428,7 +428,7 @@ class BufferedFileStream : public FileStreamDrive {
 protected:
     void SetUp() override {
         FileStreamDrive::SetUp();
-        MakeHostFile("big.bin", Pattern(kSize));
+        MakeHostFile("big.bin", TextPattern(kSize));
     }
     static constexpr int64_t kSize = 300000;
 };
@@ -444,11 +444,11 @@ TEST_F(BufferedFileStream, SequentialReadsDeliverTheWholeFile) {
         EXPECT_EQ(stream.Read(buffer, sizeof buffer, &got), 0);
         all.append(buffer, got);
     } while (got == sizeof buffer);
-    EXPECT_EQ(all, Pattern(kSize));
+    EXPECT_EQ(all, TextPattern(kSize));
 }
 
 TEST_F(BufferedFileStream, APositionBeforeTheWindowRefillsFromThere) {
-    const std::string file = Pattern(kSize);
+    const std::string file = TextPattern(kSize);
     universal_file_rt_stream source("T:\\big.bin", 8);
     ASSERT_EQ(source.SetReadPos(1000), 0);
     buffered_file_stream stream(&source);
@@ -474,7 +474,7 @@ TEST_F(BufferedFileStream, ReadingPastTheEndGivesAShortCount) {
     char buffer[100];
     uint32_t got = 0;
     EXPECT_EQ(stream.ReadAt(kSize - 10, buffer, 100, &got), 0);
-    EXPECT_EQ(std::string(buffer, got), Pattern(kSize).substr(kSize - 10));
+    EXPECT_EQ(std::string(buffer, got), TextPattern(kSize).substr(kSize - 10));
     EXPECT_EQ(stream.ReadAt(kSize + 5, buffer, 100, &got), 0);
     EXPECT_EQ(got, 0u);
     uint32_t written = 1;

@@ -18,7 +18,7 @@
 namespace {
 
 // Bytes of file number `seed`, different at every offset and between files.
-std::string Pattern(size_t size, int seed) {
+std::string PatternText(size_t size, int seed) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251 + seed * 31) & 0xFF);
     return bytes;
@@ -28,9 +28,9 @@ class MultiFile : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
-        a_ = Pattern(1000, 1);
-        b_ = Pattern(2000, 2);
-        c_ = Pattern(500, 3);
+        a_ = PatternText(1000, 1);
+        b_ = PatternText(2000, 2);
+        c_ = PatternText(500, 3);
         MakeHostFile("a.bin", a_);
         MakeHostFile("b.bin", b_);
         MakeHostFile("c.bin", c_);
@@ -232,7 +232,7 @@ TEST_F(MultiFile, NamedSegmentIsExtendedToItsPlannedSizeWhenLeft) {
     ASSERT_EQ(stream.AddFile("T:\\two.vob", 0, &end), 0);
     EXPECT_EQ(stream.GetMaxSize(), 4196);
 
-    const std::string data = Pattern(100, 4);
+    const std::string data = PatternText(100, 4);
     uint32_t written = 0;
     ASSERT_EQ(stream.Write(data.data(), 100, &written), 0);
     EXPECT_EQ(HostContent("one.vob"), data);
@@ -253,7 +253,7 @@ TEST_F(MultiFile, WritesSplitBetweenFilesAndADiscardingStream) {
     ASSERT_EQ(stream.AddFile("T:\\v.vob", 0, &end), 0);
     ASSERT_EQ(stream.AddStream(&discard, 300, 400), 0);
 
-    const std::string data = Pattern(700, 5);
+    const std::string data = PatternText(700, 5);
     uint32_t written = 0;
     EXPECT_EQ(stream.Write(data.data(), 700, &written), kStreamNoMoreData);
     EXPECT_EQ(written, 650u);
@@ -283,7 +283,7 @@ TEST_F(MultiFile, WritePositionMovesBackButNotForward) {
     multi_rt_stream stream(true);
     ASSERT_EQ(stream.AddStream(&memory, 0, 100), 0);
     uint32_t written = 0;
-    ASSERT_EQ(stream.Write(Pattern(50, 6).data(), 50, &written), 0);
+    ASSERT_EQ(stream.Write(PatternText(50, 6).data(), 50, &written), 0);
     EXPECT_EQ(stream.SetWritePos(10), 0);
     EXPECT_EQ(stream.Write("xy", 2, &written), 0);
     EXPECT_EQ(memory.Data()[10], 'x');

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "dvd/platform/streams/MultiSession.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
+
+using streamtest::Raised;
 
 constexpr int64_t kSecond = 27000000;
 
@@ -47,15 +50,6 @@ BasicSessionFileMgr Manager(ScriptedStream** out, std::vector<int64_t> sizes = {
     auto* stream = new ScriptedStream(std::move(sizes), proxy, seekLimit);
     *out = stream;
     return BasicSessionFileMgr(CountedPtr<DVDStream>(stream), nullptr);
-}
-
-template <class F> std::pair<uint32_t, int32_t> Raised(F&& call) {
-    try {
-        call();
-    } catch (const KV_X& e) {
-        return {e.GetDomain(), e.GetError()};
-    }
-    return {0, 0};
 }
 
 TEST(MultiSession_Add, AWindowAtThePreviousEndIsAcceptedOneTickEarlierIsNot) {

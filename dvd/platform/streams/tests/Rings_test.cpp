@@ -11,16 +11,13 @@
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<uint8_t> Iota(size_t n, uint8_t first = 0) {
-    std::vector<uint8_t> v(n);
-    std::iota(v.begin(), v.end(), first);
-    return v;
-}
+using streamtest::Iota;
 
 // A ring of the given capacity whose write position is w and read position r, holding at each
 // position p the byte value p (r must not lie more than one capacity behind w).

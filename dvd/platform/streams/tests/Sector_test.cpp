@@ -16,26 +16,16 @@
 #include "dvd/platform/streams/SectorStreams.h"
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 
 namespace {
 
+using streamtest::Concat;
+using streamtest::RandomBytes;
 using ::testing::ElementsAreArray;
 
 constexpr char kInvalidHeaderLine[] =
     "sector_pad_check_rt_stream::handle_incoming_header - Header is invalid\n";
-
-std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 1) {
-    std::vector<uint8_t> v(n);
-    std::mt19937 gen(seed);
-    for (auto& b : v) b = static_cast<uint8_t>(gen());
-    return v;
-}
-
-std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& v, size_t from, size_t n) {
     return std::vector<uint8_t>(v.begin() + static_cast<ptrdiff_t>(from),
@@ -69,7 +59,7 @@ std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, size_t h, size_
 TEST(SectorPadTest, WritingTwoPayloadsSendsTwoWholeSectors) {
     MemoryStream inner;
     sector_pad_rt_stream pad(&inner, 12, 2048, 4);
-    const auto payload = Pattern(4096);
+    const auto payload = RandomBytes(4096);
     uint32_t written = 0;
     ASSERT_EQ(pad.Write(payload.data(), 4096, &written), kStreamOK);
     EXPECT_EQ(written, 4096u);
@@ -106,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, SectorPadPositionTest,
                                            PositionCase{2049, 2077}, PositionCase{4096, 4128}));
 
 TEST(SectorPadTest, ReadingFromAPositionSkipsHeadersAndTrailers) {
-    const auto payload = Pattern(3 * 2048);
+    const auto payload = RandomBytes(3 * 2048);
     MemoryStream inner(Framed(payload, 12, 2048, 4));
     sector_pad_rt_stream pad(&inner, 12, 2048, 4);
     std::vector<uint8_t> out(3000);
@@ -125,7 +115,7 @@ TEST(SectorPadTest, ReadingFromAPositionSkipsHeadersAndTrailers) {
 TEST(SectorPadTest, ResetPositionsStartsFramingAgainAtZero) {
     MemoryStream inner;
     sector_pad_rt_stream pad(&inner, 2, 8, 1);
-    const auto payload = Pattern(5);
+    const auto payload = RandomBytes(5);
     uint32_t written = 0;
     ASSERT_EQ(pad.Write(payload.data(), 5, &written), kStreamOK);
     pad.ResetPositions();
@@ -139,7 +129,7 @@ TEST(SectorPadTest, AFailingInnerWriteIsAnswered) {
     MemoryStream inner;
     inner.FailWritesAt(30, -777);
     sector_pad_rt_stream pad(&inner, 4, 16, 2);
-    const auto payload = Pattern(64);
+    const auto payload = RandomBytes(64);
     uint32_t written = 0;
     EXPECT_EQ(pad.Write(payload.data(), 64, &written), -777);
     // Sector 1 (22 bytes) went through, then 4 header bytes and 4 payload bytes of sector 2.
@@ -163,7 +153,7 @@ class SectorPadCheckTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(SectorPadCheckTest, IncomingHeader) {
     const HeaderCase& c = GetParam();
-    const auto payload = Pattern(8);
+    const auto payload = RandomBytes(8);
     // A file that ends inside the header holds nothing more.
     const bool whole = c.fileHeader.size() >= static_cast<size_t>(c.h);
     MemoryStream inner(whole ? Concat({c.fileHeader, payload}) : c.fileHeader);
@@ -211,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SectorPadCheckTest, CopyToChecksToo) {
-    MemoryStream inner(Concat({{0xFF, 0xFF}, Pattern(4)}));
+    MemoryStream inner(Concat({{0xFF, 0xFF}, RandomBytes(4)}));
     const uint8_t expected[] = {0x00, 0x00};
     sector_pad_check_rt_stream pad(&inner, 2, 4, 0, expected, 2);
     MemoryStream dst;
@@ -227,7 +217,7 @@ TEST(SectorPadCheckTest, CopyToChecksToo) {
 // Strip streams
 
 TEST(SectorStripTest, ReadingAWholeSectorGivesTemplateAndPayload) {
-    const auto payload = Pattern(2048);
+    const auto payload = RandomBytes(2048);
     const std::vector<uint8_t> header = {'N', 'A', 'V', 'P', 'K', 'T'};
     for (const auto& splits : {std::vector<uint32_t>{2054}, std::vector<uint32_t>{3, 2051}}) {
         CountedPtr<rt_stream> file(new MemoryStream(payload));
@@ -246,7 +236,7 @@ TEST(SectorStripTest, ReadingAWholeSectorGivesTemplateAndPayload) {
 }
 
 TEST(SectorStripTest, WithoutTemplatesHeadersAndTrailersAreZeros) {
-    const auto payload = Pattern(10);
+    const auto payload = RandomBytes(10);
     MemoryStream inner(payload);
     sector_strip_rt_stream strip(&inner, 3, 10, 2);
     std::vector<uint8_t> out(15, 0xEE);
@@ -259,7 +249,7 @@ TEST(SectorStripTest, WithoutTemplatesHeadersAndTrailersAreZeros) {
 TEST(SectorStripTest, WritingAWholeSectorPassesOnlyThePayload) {
     MemoryStream inner;
     sector_strip_rt_stream strip(&inner, 6, 2048, 0);
-    const auto sector = Pattern(2054);
+    const auto sector = RandomBytes(2054);
     uint32_t written = 0;
     ASSERT_EQ(strip.Write(sector.data(), 2054, &written), kStreamOK);
     EXPECT_EQ(written, 2054u);
@@ -269,7 +259,7 @@ TEST(SectorStripTest, WritingAWholeSectorPassesOnlyThePayload) {
 }
 
 TEST(SectorStripTest, APendingTrailerIsNotSkippedByAskingThePosition) {
-    const auto payload = Pattern(4);
+    const auto payload = RandomBytes(4);
     CountedPtr<rt_stream> file(new MemoryStream(payload));
     const uint8_t header[] = {0xA1, 0xA2};
     const uint8_t trailer[] = {0xB1, 0xB2, 0xB3};
@@ -284,7 +274,7 @@ TEST(SectorStripTest, APendingTrailerIsNotSkippedByAskingThePosition) {
 }
 
 TEST(SectorStripTest, PositionsInsideAHeaderMapToThePayloadStart) {
-    const auto payload = Pattern(20);
+    const auto payload = RandomBytes(20);
     MemoryStream inner(payload);
     sector_strip_rt_stream strip(&inner, 6, 10, 2); // F = 18
     ASSERT_EQ(strip.SetReadPos(18 + 3), kStreamOK);
@@ -299,7 +289,7 @@ TEST(SectorStripTest, PositionsInsideAHeaderMapToThePayloadStart) {
 }
 
 TEST(SectorStripTest, TheStripperHoldsItsInnerStreamUntilDestroyed) {
-    CountedPtr<rt_stream> file(new MemoryStream(Pattern(4)));
+    CountedPtr<rt_stream> file(new MemoryStream(RandomBytes(4)));
     {
         sector_stripper_rt_stream strip(file, nullptr, 1, 4, nullptr, 0);
         EXPECT_EQ(file.UseCount(), 2);
@@ -311,7 +301,7 @@ TEST(SectorStripTest, TheStripperHoldsItsInnerStreamUntilDestroyed) {
 // Both variants
 
 TEST(SectorFramingTest, WithoutHeaderAndTrailerDataPassesUnchanged) {
-    const auto data = Pattern(5000);
+    const auto data = RandomBytes(5000);
     {
         MemoryStream inner;
         sector_pad_rt_stream pad(&inner, 0, 2048, 0);
@@ -335,7 +325,7 @@ TEST(SectorFramingTest, WithoutHeaderAndTrailerDataPassesUnchanged) {
 }
 
 TEST(SectorFramingTest, UnusableSizesFailEveryTransfer) {
-    MemoryStream inner(Pattern(100));
+    MemoryStream inner(RandomBytes(100));
     for (auto [h, p, t] :
          {std::tuple{0, 0, 0}, std::tuple{-1, 10, 0}, std::tuple{2, 10, -3}, std::tuple{INT32_MAX, 10, 0}}) {
         sector_pad_rt_stream pad(&inner, h, p, t);
@@ -359,7 +349,7 @@ TEST(SectorFramingTest, UnboundedSizesStayUnbounded) {
     sector_strip_rt_stream strip(&sink, 12, 2048, 4);
     EXPECT_EQ(pad.GetMaxSize(), kStreamUnbounded);
     EXPECT_EQ(strip.GetMaxSize(), kStreamUnbounded);
-    MemoryStream file(Pattern(2064 * 3));
+    MemoryStream file(RandomBytes(2064 * 3));
     sector_pad_rt_stream framed(&file, 12, 2048, 4);
     EXPECT_EQ(framed.GetReadRemaining(), 2048 * 3);
 }
@@ -386,8 +376,8 @@ std::vector<uint32_t> RandomSplit(uint32_t total, std::mt19937* gen, uint32_t mo
 
 // Runs one transfer of `total` bytes of the outer view in the given pieces; answers the bytes
 // that ended up on the far side (the inner stream for writes, the caller for reads).
-std::vector<uint8_t> Transfer(const SplitCase& c, const std::vector<uint8_t>& source,
-                              const std::vector<uint32_t>& pieces) {
+std::vector<uint8_t> SplitTransfer(const SplitCase& c, const std::vector<uint8_t>& source,
+                                   const std::vector<uint32_t>& pieces) {
     const bool writing = c.op == Op::kWrite || c.op == Op::kCopyFrom;
     MemoryStream inner(writing ? std::vector<uint8_t>{} : source);
     std::unique_ptr<sector_rt_stream> s;
@@ -437,8 +427,8 @@ TEST_P(SectorSplitTest, RandomPiecesGiveTheSameBytesAsOneTransfer) {
     const uint32_t sectors = 7;
     const uint32_t outer = sectors * static_cast<uint32_t>(c.pad ? c.p : f);
     const uint32_t innerBytes = sectors * static_cast<uint32_t>(c.pad ? f : c.p);
-    const auto source = Pattern(writing ? outer : innerBytes, 42);
-    const auto whole = Transfer(c, source, {outer});
+    const auto source = RandomBytes(writing ? outer : innerBytes, 42);
+    const auto whole = SplitTransfer(c, source, {outer});
     // The one-shot transfer against the layout written out by hand.
     if (c.pad == writing) {
         // Pad write / strip read: payloads framed by zero headers and trailers.
@@ -453,7 +443,7 @@ TEST_P(SectorSplitTest, RandomPiecesGiveTheSameBytesAsOneTransfer) {
     std::mt19937 gen(2024);
     for (uint32_t most : {1u, 7u, static_cast<uint32_t>(f) + 3u, 1000u}) {
         const auto pieces = RandomSplit(outer, &gen, most);
-        EXPECT_TRUE(Transfer(c, source, pieces) == whole) << "pieces up to " << most;
+        EXPECT_TRUE(SplitTransfer(c, source, pieces) == whole) << "pieces up to " << most;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::Return;
 
-std::vector<uint8_t> Iota(size_t n, uint8_t first = 0) {
-    std::vector<uint8_t> v(n);
-    std::iota(v.begin(), v.end(), first);
-    return v;
-}
+using streamtest::Iota;
 
 // A kind-2 stream whose Write takes at most `limit` bytes per call (everything by default) and
 // records the count of each call; a write after `failAfter` calls answers `failCode`.

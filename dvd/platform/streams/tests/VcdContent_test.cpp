@@ -10,6 +10,7 @@
 #include "MemoryStream.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/VcdContentStreams.h"
+#include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/schemas/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -18,6 +19,8 @@
 #include "dvd/vcd/SVCDTrackGenerator.h"
 
 namespace {
+
+using streamtest::Raised;
 
 // A record writing `size` bytes: its tag letter first, then the bytes 1, 2, 3, ... (mod 256, never 0).
 class FixedRecord : public SVCDNavigationRecord {
@@ -95,16 +98,6 @@ private:
     Image::DirEntry folder_;
     Image::DirEntry file_;
 };
-
-// The exception's domain and code, or {0, 0} when the call raises nothing.
-template <class F> std::pair<uint32_t, int32_t> Raised(F&& call) {
-    try {
-        call();
-    } catch (const KV_X& e) {
-        return {e.GetDomain(), e.GetError()};
-    }
-    return {0, 0};
-}
 
 // Every byte the stream delivers, read in pieces of `step` bytes.
 std::vector<uint8_t> ReadAll(rt_stream& stream, uint32_t step) {

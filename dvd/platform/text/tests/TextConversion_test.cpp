@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string ByteText(std::initializer_list<int> values) {
     std::string out;
     for (int v : values) out.push_back(static_cast<char>(v));
     return out;
@@ -89,12 +89,12 @@ struct Utf8Row {
 TEST(TextUtf8, EncodeAndDecodeTable) {
     const Utf8Row rows[] = {
         {u"A", "A"},
-        {u"\u00E9", Bytes({0xC3, 0xA9})},
-        {u"\u20AC", Bytes({0xE2, 0x82, 0xAC})},
+        {u"\u00E9", ByteText({0xC3, 0xA9})},
+        {u"\u20AC", ByteText({0xE2, 0x82, 0xAC})},
         {u"\u007F\u0080\u07FF\u0800\uFFFF",
-         Bytes({0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF})},
+         ByteText({0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF})},
         // U+1F600 as a surrogate pair: two three-byte sequences, never one four-byte sequence.
-        {u"\U0001F600", Bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})},
+        {u"\U0001F600", ByteText({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})},
         {u"", ""},
     };
     for (const Utf8Row& row : rows) {
@@ -111,12 +111,12 @@ TEST(TextUtf8, LongFormsOfRfc2279) {
         std::string bytes;
     };
     const Row rows[] = {
-        {0x10000, Bytes({0xF0, 0x90, 0x80, 0x80})},
-        {0x1FFFFF, Bytes({0xF7, 0xBF, 0xBF, 0xBF})},
-        {0x200000, Bytes({0xF8, 0x88, 0x80, 0x80, 0x80})},
-        {0x3FFFFFF, Bytes({0xFB, 0xBF, 0xBF, 0xBF, 0xBF})},
-        {0x4000000, Bytes({0xFC, 0x84, 0x80, 0x80, 0x80, 0x80})},
-        {0x7FFFFFFF, Bytes({0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF})},
+        {0x10000, ByteText({0xF0, 0x90, 0x80, 0x80})},
+        {0x1FFFFF, ByteText({0xF7, 0xBF, 0xBF, 0xBF})},
+        {0x200000, ByteText({0xF8, 0x88, 0x80, 0x80, 0x80})},
+        {0x3FFFFFF, ByteText({0xFB, 0xBF, 0xBF, 0xBF, 0xBF})},
+        {0x4000000, ByteText({0xFC, 0x84, 0x80, 0x80, 0x80, 0x80})},
+        {0x7FFFFFFF, ByteText({0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF})},
     };
     for (const Row& row : rows) {
         std::string out;
@@ -128,7 +128,7 @@ TEST(TextUtf8, LongFormsOfRfc2279) {
         EXPECT_EQ(row.bytes.data() + row.bytes.size(), pos);
     }
     // A value above 0xFFFF keeps its low 16 bits, with no surrogate pair.
-    EXPECT_EQ(u"\uF600", Utf8ToWide(Bytes({0xF0, 0x9F, 0x98, 0x80})));
+    EXPECT_EQ(u"\uF600", Utf8ToWide(ByteText({0xF0, 0x9F, 0x98, 0x80})));
 }
 
 // Stray and cut sequences decode without reading past the input.
@@ -138,14 +138,14 @@ TEST(TextUtf8, StrayAndCutSequencesStopAtTheEnd) {
         std::u16string wide;
     };
     const Row rows[] = {
-        {Bytes({0x80}), u"\u0080"},
-        {Bytes({0xBF, 0x41}), u"\u00BFA"},
-        {Bytes({0xFE, 0xFF}), u"\u00FE\u00FF"},
-        {Bytes({0xE2, 0x82}), u"\u0082"}, // (0x2 << 6) | 0x02
-        {Bytes({0xC3}), u"\u0003"},
-        {Bytes({0xFC}), std::u16string(1, u'\0')},
-        {Bytes({0x41, 0xE2}), u"A\u0002"},
-        {Bytes({0xC3, 0x41}), u"\u00C1"}, // a following byte is taken as it is
+        {ByteText({0x80}), u"\u0080"},
+        {ByteText({0xBF, 0x41}), u"\u00BFA"},
+        {ByteText({0xFE, 0xFF}), u"\u00FE\u00FF"},
+        {ByteText({0xE2, 0x82}), u"\u0082"}, // (0x2 << 6) | 0x02
+        {ByteText({0xC3}), u"\u0003"},
+        {ByteText({0xFC}), std::u16string(1, u'\0')},
+        {ByteText({0x41, 0xE2}), u"A\u0002"},
+        {ByteText({0xC3, 0x41}), u"\u00C1"}, // a following byte is taken as it is
     };
     for (const Row& row : rows) {
         // Copy into an exactly sized heap buffer so that a read past it would be caught.

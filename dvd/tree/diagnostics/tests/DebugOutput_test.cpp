@@ -16,7 +16,7 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -91,7 +91,7 @@ TEST(DebugOutput, DumpStackWithoutAndWithSymbols) {
     SetStackCrawl(true);
     CaptureStdout();
     KV_X first(kDomainDVD, -16000);
-    std::vector<std::string> lines = Lines(GetCapturedStdout());
+    std::vector<std::string> lines = SplitLines(GetCapturedStdout());
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ("EXCEPTION: DVD err -16000", lines[0]);
     EXPECT_EQ(dashes, lines[1]);
@@ -109,7 +109,7 @@ TEST(DebugOutput, DumpStackWithoutAndWithSymbols) {
 
     CaptureStdout();
     DumpStack();
-    lines = Lines(GetCapturedStdout());
+    lines = SplitLines(GetCapturedStdout());
     SetStackCrawl(false);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(dashes, lines[0]);

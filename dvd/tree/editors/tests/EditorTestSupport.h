@@ -1,6 +1,7 @@
 // Shared pieces of the editor tests: a plain editor class, a catcher of exception texts, tree builders.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <typeinfo>
@@ -8,6 +9,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/EditorBase.h"
+#include "dvd/tree/undo/TreeCache.h"
 
 namespace editortest {
 
@@ -56,6 +58,12 @@ inline NodePtr NewTree(const char* name) {
 }
 inline NodePtr NewArray(const char* name) {
     return NodePtr(new AVTreeArray(InternName(name)));
+}
+
+// How many editors the node's tree cache has registered; 0 without a cache.
+inline std::size_t RegisteredEditors(const AVTreeMultiNode* node) {
+    const AVUndo::AVTreeCache* cache = AVUndo::FindCache(node);
+    return cache != nullptr ? cache->GetRegistry().EditorCount() : 0;
 }
 
 } // namespace editortest

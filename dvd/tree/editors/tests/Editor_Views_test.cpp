@@ -16,7 +16,7 @@ using namespace editortest;
 
 namespace {
 
-NameRecord gPgc("pgc");
+NameRecord gViewsPgc("pgc");
 NameRecord gSf("sf");
 
 // A document root "Project" holding the array "pgcArray" with the children given.
@@ -37,16 +37,11 @@ struct Document {
     bool HasCounters() const { return std::as_const(*root).FindConst("uniqueCounts").IsValid(); }
 };
 
-std::size_t RegisteredEditors(const AVTreeMultiNode* node) {
-    const AVUndo::AVTreeCache* cache = AVUndo::FindCache(node);
-    return cache != nullptr ? cache->GetRegistry().EditorCount() : 0;
-}
-
 } // namespace
 
 TEST(EditorViews, UniqueNamesCountInBase26WithTheLeastSignificantLetterFirst) {
     Document doc;
-    PlainArray editor(doc.ArrayLocator(&gPgc));
+    PlainArray editor(doc.ArrayLocator(&gViewsPgc));
     struct Row {
         uint32_t call;
         const char* name;
@@ -69,7 +64,7 @@ TEST(EditorViews, UniqueNamesWithoutElementClassUseUnknown) {
 
 TEST(EditorViews, UniqueNamesWithoutRootAreTheBareClassNameAndStoreNothing) {
     Document doc;
-    EditorLocator locator = doc.ArrayLocator(&gPgc);
+    EditorLocator locator = doc.ArrayLocator(&gViewsPgc);
     locator.root = nullptr;
     PlainArray editor(locator);
     EXPECT_EQ(editor.MakeUniqueName(), "pgc");
@@ -87,8 +82,8 @@ TEST(EditorViews, MergeUniqueCountsKeepsTheLargerCounter) {
     for (const Row& row : rows) {
         Document project;
         Document clipboard;
-        PlainArray here(project.ArrayLocator(&gPgc));
-        PlainArray there(clipboard.ArrayLocator(&gPgc));
+        PlainArray here(project.ArrayLocator(&gViewsPgc));
+        PlainArray there(clipboard.ArrayLocator(&gViewsPgc));
         PlainArray thereSf(clipboard.ArrayLocator(&gSf));
         for (uint32_t i = 0; i < row.project; ++i) here.MakeUniqueName();
         for (uint32_t i = 0; i < row.clipboard; ++i) there.MakeUniqueName();
@@ -105,16 +100,16 @@ TEST(EditorViews, MergeUniqueCountsKeepsTheLargerCounter) {
 TEST(EditorViews, MergeUniqueCountsDoesNothingWithoutRootsOrCounters) {
     Document project;
     Document clipboard; // has no "uniqueCounts"
-    PlainArray here(project.ArrayLocator(&gPgc));
-    here.MergeUniqueCounts(PlainArray(clipboard.ArrayLocator(&gPgc)));
+    PlainArray here(project.ArrayLocator(&gViewsPgc));
+    here.MergeUniqueCounts(PlainArray(clipboard.ArrayLocator(&gViewsPgc)));
     EXPECT_FALSE(project.HasCounters());
 
-    PlainArray there(clipboard.ArrayLocator(&gPgc));
+    PlainArray there(clipboard.ArrayLocator(&gViewsPgc));
     there.MakeUniqueName();
-    EditorLocator rootless = project.ArrayLocator(&gPgc);
+    EditorLocator rootless = project.ArrayLocator(&gViewsPgc);
     rootless.root = nullptr;
     PlainArray(rootless).MergeUniqueCounts(there);
-    here.MergeUniqueCounts(PlainArray(EditorLocator{clipboard.array, nullptr, AVUndoAccessor(), &gPgc}));
+    here.MergeUniqueCounts(PlainArray(EditorLocator{clipboard.array, nullptr, AVUndoAccessor(), &gViewsPgc}));
     EXPECT_FALSE(project.HasCounters());
     here.MergeUniqueCounts(here); // the same root
     EXPECT_FALSE(project.HasCounters());
@@ -125,7 +120,7 @@ TEST(EditorViews, EditorsOfADeadNodeAreInvalid) {
     AVTree* title = root->AsTree()->NewChildTree("Title");
     title->NewChildTree("Chapter");
     PlainEditor editor(EditorLocator{title, root->AsMultiNode(), AVUndoAccessor(), nullptr});
-    PlainArray container(EditorLocator{title, nullptr, AVUndoAccessor(), &gPgc});
+    PlainArray container(EditorLocator{title, nullptr, AVUndoAccessor(), &gViewsPgc});
     PlainArray anonymous(EditorLocator{title, nullptr, AVUndoAccessor(), nullptr});
     PlainEditor copy(editor);
     PlainEditor assigned;
@@ -267,7 +262,7 @@ TEST(EditorViews, IndexOfNameRaisesNamedItemNotFound) {
     Document doc;
     doc.array->NewChildTree("Apgc");
     doc.array->NewChildTree("Bpgc");
-    PlainArray editor(doc.ArrayLocator(&gPgc));
+    PlainArray editor(doc.ArrayLocator(&gViewsPgc));
     EXPECT_EQ(editor.IndexOfName("bpgc"), 1u);
     EXPECT_EQ(Raised<NamedItemNotFound>([&] { editor.IndexOfName("Cpgc"); }),
               "Item Cpgc not found in array.");
@@ -282,15 +277,15 @@ TEST(EditorViews, UnbindSchemaAndArrayLocator) {
     NodePtr root = NewTree("Project");
     AVTree* tree = root->AsTree();
     PlainEditor editor(EditorLocator{tree, tree, AVUndoAccessor(), nullptr});
-    const EditorLocator pgcs = editor.GetArrayLocator(gPgc);
+    const EditorLocator pgcs = editor.GetArrayLocator(gViewsPgc);
     EXPECT_EQ(ChildNames(*tree), "pgcArray");
     EXPECT_EQ(pgcs.node, tree->Find("pgcArray").AsMultiNode());
-    EXPECT_EQ(pgcs.elementClass, &gPgc);
+    EXPECT_EQ(pgcs.elementClass, &gViewsPgc);
     EXPECT_EQ(pgcs.root, tree);
-    EXPECT_EQ(editor.GetArrayLocator(gPgc).node, pgcs.node); // found, not made again
-    const PlainArray fromParent(editor, gPgc);
+    EXPECT_EQ(editor.GetArrayLocator(gViewsPgc).node, pgcs.node); // found, not made again
+    const PlainArray fromParent(editor, gViewsPgc);
     EXPECT_EQ(fromParent.GetNode(), pgcs.node);
-    EXPECT_EQ(fromParent.GetElementClass(), &gPgc);
+    EXPECT_EQ(fromParent.GetElementClass(), &gViewsPgc);
 
     const AVTreeKey* const* none = nullptr;
     EXPECT_FALSE(tree->HasStaticContainer());

@@ -23,17 +23,17 @@ namespace {
 enum class Colour : uint32_t { Red = 0, Green = 1, Blue = 2 };
 
 // Keys in case-insensitive name order, slots 0 to 8.
-const AVTreeKey kBig = AVTreeKey::MakeInt64("big", int64_t{5}, 0, 0);
-const AVTreeKey kColour = AVTreeKey::MakeInt("colour", Colour::Green, 0, 1);
-const AVTreeKey kCount = AVTreeKey::MakeInt("count", 0u, 0, 2);
-const AVTreeKey kFlag = AVTreeKey::MakeBool("flag", true, 0, 3);
-const AVTreeKey kGain = AVTreeKey::MakeDouble("gain", 0.5, 0, 4);
-const AVTreeKey kScale = AVTreeKey::MakeDouble("scale", 1.0, 0, 5);
-const AVTreeKey kSigned = AVTreeKey::MakeInt("signed", -1, 0, 6);
-const AVTreeKey kTitle = AVTreeKey::MakeString("title", "Untitled", 0, 7);
-const AVTreeKey kWide = AVTreeKey::MakeWideString("wide", u"", 0, 8);
-const AVTreeKey* const kKeys[] = {&kBig,   &kColour, &kCount, &kFlag, &kGain,
-                                  &kScale, &kSigned, &kTitle, &kWide};
+const AVTreeKey kFieldBig = AVTreeKey::MakeInt64("big", int64_t{5}, 0, 0);
+const AVTreeKey kFieldColour = AVTreeKey::MakeInt("colour", Colour::Green, 0, 1);
+const AVTreeKey kFieldCount = AVTreeKey::MakeInt("count", 0u, 0, 2);
+const AVTreeKey kFieldFlag = AVTreeKey::MakeBool("flag", true, 0, 3);
+const AVTreeKey kFieldGain = AVTreeKey::MakeDouble("gain", 0.5, 0, 4);
+const AVTreeKey kFieldScale = AVTreeKey::MakeDouble("scale", 1.0, 0, 5);
+const AVTreeKey kFieldSigned = AVTreeKey::MakeInt("signed", -1, 0, 6);
+const AVTreeKey kFieldTitle = AVTreeKey::MakeString("title", "Untitled", 0, 7);
+const AVTreeKey kFieldWide = AVTreeKey::MakeWideString("wide", u"", 0, 8);
+const AVTreeKey* const kFieldKeys[] = {&kFieldBig,   &kFieldColour, &kFieldCount, &kFieldFlag, &kFieldGain,
+                                       &kFieldScale, &kFieldSigned, &kFieldTitle, &kFieldWide};
 
 const char kCountOutOfRange[] = "FieldEditor<>::Set() : field count out of range";
 
@@ -49,11 +49,6 @@ struct Node {
     }
 };
 
-std::size_t RegisteredEditors(const AVTreeMultiNode* node) {
-    const AVUndo::AVTreeCache* cache = AVUndo::FindCache(node);
-    return cache != nullptr ? cache->GetRegistry().EditorCount() : 0;
-}
-
 // A rule that accepts even numbers up to its maximum and remembers what was applied.
 class EvenRule : public FieldRule<uint32_t> {
 public:
@@ -68,7 +63,7 @@ public:
 
 TEST(FieldEditors, LimitsAcceptTheClosedRangeOnly) {
     Node node;
-    LimitsFieldEditor<uint32_t, 0, 2> count(node.editor, kCount);
+    LimitsFieldEditor<uint32_t, 0, 2> count(node.editor, kFieldCount);
     EXPECT_EQ(count.GetMin(), 0u);
     EXPECT_EQ(count.GetMax(), 2u);
     for (uint32_t value : {0u, 1u, 2u}) {
@@ -89,8 +84,8 @@ TEST(FieldEditors, LimitsAcceptTheClosedRangeOnly) {
         {0.5, true, false},           {2147483647.0, false, true},
         {2147483648.0, false, false}, {std::nan(""), false, false},
     };
-    DoubleLimitsFieldEditor<0, 1> gain(node.editor, kGain);
-    DoubleLimitsFieldEditor<1, 2147483647> scale(node.editor, kScale);
+    DoubleLimitsFieldEditor<0, 1> gain(node.editor, kFieldGain);
+    DoubleLimitsFieldEditor<1, 2147483647> scale(node.editor, kFieldScale);
     EXPECT_EQ(gain.GetMin(), 0.0);
     EXPECT_EQ(gain.GetMax(), 1.0);
     EXPECT_EQ(scale.GetMin(), 1.0);
@@ -111,13 +106,13 @@ TEST(FieldEditors, LimitsAcceptTheClosedRangeOnly) {
 
 TEST(FieldEditors, TheRangeCheckComesBeforeTheUnboundCheck) {
     const PlainEditor unbound;
-    LimitsFieldEditor<uint32_t, 0, 2> count(unbound, kCount);
+    LimitsFieldEditor<uint32_t, 0, 2> count(unbound, kFieldCount);
     EXPECT_EQ(Raised<std::range_error>([&] { count.Set(3); }), kCountOutOfRange);
     EXPECT_EQ(Raised<BadEditorExcept>([&] { count.Set(1); }), "Use of invalid editor : EditorBase");
     EXPECT_EQ(Raised<BadEditorExcept>([&] { count.Get(); }), "Use of invalid editor : EditorBase");
 
     const NodePtr array = NewArray("list");
-    StdFieldEditor<uint32_t> onArray(PlainEditor(On(array->AsMultiNode())), kCount);
+    StdFieldEditor<uint32_t> onArray(PlainEditor(On(array->AsMultiNode())), kFieldCount);
     EXPECT_EQ(Raised<BadEditorExcept>([&] { onArray.Set(1); }),
               "Use of invalid editor : Using an array as a tree.");
 }
@@ -126,27 +121,27 @@ TEST(FieldEditors, StandardBounds) {
     const PlainEditor unbound;
     static_assert(sizeof(StdFieldEditor<int32_t>::ValueType) == 4, "long is 32 bits");
     static_assert(sizeof(StdFieldEditor<uint32_t>::ValueType) == 4, "unsigned long is 32 bits");
-    const StdFieldEditor<bool> flag(unbound, kFlag);
+    const StdFieldEditor<bool> flag(unbound, kFieldFlag);
     EXPECT_EQ(flag.GetMin(), false);
     EXPECT_EQ(flag.GetMax(), true);
-    const StdFieldEditor<int32_t> signedValue(unbound, kSigned);
+    const StdFieldEditor<int32_t> signedValue(unbound, kFieldSigned);
     EXPECT_EQ(int64_t{signedValue.GetMin()}, -2147483648LL);
     EXPECT_EQ(int64_t{signedValue.GetMax()}, 2147483647LL);
-    const StdFieldEditor<uint32_t> count(unbound, kCount);
+    const StdFieldEditor<uint32_t> count(unbound, kFieldCount);
     EXPECT_EQ(count.GetMin(), 0u);
     EXPECT_EQ(count.GetMax(), 4294967295u);
-    const StdFieldEditor<double> gain(unbound, kGain);
+    const StdFieldEditor<double> gain(unbound, kFieldGain);
     EXPECT_EQ(gain.GetMin(), 2.2250738585072014e-308); // the smallest positive normalised double
     EXPECT_EQ(gain.GetMax(), std::numeric_limits<double>::max());
-    const StdFieldEditor<uint64_t> big(unbound, kBig);
+    const StdFieldEditor<uint64_t> big(unbound, kFieldBig);
     EXPECT_EQ(big.GetMin(), 0u);
     EXPECT_EQ(big.GetMax(), 0xFFFFFFFFFFFFFFFFu);
-    const StdFieldEditor<std::string> title(unbound, kTitle);
+    const StdFieldEditor<std::string> title(unbound, kFieldTitle);
     EXPECT_EQ(title.GetMin(), "");
     EXPECT_EQ(title.GetMax(), "");
-    const StdFieldEditor<std::u16string> wide(unbound, kWide);
+    const StdFieldEditor<std::u16string> wide(unbound, kFieldWide);
     EXPECT_EQ(wide.GetMax(), u"");
-    const StdFieldEditor<Colour> colour(unbound, kColour);
+    const StdFieldEditor<Colour> colour(unbound, kFieldColour);
     EXPECT_EQ(colour.GetMin(), Colour::Red);
     EXPECT_EQ(colour.GetMax(), Colour::Red);
 
@@ -160,26 +155,26 @@ TEST(FieldEditors, StandardBounds) {
 TEST(FieldEditors, ValuesOfEveryTypeInADynamicNode) {
     Node node;
     // Never set: the key's default.
-    EXPECT_EQ(StdFieldEditor<uint64_t>(node.editor, kBig).Get(), 5u);
-    EXPECT_EQ(StdFieldEditor<Colour>(node.editor, kColour).Get(), Colour::Green);
-    EXPECT_EQ(StdFieldEditor<bool>(node.editor, kFlag).Get(), true);
-    EXPECT_EQ(StdFieldEditor<int32_t>(node.editor, kSigned).Get(), -1);
-    EXPECT_EQ(StdFieldEditor<std::string>(node.editor, kTitle).Get(), "Untitled");
-    EXPECT_EQ(StdFieldEditor<std::u16string>(node.editor, kWide).Get(), u"");
+    EXPECT_EQ(StdFieldEditor<uint64_t>(node.editor, kFieldBig).Get(), 5u);
+    EXPECT_EQ(StdFieldEditor<Colour>(node.editor, kFieldColour).Get(), Colour::Green);
+    EXPECT_EQ(StdFieldEditor<bool>(node.editor, kFieldFlag).Get(), true);
+    EXPECT_EQ(StdFieldEditor<int32_t>(node.editor, kFieldSigned).Get(), -1);
+    EXPECT_EQ(StdFieldEditor<std::string>(node.editor, kFieldTitle).Get(), "Untitled");
+    EXPECT_EQ(StdFieldEditor<std::u16string>(node.editor, kFieldWide).Get(), u"");
     EXPECT_EQ(node.tree->AsMultiNode()->ChildCount(), 0u);
 
-    StdFieldEditor<uint64_t>(node.editor, kBig).Set(0x123456789ull);
-    StdFieldEditor<Colour>(node.editor, kColour).Set(Colour::Blue);
-    StdFieldEditor<bool>(node.editor, kFlag).Set(false);
-    StdFieldEditor<int32_t>(node.editor, kSigned).Set(-7);
-    StdFieldEditor<std::string>(node.editor, kTitle).Set("Road");
-    StdFieldEditor<std::u16string>(node.editor, kWide).Set(u"Stra\u00dfe");
-    EXPECT_EQ(StdFieldEditor<uint64_t>(node.editor, kBig).Get(), 0x123456789ull);
-    EXPECT_EQ(StdFieldEditor<Colour>(node.editor, kColour).Get(), Colour::Blue);
-    EXPECT_EQ(StdFieldEditor<bool>(node.editor, kFlag).Get(), false);
-    EXPECT_EQ(StdFieldEditor<int32_t>(node.editor, kSigned).Get(), -7);
-    EXPECT_EQ(StdFieldEditor<std::string>(node.editor, kTitle).Get(), "Road");
-    EXPECT_EQ(StdFieldEditor<std::u16string>(node.editor, kWide).Get(), u"Stra\u00dfe");
+    StdFieldEditor<uint64_t>(node.editor, kFieldBig).Set(0x123456789ull);
+    StdFieldEditor<Colour>(node.editor, kFieldColour).Set(Colour::Blue);
+    StdFieldEditor<bool>(node.editor, kFieldFlag).Set(false);
+    StdFieldEditor<int32_t>(node.editor, kFieldSigned).Set(-7);
+    StdFieldEditor<std::string>(node.editor, kFieldTitle).Set("Road");
+    StdFieldEditor<std::u16string>(node.editor, kFieldWide).Set(u"Stra\u00dfe");
+    EXPECT_EQ(StdFieldEditor<uint64_t>(node.editor, kFieldBig).Get(), 0x123456789ull);
+    EXPECT_EQ(StdFieldEditor<Colour>(node.editor, kFieldColour).Get(), Colour::Blue);
+    EXPECT_EQ(StdFieldEditor<bool>(node.editor, kFieldFlag).Get(), false);
+    EXPECT_EQ(StdFieldEditor<int32_t>(node.editor, kFieldSigned).Get(), -7);
+    EXPECT_EQ(StdFieldEditor<std::string>(node.editor, kFieldTitle).Get(), "Road");
+    EXPECT_EQ(StdFieldEditor<std::u16string>(node.editor, kFieldWide).Get(), u"Stra\u00dfe");
     EXPECT_EQ(node.ClassOf("big"), StorageClass::Int64);
     EXPECT_EQ(node.ClassOf("colour"), StorageClass::Int);
     EXPECT_EQ(node.ClassOf("flag"), StorageClass::Bool);
@@ -188,22 +183,22 @@ TEST(FieldEditors, ValuesOfEveryTypeInADynamicNode) {
     EXPECT_EQ(node.ClassOf("wide"), StorageClass::String);
 
     // The default removes the child; Get still answers the default.
-    StdFieldEditor<std::string>(node.editor, kTitle).Set("Untitled");
+    StdFieldEditor<std::string>(node.editor, kFieldTitle).Set("Untitled");
     EXPECT_EQ(node.ClassOf("title"), 0);
-    EXPECT_EQ(StdFieldEditor<std::string>(node.editor, kTitle).Get(), "Untitled");
-    StdFieldEditor<bool>(node.editor, kFlag).Set(true);
+    EXPECT_EQ(StdFieldEditor<std::string>(node.editor, kFieldTitle).Get(), "Untitled");
+    StdFieldEditor<bool>(node.editor, kFieldFlag).Set(true);
     EXPECT_EQ(node.ClassOf("flag"), 0);
 }
 
 TEST(FieldEditors, ValuesInAStaticNode) {
     Node node;
-    node.tree->AsMultiNode()->SetStatic(std::begin(kKeys), std::end(kKeys), 0);
-    LimitsFieldEditor<uint32_t, 0, 2> count(node.editor, kCount);
+    node.tree->AsMultiNode()->SetStatic(std::begin(kFieldKeys), std::end(kFieldKeys), 0);
+    LimitsFieldEditor<uint32_t, 0, 2> count(node.editor, kFieldCount);
     EXPECT_EQ(count.Get(), 0u);
     count.Set(2);
     EXPECT_EQ(count.Get(), 2u);
     EXPECT_EQ(node.tree->AsMultiNode()->GetAt<uint32_t>(2), 2u);
-    StdFieldEditor<std::string>(node.editor, kTitle).Set("Road");
+    StdFieldEditor<std::string>(node.editor, kFieldTitle).Set("Road");
     EXPECT_EQ(node.tree->AsMultiNode()->GetAt<std::string>(7), "Road");
     EXPECT_EQ(Raised<std::range_error>([&] { count.Set(5); }), kCountOutOfRange);
 }
@@ -211,19 +206,19 @@ TEST(FieldEditors, ValuesInAStaticNode) {
 TEST(FieldEditors, RuleEditorDefersToItsRule) {
     Node node;
     // Without a rule: the type's numeric limits and every value.
-    RuleFieldEditor<uint32_t> plain(node.editor, kCount);
+    RuleFieldEditor<uint32_t> plain(node.editor, kFieldCount);
     EXPECT_EQ(plain.GetMin(), 0u);
     EXPECT_EQ(plain.GetMax(), 4294967295u);
     EXPECT_TRUE(plain.IsValueValid(4294967295u));
     plain.Set(77);
     EXPECT_EQ(plain.Get(), 77u);
-    RuleFieldEditor<double> plainDouble(node.editor, kGain);
+    RuleFieldEditor<double> plainDouble(node.editor, kFieldGain);
     EXPECT_EQ(plainDouble.GetMin(), std::numeric_limits<double>::min());
     EXPECT_EQ(plainDouble.GetMax(), std::numeric_limits<double>::max());
     EXPECT_TRUE(plainDouble.IsValueValid(-3.0));
 
     EvenRule rule;
-    RuleFieldEditor<uint32_t> ruled(node.editor, kCount, &rule);
+    RuleFieldEditor<uint32_t> ruled(node.editor, kFieldCount, &rule);
     EXPECT_EQ(ruled.GetMin(), 2u);
     EXPECT_EQ(ruled.GetMax(), 10u);
     ruled.Set(4);
@@ -242,18 +237,18 @@ TEST(FieldEditors, RuleEditorDefersToItsRule) {
 
 TEST(FieldEditors, FieldNamesClassNameAndClones) {
     Node node;
-    const StdFieldEditor<uint32_t> count(node.editor, kCount);
+    const StdFieldEditor<uint32_t> count(node.editor, kFieldCount);
     EXPECT_TRUE(count.IsField("count"));
     EXPECT_FALSE(count.IsField("Count"));
     EXPECT_TRUE(count.IsFieldIn({"a", "count"}));
     EXPECT_FALSE(count.IsFieldIn({"COUNT"}));
     EXPECT_STREQ(count.GetClassName(), "EditorBase");
-    EXPECT_EQ(&count.GetKey(), &kCount);
+    EXPECT_EQ(&count.GetKey(), &kFieldCount);
 
-    EditorBase* copy = LimitsFieldEditor<uint32_t, 0, 2>(node.editor, kCount).Clone();
+    EditorBase* copy = LimitsFieldEditor<uint32_t, 0, 2>(node.editor, kFieldCount).Clone();
     auto* limits = dynamic_cast<LimitsFieldEditor<uint32_t, 0, 2>*>(copy);
     ASSERT_NE(limits, nullptr);
-    EXPECT_EQ(&limits->GetKey(), &kCount);
+    EXPECT_EQ(&limits->GetKey(), &kFieldCount);
     EXPECT_EQ(Raised<std::range_error>([&] { limits->Set(3); }), kCountOutOfRange);
     delete copy;
 }
@@ -263,13 +258,13 @@ TEST(FieldEditors, EachFieldEditorRegistersWhileItLives) {
     const AVTreeMultiNode* tree = node.tree->AsMultiNode();
     EXPECT_EQ(RegisteredEditors(tree), 1u);
     {
-        StdFieldEditor<uint32_t> count(node.editor, kCount);
+        StdFieldEditor<uint32_t> count(node.editor, kFieldCount);
         EXPECT_EQ(RegisteredEditors(tree), 2u);
         EXPECT_EQ(count.GetRoot(), node.editor.GetRoot());
     }
     EXPECT_EQ(RegisteredEditors(tree), 1u);
     // A field editor outlived by nothing: its node dies first and it turns invalid.
-    StdFieldEditor<uint32_t> orphan(node.editor, kCount);
+    StdFieldEditor<uint32_t> orphan(node.editor, kFieldCount);
     node.editor.Rebind(EditorLocator{});
     node.tree.Reset();
     EXPECT_FALSE(orphan.IsValid());

@@ -10,6 +10,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeText.h"
+#include "dvd/tree/tests/TreeTestSupport.h"
 #include "dvd/tree/undo/TreeCache.h"
 
 using namespace editortest;
@@ -17,16 +18,12 @@ using namespace TestSchema;
 
 namespace {
 
+using treetest::Parse;
+
 class SchemaEditors : public ::testing::Test {
 protected:
     void SetUp() override { RegisterPrototypes(); }
 };
-
-// Parses a tree from its text form.
-NodePtr Parse(const std::string& text) {
-    std::istringstream in(text);
-    return NodePtr(ParseAVTreeText(in));
-}
 
 // An album with a cover, two tracks (the second with notes) and a tag, all dynamic.
 const char kAlbumText[] = R"(Album = {

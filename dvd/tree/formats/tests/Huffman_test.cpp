@@ -17,26 +17,22 @@
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/HuffmanStream.h"
+#include "dvd/tree/tests/TreeTestSupport.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// The keystream as the file format defines it, written out here on its own so that a change of
-// the coder's constants shows up as a test failure.
-constexpr uint32_t kSeed = 0x2F6B9C31u;
-uint32_t NextKey(uint32_t k) {
-    const uint32_t feedback = ((k >> 0) ^ (k >> 10) ^ (k >> 30) ^ (k >> 31)) & 1u;
-    return (k >> 1) | (feedback << 31);
-}
+using treetest::kKeystreamSeed;
+using treetest::NextKey;
 
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t index) {
     const uint8_t* p = bytes.data() + 4 * index;
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) {
+std::vector<uint8_t> BytesOf(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -259,29 +255,29 @@ TEST(HuffmanWriteTest, IdentityCodeGivesTheDataWordByWordScrambled) {
     WriteSizes out;
     huffman_rt_stream coder(&out);
     coder.SetIdentityCode();
-    const std::vector<uint8_t> data = Bytes("ABCDEFGH");
+    const std::vector<uint8_t> data = BytesOf("ABCDEFGH");
     uint32_t written = 0;
     ASSERT_EQ(coder.Write(data.data(), 8, &written), kStreamOK);
     EXPECT_TRUE(out.sizes.empty()); // nothing leaves before the buffer is full or flushed
     ASSERT_EQ(coder.Flush(), kStreamOK);
     ASSERT_EQ(out.bytes.size(), 8u);
-    EXPECT_EQ(Word(out.bytes, 0), 0x41424344u + kSeed);
-    EXPECT_EQ(Word(out.bytes, 1), 0x45464748u + NextKey(kSeed));
+    EXPECT_EQ(Word(out.bytes, 0), 0x41424344u + kKeystreamSeed);
+    EXPECT_EQ(Word(out.bytes, 1), 0x45464748u + NextKey(kKeystreamSeed));
     EXPECT_EQ(coder.GetBitCount(), 64u);
 }
 
 TEST(HuffmanWriteTest, SingleZeroByteGivesOneAllZeroWord) {
     const std::vector<uint8_t> body = EncodeBuiltIn({0}, false);
     ASSERT_EQ(body.size(), 4u);
-    EXPECT_EQ(Word(body, 0) - kSeed, 0u);
+    EXPECT_EQ(Word(body, 0) - kKeystreamSeed, 0u);
 }
 
 TEST(HuffmanWriteTest, ThirtyThreeOneBitCodesFillOneWordAndStartASecond) {
     EXPECT_EQ(EncodeBuiltIn(std::vector<uint8_t>(32, 0), false).size(), 4u);
     const std::vector<uint8_t> body = EncodeBuiltIn(std::vector<uint8_t>(33, 0), false);
     ASSERT_EQ(body.size(), 8u);
-    EXPECT_EQ(Word(body, 0) - kSeed, 0u);
-    EXPECT_EQ(Word(body, 1) - NextKey(kSeed), 0u);
+    EXPECT_EQ(Word(body, 0) - kKeystreamSeed, 0u);
+    EXPECT_EQ(Word(body, 1) - NextKey(kKeystreamSeed), 0u);
 }
 
 TEST(HuffmanWriteTest, CodesSpanWordBoundaries) {
@@ -290,8 +286,8 @@ TEST(HuffmanWriteTest, CodesSpanWordBoundaries) {
     const std::vector<uint8_t> body = EncodeBuiltIn(data, false);
     ASSERT_EQ(body.size(), 8u);
     // 1010 x7, 0, 0, then 11 | 010 padded with zeros.
-    EXPECT_EQ(Word(body, 0) - kSeed, 0xAAAAAAA3u);
-    EXPECT_EQ(Word(body, 1) - NextKey(kSeed), 0x40000000u);
+    EXPECT_EQ(Word(body, 0) - kKeystreamSeed, 0xAAAAAAA3u);
+    EXPECT_EQ(Word(body, 1) - NextKey(kKeystreamSeed), 0x40000000u);
 }
 
 TEST(HuffmanWriteTest, TwoHundredFiftySixWordsPerTransfer) {
@@ -306,7 +302,7 @@ TEST(HuffmanWriteTest, TwoHundredFiftySixWordsPerTransfer) {
     ASSERT_EQ(coder.Flush(), kStreamOK);
     EXPECT_THAT(out.sizes, ElementsAre(1024u, 4u));
     // The keystream runs on across transfers: word 256 uses the state after 256 steps.
-    uint32_t key = kSeed;
+    uint32_t key = kKeystreamSeed;
     for (int i = 0; i < 256; ++i) key = NextKey(key);
     EXPECT_EQ(Word(out.bytes, 256), 0x5A5A5A5Au + key);
 }
@@ -328,7 +324,7 @@ TEST(HuffmanWriteTest, FailingNextStreamRaisesItsError) {
 }
 
 TEST(HuffmanReadTest, WordDecodesOnlyWithItsOwnKeystreamState) {
-    const std::vector<uint8_t> data = Bytes("0123456789abcdef");
+    const std::vector<uint8_t> data = BytesOf("0123456789abcdef");
     MemoryStream good(EncodeBuiltIn(data, true));
     EXPECT_EQ(Decode(&good, data.size()), data);
 
@@ -453,7 +449,7 @@ class HuffmanShortBodyTest : public ::testing::TestWithParam<ShortBodyCase> {};
 
 TEST_P(HuffmanShortBodyTest, RaisesInTheEngineCoreDomain) {
     const ShortBodyCase& c = GetParam();
-    const std::vector<uint8_t> data = Bytes("The quick brown fox jumps over the lazy dog");
+    const std::vector<uint8_t> data = BytesOf("The quick brown fox jumps over the lazy dog");
     const size_t tableSize = EncodeBuiltIn({}, true).size();
     std::vector<uint8_t> coded = EncodeBuiltIn(data, true);
     coded.resize(tableSize + c.keep);
@@ -506,7 +502,7 @@ TEST(HuffmanStreamTest, SharedNextStreamIsReleasedWithTheCoder) {
 
 const std::vector<uint8_t>& GoldenPlain() {
     static const std::vector<uint8_t> plain = [] {
-        std::vector<uint8_t> v = Bytes("Corvane binary tree, coded.\n");
+        std::vector<uint8_t> v = BytesOf("Corvane binary tree, coded.\n");
         for (int b = 0; b < 256; ++b) v.push_back(static_cast<uint8_t>(b));
         return v;
     }();
@@ -545,7 +541,7 @@ TEST(HuffmanGoldenTest, IndependentDecoderReadsTheGoldenFile) {
     ASSERT_EQ(codes.size(), 256u);
     ASSERT_EQ((file.size() - at) % 4, 0u);
     std::vector<uint8_t> out;
-    uint32_t key = kSeed, length = 0, value = 0;
+    uint32_t key = kKeystreamSeed, length = 0, value = 0;
     for (; at < file.size(); at += 4) {
         const uint32_t word = ((uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) |
                                (uint32_t(file[at + 2]) << 8) | file[at + 3]) -

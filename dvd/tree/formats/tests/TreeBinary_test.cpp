@@ -73,12 +73,8 @@ std::vector<uint8_t> CodedFile(const std::vector<uint8_t>& records) {
     return file.Data();
 }
 
-// The keystream as the file format defines it, written out here on its own.
-constexpr uint32_t kKeySeed = 0x2F6B9C31u;
-uint32_t NextKey(uint32_t k) {
-    const uint32_t feedback = (k ^ (k >> 10) ^ (k >> 30) ^ (k >> 31)) & 1u;
-    return (k >> 1) | (feedback << 31);
-}
+using treetest::kKeystreamSeed;
+using treetest::NextKey;
 
 // The record stream of a file, decoded from the format's definition alone: after the header, for
 // a coded file, the table it carries and then the body bit by bit. The zero bits padding a coded
@@ -100,7 +96,7 @@ std::vector<uint8_t> RecordStream(const std::vector<uint8_t>& file, size_t* tabl
     }
     if (tableBytes != nullptr) *tableBytes = at - 8;
     std::vector<uint8_t> out;
-    uint32_t key = kKeySeed, length = 0, value = 0;
+    uint32_t key = kKeystreamSeed, length = 0, value = 0;
     for (; at + 4 <= file.size(); at += 4) {
         const uint32_t word = ((uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) |
                                (uint32_t(file[at + 2]) << 8) | file[at + 3]) -
@@ -237,7 +233,7 @@ std::string ReadOutcome(const std::vector<uint8_t>& file) {
     }
 }
 
-std::string ErrorOf(const std::function<void()>& call) {
+std::string BinaryErrorOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const KV_X& e) {
@@ -383,7 +379,7 @@ TEST(TreeBinaryWrite, SharedFormWritesTheSameBytes) {
 
     std::ostringstream failed;
     failed.setstate(std::ios::badbit);
-    EXPECT_EQ(ErrorOf([&] { WriteAVTreeBinaryShared(failed, *root); }), "KV_X TMer -1");
+    EXPECT_EQ(BinaryErrorOf([&] { WriteAVTreeBinaryShared(failed, *root); }), "KV_X TMer -1");
 }
 
 // A stream that refuses writes from a byte position on: the error comes out as 'TMer' with the
@@ -399,7 +395,8 @@ TEST(TreeBinaryWrite, StreamErrorsRaiseWithTheStreamsCode) {
         SCOPED_TRACE(c.limit);
         MemoryStream out;
         out.FailWritesAt(c.limit, c.code);
-        EXPECT_EQ(ErrorOf([&] { WriteAVTreeBinary(out, *root); }), "KV_X TMer " + std::to_string(c.code));
+        EXPECT_EQ(BinaryErrorOf([&] { WriteAVTreeBinary(out, *root); }),
+                  "KV_X TMer " + std::to_string(c.code));
     }
 }
 
@@ -439,7 +436,7 @@ TEST(TreeBinaryWrite, UnstorableTreesAreRefusedBeforeWriting) {
         SCOPED_TRACE(c.name);
         const NodePtr root = c.build();
         MemoryStream out;
-        EXPECT_EQ(ErrorOf([&] { WriteAVTreeBinary(out, *root); }), "KV_X DVer -19013");
+        EXPECT_EQ(BinaryErrorOf([&] { WriteAVTreeBinary(out, *root); }), "KV_X DVer -19013");
         EXPECT_TRUE(out.Data().empty());
         EXPECT_TRUE(out.Log().empty());
     }

@@ -18,13 +18,12 @@
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/tests/TreeTestSupport.h"
 
 namespace {
 
-NodePtr Parse(const std::string& text) {
-    std::istringstream in(text);
-    return NodePtr(ParseAVTreeText(in));
-}
+using treetest::Parse;
+using treetest::TwoFieldSchema;
 
 std::string Write(const AVTreeBase& root) {
     std::ostringstream out;
@@ -123,18 +122,6 @@ TEST(TreeTextWriter, MembersInCaseInsensitiveNameOrder) {
     EXPECT_TRUE(SameTree(*root, *back));
     EXPECT_EQ(back.AsTree()->GetChildRefAt(1)->GetName().Text(), "Name");
 }
-
-// A schema of two fields: Count (int, default 7) and Inner (tree).
-struct TwoFieldSchema {
-    const AVTreeKey count = AVTreeKey::MakeInt("Count", 7, 0, 0);
-    const AVTreeKey inner = AVTreeKey::MakeTree("Inner", 1);
-    const AVTreeKey* const keys[2] = {&count, &inner};
-
-    static const TwoFieldSchema& Get() {
-        static const TwoFieldSchema schema;
-        return schema;
-    }
-};
 
 TEST(TreeTextWriter, StaticTreeWritesOnlyFieldsOffTheirDefaults) {
     NodePtr root(new AVTree(InternName("s")));
@@ -429,9 +416,9 @@ TEST(TreeTextRoundTrip, DeeplyNestedText) {
 
 // Random trees of every storage class and format, with identifier names, which the format promises to
 // read back as equal trees with the same format bits.
-class RandomTrees {
+class RandomTextTrees {
 public:
-    explicit RandomTrees(uint32_t seed) : rng_(seed) {}
+    explicit RandomTextTrees(uint32_t seed) : rng_(seed) {}
 
     NodePtr Root() { return Value(Pick(3) == 0 ? NameAtom() : NewName(), 0); }
 
@@ -499,7 +486,7 @@ private:
 };
 
 TEST(TreeTextRoundTrip, RandomTreesReadBackEqual) {
-    RandomTrees trees(20240917);
+    RandomTextTrees trees(20240917);
     for (int i = 0; i < 200; ++i) {
         NodePtr root = trees.Root();
         const std::string text = Write(*root);
@@ -527,7 +514,7 @@ std::vector<std::string> SeedTexts() {
         "\tList = [/*0*/1U, /*1*/-2.5e-3, name = $7fffffffff, %1010, 5ULL, true, {}, []];\r}",
         "[[[[{a=[{b=\"\n\"}]}]]]]",
     };
-    RandomTrees trees(77);
+    RandomTextTrees trees(77);
     for (int i = 0; i < 4; ++i) seeds.push_back(Write(*trees.Root()));
     return seeds;
 }

@@ -19,7 +19,7 @@ using namespace undotest;
 using Lines = std::vector<std::string>;
 
 // Child names in container order, unnamed children as "-".
-std::string Names(const AVTreeMultiNode& node) {
+std::string NamesInOrder(const AVTreeMultiNode& node) {
     std::string text;
     for (auto it = node.ChildBegin(); it != node.ChildEnd(); ++it) {
         if (!text.empty()) text += ',';
@@ -73,32 +73,32 @@ TEST_F(LoggedEdits, EachEditRecordsItsChangeForItsChild) {
                               "6 Doc/arr/n type 3 to 4 from 0 data -",
                               "7 Doc/arr/n type 3 to 0 from 3 data -",
                           }));
-    EXPECT_EQ(Names(*sub), "k,x");
+    EXPECT_EQ(NamesInOrder(*sub), "k,x");
     EXPECT_EQ(sub->FindConst("k")->GetInt(), 6u);
-    EXPECT_EQ(Names(*arr), "q,r,s,n");
+    EXPECT_EQ(NamesInOrder(*arr), "q,r,s,n");
 }
 
 TEST_F(LoggedEdits, AMoveOntoItselfOrItsNextPlaceDoesNothing) {
     AVUndo::MoveChild(*arr, 2, 3, &undo);
     AVUndo::MoveChild(*arr, 2, 2, &undo);
     EXPECT_EQ(Recorded(), Lines());
-    EXPECT_EQ(Names(*arr), "p,q,r,s");
+    EXPECT_EQ(NamesInOrder(*arr), "p,q,r,s");
     // From 3 to 0 records the move from 0 to 4, which puts the child back.
     AVUndo::MoveChild(*arr, 3, 0, &undo);
     EXPECT_EQ(Recorded(), Lines({"1 Doc/arr/s type 3 to 4 from 0 data -"}));
-    EXPECT_EQ(Names(*arr), "s,p,q,r");
+    EXPECT_EQ(NamesInOrder(*arr), "s,p,q,r");
     AVUndo::MoveChild(*arr, 0, 4, nullptr);
-    EXPECT_EQ(Names(*arr), "p,q,r,s");
+    EXPECT_EQ(NamesInOrder(*arr), "p,q,r,s");
     // Indexes past the end are clamped: from to the last child, to to the count.
     AVUndo::MoveChild(*arr, 9, 1, nullptr);
-    EXPECT_EQ(Names(*arr), "p,s,q,r");
+    EXPECT_EQ(NamesInOrder(*arr), "p,s,q,r");
 }
 
 TEST_F(LoggedEdits, EraseAndInsertClampTheirIndex) {
     AVUndo::EraseChildAt(*arr, 99, &undo);
-    EXPECT_EQ(Names(*arr), "p,q,r");
+    EXPECT_EQ(NamesInOrder(*arr), "p,q,r");
     AVUndo::InsertChildAt(*arr, N("t"), 99, IntLeaf(1).Ref(), &undo);
-    EXPECT_EQ(Names(*arr), "p,q,r,t");
+    EXPECT_EQ(NamesInOrder(*arr), "p,q,r,t");
     EXPECT_EQ(Recorded(),
               Lines({"1 Doc/arr/s type 2 to 3 from 0 data s=115", "2 Doc/arr/t type 1 to 3 from 0 data -"}));
 }
@@ -106,7 +106,7 @@ TEST_F(LoggedEdits, EraseAndInsertClampTheirIndex) {
 TEST_F(LoggedEdits, SettingAnEmptyValueOnAMissingChildRecordsOnlyTheChange) {
     const AVTreeRef result = AVUndo::LogSetChild(*sub, N("none"), AVTreeRef(), &undo);
     EXPECT_TRUE(result.IsEmpty());
-    EXPECT_EQ(Names(*sub), "k");
+    EXPECT_EQ(NamesInOrder(*sub), "k");
     EXPECT_EQ(Recorded(), Lines({"1 Doc/sub/none type 0 to 0 from 0 data -"}));
     // Inserting an empty value into an array records nothing.
     EXPECT_TRUE(AVUndo::InsertChildAt(*arr, N("e"), 0, AVTreeRef(), &undo).IsEmpty());

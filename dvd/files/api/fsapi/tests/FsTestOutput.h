@@ -14,6 +14,13 @@ template <class Body> std::string Output(Body body) {
     return testing::internal::GetCapturedStdout();
 }
 
+// Runs the call with what it writes to standard output captured and dropped; its result.
+template <class Call> auto Silently(Call call) {
+    decltype(call()) result{};
+    Output([&] { result = call(); });
+    return result;
+}
+
 // The text with the source line, build date and build time of every "not implemented" line
 // replaced by '#', so the rest can be compared byte for byte.
 inline std::string Stamped(std::string text) {

@@ -22,14 +22,7 @@
 
 namespace {
 
-using fstest::Output;
-
-// Runs the call with what it writes to standard output captured and dropped; its result.
-template <class Call> auto Silently(Call call) {
-    decltype(call()) result{};
-    Output([&] { result = call(); });
-    return result;
-}
+using fstest::Silently;
 
 // The stream's first 16 bytes as the format defines them.
 const uint8_t kAfpHeader[16] = {0x41, 0x46, 0x50, 0x00, 0x00, 0x00, 0x01, 0x00,

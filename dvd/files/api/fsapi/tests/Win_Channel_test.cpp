@@ -30,13 +30,7 @@
 namespace {
 
 using fstest::Output;
-
-// Runs the call with what it writes to standard output captured and dropped; its result.
-template <class Call> auto Silently(Call call) {
-    decltype(call()) result{};
-    Output([&] { result = call(); });
-    return result;
-}
+using fstest::Silently;
 
 static_assert(sizeof(FsAsyncRequest::callback) == sizeof(void*), "the callback is pointer-sized");
 static_assert(sizeof(FsAsyncRequest::context) == sizeof(void*), "the context is pointer-sized");
