@@ -11,6 +11,10 @@ option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
 set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
+# Extra compile flags of the test programs only. The CI presets build tests without optimisation and with
+# line tables only: test bodies are large and simple, and generating optimised code for them is most of the
+# build's time, while the engine code they drive keeps its own flags.
+set(CORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the GoogleTest programs (e.g. -O0 -g1)")
 set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
 
 find_package(Threads REQUIRED)
@@ -92,6 +96,14 @@ function(corvane_library target)
   corvane_unity(${target})
 endfunction()
 
+# The test programs' own flags (CORVANE_TEST_CXX_FLAGS), after the build type's, so that they win.
+function(corvane_test_flags target)
+  if(CORVANE_TEST_CXX_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${CORVANE_TEST_CXX_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
+endfunction()
+
 function(corvane_tests target)
   if(NOT CORVANE_TESTS)
     return()
@@ -108,6 +120,7 @@ function(corvane_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   # Tests find their data beside the sources they test.
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  corvane_test_flags(${target})
   corvane_unity(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
                        PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
@@ -123,6 +136,7 @@ function(corvane_alone_tests target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main Threads::Threads)
+  corvane_test_flags(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
                        PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
 endfunction()
