@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include <link.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -51,8 +52,29 @@ uint32_t ThreadErrorFromErrno(int error) {
     }
 }
 
+// Bytes of static thread-local storage of every loaded module. The C library carves a new thread's
+// static TLS out of the stack it is given, while a Windows thread keeps its TLS elsewhere; a sanitizer
+// runtime keeps a large per-thread state there. Added to the requested size, so that the body gets
+// the stack it asked for.
+size_t StaticTlsBytes() {
+    static const size_t bytes = [] {
+        size_t total = 0;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                for (int i = 0; i < info->dlpi_phnum; ++i)
+                    if (info->dlpi_phdr[i].p_type == PT_TLS)
+                        *static_cast<size_t*>(data) +=
+                            info->dlpi_phdr[i].p_memsz + info->dlpi_phdr[i].p_align;
+                return 0;
+            },
+            &total);
+        return total;
+    }();
+    return bytes;
+}
+
 size_t StackBytesFor(uint32_t requested) {
-    size_t bytes = requested < kMinimumStackBytes ? kMinimumStackBytes : requested;
+    size_t bytes = (requested < kMinimumStackBytes ? kMinimumStackBytes : requested) + StaticTlsBytes();
     const long page = sysconf(_SC_PAGESIZE);
     const size_t pageBytes = page > 0 ? static_cast<size_t>(page) : 4096;
     return (bytes + pageBytes - 1) / pageBytes * pageBytes;
