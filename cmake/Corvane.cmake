@@ -47,7 +47,7 @@ endif()
 # Folders (from the project root) whose sources stay out of unity files and compile one by one: code
 # still being written, whose file-local names may clash. Drop an entry once its folder builds with
 # CORVANE_UNITY_BATCH_SIZE=0.
-set(CORVANE_UNITY_SKIP outside/gdiplus/ outside/com/ outside/qorvel/ dvd/platform/devices/ recording/)
+set(CORVANE_UNITY_SKIP "")
 
 # Unity build of a target when CORVANE_UNITY is on. The sources of one target then share translation
 # units, so their file-local names (anonymous namespaces, statics, macros) must differ across the target.

@@ -22,10 +22,6 @@ struct Bitmap::LockState {
 
 namespace {
 
-void SetStatus(Status* out, Status status) {
-    if (out) *out = status;
-}
-
 std::vector<ARGB> DefaultPalette(PixelFormat format) {
     std::vector<ARGB> table;
     switch (format) {
@@ -69,18 +65,18 @@ Status Bitmap::Record(Status status) const {
 
 std::unique_ptr<Bitmap> Bitmap::Create(int32_t width, int32_t height, PixelFormat format, Status* status) {
     if (width < 1 || height < 1 || !IsKnownPixelFormat(format)) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     const int32_t stride = detail::PaddedRowBytes(width, format);
     const int64_t size = int64_t(stride) * height;
     if (stride == 0 || size > INT32_MAX) {
-        SetStatus(status, OutOfMemory);
+        detail::SetStatus(status, OutOfMemory);
         return nullptr;
     }
     std::unique_ptr<uint8_t[]> memory(new (std::nothrow) uint8_t[size_t(size)]());
     if (!memory) {
-        SetStatus(status, OutOfMemory);
+        detail::SetStatus(status, OutOfMemory);
         return nullptr;
     }
     std::unique_ptr<Bitmap> bitmap(new Bitmap);
@@ -91,7 +87,7 @@ std::unique_ptr<Bitmap> Bitmap::Create(int32_t width, int32_t height, PixelForma
     bitmap->stride_ = stride;
     bitmap->format_ = format;
     bitmap->palette_ = DefaultPalette(format);
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return bitmap;
 }
 
@@ -99,13 +95,13 @@ std::unique_ptr<Bitmap> Bitmap::FromScan0(int32_t width, int32_t height, int32_t
                                           uint8_t* scan0, Status* status) {
     if (!scan0) return Create(width, height, format, status);
     if (width < 1 || height < 1 || !IsKnownPixelFormat(format)) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     const int32_t minimum = detail::PaddedRowBytes(width, format);
     const int64_t magnitude = stride < 0 ? -int64_t(stride) : int64_t(stride);
     if (minimum == 0 || stride % 4 != 0 || magnitude < minimum) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     std::unique_ptr<Bitmap> bitmap(new Bitmap);
@@ -115,7 +111,7 @@ std::unique_ptr<Bitmap> Bitmap::FromScan0(int32_t width, int32_t height, int32_t
     bitmap->stride_ = stride;
     bitmap->format_ = format;
     bitmap->palette_ = DefaultPalette(format);
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return bitmap;
 }
 
@@ -129,7 +125,7 @@ std::unique_ptr<Bitmap> Bitmap::ForGraphics(int32_t width, int32_t height, const
 std::unique_ptr<Bitmap> Bitmap::FromGdiDib(const void* bitmapInfo, const void* bits, Status* status) {
     gdi::detail::DibFormat dib;
     if (!bitmapInfo || !bits || !gdi::detail::ReadDibFormat(bitmapInfo, dib)) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     // The raster's view of the DIB; the stand-in only reads through it.
@@ -168,12 +164,12 @@ std::unique_ptr<Bitmap> Bitmap::FromGdiDib(const void* bitmapInfo, const void* b
     const int32_t stride = detail::PaddedRowBytes(width, format);
     const int64_t size = int64_t(stride) * height;
     if (width < 1 || height < 1 || stride == 0 || size > INT32_MAX) {
-        SetStatus(status, width < 1 || height < 1 ? InvalidParameter : OutOfMemory);
+        detail::SetStatus(status, width < 1 || height < 1 ? InvalidParameter : OutOfMemory);
         return nullptr;
     }
     std::unique_ptr<uint8_t[]> memory(new (std::nothrow) uint8_t[size_t(size)]());
     if (!memory) {
-        SetStatus(status, OutOfMemory);
+        detail::SetStatus(status, OutOfMemory);
         return nullptr;
     }
     std::unique_ptr<Bitmap> bitmap(new Bitmap);
@@ -220,7 +216,7 @@ std::unique_ptr<Bitmap> Bitmap::FromGdiDib(const void* bitmapInfo, const void* b
             detail::WriteRow(view, 0, y, width, row.data());
         }
     }
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return bitmap;
 }
 
@@ -351,13 +347,13 @@ Status Bitmap::SetPalette(const ARGB* entries, int32_t count) {
 std::unique_ptr<Bitmap> Bitmap::Clone(const Rect& area, PixelFormat format, Status* status) {
     if (format == PixelFormatDontCare) format = format_;
     if (!InsidePicture(area, width_, height_) || !IsKnownPixelFormat(format)) {
-        SetStatus(status, Record(InvalidParameter));
+        detail::SetStatus(status, Record(InvalidParameter));
         return nullptr;
     }
     Status made = Ok;
     std::unique_ptr<Bitmap> copy = Create(area.Width, area.Height, format, &made);
     if (!copy) {
-        SetStatus(status, Record(made));
+        detail::SetStatus(status, Record(made));
         return nullptr;
     }
     const detail::RasterView from = View();
@@ -374,7 +370,7 @@ std::unique_ptr<Bitmap> Bitmap::Clone(const Rect& area, PixelFormat format, Stat
             detail::WriteRow(copy->View(), 0, y, area.Width, row.data());
         }
     }
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return copy;
 }
 

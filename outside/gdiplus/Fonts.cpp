@@ -185,10 +185,6 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-void SetStatus(Status* out, Status status) {
-    if (out) *out = status;
-}
-
 // Every installed face whose family names include `name`, through the current font
 // configuration; null when there is none.
 std::shared_ptr<const FamilyRecord> FindFamily(const std::string& name) {

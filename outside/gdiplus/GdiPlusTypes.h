@@ -26,6 +26,13 @@ enum Status : int32_t {
     NotTrueTypeFont = 16,
 };
 
+namespace detail {
+// Stores status where a creating call was asked to report it; out may be null.
+inline void SetStatus(Status* out, Status status) {
+    if (out) *out = status;
+}
+} // namespace detail
+
 // A colour as one 32-bit value: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7.
 using ARGB = uint32_t;
 

@@ -13,10 +13,6 @@
 namespace gdiplus {
 namespace {
 
-void SetStatus(Status* out, Status status) {
-    if (out) *out = status;
-}
-
 // A pixel coordinate, held within 32 bits (coordinates far outside any bitmap stay outside).
 int32_t ToPixel(double v) {
     return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
@@ -199,12 +195,12 @@ Graphics::~Graphics() {
 std::unique_ptr<Graphics> Graphics::FromHDC(gdi::HDC dc, Status* status) {
     gdi::PixelImage image;
     if (!dc || !gdi::GetDCImage(dc, image)) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     std::unique_ptr<Graphics> graphics(new Graphics);
     graphics->dc_ = dc;
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return graphics;
 }
 
@@ -291,12 +287,12 @@ void Graphics::GiveBackDc() {
 
 std::unique_ptr<Graphics> Graphics::FromImage(Bitmap* image, Status* status) {
     if (!image) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     std::unique_ptr<Graphics> graphics(new Graphics);
     graphics->image_ = image;
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return graphics;
 }
 

@@ -12,10 +12,6 @@
 namespace gdiplus {
 namespace {
 
-void SetStatus(Status* out, Status status) {
-    if (out) *out = status;
-}
-
 enum class KernelKind { Nearest, Triangle, Cubic };
 
 struct Kernel {
@@ -440,7 +436,7 @@ CachedBitmap::~CachedBitmap() = default;
 
 std::unique_ptr<CachedBitmap> CachedBitmap::Create(Bitmap* bitmap, Graphics* graphics, Status* status) {
     if (!bitmap || !graphics) {
-        SetStatus(status, InvalidParameter);
+        detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
     std::unique_ptr<CachedBitmap> cached(new CachedBitmap);
@@ -450,7 +446,7 @@ std::unique_ptr<CachedBitmap> CachedBitmap::Create(Bitmap* bitmap, Graphics* gra
     cached->pixels_.resize(size_t(view.width) * size_t(view.height));
     for (int32_t y = 0; y < view.height; ++y)
         detail::ReadRow(view, 0, y, view.width, cached->pixels_.data() + size_t(y) * size_t(view.width));
-    SetStatus(status, Ok);
+    detail::SetStatus(status, Ok);
     return cached;
 }
 

@@ -3,6 +3,7 @@
 #include "dvd/platform/devices/Device.h"
 
 #include "dvd/platform/devices/Command.h"
+#include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/platform/devices/Transport.h"
 #include "outside/com/Com.h"
 #include "outside/win32/files/Drives.h"
@@ -29,18 +30,6 @@ std::unique_ptr<transport> MakeTransport(int32_t kind) {
     }
 }
 
-uint32_t Get32Be(const uint8_t* bytes) {
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
-           uint32_t(bytes[3]);
-}
-
-void Put32Be(uint8_t* bytes, uint32_t value) {
-    bytes[0] = uint8_t(value >> 24);
-    bytes[1] = uint8_t(value >> 16);
-    bytes[2] = uint8_t(value >> 8);
-    bytes[3] = uint8_t(value);
-}
-
 // READ(10) or WRITE(10) of bytes at lba. The block count is bytes / block length (a part block
 // counts as none); a block length that is not positive, a negative byte count and a count that does
 // not fit the 16-bit field raise 'OSer' -9990 instead of sending a wrong transfer.
@@ -51,9 +40,8 @@ void FormatTransfer(device& dev, command& cmd, uint8_t opcode, int32_t bytes, ui
     const int32_t count = bytes / blockLength;
     if (count > 0xFFFF) ThrowOSErrMsg(kResultBadLength, "Invalid transfer length");
     uint8_t cdb[10] = {opcode, 0x00};
-    Put32Be(cdb + 2, lba);
-    cdb[7] = uint8_t(count >> 8);
-    cdb[8] = uint8_t(count);
+    PutBE32(cdb + 2, lba);
+    PutBE16(cdb + 7, uint32_t(count));
     cmd.SetCDB(cdb, int32_t(sizeof cdb));
 }
 
@@ -280,8 +268,8 @@ void device::ReadCapacityFromModeSense() {
     uint8_t answer[28] = {};
     command cmd(this, kDirectionIn, answer, uint32_t(sizeof answer), kModeSense, int32_t(sizeof kModeSense));
     ExecuteCommand(cmd);
-    capacity_ = int32_t(Get32Be(answer + 4));
-    blockLength_ = int32_t((uint32_t(answer[9]) << 16) | (uint32_t(answer[10]) << 8) | uint32_t(answer[11]));
+    capacity_ = int32_t(GetBE32(answer + 4));
+    blockLength_ = int32_t(GetBE24(answer + 9));
 }
 
 void device::ReadCapacity10() {
@@ -290,8 +278,8 @@ void device::ReadCapacity10() {
     command cmd(this, kDirectionIn, answer, uint32_t(sizeof answer), kReadCapacity,
                 int32_t(sizeof kReadCapacity));
     ExecuteCommand(cmd);
-    capacity_ = int32_t(Get32Be(answer));
-    blockLength_ = int32_t(Get32Be(answer + 4));
+    capacity_ = int32_t(GetBE32(answer));
+    blockLength_ = int32_t(GetBE32(answer + 4));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "dvd/platform/devices/FeatureSet.h"
 
 #include "dvd/platform/devices/Device.h"
+#include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/schemas/InquiryText.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
@@ -25,14 +26,6 @@ constexpr uint32_t kLargestAnswer = 0xFFFF;
 constexpr uint32_t kWrenmoorList1 = 20;
 constexpr uint32_t kEntryBytes = 4;
 constexpr int32_t kSingleSpeedKBps = 176;
-
-uint16_t GetBE16(const uint8_t* at) {
-    return static_cast<uint16_t>((at[0] << 8) | at[1]);
-}
-
-uint32_t GetBE32(const uint8_t* at) {
-    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
-}
 
 // One row of the drive table: a query key, a text that contains the vendor and a product part.
 struct ListedDrive {
@@ -135,8 +128,7 @@ void feature_set::ResolveCurrentProfile() {
 }
 
 void feature_set::SetCurrentProfile(uint16_t profile) {
-    header_[6] = static_cast<uint8_t>(profile >> 8);
-    header_[7] = static_cast<uint8_t>(profile);
+    PutBE16(header_ + 6, profile);
 }
 
 uint16_t feature_set::GetCurrentProfile() const {

@@ -4,6 +4,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/platform/devices/Command.h"
+#include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/platform/devices/FeatureSet.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "outside/win32/Clock.h"
@@ -15,10 +16,15 @@
 #include <cstring>
 
 using block_device::command;
+using block_device::GetBE16;
+using block_device::GetBE32;
 using block_device::kDirectionIn;
 using block_device::kDirectionNone;
 using block_device::kDirectionOut;
 using block_device::kTimeoutUnlimited;
+using block_device::PutBE16;
+using block_device::PutBE24;
+using block_device::PutBE32;
 
 namespace {
 
@@ -111,26 +117,6 @@ void CountRetry(RetryKind kind) {
 unsigned PackedSense(int32_t code) {
     const SenseValues sense = SplitSense(code);
     return (unsigned{sense.key} << 16) | (unsigned{sense.asc} << 8) | unsigned{sense.ascq};
-}
-
-void PutBE16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
-}
-
-void PutBE32(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
-
-uint16_t GetBE16(const uint8_t* at) {
-    return static_cast<uint16_t>((at[0] << 8) | at[1]);
-}
-
-uint32_t GetBE32(const uint8_t* at) {
-    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
 }
 
 } // namespace
@@ -493,9 +479,7 @@ void mt_fuji_recorder::FormatUnit(bool completeList, uint8_t headerFlags, uint8_
     uint8_t list[12] = {0x00, headerFlags, 0x00, 0x08};
     PutBE32(list + 4, blockCount);
     list[8] = static_cast<uint8_t>(formatType * 4);
-    list[9] = static_cast<uint8_t>(parameter >> 16);
-    list[10] = static_cast<uint8_t>(parameter >> 8);
-    list[11] = static_cast<uint8_t>(parameter);
+    PutBE24(list + 9, parameter);
     Run(kDirectionOut, list, sizeof list, cdb, sizeof cdb);
     WaitUntilReady(kFormatPollMs);
 }
@@ -508,7 +492,7 @@ uint32_t mt_fuji_recorder::ReadFormatCapacities(void* buffer, uint16_t length) {
     Run(kDirectionIn, buffer, length, cdb, sizeof cdb);
     if (buffer == nullptr || length < 4) return 0;
     const auto* answer = static_cast<const uint8_t*>(buffer);
-    const uint32_t listed = ((uint32_t{answer[2]} << 8) | answer[3]) / 8;
+    const uint32_t listed = GetBE16(answer + 2) / 8u;
     const uint32_t room = (uint32_t{length} - 4) / 8;
     uint32_t largest = 0;
     for (uint32_t i = 0; i < std::min(listed, room); ++i)

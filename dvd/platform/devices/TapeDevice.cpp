@@ -2,6 +2,7 @@
 #include "dvd/platform/devices/TapeDevice.h"
 
 #include "dvd/operations/TapeSense.h"
+#include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <atomic>
@@ -12,32 +13,15 @@
 namespace {
 
 using block_device::command;
+using block_device::GetBE24;
+using block_device::GetBE32;
+using block_device::PutBE24;
+using block_device::PutBE32;
 
 // A zero-length transfer, or a length or count that the command cannot carry.
 constexpr int32_t kTapeBadTransfer = -9990;
 
 constexpr uint32_t kTapeMax24 = 0xFFFFFF;
-
-void PutTapeBE24(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 16);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value);
-}
-
-void PutTapeBE32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
-
-uint32_t GetTapeBE24(const uint8_t* p) {
-    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-}
-
-uint32_t GetTapeBE32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 bool SenseValid(const block_device::sense_data& sense) {
     return (sense.GetBytes()[0] & 0x80) != 0;
@@ -83,7 +67,7 @@ void tape_device::SetBlockLength(int32_t length) {
     // Mode parameter header (buffered mode, one 8-byte block descriptor), then the descriptor:
     // density 7F (unchanged), no block count, the block length.
     uint8_t list[12] = {0x00, 0x00, 0x10, 0x08, 0x7F, 0x00, 0x00, 0x00, 0x00};
-    PutTapeBE24(list + 9, uint32_t(length));
+    PutBE24(list + 9, uint32_t(length));
     ModeSelect6(list, sizeof list, false);
     blockLength_ = length;
 }
@@ -100,7 +84,7 @@ void tape_device::FormatTransfer(command& cmd, uint8_t opcode, int32_t bytes) {
     }
     if (count == 0 || uint32_t(count) > kTapeMax24) ThrowOSErr(kTapeBadTransfer);
     uint8_t cdb[6] = {opcode, fixed, 0, 0, 0, 0x00};
-    PutTapeBE24(cdb + 2, uint32_t(count));
+    PutBE24(cdb + 2, uint32_t(count));
     cmd.SetCDB(cdb, sizeof cdb);
 }
 
@@ -120,8 +104,8 @@ void tape_device::ReadCapacityFromModeSense() {
     command cmd(this, block_device::kDirectionIn, answer, sizeof answer);
     cmd.SetCDB(cdb, sizeof cdb);
     ExecuteCommand(cmd);
-    capacity_ = static_cast<int32_t>(GetTapeBE32(answer + 4));
-    blockLength_ = static_cast<int32_t>(GetTapeBE24(answer + 9));
+    capacity_ = static_cast<int32_t>(GetBE32(answer + 4));
+    blockLength_ = static_cast<int32_t>(GetBE24(answer + 9));
 }
 
 void tape_device::ModeSelect6(const void* buffer, uint8_t length, bool pageFormat) {
@@ -153,7 +137,7 @@ void tape_device::SetCompression(bool enable) {
 void tape_device::FormatReadVariable(command& cmd, int32_t bytes) {
     if (bytes <= 0 || uint32_t(bytes) > kTapeMax24) ThrowOSErr(kTapeBadTransfer);
     uint8_t cdb[6] = {0x08, 0x00, 0, 0, 0, 0x00};
-    PutTapeBE24(cdb + 2, uint32_t(bytes));
+    PutBE24(cdb + 2, uint32_t(bytes));
     cmd.SetCDB(cdb, sizeof cdb);
 }
 
@@ -189,7 +173,7 @@ void tape_device::ReadBlock(int32_t bytes, void* buffer, int32_t* count) {
 
 void tape_device::Locate(uint32_t block) {
     uint8_t cdb[10] = {0x2B, 0x00, 0x00, 0, 0, 0, 0, 0x00, 0x00, 0x00};
-    PutTapeBE32(cdb + 3, block);
+    PutBE32(cdb + 3, block);
     command cmd(this, block_device::kDirectionNone, nullptr, 0);
     cmd.SetCDB(cdb, sizeof cdb);
     ExecuteTapeCommand(cmd);
@@ -212,7 +196,7 @@ void tape_device::Unload() {
 void tape_device::Space(uint8_t code, int32_t count) {
     // The count is a 24-bit two's complement value; negative counts space backward.
     uint8_t cdb[6] = {0x11, code, 0, 0, 0, 0x00};
-    PutTapeBE24(cdb + 2, uint32_t(count) & kTapeMax24);
+    PutBE24(cdb + 2, uint32_t(count) & kTapeMax24);
     command cmd(this, block_device::kDirectionNone, nullptr, 0);
     cmd.SetCDB(cdb, sizeof cdb);
     ExecuteTapeCommand(cmd);
@@ -221,7 +205,7 @@ void tape_device::Space(uint8_t code, int32_t count) {
 void tape_device::WriteFilemarks(int32_t count) {
     if (count < 0 || uint32_t(count) > kTapeMax24) ThrowOSErr(kTapeBadTransfer);
     uint8_t cdb[6] = {0x10, 0x00, 0, 0, 0, 0x00};
-    PutTapeBE24(cdb + 2, uint32_t(count));
+    PutBE24(cdb + 2, uint32_t(count));
     command cmd(this, block_device::kDirectionNone, nullptr, 0);
     cmd.SetCDB(cdb, sizeof cdb);
     ExecuteCommand(cmd);
@@ -233,7 +217,7 @@ int32_t tape_device::ReadPosition() {
     command cmd(this, block_device::kDirectionIn, answer, sizeof answer);
     cmd.SetCDB(cdb, sizeof cdb);
     ExecuteCommand(cmd);
-    return static_cast<int32_t>(GetTapeBE32(answer + 4));
+    return static_cast<int32_t>(GetBE32(answer + 4));
 }
 
 void tape_device::ExecuteTapeCommand(command& cmd) {
@@ -305,7 +289,7 @@ void ANSITapeLabel::MakeFileLabel2(const char* kind, int32_t blockLength, int32_
 }
 
 void ANSITapeLabel::MakeRawVolumeBlock(int32_t number, const char* text) {
-    PutTapeBE32(bytes_, uint32_t(number));
+    PutBE32(bytes_, uint32_t(number));
     PutText(4, 6, text);
 }
 

@@ -389,14 +389,6 @@ ModuleObjects& Module() {
     return objects;
 }
 
-// Releases an entry of the device list when it goes out of scope.
-struct InfoReference {
-    ICdxDeviceInfo* info = nullptr;
-    ~InfoReference() {
-        if (info != nullptr) info->Release();
-    }
-};
-
 } // namespace
 
 OstrelDeviceManager::~OstrelDeviceManager() = default;

@@ -42,13 +42,13 @@ protected:
     }
     void WriteRecord(uint32_t bytes, uint8_t seed) {
         ExpectGood(Send({0x0A, 0x00, uint8_t(bytes >> 16), uint8_t(bytes >> 8), uint8_t(bytes), 0x00},
-                        Dir::Out, bytes, Pattern(bytes, seed)));
+                        Dir::Out, bytes, RecordBytes(bytes, seed)));
     }
     void WriteFilemark() { ExpectGood(Send({0x10, 0x00, 0x00, 0x00, 0x01, 0x00}, Dir::None, 0)); }
     void Rewind() { ExpectGood(Send({0x01, 0, 0, 0, 0, 0}, Dir::None, 0)); }
     uint32_t Position() { return Send({0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::In, 20).Be32(4); }
 
-    static std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+    static std::vector<uint8_t> RecordBytes(size_t size, uint8_t seed) {
         std::vector<uint8_t> bytes(size);
         for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed * 31 + i);
         return bytes;
@@ -106,18 +106,20 @@ TEST_F(TapeTest, LabelsBlocksAndFilemarksAreWrittenAsSent) {
     EXPECT_EQ(GetTapeState(0, 4).blockLength, 80u);
     EXPECT_EQ(Send({0x1A, 0x00, 0x00, 0x00, 0x0C, 0x00}, Dir::In, 12).data[11], 0x50);
     // One 80-byte label: 0A 01 00 00 01 00.
-    ExpectGood(Send({0x0A, 0x01, 0x00, 0x00, 0x01, 0x00}, Dir::Out, 80, Pattern(80, 1)));
+    ExpectGood(Send({0x0A, 0x01, 0x00, 0x00, 0x01, 0x00}, Dir::Out, 80, RecordBytes(80, 1)));
     SetBlockLength(0);
     // Variable write of 10,000 bytes: 0A 00 00 27 10 00.
-    ExpectGood(Send({0x0A, 0x00, 0x00, 0x27, 0x10, 0x00}, Dir::Out, 10000, Pattern(10000, 2)));
+    ExpectGood(Send({0x0A, 0x00, 0x00, 0x27, 0x10, 0x00}, Dir::Out, 10000, RecordBytes(10000, 2)));
     WriteFilemark();
     EXPECT_EQ(Position(), 3u);
     const TapeState state = GetTapeState(0, 4);
     EXPECT_EQ(state.objects, (std::vector<int32_t>{80, 10000, -1}));
     EXPECT_EQ(state.position, 3u);
     // Fixed writes need a block length; a transfer larger than the buffer is refused.
-    ExpectCheck(Send({0x0A, 0x01, 0x00, 0x00, 0x01, 0x00}, Dir::Out, 80, Pattern(80, 1)), 0x05, 0x24, 0x00);
-    ExpectCheck(Send({0x0A, 0x00, 0x00, 0x01, 0x00, 0x00}, Dir::Out, 100, Pattern(100, 1)), 0x05, 0x24, 0x00);
+    ExpectCheck(Send({0x0A, 0x01, 0x00, 0x00, 0x01, 0x00}, Dir::Out, 80, RecordBytes(80, 1)), 0x05, 0x24,
+                0x00);
+    ExpectCheck(Send({0x0A, 0x00, 0x00, 0x01, 0x00, 0x00}, Dir::Out, 100, RecordBytes(100, 1)), 0x05, 0x24,
+                0x00);
     EXPECT_EQ(GetTapeState(0, 4).objects.size(), 3u);
 }
 
@@ -165,7 +167,7 @@ TEST_F(TapeTest, VariableReadsReportLengthFilemarkAndEndOfData) {
             EXPECT_EQ(answer.sense[13], step.ascq);
             EXPECT_EQ(answer.Information(), step.information);
         }
-        const std::vector<uint8_t> record = Pattern(step.delivered, step.seed);
+        const std::vector<uint8_t> record = RecordBytes(step.delivered, step.seed);
         EXPECT_EQ(std::vector<uint8_t>(answer.data.begin(), answer.data.begin() + long(step.delivered)),
                   record);
         if (step.delivered < n) {
@@ -178,10 +180,10 @@ TEST_F(TapeTest, VariableReadsReportLengthFilemarkAndEndOfData) {
 TEST_F(TapeTest, FixedReadsCountBlocks) {
     AddTape(0, 4, Config());
     SetBlockLength(80);
-    ExpectGood(Send({0x0A, 0x01, 0x00, 0x00, 0x03, 0x00}, Dir::Out, 240, Pattern(240, 5)));
+    ExpectGood(Send({0x0A, 0x01, 0x00, 0x00, 0x03, 0x00}, Dir::Out, 240, RecordBytes(240, 5)));
     WriteFilemark();
     Rewind();
-    const std::vector<uint8_t> written = Pattern(240, 5);
+    const std::vector<uint8_t> written = RecordBytes(240, 5);
     const Answer two = Send({0x08, 0x01, 0x00, 0x00, 0x02, 0x00}, Dir::In, 160);
     ExpectGood(two);
     EXPECT_EQ(two.data, std::vector<uint8_t>(written.begin(), written.begin() + 160));
@@ -339,7 +341,7 @@ TEST_F(TapeTest, TapeFileOutlivesTheDrive) {
     EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{100, -1, 7}));
     const Answer first = Send({0x08, 0x00, 0x00, 0x00, 100, 0x00}, Dir::In, 100);
     ExpectGood(first);
-    EXPECT_EQ(first.data, Pattern(100, 1));
+    EXPECT_EQ(first.data, RecordBytes(100, 1));
     // A file of another format is taken as a blank tape.
     Reset();
     {

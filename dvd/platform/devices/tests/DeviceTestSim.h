@@ -1,12 +1,14 @@
 // Test fixture of the device tests: the COM stand-in, the recording module's classes and the simulated
 // drives set up fresh for each test, one CD-ROM drive letter so adapters enumerate, temporary medium
-// images, and the debug log on a temporary drive.
+// images, the debug log on a temporary drive, and the byte and exception helpers the tests share.
 #pragma once
 
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/SystemTime.h"
@@ -15,12 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace devicetest {
 
@@ -28,6 +34,69 @@ namespace devicetest {
 // kept by the engine, an empty simulator with one adapter (index 0, default settings), and drive R:
 // mapped as a CD-ROM drive (without it no adapter is enumerated). Everything is torn down after it.
 class DeviceTestSim : public ::testing::Test {
+public:
+    // The helpers are members so that a test body finds them before any same-named function of
+    // another test file.
+
+    // Runs f and answers the engine exception it raised (domain 0 and code 0 when none).
+    static KV_X Raised(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const KV_X& error) {
+            return error;
+        }
+        KV_X none;
+        none.SetDomain(0);
+        return none;
+    }
+
+    // The text of the plain text exception f raised ("" when none).
+    static std::string RaisedText(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const block_device::text_exception& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    // The bytes of a text, without a terminator.
+    static std::vector<uint8_t> Text(const std::string& text) {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
+    // size bytes from a linear congruential sequence started at seed: the same bytes for the same seed.
+    static std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+        std::vector<uint8_t> bytes(size);
+        uint32_t x = seed;
+        for (auto& b : bytes) {
+            x = x * 1664525u + 1013904223u;
+            b = uint8_t(x >> 24);
+        }
+        return bytes;
+    }
+
+    // Bytes as upper-case hexadecimal pairs separated by single spaces ("" for none).
+    static std::string Hex(const std::vector<uint8_t>& bytes) {
+        std::string text;
+        char digits[4];
+        for (uint8_t byte : bytes) {
+            std::snprintf(digits, sizeof digits, text.empty() ? "%02X" : " %02X", byte);
+            text += digits;
+        }
+        return text;
+    }
+
+    // The CDBs of a command log in order, each as Hex gives it.
+    static std::vector<std::string> CdbsOf(const std::vector<qorvel::LoggedCommand>& log) {
+        std::vector<std::string> cdbs;
+        for (const qorvel::LoggedCommand& command : log) cdbs.push_back(Hex(command.cdb));
+        return cdbs;
+    }
+
+    // A recorder sleep or pause that returns at once.
+    static void NoPause(uint32_t) {}
+
 protected:
     static constexpr char kCdromLetter = 'R';
     static constexpr char kLogLetter = 'Q';

@@ -24,26 +24,6 @@ using block_device::ostrel_device;
 using block_device::OstrelDeviceManager;
 using testing::ElementsAre;
 
-KV_X Raised(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KV_X& error) {
-        return error;
-    }
-    KV_X none;
-    none.SetDomain(0);
-    return none;
-}
-
-std::string RaisedText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const block_device::text_exception& error) {
-        return error.what();
-    }
-    return "";
-}
-
 // A CHECK CONDITION for one opcode.
 qorvel::Fault Check(int16_t opcode, uint8_t key, uint8_t asc, uint8_t ascq = 0) {
     qorvel::Fault fault;

@@ -20,25 +20,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pattern(size_t size, uint32_t seed) {
-    Bytes bytes(size);
-    uint32_t x = seed;
-    for (auto& b : bytes) {
-        x = x * 1664525u + 1013904223u;
-        b = uint8_t(x >> 24);
-    }
-    return bytes;
-}
-
-Bytes Text(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
 AnsiLabelDate LabelDay() {
     return {2010, 365};
 }
-
-void NoPause(uint32_t) {}
 
 class EndToEndTest : public devicetest::DeviceTestSim {
 protected:

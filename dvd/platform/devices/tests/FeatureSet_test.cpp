@@ -21,20 +21,6 @@ using block_device::profile_list_feature;
 using block_device::wrenmoor_recorder;
 using devicetest::DeviceTestSim;
 
-std::vector<std::string> CdbsOf(const std::vector<qorvel::LoggedCommand>& log) {
-    std::vector<std::string> cdbs;
-    for (const qorvel::LoggedCommand& command : log) {
-        std::string text;
-        char digits[4];
-        for (uint8_t byte : command.cdb) {
-            std::snprintf(digits, sizeof digits, text.empty() ? "%02X" : " %02X", byte);
-            text += digits;
-        }
-        cdbs.push_back(text);
-    }
-    return cdbs;
-}
-
 TEST(FeatureTest, HeaderFieldsOfADescriptor) {
     struct Case {
         uint8_t bytes[4];
@@ -153,7 +139,6 @@ protected:
         mt_fuji_recorder::ResetRecordingState();
         DeviceTestSim::TearDown();
     }
-    static void NoPause(uint32_t) {}
 
     mt_fuji_recorder& MakeRecorder(qorvel::RecorderConfig config = {}) {
         AddRecorder(kTarget, config);

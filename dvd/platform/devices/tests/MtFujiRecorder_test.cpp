@@ -23,25 +23,15 @@ namespace {
 
 using devicetest::DeviceTestSim;
 
-std::vector<uint32_t> g_sleeps;
-std::vector<uint32_t> g_pauses;
+std::vector<uint32_t> g_recorderSleeps;
+std::vector<uint32_t> g_recorderPauses;
 
-void RecordSleep(uint32_t milliseconds) {
-    g_sleeps.push_back(milliseconds);
+void LogRecorderSleep(uint32_t milliseconds) {
+    g_recorderSleeps.push_back(milliseconds);
 }
 
-void RecordPause(uint32_t milliseconds) {
-    g_pauses.push_back(milliseconds);
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    char digits[4];
-    for (uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, text.empty() ? "%02X" : " %02X", byte);
-        text += digits;
-    }
-    return text;
+void LogRecorderPause(uint32_t milliseconds) {
+    g_recorderPauses.push_back(milliseconds);
 }
 
 // Captured standard output without the engine's "EXCEPTION: ..." debug lines.
@@ -64,12 +54,6 @@ struct Expected {
     const char* dataOut;
 };
 
-std::vector<std::string> CdbsOf(const std::vector<qorvel::LoggedCommand>& log) {
-    std::vector<std::string> cdbs;
-    for (const qorvel::LoggedCommand& command : log) cdbs.push_back(Hex(command.cdb));
-    return cdbs;
-}
-
 class MtFujiRecorderTest : public DeviceTestSim {
 protected:
     static constexpr int kTarget = 2;
@@ -80,11 +64,11 @@ protected:
         if (HasFatalFailure()) return;
         savedLimit_ = mt_fuji_recorder::GetRetryWaitLimit();
         mt_fuji_recorder::ResetRecordingState();
-        mt_fuji_recorder::SetSleepFunction(&RecordSleep);
-        mt_fuji_recorder::SetPauseFunction(&RecordPause);
+        mt_fuji_recorder::SetSleepFunction(&LogRecorderSleep);
+        mt_fuji_recorder::SetPauseFunction(&LogRecorderPause);
         mt_fuji_recorder::SetRetryWaitLimit(kTestWaitLimitMs);
-        g_sleeps.clear();
-        g_pauses.clear();
+        g_recorderSleeps.clear();
+        g_recorderPauses.clear();
         AutomatedTestMode = false;
     }
 
@@ -303,7 +287,7 @@ TEST_F(MtFujiRecorderTest, EveryOperationSendsTheBytesOfTheCommandTable) {
             }
         }
     }
-    EXPECT_TRUE(g_sleeps.empty());
+    EXPECT_TRUE(g_recorderSleeps.empty());
 }
 
 TEST_F(MtFujiRecorderTest, TextQueriesAnswerAnEmptyText) {
@@ -424,7 +408,7 @@ TEST_F(MtFujiRecorderTest, LongWriteInProgressIsPolledEveryHundredMilliseconds) 
     recorder.Write(2048, data.data(), 0);
     EXPECT_EQ(RecorderOutput(), "");
     EXPECT_EQ(qorvel::GetCommandLog().size(), 6u);
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(5, 100));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(5, 100));
     const mt_fuji_recording_stats stats = mt_fuji_recorder::GetRecordingStats();
     EXPECT_EQ(stats.retriesForTimeouts, 5);
     EXPECT_EQ(stats.retriesForMedia, 0);
@@ -451,13 +435,13 @@ TEST_F(MtFujiRecorderTest, TransientDriveConditionsAreRetriedOthersRaise) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.key) << "/" << int(c.asc) << "/" << int(c.ascq));
         mt_fuji_recorder::ResetRecordingState();
         qorvel::ClearCommandLog();
-        g_sleeps.clear();
+        g_recorderSleeps.clear();
         QueueSense(0xBB, c.retried ? 2 : 1, c.key, c.asc, c.ascq);
         testing::internal::CaptureStdout();
         if (c.retried) {
             EXPECT_NO_THROW(recorder.SetMaximumSpeed());
             EXPECT_EQ(qorvel::GetCommandLog().size(), 3u);
-            EXPECT_EQ(g_sleeps, std::vector<uint32_t>(2, 100));
+            EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(2, 100));
             const mt_fuji_recording_stats stats = mt_fuji_recorder::GetRecordingStats();
             EXPECT_EQ(stats.retriesForMedia, c.media ? 2 : 0);
             EXPECT_EQ(stats.retriesForTimeouts, c.media ? 0 : 2);
@@ -479,7 +463,7 @@ TEST_F(MtFujiRecorderTest, TransientDriveConditionsAreRetriedOthersRaise) {
             EXPECT_THAT(out, testing::EndsWith(expected));
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
             EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
-            EXPECT_TRUE(g_sleeps.empty());
+            EXPECT_TRUE(g_recorderSleeps.empty());
         }
         EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
     }
@@ -491,7 +475,7 @@ TEST_F(MtFujiRecorderTest, DataOverrunIsRetriedThreeTimesTheFourthRaises) {
     QueueOverrun(0xBB, 3);
     EXPECT_NO_THROW(recorder.SetMaximumSpeed());
     EXPECT_EQ(qorvel::GetCommandLog().size(), 4u);
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(3, 100));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(3, 100));
     const std::string text = DebugLogText();
     size_t retries = 0;
     for (size_t at = text.find("mt_fuji_recorder command error retry\n"); at != std::string::npos;
@@ -500,7 +484,7 @@ TEST_F(MtFujiRecorderTest, DataOverrunIsRetriedThreeTimesTheFourthRaises) {
     EXPECT_EQ(retries, 3u);
 
     qorvel::ClearCommandLog();
-    g_sleeps.clear();
+    g_recorderSleeps.clear();
     QueueOverrun(0xBB, 4);
     testing::internal::CaptureStdout();
     try {
@@ -514,7 +498,7 @@ TEST_F(MtFujiRecorderTest, DataOverrunIsRetriedThreeTimesTheFourthRaises) {
                 testing::MatchesRegex(R"(-?[0-9]+: throw \(FFD8F3\) in mt_fuji_recorder::ExecuteCommand)"
                                       "\n"));
     EXPECT_EQ(qorvel::GetCommandLog().size(), 4u);
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(3, 100));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(3, 100));
     EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
 }
 
@@ -529,7 +513,7 @@ TEST_F(MtFujiRecorderTest, ShortModeSenseAnswerIsRetriedThenAccepted) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(qorvel::GetCommandLog().size(), 4u);
     EXPECT_EQ(answer[8], 0x2A); // the page arrived
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(3, 100));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(3, 100));
 }
 
 TEST_F(MtFujiRecorderTest, ModeSenseLetsOtherFailuresOut) {
@@ -559,7 +543,7 @@ TEST_F(MtFujiRecorderTest, DriveNeverReadyEndsAtTheWaitLimitWithTheLastCode) {
     }
     EXPECT_THAT(testing::internal::GetCapturedStdout(),
                 testing::HasSubstr(": throw (20408) in mt_fuji_recorder::ExecuteCommand\n"));
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(kTestWaitLimitMs / 100, 100));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(kTestWaitLimitMs / 100, 100));
     EXPECT_EQ(qorvel::GetCommandLog().size(), kTestWaitLimitMs / 100 + 1);
 }
 
@@ -599,24 +583,24 @@ TEST_F(MtFujiRecorderTest, CommandsPauseFiftyMillisecondsInACycleButNotAfterWrit
     mt_fuji_recorder& recorder = MakeRecorder();
     std::vector<uint8_t> data(2048);
     recorder.SetMaximumSpeed();
-    EXPECT_TRUE(g_pauses.empty()); // no cycle yet
+    EXPECT_TRUE(g_recorderPauses.empty()); // no cycle yet
 
     mt_fuji_recorder::BeginDVDCycle();
     recorder.SetMaximumSpeed();
-    EXPECT_EQ(g_pauses, std::vector<uint32_t>{50});
+    EXPECT_EQ(g_recorderPauses, std::vector<uint32_t>{50});
     recorder.Write(2048, data.data(), 0);
-    EXPECT_EQ(g_pauses, std::vector<uint32_t>{50});
+    EXPECT_EQ(g_recorderPauses, std::vector<uint32_t>{50});
     recorder.SynchronizeCache(0, 0, false); // runs directly: no pause
-    EXPECT_EQ(g_pauses, std::vector<uint32_t>{50});
+    EXPECT_EQ(g_recorderPauses, std::vector<uint32_t>{50});
     recorder.SetWriteSpeed(4);
-    EXPECT_EQ(g_pauses, (std::vector<uint32_t>{50, 50}));
+    EXPECT_EQ(g_recorderPauses, (std::vector<uint32_t>{50, 50}));
 
     OpenDebugLog();
     mt_fuji_recorder::BeginDVDCycle();
     mt_fuji_recorder::EndDVDCycle();
-    g_pauses.clear();
+    g_recorderPauses.clear();
     recorder.SetMaximumSpeed();
-    EXPECT_EQ(g_pauses, std::vector<uint32_t>{100});
+    EXPECT_EQ(g_recorderPauses, std::vector<uint32_t>{100});
 }
 
 TEST_F(MtFujiRecorderTest, SynchronizeCacheAcceptsInvalidFieldAndRaisesOthersOnce) {
@@ -634,7 +618,7 @@ TEST_F(MtFujiRecorderTest, SynchronizeCacheAcceptsInvalidFieldAndRaisesOthersOnc
         EXPECT_EQ(error.GetError(), 0x020408);
     }
     EXPECT_EQ(qorvel::GetCommandLog().size(), 1u); // no retry
-    EXPECT_TRUE(g_sleeps.empty());
+    EXPECT_TRUE(g_recorderSleeps.empty());
 }
 
 TEST_F(MtFujiRecorderTest, OpenTrayTriesTwentyTimesThenGivesUpSilently) {
@@ -647,7 +631,7 @@ TEST_F(MtFujiRecorderTest, OpenTrayTriesTwentyTimesThenGivesUpSilently) {
         expected += "mt_fuji_recorder::OpenTray() - failed - count " + std::to_string(i) + "\n";
     EXPECT_EQ(RecorderOutput(), expected);
     EXPECT_EQ(qorvel::GetCommandLog().size(), 20u);
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(20, 1000));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(20, 1000));
     EXPECT_FALSE(qorvel::GetRecorderState(adapter_, kTarget).trayOpen);
 }
 
@@ -660,7 +644,7 @@ TEST_F(MtFujiRecorderTest, OpenTrayStopsAtTheFirstSuccess) {
         RecorderOutput(),
         "mt_fuji_recorder::OpenTray() - failed - count 0\nmt_fuji_recorder::OpenTray() - failed - count 1\n");
     EXPECT_EQ(qorvel::GetCommandLog().size(), 3u);
-    EXPECT_EQ(g_sleeps, (std::vector<uint32_t>{1000, 1000}));
+    EXPECT_EQ(g_recorderSleeps, (std::vector<uint32_t>{1000, 1000}));
     EXPECT_TRUE(qorvel::GetRecorderState(adapter_, kTarget).trayOpen);
 }
 
@@ -670,7 +654,7 @@ TEST_F(MtFujiRecorderTest, OpenTrayInAutomatedTestModeClosesTheTrayAfterTwentySe
     EXPECT_EQ(recorder.OpenTray(false), 0);
     EXPECT_EQ(CdbsOf(qorvel::GetCommandLog()),
               (std::vector<std::string>{"1B 00 00 00 02 00", "1B 00 00 00 03 00"}));
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>{20000});
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>{20000});
     EXPECT_FALSE(qorvel::GetRecorderState(adapter_, kTarget).trayOpen);
 }
 
@@ -689,10 +673,10 @@ TEST_F(MtFujiRecorderTest, WaitUntilReadyPollsWhileTheDriveBecomesReady) {
     qorvel::ClearCommandLog();
     recorder.WaitUntilReady(250);
     EXPECT_EQ(qorvel::GetCommandLog().size(), 4u);
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(3, 250));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(3, 250));
 
     // Never ready: the wait ends at the limit and raises the last code.
-    g_sleeps.clear();
+    g_recorderSleeps.clear();
     QueueSense(0x00, 3, 0x02, 0x04, 0x04);
     try {
         recorder.WaitUntilReady(400);
@@ -700,13 +684,13 @@ TEST_F(MtFujiRecorderTest, WaitUntilReadyPollsWhileTheDriveBecomesReady) {
     } catch (const KV_X& error) {
         EXPECT_EQ(error.GetError(), 0x020404);
     }
-    EXPECT_EQ(g_sleeps, std::vector<uint32_t>(kTestWaitLimitMs / 400, 400));
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(kTestWaitLimitMs / 400, 400));
 
     // Other codes end the wait at once.
-    g_sleeps.clear();
+    g_recorderSleeps.clear();
     QueueSense(0x00, 1, 0x02, 0x3A, 0x00);
     EXPECT_THROW(recorder.WaitUntilReady(400), KV_X);
-    EXPECT_TRUE(g_sleeps.empty());
+    EXPECT_TRUE(g_recorderSleeps.empty());
 }
 
 TEST_F(MtFujiRecorderTest, FormatUnitWaitsASecondBetweenPolls) {
@@ -718,7 +702,7 @@ TEST_F(MtFujiRecorderTest, FormatUnitWaitsASecondBetweenPolls) {
     EXPECT_EQ(CdbsOf(qorvel::GetCommandLog()),
               (std::vector<std::string>{"04 19 00 00 00 00 00 00 00 00 00 00", "00 00 00 00 00 00",
                                         "00 00 00 00 00 00", "00 00 00 00 00 00"}));
-    EXPECT_EQ(g_sleeps, (std::vector<uint32_t>{1000, 1000}));
+    EXPECT_EQ(g_recorderSleeps, (std::vector<uint32_t>{1000, 1000}));
     EXPECT_EQ(qorvel::GetRecorderState(adapter_, kTarget).formats, 1);
 }
 
@@ -805,7 +789,7 @@ TEST_F(MtFujiRecorderTest, WritePerformanceAndFeatureLengthAreZeroWhenRefused) {
     EXPECT_EQ(performance, 0);
     QueueSense(0x46, 1, 0x05, 0x20, 0x00);
     EXPECT_EQ(recorder.WrenmoorFeatureLength(), 0);
-    EXPECT_TRUE(g_sleeps.empty()); // both run directly
+    EXPECT_TRUE(g_recorderSleeps.empty()); // both run directly
 }
 
 TEST_F(MtFujiRecorderTest, IsMMCDriveAsksTheDriveUnlessTheFakeFailureFileExists) {

@@ -26,26 +26,8 @@ Bytes Of(std::initializer_list<int> values) {
     return bytes;
 }
 
-Bytes Text(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
 AnsiLabelDate FirstFebruary2003() {
     return {2003, 32};
-}
-
-// Domain and code of the KV_X the call raises; {0, 0} when it raises nothing.
-struct Raised {
-    uint32_t domain = 0;
-    int32_t code = 0;
-};
-Raised RaisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        return {error.GetDomain(), error.GetError()};
-    }
-    return {};
 }
 
 // The 12-byte mode parameter list that sets a block length of 80, and the WRITE(6) of one block.
@@ -165,15 +147,15 @@ TEST(ANSITapeLabel, FieldsAreCutOrPaddedToTheirWidth) {
     ANSITapeLabel blank;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(blank.GetBytes()), 80), std::string(80, ' '));
     ANSITapeLabel label;
-    const Raised raised = RaisedBy([&] { label.MakeFileLabel2("HDR2", -1, 2048); });
-    EXPECT_EQ(raised.domain, kDomainOS);
-    EXPECT_EQ(raised.code, -9990);
+    const KV_X raised = devicetest::DeviceTestSim::Raised([&] { label.MakeFileLabel2("HDR2", -1, 2048); });
+    EXPECT_EQ(raised.GetDomain(), kDomainOS);
+    EXPECT_EQ(raised.GetError(), -9990);
 }
 
 TEST_F(TapeDeviceTest, ALabelWriterNeedsATape) {
-    const Raised raised = RaisedBy([] { ansi_device labels(nullptr); });
-    EXPECT_EQ(raised.domain, kDomainKV);
-    EXPECT_EQ(raised.code, 1);
+    const KV_X raised = Raised([] { ansi_device labels(nullptr); });
+    EXPECT_EQ(raised.GetDomain(), kDomainKV);
+    EXPECT_EQ(raised.GetError(), 1);
 }
 
 // ---- Transfers
@@ -229,12 +211,12 @@ TEST_F(TapeDeviceTest, EmptyOrOversizedTransfersRaiseBeforeAnythingIsSent) {
         [&] { tape.SetBlockLength(0x1000000); },     [&] { tape.WriteFilemarks(-1); },
     };
     for (const auto& call : calls) {
-        const Raised raised = RaisedBy(call);
-        EXPECT_EQ(raised.domain, kDomainOS);
-        EXPECT_EQ(raised.code, -9990);
+        const KV_X raised = Raised(call);
+        EXPECT_EQ(raised.GetDomain(), kDomainOS);
+        EXPECT_EQ(raised.GetError(), -9990);
     }
     count = 99;
-    EXPECT_EQ(RaisedBy([&] { tape.ReadBlock(0, buffer, &count); }).code, -9990);
+    EXPECT_EQ(Raised([&] { tape.ReadBlock(0, buffer, &count); }).GetError(), -9990);
     EXPECT_EQ(count, 0); // cleared before raising
     EXPECT_TRUE(qorvel::GetCommandLog().empty());
     EXPECT_EQ(tape.GetBlockLength(), 2048);
@@ -305,9 +287,9 @@ TEST_F(TapeDeviceTest, ReadBlockCountsFromTheSenseOfAnIncorrectLength) {
     for (const Row& row : rows) {
         qorvel::QueueFault(adapter_, kTapeTarget, row.fault);
         int32_t count = -1;
-        const Raised raised = RaisedBy([&] { tape.ReadBlock(500, buffer, &count); });
-        EXPECT_EQ(raised.code, row.raised) << row.name;
-        EXPECT_EQ(raised.domain, row.raised != 0 ? kDomainOS : 0u) << row.name;
+        const KV_X raised = Raised([&] { tape.ReadBlock(500, buffer, &count); });
+        EXPECT_EQ(raised.GetError(), row.raised) << row.name;
+        EXPECT_EQ(raised.GetDomain(), row.raised != 0 ? kDomainOS : 0u) << row.name;
         EXPECT_EQ(count, row.count) << row.name;
     }
 }
@@ -322,7 +304,7 @@ TEST_F(TapeDeviceTest, SpacingOverAFilemarkCompletes) {
     tape.WriteFilemarks(1);
     tape.Write(64, record.data(), 0);
     tape.Rewind();
-    EXPECT_EQ(RaisedBy([&] { tape.Space(0, 3); }).code, 0); // blocks: stops at the filemark, 00/00/01
+    EXPECT_EQ(Raised([&] { tape.Space(0, 3); }).GetError(), 0); // blocks: stops at the filemark, 00/00/01
     EXPECT_EQ(tape.GetSense()->GetBytes()[13], 0x01);
     EXPECT_EQ(GetSenseInformation(*tape.GetSense()), 2); // two blocks not spaced
 }
@@ -353,13 +335,13 @@ TEST_F(TapeDeviceTest, PositionConditionsPassAndOtherFailuresRaise) {
             fault.ili = row.ili;
             fault.filemark = row.ascq == 0x01;
             qorvel::QueueFault(adapter_, kTapeTarget, fault);
-            const Raised raised = RaisedBy([&] {
+            const KV_X raised = Raised([&] {
                 if (which == 0)
                     tape.Space(1, 1);
                 else
                     tape.Locate(7);
             });
-            EXPECT_EQ(raised.code, row.raised) << which << " " << int(row.asc) << "/" << int(row.ascq);
+            EXPECT_EQ(raised.GetError(), row.raised) << which << " " << int(row.asc) << "/" << int(row.ascq);
         }
     }
 }
@@ -450,7 +432,7 @@ TEST_F(TapeDeviceTest, TheDeviceAnswersOneAndKeepsTheSenseOfItsLastCommand) {
     fault.asc = 0x14;
     fault.information = 0x01020304;
     qorvel::QueueFault(adapter_, kTapeTarget, fault);
-    EXPECT_EQ(RaisedBy([&] { tape.Space(0, 1); }).code, 0x031400);
+    EXPECT_EQ(Raised([&] { tape.Space(0, 1); }).GetError(), 0x031400);
     const uint8_t* sense = tape.GetSense()->GetBytes();
     EXPECT_EQ(sense[0] & 0x80, 0x80);
     EXPECT_EQ(sense[2] & 0x0F, 0x03);

@@ -23,28 +23,6 @@ using block_device::OstrelDeviceManager;
 using block_device::text_exception;
 using block_device::transport;
 
-// Runs f and answers the engine exception it raised (domain 0 and code 0 when none).
-KV_X Raised(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KV_X& error) {
-        return error;
-    }
-    KV_X none;
-    none.SetDomain(0);
-    return none;
-}
-
-// The text of the plain text exception f raised ("" when none).
-std::string RaisedText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const text_exception& error) {
-        return error.what();
-    }
-    return "";
-}
-
 class Transports : public devicetest::DeviceTestSim {
 protected:
     void TearDown() override {

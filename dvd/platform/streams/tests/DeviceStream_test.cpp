@@ -28,16 +28,6 @@ const char kReducedBufferText[] =
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pattern(size_t size, uint32_t seed) {
-    Bytes bytes(size);
-    uint32_t x = seed;
-    for (auto& b : bytes) {
-        x = x * 1664525u + 1013904223u;
-        b = uint8_t(x >> 24);
-    }
-    return bytes;
-}
-
 // LBA and block count of a logged WRITE(10) or READ(10).
 struct Transfer {
     uint8_t opcode;
