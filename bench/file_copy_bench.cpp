@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/BenchDrive.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,41 +15,26 @@
 
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileSpec.h"
-#include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/platform/system/Status.h"
-#include "outside/win32/files/Drives.h"
 
 namespace {
 
 constexpr int64_t kFileBytes = int64_t{64} << 20;
 
 // A temporary host folder mapped as drive B: holding "B:\source.bin" of 64 MiB; removed at exit.
-class BenchDrive {
+class SourceDrive {
 public:
-    static BenchDrive& Get() {
-        static BenchDrive drive;
+    static SourceDrive& Get() {
+        static SourceDrive drive;
         return drive;
     }
-    const std::string& top() const { return top_; }
+    const std::string& folder() const { return folder_; }
     bool ready() const { return ready_; }
 
 private:
-    BenchDrive() {
-        std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-        pattern += "/file_copy_bench_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) == nullptr) return;
-        top_ = name.data();
-        std::filesystem::create_directories(top_ + "/drive");
-        std::filesystem::create_directories(top_ + "/streams");
-        win32::SetStreamStoreFolder(top_ + "/streams");
-        win32::DriveConfig config;
-        config.hostFolder = top_ + "/drive";
-        win32::MapDrive('B', config);
-        InstallWindowsFileSystems();
-
-        const int fd = open((top_ + "/drive/source.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    SourceDrive() : drive_("file_copy_bench"), folder_(drive_.hostFolder()) {
+        if (!drive_.mapped()) return;
+        const int fd = open((folder_ + "/source.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) return;
         std::vector<uint8_t> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 31 + i / 4093);
@@ -58,17 +45,14 @@ private:
         close(fd);
         ready_ = written;
     }
-    ~BenchDrive() {
-        std::error_code ignored;
-        if (!top_.empty()) std::filesystem::remove_all(top_, ignored);
-    }
 
-    std::string top_;
+    BenchDrive drive_;
+    std::string folder_;
     bool ready_ = false;
 };
 
 void CopyFileWithStatusBench(benchmark::State& state) {
-    if (!BenchDrive::Get().ready()) {
+    if (!SourceDrive::Get().ready()) {
         state.SkipWithError("cannot make the source file");
         return;
     }
@@ -84,12 +68,12 @@ void CopyFileWithStatusBench(benchmark::State& state) {
 BENCHMARK(CopyFileWithStatusBench)->Unit(benchmark::kMillisecond);
 
 void FilesystemCopyFileBench(benchmark::State& state) {
-    if (!BenchDrive::Get().ready()) {
+    if (!SourceDrive::Get().ready()) {
         state.SkipWithError("cannot make the source file");
         return;
     }
-    const std::filesystem::path source = BenchDrive::Get().top() + "/drive/source.bin";
-    const std::filesystem::path destination = BenchDrive::Get().top() + "/drive/plain-copy.bin";
+    const std::filesystem::path source = SourceDrive::Get().folder() + "/source.bin";
+    const std::filesystem::path destination = SourceDrive::Get().folder() + "/plain-copy.bin";
     for (auto _ : state) {
         std::error_code error;
         std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing,

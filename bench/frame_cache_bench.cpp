@@ -1,6 +1,8 @@
 // Speed of the frame cache's Add and Get of 64 KiB blocks held in memory, against a plain
 // std::map<int, std::vector<uint8_t>> doing the same copies and lookups.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchDrive.h"
 #include <stdlib.h>
 
 #include <cstdint>
@@ -14,48 +16,18 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/FrameCache.h"
-#include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
-#include "outside/win32/files/Drives.h"
 
 namespace {
 
 constexpr uint32_t kBlockBytes = 64 * 1024;
 
-// A temporary host folder mapped as drive B: for the cache folder; removed at exit.
-class BenchDrive {
-public:
-    static BenchDrive& Get() {
-        static BenchDrive drive;
-        return drive;
-    }
-    bool ready() const { return ready_; }
-
-private:
-    BenchDrive() {
-        std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-        pattern += "/frame_cache_bench_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) == nullptr) return;
-        top_ = name.data();
-        std::filesystem::create_directories(top_ + "/drive");
-        std::filesystem::create_directories(top_ + "/streams");
-        win32::SetStreamStoreFolder(top_ + "/streams");
-        win32::DriveConfig config;
-        config.hostFolder = top_ + "/drive";
-        ready_ = win32::MapDrive('B', config);
-        InstallWindowsFileSystems();
-    }
-    ~BenchDrive() {
-        std::error_code ignored;
-        if (!top_.empty()) std::filesystem::remove_all(top_, ignored);
-    }
-
-    std::string top_;
-    bool ready_ = false;
-};
+// Drive B: for the cache folder.
+BenchDrive& Drive() {
+    static BenchDrive drive("frame_cache_bench");
+    return drive;
+}
 
 // The bytes every block is filled from.
 const std::vector<uint8_t>& Pattern() {
@@ -78,7 +50,7 @@ CacheData NewBlock() {
 // Per iteration: Add state.range(0) new blocks, then Get each once; the cache is emptied between
 // iterations outside the timing. The memory maximum is never reached, so no clean-up runs.
 void FrameCacheAddGetBench(benchmark::State& state) {
-    if (!BenchDrive::Get().ready()) {
+    if (!Drive().mapped()) {
         state.SkipWithError("cannot map the bench drive");
         return;
     }

@@ -14,12 +14,11 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/BenchDrive.h"
 #include "dvd/files/api/fsapi/FsAsyncRequest.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/files/api/fsapi/WinDirEntry.h"
-#include "dvd/files/api/fsapi/WinFileSystems.h"
-#include "outside/win32/files/Drives.h"
 
 namespace {
 
@@ -28,10 +27,10 @@ constexpr int64_t kDefaultBytes = int64_t{256} << 20;
 
 // A temporary host folder mapped as drive B: with one file "B:\data.bin" of the largest size
 // asked for; removed at exit.
-class BenchDrive {
+class DataFile {
 public:
-    static BenchDrive& Get() {
-        static BenchDrive drive;
+    static DataFile& Get() {
+        static DataFile drive;
         return drive;
     }
     const std::string& hostFile() const { return hostFile_; }
@@ -40,6 +39,7 @@ public:
     void ensureSize(int64_t bytes) {
         if (bytes <= size_) return;
         const int fd = open(hostFile_.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0) return;
         std::vector<uint8_t> block(kBlock);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 31);
         for (int64_t at = 0; at < bytes; at += kBlock) {
@@ -50,26 +50,9 @@ public:
     }
 
 private:
-    BenchDrive() {
-        std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-        pattern += "/fs_channel_bench_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        top_ = mkdtemp(name.data()) != nullptr ? name.data() : "/tmp";
-        std::filesystem::create_directories(top_ + "/streams");
-        win32::SetStreamStoreFolder(top_ + "/streams");
-        win32::DriveConfig config;
-        config.hostFolder = top_;
-        win32::MapDrive('B', config);
-        hostFile_ = top_ + "/data.bin";
-        InstallWindowsFileSystems();
-    }
-    ~BenchDrive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(top_, ignored);
-    }
+    DataFile() : drive_("fs_channel_bench"), hostFile_(drive_.hostFolder() + "/data.bin") {}
 
-    std::string top_;
+    BenchDrive drive_;
     std::string hostFile_;
     int64_t size_ = 0;
 };
@@ -103,7 +86,7 @@ struct Waiter {
 
 void ChannelTransfers(benchmark::State& state, bool writing, bool async) {
     const int64_t bytes = state.range(0);
-    BenchDrive::Get().ensureSize(bytes);
+    DataFile::Get().ensureSize(bytes);
     FsChannelHandle channel = OpenChannel(kWinOpenRead | kWinOpenWrite | (async ? kWinOpenAsync : 0));
     if (channel.empty()) {
         state.SkipWithError("cannot open the channel");
@@ -147,8 +130,8 @@ void ChannelTransfers(benchmark::State& state, bool writing, bool async) {
 
 void PositionedTransfers(benchmark::State& state, bool writing) {
     const int64_t bytes = state.range(0);
-    BenchDrive::Get().ensureSize(bytes);
-    const int fd = open(BenchDrive::Get().hostFile().c_str(), O_RDWR);
+    DataFile::Get().ensureSize(bytes);
+    const int fd = open(DataFile::Get().hostFile().c_str(), O_RDWR);
     std::vector<uint8_t> buffer(kBlock, 0x5A);
     for (auto _ : state) {
         for (int64_t at = 0; at < bytes; at += kBlock) {
