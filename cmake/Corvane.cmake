@@ -26,6 +26,11 @@ if(CORVANE_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# GCC marks the static locals of inline functions and templates as unique symbols, and glibc never
+# unmaps a library that defines one: the deliverables could not be unloaded and loaded afresh.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-gnu-unique)
+endif()
 if(CORVANE_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -41,7 +46,6 @@ endif()
 if(CORVANE_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 
 # Folders (from the project root) whose sources stay out of unity files and compile one by one: code
@@ -73,22 +77,94 @@ function(corvane_unity target)
   endforeach()
 endfunction()
 
+# Reads cmake/layers.txt: sets CORVANE_LAYERS (the layer names, lowest first) and, for each layer L,
+# CORVANE_LAYER_PATHS_<L> (its folders and file stems), in the caller's scope.
+function(corvane_read_layers)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/cmake/layers.txt" lines)
+  set(layers "")
+  set(current "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    if(line MATCHES "^[ \t]*$")
+      continue()
+    endif()
+    string(REGEX MATCHALL "[^ \t]+" fields "${line}")
+    if(NOT line MATCHES "^[ \t]")
+      list(POP_FRONT fields current)
+      list(APPEND layers ${current})
+    endif()
+    list(APPEND paths_${current} ${fields})
+  endforeach()
+  set(CORVANE_LAYERS ${layers} PARENT_SCOPE)
+  foreach(layer IN LISTS layers)
+    set(CORVANE_LAYER_PATHS_${layer} ${paths_${layer}} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# Static libraries of the engine's layers from every source below <folder> (tests excluded), each
+# source in the layer of cmake/layers.txt whose path matches it longest. LAYERS names the layers to
+# make, lowest first; each links the one before it. USES_<layer> gives a layer's outside dependencies.
+function(corvane_layer_libraries folder)
+  cmake_parse_arguments(FIRST "" "" "LAYERS" ${ARGN})
+  set(keywords LAYERS)
+  foreach(layer IN LISTS FIRST_LAYERS)
+    list(APPEND keywords USES_${layer})
+  endforeach()
+  cmake_parse_arguments(ARG "" "" "${keywords}" ${ARGN})
+  corvane_read_layers()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
+       "${PROJECT_SOURCE_DIR}/${folder}/*.c")
+  list(FILTER sources EXCLUDE REGEX "/tests(_alone)?/")
+  # Sources at the top of the folder are the deliverables' own.
+  list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/[^/]*$")
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+    string(REGEX REPLACE "\\.[^./]*$" "" stem "${rel}")
+    set(best "")
+    set(best_length -1)
+    foreach(layer IN LISTS ARG_LAYERS)
+      foreach(path IN LISTS CORVANE_LAYER_PATHS_${layer})
+        string(LENGTH "${path}" length)
+        if(length GREATER best_length)
+          string(FIND "${rel}" "${path}/" at)
+          if(stem STREQUAL path OR at EQUAL 0)
+            set(best ${layer})
+            set(best_length ${length})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    if(NOT best)
+      message(FATAL_ERROR "${rel} is in none of the layers ${ARG_LAYERS} (cmake/layers.txt)")
+    endif()
+    list(APPEND sources_${best} ${source})
+  endforeach()
+  set(below "")
+  foreach(layer IN LISTS ARG_LAYERS)
+    add_library(${layer} STATIC ${sources_${layer}})
+    target_include_directories(${layer} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${layer} PUBLIC ${below} ${ARG_USES_${layer}})
+    corvane_unity(${layer})
+    set(below ${layer})
+  endforeach()
+endfunction()
+
+# A stand-in for an outside platform: a library of every source below the folder, tests excluded.
+# Stand-ins that hold process-wide state (SHARED) are shared libraries, so that every deliverable and
+# program of one process sees one copy of it; they show all their symbols, as the platform's own
+# libraries do.
 function(corvane_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(FILTER sources EXCLUDE REGEX "/tests(_alone)?/")
-  if(NOT sources)
-    # A folder whose first sources have not arrived yet still gives its target to dependants.
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
-    return()
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources})
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default
+                                               VISIBILITY_INLINES_HIDDEN OFF)
+  else()
+    add_library(${target} STATIC ${sources})
   endif()
-  add_library(${target} STATIC ${sources})
-  # The engine's libraries depend on one another in a cycle; repeat them on link lines often enough
-  # that a chain of references through several of them resolves.
-  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
@@ -104,11 +180,31 @@ function(corvane_test_flags target)
   endif()
 endfunction()
 
+# CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
+# sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.
+# Only failures are printed in full.
+function(corvane_add_test_program target shards)
+  if(shards EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target}.${shard} PROPERTIES ENVIRONMENT
+                         "CORVANE_TEST=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
 function(corvane_tests target)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   # Every tests/ folder at any depth below this one (dvd/files/api/fsapi/tests/ too).
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER sources INCLUDE REGEX "/tests/[^/]*\\.cpp$")
@@ -122,8 +218,7 @@ function(corvane_tests target)
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   corvane_test_flags(${target})
   corvane_unity(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
-                       PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
+  corvane_add_test_program(${target} ${ARG_SHARDS})
 endfunction()
 
 # A test program of its own for tests that need a process in which nothing else runs, built from the
@@ -137,8 +232,7 @@ function(corvane_alone_tests target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main Threads::Threads)
   corvane_test_flags(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
-                       PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
+  corvane_add_test_program(${target} 1)
 endfunction()
 
 # A shared library made whole from static subsystem libraries (the deliverables). Every object of

@@ -279,8 +279,13 @@ TEST(CpuHostTest, QueriesAgreeWithProcCpuinfo) {
         {17, "pge"},  {18, "mca"},      {19, "cmov"},  {20, "pat"},    {21, "pse36"}, {23, "mmx"},
         {24, "fxsr"}, {25, "3dnowext"}, {26, "3dnow"}, {27, "mmxext"}, {28, "sse"},
     };
+    // The kernel lists what it uses: a hypervisor's guest kernel may drop a flag that CPUID still
+    // reports (mtrr in some virtual machines), but it never lists one the processor lacks.
     for (const auto& [query, flag] : queryFlags) {
-        EXPECT_EQ(CpuInfo(query), flags.count(flag)) << "query " << query << " flag " << flag;
+        if (flags.count(flag) != 0) {
+            EXPECT_EQ(CpuInfo(query), 1u) << "query " << query << " flag " << flag;
+        }
+        EXPECT_LE(CpuInfo(query), 1u) << "query " << query;
     }
     EXPECT_EQ(CpuInfo(22), (flags.count("sse") != 0 || flags.count("mmxext") != 0) ? 1u : 0u);
     EXPECT_EQ(CpuInfo(4), 1u);
