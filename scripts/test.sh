@@ -1,40 +1,68 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds every library and test program with AddressSanitizer and UBSan, runs every
-# test in parallel, then runs the threaded subsystems' tests again under ThreadSanitizer.
+# Sets up the machine and runs every check CI runs: the layer order of the includes and the source format,
+# then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs with
+# every test, the threaded programs again under ThreadSanitizer, and the fuzz targets over their seeds.
+# Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
+# CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
+root=${CORVANE_BUILD_ROOT:-build}
 # Let ccache share results between clones of the project on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 start=$SECONDS
-step() { echo "== [$((SECONDS - start)) s] $*"; }
-fail() { echo "test: $* failed" >&2; exit 1; }
+summary=()
+# CPU seconds (user + sys) used so far by the commands this shell waited for.
+cpu_seconds() {
+    local report
+    report=$(mktemp)
+    times >"$report"
+    awk 'NR == 2 { split($0, t, /[ms ]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$report"
+    rm -f "$report"
+}
+# step NAME COMMAND...: runs one step, fails the run naming the step, records its cost.
+step() {
+    local name=$1
+    shift
+    echo "== [$((SECONDS - start)) s] $name"
+    local cpu_before wall_before=$SECONDS
+    cpu_before=$(cpu_seconds)
+    if ! "$@"; then
+        echo "test: $name failed" >&2
+        exit 1
+    fi
+    local cpu_after
+    cpu_after=$(cpu_seconds)
+    summary+=("$(printf '%-22s %6d s wall %8.1f CPU-s' "$name" $((SECONDS - wall_before)) \
+        "$(awk -v a="$cpu_after" -v b="$cpu_before" 'BEGIN { print a - b }')")")
+}
 
-step "set-up"
-bash scripts/setup.sh || fail "set-up"
-
-step "configure (ci)"
-cmake --preset ci >/dev/null || fail "configure"
-step "build (ci)"
-cmake --build --preset ci -j "$jobs" || fail "build"
-step "tests (ci)"
-ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300 || fail "tests"
-
-# Threaded code once more under ThreadSanitizer.
+# Threaded code once more under ThreadSanitizer: these programs only.
 tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_files_tests
               dvd_vocabulary_tests outside_qorvel_tests)
-step "configure (tsan)"
-cmake --preset tsan -DCORVANE_EXAMPLES=OFF >/dev/null || fail "configure (tsan)"
-step "build (tsan)"
-cmake --build --preset tsan -j "$jobs" --target "${tsan_targets[@]}" || fail "build (tsan)"
-step "tests (tsan)"
-# Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.
-runner=()
-if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
-    runner=(setarch "$(uname -m)" -R)
-fi
-pattern="^($(IFS='|'; echo "${tsan_targets[*]}"))\\."
-"${runner[@]}" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 300 \
-    -R "$pattern" || fail "tests (tsan)"
-step "done"
+
+tsan_tests() {
+    # Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.
+    local runner=()
+    if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+        runner=(setarch "$(uname -m)" -R)
+    fi
+    local pattern
+    pattern="^($(IFS='|'; echo "${tsan_targets[*]}"))$"
+    "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 300 -R "$pattern"
+}
+
+step "set-up" bash scripts/setup.sh
+step "layer check" python3 scripts/check-layers.py
+step "configure (ci)" cmake --preset ci -B "$root/ci" -DCORVANE_BENCH=ON
+step "build (ci)" cmake --build "$root/ci" -j "$jobs"
+step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 300
+step "configure (tsan)" cmake --preset tsan -B "$root/tsan" -DCORVANE_EXAMPLES=OFF
+step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
+step "tests (tsan)" tsan_tests
+
+echo "== [$((SECONDS - start)) s] done"
+total=$(cpu_seconds)
+printf '%s\n' "${summary[@]}"
+printf '%-22s %6d s wall %8.1f CPU-s\n' "total" $((SECONDS - start)) "$total"
