@@ -21,8 +21,8 @@ class TesmarMessage;
 class FileError : public KV_X {
 public:
     FileError(const FileError& other);
-    // The path is the file specification's full path when the file specification is set, else ""; a KV_X raised while reading
-    // it is swallowed and leaves the path empty.
+    // The path is the file specification's full path when the file specification is set, else ""; a KV_X
+    // raised while reading it is swallowed and leaves the path empty.
     FileError(int32_t code, const FileSpec& spec, uint32_t positionLow = 0, uint32_t positionHigh = 0);
     FileError(int32_t code, const std::string& path, uint32_t positionLow = 0, uint32_t positionHigh = 0);
     // As above, with the message text in the base.

@@ -223,9 +223,9 @@ private:
 // Makes the file specification unset.
 void ClearFileSpec(FileSpec& spec);
 
-// For its life, the file specification's entry has its auto-update switch on: switched on when it was off, and
-// off again at the end only then. The engine holds one while it lists a folder. Construction on
-// an unset spec throws as FileSpec::SetAutoUpdate does. The scope shares the file specification's entry.
+// For its life, the file specification's entry has its auto-update switch on: switched on when it was off,
+// and off again at the end only then. The engine holds one while it lists a folder. Construction on an unset
+// spec throws as FileSpec::SetAutoUpdate does. The scope shares the file specification's entry.
 class AutoUpdateScope {
 public:
     explicit AutoUpdateScope(const FileSpec& spec);

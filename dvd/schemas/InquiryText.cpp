@@ -1,12 +1,14 @@
-// Vendor and product texts of INQUIRY data.
+// Vendor and product fields of INQUIRY data.
 #include "dvd/schemas/InquiryText.h"
 
 namespace {
 
-// The field [first, first + width) of the record without its trailing spaces.
-std::string FieldText(const uint8_t* inquiry, size_t first, size_t width) {
-    if (inquiry == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(inquiry) + first, width);
+constexpr size_t kVendorFirst = 8;
+constexpr size_t kProductFirst = 16;
+
+// The field's text without its trailing spaces.
+std::string InquiryFieldText(std::span<const uint8_t> field) {
+    std::string text(reinterpret_cast<const char*>(field.data()), field.size());
     const size_t last = text.find_last_not_of(' ');
     text.resize(last == std::string::npos ? 0 : last + 1);
     return text;
@@ -14,10 +16,18 @@ std::string FieldText(const uint8_t* inquiry, size_t first, size_t width) {
 
 } // namespace
 
+std::span<const uint8_t, 8> InquiryVendorField(const uint8_t* inquiry) {
+    return std::span<const uint8_t, 8>(inquiry + kVendorFirst, 8);
+}
+
+std::span<const uint8_t, 16> InquiryProductField(const uint8_t* inquiry) {
+    return std::span<const uint8_t, 16>(inquiry + kProductFirst, 16);
+}
+
 std::string GetVendorText(const uint8_t* inquiry) {
-    return FieldText(inquiry, 8, 8);
+    return inquiry == nullptr ? std::string() : InquiryFieldText(InquiryVendorField(inquiry));
 }
 
 std::string GetProductText(const uint8_t* inquiry) {
-    return FieldText(inquiry, 16, 16);
+    return inquiry == nullptr ? std::string() : InquiryFieldText(InquiryProductField(inquiry));
 }

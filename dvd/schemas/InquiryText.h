@@ -1,11 +1,17 @@
-// Vendor and product texts of a drive's 36-byte INQUIRY data, as the device code compares them.
+// Vendor and product fields of a drive's 36-byte INQUIRY data, as the device code reads and compares them.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
-// Bytes 8-15 of the INQUIRY data, trailing spaces removed (an all-space field gives ""); a null
-// record gives "". Nothing else is changed: embedded blanks, other padding and any byte value stay.
+// The fixed identification fields of INQUIRY data, as views into the record (no copy, no terminator;
+// the record must hold at least 36 bytes): vendor bytes 8-15 and product bytes 16-31.
+std::span<const uint8_t, 8> InquiryVendorField(const uint8_t* inquiry);
+std::span<const uint8_t, 16> InquiryProductField(const uint8_t* inquiry);
+
+// The vendor field, trailing spaces removed (an all-space field gives ""); a null record gives "".
+// Nothing else is changed: embedded blanks, other padding and any byte value stay.
 std::string GetVendorText(const uint8_t* inquiry);
-// Bytes 16-31, in the same way.
+// The product field, in the same way.
 std::string GetProductText(const uint8_t* inquiry);

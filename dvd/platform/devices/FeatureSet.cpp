@@ -1,4 +1,4 @@
-// Feature reader, vendor speed lists, write-speed list fill and the drive table.
+// Feature reader, vendor speed lists, write-speed list fill and the drive-table query.
 #include "dvd/platform/devices/FeatureSet.h"
 
 #include "dvd/platform/devices/Device.h"
@@ -7,12 +7,11 @@
 #include "dvd/schemas/InquiryText.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/LaterUnitObjects.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
-#include <string_view>
 
 namespace block_device {
 
@@ -26,19 +25,6 @@ constexpr uint32_t kLargestAnswer = 0xFFFF;
 constexpr uint32_t kWrenmoorList1 = 20;
 constexpr uint32_t kEntryBytes = 4;
 constexpr int32_t kSingleSpeedKBps = 176;
-
-// One row of the drive table: a query key, a text that contains the vendor and a product part.
-struct ListedDrive {
-    int key;
-    const char* vendor;
-    const char* product;
-};
-
-constexpr ListedDrive kListedDrives[] = {
-    {1, "PIONEER", "S201"},
-    {2, "HP", "CD-Writer"},
-    {3, "HP", "DVD"},
-};
 
 } // namespace
 
@@ -175,17 +161,9 @@ void wrenmoor_recorder::ParseList2(std::vector<int32_t>& out, bool raw, rotation
 }
 
 bool IsListedDrive(device& dev, int key) {
-    const std::string vendor = GetVendorText(dev.GetInquiry());
-    const std::string product = GetProductText(dev.GetInquiry());
-    bool listed = false;
-    for (const ListedDrive& drive : kListedDrives) {
-        if (drive.key != key) continue;
-        if (std::string_view(drive.vendor).find(vendor) != std::string_view::npos &&
-            product.find(drive.product) != std::string::npos) {
-            listed = true;
-            break;
-        }
-    }
+    const uint8_t* inquiry = dev.GetInquiry();
+    const bool listed = LaterUnitObjects::IsRecorderInModelList(key, InquiryVendorField(inquiry),
+                                                                InquiryProductField(inquiry));
     return key == 0 ? !listed : listed;
 }
 

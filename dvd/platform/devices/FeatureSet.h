@@ -116,10 +116,11 @@ private:
     uint32_t end_;
 };
 
-// Whether the device is a drive model of the built-in table under key: some entry of that key whose
-// vendor text contains the device's vendor text and whose product part the device's product text
-// contains (inquiry texts without trailing spaces; case-sensitive). For key 0 the answer is
-// inverted. Keys 1 and 2 name drives the DVD recording target treats specially.
+// Whether the device is a drive model of the recorder model list numbered key
+// (LaterUnitObjects::IsRecorderInModelList over the vendor and product fields of its inquiry data:
+// the list's vendor contains the device's, the device's product contains the list's model; fields
+// cut at a zero byte, trailing blanks removed, case-sensitive). For key 0 the answer is inverted.
+// Keys 1 and 2 name drives the DVD recording target treats specially.
 bool IsListedDrive(device& dev, int key);
 
 // Fills list A (multiples of 176 kB/s) and list D (kB/s) of the recorder: from the vendor feature

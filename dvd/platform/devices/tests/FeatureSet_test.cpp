@@ -423,4 +423,21 @@ TEST_F(FeatureSetTest, ListedDrivesBySubstringOfVendorAndProduct) {
     }
 }
 
+// Fields padded with zero bytes instead of blanks end at the first zero byte: what follows it is not
+// part of the identification.
+TEST_F(FeatureSetTest, ListedDrivesFieldsEndAtAZeroByte) {
+    std::vector<uint8_t> inquiry = Inquiry("PIONEER", "DVR-S201");
+    inquiry[8 + 7] = 0; // vendor "PIONEER\0"
+    block_device::device zeroVendor(Address(kTarget), inquiry.data());
+    EXPECT_TRUE(block_device::IsListedDrive(zeroVendor, 1));
+
+    inquiry = Inquiry("PIONEER", "DVR-S201");
+    std::memset(inquiry.data() + 16, 0, 16);
+    std::memcpy(inquiry.data() + 16, "DVR", 3);
+    std::memcpy(inquiry.data() + 16 + 4, "S201", 4); // "DVR\0S201": the model only past the zero byte
+    block_device::device cutProduct(Address(kTarget), inquiry.data());
+    EXPECT_FALSE(block_device::IsListedDrive(cutProduct, 1));
+    EXPECT_TRUE(block_device::IsListedDrive(cutProduct, 0));
+}
+
 } // namespace

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the libFuzzer targets of fuzz/ (preset "fuzz": clang, AddressSanitizer and
+# UBSan) and runs each for a few seconds over its seed corpus fuzz/corpus/<target>/. Fails when a target
+# does not build, has no seeds, or finds anything (crash, sanitizer report, leak, timeout); the input that
+# did it is kept under build/fuzz/findings/. Reports the CPU time used.
+#
+#   scripts/fuzz.sh [SECONDS]     seconds per target (default 5)
+#
+# JOBS sets the number of parallel compiler runs (default: the processors, at most 3).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+seconds=${1:-5}
+jobs=${JOBS:-$(($(nproc) < 3 ? $(nproc) : 3))}
+# Let ccache share results between clones of the project on one machine.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+start=$SECONDS
+step() { echo "== [$((SECONDS - start)) s] $*"; }
+fail() { echo "fuzz: $*" >&2; exit 1; }
+cpu_time() {
+    # user and system CPU time of this script's children (compilers, linkers, fuzzers), as bash's times gives it
+    local record line
+    record=$(mktemp)
+    times >"$record" # in this shell: a subshell has no children of its own to count
+    line=$(tail -1 "$record")
+    rm -f "$record"
+    echo "fuzz: CPU time ${line% *} user, ${line#* } system"
+}
+trap cpu_time EXIT
+
+targets=()
+for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+[ ${#targets[@]} -gt 0 ] || fail "no fuzz targets under fuzz/"
+
+step "set-up"
+bash scripts/setup.sh || fail "set-up failed"
+step "configure (fuzz)"
+cmake --preset fuzz >/dev/null || fail "configure failed"
+step "build ${targets[*]}"
+cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}" || fail "build failed"
+
+findings=build/fuzz/findings
+mkdir -p "$findings"
+failed=()
+for target in "${targets[@]}"; do
+    seeds=fuzz/corpus/$target
+    if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+        echo "fuzz: $target has no seed corpus in $seeds" >&2
+        failed+=("$target")
+        continue
+    fi
+    step "run $target for $seconds s over $seeds"
+    # New inputs go to a scratch corpus (the first folder); the seeds in the source tree stay untouched.
+    work=$(mktemp -d)
+    log=$findings/$target.log
+    if "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
+        grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' '
+        echo
+    else
+        echo "fuzz: $target found a fault; the end of its output ($log):" >&2
+        tail -40 "$log" >&2
+        failed+=("$target")
+    fi
+    rm -rf "$work"
+done
+step "done"
+[ ${#failed[@]} -eq 0 ] || fail "failed: ${failed[*]}"
