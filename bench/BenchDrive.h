@@ -26,6 +26,7 @@ public:
         std::error_code error;
         std::filesystem::create_directories(top_ + "/drive", error);
         std::filesystem::create_directories(top_ + "/streams", error);
+        if (!error) std::filesystem::permissions(top_ + "/streams", std::filesystem::perms::owner_all, error);
         if (error) return;
         win32::SetStreamStoreFolder(top_ + "/streams");
         win32::DriveConfig config;

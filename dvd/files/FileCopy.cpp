@@ -10,6 +10,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/platform/system/Status.h"
@@ -38,6 +39,11 @@ constexpr int32_t kCopyListBatch = 64;
 constexpr uint64_t kLargestWholeFile = uint64_t{1} << 31;
 // File names of versioned copies are cut to this many characters.
 constexpr size_t kVersionedNameLength = 31;
+// "Illegal argument": a copy of a file onto itself.
+constexpr int32_t kCopyOntoItself = -16022;
+// Open mode of the local back ends: read the data part, sharing the file with no other channel.
+// Other back ends refuse the mode, and the check that uses it then finds nothing.
+constexpr uint32_t kDataReadUnshared = 0x210;
 
 // The 64-byte aligned chunk buffer on the heap; a failed allocation throws KV_X ('KVer', 1).
 class ChunkBuffer {
@@ -63,6 +69,45 @@ FsChannelHandle OpenPart(const FsHandle& file, int32_t mode) {
     uint32_t granted = static_cast<uint32_t>(mode);
     if (const int32_t rc = handle.open(&granted, channel)) ThrowFileError(rc, FileSpec(file));
     return channel;
+}
+
+// Whether the file can be opened for reading while no other channel has it open; quietly.
+bool OpensUnshared(const FileSpec& file) {
+    FsHandle handle(file.GetHandle());
+    BASE_DIR_ENTRY* const entry = handle.get();
+    if (entry == nullptr) return false;
+    const bool wasQuiet = entry->isQuiet();
+    entry->setQuiet(true);
+    uint32_t mode = kDataReadUnshared;
+    FsChannelHandle probe;
+    const int32_t rc = handle.open(&mode, probe);
+    entry->setQuiet(wasQuiet);
+    if (rc != kFsNoError || probe.empty()) return false;
+    probe.close();
+    return true;
+}
+
+// Refuses, before anything is written, a copy whose destination is the source file itself under
+// another name (another letter case on a drive that ignores case, a second drive over the same
+// folder, a second link): setting the destination's length to 0 would empty the source. Files are
+// compared by the layer's sharing rules, which know a file by its identity and not by its name:
+// while the source is held open, a channel that shares with nobody cannot be opened on the source
+// itself. Such an open can also fail because somebody else holds the destination open; it is tried
+// again with the source closed, and only a failure that goes away with the source counts. Throws
+// FileError -16022 for the destination.
+void RefuseCopyOntoItself(const FileSpec& source, const FileSpec& destination) {
+    if (!destination.IsFile()) return;
+    FsChannelHandle held;
+    {
+        FsHandle handle(source.GetHandle());
+        uint32_t mode = static_cast<uint32_t>(kFileOpenDataRead);
+        // A source that cannot be opened fails the copy later, as it always did.
+        if (handle.empty() || handle.open(&mode, held) != kFsNoError || held.empty()) return;
+    }
+    const bool opened = OpensUnshared(destination);
+    held.close();
+    held.reset();
+    if (!opened && OpensUnshared(destination)) ThrowFileError(kCopyOntoItself, destination);
 }
 
 } // namespace
@@ -111,7 +156,11 @@ void CopyFile(const FileSpec& source, const FileSpec& destination, void* buffer,
     }
 
     FileSpec target(destination);
-    if (!target.Exists()) target.CreateFile();
+    if (!target.Exists()) {
+        target.CreateFile();
+    } else {
+        RefuseCopyOntoItself(source, target);
+    }
     target.SetSize(0);
 
     const uint64_t dataSize = source.GetSize();

@@ -1,4 +1,4 @@
-// Process stand-ins over /proc/self/exe and a private per-user folder below $TMPDIR.
+// Process stand-ins over /proc/self/exe, and the private per-user host folders of the stand-ins.
 #include "outside/win32/Process.h"
 
 #include <sys/stat.h>
@@ -77,24 +77,27 @@ void SetHostProgramPathForTesting(const std::string& windowsPath) {
     g_programOverride = windowsPath;
 }
 
+uint32_t PrivateHostFolder(const std::string& hostFolder, bool make) {
+    std::string folder = hostFolder;
+    // A trailing '/' would make lstat follow a link in the last place.
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) return kErrorPathNotFound;
+    if (make && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+    // Whether just made or found, it must be our own closed folder and not a link to elsewhere.
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) return ErrorFromErrno(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) return kErrorAccessDenied;
+    return 0;
+}
+
 std::string PrivateTempHostFolder() {
     const char* root = std::getenv("TMPDIR");
     std::string folder = (root != nullptr && root[0] == '/') ? root : "/tmp";
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder != "/") folder += '/';
     folder += "corvane-tmp-" + std::to_string(static_cast<unsigned long>(getuid()));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        SetLastError(ErrorFromErrno(errno));
-        return "";
-    }
-    // Whether just made or found, it must be our own closed folder and not a link to elsewhere.
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return "";
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-        SetLastError(kErrorAccessDenied);
+    if (const uint32_t error = PrivateHostFolder(folder, true); error != 0) {
+        SetLastError(error);
         return "";
     }
     return folder;

@@ -34,6 +34,13 @@ uint32_t GetTempPathA(uint32_t size, char* buffer);
 // last error set when it is unusable.
 std::string PrivateTempHostFolder();
 
+// Checks a host folder that keeps one user's data (the temporary folder, the named-stream store,
+// the registry hives): it must be a real folder, not a link, owned by the user and closed to group
+// and others, else kErrorAccessDenied; such a folder is refused, never repaired. With make, a
+// missing folder is first made with mode 0700 (its parent must exist). Answers 0 or a Windows
+// error (kErrorFileNotFound or kErrorPathNotFound when it is missing and make is false).
+uint32_t PrivateHostFolder(const std::string& hostFolder, bool make);
+
 // A host path as a Windows path on drive C: ('/' becomes '\').
 std::string HostPathToDriveC(const std::string& hostPath);
 

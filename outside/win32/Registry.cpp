@@ -2,14 +2,18 @@
 // calls.
 #include "outside/win32/Registry.h"
 #include "outside/win32/AsciiCase.h"
+#include "outside/win32/Process.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <set>
@@ -59,8 +63,11 @@ using detail::EqualAsciiNoCase;
 
 std::filesystem::path RegistryFolder() {
     const char* folder = std::getenv("CORVANE_WIN32_REGISTRY");
-    if (folder != nullptr && folder[0] != '\0') return folder;
-    return "/tmp/corvane-win32-registry-" + std::to_string(getuid());
+    std::string text = (folder != nullptr && folder[0] != '\0')
+                           ? std::string(folder)
+                           : "/tmp/corvane-win32-registry-" + std::to_string(getuid());
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
 
 std::filesystem::path HiveFile(int hive) {
@@ -174,17 +181,33 @@ void ParseValueLine(std::string_view line, Key& key) {
     }
 }
 
-// Reads a hive; a missing file is an empty hive. 0 or kErrorCantOpen.
+// Reads a hive; a missing folder or file is an empty hive. 0 or kErrorCantOpen (also for a folder
+// that is not private to the user, and for a hive file that is a link).
 uint32_t LoadHive(int hiveIndex, Hive& hive) {
+    const uint32_t folderStatus = PrivateHostFolder(RegistryFolder().string(), false);
+    if (folderStatus == kErrorFileNotFound || folderStatus == kErrorPathNotFound) return kErrorSuccess;
+    if (folderStatus != kErrorSuccess) return kErrorCantOpen;
     const std::filesystem::path file = HiveFile(hiveIndex);
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return kErrorSuccess;
-    if (error || status.type() != std::filesystem::file_type::regular) return kErrorCantOpen;
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxHiveFileBytes) return kErrorCantOpen;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return kErrorCantOpen;
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? kErrorSuccess : kErrorCantOpen;
+    std::string text;
+    struct stat st {};
+    bool readable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= kMaxHiveFileBytes;
+    if (readable) {
+        text.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t got = read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += size_t(got);
+        }
+        text.resize(done);
+        readable = done == size_t(st.st_size);
+    }
+    close(fd);
+    if (!readable) return kErrorCantOpen;
+    std::istringstream in(text);
 
     Key* current = nullptr;
     std::string line;
@@ -207,7 +230,6 @@ uint32_t LoadHive(int hiveIndex, Hive& hive) {
         }
         if (current != nullptr) ParseValueLine(line, *current);
     }
-    if (in.bad()) return kErrorCantOpen;
     return kErrorSuccess;
 }
 
@@ -237,21 +259,26 @@ uint32_t SaveHive(int hiveIndex, const Hive& hive) {
     AppendKey(text, hive.root);
     for (const Key& key : hive.keys) AppendKey(text, key);
 
-    const std::filesystem::path file = HiveFile(hiveIndex);
+    const std::filesystem::path folder = RegistryFolder();
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return kErrorCantWrite;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+    if (error || PrivateHostFolder(folder.string(), true) != kErrorSuccess) return kErrorCantWrite;
+    const std::filesystem::path file = HiveFile(hiveIndex);
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_tempCounter.fetch_add(1));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), std::streamsize(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return kErrorCantWrite;
-        }
+    // Made new (never an existing file or a link) and closed to others.
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return kErrorCantWrite;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += size_t(put);
+    }
+    if (close(fd) != 0 || done != text.size()) {
+        std::filesystem::remove(temporary, error);
+        return kErrorCantWrite;
     }
     std::filesystem::rename(temporary, file, error);
     if (error) {

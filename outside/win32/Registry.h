@@ -47,6 +47,9 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 // ("HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive"), read at every call and replaced whole
 // (through a temporary file and a rename) by every change, so a reader never sees half a file.
 // A missing file is an empty hive; lines of a damaged file that cannot be read are skipped.
+// The folder holds one user's settings: it is made with mode 0700 (its parents as needed) and must
+// be a real folder of the user closed to group and others (PrivateHostFolder); any other folder,
+// and a hive file that is a link, is neither read (kErrorCantOpen) nor written (kErrorCantWrite).
 // Calls of one process are serialised; two processes changing one hive at the same time may
 // lose one of the changes.
 //

@@ -15,6 +15,9 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/system/CancelException.h"
 #include "dvd/platform/system/Status.h"
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/files/Kernel.h"
 
 namespace {
 
@@ -183,6 +186,42 @@ TEST_F(FileCopyTest, TooLittleSpaceFailsForTheDestinationBeforeAnyByteMoves) {
                            nullptr);
               }),
               "no error");
+}
+
+TEST_F(FileCopyTest, CopyingAFileOntoItselfUnderAnotherNameFailsAndKeepsItsBytes) {
+    const std::string bytes = Pattern(3000);
+    MakeHostFile("src.bin", bytes);
+    std::filesystem::create_hard_link(Host() / "src.bin", Host() / "link.bin");
+    win32::DriveConfig same = Config(); // a second drive over the same folder
+    ASSERT_TRUE(win32::MapDrive('U', same));
+    const char* const destinations[] = {"T:\\src.bin", "T:\\SRC.BIN", "U:\\src.bin", "T:\\link.bin"};
+    for (const char* destination : destinations) {
+        RecordingStatus status;
+        EXPECT_EQ(
+            RaisedBy([&] { CopyFileWithStatus(FileSpec("T:\\src.bin"), FileSpec(destination), &status); }),
+            "FileError -16022 [" + FileSpec(destination).GetPath() + "]")
+            << destination;
+        EXPECT_TRUE(HostBytes("src.bin") == bytes) << destination;
+        EXPECT_TRUE(status.reports.empty()) << destination;
+    }
+    // Neither file was left open.
+    EXPECT_EQ(FileSpec("T:\\link.bin").Remove(), 0);
+    EXPECT_EQ(FileSpec("T:\\src.bin").Remove(), 0);
+}
+
+TEST_F(FileCopyTest, ADestinationHeldOpenElsewhereIsStillCopiedOnto) {
+    MakeHostFile("src.bin", Pattern(3000));
+    MakeHostFile("dst.bin", "older and longer than nothing");
+    // Held for writing, shared: the copy's channels and its date update share with it.
+    const win32::Handle held = win32::CreateFileA("T:\\dst.bin", win32::kGenericWrite,
+                                                  win32::kFileShareRead | win32::kFileShareWrite, nullptr,
+                                                  win32::kOpenExisting, 0, nullptr);
+    ASSERT_NE(held, win32::kInvalidHandleValue);
+    EXPECT_EQ(
+        RaisedBy([&] { CopyFileWithStatus(FileSpec("T:\\src.bin"), FileSpec("T:\\dst.bin"), nullptr); }),
+        "no error");
+    win32::CloseHandle(held);
+    ExpectSameBytes("src.bin", "dst.bin");
 }
 
 TEST_F(FileCopyTest, EntryInformationIsCarriedOverAndReadOnlyCleared) {

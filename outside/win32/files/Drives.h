@@ -51,7 +51,9 @@ void ResetDrives();
 // Host folder below which named streams (and, where the host file system has no extended
 // attributes, the hidden and system attributes and creation times) are kept, one sub-folder per
 // (device, inode) of the file they belong to. Default: $CORVANE_WIN32_STREAMS, else
-// /tmp/corvane-win32-streams-<uid>. Tests point it at a temporary folder.
+// /tmp/corvane-win32-streams-<uid>. Tests point it at a temporary folder. The folder is made with
+// mode 0700 when missing and must be a real folder of the user closed to group and others: any
+// other is refused (streams then cannot be opened or made: kErrorAccessDenied).
 void SetStreamStoreFolder(const std::string& hostFolder);
 
 // Bit n set for each mapped letter 'A' + n.

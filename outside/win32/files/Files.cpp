@@ -386,7 +386,7 @@ Handle OpenFile(std::u16string_view path, uint32_t access, uint32_t share, uint3
         if (disposition == kOpenExisting || disposition == kTruncateExisting)
             return FailHandle(kErrorFileNotFound);
         if (isStream) {
-            if (const uint32_t error = MakeStreamFolder(host.streamFolder); error != 0)
+            if (const uint32_t error = MakeStreamFolder(host.path, host.st); error != 0)
                 return FailHandle(error);
             settings.identity = {static_cast<uint64_t>(host.st.st_dev), static_cast<uint64_t>(host.st.st_ino),
                                  UpperCase(parsed.stream)};

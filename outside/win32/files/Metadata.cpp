@@ -1,11 +1,15 @@
 // What the file stand-in keeps beside host files: attributes, creation times, named streams.
 #include "outside/win32/files/Metadata.h"
 
+#include "outside/win32/Process.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/WinPath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace win32::detail {
@@ -33,6 +38,9 @@ struct KeptValue {
 };
 constexpr KeptValue kAttributesValue{"user.corvane.attributes", ":attributes"};
 constexpr KeptValue kCreationValue{"user.corvane.creation", ":creation"};
+// The file in a store folder naming the file the folder was made for (IdentityOf).
+constexpr const char* kIdentityName = ":identity";
+constexpr size_t kIdentityLength = 64;
 
 std::mutex g_storeMutex;
 std::string g_storeFolder; // empty until first use or SetStreamStoreFolder
@@ -60,14 +68,17 @@ uint64_t GetLe(const uint8_t* bytes, size_t count) {
     return value;
 }
 
+std::string KeyFolderOf(const std::string& store, const struct stat& st);
+
 // Reads a kept value of exactly count bytes; false when none is kept.
 bool ReadKept(const std::string& hostPath, const struct stat& st, const KeptValue& kept, uint8_t* bytes,
               size_t count) {
     const ssize_t got = getxattr(hostPath.c_str(), kept.xattrName, bytes, count);
     if (got >= 0) return static_cast<size_t>(got) == count;
     if (errno != ENOTSUP) return false;
-    const std::string file = JoinHost(StreamFolderOf(st), kept.storeName);
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string folder = StreamFolderOf(hostPath, st);
+    if (folder.empty()) return false;
+    const int fd = open(JoinHost(folder, kept.storeName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     const ssize_t read = pread(fd, bytes, count, 0);
     close(fd);
@@ -78,16 +89,95 @@ uint32_t WriteKept(const std::string& hostPath, const struct stat& st, const Kep
                    const uint8_t* bytes, size_t count) {
     if (setxattr(hostPath.c_str(), kept.xattrName, bytes, count, 0) == 0) return 0;
     if (errno != ENOTSUP) return ErrorFromErrno(errno);
-    const std::string folder = StreamFolderOf(st);
-    if (const uint32_t error = MakeStreamFolder(folder); error != 0) return error;
-    const std::string file = JoinHost(folder, kept.storeName);
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (const uint32_t error = MakeStreamFolder(hostPath, st); error != 0) return error;
+    const std::string file = JoinHost(KeyFolderOf(StoreFolder(), st), kept.storeName);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return ErrorFromErrno(errno);
     const ssize_t written = pwrite(fd, bytes, count, 0);
     const int savedErrno = errno;
     close(fd);
     if (written < 0) return ErrorFromErrno(savedErrno);
     return static_cast<size_t>(written) == count ? 0 : kErrorDiskFull;
+}
+
+// What tells this file from an earlier one that had the same device and inode: its birth time,
+// else its inode generation; "" when the host keeps neither (then store folders go unchecked).
+std::string IdentityOf(const std::string& hostPath, const struct stat& st) {
+    char text[kIdentityLength];
+    struct statx extended = {};
+    if (statx(AT_FDCWD, hostPath.c_str(), 0, STATX_INO | STATX_BTIME, &extended) == 0 &&
+        extended.stx_ino == static_cast<uint64_t>(st.st_ino) &&
+        makedev(extended.stx_dev_major, extended.stx_dev_minor) == st.st_dev &&
+        (extended.stx_mask & STATX_BTIME) != 0) {
+        std::snprintf(text, sizeof text, "birth %" PRId64 ".%09" PRIu32,
+                      static_cast<int64_t>(extended.stx_btime.tv_sec),
+                      static_cast<uint32_t>(extended.stx_btime.tv_nsec));
+        return text;
+    }
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat opened {};
+    int generation = 0;
+    const bool known = fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+                       ioctl(fd, FS_IOC_GETVERSION, &generation) == 0;
+    close(fd);
+    if (!known) return "";
+    std::snprintf(text, sizeof text, "generation %u", static_cast<unsigned>(generation));
+    return text;
+}
+
+// The identity kept in a store folder; nullopt when there is none (a folder made before identities
+// were kept, or one whose file has no identity).
+std::optional<std::string> KeptIdentity(const std::string& folder) {
+    const int fd = open(JoinHost(folder, kIdentityName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[kIdentityLength];
+    const ssize_t got = pread(fd, text, sizeof text, 0);
+    close(fd);
+    if (got < 0) return std::nullopt;
+    return std::string(text, static_cast<size_t>(got));
+}
+
+// Records the identity in a store folder that has none; 0 or a Windows error.
+uint32_t KeepIdentity(const std::string& folder, const std::string& identity) {
+    if (identity.empty()) return 0;
+    const int fd = open(JoinHost(folder, kIdentityName).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return ErrorFromErrno(errno);
+    const ssize_t written = write(fd, identity.data(), identity.size());
+    const int savedErrno = errno;
+    close(fd);
+    if (written < 0) return ErrorFromErrno(savedErrno);
+    return static_cast<size_t>(written) == identity.size() ? 0 : kErrorDiskFull;
+}
+
+// The key folder of a file below the store, without any check.
+std::string KeyFolderOf(const std::string& store, const struct stat& st) {
+    char key[64];
+    std::snprintf(key, sizeof key, "%" PRIx64 "-%" PRIx64, static_cast<uint64_t>(st.st_dev),
+                  static_cast<uint64_t>(st.st_ino));
+    return JoinHost(store, key);
+}
+
+// Empties and removes a key folder.
+void DropKeyFolder(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    dir.reset();
+    for (const std::string& name : names) unlink(JoinHost(folder, name).c_str());
+    rmdir(folder.c_str());
+}
+
+// A key folder kept for another file that had this device and inode before: its identity is
+// recorded and is not this file's.
+bool IsStale(const std::string& folder, const std::string& identity) {
+    const std::optional<std::string> kept = KeptIdentity(folder);
+    return kept.has_value() && *kept != identity;
 }
 
 } // namespace
@@ -175,31 +265,46 @@ uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, c
     return WriteKept(hostPath, st, kCreationValue, bytes, sizeof bytes);
 }
 
-std::string StreamFolderOf(const struct stat& st) {
-    char key[64];
-    std::snprintf(key, sizeof key, "%" PRIx64 "-%" PRIx64, static_cast<uint64_t>(st.st_dev),
-                  static_cast<uint64_t>(st.st_ino));
-    return JoinHost(StoreFolder(), key);
+std::string StreamFolderOf(const std::string& hostPath, const struct stat& st) {
+    const std::string store = StoreFolder();
+    const uint32_t error = PrivateHostFolder(store, false);
+    if (error == kErrorFileNotFound || error == kErrorPathNotFound) return KeyFolderOf(store, st);
+    if (error != 0) return "";
+    const std::string folder = KeyFolderOf(store, st);
+    struct stat found {};
+    if (lstat(folder.c_str(), &found) != 0) return folder;
+    if (!S_ISDIR(found.st_mode) || found.st_uid != getuid()) return "";
+    if (IsStale(folder, IdentityOf(hostPath, st))) DropKeyFolder(folder);
+    return folder;
 }
 
-uint32_t MakeStreamFolder(const std::string& folder) {
+uint32_t MakeStreamFolder(const std::string& hostPath, const struct stat& st) {
     const std::string store = StoreFolder();
-    if (mkdir(store.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
-    return 0;
+    if (const uint32_t error = PrivateHostFolder(store, true); error != 0) return error;
+    const std::string folder = KeyFolderOf(store, st);
+    const std::string identity = IdentityOf(hostPath, st);
+    if (mkdir(folder.c_str(), 0700) == 0) return KeepIdentity(folder, identity);
+    if (errno != EEXIST) return ErrorFromErrno(errno);
+    // Only this user writes below the private store; what is found there must still be a folder
+    // of ours (no link) and made for this very file.
+    struct stat found {};
+    if (lstat(folder.c_str(), &found) != 0) return ErrorFromErrno(errno);
+    if (!S_ISDIR(found.st_mode) || found.st_uid != getuid()) return kErrorAccessDenied;
+    const std::optional<std::string> kept = KeptIdentity(folder);
+    if (!kept.has_value()) return KeepIdentity(folder, identity); // made before identities were kept
+    if (*kept == identity) return 0;
+    DropKeyFolder(folder);
+    if (mkdir(folder.c_str(), 0700) != 0) return ErrorFromErrno(errno);
+    return KeepIdentity(folder, identity);
 }
 
 void RemoveStreamFolder(const struct stat& st) {
-    const std::string folder = StreamFolderOf(st);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    for (const std::string& name : names) unlink(JoinHost(folder, name).c_str());
-    rmdir(folder.c_str());
+    const std::string store = StoreFolder();
+    if (PrivateHostFolder(store, false) != 0) return;
+    const std::string folder = KeyFolderOf(store, st);
+    struct stat found {};
+    if (lstat(folder.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return;
+    DropKeyFolder(folder);
 }
 
 uint64_t BytesBelow(const std::string& folder) {

@@ -33,10 +33,20 @@ FileTime CreationTimeOf(const std::string& hostPath, const struct stat& st);
 // Stores the creation time; answers 0 or a Windows error.
 uint32_t StoreCreationTime(const std::string& hostPath, const struct stat& st, const FileTime& time);
 
-// The store folder of a file's named streams, keyed by its device and inode; it may not exist.
-std::string StreamFolderOf(const struct stat& st);
-// Makes the store folder (and the store) when missing; answers 0 or a Windows error.
-uint32_t MakeStreamFolder(const std::string& folder);
+// The named streams (and, without extended attributes, the kept values) of a file live in a key
+// folder named after its device and inode below the store folder (SetStreamStoreFolder). The store
+// must be private to the user (PrivateHostFolder); a key folder records the identity of the file
+// it was made for (birth time or inode generation), so that a folder left behind by a file that
+// went away without the stand-in is not taken for a later file that reuses the inode.
+
+// The key folder of the file at hostPath with status st. It may not exist; a key folder made for
+// an earlier file of the same inode is discarded first. "" when the store is not private (the
+// file then has no streams).
+std::string StreamFolderOf(const std::string& hostPath, const struct stat& st);
+// Makes the store when missing, and the key folder exclusively, recording the file's identity; a
+// key folder found made for an earlier file is emptied and made again. Answers 0 or a Windows error
+// (kErrorAccessDenied when the store or the key folder is not a private folder of the user).
+uint32_t MakeStreamFolder(const std::string& hostPath, const struct stat& st);
 // Drops a file's named streams and kept data; called when the file goes away.
 void RemoveStreamFolder(const struct stat& st);
 

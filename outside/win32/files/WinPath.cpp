@@ -425,7 +425,11 @@ HostPath ResolveHostPath(const WinPath& win) {
             host.error = kErrorFileNotFound;
             return host;
         }
-        host.streamFolder = StreamFolderOf(host.st);
+        host.streamFolder = StreamFolderOf(host.path, host.st);
+        if (host.streamFolder.empty()) {
+            host.error = kErrorAccessDenied;
+            return host;
+        }
         const std::optional<std::string> child = FindHostChild(host.streamFolder, win.stream);
         host.streamPath = JoinHost(host.streamFolder, child ? *child : Utf16ToUtf8(win.stream));
         host.streamExists = child && stat(host.streamPath.c_str(), &host.streamSt) == 0;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <time.h>
+#include <vector>
 
 namespace win32::filetest {
 namespace {
@@ -275,6 +277,109 @@ TEST_F(FilesStreams, DeletingAStreamLeavesTheFile) {
     ASSERT_TRUE(DeleteFileA("T:\\f:s"));
     EXPECT_EQ(GetFileAttributesA("T:\\f:s"), kInvalidFileAttributes);
     EXPECT_EQ(ReadAll("T:\\f"), "data");
+}
+
+// A store folder of another user: made and given away when the tests run as root, else the host
+// root, which belongs to root.
+std::filesystem::path ForeignStoreFolder(const std::filesystem::path& parent) {
+    if (geteuid() != 0) return "/";
+    const std::filesystem::path folder = parent / "foreign";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(chown(folder.c_str(), 4242, 4242), 0);
+    return folder;
+}
+
+TEST_F(FilesStreams, StoreThatIsALinkOrNotPrivateIsRefused) {
+    MakeFile("T:\\f", "data");
+    struct stat file {};
+    ASSERT_EQ(stat((Host() / "f").c_str(), &file), 0);
+    char key[64];
+    std::snprintf(key, sizeof key, "%llx-%llx", static_cast<unsigned long long>(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
+    // Elsewhere, a folder of ours already holding a stream "s" for the file.
+    const std::filesystem::path elsewhere = top_ / "elsewhere";
+    std::filesystem::create_directories(elsewhere / key);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+    std::ofstream(elsewhere / key / "s") << "planted";
+    std::filesystem::create_directory_symlink(elsewhere, top_ / "link");
+    const std::filesystem::path open = top_ / "open";
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::group_all |
+                                           std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+    const std::filesystem::path stores[] = {top_ / "link", open, ForeignStoreFolder(top_)};
+    for (const std::filesystem::path& store : stores) {
+        SetStreamStoreFolder(store.string());
+        EXPECT_EQ(ReadAll("T:\\f:s"), "<error " + std::to_string(kErrorAccessDenied) + ">") << store;
+        EXPECT_EQ(CreateFileA("T:\\f:t", kGenericWrite, 0, nullptr, kCreateNew, 0, nullptr),
+                  kInvalidHandleValue)
+            << store;
+        EXPECT_EQ(GetLastError(), kErrorAccessDenied) << store;
+        EXPECT_EQ(ReadAll("T:\\f"), "data") << store;
+    }
+    // Nothing was made through the link, and the refused folders were left as they were.
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / key / "t"));
+    EXPECT_EQ(std::filesystem::status(open).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::others_read);
+}
+
+TEST_F(FilesStreams, MissingStoreAndKeyFoldersAreMadePrivate) {
+    const std::filesystem::path store = top_ / "fresh";
+    SetStreamStoreFolder(store.string());
+    MakeFile("T:\\f", "data");
+    MakeFile("T:\\f:s", "stream");
+    EXPECT_EQ(ReadAll("T:\\f:s"), "stream");
+    struct stat st {};
+    ASSERT_EQ(lstat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    for (const auto& entry : std::filesystem::directory_iterator(store)) {
+        ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << entry.path();
+    }
+}
+
+TEST_F(FilesStreams, StoreLeftByAnEarlierFileOfTheInodeIsNotRead) {
+    MakeFile("T:\\old", "old data");
+    MakeFile("T:\\old:s", "old stream");
+    std::vector<std::filesystem::path> keys;
+    for (const auto& entry : std::filesystem::directory_iterator(StreamStore())) keys.push_back(entry.path());
+    ASSERT_EQ(keys.size(), 1u);
+    // The old file goes away behind the stand-in's back and a new file gets its inode: shown by
+    // giving the old key folder the new file's key.
+    MakeFile("T:\\new", "new data");
+    struct stat file {};
+    ASSERT_EQ(stat((Host() / "new").c_str(), &file), 0);
+    char key[64];
+    std::snprintf(key, sizeof key, "%llx-%llx", static_cast<unsigned long long>(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
+    std::filesystem::rename(keys[0], StreamStore() / key);
+
+    EXPECT_EQ(ReadAll("T:\\new:s"), "<error " + std::to_string(kErrorFileNotFound) + ">");
+    EXPECT_FALSE(std::filesystem::exists(StreamStore() / key / "s"));
+    MakeFile("T:\\new:s", "new stream");
+    EXPECT_EQ(ReadAll("T:\\new:s"), "new stream");
+    // The same happens when the stale folder is first met by a write.
+    MakeFile("T:\\other", "");
+    ASSERT_EQ(stat((Host() / "other").c_str(), &file), 0);
+    char otherKey[64];
+    std::snprintf(otherKey, sizeof otherKey, "%llx-%llx", static_cast<unsigned long long>(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
+    std::filesystem::rename(StreamStore() / key, StreamStore() / otherKey);
+    const Handle opened = CreateFileA("T:\\other:t", kGenericWrite, 0, nullptr, kOpenAlways, 0, nullptr);
+    ASSERT_NE(opened, kInvalidHandleValue);
+    CloseHandle(opened);
+    EXPECT_FALSE(std::filesystem::exists(StreamStore() / otherKey / "s"));
+    EXPECT_EQ(ReadAll("T:\\other:s"), "<error " + std::to_string(kErrorFileNotFound) + ">");
+}
+
+TEST_F(FilesStreams, StoreFoldersWithoutAnIdentityAreStillRead) {
+    MakeFile("T:\\f", "data");
+    MakeFile("T:\\f:s", "stream");
+    for (const auto& entry : std::filesystem::directory_iterator(StreamStore()))
+        std::filesystem::remove(entry.path() / ":identity");
+    EXPECT_EQ(ReadAll("T:\\f:s"), "stream");
 }
 
 } // namespace

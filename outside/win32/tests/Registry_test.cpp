@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +129,63 @@ TEST_F(RegistryTest, DamagedHiveLinesAreSkipped) {
     EXPECT_EQ(data[0], 0x2A);
     RegCloseKey(key);
     EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Unclosed", 0, kKeyRead, &key), kErrorFileNotFound);
+}
+
+// A hive folder of another user: made and given away when the tests run as root, else the host
+// root, which belongs to root.
+std::filesystem::path ForeignHiveFolder(const std::filesystem::path& parent) {
+    if (geteuid() != 0) return "/";
+    const std::filesystem::path folder = parent / "foreign";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(chown(folder.c_str(), 4242, 4242), 0);
+    return folder;
+}
+
+TEST_F(RegistryTest, FolderThatIsALinkOrNotPrivateIsNeitherReadNorWritten) {
+    // Elsewhere, a folder of ours with a planted hive.
+    const std::filesystem::path elsewhere = folder_ / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+    std::ofstream(elsewhere / "HKEY_CURRENT_USER.hive") << "[Software\\Planted]\nValue=4:01000000\n";
+    std::filesystem::create_directory_symlink(elsewhere, folder_ / "link");
+    const std::filesystem::path open = folder_ / "open";
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::group_all |
+                                           std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+    const std::filesystem::path folders[] = {folder_ / "link", open, ForeignHiveFolder(folder_)};
+    for (const std::filesystem::path& folder : folders) {
+        setenv("CORVANE_WIN32_REGISTRY", folder.c_str(), 1);
+        HKey key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Planted", 0, kKeyRead, &key), kErrorCantOpen)
+            << folder;
+        EXPECT_EQ(RegCreateKeyA(kHKeyCurrentUser, "Software\\Mine", &key), kErrorCantOpen) << folder;
+    }
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(elsewhere), std::filesystem::directory_iterator()),
+        1);
+    EXPECT_TRUE(std::filesystem::is_empty(open));
+}
+
+TEST_F(RegistryTest, MissingFolderIsMadePrivateAndHiveLinksAreRefused) {
+    const std::filesystem::path folder = folder_ / "a" / "b";
+    setenv("CORVANE_WIN32_REGISTRY", (folder.string() + "/").c_str(), 1);
+    HKey key = Create("Software\\Mine");
+    ASSERT_NE(key, nullptr);
+    RegCloseKey(key);
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(lstat((folder / "HKEY_CURRENT_USER.hive").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    // A hive file that is a link to a file elsewhere is not followed, for reading or replacing.
+    std::ofstream(folder_ / "target.hive") << "[Software\\Planted]\n";
+    std::filesystem::create_symlink(folder_ / "target.hive", folder / "HKEY_LOCAL_MACHINE.hive");
+    EXPECT_EQ(RegOpenKeyExA(kHKeyLocalMachine, "Software\\Planted", 0, kKeyRead, &key), kErrorCantOpen);
+    EXPECT_EQ(RegCreateKeyA(kHKeyLocalMachine, "Software\\Other", &key), kErrorCantOpen);
+    EXPECT_EQ(std::filesystem::file_size(folder_ / "target.hive"), 19u);
 }
 
 } // namespace

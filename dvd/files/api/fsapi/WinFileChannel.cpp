@@ -2,6 +2,7 @@
 #include "dvd/files/api/fsapi/WinFileChannel.h"
 
 #include <cstdio>
+#include <string>
 
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/BaseVolume.h"
@@ -18,7 +19,9 @@
 
 namespace {
 
-// Longest path getFileEntry reads from the opening entry, terminator included (bytes or units).
+// Longest path getFileEntry takes from the opening entry, terminator included (bytes or units). The
+// path is read into one more place, so that a longer path is seen whole and refused rather than cut
+// to a prefix that names another file.
 constexpr uint32_t kEntryPathCapacity = 256;
 
 void SplitOffset(uint64_t position, win32::Overlapped& record) {
@@ -288,8 +291,9 @@ int32_t WIN98_FILE_CHANNEL::getFileEntry(BASE_DIR_ENTRY* entry) {
     if (const int32_t rc = guard()) return rc;
     auto* const target = dynamic_cast<WIN98_DIR_ENTRY*>(entry);
     if (target == nullptr || openingEntry == nullptr) return setRetval(kFsParameterError, false);
-    char path[kEntryPathCapacity] = {};
-    if (const int32_t rc = openingEntry->getPath(kEntryPathCapacity, path)) return setRetval(rc, false);
+    char path[kEntryPathCapacity + 1] = {};
+    if (const int32_t rc = openingEntry->getPath(kEntryPathCapacity + 1, path)) return setRetval(rc, false);
+    if (std::char_traits<char>::length(path) >= kEntryPathCapacity) return setRetval(kFsNameTooLong, false);
     return target->init(path, volume, true);
 }
 
@@ -301,7 +305,9 @@ int32_t NTFS_FILE_CHANNEL::getFileEntry(BASE_DIR_ENTRY* entry) {
     if (const int32_t rc = guard()) return rc;
     auto* const target = dynamic_cast<NTFS_DIR_ENTRY*>(entry);
     if (target == nullptr || openingEntry == nullptr) return setRetval(kFsParameterError, false);
-    char16_t path[kEntryPathCapacity] = {};
-    if (const int32_t rc = openingEntry->getPathW(kEntryPathCapacity, path)) return setRetval(rc, false);
+    char16_t path[kEntryPathCapacity + 1] = {};
+    if (const int32_t rc = openingEntry->getPathW(kEntryPathCapacity + 1, path)) return setRetval(rc, false);
+    if (std::char_traits<char16_t>::length(path) >= kEntryPathCapacity)
+        return setRetval(kFsNameTooLong, false);
     return target->init(path, volume, true);
 }

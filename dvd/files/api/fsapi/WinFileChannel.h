@@ -48,7 +48,8 @@ public:
 
     // Makes `entry` (of the opening entry's class) stand for the channel's file on the channel's
     // volume, marked as existing: the entry's init result, or the failure of reading the opening
-    // entry's path. An entry of another class gives -16071.
+    // entry's path. An entry of another class gives -16071; a path of 256 characters or more
+    // (it does not fit the 256-place buffer with its terminator) gives -16021 and fills nothing.
     int32_t getFileEntry(BASE_DIR_ENTRY* entry) override = 0;
     // Moves the channel's position (mode 1 from the position, 2 from the end of the file, any
     // other from the start) and the Windows file pointer with it; on success both the channel and
@@ -133,7 +134,7 @@ private:
 };
 
 // The 95/98 channel, made by WIN98_DIR_ENTRY::open: volume type 19; getFileEntry reads the
-// opening entry's 8-bit path (at most 256 bytes); debug-log source "win98_filechan".
+// opening entry's 8-bit path (at most 255 bytes); debug-log source "win98_filechan".
 class WIN98_FILE_CHANNEL final : public WIN_FILE_CHANNEL {
 public:
     WIN98_FILE_CHANNEL(win32::Handle file, BASE_VOLUME* volume, uint32_t openFlags,
@@ -142,7 +143,7 @@ public:
 };
 
 // The NT channel, made by NTFS_DIR_ENTRY::open: volume type 14 (VT_NTFS); getFileEntry reads the
-// opening entry's wide path (at most 256 units); debug-log source "ntfs_filechan".
+// opening entry's wide path (at most 255 units); debug-log source "ntfs_filechan".
 class NTFS_FILE_CHANNEL final : public WIN_FILE_CHANNEL {
 public:
     NTFS_FILE_CHANNEL(win32::Handle file, BASE_VOLUME* volume, uint32_t openFlags,

@@ -25,6 +25,7 @@ protected:
         top_ = pattern;
         std::filesystem::create_directory(Host());
         std::filesystem::create_directory(top_ / "streams");
+        std::filesystem::permissions(top_ / "streams", std::filesystem::perms::owner_all); // private
         win32::SetStreamStoreFolder((top_ / "streams").string());
         ASSERT_TRUE(win32::MapDrive('P', Config()));
     }

@@ -23,6 +23,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         top_ = pattern;
         std::filesystem::create_directory(top_ / "registry");
+        std::filesystem::permissions(top_ / "registry", std::filesystem::perms::owner_all); // private
         std::filesystem::create_directory(top_ / "drive");
         setenv("CORVANE_WIN32_REGISTRY", (top_ / "registry").c_str(), 1);
         win32::DriveConfig drive;
@@ -173,6 +174,7 @@ TEST_F(ParametersTest, ReadRegistryValueAnswersFalseForMissingOrUnreadable) {
     // 1011: the hive cannot be read.
     std::filesystem::remove_all(top_ / "registry");
     std::filesystem::create_directories(top_ / "registry" / "HKEY_CURRENT_USER.hive");
+    std::filesystem::permissions(top_ / "registry", std::filesystem::perms::owner_all);
     EXPECT_FALSE(ReadRegistryValue(win32::kHKeyCurrentUser, "Software\\Probe", "Dword", value));
 }
 

@@ -117,6 +117,7 @@ TEST_F(DebugLog, TooLittleFreeSpaceEndsTheLogAtOnce) {
 TEST_F(DebugLog, SwitchesAreReadOnlyWhenAskedAndRegistryReadsAnswerMissingKeys) {
     const std::filesystem::path hives = top_ / "registry";
     std::filesystem::create_directories(hives);
+    std::filesystem::permissions(hives, std::filesystem::perms::owner_all); // a private folder
     const char* old = std::getenv("CORVANE_WIN32_REGISTRY");
     const std::string saved = old != nullptr ? old : "";
     setenv("CORVANE_WIN32_REGISTRY", hives.c_str(), 1);

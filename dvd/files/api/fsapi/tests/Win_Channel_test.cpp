@@ -551,4 +551,42 @@ TEST_F(WinChannel, Win98ChannelNamesItsFileWithThe8BitPath) {
     named.release();
 }
 
+TEST_F(WinChannel, PathsThatDoNotFitTheEntryBufferAreRefusedNotCut) {
+    // Full paths of 254 to 257 characters: "T:\d\" and a name filling the rest. The buffer holds 255
+    // characters and the terminator.
+    const struct {
+        size_t length;
+        int32_t result;
+    } rows[] = {{254, 0}, {255, 0}, {256, kFsNameTooLong}, {257, kFsNameTooLong}};
+    std::filesystem::create_directories(Host() / "d");
+    for (const auto& row : rows) {
+        const std::string name(row.length - 5, 'n');
+        // The name cut to fit would be another file that exists.
+        MakeHostFile("d/" + name, "long");
+        MakeHostFile("d/" + name.substr(0, 250), "cut");
+        const std::string path = "T:\\d\\" + name;
+        ASSERT_EQ(path.size(), row.length);
+        const std::u16string widePath(path.begin(), path.end());
+
+        auto* eightBitOpener = new WIN98_DIR_ENTRY();
+        ASSERT_EQ(eightBitOpener->init(path.c_str(), new WIN98_VOLUME('T'), true), 0);
+        FsChannelHandle eightBit = Open<WIN98_FILE_CHANNEL>(path.c_str(), kRead, eightBitOpener);
+        WIN98_DIR_ENTRY eightBitNamed;
+        eightBitNamed.addReference();
+        EXPECT_EQ(Silently([&] { return eightBit.get()->getFileEntry(&eightBitNamed); }), row.result)
+            << row.length;
+        EXPECT_EQ(eightBitNamed.fullPath(), row.result == 0 ? path : std::string()) << row.length;
+        eightBitNamed.release();
+
+        auto* wideOpener = new NTFS_DIR_ENTRY();
+        ASSERT_EQ(wideOpener->init(widePath.c_str(), new NTFS_VOLUME('T'), true), 0);
+        FsChannelHandle wide = Open<NTFS_FILE_CHANNEL>(path.c_str(), kRead, wideOpener);
+        NTFS_DIR_ENTRY wideNamed;
+        wideNamed.addReference();
+        EXPECT_EQ(Silently([&] { return wide.get()->getFileEntry(&wideNamed); }), row.result) << row.length;
+        EXPECT_EQ(wideNamed.fullPath(), row.result == 0 ? widePath : std::u16string()) << row.length;
+        wideNamed.release();
+    }
+}
+
 } // namespace
