@@ -34,7 +34,8 @@ PARVANE_TEST_EXPORT void ParvaneTestGetDefaultFrame(int32_t edges[4]) {
     edges[3] = frame.top + frame.height;
 }
 
-PARVANE_TEST_EXPORT void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+PARVANE_TEST_EXPORT void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right,
+                                                    int32_t bottom) {
     SetDefaultFrameRect(PixelRect::FromEdges(left, top, right, bottom));
 }
 

@@ -6,10 +6,12 @@
 #
 #   scripts/fuzz.sh [SECONDS]     seconds per target (default 5)
 #
-# JOBS sets the number of parallel compiler runs (default: the processors, at most 3).
+# JOBS sets the number of parallel compiler runs (default: the processors, at most 3); CORVANE_BUILD_ROOT
+# puts the build tree elsewhere than build/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-5}
+root=${CORVANE_BUILD_ROOT:-build}
 jobs=${JOBS:-$(($(nproc) < 3 ? $(nproc) : 3))}
 # Let ccache share results between clones of the project on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -35,11 +37,11 @@ for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 step "set-up"
 bash scripts/setup.sh || fail "set-up failed"
 step "configure (fuzz)"
-cmake --preset fuzz >/dev/null || fail "configure failed"
+cmake --preset fuzz -B "$root/fuzz" >/dev/null || fail "configure failed"
 step "build ${targets[*]}"
-cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}" || fail "build failed"
+cmake --build "$root/fuzz" -j "$jobs" --target "${targets[@]}" || fail "build failed"
 
-findings=build/fuzz/findings
+findings=$root/fuzz/findings
 mkdir -p "$findings"
 failed=()
 for target in "${targets[@]}"; do
@@ -53,7 +55,7 @@ for target in "${targets[@]}"; do
     # New inputs go to a scratch corpus (the first folder); the seeds in the source tree stay untouched.
     work=$(mktemp -d)
     log=$findings/$target.log
-    if "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    if "$root/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
         grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' '
         echo

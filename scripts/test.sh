@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every check CI runs: the layer order of the includes and the source format,
-# then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs with
-# every test, the threaded programs again under ThreadSanitizer, and the fuzz targets over their seeds.
+# then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs (built,
+# not run) with every test, the threaded programs again under ThreadSanitizer, and the fuzz targets for a
+# few seconds each over their seeds.
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 set -euo pipefail
@@ -55,12 +56,14 @@ tsan_tests() {
 
 step "set-up" bash scripts/setup.sh
 step "layer check" python3 scripts/check-layers.py
+step "format check" bash scripts/format-check.sh
 step "configure (ci)" cmake --preset ci -B "$root/ci" -DCORVANE_BENCH=ON
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 300
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
+step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
 
 echo "== [$((SECONDS - start)) s] done"
 total=$(cpu_seconds)

@@ -14,14 +14,14 @@ bool IsMapped(const std::string& library) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
-        if (line.size() >= library.size() && line.compare(line.size() - library.size(), library.size(), library) == 0)
+        if (line.size() >= library.size() &&
+            line.compare(line.size() - library.size(), library.size(), library) == 0)
             return true;
     }
     return false;
 }
 
-template <typename Function>
-Function Find(void* library, const char* name) {
+template <typename Function> Function Find(void* library, const char* name) {
     void* address = dlsym(library, name);
     EXPECT_NE(address, nullptr) << name << ": " << dlerror();
     return reinterpret_cast<Function>(address);
