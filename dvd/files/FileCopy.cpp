@@ -63,6 +63,37 @@ private:
     std::unique_ptr<uint8_t[]> storage_;
 };
 
+// The names of a full path (as an entry reports it: absolute, without "." or "..") in the form
+// the volumes compare them: ASCII letters in upper case.
+std::vector<std::string> ComparableNames(const std::string& path) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        for (char& c : name) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// The destination is the source itself or lies below it: a copy would read what it writes
+// (a folder copy would recurse into its own output, a file copy truncate its source first).
+void RefuseCopyIntoItself(const FileSpec& source, const FileSpec& destination) {
+    const std::vector<std::string> from = ComparableNames(source.GetPath());
+    const std::vector<std::string> to = ComparableNames(destination.GetPath());
+    if (from.empty() || to.size() < from.size()) return;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (from[i] != to[i]) return;
+    }
+    ThrowFileError(kFsParameterError, destination);
+}
+
 FsChannelHandle OpenPart(const FsHandle& file, int32_t mode) {
     FsHandle handle(file);
     FsChannelHandle channel;
@@ -147,6 +178,7 @@ void CopyFork(const FsHandle& source, const FsHandle& destination, void* buffer,
 
 void CopyFile(const FileSpec& source, const FileSpec& destination, void* buffer, uint32_t bufferSize,
               bool checkSpace, TesmarStatus* status) {
+    RefuseCopyIntoItself(source, destination);
     TesmarStatus own;
     if (status == nullptr) status = &own;
     uint8_t fallback[kFallbackBuffer];
@@ -194,6 +226,7 @@ void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffe
         CopyFile(source, destination, buffer, bufferSize, checkSpace, status);
         return;
     }
+    RefuseCopyIntoItself(source, destination);
     TesmarStatus own;
     if (status == nullptr) status = &own;
     if (status->GetTotal() == 0) status->SetTotal(static_cast<int64_t>(source.GetTotalSize(true)));
@@ -209,6 +242,9 @@ void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffe
         count = kCopyListBatch;
         source.GetEntries(batch, cursor, count);
         for (const FileSpec& entry : batch) {
+            // A link is not copied, neither as a link nor as what it points to: that lies outside
+            // the tree (and may hold the tree itself), and GetTotalSize counts nothing for it.
+            if (entry.IsLink()) continue;
             FileSpec child = target.GetChild(entry.GetName());
             if (entry.IsFolder()) {
                 CopyFolder(entry, child, buffer, bufferSize, checkSpace, status);

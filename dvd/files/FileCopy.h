@@ -34,13 +34,16 @@ void CopyFork(const FsHandle& source, const FsHandle& destination, void* buffer,
 // than that throws FileError -16037 for the destination before any byte is copied. When the
 // destination volume carries entry information (feature 0x1000), the source's dates, finder
 // information and attributes are carried over and the read-only attribute (0x20) is cleared.
-// A null buffer (or size 0) copies through a 1024-byte buffer of its own.
+// A null buffer (or size 0) copies through a 1024-byte buffer of its own. A destination that is
+// the source itself throws FileError -16071 for the destination before anything is touched.
 void CopyFile(const FileSpec& source, const FileSpec& destination, void* buffer, uint32_t bufferSize,
               bool checkSpace, TesmarStatus* status);
 
 // A file source: CopyFile. A folder: the destination folder is created when missing and the tree
 // is copied entry by entry (an existing destination file is removed first); one status serves
-// the whole tree, its total (when it had none) being the tree's recursive size.
+// the whole tree, its total (when it had none) being the tree's recursive size. Links met in the
+// tree (FileSpec::IsLink) are skipped. A destination that is the source folder or lies below it
+// throws FileError -16071 for the destination before anything is created.
 void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffer, uint32_t bufferSize,
                 bool checkSpace, TesmarStatus* status);
 

@@ -296,6 +296,13 @@ bool FileSpec::IsFile() const {
     return !IsFolder();
 }
 
+bool FileSpec::IsLink() const {
+    if (!IsSet()) return false;
+    bool link = false;
+    Check(entry_.isLink(&link), *this);
+    return link;
+}
+
 bool FileSpec::VolumeSupports(uint32_t bits) const {
     if (entry_.empty()) return false;
     return (entry_.getVolumeFeatures() & bits) == bits;
@@ -561,7 +568,7 @@ FileSpec FileSpec::FindInTree(const std::string& name) const {
         count = kListBatch;
         GetEntries(batch, cursor, count);
         for (const FileSpec& entry : batch) {
-            if (!entry.IsFolder()) continue;
+            if (!entry.IsFolder() || entry.IsLink()) continue;
             const FileSpec found = entry.FindInTree(name);
             if (found.IsSet() && found.Exists()) return found;
         }
@@ -571,7 +578,8 @@ FileSpec FileSpec::FindInTree(const std::string& name) const {
 
 int32_t FileSpec::RemoveTree() {
     if (!Exists()) return kFsNoError;
-    if (IsFolder()) {
+    // A link is removed by itself (Remove): the folder it points to is not part of this tree.
+    if (IsFolder() && !IsLink()) {
         // Every batch starts again at the first entry, since the entries removed are gone.
         for (;;) {
             std::vector<FileSpec> batch;
@@ -601,7 +609,10 @@ uint64_t FileSpec::GetTotalSize(bool recursive) const {
     do {
         count = kListBatch;
         GetEntries(batch, cursor, count);
-        for (const FileSpec& entry : batch) total += recursive ? entry.GetTotalSize(true) : entry.GetSize();
+        for (const FileSpec& entry : batch) {
+            if (entry.IsLink()) continue; // what a link points to lies outside this tree
+            total += recursive ? entry.GetTotalSize(true) : entry.GetSize();
+        }
     } while (count == kListBatch);
     return total;
 }

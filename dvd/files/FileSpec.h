@@ -53,6 +53,11 @@ public:
     void SetPath(const std::string& path);
     // Shares the handle's entry; the text becomes GetPathNoThrow.
     void SetEntry(const FsHandle& handle);
+    // The entry is a link that the file system follows to another file or folder (a reparse
+    // point); false when unset or missing. Links are not part of a folder tree: RemoveTree removes
+    // a link itself, and FindInTree, GetTotalSize and the folder copy pass over the links they
+    // meet. Other failures throw FileError for this spec.
+    bool IsLink() const;
 
     virtual ~FileSpec();
     // GetPath of both are equal, byte for byte.
@@ -196,13 +201,16 @@ public:
     virtual std::vector<FileSpec>& GetEntries(std::vector<FileSpec>& entries, int32_t& cursor,
                                               int32_t& count) const;
     // Depth first, direct children before grandchildren: the first existing entry of that name
-    // (or relative path) below this folder, or an unset spec. A file throws FileError -16039.
+    // (or relative path) below this folder, or an unset spec; linked folders are not searched.
+    // A file throws FileError -16039.
     virtual FileSpec FindInTree(const std::string& name) const;
     // Removes the folder with everything in it, or the file; 0 for a spec that does not exist.
+    // A link (IsLink), this one or one met below, is removed itself: what it points to stays.
     // The result is that of removing this entry (0 or -16019).
     virtual int32_t RemoveTree();
     // A file's size, or the sum over a folder: sizes of sub-folders' contents when recursive,
-    // else GetSize of each entry, so that a sub-folder throws FileError -16062.
+    // else GetSize of each entry, so that a sub-folder throws FileError -16062. Links in the
+    // folder count for nothing.
     virtual uint64_t GetTotalSize(bool recursive) const;
     // Bytes free on the volume: block size times free blocks.
     virtual uint64_t GetVolumeFreeSpace() const;

@@ -109,6 +109,7 @@ using TesmarCacheBase::TesmarCacheThread;
 namespace {
 constexpr int32_t kFileNotFound = -16019;
 constexpr int32_t kNotADirectory = -16039;
+constexpr int32_t kBadCacheValue = -16071; // "Parameter Error"
 
 // A plain editor over one element node, for the field editors.
 class NodeView : public EditorBase {
@@ -258,7 +259,11 @@ FileSpec TesmarCacheEditor::GetDataFolder() {
 }
 
 FileSpec TesmarCacheEditor::ElementFile(const std::string& name) {
-    return GetDataFolder().GetChild(name + "." + GetField<StdFieldEditor<std::string>>(CK::FileExtension));
+    // Both come from the project tree as a file brought it, checked here on every use: a name or
+    // an extension that could step out of the data folder never reaches a lookup.
+    const std::string extension = GetField<StdFieldEditor<std::string>>(CK::FileExtension);
+    if (!IsGeneratedName(name) || !IsSafeExtension(extension)) ThrowDVDErr(kBadCacheValue);
+    return GetDataFolder().GetChild(name + "." + extension);
 }
 
 void TesmarCacheEditor::SetDirectories(const FileSpec& base, const FileSpec& reference) {
@@ -287,6 +292,7 @@ void TesmarCacheEditor::Recount() {
     CacheCritical hold(Storage());
     uint64_t ram = 0, disk = 0;
     AVTree* names = Set("elName");
+    const bool safeExtension = IsSafeExtension(GetField<StdFieldEditor<std::string>>(CK::FileExtension));
     std::vector<std::string> dropped;
     for (uint32_t i = 0; i < names->ChildCount(); ++i) {
         AVTree* element = AVTreeBase::GetChildTreeAt(*names, i);
@@ -296,6 +302,7 @@ void TesmarCacheEditor::Recount() {
         }
         const uint32_t size = GetNum(*element, NK::Size);
         if (HoldsData(*element)) ram += size;
+        if (!safeExtension) continue; // no file can be named: none is counted
         FileSpec file = ElementFile(GetText(*element, NK::Name));
         if (file.Exists() && file.GetSize() == size) disk += size;
     }
@@ -524,14 +531,20 @@ void TesmarCacheEditor::Flush() {
 void TesmarCacheEditor::Clear() {
     KillCleanupThread();
     CacheCritical hold(Storage());
-    Storage().dirty = true;
-    FileSpec base = GetBaseFolder();
-    if (!base.IsReadOnly()) {
-        (void)base.RemoveTree();
-        FileSpec again(Storage().basePathText);
-        again.CreateFolder();
-        Storage().baseFolder = again;
-        Storage().dataFolder = FileSpec();
+    InternalStorage& storage = Storage();
+    storage.dirty = true;
+    // Only a folder this session chose is emptied: the "CacheDirectory" of a project as loaded
+    // may name any folder at all.
+    if (!storage.basePathText.empty()) {
+        FileSpec base(storage.basePathText);
+        if (!base.Exists() || !base.IsReadOnly()) {
+            (void)base.RemoveTree(); // a link is removed itself, never what it points to
+            FileSpec again(storage.basePathText);
+            again.CreateFolderTree();
+            again.CreateFolder();
+            storage.baseFolder = again;
+            storage.dataFolder = FileSpec();
+        }
     }
     SetU(CK::TotalDiskSize, 0);
     SetU(CK::TotalRamSize, 0);

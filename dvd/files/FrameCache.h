@@ -37,7 +37,7 @@ public:
 
     TesmarMutex lock;         // the cache lock, recursive for its owner
     FileSpec baseFolder;      // the cache folder
-    std::string basePathText; // its path, for messages
+    std::string basePathText; // its path as SetDirectories chose it; empty until then
     FileSpec dataFolder;      // "CacheDataFiles" in the cache folder
     FileSpec referenceFolder; // the folder "CacheDirectory" is relative to
     bool dirty = false;
@@ -70,7 +70,9 @@ struct TesmarCacheSettings {
 //
 // Project files bring the cache's values: only element names the cache makes ("N_" and 20
 // digits) and an extension without separators, ':' or ".." are ever turned into file paths; any
-// other element is dropped without touching the disk. Totals never go below 0.
+// other element is dropped without touching the disk, and with any other extension every
+// operation that would reach an element file fails with KV_X ('DVer', -16071) instead (the
+// clean-up pass deletes no file then). Totals never go below 0.
 class TesmarCacheEditor : public TesmarCacheBase::TesmarCacheEditorBase {
 public:
     TesmarCacheEditor();
@@ -87,6 +89,9 @@ public:
     virtual void SetDirectories(const FileSpec& base, const FileSpec& reference);
     virtual void FlushAndClear();
     virtual void Flush();
+    // Removes the cache folder with everything in it and makes it again empty, but only the
+    // folder SetDirectories (or Initialize) chose in this session: a project as loaded only has
+    // its elements and totals cleared, whatever folder its "CacheDirectory" names.
     virtual void Clear();
     virtual bool IsInitialized() const;
     // `name` becomes the new element's name ("" when not initialised or on a folder error).
@@ -126,5 +131,7 @@ private:
     void Touch(AVTree& element);
     void RemoveLocked(const std::string& name);
     void FolderError();
+    // The element's file in the data folder; a name the cache does not make, or an unsafe
+    // "FileExtension", throws KV_X ('DVer', -16071) before any lookup.
     FileSpec ElementFile(const std::string& name);
 };

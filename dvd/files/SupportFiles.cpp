@@ -118,7 +118,7 @@ void RemoveTreeOf(FileSpec& spec) {
 }
 
 void EmptyFolder(FileSpec& folder) {
-    if (!folder.IsFolder()) return;
+    if (!folder.IsFolder() || folder.IsLink()) return;
     // Collect first: removing entries while the layer walks the folder would shift its indexes.
     std::vector<FileSpec> entries;
     {

@@ -42,7 +42,8 @@ void CreateFolderIfMissing(const std::string& path);
 void CreateFolderTree(const std::string& path);
 // Removes the entry with everything below it.
 void RemoveTreeOf(FileSpec& spec);
-// Removes every entry of the folder; the folder itself stays.
+// Removes every entry of the folder; the folder itself stays. A link to a folder is left alone,
+// and links inside the folder are removed themselves (FileSpec::RemoveTree).
 void EmptyFolder(FileSpec& folder);
 
 // Stores type and creator codes on the file when its volume keeps finder information; otherwise

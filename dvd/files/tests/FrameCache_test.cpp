@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+
+#include <unistd.h>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/text/NameAtom.h"
@@ -53,7 +56,12 @@ protected:
     }
     uint32_t U(const AVTreeKey& key) { return StdFieldEditor<uint32_t>(cache_, key).Get(); }
     void SetU(const AVTreeKey& key, uint32_t v) { StdFieldEditor<uint32_t>(cache_, key).Set(v); }
-    std::filesystem::path DataHost() { return Host() / "cache" / "CacheDataFiles"; }
+    std::filesystem::path DataHost() const { return Host() / "cache" / "CacheDataFiles"; }
+    std::string HostBytes(const std::string& relative) const {
+        std::ifstream in(Host() / relative, std::ios::binary);
+        if (!in) return "<missing>";
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     // The whole lines of `out` that begin with `start`, each with its line end.
     static std::string Lines(const std::string& out, const std::string& start) {
         std::string found;
@@ -155,18 +163,149 @@ TEST_F(FrameCacheTest, DiskPhaseDeletesOldestAndStopsOnAnInconsistentTree) {
     EXPECT_FALSE(std::filesystem::exists(DataHost() / (a + ".bmp")));
 }
 
-TEST_F(FrameCacheTest, CraftedNamesNeverReachTheDisk) {
-    const auto victim = Host() / "victim.txt";
-    std::ofstream(victim) << "keep";
-    AVTree* names = AVTreeBase::GetChildTree(*node_->AsMultiNode(), InternName("elName"), nullptr);
-    AVTree* element = names->NewChildTree("evil");
-    StdFieldEditor<std::string>(TesmarCacheEditor(EditorLocator{element, nullptr, AVUndoAccessor(), nullptr}),
-                                TesmarCacheBase::NameListKeys::Name)
-        .Set("..\\..\\victim");
-    cache_.Recount();
-    cache_.Remove("evil");
-    EXPECT_TRUE(std::filesystem::exists(victim));
-    EXPECT_FALSE(cache_.Contains("evil"));
+// The cache on either back end (true: Windows 95/98, whose lookups resolve ".." in a name).
+class FrameCacheBackEnds : public FrameCacheTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        win32::SetWindows9xForTesting(GetParam()); // before the cache's folders are looked up
+        FrameCacheTest::SetUp();
+    }
+    // Path -> content of every file below the drive's folder ("<dir>" for a folder).
+    std::map<std::string, std::string> DriveFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(Host())) {
+            std::string content = "<dir>";
+            if (item.is_regular_file()) {
+                std::ifstream in(item.path(), std::ios::binary);
+                content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            files[item.path().lexically_relative(Host()).string()] = content;
+        }
+        return files;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Twins, FrameCacheBackEnds, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Win98" : "Nt";
+                         });
+
+// A project file may bring any "Name" and "FileExtension". Aimed at T:\victim.txt from the data
+// folder T:\cache\CacheDataFiles, neither reaches the disk through any operation: the victim keeps
+// its bytes, Get hands none of them out, and no file appears or goes anywhere on the drive.
+TEST_P(FrameCacheBackEnds, CraftedNamesAndExtensionsNeverReachAFile) {
+    EXPECT_EQ(dynamic_cast<WIN98_DIR_ENTRY*>(cache_.GetDataFolder().GetHandle().get()) != nullptr,
+              GetParam());
+    // Two elements of each kind: one whose block lives only in its file, one held in memory.
+    const struct {
+        const char* value;
+        std::string stored, held; // "Name"s
+        const char* extension;
+        const char* flushRaised;
+    } values[] = {
+        {"extension", TesmarCacheEditor::ElementName(1000000000u, 50u),
+         TesmarCacheEditor::ElementName(1000000000u, 51u), "bmp\\..\\..\\..\\victim.txt", "KV_X DVer -16071"},
+        {"name", "..\\..\\victim", "..\\..\\..\\victim", "txt", "no error"},
+    };
+    // Each call answers the bytes it handed out.
+    const struct {
+        const char* call;
+        bool flush;
+        std::string (*run)(TesmarCacheEditor&, const std::string&);
+    } calls[] = {
+        {"Get", false,
+         [](TesmarCacheEditor& c, const std::string& n) {
+             CacheData data;
+             c.Get(data, n);
+             return data.Get() == nullptr
+                        ? std::string()
+                        : std::string(reinterpret_cast<const char*>(data->bytes.get()), data->size);
+         }},
+        {"Remove", false,
+         [](TesmarCacheEditor& c, const std::string& n) {
+             c.Remove(n);
+             return std::string();
+         }},
+        {"Flush", true,
+         [](TesmarCacheEditor& c, const std::string&) {
+             c.Flush();
+             return std::string();
+         }},
+        // Both elements are the oldest beyond a disk minimum of 0.
+        {"CleanUpPass", false,
+         [](TesmarCacheEditor& c, const std::string&) {
+             c.CleanUpPass();
+             return std::string();
+         }},
+    };
+    for (const auto& value : values) {
+        for (const auto& call : calls) {
+            SCOPED_TRACE(testing::Message() << value.value << " " << call.call);
+            cache_.Clear();
+            std::ofstream(Host() / "victim.txt", std::ios::binary) << "keep";
+            // The victim's size: its bytes would pass for the stored block.
+            AddStoredElement(value.stored, 50u, 4u);
+            auto* held = new TesmarCacheBase::InternalClientCache();
+            held->data = Block(4, 0x55);
+            TesmarCacheEditor(
+                EditorLocator{AddStoredElement(value.held, 51u, 4u), nullptr, AVUndoAccessor(), nullptr})
+                .SetCache(held);
+            StdFieldEditor<std::string>(cache_, CK::FileExtension).Set(value.extension);
+            SetU(CK::MinDiskSize, 0);
+            SetU(CK::TotalDiskSize, 8);
+            (void)cache_.GetDataFolder(); // made again after Clear, before any element file
+            const std::map<std::string, std::string> before = DriveFiles();
+
+            testing::internal::CaptureStdout();
+            std::string handedOut;
+            const std::string raised =
+                filespectest::RaisedBy([&] { handedOut = call.run(cache_, value.stored); });
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(raised, call.flush ? value.flushRaised : "no error");
+            EXPECT_EQ(handedOut, "");
+            EXPECT_EQ(DriveFiles(), before);
+            StdFieldEditor<std::string>(cache_, CK::FileExtension).Set("bmp");
+        }
+    }
+}
+
+// A project as loaded names its cache folder only in "CacheDirectory": Clear empties no folder
+// it did not choose itself, and still forgets the elements and totals.
+TEST_F(FrameCacheTest, ClearOfALoadedProjectLeavesTheFolderItNamesAlone) {
+    MakeHostFile("Documents/letter.txt", "dear");
+    TesmarCacheSettings s;
+    s.baseFolder = FileSpec("T:\\Documents");
+    s.referenceFolder = FileSpec("T:\\");
+    s.fileExtension = "bmp";
+    cache_.Initialize(s);
+    std::string name;
+    cache_.Add(name, Block(10, 1));
+    cache_.Flush();
+    ASSERT_TRUE(std::filesystem::exists(Host() / "Documents" / "CacheDataFiles" / (name + ".bmp")));
+    // What a project file brings: the tree without the session's storage object.
+    node_->AsMultiNode()->RemoveChild("InternalStorage");
+
+    cache_.Clear();
+    EXPECT_EQ(HostBytes("Documents/letter.txt"), "dear");
+    EXPECT_TRUE(std::filesystem::exists(Host() / "Documents" / "CacheDataFiles" / (name + ".bmp")));
+    EXPECT_EQ(cache_.FindChild("elName").node->ChildCount(), 0u);
+    EXPECT_EQ(U(CK::TotalDiskSize), 0u);
+    EXPECT_EQ(U(CK::TotalRamSize), 0u);
+}
+
+// Clear removes the links it finds in the cache folder, never what they point to.
+TEST_P(FrameCacheBackEnds, ClearRemovesLinksButNotTheirTargets) {
+    const std::filesystem::path outside = top_ / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "keep.txt", std::ios::binary) << "outside";
+    ASSERT_EQ(symlink(outside.c_str(), (DataHost() / "folder-link").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "keep.txt").c_str(), (Host() / "cache" / "file-link").c_str()), 0);
+
+    cache_.Clear();
+    std::ifstream in(outside / "keep.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "outside");
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "cache"));
+    EXPECT_TRUE(std::filesystem::is_empty(Host() / "cache"));
 }
 
 TEST_F(FrameCacheTest, ThreadStartsAndIsKilledAndRestarted) {

@@ -58,9 +58,24 @@ void CopyName(std::u16string_view name, char16_t (&out)[kMaxPath]) {
     out[units] = u'\0';
 }
 
-FindDataW FoundEntry(const std::string& hostPath, const struct stat& st, std::u16string_view name) {
+// The attribute word of an entry; a link is marked as a reparse point (kFileAttributeNormal
+// only stands alone).
+uint32_t EntryAttributes(const std::string& hostPath, const struct stat& st, bool isLink) {
+    const uint32_t attributes = AttributesOf(hostPath, st);
+    if (!isLink) return attributes;
+    return (attributes == kFileAttributeNormal ? 0 : attributes) | kFileAttributeReparsePoint;
+}
+
+bool IsHostLink(const std::string& hostPath) {
+    struct stat own;
+    return lstat(hostPath.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
+// A found entry; st is the target's when the entry is a link.
+FindDataW FoundEntry(const std::string& hostPath, const struct stat& st, std::u16string_view name,
+                     bool isLink) {
     FindDataW data;
-    data.fileAttributes = AttributesOf(hostPath, st);
+    data.fileAttributes = EntryAttributes(hostPath, st, isLink);
     data.creationTime = CreationTimeOf(hostPath, st);
     data.lastAccessTime = ToFileTime(st.st_atim);
     data.lastWriteTime = ToFileTime(st.st_mtim);
@@ -128,7 +143,7 @@ uint32_t ListFolder(const HostPath& folder, std::u16string_view pattern, std::ve
         const std::string path = JoinHost(folder.path, hostName);
         struct stat st;
         if (stat(path.c_str(), &st) != 0) continue; // gone meanwhile, or a dangling link
-        found.push_back(Found{UpperCase(name), FoundEntry(path, st, name)});
+        found.push_back(Found{UpperCase(name), FoundEntry(path, st, name, IsHostLink(path))});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.upper < b.upper; });
     if (!folder.isRoot) {
@@ -137,7 +152,7 @@ uint32_t ListFolder(const HostPath& folder, std::u16string_view pattern, std::ve
             if (!MatchesPattern(pattern, dots)) continue;
             const std::string path = dots == u"." ? folder.path : folder.folder;
             struct stat st;
-            if (stat(path.c_str(), &st) == 0) entries->push_back(FoundEntry(path, st, dots));
+            if (stat(path.c_str(), &st) == 0) entries->push_back(FoundEntry(path, st, dots, false));
         }
     }
     for (Found& entry : found) entries->push_back(entry.data);
@@ -167,11 +182,11 @@ Handle FindFirst(std::u16string_view pattern, FindDataW* first) {
         if (!host.exists) return FailHandle(kErrorFileNotFound);
         const std::string hostName = host.path.substr(host.path.find_last_of('/') + 1);
         if (parsed.stream.empty()) {
-            entries.push_back(FoundEntry(host.path, host.st, Utf8ToUtf16(hostName)));
+            entries.push_back(FoundEntry(host.path, host.st, Utf8ToUtf16(hostName), host.isLink));
         } else {
             if (!host.streamExists) return FailHandle(kErrorFileNotFound);
             const std::string streamName = host.streamPath.substr(host.streamPath.find_last_of('/') + 1);
-            FindDataW data = FoundEntry(host.path, host.st, Utf8ToUtf16(hostName + ":" + streamName));
+            FindDataW data = FoundEntry(host.path, host.st, Utf8ToUtf16(hostName + ":" + streamName), false);
             const uint64_t size = static_cast<uint64_t>(host.streamSt.st_size);
             data.fileSizeHigh = static_cast<uint32_t>(size >> 32);
             data.fileSizeLow = static_cast<uint32_t>(size);
@@ -210,7 +225,7 @@ uint32_t AttributesAt(std::u16string_view path) {
         SetLastError(error);
         return kInvalidFileAttributes;
     }
-    return AttributesOf(host.path, host.st);
+    return EntryAttributes(host.path, host.st, host.isLink && host.win.stream.empty());
 }
 
 bool SetAttributesAt(std::u16string_view path, uint32_t attributes) {
@@ -256,6 +271,11 @@ bool RemoveFolder(std::u16string_view path) {
     if (!host.exists) return Fail(kErrorFileNotFound);
     if (host.isRoot) return Fail(kErrorAccessDenied);
     if (!host.IsDirectory()) return Fail(kErrorDirectory);
+    if (host.isLink) {
+        // The link goes, never the folder it points to nor what that holds.
+        if (IsCurrentFolder(host.win)) return Fail(kErrorSharingViolation);
+        return unlink(host.path.c_str()) == 0 || Fail(ErrorFromErrno(errno));
+    }
     if (IsReadOnly(host.st)) return Fail(kErrorAccessDenied);
     if (IsCurrentFolder(host.win)) return Fail(kErrorSharingViolation);
     if (rmdir(host.path.c_str()) != 0)
@@ -279,6 +299,10 @@ bool DeleteEntry(std::u16string_view path) {
         return unlink(host.streamPath.c_str()) == 0 || Fail(ErrorFromErrno(errno));
     }
     if (host.IsDirectory()) return Fail(kErrorAccessDenied);
+    if (host.isLink) {
+        // The link goes; its target, open or not, keeps its data and streams.
+        return unlink(host.path.c_str()) == 0 || Fail(ErrorFromErrno(errno));
+    }
     if (IsReadOnly(host.st)) return Fail(kErrorAccessDenied);
     if (OpenWithoutDeleteSharingLocked(device, inode, nullptr)) return Fail(kErrorSharingViolation);
     if (unlink(host.path.c_str()) != 0) return Fail(ErrorFromErrno(errno));

@@ -5,6 +5,11 @@
 // characters <>:"|?* give kErrorInvalidName). Names are matched without regard to case and keep
 // the case they were created with; no 8.3 short names exist. On drives with kFileNamedStreams a
 // name may end with ":stream" to reach a named stream of the file.
+//
+// A host symbolic link is a reparse point: its attributes (and its found entry) are those of its
+// target with kFileAttributeReparsePoint added; opening it, and any path that passes through it,
+// follows it; DeleteFile (a link to a file) and RemoveDirectory (a link to a folder) remove the
+// link and leave the target alone. A link whose target is missing is not seen at all.
 #pragma once
 
 #include "outside/win32/files/Kernel.h"
@@ -25,6 +30,7 @@ inline constexpr uint32_t kFileAttributeDirectory = 0x00000010;
 inline constexpr uint32_t kFileAttributeArchive = 0x00000020;
 inline constexpr uint32_t kFileAttributeNormal = 0x00000080;
 inline constexpr uint32_t kFileAttributeTemporary = 0x00000100;
+inline constexpr uint32_t kFileAttributeReparsePoint = 0x00000400; // a host symbolic link
 inline constexpr uint32_t kFileAttributeOffline = 0x00001000;
 inline constexpr uint32_t kFileAttributeNotContentIndexed = 0x00002000;
 inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
@@ -135,11 +141,13 @@ bool FindClose(Handle search);
 bool CreateDirectoryA(const char* path, const void* securityAttributes);
 bool CreateDirectoryW(const char16_t* path, const void* securityAttributes);
 // Removes an empty folder: kErrorDirNotEmpty, kErrorDirectory on a file, kErrorAccessDenied on a
-// read-only folder or a drive root, kErrorSharingViolation for the current folder.
+// read-only folder or a drive root, kErrorSharingViolation for the current folder. A link to a
+// folder is removed itself, whatever its target holds.
 bool RemoveDirectoryA(const char* path);
 bool RemoveDirectoryW(const char16_t* path);
 // Deletes a file or a named stream, and with a file its named streams: kErrorAccessDenied for a
 // folder or a read-only file, kErrorSharingViolation while it is open without kFileShareDelete.
+// A link to a file is deleted itself; its target, and the target's streams, stay.
 bool DeleteFileA(const char* path);
 bool DeleteFileW(const char16_t* path);
 // Moves or renames a file or folder within one drive, keeping its named streams. Only flags 0

@@ -415,6 +415,8 @@ HostPath ResolveHostPath(const WinPath& win) {
         host.givenName = Utf16ToUtf8(name);
         host.path = JoinHost(folder, child ? *child : host.givenName);
         host.exists = child && stat(host.path.c_str(), &host.st) == 0;
+        struct stat own;
+        host.isLink = host.exists && lstat(host.path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     }
     if (!win.stream.empty()) {
         if ((host.drive.fileSystemFlags & kFileNamedStreams) == 0) {

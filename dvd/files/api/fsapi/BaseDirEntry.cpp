@@ -565,6 +565,11 @@ int32_t BASE_DIR_ENTRY::resolveAlias(BASE_DIR_ENTRY** target) {
     return notImplementedHere("resolveAlias", __LINE__);
 }
 
+int32_t BASE_DIR_ENTRY::isLink(bool* link) {
+    *link = false;
+    return guard();
+}
+
 void BASE_DIR_ENTRY::SetVolume(BASE_VOLUME* newVolume) {
     if (newVolume == volume) return;
     BASE_VOLUME* old = volume;

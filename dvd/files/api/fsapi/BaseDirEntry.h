@@ -178,6 +178,10 @@ public:
     // `target` set to null first; guarded; not implemented. Back ends hand out the target entry
     // with one reference added for the caller.
     virtual int32_t resolveAlias(BASE_DIR_ENTRY** target);
+    // Out first false; guarded. Whether the entry is a link that the file system follows to
+    // another file or folder (a reparse point); walks over a folder tree pass over links instead
+    // of descending through them. The base keeps no links: false.
+    virtual int32_t isLink(bool* link);
 
     // Holds the volume with a reference (none for null); the old volume's reference is dropped,
     // destroying it at 0. No change for the same volume.

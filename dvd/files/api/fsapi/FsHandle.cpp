@@ -310,6 +310,10 @@ int32_t FsHandle::isAlias(bool* alias) {
     return entry_ != nullptr ? entry_->isAlias(alias) : kEmptyHandle;
 }
 
+int32_t FsHandle::isLink(bool* link) {
+    return entry_ != nullptr ? entry_->isLink(link) : kEmptyHandle;
+}
+
 int32_t FsHandle::resolveAlias(FsHandle& target) {
     if (entry_ == nullptr) return kEmptyHandle;
     BASE_DIR_ENTRY* resolved = nullptr;

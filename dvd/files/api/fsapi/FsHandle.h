@@ -102,6 +102,8 @@ public:
     int32_t getFileCount(uint32_t* count);
     int32_t getAlias(std::string* alias);
     int32_t isAlias(bool* alias);
+    // The entry is a link the file system follows (BASE_DIR_ENTRY::isLink).
+    int32_t isLink(bool* link);
     // The alias's target, assigned into `target`.
     int32_t resolveAlias(FsHandle& target);
     // The entry's auto-update switch: false and nothing when empty.

@@ -404,6 +404,19 @@ template <class Entry> struct WinEntryOps {
         return Logged(e, "isDirectory", __LINE__);
     }
 
+    static int32_t isLink(Entry& e, bool* link) {
+        if (link == nullptr) return e.setRetval(kFsParameterError, false);
+        *link = false;
+        if (const int32_t rc = e.guard()) return rc;
+        const uint32_t word = Attributes(e);
+        if (word != win32::kInvalidFileAttributes) {
+            *link = (word & win32::kFileAttributeReparsePoint) != 0;
+            return kFsNoError;
+        }
+        if (MapWindowsError(win32::GetLastError()).code == kFsFileNotFound) return kFsNoError;
+        return Logged(e, "isLink", __LINE__);
+    }
+
     static int32_t getParent(Entry& e, BASE_DIR_ENTRY* parentEntry) {
         if (const int32_t rc = e.guard()) return rc;
         Entry* parent = Same(parentEntry);
@@ -910,6 +923,9 @@ int32_t WIN98_DIR_ENTRY::getNameW(char16_t* buffer, uint32_t capacity) {
 int32_t WIN98_DIR_ENTRY::isDirectory(bool* directory) {
     return Win98Ops::isDirectory(*this, directory);
 }
+int32_t WIN98_DIR_ENTRY::isLink(bool* link) {
+    return Win98Ops::isLink(*this, link);
+}
 int32_t WIN98_DIR_ENTRY::getParent(BASE_DIR_ENTRY* parent) {
     return Win98Ops::getParent(*this, parent);
 }
@@ -1034,6 +1050,9 @@ int32_t NTFS_DIR_ENTRY::getNameW(char16_t* buffer, uint32_t capacity) {
 }
 int32_t NTFS_DIR_ENTRY::isDirectory(bool* directory) {
     return NtfsOps::isDirectory(*this, directory);
+}
+int32_t NTFS_DIR_ENTRY::isLink(bool* link) {
+    return NtfsOps::isLink(*this, link);
 }
 int32_t NTFS_DIR_ENTRY::getParent(BASE_DIR_ENTRY* parent) {
     return NtfsOps::getParent(*this, parent);

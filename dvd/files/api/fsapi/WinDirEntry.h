@@ -144,6 +144,9 @@ public:
     int32_t getAlias(std::string* alias) override;
     int32_t isAlias(bool* alias) override;
     int32_t resolveAlias(BASE_DIR_ENTRY** target) override;
+    // The path names a reparse point (a link the file system follows); false for a missing path,
+    // with success.
+    int32_t isLink(bool* link) override;
 
     // Makes the entry stand for `path` on `volume` (counted; replaces the old one) and remembers
     // `exists`. One trailing backslash is dropped from paths longer than three characters, the
@@ -227,6 +230,9 @@ public:
     int32_t getAlias(std::string* alias) override;
     int32_t isAlias(bool* alias) override;
     int32_t resolveAlias(BASE_DIR_ENTRY** target) override;
+    // The path names a reparse point (a link the file system follows); false for a missing path,
+    // with success.
+    int32_t isLink(bool* link) override;
 
     // As WIN98_DIR_ENTRY::init, on the wide path as given (the same trims, no absolute path).
     int32_t init(const char16_t* path, BASE_VOLUME* volume, bool exists);

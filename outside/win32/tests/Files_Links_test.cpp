@@ -1,0 +1,102 @@
+// Tests of the Windows file stand-in's host symbolic links: reparse points that opens follow and deletes do
+// not.
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/tests/Files_TestDrive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace win32::filetest {
+namespace {
+
+// T:\tree holds a file, a link to a folder outside the drive and a link to a file there.
+class FilesLinks : public TestDrive {
+protected:
+    void SetUp() override {
+        TestDrive::SetUp();
+        std::filesystem::create_directories(Outside());
+        std::ofstream(Outside() / "keep.txt", std::ios::binary) << "outside";
+        MakeHostFile("tree/plain.txt", "plain");
+        ASSERT_EQ(symlink(Outside().c_str(), (Host() / "tree" / "link").c_str()), 0);
+        ASSERT_EQ(symlink((Outside() / "keep.txt").c_str(), (Host() / "tree" / "flink").c_str()), 0);
+    }
+    std::filesystem::path Outside() const { return top_ / "outside"; }
+    bool HostEntryExists(const std::filesystem::path& path) const {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0;
+    }
+    // Name -> attribute word of every entry a search of the pattern finds.
+    static std::map<std::string, uint32_t> FoundAttributes(const char* pattern) {
+        std::map<std::string, uint32_t> found;
+        FindDataA data;
+        const Handle search = FindFirstFileA(pattern, &data);
+        if (search == kInvalidHandleValue) return found;
+        do found[data.fileName] = data.fileAttributes;
+        while (FindNextFileA(search, &data));
+        FindClose(search);
+        return found;
+    }
+};
+
+TEST_F(FilesLinks, LinksAreReparsePointsInAttributesAndFoundEntries) {
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\link"), kFileAttributeDirectory | kFileAttributeReparsePoint);
+    EXPECT_EQ(GetFileAttributesW(u"\\\\?\\T:\\tree\\flink"),
+              kFileAttributeArchive | kFileAttributeReparsePoint);
+    EXPECT_EQ(GetFileAttributesA("T:\\tree"), kFileAttributeDirectory);
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\plain.txt"), kFileAttributeArchive);
+    // Entries below a link are the target's own, not links.
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\link\\keep.txt"), kFileAttributeArchive);
+
+    const std::map<std::string, uint32_t> expected = {
+        {".", kFileAttributeDirectory},
+        {"..", kFileAttributeDirectory},
+        {"flink", kFileAttributeArchive | kFileAttributeReparsePoint},
+        {"link", kFileAttributeDirectory | kFileAttributeReparsePoint},
+        {"plain.txt", kFileAttributeArchive},
+    };
+    EXPECT_EQ(FoundAttributes("T:\\tree\\*"), expected);
+    EXPECT_EQ(
+        FoundAttributes("T:\\tree\\link"),
+        (std::map<std::string, uint32_t>{{"link", kFileAttributeDirectory | kFileAttributeReparsePoint}}));
+}
+
+TEST_F(FilesLinks, OpensFollowTheLink) {
+    EXPECT_EQ(ReadAll("T:\\tree\\flink"), "outside");
+    EXPECT_EQ(ReadAll("T:\\tree\\link\\keep.txt"), "outside");
+}
+
+TEST_F(FilesLinks, RemovingALinkLeavesItsTarget) {
+    // What the stand-in keeps beside the target (here the hidden bit) stays with it too.
+    ASSERT_TRUE(SetFileAttributesA("T:\\tree\\link\\keep.txt", kFileAttributeHidden));
+
+    // Each call refuses the other kind of link, as for a file and a folder.
+    EXPECT_FALSE(DeleteFileA("T:\\tree\\link"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(RemoveDirectoryA("T:\\tree\\flink"));
+    EXPECT_EQ(GetLastError(), kErrorDirectory);
+
+    EXPECT_TRUE(DeleteFileA("T:\\tree\\flink"));
+    EXPECT_FALSE(HostEntryExists(Host() / "tree" / "flink"));
+    EXPECT_EQ(ReadAll("T:\\tree\\link\\keep.txt"), "outside");
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\link\\keep.txt"), kFileAttributeHidden);
+
+    // A link to a folder that is not empty goes at once; the folder keeps its file.
+    EXPECT_TRUE(RemoveDirectoryW(u"T:\\tree\\link"));
+    EXPECT_FALSE(HostEntryExists(Host() / "tree" / "link"));
+    EXPECT_TRUE(std::filesystem::is_directory(Outside()));
+    std::ifstream kept(Outside() / "keep.txt", std::ios::binary);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "outside");
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\link"), kInvalidFileAttributes);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+} // namespace
+} // namespace win32::filetest
