@@ -84,14 +84,15 @@ std::vector<std::string> ComparableNames(const std::string& path) {
 
 // The destination is the source itself or lies below it: a copy would read what it writes
 // (a folder copy would recurse into its own output, a file copy truncate its source first).
-void RefuseCopyIntoItself(const FileSpec& source, const FileSpec& destination) {
+// Throws FileError `code` for the destination.
+void RefuseCopyIntoItself(const FileSpec& source, const FileSpec& destination, int32_t code) {
     const std::vector<std::string> from = ComparableNames(source.GetPath());
     const std::vector<std::string> to = ComparableNames(destination.GetPath());
     if (from.empty() || to.size() < from.size()) return;
     for (size_t i = 0; i < from.size(); ++i) {
         if (from[i] != to[i]) return;
     }
-    ThrowFileError(kFsParameterError, destination);
+    ThrowFileError(code, destination);
 }
 
 FsChannelHandle OpenPart(const FsHandle& file, int32_t mode) {
@@ -178,7 +179,7 @@ void CopyFork(const FsHandle& source, const FsHandle& destination, void* buffer,
 
 void CopyFile(const FileSpec& source, const FileSpec& destination, void* buffer, uint32_t bufferSize,
               bool checkSpace, TesmarStatus* status) {
-    RefuseCopyIntoItself(source, destination);
+    RefuseCopyIntoItself(source, destination, kCopyOntoItself);
     TesmarStatus own;
     if (status == nullptr) status = &own;
     uint8_t fallback[kFallbackBuffer];
@@ -226,7 +227,7 @@ void CopyFolder(const FileSpec& source, const FileSpec& destination, void* buffe
         CopyFile(source, destination, buffer, bufferSize, checkSpace, status);
         return;
     }
-    RefuseCopyIntoItself(source, destination);
+    RefuseCopyIntoItself(source, destination, kFsParameterError);
     TesmarStatus own;
     if (status == nullptr) status = &own;
     if (status->GetTotal() == 0) status->SetTotal(static_cast<int64_t>(source.GetTotalSize(true)));

@@ -140,12 +140,12 @@ TEST_P(FileTreeLinks, CopyIntoItselfFailsAtOnce) {
                   "FileError -16071 [" + target.GetPath() + "]");
         EXPECT_EQ(Listing(Host()), before);
     }
-    // A file copied onto itself would be emptied before it is read.
+    // A file copied onto itself would be emptied before it is read: "Illegal argument".
     for (const char* destination : {"T:\\tree\\a.bin", "T:\\TREE\\A.BIN"}) {
         SCOPED_TRACE(destination);
         const FileSpec target(destination);
         EXPECT_EQ(RaisedBy([&] { CopyFileWithStatus(FileSpec("T:\\tree\\a.bin"), target, nullptr); }),
-                  "FileError -16071 [" + target.GetPath() + "]");
+                  "FileError -16022 [" + target.GetPath() + "]");
         EXPECT_EQ(Listing(Host()), before);
     }
 
