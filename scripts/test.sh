@@ -14,13 +14,14 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 start=$SECONDS
 summary=()
-# CPU seconds (user + sys) used so far by the commands this shell waited for.
+# CPU seconds (user + sys) used so far by the commands this shell waited for, in CPU_SECONDS. Bash's
+# times must run in this shell itself: a command substitution's subshell has no children of its own.
+cpu_record=$(mktemp)
+trap 'rm -f "$cpu_record"' EXIT
 cpu_seconds() {
-    local report
-    report=$(mktemp)
-    times >"$report"
-    awk 'NR == 2 { split($0, t, /[ms ]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$report"
-    rm -f "$report"
+    times >"$cpu_record"
+    CPU_SECONDS=$(awk 'NR == 2 { split($0, t, /[ms ]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' \
+        "$cpu_record")
 }
 # step NAME COMMAND...: runs one step, fails the run naming the step, records its cost.
 step() {
@@ -28,13 +29,14 @@ step() {
     shift
     echo "== [$((SECONDS - start)) s] $name"
     local cpu_before wall_before=$SECONDS
-    cpu_before=$(cpu_seconds)
+    cpu_seconds
+    cpu_before=$CPU_SECONDS
     if ! "$@"; then
         echo "test: $name failed" >&2
         exit 1
     fi
-    local cpu_after
-    cpu_after=$(cpu_seconds)
+    cpu_seconds
+    local cpu_after=$CPU_SECONDS
     summary+=("$(printf '%-22s %6d s wall %8.1f CPU-s' "$name" $((SECONDS - wall_before)) \
         "$(awk -v a="$cpu_after" -v b="$cpu_before" 'BEGIN { print a - b }')")")
 }
@@ -66,6 +68,6 @@ step "tests (tsan)" tsan_tests
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
 
 echo "== [$((SECONDS - start)) s] done"
-total=$(cpu_seconds)
+cpu_seconds
 printf '%s\n' "${summary[@]}"
-printf '%-22s %6d s wall %8.1f CPU-s\n' "total" $((SECONDS - start)) "$total"
+printf '%-22s %6d s wall %8.1f CPU-s\n' "total" $((SECONDS - start)) "$CPU_SECONDS"
