@@ -9,6 +9,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
@@ -93,6 +94,13 @@ TEST(DirEntryDepth, DeepestDirectoryTreeOnASmallStack) {
         AVTreeMultiNode* innermost = InnermostEntry(*root->AsMultiNode());
         EXPECT_NE(innermost, root.Get());
         EXPECT_TRUE(innermost->HasStaticContainer());
+
+        // The editor class of the innermost entry, found along its path of some 10,000 components.
+        Image::RegisterDirEntryPrototypes();
+        ASSERT_NE(Image::DirEntryEditorBase::kSchema.GetPrototype(), nullptr);
+        const std::string path = innermost->GetPathText();
+        EXPECT_EQ(Image::DirEntryEditorBase::kSchema.FindEditor(std::string_view(path).substr(1)),
+                  Image::DirEntryEditorBase::kSchema.GetPrototype());
 
         // Static slots holding subtrees: copied, compared, cleared, written.
         NodePtr copy(root->Clone());

@@ -36,18 +36,25 @@ void SchemaClass::SetPrototype(const EditorBase& prototype) const {
 }
 
 EditorBase* SchemaClass::FindEditor(std::string_view path) const {
-    std::string_view rest;
-    const std::string_view head = SplitChildPath(path, rest);
-    if (head.empty()) return GetPrototype();
-    const SchemaChild* row = FindChildRow(head);
-    if (row == nullptr) return nullptr;
-    if (row->kind == SchemaChildKind::Tree)
-        return row->schema != nullptr ? row->schema->FindEditor(rest) : nullptr;
-    if (rest.empty()) return row->element != nullptr ? row->element->GetPrototype() : nullptr;
-    // The first component of the rest names the element; what follows belongs to its class.
-    std::string_view below;
-    SplitChildPath(rest, below);
-    return row->schema != nullptr ? row->schema->FindEditor(below) : nullptr;
+    // One class per step down the path, in a loop: the path of a node is as deep as the tree that
+    // was read.
+    const SchemaClass* schema = this;
+    for (;;) {
+        std::string_view rest;
+        const std::string_view head = SplitChildPath(path, rest);
+        if (head.empty()) return schema->GetPrototype();
+        const SchemaChild* row = schema->FindChildRow(head);
+        if (row == nullptr) return nullptr;
+        if (row->kind == SchemaChildKind::Tree) {
+            path = rest;
+        } else {
+            if (rest.empty()) return row->element != nullptr ? row->element->GetPrototype() : nullptr;
+            // The first component of the rest names the element; what follows belongs to its class.
+            SplitChildPath(rest, path);
+        }
+        if (row->schema == nullptr) return nullptr;
+        schema = row->schema;
+    }
 }
 
 AVUndo::ChildFactory SchemaClass::GetChildFactory() const noexcept {
