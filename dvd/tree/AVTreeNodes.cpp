@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -363,13 +364,56 @@ AVTreeMultiNode::AVTreeMultiNode(const AVTreeMultiNode& other) : AVTreeBase(othe
     container_ = other.container_->Clone(this);
 }
 
+namespace {
+
+// Multi-nodes whose last count went with a multi-node being destroyed on this thread, linked
+// through their parent pointers. The outermost destruction deletes them one after another, so that
+// destroying a tree of any depth takes no deeper recursion than one level.
+thread_local AVTreeMultiNode* tDoomedNodes = nullptr;
+thread_local bool tDestroyingNodes = false;
+
+} // namespace
+
 AVTreeMultiNode::~AVTreeMultiNode() {
     if (container_ != nullptr) {
         // Children that live on elsewhere must not keep pointing at this node.
         container_->Detach(this);
+        // Trees and arrays held only here leave the container before it goes and wait in the list.
+        const auto doom = [](AVTreeMultiNode* child) noexcept {
+            child->refCount_ = 0;
+            child->parent_ = tDoomedNodes;
+            tDoomedNodes = child;
+        };
+        if (container_->IsStatic()) {
+            auto& fixed = static_cast<StaticContainer&>(*container_);
+            for (uint32_t i = 0; i < fixed.Size(); ++i) {
+                AVTreeSlot& slot = fixed.SlotAt(i);
+                if (!fixed.KeyAt(i).IsTreeOrArray() || slot.subtree == nullptr ||
+                    slot.subtree->refCount_ != 1)
+                    continue;
+                doom(slot.subtree);
+                slot.subtree = nullptr;
+            }
+        } else {
+            for (NodePtr& entry : static_cast<DynamicContainer&>(*container_).children) {
+                AVTreeBase* child = entry.Get();
+                if (child == nullptr || !child->IsTreeOrArray() || child->refCount_ != 1) continue;
+                (void)entry.Detach();
+                doom(static_cast<AVTreeMultiNode*>(child));
+            }
+        }
         delete container_;
     }
     delete cache_;
+    if (tDestroyingNodes) return; // an outer destruction deletes what this one left in the list
+    tDestroyingNodes = true;
+    while (tDoomedNodes != nullptr) {
+        AVTreeMultiNode* next = tDoomedNodes;
+        tDoomedNodes = next->parent_;
+        next->parent_ = nullptr;
+        delete next;
+    }
+    tDestroyingNodes = false;
 }
 
 void AVTreeMultiNode::InstallContainer(ContainerBase* container) noexcept {
@@ -396,13 +440,8 @@ void AVTreeMultiNode::AssignContents(const AVTreeBase& other) {
     if (source->container_->IsStatic()) {
         if (storageClass_ != StorageClass::Tree)
             ThrowStaticTreeError("Static arrays are not currently supported.");
-        const auto& fixed = static_cast<const StaticContainer&>(*source->container_);
-        auto copy = std::make_unique<StaticContainer>(fixed.first, fixed.last);
-        copy->AssignFrom(fixed, this);
-        container = std::move(copy);
-    } else {
-        container.reset(source->container_->Clone(this));
     }
+    container.reset(DeepCopyContainer(*source->container_, this));
     std::unique_ptr<AVTreeCacheBase> cache(source->cache_ != nullptr ? source->cache_->Clone() : nullptr);
     InstallContainer(container.release());
     SetCache(cache.release());
@@ -410,20 +449,32 @@ void AVTreeMultiNode::AssignContents(const AVTreeBase& other) {
 
 void AVTreeMultiNode::ClearChanged() {
     if ((flags_ & kChangedMark) == 0) return; // no descendant is marked either
-    flags_ &= static_cast<uint16_t>(~kChangedMark);
-    if (container_->IsStatic()) {
-        // Subtrees held in static slots take part in the marks like node children.
-        const auto& fixed = static_cast<const StaticContainer&>(*container_);
-        for (uint32_t i = 0; i < fixed.Size(); ++i) {
-            if (fixed.KeyAt(i).IsTreeOrArray() && fixed.SlotAt(i).subtree != nullptr) {
-                fixed.SlotAt(i).subtree->ClearChanged();
+    // The marked multi-nodes still to clear, walked with a list so that depth costs no stack.
+    std::vector<AVTreeMultiNode*> open{this};
+    const auto visit = [&open](AVTreeMultiNode* child) {
+        if ((child->flags_ & kChangedMark) != 0) open.push_back(child);
+    };
+    while (!open.empty()) {
+        AVTreeMultiNode* node = open.back();
+        open.pop_back();
+        node->flags_ &= static_cast<uint16_t>(~kChangedMark);
+        if (node->container_->IsStatic()) {
+            // Subtrees held in static slots take part in the marks like node children.
+            const auto& fixed = static_cast<const StaticContainer&>(*node->container_);
+            for (uint32_t i = 0; i < fixed.Size(); ++i) {
+                if (fixed.KeyAt(i).IsTreeOrArray() && fixed.SlotAt(i).subtree != nullptr)
+                    visit(fixed.SlotAt(i).subtree);
+            }
+            continue;
+        }
+        for (const NodePtr& child : static_cast<const DynamicContainer&>(*node->container_).children) {
+            if (!child) continue;
+            if (AVTreeMultiNode* multi = child->AsMultiNode()) {
+                visit(multi);
+            } else {
+                child->ClearChanged();
             }
         }
-        return;
-    }
-    const auto& dynamic = static_cast<const DynamicContainer&>(*container_);
-    for (const NodePtr& child : dynamic.children) {
-        if (child) child->ClearChanged();
     }
 }
 
@@ -678,41 +729,63 @@ const AVTreeMultiNode* ExistingMultiNode(const AVTreeRef& ref) {
 } // namespace
 
 bool AVTreeRef::Equals(const AVTreeRef& other) const {
-    if (SameAs(other)) return true;
-    if (descriptor_ == nullptr || other.descriptor_ == nullptr) return false;
-    const int32_t storageClass = GetStorageClass();
-    if (storageClass != other.GetStorageClass()) return false;
-    switch (storageClass) {
-    case StorageClass::Int64:
-        return GetInt64() == other.GetInt64();
-    case StorageClass::SpecialName:
-    case StorageClass::Bool:
-    case StorageClass::Int:
-    case StorageClass::Float:
-    case StorageClass::String:
-        if (value_ == nullptr || other.value_ == nullptr) {
-            throw TreeBadCast("Attempt to convert a tree/array to a scalar data type.");
+    // Two trees or arrays whose children are being compared, in container order. The walk keeps its
+    // place in a list rather than on the stack, so that depth costs no stack; it visits the pairs in
+    // the same order as a recursive comparison, and stops at the first difference.
+    struct Pair {
+        const AVTreeMultiNode* a;
+        const AVTreeMultiNode* b;
+        uint32_t next;
+        uint32_t count;
+    };
+    std::vector<Pair> open;
+    // False when the two differ; true when they are equal or their children are listed to compare.
+    const auto compare = [&open](const AVTreeRef& x, const AVTreeRef& y) {
+        if (x.SameAs(y)) return true;
+        if (x.descriptor_ == nullptr || y.descriptor_ == nullptr) return false;
+        const int32_t storageClass = x.GetStorageClass();
+        if (storageClass != y.GetStorageClass()) return false;
+        switch (storageClass) {
+        case StorageClass::Int64:
+            return x.GetInt64() == y.GetInt64();
+        case StorageClass::SpecialName:
+        case StorageClass::Bool:
+        case StorageClass::Int:
+        case StorageClass::Float:
+        case StorageClass::String:
+            if (x.value_ == nullptr || y.value_ == nullptr) {
+                throw TreeBadCast("Attempt to convert a tree/array to a scalar data type.");
+            }
+            return AVTreeValue::Equals(*x.descriptor_, *x.value_, *y.value_);
+        case StorageClass::Tree:
+        case StorageClass::Array: {
+            const AVTreeMultiNode* a = ExistingMultiNode(x);
+            const AVTreeMultiNode* b = ExistingMultiNode(y);
+            const uint32_t count = a != nullptr ? a->ChildCount() : 0;
+            if (count != (b != nullptr ? b->ChildCount() : 0)) return false;
+            if (count != 0) open.push_back({a, b, 0, count});
+            return true;
         }
-        return AVTreeValue::Equals(*descriptor_, *value_, *other.value_);
-    case StorageClass::Tree:
-    case StorageClass::Array: {
-        const AVTreeMultiNode* a = ExistingMultiNode(*this);
-        const AVTreeMultiNode* b = ExistingMultiNode(other);
-        const uint32_t count = a != nullptr ? a->ChildCount() : 0;
-        if (count != (b != nullptr ? b->ChildCount() : 0)) return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            AVTreeRef childA;
-            AVTreeRef childB;
-            a->GetChildRef(i, childA);
-            b->GetChildRef(i, childB);
-            if (!(childA.GetName() == childB.GetName())) return false;
-            if (!childA.Equals(childB)) return false;
+        default:
+            return false;
         }
-        return true;
+    };
+    if (!compare(*this, other)) return false;
+    while (!open.empty()) {
+        Pair& pair = open.back();
+        if (pair.next == pair.count) {
+            open.pop_back();
+            continue;
+        }
+        AVTreeRef childA;
+        AVTreeRef childB;
+        pair.a->GetChildRef(pair.next, childA);
+        pair.b->GetChildRef(pair.next, childB);
+        ++pair.next;
+        if (!(childA.GetName() == childB.GetName())) return false;
+        if (!compare(childA, childB)) return false; // `pair` may move from here on
     }
-    default:
-        return false;
-    }
+    return true;
 }
 
 // ---- ConstAVTreeRef ------------------------------------------------------------------------------

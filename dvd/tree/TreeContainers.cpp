@@ -92,6 +92,96 @@ int CompareNodeText(const AVTreeBase& node, const char* text) {
     return special != nullptr ? CompareNoCase(special, text) : CompareNoCase(node.GetNameText(), text);
 }
 
+// ---- Deep copies -----------------------------------------------------------------------------------
+
+namespace {
+
+// A multi-node whose container is still the empty one it was made with, and the node to copy into it.
+struct PendingCopy {
+    AVTreeMultiNode* copy;
+    const AVTreeMultiNode* source;
+};
+
+// The copy constructor's node without its children: the source's class, name and flags, marked
+// changed, no parent, no cache.
+AVTreeMultiNode* NewEmptyCopy(const AVTreeMultiNode& source) {
+    AVTreeMultiNode* copy = source.GetStorageClass() == StorageClass::Tree
+                                ? static_cast<AVTreeMultiNode*>(new AVTree(source.GetName()))
+                                : new AVTreeArray(source.GetName());
+    TreeAccess::Flags(*copy) = static_cast<uint16_t>(source.GetFlags() | kChangedMark);
+    return copy;
+}
+
+// One level of a deep copy: a container like the source, for owner, whose leaves and scalar slots
+// are copied and whose trees and arrays are empty copies, each listed in `pending` to be filled in
+// turn. Dynamic children are copied as Clone copies them; the subtrees of static slots as a slot
+// assignment copies them (a new node named like the key, parented to owner, taking the source's
+// format bits, cache and name).
+AVTreeMultiNode::ContainerBase* CopyOneLevel(const AVTreeMultiNode::ContainerBase& source,
+                                             AVTreeMultiNode* owner, std::vector<PendingCopy>& pending) {
+    if (!source.IsStatic()) {
+        const auto& from = static_cast<const DynamicContainer&>(source);
+        auto copy = std::make_unique<DynamicContainer>();
+        copy->children.reserve(from.children.size());
+        for (const NodePtr& child : from.children) {
+            NodePtr made;
+            if (const AVTreeMultiNode* multi = child ? child->AsMultiNode() : nullptr) {
+                AVTreeMultiNode* empty = NewEmptyCopy(*multi);
+                made = empty;
+                pending.push_back({empty, multi});
+            } else if (child) {
+                made = child->Clone();
+            }
+            if (made) TreeAccess::SetParent(*made, owner);
+            copy->children.push_back(std::move(made));
+        }
+        return copy.release();
+    }
+    const auto& from = static_cast<const StaticContainer&>(source);
+    auto copy = std::make_unique<StaticContainer>(from.first, from.last);
+    for (uint32_t i = 0; i < copy->Size(); ++i) {
+        const AVTreeKey& key = copy->KeyAt(i);
+        if (!key.IsTreeOrArray()) {
+            AVTreeValue::Assign(key, copy->SlotAt(i), owner, from.SlotAt(i));
+            continue;
+        }
+        const AVTreeMultiNode* subtree = from.SlotAt(i).subtree;
+        if (subtree == nullptr) continue; // the slot keeps its default: no subtree
+        const bool isTree = key.GetStorageClass() == StorageClass::Tree;
+        if (subtree->HasStaticContainer() && !isTree)
+            ThrowStaticTreeError("Static arrays are not currently supported.");
+        AVTreeMultiNode* created = isTree ? static_cast<AVTreeMultiNode*>(new AVTree(key.GetName()))
+                                          : new AVTreeArray(key.GetName());
+        TreeAccess::Retain(created);
+        TreeAccess::SetParent(*created, owner);
+        copy->SlotAt(i).subtree = created;
+        uint16_t& flags = TreeAccess::Flags(*created);
+        flags = static_cast<uint16_t>((flags & ~kFormatBits) | subtree->GetFormatFlags());
+        if (const AVTreeCacheBase* cache = subtree->GetCache()) created->SetCache(cache->Clone());
+        TreeAccess::SetName(*created, subtree->GetName());
+        pending.push_back({created, subtree});
+    }
+    return copy.release();
+}
+
+} // namespace
+
+AVTreeMultiNode::ContainerBase* DeepCopyContainer(const AVTreeMultiNode::ContainerBase& source,
+                                                  AVTreeMultiNode* owner) {
+    std::vector<PendingCopy> pending;
+    std::unique_ptr<AVTreeMultiNode::ContainerBase> top(CopyOneLevel(source, owner, pending));
+    // Every pending node already sits in the copy, so an error part way frees it with `top`.
+    while (!pending.empty()) {
+        const PendingCopy next = pending.back();
+        pending.pop_back();
+        AVTreeMultiNode::ContainerBase* level = CopyOneLevel(next.source->GetContainer(), next.copy, pending);
+        AVTreeMultiNode::ContainerBase*& held = TreeAccess::Container(*next.copy);
+        delete held; // the empty container the node was made with
+        held = level;
+    }
+    return top.release();
+}
+
 // ---- ContainerBase -----------------------------------------------------------------------------
 
 AVTreeMultiNode::ContainerBase::~ContainerBase() = default;
@@ -111,14 +201,7 @@ AVTreeMultiNode::DynamicContainer::~DynamicContainer() {
 }
 
 AVTreeMultiNode::ContainerBase* AVTreeMultiNode::DynamicContainer::Clone(AVTreeMultiNode* newOwner) const {
-    auto copy = std::make_unique<DynamicContainer>();
-    copy->children.reserve(children.size());
-    for (const NodePtr& child : children) {
-        NodePtr clone = child ? child->Clone() : nullptr;
-        if (clone) TreeAccess::SetParent(*clone, newOwner);
-        copy->children.push_back(std::move(clone));
-    }
-    return copy.release();
+    return DeepCopyContainer(*this, newOwner);
 }
 
 void AVTreeMultiNode::DynamicContainer::Attach(AVTreeMultiNode* owner) noexcept {
@@ -215,6 +298,77 @@ AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key)
     return *range.first;
 }
 
+// ---- TreeMemberCollector ---------------------------------------------------------------------------
+
+namespace {
+
+unsigned char FoldByte(char c) noexcept {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+} // namespace
+
+std::size_t TreeMemberCollector::NoCaseHash::operator()(std::string_view text) const noexcept {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
+    for (const char c : text) hash = (hash ^ FoldByte(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+}
+
+bool TreeMemberCollector::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldByte(a[i]) != FoldByte(b[i])) return false;
+    }
+    return true;
+}
+
+bool TreeMemberCollector::Add(AVTreeBase* member) {
+    NodePtr hold(member);
+    if (member == nullptr) throw std::logic_error("tree contains NULL pointer");
+    const std::string& name = member->GetNameText();
+    if (order_ != Order::Mixed) {
+        // A run in either direction holds no two equal names: comparing with the last one suffices.
+        const int step = members_.empty() ? 0 : CompareNoCase(members_.back()->GetNameText(), name);
+        if (members_.size() == 1 && step != 0) order_ = step < 0 ? Order::Ascending : Order::Descending;
+        if (members_.empty() || (order_ == Order::Ascending && step < 0) ||
+            (order_ == Order::Descending && step > 0)) {
+            members_.push_back(std::move(hold));
+            return true;
+        }
+        // Out of order: from here on the names are looked up in a set.
+        order_ = Order::Mixed;
+        names_.reserve(members_.size() * 2);
+        for (const NodePtr& earlier : members_) names_.insert(earlier->GetNameText());
+    }
+    if (!names_.insert(name).second) return false;
+    members_.push_back(std::move(hold));
+    return true;
+}
+
+void TreeMemberCollector::Finish(AVTreeMultiNode& tree) {
+    if (tree.GetStorageClass() != StorageClass::Tree || tree.HasStaticContainer() || tree.ChildCount() != 0) {
+        throw std::logic_error("members go only into an empty dynamic tree");
+    }
+    if (members_.empty()) return;
+    if (members_.size() > kMaxChildren) throw std::length_error("vector<T> too long");
+    // Names are distinct, so name order is the one order the checked add would have built.
+    if (order_ == Order::Descending) {
+        std::reverse(members_.begin(), members_.end());
+    } else if (order_ == Order::Mixed) {
+        std::sort(members_.begin(), members_.end(), [](const NodePtr& a, const NodePtr& b) {
+            return CompareNoCase(a->GetNameText(), b->GetNameText()) < 0;
+        });
+    }
+    DynamicContainer& dynamic = Dynamic(tree);
+    dynamic.children = std::move(members_);
+    for (const NodePtr& member : dynamic.children) TreeAccess::SetParent(*member, &tree);
+    members_.clear();
+    names_.clear();
+    order_ = Order::Ascending;
+    tree.MarkChanged();
+}
+
 // ---- StaticContainer -----------------------------------------------------------------------------
 
 AVTreeMultiNode::StaticContainer::StaticContainer(const AVTreeKey* const* firstKey,
@@ -245,13 +399,7 @@ AVTreeMultiNode::StaticContainer::~StaticContainer() {
 }
 
 AVTreeMultiNode::ContainerBase* AVTreeMultiNode::StaticContainer::Clone(AVTreeMultiNode* newOwner) const {
-    auto copy = std::make_unique<StaticContainer>(first, last);
-    copy->AssignFrom(*this, newOwner);
-    return copy.release();
-}
-
-void AVTreeMultiNode::StaticContainer::AssignFrom(const StaticContainer& other, AVTreeMultiNode* owner) {
-    for (uint32_t i = 0; i < Size(); ++i) AVTreeValue::Assign(KeyAt(i), slots[i], owner, other.slots[i]);
+    return DeepCopyContainer(*this, newOwner);
 }
 
 void AVTreeMultiNode::StaticContainer::Attach(AVTreeMultiNode* owner) noexcept {
@@ -491,18 +639,33 @@ void AVTreeMultiNode::RenameChild(AVTreeBase* child, const NameAtom& newName) {
 // ---- Static and dynamic form ----------------------------------------------------------------------
 
 void AVTreeMultiNode::SetStatic(const AVTreeKey* const* first, const AVTreeKey* const* last, uint32_t flags) {
-    if (first == last) {
-        if (!container_->IsStatic()) {
-            if ((flags & kStaticRecursive) != 0) {
-                const DynamicContainer& dynamic = static_cast<const DynamicContainer&>(*container_);
-                for (uint32_t i = 0; i < dynamic.Size(); ++i) {
-                    AVTreeBase* child = dynamic.NodeAt(i);
-                    if (child != nullptr && child->IsTreeOrArray())
-                        child->AsMultiNode()->SetStatic(first, last, flags);
+    if (first == last && (flags & kStaticRecursive) != 0) {
+        // Every multi-node below that the conversion reaches, parents before children: the subtrees
+        // of static slots (unless their values are dropped) and the trees and arrays of dynamic
+        // containers. Each is converted on its own, children before parents as a recursive
+        // conversion does, without recursion, so that depth costs no stack.
+        std::vector<AVTreeMultiNode*> order{this};
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const ContainerBase& container = order[k]->GetContainer();
+            if (!container.IsStatic()) {
+                const auto& dynamic = static_cast<const DynamicContainer&>(container);
+                for (const NodePtr& child : dynamic.children) {
+                    if (child && child->IsTreeOrArray()) order.push_back(child->AsMultiNode());
+                }
+            } else if ((flags & kStaticDropValues) == 0) {
+                const auto& fixed = static_cast<const StaticContainer&>(container);
+                for (uint32_t i = 0; i < fixed.Size(); ++i) {
+                    AVTreeMultiNode* subtree = fixed.SlotAt(i).subtree;
+                    if (fixed.KeyAt(i).IsTreeOrArray() && subtree != nullptr) order.push_back(subtree);
                 }
             }
-            return;
         }
+        const uint32_t single = flags & ~kStaticRecursive;
+        for (std::size_t k = order.size(); k-- > 0;) order[k]->SetStatic(first, last, single);
+        return;
+    }
+    if (first == last) {
+        if (!container_->IsStatic()) return;
         const StaticContainer& fixed = static_cast<const StaticContainer&>(*container_);
         auto dynamic = std::make_unique<DynamicContainer>();
         // The conversion changes no value: nodes it creates under an unchanged tree are unchanged
@@ -537,7 +700,6 @@ void AVTreeMultiNode::SetStatic(const AVTreeKey* const* first, const AVTreeKey* 
                     } else {
                         child = new AVTreeArray(key.GetName());
                     }
-                    if ((flags & kStaticRecursive) != 0) child->AsMultiNode()->SetStatic(first, last, flags);
                     break;
                 default:
                     throw std::logic_error("Tree contains illegal data type.");

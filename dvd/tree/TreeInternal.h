@@ -1,9 +1,12 @@
 // Internals shared by the tree's source files: child containers, typed slot access, node access.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "dvd/tree/AVTree.h"
@@ -112,9 +115,6 @@ public:
     };
     // The keys whose names equal the text without regard to letter case (binary search).
     Range EqualRange(const AVTreeBase& key) const;
-    // Assigns every slot from the other container's slot (same range), deep-copying subtrees
-    // under owner.
-    void AssignFrom(const StaticContainer& other, AVTreeMultiNode* owner);
     // Returns a slot to its key's default; a subtree held elsewhere forgets owner as its parent.
     void ResetSlot(uint32_t index, AVTreeMultiNode* owner);
 
@@ -123,6 +123,12 @@ public:
     AVTreeSlot* slots = nullptr; // from the node pool; null for an empty range
     AVTreeSlot* slotsEnd = nullptr;
 };
+
+// A deep copy of a container for owner: Clone of either container kind, and the contents a
+// multi-node's AssignContents takes. Built level by level with a worklist, so that a tree of any
+// depth is copied without deep recursion; on an error everything made so far is freed.
+AVTreeMultiNode::ContainerBase* DeepCopyContainer(const AVTreeMultiNode::ContainerBase& source,
+                                                  AVTreeMultiNode* owner);
 
 // Access to node internals for the tree's own source files.
 struct TreeAccess {
@@ -140,6 +146,37 @@ struct TreeAccess {
     static AVTreeMultiNode::ContainerBase*& Container(AVTreeMultiNode& node) noexcept {
         return node.container_;
     }
+};
+
+// The members of a new AVTree as a file reader meets them, in whatever order the file lists them.
+// Add tells a duplicate at once (a name equal to an earlier member's without regard to letter case),
+// so a reader reports it where the checked add would; Finish sorts once and hands the members to the
+// tree. n members cost O(n) in ascending or descending name order and O(n log n) in any other
+// order, where adding each with the checked add would shift the sorted vector every time.
+class TreeMemberCollector {
+public:
+    // Takes a counted hold on the member; false, keeping nothing, when its name is already present.
+    bool Add(AVTreeBase* member);
+    // Gives the members, in name order, to the tree (a dynamic AVTree without children, else
+    // std::logic_error), parented to it, and marks the tree changed. The collector is empty after.
+    void Finish(AVTreeMultiNode& tree);
+    bool Empty() const noexcept { return members_.empty(); }
+
+private:
+    struct NoCaseHash {
+        std::size_t operator()(std::string_view text) const noexcept;
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+
+    // How the names have come so far: each above the one before, each below it, or neither.
+    enum class Order { Ascending, Descending, Mixed };
+
+    std::vector<NodePtr> members_; // reading order
+    // The members' names (views of their interned texts); filled from the first member out of order.
+    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> names_;
+    Order order_ = Order::Ascending;
 };
 
 // A node leaving a slot or an entry of owner: when it still names owner as its parent, it forgets

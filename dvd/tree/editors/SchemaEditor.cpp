@@ -1,6 +1,8 @@
 // Schema editors: the child factory, BindSchema, prototypes and child getters over class descriptors.
 #include "dvd/tree/editors/SchemaEditor.h"
 
+#include <vector>
+
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -34,18 +36,25 @@ void SchemaClass::SetPrototype(const EditorBase& prototype) const {
 }
 
 EditorBase* SchemaClass::FindEditor(std::string_view path) const {
-    std::string_view rest;
-    const std::string_view head = SplitChildPath(path, rest);
-    if (head.empty()) return GetPrototype();
-    const SchemaChild* row = FindChildRow(head);
-    if (row == nullptr) return nullptr;
-    if (row->kind == SchemaChildKind::Tree)
-        return row->schema != nullptr ? row->schema->FindEditor(rest) : nullptr;
-    if (rest.empty()) return row->element != nullptr ? row->element->GetPrototype() : nullptr;
-    // The first component of the rest names the element; what follows belongs to its class.
-    std::string_view below;
-    SplitChildPath(rest, below);
-    return row->schema != nullptr ? row->schema->FindEditor(below) : nullptr;
+    // One class per step down the path, in a loop: the path of a node is as deep as the tree that
+    // was read.
+    const SchemaClass* schema = this;
+    for (;;) {
+        std::string_view rest;
+        const std::string_view head = SplitChildPath(path, rest);
+        if (head.empty()) return schema->GetPrototype();
+        const SchemaChild* row = schema->FindChildRow(head);
+        if (row == nullptr) return nullptr;
+        if (row->kind == SchemaChildKind::Tree) {
+            path = rest;
+        } else {
+            if (rest.empty()) return row->element != nullptr ? row->element->GetPrototype() : nullptr;
+            // The first component of the rest names the element; what follows belongs to its class.
+            SplitChildPath(rest, path);
+        }
+        if (row->schema == nullptr) return nullptr;
+        schema = row->schema;
+    }
 }
 
 AVUndo::ChildFactory SchemaClass::GetChildFactory() const noexcept {
@@ -56,16 +65,58 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
     if (node == nullptr) return;
     node->SetStatic(keys->begin(), keys->end(), flags);
     if ((flags & kStaticRecursive) == 0) return;
-    for (const SchemaChild* row = firstChild; row != lastChild; ++row) {
-        if (row->schema == nullptr) continue;
-        if (row->kind == SchemaChildKind::Tree) {
-            row->schema->BindSchema(FieldKey::FindSubtree(*row->key, *node), flags);
+    // The nodes being bound, depth first, each with its class, the row it is at and, in an array
+    // row, the next element. A class may hold elements of its own class (directory entries), so the
+    // depth comes from the file that was read: it is kept in a list rather than on the stack. Nodes
+    // are bound and looked up in the same order as a recursive walk.
+    struct Frame {
+        const SchemaClass* schema;
+        AVTreeMultiNode* node;
+        const SchemaChild* row;
+        const AVTreeMultiNode* array; // the array of the current row while its elements are bound
+        uint32_t next;
+        uint32_t count;
+    };
+    std::vector<Frame> open{{this, node, firstChild, nullptr, 0, 0}};
+    const auto enter = [&open, flags](const SchemaClass& schema, AVTreeMultiNode* at) {
+        if (at == nullptr) return;
+        at->SetStatic(schema.keys->begin(), schema.keys->end(), flags);
+        open.push_back({&schema, at, schema.firstChild, nullptr, 0, 0});
+    };
+    while (!open.empty()) {
+        Frame& frame = open.back();
+        if (frame.array != nullptr) {
+            if (frame.next < frame.count) {
+                const SchemaClass& elementClass = *frame.row->schema;
+                enter(elementClass, ElementAt(*frame.array, frame.next++)); // `frame` may move
+                continue;
+            }
+            frame.array = nullptr;
+            ++frame.row;
             continue;
         }
-        const AVTreeArray* array = FieldKey::FindArray(*row->key, *node);
-        if (array == nullptr) continue;
-        const uint32_t count = array->ChildCount();
-        for (uint32_t i = 0; i < count; ++i) row->schema->BindSchema(ElementAt(*array, i), flags);
+        if (frame.row == frame.schema->lastChild) {
+            open.pop_back();
+            continue;
+        }
+        const SchemaChild& row = *frame.row;
+        if (row.schema == nullptr) {
+            ++frame.row;
+            continue;
+        }
+        if (row.kind == SchemaChildKind::Tree) {
+            ++frame.row;
+            enter(*row.schema, FieldKey::FindSubtree(*row.key, *frame.node)); // `frame` may move
+            continue;
+        }
+        const AVTreeArray* array = FieldKey::FindArray(*row.key, *frame.node);
+        if (array == nullptr) {
+            ++frame.row;
+            continue;
+        }
+        frame.array = array;
+        frame.next = 0;
+        frame.count = array->ChildCount();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/HuffmanStream.h"
 
@@ -391,13 +392,17 @@ private:
         NodePtr node;
         uint64_t size;
         uint64_t taken;
+        TreeMemberCollector members; // a tree's members until its last one is read
     };
 
     void ReadExact(void* buf, uint32_t n);
     uint32_t ReadWord();
     // The next n bytes, padded to a multiple of 4, into text_ (the padding is read and dropped).
     void ReadText(uint32_t n);
-    static void Attach(AVTreeMultiNode& parent, AVTreeBase* child);
+    // The child joins the container; a tree refuses a name it already has.
+    static void Attach(Open& parent, AVTreeBase* child);
+    // The container is complete: a tree takes its members in name order.
+    static NodePtr Close(Open& done);
 
     rt_stream* stream_;
     std::unordered_map<uint32_t, NameAtom> names_;
@@ -443,19 +448,20 @@ void BinaryAVReader::ReadText(uint32_t n) {
     if (pad > 0) ReadExact(padding, pad);
 }
 
-void BinaryAVReader::Attach(AVTreeMultiNode& parent, AVTreeBase* child) {
+void BinaryAVReader::Attach(Open& parent, AVTreeBase* child) {
     NodePtr hold(child);
-    const uint32_t count = parent.ChildCount();
-    if (parent.GetStorageClass() == StorageClass::Tree && count > 0) {
-        // A file written from a tree lists the members in order; others are sorted in here.
-        const std::string& last = parent.GetChildRefAt(count - 1)->GetName().Text();
-        if (CompareNoCase(last, child->GetNameText()) >= 0) {
-            if (parent.FindConst(child->GetName()).IsValid()) ThrowDVDErr(kErrBadFile);
-            parent.AddChild(child);
-            return;
-        }
+    if (parent.node->GetStorageClass() != StorageClass::Tree) {
+        parent.node->InsertChild(parent.node->AsMultiNode()->ChildEnd(), child);
+        return;
     }
-    parent.InsertChild(parent.ChildEnd(), child);
+    // A file written from a tree lists the members in order; others are sorted once the tree is
+    // complete.
+    if (!parent.members.Add(child)) ThrowDVDErr(kErrBadFile);
+}
+
+NodePtr BinaryAVReader::Close(Open& done) {
+    if (done.node->GetStorageClass() == StorageClass::Tree) done.members.Finish(*done.node->AsMultiNode());
+    return std::move(done.node);
 }
 
 AVTreeBase* BinaryAVReader::ReadRoot() {
@@ -524,10 +530,10 @@ AVTreeBase* BinaryAVReader::ReadRoot() {
             AVTreeBase* multi = kind == StorageClass::Tree ? static_cast<AVTreeBase*>(new AVTree(name))
                                                            : new AVTreeArray(name);
             AVTreeRef(multi).SetFormatFlags(format);
-            open.push_back({NodePtr(multi), b, 0});
+            open.push_back({NodePtr(multi), b, 0, {}});
             if (b != 0) continue;
             // An empty tree or array is complete at once.
-            node = std::move(open.back().node);
+            node = Close(open.back());
             open.pop_back();
             break;
         }
@@ -539,11 +545,11 @@ AVTreeBase* BinaryAVReader::ReadRoot() {
         for (;;) {
             if (open.empty()) return node.Detach();
             Open& parent = open.back();
-            Attach(*parent.node->AsMultiNode(), node.Get());
+            Attach(parent, node.Get());
             parent.taken += recordSize;
             if (parent.taken < parent.size) break;
             recordSize = kHeaderBytes + Pad4(parent.size);
-            node = std::move(parent.node);
+            node = Close(parent);
             open.pop_back();
         }
     }

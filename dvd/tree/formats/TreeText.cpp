@@ -533,6 +533,7 @@ AVTreeBase* TreeTextParser::ParseRoot() {
         NodePtr node;
         NameAtom name; // given to the container when it closes
         bool isTree;
+        TreeMemberCollector members; // a tree's members until it closes
     };
     std::vector<Open> open;
     // Where the current token stands: at the start of a node (a root or an array element, which may be
@@ -560,7 +561,7 @@ AVTreeBase* TreeTextParser::ParseRoot() {
                 if (open.size() >= kMaxTreeTextNesting) Fail("nesting too deep");
                 const bool isTree = IsChar('{');
                 AVTreeBase* container = isTree ? static_cast<AVTreeBase*>(new AVTree()) : new AVTreeArray();
-                open.push_back({NodePtr(container), std::move(name), isTree});
+                open.push_back({NodePtr(container), std::move(name), isTree, {}});
                 name = NameAtom();
                 Next();
                 at = At::Inside;
@@ -571,6 +572,7 @@ AVTreeBase* TreeTextParser::ParseRoot() {
         case At::Inside: {
             Open& container = open.back();
             if (IsChar(container.isTree ? '}' : ']')) {
+                if (container.isTree) container.members.Finish(*container.node->AsMultiNode());
                 finished = std::move(container.node);
                 if (!container.name.IsNull()) finished->Rename(container.name);
                 open.pop_back();
@@ -593,10 +595,17 @@ AVTreeBase* TreeTextParser::ParseRoot() {
             continue;
         }
         }
-        // A node is complete: it is the root, or it joins the innermost open container (trees check
-        // that the name is new).
+        // A node is complete: it is the root, or it joins the innermost open container. A tree takes
+        // its members in sorted order when it closes, but a name it already has is refused here, as
+        // the checked add refuses it.
         if (open.empty()) return finished.Detach();
-        open.back().node->AsMultiNode()->AddChild(finished.Get());
+        Open& parent = open.back();
+        if (!parent.isTree) {
+            parent.node->AsMultiNode()->AddChild(finished.Get());
+        } else if (!parent.members.Add(finished.Get())) {
+            throw std::runtime_error("Item " + finished->GetNameText() + " already exists in tree " +
+                                     parent.node->GetPathText());
+        }
         Next();
         if (open.back().isTree && IsChar(';')) Next();
         at = At::Inside;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -375,26 +376,44 @@ EditorBase* GetNotifyEditor(AVTreeMultiNode* node, AVTreeMultiNode* root, const 
 
 void Notify(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& accessor) {
     if (node == nullptr) return;
-    AVTreeCache* cache = FindCache(node);
-    EditorBase* editor = nullptr;
-    bool changed = false;
-    if (cache != nullptr) {
-        editor = GetNotifyEditor(node, root, accessor);
-        NotifyRegistry& registry = cache->GetRegistry();
-        changed = registry.IsChanged();
-        registry.BeginNode(editor, changed);
-        if (changed) {
-            Deliver(*node, registry, editor);
-            registry.SetChanged(false);
+    // The nodes entered and not yet left, depth first, each with the next child to visit: kept in a
+    // list rather than on the stack, so that a deep tree (a loaded file) costs no stack.
+    struct Frame {
+        AVTreeMultiNode* node;
+        AVTreeCache* cache;
+        EditorBase* editor;
+        bool descend;
+        uint32_t next;
+    };
+    std::vector<Frame> open;
+    const auto enter = [&](AVTreeMultiNode* at) {
+        AVTreeCache* cache = FindCache(at);
+        EditorBase* editor = nullptr;
+        bool changed = false;
+        if (cache != nullptr) {
+            editor = GetNotifyEditor(at, root, accessor);
+            NotifyRegistry& registry = cache->GetRegistry();
+            changed = registry.IsChanged();
+            registry.BeginNode(editor, changed);
+            if (changed) {
+                Deliver(*at, registry, editor);
+                registry.SetChanged(false);
+            }
         }
-    }
-    if (cache == nullptr || changed) {
+        open.push_back({at, cache, editor, cache == nullptr || changed, 0});
+    };
+    enter(node);
+    while (!open.empty()) {
+        Frame& frame = open.back();
         // By index, re-reading the count: receivers may have changed the children.
-        for (uint32_t i = 0; i < node->ChildCount(); ++i) {
-            if (AVTreeMultiNode* child = PresentMultiChild(*node, i)) Notify(child, root, accessor);
+        if (frame.descend && frame.next < frame.node->ChildCount()) {
+            if (AVTreeMultiNode* child = PresentMultiChild(*frame.node, frame.next++)) enter(child);
+            continue;
         }
+        const Frame done = frame;
+        open.pop_back();
+        if (done.cache != nullptr) done.cache->GetRegistry().EndNode(done.editor);
     }
-    if (cache != nullptr) cache->GetRegistry().EndNode(editor);
 }
 
 // ---- Marking, names and removal ------------------------------------------------------------------
