@@ -28,7 +28,7 @@ int64_t Misalignment(int64_t pos, int32_t granule) {
 // An external ring is a pipe between threads, not a cache, and is left alone.
 
 // True when [from, to) and [otherFrom, otherTo) share a byte.
-bool Overlaps(int64_t from, int64_t to, int64_t otherFrom, int64_t otherTo) {
+bool RangesOverlap(int64_t from, int64_t to, int64_t otherFrom, int64_t otherTo) {
     return from < to && otherFrom < otherTo && from < otherTo && otherFrom < to;
 }
 
@@ -41,7 +41,7 @@ void ForgetCachedBytes(ring_rt_stream* cache, rt_stream* inner, int64_t& knownEn
     if (to > knownEnd) knownEnd = kStreamUnbounded;
     if (!cache || !inner) return;
     const int64_t ringStart = cache->GetReadPos();
-    if (!Overlaps(from, to, ringStart, cache->GetWritePos())) return;
+    if (!RangesOverlap(from, to, ringStart, cache->GetWritePos())) return;
     const int64_t keepTo = std::max(from, ringStart);
     (void)cache->SetWritePos(keepTo);
     if (inner->GetReadPos() != keepTo) (void)inner->SetReadPos(keepTo);
@@ -51,7 +51,7 @@ void ForgetCachedBytes(ring_rt_stream* cache, rt_stream* inner, int64_t& knownEn
 // inner stream. A ring that serves as the read ring too (an external one) is a pipe: never.
 bool WritesPending(ring_rt_stream* pending, const ring_rt_stream* readRing, int64_t from, int64_t to) {
     return pending && pending != readRing && pending->GetDataAvailable() > 0 &&
-           Overlaps(from, to, pending->GetReadPos(), pending->GetWritePos());
+           RangesOverlap(from, to, pending->GetReadPos(), pending->GetWritePos());
 }
 
 } // namespace
