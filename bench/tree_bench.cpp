@@ -49,6 +49,38 @@ void BM_PoolAllocateFreeChunkEmptied(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolAllocateFreeChunkEmptied);
 
+// Pools shared by the threads of one lone-block run, by keep count (0 or 1).
+NodePool& LonePool(int64_t keepCount) {
+    static NodePool* const pools[2] = {new NodePool(), new NodePool()};
+    NodePool& pool = *pools[keepCount != 0 ? 1 : 0];
+    pool.SetKeepCount(static_cast<uint32_t>(keepCount));
+    return pool;
+}
+
+// One block allocated and freed at a time, nothing else held: each free leaves the chunk wholly
+// free, so with keep count 0 (the engine's setting) the chunk is released and the next
+// allocation makes a new one; with keep count 1 the chunk is kept and found again.
+void BM_PoolLoneAllocateFree(benchmark::State& state) {
+    NodePool& pool = LonePool(state.range(0));
+    for (auto _ : state) {
+        void* block = pool.Allocate(kBlock);
+        benchmark::DoNotOptimize(block);
+        pool.Free(block, kBlock);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PoolLoneAllocateFree)->ArgName("keep")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_HeapLoneAllocateFree(benchmark::State& state) {
+    for (auto _ : state) {
+        void* block = ::operator new(kBlock);
+        benchmark::DoNotOptimize(block);
+        ::operator delete(block, kBlock);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeapLoneAllocateFree)->Threads(1)->Threads(4)->UseRealTime();
+
 void BM_HeapAllocateFree(benchmark::State& state) {
     std::vector<void*> blocks(kBatch);
     for (auto _ : state) {

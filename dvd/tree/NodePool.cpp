@@ -1,4 +1,10 @@
 // The node pool: size classes of fixed blocks in chunks of 50000, under one critical section.
+//
+// A chunk's blocks are set up lazily: blocks [0, fresh) have been handed out at least once and
+// carry their header; blocks [fresh, 50000) are untouched memory, handed out in address order by
+// moving `fresh` on. The free list holds only set-up blocks. So a new chunk costs one heap
+// allocation and nothing per block until its blocks are used, and a chunk that becomes wholly free
+// starts again untouched (fresh = 0) instead of being scanned.
 #include "dvd/tree/NodePool.h"
 
 #include <algorithm>
@@ -26,13 +32,19 @@ struct SizeClass;
 struct Chunk {
     unsigned char* memory = nullptr;
     SizeClass* owner = nullptr;
-    uint32_t freeCount = 0;
+    uint32_t freeCount = 0; // free blocks, untouched ones included
+    uint32_t fresh = 0;     // blocks from here on have never been handed out since the chunk was (re)started
 };
 
 struct SizeClass {
     void* freeHead = nullptr; // payload address of the first free block, or null
     std::size_t blockSize = 0;
     std::vector<Chunk*> chunks;
+    // Set when the free list was emptied because a chunk became wholly free: set-up free blocks
+    // of other chunks may then be off the list, and the next allocation that finds the list
+    // empty scans for them.
+    bool rebuildPending = false;
+    Chunk* freshChunk = nullptr; // a chunk with untouched blocks, or null (then looked for)
 };
 
 // The 8-byte header before each payload: the owning chunk's address with bit 0 set while the
@@ -71,14 +83,15 @@ struct NodePool::Impl {
         for (uint32_t i = 0; i < kSizeClassCount; ++i) classes[i].blockSize = BlockSizeOf(i);
     }
 
-    // Chains every block whose in-use bit is clear, chunk by chunk, in address order.
+    // Chains every set-up block whose in-use bit is clear, chunk by chunk, in address order.
+    // Chunks without such blocks (their free blocks are all untouched) are not scanned.
     void RebuildFreeList(SizeClass& cls) {
         const std::size_t stride = Stride(cls);
         void* head = nullptr;
         void** tail = &head;
         for (Chunk* chunk : cls.chunks) {
-            if (chunk->freeCount == 0) continue;
-            for (uint32_t i = 0; i < kBlocksPerChunk; ++i) {
+            if (chunk->freeCount <= kBlocksPerChunk - chunk->fresh) continue;
+            for (uint32_t i = 0; i < chunk->fresh; ++i) {
                 unsigned char* payload = PayloadAt(*chunk, stride, i);
                 if ((HeaderOf(payload) & kInUse) != 0) continue;
                 *tail = payload;
@@ -89,13 +102,13 @@ struct NodePool::Impl {
         cls.freeHead = head;
     }
 
-    // A new chunk whose blocks, in address order, become the free list. Raises KV_X 'KVer' 1
-    // without changing anything when memory runs out.
+    // A new chunk, all of whose blocks are untouched; it becomes the class's fresh chunk. Raises
+    // KV_X 'KVer' 1 without changing anything when memory runs out.
     void AddChunk(SizeClass& cls) {
         const std::size_t stride = Stride(cls);
         auto* memory = static_cast<unsigned char*>(std::malloc(stride * kBlocksPerChunk));
         if (memory == nullptr) ThrowKVErr(kErrOutOfMemory);
-        auto* chunk = new (std::nothrow) Chunk{memory, &cls, kBlocksPerChunk};
+        auto* chunk = new (std::nothrow) Chunk{memory, &cls, kBlocksPerChunk, 0};
         if (chunk == nullptr) {
             std::free(memory);
             ThrowKVErr(kErrOutOfMemory);
@@ -107,17 +120,35 @@ struct NodePool::Impl {
             std::free(memory);
             ThrowKVErr(kErrOutOfMemory);
         }
-        const uintptr_t header = reinterpret_cast<uintptr_t>(chunk);
-        for (uint32_t i = 0; i < kBlocksPerChunk; ++i) {
-            unsigned char* payload = PayloadAt(*chunk, stride, i);
-            HeaderOf(payload) = header;
-            NextFree(payload) = i + 1 < kBlocksPerChunk ? PayloadAt(*chunk, stride, i + 1) : cls.freeHead;
-            PoisonFreeBlock(payload, cls.blockSize);
+        CORVANE_POOL_POISON(memory, stride * kBlocksPerChunk);
+        cls.freshChunk = chunk;
+    }
+
+    // The chunk to take an untouched block from: the current fresh chunk, else the first chunk
+    // with untouched blocks, else a new one.
+    Chunk& FreshChunk(SizeClass& cls) {
+        if (cls.freshChunk != nullptr && cls.freshChunk->fresh < kBlocksPerChunk) return *cls.freshChunk;
+        cls.freshChunk = nullptr;
+        for (Chunk* chunk : cls.chunks) {
+            if (chunk->fresh < kBlocksPerChunk) {
+                cls.freshChunk = chunk;
+                return *chunk;
+            }
         }
-        cls.freeHead = PayloadAt(*chunk, stride, 0);
+        AddChunk(cls);
+        return *cls.freshChunk;
+    }
+
+    // Sets up the chunk's next untouched block as a free block and answers its payload.
+    static void* TakeFresh(Chunk& chunk, std::size_t stride) {
+        unsigned char* payload = PayloadAt(chunk, stride, chunk.fresh++);
+        CORVANE_POOL_UNPOISON(payload - NodePool::kHeaderSize, NodePool::kHeaderSize);
+        HeaderOf(payload) = reinterpret_cast<uintptr_t>(&chunk);
+        return payload;
     }
 
     void ReleaseChunk(SizeClass& cls, Chunk* chunk) noexcept {
+        if (cls.freshChunk == chunk) cls.freshChunk = nullptr;
         cls.chunks.erase(std::find(cls.chunks.begin(), cls.chunks.end(), chunk));
         CORVANE_POOL_UNPOISON(chunk->memory, Stride(cls) * kBlocksPerChunk);
         std::free(chunk->memory);
@@ -149,14 +180,20 @@ void* NodePool::Allocate(std::size_t size) {
     }
     TesmarAutoCriticalSection guard(&impl_->lock);
     SizeClass& cls = impl_->classes[index];
-    if (cls.freeHead == nullptr) impl_->RebuildFreeList(cls);
-    if (cls.freeHead == nullptr) impl_->AddChunk(cls);
+    if (cls.freeHead == nullptr && cls.rebuildPending) {
+        impl_->RebuildFreeList(cls);
+        cls.rebuildPending = false;
+    }
     void* payload = cls.freeHead;
+    if (payload != nullptr) {
+        cls.freeHead = NextFree(payload);
+    } else {
+        payload = Impl::TakeFresh(impl_->FreshChunk(cls), Stride(cls));
+    }
     CORVANE_POOL_UNPOISON(payload, cls.blockSize);
     uintptr_t& header = HeaderOf(payload);
     header |= kInUse;
     reinterpret_cast<Chunk*>(header & ~kInUse)->freeCount -= 1;
-    cls.freeHead = NextFree(payload);
     return payload;
 }
 
@@ -175,8 +212,12 @@ void NodePool::Free(void* block, std::size_t size) noexcept {
     cls.freeHead = block;
     PoisonFreeBlock(block, cls.blockSize);
     if (++chunk->freeCount == kBlocksPerChunk) {
-        // The free list runs through this chunk; it is rebuilt by scanning on the next allocation.
+        // The free list runs through this chunk; it is rebuilt by scanning (the other chunks) on
+        // the next allocation. The chunk itself starts again untouched.
         cls.freeHead = nullptr;
+        cls.rebuildPending = true;
+        CORVANE_POOL_POISON(chunk->memory, Stride(cls) * chunk->fresh);
+        chunk->fresh = 0;
         if (cls.chunks.size() > impl_->keepCount) impl_->ReleaseChunk(cls, chunk);
     }
 }

@@ -2,6 +2,8 @@
 // finder texts.
 #include "dvd/vocabulary/MessageFileTables.h"
 
+#include <mutex>
+
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace MessageFileTables {
@@ -25,6 +27,7 @@ const std::string* const kTesmarList[] = {&kTesmarFile, &kFileSystemFile, &kOSFi
 const std::string* const kDVDList[] = {&kDVDFile,  &kTesmarFile,     &kOSFile,
                                        &kSCSIFile, &kFileSystemFile, nullptr};
 
+std::mutex gCurrentLanguageLock; // guards gCurrentLanguage
 std::string gCurrentLanguage;
 } // namespace
 
@@ -57,13 +60,15 @@ const LanguageFolder kLanguages[kLanguageCount] = {
     {10, &kFolders[10]}, {11, &kFolders[11]}, {12, &kFolders[12]},
 };
 
-const std::string& CurrentLanguage() noexcept {
+std::string CurrentLanguage() {
+    std::lock_guard lock(gCurrentLanguageLock);
     return gCurrentLanguage;
 }
 
 bool SelectLanguage(int32_t number) {
     for (const LanguageFolder& language : kLanguages) {
         if (language.number == number) {
+            std::lock_guard lock(gCurrentLanguageLock);
             gCurrentLanguage = *language.folder;
             return true;
         }

@@ -40,9 +40,9 @@ struct LanguageFolder {
 inline constexpr int kLanguageCount = 13;
 extern const LanguageFolder kLanguages[kLanguageCount];
 
-// The folder name of the language the finder is set to; empty at load. Set only while no other
-// engine thread runs.
-const std::string& CurrentLanguage() noexcept;
+// A copy of the folder name of the language the finder is set to; empty at load. It is read and
+// replaced under a lock, so any thread may read it while another selects a language.
+std::string CurrentLanguage();
 // Copies the folder name of `number` into the current language and answers true; a number not in
 // the table answers false and leaves the current language unchanged.
 bool SelectLanguage(int32_t number);

@@ -20,6 +20,40 @@ int64_t Misalignment(int64_t pos, int32_t granule) {
     return m < 0 ? m + granule : m;
 }
 
+// Keeping reads and writes through one buffered stream consistent. The own read ring is a cache
+// of the inner stream's bytes and the write ring holds bytes not yet sent, so:
+// - bytes changed through the write side are dropped from the read ring (ForgetCachedBytes), and
+// - bytes about to be read from the inner stream are first sent from the write ring when it still
+//   holds some of them (WritesPending).
+// An external ring is a pipe between threads, not a cache, and is left alone.
+
+// True when [from, to) and [otherFrom, otherTo) share a byte.
+bool RangesOverlap(int64_t from, int64_t to, int64_t otherFrom, int64_t otherTo) {
+    return from < to && otherFrom < otherTo && from < otherTo && otherFrom < to;
+}
+
+// Bytes [from, to) of the inner stream are about to change: the read ring `cache` (may be null)
+// keeps only its bytes before `from`, and the inner stream's read position follows the ring's end
+// so that the next fill continues there. A write reaching past the known end of the inner data
+// makes that end unknown again.
+void ForgetCachedBytes(ring_rt_stream* cache, rt_stream* inner, int64_t& knownEnd, int64_t from, int64_t to) {
+    if (from >= to) return;
+    if (to > knownEnd) knownEnd = kStreamUnbounded;
+    if (!cache || !inner) return;
+    const int64_t ringStart = cache->GetReadPos();
+    if (!RangesOverlap(from, to, ringStart, cache->GetWritePos())) return;
+    const int64_t keepTo = std::max(from, ringStart);
+    (void)cache->SetWritePos(keepTo);
+    if (inner->GetReadPos() != keepTo) (void)inner->SetReadPos(keepTo);
+}
+
+// True when the write ring `pending` (may be null) holds bytes of [from, to) not yet sent to the
+// inner stream. A ring that serves as the read ring too (an external one) is a pipe: never.
+bool WritesPending(ring_rt_stream* pending, const ring_rt_stream* readRing, int64_t from, int64_t to) {
+    return pending && pending != readRing && pending->GetDataAvailable() > 0 &&
+           RangesOverlap(from, to, pending->GetReadPos(), pending->GetWritePos());
+}
+
 } // namespace
 
 buffered_rt_stream::buffered_rt_stream(rt_stream* inner, int32_t readSize, int32_t writeSize,
@@ -90,6 +124,10 @@ int32_t buffered_rt_stream::FillReadRing() {
     const int64_t end = std::min(wp + freeSpace, knownEnd_);
     const int64_t amount = freeSpace - Misalignment(end, readGranule_);
     if (amount <= 0 || wp >= knownEnd_) return kStreamOK;
+    if (WritesPending(writeRing_, ring, wp, wp + amount)) {
+        const int32_t rc = Flush();
+        if (rc != kStreamOK) return rc;
+    }
     uint32_t copied = 0;
     const int32_t rc = ring->CopyFrom(inner_, static_cast<uint32_t>(amount), &copied);
     if (copied < amount) knownEnd_ = ring->GetWritePos();
@@ -121,6 +159,10 @@ int32_t buffered_rt_stream::ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t*
             return ring->ReadAt(pos, buf, n, got);
     }
     if (!inner_) return kStreamFailed;
+    if (WritesPending(writeRing_, readRing_, pos, pos + n)) {
+        const int32_t rc = Flush();
+        if (rc != kStreamOK) return rc;
+    }
     const int32_t rc = inner_->ReadAt(pos, buf, n, got);
     if (!readRing_) readPosition_ = inner_->GetReadPos();
     return rc;
@@ -142,6 +184,10 @@ int32_t buffered_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
     ring_rt_stream* ring = ReadRing();
     if (!ring) {
         if (!inner_) return kStreamFailed;
+        if (WritesPending(writeRing_, nullptr, inner_->GetReadPos(), inner_->GetReadPos() + n)) {
+            const int32_t rc = Flush();
+            if (rc != kStreamOK) return rc;
+        }
         const int32_t rc = inner_->Read(buf, n, got);
         readPosition_ = inner_->GetReadPos();
         return rc;
@@ -167,6 +213,10 @@ int32_t buffered_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied)
     ring_rt_stream* ring = ReadRing();
     if (!ring) {
         if (!inner_) return kStreamFailed;
+        if (WritesPending(writeRing_, nullptr, inner_->GetReadPos(), inner_->GetReadPos() + n)) {
+            const int32_t rc = Flush();
+            if (rc != kStreamOK) return rc;
+        }
         const int32_t rc = inner_->CopyTo(dst, n, copied);
         readPosition_ = inner_->GetReadPos();
         return rc;
@@ -268,6 +318,7 @@ int64_t buffered_rt_stream::GetWritePos() {
 int32_t buffered_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
     *written = 0;
     if (!inner_) return kStreamFailed;
+    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, pos, pos + n);
     return inner_->WriteAt(pos, buf, n, written);
 }
 
@@ -287,10 +338,13 @@ int32_t buffered_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written
     ring_rt_stream* ring = WriteRing();
     if (!ring) {
         if (!inner_) return kStreamFailed;
+        const int64_t at = inner_->GetWritePos();
+        ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, at, at + n);
         const int32_t rc = inner_->Write(buf, n, written);
         writePosition_ = inner_->GetWritePos();
         return rc;
     }
+    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, ring->GetWritePos(), ring->GetWritePos() + n);
     const auto* in = static_cast<const uint8_t*>(buf);
     while (n > 0) {
         writePosition_ = ring->GetWritePos();
@@ -313,10 +367,13 @@ int32_t buffered_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copie
     ring_rt_stream* ring = WriteRing();
     if (!ring) {
         if (!inner_) return kStreamFailed;
+        const int64_t at = inner_->GetWritePos();
+        ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, at, at + n);
         const int32_t rc = inner_->CopyFrom(src, n, copied);
         writePosition_ = inner_->GetWritePos();
         return rc;
     }
+    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, ring->GetWritePos(), ring->GetWritePos() + n);
     while (n > 0) {
         writePosition_ = ring->GetWritePos();
         int32_t rc = DrainWriteRing();
@@ -338,10 +395,13 @@ int32_t buffered_rt_stream::WriteZeros(uint32_t n, uint32_t* written) {
     ring_rt_stream* ring = WriteRing();
     if (!ring) {
         if (!inner_) return kStreamFailed;
+        const int64_t at = inner_->GetWritePos();
+        ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, at, at + n);
         const int32_t rc = inner_->WriteZeros(n, written);
         writePosition_ = inner_->GetWritePos();
         return rc;
     }
+    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, ring->GetWritePos(), ring->GetWritePos() + n);
     while (n > 0) {
         writePosition_ = ring->GetWritePos();
         int32_t rc = DrainWriteRing();
@@ -388,6 +448,8 @@ int32_t buffered_rt_stream::GetWriteRegions(uint32_t* n, void** p1, uint32_t* le
     const int32_t rc = ring->GetWriteRegions(n, p1, len1, p2, len2);
     (void)ring->SkipWrite(*n);
     writePosition_ = ring->GetWritePos();
+    // The caller fills the bytes afterwards.
+    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, writePosition_ - *n, writePosition_);
     return rc;
 }
 
@@ -408,6 +470,8 @@ int32_t buffered_rt_stream::GetWriteSpan(uint32_t* n, void** p) {
     const int32_t rc = ring->GetWriteSpan(n, p);
     (void)ring->SkipWrite(*n);
     writePosition_ = ring->GetWritePos();
+    // The caller fills the bytes afterwards.
+    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, writePosition_ - *n, writePosition_);
     return rc;
 }
 

@@ -18,10 +18,12 @@ class ring_rt_stream;
 // operations forward to the inner stream. Rings are created on first use; if one cannot be
 // allocated that side works without a ring.
 //
-// The two sides are independent caches: bytes still in the write ring are not seen by reads,
-// and the end of the inner data, once met by a read, is not moved by later writes. Written data
-// reaches the inner stream at Flush, when the write position moves, and at destruction (whose
-// flush failure is kept only in the error field).
+// Reads see what was written through the stream before them: a write (WriteAt included) drops
+// the bytes it changes from the own read ring, and a read that needs bytes still waiting in the
+// write ring flushes that ring first; a write past the end of the inner data that a read met
+// makes that end unknown again. An external ring is a pipe, not a cache, and is not kept so.
+// Written data reaches the inner stream at Flush, when the write position moves, when a read
+// needs it, and at destruction (whose flush failure is kept only in the error field).
 class buffered_rt_stream : public rt_stream {
 public:
     // inner may be null (then every transfer answers -1 or, with an external ring, goes no

@@ -72,7 +72,8 @@ std::u16string LineMessage(const std::u16string& line) {
 }
 
 // Reads a message file line by line for one code. Lines whose code differs are dropped as soon as
-// their code is known, so a long line costs no memory unless it is the one sought.
+// their code is known, so a long line costs no memory unless it is the one sought. Each character
+// is looked at a bounded number of times: the time is linear in the length of the file.
 class MessageScan {
 public:
     explicit MessageScan(int32_t code) : code_(code) {}
@@ -87,12 +88,17 @@ public:
         }
         if (IsLineEnd(c)) return EndLine();
         if (skipping_) return false;
-        if (!codeKnown_ && IsWideSpace(c) && SkipWhile(line_, 0, true) < line_.size()) {
-            codeKnown_ = true;
-            if (LineCode(line_) != code_) {
-                skipping_ = true;
-                line_.clear();
-                return false;
+        if (!codeKnown_) {
+            // The code is known at the first white space after the line's first word.
+            if (!IsWideSpace(c)) {
+                inWord_ = true;
+            } else if (inWord_) {
+                codeKnown_ = true;
+                if (LineCode(line_) != code_) {
+                    skipping_ = true;
+                    line_.clear();
+                    return false;
+                }
             }
         }
         line_.push_back(c);
@@ -116,12 +122,14 @@ private:
         line_.clear();
         skipping_ = false;
         codeKnown_ = false;
+        inWord_ = false;
         return found_ || stopped_;
     }
 
     int32_t code_;
     std::u16string line_;
     std::u16string message_;
+    bool inWord_ = false; // the line's first word has begun (the code is read from it)
     bool codeKnown_ = false;
     bool skipping_ = false;
     bool found_ = false;

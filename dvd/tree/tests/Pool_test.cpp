@@ -1,10 +1,12 @@
 // Tests of the node pool: size classes, chunks, the keep count and use from several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dvd/tree/AVTree.h"
@@ -120,6 +122,60 @@ TEST(NodePool, FreedBlocksAreReusedWithinTheirChunk) {
     EXPECT_NE(b, c);
     pool.Free(b, 48);
     pool.Free(c, 48);
+}
+
+// Blocks come from untouched chunk memory, from the free list and from the scan after a chunk
+// became wholly free, in any mix: no block is handed out twice (each holds its own stamp until it
+// is freed), and the free counts add up.
+TEST(NodePool, MixedUseAcrossChunksNeverHandsOutABlockTwice) {
+    for (uint32_t keep : {0u, 1u}) {
+        NodePool pool;
+        pool.SetKeepCount(keep);
+        std::vector<std::pair<uint64_t*, uint64_t>> live;
+        uint64_t stamp = 0;
+        auto allocate = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                auto* block = static_cast<uint64_t*>(pool.Allocate(8));
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
+                *block = ++stamp;
+                live.emplace_back(block, stamp);
+            }
+        };
+        // Frees about `percent` of the live blocks, picked by a hash of their stamp and a round
+        // number so that every round frees a different scattered set.
+        uint64_t round = 0;
+        auto freeSome = [&](uint64_t percent) {
+            ++round;
+            std::vector<std::pair<uint64_t*, uint64_t>> kept;
+            for (const auto& [block, value] : live) {
+                if (((value + round * 7919) * 2654435761u) % 100 >= percent) {
+                    kept.emplace_back(block, value);
+                    continue;
+                }
+                ASSERT_EQ(*block, value) << "a block handed out twice";
+                pool.Free(block, 8);
+            }
+            live = std::move(kept);
+        };
+        auto expectCounts = [&] {
+            EXPECT_EQ(pool.FreeBlockCount(0), pool.ChunkCount(0) * kChunk - live.size()) << "keep " << keep;
+        };
+        allocate(2 * kChunk + kChunk / 2);
+        EXPECT_EQ(pool.ChunkCount(0), 3u);
+        freeSome(70);
+        expectCounts();
+        allocate(kChunk);
+        expectCounts();
+        freeSome(50);
+        allocate(kChunk / 2);
+        expectCounts();
+        freeSome(100);
+        EXPECT_EQ(pool.ChunkCount(0), keep) << "keep " << keep;
+        allocate(3);
+        EXPECT_EQ(pool.ChunkCount(0), 1u);
+        expectCounts();
+        freeSome(100);
+    }
 }
 
 TEST(NodePool, TheProgramPoolServesNodesAndTakesItsKeepCount) {

@@ -1,7 +1,10 @@
 // Tests of the message groups against the documented records (tests/data/messages.tsv) and of the finder
 // tables.
+#include <atomic>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,6 +169,33 @@ TEST(MessageFiles, LanguagesZeroToTwelveOnly) {
     EXPECT_EQ(CurrentLanguage(), "Thai");
     EXPECT_TRUE(SelectLanguage(0));
     EXPECT_EQ(CurrentLanguage(), "SimpleChinese");
+}
+
+// One thread switches the language while others read it: every read is one whole folder name.
+// (ThreadSanitizer checks that reading and replacing the text never race.)
+TEST(MessageFiles, LanguageIsReadWhileAnotherThreadSelectsOne) {
+    using namespace MessageFileTables;
+    ASSERT_TRUE(SelectLanguage(2));
+    std::set<std::string> names;
+    for (const LanguageFolder& language : kLanguages) names.insert(*language.folder);
+    constexpr int kRounds = 2000;
+    constexpr int kReaders = 2;
+    std::atomic<int> readersRunning{0};
+    std::atomic<int> strange{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kReaders; ++t) {
+        readers.emplace_back([&] {
+            ++readersRunning;
+            for (int i = 0; i < kRounds; ++i)
+                if (names.count(CurrentLanguage()) == 0) ++strange;
+        });
+    }
+    // Selecting starts once the readers run, so that both go on at the same time.
+    while (readersRunning < kReaders) std::this_thread::yield();
+    for (int round = 0; round < kRounds; ++round) (void)SelectLanguage(round % kLanguageCount);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(strange, 0);
+    EXPECT_EQ(CurrentLanguage(), "Dutch"); // the last selection: 1999 mod 13 = 10
 }
 
 TEST(MessageFiles, FinderTexts) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -276,6 +277,123 @@ TEST(BufferedStreamTest, ExternalRingServesAsTheWriteRing) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Reading back through a stream with both rings
+
+// A file of 20,000 bytes behind a read ring of 4,096 (granule 2,048) and a write ring of 1,024.
+// `prime` reads one byte there first, so that the read ring holds the bytes around it (a read
+// ring primed at 1,000 holds [1,000, 4,096); at 19,000 it meets the end of the data).
+struct ReadBackCase {
+    const char* what;
+    int64_t prime;
+    int64_t writeAt;
+    uint32_t writeCount;
+    int64_t readAt; // -1: go on reading at the read position the priming left
+    uint32_t readCount;
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BufferedReadBackTest : public ::testing::TestWithParam<ReadBackCase> {
+protected:
+    // Reads what the case asks for, by Read and by ReadAt, and checks both against `model`.
+    static void ExpectReadBack(buffered_rt_stream& b, const ReadBackCase& c,
+                               const std::vector<uint8_t>& model) {
+        const int64_t from = c.readAt >= 0 ? c.readAt : c.prime + 1;
+        const uint32_t want = static_cast<uint32_t>(
+            std::clamp<int64_t>(static_cast<int64_t>(model.size()) - from, 0, c.readCount));
+        std::vector<uint8_t> buf(c.readCount);
+        uint32_t got = 0;
+        if (c.readAt >= 0) {
+            ASSERT_EQ(b.SetReadPos(c.readAt), kStreamOK);
+        }
+        ASSERT_EQ(b.Read(buf.data(), c.readCount, &got), kStreamOK);
+        ASSERT_EQ(got, want);
+        EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + got, model.begin() + from)) << "Read";
+        std::fill(buf.begin(), buf.end(), 0);
+        ASSERT_EQ(b.ReadAt(from, buf.data(), c.readCount, &got), kStreamOK);
+        ASSERT_EQ(got, want);
+        EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + got, model.begin() + from)) << "ReadAt";
+    }
+};
+
+TEST_P(BufferedReadBackTest, WriteThenReadSeesTheNewBytes) {
+    const ReadBackCase c = GetParam();
+    std::vector<uint8_t> model = RandomBytes(20000, 21);
+    MemoryStream file(model);
+    buffered_rt_stream b(&file, 4096, 1024);
+    uint8_t byte = 0;
+    uint32_t got = 0;
+    ASSERT_EQ(b.SetReadPos(c.prime), kStreamOK);
+    ASSERT_EQ(b.Read(&byte, 1, &got), kStreamOK);
+    ASSERT_EQ(got, 1u);
+
+    const std::vector<uint8_t> bytes = RandomBytes(c.writeCount, 22);
+    uint32_t written = 0;
+    ASSERT_EQ(b.SetWritePos(c.writeAt), kStreamOK);
+    ASSERT_EQ(b.Write(bytes.data(), c.writeCount, &written), kStreamOK);
+    ASSERT_EQ(written, c.writeCount);
+    const auto writeEnd = static_cast<size_t>(c.writeAt) + c.writeCount;
+    if (model.size() < writeEnd) model.resize(writeEnd);
+    std::copy(bytes.begin(), bytes.end(), model.begin() + c.writeAt);
+
+    ExpectReadBack(b, c, model);
+    ASSERT_EQ(b.Flush(), kStreamOK);
+    EXPECT_EQ(file.Data(), model);
+}
+
+// WriteAt goes straight to the inner stream; the read ring must not hide it either.
+TEST_P(BufferedReadBackTest, WriteAtThenReadSeesTheNewBytes) {
+    const ReadBackCase c = GetParam();
+    std::vector<uint8_t> model = RandomBytes(20000, 23);
+    MemoryStream file(model);
+    buffered_rt_stream b(&file, 4096, 1024);
+    uint8_t byte = 0;
+    uint32_t got = 0;
+    ASSERT_EQ(b.SetReadPos(c.prime), kStreamOK);
+    ASSERT_EQ(b.Read(&byte, 1, &got), kStreamOK);
+
+    const std::vector<uint8_t> bytes = RandomBytes(c.writeCount, 24);
+    uint32_t written = 0;
+    ASSERT_EQ(b.WriteAt(c.writeAt, bytes.data(), c.writeCount, &written), kStreamOK);
+    ASSERT_EQ(written, c.writeCount);
+    const auto writeEnd = static_cast<size_t>(c.writeAt) + c.writeCount;
+    if (model.size() < writeEnd) model.resize(writeEnd);
+    std::copy(bytes.begin(), bytes.end(), model.begin() + c.writeAt);
+
+    ExpectReadBack(b, c, model);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, BufferedReadBackTest,
+    ::testing::Values(ReadBackCase{"InsideTheReadRing", 1000, 1500, 100, 1400, 300},
+                      ReadBackCase{"AcrossTheRingsEnd", 1000, 4000, 200, 3900, 400},
+                      ReadBackCase{"AcrossTheRingsStart", 1000, 900, 200, 800, 400},
+                      ReadBackCase{"OverTheWholeRing", 1000, 500, 5000, 0, 6000},
+                      ReadBackCase{"AheadOfTheReadPosition", 1000, 1100, 50, -1, 300},
+                      ReadBackCase{"AtTheReadPosition", 1000, 1001, 10, -1, 20},
+                      ReadBackCase{"PastTheKnownEndOfTheData", 19000, 19950, 150, 19900, 400},
+                      ReadBackCase{"AfterTheEndOfTheData", 19000, 20000, 100, 19990, 200}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(BufferedStreamTest, ReadingWithoutReadRingSeesUnsentBytes) {
+    MemoryStream file(RandomBytes(100, 25));
+    buffered_rt_stream b(&file, 0, 1024);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    uint32_t n = 0;
+    ASSERT_EQ(b.SetWritePos(10), kStreamOK);
+    ASSERT_EQ(b.Write(bytes, 4, &n), kStreamOK);
+    ASSERT_EQ(b.SetReadPos(8), kStreamOK);
+    uint8_t buf[8] = {};
+    ASSERT_EQ(b.Read(buf, 8, &n), kStreamOK);
+    ASSERT_EQ(n, 8u);
+    EXPECT_THAT(std::vector<uint8_t>(buf + 2, buf + 6), ::testing::ElementsAre(1, 2, 3, 4));
+    ASSERT_EQ(b.ReadAt(11, buf, 2, &n), kStreamOK);
+    EXPECT_THAT(std::vector<uint8_t>(buf, buf + 2), ::testing::ElementsAre(2, 3));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Seeded random runs against a byte vector
 
 struct RandomCase {
@@ -414,6 +532,109 @@ TEST_P(BufferedRandomTest, ReadsMatchAByteVector) {
         }
         ASSERT_EQ(b.GetReadPos(), pos) << "step " << step << " op " << op;
     }
+}
+
+// Reads and writes mixed on one stream with both rings: every read sees the bytes written before
+// it. The write position moves only within the data, so that no read meets a gap not yet written.
+TEST_P(BufferedRandomTest, MixedReadsAndWritesMatchAByteVector) {
+    const RandomCase c = GetParam();
+    std::mt19937 rng(c.seed);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    std::vector<uint8_t> model = RandomBytes(static_cast<size_t>(pick(1, 20 * c.ringSize)), c.seed);
+    MemoryStream file(model);
+    int64_t readPos = 0;
+    int64_t writePos = 0;
+    auto size = [&] { return static_cast<int64_t>(model.size()); };
+    auto put = [&](int64_t at, const uint8_t* bytes, size_t n) {
+        if (model.size() < static_cast<size_t>(at) + n) model.resize(static_cast<size_t>(at) + n);
+        if (n) std::memcpy(model.data() + at, bytes, n);
+    };
+    auto expectAt = [&](int64_t at, const uint8_t* bytes, uint32_t n) {
+        if (n == 0) return;
+        ASSERT_LE(at + n, size());
+        ASSERT_TRUE(std::equal(bytes, bytes + n, model.begin() + at)) << "at " << at;
+    };
+    auto available = [&](int64_t at, uint32_t n) {
+        return static_cast<uint32_t>(std::clamp<int64_t>(size() - at, 0, n));
+    };
+    {
+        // Write ring half the read ring's size, as the usual file streams have it.
+        buffered_rt_stream b(&file, c.ringSize, std::max<int32_t>(2, c.ringSize / 2));
+        for (int step = 0; step < 1500; ++step) {
+            const int op = static_cast<int>(pick(0, 11));
+            if (op <= 1) {
+                const std::vector<uint8_t> bytes = RandomBytes(pick(0, 2 * c.ringSize), rng());
+                uint32_t written = 0;
+                ASSERT_EQ(b.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written), kStreamOK);
+                ASSERT_EQ(written, bytes.size());
+                put(writePos, bytes.data(), bytes.size());
+                writePos += static_cast<int64_t>(bytes.size());
+            } else if (op == 2) {
+                writePos = pick(0, size());
+                ASSERT_EQ(b.SetWritePos(writePos), kStreamOK);
+            } else if (op == 3) {
+                const uint32_t n = static_cast<uint32_t>(pick(0, c.ringSize));
+                uint32_t written = 0;
+                ASSERT_EQ(b.WriteZeros(n, &written), kStreamOK);
+                const std::vector<uint8_t> zeros(n, 0);
+                put(writePos, zeros.data(), n);
+                writePos += n;
+            } else if (op == 4) {
+                uint32_t n = static_cast<uint32_t>(pick(0, c.ringSize));
+                void* p1;
+                void* p2;
+                uint32_t l1, l2;
+                ASSERT_EQ(b.GetWriteRegions(&n, &p1, &l1, &p2, &l2), kStreamOK);
+                const std::vector<uint8_t> bytes = RandomBytes(n, rng());
+                if (l1) std::memcpy(p1, bytes.data(), l1);
+                if (l2) std::memcpy(p2, bytes.data() + l1, l2);
+                put(writePos, bytes.data(), n);
+                writePos += n;
+            } else if (op == 5) {
+                // WriteAt bypasses the write ring, so the ring is emptied first to keep the order.
+                ASSERT_EQ(b.Flush(), kStreamOK);
+                const int64_t at = pick(0, size());
+                const std::vector<uint8_t> bytes = RandomBytes(pick(0, c.ringSize), rng());
+                uint32_t written = 0;
+                ASSERT_EQ(b.WriteAt(at, bytes.data(), static_cast<uint32_t>(bytes.size()), &written),
+                          kStreamOK);
+                put(at, bytes.data(), bytes.size());
+            } else if (op <= 7) {
+                const uint32_t n = static_cast<uint32_t>(pick(0, 2 * c.ringSize));
+                std::vector<uint8_t> buf(n);
+                uint32_t got = 0;
+                ASSERT_EQ(b.Read(buf.data(), n, &got), kStreamOK);
+                ASSERT_EQ(got, available(readPos, n)) << "step " << step;
+                expectAt(readPos, buf.data(), got);
+                readPos += got;
+            } else if (op == 8) {
+                readPos = pick(0, size());
+                ASSERT_EQ(b.SetReadPos(readPos), kStreamOK);
+            } else if (op == 9) {
+                const int64_t at = pick(0, size());
+                const uint32_t n = static_cast<uint32_t>(pick(0, 2 * c.ringSize));
+                std::vector<uint8_t> buf(n);
+                uint32_t got = 0;
+                ASSERT_EQ(b.ReadAt(at, buf.data(), n, &got), kStreamOK);
+                ASSERT_EQ(got, available(at, n));
+                expectAt(at, buf.data(), got);
+            } else if (op == 10) {
+                uint32_t n = static_cast<uint32_t>(pick(0, c.ringSize + 10));
+                void* p1;
+                void* p2;
+                uint32_t l1, l2;
+                ASSERT_EQ(b.GetReadRegions(&n, &p1, &l1, &p2, &l2), kStreamOK);
+                ASSERT_LE(n, available(readPos, UINT32_MAX));
+                expectAt(readPos, static_cast<uint8_t*>(p1), l1);
+                expectAt(readPos + l1, static_cast<uint8_t*>(p2), l2);
+            } else {
+                ASSERT_EQ(b.Flush(), kStreamOK);
+            }
+            ASSERT_EQ(b.GetReadPos(), readPos) << "step " << step << " op " << op;
+            ASSERT_EQ(b.GetWritePos(), writePos) << "step " << step << " op " << op;
+        }
+    }
+    EXPECT_EQ(file.Data(), model);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BufferedRandomTest,

@@ -116,6 +116,34 @@ TEST_F(ErrorText, AMegabyteLineAndDamagedLinesGiveATextOrTheDefault) {
     EXPECT_EQ(Read(LittleEndian(noEnd, true), 4), "<none>");
 }
 
+// Every character of a line is looked at a bounded number of times, so a megabyte run of white
+// space before a line's code reads as fast as any other megabyte (a rescan per blank would not
+// end); runs elsewhere in a line keep their meaning.
+TEST_F(ErrorText, LongRunsOfWhiteSpaceAnywhereInALine) {
+    const std::u16string megabyte(size_t{1} << 20, u' ');
+    const std::u16string run(4096, u' ');
+    std::u16string mixed; // tabs, blanks and ideographic spaces
+    for (size_t i = 0; i < run.size(); ++i) mixed += u"\t \u3000"[i % 3];
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int32_t code;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a megabyte before the code", megabyte + u"7 S seven\n", 7, "seven"},
+        {"mixed white space before a code that differs", mixed + u"6 S six\n7 S seven", 7, "seven"},
+        {"a megabyte line of blanks only is code 0", megabyte + u"\n8 S eight", 0, ""},
+        {"a line of blanks only, then the sought line", run + u"\n8 S eight", 8, "eight"},
+        {"a last line of blanks only", u"8 S eight\n" + run, 0, ""},
+        {"between code and symbol", u"9" + run + u"S nine", 9, "nine"},
+        {"between symbol and message", u"9 S" + run + u"nine", 9, "nine"},
+        {"inside the message", u"5 S a" + run + u"b", 5, "a" + std::string(run.size(), ' ') + "b"},
+        {"after a code that differs", u"4" + run + u"S four\n5 S five", 5, "five"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(LittleEndian(c.text, true), c.code), c.expected) << c.what;
+}
+
 TEST_F(ErrorText, FailedConversionGivesUnknownError) {
     Put("KVErrMessages.txt", LittleEndian(u"5 S caf\u00E9\n6 S \u4E2D\u6587", true));
     Rescan();
