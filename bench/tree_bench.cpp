@@ -75,7 +75,7 @@ void BM_HeapLoneAllocateFree(benchmark::State& state) {
     for (auto _ : state) {
         void* block = ::operator new(kBlock);
         benchmark::DoNotOptimize(block);
-        ::operator delete(block, kBlock);
+        ::operator delete(block);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -86,7 +86,7 @@ void BM_HeapAllocateFree(benchmark::State& state) {
     for (auto _ : state) {
         for (void*& block : blocks) block = ::operator new(kBlock);
         benchmark::ClobberMemory();
-        for (void* block : blocks) ::operator delete(block, kBlock);
+        for (void* block : blocks) ::operator delete(block);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }

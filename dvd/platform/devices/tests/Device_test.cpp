@@ -121,7 +121,8 @@ TEST_F(Devices, CopiesGetTransportsOfTheirOwn) {
     EXPECT_EQ(standard.GetBlockLength(), 512);
     EXPECT_EQ(standard.GetCapacity(), 2295103);
     EXPECT_TRUE(qorvel::GetCommandLog().empty());
-    standard = standard;
+    const auto& same = standard;
+    standard = same; // self-assignment
     EXPECT_EQ(standard.GetBlockLength(), 512);
     standard = device(); // back to no transport
     EXPECT_EQ(standard.GetTransport(), nullptr);

@@ -489,7 +489,8 @@ TEST(CountedPtrTest, NullGivesTheEmptyHolderAndAssignmentMovesReferences) {
     a = b; // drops the only reference on the first object
     EXPECT_EQ(d1, 1);
     EXPECT_EQ(b.UseCount(), 2);
-    a = a;
+    const auto& same = a;
+    a = same; // self-assignment
     EXPECT_EQ(b.UseCount(), 2);
     CountedPtr<Tracked> moved = std::move(a);
     EXPECT_EQ(b.UseCount(), 2);

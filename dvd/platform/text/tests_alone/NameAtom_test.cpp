@@ -60,7 +60,8 @@ TEST_F(NameAtomTest, CopyAssignRetainRelease) {
         copy = b; // releases alpha, retains beta
         EXPECT_EQ(1, a.UseCount());
         EXPECT_EQ(2, b.UseCount());
-        copy = copy; // self-assignment changes nothing
+        const NameAtom& same = copy;
+        copy = same; // self-assignment changes nothing
         EXPECT_EQ(2, b.UseCount());
     }
     EXPECT_EQ(1, b.UseCount());

@@ -163,7 +163,8 @@ TEST(EditorViews, RegistrationFollowsCopiesAssignmentsAndRebinding) {
             second = PlainEditor(EditorLocator{nb, nullptr, AVUndoAccessor(), nullptr});
             EXPECT_EQ(RegisteredEditors(na), 1u);
             EXPECT_EQ(RegisteredEditors(nb), 1u);
-            second = second; // self-assignment keeps the registration
+            const PlainEditor& same = second;
+            second = same; // self-assignment keeps the registration
             EXPECT_EQ(RegisteredEditors(nb), 1u);
             second.Rebind(EditorLocator{});
             EXPECT_FALSE(second.IsValid());
