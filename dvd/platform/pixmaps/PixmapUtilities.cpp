@@ -10,11 +10,13 @@
 #include "outside/opengl/Wgl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -232,15 +234,167 @@ PixmapColourList::iterator WinPIPixmapUtils::FindNearestColour(const PixmapRGBA&
     return best;
 }
 
-void WinPIPixmapUtils::ReduceColours(PixmapColourList* list, uint32_t n) {
-    list->sort([](const PixmapColour& a, const PixmapColour& b) { return a.count < b.count; });
-    while (list->size() > n) {
-        const PixmapColour removed = list->front();
-        list->pop_front();
-        auto nearest = FindNearestColour(PixmapRGBA{removed.red, removed.green, removed.blue, removed.alpha},
-                                         list, nullptr);
-        if (nearest != list->end()) ++nearest->count;
+namespace {
+
+// Colours of a sorted colour list for ReduceColours: rgb and the entry's list position.
+struct ReduceColourPoint {
+    uint8_t rgb[3];
+    uint32_t position;
+};
+
+// A static k-d tree over the entries of a sorted colour list that answers, for the entry at
+// position p, which entry after p is nearest to its colour by |dred| + |dgreen| + |dblue|, the one
+// first in list order among equally near ones. Every node keeps the box of its colours and the
+// range of positions under it, so nodes whose entries are all at or before p, or that cannot hold
+// anything as near as the best so far, are passed over.
+class ReduceColourTree {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    explicit ReduceColourTree(std::vector<ReduceColourPoint> points) : points_(std::move(points)) {
+        colours_.resize(points_.size());
+        for (const ReduceColourPoint& point : points_) {
+            std::memcpy(colours_[point.position].data(), point.rgb, 3);
+        }
+        nodes_.reserve(2 * points_.size() / kLeafSize + 2);
+        if (!points_.empty()) Build(0, static_cast<uint32_t>(points_.size()));
     }
+
+    // The position of the entry after `position` nearest to the colour of entry `position`, or
+    // kNone when no entry follows it.
+    uint32_t Nearest(uint32_t position) {
+        after_ = position;
+        target_ = colours_[position];
+        bestDistance_ = UINT32_MAX;
+        bestPosition_ = kNone;
+        if (!nodes_.empty()) Search(0);
+        return bestPosition_;
+    }
+
+private:
+    static constexpr uint32_t kLeafSize = 8;
+
+    struct Node {
+        uint8_t low[3], high[3];
+        uint32_t begin, end;  // range of points_
+        uint32_t first, last; // smallest and largest list position under the node
+        uint32_t left, right; // children; kNone for a leaf
+    };
+
+    uint32_t Build(uint32_t begin, uint32_t end) {
+        const auto index = static_cast<uint32_t>(nodes_.size());
+        nodes_.push_back(Node{});
+        Node node{{255, 255, 255}, {0, 0, 0}, begin, end, kNone, 0, kNone, kNone};
+        for (uint32_t i = begin; i < end; ++i) {
+            const ReduceColourPoint& point = points_[i];
+            for (int axis = 0; axis < 3; ++axis) {
+                node.low[axis] = std::min(node.low[axis], point.rgb[axis]);
+                node.high[axis] = std::max(node.high[axis], point.rgb[axis]);
+            }
+            node.first = std::min(node.first, point.position);
+            node.last = std::max(node.last, point.position);
+        }
+        if (end - begin > kLeafSize) {
+            int axis = 0;
+            for (int other = 1; other < 3; ++other) {
+                if (node.high[other] - node.low[other] > node.high[axis] - node.low[axis]) axis = other;
+            }
+            const uint32_t middle = begin + (end - begin) / 2;
+            std::nth_element(points_.begin() + begin, points_.begin() + middle, points_.begin() + end,
+                             [axis](const ReduceColourPoint& a, const ReduceColourPoint& b) {
+                                 return a.rgb[axis] < b.rgb[axis];
+                             });
+            node.left = Build(begin, middle);
+            node.right = Build(middle, end);
+        }
+        nodes_[index] = node;
+        return index;
+    }
+
+    // Least distance from the target to any colour in the node's box.
+    uint32_t BoxDistance(const Node& node) const {
+        uint32_t distance = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const uint8_t value = target_[axis];
+            if (value < node.low[axis])
+                distance += uint32_t(node.low[axis] - value);
+            else if (value > node.high[axis])
+                distance += uint32_t(value - node.high[axis]);
+        }
+        return distance;
+    }
+
+    // Whether a node at least `distance` away could still hold a better entry than the best so far.
+    bool Worth(const Node& node, uint32_t distance) const {
+        if (node.last <= after_) return false;
+        return distance < bestDistance_ || (distance == bestDistance_ && node.first < bestPosition_);
+    }
+
+    void Search(uint32_t index) {
+        const Node& node = nodes_[index];
+        if (node.left == kNone) {
+            for (uint32_t i = node.begin; i < node.end; ++i) {
+                const ReduceColourPoint& point = points_[i];
+                if (point.position <= after_) continue;
+                uint32_t distance = 0;
+                for (int axis = 0; axis < 3; ++axis) {
+                    const uint8_t a = point.rgb[axis], b = target_[axis];
+                    distance += uint32_t(a > b ? a - b : b - a);
+                }
+                if (distance < bestDistance_ ||
+                    (distance == bestDistance_ && point.position < bestPosition_)) {
+                    bestDistance_ = distance;
+                    bestPosition_ = point.position;
+                }
+            }
+            return;
+        }
+        uint32_t near = node.left, far = node.right;
+        uint32_t nearDistance = BoxDistance(nodes_[near]), farDistance = BoxDistance(nodes_[far]);
+        if (farDistance < nearDistance) {
+            std::swap(near, far);
+            std::swap(nearDistance, farDistance);
+        }
+        if (Worth(nodes_[near], nearDistance)) Search(near);
+        if (Worth(nodes_[far], farDistance)) Search(far);
+    }
+
+    std::vector<ReduceColourPoint> points_;
+    std::vector<std::array<uint8_t, 3>> colours_; // by list position
+    std::vector<Node> nodes_;
+    uint32_t after_ = 0;
+    std::array<uint8_t, 3> target_{};
+    uint32_t bestDistance_ = UINT32_MAX;
+    uint32_t bestPosition_ = kNone;
+};
+
+} // namespace
+
+void WinPIPixmapUtils::ReduceColours(PixmapColourList* list, uint32_t n) {
+    // Stable: equal counts keep their order.
+    list->sort([](const PixmapColour& a, const PixmapColour& b) { return a.count < b.count; });
+    if (list->size() <= n) return;
+    // The order is not changed by the removals, so entry i of the sorted list is the i-th removed
+    // and, when it goes, the remaining entries are exactly those after it. Its nearest remaining
+    // entry (first in list order among equally near ones, as FindNearestColour picks) comes from a
+    // search tree over all entries that skips positions up to i; the counts grow afterwards.
+    const size_t removals = list->size() - n;
+    std::vector<ReduceColourPoint> points;
+    points.reserve(list->size());
+    for (const PixmapColour& entry : *list) {
+        points.push_back(
+            ReduceColourPoint{{entry.red, entry.green, entry.blue}, static_cast<uint32_t>(points.size())});
+    }
+    std::vector<uint32_t> gained(points.size(), 0);
+    ReduceColourTree tree(std::move(points));
+    for (size_t removed = 0; removed < removals; ++removed) {
+        const uint32_t nearest = tree.Nearest(static_cast<uint32_t>(removed));
+        if (nearest != ReduceColourTree::kNone) ++gained[nearest];
+    }
+    for (size_t removed = 0; removed < removals; ++removed) list->pop_front();
+    size_t position = removals;
+    // Counts wrap at 32 bits as single increments would.
+    for (PixmapColour& entry : *list) entry.count += gained[position++];
 }
 
 void WinPIPixmapUtils::CollectColours(PIPixmap* pixmap, PixmapColourList* list, uint32_t n) {
