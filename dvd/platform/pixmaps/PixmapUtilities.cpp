@@ -2,6 +2,7 @@
 // palettes and depth conversion.
 #include "dvd/platform/pixmaps/PixmapUtilities.h"
 
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -108,6 +109,13 @@ bool CopyRows(PIPixmap* pixmap, uint8_t* out, size_t rowBytes) {
         std::memcpy(out + rowBytes * static_cast<size_t>(row), address, rowBytes);
     }
     return true;
+}
+
+// Whether row 0 of the pixel accessors is the top row of the picture: always for a GDI+ pixmap
+// (whose IsTopDown tells only which way its rows run in memory), and for a DIB pixmap when its
+// rows are stored top-down.
+bool FirstRowIsTop(PIPixmap* pixmap) {
+    return dynamic_cast<WinGDIPIPixmap*>(pixmap) != nullptr || pixmap->IsTopDown();
 }
 
 // The longest list of a conversion without count or list: 1 << source depth, and 256 for sources
@@ -386,7 +394,9 @@ void WinPIPixmapUtils::ConvertPixmapColorFormat(PIPixmap* source, PIPixmap* dest
     // Indexes the drawing left outside the palette take the entry nearest to the source pixel.
     PixLock targetLock(&target);
     PixLock sourceLock(source);
-    const bool flipped = target.IsTopDown() != source->IsTopDown();
+    // The source pixel of the same picture position: the same row when both count their rows from
+    // the same edge of the picture, else the mirrored one.
+    const bool flipped = FirstRowIsTop(&target) != FirstRowIsTop(source);
     bool announced = false;
     for (int32_t row = 0; row < height; ++row) {
         const auto r = static_cast<uint16_t>(row);

@@ -475,6 +475,60 @@ TEST_F(PixmapUtilConvertTest, NarrowDestinationsAreRepairedWithinTheirRows) {
     }
 }
 
+// Black and dark grey over green, reduced to two colours (dark grey and green), comes out dark grey
+// over green whichever edge each pixmap counts its rows from: a DIB from the edge its rows are
+// stored from, a GDI+ pixmap always from the top (its IsTopDown tells only the memory order). The
+// black pixel a GDI+ destination (which keeps its full palette) gets outside the two colours is
+// repaired from the source pixel of the same picture position.
+TEST(PixmapUtilConvertRows, RepairsTakeTheSourcePixelOfTheSamePicturePosition) {
+    const Rgb black{0, 0, 0}, dark{30, 30, 30}, green{0, 200, 0};
+    std::vector<uint8_t> wrappedBits(2 * 8);
+    struct Source {
+        const char* what;
+        std::unique_ptr<PIPixmap> pixmap;
+        bool topFirst;
+    };
+    std::vector<Source> sources;
+    sources.push_back({"DIB bottom-up", std::make_unique<WinPIPixmap>(2, 2, 24), false});
+    sources.push_back({"DIB top-down", std::make_unique<WinPIPixmap>(2, -2, 24), true});
+    sources.push_back({"GDI+", std::make_unique<WinGDIPIPixmap>(2, 2, 24, nullptr, false), true});
+    sources.push_back({"GDI+ over bottom-up memory",
+                       std::make_unique<WinGDIPIPixmap>(2, 2, 24, wrappedBits.data(), true, true), true});
+    for (Source& source : sources) {
+        SetPixel(*source.pixmap, source.topFirst ? 0 : 1, 0, black);
+        SetPixel(*source.pixmap, source.topFirst ? 0 : 1, 1, dark);
+        for (int column = 0; column < 2; ++column)
+            SetPixel(*source.pixmap, source.topFirst ? 1 : 0, column, green);
+    }
+    struct Destination {
+        const char* what;
+        bool gdiPlus;
+        bool topDown;
+    };
+    const Destination destinations[] = {
+        {"DIB", false, false}, {"DIB top-down", false, true}, {"GDI+", true, false}};
+    WinPIPixmapUtils utils;
+    for (const Source& source : sources) {
+        for (const Destination& kind : destinations) {
+            SCOPED_TRACE(std::string(source.what) + " into " + kind.what);
+            std::unique_ptr<WinPIPixmap> destination;
+            if (kind.gdiPlus)
+                destination = std::make_unique<WinGDIPIPixmap>();
+            else
+                destination = std::make_unique<WinPIPixmap>(1, kind.topDown ? -1 : 1, 8);
+            testing::internal::CaptureStdout();
+            utils.ConvertPixmapColorFormat(source.pixmap.get(), destination.get(), 8, 2, nullptr);
+            const std::string output = testing::internal::GetCapturedStdout();
+            if (kind.gdiPlus) EXPECT_FALSE(output.empty()) << "the repair pass ran";
+            const bool topFirst = kind.gdiPlus || kind.topDown;
+            for (int column = 0; column < 2; ++column) {
+                EXPECT_EQ(GetPixel(*destination, topFirst ? 0 : 1, column), dark) << column;
+                EXPECT_EQ(GetPixel(*destination, topFirst ? 1 : 0, column), green) << column;
+            }
+        }
+    }
+}
+
 TEST(PixmapUtilPixels32, SizesAndCopies) {
     WinPIPixmap pixmap(10, 10, 24);
     SetPixel(pixmap, 3, 4, {1, 2, 3});
