@@ -207,8 +207,9 @@ std::unique_ptr<Bitmap> Bitmap::FromGdiDib(const void* bitmapInfo, const void* b
                     if (mask == 0) return 0;
                     int32_t shift = 0;
                     while (!((mask >> shift) & 1)) ++shift;
-                    const uint32_t top = mask >> shift;
-                    return uint8_t(((pixel & mask) >> shift) * 255u / top);
+                    // In 64 bits: a mask wider than 24 bits times 255 does not fit 32.
+                    const uint64_t top = mask >> shift;
+                    return uint8_t(uint64_t((pixel & mask) >> shift) * 255u / top);
                 };
                 row[size_t(x)] =
                     MakeARGB(255, channel(image.masks[0]), channel(image.masks[1]), channel(image.masks[2]));

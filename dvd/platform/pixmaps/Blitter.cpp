@@ -2,6 +2,7 @@
 // samples, through the 2-D graphics stand-in.
 #include "dvd/platform/pixmaps/Blitter.h"
 
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/MediaTypes.h"
 #include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -97,27 +98,6 @@ private:
 };
 
 } // namespace
-
-int32_t InterpolationModeForQuality(int32_t quality) {
-    switch (quality) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 4:
-        return 3;
-    case 5:
-        return 4;
-    case 6:
-        return 5;
-    case 7:
-        return 6;
-    case 8:
-        return 7;
-    default:
-        return 0;
-    }
-}
 
 BaseBlitter::~BaseBlitter() = default;
 
@@ -241,8 +221,7 @@ void WinBlitter::CopyToMediaSample(dshow::MediaSample* sample, const dshow::Medi
 
 void WinBlitter::SetInterpolation(gdiplus::Graphics* graphics, int32_t quality) const {
     if (graphics)
-        (void)graphics->SetInterpolationMode(
-            gdiplus::InterpolationMode(InterpolationModeForQuality(quality)));
+        (void)graphics->SetInterpolationMode(gdiplus::InterpolationMode(InterpolationForQuality(quality)));
 }
 
 } // namespace TesmarSurface

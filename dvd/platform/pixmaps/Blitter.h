@@ -28,11 +28,6 @@ inline constexpr int32_t kBlitQuarterClockwise = 2;     // (x + w, y), (x + w, y
 inline constexpr int32_t kBlitHalfTurn = 3;             // (x + w, y + h), (x, y + h), (x + w, y)
 inline constexpr int32_t kBlitQuarterAnticlockwise = 4; // (x, y + h), (x, y), (x + w, y + h)
 
-// Interpolation mode of a quality: 2 low quality (1), 3 high quality (2), 4 bilinear (3), 5
-// bicubic (4), 6 nearest neighbour (5), 7 high-quality bilinear (6), 8 high-quality bicubic (7),
-// any other the default (0).
-int32_t InterpolationModeForQuality(int32_t quality);
-
 // Holds a transform (0 at construction) and an interpolation quality (1 at construction). A
 // blitter is a short-lived object of one thread; callers make one on the stack per operation.
 class BaseBlitter {
@@ -89,7 +84,8 @@ public:
     // x height.
     virtual void CopyToMediaSample(dshow::MediaSample* sample, const dshow::MediaType* type,
                                    BaseSurface* source);
-    // Sets the graphics' interpolation mode from the quality (InterpolationModeForQuality).
+    // Sets the graphics' interpolation mode from the quality (InterpolationForQuality of the GDI+
+    // pixmaps: 2 low quality ... 8 high-quality bicubic, any other the default).
     virtual void SetInterpolation(gdiplus::Graphics* graphics, int32_t quality) const;
 };
 

@@ -146,6 +146,15 @@ bool IsUsablePackedDIB(const void* dib, uint64_t available) {
     if (headerAndTable > kDIBHeaderStoreBytes) return false;
     const uint64_t computed = uint64_t(RowBytes64(width, bits)) * uint64_t(height);
     if (computed > UINT32_MAX) return false;
+    // Uncompressed rows (plain or bit fields) fill every row in full whatever the image-size field
+    // says: a smaller field would let readers take the rows from beyond the block.
+    if (!IsCore(dib)) {
+        const uint32_t compression = Field<uint32_t>(dib, 16);
+        const uint32_t sizeImage = Field<uint32_t>(dib, 20);
+        if ((compression == gdi::kBiRgb || compression == gdi::kBiBitFields) && sizeImage != 0 &&
+            sizeImage < computed)
+            return false;
+    }
     const uint64_t whole = headerAndTable + DIBImageBytes(dib);
     if (whole > UINT32_MAX || whole > available) return false;
     return true;

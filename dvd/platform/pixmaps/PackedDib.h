@@ -61,5 +61,7 @@ inline constexpr uint64_t kDIBLengthUnknown = UINT64_MAX;
 // a 12-byte or 40-or-more-byte header that lies within the block; bit count 1, 4, 8, 16, 24 or
 // 32; a width of 0 or more and a height other than -2^31; colours-used at most 1 << bit count;
 // header, masks and colour table within the 1,132-byte header store; the computed image size and
-// header + table + DIBImageBytes within 32 bits and within the block. Reads only the header.
+// header + table + DIBImageBytes within 32 bits and within the block; for uncompressed rows
+// (compression 0 or 3) an image-size field of 0 or at least the computed image size. Reads only
+// the header.
 [[nodiscard]] bool IsUsablePackedDIB(const void* dib, uint64_t available);

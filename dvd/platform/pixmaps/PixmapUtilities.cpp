@@ -2,6 +2,7 @@
 // palettes and depth conversion.
 #include "dvd/platform/pixmaps/PixmapUtilities.h"
 
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -78,20 +79,45 @@ uint32_t ColourKey(const PixmapRGBA& colour) {
     return uint32_t(colour.red) << 16 | uint32_t(colour.green) << 8 | colour.blue;
 }
 
-// Calls fn(row, column, colour) for every pixel of a pixmap deeper than 8 bits, walking its memory
-// from row 0 with its row bytes.
+// Rows a 16-bit row index can reach; taller pictures are walked that far.
+int32_t ReachableRows(PIPixmap* pixmap) {
+    return static_cast<int32_t>(std::min<int64_t>(pixmap->GetHeight(), kMaxPixmapSide + 1));
+}
+
+// Calls fn(pixel, depth) for every pixel of a pixmap deeper than 8 bits (the caller holds its lock).
+// Each row is walked from its own address: rows of a GDI+ pixmap may run upward in memory, so
+// stepping from row 0 by the row bytes would leave the picture.
 template <typename Fn> void ForEachDeepPixel(PIPixmap* pixmap, Fn fn) {
     const int32_t width = pixmap->GetWidth();
-    const int32_t height = pixmap->GetHeight();
+    const int32_t height = ReachableRows(pixmap);
     const int32_t depth = pixmap->GetDepth();
     const size_t bytesPerPixel = static_cast<size_t>(depth / 8);
-    const size_t rowBytes = pixmap->GetRowBytes();
-    uint8_t* row0 = width > 0 && height > 0 ? pixmap->GetRowAddress(0) : nullptr;
-    if (!row0) return;
+    if (width <= 0) return;
     for (int32_t row = 0; row < height; ++row) {
-        uint8_t* pixel = row0 + rowBytes * static_cast<size_t>(row);
+        uint8_t* pixel = pixmap->GetRowAddress(static_cast<uint16_t>(row));
+        if (!pixel) return;
         for (int32_t column = 0; column < width; ++column, pixel += bytesPerPixel) fn(pixel, depth);
     }
+}
+
+// Copies each row's first `rowBytes` bytes, row 0 first, into `out` (the caller holds the lock);
+// false when a row cannot be reached.
+bool CopyRows(PIPixmap* pixmap, uint8_t* out, size_t rowBytes) {
+    const int32_t height = pixmap->GetHeight();
+    if (height > ReachableRows(pixmap)) return false;
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* address = pixmap->GetRowAddress(static_cast<uint16_t>(row));
+        if (!address) return false;
+        std::memcpy(out + rowBytes * static_cast<size_t>(row), address, rowBytes);
+    }
+    return true;
+}
+
+// Whether row 0 of the pixel accessors is the top row of the picture: always for a GDI+ pixmap
+// (whose IsTopDown tells only which way its rows run in memory), and for a DIB pixmap when its
+// rows are stored top-down.
+bool FirstRowIsTop(PIPixmap* pixmap) {
+    return dynamic_cast<WinGDIPIPixmap*>(pixmap) != nullptr || pixmap->IsTopDown();
 }
 
 // The longest list of a conversion without count or list: 1 << source depth, and 256 for sources
@@ -522,7 +548,9 @@ void WinPIPixmapUtils::ConvertPixmapColorFormat(PIPixmap* source, PIPixmap* dest
     // Indexes the drawing left outside the palette take the entry nearest to the source pixel.
     PixLock targetLock(&target);
     PixLock sourceLock(source);
-    const bool flipped = target.IsTopDown() != source->IsTopDown();
+    // The source pixel of the same picture position: the same row when both count their rows from
+    // the same edge of the picture, else the mirrored one.
+    const bool flipped = FirstRowIsTop(&target) != FirstRowIsTop(source);
     bool announced = false;
     for (int32_t row = 0; row < height; ++row) {
         const auto r = static_cast<uint16_t>(row);
@@ -560,20 +588,17 @@ bool WinPIPixmapUtils::GetPixels32(PIPixmap* pixmap, void* buffer, uint32_t* siz
         *size = static_cast<uint32_t>(needed);
         return false;
     }
+    // Rows in row order, each from its own address (the rows of a GDI+ pixmap may run upward).
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
     if (pixmap->GetDepth() == 32) {
         PixLock lock(pixmap);
-        const uint8_t* bits = pixmap->GetBits();
-        if (!bits) return false;
-        std::memcpy(buffer, bits, static_cast<size_t>(needed));
-        return true;
+        return CopyRows(pixmap, static_cast<uint8_t*>(buffer), rowBytes);
     }
     std::unique_ptr<PIPixmap> copy = pixmap->CreateScaledCopy(width, height, 32);
-    if (!copy) return false;
+    if (!copy || copy->GetWidth() != width || copy->GetHeight() != height || copy->GetDepth() != 32)
+        return false;
     PixLock lock(copy.get());
-    const uint8_t* bits = copy->GetBits();
-    if (!bits) return false;
-    std::memcpy(buffer, bits, static_cast<size_t>(needed));
-    return true;
+    return CopyRows(copy.get(), static_cast<uint8_t*>(buffer), rowBytes);
 }
 
 bool WinPIPixmapUtils::PreOpenGLDrawToPixmap(WinPIPixmap* pixmap, gdi::DcObject** dc,
@@ -680,13 +705,13 @@ double PixmapGetColourDeviation(PIPixmap* pixmap) {
 void PixmapWhitenTransparent(PIPixmap* pixmap, uint8_t threshold) {
     if (pixmap->GetDepth() < 32) return;
     PixLock lock(pixmap);
-    uint8_t* bits = pixmap->GetBits();
-    if (!bits) return;
-    const size_t rowBytes = static_cast<size_t>(pixmap->GetWidth()) * 4;
-    const int32_t height = pixmap->GetHeight();
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = ReachableRows(pixmap);
+    // Each row from its own address: the rows of a GDI+ pixmap may run upward in memory.
     for (int32_t row = 0; row < height; ++row) {
-        uint8_t* pixel = bits + rowBytes * static_cast<size_t>(row);
-        for (int32_t column = 0; column < pixmap->GetWidth(); ++column, pixel += 4) {
+        uint8_t* pixel = pixmap->GetRowAddress(static_cast<uint16_t>(row));
+        if (!pixel) return;
+        for (int32_t column = 0; column < width; ++column, pixel += 4) {
             if (pixel[3] < threshold) pixel[0] = pixel[1] = pixel[2] = 255;
         }
     }

@@ -178,13 +178,18 @@ TEST(BlitterTest, BlitToDCDrawsIntoTheSelectedBitmap) {
 
 TEST(BlitterTest, QualityToInterpolationMode) {
     const int32_t expected[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 0};
-    for (int32_t quality = 0; quality < 10; ++quality)
-        EXPECT_EQ(TesmarSurface::InterpolationModeForQuality(quality), expected[quality]) << quality;
-    EXPECT_EQ(TesmarSurface::InterpolationModeForQuality(-3), 0);
     auto surface = MakeSurface(1, 1, SurfaceFormat::Bgra32);
     gdiplus::Graphics* graphics = surface->AcquireGraphics();
     ASSERT_NE(graphics, nullptr);
     WinBlitter blitter;
+    for (int32_t quality = 0; quality < 10; ++quality) {
+        blitter.SetInterpolation(graphics, 6); // away from the default between rows
+        blitter.SetInterpolation(graphics, quality);
+        EXPECT_EQ(graphics->GetInterpolationMode(), expected[quality]) << quality;
+    }
+    blitter.SetInterpolation(graphics, 8);
+    blitter.SetInterpolation(graphics, -3);
+    EXPECT_EQ(graphics->GetInterpolationMode(), gdiplus::InterpolationModeDefault);
     blitter.SetInterpolation(graphics, 6);
     EXPECT_EQ(graphics->GetInterpolationMode(), gdiplus::InterpolationModeNearestNeighbor);
     blitter.SetInterpolation(graphics, 8);

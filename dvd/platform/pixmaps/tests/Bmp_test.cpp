@@ -2,20 +2,40 @@
 // DIBs that reading refuses; a failed save leaves no file.
 #include "dvd/platform/pixmaps/BmpFile.h"
 
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/PixmapUtilities.h"
 #include "dvd/platform/pixmaps/tests/BmpTestFiles.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using bmptest::BmpFolder;
+
+// A keyed store holding one block under key 1.
+class OneBlockStore : public PixmapBlockStore {
+public:
+    explicit OneBlockStore(std::vector<uint8_t> bytes) : block_(std::make_shared<PixmapBlock>()) {
+        block_->size = uint32_t(bytes.size());
+        block_->buffer = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), block_->buffer.get());
+    }
+    void Put(uint32_t, SharedPixmapBlock) override {}
+    SharedPixmapBlock Get(uint32_t key) override { return key == 1 ? block_ : nullptr; }
+
+private:
+    SharedPixmapBlock block_;
+};
 
 void PutLE16(std::vector<uint8_t>& bytes, uint16_t v) {
     bytes.push_back(uint8_t(v));
@@ -119,13 +139,14 @@ TEST_F(BmpFolder, ReadingRefusesBadFiles) {
     struct Row {
         const char* what;
         std::vector<uint8_t> file;
+        bool dibRefused = true; // false where only the file header is wrong
     };
     std::vector<Row> rows = {
-        {"wrong signature", FileBytes(1086, 1078, 40, 2, 2, 8, 0, 0, 1024 + 8, "MB")},
+        {"wrong signature", FileBytes(1086, 1078, 40, 2, 2, 8, 0, 0, 1024 + 8, "MB"), false},
         {"shorter than its stated size", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"shorter than the file header", std::vector<uint8_t>(good.begin(), good.begin() + 13)},
-        {"stated size below 14 + header", FileBytes(14 + 39, 1078, 40, 2, 2, 8, 0, 0, 1024 + 8)},
-        {"stated size below the pixels", FileBytes(1085, 1078, 40, 2, 2, 8, 0, 0, 1024 + 8)},
+        {"stated size below 14 + header", FileBytes(14 + 39, 1078, 40, 2, 2, 8, 0, 0, 1024 + 8), false},
+        {"stated size below the pixels", FileBytes(1085, 1078, 40, 2, 2, 8, 0, 0, 1024 + 8), false},
         {"bit count 2", FileBytes(14 + 40 + 16 + 8, 0, 40, 2, 2, 2, 0, 0, 16 + 8)},
         {"bit count 0", FileBytes(14 + 40 + 8, 0, 40, 2, 2, 0, 0, 0, 8)},
         {"bit count 48", FileBytes(14 + 40 + 32, 0, 40, 2, 2, 48, 0, 0, 32)},
@@ -135,8 +156,10 @@ TEST_F(BmpFolder, ReadingRefusesBadFiles) {
         {"header size 20", FileBytes(200, 0, 20, 2, 2, 24, 0, 0, 200)},
         {"header size beyond the header store", FileBytes(14 + 4000, 0, 4000, 2, 2, 24, 0, 0, 16)},
         {"image size field beyond the file", FileBytes(14 + 40 + 16, 0, 40, 2, 2, 24, 0, 17, 16)},
+        {"image size field below the rows", FileBytes(14 + 40 + 1, 0, 40, 1000, 1000, 24, 0, 1, 1)},
+        {"image size field one byte short", FileBytes(14 + 40 + 16, 0, 40, 2, 2, 24, 0, 15, 16)},
         {"image over 32 bits", FileBytes(14 + 40 + 16, 0, 40, 70000, 70000, 32, 0, 16, 16)},
-        {"stated size of 4 GiB in a small file", FileBytes(0xFFFFFFFF, 0, 40, 2, 2, 24, 0, 0, 16)},
+        {"stated size of 4 GiB in a small file", FileBytes(0xFFFFFFFF, 0, 40, 2, 2, 24, 0, 0, 16), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -147,9 +170,33 @@ TEST_F(BmpFolder, ReadingRefusesBadFiles) {
         WinPIPixmap pixmap(4, 4, 24);
         EXPECT_FALSE(pixmap.LoadBMP("P:\\bad.bmp"));
         EXPECT_EQ(pixmap.GetWidth(), 4);
+        WinGDIPIPixmap gdiPlus(4, 4, 24, nullptr, false);
+        EXPECT_FALSE(gdiPlus.LoadBMP("P:\\bad.bmp"));
+        EXPECT_EQ(gdiPlus.GetWidth(), 4);
+        // The packed DIB behind the file header, from a keyed store, into either flavour.
+        if (row.dibRefused && row.file.size() > 14 + 4) {
+            OneBlockStore store(std::vector<uint8_t>(row.file.begin() + 14, row.file.end()));
+            WinPIPixmapUtils utils;
+            for (WinPIPixmap* target :
+                 {static_cast<WinPIPixmap*>(&pixmap), static_cast<WinPIPixmap*>(&gdiPlus)}) {
+                try {
+                    utils.LoadDIB(&store, 1, target);
+                    ADD_FAILURE() << "LoadDIB took the block";
+                } catch (const KV_X& error) {
+                    EXPECT_EQ(error.GetDomain(), kDomainKV);
+                    EXPECT_EQ(error.GetError(), 1);
+                }
+                EXPECT_EQ(target->GetWidth(), 4);
+            }
+        }
     }
     WriteHost("good.bmp", good);
     EXPECT_EQ(LoadBMPFile("P:\\good.bmp").size(), 1072u);
+    WinGDIPIPixmap gdiPlus;
+    EXPECT_TRUE(gdiPlus.LoadBMP("P:\\good.bmp"));
+    // An image-size field at or above the rows is taken.
+    WriteHost("larger.bmp", FileBytes(14 + 40 + 20, 0, 40, 2, 2, 24, 0, 20, 20));
+    EXPECT_EQ(LoadBMPFile("P:\\larger.bmp").size(), 60u);
     EXPECT_TRUE(LoadBMPFile("P:\\missing.bmp").empty());
     EXPECT_TRUE(LoadBMPFile(nullptr).empty());
 }

@@ -287,6 +287,35 @@ std::vector<uint8_t> PackedDib(int32_t width, int32_t height, uint16_t bits,
     return dib;
 }
 
+// 32-bit bit-field DIBs scale each masked value to 0-255, masks of up to 32 bits included.
+TEST(GdiPlusTest, WideBitFieldMasksScaleToFullChannels) {
+    const struct {
+        uint32_t masks[3];
+        uint32_t pixel;
+        uint8_t red, green, blue;
+    } rows[] = {
+        {{0xFFFFFFFF, 0, 0}, 0xFFFFFFFF, 255, 0, 0},
+        {{0xFFFFFFFF, 0, 0}, 0x80000000, 127, 0, 0},
+        {{0xFFFFFFFF, 0, 0}, 0x00000000, 0, 0, 0},
+        {{0xFFFFFFF0, 0x0000000F, 0}, 0xFFFFFFF5, 255, 85, 0},
+        {{0xFFFF0000, 0x0000FF00, 0x000000FF}, 0xFFFF8001, 255, 128, 1},
+        {{0x000000FF, 0xFFFFFF00, 0}, 0xFFFFFF7F, 127, 255, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.masks[0] << " " << row.pixel);
+        std::vector<uint8_t> dib = PackedDib(1, 1, 32, {}, {});
+        dib[16] = 3; // compression: bit fields
+        for (uint32_t value : {row.masks[0], row.masks[1], row.masks[2], row.pixel})
+            for (int i = 0; i < 4; ++i) dib.push_back(uint8_t(value >> (8 * i)));
+        WinGDIPIPixmap pixmap(dib.data(), DIBBits(dib.data()), true);
+        uint8_t red = 0, green = 0, blue = 0;
+        pixmap.GetPixelRGB(0, 0, red, green, blue);
+        EXPECT_EQ(red, row.red);
+        EXPECT_EQ(green, row.green);
+        EXPECT_EQ(blue, row.blue);
+    }
+}
+
 TEST(GdiPlusTest, SetFromDIBWrapKeepsTheMemoryOrder) {
     // 1 x 2 at 24 bits, bottom-up: memory row 0 (blue) is the bottom row, row 1 (red) the top.
     const std::vector<uint8_t> dib = PackedDib(1, 2, 24, {}, {0xFF, 0, 0, 0, 0, 0, 0xFF, 0});

@@ -4,6 +4,7 @@
 
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/tests/BmpTestFiles.h"
 #include "dvd/platform/pixmaps/tests/PixmapTestSupport.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -472,6 +475,60 @@ TEST_F(PixmapUtilConvertTest, NarrowDestinationsAreRepairedWithinTheirRows) {
     }
 }
 
+// Black and dark grey over green, reduced to two colours (dark grey and green), comes out dark grey
+// over green whichever edge each pixmap counts its rows from: a DIB from the edge its rows are
+// stored from, a GDI+ pixmap always from the top (its IsTopDown tells only the memory order). The
+// black pixel a GDI+ destination (which keeps its full palette) gets outside the two colours is
+// repaired from the source pixel of the same picture position.
+TEST(PixmapUtilConvertRows, RepairsTakeTheSourcePixelOfTheSamePicturePosition) {
+    const Rgb black{0, 0, 0}, dark{30, 30, 30}, green{0, 200, 0};
+    std::vector<uint8_t> wrappedBits(2 * 8);
+    struct Source {
+        const char* what;
+        std::unique_ptr<PIPixmap> pixmap;
+        bool topFirst;
+    };
+    std::vector<Source> sources;
+    sources.push_back({"DIB bottom-up", std::make_unique<WinPIPixmap>(2, 2, 24), false});
+    sources.push_back({"DIB top-down", std::make_unique<WinPIPixmap>(2, -2, 24), true});
+    sources.push_back({"GDI+", std::make_unique<WinGDIPIPixmap>(2, 2, 24, nullptr, false), true});
+    sources.push_back({"GDI+ over bottom-up memory",
+                       std::make_unique<WinGDIPIPixmap>(2, 2, 24, wrappedBits.data(), true, true), true});
+    for (Source& source : sources) {
+        SetPixel(*source.pixmap, source.topFirst ? 0 : 1, 0, black);
+        SetPixel(*source.pixmap, source.topFirst ? 0 : 1, 1, dark);
+        for (int column = 0; column < 2; ++column)
+            SetPixel(*source.pixmap, source.topFirst ? 1 : 0, column, green);
+    }
+    struct Destination {
+        const char* what;
+        bool gdiPlus;
+        bool topDown;
+    };
+    const Destination destinations[] = {
+        {"DIB", false, false}, {"DIB top-down", false, true}, {"GDI+", true, false}};
+    WinPIPixmapUtils utils;
+    for (const Source& source : sources) {
+        for (const Destination& kind : destinations) {
+            SCOPED_TRACE(std::string(source.what) + " into " + kind.what);
+            std::unique_ptr<WinPIPixmap> destination;
+            if (kind.gdiPlus)
+                destination = std::make_unique<WinGDIPIPixmap>();
+            else
+                destination = std::make_unique<WinPIPixmap>(1, kind.topDown ? -1 : 1, 8);
+            testing::internal::CaptureStdout();
+            utils.ConvertPixmapColorFormat(source.pixmap.get(), destination.get(), 8, 2, nullptr);
+            const std::string output = testing::internal::GetCapturedStdout();
+            if (kind.gdiPlus) EXPECT_FALSE(output.empty()) << "the repair pass ran";
+            const bool topFirst = kind.gdiPlus || kind.topDown;
+            for (int column = 0; column < 2; ++column) {
+                EXPECT_EQ(GetPixel(*destination, topFirst ? 0 : 1, column), dark) << column;
+                EXPECT_EQ(GetPixel(*destination, topFirst ? 1 : 0, column), green) << column;
+            }
+        }
+    }
+}
+
 TEST(PixmapUtilPixels32, SizesAndCopies) {
     WinPIPixmap pixmap(10, 10, 24);
     SetPixel(pixmap, 3, 4, {1, 2, 3});
@@ -521,6 +578,148 @@ TEST(PixmapUtilFree, WhitenTransparentWhitensBelowTheThreshold) {
     WinPIPixmap shallow(1, 1, 24);
     PixmapWhitenTransparent(&shallow, 255);
     EXPECT_EQ(GetPixel(shallow, 0, 0), (Rgb{0, 0, 0}));
+}
+
+// GDI+ pixmaps whose rows run upward in memory (row 0, the top picture row, is the last row of
+// memory): a bottom-up 32-bit BMP loaded into one, and bottom-up memory wrapped at 32 and 24 bits.
+// Picture, top row first: A B C / D E F; C has alpha 10 and E alpha 0, the others 255.
+struct UpwardPixel {
+    Rgb colour;
+    uint8_t alpha;
+};
+constexpr UpwardPixel kUpwardTop[3] = {{{100, 110, 120}, 255}, {{130, 140, 150}, 255}, {{160, 170, 180}, 10}};
+constexpr UpwardPixel kUpwardBottom[3] = {{{10, 20, 30}, 255}, {{40, 50, 60}, 0}, {{70, 80, 90}, 255}};
+
+// The pixels bottom row first, each row padded to 4 bytes, as a bottom-up DIB stores them.
+std::vector<uint8_t> UpwardBits(int32_t depth) {
+    std::vector<uint8_t> bits;
+    for (const UpwardPixel* row : {kUpwardBottom, kUpwardTop}) {
+        for (int column = 0; column < 3; ++column) {
+            bits.insert(bits.end(),
+                        {row[column].colour.blue, row[column].colour.green, row[column].colour.red});
+            if (depth == 32) bits.push_back(row[column].alpha);
+        }
+        while (bits.size() % 4 != 0) bits.push_back(0);
+    }
+    return bits;
+}
+
+// A 3 x 2 32-bit BMP file whose height is positive (rows bottom-up), written from the file layout.
+std::vector<uint8_t> UpwardBmpFile() {
+    const std::vector<uint8_t> bits = UpwardBits(32);
+    std::vector<uint8_t> file = {'B', 'M'};
+    // File size, the two reserved words, the bits offset; header size, width, height.
+    for (uint32_t value : {uint32_t(14 + 40 + bits.size()), 0u, 54u, 40u, 3u, 2u}) {
+        const std::vector<uint8_t> le = Le32(value);
+        file.insert(file.end(), le.begin(), le.end());
+    }
+    for (uint8_t byte : {1, 0, 32, 0}) file.push_back(byte); // planes 1, bit count 32
+    for (uint32_t value : {0u, uint32_t(bits.size()), 2835u, 2835u, 0u, 0u}) {
+        const std::vector<uint8_t> le = Le32(value);
+        file.insert(file.end(), le.begin(), le.end());
+    }
+    file.insert(file.end(), bits.begin(), bits.end());
+    return file;
+}
+
+class PixmapUtilUpwardRows : public bmptest::BmpFolder {
+protected:
+    struct Case {
+        const char* what;
+        int32_t depth;
+        std::unique_ptr<WinGDIPIPixmap> pixmap;
+    };
+
+    // The loaded picture and the two wrapped ones (over wrapped32_ and wrapped24_).
+    std::vector<Case> Cases() {
+        std::vector<Case> cases;
+        WriteHost("upward.bmp", UpwardBmpFile());
+        auto loaded = std::make_unique<WinGDIPIPixmap>();
+        EXPECT_TRUE(loaded->LoadBMP("P:\\upward.bmp"));
+        cases.push_back({"loaded 32-bit", 32, std::move(loaded)});
+        wrapped32_ = UpwardBits(32);
+        cases.push_back({"wrapped 32-bit", 32,
+                         std::make_unique<WinGDIPIPixmap>(3, 2, 32, wrapped32_.data(), true, true)});
+        wrapped24_ = UpwardBits(24);
+        cases.push_back({"wrapped 24-bit", 24,
+                         std::make_unique<WinGDIPIPixmap>(3, 2, 24, wrapped24_.data(), true, true)});
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.pixmap->GetDepth(), c.depth) << c.what;
+            EXPECT_TRUE(c.pixmap->IsTopDown()) << c.what << ": rows run upward";
+            EXPECT_EQ(GetPixel(*c.pixmap, 0, 0), kUpwardTop[0].colour) << c.what;
+        }
+        return cases;
+    }
+
+    std::vector<uint8_t> wrapped32_, wrapped24_;
+    WinPIPixmapUtils utils_;
+};
+
+TEST_F(PixmapUtilUpwardRows, CollectColoursWalksEveryRowTopFirst) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        PixmapColourList list;
+        utils_.CollectColours(c.pixmap.get(), &list, 10);
+        std::vector<Rgb> expected = {kUpwardTop[0].colour,    kUpwardTop[1].colour,
+                                     kUpwardTop[2].colour,    kUpwardBottom[0].colour,
+                                     kUpwardBottom[1].colour, kUpwardBottom[2].colour};
+        if (c.depth == 32) expected.erase(expected.begin() + 4); // E is transparent
+        EXPECT_EQ(Colours(list), expected);
+    }
+}
+
+TEST_F(PixmapUtilUpwardRows, SetPaletteMapsEveryPixelInItsOwnRow) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        PixmapColourList list = {Entry(0, 0, 0, 1), Entry(255, 255, 255, 1)};
+        utils_.SetPalette(c.pixmap.get(), &list);
+        const Rgb black{0, 0, 0}, white{255, 255, 255};
+        const std::vector<Rgb> expected = {
+            black, white, white, black, c.depth == 32 ? kUpwardBottom[1].colour : black, black};
+        EXPECT_EQ(Pixels(*c.pixmap), expected);
+    }
+}
+
+TEST_F(PixmapUtilUpwardRows, ColourDeviationCountsEveryPixelOnce) {
+    // Each channel is 85 +- 15, 45, 75: variance 2,625.
+    for (Case& c : Cases())
+        EXPECT_DOUBLE_EQ(PixmapGetColourDeviation(c.pixmap.get()), std::sqrt(2625.0)) << c.what;
+}
+
+TEST_F(PixmapUtilUpwardRows, GetPixels32CopiesRowByRow) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> buffer(24, 0xEE);
+        uint32_t size = 24;
+        ASSERT_TRUE(utils_.GetPixels32(c.pixmap.get(), buffer.data(), &size));
+        // A 32-bit picture is copied in its own row order (top first); any other is copied from a
+        // 32-bit DIB copy, whose rows run bottom-up.
+        const UpwardPixel* first = c.depth == 32 ? kUpwardTop : kUpwardBottom;
+        const UpwardPixel* second = c.depth == 32 ? kUpwardBottom : kUpwardTop;
+        for (int i = 0; i < 6; ++i) {
+            const UpwardPixel& pixel = (i < 3 ? first : second)[i % 3];
+            const uint8_t* copied = buffer.data() + 4 * i;
+            EXPECT_EQ((Rgb{copied[2], copied[1], copied[0]}), pixel.colour) << i;
+            if (c.depth == 32) EXPECT_EQ(copied[3], pixel.alpha) << i;
+        }
+    }
+}
+
+TEST_F(PixmapUtilUpwardRows, WhitenTransparentWhitensEachRowInPlace) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        PixmapWhitenTransparent(c.pixmap.get(), 128);
+        const Rgb white{255, 255, 255};
+        std::vector<Rgb> expected = {kUpwardTop[0].colour,    kUpwardTop[1].colour,
+                                     kUpwardTop[2].colour,    kUpwardBottom[0].colour,
+                                     kUpwardBottom[1].colour, kUpwardBottom[2].colour};
+        if (c.depth == 32) expected[2] = expected[4] = white; // alpha 10 and 0; 24 bits have no alpha
+        EXPECT_EQ(Pixels(*c.pixmap), expected);
+    }
+    // The wrapped memory itself changed where C (last row of memory) and E (first row) lie.
+    EXPECT_EQ(wrapped32_[12 + 8], 255);
+    EXPECT_EQ(wrapped32_[4], 255);
+    EXPECT_EQ(wrapped32_[0], 30);
 }
 
 } // namespace
