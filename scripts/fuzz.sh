@@ -37,7 +37,7 @@ for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 step "set-up"
 bash scripts/setup.sh || fail "set-up failed"
 step "configure (fuzz)"
-cmake --preset fuzz -B "$root/fuzz" >/dev/null || fail "configure failed"
+cmake --preset fuzz -B "$root/fuzz" --fresh >/dev/null || fail "configure failed"
 step "build ${targets[*]}"
 cmake --build "$root/fuzz" -j "$jobs" --target "${targets[@]}" || fail "build failed"
 

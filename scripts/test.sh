@@ -5,6 +5,8 @@
 # few seconds each over their seeds.
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
+# Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
+# never runs the tests without the presets' sanitizers; ccache and ninja keep the rebuild small.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
@@ -59,10 +61,10 @@ tsan_tests() {
 step "set-up" bash scripts/setup.sh
 step "layer check" python3 scripts/check-layers.py
 step "format check" bash scripts/format-check.sh
-step "configure (ci)" cmake --preset ci -B "$root/ci" -DCORVANE_BENCH=ON
+step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 300
-step "configure (tsan)" cmake --preset tsan -B "$root/tsan" -DCORVANE_EXAMPLES=OFF
+step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
