@@ -598,7 +598,24 @@ void WinPIPixmap::ImportDIB(const void* dib, int32_t) {
 bool WinPIPixmap::CopyFrom(PIPixmap* source) {
     if (!source) return false;
     PixLock lock(source);
-    Allocate(source->GetWidth(), source->GetHeight(), source->GetDepth(), source->GetBits(), true, false);
+    const int32_t width = source->GetWidth();
+    const int32_t height = source->GetHeight();
+    const int32_t depth = source->GetDepth();
+    Allocate(width, height, depth, nullptr, false, false);
+    if (!bits_ || height <= 0) return true;
+    // The source's rows in the order they lie in its memory, each read from its own address and
+    // only as far as its pixels reach: a source whose rows run upward (a GDI+ pixmap over
+    // bottom-up memory) begins its memory at its last row, and its row spacing need not be ours.
+    const uint32_t rows = uint32_t(std::min<int32_t>(height, 65536));
+    const uint8_t* first = source->GetRowAddress(0);
+    const uint8_t* last = source->GetRowAddress(uint16_t(rows - 1));
+    const bool upward = first && last && last < first;
+    const uint32_t rowBytes = GetRowBytes();
+    const size_t pixelBytes = std::min<size_t>((size_t(width) * size_t(depth) + 7) / 8, rowBytes);
+    for (uint32_t row = 0; row < rows; ++row) {
+        const uint8_t* from = source->GetRowAddress(uint16_t(upward ? rows - 1 - row : row));
+        if (from) std::memcpy(bits_ + size_t(row) * rowBytes, from, pixelBytes);
+    }
     return true;
 }
 

@@ -705,6 +705,19 @@ TEST_F(PixmapUtilUpwardRows, GetPixels32CopiesRowByRow) {
     }
 }
 
+TEST_F(PixmapUtilUpwardRows, CopyIntoADibTakesEachRowFromItsOwnAddress) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        WinPIPixmap copy;
+        ASSERT_TRUE(copy.CopyFrom(c.pixmap.get()));
+        ASSERT_EQ(copy.GetDepth(), c.depth);
+        // The copy's rows run bottom-up in memory: its first memory row is the picture's bottom row.
+        EXPECT_EQ(Pixels(copy),
+                  (std::vector<Rgb>{kUpwardBottom[0].colour, kUpwardBottom[1].colour, kUpwardBottom[2].colour,
+                                    kUpwardTop[0].colour, kUpwardTop[1].colour, kUpwardTop[2].colour}));
+    }
+}
+
 TEST_F(PixmapUtilUpwardRows, WhitenTransparentWhitensEachRowInPlace) {
     for (Case& c : Cases()) {
         SCOPED_TRACE(c.what);
