@@ -18,7 +18,8 @@ namespace {
 class FontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gdiplus_test::InstallTestFonts()) GTEST_SKIP() << "DejaVu Sans is not installed";
+        if (!gdiplus_test::InstallTestFonts())
+            GTEST_FAIL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
         bitmap_ = Bitmap::Create(4, 4, PixelFormat32bppARGB);
         graphics_ = Graphics::FromImage(bitmap_.get());
     }

@@ -238,7 +238,7 @@ TEST_F(ShellLinkObject, ResolveFindsMovedAndRenamedTargets) {
 
 TEST_F(ShellLinkObject, AnOutsideReaderShowsTheTarget) {
     const char* const tool = "/usr/bin/lnkinfo";
-    if (access(tool, X_OK) != 0) GTEST_SKIP() << "lnkinfo (Debian package liblnk-utils) is not installed";
+    ASSERT_EQ(access(tool, X_OK), 0) << "lnkinfo (Debian package liblnk-utils) is not installed";
     MakeFile("T:\\clip.mpg", "x");
     ShellLink link;
     ASSERT_EQ(link.SetPath("T:\\clip.mpg"), kSOk);

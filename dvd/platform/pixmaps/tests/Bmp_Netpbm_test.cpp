@@ -1,5 +1,5 @@
-// Outside check of BMP files: netpbm's bmptopnm decodes the files we write, and files made by ppmtobmp load
-// with the pixels they were made from. Skipped when the tools are missing.
+// Outside check of BMP files: netpbm's bmptopnm and ImageMagick decode the files we write to the pixels we
+// wrote, and files made by ppmtobmp load with the pixels they were made from. A missing tool fails the test.
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/pixmaps/tests/BmpTestFiles.h"
 
@@ -57,34 +57,51 @@ uint16_t MemoryRow(const WinPIPixmap& pixmap, int pictureRow) {
     return uint16_t(pixmap.IsTopDown() ? pictureRow : pixmap.GetHeight() - 1 - pictureRow);
 }
 
-TEST_F(BmpFolder, NetpbmDecodesWhatWeWrite) {
-    if (!HaveTool("bmptopnm") || !HaveTool("ppmtoppm")) GTEST_SKIP() << "netpbm is not installed";
-    for (int32_t depth : {1, 4, 8, 16, 24, 32}) {
-        for (int32_t height : {3, -3}) {
-            SCOPED_TRACE(::testing::Message() << "depth " << depth << " height " << height);
-            WinPIPixmap pixmap(7, height, depth);
-            bmptest::FillPattern(pixmap);
-            ASSERT_TRUE(pixmap.SaveBMP("P:\\ours.bmp"));
-            const std::string text =
-                RunCommand("bmptopnm '" + (Host() / "ours.bmp").string() + "' 2>/dev/null | ppmtoppm -plain");
-            Ppm ppm;
-            ASSERT_TRUE(ParsePlainPpm(text, ppm)) << text.substr(0, 200);
-            ASSERT_EQ(ppm.width, 7);
-            ASSERT_EQ(ppm.height, 3);
-            for (int y = 0; y < 3; ++y) {
-                for (int x = 0; x < 7; ++x) {
-                    uint8_t r, g, b;
-                    pixmap.GetPixelRGB(MemoryRow(pixmap, y), uint16_t(x), r, g, b);
-                    const int* rgb = &ppm.samples[size_t(y * 7 + x) * 3];
-                    if (depth == 16) {
-                        // netpbm widens 5-bit channels to the full range; ours shift them by 3.
-                        EXPECT_EQ(rgb[0] >> 3, r >> 3) << x << ',' << y;
-                        EXPECT_EQ(rgb[1] >> 3, g >> 3) << x << ',' << y;
-                        EXPECT_EQ(rgb[2] >> 3, b >> 3) << x << ',' << y;
-                    } else {
-                        EXPECT_EQ(rgb[0], r) << x << ',' << y;
-                        EXPECT_EQ(rgb[1], g) << x << ',' << y;
-                        EXPECT_EQ(rgb[2], b) << x << ',' << y;
+// An outside decoder: the tools it needs, and the command that prints a BMP file (single-quoted path
+// appended) as a plain PPM.
+struct Decoder {
+    const char* name;
+    std::vector<const char*> tools;
+    const char* command;
+    const char* after;
+};
+
+const Decoder kDecoders[] = {
+    {"netpbm", {"bmptopnm", "ppmtoppm"}, "bmptopnm ", " 2>/dev/null | ppmtoppm -plain"},
+    {"ImageMagick", {"convert"}, "/usr/bin/convert ", " -compress none ppm:- 2>/dev/null"},
+};
+
+TEST_F(BmpFolder, OutsideDecodersReadWhatWeWrite) {
+    for (const Decoder& decoder : kDecoders) {
+        SCOPED_TRACE(decoder.name);
+        for (const char* tool : decoder.tools) ASSERT_TRUE(HaveTool(tool)) << tool << " is not installed";
+        for (int32_t depth : {1, 4, 8, 16, 24, 32}) {
+            for (int32_t height : {3, -3}) {
+                SCOPED_TRACE(::testing::Message() << "depth " << depth << " height " << height);
+                WinPIPixmap pixmap(7, height, depth);
+                bmptest::FillPattern(pixmap);
+                ASSERT_TRUE(pixmap.SaveBMP("P:\\ours.bmp"));
+                const std::string text = RunCommand(std::string(decoder.command) + "'" +
+                                                    (Host() / "ours.bmp").string() + "'" + decoder.after);
+                Ppm ppm;
+                ASSERT_TRUE(ParsePlainPpm(text, ppm)) << text.substr(0, 200);
+                ASSERT_EQ(ppm.width, 7);
+                ASSERT_EQ(ppm.height, 3);
+                for (int y = 0; y < 3; ++y) {
+                    for (int x = 0; x < 7; ++x) {
+                        uint8_t r, g, b;
+                        pixmap.GetPixelRGB(MemoryRow(pixmap, y), uint16_t(x), r, g, b);
+                        const int* rgb = &ppm.samples[size_t(y * 7 + x) * 3];
+                        if (depth == 16) {
+                            // The decoders widen 5-bit channels to the full range; ours shift them by 3.
+                            EXPECT_EQ(rgb[0] >> 3, r >> 3) << x << ',' << y;
+                            EXPECT_EQ(rgb[1] >> 3, g >> 3) << x << ',' << y;
+                            EXPECT_EQ(rgb[2] >> 3, b >> 3) << x << ',' << y;
+                        } else {
+                            EXPECT_EQ(rgb[0], r) << x << ',' << y;
+                            EXPECT_EQ(rgb[1], g) << x << ',' << y;
+                            EXPECT_EQ(rgb[2], b) << x << ',' << y;
+                        }
                     }
                 }
             }
@@ -93,7 +110,7 @@ TEST_F(BmpFolder, NetpbmDecodesWhatWeWrite) {
 }
 
 TEST_F(BmpFolder, WeLoadWhatNetpbmWrites) {
-    if (!HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm is not installed";
+    ASSERT_TRUE(HaveTool("ppmtobmp")) << "netpbm is not installed";
     const int width = 5, height = 3;
     std::ostringstream ppm;
     ppm << "P3\n" << width << ' ' << height << "\n255\n";

@@ -103,7 +103,8 @@ TEST(DrawingTest, PenKinds) {
 class DrawingFontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gdiplus_test::InstallTestFonts()) GTEST_SKIP() << "DejaVu Sans is not installed";
+        if (!gdiplus_test::InstallTestFonts())
+            GTEST_FAIL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
     }
 
     // The font a description yields: family name, style and em size in pixels.

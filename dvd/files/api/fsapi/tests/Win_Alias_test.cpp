@@ -279,7 +279,8 @@ TEST_F(WinAlias, CreateAliasFileRefusesMissingTargetsExistingNamesAndOtherClasse
 
 // The shortcut is a real shell link: an independent reader finds the target and the description.
 TEST_F(WinAlias, OutsideReaderSeesTheTargetAndDescription) {
-    if (std::system("command -v lnkinfo > /dev/null 2>&1") != 0) GTEST_SKIP() << "lnkinfo is not installed";
+    ASSERT_EQ(std::system("command -v lnkinfo > /dev/null 2>&1"), 0)
+        << "lnkinfo (liblnk-utils) is not installed";
     std::filesystem::create_directories(Host() / "dir");
     MakeFile("T:\\dir\\target.txt", "target");
     FsHandle shortcut = Entry(Twin::Ntfs, "T:\\outside.lnk");
