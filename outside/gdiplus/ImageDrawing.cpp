@@ -6,8 +6,15 @@
 #include "outside/gdiplus/Raster.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gdiplus {
 namespace {
@@ -108,6 +115,58 @@ struct Accum {
     }
 };
 
+// ---- Four channels at once for the separable resampler ------------------------------------------
+// The lanes hold blue, green, red and alpha as floats and take the same single-precision steps,
+// in the same order, as Accum above, so the pixels come out the same.
+#if defined(__SSE2__)
+struct Quad {
+    __m128 v;
+};
+Quad QuadZero() {
+    return Quad{_mm_setzero_ps()};
+}
+Quad QuadOf(ARGB colour) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(colour));
+    return Quad{_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero))};
+}
+Quad QuadAdd(Quad sum, float weight, Quad value) {
+    return Quad{_mm_add_ps(sum.v, _mm_mul_ps(_mm_set1_ps(weight), value.v))};
+}
+// Straight ARGB of a premultiplied sum, as Accum::Straight.
+ARGB QuadStraight(Quad sum) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 alpha =
+        _mm_min_ps(_mm_max_ps(_mm_shuffle_ps(sum.v, sum.v, 0xFF), zero), _mm_set1_ps(255.0f));
+    const __m128 held = _mm_add_ps(_mm_min_ps(_mm_max_ps(sum.v, zero), alpha), _mm_set1_ps(0.5f));
+    __m128i lanes = _mm_cvttps_epi32(held);
+    lanes = _mm_packs_epi32(lanes, lanes);
+    lanes = _mm_packus_epi16(lanes, lanes);
+    const ARGB colour = ARGB(uint32_t(_mm_cvtsi128_si32(lanes)));
+    return AlphaOf(colour) == 255 ? colour : detail::Unpremultiply(colour);
+}
+#else
+struct Quad {
+    float lane[4];
+};
+Quad QuadZero() {
+    return Quad{{0, 0, 0, 0}};
+}
+Quad QuadOf(ARGB colour) {
+    return Quad{
+        {float(BlueOf(colour)), float(GreenOf(colour)), float(RedOf(colour)), float(AlphaOf(colour))}};
+}
+Quad QuadAdd(Quad sum, float weight, Quad value) {
+    for (int k = 0; k < 4; ++k) sum.lane[k] += weight * value.lane[k];
+    return sum;
+}
+ARGB QuadStraight(Quad sum) {
+    Accum accum;
+    accum.b = sum.lane[0], accum.g = sum.lane[1], accum.r = sum.lane[2], accum.a = sum.lane[3];
+    return accum.Straight();
+}
+#endif
+
 // The pixels of a region of the source, read once so that a picture drawn onto itself reads what
 // it held before: straight ARGB for nearest sampling, premultiplied for blending.
 struct SourceRegion {
@@ -149,7 +208,215 @@ void FlushRow(const detail::RasterView& target, int32_t y, int32_t x0, const std
     }
 }
 
+std::atomic<bool> drawFastPaths{true};
+
+// ---- Same-size copies and conversions ----------------------------------------------------------
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// Byte layouts the same-size copy converts between directly; anything else goes through ARGB rows.
+enum class Layout { Other, Bgr24, Bgrx32, Bgra32 };
+
+Layout SourceLayout(PixelFormat format) {
+    switch (format) {
+    case PixelFormat24bppRGB:
+        return Layout::Bgr24;
+    case PixelFormat32bppRGB:
+        return Layout::Bgrx32; // the fourth byte is not read: the pixel is opaque
+    case PixelFormat32bppARGB:
+        return Layout::Bgra32;
+    default:
+        return Layout::Other;
+    }
+}
+
+// Targets written as blue, green, red and (for 32 bits) alpha 255 when the colour is opaque; an
+// opaque colour premultiplies to itself, so the premultiplied layout takes the same bytes.
+Layout TargetLayout(PixelFormat format) {
+    switch (format) {
+    case PixelFormat24bppRGB:
+        return Layout::Bgr24;
+    case PixelFormat32bppRGB:
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+        return Layout::Bgra32;
+    default:
+        return Layout::Other;
+    }
+}
+
+// Copies `count` opaque pixels of one row from one byte layout to another.
+using RowCopier = void (*)(const uint8_t* from, uint8_t* to, int32_t count);
+
+void CopyBytes3(const uint8_t* from, uint8_t* to, int32_t count) {
+    std::memcpy(to, from, size_t(count) * 3);
+}
+
+void CopyBytes4(const uint8_t* from, uint8_t* to, int32_t count) {
+    std::memcpy(to, from, size_t(count) * 4);
+}
+
+// Blue, green, red widened to four bytes with alpha 255.
+void Expand3To4(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kLittleEndian) {
+        // Four bytes are read per pixel, so the last pixel is done apart to stay inside the row.
+        for (; i + 1 < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 3 * size_t(i), 4);
+            v |= 0xFF000000u;
+            std::memcpy(to + 4 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[4 * i] = from[3 * i];
+        to[4 * i + 1] = from[3 * i + 1];
+        to[4 * i + 2] = from[3 * i + 2];
+        to[4 * i + 3] = 255;
+    }
+}
+
+// Four-byte pixels with the alpha byte set to 255.
+void Opaque4To4(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kLittleEndian) {
+        for (; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * size_t(i), 4);
+            v |= 0xFF000000u;
+            std::memcpy(to + 4 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[4 * i] = from[4 * i];
+        to[4 * i + 1] = from[4 * i + 1];
+        to[4 * i + 2] = from[4 * i + 2];
+        to[4 * i + 3] = 255;
+    }
+}
+
+// Four-byte pixels narrowed to blue, green, red.
+void Narrow4To3(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kLittleEndian) {
+        // Four bytes are written per pixel (the fourth is the next pixel's, written next); the
+        // last pixel is done apart to stay inside the row.
+        for (; i + 1 < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * size_t(i), 4);
+            std::memcpy(to + 3 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[3 * i] = from[4 * i];
+        to[3 * i + 1] = from[4 * i + 1];
+        to[3 * i + 2] = from[4 * i + 2];
+    }
+}
+
+RowCopier CopierFor(Layout from, Layout to) {
+    if (to == Layout::Bgr24) {
+        if (from == Layout::Bgr24) return CopyBytes3;
+        if (from == Layout::Bgrx32 || from == Layout::Bgra32) return Narrow4To3;
+    } else if (to == Layout::Bgra32) {
+        if (from == Layout::Bgr24) return Expand3To4;
+        if (from == Layout::Bgrx32) return Opaque4To4;
+        if (from == Layout::Bgra32) return CopyBytes4; // used for opaque runs only
+    }
+    return nullptr;
+}
+
+// The lowest and one past the highest address of a view's pixel memory.
+void Extent(const detail::RasterView& view, uintptr_t& low, uintptr_t& high) {
+    const int64_t rows = std::max(view.height, 1);
+    const int64_t magnitude = view.stride < 0 ? -int64_t(view.stride) : int64_t(view.stride);
+    low = uintptr_t(view.scan0);
+    if (view.stride < 0) low -= uintptr_t(magnitude * (rows - 1));
+    high = low + uintptr_t(magnitude * rows);
+}
+
+bool Overlap(const detail::RasterView& a, const detail::RasterView& b) {
+    uintptr_t aLow, aHigh, bLow, bHigh;
+    Extent(a, aLow, aHigh);
+    Extent(b, bLow, bHigh);
+    return aLow < bHigh && bLow < aHigh;
+}
+
+// A source rectangle drawn at its own size onto target (x, y), upside down when `flip` is set,
+// the source pixel under each target centre taken whole. The smooth modes see each pixel on its
+// own sample point, so they give the pixel premultiplied and back (what a one-tap resampler
+// does); nearest gives it unchanged. Either way the result is laid over the target by its alpha.
+// The source and target memory must not overlap.
+void CopySameSize(const detail::RasterView& source, const detail::RasterView& target, int64_t srcX,
+                  int64_t srcY, int64_t width, int64_t height, int64_t x, int64_t y, bool flip,
+                  bool nearest) {
+    // Columns and rows whose centres fall inside the target rectangle, on the target, and whose
+    // source pixel lies on the picture.
+    const int64_t sx0 = std::max<int64_t>(srcX, 0), sx1 = std::min<int64_t>(srcX + width, source.width);
+    const int64_t sy0 = std::max<int64_t>(srcY, 0), sy1 = std::min<int64_t>(srcY + height, source.height);
+    const int64_t i0 = std::max({x, int64_t(0), x + sx0 - srcX});
+    const int64_t i1 = std::min({x + width, int64_t(target.width), x + sx1 - srcX});
+    const int64_t j0 = std::max<int64_t>(y, 0), j1 = std::min<int64_t>(y + height, target.height);
+    if (i0 >= i1 || j0 >= j1) return;
+    const int32_t count = int32_t(i1 - i0);
+    const int32_t firstColumn = int32_t(srcX + (i0 - x));
+
+    const Layout from = SourceLayout(source.format);
+    const RowCopier copier = CopierFor(from, TargetLayout(target.format));
+    const size_t fromBytes = from == Layout::Bgr24 ? 3 : 4;
+    const size_t toBytes = TargetLayout(target.format) == Layout::Bgr24 ? 3 : 4;
+    constexpr int32_t kChunk = 256;
+    ARGB colours[kChunk];
+    for (int64_t j = j0; j < j1; ++j) {
+        const int64_t sourceRow = flip ? srcY + (y + height - 1 - j) : srcY + (j - y);
+        if (sourceRow < sy0 || sourceRow >= sy1) continue;
+        const uint8_t* in = source.Row(int32_t(sourceRow));
+        uint8_t* out = target.Row(int32_t(j));
+        for (int32_t start = 0; start < count; start += kChunk) {
+            const int32_t n = std::min(kChunk, count - start);
+            const int32_t column = firstColumn + start;
+            if (copier) {
+                const uint8_t* pixels = in + size_t(column) * fromBytes;
+                bool opaque = true, clear = true;
+                if (from == Layout::Bgra32) {
+                    uint8_t all = 255, any = 0;
+                    for (int32_t i = 0; i < n; ++i) {
+                        all &= pixels[4 * i + 3];
+                        any |= pixels[4 * i + 3];
+                    }
+                    opaque = all == 255;
+                    clear = any == 0;
+                } else {
+                    clear = false;
+                }
+                if (opaque) {
+                    copier(pixels, out + size_t(i0 + start) * toBytes, n);
+                    continue;
+                }
+                if (clear) continue; // alpha 0 everywhere leaves the target as it is
+            }
+            detail::ReadRow(source, column, int32_t(sourceRow), n, colours);
+            if (!nearest)
+                for (int32_t i = 0; i < n; ++i)
+                    colours[i] = detail::Unpremultiply(detail::Premultiply(colours[i]));
+            detail::BlendRow(target, int32_t(i0 + start), int32_t(j), n, colours);
+        }
+    }
+}
+
 } // namespace
+
+namespace detail {
+
+void SetDrawFastPaths(bool on) {
+    drawFastPaths.store(on, std::memory_order_relaxed);
+}
+
+bool DrawFastPaths() {
+    return drawFastPaths.load(std::memory_order_relaxed);
+}
+
+} // namespace detail
 
 Status Graphics::DrawImage(Bitmap* image, const Rect& dest, int32_t srcX, int32_t srcY, int32_t srcWidth,
                            int32_t srcHeight, Unit srcUnit) {
@@ -228,8 +495,23 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
     const double det = e1x * e2y - e1y * e2x;
     if (det == 0.0) return Ok;
 
-    // The part of the source rectangle that lies on the image.
     const detail::RasterView source = image->View();
+    const bool fast = detail::DrawFastPaths();
+    // A source drawn at its own size, upright or upside down, on whole pixels: each target pixel
+    // takes one source pixel, row by row, converted by a copier picked once for the two formats.
+    // A picture drawn onto itself takes the general path, which reads the source first.
+    auto whole = [](double v) { return std::floor(v) == v && std::fabs(v) < 1e9; };
+    if (fast && e1y == 0.0 && e2x == 0.0 && e1x == srcWidth && std::fabs(e2y) == srcHeight && whole(p0x) &&
+        whole(p0y) && whole(srcX) && whole(srcY) && whole(srcWidth) && whole(srcHeight) &&
+        !Overlap(source, target)) {
+        const bool flip = e2y < 0.0;
+        CopySameSize(source, target, int64_t(srcX), int64_t(srcY), int64_t(srcWidth), int64_t(srcHeight),
+                     int64_t(p0x), int64_t(flip ? p0y + e2y : p0y), flip,
+                     interpolation_ == InterpolationModeNearestNeighbor);
+        return Ok;
+    }
+
+    // The part of the source rectangle that lies on the image.
     const int32_t rx0 = int32_t(std::clamp(std::floor(srcX), 0.0, double(source.width)));
     const int32_t ry0 = int32_t(std::clamp(std::floor(srcY), 0.0, double(source.height)));
     const int32_t rx1 = int32_t(std::clamp(std::ceil(srcX + srcWidth), 0.0, double(source.width)));
@@ -326,6 +608,88 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
                         colours[k] = region.At(nearestIndex(u, rx0, region.width),
                                                nearestIndex(v, ry0, region.height));
                 }
+            }
+            FlushRow(target, j, ix0, colours, covered);
+        }
+        return Ok;
+    }
+    if ((straight || turned) && fast) {
+        // The separable resampler below with flat tap tables and the four channels of a pixel
+        // summed at once; the same sums in the same order, so the same pixels.
+        const int32_t lineLength = straight ? region.width : region.height;
+        // Column k's taps are tapIndex/tapWeight[tapStart[k] .. tapStart[k + 1]).
+        std::vector<int32_t> tapStart(static_cast<size_t>(spanWidth) + 1, 0);
+        std::vector<int32_t> tapIndex;
+        std::vector<float> tapWeight;
+        for (int32_t i = ix0; i < ix1; ++i) {
+            const double px = i + 0.5;
+            const size_t k = size_t(i - ix0);
+            if (straight) {
+                const double a = fractionA(px, p0y), u = sourceU(a);
+                covered[k] = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                if (covered[k]) BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, tapsU);
+            } else {
+                const double b = fractionB(px, p0y), v = sourceV(b);
+                covered[k] = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                if (covered[k]) BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsU);
+            }
+            if (covered[k]) {
+                tapIndex.insert(tapIndex.end(), tapsU.index.begin(), tapsU.index.end());
+                tapWeight.insert(tapWeight.end(), tapsU.weight.begin(), tapsU.weight.end());
+            }
+            tapStart[k + 1] = int32_t(tapIndex.size());
+        }
+        std::vector<Quad> line(static_cast<size_t>(lineLength));
+        Taps lineTaps;
+        bool lineValid = false;
+        for (int32_t j = iy0; j < iy1; ++j) {
+            const double py = j + 0.5;
+            bool rowOk;
+            if (straight) {
+                const double b = fractionB(p0x, py), v = sourceV(b);
+                rowOk = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                if (rowOk) BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+            } else {
+                const double a = fractionA(p0x, py), u = sourceU(a);
+                rowOk = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                if (rowOk) BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, tapsV);
+            }
+            if (!rowOk) continue;
+            if (!lineValid || tapsV.index != lineTaps.index || tapsV.weight != lineTaps.weight) {
+                const size_t n = tapsV.index.size();
+                if (straight) {
+                    // Source rows of the taps, summed pixel by pixel.
+                    const ARGB* rows[64];
+                    const size_t usable = std::min<size_t>(n, 64);
+                    for (size_t t = 0; t < usable; ++t)
+                        rows[t] = region.pixels.data() + size_t(tapsV.index[t]) * size_t(region.width);
+                    for (int32_t p = 0; p < lineLength; ++p) {
+                        Quad sum = QuadZero();
+                        for (size_t t = 0; t < n; ++t) {
+                            const ARGB pixel = t < usable ? rows[t][p] : region.At(p, tapsV.index[t]);
+                            sum = QuadAdd(sum, tapsV.weight[t], QuadOf(pixel));
+                        }
+                        line[size_t(p)] = sum;
+                    }
+                } else {
+                    for (int32_t p = 0; p < lineLength; ++p) {
+                        Quad sum = QuadZero();
+                        for (size_t t = 0; t < n; ++t)
+                            sum = QuadAdd(sum, tapsV.weight[t], QuadOf(region.At(tapsV.index[t], p)));
+                        line[size_t(p)] = sum;
+                    }
+                }
+                lineTaps = tapsV;
+                lineValid = true;
+            }
+            const int32_t* index = tapIndex.data();
+            const float* weight = tapWeight.data();
+            for (int32_t i = 0; i < spanWidth; ++i) {
+                if (!covered[size_t(i)]) continue;
+                Quad sum = QuadZero();
+                for (int32_t t = tapStart[size_t(i)]; t < tapStart[size_t(i) + 1]; ++t)
+                    sum = QuadAdd(sum, weight[t], line[size_t(index[t])]);
+                colours[size_t(i)] = QuadStraight(sum);
             }
             FlushRow(target, j, ix0, colours, covered);
         }
