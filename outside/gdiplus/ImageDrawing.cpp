@@ -130,8 +130,11 @@ Quad QuadOf(ARGB colour) {
     const __m128i bytes = _mm_cvtsi32_si128(int32_t(colour));
     return Quad{_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero))};
 }
-Quad QuadAdd(Quad sum, float weight, Quad value) {
-    return Quad{_mm_add_ps(sum.v, _mm_mul_ps(_mm_set1_ps(weight), value.v))};
+Quad QuadSplat(float weight) {
+    return Quad{_mm_set1_ps(weight)};
+}
+Quad QuadAdd(Quad sum, Quad weight, Quad value) {
+    return Quad{_mm_add_ps(sum.v, _mm_mul_ps(weight.v, value.v))};
 }
 // Straight ARGB of a premultiplied sum, as Accum::Straight.
 ARGB QuadStraight(Quad sum) {
@@ -156,8 +159,11 @@ Quad QuadOf(ARGB colour) {
     return Quad{
         {float(BlueOf(colour)), float(GreenOf(colour)), float(RedOf(colour)), float(AlphaOf(colour))}};
 }
-Quad QuadAdd(Quad sum, float weight, Quad value) {
-    for (int k = 0; k < 4; ++k) sum.lane[k] += weight * value.lane[k];
+Quad QuadSplat(float weight) {
+    return Quad{{weight, weight, weight, weight}};
+}
+Quad QuadAdd(Quad sum, Quad weight, Quad value) {
+    for (int k = 0; k < 4; ++k) sum.lane[k] += weight.lane[k] * value.lane[k];
     return sum;
 }
 ARGB QuadStraight(Quad sum) {
@@ -167,11 +173,42 @@ ARGB QuadStraight(Quad sum) {
 }
 #endif
 
+// Colours of the covered target columns of one row from the summed line, every column with N
+// taps in a row of the flat tables (uncovered columns hold none); the same steps as the general
+// loop, unrolled.
+template <int N>
+void SumColumns(int32_t span, const uint8_t* covered, const int32_t* index, const Quad* weight,
+                const Quad* line, ARGB* colours) {
+    for (int32_t i = 0; i < span; ++i) {
+        if (!covered[i]) continue;
+        Quad sum = QuadZero();
+        for (int t = 0; t < N; ++t) sum = QuadAdd(sum, weight[t], line[index[t]]);
+        index += N;
+        weight += N;
+        colours[i] = QuadStraight(sum);
+    }
+}
+
 // The pixels of a region of the source, read once so that a picture drawn onto itself reads what
 // it held before: straight ARGB for nearest sampling, premultiplied for blending.
+// The region's memory is kept per thread between draws (up to kKeptRegionPixels), so that
+// drawing frame after frame does not map and fault in fresh pages each time.
+constexpr size_t kKeptRegionPixels = size_t(1) << 22;
+
+std::vector<ARGB>& KeptRegionPixels() {
+    thread_local std::vector<ARGB> kept;
+    return kept;
+}
+
 struct SourceRegion {
     int32_t x0 = 0, y0 = 0, width = 0, height = 0;
     std::vector<ARGB> pixels;
+    SourceRegion() { pixels.swap(KeptRegionPixels()); }
+    ~SourceRegion() {
+        if (pixels.capacity() <= kKeptRegionPixels) pixels.swap(KeptRegionPixels());
+    }
+    SourceRegion(const SourceRegion&) = delete;
+    SourceRegion& operator=(const SourceRegion&) = delete;
     ARGB At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
@@ -187,7 +224,8 @@ bool ReadRegion(const detail::RasterView& view, int32_t x0, int32_t y0, int32_t 
         ARGB* row = region.pixels.data() + size_t(y) * size_t(region.width);
         detail::ReadRow(view, x0, y0 + y, region.width, row);
         if (premultiply)
-            for (int32_t x = 0; x < region.width; ++x) row[x] = detail::Premultiply(row[x]);
+            for (int32_t x = 0; x < region.width; ++x)
+                if (AlphaOf(row[x]) != 255) row[x] = detail::Premultiply(row[x]);
     }
     return true;
 }
@@ -639,6 +677,17 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
             }
             tapStart[k + 1] = int32_t(tapIndex.size());
         }
+        // The tap count shared by every column (the usual case when enlarging), else 0: columns of
+        // uncovered pixels hold no taps and do not count.
+        int32_t uniformTaps = -1;
+        for (int32_t k = 0; k < spanWidth; ++k) {
+            const int32_t n = tapStart[size_t(k) + 1] - tapStart[size_t(k)];
+            if (!covered[size_t(k)]) continue;
+            uniformTaps = uniformTaps < 0 || uniformTaps == n ? n : 0;
+        }
+        std::vector<Quad> tapWeights;
+        tapWeights.reserve(tapWeight.size());
+        for (float w : tapWeight) tapWeights.push_back(QuadSplat(w));
         std::vector<Quad> line(static_cast<size_t>(lineLength));
         Taps lineTaps;
         bool lineValid = false;
@@ -657,39 +706,39 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
             if (!rowOk) continue;
             if (!lineValid || tapsV.index != lineTaps.index || tapsV.weight != lineTaps.weight) {
                 const size_t n = tapsV.index.size();
-                if (straight) {
-                    // Source rows of the taps, summed pixel by pixel.
-                    const ARGB* rows[64];
-                    const size_t usable = std::min<size_t>(n, 64);
-                    for (size_t t = 0; t < usable; ++t)
-                        rows[t] = region.pixels.data() + size_t(tapsV.index[t]) * size_t(region.width);
-                    for (int32_t p = 0; p < lineLength; ++p) {
-                        Quad sum = QuadZero();
-                        for (size_t t = 0; t < n; ++t) {
-                            const ARGB pixel = t < usable ? rows[t][p] : region.At(p, tapsV.index[t]);
-                            sum = QuadAdd(sum, tapsV.weight[t], QuadOf(pixel));
-                        }
-                        line[size_t(p)] = sum;
-                    }
-                } else {
-                    for (int32_t p = 0; p < lineLength; ++p) {
-                        Quad sum = QuadZero();
-                        for (size_t t = 0; t < n; ++t)
-                            sum = QuadAdd(sum, tapsV.weight[t], QuadOf(region.At(tapsV.index[t], p)));
-                        line[size_t(p)] = sum;
+                // Tap by tap over the whole line: each pixel's sum takes the same steps in the
+                // same order as summing pixel by pixel.
+                std::fill(line.begin(), line.end(), QuadZero());
+                for (size_t t = 0; t < n; ++t) {
+                    const Quad weight = QuadSplat(tapsV.weight[t]);
+                    const int32_t s = tapsV.index[t];
+                    Quad* sums = line.data();
+                    if (straight) {
+                        const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
+                        for (int32_t p = 0; p < lineLength; ++p)
+                            sums[p] = QuadAdd(sums[p], weight, QuadOf(pixels[p]));
+                    } else {
+                        for (int32_t p = 0; p < lineLength; ++p)
+                            sums[p] = QuadAdd(sums[p], weight, QuadOf(region.At(s, p)));
                     }
                 }
                 lineTaps = tapsV;
                 lineValid = true;
             }
             const int32_t* index = tapIndex.data();
-            const float* weight = tapWeight.data();
-            for (int32_t i = 0; i < spanWidth; ++i) {
-                if (!covered[size_t(i)]) continue;
-                Quad sum = QuadZero();
-                for (int32_t t = tapStart[size_t(i)]; t < tapStart[size_t(i) + 1]; ++t)
-                    sum = QuadAdd(sum, weight[t], line[size_t(index[t])]);
-                colours[size_t(i)] = QuadStraight(sum);
+            const Quad* weight = tapWeights.data();
+            if (uniformTaps == 2) {
+                SumColumns<2>(spanWidth, covered.data(), index, weight, line.data(), colours.data());
+            } else if (uniformTaps == 4) {
+                SumColumns<4>(spanWidth, covered.data(), index, weight, line.data(), colours.data());
+            } else {
+                for (int32_t i = 0; i < spanWidth; ++i) {
+                    if (!covered[size_t(i)]) continue;
+                    Quad sum = QuadZero();
+                    for (int32_t t = tapStart[size_t(i)]; t < tapStart[size_t(i) + 1]; ++t)
+                        sum = QuadAdd(sum, weight[t], line[size_t(index[t])]);
+                    colours[size_t(i)] = QuadStraight(sum);
+                }
             }
             FlushRow(target, j, ix0, colours, covered);
         }

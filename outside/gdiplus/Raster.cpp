@@ -2,6 +2,7 @@
 #include "outside/gdiplus/Raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gdiplus {
@@ -246,6 +247,11 @@ void WriteRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const
     case PixelFormat32bppRGB:
     case PixelFormat32bppARGB:
     case PixelFormat32bppPARGB:
+        if (std::endian::native == std::endian::little && view.format == PixelFormat32bppARGB) {
+            // An ARGB value in memory order is blue, green, red, alpha.
+            std::memcpy(row + 4 * size_t(x), in, 4 * size_t(count));
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             ARGB c = in[i];
             if (view.format == PixelFormat32bppRGB) c |= 0xFF000000u;
