@@ -442,6 +442,145 @@ void CopySameSize(const detail::RasterView& source, const detail::RasterView& ta
     }
 }
 
+// ---- Fixed-point separable scaling ------------------------------------------------------------
+// For axis-aligned smooth scaling with at most four taps a side (every enlargement, and reductions
+// down to half size without the high-quality widening): each source row is first resampled
+// across into 16-bit premultiplied channels with 6 fraction bits, then each target row sums up to
+// four such rows. Weights have 14 fraction bits and sum to exactly one, so flat colours stay
+// exact and weights that are multiples of 1/16384 give exact sums; otherwise a channel may land
+// one step away from the floating-point resampler's where its exact value lies near a half.
+#if defined(__SSE2__)
+
+constexpr int32_t kFixedMaxTaps = 4;
+constexpr int32_t kFixedOne = 1 << 14;
+
+// Taps of one sample position padded to whole pairs (a zero weight on a repeated index), with
+// weights of 14 fraction bits that sum to exactly kFixedOne: the largest takes the rounding.
+void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t pairs, int32_t* outIndex,
+               int32_t* outPair) {
+    int16_t w[2 * kFixedMaxTaps] = {};
+    int32_t sum = 0, largest = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        w[t] = int16_t(std::lround(double(weight[t]) * kFixedOne));
+        sum += w[t];
+        if (w[t] > w[largest]) largest = t;
+    }
+    w[largest] = int16_t(w[largest] + (kFixedOne - sum));
+    for (int32_t t = 0; t < 2 * pairs; ++t) outIndex[t] = index[t < count ? t : count - 1];
+    for (int32_t q = 0; q < pairs; ++q)
+        outPair[q] = int32_t(uint32_t(uint16_t(w[2 * q])) | (uint32_t(uint16_t(w[2 * q + 1])) << 16));
+}
+
+// Straight colours of two pixels from their premultiplied sums (20 fraction bits): rounded,
+// alpha held within 0..255 and the colour channels within 0..alpha.
+void FixedStraight(__m128i first, __m128i second, ARGB* out, bool both) {
+    const __m128i half = _mm_set1_epi32(1 << 19);
+    first = _mm_srai_epi32(_mm_add_epi32(first, half), 20);
+    second = _mm_srai_epi32(_mm_add_epi32(second, half), 20);
+    __m128i v = _mm_max_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
+    const __m128i alpha =
+        _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF), _mm_set1_epi16(255));
+    v = _mm_min_epi16(v, alpha);
+    const __m128i bytes = _mm_packus_epi16(v, v);
+    ARGB pair[2];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pair), bytes);
+    out[0] = AlphaOf(pair[0]) == 255 ? pair[0] : detail::Unpremultiply(pair[0]);
+    if (both) out[1] = AlphaOf(pair[1]) == 255 ? pair[1] : detail::Unpremultiply(pair[1]);
+}
+
+// The sample taps of the covered target columns (flat, as in the floating-point path) and of
+// each target row (rows not drawn have none); false when some position needs more than
+// kFixedMaxTaps taps.
+struct SeparableTaps {
+    std::vector<int32_t> start, index;
+    std::vector<float> weight;
+    int32_t MaxCount() const {
+        int32_t most = 0;
+        for (size_t k = 0; k + 1 < start.size(); ++k) most = std::max(most, start[k + 1] - start[k]);
+        return most;
+    }
+};
+
+// Draws rows iy0 .. iy0 + rows.start.size() - 2 of the target span ix0 .. ix0 + span from the
+// premultiplied region; `covered` marks the columns inside the picture.
+void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, int32_t ix0, int32_t iy0,
+                int32_t span, const std::vector<uint8_t>& covered, const SeparableTaps& columns,
+                const SeparableTaps& rows) {
+    const int32_t columnPairs = (columns.MaxCount() + 1) / 2;
+    if (columnPairs == 0) return;
+    std::vector<int32_t> columnIndex(size_t(span) * size_t(2 * columnPairs));
+    std::vector<int32_t> columnWeight(size_t(span) * size_t(columnPairs));
+    for (int32_t k = 0; k < span; ++k) {
+        const int32_t n = columns.start[size_t(k) + 1] - columns.start[size_t(k)];
+        if (n == 0) continue; // not covered: index 0, weight 0
+        FixedTaps(columns.index.data() + columns.start[size_t(k)],
+                  columns.weight.data() + columns.start[size_t(k)], n, columnPairs,
+                  columnIndex.data() + size_t(k) * size_t(2 * columnPairs),
+                  columnWeight.data() + size_t(k) * size_t(columnPairs));
+    }
+    // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
+    // column, one spare column so that pixels can be read two at a time.
+    constexpr int32_t kRing = 8;
+    const size_t rowValues = (size_t(span) + 1) * 4;
+    std::vector<int16_t> ring(size_t(kRing) * rowValues, 0);
+    int32_t ringRow[kRing];
+    std::fill(ringRow, ringRow + kRing, -1);
+    auto across = [&](int32_t s) -> const int16_t* {
+        int16_t* out = ring.data() + size_t(s % kRing) * rowValues;
+        if (ringRow[s % kRing] == s) return out;
+        ringRow[s % kRing] = s;
+        const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi32(1 << 7);
+        const int32_t* index = columnIndex.data();
+        const int32_t* weight = columnWeight.data();
+        for (int32_t k = 0; k < span; ++k, index += 2 * columnPairs, weight += columnPairs) {
+            __m128i sum = zero;
+            for (int32_t q = 0; q < columnPairs; ++q) {
+                const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
+                                                      _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
+                sum = _mm_add_epi32(sum,
+                                    _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
+            }
+            sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 + 0 fraction bits down to 6
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
+        }
+        return out;
+    };
+
+    std::vector<ARGB> colours(size_t(span) + 1);
+    const int32_t rowCount = int32_t(rows.start.size()) - 1;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
+        if (n == 0) continue;
+        const int32_t pairs = (n + 1) / 2;
+        int32_t index[2 * kFixedMaxTaps];
+        int32_t weight[kFixedMaxTaps];
+        FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
+                  pairs, index, weight);
+        const int16_t* lines[2 * kFixedMaxTaps];
+        for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
+        for (int32_t k = 0; k < span; k += 2) {
+            __m128i first = _mm_setzero_si128(), second = _mm_setzero_si128();
+            for (int32_t q = 0; q < pairs; ++q) {
+                const __m128i a =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q] + 4 * size_t(k)));
+                const __m128i b =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q + 1] + 4 * size_t(k)));
+                const __m128i w = _mm_set1_epi32(weight[q]);
+                first = _mm_add_epi32(first, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+                second = _mm_add_epi32(second, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+            }
+            FixedStraight(first, second, colours.data() + k, k + 1 < span);
+        }
+        colours.resize(size_t(span));
+        FlushRow(target, iy0 + r, ix0, colours, covered);
+        colours.resize(size_t(span) + 1);
+    }
+}
+
+#endif
+
 } // namespace
 
 namespace detail {
@@ -685,6 +824,26 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
             if (!covered[size_t(k)]) continue;
             uniformTaps = uniformTaps < 0 || uniformTaps == n ? n : 0;
         }
+#if defined(__SSE2__)
+        if (straight) {
+            SeparableTaps columns{tapStart, tapIndex, tapWeight};
+            SeparableTaps rows;
+            rows.start.assign(1, 0);
+            for (int32_t j = iy0; j < iy1; ++j) {
+                const double b = fractionB(p0x, j + 0.5), v = sourceV(b);
+                if (b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1) {
+                    BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+                    rows.index.insert(rows.index.end(), tapsV.index.begin(), tapsV.index.end());
+                    rows.weight.insert(rows.weight.end(), tapsV.weight.begin(), tapsV.weight.end());
+                }
+                rows.start.push_back(int32_t(rows.index.size()));
+            }
+            if (columns.MaxCount() <= kFixedMaxTaps && rows.MaxCount() <= kFixedMaxTaps) {
+                ScaleFixed(region, target, ix0, iy0, spanWidth, covered, columns, rows);
+                return Ok;
+            }
+        }
+#endif
         std::vector<Quad> tapWeights;
         tapWeights.reserve(tapWeight.size());
         for (float w : tapWeight) tapWeights.push_back(QuadSplat(w));
