@@ -337,6 +337,19 @@ void Opaque4To4(const uint8_t* from, uint8_t* to, int32_t count) {
 void Narrow4To3(const uint8_t* from, uint8_t* to, int32_t count) {
     int32_t i = 0;
     if constexpr (kLittleEndian) {
+        // Four pixels at a time: two 8-byte reads give 12 bytes, written as 8 and 4.
+        auto six = [](uint64_t two) { return (two & 0xFFFFFFu) | ((two >> 8) & 0xFFFFFF000000u); };
+        for (; i + 4 <= count; i += 4) {
+            uint64_t first, second;
+            std::memcpy(&first, from + 4 * size_t(i), 8);
+            std::memcpy(&second, from + 4 * size_t(i) + 8, 8);
+            first = six(first);
+            second = six(second);
+            const uint64_t low = first | (second << 48);
+            const uint32_t high = uint32_t(second >> 16);
+            std::memcpy(to + 3 * size_t(i), &low, 8);
+            std::memcpy(to + 3 * size_t(i) + 8, &high, 4);
+        }
         // Four bytes are written per pixel (the fourth is the next pixel's, written next); the
         // last pixel is done apart to stay inside the row.
         for (; i + 1 < count; ++i) {
@@ -417,13 +430,17 @@ void CopySameSize(const detail::RasterView& source, const detail::RasterView& ta
                 const uint8_t* pixels = in + size_t(column) * fromBytes;
                 bool opaque = true, clear = true;
                 if (from == Layout::Bgra32) {
-                    uint8_t all = 255, any = 0;
+                    // Whole pixels are combined (alpha is byte 3 of each), which vectorises.
+                    uint32_t all = 0xFFFFFFFFu, any = 0;
                     for (int32_t i = 0; i < n; ++i) {
-                        all &= pixels[4 * i + 3];
-                        any |= pixels[4 * i + 3];
+                        uint32_t v;
+                        std::memcpy(&v, pixels + 4 * size_t(i), 4);
+                        all &= v;
+                        any |= v;
                     }
-                    opaque = all == 255;
-                    clear = any == 0;
+                    const uint32_t alphaMask = kLittleEndian ? 0xFF000000u : 0x000000FFu;
+                    opaque = (all & alphaMask) == alphaMask;
+                    clear = (any & alphaMask) == 0;
                 } else {
                     clear = false;
                 }
