@@ -490,7 +490,7 @@ void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t
 
 // Straight colours of two pixels from their premultiplied sums (20 fraction bits): rounded,
 // alpha held within 0..255 and the colour channels within 0..alpha.
-void FixedStraight(__m128i first, __m128i second, ARGB* out, bool both) {
+void FixedStraight(__m128i first, __m128i second, ARGB* out) {
     const __m128i half = _mm_set1_epi32(1 << 19);
     first = _mm_srai_epi32(_mm_add_epi32(first, half), 20);
     second = _mm_srai_epi32(_mm_add_epi32(second, half), 20);
@@ -499,10 +499,50 @@ void FixedStraight(__m128i first, __m128i second, ARGB* out, bool both) {
         _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF), _mm_set1_epi16(255));
     v = _mm_min_epi16(v, alpha);
     const __m128i bytes = _mm_packus_epi16(v, v);
-    ARGB pair[2];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pair), bytes);
-    out[0] = AlphaOf(pair[0]) == 255 ? pair[0] : detail::Unpremultiply(pair[0]);
-    if (both) out[1] = AlphaOf(pair[1]) == 255 ? pair[1] : detail::Unpremultiply(pair[1]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    // Bytes 3 and 7 are the alphas; translucent colours are divided back.
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1))) & 0x88) != 0x88) {
+        if (AlphaOf(out[0]) != 255) out[0] = detail::Unpremultiply(out[0]);
+        if (AlphaOf(out[1]) != 255) out[1] = detail::Unpremultiply(out[1]);
+    }
+}
+
+// One source row resampled across: for each target column, P pairs of (index, index) and packed
+// weight pairs; the premultiplied sums keep 6 fraction bits.
+template <int P>
+void FixedAcross(const ARGB* pixels, const int32_t* index, const int32_t* weight, int32_t span,
+                 int16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << 7);
+    for (int32_t k = 0; k < span; ++k, index += 2 * P, weight += P) {
+        __m128i sum = zero;
+        for (int q = 0; q < P; ++q) {
+            const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
+                                                  _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
+        }
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 fraction bits down to 6
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
+    }
+}
+
+// One target row summed down from 2P resampled rows, two pixels at a time; `colours` has room
+// for span + 1 colours.
+template <int P>
+void FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours) {
+    __m128i w[P];
+    for (int q = 0; q < P; ++q) w[q] = _mm_set1_epi32(weight[q]);
+    for (int32_t k = 0; k < span; k += 2) {
+        __m128i first = _mm_setzero_si128(), second = _mm_setzero_si128();
+        for (int q = 0; q < P; ++q) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q] + 4 * size_t(k)));
+            const __m128i b =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q + 1] + 4 * size_t(k)));
+            first = _mm_add_epi32(first, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w[q]));
+            second = _mm_add_epi32(second, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w[q]));
+        }
+        FixedStraight(first, second, colours + k);
+    }
 }
 
 // The sample taps of the covered target columns (flat, as in the floating-point path) and of
@@ -547,21 +587,10 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
         if (ringRow[s % kRing] == s) return out;
         ringRow[s % kRing] = s;
         const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i half = _mm_set1_epi32(1 << 7);
-        const int32_t* index = columnIndex.data();
-        const int32_t* weight = columnWeight.data();
-        for (int32_t k = 0; k < span; ++k, index += 2 * columnPairs, weight += columnPairs) {
-            __m128i sum = zero;
-            for (int32_t q = 0; q < columnPairs; ++q) {
-                const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
-                                                      _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
-                sum = _mm_add_epi32(sum,
-                                    _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
-            }
-            sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 + 0 fraction bits down to 6
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
-        }
+        if (columnPairs == 1)
+            FixedAcross<1>(pixels, columnIndex.data(), columnWeight.data(), span, out);
+        else
+            FixedAcross<2>(pixels, columnIndex.data(), columnWeight.data(), span, out);
         return out;
     };
 
@@ -577,19 +606,10 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
                   pairs, index, weight);
         const int16_t* lines[2 * kFixedMaxTaps];
         for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
-        for (int32_t k = 0; k < span; k += 2) {
-            __m128i first = _mm_setzero_si128(), second = _mm_setzero_si128();
-            for (int32_t q = 0; q < pairs; ++q) {
-                const __m128i a =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q] + 4 * size_t(k)));
-                const __m128i b =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q + 1] + 4 * size_t(k)));
-                const __m128i w = _mm_set1_epi32(weight[q]);
-                first = _mm_add_epi32(first, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
-                second = _mm_add_epi32(second, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
-            }
-            FixedStraight(first, second, colours.data() + k, k + 1 < span);
-        }
+        if (pairs == 1)
+            FixedDown<1>(lines, weight, span, colours.data());
+        else
+            FixedDown<2>(lines, weight, span, colours.data());
         colours.resize(size_t(span));
         FlushRow(target, iy0 + r, ix0, colours, covered);
         colours.resize(size_t(span) + 1);

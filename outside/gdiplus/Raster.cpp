@@ -169,6 +169,11 @@ void ReadRow(const RasterView& view, int32_t x, int32_t y, int32_t count, ARGB* 
         }
         break;
     case PixelFormat32bppARGB:
+        if (std::endian::native == std::endian::little) {
+            // Blue, green, red, alpha in memory order is the ARGB value.
+            std::memcpy(out, row + 4 * size_t(x), 4 * size_t(count));
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t* p = row + 4 * (x + i);
             out[i] = MakeARGB(p[3], p[2], p[1], p[0]);
