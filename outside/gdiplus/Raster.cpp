@@ -297,9 +297,9 @@ void BlendRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const
     ARGB below[kChunk];
     for (int32_t start = 0; start < count; start += kChunk) {
         const int32_t n = std::min(kChunk, count - start);
-        bool allOpaque = true;
-        for (int32_t i = 0; i < n; ++i) allOpaque = allOpaque && AlphaOf(in[start + i]) == 255;
-        if (allOpaque) {
+        ARGB all = 0xFFFFFFFFu; // the colours ANDed together: alpha 255 when every one is opaque
+        for (int32_t i = 0; i < n; ++i) all &= in[start + i];
+        if (AlphaOf(all) == 255) {
             WriteRow(view, x + start, y, n, in + start);
             continue;
         }
