@@ -488,60 +488,94 @@ void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t
         outPair[q] = int32_t(uint32_t(uint16_t(w[2 * q])) | (uint32_t(uint16_t(w[2 * q + 1])) << 16));
 }
 
-// Straight colours of two pixels from their premultiplied sums (20 fraction bits): rounded,
-// alpha held within 0..255 and the colour channels within 0..alpha.
-void FixedStraight(__m128i first, __m128i second, ARGB* out) {
+// Four pixels from their premultiplied sums (20 fraction bits), rounded, alpha held within
+// 0..255 and the colour channels within 0..alpha; still premultiplied, as ARGB in memory order.
+__m128i FixedHeld(__m128i s0, __m128i s1, __m128i s2, __m128i s3) {
     const __m128i half = _mm_set1_epi32(1 << 19);
-    first = _mm_srai_epi32(_mm_add_epi32(first, half), 20);
-    second = _mm_srai_epi32(_mm_add_epi32(second, half), 20);
-    __m128i v = _mm_max_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
-    const __m128i alpha =
-        _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF), _mm_set1_epi16(255));
-    v = _mm_min_epi16(v, alpha);
-    const __m128i bytes = _mm_packus_epi16(v, v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
-    // Bytes 3 and 7 are the alphas; translucent colours are divided back.
-    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1))) & 0x88) != 0x88) {
-        if (AlphaOf(out[0]) != 255) out[0] = detail::Unpremultiply(out[0]);
-        if (AlphaOf(out[1]) != 255) out[1] = detail::Unpremultiply(out[1]);
-    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i most = _mm_set1_epi16(255);
+    s0 = _mm_srai_epi32(_mm_add_epi32(s0, half), 20);
+    s1 = _mm_srai_epi32(_mm_add_epi32(s1, half), 20);
+    s2 = _mm_srai_epi32(_mm_add_epi32(s2, half), 20);
+    s3 = _mm_srai_epi32(_mm_add_epi32(s3, half), 20);
+    __m128i low = _mm_max_epi16(_mm_packs_epi32(s0, s1), zero);
+    __m128i high = _mm_max_epi16(_mm_packs_epi32(s2, s3), zero);
+    low = _mm_min_epi16(low, _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF), most));
+    high =
+        _mm_min_epi16(high, _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF), most));
+    return _mm_packus_epi16(low, high);
 }
 
 // One source row resampled across: for each target column, P pairs of (index, index) and packed
 // weight pairs; the premultiplied sums keep 6 fraction bits.
 template <int P>
-void FixedAcross(const ARGB* pixels, const int32_t* index, const int32_t* weight, int32_t span,
-                 int16_t* out) {
+void FixedAcross(const ARGB* pixels, const int32_t* index, const int32_t* weight, const uint8_t* run,
+                 int32_t span, int16_t* out) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(1 << 7);
     for (int32_t k = 0; k < span; ++k, index += 2 * P, weight += P) {
         __m128i sum = zero;
-        for (int q = 0; q < P; ++q) {
-            const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
-                                                  _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
+        if (run[k]) {
+            // 2P neighbouring pixels read at once; each pair's channels interleaved for the
+            // multiply-add as below.
+            const __m128i block = P == 1
+                                      ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[0]))
+                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + index[0]));
+            for (int q = 0; q < P; ++q) {
+                const __m128i two = q == 0 ? _mm_unpacklo_epi8(block, zero) : _mm_unpackhi_epi8(block, zero);
+                const __m128i pair = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+                sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, _mm_set1_epi32(weight[q])));
+            }
+        } else {
+            for (int q = 0; q < P; ++q) {
+                const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
+                                                      _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
+                sum = _mm_add_epi32(sum,
+                                    _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
+            }
         }
         sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 fraction bits down to 6
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
     }
 }
 
-// One target row summed down from 2P resampled rows, two pixels at a time; `colours` has room
-// for span + 1 colours.
+// One target row summed down from 2P resampled rows, four pixels at a time, into `colours`
+// (room for span + 3) as straight ARGB. With `direct` (a 32-bit RGB or ARGB row at the span's
+// first column, every column covered) the colours are also laid onto the row: opaque groups of
+// four are stored as they are, the rest blended; without it the caller lays them.
 template <int P>
-void FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours) {
+void FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours,
+               const detail::RasterView* target, int32_t x0, int32_t y) {
     __m128i w[P];
     for (int q = 0; q < P; ++q) w[q] = _mm_set1_epi32(weight[q]);
-    for (int32_t k = 0; k < span; k += 2) {
-        __m128i first = _mm_setzero_si128(), second = _mm_setzero_si128();
+    uint8_t* direct = target ? target->Row(y) + 4 * size_t(x0) : nullptr;
+    for (int32_t k = 0; k < span; k += 4) {
+        __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
         for (int q = 0; q < P; ++q) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q] + 4 * size_t(k)));
-            const __m128i b =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2 * q + 1] + 4 * size_t(k)));
-            first = _mm_add_epi32(first, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w[q]));
-            second = _mm_add_epi32(second, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w[q]));
+            const int16_t* a = lines[2 * q] + 4 * size_t(k);
+            const int16_t* b = lines[2 * q + 1] + 4 * size_t(k);
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w[q]));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w[q]));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w[q]));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w[q]));
         }
-        FixedStraight(first, second, colours + k);
+        const __m128i bytes = FixedHeld(s0, s1, s2, s3);
+        // Bytes 3, 7, 11 and 15 are the alphas.
+        const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+        const int32_t n = std::min(4, span - k);
+        if (direct && opaque && n == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(direct + 4 * size_t(k)), bytes);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + k), bytes);
+        if (!opaque)
+            for (int32_t i = 0; i < 4; ++i)
+                if (AlphaOf(colours[k + i]) != 255) colours[k + i] = detail::Unpremultiply(colours[k + i]);
+        if (direct) detail::BlendRow(*target, x0 + k, y, n, colours + k);
     }
 }
 
@@ -575,10 +609,18 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
                   columnIndex.data() + size_t(k) * size_t(2 * columnPairs),
                   columnWeight.data() + size_t(k) * size_t(columnPairs));
     }
+    // Columns whose taps are 2P neighbouring pixels in order.
+    std::vector<uint8_t> columnRun(static_cast<size_t>(span), 0);
+    for (int32_t k = 0; k < span; ++k) {
+        const int32_t* index = columnIndex.data() + size_t(k) * size_t(2 * columnPairs);
+        bool run = columns.start[size_t(k) + 1] > columns.start[size_t(k)];
+        for (int32_t t = 1; t < 2 * columnPairs; ++t) run = run && index[t] == index[0] + t;
+        columnRun[size_t(k)] = run;
+    }
     // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
-    // column, one spare column so that pixels can be read two at a time.
+    // column, three spare columns so that pixels can be read four at a time.
     constexpr int32_t kRing = 8;
-    const size_t rowValues = (size_t(span) + 1) * 4;
+    const size_t rowValues = (size_t(span) + 3) * 4;
     std::vector<int16_t> ring(size_t(kRing) * rowValues, 0);
     int32_t ringRow[kRing];
     std::fill(ringRow, ringRow + kRing, -1);
@@ -588,13 +630,17 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
         ringRow[s % kRing] = s;
         const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
         if (columnPairs == 1)
-            FixedAcross<1>(pixels, columnIndex.data(), columnWeight.data(), span, out);
+            FixedAcross<1>(pixels, columnIndex.data(), columnWeight.data(), columnRun.data(), span, out);
         else
-            FixedAcross<2>(pixels, columnIndex.data(), columnWeight.data(), span, out);
+            FixedAcross<2>(pixels, columnIndex.data(), columnWeight.data(), columnRun.data(), span, out);
         return out;
     };
 
-    std::vector<ARGB> colours(size_t(span) + 1);
+    // Rows of 32-bit targets are written as they are summed when every column is drawn.
+    const bool whole = std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
+    const bool direct = kLittleEndian && whole &&
+                        (target.format == PixelFormat32bppARGB || target.format == PixelFormat32bppRGB);
+    std::vector<ARGB> colours(size_t(span) + 3);
     const int32_t rowCount = int32_t(rows.start.size()) - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
@@ -606,13 +652,15 @@ void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, in
                   pairs, index, weight);
         const int16_t* lines[2 * kFixedMaxTaps];
         for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
+        const detail::RasterView* to = direct ? &target : nullptr;
         if (pairs == 1)
-            FixedDown<1>(lines, weight, span, colours.data());
+            FixedDown<1>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
         else
-            FixedDown<2>(lines, weight, span, colours.data());
+            FixedDown<2>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
+        if (direct) continue;
         colours.resize(size_t(span));
         FlushRow(target, iy0 + r, ix0, colours, covered);
-        colours.resize(size_t(span) + 1);
+        colours.resize(size_t(span) + 3);
     }
 }
 
