@@ -125,10 +125,28 @@ TEST(ImageFastPathTest, FastPathsGiveTheGeneralPathsBytes) {
             }
 }
 
+TEST(ImageFastPathTest, TurnedSmoothDrawsGiveTheGeneralPathsBytes) {
+    // A 7 x 5 picture turned a quarter clockwise at twice its size: the floating-point separable
+    // path, which sums exactly as the general one.
+    std::mt19937 random(99);
+    for (PixelFormat from : {PixelFormat24bppRGB, PixelFormat32bppARGB}) {
+        SCOPED_TRACE(FormatName(from));
+        OwnedPicture source(7, 5, from, random);
+        OwnedPicture target(12, 16, PixelFormat32bppARGB, random);
+        const Point turned[3] = {{11, 1}, {11, 15}, {1, 1}};
+        for (InterpolationMode mode :
+             {InterpolationModeBilinear, InterpolationModeBicubic, InterpolationModeHighQualityBilinear}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode);
+            EXPECT_EQ(DrawOnto(target, source.bitmap.get(), turned, Rect{0, 0, 7, 5}, mode, true),
+                      DrawOnto(target, source.bitmap.get(), turned, Rect{0, 0, 7, 5}, mode, false));
+        }
+    }
+}
+
 TEST(ImageFastPathTest, SmoothScalingStaysWithinAStepOfTheGeneralPath) {
     // Fixed-point sums may land one step away where the exact value lies near a half. Drawn onto
-    // a clear ARGB target the drawing keeps the resampled colour, which is compared premultiplied
-    // (translucent channels are divided by alpha, which would magnify a step).
+    // a clear target the drawing keeps the resampled colour (over black for RGB), which is compared
+    // premultiplied (translucent channels are divided by alpha, which would magnify a step).
     const PixelFormat sources[] = {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB};
     struct Shape {
         const char* name;
@@ -150,7 +168,9 @@ TEST(ImageFastPathTest, SmoothScalingStaysWithinAStepOfTheGeneralPath) {
             SCOPED_TRACE(::testing::Message() << shape.name << ", " << FormatName(from));
             OwnedPicture source(shape.width, shape.height, from, random);
             const int32_t w = shape.targetWidth, h = shape.targetHeight;
-            OwnedPicture target(w + 1, h + 1, PixelFormat32bppARGB, random);
+            // The flipped shapes draw into 32-bit RGB (cleared to black) instead.
+            OwnedPicture target(w + 1, h + 1, shape.flip ? PixelFormat32bppRGB : PixelFormat32bppARGB,
+                                random);
             std::fill(target.bytes.begin(), target.bytes.end(), uint8_t(0));
             const Point upright[3] = {{1, 1}, {1 + w, 1}, {1, 1 + h}};
             const Point upsideDown[3] = {{1, 1 + h}, {1 + w, 1 + h}, {1, 1}};
