@@ -1,13 +1,15 @@
-// Speed of the blitter: a 2x nearest-pixel blow-up of a PAL frame, and a same-size format conversion next to
-// a plain copy of the same bytes.
+// Speed of the blitter on PAL frames, each case next to memcpy of the bytes it writes ("x_memcpy"):
+// same-size copies and format conversions, a flip, and 2x blow-ups with nearest, bilinear and bicubic
+// interpolation. The "General" cases turn the drawing fast paths off, for comparison.
 #include "dvd/platform/pixmaps/Blitter.h"
 #include "dvd/platform/pixmaps/Surfaces.h"
+#include "outside/gdiplus/Raster.h"
+
+#include "bench/MemcpyRatio.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -24,51 +26,85 @@ std::unique_ptr<TesmarSurface::WinSurface> Frame(int32_t width, int32_t height, 
     return surface;
 }
 
-void BlowUp(benchmark::State& state, SurfaceFormat format) {
-    auto source = Frame(kWidth, kHeight, format);
-    auto target = Frame(2 * kWidth, 2 * kHeight, format);
+// Fast paths on or off for one benchmark, and back on afterwards.
+class FastPaths {
+public:
+    explicit FastPaths(bool on) { gdiplus::detail::SetDrawFastPaths(on); }
+    ~FastPaths() { gdiplus::detail::SetDrawFastPaths(true); }
+    FastPaths(const FastPaths&) = delete;
+    FastPaths& operator=(const FastPaths&) = delete;
+};
+
+// A whole frame of `from` blitted into a frame of `to` `scale` times as wide and high.
+void Blit(benchmark::State& state, SurfaceFormat from, SurfaceFormat to, int32_t scale, int32_t transform,
+          int32_t quality, bool fast) {
+    const FastPaths paths(fast);
+    auto source = Frame(kWidth, kHeight, from);
+    auto target = Frame(scale * kWidth, scale * kHeight, to);
     TesmarSurface::WinBlitter blitter;
-    for (auto _ : state) {
-        blitter.BlitWith(target.get(), source.get(), PixelRect{0, 0, 2 * kWidth, 2 * kHeight},
-                         PixelRect{0, 0, kWidth, kHeight}, TesmarSurface::kBlitNone, 6);
+    RunAgainstMemcpy(state, target->GetBufferSize(), [&] {
+        blitter.BlitWith(target.get(), source.get(), PixelRect{0, 0, scale * kWidth, scale * kHeight},
+                         PixelRect{0, 0, kWidth, kHeight}, transform, quality);
         benchmark::DoNotOptimize(target->GetRowPointer(0));
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(4) * kWidth * kHeight);
+    });
 }
 
-void BM_BlitNearestDoubleSize24(benchmark::State& state) {
-    BlowUp(state, SurfaceFormat::Bgr24);
-}
-BENCHMARK(BM_BlitNearestDoubleSize24)->Unit(benchmark::kMillisecond);
+using TesmarSurface::kBlitFlipVertical;
+using TesmarSurface::kBlitNone;
 
-void BM_BlitNearestDoubleSizeOpaque32(benchmark::State& state) {
-    BlowUp(state, SurfaceFormat::Bgra32);
-}
-BENCHMARK(BM_BlitNearestDoubleSizeOpaque32)->Unit(benchmark::kMillisecond);
-
+// Quality 1 (the blitter's default), 4 bilinear, 5 bicubic, 6 nearest.
 void BM_BlitConvert24To32(benchmark::State& state) {
-    auto source = Frame(kWidth, kHeight, SurfaceFormat::Bgr24);
-    auto target = Frame(kWidth, kHeight, SurfaceFormat::Bgrx32);
-    TesmarSurface::WinBlitter blitter;
-    for (auto _ : state) {
-        blitter.Blit(target.get(), source.get(), PixelRect{0, 0, kWidth, kHeight},
-                     PixelRect{0, 0, kWidth, kHeight});
-        benchmark::DoNotOptimize(target->GetRowPointer(0));
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(target->GetBufferSize()));
+    Blit(state, SurfaceFormat::Bgr24, SurfaceFormat::Bgrx32, 1, kBlitNone, 1, true);
 }
-BENCHMARK(BM_BlitConvert24To32)->Unit(benchmark::kMillisecond);
+void BM_BlitConvert24To32General(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgr24, SurfaceFormat::Bgrx32, 1, kBlitNone, 1, false);
+}
+void BM_BlitFlip24To32(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgr24, SurfaceFormat::Bgra32, 1, kBlitFlipVertical, 1, true);
+}
+void BM_BlitCopyOpaque32(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 1, kBlitNone, 1, true);
+}
+void BM_BlitCopyOpaque32General(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 1, kBlitNone, 1, false);
+}
+void BM_BlitConvert32To24(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgr24, 1, kBlitNone, 6, true);
+}
+void BM_BlitCopy24(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgr24, SurfaceFormat::Bgr24, 1, kBlitNone, 1, true);
+}
+void BM_BlitNearestDoubleSize24(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgr24, SurfaceFormat::Bgr24, 2, kBlitNone, 6, true);
+}
+void BM_BlitNearestDoubleSizeOpaque32(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 2, kBlitNone, 6, true);
+}
+void BM_BlitBilinearDoubleSize32(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 2, kBlitNone, 4, true);
+}
+void BM_BlitBilinearDoubleSize32General(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 2, kBlitNone, 4, false);
+}
+void BM_BlitBicubicDoubleSize32(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 2, kBlitNone, 5, true);
+}
+void BM_BlitBicubicDoubleSize32General(benchmark::State& state) {
+    Blit(state, SurfaceFormat::Bgra32, SurfaceFormat::Bgra32, 2, kBlitNone, 5, false);
+}
 
-// The floor for the conversion: copying as many bytes as the target holds.
-void BM_MemcpyFrame32(benchmark::State& state) {
-    std::vector<uint8_t> from(size_t(kWidth) * kHeight * 4, 1), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(from.size()));
-}
-BENCHMARK(BM_MemcpyFrame32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitConvert24To32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitConvert24To32General)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitFlip24To32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitCopyOpaque32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitCopyOpaque32General)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitConvert32To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitCopy24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitNearestDoubleSize24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitNearestDoubleSizeOpaque32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitBilinearDoubleSize32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitBilinearDoubleSize32General)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitBicubicDoubleSize32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitBicubicDoubleSize32General)->Unit(benchmark::kMillisecond);
 
 } // namespace

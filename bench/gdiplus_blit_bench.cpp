@@ -1,6 +1,10 @@
 // Speed of GDI+ pixmap drawing: a 720 x 576 picture drawn at twice its size with nearest, bilinear
-// and bicubic interpolation.
+// and bicubic interpolation, and at its own size, next to memcpy of the bytes written ("x_memcpy");
+// fast:0 runs the general resampler for comparison.
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "outside/gdiplus/Raster.h"
+
+#include "bench/MemcpyRatio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,13 +16,13 @@ namespace {
 constexpr int32_t kWidth = 720;
 constexpr int32_t kHeight = 576;
 
-// A 32-bit source with a colour ramp, and a target twice as wide and high.
+// A 32-bit source with a colour ramp, and a target `scale` times as wide and high.
 struct Pictures {
     std::vector<uint8_t> pixels;
     WinGDIPIPixmap source;
     WinGDIPIPixmap target;
 
-    Pictures() : pixels(size_t(kWidth) * kHeight * 4) {
+    explicit Pictures(int32_t scale) : pixels(size_t(kWidth) * kHeight * 4) {
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x) {
                 uint8_t* p = pixels.data() + (size_t(y) * kWidth + x) * 4;
@@ -28,22 +32,26 @@ struct Pictures {
                 p[3] = 255;
             }
         source.Allocate(kWidth, kHeight, 32, pixels.data(), false, false);
-        target.Allocate(2 * kWidth, 2 * kHeight, 32, nullptr, false, false);
+        target.Allocate(scale * kWidth, scale * kHeight, 32, nullptr, false, false);
     }
 };
 
-// Quality 6 nearest neighbour, 4 bilinear, 5 bicubic.
-void DrawDoubled(benchmark::State& state) {
-    Pictures pictures;
+// Quality 6 nearest neighbour, 4 bilinear, 5 bicubic; scale 1 or 2; fast paths on or off.
+void Draw(benchmark::State& state) {
     const int32_t quality = int32_t(state.range(0));
-    for (auto _ : state) {
-        pictures.target.DrawWithQuality(&pictures.source, PixelRect{0, 0, 2 * kWidth, 2 * kHeight},
+    const int32_t scale = int32_t(state.range(1));
+    gdiplus::detail::SetDrawFastPaths(state.range(2) != 0);
+    Pictures pictures(scale);
+    RunAgainstMemcpy(state, size_t(scale * kWidth) * size_t(scale * kHeight) * 4, [&] {
+        pictures.target.DrawWithQuality(&pictures.source, PixelRect{0, 0, scale * kWidth, scale * kHeight},
                                         PixelRect{0, 0, kWidth, kHeight}, 0, quality);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(4) * kWidth * kHeight);
+    });
+    gdiplus::detail::SetDrawFastPaths(true);
 }
 
-BENCHMARK(DrawDoubled)->Arg(6)->Arg(4)->Arg(5)->ArgNames({"quality"})->Unit(benchmark::kMillisecond);
+BENCHMARK(Draw)
+    ->ArgsProduct({{6, 4, 5}, {1, 2}, {1, 0}})
+    ->ArgNames({"quality", "scale", "fast"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

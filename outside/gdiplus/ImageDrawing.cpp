@@ -6,8 +6,15 @@
 #include "outside/gdiplus/Raster.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gdiplus {
 namespace {
@@ -108,11 +115,100 @@ struct Accum {
     }
 };
 
+// ---- Four channels at once for the separable resampler ------------------------------------------
+// The lanes hold blue, green, red and alpha as floats and take the same single-precision steps,
+// in the same order, as Accum above, so the pixels come out the same.
+#if defined(__SSE2__)
+struct Quad {
+    __m128 v;
+};
+Quad QuadZero() {
+    return Quad{_mm_setzero_ps()};
+}
+Quad QuadOf(ARGB colour) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(colour));
+    return Quad{_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero))};
+}
+Quad QuadSplat(float weight) {
+    return Quad{_mm_set1_ps(weight)};
+}
+Quad QuadAdd(Quad sum, Quad weight, Quad value) {
+    return Quad{_mm_add_ps(sum.v, _mm_mul_ps(weight.v, value.v))};
+}
+// Straight ARGB of a premultiplied sum, as Accum::Straight.
+ARGB QuadStraight(Quad sum) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 alpha =
+        _mm_min_ps(_mm_max_ps(_mm_shuffle_ps(sum.v, sum.v, 0xFF), zero), _mm_set1_ps(255.0f));
+    const __m128 held = _mm_add_ps(_mm_min_ps(_mm_max_ps(sum.v, zero), alpha), _mm_set1_ps(0.5f));
+    __m128i lanes = _mm_cvttps_epi32(held);
+    lanes = _mm_packs_epi32(lanes, lanes);
+    lanes = _mm_packus_epi16(lanes, lanes);
+    const ARGB colour = ARGB(uint32_t(_mm_cvtsi128_si32(lanes)));
+    return AlphaOf(colour) == 255 ? colour : detail::Unpremultiply(colour);
+}
+#else
+struct Quad {
+    float lane[4];
+};
+Quad QuadZero() {
+    return Quad{{0, 0, 0, 0}};
+}
+Quad QuadOf(ARGB colour) {
+    return Quad{
+        {float(BlueOf(colour)), float(GreenOf(colour)), float(RedOf(colour)), float(AlphaOf(colour))}};
+}
+Quad QuadSplat(float weight) {
+    return Quad{{weight, weight, weight, weight}};
+}
+Quad QuadAdd(Quad sum, Quad weight, Quad value) {
+    for (int k = 0; k < 4; ++k) sum.lane[k] += weight.lane[k] * value.lane[k];
+    return sum;
+}
+ARGB QuadStraight(Quad sum) {
+    Accum accum;
+    accum.b = sum.lane[0], accum.g = sum.lane[1], accum.r = sum.lane[2], accum.a = sum.lane[3];
+    return accum.Straight();
+}
+#endif
+
+// Colours of the covered target columns of one row from the summed line, every column with N
+// taps in a row of the flat tables (uncovered columns hold none); the same steps as the general
+// loop, unrolled.
+template <int N>
+void SumColumns(int32_t span, const uint8_t* covered, const int32_t* index, const Quad* weight,
+                const Quad* line, ARGB* colours) {
+    for (int32_t i = 0; i < span; ++i) {
+        if (!covered[i]) continue;
+        Quad sum = QuadZero();
+        for (int t = 0; t < N; ++t) sum = QuadAdd(sum, weight[t], line[index[t]]);
+        index += N;
+        weight += N;
+        colours[i] = QuadStraight(sum);
+    }
+}
+
 // The pixels of a region of the source, read once so that a picture drawn onto itself reads what
 // it held before: straight ARGB for nearest sampling, premultiplied for blending.
+// The region's memory is kept per thread between draws (up to kKeptRegionPixels), so that
+// drawing frame after frame does not map and fault in fresh pages each time.
+constexpr size_t kKeptRegionPixels = size_t(1) << 22;
+
+std::vector<ARGB>& KeptRegionPixels() {
+    thread_local std::vector<ARGB> kept;
+    return kept;
+}
+
 struct SourceRegion {
     int32_t x0 = 0, y0 = 0, width = 0, height = 0;
     std::vector<ARGB> pixels;
+    SourceRegion() { pixels.swap(KeptRegionPixels()); }
+    ~SourceRegion() {
+        if (pixels.capacity() <= kKeptRegionPixels) pixels.swap(KeptRegionPixels());
+    }
+    SourceRegion(const SourceRegion&) = delete;
+    SourceRegion& operator=(const SourceRegion&) = delete;
     ARGB At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
@@ -128,7 +224,8 @@ bool ReadRegion(const detail::RasterView& view, int32_t x0, int32_t y0, int32_t 
         ARGB* row = region.pixels.data() + size_t(y) * size_t(region.width);
         detail::ReadRow(view, x0, y0 + y, region.width, row);
         if (premultiply)
-            for (int32_t x = 0; x < region.width; ++x) row[x] = detail::Premultiply(row[x]);
+            for (int32_t x = 0; x < region.width; ++x)
+                if (AlphaOf(row[x]) != 255) row[x] = detail::Premultiply(row[x]);
     }
     return true;
 }
@@ -149,7 +246,439 @@ void FlushRow(const detail::RasterView& target, int32_t y, int32_t x0, const std
     }
 }
 
+std::atomic<bool> drawFastPaths{true};
+
+// ---- Same-size copies and conversions ----------------------------------------------------------
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// Byte layouts the same-size copy converts between directly; anything else goes through ARGB rows.
+enum class Layout { Other, Bgr24, Bgrx32, Bgra32 };
+
+Layout SourceLayout(PixelFormat format) {
+    switch (format) {
+    case PixelFormat24bppRGB:
+        return Layout::Bgr24;
+    case PixelFormat32bppRGB:
+        return Layout::Bgrx32; // the fourth byte is not read: the pixel is opaque
+    case PixelFormat32bppARGB:
+        return Layout::Bgra32;
+    default:
+        return Layout::Other;
+    }
+}
+
+// Targets written as blue, green, red and (for 32 bits) alpha 255 when the colour is opaque; an
+// opaque colour premultiplies to itself, so the premultiplied layout takes the same bytes.
+Layout TargetLayout(PixelFormat format) {
+    switch (format) {
+    case PixelFormat24bppRGB:
+        return Layout::Bgr24;
+    case PixelFormat32bppRGB:
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+        return Layout::Bgra32;
+    default:
+        return Layout::Other;
+    }
+}
+
+// Copies `count` opaque pixels of one row from one byte layout to another.
+using RowCopier = void (*)(const uint8_t* from, uint8_t* to, int32_t count);
+
+void CopyBytes3(const uint8_t* from, uint8_t* to, int32_t count) {
+    std::memcpy(to, from, size_t(count) * 3);
+}
+
+void CopyBytes4(const uint8_t* from, uint8_t* to, int32_t count) {
+    std::memcpy(to, from, size_t(count) * 4);
+}
+
+// Blue, green, red widened to four bytes with alpha 255.
+void Expand3To4(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kLittleEndian) {
+        // Four bytes are read per pixel, so the last pixel is done apart to stay inside the row.
+        for (; i + 1 < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 3 * size_t(i), 4);
+            v |= 0xFF000000u;
+            std::memcpy(to + 4 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[4 * i] = from[3 * i];
+        to[4 * i + 1] = from[3 * i + 1];
+        to[4 * i + 2] = from[3 * i + 2];
+        to[4 * i + 3] = 255;
+    }
+}
+
+// Four-byte pixels with the alpha byte set to 255.
+void Opaque4To4(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kLittleEndian) {
+        for (; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * size_t(i), 4);
+            v |= 0xFF000000u;
+            std::memcpy(to + 4 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[4 * i] = from[4 * i];
+        to[4 * i + 1] = from[4 * i + 1];
+        to[4 * i + 2] = from[4 * i + 2];
+        to[4 * i + 3] = 255;
+    }
+}
+
+// Four-byte pixels narrowed to blue, green, red.
+void Narrow4To3(const uint8_t* from, uint8_t* to, int32_t count) {
+    int32_t i = 0;
+    if constexpr (kLittleEndian) {
+        // Four pixels at a time: two 8-byte reads give 12 bytes, written as 8 and 4.
+        auto six = [](uint64_t two) { return (two & 0xFFFFFFu) | ((two >> 8) & 0xFFFFFF000000u); };
+        for (; i + 4 <= count; i += 4) {
+            uint64_t first, second;
+            std::memcpy(&first, from + 4 * size_t(i), 8);
+            std::memcpy(&second, from + 4 * size_t(i) + 8, 8);
+            first = six(first);
+            second = six(second);
+            const uint64_t low = first | (second << 48);
+            const uint32_t high = uint32_t(second >> 16);
+            std::memcpy(to + 3 * size_t(i), &low, 8);
+            std::memcpy(to + 3 * size_t(i) + 8, &high, 4);
+        }
+        // Four bytes are written per pixel (the fourth is the next pixel's, written next); the
+        // last pixel is done apart to stay inside the row.
+        for (; i + 1 < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * size_t(i), 4);
+            std::memcpy(to + 3 * size_t(i), &v, 4);
+        }
+    }
+    for (; i < count; ++i) {
+        to[3 * i] = from[4 * i];
+        to[3 * i + 1] = from[4 * i + 1];
+        to[3 * i + 2] = from[4 * i + 2];
+    }
+}
+
+RowCopier CopierFor(Layout from, Layout to) {
+    if (to == Layout::Bgr24) {
+        if (from == Layout::Bgr24) return CopyBytes3;
+        if (from == Layout::Bgrx32 || from == Layout::Bgra32) return Narrow4To3;
+    } else if (to == Layout::Bgra32) {
+        if (from == Layout::Bgr24) return Expand3To4;
+        if (from == Layout::Bgrx32) return Opaque4To4;
+        if (from == Layout::Bgra32) return CopyBytes4; // used for opaque runs only
+    }
+    return nullptr;
+}
+
+// The lowest and one past the highest address of a view's pixel memory.
+void Extent(const detail::RasterView& view, uintptr_t& low, uintptr_t& high) {
+    const int64_t rows = std::max(view.height, 1);
+    const int64_t magnitude = view.stride < 0 ? -int64_t(view.stride) : int64_t(view.stride);
+    low = uintptr_t(view.scan0);
+    if (view.stride < 0) low -= uintptr_t(magnitude * (rows - 1));
+    high = low + uintptr_t(magnitude * rows);
+}
+
+bool Overlap(const detail::RasterView& a, const detail::RasterView& b) {
+    uintptr_t aLow, aHigh, bLow, bHigh;
+    Extent(a, aLow, aHigh);
+    Extent(b, bLow, bHigh);
+    return aLow < bHigh && bLow < aHigh;
+}
+
+// A source rectangle drawn at its own size onto target (x, y), upside down when `flip` is set,
+// the source pixel under each target centre taken whole. The smooth modes see each pixel on its
+// own sample point, so they give the pixel premultiplied and back (what a one-tap resampler
+// does); nearest gives it unchanged. Either way the result is laid over the target by its alpha.
+// The source and target memory must not overlap.
+void CopySameSize(const detail::RasterView& source, const detail::RasterView& target, int64_t srcX,
+                  int64_t srcY, int64_t width, int64_t height, int64_t x, int64_t y, bool flip,
+                  bool nearest) {
+    // Columns and rows whose centres fall inside the target rectangle, on the target, and whose
+    // source pixel lies on the picture.
+    const int64_t sx0 = std::max<int64_t>(srcX, 0), sx1 = std::min<int64_t>(srcX + width, source.width);
+    const int64_t sy0 = std::max<int64_t>(srcY, 0), sy1 = std::min<int64_t>(srcY + height, source.height);
+    const int64_t i0 = std::max({x, int64_t(0), x + sx0 - srcX});
+    const int64_t i1 = std::min({x + width, int64_t(target.width), x + sx1 - srcX});
+    const int64_t j0 = std::max<int64_t>(y, 0), j1 = std::min<int64_t>(y + height, target.height);
+    if (i0 >= i1 || j0 >= j1) return;
+    const int32_t count = int32_t(i1 - i0);
+    const int32_t firstColumn = int32_t(srcX + (i0 - x));
+
+    const Layout from = SourceLayout(source.format);
+    const RowCopier copier = CopierFor(from, TargetLayout(target.format));
+    const size_t fromBytes = from == Layout::Bgr24 ? 3 : 4;
+    const size_t toBytes = TargetLayout(target.format) == Layout::Bgr24 ? 3 : 4;
+    constexpr int32_t kChunk = 256;
+    ARGB colours[kChunk];
+    for (int64_t j = j0; j < j1; ++j) {
+        const int64_t sourceRow = flip ? srcY + (y + height - 1 - j) : srcY + (j - y);
+        if (sourceRow < sy0 || sourceRow >= sy1) continue;
+        const uint8_t* in = source.Row(int32_t(sourceRow));
+        uint8_t* out = target.Row(int32_t(j));
+        for (int32_t start = 0; start < count; start += kChunk) {
+            const int32_t n = std::min(kChunk, count - start);
+            const int32_t column = firstColumn + start;
+            if (copier) {
+                const uint8_t* pixels = in + size_t(column) * fromBytes;
+                bool opaque = true, clear = true;
+                if (from == Layout::Bgra32) {
+                    // Whole pixels are combined (alpha is byte 3 of each), which vectorises.
+                    uint32_t all = 0xFFFFFFFFu, any = 0;
+                    for (int32_t i = 0; i < n; ++i) {
+                        uint32_t v;
+                        std::memcpy(&v, pixels + 4 * size_t(i), 4);
+                        all &= v;
+                        any |= v;
+                    }
+                    const uint32_t alphaMask = kLittleEndian ? 0xFF000000u : 0x000000FFu;
+                    opaque = (all & alphaMask) == alphaMask;
+                    clear = (any & alphaMask) == 0;
+                } else {
+                    clear = false;
+                }
+                if (opaque) {
+                    copier(pixels, out + size_t(i0 + start) * toBytes, n);
+                    continue;
+                }
+                if (clear) continue; // alpha 0 everywhere leaves the target as it is
+            }
+            detail::ReadRow(source, column, int32_t(sourceRow), n, colours);
+            if (!nearest)
+                for (int32_t i = 0; i < n; ++i)
+                    colours[i] = detail::Unpremultiply(detail::Premultiply(colours[i]));
+            detail::BlendRow(target, int32_t(i0 + start), int32_t(j), n, colours);
+        }
+    }
+}
+
+// ---- Fixed-point separable scaling ------------------------------------------------------------
+// For axis-aligned smooth scaling with at most four taps a side (every enlargement, and reductions
+// down to half size without the high-quality widening): each source row is first resampled
+// across into 16-bit premultiplied channels with 6 fraction bits, then each target row sums up to
+// four such rows. Weights have 14 fraction bits and sum to exactly one, so flat colours stay
+// exact and weights that are multiples of 1/16384 give exact sums; otherwise a channel may land
+// one step away from the floating-point resampler's where its exact value lies near a half.
+#if defined(__SSE2__)
+
+constexpr int32_t kFixedMaxTaps = 4;
+constexpr int32_t kFixedOne = 1 << 14;
+
+// Taps of one sample position padded to whole pairs (a zero weight on a repeated index), with
+// weights of 14 fraction bits that sum to exactly kFixedOne: the largest takes the rounding.
+void FixedTaps(const int32_t* index, const float* weight, int32_t count, int32_t pairs, int32_t* outIndex,
+               int32_t* outPair) {
+    int16_t w[2 * kFixedMaxTaps] = {};
+    int32_t sum = 0, largest = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        w[t] = int16_t(std::lround(double(weight[t]) * kFixedOne));
+        sum += w[t];
+        if (w[t] > w[largest]) largest = t;
+    }
+    w[largest] = int16_t(w[largest] + (kFixedOne - sum));
+    for (int32_t t = 0; t < 2 * pairs; ++t) outIndex[t] = index[t < count ? t : count - 1];
+    for (int32_t q = 0; q < pairs; ++q)
+        outPair[q] = int32_t(uint32_t(uint16_t(w[2 * q])) | (uint32_t(uint16_t(w[2 * q + 1])) << 16));
+}
+
+// Four pixels from their premultiplied sums (20 fraction bits), rounded, alpha held within
+// 0..255 and the colour channels within 0..alpha; still premultiplied, as ARGB in memory order.
+__m128i FixedHeld(__m128i s0, __m128i s1, __m128i s2, __m128i s3) {
+    const __m128i half = _mm_set1_epi32(1 << 19);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i most = _mm_set1_epi16(255);
+    s0 = _mm_srai_epi32(_mm_add_epi32(s0, half), 20);
+    s1 = _mm_srai_epi32(_mm_add_epi32(s1, half), 20);
+    s2 = _mm_srai_epi32(_mm_add_epi32(s2, half), 20);
+    s3 = _mm_srai_epi32(_mm_add_epi32(s3, half), 20);
+    __m128i low = _mm_max_epi16(_mm_packs_epi32(s0, s1), zero);
+    __m128i high = _mm_max_epi16(_mm_packs_epi32(s2, s3), zero);
+    low = _mm_min_epi16(low, _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF), most));
+    high =
+        _mm_min_epi16(high, _mm_min_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF), most));
+    return _mm_packus_epi16(low, high);
+}
+
+// One source row resampled across: for each target column, P pairs of (index, index) and packed
+// weight pairs; the premultiplied sums keep 6 fraction bits.
+template <int P>
+void FixedAcross(const ARGB* pixels, const int32_t* index, const int32_t* weight, const uint8_t* run,
+                 int32_t span, int16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << 7);
+    for (int32_t k = 0; k < span; ++k, index += 2 * P, weight += P) {
+        __m128i sum = zero;
+        if (run[k]) {
+            // 2P neighbouring pixels read at once; each pair's channels interleaved for the
+            // multiply-add as below.
+            const __m128i block = P == 1
+                                      ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[0]))
+                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + index[0]));
+            for (int q = 0; q < P; ++q) {
+                const __m128i two = q == 0 ? _mm_unpacklo_epi8(block, zero) : _mm_unpackhi_epi8(block, zero);
+                const __m128i pair = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+                sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, _mm_set1_epi32(weight[q])));
+            }
+        } else {
+            for (int q = 0; q < P; ++q) {
+                const __m128i two = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixels[index[2 * q]])),
+                                                      _mm_cvtsi32_si128(int32_t(pixels[index[2 * q + 1]])));
+                sum = _mm_add_epi32(sum,
+                                    _mm_madd_epi16(_mm_unpacklo_epi8(two, zero), _mm_set1_epi32(weight[q])));
+            }
+        }
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 8); // 14 fraction bits down to 6
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * size_t(k)), _mm_packs_epi32(sum, sum));
+    }
+}
+
+// One target row summed down from 2P resampled rows, four pixels at a time, into `colours`
+// (room for span + 3) as straight ARGB. With `direct` (a 32-bit RGB or ARGB row at the span's
+// first column, every column covered) the colours are also laid onto the row: opaque groups of
+// four are stored as they are, the rest blended; without it the caller lays them.
+template <int P>
+void FixedDown(const int16_t* const* lines, const int32_t* weight, int32_t span, ARGB* colours,
+               const detail::RasterView* target, int32_t x0, int32_t y) {
+    __m128i w[P];
+    for (int q = 0; q < P; ++q) w[q] = _mm_set1_epi32(weight[q]);
+    uint8_t* direct = target ? target->Row(y) + 4 * size_t(x0) : nullptr;
+    for (int32_t k = 0; k < span; k += 4) {
+        __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+        for (int q = 0; q < P; ++q) {
+            const int16_t* a = lines[2 * q] + 4 * size_t(k);
+            const int16_t* b = lines[2 * q + 1] + 4 * size_t(k);
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w[q]));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w[q]));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w[q]));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w[q]));
+        }
+        const __m128i bytes = FixedHeld(s0, s1, s2, s3);
+        // Bytes 3, 7, 11 and 15 are the alphas.
+        const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+        const int32_t n = std::min(4, span - k);
+        if (direct && opaque && n == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(direct + 4 * size_t(k)), bytes);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + k), bytes);
+        if (!opaque)
+            for (int32_t i = 0; i < 4; ++i)
+                if (AlphaOf(colours[k + i]) != 255) colours[k + i] = detail::Unpremultiply(colours[k + i]);
+        if (direct) detail::BlendRow(*target, x0 + k, y, n, colours + k);
+    }
+}
+
+// The sample taps of the covered target columns (flat, as in the floating-point path) and of
+// each target row (rows not drawn have none); false when some position needs more than
+// kFixedMaxTaps taps.
+struct SeparableTaps {
+    std::vector<int32_t> start, index;
+    std::vector<float> weight;
+    int32_t MaxCount() const {
+        int32_t most = 0;
+        for (size_t k = 0; k + 1 < start.size(); ++k) most = std::max(most, start[k + 1] - start[k]);
+        return most;
+    }
+};
+
+// Draws rows iy0 .. iy0 + rows.start.size() - 2 of the target span ix0 .. ix0 + span from the
+// premultiplied region; `covered` marks the columns inside the picture.
+void ScaleFixed(const SourceRegion& region, const detail::RasterView& target, int32_t ix0, int32_t iy0,
+                int32_t span, const std::vector<uint8_t>& covered, const SeparableTaps& columns,
+                const SeparableTaps& rows) {
+    const int32_t columnPairs = (columns.MaxCount() + 1) / 2;
+    if (columnPairs == 0) return;
+    std::vector<int32_t> columnIndex(size_t(span) * size_t(2 * columnPairs));
+    std::vector<int32_t> columnWeight(size_t(span) * size_t(columnPairs));
+    for (int32_t k = 0; k < span; ++k) {
+        const int32_t n = columns.start[size_t(k) + 1] - columns.start[size_t(k)];
+        if (n == 0) continue; // not covered: index 0, weight 0
+        FixedTaps(columns.index.data() + columns.start[size_t(k)],
+                  columns.weight.data() + columns.start[size_t(k)], n, columnPairs,
+                  columnIndex.data() + size_t(k) * size_t(2 * columnPairs),
+                  columnWeight.data() + size_t(k) * size_t(columnPairs));
+    }
+    // Columns whose taps are 2P neighbouring pixels in order.
+    std::vector<uint8_t> columnRun(static_cast<size_t>(span), 0);
+    for (int32_t k = 0; k < span; ++k) {
+        const int32_t* index = columnIndex.data() + size_t(k) * size_t(2 * columnPairs);
+        bool run = columns.start[size_t(k) + 1] > columns.start[size_t(k)];
+        for (int32_t t = 1; t < 2 * columnPairs; ++t) run = run && index[t] == index[0] + t;
+        columnRun[size_t(k)] = run;
+    }
+    // Resampled source rows, kept in a ring by source row: four channels of 16 bits per target
+    // column, three spare columns so that pixels can be read four at a time.
+    constexpr int32_t kRing = 8;
+    const size_t rowValues = (size_t(span) + 3) * 4;
+    std::vector<int16_t> ring(size_t(kRing) * rowValues, 0);
+    int32_t ringRow[kRing];
+    std::fill(ringRow, ringRow + kRing, -1);
+    auto across = [&](int32_t s) -> const int16_t* {
+        int16_t* out = ring.data() + size_t(s % kRing) * rowValues;
+        if (ringRow[s % kRing] == s) return out;
+        ringRow[s % kRing] = s;
+        const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
+        if (columnPairs == 1)
+            FixedAcross<1>(pixels, columnIndex.data(), columnWeight.data(), columnRun.data(), span, out);
+        else
+            FixedAcross<2>(pixels, columnIndex.data(), columnWeight.data(), columnRun.data(), span, out);
+        return out;
+    };
+
+    // Rows of 32-bit targets are written as they are summed when every column is drawn.
+    const bool whole = std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
+    const bool direct = kLittleEndian && whole &&
+                        (target.format == PixelFormat32bppARGB || target.format == PixelFormat32bppRGB);
+    std::vector<ARGB> colours(size_t(span) + 3);
+    const int32_t rowCount = int32_t(rows.start.size()) - 1;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const int32_t n = rows.start[size_t(r) + 1] - rows.start[size_t(r)];
+        if (n == 0) continue;
+        const int32_t pairs = (n + 1) / 2;
+        int32_t index[2 * kFixedMaxTaps];
+        int32_t weight[kFixedMaxTaps];
+        FixedTaps(rows.index.data() + rows.start[size_t(r)], rows.weight.data() + rows.start[size_t(r)], n,
+                  pairs, index, weight);
+        const int16_t* lines[2 * kFixedMaxTaps];
+        for (int32_t t = 0; t < 2 * pairs; ++t) lines[t] = across(index[t]);
+        const detail::RasterView* to = direct ? &target : nullptr;
+        if (pairs == 1)
+            FixedDown<1>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
+        else
+            FixedDown<2>(lines, weight, span, colours.data(), to, ix0, iy0 + r);
+        if (direct) continue;
+        colours.resize(size_t(span));
+        FlushRow(target, iy0 + r, ix0, colours, covered);
+        colours.resize(size_t(span) + 3);
+    }
+}
+
+#endif
+
 } // namespace
+
+namespace detail {
+
+void SetDrawFastPaths(bool on) {
+    drawFastPaths.store(on, std::memory_order_relaxed);
+}
+
+bool DrawFastPaths() {
+    return drawFastPaths.load(std::memory_order_relaxed);
+}
+
+} // namespace detail
 
 Status Graphics::DrawImage(Bitmap* image, const Rect& dest, int32_t srcX, int32_t srcY, int32_t srcWidth,
                            int32_t srcHeight, Unit srcUnit) {
@@ -228,8 +757,23 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
     const double det = e1x * e2y - e1y * e2x;
     if (det == 0.0) return Ok;
 
-    // The part of the source rectangle that lies on the image.
     const detail::RasterView source = image->View();
+    const bool fast = detail::DrawFastPaths();
+    // A source drawn at its own size, upright or upside down, on whole pixels: each target pixel
+    // takes one source pixel, row by row, converted by a copier picked once for the two formats.
+    // A picture drawn onto itself takes the general path, which reads the source first.
+    auto whole = [](double v) { return std::floor(v) == v && std::fabs(v) < 1e9; };
+    if (fast && e1y == 0.0 && e2x == 0.0 && e1x == srcWidth && std::fabs(e2y) == srcHeight && whole(p0x) &&
+        whole(p0y) && whole(srcX) && whole(srcY) && whole(srcWidth) && whole(srcHeight) &&
+        !Overlap(source, target)) {
+        const bool flip = e2y < 0.0;
+        CopySameSize(source, target, int64_t(srcX), int64_t(srcY), int64_t(srcWidth), int64_t(srcHeight),
+                     int64_t(p0x), int64_t(flip ? p0y + e2y : p0y), flip,
+                     interpolation_ == InterpolationModeNearestNeighbor);
+        return Ok;
+    }
+
+    // The part of the source rectangle that lies on the image.
     const int32_t rx0 = int32_t(std::clamp(std::floor(srcX), 0.0, double(source.width)));
     const int32_t ry0 = int32_t(std::clamp(std::floor(srcY), 0.0, double(source.height)));
     const int32_t rx1 = int32_t(std::clamp(std::ceil(srcX + srcWidth), 0.0, double(source.width)));
@@ -325,6 +869,119 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
                     if (covered[k])
                         colours[k] = region.At(nearestIndex(u, rx0, region.width),
                                                nearestIndex(v, ry0, region.height));
+                }
+            }
+            FlushRow(target, j, ix0, colours, covered);
+        }
+        return Ok;
+    }
+    if ((straight || turned) && fast) {
+        // The separable resampler below with flat tap tables and the four channels of a pixel
+        // summed at once; the same sums in the same order, so the same pixels.
+        const int32_t lineLength = straight ? region.width : region.height;
+        // Column k's taps are tapIndex/tapWeight[tapStart[k] .. tapStart[k + 1]).
+        std::vector<int32_t> tapStart(static_cast<size_t>(spanWidth) + 1, 0);
+        std::vector<int32_t> tapIndex;
+        std::vector<float> tapWeight;
+        for (int32_t i = ix0; i < ix1; ++i) {
+            const double px = i + 0.5;
+            const size_t k = size_t(i - ix0);
+            if (straight) {
+                const double a = fractionA(px, p0y), u = sourceU(a);
+                covered[k] = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                if (covered[k]) BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, tapsU);
+            } else {
+                const double b = fractionB(px, p0y), v = sourceV(b);
+                covered[k] = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                if (covered[k]) BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsU);
+            }
+            if (covered[k]) {
+                tapIndex.insert(tapIndex.end(), tapsU.index.begin(), tapsU.index.end());
+                tapWeight.insert(tapWeight.end(), tapsU.weight.begin(), tapsU.weight.end());
+            }
+            tapStart[k + 1] = int32_t(tapIndex.size());
+        }
+        // The tap count shared by every column (the usual case when enlarging), else 0: columns of
+        // uncovered pixels hold no taps and do not count.
+        int32_t uniformTaps = -1;
+        for (int32_t k = 0; k < spanWidth; ++k) {
+            const int32_t n = tapStart[size_t(k) + 1] - tapStart[size_t(k)];
+            if (!covered[size_t(k)]) continue;
+            uniformTaps = uniformTaps < 0 || uniformTaps == n ? n : 0;
+        }
+#if defined(__SSE2__)
+        if (straight) {
+            SeparableTaps columns{tapStart, tapIndex, tapWeight};
+            SeparableTaps rows;
+            rows.start.assign(1, 0);
+            for (int32_t j = iy0; j < iy1; ++j) {
+                const double b = fractionB(p0x, j + 0.5), v = sourceV(b);
+                if (b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1) {
+                    BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+                    rows.index.insert(rows.index.end(), tapsV.index.begin(), tapsV.index.end());
+                    rows.weight.insert(rows.weight.end(), tapsV.weight.begin(), tapsV.weight.end());
+                }
+                rows.start.push_back(int32_t(rows.index.size()));
+            }
+            if (columns.MaxCount() <= kFixedMaxTaps && rows.MaxCount() <= kFixedMaxTaps) {
+                ScaleFixed(region, target, ix0, iy0, spanWidth, covered, columns, rows);
+                return Ok;
+            }
+        }
+#endif
+        std::vector<Quad> tapWeights;
+        tapWeights.reserve(tapWeight.size());
+        for (float w : tapWeight) tapWeights.push_back(QuadSplat(w));
+        std::vector<Quad> line(static_cast<size_t>(lineLength));
+        Taps lineTaps;
+        bool lineValid = false;
+        for (int32_t j = iy0; j < iy1; ++j) {
+            const double py = j + 0.5;
+            bool rowOk;
+            if (straight) {
+                const double b = fractionB(p0x, py), v = sourceV(b);
+                rowOk = b >= 0.0 && b < 1.0 && v >= ry0 && v < ry1;
+                if (rowOk) BuildTaps(kernel, v - 0.5 - ry0, widenY, region.height, tapsV);
+            } else {
+                const double a = fractionA(p0x, py), u = sourceU(a);
+                rowOk = a >= 0.0 && a < 1.0 && u >= rx0 && u < rx1;
+                if (rowOk) BuildTaps(kernel, u - 0.5 - rx0, widenX, region.width, tapsV);
+            }
+            if (!rowOk) continue;
+            if (!lineValid || tapsV.index != lineTaps.index || tapsV.weight != lineTaps.weight) {
+                const size_t n = tapsV.index.size();
+                // Tap by tap over the whole line: each pixel's sum takes the same steps in the
+                // same order as summing pixel by pixel.
+                std::fill(line.begin(), line.end(), QuadZero());
+                for (size_t t = 0; t < n; ++t) {
+                    const Quad weight = QuadSplat(tapsV.weight[t]);
+                    const int32_t s = tapsV.index[t];
+                    Quad* sums = line.data();
+                    if (straight) {
+                        const ARGB* pixels = region.pixels.data() + size_t(s) * size_t(region.width);
+                        for (int32_t p = 0; p < lineLength; ++p)
+                            sums[p] = QuadAdd(sums[p], weight, QuadOf(pixels[p]));
+                    } else {
+                        for (int32_t p = 0; p < lineLength; ++p)
+                            sums[p] = QuadAdd(sums[p], weight, QuadOf(region.At(s, p)));
+                    }
+                }
+                lineTaps = tapsV;
+                lineValid = true;
+            }
+            const int32_t* index = tapIndex.data();
+            const Quad* weight = tapWeights.data();
+            if (uniformTaps == 2) {
+                SumColumns<2>(spanWidth, covered.data(), index, weight, line.data(), colours.data());
+            } else if (uniformTaps == 4) {
+                SumColumns<4>(spanWidth, covered.data(), index, weight, line.data(), colours.data());
+            } else {
+                for (int32_t i = 0; i < spanWidth; ++i) {
+                    if (!covered[size_t(i)]) continue;
+                    Quad sum = QuadZero();
+                    for (int32_t t = tapStart[size_t(i)]; t < tapStart[size_t(i) + 1]; ++t)
+                        sum = QuadAdd(sum, weight[t], line[size_t(index[t])]);
+                    colours[size_t(i)] = QuadStraight(sum);
                 }
             }
             FlushRow(target, j, ix0, colours, covered);

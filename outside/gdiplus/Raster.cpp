@@ -2,6 +2,7 @@
 #include "outside/gdiplus/Raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gdiplus {
@@ -168,6 +169,11 @@ void ReadRow(const RasterView& view, int32_t x, int32_t y, int32_t count, ARGB* 
         }
         break;
     case PixelFormat32bppARGB:
+        if (std::endian::native == std::endian::little) {
+            // Blue, green, red, alpha in memory order is the ARGB value.
+            std::memcpy(out, row + 4 * size_t(x), 4 * size_t(count));
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t* p = row + 4 * (x + i);
             out[i] = MakeARGB(p[3], p[2], p[1], p[0]);
@@ -246,6 +252,11 @@ void WriteRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const
     case PixelFormat32bppRGB:
     case PixelFormat32bppARGB:
     case PixelFormat32bppPARGB:
+        if (std::endian::native == std::endian::little && view.format == PixelFormat32bppARGB) {
+            // An ARGB value in memory order is blue, green, red, alpha.
+            std::memcpy(row + 4 * size_t(x), in, 4 * size_t(count));
+            break;
+        }
         for (int32_t i = 0; i < count; ++i) {
             ARGB c = in[i];
             if (view.format == PixelFormat32bppRGB) c |= 0xFF000000u;
@@ -286,9 +297,9 @@ void BlendRow(const RasterView& view, int32_t x, int32_t y, int32_t count, const
     ARGB below[kChunk];
     for (int32_t start = 0; start < count; start += kChunk) {
         const int32_t n = std::min(kChunk, count - start);
-        bool allOpaque = true;
-        for (int32_t i = 0; i < n; ++i) allOpaque = allOpaque && AlphaOf(in[start + i]) == 255;
-        if (allOpaque) {
+        ARGB all = 0xFFFFFFFFu; // the colours ANDed together: alpha 255 when every one is opaque
+        for (int32_t i = 0; i < n; ++i) all &= in[start + i];
+        if (AlphaOf(all) == 255) {
             WriteRow(view, x + start, y, n, in + start);
             continue;
         }

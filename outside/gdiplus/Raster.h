@@ -50,6 +50,12 @@ ARGB SourceOver(ARGB source, ARGB target);
 // Nearest entry of a colour table by squared distance over red, green and blue; 0 for no table.
 uint8_t NearestPaletteIndex(const ARGB* palette, int32_t count, ARGB colour);
 
+// Whether image drawing may take its specialised paths (same-size copies and conversions,
+// axis-aligned smooth scaling); on by default. Off, every draw runs the general resampler, which
+// gives the same pixels: tests and benchmarks compare the two. Process-wide.
+void SetDrawFastPaths(bool on);
+bool DrawFastPaths();
+
 // Premultiplies red, green and blue by alpha (rounded), and the inverse (0 for alpha 0).
 ARGB Premultiply(ARGB colour);
 ARGB Unpremultiply(ARGB colour);

@@ -1,0 +1,266 @@
+// Tests of image drawing's fast paths (same-size copies and conversions, axis-aligned smooth
+// scaling): the same bytes as the general resampler on random pictures, and translucent pixels laid
+// over the target by the source-over rule.
+#include "outside/gdiplus/Bitmap.h"
+#include "outside/gdiplus/Graphics.h"
+#include "outside/gdiplus/Raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace gdiplus {
+namespace {
+
+// A picture over memory of the test's own, so that its bytes can be compared whole.
+struct OwnedPicture {
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<Bitmap> bitmap;
+
+    OwnedPicture(int32_t width, int32_t height, PixelFormat format, std::mt19937& random,
+                 bool flipped = false) {
+        const int32_t stride = detail::PaddedRowBytes(width, format);
+        bytes.resize(size_t(stride) * size_t(height));
+        for (uint8_t& b : bytes) b = uint8_t(random());
+        if (format == PixelFormat32bppARGB || format == PixelFormat32bppPARGB) {
+            // Mostly opaque, with runs of clear and translucent pixels.
+            for (size_t i = 3; i < bytes.size(); i += 4) {
+                const uint32_t pick = random() % 8;
+                bytes[i] = pick < 5 ? 255 : pick == 5 ? 0 : uint8_t(1 + random() % 254);
+                if (format == PixelFormat32bppPARGB)
+                    for (size_t c = i - 3; c < i; ++c) bytes[c] = std::min(bytes[c], bytes[i]);
+            }
+        }
+        uint8_t* row0 = flipped ? bytes.data() + size_t(stride) * size_t(height - 1) : bytes.data();
+        bitmap = Bitmap::FromScan0(width, height, flipped ? -stride : stride, format, row0);
+    }
+};
+
+// Draws source rectangle `from` onto the corners, with the fast paths on or off.
+std::vector<uint8_t> DrawOnto(const OwnedPicture& target, Bitmap* source, const Point corners[3],
+                              const Rect& from, InterpolationMode mode, bool fast) {
+    std::vector<uint8_t> bytes = target.bytes;
+    const detail::RasterView view = target.bitmap->View();
+    auto bitmap = Bitmap::FromScan0(view.width, view.height, view.stride, view.format,
+                                    bytes.data() + (view.scan0 - target.bytes.data()));
+    auto graphics = Graphics::FromImage(bitmap.get());
+    graphics->SetInterpolationMode(mode);
+    detail::SetDrawFastPaths(fast);
+    const Status status =
+        graphics->DrawImage(source, corners, 3, from.X, from.Y, from.Width, from.Height, UnitPixel);
+    detail::SetDrawFastPaths(true);
+    EXPECT_EQ(status, Ok);
+    return bytes;
+}
+
+const char* FormatName(PixelFormat format) {
+    switch (format) {
+    case PixelFormat16bppRGB565:
+        return "565";
+    case PixelFormat24bppRGB:
+        return "24";
+    case PixelFormat32bppRGB:
+        return "32 RGB";
+    case PixelFormat32bppARGB:
+        return "32 ARGB";
+    case PixelFormat32bppPARGB:
+        return "32 PARGB";
+    default:
+        return "other";
+    }
+}
+
+TEST(ImageFastPathTest, FastPathsGiveTheGeneralPathsBytes) {
+    const PixelFormat sources[] = {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB,
+                                   PixelFormat16bppRGB565};
+    const PixelFormat targets[] = {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB,
+                                   PixelFormat32bppPARGB};
+    struct Shape {
+        const char* name;
+        int32_t width, height; // of the source
+        int32_t scale;         // target size over source size
+        bool flip;
+    };
+    const Shape shapes[] = {
+        {"one pixel", 1, 1, 1, false},         {"odd", 7, 5, 1, false},
+        {"odd upside down", 7, 5, 1, true},    {"large", 301, 7, 1, false},
+        {"one pixel doubled", 1, 1, 2, false}, {"odd doubled", 7, 5, 2, true},
+        {"large doubled", 131, 5, 2, false},   {"odd tripled", 5, 3, 3, false},
+    };
+    const InterpolationMode modes[] = {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                                       InterpolationModeBicubic, InterpolationModeHighQualityBicubic};
+    std::mt19937 random(12345);
+    for (const Shape& shape : shapes)
+        for (PixelFormat from : sources)
+            for (PixelFormat to : targets) {
+                SCOPED_TRACE(::testing::Message()
+                             << shape.name << ", " << FormatName(from) << " to " << FormatName(to));
+                OwnedPicture source(shape.width, shape.height, from, random, shape.flip);
+                const int32_t w = shape.width * shape.scale, h = shape.height * shape.scale;
+                // A target one pixel wider and higher than the drawing, drawn at (1, 1): the first
+                // row and column stay as they were, and the last row and column fall off.
+                OwnedPicture target(w + 1, h + 1, to, random);
+                const Point upright[3] = {{1, 1}, {1 + w, 1}, {1, 1 + h}};
+                const Point upsideDown[3] = {{1, 1 + h}, {1 + w, 1 + h}, {1, 1}};
+                const Rect whole{0, 0, shape.width, shape.height};
+                for (InterpolationMode mode : modes) {
+                    // Smooth scaling is checked within a step below.
+                    if (shape.scale > 1 && mode != InterpolationModeNearestNeighbor) continue;
+                    SCOPED_TRACE(::testing::Message() << "mode " << mode);
+                    const Point* corners = shape.flip ? upsideDown : upright;
+                    EXPECT_EQ(DrawOnto(target, source.bitmap.get(), corners, whole, mode, true),
+                              DrawOnto(target, source.bitmap.get(), corners, whole, mode, false));
+                }
+                // A source rectangle partly off the picture.
+                const Rect partly{-1, 1, shape.width, shape.height};
+                const InterpolationMode mode =
+                    shape.scale > 1 ? InterpolationModeNearestNeighbor : InterpolationModeBilinear;
+                EXPECT_EQ(DrawOnto(target, source.bitmap.get(), upright, partly, mode, true),
+                          DrawOnto(target, source.bitmap.get(), upright, partly, mode, false));
+            }
+}
+
+TEST(ImageFastPathTest, TurnedSmoothDrawsGiveTheGeneralPathsBytes) {
+    // A 7 x 5 picture turned a quarter clockwise at twice its size: the floating-point separable
+    // path, which sums exactly as the general one.
+    std::mt19937 random(99);
+    for (PixelFormat from : {PixelFormat24bppRGB, PixelFormat32bppARGB}) {
+        SCOPED_TRACE(FormatName(from));
+        OwnedPicture source(7, 5, from, random);
+        OwnedPicture target(12, 16, PixelFormat32bppARGB, random);
+        const Point turned[3] = {{11, 1}, {11, 15}, {1, 1}};
+        for (InterpolationMode mode :
+             {InterpolationModeBilinear, InterpolationModeBicubic, InterpolationModeHighQualityBilinear}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode);
+            EXPECT_EQ(DrawOnto(target, source.bitmap.get(), turned, Rect{0, 0, 7, 5}, mode, true),
+                      DrawOnto(target, source.bitmap.get(), turned, Rect{0, 0, 7, 5}, mode, false));
+        }
+    }
+}
+
+TEST(ImageFastPathTest, SmoothScalingStaysWithinAStepOfTheGeneralPath) {
+    // Fixed-point sums may land one step away where the exact value lies near a half. Drawn onto
+    // a clear target the drawing keeps the resampled colour (over black for RGB), which is compared
+    // premultiplied (translucent channels are divided by alpha, which would magnify a step).
+    const PixelFormat sources[] = {PixelFormat24bppRGB, PixelFormat32bppRGB, PixelFormat32bppARGB};
+    struct Shape {
+        const char* name;
+        int32_t width, height;             // of the source
+        int32_t targetWidth, targetHeight; // of the drawing
+        bool flip;
+    };
+    const Shape shapes[] = {
+        {"one pixel doubled", 1, 1, 2, 2, false},     {"odd doubled", 7, 5, 14, 10, true},
+        {"large doubled", 131, 5, 262, 10, false},    {"odd tripled", 5, 3, 15, 9, false},
+        {"reduced to two thirds", 9, 6, 6, 4, false}, {"odd stretch", 3, 7, 11, 8, true},
+    };
+    const InterpolationMode modes[] = {InterpolationModeBilinear, InterpolationModeBicubic,
+                                       InterpolationModeHighQualityBicubic, InterpolationModeDefault};
+    std::mt19937 random(777);
+    int64_t steps = 0, pixels = 0;
+    for (const Shape& shape : shapes)
+        for (PixelFormat from : sources) {
+            SCOPED_TRACE(::testing::Message() << shape.name << ", " << FormatName(from));
+            OwnedPicture source(shape.width, shape.height, from, random);
+            const int32_t w = shape.targetWidth, h = shape.targetHeight;
+            // The flipped shapes draw into 32-bit RGB (cleared to black) instead.
+            OwnedPicture target(w + 1, h + 1, shape.flip ? PixelFormat32bppRGB : PixelFormat32bppARGB,
+                                random);
+            std::fill(target.bytes.begin(), target.bytes.end(), uint8_t(0));
+            const Point upright[3] = {{1, 1}, {1 + w, 1}, {1, 1 + h}};
+            const Point upsideDown[3] = {{1, 1 + h}, {1 + w, 1 + h}, {1, 1}};
+            for (InterpolationMode mode : modes)
+                for (const Rect& from :
+                     {Rect{0, 0, shape.width, shape.height}, Rect{-1, 1, shape.width, shape.height}}) {
+                    SCOPED_TRACE(::testing::Message() << "mode " << mode << ", from x " << from.X);
+                    const Point* corners = shape.flip ? upsideDown : upright;
+                    const std::vector<uint8_t> fast =
+                        DrawOnto(target, source.bitmap.get(), corners, from, mode, true);
+                    const std::vector<uint8_t> general =
+                        DrawOnto(target, source.bitmap.get(), corners, from, mode, false);
+                    ASSERT_EQ(fast.size(), general.size());
+                    for (size_t i = 0; i < fast.size(); i += 4) {
+                        ARGB a, b;
+                        std::memcpy(&a, &fast[i], 4);
+                        std::memcpy(&b, &general[i], 4);
+                        a = detail::Premultiply(a);
+                        b = detail::Premultiply(b);
+                        ++pixels;
+                        for (int shift = 0; shift < 32; shift += 8) {
+                            const int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
+                            EXPECT_LE(std::abs(d), 1) << "pixel " << i / 4;
+                            steps += d != 0;
+                        }
+                    }
+                }
+        }
+    // Off-by-one channels are the exception, not the rule.
+    EXPECT_LT(steps * 20, pixels);
+}
+
+// The source-over rule in real numbers: alpha a = as + ad (1 - as); channel
+// c = (cs as + cd ad (1 - as)) / a, with alphas as fractions of 255; both rounded to whole steps.
+ARGB Over(ARGB source, ARGB target) {
+    const double as = AlphaOf(source) / 255.0, ad = AlphaOf(target) / 255.0;
+    const double a = as + ad * (1.0 - as);
+    auto channel = [&](uint8_t cs, uint8_t cd) {
+        return uint8_t(std::lround((cs * as + cd * ad * (1.0 - as)) / a));
+    };
+    return MakeARGB(uint8_t(std::lround(a * 255.0)), channel(RedOf(source), RedOf(target)),
+                    channel(GreenOf(source), GreenOf(target)), channel(BlueOf(source), BlueOf(target)));
+}
+
+TEST(ImageFastPathTest, TranslucentPixelsAreLaidOverByTheirAlpha) {
+    // Channels 0 and 255 only for the smooth modes, whose premultiplied sums give those back
+    // exactly; any channel for nearest-neighbour drawing, which takes the pixel as it is.
+    struct Case {
+        ARGB source;
+        ARGB target;
+        InterpolationMode mode;
+    };
+    const Case cases[] = {
+        {0x80FF0000u, 0xFFFFFFFFu, InterpolationModeNearestNeighbor},
+        {0x01123456u, 0xFF000000u, InterpolationModeNearestNeighbor},
+        {0xFE123456u, 0xFFABCDEFu, InterpolationModeNearestNeighbor},
+        {0x40C08020u, 0x80204060u, InterpolationModeNearestNeighbor},
+        {0xC0336699u, 0x10FFFFFFu, InterpolationModeNearestNeighbor},
+        {0x7F00FF00u, 0xFF808080u, InterpolationModeBilinear},
+        {0x33FF00FFu, 0xC0102030u, InterpolationModeBicubic},
+        {0xEEFFFFFFu, 0x01000000u, InterpolationModeHighQualityBicubic},
+    };
+    for (const Case& c : cases)
+        for (bool fast : {true, false})
+            for (bool opaqueTarget : {true, false}) {
+                const ARGB below = opaqueTarget ? (c.target | 0xFF000000u) : c.target;
+                SCOPED_TRACE(::testing::Message() << std::hex << c.source << " over " << below << ", mode "
+                                                  << c.mode << (fast ? ", fast" : ", general"));
+                // A 3 x 2 picture of the one colour, so that every sample of every mode sees it.
+                auto source = Bitmap::Create(3, 2, PixelFormat32bppARGB);
+                for (int32_t y = 0; y < 2; ++y)
+                    for (int32_t x = 0; x < 3; ++x) source->SetPixel(x, y, c.source);
+                auto target = Bitmap::Create(3, 2, opaqueTarget ? PixelFormat24bppRGB : PixelFormat32bppARGB);
+                for (int32_t y = 0; y < 2; ++y)
+                    for (int32_t x = 0; x < 3; ++x) target->SetPixel(x, y, below);
+                auto graphics = Graphics::FromImage(target.get());
+                graphics->SetInterpolationMode(c.mode);
+                detail::SetDrawFastPaths(fast);
+                EXPECT_EQ(graphics->DrawImage(source.get(), Rect{0, 0, 3, 2}, 0, 0, 3, 2, UnitPixel), Ok);
+                detail::SetDrawFastPaths(true);
+                const ARGB expected = Over(c.source, below);
+                for (int32_t y = 0; y < 2; ++y)
+                    for (int32_t x = 0; x < 3; ++x) {
+                        ARGB colour = 0;
+                        target->GetPixel(x, y, &colour);
+                        EXPECT_EQ(colour, opaqueTarget ? (expected | 0xFF000000u) : expected)
+                            << std::hex << "at " << x << ", " << y;
+                    }
+            }
+}
+
+} // namespace
+} // namespace gdiplus
