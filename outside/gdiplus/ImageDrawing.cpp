@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace gdiplus {
 namespace {
@@ -365,10 +368,42 @@ void Narrow4To3(const uint8_t* from, uint8_t* to, int32_t count) {
     }
 }
 
+#if defined(__x86_64__)
+// Narrow4To3 sixteen pixels at a time with a byte shuffle (SSSE3, taken only where the processor has
+// it): each 16-byte load keeps its pixels' first three bytes as 12, and three stores take four loads.
+__attribute__((target("ssse3"))) void Narrow4To3Shuffled(const uint8_t* from, uint8_t* to, int32_t count) {
+    const __m128i keep = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8_t* in = from + 4 * size_t(i);
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), keep);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), keep);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)), keep);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48)), keep);
+        uint8_t* out = to + 3 * size_t(i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
+                         _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    Narrow4To3(from + 4 * size_t(i), to + 3 * size_t(i), count - i);
+}
+
+RowCopier Narrow4To3Copier() {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    return shuffles ? Narrow4To3Shuffled : Narrow4To3;
+}
+#else
+RowCopier Narrow4To3Copier() {
+    return Narrow4To3;
+}
+#endif
+
 RowCopier CopierFor(Layout from, Layout to) {
     if (to == Layout::Bgr24) {
         if (from == Layout::Bgr24) return CopyBytes3;
-        if (from == Layout::Bgrx32 || from == Layout::Bgra32) return Narrow4To3;
+        if (from == Layout::Bgrx32 || from == Layout::Bgra32) return Narrow4To3Copier();
     } else if (to == Layout::Bgra32) {
         if (from == Layout::Bgr24) return Expand3To4;
         if (from == Layout::Bgrx32) return Opaque4To4;
