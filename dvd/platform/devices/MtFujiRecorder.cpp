@@ -95,6 +95,24 @@ void UpdateLongestGap(int32_t gap) {
 // Why a failed attempt is repeated.
 enum class RetryKind { None, Timeout, Media };
 
+// Holds the process-wide busy flag taken by ExecuteCommand until Release or destruction, whichever
+// comes first; the flag is cleared once.
+class RecorderBusyHold {
+public:
+    RecorderBusyHold() = default;
+    RecorderBusyHold(const RecorderBusyHold&) = delete;
+    RecorderBusyHold& operator=(const RecorderBusyHold&) = delete;
+    ~RecorderBusyHold() { Release(); }
+
+    void Release() {
+        if (held_) g_state.busy.store(false, std::memory_order_release);
+        held_ = false;
+    }
+
+private:
+    bool held_ = true;
+};
+
 // The drive is busy or becoming ready (timeouts), or reports a medium condition that passes.
 RetryKind ClassifyRetry(int32_t code) {
     const SenseValues sense = SplitSense(code);
@@ -207,11 +225,10 @@ void mt_fuji_recorder::Write(int32_t bytes, const void* buffer, uint32_t lba) {
 // (the sum of the two).
 bool mt_fuji_recorder::ExecuteCommand(command& cmd) {
     while (g_state.busy.exchange(true, std::memory_order_acquire)) win32::SwitchToThread();
-    bool holdingBusy = true;
-    const auto releaseBusy = [&holdingBusy] {
-        if (holdingBusy) g_state.busy.store(false, std::memory_order_release);
-        holdingBusy = false;
-    };
+    // Cleared after the first attempt, before a failure is raised, and by the hold's destructor when
+    // anything else leaves this call by an exception (a module or COM failure, bad_alloc): a flag
+    // left set would stall every later command of every recorder in the process.
+    RecorderBusyHold busyHold;
 
     uint8_t cdb[16] = {};
     int32_t cdbLength = 0;
@@ -249,13 +266,13 @@ bool mt_fuji_recorder::ExecuteCommand(command& cmd) {
                 std::printf("%d: throw (%X) in mt_fuji_recorder::ExecuteCommand\n", Tick(),
                             PackedSense(code));
                 std::fflush(stdout);
-                releaseBusy();
+                busyHold.Release();
                 CheckResult(code);
                 return false;
             }
         }
         win32::SwitchToThread();
-        releaseBusy();
+        busyHold.Release();
         g_state.endOfLastCommand = Tick();
         if (!again) return true;
     }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -930,6 +931,44 @@ TEST_F(MtFujiRecorderTest, EndCycleWithoutABegunCycleLogDoesNothing) {
     CloseDebugLog();
     EXPECT_EQ(mt_fuji_recorder::EndDVDCycle(), 0);
     EXPECT_EQ(mt_fuji_recorder::GetRecordingStats().discsWritten, 0);
+}
+
+// A command whose execution fails with an exception that is not the engine's own, as the recording
+// module's initialisation texts, a COM failure or an exhausted heap do.
+class ThrowingRecorderCommand : public block_device::command {
+public:
+    ThrowingRecorderCommand(block_device::device* owner, const uint8_t* cdb, int thrown)
+        : command(owner, block_device::kDirectionNone, nullptr, 0, cdb, 12), thrown_(thrown) {}
+
+    int32_t Execute(uint32_t) override {
+        if (thrown_ == 0) throw block_device::text_exception("Unable to initialize Device Manager interface");
+        if (thrown_ == 1) throw std::bad_alloc();
+        throw 42;
+    }
+
+private:
+    int thrown_;
+};
+
+// The busy flag is cleared however the first attempt leaves, so later commands of this and any other
+// recorder still run.
+TEST_F(MtFujiRecorderTest, CommandRaisingAForeignExceptionReleasesTheBusyFlag) {
+    AddRecorder(3);
+    mt_fuji_recorder& first = MakeRecorder();
+    const uint8_t inquiry[block_device::kInquiryBytes] = {};
+    mt_fuji_recorder second(Address(3), inquiry);
+    const uint8_t cdb[12] = {0xBB, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int thrown = 0; thrown < 3; ++thrown) {
+        SCOPED_TRACE(thrown);
+        ThrowingRecorderCommand cmd(&first, cdb, thrown);
+        EXPECT_ANY_THROW(first.ExecuteCommand(cmd));
+        ASSERT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+        qorvel::ClearCommandLog();
+        EXPECT_NO_THROW(first.SetMaximumSpeed());
+        EXPECT_NO_THROW(second.SetMaximumSpeed());
+        EXPECT_EQ(qorvel::GetCommandLog().size(), 2u);
+        EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+    }
 }
 
 TEST_F(MtFujiRecorderTest, RecordersOnSeveralThreadsShareTheBusyFlag) {
