@@ -143,6 +143,8 @@ int32_t device_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint
 }
 
 int32_t device_rt_stream::GetSize(int64_t* size) {
+    // The code a block device raises when it cannot report its capacity.
+    constexpr int32_t kCapacityNotSupported = 1;
     *size = 0;
     int32_t blockLength = 0;
     lastError_ = BlockLength(&blockLength);
@@ -151,6 +153,11 @@ int32_t device_rt_stream::GetSize(int64_t* size) {
     try {
         capacity = device_->GetCapacity();
     } catch (const KV_X& error) {
+        // A device that cannot report its capacity at all ("Capacity not supported.", code 1) gives
+        // the stream's failure code -1: the raw code is positive, which callers that look for a
+        // negative result would take for success.
+        if (error.GetDomain() == kDomainDVD && error.GetError() == kCapacityNotSupported)
+            return lastError_ = kStreamFailed;
         return lastError_ = CodeOfDeviceError(error);
     } catch (const std::exception&) {
         return lastError_ = kStreamFailed;

@@ -250,4 +250,23 @@ TEST_F(DeviceStreamTest, SizeIsCapacityTimesBlockLength) {
     EXPECT_EQ(stream.GetReadRemaining(), 2048000);
 }
 
+// A device that has no capacity to tell (a plain recorder answers -1, one the recording module knows
+// raises "Capacity not supported.") reports the stream's failure code and no size.
+TEST_F(DeviceStreamTest, SizeOfADeviceWithoutCapacityIsAFailure) {
+    Open();
+    const uint8_t inquiry[block_device::kInquiryBytes] = {0x05};
+    block_device::win_device plain(Address(kRecorderTarget, adapterIndex_), inquiry);
+    block_device::ostrel_device known(Address(kRecorderTarget, adapterIndex_), inquiry);
+    for (block_device::device* device :
+         {static_cast<block_device::device*>(&plain), static_cast<block_device::device*>(&known)}) {
+        device->SetBlockLength(2048);
+        device_rt_stream stream(device);
+        int64_t size = 12345;
+        EXPECT_EQ(stream.GetSize(&size), kStreamFailed);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(stream.GetError(), kStreamFailed);
+        EXPECT_EQ(stream.GetReadRemaining(), 0);
+    }
+}
+
 } // namespace
