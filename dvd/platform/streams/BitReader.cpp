@@ -28,11 +28,20 @@ int32_t ClampBits(int32_t n) {
     return std::clamp(n, 0, 32);
 }
 
+// Positions stop at the ends of the 64-bit range: a reader moved to the largest offset stays there.
 int64_t SaturatingAdd(int64_t a, int64_t b) {
     int64_t sum;
     if (__builtin_add_overflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     return sum;
+}
+
+// Bytes from from up to to, 0 when to is not beyond from; never overflows.
+int64_t RoomBetween(int64_t from, int64_t to) {
+    if (to <= from) return 0;
+    int64_t room;
+    if (__builtin_sub_overflow(to, from, &room)) return std::numeric_limits<int64_t>::max();
+    return room;
 }
 
 } // namespace
@@ -52,7 +61,7 @@ StreamBitReader::StreamBitReader(rt_stream* source) : source_(source) {
     uint32_t got = 0;
     loadResult_ = want > 0 ? source_->ReadAt(fillPosition_, window_.get(), want, &got) : kStreamOK;
     // Only a complete load moves the fill position.
-    if (got == want) fillPosition_ += got;
+    if (got == want) fillPosition_ = SaturatingAdd(fillPosition_, got);
 }
 
 StreamBitReader::~StreamBitReader() = default;
@@ -84,7 +93,7 @@ void StreamBitReader::Advance(int32_t n) {
     if (bitsLeft_ < 0) {
         const int32_t advance = 1 - bitsLeft_ / 8;
         index_ += advance;
-        position_ += advance;
+        position_ = SaturatingAdd(position_, advance);
         bitsLeft_ += 8 * advance;
         if (index_ > kRefillIndex) Refill();
     }
@@ -107,7 +116,7 @@ uint32_t StreamBitReader::GetBitsLE(int32_t n) {
 void StreamBitReader::AlignToByte() {
     if (bitsLeft_ == 8) return;
     index_ += 1;
-    position_ += 1;
+    position_ = SaturatingAdd(position_, 1);
     if (index_ > kRefillIndex) Refill();
     bitsLeft_ = 8;
 }
@@ -118,16 +127,16 @@ void StreamBitReader::Refill() {
         kept = kWindowBytes - index_;
         std::memmove(window_.get(), window_.get() + index_, static_cast<size_t>(kept));
     } else {
-        fillPosition_ += index_ - kWindowBytes;
+        fillPosition_ = SaturatingAdd(fillPosition_, index_ - kWindowBytes);
     }
     index_ = 0;
-    const int64_t room = std::max<int64_t>(0, endPosition_ - fillPosition_);
+    const int64_t room = RoomBetween(fillPosition_, endPosition_);
     const auto want = static_cast<uint32_t>(std::min<int64_t>(kWindowBytes - kept, room));
     if (want == 0 || source_ == nullptr) return;
     uint32_t got = 0;
     loadResult_ = source_->ReadAt(fillPosition_, window_.get() + kept, want, &got);
     got = std::min(got, want);
-    fillPosition_ += got;
+    fillPosition_ = SaturatingAdd(fillPosition_, got);
     if (got < want) endPosition_ = fillPosition_;
 }
 
@@ -138,5 +147,6 @@ void StreamBitReader::Seek(int64_t pos) {
     if (source_ == nullptr) return;
     uint32_t got = 0;
     loadResult_ = source_->ReadAt(pos, window_.get(), kWindowBytes, &got);
-    if (loadResult_ == kStreamOK && got > 0) fillPosition_ += std::min<uint32_t>(got, kWindowBytes);
+    if (loadResult_ == kStreamOK && got > 0)
+        fillPosition_ = SaturatingAdd(fillPosition_, std::min<uint32_t>(got, kWindowBytes));
 }

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "dvd/platform/streams/BitReader.h"
+#include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 
 namespace {
@@ -164,6 +166,34 @@ TEST(BitReaderTest, WidthsOutsideOneToThirtyTwoAreCut) {
     EXPECT_EQ(r.PeekBits(-3), 0u);
     EXPECT_EQ(r.PeekBits(40), 0xFFFFFFFFu);
     EXPECT_EQ(r.PeekBitsLE(99), 0xFFFFFFFFu);
+}
+
+// Reading on from a position at the end of the 64-bit range stops the position there instead of
+// wrapping it: over a stream with no bytes there and over one that answers zeros at any position
+// (which also fills the window there), past a refill of the window.
+TEST(BitReaderTest, PositionsNearTheLargestOffsetStopThere) {
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    MemoryStream empty(Random(16, 13));
+    null_rt_stream zeros;
+    for (rt_stream* source : {static_cast<rt_stream*>(&empty), static_cast<rt_stream*>(&zeros)}) {
+        for (const int64_t start : {kLargest - 70000, kLargest - 3, kLargest}) {
+            SCOPED_TRACE(start);
+            StreamBitReader r(source);
+            r.Seek(start);
+            EXPECT_EQ(r.GetPosition(), start);
+            for (int i = 0; i < 20000; ++i) (void)r.GetBits(32);
+            EXPECT_EQ(r.GetPosition(), kLargest);
+            (void)r.GetBitsLE(12);
+            r.AlignToByte();
+            EXPECT_EQ(r.GetPosition(), kLargest);
+            EXPECT_LE(r.GetEndPosition(), kLargest);
+        }
+    }
+    // Where the zeros stream has bytes, the bits read there are its zeros.
+    StreamBitReader r(&zeros);
+    r.Seek(kLargest - 70000);
+    r.AlignToByte();
+    EXPECT_EQ(r.GetBits(32), 0u);
 }
 
 } // namespace

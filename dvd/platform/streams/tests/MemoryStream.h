@@ -42,9 +42,10 @@ public:
         *got = 0;
         if (pos < 0) return lastError_ = kStreamFailed;
         const int64_t size = static_cast<int64_t>(data_.size());
-        int64_t end = std::min<int64_t>(pos + n, size);
+        // pos + n is not formed: pos may lie at the end of the 64-bit range.
+        int64_t end = pos < size ? pos + std::min<int64_t>(n, size - pos) : pos;
         int32_t rc = kStreamOK;
-        if (pos + n > readLimit_) {
+        if (readLimit_ - pos < int64_t{n}) {
             end = std::min(end, readLimit_);
             rc = readCode_;
         }
