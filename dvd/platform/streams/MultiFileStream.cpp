@@ -59,8 +59,12 @@ int32_t multi_rt_stream::AddSegment(rt_stream* stream, int64_t start, int64_t en
     if (end < start || start < 0) return kStreamFailed;
     // Only a write-mode named file can be opened later; any other segment needs its stream now.
     if (stream == nullptr && (!writeMode_ || name.empty())) return kStreamFailed;
+    // Logical positions are int64: a segment that would carry the total past the largest one is
+    // refused (end - start cannot overflow, both being at least 0).
+    int64_t newTotal = 0;
+    if (__builtin_add_overflow(totalLength_, end - start, &newTotal)) return kStreamFailed;
     segments_.push_back({stream, start, end, start, totalLength_, name, stream != nullptr});
-    totalLength_ += end - start;
+    totalLength_ = newTotal;
     current_ = 0;
     if (segments_.size() == 1 && stream != nullptr) (void)stream->SetReadPos(start);
     error_ = kStreamOK;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +330,39 @@ TEST(MultiStream, BadSegmentsAreRefused) {
     EXPECT_EQ(reader.Read(&byte, 1, &count), kStreamNoMoreData);
     EXPECT_EQ(reader.GetSegmentRemaining(), kStreamNoMoreData);
     EXPECT_EQ(reader.NextSegment(), kStreamNoMoreData);
+}
+
+// Segments may reach the end of the 64-bit range, but one that would carry the total length past it
+// is refused and leaves the stream as it was.
+TEST(MultiStream, SegmentsPastTheLargestTotalLengthAreRefused) {
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    null_rt_stream zeros;
+    multi_rt_stream reader(false);
+    ASSERT_EQ(reader.AddStream(&zeros, 0, 10), 0);
+    EXPECT_EQ(reader.AddStream(&zeros, 0, kLargest), -1);
+    EXPECT_EQ(reader.AddNamedSegment(&zeros, 9, kLargest, "T:\\x.bin"), -1);
+    EXPECT_EQ(reader.GetTotalSize(), 10);
+    ASSERT_EQ(reader.AddStream(&zeros, 10, kLargest), 0); // exactly the largest total
+    EXPECT_EQ(reader.GetTotalSize(), kLargest);
+    EXPECT_EQ(reader.AddStream(&zeros, 0, 1), -1);
+    EXPECT_EQ(reader.AppendRange(&reader, 0, kLargest), -1);
+    EXPECT_EQ(reader.GetTotalSize(), kLargest);
+
+    // Reading up to the end of such a stream stops at the largest position.
+    ASSERT_EQ(reader.Seek(kLargest - 5), 0);
+    std::vector<uint8_t> buf(16, 0xEE);
+    uint32_t count = 0;
+    EXPECT_EQ(reader.Read(buf.data(), 16, &count), kStreamNoMoreData);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(reader.GetReadPos(), kLargest);
+    EXPECT_EQ(reader.GetReadRemaining(), 0);
+
+    multi_rt_stream writer(true);
+    ASSERT_EQ(writer.AddSegment(nullptr, 0, kLargest, "T:\\planned.bin"), 0);
+    EXPECT_EQ(writer.AddSegment(nullptr, 0, kLargest, "T:\\second.bin"), -1);
+    int64_t end = kLargest;
+    EXPECT_EQ(writer.AddFile("T:\\third.bin", 1, &end), -1);
+    EXPECT_EQ(writer.GetTotalSize(), kLargest);
 }
 
 TEST(MultiStream, SegmentErrorsPassThroughWithTheCountReached) {
