@@ -28,6 +28,16 @@ int32_t ThresholdOf(int32_t requested, int32_t capacity) {
     return capacity > 0 ? std::min(t, capacity) : t;
 }
 
+// Cuts both thresholds in proportion when together they exceed the capacity. Data available plus
+// free space is always the capacity, so with a sum of at most the capacity one side's wait is
+// always satisfied; otherwise a ring holding neither enough data nor enough space stops both.
+void FitThresholds(int32_t capacity, int32_t* space, int32_t* data) {
+    if (capacity <= 0 || int64_t(*space) + *data <= capacity) return;
+    const int64_t sum = int64_t(*space) + *data;
+    *space = static_cast<int32_t>(int64_t(capacity) * *space / sum);
+    *data = capacity - *space;
+}
+
 // Takes one registered waiter off the counter; true when there was one.
 bool TakeWaiter(std::atomic<int32_t>* waiting) {
     int32_t v = waiting->load(std::memory_order_seq_cst);
@@ -51,6 +61,7 @@ struct thread_ring_rt_stream::DrainSignal {
 thread_ring_rt_stream::thread_ring_rt_stream(int32_t capacity, int32_t spaceThreshold, int32_t dataThreshold)
     : ring_rt_stream(capacity), spaceThreshold_(ThresholdOf(spaceThreshold, GetCapacity())),
       dataThreshold_(ThresholdOf(dataThreshold, GetCapacity())) {
+    FitThresholds(GetCapacity(), &spaceThreshold_, &dataThreshold_);
     // Binary semaphores that start signalled: a waiter may wake once without cause and always
     // checks its condition again.
     dataSemaphore_ = std::make_unique<TesmarSemaphore>(1);

@@ -39,8 +39,10 @@ public:
         kAlways = 2,    // it never waits
     };
 
-    // Each threshold is raised to at least 2,048 bytes and then cut to the capacity, so that a
-    // wait can always be satisfied. Throws KV_X 'KVer' 1 when the semaphores cannot be created.
+    // Each threshold is raised to at least 2,048 bytes and then cut to the capacity; when the two
+    // together exceed the capacity both are cut in proportion so that their sum is the capacity,
+    // and one side's wait can always be satisfied. Throws KV_X 'KVer' 1 when the semaphores cannot be
+    // created.
     thread_ring_rt_stream(int32_t capacity, int32_t spaceThreshold, int32_t dataThreshold);
     ~thread_ring_rt_stream() override;
 

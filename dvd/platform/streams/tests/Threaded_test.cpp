@@ -95,6 +95,42 @@ public:
     int32_t SetSize(int64_t) override { return kStreamOK; }
 };
 
+// A pattern sink that, like a device, asks for whole blocks and takes only the whole blocks of
+// each write (the rest is left to a later write).
+class BlockPatternStream : public PatternCheckStream {
+public:
+    explicit BlockPatternStream(int64_t block) : block_(block) {}
+    int64_t GetBlockSize() override { return block_; }
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override {
+        return PatternCheckStream::WriteAt(pos, buf, static_cast<uint32_t>(n - n % block_), written);
+    }
+
+private:
+    int64_t block_;
+};
+
+// Runs transfer on its own thread; false when it has not finished within a generous bound. It is
+// then ended by an error set on the ring, which every wait and Drain give up on, so that a hang
+// fails the test instead of stopping the run.
+bool FinishesWithoutHanging(thread_ring_rt_stream* ring, const std::function<void()>& transfer) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        transfer();
+        done.store(true);
+    });
+    const bool finished = Eventually([&] { return done.load(); });
+    if (!finished) {
+        ring->SetError(-99);
+        while (!done.load()) {
+            ring->WakeReader();
+            ring->WakeWriter();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    worker.join();
+    return finished;
+}
+
 // A memory stream that asks for whole blocks, as a tape or recorder stream does.
 class BlockStream : public MemoryStream {
 public:
@@ -141,8 +177,12 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ThreadedRingThresholdTest,
                          ::testing::Values(ThresholdCase{65536, 512, 512, 2048, 2048},
                                            ThresholdCase{65536, 4096, 100, 4096, 2048},
                                            ThresholdCase{65536, 32768, 32768, 32768, 32768},
-                                           // Never more than the ring can hold.
-                                           ThresholdCase{1000, 512, 4096, 1000, 1000}));
+                                           // Never more than the ring can hold, and together
+                                           // never more than its capacity (cut in proportion).
+                                           ThresholdCase{1000, 512, 4096, 500, 500},
+                                           ThresholdCase{3000, 512, 512, 1500, 1500},
+                                           ThresholdCase{5000, 512, 4096, 1666, 3334},
+                                           ThresholdCase{4096, 2048, 2048, 2048, 2048}));
 
 TEST(ThreadedRingTest, ARingWithoutBufferFailsEveryWaitAtOnce) {
     thread_ring_rt_stream ring(-5, 0, 0);
@@ -447,6 +487,66 @@ TEST(ThreadedNullDrainTest, DestroyingItWhileItWaitsOnAThreadRingEndsIt) {
 // Sizes of the real-time target: a ring of 2,621,440 bytes, thresholds and chunks of 262,144.
 constexpr int32_t kRingBytes = 2621440;
 constexpr int32_t kChunkBytes = 262144;
+// Rings too small for two default thresholds, and a ring whose size is no multiple of the
+// destination's blocks, so that the data wraps round the buffer's end inside a block.
+struct SmallRingCase {
+    int32_t capacity;
+    int64_t block; // 0: the destination takes any size
+    uint32_t piece;
+};
+
+class ThreadedSmallRingTest : public ::testing::TestWithParam<SmallRingCase> {};
+
+TEST_P(ThreadedSmallRingTest, MovesEveryByteWithoutHanging) {
+    const SmallRingCase& c = GetParam();
+    constexpr int64_t kBytes = 64 * 2048;
+    BlockPatternStream blocks(c.block);
+    PatternCheckStream any;
+    PatternCheckStream* dst = c.block > 0 ? &blocks : &any;
+    Pipeline p(c.capacity, 512, dst, c.capacity);
+    int32_t flushed = 1;
+    ASSERT_TRUE(FinishesWithoutHanging(&p.ring, [&] {
+        ProducePattern(&p.producer, kBytes, c.piece);
+        flushed = p.producer.Flush();
+    }));
+    EXPECT_EQ(flushed, kStreamOK);
+    p.mover.RequestStop();
+    ASSERT_TRUE(Eventually([&] { return p.mover.HasEnded(); }));
+    EXPECT_EQ(p.mover.GetResult(), kStreamOK);
+    EXPECT_EQ(dst->checked, kBytes);
+    EXPECT_EQ(dst->mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, ThreadedSmallRingTest,
+                         ::testing::Values(SmallRingCase{3000, 0, 1000}, SmallRingCase{1000, 0, 300},
+                                           SmallRingCase{5000, 2048, 1000}, SmallRingCase{5000, 2048, 4096},
+                                           SmallRingCase{7000, 2048, 777}));
+
+TEST(ThreadedRingTest, DataAcrossTheWrapPointReachesABlockDestinationAsWholeBlocks) {
+    // 5,000-byte ring read up to 4,000: 1,000 bytes before the end, 3,096 after it.
+    ring_rt_stream ring(5000);
+    std::vector<uint8_t> data(5000);
+    FillPattern(data.data(), 0, 5000);
+    uint32_t n = 0;
+    ASSERT_EQ(ring.Write(data.data(), 4000, &n), kStreamOK);
+    ASSERT_EQ(ring.SkipRead(4000), kStreamOK);
+    ASSERT_EQ(ring.Write(data.data(), 4096, &n), kStreamOK);
+    BlockStream dst(2048);
+    ASSERT_EQ(dst.SetWritePos(4000), kStreamOK);
+    uint32_t copied = 0;
+    ASSERT_EQ(ring.CopyTo(&dst, 4096, &copied), kStreamOK);
+    EXPECT_EQ(copied, 4096u);
+    EXPECT_EQ(ring.GetDataAvailable(), 0);
+    // The block that straddles the wrap point goes as one write of 2,048, then the rest.
+    ASSERT_EQ(dst.Log().size(), 2u);
+    EXPECT_EQ(dst.Log()[0].pos, 4000);
+    EXPECT_EQ(dst.Log()[0].n, 2048u);
+    EXPECT_EQ(dst.Log()[1].pos, 6048);
+    EXPECT_EQ(dst.Log()[1].n, 2048u);
+    const std::vector<uint8_t> got(dst.Data().begin() + 4000, dst.Data().end());
+    EXPECT_TRUE(got == std::vector<uint8_t>(data.begin(), data.begin() + 4096));
+}
+
 constexpr int64_t kTransferBytes = 64LL << 20;
 
 TEST(ThreadedPipelineTest, RealTimeConfigurationMovesEveryByteIntact) {
