@@ -186,11 +186,13 @@ int32_t thread_ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copi
         return rc;
     }
     if (GetDataAvailable() == 0) return kStreamOK;
-    if (draining_.load(std::memory_order_acquire)) {
+    // Read once: a round that started before the drain did not pad, and may take nothing.
+    const bool draining = draining_.load(std::memory_order_acquire);
+    const int64_t block = dst->GetBlockSize();
+    if (draining) {
         // The last block a device takes must be whole: zeros up to the next multiple of the
         // destination's block size, counted in stream positions. Once the write position is there,
         // later rounds add nothing.
-        const int64_t block = dst->GetBlockSize();
         if (block > 0) {
             const int64_t over = GetWritePos() % block;
             if (over != 0) {
@@ -202,7 +204,17 @@ int32_t thread_ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copi
     }
     const int64_t readPos = GetReadPos();
     if (dst->GetWritePos() != readPos) (void)dst->SetWritePos(readPos);
+    const int32_t before = GetDataAvailable();
     rc = ring_rt_stream::CopyTo(dst, n, copied);
+    // A destination that takes nothing of what is offered, and reports success, while the ring
+    // drains or is full, or whose block is larger than the whole ring, would leave both sides
+    // waiting for ever: no later round offers more. The copy fails instead with the destination's
+    // error (-1 when it reports none).
+    if (rc == kStreamOK && *copied == 0 && n > 0 && before > 0 &&
+        (draining || before == GetCapacity() || block > GetCapacity())) {
+        const int32_t dstError = dst->GetError();
+        rc = dstError != kStreamOK ? dstError : kStreamFailed;
+    }
     readError_.store(rc, std::memory_order_release);
     if (rc != kStreamOK) {
         WakeWriter();

@@ -56,7 +56,10 @@ public:
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
     // Consumer: waits for data, then writes what is there (at most n bytes) into dst at the
     // ring's read position (dst's write position is moved there first). While draining, a dst
-    // with a block size first gets the ring's tail padded with zeros up to a whole block.
+    // with a block size first gets the ring's tail padded with zeros up to a whole block. A dst
+    // that takes nothing and reports success while the ring drains or is full, or whose block
+    // size exceeds the capacity, fails the copy with its error (-1 when it has none), which ends
+    // the mover and Drain.
     int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     // Consumer: moves the read position and wakes a waiting writer once enough space is free.
     int32_t SkipRead(int64_t n) override;

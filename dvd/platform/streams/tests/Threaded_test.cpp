@@ -547,6 +547,60 @@ TEST(ThreadedRingTest, DataAcrossTheWrapPointReachesABlockDestinationAsWholeBloc
     EXPECT_TRUE(got == std::vector<uint8_t>(data.begin(), data.begin() + 4096));
 }
 
+// A destination whose writes move nothing: they answer writeRc, its GetError answers errorField.
+class StuckStream : public file_rt_stream {
+public:
+    StuckStream(int32_t writeRc, int32_t errorField) : writeRc_(writeRc) { lastError_ = errorField; }
+    int32_t ReadAt(int64_t, void*, uint32_t, uint32_t* got) override {
+        *got = 0;
+        return kStreamFailed;
+    }
+    int32_t WriteAt(int64_t, const void*, uint32_t, uint32_t* written) override {
+        *written = 0;
+        return writeRc_;
+    }
+    int32_t GetSize(int64_t* size) override {
+        *size = 0;
+        return kStreamOK;
+    }
+    int32_t SetSize(int64_t) override { return kStreamOK; }
+
+private:
+    int32_t writeRc_;
+};
+
+struct StuckCase {
+    int32_t writeRc, errorField;
+    int64_t bytes; // produced before the flush
+    int32_t want;  // Flush's and the mover's result
+};
+
+class ThreadedStuckDestinationTest : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P(ThreadedStuckDestinationTest, TheDrainAndTheMoverFailWithTheDestinationsResult) {
+    const StuckCase& c = GetParam();
+    StuckStream dst(c.writeRc, c.errorField);
+    Pipeline p(65536, 4096, &dst, 65536);
+    int32_t flushed = 1;
+    ASSERT_TRUE(FinishesWithoutHanging(&p.ring, [&] {
+        std::vector<uint8_t> data(static_cast<size_t>(c.bytes), 0x5A);
+        uint32_t written = 0;
+        (void)p.producer.Write(data.data(), uint32_t(c.bytes), &written);
+        flushed = p.producer.Flush();
+    }));
+    EXPECT_EQ(flushed, c.want);
+    ASSERT_TRUE(Eventually([&] { return p.mover.HasEnded(); }));
+    EXPECT_EQ(p.mover.GetResult(), c.want);
+    EXPECT_EQ(p.mover.GetTotal(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, ThreadedStuckDestinationTest,
+    ::testing::Values(StuckCase{kStreamOK, kStreamOK, 1000, kStreamFailed},     // success with 0 bytes: -1
+                      StuckCase{kStreamOK, -4321, 1000, -4321},                 // its error field
+                      StuckCase{-1234, -1234, 1000, -1234},                     // a failing write
+                      StuckCase{kStreamOK, kStreamOK, 200000, kStreamFailed})); // more than the ring
+
 constexpr int64_t kTransferBytes = 64LL << 20;
 
 TEST(ThreadedPipelineTest, RealTimeConfigurationMovesEveryByteIntact) {
