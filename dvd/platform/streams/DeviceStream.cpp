@@ -168,6 +168,11 @@ int32_t device_rt_stream::GetSize(int64_t* size) {
     return lastError_ = kStreamOK;
 }
 
+int64_t device_rt_stream::GetBlockSize() {
+    int32_t blockLength = 0;
+    return BlockLength(&blockLength) == kStreamOK ? blockLength : 0;
+}
+
 int32_t device_rt_stream::SetSize(int64_t) {
     return lastError_ = kStreamOK;
 }

@@ -39,6 +39,9 @@ public:
     int32_t GetSize(int64_t* size) override;
     // No effect.
     int32_t SetSize(int64_t size) override;
+    // The device's block length: a pipeline feeding the stream pads its last block to it. 0 when
+    // the device cannot tell (its transfers then fail with the device's code).
+    int64_t GetBlockSize() override;
     int32_t GetChannelFlag() override;
 
     // The piece size writes are cut to, in bytes; 0 while transfers are not reduced.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 ring_rt_stream::ring_rt_stream(int32_t capacity) {
     if (capacity < 1) {
@@ -188,6 +190,37 @@ int32_t ring_rt_stream::WriteZeros(uint32_t n, uint32_t* written) {
     return kStreamOK;
 }
 
+// Offers the wrapped data of CopyTo to a destination that takes whole blocks only: the whole
+// blocks before the wrap point straight from the buffer, the block that straddles it from a copy
+// joined from both ends of the buffer, then the rest from the buffer's start. Without the joined
+// block such a destination would take nothing of a first piece shorter than a block, and the ring
+// would stop moving. Answers false (nothing done) when the join cannot be allocated.
+bool ring_rt_stream::CopyAcrossWrap(rt_stream* dst, int64_t block, const uint8_t* p1, uint32_t len1,
+                                    const uint8_t* p2, uint32_t len2, uint32_t* copied, int32_t* result) {
+    const uint32_t head = len1 - static_cast<uint32_t>(len1 % block);
+    const uint32_t tail = len1 - head;
+    const auto joinLen = static_cast<uint32_t>(std::min<int64_t>(block, int64_t(tail) + len2));
+    std::unique_ptr<uint8_t[]> join(new (std::nothrow) uint8_t[joinLen]);
+    if (!join) return false;
+    std::memcpy(join.get(), p1 + head, tail);
+    std::memcpy(join.get() + tail, p2, joinLen - tail);
+    *copied = 0;
+    // Each piece: written to dst, the ring's error set to its result, the read side moved by what
+    // dst took; a short or failed piece ends the copy.
+    const auto piece = [&](const uint8_t* p, uint32_t len) {
+        uint32_t w = 0;
+        const int32_t rc = dst->Write(p, len, &w);
+        SetError(rc);
+        (void)SkipRead(w);
+        *copied += w;
+        return rc == kStreamOK && w == len;
+    };
+    if ((head == 0 || piece(p1, head)) && piece(join.get(), joinLen) && len2 > joinLen - tail)
+        (void)piece(p2 + (joinLen - tail), len2 - (joinLen - tail));
+    *result = ring_rt_stream::GetError();
+    return true;
+}
+
 // The copies answer the ring's own error field, also under a subclass whose GetError reports more.
 int32_t ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
     const uint32_t count = std::min(n, static_cast<uint32_t>(GetDataAvailable()));
@@ -196,6 +229,14 @@ int32_t ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
     void* p2;
     uint32_t len1, len2;
     Pieces(readOffset_, count, &p1, &len1, &p2, &len2);
+    if (len2 > 0) {
+        const int64_t block = dst->GetBlockSize();
+        int32_t result = kStreamOK;
+        if (block > 0 && len1 % block != 0 &&
+            CopyAcrossWrap(dst, block, static_cast<const uint8_t*>(p1), len1, static_cast<const uint8_t*>(p2),
+                           len2, copied, &result))
+            return result;
+    }
     uint32_t w = 0;
     int32_t rc = dst->Write(p1, len1, &w);
     SetError(rc);

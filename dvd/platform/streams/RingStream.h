@@ -43,7 +43,9 @@ public:
     // At most the data available; a ring holding less answers the shorter count with 0.
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
     // Writes the readable bytes into dst with dst's Write (at most two calls), whatever dst's
-    // kind; the result is stored as this ring's error and answered.
+    // kind; the result is stored as this ring's error and answered. A dst with a block size gets
+    // data that wraps round the buffer's end as whole blocks: the block across the wrap point is
+    // joined in a copy (at most three calls).
     int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     int32_t SetWritePos(int64_t pos) override;
     int64_t GetWritePos() override;
@@ -82,6 +84,8 @@ public:
 
 private:
     int32_t OffsetOf(int64_t pos) const noexcept;
+    bool CopyAcrossWrap(rt_stream* dst, int64_t block, const uint8_t* p1, uint32_t len1, const uint8_t* p2,
+                        uint32_t len2, uint32_t* copied, int32_t* result);
     void Pieces(int32_t offset, uint32_t n, void** p1, uint32_t* len1, void** p2,
                 uint32_t* len2) const noexcept;
 

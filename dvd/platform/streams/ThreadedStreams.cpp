@@ -28,6 +28,16 @@ int32_t ThresholdOf(int32_t requested, int32_t capacity) {
     return capacity > 0 ? std::min(t, capacity) : t;
 }
 
+// Cuts both thresholds in proportion when together they exceed the capacity. Data available plus
+// free space is always the capacity, so with a sum of at most the capacity one side's wait is
+// always satisfied; otherwise a ring holding neither enough data nor enough space stops both.
+void FitThresholds(int32_t capacity, int32_t* space, int32_t* data) {
+    if (capacity <= 0 || int64_t(*space) + *data <= capacity) return;
+    const int64_t sum = int64_t(*space) + *data;
+    *space = static_cast<int32_t>(int64_t(capacity) * *space / sum);
+    *data = capacity - *space;
+}
+
 // Takes one registered waiter off the counter; true when there was one.
 bool TakeWaiter(std::atomic<int32_t>* waiting) {
     int32_t v = waiting->load(std::memory_order_seq_cst);
@@ -51,6 +61,7 @@ struct thread_ring_rt_stream::DrainSignal {
 thread_ring_rt_stream::thread_ring_rt_stream(int32_t capacity, int32_t spaceThreshold, int32_t dataThreshold)
     : ring_rt_stream(capacity), spaceThreshold_(ThresholdOf(spaceThreshold, GetCapacity())),
       dataThreshold_(ThresholdOf(dataThreshold, GetCapacity())) {
+    FitThresholds(GetCapacity(), &spaceThreshold_, &dataThreshold_);
     // Binary semaphores that start signalled: a waiter may wake once without cause and always
     // checks its condition again.
     dataSemaphore_ = std::make_unique<TesmarSemaphore>(1);
@@ -175,11 +186,13 @@ int32_t thread_ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copi
         return rc;
     }
     if (GetDataAvailable() == 0) return kStreamOK;
-    if (draining_.load(std::memory_order_acquire)) {
+    // Read once: a round that started before the drain did not pad, and may take nothing.
+    const bool draining = draining_.load(std::memory_order_acquire);
+    const int64_t block = dst->GetBlockSize();
+    if (draining) {
         // The last block a device takes must be whole: zeros up to the next multiple of the
         // destination's block size, counted in stream positions. Once the write position is there,
         // later rounds add nothing.
-        const int64_t block = dst->GetBlockSize();
         if (block > 0) {
             const int64_t over = GetWritePos() % block;
             if (over != 0) {
@@ -191,7 +204,17 @@ int32_t thread_ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copi
     }
     const int64_t readPos = GetReadPos();
     if (dst->GetWritePos() != readPos) (void)dst->SetWritePos(readPos);
+    const int32_t before = GetDataAvailable();
     rc = ring_rt_stream::CopyTo(dst, n, copied);
+    // A destination that takes nothing of what is offered, and reports success, while the ring
+    // drains or is full, or whose block is larger than the whole ring, would leave both sides
+    // waiting for ever: no later round offers more. The copy fails instead with the destination's
+    // error (-1 when it reports none).
+    if (rc == kStreamOK && *copied == 0 && n > 0 && before > 0 &&
+        (draining || before == GetCapacity() || block > GetCapacity())) {
+        const int32_t dstError = dst->GetError();
+        rc = dstError != kStreamOK ? dstError : kStreamFailed;
+    }
     readError_.store(rc, std::memory_order_release);
     if (rc != kStreamOK) {
         WakeWriter();

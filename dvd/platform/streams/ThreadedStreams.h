@@ -39,8 +39,10 @@ public:
         kAlways = 2,    // it never waits
     };
 
-    // Each threshold is raised to at least 2,048 bytes and then cut to the capacity, so that a
-    // wait can always be satisfied. Throws KV_X 'KVer' 1 when the semaphores cannot be created.
+    // Each threshold is raised to at least 2,048 bytes and then cut to the capacity; when the two
+    // together exceed the capacity both are cut in proportion so that their sum is the capacity,
+    // and one side's wait can always be satisfied. Throws KV_X 'KVer' 1 when the semaphores cannot be
+    // created.
     thread_ring_rt_stream(int32_t capacity, int32_t spaceThreshold, int32_t dataThreshold);
     ~thread_ring_rt_stream() override;
 
@@ -54,7 +56,10 @@ public:
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
     // Consumer: waits for data, then writes what is there (at most n bytes) into dst at the
     // ring's read position (dst's write position is moved there first). While draining, a dst
-    // with a block size first gets the ring's tail padded with zeros up to a whole block.
+    // with a block size first gets the ring's tail padded with zeros up to a whole block. A dst
+    // that takes nothing and reports success while the ring drains or is full, or whose block
+    // size exceeds the capacity, fails the copy with its error (-1 when it has none), which ends
+    // the mover and Drain.
     int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     // Consumer: moves the read position and wakes a waiting writer once enough space is free.
     int32_t SkipRead(int64_t n) override;

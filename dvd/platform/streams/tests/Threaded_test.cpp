@@ -1,5 +1,6 @@
 // Tests of the waiting ring shared by two threads, the producer's stream over it, and the threads
-// that empty it into a destination or into nothing.
+// that empty it into a destination or into nothing; also the real-time set-up feeding a simulated
+// recorder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,14 +9,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dvd/platform/devices/MtFujiRecorder.h"
+#include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/streams/BufferedStream.h"
+#include "dvd/platform/streams/DeviceStream.h"
 #include "dvd/platform/streams/ThreadedStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32-ui/MessageBox.h"
 
 namespace {
 
@@ -95,6 +102,42 @@ public:
     int32_t SetSize(int64_t) override { return kStreamOK; }
 };
 
+// A pattern sink that, like a device, asks for whole blocks and takes only the whole blocks of
+// each write (the rest is left to a later write).
+class BlockPatternStream : public PatternCheckStream {
+public:
+    explicit BlockPatternStream(int64_t block) : block_(block) {}
+    int64_t GetBlockSize() override { return block_; }
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override {
+        return PatternCheckStream::WriteAt(pos, buf, static_cast<uint32_t>(n - n % block_), written);
+    }
+
+private:
+    int64_t block_;
+};
+
+// Runs transfer on its own thread; false when it has not finished within a generous bound. It is
+// then ended by an error set on the ring, which every wait and Drain give up on, so that a hang
+// fails the test instead of stopping the run.
+bool FinishesWithoutHanging(thread_ring_rt_stream* ring, const std::function<void()>& transfer) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        transfer();
+        done.store(true);
+    });
+    const bool finished = Eventually([&] { return done.load(); });
+    if (!finished) {
+        ring->SetError(-99);
+        while (!done.load()) {
+            ring->WakeReader();
+            ring->WakeWriter();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    worker.join();
+    return finished;
+}
+
 // A memory stream that asks for whole blocks, as a tape or recorder stream does.
 class BlockStream : public MemoryStream {
 public:
@@ -141,8 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ThreadedRingThresholdTest,
                          ::testing::Values(ThresholdCase{65536, 512, 512, 2048, 2048},
                                            ThresholdCase{65536, 4096, 100, 4096, 2048},
                                            ThresholdCase{65536, 32768, 32768, 32768, 32768},
-                                           // Never more than the ring can hold.
-                                           ThresholdCase{1000, 512, 4096, 1000, 1000}));
+                                           // Never more than the ring can hold, and together
+                                           // never more than its capacity (cut in proportion).
+                                           ThresholdCase{1000, 512, 4096, 500, 500},
+                                           ThresholdCase{3000, 512, 512, 1500, 1500},
+                                           ThresholdCase{5000, 512, 4096, 1666, 3334},
+                                           ThresholdCase{4096, 2048, 2048, 2048, 2048}));
 
 TEST(ThreadedRingTest, ARingWithoutBufferFailsEveryWaitAtOnce) {
     thread_ring_rt_stream ring(-5, 0, 0);
@@ -447,6 +494,120 @@ TEST(ThreadedNullDrainTest, DestroyingItWhileItWaitsOnAThreadRingEndsIt) {
 // Sizes of the real-time target: a ring of 2,621,440 bytes, thresholds and chunks of 262,144.
 constexpr int32_t kRingBytes = 2621440;
 constexpr int32_t kChunkBytes = 262144;
+// Rings too small for two default thresholds, and a ring whose size is no multiple of the
+// destination's blocks, so that the data wraps round the buffer's end inside a block.
+struct SmallRingCase {
+    int32_t capacity;
+    int64_t block; // 0: the destination takes any size
+    uint32_t piece;
+};
+
+class ThreadedSmallRingTest : public ::testing::TestWithParam<SmallRingCase> {};
+
+TEST_P(ThreadedSmallRingTest, MovesEveryByteWithoutHanging) {
+    const SmallRingCase& c = GetParam();
+    constexpr int64_t kBytes = 64 * 2048;
+    BlockPatternStream blocks(c.block);
+    PatternCheckStream any;
+    PatternCheckStream* dst = c.block > 0 ? &blocks : &any;
+    Pipeline p(c.capacity, 512, dst, c.capacity);
+    int32_t flushed = 1;
+    ASSERT_TRUE(FinishesWithoutHanging(&p.ring, [&] {
+        ProducePattern(&p.producer, kBytes, c.piece);
+        flushed = p.producer.Flush();
+    }));
+    EXPECT_EQ(flushed, kStreamOK);
+    p.mover.RequestStop();
+    ASSERT_TRUE(Eventually([&] { return p.mover.HasEnded(); }));
+    EXPECT_EQ(p.mover.GetResult(), kStreamOK);
+    EXPECT_EQ(dst->checked, kBytes);
+    EXPECT_EQ(dst->mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, ThreadedSmallRingTest,
+                         ::testing::Values(SmallRingCase{3000, 0, 1000}, SmallRingCase{1000, 0, 300},
+                                           SmallRingCase{5000, 2048, 1000}, SmallRingCase{5000, 2048, 4096},
+                                           SmallRingCase{7000, 2048, 777}));
+
+TEST(ThreadedRingTest, DataAcrossTheWrapPointReachesABlockDestinationAsWholeBlocks) {
+    // 5,000-byte ring read up to 4,000: 1,000 bytes before the end, 3,096 after it.
+    ring_rt_stream ring(5000);
+    std::vector<uint8_t> data(5000);
+    FillPattern(data.data(), 0, 5000);
+    uint32_t n = 0;
+    ASSERT_EQ(ring.Write(data.data(), 4000, &n), kStreamOK);
+    ASSERT_EQ(ring.SkipRead(4000), kStreamOK);
+    ASSERT_EQ(ring.Write(data.data(), 4096, &n), kStreamOK);
+    BlockStream dst(2048);
+    ASSERT_EQ(dst.SetWritePos(4000), kStreamOK);
+    uint32_t copied = 0;
+    ASSERT_EQ(ring.CopyTo(&dst, 4096, &copied), kStreamOK);
+    EXPECT_EQ(copied, 4096u);
+    EXPECT_EQ(ring.GetDataAvailable(), 0);
+    // The block that straddles the wrap point goes as one write of 2,048, then the rest.
+    ASSERT_EQ(dst.Log().size(), 2u);
+    EXPECT_EQ(dst.Log()[0].pos, 4000);
+    EXPECT_EQ(dst.Log()[0].n, 2048u);
+    EXPECT_EQ(dst.Log()[1].pos, 6048);
+    EXPECT_EQ(dst.Log()[1].n, 2048u);
+    const std::vector<uint8_t> got(dst.Data().begin() + 4000, dst.Data().end());
+    EXPECT_TRUE(got == std::vector<uint8_t>(data.begin(), data.begin() + 4096));
+}
+
+// A destination whose writes move nothing: they answer writeRc, its GetError answers errorField.
+class StuckStream : public file_rt_stream {
+public:
+    StuckStream(int32_t writeRc, int32_t errorField) : writeRc_(writeRc) { lastError_ = errorField; }
+    int32_t ReadAt(int64_t, void*, uint32_t, uint32_t* got) override {
+        *got = 0;
+        return kStreamFailed;
+    }
+    int32_t WriteAt(int64_t, const void*, uint32_t, uint32_t* written) override {
+        *written = 0;
+        return writeRc_;
+    }
+    int32_t GetSize(int64_t* size) override {
+        *size = 0;
+        return kStreamOK;
+    }
+    int32_t SetSize(int64_t) override { return kStreamOK; }
+
+private:
+    int32_t writeRc_;
+};
+
+struct StuckCase {
+    int32_t writeRc, errorField;
+    int64_t bytes; // produced before the flush
+    int32_t want;  // Flush's and the mover's result
+};
+
+class ThreadedStuckDestinationTest : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P(ThreadedStuckDestinationTest, TheDrainAndTheMoverFailWithTheDestinationsResult) {
+    const StuckCase& c = GetParam();
+    StuckStream dst(c.writeRc, c.errorField);
+    Pipeline p(65536, 4096, &dst, 65536);
+    int32_t flushed = 1;
+    ASSERT_TRUE(FinishesWithoutHanging(&p.ring, [&] {
+        std::vector<uint8_t> data(static_cast<size_t>(c.bytes), 0x5A);
+        uint32_t written = 0;
+        (void)p.producer.Write(data.data(), uint32_t(c.bytes), &written);
+        flushed = p.producer.Flush();
+    }));
+    EXPECT_EQ(flushed, c.want);
+    ASSERT_TRUE(Eventually([&] { return p.mover.HasEnded(); }));
+    EXPECT_EQ(p.mover.GetResult(), c.want);
+    EXPECT_EQ(p.mover.GetTotal(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, ThreadedStuckDestinationTest,
+    ::testing::Values(StuckCase{kStreamOK, kStreamOK, 1000, kStreamFailed},     // success with 0 bytes: -1
+                      StuckCase{kStreamOK, -4321, 1000, -4321},                 // its error field
+                      StuckCase{-1234, -1234, 1000, -1234},                     // a failing write
+                      StuckCase{kStreamOK, kStreamOK, 200000, kStreamFailed})); // more than the ring
+
 constexpr int64_t kTransferBytes = 64LL << 20;
 
 TEST(ThreadedPipelineTest, RealTimeConfigurationMovesEveryByteIntact) {
@@ -476,6 +637,139 @@ TEST(ThreadedPipelineTest, TestTargetConfigurationDrainsEverything) {
     // The drain may then be waiting for more; its destruction ends it.
     EXPECT_TRUE(Eventually([&] { return drain.GetTotal() == kTransferBytes; }));
     EXPECT_EQ(drain.GetTotal(), kTransferBytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real-time recording set-up on a simulated recorder: ring, producer, mover, device stream
+
+using RealTimeBytes = std::vector<uint8_t>;
+
+// The engine's real-time configuration: ring, thresholds and mover chunk.
+constexpr int32_t kRealTimeRing = 2621440;
+constexpr int32_t kRealTimeThreshold = 262144;
+
+// Waits up to a generous bound (sanitizer runs are slow) for cond; answers it.
+bool RealTimeEventually(const std::function<bool()>& cond) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class RealTimeRecorderTest : public devicetest::DeviceTestSim {
+protected:
+    void SetUp() override {
+        DeviceTestSim::SetUp();
+        win32::ResetMessageBoxes();
+        mt_fuji_recorder::ResetRecordingState();
+        mt_fuji_recorder::SetPauseFunction(&NoPause);
+        mt_fuji_recorder::SetSleepFunction(&NoPause);
+    }
+    void TearDown() override {
+        mt_fuji_recorder::SetPauseFunction(nullptr);
+        mt_fuji_recorder::SetSleepFunction(nullptr);
+        mt_fuji_recorder::ResetRecordingState();
+        win32::ResetMessageBoxes();
+        DeviceTestSim::TearDown();
+    }
+
+    // Sends source through ring -> producer -> mover -> device stream on a new recorder and
+    // answers the producer's Flush (the drain), with the mover's result and total. A transfer that
+    // does not end within the bound fails the test and is ended by an error set on the ring.
+    struct Outcome {
+        int32_t flushed = 1;
+        int32_t moverResult = 1;
+        int64_t moved = 0;
+        std::string imagePath;
+    };
+    Outcome Record(const RealTimeBytes& source, qorvel::RecorderConfig config) {
+        constexpr int kTarget = 1;
+        Outcome out;
+        config.imagePath = MediumPath("realtime.img");
+        out.imagePath = config.imagePath;
+        AddRecorder(kTarget, config);
+        block_device::device probe(Address(kTarget));
+        mt_fuji_recorder recorder(Address(kTarget), probe.GetInquiry());
+        ::testing::internal::CaptureStdout(); // the recorder reports each refused size
+        EXPECT_EQ(mt_fuji_recorder::BeginDVDCycle(), 0);
+        recorder.SetWriteParameters(false, true);
+        device_rt_stream stream(&recorder);
+        // The mover's large writes are refused; the user accepts the reduced size.
+        win32::QueueMessageBoxAnswer(win32::kIdOk);
+        {
+            thread_ring_rt_stream ring(kRealTimeRing, kRealTimeThreshold, kRealTimeThreshold);
+            thread_buffered_rt_stream producer(0, kRealTimeRing, &ring);
+            data_mover_thread mover(&ring, &stream, kRealTimeThreshold);
+            mover.Resume();
+            std::atomic<bool> done{false};
+            std::thread worker([&] {
+                size_t at = 0;
+                while (at < source.size()) {
+                    const auto k = uint32_t(std::min<size_t>(65536, source.size() - at));
+                    uint32_t written = 0;
+                    if (producer.Write(source.data() + at, k, &written) != 0 || written == 0) break;
+                    at += written;
+                }
+                out.flushed = producer.Flush();
+                done.store(true);
+            });
+            const bool finished = RealTimeEventually([&] { return done.load(); });
+            EXPECT_TRUE(finished) << "the transfer hung";
+            if (!finished) {
+                ring.SetError(-99);
+                while (!done.load()) {
+                    ring.WakeReader();
+                    ring.WakeWriter();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            worker.join();
+            mover.RequestStop();
+            EXPECT_TRUE(RealTimeEventually([&] { return mover.HasEnded(); }));
+            out.moverResult = mover.GetResult();
+            out.moved = mover.GetTotal();
+        }
+        if (out.flushed == 0) {
+            recorder.SynchronizeCache(0, 0, false);
+            recorder.CloseTrackSession(true, false, 0);
+        }
+        (void)mt_fuji_recorder::EndDVDCycle();
+        (void)::testing::internal::GetCapturedStdout();
+        return out;
+    }
+};
+
+TEST_F(RealTimeRecorderTest, ALengthInsideABlockEndsWithThePaddedLastBlock) {
+    constexpr size_t kBytes = (8u << 20) + 1000;
+    constexpr size_t kPadded = (8u << 20) + 2048;
+    const RealTimeBytes source = Pattern(kBytes, 21);
+    const Outcome out = Record(source, {});
+    EXPECT_EQ(out.flushed, 0);
+    EXPECT_EQ(out.moverResult, 0);
+    EXPECT_EQ(out.moved, int64_t(kPadded));
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 1).blocksWritten, int32_t(kPadded / 2048));
+
+    RealTimeBytes expected = source;
+    expected.resize(kPadded, 0); // the last block is completed with zeros
+    std::ifstream image(out.imagePath, std::ios::binary);
+    RealTimeBytes head(kPadded);
+    image.read(reinterpret_cast<char*>(head.data()), std::streamsize(kPadded));
+    ASSERT_EQ(size_t(image.gcount()), kPadded);
+    EXPECT_TRUE(head == expected);
+}
+
+TEST_F(RealTimeRecorderTest, BlocksLargerThanTheRingFailTheTransferInsteadOfHanging) {
+    // A 4 MiB block never fits the 2.5 MiB ring: the device stream takes nothing of it.
+    qorvel::RecorderConfig config;
+    config.blockLength = 4u << 20;
+    config.capacityBlocks = 64;
+    config.formatCapacities = {64};
+    const Outcome out = Record(Pattern((8u << 20) + 1000, 22), config);
+    EXPECT_EQ(out.flushed, -1);
+    EXPECT_EQ(out.moverResult, -1);
+    EXPECT_EQ(out.moved, 0);
 }
 
 } // namespace
