@@ -42,6 +42,9 @@ Outcome NoMedium() {
 Outcome WriteError() {
     return Check(0x03, 0x0C, 0x00);
 }
+Outcome WriteProtected() {
+    return Check(0x07, 0x27, 0x00);
+}
 
 // A 24-bit two's-complement count.
 int32_t SignedCount24(uint32_t value) {
@@ -239,6 +242,7 @@ Outcome TapeDrive::Write6(const CommandIo& io) {
     const uint64_t bytes = fixed ? uint64_t(count) * blockLength_ : count;
     if (!fixed && count > kMaxRecord) return InvalidFieldInCdb();
     if (DataOutBytes(io, bytes) < bytes) return InvalidFieldInCdb(); // the buffer cannot hold the transfer
+    if (config_.writeProtected) return WriteProtected();
     if (count == 0) return Good();
     if (!CutAtPosition()) return WriteError();
     if (!fixed) return AppendObject(io.buffer, int32_t(count)) ? Good() : WriteError();
@@ -250,6 +254,7 @@ Outcome TapeDrive::Write6(const CommandIo& io) {
 
 Outcome TapeDrive::WriteFilemarks(const CommandIo& io) {
     const uint32_t count = io.Be24(2);
+    if (config_.writeProtected) return WriteProtected();
     if (count == 0) return Good(); // only flushes
     if (!CutAtPosition()) return WriteError();
     for (uint32_t i = 0; i < count; ++i) {
@@ -324,7 +329,7 @@ Outcome TapeDrive::ModeSense6(const CommandIo& io) {
     const bool blockDescriptor = (io.Byte(1) & 0x08) == 0;
     const uint8_t page = io.Byte(2) & 0x3F;
     std::vector<uint8_t> answer(4, 0);
-    answer[2] = 0x10; // buffered mode 1
+    answer[2] = uint8_t((config_.writeProtected ? 0x80 : 0x00) | 0x10); // WP, buffered mode 1
     if (blockDescriptor) {
         answer[3] = 8;
         uint8_t descriptor[8] = {};

@@ -94,6 +94,10 @@ struct TapeConfig {
     bool compressionCapable = true;
     uint32_t blockLength = 0; // 0 variable mode
     DeviceInfoValues info;
+
+    // Write protection: a write-protected cartridge refuses WRITE and WRITE FILEMARKS with DATA
+    // PROTECT 07/27/00 and reports WP in the MODE SENSE header.
+    bool writeProtected = false;
 };
 
 // What a test can see of a simulated recorder after the fact.

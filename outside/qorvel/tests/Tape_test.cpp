@@ -354,5 +354,38 @@ TEST_F(TapeTest, TapeFileOutlivesTheDrive) {
     ExpectCheck(Send({0x08, 0x00, 0x00, 0x00, 10, 0x00}, Dir::In, 10), 0x08, 0x00, 0x05);
 }
 
+// ---- Write protection
+
+std::vector<uint8_t> Write6(bool fixed, uint32_t count) {
+    return {0x0A, uint8_t(fixed ? 1 : 0), uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count), 0x00};
+}
+
+const std::vector<uint8_t> kOneFilemark = {0x10, 0x00, 0x00, 0x00, 0x01, 0x00};
+
+TEST_F(TapeTest, AWriteProtectedCartridgeRefusesWrites) {
+    AddTape(0, 4, Config());
+    WriteRecord(100, 1);
+    WriteFilemark();
+    Reset();
+    AddAdapter();
+    TapeConfig config = Config();
+    config.writeProtected = true;
+    AddTape(0, 4, config);
+    const std::vector<uint8_t> noFilemarks = {0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
+    for (const auto& cdb : {Write6(false, 10), Write6(false, 0), kOneFilemark, noFilemarks}) {
+        const Answer answer = Send(cdb, Dir::Out, 10);
+        ExpectCheck(answer, 0x07, 0x27, 0x00);
+        EXPECT_EQ(answer.sense[2], 0x07) << int(cdb[0]);
+    }
+    EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{100, -1}));
+    EXPECT_EQ(Position(), 0u);
+    // The header's device-specific byte reports it: WP with buffered mode 1.
+    EXPECT_EQ(Send({0x1A, 0x08, 0x0F, 0x00, 0x14, 0x00}, Dir::In, 20).data[2], 0x90);
+    // Reading is not affected.
+    const Answer record = Send({0x08, 0x00, 0x00, 0x00, 100, 0x00}, Dir::In, 100);
+    ExpectGood(record);
+    EXPECT_EQ(record.data, RecordBytes(100, 1));
+}
+
 } // namespace
 } // namespace qorvel::testing

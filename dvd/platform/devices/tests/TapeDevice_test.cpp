@@ -440,4 +440,62 @@ TEST_F(TapeDeviceTest, TheDeviceAnswersOneAndKeepsTheSenseOfItsLastCommand) {
     EXPECT_EQ(Bytes(sense + 3, sense + 7), Of({0x01, 0x02, 0x03, 0x04}));
 }
 
+// ---- The end of the tape and write protection
+
+// Reads the tape from its start with variable reads and answers the records up to the first
+// filemark or the end of data.
+std::vector<Bytes> RecordsFromTheStart(tape_device& tape) {
+    tape.Rewind();
+    std::vector<Bytes> records;
+    for (;;) {
+        Bytes buffer(4096);
+        int32_t count = 0;
+        tape.ReadBlock(int32_t(buffer.size()), buffer.data(), &count);
+        if (count == 0) return records;
+        buffer.resize(size_t(count));
+        records.push_back(buffer);
+    }
+}
+
+Bytes Seeded(size_t size, uint8_t seed) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 13);
+    return bytes;
+}
+
+TEST_F(TapeDeviceTest, AWriteProtectedTapeRaisesDataProtectAndKeepsItsRecords) {
+    tape_device& writer = OpenTape();
+    writer.SetBlockLength(0);
+    const Bytes record = Seeded(300, 7);
+    writer.Write(300, record.data(), 0);
+    writer.WriteFilemarks(1);
+    // The same cartridge, write protected, in a second drive.
+    constexpr int kProtectedTarget = 5;
+    qorvel::TapeConfig config;
+    config.imagePath = MediumPath("tape-0-" + std::to_string(kTapeTarget) + ".tape");
+    config.writeProtected = true;
+    AddTape(kProtectedTarget, config);
+    block_device::device probe(Address(kProtectedTarget));
+    tape_device tape(Address(kProtectedTarget), probe.GetInquiry());
+    tape.SetBlockLength(0);
+    ansi_device labels(&tape);
+    const Bytes other = Seeded(100, 9);
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } rows[] = {
+        {"a record", [&] { tape.Write(100, other.data(), 0); }},
+        {"a filemark", [&] { tape.WriteFilemarks(1); }},
+        {"a label", [&] { labels.WriteVolumeLabel(); }},
+    };
+    for (const auto& row : rows) {
+        const KV_X raised = Raised(row.write);
+        EXPECT_EQ(raised.GetDomain(), kDomainOS) << row.name;
+        EXPECT_EQ(raised.GetError(), 0x072700) << row.name;
+    }
+    tape.SetBlockLength(0);
+    EXPECT_EQ(RecordsFromTheStart(tape), (std::vector<Bytes>{record}));
+    EXPECT_EQ(qorvel::GetTapeState(adapter_, kProtectedTarget).objects, (std::vector<int32_t>{300, -1}));
+}
+
 } // namespace
