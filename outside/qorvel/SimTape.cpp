@@ -45,6 +45,10 @@ Outcome WriteError() {
 Outcome WriteProtected() {
     return Check(0x07, 0x27, 0x00);
 }
+// A write done inside the early-warning zone: everything was recorded, nothing is left over.
+Outcome EarlyWarning() {
+    return PositionCheck(0x00, 0x02, 0, false, true);
+}
 
 // A 24-bit two's-complement count.
 int32_t SignedCount24(uint32_t value) {
@@ -82,6 +86,8 @@ private:
     // Drops every object from the position on.
     bool CutAtPosition();
     bool AppendObject(const uint8_t* data, int32_t length);
+    // GOOD, or the early warning when the tape now holds bytes inside its early-warning zone.
+    Outcome WriteDone() const;
     bool ReadRecord(const Object& object, uint8_t* out, size_t size) const {
         return file_.ReadAt(object.tagOffset + 4, out, size);
     }
@@ -101,6 +107,7 @@ private:
     uint8_t inquiry_[36];
     std::vector<Object> objects_;
     uint64_t end_ = sizeof kMagic; // file offset after the last object
+    uint64_t recordBytes_ = 0;     // bytes of all records on the tape
     uint32_t position_ = 0;
     uint32_t blockLength_;
     bool compression_ = false;
@@ -130,6 +137,7 @@ void TapeDrive::Load() {
         }
         if (length > kMaxRecord || offset + 4 + length > size) break; // a torn last entry
         objects_.push_back({offset, int32_t(length)});
+        recordBytes_ += length;
         offset += 4 + length;
     }
     end_ = offset;
@@ -139,6 +147,9 @@ void TapeDrive::Load() {
 bool TapeDrive::CutAtPosition() {
     if (position_ >= objects_.size()) return true;
     end_ = objects_[position_].tagOffset;
+    for (size_t i = position_; i < objects_.size(); ++i) {
+        if (!objects_[i].IsFilemark()) recordBytes_ -= uint64_t(objects_[i].length);
+    }
     objects_.resize(position_);
     return file_.Truncate(end_);
 }
@@ -149,9 +160,17 @@ bool TapeDrive::AppendObject(const uint8_t* data, int32_t length) {
     if (!file_.WriteAt(end_, tag, sizeof tag)) return false;
     if (length > 0 && !file_.WriteAt(end_ + 4, data, size_t(length))) return false;
     objects_.push_back({end_, length});
+    recordBytes_ += uint64_t(std::max(length, 0));
     end_ += 4 + uint64_t(std::max(length, 0));
     position_ = uint32_t(objects_.size());
     return true;
+}
+
+Outcome TapeDrive::WriteDone() const {
+    if (config_.capacityBytes == 0) return Good();
+    const uint64_t warning =
+        config_.capacityBytes - std::min(config_.earlyWarningBytes, config_.capacityBytes);
+    return recordBytes_ >= warning ? EarlyWarning() : Good();
 }
 
 Outcome TapeDrive::Execute(const CommandIo& io) {
@@ -245,11 +264,11 @@ Outcome TapeDrive::Write6(const CommandIo& io) {
     if (config_.writeProtected) return WriteProtected();
     if (count == 0) return Good();
     if (!CutAtPosition()) return WriteError();
-    if (!fixed) return AppendObject(io.buffer, int32_t(count)) ? Good() : WriteError();
+    if (!fixed) return AppendObject(io.buffer, int32_t(count)) ? WriteDone() : WriteError();
     for (uint32_t i = 0; i < count; ++i) {
         if (!AppendObject(io.buffer + uint64_t(i) * blockLength_, int32_t(blockLength_))) return WriteError();
     }
-    return Good();
+    return WriteDone();
 }
 
 Outcome TapeDrive::WriteFilemarks(const CommandIo& io) {
@@ -260,7 +279,7 @@ Outcome TapeDrive::WriteFilemarks(const CommandIo& io) {
     for (uint32_t i = 0; i < count; ++i) {
         if (!AppendObject(nullptr, -1)) return WriteError();
     }
-    return Good();
+    return WriteDone();
 }
 
 Outcome TapeDrive::Space(const CommandIo& io) {

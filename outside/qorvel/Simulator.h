@@ -95,8 +95,13 @@ struct TapeConfig {
     uint32_t blockLength = 0; // 0 variable mode
     DeviceInfoValues info;
 
-    // Write protection: a write-protected cartridge refuses WRITE and WRITE FILEMARKS with DATA
-    // PROTECT 07/27/00 and reports WP in the MODE SENSE header.
+    // Medium limits and write protection. The tape holds `capacityBytes` bytes of records (0: no
+    // limit; filemarks take no room). A WRITE or WRITE FILEMARKS that ends within the last
+    // `earlyWarningBytes` of it is done and answers the early warning (NO SENSE, EOM, 00/02). A
+    // write-protected cartridge refuses both with DATA PROTECT 07/27/00 and reports WP in the MODE
+    // SENSE header.
+    uint64_t capacityBytes = 0;
+    uint64_t earlyWarningBytes = 0;
     bool writeProtected = false;
 };
 

@@ -354,13 +354,60 @@ TEST_F(TapeTest, TapeFileOutlivesTheDrive) {
     ExpectCheck(Send({0x08, 0x00, 0x00, 0x00, 10, 0x00}, Dir::In, 10), 0x08, 0x00, 0x05);
 }
 
-// ---- Write protection
+// ---- Medium limits and write protection
+
+// One write command and the answer expected in the fixed-format sense: byte 2 carries EOM (40) with
+// the key, bytes 3-6 the residue, bytes 12/13 ASC/ASCQ.
+struct LimitStep {
+    const char* name;
+    std::vector<uint8_t> cdb;
+    uint32_t dataBytes;
+    bool check;         // CHECK CONDITION rather than GOOD
+    uint8_t senseByte2; // EOM | key
+    int32_t information;
+};
+
+void RunLimitSteps(const std::vector<LimitStep>& steps) {
+    for (const LimitStep& step : steps) {
+        const Answer answer = Send(0, 4, step.cdb, step.dataBytes != 0 ? Dir::Out : Dir::None, step.dataBytes,
+                                   std::vector<uint8_t>(step.dataBytes, 0x3C));
+        if (!step.check) {
+            ExpectGood(answer);
+            continue;
+        }
+        ExpectCheck(answer, step.senseByte2 & 0x0F, 0x00, 0x02);
+        EXPECT_EQ(answer.sense[2], step.senseByte2) << step.name;
+        EXPECT_EQ(answer.Information(), step.information) << step.name;
+    }
+}
 
 std::vector<uint8_t> Write6(bool fixed, uint32_t count) {
     return {0x0A, uint8_t(fixed ? 1 : 0), uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count), 0x00};
 }
 
 const std::vector<uint8_t> kOneFilemark = {0x10, 0x00, 0x00, 0x00, 0x01, 0x00};
+
+TEST_F(TapeTest, WritesInsideTheEarlyWarningZoneAreRecordedAndReported) {
+    TapeConfig config = Config();
+    config.capacityBytes = 1000;
+    config.earlyWarningBytes = 200; // warning from 800 bytes on
+    AddTape(0, 4, config);
+    RunLimitSteps({
+        {"300 bytes, before the zone", Write6(false, 300), 300, false, 0, 0},
+        {"to 799 bytes, still before it", Write6(false, 499), 499, false, 0, 0},
+        {"to 850 bytes, inside it", Write6(false, 51), 51, true, 0x40, 0},
+        {"a filemark inside it", kOneFilemark, 0, true, 0x40, 0},
+    });
+    EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{300, 499, 51, -1}));
+    // Fixed blocks reaching the zone are all recorded.
+    SetBlockLength(50);
+    RunLimitSteps({{"two fixed blocks to 950 bytes", Write6(true, 2), 100, true, 0x40, 0}});
+    EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{300, 499, 51, -1, 50, 50}));
+    // Writing back before the zone drops what followed and answers GOOD again.
+    ExpectGood(Send({0x2B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}, Dir::None, 0));
+    RunLimitSteps({{"rewritten from 300 bytes", Write6(true, 1), 50, false, 0, 0}});
+    EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{300, 50}));
+}
 
 TEST_F(TapeTest, AWriteProtectedCartridgeRefusesWrites) {
     AddTape(0, 4, Config());

@@ -463,6 +463,33 @@ Bytes Seeded(size_t size, uint8_t seed) {
     return bytes;
 }
 
+// The early warning (0/00/02) becomes the packed code 2 that the write raises; the data is on the
+// tape all the same.
+TEST_F(TapeDeviceTest, WritesInTheEarlyWarningZoneRaiseAndAreRecorded) {
+    qorvel::TapeConfig config;
+    config.capacityBytes = 1000;
+    config.earlyWarningBytes = 200; // warning from 800 bytes on
+    tape_device& tape = OpenTape(config);
+    tape.SetBlockLength(0);
+    const Bytes first = Seeded(500, 1), second = Seeded(400, 2);
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        int32_t raised;
+    } rows[] = {
+        {"500 bytes, before the zone", [&] { tape.Write(500, first.data(), 0); }, 0},
+        {"to 900 bytes, in the zone", [&] { tape.Write(400, second.data(), 0); }, 0x000002},
+        {"a filemark in the zone", [&] { tape.WriteFilemarks(1); }, 0x000002},
+    };
+    for (const auto& row : rows) {
+        const KV_X raised = Raised(row.write);
+        EXPECT_EQ(raised.GetError(), row.raised) << row.name;
+        EXPECT_EQ(raised.GetDomain(), row.raised != 0 ? kDomainOS : 0u) << row.name;
+    }
+    EXPECT_EQ(RecordsFromTheStart(tape), (std::vector<Bytes>{first, second}));
+    EXPECT_EQ(tape.GetSense()->GetBytes()[13], 0x01); // the reads stopped at the filemark
+}
+
 TEST_F(TapeDeviceTest, AWriteProtectedTapeRaisesDataProtectAndKeepsItsRecords) {
     tape_device& writer = OpenTape();
     writer.SetBlockLength(0);
