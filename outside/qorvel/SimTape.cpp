@@ -49,6 +49,11 @@ Outcome WriteProtected() {
 Outcome EarlyWarning() {
     return PositionCheck(0x00, 0x02, 0, false, true);
 }
+// A write that met the end of the medium: `residue` bytes (variable), blocks or filemarks were not
+// recorded.
+Outcome VolumeOverflow(int32_t residue) {
+    return PositionCheck(0x0D, 0x02, residue, false, true);
+}
 
 // A 24-bit two's-complement count.
 int32_t SignedCount24(uint32_t value) {
@@ -86,6 +91,10 @@ private:
     // Drops every object from the position on.
     bool CutAtPosition();
     bool AppendObject(const uint8_t* data, int32_t length);
+    // Record bytes before the position, what a write there starts from.
+    uint64_t BytesBeforePosition() const;
+    // Record bytes a write at the position can still put on the tape (unlimited without a capacity).
+    uint64_t RoomAtPosition() const;
     // GOOD, or the early warning when the tape now holds bytes inside its early-warning zone.
     Outcome WriteDone() const;
     bool ReadRecord(const Object& object, uint8_t* out, size_t size) const {
@@ -164,6 +173,19 @@ bool TapeDrive::AppendObject(const uint8_t* data, int32_t length) {
     end_ += 4 + uint64_t(std::max(length, 0));
     position_ = uint32_t(objects_.size());
     return true;
+}
+
+uint64_t TapeDrive::BytesBeforePosition() const {
+    if (position_ >= objects_.size()) return recordBytes_;
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < position_; ++i) bytes += uint64_t(std::max(objects_[i].length, 0));
+    return bytes;
+}
+
+uint64_t TapeDrive::RoomAtPosition() const {
+    if (config_.capacityBytes == 0) return UINT64_MAX;
+    const uint64_t used = BytesBeforePosition();
+    return used >= config_.capacityBytes ? 0 : config_.capacityBytes - used;
 }
 
 Outcome TapeDrive::WriteDone() const {
@@ -263,18 +285,27 @@ Outcome TapeDrive::Write6(const CommandIo& io) {
     if (DataOutBytes(io, bytes) < bytes) return InvalidFieldInCdb(); // the buffer cannot hold the transfer
     if (config_.writeProtected) return WriteProtected();
     if (count == 0) return Good();
+    const uint64_t room = RoomAtPosition();
+    if (!fixed) {
+        // A record is never split: one that does not fit is not written at all.
+        if (count > room) return VolumeOverflow(int32_t(count));
+        if (!CutAtPosition()) return WriteError();
+        return AppendObject(io.buffer, int32_t(count)) ? WriteDone() : WriteError();
+    }
+    const uint32_t fitting = uint32_t(std::min<uint64_t>(count, room / blockLength_));
+    if (fitting == 0) return VolumeOverflow(int32_t(count));
     if (!CutAtPosition()) return WriteError();
-    if (!fixed) return AppendObject(io.buffer, int32_t(count)) ? WriteDone() : WriteError();
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < fitting; ++i) {
         if (!AppendObject(io.buffer + uint64_t(i) * blockLength_, int32_t(blockLength_))) return WriteError();
     }
-    return WriteDone();
+    return fitting < count ? VolumeOverflow(int32_t(count - fitting)) : WriteDone();
 }
 
 Outcome TapeDrive::WriteFilemarks(const CommandIo& io) {
     const uint32_t count = io.Be24(2);
     if (config_.writeProtected) return WriteProtected();
     if (count == 0) return Good(); // only flushes
+    if (RoomAtPosition() == 0) return VolumeOverflow(int32_t(count));
     if (!CutAtPosition()) return WriteError();
     for (uint32_t i = 0; i < count; ++i) {
         if (!AppendObject(nullptr, -1)) return WriteError();

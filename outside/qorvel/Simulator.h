@@ -96,10 +96,11 @@ struct TapeConfig {
     DeviceInfoValues info;
 
     // Medium limits and write protection. The tape holds `capacityBytes` bytes of records (0: no
-    // limit; filemarks take no room). A WRITE or WRITE FILEMARKS that ends within the last
-    // `earlyWarningBytes` of it is done and answers the early warning (NO SENSE, EOM, 00/02). A
-    // write-protected cartridge refuses both with DATA PROTECT 07/27/00 and reports WP in the MODE
-    // SENSE header.
+    // limit; filemarks take no room, but none is written on a full tape). A WRITE or WRITE FILEMARKS
+    // that ends within the last `earlyWarningBytes` of it is done and answers the early warning
+    // (NO SENSE, EOM, 00/02); data that does not fit is not recorded and the command answers VOLUME
+    // OVERFLOW (0D, EOM, 00/02, the residue in the information). A write-protected cartridge refuses
+    // both with DATA PROTECT 07/27/00 and reports WP in the MODE SENSE header.
     uint64_t capacityBytes = 0;
     uint64_t earlyWarningBytes = 0;
     bool writeProtected = false;

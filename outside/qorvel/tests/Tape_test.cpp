@@ -409,6 +409,34 @@ TEST_F(TapeTest, WritesInsideTheEarlyWarningZoneAreRecordedAndReported) {
     EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{300, 50}));
 }
 
+TEST_F(TapeTest, DataBeyondTheCapacityIsNotRecorded) {
+    TapeConfig config = Config();
+    config.capacityBytes = 1000;
+    config.earlyWarningBytes = 100;
+    AddTape(0, 4, config);
+    WriteRecord(600, 1);
+    RunLimitSteps({
+        {"a record that does not fit", Write6(false, 500), 500, true, 0x4D, 500},
+        {"one that fills the tape", Write6(false, 400), 400, true, 0x40, 0},
+        {"one byte more", Write6(false, 1), 1, true, 0x4D, 1},
+        {"a filemark on the full tape", kOneFilemark, 0, true, 0x4D, 1},
+    });
+    EXPECT_EQ(GetTapeState(0, 4).objects, (std::vector<int32_t>{600, 400}));
+    // What was written before reads back whole.
+    Rewind();
+    const Answer first = Send({0x08, 0x00, 0x00, 0x02, 0x58, 0x00}, Dir::In, 600);
+    ExpectGood(first);
+    EXPECT_EQ(first.data, RecordBytes(600, 1));
+
+    // Fixed blocks: those that fit are recorded, the residue counts the others.
+    Rewind();
+    SetBlockLength(300);
+    RunLimitSteps({{"four blocks, room for three", Write6(true, 4), 1200, true, 0x4D, 1}});
+    const TapeState state = GetTapeState(0, 4);
+    EXPECT_EQ(state.objects, (std::vector<int32_t>{300, 300, 300}));
+    EXPECT_EQ(state.position, 3u);
+}
+
 TEST_F(TapeTest, AWriteProtectedCartridgeRefusesWrites) {
     AddTape(0, 4, Config());
     WriteRecord(100, 1);

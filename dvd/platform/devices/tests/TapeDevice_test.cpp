@@ -490,6 +490,51 @@ TEST_F(TapeDeviceTest, WritesInTheEarlyWarningZoneRaiseAndAreRecorded) {
     EXPECT_EQ(tape.GetSense()->GetBytes()[13], 0x01); // the reads stopped at the filemark
 }
 
+// VOLUME OVERFLOW (0D/00/02) becomes the packed code 0x0D0002: the record that does not fit is not on
+// the tape, the ones before it are.
+TEST_F(TapeDeviceTest, WritesPastTheEndRaiseVolumeOverflowAndRecordNothing) {
+    qorvel::TapeConfig config;
+    config.capacityBytes = 1000;
+    config.earlyWarningBytes = 100; // warning from 900 bytes on
+    tape_device& tape = OpenTape(config);
+    tape.SetBlockLength(0);
+    const Bytes first = Seeded(600, 1), tooLong = Seeded(500, 2), last = Seeded(400, 3), extra = Seeded(1, 4);
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        int32_t raised;
+    } rows[] = {
+        {"600 bytes", [&] { tape.Write(600, first.data(), 0); }, 0},
+        {"500 bytes past the end", [&] { tape.Write(500, tooLong.data(), 0); }, 0x0D0002},
+        {"400 bytes up to the end", [&] { tape.Write(400, last.data(), 0); }, 0x000002},
+        {"one byte on the full tape", [&] { tape.Write(1, extra.data(), 0); }, 0x0D0002},
+        {"a filemark on the full tape", [&] { tape.WriteFilemarks(1); }, 0x0D0002},
+    };
+    for (const auto& row : rows) {
+        const KV_X raised = Raised(row.write);
+        EXPECT_EQ(raised.GetError(), row.raised) << row.name;
+        EXPECT_EQ(raised.GetDomain(), row.raised != 0 ? kDomainOS : 0u) << row.name;
+    }
+    EXPECT_EQ(RecordsFromTheStart(tape), (std::vector<Bytes>{first, last}));
+    EXPECT_EQ(tape.GetSense()->GetBytes()[13], 0x05); // end of data: nothing else was recorded
+}
+
+// Labels are fixed 80-byte blocks: the label that meets the end raises and is not on the tape.
+TEST_F(TapeDeviceTest, ALabelThatMeetsTheEndOfTheTapeRaisesVolumeOverflow) {
+    qorvel::TapeConfig config;
+    config.capacityBytes = 200; // room for two labels
+    config.earlyWarningBytes = 0;
+    tape_device& tape = OpenTape(config);
+    ansi_device labels(&tape);
+    labels.WriteVolumeLabel();
+    EXPECT_EQ(Raised([&] { labels.WriteHDR1("DVD_IMAGE.DAT", 1); }).GetError(), 0);
+    EXPECT_EQ(Raised([&] { labels.WriteHDR2(2048, 2048); }).GetError(), 0x0D0002);
+    const std::vector<Bytes> records = RecordsFromTheStart(tape);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::string(records[0].begin(), records[0].end()), kVol1);
+    EXPECT_EQ(std::string(records[1].begin(), records[1].begin() + 4), "HDR1");
+}
+
 TEST_F(TapeDeviceTest, AWriteProtectedTapeRaisesDataProtectAndKeepsItsRecords) {
     tape_device& writer = OpenTape();
     writer.SetBlockLength(0);
