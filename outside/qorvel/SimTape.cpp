@@ -1,6 +1,6 @@
 // The simulated SCSI tape drive: fixed and variable records and filemarks kept in a file, READ(6) and
 // WRITE(6), filemarks, SPACE, LOCATE and READ POSITION, the block length and compression mode pages,
-// load and unload.
+// load and unload, the end of the tape (early warning and volume overflow) and write protection.
 //
 // Tape file: the 8 bytes "QVTAPE01", then one entry per object from the start of the tape: a 4-byte
 // big-endian length followed by the record's bytes, or FFFFFFFF for a filemark. Writing at a position

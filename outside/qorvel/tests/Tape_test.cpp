@@ -1,5 +1,6 @@
 // Tests of the simulated tape drive: answers, fixed and variable records, filemarks, reading with
-// incorrect lengths, SPACE and LOCATE, block length and compression pages, load and the tape file.
+// incorrect lengths, SPACE and LOCATE, block length and compression pages, load, the tape file, the end of
+// the tape and write protection.
 #include "outside/qorvel/tests/SimTestSupport.h"
 
 #include <cstdio>
