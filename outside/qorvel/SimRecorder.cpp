@@ -36,6 +36,8 @@ public:
 
     Outcome Execute(const CommandIo& io) override;
 
+    void LoadMedium() { trayOpen_ = false; }
+
     void FillState(RecorderState& state) const {
         state.trayOpen = trayOpen_;
         state.removalPrevented = removalPrevented_;
@@ -554,6 +556,13 @@ bool ReadRecorderState(const Drive& drive, RecorderState& state) {
     const auto* recorder = dynamic_cast<const RecorderDrive*>(&drive);
     if (recorder == nullptr) return false;
     recorder->FillState(state);
+    return true;
+}
+
+bool LoadRecorderMedium(Drive& drive) {
+    auto* recorder = dynamic_cast<RecorderDrive*>(&drive);
+    if (recorder == nullptr) return false;
+    recorder->LoadMedium();
     return true;
 }
 

@@ -496,5 +496,74 @@ TEST_F(RecorderTest, AcceptedCommandsWithoutAnswers) {
     }
 }
 
+const std::vector<uint8_t> kTestUnitReady = {0x00, 0, 0, 0, 0, 0};
+
+// Sends the reset device request block to the recorder at (0, 2).
+void SendResetBlock() {
+    SrbExecScsi block;
+    block.header.command = kScResetDev;
+    block.header.hostAdapter = 0;
+    block.target = 2;
+    EXPECT_EQ(PassThrough(&block), kSsComp);
+}
+
+TEST_F(RecorderTest, LoadAndResetAreReportedOnceAsUnitAttention) {
+    struct Case {
+        const char* name;
+        void (*event)();
+        uint8_t asc;
+    };
+    const Case cases[] = {
+        {"medium load", [] { LoadMedium(0, 2); }, 0x28},
+        {"reset", [] { ResetDrive(0, 2); }, 0x29},
+        {"reset block", [] { SendResetBlock(); }, 0x29},
+        {"reset, then load",
+         [] {
+             ResetDrive(0, 2);
+             LoadMedium(0, 2);
+         },
+         0x29},
+        {"load, then reset",
+         [] {
+             LoadMedium(0, 2);
+             ResetDrive(0, 2);
+         },
+         0x29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddAdapter();
+        AddRecorder(0, 2, Config());
+        c.event();
+        // INQUIRY answers and leaves the attention pending.
+        ExpectGood(Send({0x12, 0, 0, 0, 0x24, 0}, Dir::In, 36));
+        ExpectCheck(Send(kTestUnitReady, Dir::None, 0), 0x06, c.asc, 0x00);
+        ExpectGood(Send(kTestUnitReady, Dir::None, 0));
+    }
+    // Any command, not only TEST UNIT READY, reports it; the command does not run.
+    Reset();
+    AddAdapter();
+    AddRecorder(0, 2, Config());
+    ResetDrive(0, 2);
+    ExpectCheck(Send({0x2A, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0}, Dir::Out, 2048, Pattern(2048, 4)), 0x06, 0x29,
+                0x00);
+    EXPECT_EQ(GetRecorderState(0, 2).blocksWritten, 0);
+}
+
+TEST_F(RecorderTest, LoadClosesTheTrayAndRequestSenseTakesTheAttention) {
+    AddRecorder(0, 2, Config());
+    ExpectGood(Send({0x1B, 0, 0, 0, 0x02, 0}, Dir::None, 0)); // eject
+    ExpectCheck(Send(kTestUnitReady, Dir::None, 0), 0x02, 0x3A, 0x02);
+    LoadMedium(0, 2);
+    EXPECT_FALSE(GetRecorderState(0, 2).trayOpen);
+    const Answer sense = Send({0x03, 0, 0, 0, 0x20, 0}, Dir::In, 32);
+    ExpectGood(sense);
+    EXPECT_EQ(sense.data[2] & 0x0F, 0x06);
+    EXPECT_EQ(sense.data[12], 0x28);
+    EXPECT_EQ(sense.data[13], 0x00);
+    ExpectGood(Send(kTestUnitReady, Dir::None, 0));
+}
+
 } // namespace
 } // namespace qorvel::testing
