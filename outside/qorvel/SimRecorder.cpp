@@ -253,6 +253,9 @@ Outcome RecorderDrive::ModeSelect10(const CommandIo& io) {
         if (at + 2 + pageLength > length) return ParameterListLengthError();
         if (code == 0x05) {
             if (pageLength != kWriteParametersPageLength) return InvalidFieldInParameters();
+            // Write types 0 packet, 1 track at once, 2 session at once, 3 raw, 4 layer jump; the
+            // rest are reserved.
+            if ((data[at + 2] & 0x0F) > 4) return InvalidFieldInParameters();
             newPage05 = data + at;
         } else if (code != 0x2A) {
             return InvalidFieldInParameters();

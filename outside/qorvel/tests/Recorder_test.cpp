@@ -565,5 +565,35 @@ TEST_F(RecorderTest, LoadClosesTheTrayAndRequestSenseTakesTheAttention) {
     ExpectGood(Send(kTestUnitReady, Dir::None, 0));
 }
 
+TEST_F(RecorderTest, ReservedWriteTypesAreRefusedAsInvalidParameters) {
+    AddRecorder(0, 2, Config());
+    Answer sensed = Send({0x5A, 0, 0x05, 0, 0, 0, 0, 0, 0x50, 0}, Dir::In, 80);
+    ExpectGood(sensed);
+    std::vector<uint8_t> list(sensed.data.begin(), sensed.data.begin() + 60);
+    list[0] = list[1] = 0;
+    const std::vector<uint8_t> select = {0x55, 0x10, 0, 0, 0, 0, 0, 0x00, 0x3C, 0};
+    // Page byte 2 (list byte 10): write type in bits 0-3, test write bit 4. Types 0 packet, 1 track at
+    // once, 2 session at once, 3 raw and 4 layer jump are taken; 5 to F are reserved.
+    struct Case {
+        uint8_t byte2;
+        bool taken;
+    };
+    const Case cases[] = {{0x00, true},  {0x01, true},  {0x02, true},  {0x13, true}, {0x04, true},
+                          {0x05, false}, {0x08, false}, {0x0F, false}, {0x15, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte2));
+        const uint8_t before = GetRecorderState(0, 2).writeParametersPage[2];
+        list[10] = c.byte2;
+        const Answer answer = Send(select, Dir::Out, 60, list);
+        if (c.taken) {
+            ExpectGood(answer);
+            EXPECT_EQ(GetRecorderState(0, 2).writeParametersPage[2], c.byte2);
+        } else {
+            ExpectCheck(answer, 0x05, 0x26, 0x00);
+            EXPECT_EQ(GetRecorderState(0, 2).writeParametersPage[2], before); // nothing taken
+        }
+    }
+}
+
 } // namespace
 } // namespace qorvel::testing
