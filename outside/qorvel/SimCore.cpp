@@ -384,6 +384,16 @@ void ResetDrive(int adapter, int target) {
     if (Drive* drive = FindDrive(state, adapter, target)) drive->pendingAttention = 0x29;
 }
 
+void FailNextSynchronizeCache(int adapter, int target, uint8_t key, uint8_t asc, uint8_t ascq) {
+    SimState& state = State();
+    std::lock_guard lock(state.mutex);
+    detail::SenseFields sense;
+    sense.key = key;
+    sense.asc = asc;
+    sense.ascq = ascq;
+    if (Drive* drive = FindDrive(state, adapter, target)) detail::FailRecorderSync(*drive, sense);
+}
+
 RecorderState GetRecorderState(int adapter, int target) {
     SimState& state = State();
     std::lock_guard lock(state.mutex);

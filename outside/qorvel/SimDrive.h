@@ -163,7 +163,9 @@ std::unique_ptr<Drive> MakeRecorder(const RecorderConfig& config);
 std::unique_ptr<Drive> MakeTape(const TapeConfig& config);
 bool ReadRecorderState(const Drive& drive, RecorderState& state);
 bool ReadTapeState(const Drive& drive, TapeState& state);
-// A medium load closes a recorder's tray; false for a drive of another kind.
+// Recorder events: a medium load closes the tray; the next SYNCHRONIZE CACHE answers the sense given.
+// Both answer false for a drive of another kind.
 bool LoadRecorderMedium(Drive& drive);
+bool FailRecorderSync(Drive& drive, const SenseFields& sense);
 
 } // namespace qorvel::detail

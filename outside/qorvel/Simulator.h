@@ -154,6 +154,9 @@ void SetDataOutLogLimit(uint32_t bytes);
 // and clears it. Ignored when there is no drive at (adapter, target).
 void LoadMedium(int adapter, int target);
 void ResetDrive(int adapter, int target);
+// The next SYNCHRONIZE CACHE of the recorder at (adapter, target) is answered with CHECK CONDITION
+// and this sense instead of flushing; later ones flush again. Ignored for other drives.
+void FailNextSynchronizeCache(int adapter, int target, uint8_t key, uint8_t asc, uint8_t ascq);
 
 std::vector<LoggedCommand> GetCommandLog();
 void ClearCommandLog();

@@ -595,5 +595,16 @@ TEST_F(RecorderTest, ReservedWriteTypesAreRefusedAsInvalidParameters) {
     }
 }
 
+TEST_F(RecorderTest, ConfiguredSynchronizeCacheFailureAnswersOnce) {
+    AddRecorder(0, 2, Config());
+    const std::vector<uint8_t> sync = {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    FailNextSynchronizeCache(0, 2, 0x03, 0x0C, 0x00);
+    ExpectGood(Send(kTestUnitReady, Dir::None, 0)); // other commands are not touched
+    ExpectCheck(Send(sync, Dir::None, 0), 0x03, 0x0C, 0x00);
+    EXPECT_EQ(GetRecorderState(0, 2).syncCount, 0);
+    ExpectGood(Send(sync, Dir::None, 0));
+    EXPECT_EQ(GetRecorderState(0, 2).syncCount, 1);
+}
+
 } // namespace
 } // namespace qorvel::testing
