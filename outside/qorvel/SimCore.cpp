@@ -120,9 +120,22 @@ void Complete(SimState& state, SrbExecScsi& block) {
     detail::Outcome outcome;
     if (!faulted || fault.execute) {
         if (io.Opcode() == 0x03) {
-            // REQUEST SENSE answers the sense of the previous command, then forgets it.
+            // REQUEST SENSE answers a pending unit attention, else the sense of the previous command;
+            // either is then forgotten.
+            if (drive->pendingAttention != 0) {
+                detail::SenseFields attention;
+                attention.key = 0x06;
+                attention.asc = drive->pendingAttention;
+                detail::BuildSense(attention, drive->lastSense);
+                drive->pendingAttention = 0;
+            }
             outcome = detail::Deliver(io, drive->lastSense, detail::kSenseBytes, io.Byte(4));
             detail::BuildNoSense(drive->lastSense);
+        } else if (drive->pendingAttention != 0 && io.Opcode() != 0x12) {
+            // Any command but INQUIRY reports the attention once instead of running.
+            outcome = detail::Check(0x06, drive->pendingAttention, 0x00);
+            drive->pendingAttention = 0;
+            detail::BuildSense(outcome.sense, drive->lastSense);
         } else {
             outcome = drive->Execute(io);
             if (outcome.checkCondition) {
@@ -356,6 +369,31 @@ void ClearCommandLog() {
     state.log.clear();
 }
 
+void LoadMedium(int adapter, int target) {
+    SimState& state = State();
+    std::lock_guard lock(state.mutex);
+    Drive* drive = FindDrive(state, adapter, target);
+    if (drive == nullptr) return;
+    detail::LoadRecorderMedium(*drive);
+    if (drive->pendingAttention != 0x29) drive->pendingAttention = 0x28;
+}
+
+void ResetDrive(int adapter, int target) {
+    SimState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (Drive* drive = FindDrive(state, adapter, target)) drive->pendingAttention = 0x29;
+}
+
+void FailNextSynchronizeCache(int adapter, int target, uint8_t key, uint8_t asc, uint8_t ascq) {
+    SimState& state = State();
+    std::lock_guard lock(state.mutex);
+    detail::SenseFields sense;
+    sense.key = key;
+    sense.asc = asc;
+    sense.ascq = ascq;
+    if (Drive* drive = FindDrive(state, adapter, target)) detail::FailRecorderSync(*drive, sense);
+}
+
 RecorderState GetRecorderState(int adapter, int target) {
     SimState& state = State();
     std::lock_guard lock(state.mutex);
@@ -417,6 +455,7 @@ uint8_t PassThrough(void* block) {
             } else if (FindDrive(state, reset.header.hostAdapter, reset.target) == nullptr) {
                 answer = reset.header.status = kSsNoDevice;
             } else {
+                FindDrive(state, reset.header.hostAdapter, reset.target)->pendingAttention = 0x29;
                 answer = reset.header.status = kSsComp;
                 event = EventToSet(reset);
             }

@@ -150,6 +150,8 @@ public:
 
     std::deque<Fault> faults;
     uint8_t lastSense[kSenseBytes];
+    // ASC of the UNIT ATTENTION the next command reports (28 medium changed, 29 reset); 0 none.
+    uint8_t pendingAttention = 0;
 };
 
 } // namespace qorvel::detail
@@ -161,5 +163,9 @@ std::unique_ptr<Drive> MakeRecorder(const RecorderConfig& config);
 std::unique_ptr<Drive> MakeTape(const TapeConfig& config);
 bool ReadRecorderState(const Drive& drive, RecorderState& state);
 bool ReadTapeState(const Drive& drive, TapeState& state);
+// Recorder events: a medium load closes the tray; the next SYNCHRONIZE CACHE answers the sense given.
+// Both answer false for a drive of another kind.
+bool LoadRecorderMedium(Drive& drive);
+bool FailRecorderSync(Drive& drive, const SenseFields& sense);
 
 } // namespace qorvel::detail

@@ -36,6 +36,12 @@ public:
 
     Outcome Execute(const CommandIo& io) override;
 
+    void LoadMedium() { trayOpen_ = false; }
+    void FailNextSync(const SenseFields& sense) {
+        syncFailurePending_ = true;
+        syncFailure_ = sense;
+    }
+
     void FillState(RecorderState& state) const {
         state.trayOpen = trayOpen_;
         state.removalPrevented = removalPrevented_;
@@ -82,6 +88,7 @@ private:
     Outcome FormatUnit(const CommandIo& io);
     Outcome Blank(const CommandIo& io);
     Outcome StartStop(const CommandIo& io);
+    Outcome SynchronizeCache();
     Outcome Write10(const CommandIo& io);
     Outcome Read10(const CommandIo& io);
     Outcome VendorRead(const CommandIo& io);
@@ -103,6 +110,8 @@ private:
     int32_t sessionsClosed_ = 0;
     int32_t formats_ = 0;
     int32_t blanks_ = 0;
+    bool syncFailurePending_ = false;
+    SenseFields syncFailure_;
 };
 
 bool RecorderDrive::NeedsMedium(uint8_t opcode) {
@@ -134,9 +143,7 @@ Outcome RecorderDrive::Execute(const CommandIo& io) {
     case 0x25: return ReadCapacity(io);
     case 0x28: return Read10(io);
     case 0x2A: return Write10(io);
-    case 0x35:
-        ++syncCount_;
-        return Good();
+    case 0x35: return SynchronizeCache();
     case 0x46: return GetConfiguration(io);
     case 0x51: return ReadDiscInformation(io);
     case 0x52: return ReadTrackInformation(io);
@@ -251,6 +258,9 @@ Outcome RecorderDrive::ModeSelect10(const CommandIo& io) {
         if (at + 2 + pageLength > length) return ParameterListLengthError();
         if (code == 0x05) {
             if (pageLength != kWriteParametersPageLength) return InvalidFieldInParameters();
+            // Write types 0 packet, 1 track at once, 2 session at once, 3 raw, 4 layer jump; the
+            // rest are reserved.
+            if ((data[at + 2] & 0x0F) > 4) return InvalidFieldInParameters();
             newPage05 = data + at;
         } else if (code != 0x2A) {
             return InvalidFieldInParameters();
@@ -506,6 +516,18 @@ Outcome RecorderDrive::StartStop(const CommandIo& io) {
     return Good();
 }
 
+Outcome RecorderDrive::SynchronizeCache() {
+    if (syncFailurePending_) {
+        syncFailurePending_ = false;
+        Outcome outcome;
+        outcome.checkCondition = true;
+        outcome.sense = syncFailure_;
+        return outcome;
+    }
+    ++syncCount_;
+    return Good();
+}
+
 Outcome RecorderDrive::Write10(const CommandIo& io) {
     const uint32_t lba = io.Be32(2);
     const uint32_t blocks = io.Be16(7);
@@ -554,6 +576,20 @@ bool ReadRecorderState(const Drive& drive, RecorderState& state) {
     const auto* recorder = dynamic_cast<const RecorderDrive*>(&drive);
     if (recorder == nullptr) return false;
     recorder->FillState(state);
+    return true;
+}
+
+bool LoadRecorderMedium(Drive& drive) {
+    auto* recorder = dynamic_cast<RecorderDrive*>(&drive);
+    if (recorder == nullptr) return false;
+    recorder->LoadMedium();
+    return true;
+}
+
+bool FailRecorderSync(Drive& drive, const SenseFields& sense) {
+    auto* recorder = dynamic_cast<RecorderDrive*>(&drive);
+    if (recorder == nullptr) return false;
+    recorder->FailNextSync(sense);
     return true;
 }
 

@@ -156,6 +156,18 @@ void SetReportShortDataIn(bool report);
 // a small limit to keep the log small.
 void SetDataOutLogLimit(uint32_t bytes);
 
+// Drive events outside the command stream. A medium load (the operator closing the tray on a disc)
+// closes a recorder's tray; the next command but INQUIRY and REQUEST SENSE is then answered with
+// UNIT ATTENTION 28/00 (medium may have changed), once. A reset (power on or bus reset, also the
+// reset device request block) makes the next such command answer UNIT ATTENTION 29/00 instead; a
+// pending reset attention is not replaced by a later load. REQUEST SENSE reports a pending attention
+// and clears it. Ignored when there is no drive at (adapter, target).
+void LoadMedium(int adapter, int target);
+void ResetDrive(int adapter, int target);
+// The next SYNCHRONIZE CACHE of the recorder at (adapter, target) is answered with CHECK CONDITION
+// and this sense instead of flushing; later ones flush again. Ignored for other drives.
+void FailNextSynchronizeCache(int adapter, int target, uint8_t key, uint8_t asc, uint8_t ascq);
+
 std::vector<LoggedCommand> GetCommandLog();
 void ClearCommandLog();
 // The state of the recorder (tape) at (adapter, target); default values when there is none.

@@ -496,5 +496,115 @@ TEST_F(RecorderTest, AcceptedCommandsWithoutAnswers) {
     }
 }
 
+const std::vector<uint8_t> kTestUnitReady = {0x00, 0, 0, 0, 0, 0};
+
+// Sends the reset device request block to the recorder at (0, 2).
+void SendResetBlock() {
+    SrbExecScsi block;
+    block.header.command = kScResetDev;
+    block.header.hostAdapter = 0;
+    block.target = 2;
+    EXPECT_EQ(PassThrough(&block), kSsComp);
+}
+
+TEST_F(RecorderTest, LoadAndResetAreReportedOnceAsUnitAttention) {
+    struct Case {
+        const char* name;
+        void (*event)();
+        uint8_t asc;
+    };
+    const Case cases[] = {
+        {"medium load", [] { LoadMedium(0, 2); }, 0x28},
+        {"reset", [] { ResetDrive(0, 2); }, 0x29},
+        {"reset block", [] { SendResetBlock(); }, 0x29},
+        {"reset, then load",
+         [] {
+             ResetDrive(0, 2);
+             LoadMedium(0, 2);
+         },
+         0x29},
+        {"load, then reset",
+         [] {
+             LoadMedium(0, 2);
+             ResetDrive(0, 2);
+         },
+         0x29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddAdapter();
+        AddRecorder(0, 2, Config());
+        c.event();
+        // INQUIRY answers and leaves the attention pending.
+        ExpectGood(Send({0x12, 0, 0, 0, 0x24, 0}, Dir::In, 36));
+        ExpectCheck(Send(kTestUnitReady, Dir::None, 0), 0x06, c.asc, 0x00);
+        ExpectGood(Send(kTestUnitReady, Dir::None, 0));
+    }
+    // Any command, not only TEST UNIT READY, reports it; the command does not run.
+    Reset();
+    AddAdapter();
+    AddRecorder(0, 2, Config());
+    ResetDrive(0, 2);
+    ExpectCheck(Send({0x2A, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0}, Dir::Out, 2048, Pattern(2048, 4)), 0x06, 0x29,
+                0x00);
+    EXPECT_EQ(GetRecorderState(0, 2).blocksWritten, 0);
+}
+
+TEST_F(RecorderTest, LoadClosesTheTrayAndRequestSenseTakesTheAttention) {
+    AddRecorder(0, 2, Config());
+    ExpectGood(Send({0x1B, 0, 0, 0, 0x02, 0}, Dir::None, 0)); // eject
+    ExpectCheck(Send(kTestUnitReady, Dir::None, 0), 0x02, 0x3A, 0x02);
+    LoadMedium(0, 2);
+    EXPECT_FALSE(GetRecorderState(0, 2).trayOpen);
+    const Answer sense = Send({0x03, 0, 0, 0, 0x20, 0}, Dir::In, 32);
+    ExpectGood(sense);
+    EXPECT_EQ(sense.data[2] & 0x0F, 0x06);
+    EXPECT_EQ(sense.data[12], 0x28);
+    EXPECT_EQ(sense.data[13], 0x00);
+    ExpectGood(Send(kTestUnitReady, Dir::None, 0));
+}
+
+TEST_F(RecorderTest, ReservedWriteTypesAreRefusedAsInvalidParameters) {
+    AddRecorder(0, 2, Config());
+    Answer sensed = Send({0x5A, 0, 0x05, 0, 0, 0, 0, 0, 0x50, 0}, Dir::In, 80);
+    ExpectGood(sensed);
+    std::vector<uint8_t> list(sensed.data.begin(), sensed.data.begin() + 60);
+    list[0] = list[1] = 0;
+    const std::vector<uint8_t> select = {0x55, 0x10, 0, 0, 0, 0, 0, 0x00, 0x3C, 0};
+    // Page byte 2 (list byte 10): write type in bits 0-3, test write bit 4. Types 0 packet, 1 track at
+    // once, 2 session at once, 3 raw and 4 layer jump are taken; 5 to F are reserved.
+    struct Case {
+        uint8_t byte2;
+        bool taken;
+    };
+    const Case cases[] = {{0x00, true},  {0x01, true},  {0x02, true},  {0x13, true}, {0x04, true},
+                          {0x05, false}, {0x08, false}, {0x0F, false}, {0x15, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte2));
+        const uint8_t before = GetRecorderState(0, 2).writeParametersPage[2];
+        list[10] = c.byte2;
+        const Answer answer = Send(select, Dir::Out, 60, list);
+        if (c.taken) {
+            ExpectGood(answer);
+            EXPECT_EQ(GetRecorderState(0, 2).writeParametersPage[2], c.byte2);
+        } else {
+            ExpectCheck(answer, 0x05, 0x26, 0x00);
+            EXPECT_EQ(GetRecorderState(0, 2).writeParametersPage[2], before); // nothing taken
+        }
+    }
+}
+
+TEST_F(RecorderTest, ConfiguredSynchronizeCacheFailureAnswersOnce) {
+    AddRecorder(0, 2, Config());
+    const std::vector<uint8_t> sync = {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    FailNextSynchronizeCache(0, 2, 0x03, 0x0C, 0x00);
+    ExpectGood(Send(kTestUnitReady, Dir::None, 0)); // other commands are not touched
+    ExpectCheck(Send(sync, Dir::None, 0), 0x03, 0x0C, 0x00);
+    EXPECT_EQ(GetRecorderState(0, 2).syncCount, 0);
+    ExpectGood(Send(sync, Dir::None, 0));
+    EXPECT_EQ(GetRecorderState(0, 2).syncCount, 1);
+}
+
 } // namespace
 } // namespace qorvel::testing

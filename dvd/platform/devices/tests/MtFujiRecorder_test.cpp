@@ -987,4 +987,58 @@ TEST_F(MtFujiRecorderTest, RecordersOnSeveralThreadsShareTheBusyFlag) {
     EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
 }
 
+// The bytes of the recorder's image file from block `first` on, `blocks` blocks of 2048 bytes (zeros
+// past its end).
+std::vector<uint8_t> ImageBlocks(const std::string& path, uint32_t first, uint32_t blocks) {
+    std::vector<uint8_t> bytes(size_t(blocks) * 2048, 0);
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(std::streamoff(first) * 2048);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
+}
+
+// A medium change is waited out like the other transient conditions; a reset is not, and its code
+// reaches the caller once, after which the drive answers again.
+TEST_F(MtFujiRecorderTest, MediumLoadAttentionIsRetriedResetAttentionRaises) {
+    mt_fuji_recorder& recorder = MakeRecorder();
+    qorvel::LoadMedium(adapter_, kTarget);
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(recorder.SetMaximumSpeed());
+    EXPECT_EQ(RecorderOutput(), "");
+    EXPECT_EQ(qorvel::GetCommandLog().size(), 2u);
+    EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>{100});
+    EXPECT_EQ(mt_fuji_recorder::GetRecordingStats().retriesForMedia, 1);
+
+    // Through Write: the block lands after the retry.
+    const std::vector<uint8_t> first = Pattern(2048, 21);
+    qorvel::LoadMedium(adapter_, kTarget);
+    recorder.Write(2048, first.data(), 0);
+    EXPECT_EQ(ImageBlocks(MediumPath("recorder-0-2.img"), 0, 1), first);
+
+    qorvel::ClearCommandLog();
+    g_recorderSleeps.clear();
+    qorvel::ResetDrive(adapter_, kTarget);
+    const std::vector<uint8_t> second = Pattern(2048, 22);
+    testing::internal::CaptureStdout();
+    const KV_X raised = Raised([&] { recorder.Write(2048, second.data(), 1); });
+    EXPECT_EQ(raised.GetDomain(), kDomainOS);
+    EXPECT_EQ(raised.GetError(), 0x062900);
+    EXPECT_THAT(RecorderOutput(),
+                testing::MatchesRegex(R"(-?[0-9]+: throw \(62900\) in mt_fuji_recorder::ExecuteCommand)"
+                                      "\n"
+                                      R"(-?[0-9]+: throw \(62900\) in mt_fuji_recorder::write)"
+                                      "\n"));
+    EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+    EXPECT_TRUE(g_recorderSleeps.empty());
+    EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+    // What was written before stays; the refused block never reached the image; the next try goes.
+    EXPECT_EQ(ImageBlocks(MediumPath("recorder-0-2.img"), 0, 2), [&] {
+        std::vector<uint8_t> both = first;
+        both.resize(2 * 2048, 0);
+        return both;
+    }());
+    recorder.Write(2048, second.data(), 1);
+    EXPECT_EQ(ImageBlocks(MediumPath("recorder-0-2.img"), 1, 1), second);
+}
+
 } // namespace
