@@ -13,41 +13,15 @@
 #include <utility>
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/Threads.h"
 #include "dvd/schemas/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
+#include "dvd/tree/formats/tests/DeepTreeSupport.h"
 
 namespace dir_entry_depth_test {
 
-// Runs a body on an engine thread with a 1 MB stack and rethrows what it raised.
-class OneMegabyteThread : public WinThread {
-public:
-    explicit OneMegabyteThread(std::function<void()> body)
-        : WinThread(1, 1024 * 1024, 4), body_(std::move(body)) {}
-    ~OneMegabyteThread() override { StopAndJoin(); }
-
-    void RunToEnd() {
-        std::future<void> done = done_.get_future();
-        Resume();
-        done.get();
-    }
-
-protected:
-    void Run() override {
-        try {
-            body_();
-            done_.set_value();
-        } catch (...) {
-            done_.set_exception(std::current_exception());
-        }
-    }
-
-private:
-    std::function<void()> body_;
-    std::promise<void> done_;
-};
+using deeptree::OneMegabyteThread;
 
 // Entries nested `levels` deep: each entry's array of entries holds one entry. Two containers a level
 // and the innermost entry: 2 * levels + 1 containers.

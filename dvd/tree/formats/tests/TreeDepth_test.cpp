@@ -14,51 +14,19 @@
 #include <vector>
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/Threads.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
+#include "dvd/tree/formats/tests/DeepTreeSupport.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/TreeCache.h"
 
 namespace tree_depth_test {
 
-constexpr uint32_t kSmallStack = 1024 * 1024;
-
-// Runs the body on an engine thread with a 1 MB stack and rethrows what it raised.
-class SmallStackThread : public WinThread {
-public:
-    explicit SmallStackThread(std::function<void()> body)
-        : WinThread(1, kSmallStack, 4), body_(std::move(body)) {}
-    ~SmallStackThread() override { StopAndJoin(); }
-
-    void RunToEnd() {
-        std::future<void> done = done_.get_future();
-        Resume();
-        done.get();
-    }
-
-protected:
-    void Run() override {
-        try {
-            body_();
-            done_.set_value();
-        } catch (...) {
-            done_.set_exception(std::current_exception());
-        }
-    }
-
-private:
-    std::function<void()> body_;
-    std::promise<void> done_;
-};
-
-void OnSmallStack(std::function<void()> body) {
-    SmallStackThread thread(std::move(body));
-    thread.RunToEnd();
-}
+using deeptree::CountingBuffer;
+using deeptree::OnOneMegabyteStack;
 
 // Text of `depth` containers inside one another, trees and arrays in turn, each with a leaf beside the
 // next level, around the string "deep".
@@ -90,22 +58,6 @@ bool SameDeepTree(const AVTreeBase& a, const AVTreeBase& b) {
     return AVTreeRef(const_cast<AVTreeBase*>(&a)).Equals(AVTreeRef(const_cast<AVTreeBase*>(&b)));
 }
 
-// Counts what is written and keeps nothing: the text of the deepest tree is indented some 50 MB.
-class DepthCountingBuffer : public std::streambuf {
-public:
-    std::size_t count = 0;
-
-protected:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) ++count;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        count += static_cast<std::size_t>(n);
-        return n;
-    }
-};
-
 // Everything a deep tree goes through once read: clone, compare, clear marks, notify, assign,
 // convert, write in both formats, read back, destroy.
 void ExerciseDeepTree(NodePtr root, uint32_t depth) {
@@ -132,7 +84,7 @@ void ExerciseDeepTree(NodePtr root, uint32_t depth) {
     copy->AsMultiNode()->SetStatic(nullptr, nullptr, kStaticRecursive);
     EXPECT_TRUE(SameDeepTree(*root, *copy));
 
-    DepthCountingBuffer sink;
+    CountingBuffer sink;
     std::ostream text(&sink);
     text << *root;
     EXPECT_TRUE(text.good());
@@ -155,7 +107,7 @@ void ExerciseDeepTree(NodePtr root, uint32_t depth) {
 
 TEST(TreeDepth, DeepestTextTreeOnASmallStack) {
     const std::string text = DeepText(kMaxTreeTextNesting);
-    OnSmallStack([&text] {
+    OnOneMegabyteStack([&text] {
         std::istringstream in(text);
         ExerciseDeepTree(NodePtr(ParseAVTreeText(in)), kMaxTreeTextNesting);
     });
@@ -168,7 +120,7 @@ TEST(TreeDepth, DeepestBinaryTreeOnASmallStack) {
     MemoryStream file;
     WriteAVTreeBinary(file, *source);
     source.Reset();
-    OnSmallStack([&file] {
+    OnOneMegabyteStack([&file] {
         MemoryStream stream(file.Data());
         ExerciseDeepTree(NodePtr(ReadAVTreeBinary(stream)), kMaxTreeBinaryNesting);
     });

@@ -18,6 +18,7 @@
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/formats/tests/DeepTreeSupport.h"
 #include "dvd/tree/tests/TreeTestSupport.h"
 
 namespace {
@@ -376,21 +377,7 @@ std::string NestedText(uint32_t depth) {
     return text;
 }
 
-// Counts the bytes written to it and keeps none.
-class CountingBuffer : public std::streambuf {
-public:
-    std::size_t count = 0;
-
-protected:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) ++count;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        count += static_cast<std::size_t>(n);
-        return n;
-    }
-};
+using deeptree::CountingBuffer;
 
 TEST(TreeTextParser, NestingUpToTheLimitReadsAndWrites) {
     NodePtr root = Parse(NestedText(kMaxTreeTextNesting));
