@@ -3,6 +3,7 @@
 #include "outside/win32/files/FileTimes.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/tests/Files_TestDrive.h"
+#include "outside/win32/tests/ForeignFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -279,17 +280,6 @@ TEST_F(FilesStreams, DeletingAStreamLeavesTheFile) {
     EXPECT_EQ(ReadAll("T:\\f"), "data");
 }
 
-// A store folder of another user: made and given away when the tests run as root, else the host
-// root, which belongs to root.
-std::filesystem::path ForeignStoreFolder(const std::filesystem::path& parent) {
-    if (geteuid() != 0) return "/";
-    const std::filesystem::path folder = parent / "foreign";
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_EQ(chown(folder.c_str(), 4242, 4242), 0);
-    return folder;
-}
-
 TEST_F(FilesStreams, StoreThatIsALinkOrNotPrivateIsRefused) {
     MakeFile("T:\\f", "data");
     struct stat file {};
@@ -308,7 +298,7 @@ TEST_F(FilesStreams, StoreThatIsALinkOrNotPrivateIsRefused) {
     std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::group_all |
                                            std::filesystem::perms::others_read |
                                            std::filesystem::perms::others_exec);
-    const std::filesystem::path stores[] = {top_ / "link", open, ForeignStoreFolder(top_)};
+    const std::filesystem::path stores[] = {top_ / "link", open, win32test::ForeignFolder(top_)};
     for (const std::filesystem::path& store : stores) {
         SetStreamStoreFolder(store.string());
         EXPECT_EQ(ReadAll("T:\\f:s"), "<error " + std::to_string(kErrorAccessDenied) + ">") << store;

@@ -1,5 +1,6 @@
 // Tests of the registry stand-in: keys and values, sizes, access, handles, and damaged hive files.
 #include "outside/win32/Registry.h"
+#include "outside/win32/tests/ForeignFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -131,17 +132,6 @@ TEST_F(RegistryTest, DamagedHiveLinesAreSkipped) {
     EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Unclosed", 0, kKeyRead, &key), kErrorFileNotFound);
 }
 
-// A hive folder of another user: made and given away when the tests run as root, else the host
-// root, which belongs to root.
-std::filesystem::path ForeignHiveFolder(const std::filesystem::path& parent) {
-    if (geteuid() != 0) return "/";
-    const std::filesystem::path folder = parent / "foreign";
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_EQ(chown(folder.c_str(), 4242, 4242), 0);
-    return folder;
-}
-
 TEST_F(RegistryTest, FolderThatIsALinkOrNotPrivateIsNeitherReadNorWritten) {
     // Elsewhere, a folder of ours with a planted hive.
     const std::filesystem::path elsewhere = folder_ / "elsewhere";
@@ -154,7 +144,7 @@ TEST_F(RegistryTest, FolderThatIsALinkOrNotPrivateIsNeitherReadNorWritten) {
     std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::group_all |
                                            std::filesystem::perms::others_read |
                                            std::filesystem::perms::others_exec);
-    const std::filesystem::path folders[] = {folder_ / "link", open, ForeignHiveFolder(folder_)};
+    const std::filesystem::path folders[] = {folder_ / "link", open, win32test::ForeignFolder(folder_)};
     for (const std::filesystem::path& folder : folders) {
         setenv("CORVANE_WIN32_REGISTRY", folder.c_str(), 1);
         HKey key = nullptr;
