@@ -10,19 +10,9 @@ jobs=${JOBS:-$(($(nproc) < 3 ? $(nproc) : 3))}
 # Let ccache share results between clones of the project on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-start=$SECONDS
-step() { echo "== [$((SECONDS - start)) s] $*"; }
-fail() { echo "bench-build: $*" >&2; exit 1; }
-cpu_time() {
-    # user and system CPU time of this script's children (compilers and linkers), as bash's times gives it
-    local record line
-    record=$(mktemp)
-    times >"$record" # in this shell: a subshell has no children of its own to count
-    line=$(tail -1 "$record")
-    rm -f "$record"
-    echo "bench-build: CPU time ${line% *} user, ${line#* } system"
-}
-trap cpu_time EXIT
+SCRIPT_NAME=bench-build
+# shellcheck source=scripts/steps.sh
+source scripts/steps.sh
 
 targets=()
 for source in bench/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
