@@ -127,6 +127,20 @@ protected:
         FE(*this, key).Set(value);
     }
 
+    // An array-valued field (K: StringArrayKey, BoolArrayKey, ValueArrayKey, ...): its element
+    // count, the element at an index (the element default past the end), and a logged write of an
+    // element through this editor's accessor (padding with element defaults).
+    template <class K> uint32_t GetElementCount(const AVTreeKey& key) const {
+        return K::Count(key, AsTree());
+    }
+    template <class K> typename K::ValueType GetElementField(const AVTreeKey& key, uint32_t index) const {
+        return K::At(key, AsTree(), index);
+    }
+    template <class K>
+    void SetElementField(const AVTreeKey& key, uint32_t index, const typename K::ValueType& value) {
+        K::SetAt(key, AsTree(), index, value, &GetAccessor());
+    }
+
     // A tree field's child (FieldKey::Locate: created empty by a logged insertion when absent).
     // Unless `use` is Skip, the child class's factory is installed on the child's cache (what a
     // temporary editor of the child's class would do). Then, when this node is static, the child
