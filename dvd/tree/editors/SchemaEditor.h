@@ -50,7 +50,14 @@ struct SchemaChild {
 //       void SetCount(uint32_t v) { SetField<LimitsFieldEditor<uint32_t, 0, 2>>(XKeys::count, v); }
 //       EditorLocator GetPart() { return GetChildTree(XKeys::Part); }
 //       EditorArray<YEditor> GetItems() { return EditorArray<YEditor>(GetChildContainer(XKeys::Items)); }
+//       EditorSet<ZEditor> GetTags() { return EditorSet<ZEditor>(GetChildContainer(XKeys::Tags)); }
+//       bool GetFlag(uint32_t i) const { return GetElementField<BoolArrayKey>(XKeys::flags, i); }
+//       void SetFlag(uint32_t i, bool v) { SetElementField<BoolArrayKey>(XKeys::flags, i, v); }
 //   };
+//
+// with rows {&XKeys::Part, SchemaChildKind::Tree, &PartEditorBase::kSchema, nullptr},
+// {&XKeys::Items, SchemaChildKind::Array, &YEditorBase::kSchema, &XKeys::ItemsElement} and
+// {&XKeys::Tags, SchemaChildKind::Set, &ZEditorBase::kSchema, &XKeys::TagsElement} (Tags a tree key).
 //   }
 struct SchemaClass {
     const char* className;         // qualified: "GrenwickPrefs::GrenwickPrefsEditorBase"
