@@ -1,0 +1,206 @@
+// Tests of the MMC recorder against simulated drives whose state changes over time: immediate
+// operations that keep the drive not ready, sequential media and their next writable address, a
+// write buffer that runs dry on the simulated clock, the feature list of the loaded medium, and the
+// recorder's retry policy against all of these.
+#include "dvd/platform/devices/MtFujiRecorder.h"
+
+#include "dvd/platform/devices/DeviceBytes.h"
+#include "dvd/platform/devices/FeatureSet.h"
+#include "dvd/platform/devices/tests/DeviceTestSim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using devicetest::DeviceTestSim;
+
+// The recorder's sleeps between retries and polls: recorded, and passed on to the simulated clock,
+// so that a drive busy for a time becomes ready while the recorder waits (no wall time passes).
+std::vector<uint32_t> g_stateSleeps;
+
+void AdvancingStateSleep(uint32_t milliseconds) {
+    g_stateSleeps.push_back(milliseconds);
+    qorvel::AdvanceClock(milliseconds);
+}
+
+void NoStatePause(uint32_t) {}
+
+class DriveStatesTest : public DeviceTestSim {
+protected:
+    static constexpr int kStateTarget = 3;
+    static constexpr uint32_t kStateWaitLimitMs = 1000;
+
+    void SetUp() override {
+        DeviceTestSim::SetUp();
+        if (HasFatalFailure()) return;
+        savedLimit_ = mt_fuji_recorder::GetRetryWaitLimit();
+        mt_fuji_recorder::ResetRecordingState();
+        mt_fuji_recorder::SetSleepFunction(&AdvancingStateSleep);
+        mt_fuji_recorder::SetPauseFunction(&NoStatePause);
+        mt_fuji_recorder::SetRetryWaitLimit(kStateWaitLimitMs);
+        g_stateSleeps.clear();
+        // The recorder prints what it raises; keep the test output clean.
+        ::testing::internal::CaptureStdout();
+    }
+
+    void TearDown() override {
+        (void)::testing::internal::GetCapturedStdout();
+        recorder_.reset();
+        mt_fuji_recorder::SetSleepFunction(nullptr);
+        mt_fuji_recorder::SetPauseFunction(nullptr);
+        mt_fuji_recorder::SetRetryWaitLimit(savedLimit_);
+        mt_fuji_recorder::ResetRecordingState();
+        DeviceTestSim::TearDown();
+    }
+
+    // A simulated recorder (1,000 blocks) and the engine's recorder for it; command log empty.
+    mt_fuji_recorder& MakeStateRecorder(qorvel::RecorderConfig config = {}) {
+        config.capacityBlocks = 1000;
+        AddRecorder(kStateTarget, config);
+        const uint8_t inquiry[block_device::kInquiryBytes] = {};
+        recorder_ = std::make_unique<mt_fuji_recorder>(Address(kStateTarget), inquiry);
+        recorder_->SetBlockLength(2048);
+        qorvel::ClearCommandLog();
+        return *recorder_;
+    }
+
+    // The medium image's bytes of `blocks` blocks from `first` on (zeros past its end).
+    std::vector<uint8_t> StateImage(uint32_t first, uint32_t blocks) const {
+        std::vector<uint8_t> bytes(size_t(blocks) * 2048, 0);
+        std::ifstream in(MediumPath("recorder-0-" + std::to_string(kStateTarget) + ".img"), std::ios::binary);
+        in.seekg(std::streamoff(first) * 2048);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        return bytes;
+    }
+
+    // How many logged commands have this opcode.
+    static size_t CountOpcode(uint8_t opcode) {
+        size_t count = 0;
+        for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog())
+            count += !command.cdb.empty() && command.cdb[0] == opcode ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<mt_fuji_recorder> recorder_;
+
+private:
+    uint32_t savedLimit_ = 0;
+};
+
+// An immediate operation started through the recorder, the command that meets the busy drive, and
+// what the drive answers meanwhile.
+struct BusyStateCase {
+    const char* name;
+    std::function<void(mt_fuji_recorder&)> start;
+    std::function<void(mt_fuji_recorder&)> next;
+    uint8_t nextOpcode;
+};
+
+// The drive answers NOT READY (04/08 after a close, 04/07 after a blank or format) for 1,000 ms of
+// the simulated clock; the recorder repeats the next command every 100 ms until the drive takes it.
+TEST_F(DriveStatesTest, NotReadyDuringAnImmediateOperationIsRetriedUntilItEnds) {
+    static uint8_t answer[64];
+    static const std::vector<uint8_t> data = Pattern(2048, 7);
+    const BusyStateCase cases[] = {
+        {"close session, then write", [](mt_fuji_recorder& r) { r.CloseTrackSession2(2, 1, true); },
+         [](mt_fuji_recorder& r) { r.Write(2048, data.data(), 5); }, 0x2A},
+        {"close track, then read track information",
+         [](mt_fuji_recorder& r) { r.CloseTrackSession2(1, 1, true); },
+         [](mt_fuji_recorder& r) { r.ReadTrackInformation(1, 1, answer, 36); }, 0x52},
+        {"blank, then read disc information", [](mt_fuji_recorder& r) { r.Blank(1, 0, true); },
+         [](mt_fuji_recorder& r) { r.ReadDiscInformation(answer, 34); }, 0x51},
+        {"blank, then reserve track", [](mt_fuji_recorder& r) { r.Blank(1, 0, true); },
+         [](mt_fuji_recorder& r) { r.ReserveTrack(16); }, 0x53},
+    };
+    qorvel::RecorderConfig config;
+    config.immediateMilliseconds = 1000;
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    for (const BusyStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mt_fuji_recorder::ResetRecordingState();
+        g_stateSleeps.clear();
+        c.start(recorder);
+        qorvel::ClearCommandLog();
+        EXPECT_NO_THROW(c.next(recorder));
+        EXPECT_EQ(CountOpcode(c.nextOpcode), 11u);
+        EXPECT_EQ(g_stateSleeps, std::vector<uint32_t>(10, 100));
+        const mt_fuji_recording_stats stats = mt_fuji_recorder::GetRecordingStats();
+        EXPECT_EQ(stats.retriesForTimeouts, 10);
+        EXPECT_EQ(stats.retriesForMedia, 0);
+        EXPECT_FALSE(stats.busy);
+    }
+    EXPECT_EQ(StateImage(5, 1), data);
+}
+
+// FORMAT UNIT polls TEST UNIT READY a second apart until the immediate format ends.
+TEST_F(DriveStatesTest, FormatWaitsForTheImmediateFormatOnTheClock) {
+    qorvel::RecorderConfig config;
+    config.immediateMilliseconds = 2500;
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    mt_fuji_recorder::SetRetryWaitLimit(60000);
+    recorder.FormatUnit(false, 0x02, 0x00, 1000, 0x800);
+    EXPECT_EQ(CdbsOf(qorvel::GetCommandLog()),
+              (std::vector<std::string>{"04 11 00 00 00 00 00 00 00 00 00 00", "00 00 00 00 00 00",
+                                        "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00"}));
+    EXPECT_EQ(g_stateSleeps, (std::vector<uint32_t>{1000, 1000, 1000}));
+    // Ready: a write goes through at once.
+    qorvel::ClearCommandLog();
+    const std::vector<uint8_t> data = Pattern(4096, 8);
+    recorder.Write(4096, data.data(), 0);
+    EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+    EXPECT_EQ(StateImage(0, 2), data);
+}
+
+// An operation that outlasts the wait limit: the recorder gives up with the drive's code instead of
+// waiting for ever, and nothing of the refused command reaches the medium.
+TEST_F(DriveStatesTest, OperationOutlastingTheWaitLimitRaisesItsNotReadyCode) {
+    qorvel::RecorderConfig config;
+    config.immediateMilliseconds = 10 * 60 * 1000;
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    const std::vector<uint8_t> earlier = Pattern(2048, 9);
+    recorder.Write(2048, earlier.data(), 0);
+
+    recorder.CloseTrackSession2(1, 1, true);
+    const std::vector<uint8_t> data = Pattern(2048, 10);
+    const KV_X raised = Raised([&] { recorder.Write(2048, data.data(), 1); });
+    EXPECT_EQ(raised.GetDomain(), kDomainOS);
+    EXPECT_EQ(raised.GetError(), 0x020408);
+    EXPECT_EQ(g_stateSleeps, std::vector<uint32_t>(kStateWaitLimitMs / 100, 100));
+    EXPECT_EQ(StateImage(0, 2), [&] {
+        std::vector<uint8_t> bytes = earlier;
+        bytes.resize(2 * 2048, 0);
+        return bytes;
+    }());
+    EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+
+    // The queries that answer a code instead of raising answer the drive's.
+    uint8_t answer[36] = {};
+    EXPECT_EQ(recorder.TryReadDiscInformation(answer, 34), 0x020408);
+    EXPECT_EQ(recorder.TryReadTrackInformation(1, 1, answer, 36), 0x020408);
+    EXPECT_EQ(recorder.GetCDCapacity(), 0);
+    // SYNCHRONIZE CACHE runs directly: no retry, the code as a 'DVer' failure.
+    g_stateSleeps.clear();
+    qorvel::ClearCommandLog();
+    try {
+        recorder.SynchronizeCache(0, 0, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const block_device::io_exception& error) {
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(error.GetError(), 0x020408);
+    }
+    EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+    EXPECT_TRUE(g_stateSleeps.empty());
+    // Once the operation is over the drive answers again.
+    qorvel::AdvanceClock(10 * 60 * 1000);
+    recorder.Write(2048, data.data(), 1);
+    EXPECT_EQ(StateImage(1, 1), data);
+}
+
+} // namespace

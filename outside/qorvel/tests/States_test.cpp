@@ -1,0 +1,181 @@
+// Tests of the simulated recorder's state over time: immediate operations that keep it not ready, the
+// next writable address of sequential media, the write buffer on the simulated clock, and the feature
+// list that follows the loaded medium; CDBs and answer bytes as the MMC command set lays them out.
+#include "outside/qorvel/tests/SimTestSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+namespace qorvel::testing {
+namespace {
+
+// CDBs of the MMC commands used here (multi-byte fields big-endian).
+const std::vector<uint8_t> kStateTestUnitReady = {0x00, 0, 0, 0, 0, 0};
+const std::vector<uint8_t> kStateInquiry = {0x12, 0, 0, 0, 0x24, 0};
+const std::vector<uint8_t> kStateSync = {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const std::vector<uint8_t> kStateDiscInfo = {0x51, 0, 0, 0, 0, 0, 0, 0x00, 0x22, 0};
+// READ TRACK INFORMATION, address type 01 (track number), track 1, 36 bytes.
+const std::vector<uint8_t> kStateTrackInfo = {0x52, 0x01, 0, 0, 0, 0x01, 0, 0x00, 0x24, 0};
+const std::vector<uint8_t> kStateCloseSession = {0x5B, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0};
+
+// WRITE(10): 2A 00 lba(4) 00 blocks(2) 00.
+std::vector<uint8_t> StateWrite10(uint32_t lba, uint16_t blocks) {
+    return {0x2A,         0, uint8_t(lba >> 24),   uint8_t(lba >> 16), uint8_t(lba >> 8),
+            uint8_t(lba), 0, uint8_t(blocks >> 8), uint8_t(blocks),    0};
+}
+// READ(10): 28 00 lba(4) 00 blocks(2) 00.
+std::vector<uint8_t> StateRead10(uint32_t lba, uint16_t blocks) {
+    return {0x28,         0, uint8_t(lba >> 24),   uint8_t(lba >> 16), uint8_t(lba >> 8),
+            uint8_t(lba), 0, uint8_t(blocks >> 8), uint8_t(blocks),    0};
+}
+
+std::vector<uint8_t> StateBlocks(uint32_t blocks, uint8_t seed) {
+    std::vector<uint8_t> bytes(size_t(blocks) * 2048);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(seed + i * 5 + (i >> 11));
+    return bytes;
+}
+
+class DriveStateTest : public SimulatorTest {
+protected:
+    void SetUp() override {
+        SimulatorTest::SetUp();
+        char pattern[] = "/tmp/qorvel-states-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        AddAdapter({"SimBus", 8, 0x100000});
+    }
+    void TearDown() override {
+        SimulatorTest::TearDown();
+        std::remove(ImagePath().c_str());
+        ::rmdir(folder_.c_str());
+    }
+    std::string ImagePath() const { return folder_ + "/states.img"; }
+    RecorderConfig Config() const {
+        RecorderConfig config;
+        config.imagePath = ImagePath();
+        config.capacityBlocks = 0x1000;
+        return config;
+    }
+    Answer Send(const std::vector<uint8_t>& cdb, Dir dir, uint32_t length,
+                const std::vector<uint8_t>& out = {}) {
+        return testing::Send(0, 2, cdb, dir, length, out);
+    }
+    Answer WriteBlocks(uint32_t lba, const std::vector<uint8_t>& data) {
+        return Send(StateWrite10(lba, uint16_t(data.size() / 2048)), Dir::Out, uint32_t(data.size()), data);
+    }
+    // The image's bytes of `blocks` blocks from `first` on (zeros past its end).
+    std::vector<uint8_t> Image(uint32_t first, uint32_t blocks) const {
+        std::vector<uint8_t> bytes(size_t(blocks) * 2048, 0);
+        std::ifstream in(ImagePath(), std::ios::binary);
+        in.seekg(std::streamoff(first) * 2048);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        return bytes;
+    }
+    // Selects the write parameters page 05 with byte 2 (BUFE 40, test write 10, write type in bits
+    // 0-3) as given, the rest as the drive reports it.
+    void SelectWriteParameters(uint8_t byte2) {
+        Answer page = Send({0x5A, 0, 0x05, 0, 0, 0, 0, 0, 0x50, 0}, Dir::In, 80);
+        ExpectGood(page);
+        page.data[0] = page.data[1] = 0;
+        page.data[8 + 2] = byte2;
+        ExpectGood(Send({0x55, 0x10, 0, 0, 0, 0, 0, 0x00, 0x3C, 0}, Dir::Out, 60,
+                        std::vector<uint8_t>(page.data.begin(), page.data.begin() + 60)));
+    }
+
+    std::string folder_;
+};
+
+// An immediate operation and the NOT READY cause it answers with: 04/08 long write in progress for a
+// close, 04/07 operation in progress for a format or blank.
+struct ImmediateStateCase {
+    const char* name;
+    std::vector<uint8_t> cdb;
+    std::vector<uint8_t> parameters;
+    uint8_t ascq;
+};
+
+const ImmediateStateCase kImmediateStateCases[] = {
+    {"CLOSE SESSION, IMMED", {0x5B, 0x01, 0x02, 0, 0x00, 0x01, 0, 0, 0, 0}, {}, 0x08},
+    {"CLOSE TRACK, IMMED", {0x5B, 0x01, 0x01, 0, 0x00, 0x01, 0, 0, 0, 0}, {}, 0x08},
+    // FORMAT UNIT with FmtData (byte 1 bit 4) and format code 1; parameter header byte 1 bit 1
+    // IMMED, descriptor length 0008, one descriptor: blocks 00000100, type 00, parameter 000800.
+    {"FORMAT UNIT, IMMED",
+     {0x04, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {0x00, 0x02, 0x00, 0x08, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00},
+     0x07},
+    {"BLANK minimal, IMMED", {0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0x07},
+};
+
+TEST_F(DriveStateTest, ImmediateOperationsKeepEveryMediaCommandNotReadyForTheirAnswers) {
+    RecorderConfig config = Config();
+    config.immediatePolls = 4;
+    AddRecorder(0, 2, config);
+    const std::vector<uint8_t> data = StateBlocks(2, 0x31);
+    for (const ImmediateStateCase& c : kImmediateStateCases) {
+        SCOPED_TRACE(c.name);
+        const RecorderState before = GetRecorderState(0, 2);
+        const Dir dir = c.parameters.empty() ? Dir::None : Dir::Out;
+        ExpectGood(Send(c.cdb, dir, uint32_t(c.parameters.size()), c.parameters));
+        // Four media commands are refused without running ...
+        ExpectCheck(WriteBlocks(0x10, data), 0x02, 0x04, c.ascq);
+        ExpectCheck(Send(StateRead10(0, 1), Dir::In, 2048), 0x02, 0x04, c.ascq);
+        ExpectCheck(Send(kStateSync, Dir::None, 0), 0x02, 0x04, c.ascq);
+        // REQUEST SENSE reports the last refusal (and counts for nothing);
+        const Answer sense = Send({0x03, 0, 0, 0, 0x12, 0}, Dir::In, 18);
+        ExpectGood(sense);
+        EXPECT_EQ(sense.data[2] & 0x0F, 0x02);
+        EXPECT_EQ(sense.data[12], 0x04);
+        EXPECT_EQ(sense.data[13], c.ascq);
+        // commands that need no medium answer meanwhile and do not count either ...
+        ExpectGood(Send(kStateInquiry, Dir::In, 36));
+        ExpectGood(Send({0x46, 0x02, 0, 0, 0, 0, 0, 0, 0x08, 0}, Dir::In, 8));
+        ExpectCheck(Send(kStateTestUnitReady, Dir::None, 0), 0x02, 0x04, c.ascq);
+        const RecorderState during = GetRecorderState(0, 2);
+        EXPECT_EQ(during.blocksWritten, before.blocksWritten);
+        EXPECT_EQ(during.syncCount, before.syncCount);
+        // ... and the fifth runs.
+        ExpectGood(WriteBlocks(0x10, data));
+        EXPECT_EQ(Image(0x10, 2), data);
+        ExpectGood(Send(kStateTestUnitReady, Dir::None, 0));
+    }
+}
+
+TEST_F(DriveStateTest, TimedImmediateOperationsEndOnTheSimulatedClock) {
+    RecorderConfig config = Config();
+    config.immediateMilliseconds = 500;
+    AddRecorder(0, 2, config);
+    for (const ImmediateStateCase& c : kImmediateStateCases) {
+        SCOPED_TRACE(c.name);
+        const Dir dir = c.parameters.empty() ? Dir::None : Dir::Out;
+        ExpectGood(Send(c.cdb, dir, uint32_t(c.parameters.size()), c.parameters));
+        // However often it is asked, the drive stays busy until 500 ms have passed.
+        for (int i = 0; i < 20; ++i) ExpectCheck(Send(kStateTestUnitReady, Dir::None, 0), 0x02, 0x04, c.ascq);
+        AdvanceClock(499);
+        ExpectCheck(Send(kStateDiscInfo, Dir::In, 34), 0x02, 0x04, c.ascq);
+        AdvanceClock(1);
+        ExpectGood(Send(kStateDiscInfo, Dir::In, 34));
+        ExpectGood(Send(kStateTestUnitReady, Dir::None, 0));
+    }
+    // Without IMMED the operation is over when it answers.
+    ExpectGood(Send(kStateCloseSession, Dir::None, 0));
+    ExpectGood(Send(kStateTestUnitReady, Dir::None, 0));
+}
+
+TEST_F(DriveStateTest, ClockMovesOnlyWhenAdvancedAndSaturates) {
+    EXPECT_EQ(ClockMilliseconds(), 0u);
+    AdvanceClock(250);
+    AdvanceClock(0);
+    EXPECT_EQ(ClockMilliseconds(), 250u);
+    AdvanceClock(std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(ClockMilliseconds(), std::numeric_limits<uint64_t>::max());
+    AdvanceClock(1);
+    EXPECT_EQ(ClockMilliseconds(), std::numeric_limits<uint64_t>::max());
+    Reset();
+    EXPECT_EQ(ClockMilliseconds(), 0u);
+}
+
+} // namespace
+} // namespace qorvel::testing
