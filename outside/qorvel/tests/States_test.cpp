@@ -164,6 +164,80 @@ TEST_F(DriveStateTest, TimedImmediateOperationsEndOnTheSimulatedClock) {
     ExpectGood(Send(kStateTestUnitReady, Dir::None, 0));
 }
 
+// READ DISC INFORMATION byte 2: erasable (bit 4), state of the last session (bits 2-3: 00 empty, 01
+// incomplete, 11 complete) and disc status (bits 0-1: 00 empty, 01 incomplete, 10 complete).
+// READ TRACK INFORMATION byte 7 bit 0: next writable address valid; bytes 12-15: that address;
+// bytes 16-19: free blocks.
+TEST_F(DriveStateTest, SequentialMediumTakesWritesOnlyAtTheNextWritableAddress) {
+    RecorderConfig config = Config();
+    config.sequential = true;
+    AddRecorder(0, 2, config);
+    EXPECT_EQ(Send(kStateDiscInfo, Dir::In, 34).data[2], 0x00);
+    const std::vector<uint8_t> first = StateBlocks(4, 0x11);
+    ExpectGood(WriteBlocks(0, first));
+    Answer track = Send(kStateTrackInfo, Dir::In, 36);
+    ExpectGood(track);
+    EXPECT_EQ(track.data[7] & 0x01, 0x01);
+    EXPECT_EQ(track.Be32(12), 4u);
+    EXPECT_EQ(track.Be32(16), 0x1000u - 4);
+    EXPECT_EQ(Send(kStateDiscInfo, Dir::In, 34).data[2], 0x05);
+
+    // Before, past or far from the next writable address: refused, nothing recorded.
+    const std::vector<uint8_t> other = StateBlocks(2, 0x22);
+    for (const uint32_t lba : {0u, 3u, 5u, 0x800u}) {
+        SCOPED_TRACE(lba);
+        ExpectCheck(WriteBlocks(lba, other), 0x05, 0x21, 0x02);
+    }
+    EXPECT_EQ(Image(0, 4), first);
+    EXPECT_EQ(Image(4, 2), std::vector<uint8_t>(2 * 2048, 0));
+    EXPECT_EQ(Image(0x800, 2), std::vector<uint8_t>(2 * 2048, 0));
+    EXPECT_EQ(GetRecorderState(0, 2).blocksWritten, 4);
+    ExpectGood(WriteBlocks(4, other));
+    EXPECT_EQ(Send(kStateTrackInfo, Dir::In, 36).Be32(12), 6u);
+
+    // A test write is not recorded and leaves the address where it was; test writes go on from
+    // where the previous one ended until the stream is flushed.
+    SelectWriteParameters(0x10);
+    ExpectGood(WriteBlocks(6, other));
+    ExpectCheck(WriteBlocks(6, other), 0x05, 0x21, 0x02);
+    ExpectGood(WriteBlocks(8, other));
+    EXPECT_EQ(Send(kStateTrackInfo, Dir::In, 36).Be32(12), 6u);
+    ExpectGood(Send(kStateSync, Dir::None, 0));
+    ExpectCheck(WriteBlocks(10, other), 0x05, 0x21, 0x02);
+    ExpectGood(WriteBlocks(6, other));
+    EXPECT_EQ(Image(6, 4), std::vector<uint8_t>(4 * 2048, 0));
+    SelectWriteParameters(0x00);
+
+    // A finalised disc has no next writable address and takes no write, test write or not.
+    ExpectGood(Send(kStateCloseSession, Dir::None, 0));
+    EXPECT_EQ(Send(kStateDiscInfo, Dir::In, 34).data[2], 0x0E);
+    EXPECT_EQ(Send(kStateTrackInfo, Dir::In, 36).data[7] & 0x01, 0x00);
+    ExpectCheck(WriteBlocks(6, other), 0x05, 0x21, 0x02);
+    ExpectCheck(WriteBlocks(0, other), 0x05, 0x21, 0x02);
+    SelectWriteParameters(0x10);
+    ExpectCheck(WriteBlocks(6, other), 0x05, 0x21, 0x02);
+    EXPECT_EQ(Image(0, 4), first);
+    EXPECT_EQ(Image(4, 2), other);
+    EXPECT_EQ(Image(6, 2), std::vector<uint8_t>(2 * 2048, 0));
+    // Reading is not affected; a blank makes the medium writable from the start again.
+    const Answer back = Send(StateRead10(0, 4), Dir::In, 4 * 2048);
+    ExpectGood(back);
+    EXPECT_EQ(back.data, first);
+    SelectWriteParameters(0x00);
+    ExpectGood(Send({0xA1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    ExpectGood(WriteBlocks(0, other));
+}
+
+TEST_F(DriveStateTest, RandomAccessMediumTakesAnyAddressAndWritesAfterClosing) {
+    AddRecorder(0, 2, Config());
+    const std::vector<uint8_t> data = StateBlocks(1, 0x33);
+    ExpectGood(WriteBlocks(0x20, data));
+    ExpectGood(WriteBlocks(0x10, data));
+    ExpectGood(Send(kStateCloseSession, Dir::None, 0));
+    ExpectGood(WriteBlocks(0x08, data));
+    EXPECT_EQ(Image(0x08, 1), data);
+}
+
 TEST_F(DriveStateTest, ClockMovesOnlyWhenAdvancedAndSaturates) {
     EXPECT_EQ(ClockMilliseconds(), 0u);
     AdvanceClock(250);

@@ -203,4 +203,57 @@ TEST_F(DriveStatesTest, OperationOutlastingTheWaitLimitRaisesItsNotReadyCode) {
     EXPECT_EQ(StateImage(1, 1), data);
 }
 
+// The next writable address of the only track, from READ TRACK INFORMATION bytes 12-15 (0xFFFFFFFF
+// when byte 7 says it is not valid).
+uint32_t NextWritableAddress(mt_fuji_recorder& recorder) {
+    uint8_t info[36] = {};
+    EXPECT_EQ(recorder.TryReadTrackInformation(1, 1, info, sizeof info), 0);
+    return (info[7] & 0x01) != 0 ? block_device::GetBE32(info + 12) : 0xFFFFFFFFu;
+}
+
+// On a sequential medium a write off the next writable address, or any write on a finalised disc,
+// is a hard error: raised at once as 05/21/02 without a retry, and what was written before stays.
+TEST_F(DriveStatesTest, WritesOffTheNextWritableAddressOrOnAFinalisedDiscRaiseAtOnce) {
+    qorvel::RecorderConfig config;
+    config.sequential = true;
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    const std::vector<uint8_t> first = Pattern(3 * 2048, 11);
+    EXPECT_EQ(NextWritableAddress(recorder), 0u);
+    recorder.Write(int32_t(first.size()), first.data(), 0);
+    EXPECT_EQ(NextWritableAddress(recorder), 3u);
+
+    const std::vector<uint8_t> second = Pattern(2048, 12);
+    for (const uint32_t lba : {2u, 4u, 999u}) {
+        SCOPED_TRACE(lba);
+        qorvel::ClearCommandLog();
+        g_stateSleeps.clear();
+        const KV_X raised = Raised([&] { recorder.Write(2048, second.data(), lba); });
+        EXPECT_EQ(raised.GetDomain(), kDomainOS);
+        EXPECT_EQ(raised.GetError(), 0x052102);
+        EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+        EXPECT_TRUE(g_stateSleeps.empty());
+    }
+    EXPECT_EQ(StateImage(0, 3), first);
+    EXPECT_EQ(StateImage(3, 2), std::vector<uint8_t>(2 * 2048, 0));
+    EXPECT_EQ(mt_fuji_recorder::GetRecordingStats().blocksWritten, 3);
+    recorder.Write(2048, second.data(), NextWritableAddress(recorder));
+    EXPECT_EQ(StateImage(3, 1), second);
+
+    recorder.SynchronizeCache(0, 0, false);
+    recorder.CloseTrackSession(true, false, 0);
+    EXPECT_EQ(NextWritableAddress(recorder), 0xFFFFFFFFu);
+    EXPECT_EQ(recorder.GetCDCapacity(), 359999); // a disc that is not empty
+    qorvel::ClearCommandLog();
+    const KV_X closed = Raised([&] { recorder.Write(2048, second.data(), 4); });
+    EXPECT_EQ(closed.GetError(), 0x052102);
+    EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+    EXPECT_EQ(StateImage(0, 5), [&] {
+        std::vector<uint8_t> bytes = first;
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        bytes.resize(5 * 2048, 0);
+        return bytes;
+    }());
+    EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+}
+
 } // namespace
