@@ -238,6 +238,72 @@ TEST_F(DriveStateTest, RandomAccessMediumTakesAnyAddressAndWritesAfterClosing) {
     EXPECT_EQ(Image(0x08, 1), data);
 }
 
+// The write buffer drains at the current write speed: kB/s are bytes per millisecond, so at 2048 kB/s
+// one 2048-byte block a millisecond of the simulated clock. The buffer holds 32 blocks here.
+struct StreamingCase {
+    const char* name;
+    uint8_t byte2;   // write parameters page byte 2: BUFE 40, test write 10
+    uint16_t blocks; // written first
+    uint64_t gapMs;  // before the next write
+    bool lost;       // the next write answers 03/0C/09
+};
+
+TEST_F(DriveStateTest, BufferRunningDryLosesTheStreamUnlessBufferUnderrunFreeIsOn) {
+    RecorderConfig config = Config();
+    config.writeSpeeds = {1024, 2048};
+    config.bufferBytes = 32 * 2048;
+    AddRecorder(0, 2, config);
+    const StreamingCase cases[] = {
+        {"16 blocks last 16 ms", 0x00, 16, 16, false},
+        {"16 blocks do not last 17 ms", 0x00, 16, 17, true},
+        {"the buffer holds 32 of 64 blocks", 0x00, 64, 32, false},
+        {"32 blocks do not last 33 ms", 0x00, 64, 33, true},
+        {"BUFE on: resumes after 17 ms", 0x40, 16, 17, false},
+        {"BUFE on: resumes after a minute", 0x40, 1, 60000, false},
+        {"test write, BUFE off", 0x10, 16, 17, true},
+        {"test write, BUFE on", 0x50, 16, 17, false},
+    };
+    uint32_t lba = 0;
+    for (const StreamingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectWriteParameters(c.byte2);
+        const bool testWrite = (c.byte2 & 0x10) != 0;
+        const std::vector<uint8_t> first = StateBlocks(c.blocks, uint8_t(lba));
+        ExpectGood(WriteBlocks(lba, first));
+        AdvanceClock(c.gapMs);
+        const std::vector<uint8_t> next = StateBlocks(1, 0xEE);
+        const Answer answer = WriteBlocks(lba + c.blocks, next);
+        if (c.lost) {
+            ExpectCheck(answer, 0x03, 0x0C, 0x09);
+        } else {
+            ExpectGood(answer);
+        }
+        // What came before is recorded; the refused write is not.
+        EXPECT_EQ(Image(lba, c.blocks), testWrite ? std::vector<uint8_t>(first.size(), 0) : first);
+        EXPECT_EQ(Image(lba + c.blocks, 1), c.lost || testWrite ? std::vector<uint8_t>(2048, 0) : next);
+        // A new stream starts with the next write.
+        ExpectGood(WriteBlocks(lba + c.blocks, next));
+        ExpectGood(Send(kStateSync, Dir::None, 0));
+        lba += c.blocks + 1;
+    }
+
+    // A flush ends the stream: no loss however long the host waits afterwards.
+    SelectWriteParameters(0x00);
+    ExpectGood(WriteBlocks(lba, StateBlocks(1, 1)));
+    ExpectGood(Send(kStateSync, Dir::None, 0));
+    AdvanceClock(60000);
+    ExpectGood(WriteBlocks(lba + 1, StateBlocks(1, 2)));
+    // At half the speed the same 16 blocks last twice as long: SET CD SPEED 1024 kB/s.
+    ExpectGood(Send({0xBB, 0, 0xFF, 0xFF, 0x04, 0x00, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    EXPECT_EQ(GetRecorderState(0, 2).currentWriteSpeed, 1024);
+    ExpectGood(Send(kStateSync, Dir::None, 0));
+    ExpectGood(WriteBlocks(lba + 2, StateBlocks(16, 3)));
+    AdvanceClock(32);
+    ExpectGood(WriteBlocks(lba + 18, StateBlocks(16, 4)));
+    AdvanceClock(33);
+    ExpectCheck(WriteBlocks(lba + 34, StateBlocks(1, 5)), 0x03, 0x0C, 0x09);
+}
+
 TEST_F(DriveStateTest, ClockMovesOnlyWhenAdvancedAndSaturates) {
     EXPECT_EQ(ClockMilliseconds(), 0u);
     AdvanceClock(250);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -254,6 +255,57 @@ TEST_F(DriveStatesTest, WritesOffTheNextWritableAddressOrOnAFinalisedDiscRaiseAt
         return bytes;
     }());
     EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+}
+
+// Turns buffer underrun protection (BUFE, write parameters page byte 2 bit 6) on or off the way a
+// caller of the recorder would: sense page 05, change the bit, select it back.
+void SetBufferUnderrunFree(mt_fuji_recorder& recorder, bool on) {
+    uint8_t page[80] = {};
+    recorder.ModeSense(0x05, page, sizeof page);
+    const uint16_t length = uint16_t(std::min<uint32_t>(block_device::GetBE16(page) + 2u, sizeof page));
+    page[0] = page[1] = 0;
+    page[8 + 2] = uint8_t(on ? page[8 + 2] | 0x40 : page[8 + 2] & ~0x40);
+    recorder.ModeSelect10(page, length);
+}
+
+// The host stops feeding for longer than the drive's buffer lasts at the set speed (2048 kB/s, one
+// block a millisecond of the simulated clock; 32 blocks of buffer): without BUFE the stream is lost,
+// a hard error raised at once; with BUFE the drive resumes and the burn goes on.
+TEST_F(DriveStatesTest, LossOfStreamingRaisesWithoutBufferUnderrunFreeAndNotWithIt) {
+    qorvel::RecorderConfig config;
+    config.writeSpeeds = {2048};
+    config.bufferBytes = 32 * 2048;
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    recorder.SetWriteParameters(false, false); // write type 00, BUFE off
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, kStateTarget).writeParametersPage[2], 0x00);
+    const std::vector<uint8_t> first = Pattern(16 * 2048, 13);
+    const std::vector<uint8_t> late = Pattern(2048, 14);
+    recorder.Write(int32_t(first.size()), first.data(), 0);
+    qorvel::AdvanceClock(16); // exactly as long as the buffer lasts
+    recorder.Write(2048, late.data(), 16);
+    qorvel::AdvanceClock(17);
+    qorvel::ClearCommandLog();
+    const KV_X lost = Raised([&] { recorder.Write(2048, late.data(), 17); });
+    EXPECT_EQ(lost.GetDomain(), kDomainOS);
+    EXPECT_EQ(lost.GetError(), 0x030C09);
+    EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+    EXPECT_TRUE(g_stateSleeps.empty());
+    EXPECT_FALSE(mt_fuji_recorder::GetRecordingStats().busy);
+    EXPECT_EQ(StateImage(0, 16), first);
+    EXPECT_EQ(StateImage(16, 1), late);
+    EXPECT_EQ(StateImage(17, 1), std::vector<uint8_t>(2048, 0));
+
+    SetBufferUnderrunFree(recorder, true);
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, kStateTarget).writeParametersPage[2], 0x40);
+    recorder.Write(2048, late.data(), 17);
+    qorvel::AdvanceClock(60000);
+    EXPECT_NO_THROW(recorder.Write(2048, late.data(), 18));
+    std::vector<uint8_t> both = late;
+    both.insert(both.end(), late.begin(), late.end());
+    EXPECT_EQ(StateImage(17, 2), both);
+    // The recorder's own write-parameter set-up clears BUFE again.
+    recorder.SetWriteParameters(false, true);
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, kStateTarget).writeParametersPage[2], 0x02);
 }
 
 } // namespace
