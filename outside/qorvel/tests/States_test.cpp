@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -302,6 +303,145 @@ TEST_F(DriveStateTest, BufferRunningDryLosesTheStreamUnlessBufferUnderrunFreeIsO
     ExpectGood(WriteBlocks(lba + 18, StateBlocks(16, 4)));
     AdvanceClock(33);
     ExpectCheck(WriteBlocks(lba + 34, StateBlocks(1, 5)), 0x03, 0x0C, 0x09);
+}
+
+// GET CONFIGURATION answers as MMC lays them out. Header: data length (4 bytes, everything after
+// itself), 2 reserved, current profile (2). Each descriptor: feature code (2), byte 2 = version << 2 |
+// persistent 02 | current 01, additional length, then:
+// 0000 profile list: 4-byte profile descriptors (number (2), byte 2 bit 0 current, reserved).
+// 001F DVD Read, version 2: byte 4 bit 7 MULTI110, byte 6 bit 1 DualRW, bit 0 DualR.
+// 002D CD Track at Once, version 2: byte 4 BUF 40, R-W raw 10, R-W pack 08, test write 04, CD-RW 02,
+//      R-W subcode 01; bytes 6-7 data block types supported (bit n: type n).
+// 002F DVD-R/-RW Write, version 2: byte 4 BUF 40, RDL 08, test write 04, DVD-RW SL 02.
+// 0107 Real Time Streaming, version 3: byte 4 RBCB 10, SCS 08, MP2A 04, WSPD 02, SW 01.
+// FFDE vendor speed feature: 8 bytes, two lists of a 16-bit count and 4-byte entries, 4 reserved.
+const std::vector<uint8_t> kProfileListDvdR = {0x00, 0x00, 0x03, 0x14, 0x00, 0x09, 0x00, 0x00,
+                                               0x00, 0x0A, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00,
+                                               0x00, 0x11, 0x01, 0x00, 0x00, 0x14, 0x00, 0x00};
+const std::vector<uint8_t> kVendorSpeeds = {0xFF, 0xDE, 0x01, 0x18, 0, 0, 0,    0,    0, 0,
+                                            0,    0,    0x00, 0x01, 0, 0, 0x0A, 0xD2, 0, 0x01,
+                                            0,    0,    0x0A, 0xD2, 0, 0, 0,    0};
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct ConfigurationCase {
+    const char* name;
+    int target;
+    std::vector<uint8_t> cdb;
+    std::vector<uint8_t> expected; // the whole answer
+};
+
+TEST_F(DriveStateTest, ConfigurationListsTheDrivesFeaturesWithTheLoadedMediumCurrent) {
+    RecorderConfig dvdR = Config();
+    dvdR.profiles = {0x0009, 0x000A, 0x0010, 0x0011, 0x0014};
+    dvdR.currentProfile = 0x0011;
+    dvdR.currentProfiles = {0x0011};
+    dvdR.features = {0x001F, 0x002D, 0x002F, 0x0107, 0x0035}; // 0035 is not one the drive models
+    dvdR.wrenmoorList1 = {2770};
+    dvdR.wrenmoorList2 = {2770};
+    AddRecorder(0, 2, dvdR);
+    RecorderConfig cdR = dvdR;
+    cdR.imagePath.clear();
+    cdR.currentProfile = 0x0009;
+    cdR.currentProfiles = {0x0009};
+    AddRecorder(0, 3, cdR);
+    RecorderConfig open = dvdR;
+    open.imagePath.clear();
+    AddRecorder(0, 4, open);
+    ExpectGood(testing::Send(0, 4, {0x1B, 0, 0, 0, 0x02, 0}, Dir::None, 0)); // eject: no medium
+    // A DVD-R-only drive with dual layer, a short capabilities page and no vendor feature.
+    RecorderConfig plain = Config();
+    plain.imagePath.clear();
+    plain.profiles = {0x0011, 0x0015};
+    plain.currentProfile = 0x0015;
+    plain.currentProfiles = {0x0015};
+    plain.features = {0x0107, 0x002F, 0x002D};
+    plain.capabilitiesPageLength = 0x14;
+    AddRecorder(0, 5, plain);
+
+    const std::vector<uint8_t> all = {0x46, 0x00, 0x00, 0x00, 0, 0, 0, 0x01, 0x00, 0};
+    const std::vector<uint8_t> currentOnly = {0x46, 0x01, 0x00, 0x00, 0, 0, 0, 0x01, 0x00, 0};
+    const ConfigurationCase cases[] = {
+        {"DVD-R loaded, every feature", 2, all,
+         Joined({{0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x11},
+                 kProfileListDvdR,
+                 {0x00, 0x1F, 0x09, 0x04, 0x00, 0x00, 0x00, 0x00},
+                 {0x00, 0x2D, 0x08, 0x04, 0x46, 0x00, 0x01, 0x01},
+                 {0x00, 0x2F, 0x09, 0x04, 0x46, 0x00, 0x00, 0x00},
+                 {0x01, 0x07, 0x0D, 0x04, 0x0C, 0x00, 0x00, 0x00},
+                 kVendorSpeeds})},
+        {"DVD-R loaded, current features", 2, currentOnly,
+         Joined({{0x00, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x11},
+                 kProfileListDvdR,
+                 {0x00, 0x1F, 0x09, 0x04, 0x00, 0x00, 0x00, 0x00},
+                 {0x00, 0x2F, 0x09, 0x04, 0x46, 0x00, 0x00, 0x00},
+                 {0x01, 0x07, 0x0D, 0x04, 0x0C, 0x00, 0x00, 0x00},
+                 kVendorSpeeds})},
+        {"DVD-R loaded, from feature 0020",
+         2,
+         {0x46, 0x00, 0x00, 0x20, 0, 0, 0, 0x01, 0x00, 0},
+         Joined({{0x00, 0x00, 0x00, 0x38, 0x00, 0x00, 0x00, 0x11},
+                 {0x00, 0x2D, 0x08, 0x04, 0x46, 0x00, 0x01, 0x01},
+                 {0x00, 0x2F, 0x09, 0x04, 0x46, 0x00, 0x00, 0x00},
+                 {0x01, 0x07, 0x0D, 0x04, 0x0C, 0x00, 0x00, 0x00},
+                 kVendorSpeeds})},
+        {"DVD-R loaded, the one feature 002D although not current",
+         2,
+         {0x46, 0x02, 0x00, 0x2D, 0, 0, 0, 0x01, 0x00, 0},
+         {0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x11, 0x00, 0x2D, 0x08, 0x04, 0x46, 0x00, 0x01, 0x01}},
+        {"CD-R loaded, current features", 3, currentOnly,
+         Joined({{0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x00, 0x09},
+                 {0x00, 0x00, 0x03, 0x14, 0x00, 0x09, 0x01, 0x00, 0x00, 0x0A, 0x00, 0x00,
+                  0x00, 0x10, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00},
+                 {0x00, 0x2D, 0x09, 0x04, 0x46, 0x00, 0x01, 0x01},
+                 {0x01, 0x07, 0x0D, 0x04, 0x0C, 0x00, 0x00, 0x00},
+                 kVendorSpeeds})},
+        {"no medium, every feature", 4, all,
+         Joined({{0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x00},
+                 {0x00, 0x00, 0x03, 0x14, 0x00, 0x09, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00,
+                  0x00, 0x10, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00},
+                 {0x00, 0x1F, 0x08, 0x04, 0x00, 0x00, 0x00, 0x00},
+                 {0x00, 0x2D, 0x08, 0x04, 0x46, 0x00, 0x01, 0x01},
+                 {0x00, 0x2F, 0x08, 0x04, 0x46, 0x00, 0x00, 0x00},
+                 {0x01, 0x07, 0x0C, 0x04, 0x0C, 0x00, 0x00, 0x00},
+                 kVendorSpeeds})},
+        {"no medium, current features", 4, currentOnly,
+         Joined({{0x00, 0x00, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00},
+                 {0x00, 0x00, 0x03, 0x14, 0x00, 0x09, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00,
+                  0x00, 0x10, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00},
+                 kVendorSpeeds})},
+        {"DVD-R DL loaded, a DVD-R-only drive", 5, all,
+         Joined({{0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x15},
+                 {0x00, 0x00, 0x03, 0x08, 0x00, 0x11, 0x00, 0x00, 0x00, 0x15, 0x01, 0x00},
+                 {0x00, 0x2D, 0x08, 0x04, 0x44, 0x00, 0x01, 0x01},
+                 {0x00, 0x2F, 0x09, 0x04, 0x4C, 0x00, 0x00, 0x00},
+                 {0x01, 0x07, 0x0D, 0x04, 0x08, 0x00, 0x00, 0x00}})},
+    };
+    for (const ConfigurationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = testing::Send(0, c.target, c.cdb, Dir::In, 256);
+        ExpectGood(answer);
+        ASSERT_GE(answer.data.size(), c.expected.size());
+        EXPECT_EQ(std::vector<uint8_t>(answer.data.begin(), answer.data.begin() + long(c.expected.size())),
+                  c.expected);
+        EXPECT_EQ(answer.data[c.expected.size()], 0xCC); // nothing more
+    }
+    // A short allocation gets the first bytes; the header still counts the whole list.
+    const Answer cut = testing::Send(0, 2, {0x46, 0x00, 0x00, 0x00, 0, 0, 0, 0x00, 0x0C, 0}, Dir::In, 16);
+    ExpectGood(cut);
+    EXPECT_EQ(cut.data, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00,
+                                              0x03, 0x14, 0xCC, 0xCC, 0xCC, 0xCC}));
+    // Loading a medium again makes its profile and features current again.
+    LoadMedium(0, 4);
+    ExpectCheck(testing::Send(0, 4, kStateTestUnitReady, Dir::None, 0), 0x06, 0x28, 0x00);
+    const Answer loaded = testing::Send(0, 4, all, Dir::In, 256);
+    EXPECT_EQ(loaded.Be32(0), 0x58u);
+    EXPECT_EQ(loaded.Be16(6), 0x11u);
+    EXPECT_EQ(loaded.data[8 + 16 + 2], 0x01); // profile 0011 current
 }
 
 TEST_F(DriveStateTest, ClockMovesOnlyWhenAdvancedAndSaturates) {

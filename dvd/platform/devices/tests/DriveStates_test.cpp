@@ -308,4 +308,105 @@ TEST_F(DriveStatesTest, LossOfStreamingRaisesWithoutBufferUnderrunFreeAndNotWith
     EXPECT_EQ(qorvel::GetRecorderState(adapter_, kStateTarget).writeParametersPage[2], 0x02);
 }
 
+// What the engine's feature reader makes of one feature: present, current, version.
+struct FeatureStateCase {
+    uint16_t code;
+    bool current;
+    int32_t version;
+};
+
+void ExpectStateFeatures(const block_device::feature_set& features,
+                         const std::vector<FeatureStateCase>& want) {
+    EXPECT_EQ(features.size(), want.size());
+    for (const FeatureStateCase& c : want) {
+        SCOPED_TRACE(c.code);
+        const auto found = features.find(c.code);
+        ASSERT_NE(found, features.end());
+        EXPECT_EQ(found->second.IsCurrent(), c.current);
+        EXPECT_EQ(found->second.GetVersion(), c.version);
+    }
+}
+
+// The features a DVD-R drive reports follow its medium: the DVD features are current with a DVD-R
+// loaded, none with the tray open, and they come back (after the medium-change attention, which the
+// recorder waits out) when a disc is loaded again.
+TEST_F(DriveStatesTest, FeatureReaderSeesTheFeaturesOfTheLoadedMedium) {
+    qorvel::RecorderConfig config;
+    config.profiles = {0x0009, 0x000A, 0x0010, 0x0011, 0x0014};
+    config.currentProfile = 0x0011;
+    config.currentProfiles = {0x0011};
+    config.features = {0x001F, 0x002D, 0x002F, 0x0107};
+    config.wrenmoorList1 = {2770, 5540};
+    config.wrenmoorList2 = {5540};
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+
+    block_device::feature_set features(&recorder);
+    ASSERT_EQ(features.Read(0, 0), 0);
+    EXPECT_EQ(features.GetCurrentProfile(), 0x0011);
+    ExpectStateFeatures(features, {{0x0000, true, 0},
+                                   {0x001F, true, 2},
+                                   {0x002D, false, 2},
+                                   {0x002F, true, 2},
+                                   {0x0107, true, 3},
+                                   {0xFFDE, true, 0}});
+    EXPECT_TRUE(features.at(0x0000).IsPersistent());
+    const block_device::profile_list_feature profiles(features.at(0x0000).GetData());
+    ASSERT_EQ(profiles.GetProfileCount(), 5);
+    EXPECT_EQ(profiles.GetProfile(3), 0x0011);
+    EXPECT_TRUE(profiles.IsProfileCurrent(3));
+    // Feature 002F byte 4: BUF 40, test write 04, DVD-RW 02.
+    EXPECT_EQ(features.at(0x002F).GetData()[4], 0x46);
+    ASSERT_EQ(features.Read(1, 0), 0);
+    ExpectStateFeatures(
+        features,
+        {{0x0000, true, 0}, {0x001F, true, 2}, {0x002F, true, 2}, {0x0107, true, 3}, {0xFFDE, true, 0}});
+    EXPECT_TRUE(recorder.HasWrenmoorFeature());
+
+    EXPECT_EQ(recorder.OpenTray(false), 0);
+    ASSERT_EQ(features.Read(0, 0), 0);
+    EXPECT_EQ(features.GetCurrentProfile(), 0); // nothing loaded, no profile flagged current
+    ExpectStateFeatures(features, {{0x0000, true, 0},
+                                   {0x001F, false, 2},
+                                   {0x002D, false, 2},
+                                   {0x002F, false, 2},
+                                   {0x0107, false, 3},
+                                   {0xFFDE, true, 0}});
+    ASSERT_EQ(features.Read(1, 0x0001), 0);
+    ExpectStateFeatures(features, {{0xFFDE, true, 0}});
+
+    qorvel::LoadMedium(adapter_, kStateTarget);
+    g_stateSleeps.clear();
+    ASSERT_EQ(features.Read(1, 0), 0);
+    EXPECT_EQ(g_stateSleeps, std::vector<uint32_t>{100}); // the attention, retried once
+    EXPECT_EQ(features.GetCurrentProfile(), 0x0011);
+    EXPECT_EQ(features.size(), 5u);
+
+    // GET CONFIGURATION needs no medium: an immediate operation does not hold it up.
+    recorder.Blank(1, 0, true);
+    g_stateSleeps.clear();
+    ASSERT_EQ(features.Read(1, 0), 0);
+    EXPECT_TRUE(g_stateSleeps.empty());
+    EXPECT_EQ(features.size(), 5u);
+}
+
+// A drive that has nothing to report with the tray open (no profile list, no features) answers the
+// bare header: the reader raises its 'DVer' -9979 instead of reading on.
+TEST_F(DriveStatesTest, FeatureReaderRaisesWhenTheDriveReportsNothing) {
+    qorvel::RecorderConfig config;
+    config.profiles.clear();
+    config.features = {0x002F};
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    block_device::feature_set features(&recorder);
+    ASSERT_EQ(features.Read(1, 0), 0);
+    EXPECT_EQ(features.size(), 1u);
+    EXPECT_EQ(recorder.OpenTray(false), 0);
+    try {
+        features.Read(1, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const block_device::io_exception& error) {
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(error.GetError(), -9979);
+    }
+}
+
 } // namespace
