@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,12 +49,14 @@ protected:
         mt_fuji_recorder::SetPauseFunction(&NoStatePause);
         mt_fuji_recorder::SetRetryWaitLimit(kStateWaitLimitMs);
         g_stateSleeps.clear();
-        // The recorder prints what it raises; keep the test output clean.
+        // The recorder prints what it raises; kept out of the output of a passing test.
         ::testing::internal::CaptureStdout();
     }
 
     void TearDown() override {
-        (void)::testing::internal::GetCapturedStdout();
+        // A failing test shows what was printed, failure messages included.
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(printed.c_str(), stdout);
         recorder_.reset();
         mt_fuji_recorder::SetSleepFunction(nullptr);
         mt_fuji_recorder::SetPauseFunction(nullptr);
@@ -123,8 +127,13 @@ TEST_F(DriveStatesTest, NotReadyDuringAnImmediateOperationIsRetriedUntilItEnds) 
     qorvel::RecorderConfig config;
     config.immediateMilliseconds = 1000;
     mt_fuji_recorder& recorder = MakeStateRecorder(config);
-    for (const BusyStateCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case with the drive answering before the pass-through returns, and from the simulator's
+    // completion thread.
+    for (int i = 0; i < 2 * int(std::size(cases)); ++i) {
+        const BusyStateCase& c = cases[i / 2];
+        const bool threaded = i % 2 == 1;
+        SCOPED_TRACE(std::string(c.name) + (threaded ? ", threaded completion" : ""));
+        qorvel::SetCompletion(threaded ? qorvel::Completion::Threaded : qorvel::Completion::Immediate);
         mt_fuji_recorder::ResetRecordingState();
         g_stateSleeps.clear();
         c.start(recorder);
@@ -407,6 +416,84 @@ TEST_F(DriveStatesTest, FeatureReaderRaisesWhenTheDriveReportsNothing) {
         EXPECT_EQ(error.GetDomain(), kDomainDVD);
         EXPECT_EQ(error.GetError(), -9979);
     }
+}
+
+// The recorder's retry policy against the states a drive passes through, one drive, one case after
+// the other: a drive that is busy (04/08, 04/07) or whose medium changed (06/28/00) is waited out
+// every 100 ms, counted as retries for timeouts or for media; a reset (06/29/00), an open tray, a
+// lost stream, an address the medium cannot take and a finalised disc are raised at once as 'OSer'
+// with the drive's code after a single command.
+struct RetryStateCase {
+    const char* name;
+    std::function<void(mt_fuji_recorder&)> setUp; // puts the drive in the state
+    // The operation under test, given the next writable address before the set-up.
+    std::function<void(mt_fuji_recorder&, uint32_t)> run;
+    uint8_t opcode;  // of the commands the operation sends
+    int32_t retries; // repetitions expected; -1 when the code is raised
+    bool media;      // the repetitions count as retries for media (else for timeouts)
+    int32_t raised;  // the code raised
+};
+
+TEST_F(DriveStatesTest, RetryPolicyAgainstTheDrivesStates) {
+    static const std::vector<uint8_t> block = Pattern(2048, 15);
+    static uint8_t answer[64];
+    const auto write = [](mt_fuji_recorder& r, uint32_t nwa) { r.Write(2048, block.data(), nwa); };
+    const RetryStateCase cases[] = {
+        {"immediate close track: long write in progress",
+         [](mt_fuji_recorder& r) { r.CloseTrackSession2(1, 1, true); }, write, 0x2A, 3, false, 0},
+        {"immediate blank: operation in progress", [](mt_fuji_recorder& r) { r.Blank(1, 0, true); },
+         [](mt_fuji_recorder& r, uint32_t) { r.ReadDiscInformation(answer, 34); }, 0x51, 3, false, 0},
+        {"medium loaded", [](mt_fuji_recorder&) { qorvel::LoadMedium(0, kStateTarget); }, write, 0x2A, 1,
+         true, 0},
+        {"reset", [](mt_fuji_recorder&) { qorvel::ResetDrive(0, kStateTarget); }, write, 0x2A, -1, false,
+         0x062900},
+        {"buffer run dry, BUFE off", [](mt_fuji_recorder&) { qorvel::AdvanceClock(1000); }, write, 0x2A, -1,
+         false, 0x030C09},
+        {"off the next writable address", [](mt_fuji_recorder&) {},
+         [](mt_fuji_recorder& r, uint32_t nwa) { r.Write(2048, block.data(), nwa + 1); }, 0x2A, -1, false,
+         0x052102},
+        {"past the capacity", [](mt_fuji_recorder&) {},
+         [](mt_fuji_recorder& r, uint32_t) { r.Write(2048, block.data(), 1000); }, 0x2A, -1, false, 0x052100},
+        {"finalised disc", [](mt_fuji_recorder& r) { r.CloseTrackSession(true, false, 0); }, write, 0x2A, -1,
+         false, 0x052102},
+        {"tray open", [](mt_fuji_recorder& r) { r.OpenTray(false); }, write, 0x2A, -1, false, 0x023A02},
+    };
+    qorvel::RecorderConfig config;
+    config.sequential = true;
+    config.immediatePolls = 3;
+    config.writeSpeeds = {2048};
+    config.bufferBytes = 32 * 2048;
+    mt_fuji_recorder& recorder = MakeStateRecorder(config);
+    recorder.SetWriteParameters(false, false);
+    for (const RetryStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t nwa = NextWritableAddress(recorder);
+        c.setUp(recorder);
+        mt_fuji_recorder::ResetRecordingState();
+        qorvel::ClearCommandLog();
+        g_stateSleeps.clear();
+        const KV_X raised = Raised([&] { c.run(recorder, nwa); });
+        const mt_fuji_recording_stats stats = mt_fuji_recorder::GetRecordingStats();
+        if (c.retries >= 0) {
+            EXPECT_EQ(raised.GetDomain(), 0u) << std::hex << raised.GetError();
+            EXPECT_EQ(CountOpcode(c.opcode), size_t(c.retries) + 1);
+            EXPECT_EQ(g_stateSleeps, std::vector<uint32_t>(size_t(c.retries), 100));
+            EXPECT_EQ(stats.retriesForMedia, c.media ? c.retries : 0);
+            EXPECT_EQ(stats.retriesForTimeouts, c.media ? 0 : c.retries);
+        } else {
+            EXPECT_EQ(raised.GetDomain(), kDomainOS);
+            EXPECT_EQ(raised.GetError(), c.raised);
+            EXPECT_EQ(qorvel::GetCommandLog().size(), 1u);
+            EXPECT_TRUE(g_stateSleeps.empty());
+            EXPECT_EQ(stats.totalRetries, 0);
+        }
+        EXPECT_FALSE(stats.busy);
+    }
+    // The one block taken (twice at address 0: the blank started the medium again) is in the image;
+    // nothing refused reached it.
+    std::vector<uint8_t> image = block;
+    image.resize(3 * 2048, 0);
+    EXPECT_EQ(StateImage(0, 3), image);
 }
 
 } // namespace
