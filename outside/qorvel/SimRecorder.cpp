@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qorvel::detail {
@@ -177,7 +178,9 @@ bool RecorderDrive::NeedsMedium(uint8_t opcode) {
 void RecorderDrive::StartImmediate(uint8_t ascq, uint64_t nowMs) {
     busyAscq_ = ascq;
     pollsLeft_ = std::max(config_.immediatePolls, 0);
-    busyUntilMs_ = nowMs + config_.immediateMilliseconds;
+    // Saturates: an operation started at the end of the clock ends there.
+    const uint64_t room = std::numeric_limits<uint64_t>::max() - nowMs;
+    busyUntilMs_ = nowMs + std::min<uint64_t>(config_.immediateMilliseconds, room);
     if (config_.immediateMilliseconds == 0 && pollsLeft_ == 0) busyAscq_ = 0;
 }
 
@@ -195,13 +198,13 @@ bool RecorderDrive::StillBusy(uint64_t nowMs) {
 
 bool RecorderDrive::RanDry(uint64_t nowMs) {
     if (!streaming_) return false;
-    // kB/s is bytes per millisecond; the product cannot overflow before the clock has run for
-    // millions of years.
+    // kB/s is bytes per millisecond. elapsed * speed > fill exactly when elapsed > fill / speed
+    // (integer division), which cannot overflow however far the clock moved.
     const uint64_t elapsed = nowMs - std::min(nowMs, bufferTimeMs_);
-    const uint64_t drained = elapsed * currentWriteSpeed_;
+    const uint64_t speed = currentWriteSpeed_;
     bufferTimeMs_ = nowMs;
-    if (drained <= bufferFill_) {
-        bufferFill_ -= drained;
+    if (speed == 0 || elapsed <= bufferFill_ / speed) {
+        bufferFill_ -= elapsed * speed;
         return false;
     }
     EndStream();

@@ -444,6 +444,22 @@ TEST_F(DriveStateTest, ConfigurationListsTheDrivesFeaturesWithTheLoadedMediumCur
     EXPECT_EQ(loaded.data[8 + 16 + 2], 0x01); // profile 0011 current
 }
 
+// Near the end of the simulated clock nothing wraps: an operation started there ends at the last
+// millisecond, and a buffer left for that long has run dry.
+TEST_F(DriveStateTest, StatesHoldAtTheEndOfTheClock) {
+    RecorderConfig config = Config();
+    config.immediateMilliseconds = 1000;
+    AddRecorder(0, 2, config);
+    ExpectGood(WriteBlocks(0, StateBlocks(16, 1)));
+    AdvanceClock(std::numeric_limits<uint64_t>::max() - 10);
+    ExpectCheck(WriteBlocks(16, StateBlocks(1, 2)), 0x03, 0x0C, 0x09);
+    ExpectGood(Send({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    AdvanceClock(9);
+    ExpectCheck(Send(kStateTestUnitReady, Dir::None, 0), 0x02, 0x04, 0x07);
+    AdvanceClock(1000);
+    ExpectGood(Send(kStateTestUnitReady, Dir::None, 0));
+}
+
 TEST_F(DriveStateTest, ClockMovesOnlyWhenAdvancedAndSaturates) {
     EXPECT_EQ(ClockMilliseconds(), 0u);
     AdvanceClock(250);
