@@ -53,6 +53,7 @@ struct SimState {
     std::vector<SrbExecScsi*> parked; // never completing until aborted
     std::thread worker;
     bool stopWorker = false;
+    uint64_t clockMs = 0; // the simulated clock; moves only by AdvanceClock
 
     ~SimState() { StopWorker(); }
 
@@ -105,6 +106,7 @@ void Complete(SimState& state, SrbExecScsi& block) {
     io.cdbLength = block.cdbLength;
     io.buffer = block.bufferLength != 0 ? block.buffer : nullptr;
     io.bufferLength = io.buffer != nullptr ? block.bufferLength : 0;
+    io.nowMs = state.clockMs;
 
     Fault fault;
     bool faulted = false;
@@ -294,6 +296,22 @@ void Reset() {
     state.log.clear();
     state.queued.clear();
     state.parked.clear();
+    state.clockMs = 0;
+}
+
+void AdvanceClock(uint64_t milliseconds) {
+    SimState& state = State();
+    std::lock_guard lock(state.mutex);
+    // Saturates instead of wrapping: a clock that went back would undo elapsed operations.
+    state.clockMs = milliseconds > std::numeric_limits<uint64_t>::max() - state.clockMs
+                        ? std::numeric_limits<uint64_t>::max()
+                        : state.clockMs + milliseconds;
+}
+
+uint64_t ClockMilliseconds() {
+    SimState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.clockMs;
 }
 
 void SetCompletion(Completion mode) {

@@ -77,6 +77,7 @@ struct CommandIo {
     uint8_t cdbLength = 0;
     uint8_t* buffer = nullptr;
     uint32_t bufferLength = 0;
+    uint64_t nowMs = 0; // the simulator's clock when the command runs
 
     uint8_t Opcode() const { return cdb[0]; }
     // Big-endian CDB fields; bytes past the CDB length read as 0.

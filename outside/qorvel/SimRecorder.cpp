@@ -1,11 +1,13 @@
 // The simulated MMC recorder: inquiry, readiness, mode pages 05 and 2A, capacity, features and
 // profiles with the vendor speed feature, write speeds, disc and track information, track and session
 // closing, DVD structures, formatting, blanking, tray and removal lock, and WRITE/READ(10) over a
-// sparse image file.
+// sparse image file; with state over time: immediate operations that keep the drive not ready, the
+// next writable address of sequential media, and a write buffer that can run dry.
 #include "outside/qorvel/SimDrive.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qorvel::detail {
@@ -14,10 +16,34 @@ namespace {
 
 constexpr uint8_t kWriteParametersPageLength = 0x32;
 constexpr uint16_t kWrenmoorFeature = 0xFFDE;
+constexpr uint8_t kBufferUnderrunFree = 0x40; // write parameters page byte 2: BUFE
+constexpr uint8_t kTestWrite = 0x10;          // write parameters page byte 2: test write
+// NOT READY 04/xx causes of the immediate operations.
+constexpr uint8_t kLongWriteInProgress = 0x08;
+constexpr uint8_t kOperationInProgress = 0x07;
 
 // Profiles of rewritable media: the disc information reports them erasable.
 bool IsRewritableProfile(uint16_t profile) {
     return profile == 0x0A || profile == 0x12 || profile == 0x13 || profile == 0x14 || profile == 0x1A;
+}
+
+// DVD media: DVD-ROM, -R, -RAM, -RW, -R DL, +RW, +R and +R DL.
+bool IsDvdProfile(uint16_t profile) {
+    return (profile >= 0x10 && profile <= 0x16) || profile == 0x1A || profile == 0x1B || profile == 0x2A ||
+           profile == 0x2B;
+}
+
+// Media written with the CD track-at-once feature (CD-R, CD-RW) and the DVD-R/-RW write feature
+// (DVD-R and DVD-RW sequential, DVD-R DL sequential and layer jump).
+bool IsCdWritableProfile(uint16_t profile) {
+    return profile == 0x09 || profile == 0x0A;
+}
+bool IsDvdMinusWritableProfile(uint16_t profile) {
+    return profile == 0x11 || profile == 0x14 || profile == 0x15 || profile == 0x16;
+}
+
+bool Lists(const std::vector<uint16_t>& codes, uint16_t code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 class RecorderDrive final : public Drive {
@@ -36,7 +62,10 @@ public:
 
     Outcome Execute(const CommandIo& io) override;
 
-    void LoadMedium() { trayOpen_ = false; }
+    void LoadMedium() {
+        trayOpen_ = false;
+        EndStream();
+    }
     void FailNextSync(const SenseFields& sense) {
         syncFailurePending_ = true;
         syncFailure_ = sense;
@@ -64,7 +93,18 @@ private:
         for (uint16_t speed : config_.writeSpeeds) best = std::max(best, speed);
         return best;
     }
-    void StartImmediate() { pollsLeft_ = std::max(config_.immediatePolls, 0); }
+    // Starts an immediate operation that keeps the drive answering NOT READY 04/ascq.
+    void StartImmediate(uint8_t ascq, uint64_t nowMs);
+    // Whether an immediate operation still runs; counts one answer of a counted operation.
+    bool StillBusy(uint64_t nowMs);
+    // Ends the write stream: the host said all is sent (flush, close) or the medium changed.
+    void EndStream() {
+        streaming_ = false;
+        bufferFill_ = 0;
+        testNext_ = nextWritable_;
+    }
+    // Whether the write buffer ran dry since the last write; drains it to nowMs either way.
+    bool RanDry(uint64_t nowMs);
     static bool NeedsMedium(uint8_t opcode);
 
     Outcome TestUnitReady();
@@ -102,7 +142,16 @@ private:
     bool removalPrevented_ = false;
     uint8_t discStatus_ = 0;
     uint32_t nextWritable_ = 0;
+    // The immediate operation running: its NOT READY cause (0 none), the answers it still gives (a
+    // counted operation) or the clock time it ends at (a timed one).
+    uint8_t busyAscq_ = 0;
     int32_t pollsLeft_ = 0;
+    uint64_t busyUntilMs_ = 0;
+    // The write stream: bytes in the buffer at bufferTimeMs_; where the next test write must start.
+    bool streaming_ = false;
+    uint64_t bufferFill_ = 0;
+    uint64_t bufferTimeMs_ = 0;
+    uint32_t testNext_ = 0;
     int32_t blocksWritten_ = 0;
     int32_t testBlocksWritten_ = 0;
     int32_t syncCount_ = 0;
@@ -126,9 +175,46 @@ bool RecorderDrive::NeedsMedium(uint8_t opcode) {
     // clang-format on
 }
 
+void RecorderDrive::StartImmediate(uint8_t ascq, uint64_t nowMs) {
+    busyAscq_ = ascq;
+    pollsLeft_ = std::max(config_.immediatePolls, 0);
+    // Saturates: an operation started at the end of the clock ends there.
+    const uint64_t room = std::numeric_limits<uint64_t>::max() - nowMs;
+    busyUntilMs_ = nowMs + std::min<uint64_t>(config_.immediateMilliseconds, room);
+    if (config_.immediateMilliseconds == 0 && pollsLeft_ == 0) busyAscq_ = 0;
+}
+
+bool RecorderDrive::StillBusy(uint64_t nowMs) {
+    if (busyAscq_ == 0) return false;
+    if (config_.immediateMilliseconds != 0) {
+        if (nowMs < busyUntilMs_) return true;
+    } else if (pollsLeft_ > 0) {
+        --pollsLeft_;
+        return true;
+    }
+    busyAscq_ = 0;
+    return false;
+}
+
+bool RecorderDrive::RanDry(uint64_t nowMs) {
+    if (!streaming_) return false;
+    // kB/s is bytes per millisecond. elapsed * speed > fill exactly when elapsed > fill / speed
+    // (integer division), which cannot overflow however far the clock moved.
+    const uint64_t elapsed = nowMs - std::min(nowMs, bufferTimeMs_);
+    const uint64_t speed = currentWriteSpeed_;
+    bufferTimeMs_ = nowMs;
+    if (speed == 0 || elapsed <= bufferFill_ / speed) {
+        bufferFill_ -= elapsed * speed;
+        return false;
+    }
+    EndStream();
+    return true;
+}
+
 Outcome RecorderDrive::Execute(const CommandIo& io) {
     if (trayOpen_ && NeedsMedium(io.Opcode()))
         return Check(0x02, 0x3A, 0x02); // medium not present, tray open
+    if (NeedsMedium(io.Opcode()) && StillBusy(io.nowMs)) return Check(0x02, 0x04, busyAscq_);
     // clang-format off
     switch (io.Opcode()) {
     case 0x00: return TestUnitReady();
@@ -166,11 +252,7 @@ Outcome RecorderDrive::Execute(const CommandIo& io) {
 }
 
 Outcome RecorderDrive::TestUnitReady() {
-    if (pollsLeft_ > 0) {
-        --pollsLeft_;
-        return Check(0x02, 0x04, 0x07); // not ready: operation in progress
-    }
-    return Good();
+    return Good(); // an immediate operation still running was answered before
 }
 
 Outcome RecorderDrive::Inquiry(const CommandIo& io) {
@@ -293,6 +375,8 @@ Outcome RecorderDrive::GetConfiguration(const CommandIo& io) {
         std::vector<uint8_t> bytes;
     };
     std::vector<Descriptor> descriptors;
+    // The loaded medium decides what is current; with the tray open there is none.
+    const uint16_t medium = trayOpen_ ? 0 : config_.currentProfile;
     if (!config_.profiles.empty()) {
         std::vector<uint8_t> bytes(4, 0);
         bytes[2] = 0x03; // persistent, current
@@ -300,8 +384,7 @@ Outcome RecorderDrive::GetConfiguration(const CommandIo& io) {
         const size_t count = std::min<size_t>(config_.profiles.size(), 63);
         for (size_t i = 0; i < count; ++i) {
             const uint16_t profile = config_.profiles[i];
-            const bool current = std::find(config_.currentProfiles.begin(), config_.currentProfiles.end(),
-                                           profile) != config_.currentProfiles.end();
+            const bool current = !trayOpen_ && Lists(config_.currentProfiles, profile);
             bytes.push_back(uint8_t(profile >> 8));
             bytes.push_back(uint8_t(profile));
             bytes.push_back(current ? 0x01 : 0x00);
@@ -310,6 +393,36 @@ Outcome RecorderDrive::GetConfiguration(const CommandIo& io) {
         bytes[3] = uint8_t(std::min<size_t>(bytes.size() - 4, 0xFC));
         descriptors.push_back({0x0000, true, std::move(bytes)});
     }
+    // The MMC features the drive has, in ascending code order: a 4-byte header (code, version in
+    // byte 2 bits 2-5, persistent bit 1, current bit 0, additional length) and 4 bytes of flags.
+    auto add = [&](uint16_t code, uint8_t version, bool current, uint8_t flags4, uint16_t bytes6) {
+        if (!Lists(config_.features, code)) return;
+        std::vector<uint8_t> bytes = {uint8_t(code >> 8),
+                                      uint8_t(code),
+                                      uint8_t(version << 2 | (current ? 0x01 : 0x00)),
+                                      0x04,
+                                      flags4,
+                                      0x00,
+                                      uint8_t(bytes6 >> 8),
+                                      uint8_t(bytes6)};
+        descriptors.push_back({code, current, std::move(bytes)});
+    };
+    // DVD Read: MULTI110 (byte 4 bit 7), DualRW (byte 6 bit 1), DualR (byte 6 bit 0) all clear.
+    add(0x001F, 2, IsDvdProfile(medium), 0x00, 0x0000);
+    // CD Track at Once: BUF 40, test write 04, CD-RW 02 when the drive writes CD-RW; data block types
+    // 0 (raw) and 8 (mode 1) in bytes 6-7.
+    add(0x002D, 2, IsCdWritableProfile(medium),
+        uint8_t(0x40 | 0x04 | (Lists(config_.profiles, 0x0A) ? 0x02 : 0x00)), 0x0101);
+    // DVD-R/-RW Write: BUF 40, RDL 08 when the drive writes dual-layer DVD-R, test write 04, DVD-RW
+    // 02 when it writes DVD-RW.
+    const bool dualLayer = Lists(config_.profiles, 0x15) || Lists(config_.profiles, 0x16);
+    const bool rewritable = Lists(config_.profiles, 0x13) || Lists(config_.profiles, 0x14);
+    add(0x002F, 2, IsDvdMinusWritableProfile(medium),
+        uint8_t(0x40 | (dualLayer ? 0x08 : 0x00) | 0x04 | (rewritable ? 0x02 : 0x00)), 0x0000);
+    // Real Time Streaming: SET CD SPEED 08 always, write speeds in page 2A (MP2A 04) when the page is
+    // long enough to carry them; no stream writing (SW 01), no GET PERFORMANCE write speed
+    // descriptors (WSPD 02), no read buffer capacity block (RBCB 10).
+    add(0x0107, 3, medium != 0, uint8_t(0x08 | (config_.capabilitiesPageLength > 24 ? 0x04 : 0x00)), 0x0000);
     if (!config_.wrenmoorList1.empty() || !config_.wrenmoorList2.empty()) {
         // Vendor speed feature: 8 bytes of its own, list 1 (at byte 20 of the whole answer), list 2, and
         // 4 reserved bytes, so that reading as many bytes as the header's data length (4 short of the
@@ -346,7 +459,7 @@ Outcome RecorderDrive::GetConfiguration(const CommandIo& io) {
         answer.insert(answer.end(), config_.extraFeatureBytes.begin(), config_.extraFeatureBytes.end());
     }
     PutBe32(answer.data(), uint32_t(answer.size() - 4));
-    PutBe16(answer.data() + 6, config_.currentProfile);
+    PutBe16(answer.data() + 6, medium);
     return Deliver(io, answer.data(), answer.size(), io.Be16(7));
 }
 
@@ -433,7 +546,8 @@ Outcome RecorderDrive::CloseTrackSession(const CommandIo& io) {
         ++sessionsClosed_;
         discStatus_ = 2;
     }
-    if ((io.Byte(1) & 0x01) != 0) StartImmediate();
+    EndStream();
+    if ((io.Byte(1) & 0x01) != 0) StartImmediate(kLongWriteInProgress, io.nowMs);
     return Good();
 }
 
@@ -490,7 +604,8 @@ Outcome RecorderDrive::FormatUnit(const CommandIo& io) {
     ++formats_;
     discStatus_ = 0;
     nextWritable_ = 0;
-    if (immediate) StartImmediate();
+    EndStream();
+    if (immediate) StartImmediate(kOperationInProgress, io.nowMs);
     return Good();
 }
 
@@ -500,7 +615,8 @@ Outcome RecorderDrive::Blank(const CommandIo& io) {
     ++blanks_;
     discStatus_ = 0;
     nextWritable_ = 0;
-    if ((io.Byte(1) & 0x10) != 0) StartImmediate();
+    EndStream();
+    if ((io.Byte(1) & 0x10) != 0) StartImmediate(kOperationInProgress, io.nowMs);
     return Good();
 }
 
@@ -509,10 +625,11 @@ Outcome RecorderDrive::StartStop(const CommandIo& io) {
     if (operation == 0x02) {                                   // eject
         if (removalPrevented_) return Check(0x05, 0x53, 0x02); // medium removal prevented
         trayOpen_ = true;
+        EndStream();
     } else if (operation == 0x03) { // load
         trayOpen_ = false;
     }
-    if ((io.Byte(1) & 0x01) != 0) StartImmediate();
+    if ((io.Byte(1) & 0x01) != 0) StartImmediate(kOperationInProgress, io.nowMs);
     return Good();
 }
 
@@ -525,6 +642,7 @@ Outcome RecorderDrive::SynchronizeCache() {
         return outcome;
     }
     ++syncCount_;
+    EndStream();
     return Good();
 }
 
@@ -535,16 +653,32 @@ Outcome RecorderDrive::Write10(const CommandIo& io) {
     const uint64_t bytes = uint64_t(blocks) * config_.blockLength;
     if (DataOutBytes(io, bytes) < bytes) return InvalidFieldInCdb(); // the buffer cannot hold the transfer
     if (blocks == 0) return Good();
-    if ((page05_[2] & 0x10) != 0) { // test write: nothing reaches the medium
+    const bool testWrite = (page05_[2] & kTestWrite) != 0;
+    if (config_.sequential) {
+        // A complete disc has no next writable address; otherwise the write must go on where the
+        // track (or the test writes since the last flush) ended.
+        if (discStatus_ == 2 || lba != (testWrite ? testNext_ : nextWritable_))
+            return Check(0x05, 0x21, 0x02); // invalid address for write
+    }
+    if (RanDry(io.nowMs) && (page05_[2] & kBufferUnderrunFree) == 0)
+        return Check(0x03, 0x0C, 0x09); // write error: loss of streaming
+    if (testWrite) {                    // nothing reaches the medium
         testBlocksWritten_ += int32_t(blocks);
-        return Good();
+        testNext_ = lba + blocks;
+    } else {
+        if (!image_.IsOpen() ||
+            !image_.WriteAt(uint64_t(lba) * config_.blockLength, io.buffer, size_t(bytes))) {
+            return Check(0x03, 0x0C, 0x00); // write error
+        }
+        blocksWritten_ += int32_t(blocks);
+        nextWritable_ = std::max(nextWritable_, lba + blocks);
+        testNext_ = nextWritable_;
+        if (discStatus_ == 0) discStatus_ = 1;
     }
-    if (!image_.IsOpen() || !image_.WriteAt(uint64_t(lba) * config_.blockLength, io.buffer, size_t(bytes))) {
-        return Check(0x03, 0x0C, 0x00); // write error
-    }
-    blocksWritten_ += int32_t(blocks);
-    nextWritable_ = std::max(nextWritable_, lba + blocks);
-    if (discStatus_ == 0) discStatus_ = 1;
+    // The host can run ahead of the medium only as far as the buffer holds.
+    streaming_ = true;
+    bufferTimeMs_ = io.nowMs;
+    bufferFill_ = std::min<uint64_t>(bufferFill_ + bytes, config_.bufferBytes);
     return Good();
 }
 

@@ -64,7 +64,9 @@ struct RecorderConfig {
     std::string imagePath;               // sparse backing file of the medium; created when missing
     uint32_t blockLength = 2048;
     uint32_t capacityBlocks = 2295104; // readable/writable LBAs 0 .. capacityBlocks - 1
-    uint16_t currentProfile = 0x0011;  // GET CONFIGURATION header bytes 6-7
+    // The loaded medium's profile, GET CONFIGURATION header bytes 6-7. While the tray is open there
+    // is no medium: the header says 0000 and no profile or feature is current.
+    uint16_t currentProfile = 0x0011;
     std::vector<uint16_t> profiles = {0x0011, 0x0014, 0x0010}; // feature 0000 descriptors
     std::vector<uint16_t> currentProfiles = {0x0011};          // descriptors flagged current
     // Vendor feature FFDE: present when either list is not empty; entries are kilobytes per second.
@@ -78,8 +80,34 @@ struct RecorderConfig {
     uint8_t leadOutMinutes = 79, leadOutSeconds = 59, leadOutFrames = 74;
     uint32_t writePerformance = 11080; // GET PERFORMANCE descriptor bytes 12-15
     std::vector<uint32_t> formatCapacities = {2295104};
-    int32_t immediatePolls = 2; // TEST UNIT READYs answering 02/04/xx after an immediate op
-    bool answersMmc = true;     // GET CONFIGURATION works at all
+    // An immediate CLOSE TRACK/SESSION (CDB byte 1 bit 0), FORMAT UNIT (parameter header byte 1 bit
+    // 1), BLANK (CDB byte 1 bit 4) or START STOP UNIT (CDB byte 1 bit 0) answers GOOD at once and goes
+    // on running: until it ends, every command that needs the medium (TEST UNIT READY, READ/WRITE(10),
+    // SYNCHRONIZE CACHE, READ DISC/TRACK INFORMATION, ...) does not run and answers NOT READY, 02/04/08
+    // (long write in progress) while closing, 02/04/07 (operation in progress) otherwise. INQUIRY,
+    // REQUEST SENSE, MODE SENSE/SELECT, GET CONFIGURATION and SET CD SPEED still answer. The operation
+    // lasts `immediatePolls` such answers, or, when `immediateMilliseconds` is not 0, that long on the
+    // simulator's clock (AdvanceClock) whatever is asked meanwhile.
+    int32_t immediatePolls = 2;
+    uint32_t immediateMilliseconds = 0;
+    // A sequentially recorded medium (CD-R, DVD-R, DVD-RW in sequential recording): a WRITE(10) must
+    // start at the next writable address of the open track (in test-write mode at the address the
+    // previous test write ended, until a flush, a close or a loss of streaming), and a complete
+    // (finalised) disc takes no write at all; both are refused with 05/21/02 (invalid address for
+    // write) and nothing is recorded. Off (the default): any address inside the capacity is taken.
+    bool sequential = false;
+    // The drive's write buffer, in bytes. It drains at the current write speed (kB/s, i.e. bytes per
+    // millisecond of the simulator's clock) from the first WRITE(10) on until a SYNCHRONIZE CACHE or
+    // CLOSE ends the stream. A WRITE(10) that comes later than the buffer lasted finds it run dry:
+    // with BUFE (write parameters page byte 2 bit 6) off it is refused with 03/0C/09 (write error,
+    // loss of streaming) and nothing of it is recorded; with BUFE on the drive resumes without error.
+    // Either way a new stream starts with the next write.
+    uint32_t bufferBytes = 2 * 1024 * 1024;
+    // MMC features reported besides 0000 (profile list) and FFDE (vendor): any of 001F (DVD Read),
+    // 002D (CD Track at Once), 002F (DVD-R/-RW Write) and 0107 (Real Time Streaming); other codes are
+    // ignored. Each is current while a medium it applies to is loaded (see GET CONFIGURATION).
+    std::vector<uint16_t> features;
+    bool answersMmc = true; // GET CONFIGURATION works at all
     // Raw bytes appended after the built feature descriptors of GET CONFIGURATION (return types 0
     // and 1), counted in the header's data length: duplicate or overrunning descriptors for tests.
     std::vector<uint8_t> extraFeatureBytes;
@@ -163,6 +191,11 @@ void SetDataOutLogLimit(uint32_t bytes);
 // pending reset attention is not replaced by a later load. REQUEST SENSE reports a pending attention
 // and clears it. Ignored when there is no drive at (adapter, target).
 void LoadMedium(int adapter, int target);
+// The simulator's clock in milliseconds since Reset. It moves only when advanced (a test, or a sleep
+// function a test installs in the code under test), never with wall time; timed immediate operations
+// and the recorders' write buffers run on it. Advancing saturates at the largest value.
+void AdvanceClock(uint64_t milliseconds);
+uint64_t ClockMilliseconds();
 void ResetDrive(int adapter, int target);
 // The next SYNCHRONIZE CACHE of the recorder at (adapter, target) is answered with CHECK CONDITION
 // and this sense instead of flushing; later ones flush again. Ignored for other drives.

@@ -354,6 +354,7 @@ struct ImmediateCase {
     const char* name;
     std::vector<uint8_t> cdb;
     std::vector<uint8_t> parameters;
+    uint8_t ascq = 0x07; // NOT READY 04/xx: 08 long write in progress, 07 operation in progress
 };
 
 TEST_F(RecorderTest, ImmediateOperationsReportInProgressForTheConfiguredPolls) {
@@ -361,20 +362,21 @@ TEST_F(RecorderTest, ImmediateOperationsReportInProgressForTheConfiguredPolls) {
     config.immediatePolls = 2;
     AddRecorder(0, 2, config);
     const ImmediateCase cases[] = {
-        {"CLOSE SESSION", {0x5B, 0x01, 0x02, 0, 0x00, 0x01, 0, 0, 0, 0}, {}},
+        {"CLOSE SESSION", {0x5B, 0x01, 0x02, 0, 0x00, 0x01, 0, 0, 0, 0}, {}, 0x08},
         {"FORMAT UNIT",
          {0x04, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {0x00, 0x02, 0x00, 0x08, 0x00, 0x23, 0x05, 0x40, 0x00, 0x00, 0x00, 0x00}},
-        {"BLANK", {0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
-        {"START STOP UNIT", {0x1B, 0x01, 0, 0, 0x01, 0}, {}},
+         {0x00, 0x02, 0x00, 0x08, 0x00, 0x23, 0x05, 0x40, 0x00, 0x00, 0x00, 0x00},
+         0x07},
+        {"BLANK", {0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0x07},
+        {"START STOP UNIT", {0x1B, 0x01, 0, 0, 0x01, 0}, {}, 0x07},
     };
     const std::vector<uint8_t> ready = {0, 0, 0, 0, 0, 0};
     for (const ImmediateCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Dir dir = c.parameters.empty() ? Dir::None : Dir::Out;
         ExpectGood(Send(c.cdb, dir, uint32_t(c.parameters.size()), c.parameters));
-        ExpectCheck(Send(ready, Dir::None, 0), 0x02, 0x04, 0x07);
-        ExpectCheck(Send(ready, Dir::None, 0), 0x02, 0x04, 0x07);
+        ExpectCheck(Send(ready, Dir::None, 0), 0x02, 0x04, c.ascq);
+        ExpectCheck(Send(ready, Dir::None, 0), 0x02, 0x04, c.ascq);
         ExpectGood(Send(ready, Dir::None, 0));
     }
     const RecorderState state = GetRecorderState(0, 2);
