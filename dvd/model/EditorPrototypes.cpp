@@ -1,0 +1,169 @@
+// Start-up registration of the project's prototype editors: the table of the project's steps and the engine-wide entry.
+#include "dvd/model/EditorPrototypes.h"
+
+#include <iterator>
+
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorShells.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TextDataEditor.h"
+#include "dvd/schemas/image/ImageScript.h"
+#include "dvd/schemas/menu/MenuSchemas.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/vocabulary/AudioManagerKeys.h"
+#include "dvd/vocabulary/ProjectRootKeys.h"
+#include "dvd/vocabulary/TitleSetKeys.h"
+#include "dvd/vocabulary/VideoManagerKeys.h"
+#include "dvd/vocabulary/VolumeInfoKeys.h"
+
+namespace {
+
+// A default editor of the class becomes the prototype of its schema class.
+template <class Editor> void RegisterClass() {
+    Editor::kSchema.SetPrototype(Editor());
+}
+
+// The stream attributes of a domain: the attributes and their video block.
+void RegisterStreamAttributesGroup() {
+    RegisterClass<VideoAttributeEditor>();
+    RegisterClass<StreamAttributesEditor>();
+}
+
+// A kind's text-data units: the list prototype for its "td" element, then the text-data kinds.
+void RegisterTextDataGroup(ElementClass& units) {
+    SetElementPrototype(units, TextDataArray());
+    TextDataEditor::RegisterPrototypes();
+}
+
+void RegisterAMGGroup() {
+    RegisterStreamAttributesGroup();
+    RegisterTextDataGroup(DravelCore::AMGKeys::TXTDT_LUElement);
+    RegisterClass<AMGEditor>();
+}
+
+void RegisterAOSGroup() {
+    RegisterClass<AOSEditor>();
+}
+
+void RegisterAutoDVDGroup() {
+    RegisterClass<AutoDVDEditor>();
+}
+
+void RegisterCMDGroup() {
+    RegisterClass<CMDEditor>();
+}
+
+void RegisterOverview() {
+    RegisterClass<DROverViewEditor>();
+}
+
+void RegisterPGCList() {
+    SetElementPrototype(DravelCore::DRKeys::PGCElement, PGCArray());
+}
+
+void RegisterPGCGroup() {
+    PGCEditor::RegisterPrototypes();
+}
+
+void RegisterSFList() {
+    SetElementPrototype(DravelCore::DRKeys::sessionFilesElement, SFSet());
+}
+
+void RegisterSFGroup() {
+    SFEditor::RegisterPrototypes();
+}
+
+void RegisterPaletteGroup() {
+    RegisterClass<PaletteEditor>();
+}
+
+void RegisterToDo() {
+    RegisterClass<ToDoEditor>();
+}
+
+void RegisterVMGGroup() {
+    RegisterStreamAttributesGroup();
+    RegisterClass<VMGOverviewEditor>();
+    RegisterTextDataGroup(DravelCore::VMGKeys::TXTDT_LUElement);
+    RegisterClass<VMGEditor>();
+}
+
+void RegisterVolInfoGroup() {
+    RegisterClass<VolInfoEditor>();
+    RegisterTextDataGroup(DravelCore::VolInfoKeys::TXTDT_LUElement);
+}
+
+void RegisterTranscodeParams() {
+    RegisterClass<TranscodeParamsEditor>();
+}
+
+void RegisterMMenuEncParms() {
+    RegisterClass<MMenuEncParmsEditor>();
+}
+
+void RegisterVTSList() {
+    SetElementPrototype(DravelCore::DRKeys::VTSElement, VTSArray());
+}
+
+void RegisterVTSGroup() {
+    RegisterStreamAttributesGroup();
+    SetElementPrototype(DravelCore::VTSKeys::VTSTTElement, TTArray());
+    RegisterClass<TTEditor>();
+    RegisterClass<VTSEditor>();
+}
+
+void RegisterHistoryGroup() {
+    RegisterClass<HistoryEditor>();
+}
+
+void RegisterRoot() {
+    RegisterClass<DREditor>();
+}
+
+// clang-format off
+constexpr ProjectPrototypeStep kSteps[] = {
+    {1, "group AMG: stream attributes, text data, AMGEditor", &RegisterAMGGroup},
+    {2, "group AOS: AOSEditor", &RegisterAOSGroup},
+    {3, "group AutoDVD: AutoDVDEditor", &RegisterAutoDVDGroup},
+    {4, "group CMD: CMDEditor", &RegisterCMDGroup},
+    {5, "DROverViewEditor", &RegisterOverview},
+    {6, "PGCArray for \"pgc\"", &RegisterPGCList},
+    {7, "group PGC", &RegisterPGCGroup},
+    {8, "SFSet for \"sf\"", &RegisterSFList},
+    {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
+    {10, "group Palette: PaletteEditor", &RegisterPaletteGroup},
+    {11, "ToDoEditor", &RegisterToDo},
+    {12, "group VMG: stream attributes, VMG overview, text data, VMGEditor", &RegisterVMGGroup},
+    {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
+    {14, "TranscodeParamsEditor", &RegisterTranscodeParams},
+    {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},
+    {16, "VTSArray for \"vts\"", &RegisterVTSList},
+    {17, "group VTS: stream attributes, titles, VTSEditor", &RegisterVTSGroup},
+    {18, "group History: HistoryEditor", &RegisterHistoryGroup},
+    {19, "DREditor", &RegisterRoot},
+};
+// clang-format on
+
+} // namespace
+
+const ProjectPrototypeStep* ProjectPrototypeStepsBegin() noexcept {
+    return std::begin(kSteps);
+}
+
+const ProjectPrototypeStep* ProjectPrototypeStepsEnd() noexcept {
+    return std::end(kSteps);
+}
+
+void DREditor::RegisterPrototypes() {
+    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd(); ++step) {
+        step->run();
+    }
+}
+
+void RegisterProjectEditorPrototypes() {
+    DREditor::RegisterPrototypes();
+    RegisterMenuEditorPrototypes();
+    RegisterImageEditorPrototypes();
+    RegisterStreamEditorPrototypes();
+}

@@ -1,0 +1,131 @@
+// Tests of the start-up registration: the project's steps, repeated runs, and what the root's child factory hands out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SmallEditors.h"
+#include "dvd/model/TextDataEditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/vocabulary/ProjectRootKeys.h"
+
+namespace {
+
+EditorBase* RootFactory(const std::string& path) {
+    return DravelCore::DREditorBase::kSchema.FindEditor(path);
+}
+
+// The dynamic class of the prototype at the path; "null" when there is none.
+std::string ClassAt(const std::string& path) {
+    const EditorBase* prototype = RootFactory(path);
+    return prototype != nullptr ? typeid(*prototype).name() : "null";
+}
+
+template <class T> std::string NameOf() {
+    return typeid(T).name();
+}
+
+TEST(PrototypeSteps, NineteenStepsInOrderEachWithARoutine) {
+    std::vector<int> numbers;
+    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd(); ++step) {
+        numbers.push_back(step->number);
+        EXPECT_NE(step->run, nullptr) << step->number;
+        EXPECT_NE(std::string(step->registers), "") << step->number;
+    }
+    ASSERT_EQ(numbers.size(), 19u);
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(numbers[i], i + 1);
+    EXPECT_EQ(std::string(ProjectPrototypeStepsBegin()[18].registers), "DREditor");
+}
+
+TEST(PrototypeSteps, TheRootFactoryGivesNothingBeforeRegistrationAndTheRootEditorAfter) {
+    DravelCore::DRKeys::kPrototype.Reset();
+    EXPECT_EQ(RootFactory(""), nullptr);
+    RegisterProjectEditorPrototypes();
+    const EditorBase* root = RootFactory("");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(dynamic_cast<const DREditor*>(root), nullptr);
+    EXPECT_FALSE(root->IsValid());
+    EXPECT_STREQ(root->GetClassName(), "DravelCore::DREditorBase");
+}
+
+TEST(PrototypeSteps, RootPathsReachTheRegisteredEditors) {
+    roottest::EnsurePrototypes();
+    struct Row {
+        std::string path;
+        std::string editorClass;
+    };
+    const Row rows[] = {
+        {"", NameOf<DREditor>()},
+        {"PGC", NameOf<PGCArray>()},
+        {"sessionFiles", NameOf<SFSet>()},
+        {"sessionFiles/Asf", NameOf<SFEditor>()},
+        {"Jacket_P", NameOf<StreamRefEditor>()},
+        {"VTS", NameOf<VTSArray>()},
+        {"VTS/Avts", NameOf<VTSEditor>()},
+        {"VTS/Avts/VTSTT", NameOf<TTArray>()},
+        {"VTS/Avts/VTSTT/Att", NameOf<TTEditor>()},
+        {"VMG", NameOf<VMGEditor>()},
+        {"VMG/overview", NameOf<VMGOverviewEditor>()},
+        {"AMG", NameOf<AMGEditor>()},
+        {"AudioZone", NameOf<AOSEditor>()},
+        {"autoDVD", NameOf<AutoDVDEditor>()},
+        {"cmdEditor", NameOf<CMDEditor>()},
+        {"overview", NameOf<DROverViewEditor>()},
+        {"Palette", NameOf<PaletteEditor>()},
+        {"ToDo", NameOf<ToDoEditor>()},
+        {"History", NameOf<HistoryEditor>()},
+        {"TranscodeParams", NameOf<TranscodeParamsEditor>()},
+        {"MMenuEncParms", NameOf<MMenuEncParmsEditor>()},
+        {"volInfo", NameOf<VolInfoEditor>()},
+        {"volInfo/TXTDT_LU", NameOf<TextDataArray>()},
+        {"volInfo/TXTDT_LU/Atd", NameOf<TextDataEditor>()},
+        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP", NameOf<TextDataSRPArray>()},
+        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp", NameOf<TextDataSRPEditor>()},
+        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp/more", "null"},
+        {"VMG/TXTDT_LU", NameOf<TextDataArray>()},
+        {"AMG/TXTDT_LU", NameOf<TextDataArray>()},
+        {"Fades", "null"},
+        {"FX", "null"},
+        {"GlobalPalette", "null"},
+        {"uniqueCounts", "null"},
+        {"FEversions", "null"},
+        {"VersionNumber", "null"},
+        {"nothing", "null"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ClassAt(row.path), row.editorClass) << row.path;
+}
+
+TEST(PrototypeSteps, RunningTwiceKeepsOnePrototypePerClass) {
+    roottest::EnsurePrototypes();
+    const std::vector<std::string> paths = {"", "PGC", "sessionFiles", "sessionFiles/x", "Jacket_P", "VTS", "VMG",
+                                            "volInfo/TXTDT_LU/x"};
+    std::vector<std::string> before;
+    for (const std::string& path : paths) before.push_back(ClassAt(path));
+    RegisterProjectEditorPrototypes();
+    RegisterProjectEditorPrototypes();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(ClassAt(paths[i]), before[i]) << paths[i];
+        const EditorBase* prototype = RootFactory(paths[i]);
+        ASSERT_NE(prototype, nullptr) << paths[i];
+        EXPECT_FALSE(prototype->IsValid()) << paths[i];
+    }
+    // The list prototypes carry their element kind.
+    const auto* sfList = dynamic_cast<const EditorContainerBase*>(RootFactory("sessionFiles"));
+    ASSERT_NE(sfList, nullptr);
+    EXPECT_EQ(sfList->GetElementClass(), &DravelCore::DRKeys::sessionFilesElement);
+}
+
+TEST(PrototypeSteps, ChildEditorsOfABoundProjectComeFromTheRootFactory) {
+    roottest::EnsurePrototypes();
+    roottest::Project project;
+    project.editor.BindSchema(8);
+    VTSEditor vts = project.editor.AppendVTS();
+    // The parent editor of a title set is the list, of the list the root: both typed.
+    EXPECT_NE(dynamic_cast<const VTSArray*>(&vts.GetParentEditor()), nullptr);
+    EXPECT_NE(dynamic_cast<const DREditor*>(&vts.GetRootEditor()), nullptr);
+    EXPECT_TRUE(vts.GetRootEditor().IsSameNode(project.editor));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// Tests of the session-file entries: additions and the cache list, session iteration, parents, the manager cache.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/sessions/SessionFileMgrCache.h"
+#include "dvd/tree/AVTreeKey.h"
+#include "dvd/vocabulary/SessionFileKeys.h"
+
+namespace {
+
+using roottest::Outcome;
+using roottest::ParseTree;
+using roottest::Project;
+
+// A manager cache that counts its deletions in the caller's counter.
+class CountingMgrCache : public SessionFileMgrCache {
+public:
+    explicit CountingMgrCache(int& deletions) : deletions_(deletions) {}
+    ~CountingMgrCache() override { ++deletions_; }
+
+private:
+    int& deletions_;
+};
+
+class ForeignSetCache : public AVUndo::ClientCache {};
+
+// CurrentVersion of the entry's session, read from the tree; 0 without a session.
+uint32_t SessionVersion(const SFEditor& entry) {
+    const AVTree* session = FieldKey::FindSubtree(DravelCore::SFKeys::session, *entry.GetNode());
+    return session != nullptr ? FieldKey::Get<uint32_t>(Stream::SessionFileKeys::CurrentVersion, *session) : 0;
+}
+
+TEST(SessionFile, AddNewGivesLetteredNamesVersionSixAndRecordsThemInOrder) {
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "plain");
+        Project project;
+        if (bound) project.editor.BindSchema(8);
+        SFSet set = project.editor.GetSessionFilesSet();
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i) {
+            const SFEditor entry = set.AddNew();
+            names.push_back(entry.GetName());
+            EXPECT_EQ(SessionVersion(entry), 6u);
+            EXPECT_EQ(static_cast<uint32_t>(entry.GetSFType()), 0u);
+            EXPECT_EQ(entry.GetNode()->HasStaticContainer(), bound);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Asf", "Bsf", "Csf"}));
+        EXPECT_EQ(set.GetCache().GetAddedNames(), names);
+        EXPECT_EQ(set.GetChildCount(), 3u);
+        project.editor.ClearSessionFileCache();
+        EXPECT_TRUE(set.GetCache().GetAddedNames().empty());
+        // The root's own forwarders reach the same set.
+        const SFEditor fourth = project.editor.AddSessionFileEntry();
+        EXPECT_EQ(fourth.GetName(), "Dsf");
+        EXPECT_TRUE(project.editor.HasSessionFile("Dsf"));
+        EXPECT_TRUE(project.editor.GetSessionFileByName("Bsf").IsValid());
+        project.editor.RemoveSessionFile("Bsf");
+        EXPECT_FALSE(project.editor.HasSessionFile("Bsf"));
+        EXPECT_FALSE(project.editor.GetSessionFileByName("Bsf").IsValid());
+    }
+}
+
+TEST(SessionFile, FindOrAddOfAnExistingNameRecordsNothing) {
+    Project project(true);
+    SFSet set = project.editor.GetSessionFilesSet();
+    const SFEditor made = set.FindOrAdd("movie");
+    EXPECT_EQ(made.GetName(), "movie");
+    EXPECT_EQ(SessionVersion(made), 6u);
+    EXPECT_EQ(set.GetCache().GetAddedNames(), std::vector<std::string>{"movie"});
+    const ChangeMark before = project.editor.GetCurrentChangeMark();
+    const SFEditor found = project.editor.GetOrAddSessionFile("movie");
+    EXPECT_TRUE(found.IsSameNode(made));
+    EXPECT_EQ(project.editor.GetCurrentChangeMark(), before);
+    EXPECT_EQ(set.GetCache().GetAddedNames(), std::vector<std::string>{"movie"});
+    EXPECT_EQ(set.GetChildCount(), 1u);
+}
+
+TEST(SessionFile, AddCopyTakesTheNextNameAndVersionSix) {
+    Project project;
+    SFSet set = project.editor.GetSessionFilesSet();
+    NodePtr source = ParseTree("x = { SFType = 1; session = { CurrentVersion = 3 } }");
+    const SFEditor copy = set.AddCopy(SFEditor(EditorLocator{source->AsMultiNode(), nullptr, {}, nullptr}));
+    EXPECT_EQ(copy.GetName(), "Asf");
+    EXPECT_EQ(static_cast<uint32_t>(copy.GetSFType()), 1u);
+    EXPECT_EQ(SessionVersion(copy), 6u);
+    EXPECT_EQ(set.GetCache().GetAddedNames(), std::vector<std::string>{"Asf"});
+}
+
+TEST(SessionFile, SessionIterationSkipsMenuAndOtherEntries) {
+    NodePtr root = ParseTree("DR = { sessionFiles = { Asf = { }; Bsf = { SFType = 1 }; Csf = { SFType = 0 };\n"
+                             "Dsf = { SFType = 7 }; Esf = { SFType = 1 } } }");
+    DREditor editor(root->AsMultiNode(), AVUndoAccessor());
+    const SFSet set = editor.GetSessionFilesSet();
+    std::vector<std::string> visited;
+    for (SFSet::SessionIterator it = set.SessionBegin(); !(it == set.SessionEnd()); ++it) {
+        visited.push_back((*it).GetName());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"Asf", "Csf"}));
+    NodePtr menus = ParseTree("DR = { sessionFiles = { Asf = { SFType = 1 } } }");
+    const SFSet onlyMenus = DREditor(menus->AsMultiNode(), AVUndoAccessor()).GetSessionFilesSet();
+    EXPECT_TRUE(onlyMenus.SessionBegin() == onlyMenus.SessionEnd());
+}
+
+TEST(SessionFile, ParentsAreTheSetAndTheRootOwnedByTheirCaches) {
+    roottest::EnsurePrototypes();
+    Project project;
+    SFSet set = project.editor.GetSessionFilesSet();
+    const SFEditor entry = set.AddNew();
+    for (int round = 0; round < 2; ++round) { // the cached parents are handed out again
+        const SFSet parent = entry.GetParentSet();
+        EXPECT_TRUE(parent.IsSameNode(set));
+        EXPECT_EQ(parent.GetElementClass(), set.GetElementClass());
+        const DREditor root = entry.GetDREditor();
+        EXPECT_TRUE(root.IsSameNode(project.editor));
+    }
+    // An entry editor over a node whose parent is no set.
+    const SFEditor misplaced(project.editor.GetOverviewNode());
+    EXPECT_EQ(Outcome([&] { (void)misplaced.GetParentSet(); }), "bad_cast");
+}
+
+TEST(SessionFile, ReplacingOrClearingTheManagerCacheDeletesTheOldOneOnce) {
+    int firstDeleted = 0;
+    int secondDeleted = 0;
+    int lastDeleted = 0;
+    {
+        Project project;
+        auto* first = new CountingMgrCache(firstDeleted);
+        project.editor.SetSessionFileMgrCache(first);
+        EXPECT_EQ(project.editor.GetSessionFileMgrCache(), first);
+        project.editor.SetSessionFileMgrCache(first); // the same one again: kept
+        EXPECT_EQ(firstDeleted, 0);
+        auto* second = new CountingMgrCache(secondDeleted);
+        project.editor.GetSessionFilesSet().SetSessionFileMgrCache(second);
+        EXPECT_EQ(firstDeleted, 1);
+        EXPECT_EQ(project.editor.GetSessionFileMgrCache(), second);
+        project.editor.SetSessionFileMgrCache(nullptr);
+        EXPECT_EQ(secondDeleted, 1);
+        EXPECT_EQ(project.editor.GetSessionFileMgrCache(), nullptr);
+        project.editor.SetSessionFileMgrCache(new CountingMgrCache(lastDeleted));
+    } // the project's nodes die with their caches
+    EXPECT_EQ(firstDeleted, 1);
+    EXPECT_EQ(secondDeleted, 1);
+    EXPECT_EQ(lastDeleted, 1);
+}
+
+TEST(SessionFile, ASetCacheOfAnotherClassIsAnEngineError) {
+    Project project;
+    SFSet set = project.editor.GetSessionFilesSet();
+    set.SetCache(new ForeignSetCache());
+    EXPECT_EQ(Outcome([&] { (void)set.AddNew(); }), "KV_X KVer 1");
+    EXPECT_EQ(set.GetChildCount(), 0u);
+    EXPECT_EQ(Outcome([&] { (void)project.editor.GetSessionFileMgrCache(); }), "KV_X KVer 1");
+}
+
+} // namespace
