@@ -4,15 +4,16 @@
 #include <new>
 #include <utility>
 
-#include "dvd/files/FileRef.h"
 #include "dvd/model/DREditor.h"
-#include "dvd/schemas/menu/MenuEditor.h"
-#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/MenuItemKeys.h"
+#include "dvd/vocabulary/MenuKeys.h"
 #include "dvd/vocabulary/SessionFileKeys.h"
+#include "dvd/vocabulary/StreamFileKeys.h"
+#include "dvd/vocabulary/StreamInfoKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // The version a session file written by this engine carries.
 constexpr uint32_t kSessionVersion = 6;
 
-// The entry type of a menu entry and of a session entry.
+// The entry types the engine gives a meaning.
 constexpr uint32_t kSessionEntry = 0;
 constexpr uint32_t kMenuEntry = 1;
 
@@ -28,8 +29,8 @@ uint32_t EntryType(const SFEditor& entry) {
     return static_cast<uint32_t>(entry.GetSFType());
 }
 
-// The full path a file reference resolves to with the default resolution; "" when it is empty or
-// resolves to nothing.
+// The full path a file reference resolves to with the default resolution; "" when it is unbound or
+// empty, or resolves to nothing.
 std::string ResolvedPathOf(FileRef& reference) {
     if (!reference.IsValid() || reference.IsEmpty()) return std::string();
     FileSpec resolved;
@@ -37,7 +38,76 @@ std::string ResolvedPathOf(FileRef& reference) {
     return resolved.IsSet() ? resolved.GetPathNoThrow() : std::string();
 }
 
+// The session's stream-file array, or null when it has none (nothing is created).
+const AVTreeArray* FindStreamFiles(const Stream::SessionFileEditor& session) {
+    return FieldKey::FindArray(Stream::SessionFileKeys::StreamFileArray,
+                               static_cast<const AVTreeBase&>(session.AsTree()));
+}
+
+// The stream-file list editor of the session, its array created (logged) when absent.
+Stream::StreamFileArray StreamFilesOf(Stream::SessionFileEditor& session) {
+    AVUndoAccessor log = session.GetAccessor();
+    AVTreeArray* array = FieldKey::LocateArray(Stream::SessionFileKeys::StreamFileArray, session.AsTree(), &log);
+    return Stream::StreamFileArray(EditorLocator{array, session.GetRoot(), session.GetAccessor(),
+                                                 &Stream::SessionFileKeys::StreamFileArrayElement});
+}
+
+// The SFRef of the stream reference that is the `key` child of `layer`, when it is not empty.
+void AddReference(const AVTreeKey& key, const AVTree* layer, SFNameSet& names) {
+    if (layer == nullptr) return;
+    const AVTree* reference = FieldKey::FindSubtree(key, *layer);
+    if (reference == nullptr) return;
+    const std::string name = FieldKey::Get<std::string>(DravelCore::StreamRefKeys::SFRef, *reference);
+    if (!name.empty()) names.insert(name);
+}
+
+// The stream references of one menu item: image layer, subpicture layer, and the thumbnail
+// layer's alpha mask, in that order. Each visit gets the layer node and the reference key.
+template <class Visit> void ForEachItemReference(AVTree& item, Visit&& visit) {
+    using namespace MenuCore;
+    visit(FieldKey::FindSubtree(MenuItemKeys::ImageLayer, item), ImageLayerKeys::Stream);
+    visit(FieldKey::FindSubtree(MenuItemKeys::SubpictureLayer, item), SubpictureLayerKeys::Stream);
+    AVTree* thumb = FieldKey::FindSubtree(MenuItemKeys::ThumbLayer, item);
+    visit(thumb != nullptr ? FieldKey::FindSubtree(ThumbLayerKeys::AlphaMask, *thumb) : nullptr, AlphaMaskKeys::Stream);
+}
+
+// Every item of the menu node, in list order.
+template <class Visit> void ForEachMenuItem(MenuCore::MenuEditor& menu, Visit&& visit) {
+    AVTreeArray* items = FieldKey::FindArray(MenuCore::MenuKeys::MenuItems, menu.AsTree());
+    if (items == nullptr) return;
+    for (uint32_t i = 0; i < items->ChildCount(); ++i) {
+        AVTree* item = AVTree::GetChildTreeAt(*items, i);
+        if (item != nullptr) visit(*item);
+    }
+}
+
 } // namespace
+
+// ---- Stream files ------------------------------------------------------------------------------------
+
+namespace Stream {
+
+StreamFileEditor::~StreamFileEditor() = default;
+
+const char* StreamFileEditor::GetClassName() const {
+    return "Stream::StreamFileEditor";
+}
+
+uint32_t StreamFileEditor::GetUniqueID() const {
+    const AVTree* info = FieldKey::FindSubtree(StreamFileKeys::StreamInfo, static_cast<const AVTreeBase&>(AsTree()));
+    return info != nullptr ? FieldKey::Get<uint32_t>(StreamInfoKeys::UniqueID, *info) : 0;
+}
+
+FileRef StreamFileEditor::GetFirstPartFile() const {
+    AVTreeArray* parts = FieldKey::FindArray(StreamFileKeys::SystemStreamParts, AsTree());
+    AVTree* first = parts != nullptr ? AVTree::GetChildTreeAt(*parts, 0) : nullptr;
+    if (first == nullptr) return FileRef();
+    AVUndoAccessor log = GetAccessor();
+    AVTree* file = FieldKey::Locate(SystemStreamPartKeys::File, *first, &log);
+    return FileRef(EditorLocator{file, GetRoot(), GetAccessor(), nullptr});
+}
+
+} // namespace Stream
 
 // ---- StreamRefEditor ---------------------------------------------------------------------------------
 
@@ -65,45 +135,60 @@ void SFEditor::GetMenu(MenuCore::MenuEditor& out) {
     out = MenuCore::MenuEditor(GetMenuNode());
 }
 
+void SFEditor::GetStreamFileArray(Stream::StreamFileArray& out) {
+    Stream::SessionFileEditor session;
+    GetSession(session);
+    out = StreamFilesOf(session);
+}
+
 uint32_t SFEditor::GetStreamFileCount() {
     Stream::SessionFileEditor session;
     GetSession(session);
-    return session.GetStreamFileCount();
+    const AVTreeArray* files = FindStreamFiles(session);
+    return files != nullptr ? files->ChildCount() : 0;
 }
 
 void SFEditor::GetStreamFileAt(uint32_t index, Stream::StreamFileEditor& out) {
-    Stream::SessionFileEditor session;
-    GetSession(session);
-    session.GetStreamFile(index, out);
+    Stream::StreamFileArray files;
+    GetStreamFileArray(files);
+    out = files.GetAt(index);
 }
 
 void SFEditor::FindStreamFile(uint32_t uniqueID, Stream::StreamFileEditor& out) {
-    Stream::SessionFileEditor session;
-    GetSession(session);
-    session.FindStreamFileByID(uniqueID, out);
+    Stream::StreamFileArray files;
+    GetStreamFileArray(files);
+    for (const Stream::StreamFileEditor stream : files) {
+        if (stream.GetUniqueID() == uniqueID) {
+            out = stream;
+            return;
+        }
+    }
 }
 
 bool SFEditor::HasStreamFile(uint32_t uniqueID) {
-    Stream::SessionFileEditor session;
-    GetSession(session);
-    return session.HasStreamFileID(uniqueID);
+    Stream::StreamFileEditor found;
+    FindStreamFile(uniqueID, found);
+    return found.IsValid();
 }
 
 void SFEditor::AddStreamFile(uint32_t uniqueID, Stream::StreamFileEditor& out) {
     Stream::SessionFileEditor session;
     GetSession(session);
-    session.AddStreamFileWithID(uniqueID, out);
+    Stream::StreamFileArray files = StreamFilesOf(session);
+    const Stream::StreamFileEditor stream = files.Append();
+    AVUndoAccessor log = GetAccessor();
+    AVTree* info = FieldKey::Locate(Stream::StreamFileKeys::StreamInfo, stream.AsTree(), &log);
+    FieldKey::Set<uint32_t>(Stream::StreamInfoKeys::UniqueID, *info, uniqueID, &log);
+    FieldKey::Set<uint32_t>(Stream::SessionFileKeys::LastUniqueID, session.AsTree(), uniqueID, &log);
+    out = stream;
 }
 
 void SFEditor::FindStreamFileByFile(FileRef& file, Stream::StreamFileEditor& out) {
     out = Stream::StreamFileEditor();
     const std::string wanted = ResolvedPathOf(file);
-    Stream::SessionFileEditor session;
-    GetSession(session);
-    const uint32_t count = session.GetStreamFileCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        Stream::StreamFileEditor stream;
-        session.GetStreamFile(i, stream);
+    Stream::StreamFileArray files;
+    GetStreamFileArray(files);
+    for (const Stream::StreamFileEditor stream : files) {
         FileRef part = stream.GetFirstPartFile();
         if (ResolvedPathOf(part) == wanted) {
             out = stream;
@@ -115,21 +200,50 @@ void SFEditor::FindStreamFileByFile(FileRef& file, Stream::StreamFileEditor& out
 void SFEditor::SetSessionCurrentVersion() {
     Stream::SessionFileEditor session;
     GetSession(session);
-    session.SetCurrentVersion(kSessionVersion);
+    AVUndoAccessor log = GetAccessor();
+    FieldKey::Set<uint32_t>(Stream::SessionFileKeys::CurrentVersion, session.AsTree(), kSessionVersion, &log);
+}
+
+FileRef SFEditor::GetSessionFileRef() {
+    Stream::SessionFileEditor session;
+    GetSession(session);
+    AVUndoAccessor log = GetAccessor();
+    AVTree* reference = FieldKey::Locate(Stream::SessionFileKeys::SessionFileRef, session.AsTree(), &log);
+    return FileRef(EditorLocator{reference, GetRoot(), GetAccessor(), nullptr});
+}
+
+void SFEditor::SetSessionFileRef(const EditorBase& reference) {
+    Stream::SessionFileEditor session;
+    GetSession(session);
+    AVUndoAccessor log = GetAccessor();
+    FieldKey::InsertChild(Stream::SessionFileKeys::SessionFileRef, session.AsTree(), reference.GetNode(), &log);
 }
 
 void SFEditor::CollectMenuReferences(SFNameSet& names) {
     if (EntryType(*this) != kMenuEntry) return;
     MenuCore::MenuEditor menu;
     GetMenu(menu);
-    menu.CollectSFReferences(names);
+    ForEachMenuItem(menu, [&names](AVTree& item) {
+        ForEachItemReference(item, [&names](AVTree* layer, const AVTreeKey& key) { AddReference(key, layer, names); });
+    });
 }
 
 void SFEditor::RenameMenuReferences(const SFNameMap& renames) {
     if (EntryType(*this) != kMenuEntry) return;
     MenuCore::MenuEditor menu;
     GetMenu(menu);
-    menu.RenameSFReferences(renames);
+    AVUndoAccessor log = GetAccessor();
+    ForEachMenuItem(menu, [&](AVTree& item) {
+        ForEachItemReference(item, [&](AVTree* layer, const AVTreeKey& key) {
+            AVTree* reference = layer != nullptr ? FieldKey::FindSubtree(key, *layer) : nullptr;
+            if (reference == nullptr) return;
+            const std::string name = FieldKey::Get<std::string>(DravelCore::StreamRefKeys::SFRef, *reference);
+            if (name.empty()) return;
+            const auto renamed = renames.find(name);
+            if (renamed == renames.end()) return;
+            FieldKey::Set<std::string>(DravelCore::StreamRefKeys::SFRef, *reference, renamed->second, &log);
+        });
+    });
 }
 
 SFSet SFEditor::GetParentSet() const {

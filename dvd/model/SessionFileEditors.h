@@ -8,21 +8,48 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/undo/TreeCache.h"
 
 class DREditor;
-class FileRef;
 class SFSet;
 class SessionFileMgrCache;
+
 namespace Stream {
-class SessionFileEditor;
-class StreamFileEditor;
+
+// The editor of one stream file of a session (an "S" element of the session's StreamFileArray),
+// as far as the project's session-file entries use it. It reads the node through the stream
+// file's keys and needs no schema class of its own.
+class StreamFileEditor : public EditorBase {
+public:
+    StreamFileEditor() noexcept = default;
+    explicit StreamFileEditor(const EditorLocator& locator) : EditorBase(locator) {}
+    StreamFileEditor(const StreamFileEditor& other) = default;
+    StreamFileEditor& operator=(const StreamFileEditor& other) = default;
+    ~StreamFileEditor() override;
+    EditorBase* Clone() const override { return new StreamFileEditor(*this); }
+    const char* GetClassName() const override;
+
+    // The UniqueID of the stream information ("StreamInfo"); 0 when it has none.
+    uint32_t GetUniqueID() const;
+    // The "File" reference of the first "SystemStreamParts" element; an unbound reference when
+    // the stream has no parts.
+    FileRef GetFirstPartFile() const;
+};
+
+// A session's stream files ("StreamFileArray", elements "S"), in order.
+class StreamFileArray : public EditorArray<StreamFileEditor> {
+public:
+    StreamFileArray() noexcept = default;
+    explicit StreamFileArray(const EditorLocator& locator) : EditorArray<StreamFileEditor>(locator) {}
+    EditorBase* Clone() const override { return new StreamFileArray(*this); }
+};
+
 } // namespace Stream
-namespace MenuCore {
-class MenuEditor;
-} // namespace MenuCore
 
 // The editor of a "StreamRef" node: the name of an entry of the project's session-file set and
 // the unique ID of a stream file in that entry's session.
@@ -75,6 +102,12 @@ public:
     void FindStreamFileByFile(FileRef& file, Stream::StreamFileEditor& out);
     // The session's CurrentVersion becomes 6 (the session child is created when absent).
     void SetSessionCurrentVersion();
+    // `out` becomes the list editor of the session's stream files (created when absent).
+    void GetStreamFileArray(Stream::StreamFileArray& out);
+    // The session's session-file reference (created when absent) / sets it to a copy of the
+    // editor's node, or erases it for an unbound editor.
+    FileRef GetSessionFileRef();
+    void SetSessionFileRef(const EditorBase& reference);
     // Menu entries only: the SFRef of every non-empty stream reference of the menu's items.
     void CollectMenuReferences(SFNameSet& names);
     void RenameMenuReferences(const SFNameMap& renames);
