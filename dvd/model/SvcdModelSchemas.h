@@ -1,0 +1,145 @@
+// Generated schema classes: the (S)VCD model of a project: its lists, sector ranges, play items and volume
+// times.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dvd/tree/editors/SchemaEditor.h"
+#include "dvd/vocabulary/SvcdModelKeys.h"
+
+namespace DravelCore {
+
+// "SVCD" nodes (keys: DravelCore::SVCDKeys).
+class SVCDEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    SVCDEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit SVCDEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    std::string GetAlbumID() const { return GetField<StdFieldEditor<std::string>>(SVCDKeys::AlbumID); }
+    uint32_t GetAlbumSetSeqNumber() const {
+        return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::AlbumSetSeqNumber);
+    }
+    void SetAlbumSetSeqNumber(uint32_t v) {
+        SetField<StdFieldEditor<uint32_t>>(SVCDKeys::AlbumSetSeqNumber, v);
+    }
+    bool GetCCMPEGUserDataPresent() const {
+        return GetField<StdFieldEditor<bool>>(SVCDKeys::CCMPEGUserDataPresent);
+    }
+    uint32_t GetDiscUseRestrictionCat() const {
+        return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::DiscUseRestrictionCat);
+    }
+    uint32_t GetFirstSegmentAddress() const {
+        return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::FirstSegmentAddress);
+    }
+    void SetFirstSegmentAddress(uint32_t v) {
+        SetField<StdFieldEditor<uint32_t>>(SVCDKeys::FirstSegmentAddress, v);
+    }
+    bool GetHasDefaultMenu() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::HasDefaultMenu); }
+    void SetHasDefaultMenu(bool v) { SetField<StdFieldEditor<bool>>(SVCDKeys::HasDefaultMenu, v); }
+    bool GetKaraokeBihPresent() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::KaraokeBihPresent); }
+    uint32_t GetMaxListID() const { return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::MaxListID); }
+    void SetMaxListID(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::MaxListID, v); }
+    uint32_t GetMaxSegmentNumber() const {
+        return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::MaxSegmentNumber);
+    }
+    void SetMaxSegmentNumber(uint32_t v) {
+        SetField<StdFieldEditor<uint32_t>>(SVCDKeys::MaxSegmentNumber, v);
+    }
+    bool GetMultiSession() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::MultiSession); }
+    uint32_t GetNumberOfVolumes() const {
+        return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumberOfVolumes);
+    }
+    void SetNumOfSPItems(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumOfSPItems, v); }
+    uint32_t GetNumOfTracks() const { return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumOfTracks); }
+    void SetNumOfTracks(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumOfTracks, v); }
+    void SetPSD_XSize(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSD_XSize, v); }
+    uint32_t GetPSDSize() const { return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSDSize); }
+    void SetPSDSize(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSDSize, v); }
+    bool GetSpecialInfoEncMPEGPic() const {
+        return GetField<StdFieldEditor<bool>>(SVCDKeys::SpecialInfoEncMPEGPic);
+    }
+    bool GetStartAtListID2() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::StartAtListID2); }
+    bool GetStartAtSequence2() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::StartAtSequence2); }
+    bool GetVCDCompliance() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::VCDCompliance); }
+    void SetVCDCompliance(bool v) { SetField<StdFieldEditor<bool>>(SVCDKeys::VCDCompliance, v); }
+    EditorLocator GetSearchSectorsNode() { return GetChildTree(SVCDKeys::SearchSectors); }
+    EditorLocator GetSVCDCommandListsNode() { return GetChildContainer(SVCDKeys::SVCDCommandLists); }
+    EditorLocator GetSVCDEndListsNode() { return GetChildContainer(SVCDKeys::SVCDEndLists); }
+    EditorLocator GetSVCDLotNode() { return GetChildContainer(SVCDKeys::SVCDLot); }
+    EditorLocator GetSVCDPlayListsNode() { return GetChildContainer(SVCDKeys::SVCDPlayLists); }
+    EditorLocator GetSVCDSelectListsNode() { return GetChildContainer(SVCDKeys::SVCDSelectLists); }
+    EditorLocator GetSVCDSPItemsNode() { return GetChildContainer(SVCDKeys::SVCDSPItems); }
+    EditorLocator GetSVCDTracksNode() { return GetChildContainer(SVCDKeys::SVCDTracks); }
+    EditorLocator GetTracksSectorsNode() { return GetChildTree(SVCDKeys::TracksSectors); }
+    EditorLocator GetVolumeStartTimesNode() { return GetChildContainer(SVCDKeys::VolumeStartTimes); }
+};
+
+// "SearchSectors" nodes (keys: DravelCore::SearchSectorsKeys).
+class SearchSectorsEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    SearchSectorsEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit SearchSectorsEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    uint32_t GetNoOfSectors() const {
+        return GetField<StdFieldEditor<uint32_t>>(SearchSectorsKeys::NoOfSectors);
+    }
+    void SetNoOfSectors(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SearchSectorsKeys::NoOfSectors, v); }
+};
+
+// "TracksSectors" nodes (keys: DravelCore::TracksSectorsKeys).
+class TracksSectorsEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    TracksSectorsEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit TracksSectorsEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    void SetNoOfSectors(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(TracksSectorsKeys::NoOfSectors, v); }
+};
+
+// "EndList" nodes (keys: DravelCore::EndListKeys).
+class EndListEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    EndListEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit EndListEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+};
+
+// "ListID" nodes (keys: DravelCore::ListIDKeys).
+class ListIDEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    ListIDEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit ListIDEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    uint32_t GetListIDOffset() const { return GetField<StdFieldEditor<uint32_t>>(ListIDKeys::ListIDOffset); }
+    void SetListIDOffset(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(ListIDKeys::ListIDOffset, v); }
+    uint32_t GetListIDOffsetX() const {
+        return GetField<StdFieldEditor<uint32_t>>(ListIDKeys::ListIDOffsetX);
+    }
+    void SetListIDOffsetX(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(ListIDKeys::ListIDOffsetX, v); }
+};
+
+// "SVCDSPItem" nodes (keys: DravelCore::SVCDSPItemKeys).
+class SVCDSPItemEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    SVCDSPItemEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit SVCDSPItemEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+};
+
+// "VST" nodes (keys: DravelCore::VSTKeys).
+class VSTEditorBase : public SchemaEditor {
+public:
+    static const SchemaClass kSchema;
+    VSTEditorBase() noexcept : SchemaEditor(kSchema) {}
+    explicit VSTEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    uint32_t GetVolumeStartTime() const {
+        return GetField<StdFieldEditor<uint32_t>>(VSTKeys::VolumeStartTime);
+    }
+};
+
+} // namespace DravelCore
