@@ -136,7 +136,8 @@ void TrackArray::GetSubpictureVariants(uint32_t sequence, bool& hasOther, bool& 
     const uint32_t count = GetChildCount();
     for (uint32_t i = 0; i < count; ++i) {
         const TrackEditor track = GetAt(i);
-        if (track.GetTrackTypeCode() != kTrackListSubpicture || track.GetLogicalSequence() != sequence) continue;
+        if (track.GetTrackTypeCode() != kTrackListSubpicture || track.GetLogicalSequence() != sequence)
+            continue;
         const int32_t decode = track.GetDecodeTypeCode();
         if (decode == kTrackListWideDecode) {
             hasWide = true;

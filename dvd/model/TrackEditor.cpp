@@ -12,20 +12,24 @@
 #include "dvd/vocabulary/TrackKeys.h"
 
 std::string TrackEditor::TrackTypeText(int32_t code) {
-    return KeywordTable::CodeToText(std::size(DravelCore::TrackKeys::kTrackTypeTexts), DravelCore::TrackKeys::kTrackTypeTexts, code);
+    return KeywordTable::CodeToText(std::size(DravelCore::TrackKeys::kTrackTypeTexts),
+                                    DravelCore::TrackKeys::kTrackTypeTexts, code);
 }
 
 int32_t TrackEditor::TrackTypeCode(const std::string& text) {
-    const int32_t code = KeywordTable::TextToCode(std::size(DravelCore::TrackKeys::kTrackTypeTexts), text, DravelCore::TrackKeys::kTrackTypeTexts);
+    const int32_t code = KeywordTable::TextToCode(std::size(DravelCore::TrackKeys::kTrackTypeTexts), text,
+                                                  DravelCore::TrackKeys::kTrackTypeTexts);
     return code == -1 ? 0 : code;
 }
 
 std::string TrackEditor::DecodeTypeText(int32_t code) {
-    return KeywordTable::CodeToText(std::size(DravelCore::TrackKeys::kDecodeTypeTexts), DravelCore::TrackKeys::kDecodeTypeTexts, code);
+    return KeywordTable::CodeToText(std::size(DravelCore::TrackKeys::kDecodeTypeTexts),
+                                    DravelCore::TrackKeys::kDecodeTypeTexts, code);
 }
 
 int32_t TrackEditor::DecodeTypeCode(const std::string& text) {
-    return KeywordTable::TextToCode(std::size(DravelCore::TrackKeys::kDecodeTypeTexts), text, DravelCore::TrackKeys::kDecodeTypeTexts);
+    return KeywordTable::TextToCode(std::size(DravelCore::TrackKeys::kDecodeTypeTexts), text,
+                                    DravelCore::TrackKeys::kDecodeTypeTexts);
 }
 
 int32_t TrackEditor::GetTrackTypeCode() const {

@@ -19,9 +19,9 @@ TEST(PgcEditorDomain, TextsAndCodes) {
         bool menu, title, firstPlay;
     };
     const Row rows[] = {
-        {"FP", 1, false, false, true},   {"VMGM", 2, true, false, false}, {"VTSM", 3, true, false, false},
-        {"VTS", 4, false, true, false},  {"AMGM", 6, false, false, false}, {"AG", 7, false, false, false},
-        {"", 5, false, false, false},    {"vts", 5, false, false, false}, {"VTS ", 5, false, false, false},
+        {"FP", 1, false, false, true},    {"VMGM", 2, true, false, false},  {"VTSM", 3, true, false, false},
+        {"VTS", 4, false, true, false},   {"AMGM", 6, false, false, false}, {"AG", 7, false, false, false},
+        {"", 5, false, false, false},     {"vts", 5, false, false, false},  {"VTS ", 5, false, false, false},
         {"MENU", 5, false, false, false},
     };
     for (const Row& row : rows) {
@@ -41,7 +41,7 @@ TEST(PgcEditorDomain, SetDomainTypeStoresTheText) {
         const char* text;
     };
     const Row rows[] = {{1, "FP"}, {2, "VMGM"}, {3, "VTSM"}, {4, "VTS"}, {6, "AMGM"},
-                        {7, "AG"}, {5, ""},     {0, ""},     {8, ""},   {-1, ""}};
+                        {7, "AG"}, {5, ""},     {0, ""},     {8, ""},    {-1, ""}};
     for (const Row& row : rows) {
         PgcDocument doc;
         doc.pgc.SetDomainType(4);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
@@ -32,19 +33,23 @@ template <class E, class F> std::string RaisedText(F&& call) {
     return "no error";
 }
 
-// A program chain "Apgc" that is its own document root, with an undo log its edits are recorded
-// in. Plain, or bound to the program-chain key table with its children (flags 8). The program
-// chain's classes are registered first, as engine start-up does.
+// A project root "Project" (plain, with the project root's child factory) whose "PGC" array holds
+// one program chain "Apgc", with an undo log its edits are recorded in. The program chain is plain,
+// or bound to its key table with its children (flags 8). The program chain's classes are
+// registered first, as engine start-up does.
 struct PgcDocument {
-    NodePtr root;
+    NodePtr root{new AVTree(InternName("Project"))};
     NodePtr undoRoot{new AVTree(InternName("Undo"))};
     AVUndoAccessor accessor{undoRoot.Get()};
+    AVTree* node = nullptr;
     PGCEditor pgc;
 
-    explicit PgcDocument(bool bound = false) : root(new AVTree(InternName("Apgc"))) {
+    explicit PgcDocument(bool bound = false) {
         PGCEditor::RegisterPrototypes();
-        if (bound) DravelCore::PGCEditorBase::kSchema.BindSchema(root->AsMultiNode(), 8);
-        pgc = PGCEditor(EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr});
+        AVUndo::SetChildFactory(root->AsMultiNode(), DravelCore::DREditorBase::kSchema.GetChildFactory());
+        node = root->AsTree()->NewChildArray("PGC")->NewChildTree("Apgc");
+        if (bound) DravelCore::PGCEditorBase::kSchema.BindSchema(node, 8);
+        pgc = PGCEditor(EditorLocator{node, root->AsMultiNode(), accessor, nullptr});
     }
 
     TrackArray Tracks() { return pgc.GetTrackArray(); }

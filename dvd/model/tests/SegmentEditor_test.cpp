@@ -82,7 +82,8 @@ TEST(SegmentEditorParent, SegmentOutsideASegmentListHasNoTrack) {
     EXPECT_EQ(segment.GetParentSegmentArray(), nullptr);
     EXPECT_EQ(segment.GetParentTrack(), nullptr);
     NodePtr alone(new AVTree(InternName("strm")));
-    const SegmentEditor orphan(EditorLocator{alone->AsMultiNode(), alone->AsMultiNode(), AVUndoAccessor(), nullptr});
+    const SegmentEditor orphan(
+        EditorLocator{alone->AsMultiNode(), alone->AsMultiNode(), AVUndoAccessor(), nullptr});
     EXPECT_EQ(RaisedText<std::runtime_error>([&] { (void)orphan.GetParentTrack(); }), "Tree has no parent.");
 }
 

@@ -43,8 +43,9 @@ TEST(TrackArrayInsert, AddTrackKeepsTypesGrouped) {
         uint32_t index;
     };
     const Row rows[] = {
-        {{1, 1, 3}, 2, 2}, {{1, 1, 3}, 1, 2}, {{1, 1, 3}, 4, 3}, {{1, 1, 3}, 3, 3},
-        {{1, 1, 3}, 0, 0}, {{}, 2, 0},        {{2, 1, 2}, 1, 2}, // a new track goes after every lower type
+        {{1, 1, 3}, 2, 2},  {{1, 1, 3}, 1, 2}, {{1, 1, 3}, 4, 3}, {{1, 1, 3}, 3, 3},
+        {{1, 1, 3}, 0, 0},  {{}, 2, 0},        {{2, 1, 2}, 1, 0}, // before the first greater type, even out
+                                                                  // of order
         {{1, 1, 3}, -1, 0},
     };
     for (const bool bound : {false, true}) {

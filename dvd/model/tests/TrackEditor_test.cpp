@@ -32,19 +32,25 @@ TEST(TrackEditorCodes, FreshTrackReadsNoneForBothKeywords) {
 // Each row stores a code, or a keyword as the file holds it, and reads both forms back.
 TEST(TrackEditorCodes, TrackTypeTable) {
     struct Row {
-        int32_t code;             // set with SetTrackTypeCode unless `keyword` is given
-        const char* keyword;      // stored through SetTrackType instead
-        bool stored;              // a "trackType" child remains in the plain node
-        const char* storedText;   // GetTrackType
-        int32_t readCode;         // GetTrackTypeCode
+        int32_t code;           // set with SetTrackTypeCode unless `keyword` is given
+        const char* keyword;    // stored through SetTrackType instead
+        bool stored;            // a "trackType" child remains in the plain node
+        const char* storedText; // GetTrackType
+        int32_t readCode;       // GetTrackTypeCode
     };
     const Row rows[] = {
-        {1, nullptr, true, "VIDEO", 1},        {2, nullptr, true, "AUDIO", 2},
-        {3, nullptr, true, "SUBPICTURE", 3},   {4, nullptr, true, "HILITE", 4},
-        {5, nullptr, true, "BITRATE", 5},      {6, nullptr, true, "TIMELINEVIDEO", 6},
-        {7, nullptr, true, "TIMELINEAUDIO", 7}, {0, nullptr, true, "NONE", 0},
-        {9, nullptr, false, "", 0},            {-1, nullptr, false, "", 0},
-        {0, "video", true, "video", 0},        {0, "Subpicture", true, "Subpicture", 0},
+        {1, nullptr, true, "VIDEO", 1},
+        {2, nullptr, true, "AUDIO", 2},
+        {3, nullptr, true, "SUBPICTURE", 3},
+        {4, nullptr, true, "HILITE", 4},
+        {5, nullptr, true, "BITRATE", 5},
+        {6, nullptr, true, "TIMELINEVIDEO", 6},
+        {7, nullptr, true, "TIMELINEAUDIO", 7},
+        {0, nullptr, true, "NONE", 0},
+        {9, nullptr, false, "", 0},
+        {-1, nullptr, false, "", 0},
+        {0, "video", true, "video", 0},
+        {0, "Subpicture", true, "Subpicture", 0},
     };
     for (const Row& row : rows) {
         PgcDocument doc;
@@ -71,10 +77,9 @@ TEST(TrackEditorCodes, DecodeTypeTable) {
         int32_t readCode;
     };
     const Row rows[] = {
-        {0, nullptr, true, "PANSCAN", 0}, {1, nullptr, true, "WIDE", 1},
-        {2, nullptr, true, "LETTERBOX", 2}, {3, nullptr, false, "NONE", 3}, // the default: removed
-        {9, nullptr, true, "", -1},       {-1, nullptr, true, "", -1},
-        {0, "wide", true, "wide", -1},
+        {0, nullptr, true, "PANSCAN", 0}, {1, nullptr, true, "WIDE", 1}, {2, nullptr, true, "LETTERBOX", 2},
+        {3, nullptr, false, "NONE", 3}, // the default: removed
+        {9, nullptr, true, "", -1},       {-1, nullptr, true, "", -1},   {0, "wide", true, "wide", -1},
     };
     for (const Row& row : rows) {
         PgcDocument doc;
@@ -105,7 +110,10 @@ TEST(TrackEditorCodes, TableLookupsWithoutEditor) {
 
 TEST(TrackEditorCodes, UnboundTrackRaisesTheInvalidEditorError) {
     const TrackEditor track;
-    EXPECT_EQ(RaisedText<BadEditorExcept>([&] { (void)track.GetTrackTypeCode(); }),
+    EXPECT_THROW((void)track.GetTrackTypeCode(), BadEditorExcept);
+    TrackEditor unbound;
+    EXPECT_THROW(unbound.SetDecodeTypeCode(1), BadEditorExcept);
+    EXPECT_EQ(RaisedText<BadEditorExcept>([&] { track.CheckValid(); }),
               "Use of invalid editor : DravelCore::TrackEditorBase");
     EXPECT_STREQ(track.GetClassName(), "DravelCore::TrackEditorBase");
 }
