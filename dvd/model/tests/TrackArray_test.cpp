@@ -42,11 +42,10 @@ TEST(TrackArrayInsert, AddTrackKeepsTypesGrouped) {
         int32_t added;
         uint32_t index;
     };
+    // A new track goes before the first track of a greater type, even in a list out of order.
     const Row rows[] = {
-        {{1, 1, 3}, 2, 2},  {{1, 1, 3}, 1, 2}, {{1, 1, 3}, 4, 3}, {{1, 1, 3}, 3, 3},
-        {{1, 1, 3}, 0, 0},  {{}, 2, 0},        {{2, 1, 2}, 1, 0}, // before the first greater type, even out
-                                                                  // of order
-        {{1, 1, 3}, -1, 0},
+        {{1, 1, 3}, 2, 2}, {{1, 1, 3}, 1, 2}, {{1, 1, 3}, 4, 3}, {{1, 1, 3}, 3, 3},
+        {{1, 1, 3}, 0, 0}, {{}, 2, 0},        {{2, 1, 2}, 1, 0}, {{1, 1, 3}, -1, 0},
     };
     for (const bool bound : {false, true}) {
         for (const Row& row : rows) {
