@@ -155,6 +155,12 @@ bool EditorBase::IsInDynamicParent() const noexcept {
     return parent != nullptr && !parent->HasStaticContainer();
 }
 
+bool EditorBase::IsInStaticParent() const noexcept {
+    if (node_ == nullptr) return false;
+    const AVTreeMultiNode* parent = node_->GetParent();
+    return parent != nullptr && parent->HasStaticContainer();
+}
+
 uint32_t EditorBase::GetChildCount() const noexcept {
     return node_ != nullptr ? node_->ChildCount() : 0;
 }

@@ -84,6 +84,8 @@ public:
     int32_t GetIndexInParent() const;
     // The node has a parent whose children are held in a dynamic container.
     bool IsInDynamicParent() const noexcept;
+    // The node has a parent bound to a key table (false when unbound or without parent).
+    bool IsInStaticParent() const noexcept;
     // 0 when unbound.
     uint32_t GetChildCount() const noexcept;
     // False when unbound or the name is empty; else whether a child of that name

@@ -43,7 +43,7 @@ EditorBase* SchemaClass::FindEditor(std::string_view path) const {
         std::string_view rest;
         const std::string_view head = SplitChildPath(path, rest);
         if (head.empty()) return schema->GetPrototype();
-        const SchemaChild* row = schema->FindChildRow(head);
+        const SchemaChild* row = schema->FindExactChildRow(head);
         if (row == nullptr) return nullptr;
         if (row->kind == SchemaChildKind::Tree) {
             path = rest;
@@ -73,7 +73,7 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
         const SchemaClass* schema;
         AVTreeMultiNode* node;
         const SchemaChild* row;
-        const AVTreeMultiNode* array; // the array of the current row while its elements are bound
+        const AVTreeMultiNode* array; // the array or set of the current row while its elements are bound
         uint32_t next;
         uint32_t count;
     };
@@ -109,7 +109,11 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
             enter(*row.schema, FieldKey::FindSubtree(*row.key, *frame.node)); // `frame` may move
             continue;
         }
-        const AVTreeArray* array = FieldKey::FindArray(*row.key, *frame.node);
+        // An array row's elements are an array's; a set row's are the children of a tree.
+        const AVTreeMultiNode* array =
+            row.kind == SchemaChildKind::Set
+                ? static_cast<const AVTreeMultiNode*>(FieldKey::FindSubtree(*row.key, *frame.node))
+                : FieldKey::FindArray(*row.key, *frame.node);
         if (array == nullptr) {
             ++frame.row;
             continue;
@@ -123,6 +127,13 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
 const SchemaChild* SchemaClass::FindChildRow(const AVTreeKey& key) const noexcept {
     for (const SchemaChild* row = firstChild; row != lastChild; ++row) {
         if (row->key == &key) return row;
+    }
+    return nullptr;
+}
+
+const SchemaChild* SchemaClass::FindExactChildRow(std::string_view name) const noexcept {
+    for (const SchemaChild* row = firstChild; row != lastChild; ++row) {
+        if (row->key->GetNameText() == name) return row;
     }
     return nullptr;
 }
@@ -148,13 +159,22 @@ const char* SchemaEditor::GetClassName() const {
     return schema_->className;
 }
 
-EditorLocator SchemaEditor::GetChildTree(const AVTreeKey& key) {
+void SchemaEditor::BindSchema(uint32_t flags) {
+    CheckValid();
+    schema_->BindSchema(GetNode(), flags);
+}
+
+EditorLocator SchemaEditor::GetChildTree(const AVTreeKey& key, ChildFactoryUse use) {
     AVTree& tree = AsTree();
     AVUndoAccessor log = GetAccessor();
     AVTree* child = FieldKey::Locate(key, tree, &log);
+    const SchemaChild* row = schema_->FindChildRow(key);
+    const SchemaClass* childClass = row != nullptr ? row->schema : nullptr;
+    if (childClass != nullptr && use == ChildFactoryUse::Register) {
+        AVUndo::SetChildFactory(child, childClass->GetChildFactory());
+    }
     if (tree.HasStaticContainer()) {
-        const SchemaChild* row = schema_->FindChildRow(key);
-        if (row != nullptr && row->schema != nullptr) row->schema->BindSchema(child, 0);
+        if (childClass != nullptr) childClass->BindSchema(child, 0);
     } else {
         child->SetStatic(nullptr, nullptr, 0);
     }
@@ -170,7 +190,10 @@ AVTree* SchemaEditor::SetChildTree(const AVTreeKey& key, const EditorBase& other
 EditorLocator SchemaEditor::GetChildContainer(const AVTreeKey& key) {
     AVTree& tree = AsTree();
     AVUndoAccessor log = GetAccessor();
-    AVTreeArray* array = FieldKey::LocateArray(key, tree, &log);
     const SchemaChild* row = schema_->FindChildRow(key);
-    return EditorLocator{array, GetRoot(), GetAccessor(), row != nullptr ? row->element : nullptr};
+    const bool isSet =
+        row != nullptr ? row->kind == SchemaChildKind::Set : key.GetStorageClass() == StorageClass::Tree;
+    AVTreeMultiNode* container = isSet ? static_cast<AVTreeMultiNode*>(FieldKey::Locate(key, tree, &log))
+                                       : FieldKey::LocateArray(key, tree, &log);
+    return EditorLocator{container, GetRoot(), GetAccessor(), row != nullptr ? row->element : nullptr};
 }

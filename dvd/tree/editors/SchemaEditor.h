@@ -25,7 +25,8 @@ enum class SchemaChildKind : uint8_t {
     Set,   // uniquely named elements, of one element class
 };
 
-// One row per tree, array or set field of a schema class.
+// One row per tree, array or set field of a schema class. A set is stored as a tree whose children
+// are the uniquely named elements; its key is a tree key.
 struct SchemaChild {
     const AVTreeKey* key; // the field, one of the class's keys
     SchemaChildKind kind;
@@ -65,25 +66,35 @@ struct SchemaClass {
 
     // The child factory: from a child path ("" for this class's own node; components separated by
     // "/") to the prototype editor of the node class there, or null. The head of the path names a
-    // field (case-insensitive): a tree field hands the rest to its class; an array or set field
-    // gives the element class's container prototype when nothing follows, else the component
-    // after it names an element and the rest goes to the element class. An unknown head gives
-    // null.
+    // field exactly (case-sensitive: "cover" does not name "Cover"): a tree field hands the rest to
+    // its class; an array or set field gives the element class's container prototype when nothing
+    // follows, else the component after it names an element and the rest goes to the element
+    // class. An unknown head gives null.
     EditorBase* FindEditor(std::string_view path) const;
     // FindEditor as the function the tree cache calls (context: this descriptor).
     AVUndo::ChildFactory GetChildFactory() const noexcept;
 
     // Nothing for a null node. Otherwise the node is made static over this class's keys with the
     // flags (AVTreeMultiNode::SetStatic: children without a key or of another class raise the
-    // tree's errors unless flag 2 is given, and the node is then left as it was). With flag 8 every
-    // existing single child is bound to its class and every element of every existing array or
-    // set child to the element class, with the same flags; an element that is not a tree or array
-    // raises the tree's bad cast.
+    // tree's errors unless flag 2 is given, and the node is then left as it was). With flag 8 the
+    // rows are walked in key order: every existing single child is bound to its class and every
+    // element of every existing array child (an array) or set child (a tree) to the element
+    // class, with the same flags; nothing is created and rows without a class are left alone. An
+    // element that is not a tree or array raises the tree's bad cast.
     void BindSchema(AVTreeMultiNode* node, uint32_t flags) const;
 
-    // The row of a field, by key or by name (case-insensitive); null when the class has none.
+    // The row of a field, by key or by name (case-insensitive, as the key table is searched); null
+    // when the class has none.
     const SchemaChild* FindChildRow(const AVTreeKey& key) const noexcept;
     const SchemaChild* FindChildRow(std::string_view name) const noexcept;
+    // The row whose key's name is exactly `name` (case-sensitive), as the child factory matches.
+    const SchemaChild* FindExactChildRow(std::string_view name) const noexcept;
+};
+
+// Whether a tree child's getter installs the child class's factory on the child's cache.
+enum class ChildFactoryUse : uint8_t {
+    Register, // the rule: the child's cache learns the factory of the child's class
+    Skip,     // the getter only binds or unbinds the child (the project root's to-do node)
 };
 
 // The base of every generated schema editor class: an editor with its class's descriptor, and the
@@ -93,6 +104,11 @@ public:
     // The descriptor's qualified class name.
     const char* GetClassName() const override;
     const SchemaClass& GetSchema() const noexcept { return *schema_; }
+
+    // CheckValid, then binds this editor's node with the class's BindSchema and the flags (10 for
+    // a project read from a file, 8 for a new one). A generated class that declares its own static
+    // BindSchema(node, flags) brings this one back with `using SchemaEditor::BindSchema;`.
+    void BindSchema(uint32_t flags);
 
 protected:
     explicit SchemaEditor(const SchemaClass& schema) noexcept : schema_(&schema) {}
@@ -112,15 +128,19 @@ protected:
     }
 
     // A tree field's child (FieldKey::Locate: created empty by a logged insertion when absent).
-    // When this node is static the child is bound to its class without recursion (a child with
-    // unexpected children raises the tree's errors), otherwise it is made dynamic. The locator
-    // carries this editor's root and accessor.
-    EditorLocator GetChildTree(const AVTreeKey& key);
+    // Unless `use` is Skip, the child class's factory is installed on the child's cache (what a
+    // temporary editor of the child's class would do). Then, when this node is static, the child
+    // is bound to its class without recursion (a child with unexpected children raises the tree's
+    // errors); otherwise it is made dynamic. The locator carries this editor's root and accessor.
+    EditorLocator GetChildTree(const AVTreeKey& key, ChildFactoryUse use = ChildFactoryUse::Register);
     // Sets a copy of the other editor's node as the tree field's child (an unbound editor clears
     // it); the new child.
     AVTree* SetChildTree(const AVTreeKey& key, const EditorBase& other);
-    // An array or set field's array child (FieldKey::LocateArray), with root, accessor and the
-    // field's element class: what EditorArray and EditorSet of the element class are built over.
+    // An array field's array child (FieldKey::LocateArray) or a set field's tree child
+    // (FieldKey::Locate), created empty by a logged insertion when absent (a child of the other
+    // kind is replaced), with root, accessor and the field's element class: what EditorArray and
+    // EditorSet of the element class are built over. Nothing is bound and no editor is made. A key
+    // without a row is taken by its storage class.
     EditorLocator GetChildContainer(const AVTreeKey& key);
 
 private:

@@ -11,7 +11,7 @@
 
 // Node classes and their keys (slot order = case-insensitive name order):
 //   Album:  count (int, 0..2), Cover (tree: Cover), gain (float, 0..1), kind (enum), scale (float,
-//           1..2147483647, default 1), Tags (set of "tag": Tag), title (string, "Untitled"),
+//           1..2147483647, default 1), Tags (set of "tag": Tag, a tree), title (string, "Untitled"),
 //           Tracks (array of "track": Track), uniqueCounts (tree: the document's name counters)
 //   Cover:  artist (string), year (int, default -1)
 //   Track:  length (int64), name (16-bit string), Notes (tree: Notes)
@@ -159,6 +159,12 @@ public:
     std::string GetTitle() const { return GetField<StdFieldEditor<std::string>>(AlbumKeys::title); }
     void SetTitle(const std::string& v) { SetField<StdFieldEditor<std::string>>(AlbumKeys::title, v); }
     CoverEditor GetCover() { return CoverEditor(GetChildTree(AlbumKeys::Cover)); }
+    // The cover's locator, as a getter that builds no editor itself returns it; and the same with
+    // the factory registration skipped.
+    EditorLocator GetCoverNode() { return GetChildTree(AlbumKeys::Cover); }
+    EditorLocator GetCoverNodeWithoutFactory() {
+        return GetChildTree(AlbumKeys::Cover, ChildFactoryUse::Skip);
+    }
     AVTree* SetCover(const EditorBase& other) { return SetChildTree(AlbumKeys::Cover, other); }
     TrackArray GetTracks() { return TrackArray(GetChildContainer(AlbumKeys::Tracks)); }
     TagSet GetTags() { return TagSet(GetChildContainer(AlbumKeys::Tags)); }

@@ -25,11 +25,12 @@ protected:
     void SetUp() override { RegisterPrototypes(); }
 };
 
-// An album with a cover, two tracks (the second with notes) and a tag, all dynamic.
+// An album with a cover, two tracks (the second with notes) and a tag (a set: a tree of named
+// elements), all dynamic.
 const char kAlbumText[] = R"(Album = {
     count = 1;
     Cover = { artist = "Nils"; year = 1971 }
-    Tags = [ { label = "jazz" } ]
+    Tags = { Atag = { label = "jazz" } }
     title = "Blue";
     Tracks = [ { length = 100ULL }, { Notes = { text = "live" } } ]
 })";
@@ -54,7 +55,11 @@ TEST_F(SchemaEditors, ChildFactoryFollowsPathsThroughTheDescriptors) {
     const Row rows[] = {
         {"", album.GetPrototype()},
         {"Cover", CoverEditorBase::kSchema.GetPrototype()},
-        {"cover", CoverEditorBase::kSchema.GetPrototype()}, // names compare without letter case
+        {"cover", nullptr}, // heads compare exactly, letter case included
+        {"tracks", nullptr},
+        {"TAGS", nullptr},
+        {"Tracks/Atrack/notes", nullptr},
+        {"tags/Atag", nullptr},
         {"Cover/artist", nullptr},
         {"Tracks", AlbumKeys::TracksElement.GetPrototype()},
         {"Tracks/Atrack", TrackEditorBase::kSchema.GetPrototype()},
@@ -73,6 +78,11 @@ TEST_F(SchemaEditors, ChildFactoryFollowsPathsThroughTheDescriptors) {
     EXPECT_NE(dynamic_cast<TrackArray*>(AlbumKeys::TracksElement.GetPrototype()), nullptr);
     EXPECT_NE(dynamic_cast<TagSet*>(AlbumKeys::TagsElement.GetPrototype()), nullptr);
     EXPECT_EQ(album.GetChildFactory()("Cover"), CoverEditorBase::kSchema.GetPrototype());
+    // Row lookup by name folds letter case as the key table does; the factory's does not.
+    EXPECT_EQ(album.FindChildRow("cover"), album.FindChildRow(AlbumKeys::Cover));
+    EXPECT_EQ(album.FindExactChildRow("cover"), nullptr);
+    EXPECT_EQ(album.FindExactChildRow("Cover"), album.FindChildRow(AlbumKeys::Cover));
+    EXPECT_EQ(album.FindExactChildRow("title"), nullptr); // a value field has no row
 }
 
 TEST_F(SchemaEditors, ClassNamesAndPrototypes) {
@@ -105,7 +115,7 @@ TEST_F(SchemaEditors, BindSchemaWithFlag8BindsEveryElementAndChild) {
     EXPECT_TRUE(IsStatic(Child(root.Get(), "Tracks/0")));
     EXPECT_TRUE(IsStatic(Child(root.Get(), "Tracks/1")));
     EXPECT_TRUE(IsStatic(Child(root.Get(), "Tracks/1/Notes")));
-    EXPECT_TRUE(IsStatic(Child(root.Get(), "Tags/0")));
+    EXPECT_TRUE(IsStatic(Child(root.Get(), "Tags/Atag")));
 
     AlbumEditor album(On(root->AsMultiNode(), root->AsMultiNode()));
     EXPECT_EQ(album.GetCount(), 1u);
@@ -209,7 +219,7 @@ TEST_F(SchemaEditors, TypedArraysHandOutElementEditors) {
     EXPECT_EQ(ChildNames(*Child(root.Get(), "uniqueCounts")->AsMultiNode()), "track");
 
     TagSet tags = album.GetTags();
-    tags.InsertChildAt(*value->AsMultiNode(), 0);
+    tags.AddChild(*value->AsMultiNode());
     EXPECT_EQ(tags.GetAt(0).GetName(), "Atag");
     EditorBase* copy = tags.Clone();
     EXPECT_NE(dynamic_cast<TagSet*>(copy), nullptr);

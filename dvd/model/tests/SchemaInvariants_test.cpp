@@ -1,0 +1,163 @@
+// Invariants of every schema class descriptor: names, rows in key order, row kinds and element records.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dvd/model/SchemaList.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/editors/SchemaEditor.h"
+#include "dvd/vocabulary/KeyGroup.h"
+
+namespace {
+
+// Every descriptor of the list and every descriptor its rows reach (the file-reference and
+// frame-cache classes among them), each once.
+std::vector<const SchemaClass*> ReachableSchemas() {
+    std::vector<const SchemaClass*> out;
+    std::set<const SchemaClass*> seen;
+    for (const SchemaClass* schema : AllProjectSchemas()) {
+        if (seen.insert(schema).second) out.push_back(schema);
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        for (const SchemaChild* row = out[i]->firstChild; row != out[i]->lastChild; ++row) {
+            if (row->schema != nullptr && seen.insert(row->schema).second) out.push_back(row->schema);
+        }
+    }
+    return out;
+}
+
+// The schema namespace of each key group, from the vocabulary's list.
+std::map<const KeyGroup*, std::string> GroupNamespaces() {
+    std::map<const KeyGroup*, std::string> out;
+    for (const KeyGroupEntry* entry = AllKeyGroupsBegin(); entry != AllKeyGroupsEnd(); ++entry) {
+        out[entry->group] = entry->schema;
+    }
+    return out;
+}
+
+const ElementRecord* ElementOf(const KeyGroup& group, const AVTreeKey* key) {
+    for (const ElementRecord* element = group.firstElement; element != group.lastElement; ++element) {
+        if (element->key == key) return element;
+    }
+    return nullptr;
+}
+
+// Class name -> node name of its key group, one line per class of the list: the class of the key
+// namespace <ns>::<X>Keys is <ns>::<X>EditorBase.
+std::map<std::string, std::string> ReadClassGroups() {
+    std::map<std::string, std::string> out;
+    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/dvd/model/tests/data/schema_groups.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return out;
+}
+
+TEST(SchemaInvariants, EveryProjectKeyGroupHasOneDescriptor) {
+    std::map<const KeyGroup*, int> count;
+    for (const SchemaClass* schema : AllProjectSchemas()) ++count[schema->keys];
+    for (const KeyGroupEntry* entry = AllKeyGroupsBegin(); entry != AllKeyGroupsEnd(); ++entry) {
+        if (std::string(entry->schema) != "DravelCore") continue;
+        EXPECT_EQ(count[entry->group], 1) << entry->group->nodeName->Text();
+    }
+    for (const auto& [group, n] : count) EXPECT_EQ(n, 1) << group->nodeName->Text();
+}
+
+TEST(SchemaInvariants, EveryRowMatchesItsKeyGroup) {
+    const std::map<const KeyGroup*, std::string> namespaces = GroupNamespaces();
+    const std::vector<const SchemaClass*> schemas = ReachableSchemas();
+    EXPECT_GE(schemas.size(), AllProjectSchemas().size());
+    for (const SchemaClass* schema : schemas) {
+        SCOPED_TRACE(schema->className);
+        ASSERT_NE(schema->keys, nullptr);
+        const KeyGroup& group = *schema->keys;
+        const auto ns = namespaces.find(&group);
+        ASSERT_NE(ns, namespaces.end()) << "key group outside the vocabulary's list";
+        const std::string className = schema->className;
+        EXPECT_EQ(className.rfind(ns->second + "::", 0), 0u);
+        EXPECT_EQ(className.size() > 10 ? className.substr(className.size() - 10) : "", "EditorBase");
+
+        int32_t lastSlot = -1;
+        for (const SchemaChild* row = schema->firstChild; row != schema->lastChild; ++row) {
+            ASSERT_NE(row->key, nullptr);
+            SCOPED_TRACE(row->key->GetNameText());
+            // The key is one of the group's, and the rows follow the key table's order.
+            bool inGroup = false;
+            for (const AVTreeKey* key : group) inGroup = inGroup || key == row->key;
+            EXPECT_TRUE(inGroup);
+            EXPECT_GT(row->key->GetSlotIndex(), lastSlot);
+            lastSlot = row->key->GetSlotIndex();
+            // Trees and sets are stored as trees, arrays as arrays.
+            const int32_t storage = row->key->GetStorageClass();
+            if (row->kind == SchemaChildKind::Array) {
+                EXPECT_EQ(storage, StorageClass::Array);
+            } else {
+                EXPECT_EQ(storage, StorageClass::Tree);
+            }
+            // Lists name the group's element record of the key; single trees have none.
+            const ElementRecord* element = ElementOf(group, row->key);
+            if (row->kind == SchemaChildKind::Tree) {
+                EXPECT_EQ(row->element, nullptr);
+                EXPECT_EQ(element, nullptr);
+            } else {
+                ASSERT_NE(element, nullptr);
+                EXPECT_EQ(row->element, element->name);
+            }
+        }
+        // In the project's own classes every key with an element record has a row (the least forms
+        // of the neighbouring schemas have no rows yet).
+        if (className.rfind("DravelCore::", 0) != 0) continue;
+        for (const ElementRecord* element = group.firstElement; element != group.lastElement; ++element) {
+            if (element->key == nullptr) continue;
+            EXPECT_NE(schema->FindChildRow(*element->key), nullptr) << element->name->Text();
+        }
+    }
+}
+
+TEST(SchemaInvariants, ClassesAreNamedAfterTheirKeyGroups) {
+    const std::map<std::string, std::string> expected = ReadClassGroups();
+    const auto schemas = AllProjectSchemas();
+    ASSERT_EQ(expected.size(), schemas.size());
+    for (const SchemaClass* schema : schemas) {
+        const auto row = expected.find(schema->className);
+        ASSERT_NE(row, expected.end()) << schema->className;
+        EXPECT_EQ(schema->keys->nodeName->Text(), row->second) << schema->className;
+    }
+    // The project's classes come first, one per DravelCore group in the vocabulary's order.
+    size_t i = 0;
+    for (const KeyGroupEntry* entry = AllKeyGroupsBegin(); entry != AllKeyGroupsEnd(); ++entry) {
+        if (std::string(entry->schema) != "DravelCore") continue;
+        ASSERT_LT(i, schemas.size());
+        EXPECT_EQ(schemas[i]->keys, entry->group);
+        const std::string name = schemas[i]->className;
+        EXPECT_EQ(name.rfind("DravelCore::", 0), 0u) << name;
+        ++i;
+    }
+}
+
+// Kinds whose prototype engine start-up registers. The start-up registration fills this list as
+// it lands, with the call that makes the registration; empty, the check has nothing to do.
+const char* const kKindsWithPrototypes[] = {
+    "", // placeholder: no registration yet
+};
+
+TEST(SchemaInvariants, RegisteredKindsHavePrototypes) {
+    for (const char* name : kKindsWithPrototypes) {
+        if (*name == '\0') continue;
+        const SchemaClass* found = nullptr;
+        for (const SchemaClass* schema : ReachableSchemas()) {
+            if (std::string(schema->className) == name) found = schema;
+        }
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_NE(found->GetPrototype(), nullptr) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// Least forms of the menu schema's editors that project nodes hold, and their registration.
+#pragma once
+
+#include "dvd/schemas/menu/MenuSchemas.h"
+
+namespace MenuCore {
+
+// The editor of a menu node (an "sf" entry's `menu` child).
+class MenuEditor : public MenuEditorBase {
+public:
+    using MenuEditorBase::MenuEditorBase;
+    EditorBase* Clone() const override { return new MenuEditor(*this); }
+};
+
+// The editor of a hue, saturation and lightness colour ("CP" palette entries, slide backgrounds).
+class HSLEditor : public HSLEditorBase {
+public:
+    using HSLEditorBase::HSLEditorBase;
+    EditorBase* Clone() const override { return new HSLEditor(*this); }
+};
+
+// The editor of the defaults and effects for new menus (the project overview's `Defaults`).
+class DefaultsEffectsEditor : public DefaultsEffectsEditorBase {
+public:
+    using DefaultsEffectsEditorBase::DefaultsEffectsEditorBase;
+    EditorBase* Clone() const override { return new DefaultsEffectsEditor(*this); }
+};
+
+// The editor of a font description.
+class FontEditor : public FontEditorBase {
+public:
+    using FontEditorBase::FontEditorBase;
+    EditorBase* Clone() const override { return new FontEditor(*this); }
+};
+
+// The editor of a drop-shadow description.
+class ShadowEditor : public ShadowEditorBase {
+public:
+    using ShadowEditorBase::ShadowEditorBase;
+    EditorBase* Clone() const override { return new ShadowEditor(*this); }
+};
+
+// The editor of a rectangle.
+class RectEditor : public RectEditorBase {
+public:
+    using RectEditorBase::RectEditorBase;
+    EditorBase* Clone() const override { return new RectEditor(*this); }
+};
+
+} // namespace MenuCore
+
+// Registers the prototypes of the menu classes above (a default editor of each). Called at engine
+// start-up; a second run replaces each prototype by an equal one.
+void RegisterMenuEditorPrototypes();
