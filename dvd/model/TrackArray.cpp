@@ -74,12 +74,8 @@ uint32_t TrackArray::CountOfType(int32_t type) const {
 // ---- Insertion and numbering ------------------------------------------------------------------------
 
 TrackEditor TrackArray::InsertNewAt(uint32_t index) {
-    CheckValid();
-    const EditorLocator inserted = InsertChildAt(AVTree::GetEmpty(), index);
-    // A list whose owner is bound to its key table hands out bound tracks; under a plain owner
-    // the new track stays plain too.
-    if (!IsInDynamicParent()) DravelCore::TrackEditorBase::kSchema.BindSchema(inserted.node, 0);
-    return TrackEditor(inserted);
+    // The list's insertion binds the new track when the program chain is bound to its key table.
+    return InsertAt(index);
 }
 
 TrackEditor TrackArray::InsertTrackAt(uint32_t index, int32_t type, bool renumber) {

@@ -98,3 +98,24 @@ TEST(SegmentEditorRegistration, TrackFactoryHandsOutSegmentClasses) {
     EXPECT_NE(dynamic_cast<TrackEditor*>(track.FindEditor("")), nullptr);
     EXPECT_EQ(track.FindEditor("Effect"), nullptr);
 }
+
+TEST(SegmentEditorBinding, BindNodeBindsTheSegmentAndCreatesNothing) {
+    PgcDocument doc;
+    SegmentEditor segment = NewSegment(doc);
+    segment.SetPgcRelativeStartTime(4.0);
+    segment.GetOverview().SetSelected(true);
+    EXPECT_FALSE(segment.AsTree().HasStaticContainer());
+    segment.BindNode(8);
+    EXPECT_TRUE(segment.AsTree().HasStaticContainer());
+    EXPECT_EQ(segment.GetPgcRelativeStartTime(), 4.0);
+    EXPECT_TRUE(segment.GetOverview().GetSelected());
+    // The absent slide, transition, stream reference and caption children stay absent.
+    for (const auto* key : {&DravelCore::SegmentKeys::Slide, &DravelCore::SegmentKeys::Transition,
+                            &DravelCore::SegmentKeys::streamRef, &DravelCore::SegmentKeys::line21_field1}) {
+        EXPECT_EQ(FieldKey::FindSubtree(*key, segment.AsTree()), nullptr) << key->GetNameText();
+    }
+    const SegmentEditor unbound;
+    SegmentEditor copy = unbound;
+    EXPECT_EQ(RaisedText<BadEditorExcept>([&] { copy.BindNode(0); }),
+              "Use of invalid editor : DravelCore::SegmentEditorBase");
+}
