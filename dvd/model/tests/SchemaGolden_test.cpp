@@ -151,6 +151,7 @@ TEST_F(SchemaFactory, PathsOfTheProjectRootFindTheirClasses) {
         {"orphanedPGCs", nullptr},
         {"VersionNumber", nullptr},
         {"noSuchChild", nullptr},
+        {"pgc", nullptr}, // heads compare exactly
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
