@@ -6,9 +6,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
-#include "dvd/model/PGCEditor.h"
 #include "dvd/platform/text/TextConversion.h"
-#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -54,11 +52,6 @@ DREditor::DREditor(AVTreeMultiNode* root, const AVUndoAccessor& accessor)
     : DREditorBase(EditorLocator{root, root, accessor, nullptr}) {}
 
 DREditor::~DREditor() = default;
-
-void DREditor::BindSchema(uint32_t flags) {
-    CheckValid();
-    kSchema.BindSchema(GetNode(), flags);
-}
 
 // ---- Cache -------------------------------------------------------------------------------------------
 
@@ -153,11 +146,13 @@ AMGEditor DREditor::GetAMG() {
 }
 
 bool DREditor::HasAMG() const {
-    return FieldKey::FindSubtree(DravelCore::DRKeys::AMG, static_cast<const AVTreeBase&>(AsTree())) != nullptr;
+    return FieldKey::FindSubtree(DravelCore::DRKeys::AMG, static_cast<const AVTreeBase&>(AsTree())) !=
+           nullptr;
 }
 
 AOSEditor DREditor::GetAudioZone() {
-    if (FieldKey::FindSubtree(DravelCore::DRKeys::AudioZone, static_cast<const AVTreeBase&>(AsTree())) == nullptr) {
+    if (FieldKey::FindSubtree(DravelCore::DRKeys::AudioZone, static_cast<const AVTreeBase&>(AsTree())) ==
+        nullptr) {
         return AOSEditor();
     }
     return AOSEditor(GetAudioZoneNode());
@@ -300,7 +295,7 @@ PGCEditor DREditor::AppendPGCCopy(const PGCEditor& pgc) {
 PGCEditor DREditor::GetFirstPlayPGC() {
     const PGCArray list = GetPGCArray();
     for (PGCEditor pgc : list) {
-        if (pgc.GetDomainNumber() == 1) return pgc;
+        if (pgc.IsFirstPlay()) return pgc;
     }
     return PGCEditor();
 }
@@ -334,11 +329,9 @@ void DREditor::RemoveSessionFile(const std::string& name) {
 
 void DREditor::AddSessionFile(std::string& name, const FileSpec& file) {
     SFEditor entry = GetSessionFilesSet().AddNew();
-    Stream::SessionFileEditor session;
-    entry.GetSession(session);
     NodePtr scratch(new AVTree(InternName("SessionFileRef")));
     const FileRef reference(scratch->AsMultiNode(), file, GetProjectFile());
-    session.SetSessionFileRef(reference);
+    entry.SetSessionFileRef(reference);
     name = entry.GetName();
 }
 
@@ -355,11 +348,9 @@ SFEditor DREditor::FindSessionFileOfSource(const FileSpec& file) {
     const SFSet set = GetSessionFilesSet();
     for (SFEditor entry : set) {
         if (static_cast<uint32_t>(entry.GetSFType()) == kMenuEntryType) continue;
-        Stream::SessionFileEditor session;
-        entry.GetSession(session);
-        if (session.GetStreamFileCount() == 0) continue;
+        if (entry.GetStreamFileCount() == 0) continue;
         Stream::StreamFileEditor stream;
-        session.GetStreamFile(0, stream);
+        entry.GetStreamFileAt(0, stream);
         FileRef part = stream.GetFirstPartFile();
         if (!part.IsValid() || part.IsEmpty()) continue;
         if (EqualNoCase(WithoutExtension(part.GetFullPath()), wanted)) return entry;
@@ -372,9 +363,7 @@ SFEditor DREditor::FindSessionFileOfSessionFile(const FileSpec& file) {
     const SFSet set = GetSessionFilesSet();
     for (SFEditor entry : set) {
         if (static_cast<uint32_t>(entry.GetSFType()) != kSessionEntryType) continue;
-        Stream::SessionFileEditor session;
-        entry.GetSession(session);
-        FileRef reference = session.GetSessionFileRef();
+        FileRef reference = entry.GetSessionFileRef();
         if (!reference.IsValid() || reference.IsEmpty()) continue;
         if (EqualNoCase(reference.GetFullPath(), wanted)) return entry;
     }

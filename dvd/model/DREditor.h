@@ -9,13 +9,11 @@
 #include "dvd/files/FrameCache.h"
 #include "dvd/model/DREditorCache.h"
 #include "dvd/model/EditorShells.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/SessionFileEditors.h"
 
-class PGCEditor;
-class PGCArray;
 class SessionFileMgrCache;
-enum class eProjectType : uint32_t;
 
 // The editor of a project's root node ("DR"). A view like every editor: any number may exist over
 // one root, and none owns it. What is not saved with the tree (file locations, the saved mark, the
@@ -38,9 +36,8 @@ public:
     // The project-level prototype registration of engine start-up (EditorPrototypes.cpp).
     static void RegisterPrototypes();
 
-    // CheckValid, then binds the whole tree: flags 8 for a new project, 10 for one read from a file.
-    // (The class-wide binding of any node is DravelCore::DREditorBase::kSchema.BindSchema.)
-    void BindSchema(uint32_t flags);
+    // BindSchema(flags) (of SchemaEditor) checks the editor, then binds the whole tree: flags 8 for
+    // a new project, 10 for one read from a file.
 
     // ---- The cache. A client cache of another class on the root raises KV_X ('KVer', 1).
     DREditorCache& GetEditorCache();

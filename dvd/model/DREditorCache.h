@@ -1,4 +1,5 @@
-// The per-project state a project root keeps beside its tree: file locations, saved mark, temporary-copy flag.
+// The per-project state a project root keeps beside its tree: file locations, saved mark, temporary-copy
+// flag.
 #pragma once
 
 #include <cstdint>

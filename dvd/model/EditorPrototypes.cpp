@@ -1,4 +1,5 @@
-// Start-up registration of the project's prototype editors: the table of the project's steps and the engine-wide entry.
+// Start-up registration of the project's prototype editors: the table of the project's steps and the
+// engine-wide entry.
 #include "dvd/model/EditorPrototypes.h"
 
 #include <iterator>
@@ -8,9 +9,9 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TextDataEditor.h"
-#include "dvd/schemas/image/ImageScript.h"
-#include "dvd/schemas/menu/MenuSchemas.h"
-#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/vocabulary/AudioManagerKeys.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 #include "dvd/vocabulary/TitleSetKeys.h"
@@ -156,7 +157,8 @@ const ProjectPrototypeStep* ProjectPrototypeStepsEnd() noexcept {
 }
 
 void DREditor::RegisterPrototypes() {
-    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd(); ++step) {
+    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd();
+         ++step) {
         step->run();
     }
 }

@@ -14,7 +14,7 @@ void RegisterProjectEditorPrototypes();
 // its children and then its class prototype. Kinds whose editors are still shells register the
 // shells (and the children they have).
 struct ProjectPrototypeStep {
-    int number;           // 1 to 19, the order of the steps
+    int number;            // 1 to 19, the order of the steps
     const char* registers; // what the step registers
     void (*run)();
 };

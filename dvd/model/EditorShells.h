@@ -19,7 +19,7 @@
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/model/VideoManagerSchemas.h"
 #include "dvd/model/VolumeInfoSchemas.h"
-#include "dvd/schemas/menu/HSLEditor.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 class ToDoEditor : public DravelCore::ToDoEditorBase {

@@ -42,7 +42,7 @@ public:
     EditorLocator GetSessionFilesNode() { return GetChildContainer(DRKeys::sessionFiles); }
     EditorLocator GetSVCDNode() { return GetChildTree(DRKeys::SVCD); }
     AVTree* SetSVCDNode(const EditorBase& other) { return SetChildTree(DRKeys::SVCD, other); }
-    EditorLocator GetToDoNode() { return GetChildTree(DRKeys::ToDo); }
+    EditorLocator GetToDoNode() { return GetChildTree(DRKeys::ToDo, ChildFactoryUse::Skip); }
     EditorLocator GetTranscodeParamsNode() { return GetChildTree(DRKeys::TranscodeParams); }
     EditorLocator GetVMGNode() { return GetChildTree(DRKeys::VMG); }
     EditorLocator GetVolInfoNode() { return GetChildTree(DRKeys::volInfo); }

@@ -1,4 +1,5 @@
-// Stream references, session-file entries, the entry set with its session iteration and menu closure, and its cache.
+// Stream references, session-file entries, the entry set with its session iteration and menu closure, and its
+// cache.
 #include "dvd/model/SessionFileEditors.h"
 
 #include <new>
@@ -47,7 +48,8 @@ const AVTreeArray* FindStreamFiles(const Stream::SessionFileEditor& session) {
 // The stream-file list editor of the session, its array created (logged) when absent.
 Stream::StreamFileArray StreamFilesOf(Stream::SessionFileEditor& session) {
     AVUndoAccessor log = session.GetAccessor();
-    AVTreeArray* array = FieldKey::LocateArray(Stream::SessionFileKeys::StreamFileArray, session.AsTree(), &log);
+    AVTreeArray* array =
+        FieldKey::LocateArray(Stream::SessionFileKeys::StreamFileArray, session.AsTree(), &log);
     return Stream::StreamFileArray(EditorLocator{array, session.GetRoot(), session.GetAccessor(),
                                                  &Stream::SessionFileKeys::StreamFileArrayElement});
 }
@@ -68,7 +70,8 @@ template <class Visit> void ForEachItemReference(AVTree& item, Visit&& visit) {
     visit(FieldKey::FindSubtree(MenuItemKeys::ImageLayer, item), ImageLayerKeys::Stream);
     visit(FieldKey::FindSubtree(MenuItemKeys::SubpictureLayer, item), SubpictureLayerKeys::Stream);
     AVTree* thumb = FieldKey::FindSubtree(MenuItemKeys::ThumbLayer, item);
-    visit(thumb != nullptr ? FieldKey::FindSubtree(ThumbLayerKeys::AlphaMask, *thumb) : nullptr, AlphaMaskKeys::Stream);
+    visit(thumb != nullptr ? FieldKey::FindSubtree(ThumbLayerKeys::AlphaMask, *thumb) : nullptr,
+          AlphaMaskKeys::Stream);
 }
 
 // Every item of the menu node, in list order.
@@ -94,7 +97,8 @@ const char* StreamFileEditor::GetClassName() const {
 }
 
 uint32_t StreamFileEditor::GetUniqueID() const {
-    const AVTree* info = FieldKey::FindSubtree(StreamFileKeys::StreamInfo, static_cast<const AVTreeBase&>(AsTree()));
+    const AVTree* info =
+        FieldKey::FindSubtree(StreamFileKeys::StreamInfo, static_cast<const AVTreeBase&>(AsTree()));
     return info != nullptr ? FieldKey::Get<uint32_t>(StreamInfoKeys::UniqueID, *info) : 0;
 }
 
@@ -216,7 +220,8 @@ void SFEditor::SetSessionFileRef(const EditorBase& reference) {
     Stream::SessionFileEditor session;
     GetSession(session);
     AVUndoAccessor log = GetAccessor();
-    FieldKey::InsertChild(Stream::SessionFileKeys::SessionFileRef, session.AsTree(), reference.GetNode(), &log);
+    FieldKey::InsertChild(Stream::SessionFileKeys::SessionFileRef, session.AsTree(), reference.GetNode(),
+                          &log);
 }
 
 void SFEditor::CollectMenuReferences(SFNameSet& names) {
@@ -224,7 +229,8 @@ void SFEditor::CollectMenuReferences(SFNameSet& names) {
     MenuCore::MenuEditor menu;
     GetMenu(menu);
     ForEachMenuItem(menu, [&names](AVTree& item) {
-        ForEachItemReference(item, [&names](AVTree* layer, const AVTreeKey& key) { AddReference(key, layer, names); });
+        ForEachItemReference(
+            item, [&names](AVTree* layer, const AVTreeKey& key) { AddReference(key, layer, names); });
     });
 }
 
@@ -278,34 +284,28 @@ void SFSet::SessionIterator::Skip() {
 
 SFSet::~SFSet() = default;
 
-SFEditor SFSet::Adopt(SFSetCache& cache, const EditorLocator& added) {
-    // A new entry follows its owner: bound to its class when the set's owner is bound.
-    const AVTreeMultiNode* owner = GetNode()->GetParent();
-    if (owner != nullptr && owner->HasStaticContainer()) {
-        DravelCore::SFEditorBase::kSchema.BindSchema(added.node, 0);
-    }
-    SFEditor entry(added);
+SFEditor SFSet::Adopt(SFSetCache& cache, SFEditor entry) {
     cache.AddName(entry.GetName());
     entry.SetSessionCurrentVersion();
     return entry;
 }
 
 SFEditor SFSet::AddNew() {
-    SFSetCache& cache = GetCache(); // first: a wrong cache changes nothing
-    return Adopt(cache, AddChild(AVTree::GetEmpty()));
+    SFSetCache& cache = GetCache(); // first: a cache of another class changes nothing
+    return Adopt(cache, InsertAt(GetChildCount()));
 }
 
 SFEditor SFSet::FindOrAdd(const std::string& name) {
-    CheckValid();
-    if (HasChild(name)) return Find(name);
+    const SFEditor found = FindByName(name);
+    if (found.IsValid()) return found;
     SFSetCache& cache = GetCache();
-    return Adopt(cache, SetNamedChild(AVTree::GetEmpty(), name));
+    return Adopt(cache, InsertNamed(GetChildCount(), name));
 }
 
 SFEditor SFSet::AddCopy(const EditorBase& entry) {
     entry.CheckValid();
     SFSetCache& cache = GetCache();
-    return Adopt(cache, AddChild(*entry.GetNode()));
+    return Adopt(cache, MakeElement(AddChild(*entry.GetNode())));
 }
 
 void SFSet::CollectMenuReferences(const SFEditorSet* editors, SFNameSet* names) const {

@@ -208,7 +208,7 @@ public:
     void SetSessionFileMgrCache(SessionFileMgrCache* cache);
 
 private:
-    // Steps shared by the additions: the editor, the cache record, the session version; and the
-    // binding of the new entry when the set's owner is bound.
-    SFEditor Adopt(SFSetCache& cache, const EditorLocator& added);
+    // What every addition does after inserting the entry (bound to its class when the set's
+    // owner is bound): the cache record and the session version.
+    SFEditor Adopt(SFSetCache& cache, SFEditor entry);
 };

@@ -1,4 +1,4 @@
-// Small editors: audio channels with their registration, and the menu rectangle editor.
+// Small editors: audio channels and their registration.
 #include "dvd/model/SmallEditors.h"
 
 #include "dvd/vocabulary/TrackKeys.h"
@@ -10,13 +10,3 @@ void AudioChannelEditor::RegisterPrototypes() {
     TextDataEditor::RegisterPrototypes();
     DravelCore::AudioChannelEditorBase::kSchema.SetPrototype(AudioChannelEditor());
 }
-
-namespace MenuCore {
-
-RectEditor::~RectEditor() = default;
-
-EditorBase* RectEditor::Clone() const {
-    return new RectEditor(*this);
-}
-
-} // namespace MenuCore

@@ -1,9 +1,8 @@
-// Small editors other kinds point to: audio channels of a track and their list, and the menu rectangle editor.
+// Small editors other kinds point to: the audio channels of a track and their list.
 #pragma once
 
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/model/TrackSchemas.h"
-#include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 // An "AudioChannel" element of a track's AudioChannels list.
@@ -30,18 +29,3 @@ public:
     AudioChannelArray() noexcept = default;
     explicit AudioChannelArray(const EditorLocator& locator) : EditorArray<AudioChannelEditor>(locator) {}
 };
-
-namespace MenuCore {
-
-// A rectangle node of the menu schema; its accessors are the schema class's.
-class RectEditor : public RectEditorBase {
-public:
-    RectEditor() noexcept = default;
-    explicit RectEditor(const EditorLocator& locator) : RectEditorBase(locator) {}
-    RectEditor(const RectEditor& other) = default;
-    RectEditor& operator=(const RectEditor& other) = default;
-    ~RectEditor() override;
-    EditorBase* Clone() const override;
-};
-
-} // namespace MenuCore

@@ -21,7 +21,8 @@ constinit const SchemaClass SubImportParamEditorBase::kSchema{
     "SubImportParam::SubImportParamEditorBase", &SubImportParamKeys::kGroup,
     std::begin(kSubImportParamChildren), std::end(kSubImportParamChildren)};
 
-constinit const SchemaClass kContrastSchema{"SubImportParam::Contrast", &ContrastKeys::kGroup, nullptr, nullptr};
+constinit const SchemaClass kContrastSchema{"SubImportParam::Contrast", &ContrastKeys::kGroup, nullptr,
+                                            nullptr};
 
 SubImportParamEditorBase::~SubImportParamEditorBase() = default;
 

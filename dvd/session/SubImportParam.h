@@ -27,13 +27,17 @@ public:
     // and SubtitleRect with their classes. Nothing for a null node.
     static void BindSchema(AVTreeMultiNode* node, uint32_t flags) { kSchema.BindSchema(node, flags); }
 
-    uint32_t GetColorGroup() const { return GetField<StdFieldEditor<uint32_t>>(SubImportParamKeys::ColorGroup); }
+    uint32_t GetColorGroup() const {
+        return GetField<StdFieldEditor<uint32_t>>(SubImportParamKeys::ColorGroup);
+    }
     // Any value, as an undoable change.
     void SetColorGroup(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SubImportParamKeys::ColorGroup, v); }
     uint32_t GetTextAlignment() const {
         return GetField<StdFieldEditor<uint32_t>>(SubImportParamKeys::TextAlignment);
     }
-    void SetTextAlignment(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SubImportParamKeys::TextAlignment, v); }
+    void SetTextAlignment(uint32_t v) {
+        SetField<StdFieldEditor<uint32_t>>(SubImportParamKeys::TextAlignment, v);
+    }
     EditorLocator GetContrastNode() { return GetChildTree(SubImportParamKeys::Contrast); }
     EditorLocator GetSubtitleFontNode() { return GetChildTree(SubImportParamKeys::SubtitleFont); }
     EditorLocator GetSubtitleRectNode() { return GetChildTree(SubImportParamKeys::SubtitleRect); }

@@ -1,4 +1,5 @@
-// Tests of the start-up registration: the project's steps, repeated runs, and what the root's child factory hands out.
+// Tests of the start-up registration: the project's steps, repeated runs, and what the root's child factory
+// hands out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +30,8 @@ template <class T> std::string NameOf() {
 
 TEST(PrototypeSteps, NineteenStepsInOrderEachWithARoutine) {
     std::vector<int> numbers;
-    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd(); ++step) {
+    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd();
+         ++step) {
         numbers.push_back(step->number);
         EXPECT_NE(step->run, nullptr) << step->number;
         EXPECT_NE(std::string(step->registers), "") << step->number;
@@ -56,6 +58,7 @@ TEST(PrototypeSteps, RootPathsReachTheRegisteredEditors) {
         std::string path;
         std::string editorClass;
     };
+    // TextDataArray clones to its template class, so that is what the factory keeps.
     const Row rows[] = {
         {"", NameOf<DREditor>()},
         {"PGC", NameOf<PGCArray>()},
@@ -79,13 +82,13 @@ TEST(PrototypeSteps, RootPathsReachTheRegisteredEditors) {
         {"TranscodeParams", NameOf<TranscodeParamsEditor>()},
         {"MMenuEncParms", NameOf<MMenuEncParmsEditor>()},
         {"volInfo", NameOf<VolInfoEditor>()},
-        {"volInfo/TXTDT_LU", NameOf<TextDataArray>()},
+        {"volInfo/TXTDT_LU", NameOf<EditorArray<TextDataEditor>>()},
         {"volInfo/TXTDT_LU/Atd", NameOf<TextDataEditor>()},
         {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP", NameOf<TextDataSRPArray>()},
         {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp", NameOf<TextDataSRPEditor>()},
         {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp/more", "null"},
-        {"VMG/TXTDT_LU", NameOf<TextDataArray>()},
-        {"AMG/TXTDT_LU", NameOf<TextDataArray>()},
+        {"VMG/TXTDT_LU", NameOf<EditorArray<TextDataEditor>>()},
+        {"AMG/TXTDT_LU", NameOf<EditorArray<TextDataEditor>>()},
         {"Fades", "null"},
         {"FX", "null"},
         {"GlobalPalette", "null"},
@@ -99,8 +102,8 @@ TEST(PrototypeSteps, RootPathsReachTheRegisteredEditors) {
 
 TEST(PrototypeSteps, RunningTwiceKeepsOnePrototypePerClass) {
     roottest::EnsurePrototypes();
-    const std::vector<std::string> paths = {"", "PGC", "sessionFiles", "sessionFiles/x", "Jacket_P", "VTS", "VMG",
-                                            "volInfo/TXTDT_LU/x"};
+    const std::vector<std::string> paths = {"",         "PGC", "sessionFiles", "sessionFiles/x",
+                                            "Jacket_P", "VTS", "VMG",          "volInfo/TXTDT_LU/x"};
     std::vector<std::string> before;
     for (const std::string& path : paths) before.push_back(ClassAt(path));
     RegisterProjectEditorPrototypes();

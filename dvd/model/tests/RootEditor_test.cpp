@@ -1,4 +1,5 @@
-// Tests of the project root editor: binding, its cache and file locations, the saved mark, children, look-ups.
+// Tests of the project root editor: binding, its cache and file locations, the saved mark, children,
+// look-ups.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +9,9 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/undo/TreeCache.h"
+#include "dvd/vocabulary/ProjectRootKeys.h"
 
 namespace {
 
@@ -22,8 +25,8 @@ class ForeignCache : public AVUndo::ClientCache {};
 TEST(RootEditor, ReportsItsSchemaClassAndRefusesUseWhenUnbound) {
     const DREditor unbound;
     EXPECT_STREQ(unbound.GetClassName(), "DravelCore::DREditorBase");
-    EXPECT_EQ(Outcome([&] { (void)unbound.GetVersionNumber(); }), "Use of invalid editor : DravelCore::DREditorBase");
     DREditor other;
+    EXPECT_EQ(Outcome([&] { (void)other.GetAMG(); }), "Use of invalid editor : DravelCore::DREditorBase");
     EXPECT_EQ(Outcome([&] { other.BindSchema(10); }), "Use of invalid editor : DravelCore::DREditorBase");
     Project project;
     EXPECT_STREQ(project.editor.GetClassName(), "DravelCore::DREditorBase");
@@ -48,7 +51,7 @@ TEST(RootEditor, BindingAReadProjectKeepsKnownKeysAndDropsUnknownOnes) {
     DROverViewEditor overview = editor.GetOverview();
     EXPECT_TRUE(overview.GetNode()->HasStaticContainer());
     EXPECT_FALSE(overview.GetIsNTSC());
-    EXPECT_TRUE(overview.GetVideoPlayFirst());
+    EXPECT_TRUE(FieldKey::Get<bool>(DravelCore::DROverviewKeys::videoPlayFirst, overview.AsTree()));
     EXPECT_FALSE(overview.HasChild("stray"));
     ASSERT_EQ(editor.GetVTSCount(), 1u);
     EXPECT_TRUE(editor.GetVTSAt(0).GetNode()->HasStaticContainer());
@@ -143,7 +146,8 @@ TEST(RootEditor, NewTitleSetsFollowTheBindingOfTheRoot) {
         EXPECT_FALSE(project.editor.GetVTSByName("Zvts").IsValid());
         project.editor.RemoveVTS(0);
         EXPECT_EQ(project.editor.GetVTSCount(), 1u);
-        EXPECT_EQ(Outcome([&] { (void)project.editor.GetVTSAt(1); }), "Not multi-node in container.");
+        EXPECT_EQ(Outcome([&] { (void)project.editor.GetVTSAt(1); }),
+                  "Use of invalid editor : Not multi-node in container.");
     }
 }
 
@@ -152,7 +156,8 @@ TEST(RootEditor, NewTitleSetsFollowTheBindingOfTheRoot) {
 class RootFiles : public filespectest::FileSpecDrive {
 protected:
     // A file reference to `path` in the first part of the first stream of the entry's session.
-    static void AddSourceEntry(AVTreeMultiNode& sessionFiles, const char* name, uint32_t type, const char* path) {
+    static void AddSourceEntry(AVTreeMultiNode& sessionFiles, const char* name, uint32_t type,
+                               const char* path) {
         AVTree* entry = sessionFiles.AsTree()->GetOrCreateChildTree(name);
         entry->AddChild(new AVTreeLeaf(InternName("SFType"), type));
         AVTree* session = entry->GetOrCreateChildTree("session");
@@ -176,7 +181,7 @@ TEST_F(RootFiles, FreshCacheIsATemporaryCopyWithTheSystemTemporaryFolder) {
     EXPECT_FALSE(project.editor.IsProjectReadOnly());
     const FileSpec temp = project.editor.GetTempFolder();
     EXPECT_EQ(temp.GetName(), "Tesmar");
-    EXPECT_EQ(temp.GetPath(), GetTempFolderSpec().GetPath() + "Tesmar");
+    EXPECT_EQ(temp.GetPath(), GetTempFolderSpec().GetPath() + "\\Tesmar");
     EXPECT_FALSE(temp.Exists());
 
     project.editor.SetTemporaryCopy(false);
@@ -208,7 +213,7 @@ TEST_F(RootFiles, ReadOnlyByTheAttributesOfTheFileElseOfItsFolder) {
         bool readOnly;
     };
     const Row rows[] = {
-        {true, 0, 0, false},  {true, 0x20, 0, true}, {true, 0, 0x20, false},
+        {true, 0, 0, false},  {true, 0x20, 0, true},  {true, 0, 0x20, false},
         {false, 0, 0, false}, {false, 0, 0x20, true},
     };
     int n = 0;
@@ -235,10 +240,10 @@ TEST_F(RootFiles, SourceLookUpSkipsMenusAndIgnoresExtensionAndCase) {
     Project project;
     project.editor.SetProjectFile(FileSpec("T:\\proj\\a.dvd"));
     AVTreeMultiNode& set = *project.editor.GetSessionFilesSet().GetNode();
-    AddSourceEntry(set, "Asf", 1, "T:\\media\\clip.mpg");  // a menu entry: skipped
-    AddSourceEntry(set, "Bsf", 0, nullptr);                // no stream files
-    AddSourceEntry(set, "Csf", 0, "T:\\MEDIA\\Clip.MPG");  // the match
-    AddSourceEntry(set, "Dsf", 7, "T:\\media\\clip.mpg");  // a later match
+    AddSourceEntry(set, "Asf", 1, "T:\\media\\clip.mpg"); // a menu entry: skipped
+    AddSourceEntry(set, "Bsf", 0, nullptr);               // no stream files
+    AddSourceEntry(set, "Csf", 0, "T:\\MEDIA\\Clip.MPG"); // the match
+    AddSourceEntry(set, "Dsf", 7, "T:\\media\\clip.mpg"); // a later match
     const SFEditor found = project.editor.FindSessionFileOfSource(FileSpec("T:\\media\\clip.m2v"));
     ASSERT_TRUE(found.IsValid());
     EXPECT_EQ(found.GetName(), "Csf");

@@ -1,4 +1,5 @@
-// Tests of the session-file entries: additions and the cache list, session iteration, parents, the manager cache.
+// Tests of the session-file entries: additions and the cache list, session iteration, parents, the manager
+// cache.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +31,8 @@ class ForeignSetCache : public AVUndo::ClientCache {};
 // CurrentVersion of the entry's session, read from the tree; 0 without a session.
 uint32_t SessionVersion(const SFEditor& entry) {
     const AVTree* session = FieldKey::FindSubtree(DravelCore::SFKeys::session, *entry.GetNode());
-    return session != nullptr ? FieldKey::Get<uint32_t>(Stream::SessionFileKeys::CurrentVersion, *session) : 0;
+    return session != nullptr ? FieldKey::Get<uint32_t>(Stream::SessionFileKeys::CurrentVersion, *session)
+                              : 0;
 }
 
 TEST(SessionFile, AddNewGivesLetteredNamesVersionSixAndRecordsThemInOrder) {
@@ -90,8 +92,9 @@ TEST(SessionFile, AddCopyTakesTheNextNameAndVersionSix) {
 }
 
 TEST(SessionFile, SessionIterationSkipsMenuAndOtherEntries) {
-    NodePtr root = ParseTree("DR = { sessionFiles = { Asf = { }; Bsf = { SFType = 1 }; Csf = { SFType = 0 };\n"
-                             "Dsf = { SFType = 7 }; Esf = { SFType = 1 } } }");
+    NodePtr root =
+        ParseTree("DR = { sessionFiles = { Asf = { }; Bsf = { SFType = 1 }; Csf = { SFType = 0 };\n"
+                  "Dsf = { SFType = 7 }; Esf = { SFType = 1 } } }");
     DREditor editor(root->AsMultiNode(), AVUndoAccessor());
     const SFSet set = editor.GetSessionFilesSet();
     std::vector<std::string> visited;

@@ -8,6 +8,7 @@
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/TextDataKeys.h"
@@ -36,7 +37,8 @@ TEST(TextData, AbsentKeysReadTheirDefaults) {
 
 // A unit as a project file holds it: language code, one item with its 16-bit text.
 NodePtr UnitWithOneItem(const std::u16string& text) {
-    NodePtr unit = ParseTree("td = { TXTDT_LCD = 25966; TXTDT_LU_SRP = [ srp = { IDCD = 48; ByteText = \"ab\" } ] }");
+    NodePtr unit =
+        ParseTree("td = { TXTDT_LCD = 25966; TXTDT_LU_SRP = [ srp = { IDCD = 48; ByteText = \"ab\" } ] }");
     AVTreeRef item = unit->AsMultiNode()->GetChild("TXTDT_LU_SRP").AsArray()->At(uint32_t{0});
     item.AsTree()->AddChild(new AVTreeLeaf(InternName("text"), text));
     return unit;
@@ -51,7 +53,8 @@ std::string Describe(AVTreeMultiNode& unit) {
     std::string text = std::to_string(editor.GetTXTDT_LCD()) + " " + std::to_string(items.GetChildCount());
     if (items.GetChildCount() == 0) return text;
     const TextDataSRPEditor item = items.GetAt(0);
-    const std::u16string wide = FieldKey::Get<std::u16string>(DravelCore::TextDataSRPKeys::text, *item.GetNode());
+    const std::u16string wide =
+        FieldKey::Get<std::u16string>(DravelCore::TextDataSRPKeys::text, *item.GetNode());
     return text + " " + std::to_string(item.GetIDCD()) + " " + item.GetByteText() + " " +
            std::to_string(wide.size()) + ":" + std::to_string(wide.empty() ? 0 : int(wide.back()));
 }
@@ -105,16 +108,16 @@ TEST(SmallEditors, ClonedListsKeepBindingAndElementKind) {
     EXPECT_EQ(copy->GetAt(0).GetName(), "AudioChannel");
     EXPECT_STREQ(copy->GetAt(0).GetClassName(), "DravelCore::AudioChannelEditorBase");
 
-    const TextDataArray units(EditorLocator{channels, nullptr, AVUndoAccessor(),
-                                            &DravelCore::AudioChannelKeys::TXTDT_LUElement});
+    const TextDataArray units(
+        EditorLocator{channels, nullptr, AVUndoAccessor(), &DravelCore::AudioChannelKeys::TXTDT_LUElement});
     std::unique_ptr<EditorBase> unitsClone(units.Clone());
     auto* unitsCopy = dynamic_cast<EditorContainerBase*>(unitsClone.get());
     ASSERT_NE(unitsCopy, nullptr);
     EXPECT_EQ(unitsCopy->GetElementClass()->Text(), "td");
 
     // An unbound list names its element kind in the invalid-use message.
-    const AudioChannelArray unbound(EditorLocator{nullptr, nullptr, AVUndoAccessor(),
-                                                  &DravelCore::TrackKeys::AudioChannelsElement});
+    const AudioChannelArray unbound(
+        EditorLocator{nullptr, nullptr, AVUndoAccessor(), &DravelCore::TrackKeys::AudioChannelsElement});
     EXPECT_EQ(roottest::Outcome([&] { unbound.CheckValid(); }), "Use of invalid editor : AudioChannel");
 }
 

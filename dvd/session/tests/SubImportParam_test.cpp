@@ -1,4 +1,5 @@
-// Tests of the subtitle-import parameters: colour-group reset after a preference load, Contrast binding, factory.
+// Tests of the subtitle-import parameters: colour-group reset after a preference load, Contrast binding,
+// factory.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,8 +20,8 @@ NodePtr ParsePreferences(const std::string& text) {
 TEST(SubImportParam, ColorGroupReadsOneAfterAPreferenceLoad) {
     for (const char* stored : {"", "ColorGroup = 5;", "ColorGroup = 1;", "ColorGroup = 0;"}) {
         SCOPED_TRACE(stored);
-        NodePtr prefs = ParsePreferences(std::string("GrenwickPrefs = { SubtitleImportParameters = { ") + stored +
-                                         " TextAlignment = 2 } }");
+        NodePtr prefs = ParsePreferences(std::string("GrenwickPrefs = { SubtitleImportParameters = { ") +
+                                         stored + " TextAlignment = 2 } }");
         ASSERT_TRUE(prefs);
         AVTreeMultiNode* node = prefs->AsMultiNode()->GetChild("SubtitleImportParameters").AsMultiNode();
         SubImportParam::SubImportParamEditorBase::BindSchema(node, 10);
@@ -46,7 +47,8 @@ TEST(SubImportParam, ContrastBindingOfANullNodeDoesNothing) {
 }
 
 TEST(SubImportParam, DeepBindingReachesContrastFontAndRect) {
-    NodePtr node = ParsePreferences("SubImportParam = { Contrast = { TextOutline = 2 }; SubtitleRect = { Left = 4 } }");
+    NodePtr node =
+        ParsePreferences("SubImportParam = { Contrast = { TextOutline = 2 }; SubtitleRect = { Left = 4 } }");
     SubImportParam::SubImportParamEditorBase::BindSchema(node->AsMultiNode(), 10);
     SubImportParamEditor editor(EditorLocator{node->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
     EXPECT_TRUE(AVTree::GetChildTreeAt(*node->AsMultiNode(), 1)->HasStaticContainer());
