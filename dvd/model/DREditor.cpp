@@ -384,6 +384,10 @@ void DREditor::SetSessionFileMgrCache(SessionFileMgrCache* cache) {
 
 // ---- Volume information ------------------------------------------------------------------------------
 
+Image::ImageScript DREditor::GetImageScript() {
+    return Image::ImageScript(GetVolInfo().GetImageScriptNode());
+}
+
 eProjectType DREditor::GetProjectType() {
     return GetVolInfo().GetProjectType();
 }

@@ -12,6 +12,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/schemas/image/ImageEditors.h"
 
 class SessionFileMgrCache;
 
@@ -137,6 +138,8 @@ public:
     void SetSessionFileMgrCache(SessionFileMgrCache* cache);
 
     // ---- Volume information.
+    // The disc-image script of the volume information (both created when absent).
+    Image::ImageScript GetImageScript();
     eProjectType GetProjectType();
     void SetProjectType(eProjectType type);
 

@@ -252,3 +252,138 @@ TEST_F(RootFiles, SourceLookUpSkipsMenusAndIgnoresExtensionAndCase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RootEditor, FirstPlayIsTheFirstProgramChainOfThatDomain) {
+    NodePtr root = ParseTree("DR = { PGC = [ Apgc = { domain = \"VTS\" }, Bpgc = { domain = \"FP\" },\n"
+                             "Cpgc = { domain = \"FP\" } ] }");
+    DREditor editor(root->AsMultiNode(), AVUndoAccessor());
+    EXPECT_EQ(editor.GetFirstPlayPGC().GetName(), "Bpgc");
+    EXPECT_EQ(editor.GetPGCCount(), 3u);
+    EXPECT_TRUE(editor.GetPGCByName("Cpgc").IsSameNode(editor.GetPGCAt(2)));
+    NodePtr none = ParseTree("DR = { PGC = [ Apgc = { domain = \"VTSM\" } ] }");
+    EXPECT_FALSE(DREditor(none->AsMultiNode(), AVUndoAccessor()).GetFirstPlayPGC().IsValid());
+
+    // Copies go in under new names and keep what they hold.
+    const PGCEditor copy = editor.InsertPGCCopyAt(editor.GetPGCAt(1), 0);
+    EXPECT_TRUE(copy.IsFirstPlay());
+    EXPECT_TRUE(editor.GetPGCAt(0).IsSameNode(copy));
+    EXPECT_EQ(editor.GetFirstPlayPGC().GetName(), copy.GetName());
+    EXPECT_EQ(editor.AppendPGC().GetIndexInParent(), 4);
+}
+
+TEST(RootEditor, TextArraysReadTheirDefaultWhenAbsent) {
+    Project project;
+    EXPECT_EQ(project.editor.GetOrphanedPGCsCount(), 0u);
+    EXPECT_EQ(project.editor.GetOrphanedPGCsAt(3), "");
+    NodePtr root = ParseTree("DR = { FEversions = [ \"4.0\", \"5.1\" ] }");
+    DREditor editor(root->AsMultiNode(), AVUndoAccessor());
+    editor.BindSchema(10);
+    EXPECT_EQ(editor.GetFEversionsCount(), 2u);
+    EXPECT_EQ(editor.GetFEversionsAt(1), "5.1");
+    EXPECT_EQ(editor.GetFEversionsAt(2), "");
+    EXPECT_EQ(editor.GetOrphanedPGCsCount(), 0u);
+}
+
+TEST(RootEditor, AnUnboundEditorClearsTheSVCDChild) {
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "plain");
+        NodePtr root = ParseTree("DR = { SVCD = { AlbumID = \"disc\" } }");
+        DREditor editor(root->AsMultiNode(), AVUndoAccessor());
+        if (bound) editor.BindSchema(10);
+        EXPECT_EQ(editor.GetSVCD().GetAlbumID(), "disc");
+        editor.SetSVCD(SVCDEditor());
+        if (bound) {
+            // The slot is back at its default: an empty tree.
+            const AVTree* svcd = FieldKey::FindSubtree(DravelCore::DRKeys::SVCD, *root);
+            EXPECT_TRUE(svcd == nullptr || SVCDEditor(editor.GetSVCDNode()).GetAlbumID().empty());
+        } else {
+            EXPECT_FALSE(editor.HasChild("SVCD"));
+        }
+    }
+}
+
+TEST(RootEditor, TheToDoGetterInstallsNoFactoryButOthersDo) {
+    roottest::EnsurePrototypes();
+    Project project;
+    const EditorLocator todo = project.editor.GetToDoNode();
+    const AVUndo::AVTreeCache* cache = AVUndo::FindCache(todo.node);
+    EXPECT_TRUE(cache == nullptr || !cache->GetChildFactory());
+    const EditorLocator vmg = project.editor.GetVMGNode();
+    ASSERT_NE(AVUndo::FindCache(vmg.node), nullptr);
+    EXPECT_TRUE(AVUndo::FindCache(vmg.node)->GetChildFactory() ==
+                DravelCore::VMGEditorBase::kSchema.GetChildFactory());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RootFiles, SessionFilesFoundByTheirReferenceWithoutRegardToCase) {
+    MakeHostFile("proj/a.dvd", "p");
+    MakeHostFile("proj/sessions/one.ses", "s");
+    MakeHostFile("proj/sessions/two.ses", "s");
+    Project project;
+    project.editor.SetProjectFile(FileSpec("T:\\proj\\a.dvd"));
+    std::string first;
+    std::string second;
+    project.editor.AddSessionFile(first, FileSpec("T:\\proj\\sessions\\one.ses"));
+    project.editor.AddSessionFile(second, FileSpec("T:\\proj\\sessions\\two.ses"));
+    EXPECT_EQ(first, "Asf");
+    EXPECT_EQ(second, "Bsf");
+    EXPECT_EQ(project.editor.GetSessionFileByName("Bsf").GetSessionFileRef().GetFileName(), "two.ses");
+    const SFEditor found =
+        project.editor.FindSessionFileOfSessionFile(FileSpec("T:\\PROJ\\Sessions\\TWO.ses"));
+    ASSERT_TRUE(found.IsValid());
+    EXPECT_EQ(found.GetName(), "Bsf");
+    // A menu entry is never a session's entry.
+    project.editor.GetSessionFileByName("Bsf").SetSFType(static_cast<DravelCore::SFType>(1));
+    EXPECT_FALSE(
+        project.editor.FindSessionFileOfSessionFile(FileSpec("T:\\proj\\sessions\\two.ses")).IsValid());
+    EXPECT_FALSE(
+        project.editor.FindSessionFileOfSessionFile(FileSpec("T:\\proj\\sessions\\three.ses")).IsValid());
+}
+
+TEST_F(RootFiles, DirectoryReferenceResolvesAgainstTheProjectFile) {
+    MakeHostFile("proj/a.dvd", "p");
+    MakeHostFile("proj/extras/readme.txt", "r");
+    Project project;
+    project.editor.SetProjectFile(FileSpec("T:\\proj\\a.dvd"));
+    EXPECT_EQ(project.editor.GetDirectoryReferencePath(), "");
+    FileSpec folder("T:\\proj");
+    project.editor.GetDirectoryReferenceFolder(folder);
+    EXPECT_FALSE(folder.IsSet());
+
+    project.editor.SetDirectoryReferencePath("T:\\proj\\extras\\");
+    EXPECT_EQ(project.editor.GetDirectoryReferencePath(), "T:\\proj\\extras");
+    project.editor.GetDirectoryReferenceFolder(folder);
+    EXPECT_EQ(folder.GetPath(), "T:\\proj\\extras");
+    EXPECT_TRUE(project.editor.GetDirectoryReference().IsRelative());
+
+    project.editor.SetDirectoryReferenceFile(FileSpec("T:\\proj\\extras\\readme.txt"));
+    EXPECT_EQ(project.editor.GetDirectoryReferencePath(), "T:\\proj\\extras\\readme.txt");
+    project.editor.SetDirectoryReference(FileRef());
+    EXPECT_EQ(project.editor.GetDirectoryReferencePath(), "");
+}
+
+TEST_F(RootFiles, StreamFileOfAFileComparesResolvedPaths) {
+    MakeHostFile("media/a.mpg", "a");
+    MakeHostFile("media/b.mpg", "b");
+    Project project;
+    AVTreeMultiNode& set = *project.editor.GetSessionFilesSet().GetNode();
+    AddSourceEntry(set, "Asf", 0, "T:\\media\\a.mpg");
+    SFEditor entry = project.editor.GetSessionFileByName("Asf");
+    NodePtr wanted(new AVTree(InternName("File")));
+    FileRef reference(wanted->AsMultiNode(), FileSpec("T:\\media\\a.mpg"), FileSpec());
+    Stream::StreamFileEditor out;
+    entry.GetStreamFileAt(0, out);
+    Stream::StreamFileEditor found = out;
+    entry.FindStreamFileByFile(reference, found);
+    EXPECT_TRUE(found.IsSameNode(out));
+    FileRef other(wanted->AsMultiNode(), FileSpec("T:\\media\\b.mpg"), FileSpec());
+    entry.FindStreamFileByFile(other, found);
+    EXPECT_FALSE(found.IsValid());
+}
+
+} // namespace

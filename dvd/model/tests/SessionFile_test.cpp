@@ -2,6 +2,7 @@
 // cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,98 @@ TEST(SessionFile, ASetCacheOfAnotherClassIsAnEngineError) {
     EXPECT_EQ(Outcome([&] { (void)set.AddNew(); }), "KV_X KVer 1");
     EXPECT_EQ(set.GetChildCount(), 0u);
     EXPECT_EQ(Outcome([&] { (void)project.editor.GetSessionFileMgrCache(); }), "KV_X KVer 1");
+}
+
+} // namespace
+
+namespace {
+
+// Menu Asf shows Bsf in an image layer and refers to Zsf, which is missing; menu Bsf shows Csf
+// through a thumbnail's alpha mask; Csf and Dsf are sessions; Esf is a menu nobody refers to.
+const char kMenuProject[] =
+    "DR = { sessionFiles = {\n"
+    "Asf = { SFType = 1; menu = { MenuItems = [ MenuItem = { ImageLayer = { Stream = { SFRef = \"Bsf\" } } "
+    "},\n"
+    "  MenuItem = { SubpictureLayer = { Stream = { SFRef = \"Zsf\" } }; ImageLayer = { Stream = { } } } ] } "
+    "};\n"
+    "Bsf = { SFType = 1; menu = { MenuItems = [ MenuItem = { ThumbLayer = { AlphaMask = { Stream = { SFRef = "
+    "\"Csf\" } } } } ] } };\n"
+    "Csf = { }; Dsf = { };\n"
+    "Esf = { SFType = 1; menu = { MenuItems = [ MenuItem = { ImageLayer = { Stream = { SFRef = \"Dsf\" } } } "
+    "] } }\n"
+    "} }";
+
+std::vector<std::string> NamesOf(const SFEditorSet& entries) {
+    std::vector<std::string> names;
+    for (const SFEditor& entry : entries) names.push_back(entry.IsValid() ? entry.GetName() : "-");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SessionFileMenus, ReferencedEntriesCloseMenuToMenuToSession) {
+    NodePtr root = ParseTree(kMenuProject);
+    DREditor editor(root->AsMultiNode(), AVUndoAccessor());
+    const SFSet set = editor.GetSessionFilesSet();
+    SFEditorSet entries{set.Find("Asf")};
+    set.AddMenuReferencedEntries(&entries);
+    EXPECT_EQ(NamesOf(entries), (std::vector<std::string>{"-", "Asf", "Bsf", "Csf"}));
+
+    // Sessions only: nothing is added; nothing at all for no set.
+    SFEditorSet sessions{set.Find("Csf"), set.Find("Dsf")};
+    set.AddMenuReferencedEntries(&sessions);
+    EXPECT_EQ(NamesOf(sessions), (std::vector<std::string>{"Csf", "Dsf"}));
+    set.AddMenuReferencedEntries(nullptr);
+    SFEditorSet empty;
+    set.AddMenuReferencedEntries(&empty);
+    EXPECT_TRUE(empty.empty());
+
+    // Collecting needs a name set; a session entry adds nothing.
+    SFNameSet names;
+    set.CollectMenuReferences(&entries, nullptr);
+    const SFEditorSet menus{set.Find("Bsf"), set.Find("Esf"), set.Find("Csf")};
+    set.CollectMenuReferences(&menus, &names);
+    EXPECT_EQ(names, (SFNameSet{"Csf", "Dsf"}));
+}
+
+TEST(SessionFileMenus, RenamingRewritesOnlyMenuReferences) {
+    NodePtr root = ParseTree(kMenuProject);
+    DREditor editor(root->AsMultiNode(), AVUndoAccessor());
+    SFSet set = editor.GetSessionFilesSet();
+    SFEditor menu = set.Find("Asf");
+    menu.RenameMenuReferences(SFNameMap{{"Bsf", "Qsf"}, {"Csf", "Rsf"}});
+    SFNameSet names;
+    menu.CollectMenuReferences(names);
+    EXPECT_EQ(names, (SFNameSet{"Qsf", "Zsf"}));
+    SFEditor session = set.Find("Csf");
+    session.RenameMenuReferences(SFNameMap{{"Qsf", "Bsf"}});
+    session.CollectMenuReferences(names);
+    EXPECT_EQ(names, (SFNameSet{"Qsf", "Zsf"}));
+}
+
+TEST(SessionFileStreams, StreamFilesByUniqueID) {
+    Project project(true);
+    SFEditor entry = project.editor.GetSessionFilesSet().AddNew();
+    EXPECT_EQ(entry.GetStreamFileCount(), 0u);
+    Stream::StreamFileEditor added;
+    entry.AddStreamFile(7, added);
+    entry.AddStreamFile(9, added);
+    ASSERT_TRUE(added.IsValid());
+    EXPECT_EQ(added.GetUniqueID(), 9u);
+    EXPECT_EQ(entry.GetStreamFileCount(), 2u);
+    const AVTree* session = FieldKey::FindSubtree(DravelCore::SFKeys::session, *entry.GetNode());
+    EXPECT_EQ(FieldKey::Get<uint32_t>(Stream::SessionFileKeys::LastUniqueID, *session), 9u);
+    EXPECT_TRUE(entry.HasStreamFile(7));
+    EXPECT_FALSE(entry.HasStreamFile(8));
+    Stream::StreamFileEditor found;
+    entry.FindStreamFile(7, found);
+    EXPECT_EQ(found.GetUniqueID(), 7u);
+    Stream::StreamFileEditor at;
+    entry.GetStreamFileAt(1, at);
+    EXPECT_TRUE(at.IsSameNode(added));
+    // Not found: the out editor stays as it was.
+    entry.FindStreamFile(8, found);
+    EXPECT_EQ(found.GetUniqueID(), 7u);
+    EXPECT_FALSE(found.GetFirstPartFile().IsValid()); // no parts
 }
 
 } // namespace
