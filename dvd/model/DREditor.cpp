@@ -15,14 +15,14 @@
 namespace {
 
 // The name of the engine's folder inside the system's temporary folder.
-constexpr const char* kTempFolderName = "Tesmar";
+constexpr const char* kRootTempFolderName = "Tesmar";
 
 // The session-file entry type of a menu and the domain number of first play.
-constexpr uint32_t kMenuEntryType = 1;
-constexpr uint32_t kSessionEntryType = 0;
+constexpr uint32_t kRootMenuEntryType = 1;
+constexpr uint32_t kRootSessionEntryType = 0;
 
 // The path without the extension of its last component.
-std::string WithoutExtension(const std::string& path) {
+std::string PathWithoutExtension(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     const std::size_t separator = path.find_last_of("\\/");
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return path;
@@ -31,19 +31,10 @@ std::string WithoutExtension(const std::string& path) {
 
 // The full path of a file reference to the file, made relative to the project file in a tree of
 // its own: what a reference stored in the project would hold.
-std::string ReferencePathOf(const FileSpec& file, const FileSpec& projectFile) {
+std::string RootReferencePathOf(const FileSpec& file, const FileSpec& projectFile) {
     NodePtr scratch(new AVTree(InternName("FileReference")));
     FileRef reference(scratch->AsMultiNode(), file, projectFile);
     return reference.GetFullPath();
-}
-
-// The node of a new empty element at the index of the list, bound to the element class when the
-// list's owner is bound.
-EditorLocator InsertEmptyElement(EditorContainerBase& list, uint32_t index, const SchemaClass& elementClass) {
-    const EditorLocator added = list.InsertChildAt(AVTree::GetEmpty(), index);
-    const AVTreeMultiNode* owner = list.GetNode()->GetParent();
-    if (owner != nullptr && owner->HasStaticContainer()) elementClass.BindSchema(added.node, 0);
-    return added;
 }
 
 } // namespace
@@ -95,7 +86,7 @@ void DREditor::SetProjectFolder(const FileSpec& folder) {
 FileSpec DREditor::GetTempFolder() {
     const FileSpec folder = GetEditorCache().tempFolder;
     if (folder.IsSet()) return folder;
-    return GetTempFolderSpec().GetChild(kTempFolderName);
+    return GetTempFolderSpec().GetChild(kRootTempFolderName);
 }
 
 void DREditor::SetTempFolder(const FileSpec& folder) {
@@ -247,8 +238,7 @@ VTSEditor DREditor::GetVTSByName(const std::string& name) {
 }
 
 VTSEditor DREditor::InsertVTSAt(uint32_t index) {
-    VTSArray list = GetVTSArray();
-    return VTSEditor(InsertEmptyElement(list, index, DravelCore::VTSEditorBase::kSchema));
+    return GetVTSArray().InsertAt(index);
 }
 
 VTSEditor DREditor::AppendVTS() {
@@ -274,8 +264,7 @@ PGCEditor DREditor::GetPGCByName(const std::string& name) {
 }
 
 PGCEditor DREditor::InsertPGCAt(uint32_t index) {
-    PGCArray list = GetPGCArray();
-    return PGCEditor(InsertEmptyElement(list, index, DravelCore::PGCEditorBase::kSchema));
+    return GetPGCArray().InsertAt(index);
 }
 
 PGCEditor DREditor::AppendPGC() {
@@ -344,25 +333,25 @@ SFEditor DREditor::AddSessionFileEntry() {
 }
 
 SFEditor DREditor::FindSessionFileOfSource(const FileSpec& file) {
-    const std::string wanted = WithoutExtension(ReferencePathOf(file, GetProjectFile()));
+    const std::string wanted = PathWithoutExtension(RootReferencePathOf(file, GetProjectFile()));
     const SFSet set = GetSessionFilesSet();
     for (SFEditor entry : set) {
-        if (static_cast<uint32_t>(entry.GetSFType()) == kMenuEntryType) continue;
+        if (static_cast<uint32_t>(entry.GetSFType()) == kRootMenuEntryType) continue;
         if (entry.GetStreamFileCount() == 0) continue;
         Stream::StreamFileEditor stream;
         entry.GetStreamFileAt(0, stream);
         FileRef part = stream.GetFirstPartFile();
         if (!part.IsValid() || part.IsEmpty()) continue;
-        if (EqualNoCase(WithoutExtension(part.GetFullPath()), wanted)) return entry;
+        if (EqualNoCase(PathWithoutExtension(part.GetFullPath()), wanted)) return entry;
     }
     return SFEditor();
 }
 
 SFEditor DREditor::FindSessionFileOfSessionFile(const FileSpec& file) {
-    const std::string wanted = ReferencePathOf(file, GetProjectFile());
+    const std::string wanted = RootReferencePathOf(file, GetProjectFile());
     const SFSet set = GetSessionFilesSet();
     for (SFEditor entry : set) {
-        if (static_cast<uint32_t>(entry.GetSFType()) != kSessionEntryType) continue;
+        if (static_cast<uint32_t>(entry.GetSFType()) != kRootSessionEntryType) continue;
         FileRef reference = entry.GetSessionFileRef();
         if (!reference.IsValid() || reference.IsEmpty()) continue;
         if (EqualNoCase(reference.GetFullPath(), wanted)) return entry;

@@ -21,14 +21,14 @@
 namespace {
 
 // A default editor of the class becomes the prototype of its schema class.
-template <class Editor> void RegisterClass() {
+template <class Editor> void RegisterEditorClass() {
     Editor::kSchema.SetPrototype(Editor());
 }
 
 // The stream attributes of a domain: the attributes and their video block.
 void RegisterStreamAttributesGroup() {
-    RegisterClass<VideoAttributeEditor>();
-    RegisterClass<StreamAttributesEditor>();
+    RegisterEditorClass<VideoAttributeEditor>();
+    RegisterEditorClass<StreamAttributesEditor>();
 }
 
 // A kind's text-data units: the list prototype for its "td" element, then the text-data kinds.
@@ -40,23 +40,23 @@ void RegisterTextDataGroup(ElementClass& units) {
 void RegisterAMGGroup() {
     RegisterStreamAttributesGroup();
     RegisterTextDataGroup(DravelCore::AMGKeys::TXTDT_LUElement);
-    RegisterClass<AMGEditor>();
+    RegisterEditorClass<AMGEditor>();
 }
 
 void RegisterAOSGroup() {
-    RegisterClass<AOSEditor>();
+    RegisterEditorClass<AOSEditor>();
 }
 
 void RegisterAutoDVDGroup() {
-    RegisterClass<AutoDVDEditor>();
+    RegisterEditorClass<AutoDVDEditor>();
 }
 
 void RegisterCMDGroup() {
-    RegisterClass<CMDEditor>();
+    RegisterEditorClass<CMDEditor>();
 }
 
 void RegisterOverview() {
-    RegisterClass<DROverViewEditor>();
+    RegisterEditorClass<DROverViewEditor>();
 }
 
 void RegisterPGCList() {
@@ -76,31 +76,31 @@ void RegisterSFGroup() {
 }
 
 void RegisterPaletteGroup() {
-    RegisterClass<PaletteEditor>();
+    RegisterEditorClass<PaletteEditor>();
 }
 
 void RegisterToDo() {
-    RegisterClass<ToDoEditor>();
+    RegisterEditorClass<ToDoEditor>();
 }
 
 void RegisterVMGGroup() {
     RegisterStreamAttributesGroup();
-    RegisterClass<VMGOverviewEditor>();
+    RegisterEditorClass<VMGOverviewEditor>();
     RegisterTextDataGroup(DravelCore::VMGKeys::TXTDT_LUElement);
-    RegisterClass<VMGEditor>();
+    RegisterEditorClass<VMGEditor>();
 }
 
 void RegisterVolInfoGroup() {
-    RegisterClass<VolInfoEditor>();
+    RegisterEditorClass<VolInfoEditor>();
     RegisterTextDataGroup(DravelCore::VolInfoKeys::TXTDT_LUElement);
 }
 
 void RegisterTranscodeParams() {
-    RegisterClass<TranscodeParamsEditor>();
+    RegisterEditorClass<TranscodeParamsEditor>();
 }
 
 void RegisterMMenuEncParms() {
-    RegisterClass<MMenuEncParmsEditor>();
+    RegisterEditorClass<MMenuEncParmsEditor>();
 }
 
 void RegisterVTSList() {
@@ -110,20 +110,20 @@ void RegisterVTSList() {
 void RegisterVTSGroup() {
     RegisterStreamAttributesGroup();
     SetElementPrototype(DravelCore::VTSKeys::VTSTTElement, TTArray());
-    RegisterClass<TTEditor>();
-    RegisterClass<VTSEditor>();
+    RegisterEditorClass<TTEditor>();
+    RegisterEditorClass<VTSEditor>();
 }
 
 void RegisterHistoryGroup() {
-    RegisterClass<HistoryEditor>();
+    RegisterEditorClass<HistoryEditor>();
 }
 
 void RegisterRoot() {
-    RegisterClass<DREditor>();
+    RegisterEditorClass<DREditor>();
 }
 
 // clang-format off
-constexpr ProjectPrototypeStep kSteps[] = {
+constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {1, "group AMG: stream attributes, text data, AMGEditor", &RegisterAMGGroup},
     {2, "group AOS: AOSEditor", &RegisterAOSGroup},
     {3, "group AutoDVD: AutoDVDEditor", &RegisterAutoDVDGroup},
@@ -149,11 +149,11 @@ constexpr ProjectPrototypeStep kSteps[] = {
 } // namespace
 
 const ProjectPrototypeStep* ProjectPrototypeStepsBegin() noexcept {
-    return std::begin(kSteps);
+    return std::begin(kProjectPrototypeSteps);
 }
 
 const ProjectPrototypeStep* ProjectPrototypeStepsEnd() noexcept {
-    return std::end(kSteps);
+    return std::end(kProjectPrototypeSteps);
 }
 
 void DREditor::RegisterPrototypes() {

@@ -20,19 +20,19 @@
 namespace {
 
 // The version a session file written by this engine carries.
-constexpr uint32_t kSessionVersion = 6;
+constexpr uint32_t kSFSessionVersion = 6;
 
 // The entry types the engine gives a meaning.
-constexpr uint32_t kSessionEntry = 0;
-constexpr uint32_t kMenuEntry = 1;
+constexpr uint32_t kSFSessionEntry = 0;
+constexpr uint32_t kSFMenuEntry = 1;
 
-uint32_t EntryType(const SFEditor& entry) {
+uint32_t SFEntryType(const SFEditor& entry) {
     return static_cast<uint32_t>(entry.GetSFType());
 }
 
 // The full path a file reference resolves to with the default resolution; "" when it is unbound or
 // empty, or resolves to nothing.
-std::string ResolvedPathOf(FileRef& reference) {
+std::string SFResolvedPathOf(FileRef& reference) {
     if (!reference.IsValid() || reference.IsEmpty()) return std::string();
     FileSpec resolved;
     reference.Resolve(resolved, GetDefaultResolveFlags() | kResolveNoThrow, GetLocateChooser());
@@ -40,13 +40,13 @@ std::string ResolvedPathOf(FileRef& reference) {
 }
 
 // The session's stream-file array, or null when it has none (nothing is created).
-const AVTreeArray* FindStreamFiles(const Stream::SessionFileEditor& session) {
+const AVTreeArray* FindSessionStreamFiles(const Stream::SessionFileEditor& session) {
     return FieldKey::FindArray(Stream::SessionFileKeys::StreamFileArray,
                                static_cast<const AVTreeBase&>(session.AsTree()));
 }
 
 // The stream-file list editor of the session, its array created (logged) when absent.
-Stream::StreamFileArray StreamFilesOf(Stream::SessionFileEditor& session) {
+Stream::StreamFileArray SessionStreamFilesOf(Stream::SessionFileEditor& session) {
     AVUndoAccessor log = session.GetAccessor();
     AVTreeArray* array =
         FieldKey::LocateArray(Stream::SessionFileKeys::StreamFileArray, session.AsTree(), &log);
@@ -55,7 +55,7 @@ Stream::StreamFileArray StreamFilesOf(Stream::SessionFileEditor& session) {
 }
 
 // The SFRef of the stream reference that is the `key` child of `layer`, when it is not empty.
-void AddReference(const AVTreeKey& key, const AVTree* layer, SFNameSet& names) {
+void AddMenuStreamReference(const AVTreeKey& key, const AVTree* layer, SFNameSet& names) {
     if (layer == nullptr) return;
     const AVTree* reference = FieldKey::FindSubtree(key, *layer);
     if (reference == nullptr) return;
@@ -65,7 +65,7 @@ void AddReference(const AVTreeKey& key, const AVTree* layer, SFNameSet& names) {
 
 // The stream references of one menu item: image layer, subpicture layer, and the thumbnail
 // layer's alpha mask, in that order. Each visit gets the layer node and the reference key.
-template <class Visit> void ForEachItemReference(AVTree& item, Visit&& visit) {
+template <class Visit> void ForEachMenuItemReference(AVTree& item, Visit&& visit) {
     using namespace MenuCore;
     visit(FieldKey::FindSubtree(MenuItemKeys::ImageLayer, item), ImageLayerKeys::Stream);
     visit(FieldKey::FindSubtree(MenuItemKeys::SubpictureLayer, item), SubpictureLayerKeys::Stream);
@@ -142,13 +142,13 @@ void SFEditor::GetMenu(MenuCore::MenuEditor& out) {
 void SFEditor::GetStreamFileArray(Stream::StreamFileArray& out) {
     Stream::SessionFileEditor session;
     GetSession(session);
-    out = StreamFilesOf(session);
+    out = SessionStreamFilesOf(session);
 }
 
 uint32_t SFEditor::GetStreamFileCount() {
     Stream::SessionFileEditor session;
     GetSession(session);
-    const AVTreeArray* files = FindStreamFiles(session);
+    const AVTreeArray* files = FindSessionStreamFiles(session);
     return files != nullptr ? files->ChildCount() : 0;
 }
 
@@ -178,7 +178,7 @@ bool SFEditor::HasStreamFile(uint32_t uniqueID) {
 void SFEditor::AddStreamFile(uint32_t uniqueID, Stream::StreamFileEditor& out) {
     Stream::SessionFileEditor session;
     GetSession(session);
-    Stream::StreamFileArray files = StreamFilesOf(session);
+    Stream::StreamFileArray files = SessionStreamFilesOf(session);
     const Stream::StreamFileEditor stream = files.Append();
     AVUndoAccessor log = GetAccessor();
     AVTree* info = FieldKey::Locate(Stream::StreamFileKeys::StreamInfo, stream.AsTree(), &log);
@@ -189,12 +189,12 @@ void SFEditor::AddStreamFile(uint32_t uniqueID, Stream::StreamFileEditor& out) {
 
 void SFEditor::FindStreamFileByFile(FileRef& file, Stream::StreamFileEditor& out) {
     out = Stream::StreamFileEditor();
-    const std::string wanted = ResolvedPathOf(file);
+    const std::string wanted = SFResolvedPathOf(file);
     Stream::StreamFileArray files;
     GetStreamFileArray(files);
     for (const Stream::StreamFileEditor stream : files) {
         FileRef part = stream.GetFirstPartFile();
-        if (ResolvedPathOf(part) == wanted) {
+        if (SFResolvedPathOf(part) == wanted) {
             out = stream;
             return;
         }
@@ -205,7 +205,8 @@ void SFEditor::SetSessionCurrentVersion() {
     Stream::SessionFileEditor session;
     GetSession(session);
     AVUndoAccessor log = GetAccessor();
-    FieldKey::Set<uint32_t>(Stream::SessionFileKeys::CurrentVersion, session.AsTree(), kSessionVersion, &log);
+    FieldKey::Set<uint32_t>(Stream::SessionFileKeys::CurrentVersion, session.AsTree(), kSFSessionVersion,
+                            &log);
 }
 
 FileRef SFEditor::GetSessionFileRef() {
@@ -225,22 +226,23 @@ void SFEditor::SetSessionFileRef(const EditorBase& reference) {
 }
 
 void SFEditor::CollectMenuReferences(SFNameSet& names) {
-    if (EntryType(*this) != kMenuEntry) return;
+    if (SFEntryType(*this) != kSFMenuEntry) return;
     MenuCore::MenuEditor menu;
     GetMenu(menu);
     ForEachMenuItem(menu, [&names](AVTree& item) {
-        ForEachItemReference(
-            item, [&names](AVTree* layer, const AVTreeKey& key) { AddReference(key, layer, names); });
+        ForEachMenuItemReference(item, [&names](AVTree* layer, const AVTreeKey& key) {
+            AddMenuStreamReference(key, layer, names);
+        });
     });
 }
 
 void SFEditor::RenameMenuReferences(const SFNameMap& renames) {
-    if (EntryType(*this) != kMenuEntry) return;
+    if (SFEntryType(*this) != kSFMenuEntry) return;
     MenuCore::MenuEditor menu;
     GetMenu(menu);
     AVUndoAccessor log = GetAccessor();
     ForEachMenuItem(menu, [&](AVTree& item) {
-        ForEachItemReference(item, [&](AVTree* layer, const AVTreeKey& key) {
+        ForEachMenuItemReference(item, [&](AVTree* layer, const AVTreeKey& key) {
             AVTree* reference = layer != nullptr ? FieldKey::FindSubtree(key, *layer) : nullptr;
             if (reference == nullptr) return;
             const std::string name = FieldKey::Get<std::string>(DravelCore::StreamRefKeys::SFRef, *reference);
@@ -279,7 +281,7 @@ void SFSetCache::SetSessionFileMgrCache(SessionFileMgrCache* cache) {
 
 void SFSet::SessionIterator::Skip() {
     const uint32_t count = set_->GetChildCount();
-    while (index_ < count && EntryType(set_->GetAt(index_)) != kSessionEntry) ++index_;
+    while (index_ < count && SFEntryType(set_->GetAt(index_)) != kSFSessionEntry) ++index_;
 }
 
 SFSet::~SFSet() = default;

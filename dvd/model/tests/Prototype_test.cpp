@@ -14,17 +14,17 @@
 
 namespace {
 
-EditorBase* RootFactory(const std::string& path) {
+EditorBase* PrototypeAtRootPath(const std::string& path) {
     return DravelCore::DREditorBase::kSchema.FindEditor(path);
 }
 
 // The dynamic class of the prototype at the path; "null" when there is none.
-std::string ClassAt(const std::string& path) {
-    const EditorBase* prototype = RootFactory(path);
+std::string PrototypeClassAt(const std::string& path) {
+    const EditorBase* prototype = PrototypeAtRootPath(path);
     return prototype != nullptr ? typeid(*prototype).name() : "null";
 }
 
-template <class T> std::string NameOf() {
+template <class T> std::string PrototypeClassName() {
     return typeid(T).name();
 }
 
@@ -43,9 +43,9 @@ TEST(PrototypeSteps, NineteenStepsInOrderEachWithARoutine) {
 
 TEST(PrototypeSteps, TheRootFactoryGivesNothingBeforeRegistrationAndTheRootEditorAfter) {
     DravelCore::DRKeys::kPrototype.Reset();
-    EXPECT_EQ(RootFactory(""), nullptr);
+    EXPECT_EQ(PrototypeAtRootPath(""), nullptr);
     RegisterProjectEditorPrototypes();
-    const EditorBase* root = RootFactory("");
+    const EditorBase* root = PrototypeAtRootPath("");
     ASSERT_NE(root, nullptr);
     EXPECT_NE(dynamic_cast<const DREditor*>(root), nullptr);
     EXPECT_FALSE(root->IsValid());
@@ -60,35 +60,35 @@ TEST(PrototypeSteps, RootPathsReachTheRegisteredEditors) {
     };
     // TextDataArray clones to its template class, so that is what the factory keeps.
     const Row rows[] = {
-        {"", NameOf<DREditor>()},
-        {"PGC", NameOf<PGCArray>()},
-        {"sessionFiles", NameOf<SFSet>()},
-        {"sessionFiles/Asf", NameOf<SFEditor>()},
-        {"Jacket_P", NameOf<StreamRefEditor>()},
-        {"VTS", NameOf<VTSArray>()},
-        {"VTS/Avts", NameOf<VTSEditor>()},
-        {"VTS/Avts/VTSTT", NameOf<TTArray>()},
-        {"VTS/Avts/VTSTT/Att", NameOf<TTEditor>()},
-        {"VMG", NameOf<VMGEditor>()},
-        {"VMG/overview", NameOf<VMGOverviewEditor>()},
-        {"AMG", NameOf<AMGEditor>()},
-        {"AudioZone", NameOf<AOSEditor>()},
-        {"autoDVD", NameOf<AutoDVDEditor>()},
-        {"cmdEditor", NameOf<CMDEditor>()},
-        {"overview", NameOf<DROverViewEditor>()},
-        {"Palette", NameOf<PaletteEditor>()},
-        {"ToDo", NameOf<ToDoEditor>()},
-        {"History", NameOf<HistoryEditor>()},
-        {"TranscodeParams", NameOf<TranscodeParamsEditor>()},
-        {"MMenuEncParms", NameOf<MMenuEncParmsEditor>()},
-        {"volInfo", NameOf<VolInfoEditor>()},
-        {"volInfo/TXTDT_LU", NameOf<EditorArray<TextDataEditor>>()},
-        {"volInfo/TXTDT_LU/Atd", NameOf<TextDataEditor>()},
-        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP", NameOf<TextDataSRPArray>()},
-        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp", NameOf<TextDataSRPEditor>()},
+        {"", PrototypeClassName<DREditor>()},
+        {"PGC", PrototypeClassName<PGCArray>()},
+        {"sessionFiles", PrototypeClassName<SFSet>()},
+        {"sessionFiles/Asf", PrototypeClassName<SFEditor>()},
+        {"Jacket_P", PrototypeClassName<StreamRefEditor>()},
+        {"VTS", PrototypeClassName<VTSArray>()},
+        {"VTS/Avts", PrototypeClassName<VTSEditor>()},
+        {"VTS/Avts/VTSTT", PrototypeClassName<TTArray>()},
+        {"VTS/Avts/VTSTT/Att", PrototypeClassName<TTEditor>()},
+        {"VMG", PrototypeClassName<VMGEditor>()},
+        {"VMG/overview", PrototypeClassName<VMGOverviewEditor>()},
+        {"AMG", PrototypeClassName<AMGEditor>()},
+        {"AudioZone", PrototypeClassName<AOSEditor>()},
+        {"autoDVD", PrototypeClassName<AutoDVDEditor>()},
+        {"cmdEditor", PrototypeClassName<CMDEditor>()},
+        {"overview", PrototypeClassName<DROverViewEditor>()},
+        {"Palette", PrototypeClassName<PaletteEditor>()},
+        {"ToDo", PrototypeClassName<ToDoEditor>()},
+        {"History", PrototypeClassName<HistoryEditor>()},
+        {"TranscodeParams", PrototypeClassName<TranscodeParamsEditor>()},
+        {"MMenuEncParms", PrototypeClassName<MMenuEncParmsEditor>()},
+        {"volInfo", PrototypeClassName<VolInfoEditor>()},
+        {"volInfo/TXTDT_LU", PrototypeClassName<EditorArray<TextDataEditor>>()},
+        {"volInfo/TXTDT_LU/Atd", PrototypeClassName<TextDataEditor>()},
+        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP", PrototypeClassName<TextDataSRPArray>()},
+        {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp", PrototypeClassName<TextDataSRPEditor>()},
         {"volInfo/TXTDT_LU/Atd/TXTDT_LU_SRP/Asrp/more", "null"},
-        {"VMG/TXTDT_LU", NameOf<EditorArray<TextDataEditor>>()},
-        {"AMG/TXTDT_LU", NameOf<EditorArray<TextDataEditor>>()},
+        {"VMG/TXTDT_LU", PrototypeClassName<EditorArray<TextDataEditor>>()},
+        {"AMG/TXTDT_LU", PrototypeClassName<EditorArray<TextDataEditor>>()},
         {"Fades", "null"},
         {"FX", "null"},
         {"GlobalPalette", "null"},
@@ -97,7 +97,7 @@ TEST(PrototypeSteps, RootPathsReachTheRegisteredEditors) {
         {"VersionNumber", "null"},
         {"nothing", "null"},
     };
-    for (const Row& row : rows) EXPECT_EQ(ClassAt(row.path), row.editorClass) << row.path;
+    for (const Row& row : rows) EXPECT_EQ(PrototypeClassAt(row.path), row.editorClass) << row.path;
 }
 
 TEST(PrototypeSteps, RunningTwiceKeepsOnePrototypePerClass) {
@@ -105,17 +105,17 @@ TEST(PrototypeSteps, RunningTwiceKeepsOnePrototypePerClass) {
     const std::vector<std::string> paths = {"",         "PGC", "sessionFiles", "sessionFiles/x",
                                             "Jacket_P", "VTS", "VMG",          "volInfo/TXTDT_LU/x"};
     std::vector<std::string> before;
-    for (const std::string& path : paths) before.push_back(ClassAt(path));
+    for (const std::string& path : paths) before.push_back(PrototypeClassAt(path));
     RegisterProjectEditorPrototypes();
     RegisterProjectEditorPrototypes();
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(ClassAt(paths[i]), before[i]) << paths[i];
-        const EditorBase* prototype = RootFactory(paths[i]);
+        EXPECT_EQ(PrototypeClassAt(paths[i]), before[i]) << paths[i];
+        const EditorBase* prototype = PrototypeAtRootPath(paths[i]);
         ASSERT_NE(prototype, nullptr) << paths[i];
         EXPECT_FALSE(prototype->IsValid()) << paths[i];
     }
     // The list prototypes carry their element kind.
-    const auto* sfList = dynamic_cast<const EditorContainerBase*>(RootFactory("sessionFiles"));
+    const auto* sfList = dynamic_cast<const EditorContainerBase*>(PrototypeAtRootPath("sessionFiles"));
     ASSERT_NE(sfList, nullptr);
     EXPECT_EQ(sfList->GetElementClass(), &DravelCore::DRKeys::sessionFilesElement);
 }

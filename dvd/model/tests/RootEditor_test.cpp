@@ -20,7 +20,7 @@ using roottest::ParseTree;
 using roottest::Project;
 
 // A client cache of a class the project root does not use.
-class ForeignCache : public AVUndo::ClientCache {};
+class RootForeignCache : public AVUndo::ClientCache {};
 
 TEST(RootEditor, ReportsItsSchemaClassAndRefusesUseWhenUnbound) {
     const DREditor unbound;
@@ -113,7 +113,7 @@ TEST(RootEditor, ModifiedAfterAChangeSinceTheSavedMark) {
 
 TEST(RootEditor, ACacheOfAnotherClassIsAnEngineError) {
     Project project;
-    project.editor.SetCache(new ForeignCache());
+    project.editor.SetCache(new RootForeignCache());
     EXPECT_EQ(Outcome([&] { (void)project.editor.GetProjectFile(); }), "KV_X KVer 1");
     EXPECT_EQ(Outcome([&] { (void)project.editor.IsTemporaryCopy(); }), "KV_X KVer 1");
 }

@@ -18,19 +18,19 @@ using roottest::ParseTree;
 using roottest::Project;
 
 // A manager cache that counts its deletions in the caller's counter.
-class CountingMgrCache : public SessionFileMgrCache {
+class SFCountingMgrCache : public SessionFileMgrCache {
 public:
-    explicit CountingMgrCache(int& deletions) : deletions_(deletions) {}
-    ~CountingMgrCache() override { ++deletions_; }
+    explicit SFCountingMgrCache(int& deletions) : deletions_(deletions) {}
+    ~SFCountingMgrCache() override { ++deletions_; }
 
 private:
     int& deletions_;
 };
 
-class ForeignSetCache : public AVUndo::ClientCache {};
+class SFForeignSetCache : public AVUndo::ClientCache {};
 
 // CurrentVersion of the entry's session, read from the tree; 0 without a session.
-uint32_t SessionVersion(const SFEditor& entry) {
+uint32_t SFSessionVersionOf(const SFEditor& entry) {
     const AVTree* session = FieldKey::FindSubtree(DravelCore::SFKeys::session, *entry.GetNode());
     return session != nullptr ? FieldKey::Get<uint32_t>(Stream::SessionFileKeys::CurrentVersion, *session)
                               : 0;
@@ -46,7 +46,7 @@ TEST(SessionFile, AddNewGivesLetteredNamesVersionSixAndRecordsThemInOrder) {
         for (int i = 0; i < 3; ++i) {
             const SFEditor entry = set.AddNew();
             names.push_back(entry.GetName());
-            EXPECT_EQ(SessionVersion(entry), 6u);
+            EXPECT_EQ(SFSessionVersionOf(entry), 6u);
             EXPECT_EQ(static_cast<uint32_t>(entry.GetSFType()), 0u);
             EXPECT_EQ(entry.GetNode()->HasStaticContainer(), bound);
         }
@@ -71,7 +71,7 @@ TEST(SessionFile, FindOrAddOfAnExistingNameRecordsNothing) {
     SFSet set = project.editor.GetSessionFilesSet();
     const SFEditor made = set.FindOrAdd("movie");
     EXPECT_EQ(made.GetName(), "movie");
-    EXPECT_EQ(SessionVersion(made), 6u);
+    EXPECT_EQ(SFSessionVersionOf(made), 6u);
     EXPECT_EQ(set.GetCache().GetAddedNames(), std::vector<std::string>{"movie"});
     const ChangeMark before = project.editor.GetCurrentChangeMark();
     const SFEditor found = project.editor.GetOrAddSessionFile("movie");
@@ -88,7 +88,7 @@ TEST(SessionFile, AddCopyTakesTheNextNameAndVersionSix) {
     const SFEditor copy = set.AddCopy(SFEditor(EditorLocator{source->AsMultiNode(), nullptr, {}, nullptr}));
     EXPECT_EQ(copy.GetName(), "Asf");
     EXPECT_EQ(static_cast<uint32_t>(copy.GetSFType()), 1u);
-    EXPECT_EQ(SessionVersion(copy), 6u);
+    EXPECT_EQ(SFSessionVersionOf(copy), 6u);
     EXPECT_EQ(set.GetCache().GetAddedNames(), std::vector<std::string>{"Asf"});
 }
 
@@ -131,19 +131,19 @@ TEST(SessionFile, ReplacingOrClearingTheManagerCacheDeletesTheOldOneOnce) {
     int lastDeleted = 0;
     {
         Project project;
-        auto* first = new CountingMgrCache(firstDeleted);
+        auto* first = new SFCountingMgrCache(firstDeleted);
         project.editor.SetSessionFileMgrCache(first);
         EXPECT_EQ(project.editor.GetSessionFileMgrCache(), first);
         project.editor.SetSessionFileMgrCache(first); // the same one again: kept
         EXPECT_EQ(firstDeleted, 0);
-        auto* second = new CountingMgrCache(secondDeleted);
+        auto* second = new SFCountingMgrCache(secondDeleted);
         project.editor.GetSessionFilesSet().SetSessionFileMgrCache(second);
         EXPECT_EQ(firstDeleted, 1);
         EXPECT_EQ(project.editor.GetSessionFileMgrCache(), second);
         project.editor.SetSessionFileMgrCache(nullptr);
         EXPECT_EQ(secondDeleted, 1);
         EXPECT_EQ(project.editor.GetSessionFileMgrCache(), nullptr);
-        project.editor.SetSessionFileMgrCache(new CountingMgrCache(lastDeleted));
+        project.editor.SetSessionFileMgrCache(new SFCountingMgrCache(lastDeleted));
     } // the project's nodes die with their caches
     EXPECT_EQ(firstDeleted, 1);
     EXPECT_EQ(secondDeleted, 1);
@@ -153,7 +153,7 @@ TEST(SessionFile, ReplacingOrClearingTheManagerCacheDeletesTheOldOneOnce) {
 TEST(SessionFile, ASetCacheOfAnotherClassIsAnEngineError) {
     Project project;
     SFSet set = project.editor.GetSessionFilesSet();
-    set.SetCache(new ForeignSetCache());
+    set.SetCache(new SFForeignSetCache());
     EXPECT_EQ(Outcome([&] { (void)set.AddNew(); }), "KV_X KVer 1");
     EXPECT_EQ(set.GetChildCount(), 0u);
     EXPECT_EQ(Outcome([&] { (void)project.editor.GetSessionFileMgrCache(); }), "KV_X KVer 1");
@@ -165,7 +165,7 @@ namespace {
 
 // Menu Asf shows Bsf in an image layer and refers to Zsf, which is missing; menu Bsf shows Csf
 // through a thumbnail's alpha mask; Csf and Dsf are sessions; Esf is a menu nobody refers to.
-const char kMenuProject[] =
+const char kSFMenuProject[] =
     "DR = { sessionFiles = {\n"
     "Asf = { SFType = 1; menu = { MenuItems = [ MenuItem = { ImageLayer = { Stream = { SFRef = \"Bsf\" } } "
     "},\n"
@@ -178,7 +178,7 @@ const char kMenuProject[] =
     "] } }\n"
     "} }";
 
-std::vector<std::string> NamesOf(const SFEditorSet& entries) {
+std::vector<std::string> SFNamesOf(const SFEditorSet& entries) {
     std::vector<std::string> names;
     for (const SFEditor& entry : entries) names.push_back(entry.IsValid() ? entry.GetName() : "-");
     std::sort(names.begin(), names.end());
@@ -186,17 +186,17 @@ std::vector<std::string> NamesOf(const SFEditorSet& entries) {
 }
 
 TEST(SessionFileMenus, ReferencedEntriesCloseMenuToMenuToSession) {
-    NodePtr root = ParseTree(kMenuProject);
+    NodePtr root = ParseTree(kSFMenuProject);
     DREditor editor(root->AsMultiNode(), AVUndoAccessor());
     const SFSet set = editor.GetSessionFilesSet();
     SFEditorSet entries{set.Find("Asf")};
     set.AddMenuReferencedEntries(&entries);
-    EXPECT_EQ(NamesOf(entries), (std::vector<std::string>{"-", "Asf", "Bsf", "Csf"}));
+    EXPECT_EQ(SFNamesOf(entries), (std::vector<std::string>{"-", "Asf", "Bsf", "Csf"}));
 
     // Sessions only: nothing is added; nothing at all for no set.
     SFEditorSet sessions{set.Find("Csf"), set.Find("Dsf")};
     set.AddMenuReferencedEntries(&sessions);
-    EXPECT_EQ(NamesOf(sessions), (std::vector<std::string>{"Csf", "Dsf"}));
+    EXPECT_EQ(SFNamesOf(sessions), (std::vector<std::string>{"Csf", "Dsf"}));
     set.AddMenuReferencedEntries(nullptr);
     SFEditorSet empty;
     set.AddMenuReferencedEntries(&empty);
@@ -211,7 +211,7 @@ TEST(SessionFileMenus, ReferencedEntriesCloseMenuToMenuToSession) {
 }
 
 TEST(SessionFileMenus, RenamingRewritesOnlyMenuReferences) {
-    NodePtr root = ParseTree(kMenuProject);
+    NodePtr root = ParseTree(kSFMenuProject);
     DREditor editor(root->AsMultiNode(), AVUndoAccessor());
     SFSet set = editor.GetSessionFilesSet();
     SFEditor menu = set.Find("Asf");

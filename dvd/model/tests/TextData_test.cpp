@@ -19,7 +19,7 @@ namespace {
 using roottest::ParseTree;
 using roottest::TreeText;
 
-EditorLocator At(AVTreeMultiNode* node) {
+EditorLocator TextDataAt(AVTreeMultiNode* node) {
     return EditorLocator{node, node, AVUndoAccessor(), nullptr};
 }
 
@@ -28,7 +28,7 @@ TEST(TextData, AbsentKeysReadTheirDefaults) {
         SCOPED_TRACE(bound ? "bound" : "plain");
         NodePtr unit = ParseTree("td = { }");
         if (bound) DravelCore::TextDataEditorBase::kSchema.BindSchema(unit->AsMultiNode(), 10);
-        const TextDataEditor editor(At(unit->AsMultiNode()));
+        const TextDataEditor editor(TextDataAt(unit->AsMultiNode()));
         EXPECT_EQ(editor.GetCHRS(), 1u);
         EXPECT_EQ(editor.GetTXTDT_LCD(), 0u);
         EXPECT_STREQ(editor.GetClassName(), "DravelCore::TextDataEditorBase");
@@ -36,7 +36,7 @@ TEST(TextData, AbsentKeysReadTheirDefaults) {
 }
 
 // A unit as a project file holds it: language code, one item with its 16-bit text.
-NodePtr UnitWithOneItem(const std::u16string& text) {
+NodePtr TextDataUnitWithOneItem(const std::u16string& text) {
     NodePtr unit =
         ParseTree("td = { TXTDT_LCD = 25966; TXTDT_LU_SRP = [ srp = { IDCD = 48; ByteText = \"ab\" } ] }");
     AVTreeRef item = unit->AsMultiNode()->GetChild("TXTDT_LU_SRP").AsArray()->At(uint32_t{0});
@@ -46,9 +46,9 @@ NodePtr UnitWithOneItem(const std::u16string& text) {
 
 // The unit's language code, item count, first item's IDCD, ByteText and 16-bit text, read through
 // the editors after binding the unit as a read project is bound.
-std::string Describe(AVTreeMultiNode& unit) {
+std::string DescribeTextDataUnit(AVTreeMultiNode& unit) {
     DravelCore::TextDataEditorBase::kSchema.BindSchema(&unit, 10);
-    TextDataEditor editor(At(&unit));
+    TextDataEditor editor(TextDataAt(&unit));
     TextDataSRPArray items = editor.GetItems();
     std::string text = std::to_string(editor.GetTXTDT_LCD()) + " " + std::to_string(items.GetChildCount());
     if (items.GetChildCount() == 0) return text;
@@ -62,14 +62,14 @@ std::string Describe(AVTreeMultiNode& unit) {
 TEST(TextData, LanguageCodeAndWideTextSurviveSaveAndReload) {
     // Two characters outside the 8-bit range, the second a surrogate pair.
     const std::u16string wide = u"\u00e9\u4e2d\U0001F600";
-    NodePtr unit = UnitWithOneItem(wide);
+    NodePtr unit = TextDataUnitWithOneItem(wide);
     const std::string expected = "25966 1 48 ab 4:" + std::to_string(int(wide.back()));
-    EXPECT_EQ(Describe(*unit->AsMultiNode()), expected);
+    EXPECT_EQ(DescribeTextDataUnit(*unit->AsMultiNode()), expected);
 
     // Text file.
     NodePtr fromText = ParseTree(TreeText(*unit));
     ASSERT_TRUE(fromText);
-    EXPECT_EQ(Describe(*fromText->AsMultiNode()), expected);
+    EXPECT_EQ(DescribeTextDataUnit(*fromText->AsMultiNode()), expected);
 
     // Binary project file.
     MemoryStream out;
@@ -77,12 +77,12 @@ TEST(TextData, LanguageCodeAndWideTextSurviveSaveAndReload) {
     MemoryStream in(out.Data());
     NodePtr fromBinary(ReadAVTreeBinary(in));
     ASSERT_TRUE(fromBinary);
-    EXPECT_EQ(Describe(*fromBinary->AsMultiNode()), expected);
+    EXPECT_EQ(DescribeTextDataUnit(*fromBinary->AsMultiNode()), expected);
 }
 
 TEST(TextData, ItemsWrittenThroughTheirAccessors) {
     NodePtr unit = ParseTree("td = { }");
-    TextDataEditor editor(At(unit->AsMultiNode()));
+    TextDataEditor editor(TextDataAt(unit->AsMultiNode()));
     TextDataSRPArray items = editor.GetItems();
     const EditorLocator added = items.InsertChildAt(AVTree::GetEmpty(), 0);
     TextDataSRPEditor item(added);
@@ -123,7 +123,7 @@ TEST(SmallEditors, ClonedListsKeepBindingAndElementKind) {
 
 TEST(SmallEditors, RectEditorClonesItsBinding) {
     NodePtr rect = ParseTree("Rect = { Left = 1; Top = 2; Right = 30; Bottom = 40 }");
-    const MenuCore::RectEditor editor(At(rect->AsMultiNode()));
+    const MenuCore::RectEditor editor(TextDataAt(rect->AsMultiNode()));
     std::unique_ptr<EditorBase> clone(editor.Clone());
     auto* copy = dynamic_cast<MenuCore::RectEditor*>(clone.get());
     ASSERT_NE(copy, nullptr);
