@@ -8,6 +8,7 @@
 #include "dvd/model/EditorShells.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SmallEditors.h"
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -15,6 +16,7 @@
 #include "dvd/vocabulary/AudioManagerKeys.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 #include "dvd/vocabulary/TitleSetKeys.h"
+#include "dvd/vocabulary/TrackKeys.h"
 #include "dvd/vocabulary/VideoManagerKeys.h"
 #include "dvd/vocabulary/VolumeInfoKeys.h"
 
@@ -63,8 +65,13 @@ void RegisterPGCList() {
     SetElementPrototype(DravelCore::DRKeys::PGCElement, PGCArray());
 }
 
+// The program chain's own registration, then what a track holds beside its segments: its audio
+// channels (with their text data) and its text-data units.
 void RegisterPGCGroup() {
     PGCEditor::RegisterPrototypes();
+    SetElementPrototype(DravelCore::TrackKeys::AudioChannelsElement, AudioChannelArray());
+    AudioChannelEditor::RegisterPrototypes();
+    RegisterTextDataGroup(DravelCore::TrackKeys::TXTDT_LUElement);
 }
 
 void RegisterSFList() {
@@ -130,7 +137,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {4, "group CMD: CMDEditor", &RegisterCMDGroup},
     {5, "DROverViewEditor", &RegisterOverview},
     {6, "PGCArray for \"pgc\"", &RegisterPGCList},
-    {7, "group PGC", &RegisterPGCGroup},
+    {7, "group PGC: PGCEditor's registration, audio channels and text data of tracks", &RegisterPGCGroup},
     {8, "SFSet for \"sf\"", &RegisterSFList},
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
     {10, "group Palette: PaletteEditor", &RegisterPaletteGroup},
