@@ -56,6 +56,20 @@ TEST(RootEditor, BindingAReadProjectKeepsKnownKeysAndDropsUnknownOnes) {
     ASSERT_EQ(editor.GetVTSCount(), 1u);
     EXPECT_TRUE(editor.GetVTSAt(0).GetNode()->HasStaticContainer());
 
+    // Session-file entries: their stray keys dropped, any entry type kept; a leaf where a list
+    // element belongs is a bad cast.
+    NodePtr withEntries =
+        ParseTree("DR = { sessionFiles = { Asf = { SFType = 77; junk = 2; menu = { bogus = 1 } } } }");
+    DREditor entries(withEntries->AsMultiNode(), AVUndoAccessor());
+    entries.BindSchema(10);
+    const SFEditor entry = entries.GetSessionFileByName("Asf");
+    EXPECT_TRUE(entry.GetNode()->HasStaticContainer());
+    EXPECT_EQ(static_cast<uint32_t>(entry.GetSFType()), 77u);
+    EXPECT_FALSE(entry.HasChild("junk"));
+    NodePtr leafElement = ParseTree("DR = { VTS = [ 5 ] }");
+    DREditor leaf(leafElement->AsMultiNode(), AVUndoAccessor());
+    EXPECT_EQ(Outcome([&] { leaf.BindSchema(10); }), "bad_cast");
+
     // Flags 8 on a new project: every slot there, the version 0 until set.
     Project fresh;
     fresh.editor.BindSchema(8);
