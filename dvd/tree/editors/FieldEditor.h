@@ -168,6 +168,37 @@ private:
     FieldRule<T>* rule_; // not owned; may be null
 };
 
+// The operations of a key whose value is an array of leaves of one storage class with an element
+// default (AVTreeKey::MakeStringArray, MakeBoolArray, MakeIntArray, MakeDoubleArray); T is the
+// elements' value type. The array child is found by slot when the node is bound and the key has
+// one, else by name. Writes are logged edits through the accessor given (null or unbound: made
+// unrecorded), so that one undo of the caller's action takes them all back.
+template <class T> struct ArrayFieldKey {
+    using ValueType = T;
+
+    // The element count of the array child; 0 when there is none.
+    static uint32_t Count(const AVTreeKey& key, const AVTreeBase& node);
+    // The element at the index (FieldKey::GetElement): the key's element default when there is no
+    // array or the index is not below the count. An element of another storage class is converted
+    // by the tree; one that cannot be raises the tree's bad cast.
+    static T At(const AVTreeKey& key, const AVTreeBase& node, uint32_t index);
+    // Element `index` becomes `value`: the array child is located (created empty when absent, a
+    // child of another kind replaced), element-default leaves are appended until it has `index`
+    // elements, an element at the index is erased, then a leaf holding the value is inserted at
+    // the index. Each step is a logged edit. The array never shrinks.
+    static void SetAt(const AVTreeKey& key, AVTreeBase& node, uint32_t index, const T& value,
+                      const AVUndoAccessor* log);
+    // Appends element-default leaves, or erases elements from the end, until the array has
+    // `count` elements; each step a logged edit. Nothing is created for a count of 0.
+    static void Resize(const AVTreeKey& key, AVTreeBase& node, uint32_t count, const AVUndoAccessor* log);
+};
+
+// Arrays of text (the project root's "FEversions"), of bools (a program chain's "UOP") and of
+// unsigned 32-bit values (an MPEG map entry's "PictureStart").
+using StringArrayKey = ArrayFieldKey<std::string>;
+using BoolArrayKey = ArrayFieldKey<bool>;
+using ValueArrayKey = ArrayFieldKey<uint32_t>;
+
 // The standard instances are made once, in FieldEditor.cpp; enumerations are made where they are
 // used.
 extern template class BaseFieldEditor<bool>;
@@ -189,3 +220,8 @@ extern template class DoubleLimitsFieldEditor<0, 1>;
 extern template class DoubleLimitsFieldEditor<1, 2147483647>;
 extern template class RuleFieldEditor<uint32_t>;
 extern template class RuleFieldEditor<double>;
+extern template struct ArrayFieldKey<bool>;
+extern template struct ArrayFieldKey<int32_t>;
+extern template struct ArrayFieldKey<uint32_t>;
+extern template struct ArrayFieldKey<double>;
+extern template struct ArrayFieldKey<std::string>;

@@ -50,7 +50,14 @@ struct SchemaChild {
 //       void SetCount(uint32_t v) { SetField<LimitsFieldEditor<uint32_t, 0, 2>>(XKeys::count, v); }
 //       EditorLocator GetPart() { return GetChildTree(XKeys::Part); }
 //       EditorArray<YEditor> GetItems() { return EditorArray<YEditor>(GetChildContainer(XKeys::Items)); }
+//       EditorSet<ZEditor> GetTags() { return EditorSet<ZEditor>(GetChildContainer(XKeys::Tags)); }
+//       bool GetFlag(uint32_t i) const { return GetElementField<BoolArrayKey>(XKeys::flags, i); }
+//       void SetFlag(uint32_t i, bool v) { SetElementField<BoolArrayKey>(XKeys::flags, i, v); }
 //   };
+//
+// with rows {&XKeys::Part, SchemaChildKind::Tree, &PartEditorBase::kSchema, nullptr},
+// {&XKeys::Items, SchemaChildKind::Array, &YEditorBase::kSchema, &XKeys::ItemsElement} and
+// {&XKeys::Tags, SchemaChildKind::Set, &ZEditorBase::kSchema, &XKeys::TagsElement} (Tags a tree key).
 //   }
 struct SchemaClass {
     const char* className;         // qualified: "GrenwickPrefs::GrenwickPrefsEditorBase"
@@ -125,6 +132,20 @@ protected:
     }
     template <class FE> void SetField(const AVTreeKey& key, const typename FE::ValueType& value) {
         FE(*this, key).Set(value);
+    }
+
+    // An array-valued field (K: StringArrayKey, BoolArrayKey, ValueArrayKey, ...): its element
+    // count, the element at an index (the element default past the end), and a logged write of an
+    // element through this editor's accessor (padding with element defaults).
+    template <class K> uint32_t GetElementCount(const AVTreeKey& key) const {
+        return K::Count(key, AsTree());
+    }
+    template <class K> typename K::ValueType GetElementField(const AVTreeKey& key, uint32_t index) const {
+        return K::At(key, AsTree(), index);
+    }
+    template <class K>
+    void SetElementField(const AVTreeKey& key, uint32_t index, const typename K::ValueType& value) {
+        K::SetAt(key, AsTree(), index, value, &GetAccessor());
     }
 
     // A tree field's child (FieldKey::Locate: created empty by a logged insertion when absent).

@@ -50,8 +50,11 @@ constinit const KeyGroup kGroup{&kNodeName, &kPrototype, std::begin(kKeys), std:
 namespace NotesKeys {
 PrototypeSlot kPrototype;
 NameRecord kNodeName("Notes");
-const AVTreeKey text = AVTreeKey::MakeString("text", "", 0, 0);
-constinit const AVTreeKey* const kKeys[] = {&text};
+const AVTreeKey flags = AVTreeKey::MakeBoolArray("flags", false, 0, 0);
+const AVTreeKey lines = AVTreeKey::MakeStringArray("lines", "", 0, 1);
+const AVTreeKey marks = AVTreeKey::MakeIntArray("marks", 0, 0, 2);
+const AVTreeKey text = AVTreeKey::MakeString("text", "", 0, 3);
+constinit const AVTreeKey* const kKeys[] = {&flags, &lines, &marks, &text};
 constinit const KeyGroup kGroup{&kNodeName, &kPrototype, std::begin(kKeys), std::end(kKeys), nullptr, nullptr};
 } // namespace NotesKeys
 

@@ -15,7 +15,8 @@
 //           Tracks (array of "track": Track), uniqueCounts (tree: the document's name counters)
 //   Cover:  artist (string), year (int, default -1)
 //   Track:  length (int64), name (16-bit string), Notes (tree: Notes)
-//   Notes:  text (string)
+//   Notes:  flags (array of bool, element default false), lines (array of string, element default
+//           ""), marks (array of unsigned int, element default 0), text (string)
 //   Tag:    label (string)
 namespace TestSchema {
 
@@ -58,6 +59,9 @@ extern const KeyGroup kGroup;
 namespace NotesKeys {
 extern PrototypeSlot kPrototype;
 extern NameRecord kNodeName;
+extern const AVTreeKey flags;
+extern const AVTreeKey lines;
+extern const AVTreeKey marks;
 extern const AVTreeKey text;
 extern const KeyGroup kGroup;
 } // namespace NotesKeys
@@ -79,6 +83,17 @@ public:
 
     std::string GetText() const { return GetField<StdFieldEditor<std::string>>(NotesKeys::text); }
     void SetText(const std::string& v) { SetField<StdFieldEditor<std::string>>(NotesKeys::text, v); }
+    uint32_t GetFlagCount() const { return GetElementCount<BoolArrayKey>(NotesKeys::flags); }
+    bool GetFlag(uint32_t i) const { return GetElementField<BoolArrayKey>(NotesKeys::flags, i); }
+    void SetFlag(uint32_t i, bool v) { SetElementField<BoolArrayKey>(NotesKeys::flags, i, v); }
+    uint32_t GetLineCount() const { return GetElementCount<StringArrayKey>(NotesKeys::lines); }
+    std::string GetLine(uint32_t i) const { return GetElementField<StringArrayKey>(NotesKeys::lines, i); }
+    void SetLine(uint32_t i, const std::string& v) {
+        SetElementField<StringArrayKey>(NotesKeys::lines, i, v);
+    }
+    uint32_t GetMarkCount() const { return GetElementCount<ValueArrayKey>(NotesKeys::marks); }
+    uint32_t GetMark(uint32_t i) const { return GetElementField<ValueArrayKey>(NotesKeys::marks, i); }
+    void SetMark(uint32_t i, uint32_t v) { SetElementField<ValueArrayKey>(NotesKeys::marks, i, v); }
 };
 class NotesEditor : public NotesEditorBase {
 public:
