@@ -94,3 +94,22 @@ TEST(PgcEditorRegistration, FactoryHandsOutTheRegisteredClasses) {
     EXPECT_NE(dynamic_cast<SegmentEditor*>(pgc.FindEditor("track/Atrk/Stream/Bstrm")), nullptr);
     EXPECT_EQ(pgc.FindEditor("nothing"), nullptr);
 }
+
+TEST(PgcEditorDefaults, NewProgramChainReadsItsKeyDefaults) {
+    for (const bool bound : {false, true}) {
+        PgcDocument doc(bound);
+        EXPECT_TRUE(doc.pgc.GetUseGlobalPalette());
+        EXPECT_EQ(doc.pgc.GetTitleOrderingNumber(), 4294967295u);
+        EXPECT_EQ(doc.pgc.GetTimeInterval(), 0u);
+        EXPECT_EQ(doc.pgc.GetDomainType(), 5);
+        EXPECT_FALSE(doc.pgc.IsMenu() || doc.pgc.IsTitle() || doc.pgc.IsFirstPlay());
+        EXPECT_EQ(doc.pgc.GetTrackArray().GetChildCount(), 0u);
+    }
+}
+
+TEST(PgcEditorOverview, ClusterNavigationTakesAnyNumber) {
+    PgcDocument doc;
+    PGCOverviewEditor overview = doc.pgc.GetOverview();
+    overview.SetClusterNavigation(static_cast<MenuCluster::eClusterNavigationType>(123456u));
+    EXPECT_EQ(static_cast<uint32_t>(overview.GetClusterNavigation()), 123456u);
+}
