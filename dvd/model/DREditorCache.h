@@ -33,7 +33,7 @@ public:
 
     FileSpec projectFile;      // the file the tree was read from or is saved to; unset at first
     FileSpec projectFolder;    // the folder of the project's working files; unset: the file's folder
-    FileSpec tempFolder;       // the folder for temporary files; unset: "Tesmar" in the system's
+    FileSpec tempFolder;       // the folder for temporary files; unset: the system temporary "Tesmar"
     ChangeMark savedMark;      // the undo log's last action and change when the project was saved
     bool temporaryCopy = true; // the project is worked on as a copy in the temporary folder
 };

@@ -1,4 +1,4 @@
-// Shared pieces of the project-model tests: a project tree with an undo root, registration, tree builders.
+// Shared helpers of the project-model tests: a project tree with an undo root, registration, tree builders.
 #pragma once
 
 #include <gtest/gtest.h>
