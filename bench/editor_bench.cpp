@@ -1,4 +1,5 @@
-// Benchmarks of a generated schema accessor against reading and writing the field through its key.
+// Benchmarks of a generated schema accessor against reading and writing the field through its key,
+// and of binding a whole project to its schema against copying it.
 //
 // Each accessor call builds one temporary field editor, which registers with the node's cache and
 // unregisters again.
@@ -6,12 +7,16 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/vocabulary/KeyGroup.h"
+#include "dvd/vocabulary/ProgramChainKeys.h"
+#include "dvd/vocabulary/TrackKeys.h"
 
 namespace {
 
@@ -91,5 +96,95 @@ BENCHMARK(BM_AccessorGet)->EDITOR_BENCH_ARGS;
 BENCHMARK(BM_FieldKeyGet)->EDITOR_BENCH_ARGS;
 BENCHMARK(BM_AccessorSet)->EDITOR_BENCH_ARGS;
 BENCHMARK(BM_FieldKeySet)->EDITOR_BENCH_ARGS;
+
+// ---- A whole project: BindSchema against AssignTree -------------------------------------------------
+
+// A plain project tree as a file reader leaves it: `pgcs` program chains of `tracks` tracks of
+// `segments` segments each, with the values and subtrees an authored project typically stores.
+NodePtr MakeProject(uint32_t pgcs, uint32_t tracks, uint32_t segments) {
+    namespace PGC = DravelCore::PGCKeys;
+    namespace Trk = DravelCore::TrackKeys;
+    namespace Seg = DravelCore::SegmentKeys;
+    NodePtr root(new AVTree(InternName("Project")));
+    AVTreeArray* list = root->AsTree()->NewChildArray("PGC");
+    for (uint32_t p = 0; p < pgcs; ++p) {
+        AVTree* pgc = list->NewChildTree(("P" + std::to_string(p) + "pgc").c_str());
+        FieldKey::Set<std::string>(PGC::domain, *pgc, "VTS");
+        FieldKey::Set<std::string>(PGC::vtsIDReference, *pgc, "Avts");
+        FieldKey::Set<std::u16string>(DravelCore::PGCOverviewKeys::userName, *pgc->NewChildTree("overview"),
+                                      u"Movie");
+        AVTreeArray* trackArray = pgc->NewChildArray("track");
+        for (uint32_t t = 0; t < tracks; ++t) {
+            AVTree* track = trackArray->NewChildTree(("T" + std::to_string(t) + "trk").c_str());
+            FieldKey::Set<std::string>(Trk::trackType, *track, t == 0 ? "VIDEO" : "AUDIO");
+            FieldKey::Set<uint32_t>(Trk::logicalSequence, *track, t + 1);
+            FieldKey::Set<bool>(DravelCore::TrackOverviewKeys::selected, *track->NewChildTree("overview"),
+                                true);
+            AVTreeArray* stream = track->NewChildArray("Stream");
+            for (uint32_t s = 0; s < segments; ++s) {
+                AVTree* segment = stream->NewChildTree(("S" + std::to_string(s) + "strm").c_str());
+                FieldKey::Set<double>(Seg::pgcRelativeStartTime, *segment, 2.0 * s);
+                FieldKey::Set<double>(Seg::pgcRelativePlayTime, *segment, 2.0);
+                FieldKey::Set<std::string>(Seg::streamName, *segment, "clip.m2v");
+                FieldKey::Set<uint32_t>(Seg::streamClassType, *segment, 0x10000u);
+                AVTree* ref = segment->NewChildTree("streamRef");
+                FieldKey::Set<std::string>(DravelCore::StreamRefKeys::SFRef, *ref, "Asf");
+                FieldKey::Set<uint32_t>(DravelCore::StreamRefKeys::StreamID, *ref, s + 1);
+            }
+        }
+    }
+    return root;
+}
+
+// An editor with nothing of its own, for AssignTree.
+class ProjectCopyEditor : public EditorBase {
+public:
+    using EditorBase::EditorBase;
+    EditorBase* Clone() const override { return new ProjectCopyEditor(*this); }
+};
+
+// Args: {program chains, tracks each, segments each}.
+#define PROJECT_BENCH_ARGS                                                                                   \
+    Args({100, 6, 50})->ArgNames({"pgcs", "tracks", "segments"})->Unit(benchmark::kMillisecond)
+
+// A read project is bound with flags 10: its own table and every subtree below, dropping what no
+// key names. Each iteration binds a fresh plain copy (the copy is not timed).
+void BM_ProjectBindSchema(benchmark::State& state) {
+    const NodePtr project =
+        MakeProject(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)),
+                    static_cast<uint32_t>(state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        NodePtr copy(project->Clone());
+        state.ResumeTiming();
+        DravelCore::DREditorBase::kSchema.BindSchema(copy->AsMultiNode(), 10);
+        state.PauseTiming();
+        copy.Reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same project copied child by child into an empty root through an editor (no undo log).
+void BM_ProjectAssignTree(benchmark::State& state) {
+    const NodePtr project =
+        MakeProject(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)),
+                    static_cast<uint32_t>(state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        NodePtr target(new AVTree(InternName("Project")));
+        {
+            ProjectCopyEditor editor(
+                EditorLocator{target->AsMultiNode(), target->AsMultiNode(), AVUndoAccessor(), nullptr});
+            state.ResumeTiming();
+            editor.AssignTree(project->AsMultiNode());
+            state.PauseTiming();
+        }
+        target.Reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_ProjectBindSchema)->PROJECT_BENCH_ARGS;
+BENCHMARK(BM_ProjectAssignTree)->PROJECT_BENCH_ARGS;
 
 } // namespace

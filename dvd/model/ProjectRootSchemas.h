@@ -20,6 +20,16 @@ public:
     uint32_t GetAssetCompliance() const {
         return GetField<StdFieldEditor<uint32_t>>(DRKeys::AssetCompliance);
     }
+    // The text arrays FEversions and orphanedPGCs: element count (0 without the array) and element
+    // at an index ("" without the array or past its end). Carried unchanged; nothing writes them.
+    uint32_t GetFEversionsCount() const { return GetElementCount<StringArrayKey>(DRKeys::FEversions); }
+    std::string GetFEversionsAt(uint32_t i) const {
+        return GetElementField<StringArrayKey>(DRKeys::FEversions, i);
+    }
+    uint32_t GetOrphanedPGCsCount() const { return GetElementCount<StringArrayKey>(DRKeys::orphanedPGCs); }
+    std::string GetOrphanedPGCsAt(uint32_t i) const {
+        return GetElementField<StringArrayKey>(DRKeys::orphanedPGCs, i);
+    }
     uint32_t GetVersionNumber() const { return GetField<StdFieldEditor<uint32_t>>(DRKeys::VersionNumber); }
     void SetVersionNumber(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(DRKeys::VersionNumber, v); }
     EditorLocator GetAMGNode() { return GetChildTree(DRKeys::AMG); }
@@ -42,7 +52,7 @@ public:
     EditorLocator GetSessionFilesNode() { return GetChildContainer(DRKeys::sessionFiles); }
     EditorLocator GetSVCDNode() { return GetChildTree(DRKeys::SVCD); }
     AVTree* SetSVCDNode(const EditorBase& other) { return SetChildTree(DRKeys::SVCD, other); }
-    EditorLocator GetToDoNode() { return GetChildTree(DRKeys::ToDo); }
+    EditorLocator GetToDoNode() { return GetChildTree(DRKeys::ToDo, ChildFactoryUse::Skip); }
     EditorLocator GetTranscodeParamsNode() { return GetChildTree(DRKeys::TranscodeParams); }
     EditorLocator GetVMGNode() { return GetChildTree(DRKeys::VMG); }
     EditorLocator GetVolInfoNode() { return GetChildTree(DRKeys::volInfo); }

@@ -36,6 +36,8 @@ public:
     }
     uint32_t GetIDCD() const { return GetField<StdFieldEditor<uint32_t>>(TextDataSRPKeys::IDCD); }
     void SetIDCD(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(TextDataSRPKeys::IDCD, v); }
+    // CheckValid, then binds the item's node to the TextDataSRP keys with the flags.
+    void BindNode(uint32_t flags) { BindSchema(flags); }
 };
 
 } // namespace DravelCore

@@ -33,7 +33,8 @@ public:
         SetField<StdFieldEditor<bool>>(TrackKeys::trackUsesRelativeTiming, v);
     }
     EditorLocator GetAudioChannelsNode() { return GetChildContainer(TrackKeys::AudioChannels); }
-    EditorLocator GetOverviewNode() { return GetChildTree(TrackKeys::overview); }
+    // The overview is located and bound like every tree child, without installing its class's factory.
+    EditorLocator GetOverviewNode() { return GetChildTree(TrackKeys::overview, ChildFactoryUse::Skip); }
     EditorLocator GetStreamNode() { return GetChildContainer(TrackKeys::Stream); }
     EditorLocator GetTXTDT_LUNode() { return GetChildContainer(TrackKeys::TXTDT_LU); }
 };
@@ -65,6 +66,10 @@ public:
     static const SchemaClass kSchema;
     SegmentEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit SegmentEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    // CheckValid, then binds the segment's own node to the segment key table with the flags (the
+    // segment list binds a segment of a bound track with flags 0).
+    void BindNode(uint32_t flags) { BindSchema(flags); }
 
     void SetDropFrame(bool v) { SetField<StdFieldEditor<bool>>(SegmentKeys::dropFrame, v); }
     double GetEsRelativeStart() const {
@@ -114,7 +119,8 @@ public:
     EditorLocator GetButtonsNode() { return GetChildContainer(SegmentKeys::buttons); }
     EditorLocator GetLine21_field1Node() { return GetChildTree(SegmentKeys::line21_field1); }
     EditorLocator GetLine21_field2Node() { return GetChildTree(SegmentKeys::line21_field2); }
-    EditorLocator GetOverviewNode() { return GetChildTree(SegmentKeys::overview); }
+    // The overview is located and bound like every tree child, without installing its class's factory.
+    EditorLocator GetOverviewNode() { return GetChildTree(SegmentKeys::overview, ChildFactoryUse::Skip); }
     EditorLocator GetSlideNode() { return GetChildTree(SegmentKeys::Slide); }
     EditorLocator GetStreamRefNode() { return GetChildTree(SegmentKeys::streamRef); }
     EditorLocator GetTransitionNode() { return GetChildTree(SegmentKeys::Transition); }

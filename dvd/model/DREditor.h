@@ -1,0 +1,155 @@
+// The project root editor: the entry to every part of a project, its file locations and its lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dvd/files/FileRef.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/FrameCache.h"
+#include "dvd/model/DREditorCache.h"
+#include "dvd/model/EditorShells.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/ProjectRootSchemas.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/schemas/image/ImageEditors.h"
+
+class SessionFileMgrCache;
+
+// The editor of a project's root node ("DR"). A view like every editor: any number may exist over
+// one root, and none owns it. What is not saved with the tree (file locations, the saved mark, the
+// temporary-copy flag) lives in the root's DREditorCache, made on first need.
+//
+// Child editors are returned by value and made through the root's node getters, which create the
+// child when it is absent (GetAudioZone excepted). Look-ups by a name that is absent give unbound
+// editors; every operation on an unbound DREditor raises the framework's invalid-editor error.
+class DREditor : public DravelCore::DREditorBase {
+public:
+    DREditor() noexcept = default;
+    explicit DREditor(const EditorLocator& locator) : DREditorBase(locator) {}
+    // Bound to the root node, which is its own document root, with the given accessor.
+    DREditor(AVTreeMultiNode* root, const AVUndoAccessor& accessor);
+    DREditor(const DREditor& other) = default;
+    DREditor& operator=(const DREditor& other) = default;
+    ~DREditor() override;
+    EditorBase* Clone() const override { return new DREditor(*this); }
+
+    // The project-level prototype registration of engine start-up (EditorPrototypes.cpp).
+    static void RegisterPrototypes();
+
+    // BindSchema(flags) (of SchemaEditor) checks the editor, then binds the whole tree: flags 8 for
+    // a new project, 10 for one read from a file.
+
+    // ---- The cache. A client cache of another class on the root raises KV_X ('KVer', 1).
+    DREditorCache& GetEditorCache();
+    FileSpec GetProjectFile();
+    void SetProjectFile(const FileSpec& file);
+    // The parent folder of the project file; unset while the project file is unset.
+    FileSpec GetProjectFileFolder();
+    // The stored project folder when set, else GetProjectFileFolder.
+    FileSpec GetProjectFolder();
+    void SetProjectFolder(const FileSpec& folder);
+    // The stored temporary folder when set, else the entry "Tesmar" of the system's temporary
+    // folder (named, not created).
+    FileSpec GetTempFolder();
+    void SetTempFolder(const FileSpec& folder);
+    bool IsTemporaryCopy();
+    void SetTemporaryCopy(bool on);
+    // The project file exists and is read-only; else the folder holding it exists and is
+    // read-only. False while no project file is set.
+    bool IsProjectReadOnly();
+    ChangeMark GetSavedChangeMark();
+    void SetSavedChangeMark(const ChangeMark& mark);
+    // The undo log's last action and change; none when the accessor is unbound or the log empty.
+    ChangeMark GetCurrentChangeMark() const;
+    void MarkSaved();
+    bool IsModified();
+
+    // ---- Child editors (created when absent, except GetAudioZone).
+    AMGEditor GetAMG();
+    bool HasAMG() const;
+    // Unbound when the root has no "AudioZone"; never creates it.
+    AOSEditor GetAudioZone();
+    // The frame-cache description (hides EditorBase::GetCache, the client cache: use
+    // GetEditorCache for that).
+    TesmarCacheEditor GetCache();
+    CMDEditor GetCmdEditor();
+    FileRef GetDirectoryReference();
+    HistoryEditor GetHistory();
+    StreamRefEditor GetJacket_P();
+    MMenuEncParmsEditor GetMMenuEncParms();
+    DROverViewEditor GetOverview();
+    PaletteEditor GetPalette();
+    RemoteCommandEditor GetRemoteCommand();
+    SVCDEditor GetSVCD();
+    TranscodeParamsEditor GetTranscodeParams();
+    VMGEditor GetVMG();
+    VolInfoEditor GetVolInfo();
+
+    // ---- Lists of the root.
+    VTSArray GetVTSArray();
+    PGCArray GetPGCArray();
+    SFSet GetSessionFilesSet();
+    FadeSet GetFadesSet();
+    GlobalPaletteArray GetGlobalPaletteArray();
+
+    // ---- Title sets.
+    uint32_t GetVTSCount();
+    VTSEditor GetVTSAt(uint32_t index);
+    VTSEditor GetVTSByName(const std::string& name);
+    // A new empty "vts" element at the index (bound to its class when the root is bound).
+    VTSEditor InsertVTSAt(uint32_t index);
+    VTSEditor AppendVTS();
+    void RemoveVTS(uint32_t index);
+
+    // ---- Program chains.
+    uint32_t GetPGCCount();
+    PGCEditor GetPGCAt(uint32_t index);
+    PGCEditor GetPGCByName(const std::string& name);
+    PGCEditor InsertPGCAt(uint32_t index);
+    PGCEditor AppendPGC();
+    PGCEditor InsertPGCCopyAt(const PGCEditor& pgc, uint32_t index);
+    PGCEditor AppendPGCCopy(const PGCEditor& pgc);
+    // The first program chain, in list order, of domain 1 (first play); unbound when none.
+    PGCEditor GetFirstPlayPGC();
+
+    // ---- Overview shortcuts.
+    int32_t GetSelectionFocus();
+    void SetSelectionFocus(int32_t focus);
+
+    // ---- Session files.
+    SFEditor GetSessionFileByName(const std::string& name);
+    bool HasSessionFile(const std::string& name);
+    void RemoveSessionFile(const std::string& name);
+    // A new entry whose session refers to the file (relative to the project file); its name in
+    // `name`.
+    void AddSessionFile(std::string& name, const FileSpec& file);
+    SFEditor GetOrAddSessionFile(const std::string& name);
+    SFEditor AddSessionFileEntry();
+    // The first entry, in set order, that is no menu entry and whose first stream's first part
+    // names the file: paths compared without extension and without regard to case. Unbound when
+    // none.
+    SFEditor FindSessionFileOfSource(const FileSpec& file);
+    // The first session entry whose session-file reference names the file (case ignored).
+    SFEditor FindSessionFileOfSessionFile(const FileSpec& file);
+    void ClearSessionFileCache();
+    SessionFileMgrCache* GetSessionFileMgrCache();
+    // The session-file set takes ownership of the cache (null: none).
+    void SetSessionFileMgrCache(SessionFileMgrCache* cache);
+
+    // ---- Volume information.
+    // The disc-image script of the volume information (both created when absent).
+    Image::ImageScript GetImageScript();
+    eProjectType GetProjectType();
+    void SetProjectType(eProjectType type);
+
+    // ---- Directory reference.
+    void SetDirectoryReference(const EditorBase& reference);
+    void SetDirectoryReferencePath(const std::string& path);
+    void SetDirectoryReferenceFile(const FileSpec& file);
+    // The full path the reference resolves to (against the project file); "" when it is empty.
+    std::string GetDirectoryReferencePath();
+    // The folder the reference resolves to; unset when the reference is empty.
+    void GetDirectoryReferenceFolder(FileSpec& out);
+    void SetSVCD(const EditorBase& svcd);
+};

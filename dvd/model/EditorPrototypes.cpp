@@ -1,0 +1,178 @@
+// Start-up registration of the project's prototype editors: the table of the project's steps and the
+// engine-wide entry.
+#include "dvd/model/EditorPrototypes.h"
+
+#include <iterator>
+
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorShells.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SmallEditors.h"
+#include "dvd/model/TextDataEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/vocabulary/AudioManagerKeys.h"
+#include "dvd/vocabulary/ProjectRootKeys.h"
+#include "dvd/vocabulary/TitleSetKeys.h"
+#include "dvd/vocabulary/TrackKeys.h"
+#include "dvd/vocabulary/VideoManagerKeys.h"
+#include "dvd/vocabulary/VolumeInfoKeys.h"
+
+namespace {
+
+// A default editor of the class becomes the prototype of its schema class.
+template <class Editor> void RegisterEditorClass() {
+    Editor::kSchema.SetPrototype(Editor());
+}
+
+// The stream attributes of a domain: the attributes and their video block.
+void RegisterStreamAttributesGroup() {
+    RegisterEditorClass<VideoAttributeEditor>();
+    RegisterEditorClass<StreamAttributesEditor>();
+}
+
+// A kind's text-data units: the list prototype for its "td" element, then the text-data kinds.
+void RegisterTextDataGroup(ElementClass& units) {
+    SetElementPrototype(units, TextDataArray());
+    TextDataEditor::RegisterPrototypes();
+}
+
+void RegisterAMGGroup() {
+    RegisterStreamAttributesGroup();
+    RegisterTextDataGroup(DravelCore::AMGKeys::TXTDT_LUElement);
+    RegisterEditorClass<AMGEditor>();
+}
+
+void RegisterAOSGroup() {
+    RegisterEditorClass<AOSEditor>();
+}
+
+void RegisterAutoDVDGroup() {
+    RegisterEditorClass<AutoDVDEditor>();
+}
+
+void RegisterCMDGroup() {
+    RegisterEditorClass<CMDEditor>();
+}
+
+void RegisterOverview() {
+    RegisterEditorClass<DROverViewEditor>();
+}
+
+void RegisterPGCList() {
+    SetElementPrototype(DravelCore::DRKeys::PGCElement, PGCArray());
+}
+
+// The program chain's own registration, then what a track holds beside its segments: its audio
+// channels (with their text data) and its text-data units.
+void RegisterPGCGroup() {
+    PGCEditor::RegisterPrototypes();
+    SetElementPrototype(DravelCore::TrackKeys::AudioChannelsElement, AudioChannelArray());
+    AudioChannelEditor::RegisterPrototypes();
+    RegisterTextDataGroup(DravelCore::TrackKeys::TXTDT_LUElement);
+}
+
+void RegisterSFList() {
+    SetElementPrototype(DravelCore::DRKeys::sessionFilesElement, SFSet());
+}
+
+void RegisterSFGroup() {
+    SFEditor::RegisterPrototypes();
+}
+
+void RegisterPaletteGroup() {
+    RegisterEditorClass<PaletteEditor>();
+}
+
+void RegisterToDo() {
+    RegisterEditorClass<ToDoEditor>();
+}
+
+void RegisterVMGGroup() {
+    RegisterStreamAttributesGroup();
+    RegisterEditorClass<VMGOverviewEditor>();
+    RegisterTextDataGroup(DravelCore::VMGKeys::TXTDT_LUElement);
+    RegisterEditorClass<VMGEditor>();
+}
+
+void RegisterVolInfoGroup() {
+    RegisterEditorClass<VolInfoEditor>();
+    RegisterTextDataGroup(DravelCore::VolInfoKeys::TXTDT_LUElement);
+}
+
+void RegisterTranscodeParams() {
+    RegisterEditorClass<TranscodeParamsEditor>();
+}
+
+void RegisterMMenuEncParms() {
+    RegisterEditorClass<MMenuEncParmsEditor>();
+}
+
+void RegisterVTSList() {
+    SetElementPrototype(DravelCore::DRKeys::VTSElement, VTSArray());
+}
+
+void RegisterVTSGroup() {
+    RegisterStreamAttributesGroup();
+    SetElementPrototype(DravelCore::VTSKeys::VTSTTElement, TTArray());
+    RegisterEditorClass<TTEditor>();
+    RegisterEditorClass<VTSEditor>();
+}
+
+void RegisterHistoryGroup() {
+    RegisterEditorClass<HistoryEditor>();
+}
+
+void RegisterRoot() {
+    RegisterEditorClass<DREditor>();
+}
+
+// clang-format off
+constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
+    {1, "group AMG: stream attributes, text data, AMGEditor", &RegisterAMGGroup},
+    {2, "group AOS: AOSEditor", &RegisterAOSGroup},
+    {3, "group AutoDVD: AutoDVDEditor", &RegisterAutoDVDGroup},
+    {4, "group CMD: CMDEditor", &RegisterCMDGroup},
+    {5, "DROverViewEditor", &RegisterOverview},
+    {6, "PGCArray for \"pgc\"", &RegisterPGCList},
+    {7, "group PGC: PGCEditor's registration, audio channels and text data of tracks", &RegisterPGCGroup},
+    {8, "SFSet for \"sf\"", &RegisterSFList},
+    {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
+    {10, "group Palette: PaletteEditor", &RegisterPaletteGroup},
+    {11, "ToDoEditor", &RegisterToDo},
+    {12, "group VMG: stream attributes, VMG overview, text data, VMGEditor", &RegisterVMGGroup},
+    {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
+    {14, "TranscodeParamsEditor", &RegisterTranscodeParams},
+    {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},
+    {16, "VTSArray for \"vts\"", &RegisterVTSList},
+    {17, "group VTS: stream attributes, titles, VTSEditor", &RegisterVTSGroup},
+    {18, "group History: HistoryEditor", &RegisterHistoryGroup},
+    {19, "DREditor", &RegisterRoot},
+};
+// clang-format on
+
+} // namespace
+
+const ProjectPrototypeStep* ProjectPrototypeStepsBegin() noexcept {
+    return std::begin(kProjectPrototypeSteps);
+}
+
+const ProjectPrototypeStep* ProjectPrototypeStepsEnd() noexcept {
+    return std::end(kProjectPrototypeSteps);
+}
+
+void DREditor::RegisterPrototypes() {
+    for (const ProjectPrototypeStep* step = ProjectPrototypeStepsBegin(); step != ProjectPrototypeStepsEnd();
+         ++step) {
+        step->run();
+    }
+}
+
+void RegisterProjectEditorPrototypes() {
+    DREditor::RegisterPrototypes();
+    RegisterMenuEditorPrototypes();
+    RegisterImageEditorPrototypes();
+    RegisterStreamEditorPrototypes();
+}

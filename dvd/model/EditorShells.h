@@ -1,0 +1,190 @@
+// Hand-written editors of the project's top-level node kinds that so far add nothing to their schema classes.
+//
+// Each is a view over its node (no data of its own) whose Clone is a new editor of the same class
+// bound the same way; its class name is its schema class's. The operations of these node kinds
+// join them here as they are built.
+#pragma once
+
+#include "dvd/model/AudioManagerSchemas.h"
+#include "dvd/model/AudioTitleSetSchemas.h"
+#include "dvd/model/EditHistorySchemas.h"
+#include "dvd/model/EncodeClipSchemas.h"
+#include "dvd/model/EntryPointSchemas.h"
+#include "dvd/model/FadeEffectSchemas.h"
+#include "dvd/model/ProductionSchemas.h"
+#include "dvd/model/ProjectRootSchemas.h"
+#include "dvd/model/RegisterBitFieldSchemas.h"
+#include "dvd/model/StreamAttributeSchemas.h"
+#include "dvd/model/SvcdModelSchemas.h"
+#include "dvd/model/TitleSetSchemas.h"
+#include "dvd/model/VideoManagerSchemas.h"
+#include "dvd/model/VolumeInfoSchemas.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/tree/editors/EditorArray.h"
+
+class ToDoEditor : public DravelCore::ToDoEditorBase {
+public:
+    ToDoEditor() noexcept = default;
+    explicit ToDoEditor(const EditorLocator& locator) : ToDoEditorBase(locator) {}
+    EditorBase* Clone() const override { return new ToDoEditor(*this); }
+};
+
+class DROverViewEditor : public DravelCore::DROverviewEditorBase {
+public:
+    DROverViewEditor() noexcept = default;
+    explicit DROverViewEditor(const EditorLocator& locator) : DROverviewEditorBase(locator) {}
+    EditorBase* Clone() const override { return new DROverViewEditor(*this); }
+};
+
+class AutoDVDEditor : public DravelCore::AutoDVDEditorBase {
+public:
+    AutoDVDEditor() noexcept = default;
+    explicit AutoDVDEditor(const EditorLocator& locator) : AutoDVDEditorBase(locator) {}
+    EditorBase* Clone() const override { return new AutoDVDEditor(*this); }
+};
+
+class SVCDEditor : public DravelCore::SVCDEditorBase {
+public:
+    SVCDEditor() noexcept = default;
+    explicit SVCDEditor(const EditorLocator& locator) : SVCDEditorBase(locator) {}
+    EditorBase* Clone() const override { return new SVCDEditor(*this); }
+};
+
+class VMGOverviewEditor : public DravelCore::VMGOverviewEditorBase {
+public:
+    VMGOverviewEditor() noexcept = default;
+    explicit VMGOverviewEditor(const EditorLocator& locator) : VMGOverviewEditorBase(locator) {}
+    EditorBase* Clone() const override { return new VMGOverviewEditor(*this); }
+};
+
+class VMGEditor : public DravelCore::VMGEditorBase {
+public:
+    VMGEditor() noexcept = default;
+    explicit VMGEditor(const EditorLocator& locator) : VMGEditorBase(locator) {}
+    EditorBase* Clone() const override { return new VMGEditor(*this); }
+
+    // The editor of the "overview" child (created when absent).
+    VMGOverviewEditor GetOverview() { return VMGOverviewEditor(GetOverviewNode()); }
+    // That overview's initialHasPTL.
+    bool GetInitialHasPTL() { return GetOverview().GetInitialHasPTL(); }
+};
+
+class TTEditor : public DravelCore::TTEditorBase {
+public:
+    TTEditor() noexcept = default;
+    explicit TTEditor(const EditorLocator& locator) : TTEditorBase(locator) {}
+    EditorBase* Clone() const override { return new TTEditor(*this); }
+};
+using TTArray = EditorArray<TTEditor>;
+
+class VTSEditor : public DravelCore::VTSEditorBase {
+public:
+    VTSEditor() noexcept = default;
+    explicit VTSEditor(const EditorLocator& locator) : VTSEditorBase(locator) {}
+    EditorBase* Clone() const override { return new VTSEditor(*this); }
+};
+
+class VTSArray : public EditorArray<VTSEditor> {
+public:
+    VTSArray() noexcept = default;
+    explicit VTSArray(const EditorLocator& locator) : EditorArray<VTSEditor>(locator) {}
+    EditorBase* Clone() const override { return new VTSArray(*this); }
+};
+
+class AMGEditor : public DravelCore::AMGEditorBase {
+public:
+    AMGEditor() noexcept = default;
+    explicit AMGEditor(const EditorLocator& locator) : AMGEditorBase(locator) {}
+    EditorBase* Clone() const override { return new AMGEditor(*this); }
+};
+
+class AOSEditor : public DravelCore::AOSEditorBase {
+public:
+    AOSEditor() noexcept = default;
+    explicit AOSEditor(const EditorLocator& locator) : AOSEditorBase(locator) {}
+    EditorBase* Clone() const override { return new AOSEditor(*this); }
+};
+
+class CMDEditor : public DravelCore::CMDEditorBase {
+public:
+    CMDEditor() noexcept = default;
+    explicit CMDEditor(const EditorLocator& locator) : CMDEditorBase(locator) {}
+    EditorBase* Clone() const override { return new CMDEditor(*this); }
+};
+
+class VideoAttributeEditor : public DravelCore::VideoEditorBase {
+public:
+    VideoAttributeEditor() noexcept = default;
+    explicit VideoAttributeEditor(const EditorLocator& locator) : VideoEditorBase(locator) {}
+    EditorBase* Clone() const override { return new VideoAttributeEditor(*this); }
+};
+
+class StreamAttributesEditor : public DravelCore::StreamAttributesEditorBase {
+public:
+    StreamAttributesEditor() noexcept = default;
+    explicit StreamAttributesEditor(const EditorLocator& locator) : StreamAttributesEditorBase(locator) {}
+    EditorBase* Clone() const override { return new StreamAttributesEditor(*this); }
+
+    // The editor of the "Video" child (created when absent).
+    VideoAttributeEditor GetVideo() { return VideoAttributeEditor(GetVideoNode()); }
+};
+
+class HistoryEditor : public DravelCore::HistoryEditorBase {
+public:
+    HistoryEditor() noexcept = default;
+    explicit HistoryEditor(const EditorLocator& locator) : HistoryEditorBase(locator) {}
+    EditorBase* Clone() const override { return new HistoryEditor(*this); }
+};
+
+class MMenuEncParmsEditor : public DravelCore::MMenuEncParmsEditorBase {
+public:
+    MMenuEncParmsEditor() noexcept = default;
+    explicit MMenuEncParmsEditor(const EditorLocator& locator) : MMenuEncParmsEditorBase(locator) {}
+    EditorBase* Clone() const override { return new MMenuEncParmsEditor(*this); }
+};
+
+class PaletteEditor : public DravelCore::PaletteEditorBase {
+public:
+    PaletteEditor() noexcept = default;
+    explicit PaletteEditor(const EditorLocator& locator) : PaletteEditorBase(locator) {}
+    EditorBase* Clone() const override { return new PaletteEditor(*this); }
+};
+
+class RemoteCommandEditor : public DravelCore::RemoteCommandEditorBase {
+public:
+    RemoteCommandEditor() noexcept = default;
+    explicit RemoteCommandEditor(const EditorLocator& locator) : RemoteCommandEditorBase(locator) {}
+    EditorBase* Clone() const override { return new RemoteCommandEditor(*this); }
+};
+
+class TranscodeParamsEditor : public DravelCore::TranscodeParamsEditorBase {
+public:
+    TranscodeParamsEditor() noexcept = default;
+    explicit TranscodeParamsEditor(const EditorLocator& locator) : TranscodeParamsEditorBase(locator) {}
+    EditorBase* Clone() const override { return new TranscodeParamsEditor(*this); }
+};
+
+class VolInfoEditor : public DravelCore::VolInfoEditorBase {
+public:
+    VolInfoEditor() noexcept = default;
+    explicit VolInfoEditor(const EditorLocator& locator) : VolInfoEditorBase(locator) {}
+    EditorBase* Clone() const override { return new VolInfoEditor(*this); }
+};
+
+// A fade definition of the project's "Fades" set.
+class FadeEditor : public DravelCore::FadeEditorBase {
+public:
+    FadeEditor() noexcept = default;
+    explicit FadeEditor(const EditorLocator& locator) : FadeEditorBase(locator) {}
+    EditorBase* Clone() const override { return new FadeEditor(*this); }
+};
+
+class FadeSet : public EditorSet<FadeEditor> {
+public:
+    FadeSet() noexcept = default;
+    explicit FadeSet(const EditorLocator& locator) : EditorSet<FadeEditor>(locator) {}
+    EditorBase* Clone() const override { return new FadeSet(*this); }
+};
+
+// The project's global colour palette ("GlobalPalette", elements "CP").
+using GlobalPaletteArray = EditorArray<MenuCore::HSLEditor>;
