@@ -4,6 +4,7 @@
 
 #include "RootTestSupport.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackArray.h"
 
@@ -58,4 +59,16 @@ TEST(PgcProject, ReadProjectKeepsKeywordsAndNumbers) {
     tracks.RenumberLogicalSequences();
     EXPECT_EQ(tracks.GetAt(1).GetLogicalSequence(), 1u);
     EXPECT_EQ(tracks.GetAt(2).GetLogicalSequence(), 1u); // variants of one stream keep one number
+}
+
+TEST(PgcProject, RegisteredProjectHandsOutSegmentChildClasses) {
+    roottest::EnsurePrototypes();
+    const SchemaClass& track = DravelCore::TrackEditorBase::kSchema;
+    EXPECT_NE(dynamic_cast<SegmentArray*>(track.FindEditor("Stream")), nullptr);
+    EXPECT_NE(track.FindEditor("Stream/anyName/streamRef"), nullptr);
+    EXPECT_EQ(track.FindEditor("Effect"), nullptr);
+    const SchemaClass& root = DravelCore::DREditorBase::kSchema;
+    EXPECT_NE(dynamic_cast<PGCArray*>(root.FindEditor("PGC")), nullptr);
+    EXPECT_NE(dynamic_cast<PGCOverviewEditor*>(root.FindEditor("PGC/Xpgc/overview")), nullptr);
+    EXPECT_NE(dynamic_cast<TrackEditor::Overview*>(root.FindEditor("PGC/Xpgc/track/Atrk/overview")), nullptr);
 }
