@@ -45,6 +45,11 @@ public:
     void SetTtIDReference(const std::string& v) {
         SetField<StdFieldEditor<std::string>>(PGCKeys::ttIDReference, v);
     }
+    // User-operation prohibition flag `bit` (one element of "UOP" per bit number): false when the
+    // array is missing or shorter. Setting pads the array with false elements up to the bit,
+    // replaces the element there and never shrinks it; every step is a logged edit.
+    bool GetUOP(uint32_t bit) const { return GetElementField<BoolArrayKey>(PGCKeys::UOP, bit); }
+    void SetUOP(uint32_t bit, bool v) { SetElementField<BoolArrayKey>(PGCKeys::UOP, bit, v); }
     bool GetUseGlobalPalette() const { return GetField<StdFieldEditor<bool>>(PGCKeys::UseGlobalPalette); }
     void SetUseGlobalPalette(bool v) { SetField<StdFieldEditor<bool>>(PGCKeys::UseGlobalPalette, v); }
     double GetUserPlayTime() const { return GetField<StdFieldEditor<double>>(PGCKeys::userPlayTime); }

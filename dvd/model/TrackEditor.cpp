@@ -8,6 +8,8 @@
 #include "dvd/model/KeywordTable.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SmallEditors.h"
+#include "dvd/model/TextDataEditor.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
@@ -61,6 +63,14 @@ SegmentArray TrackEditor::GetStreamArray() {
     return SegmentArray(GetStreamNode());
 }
 
+AudioChannelArray TrackEditor::GetAudioChannelsArray() {
+    return AudioChannelArray(GetAudioChannelsNode());
+}
+
+TextDataArray TrackEditor::GetTXTDT_LUArray() {
+    return TextDataArray(GetTXTDT_LUNode());
+}
+
 double TrackEditor::GetEndTime() {
     return GetStreamArray().GetEndTime();
 }
@@ -74,4 +84,8 @@ void TrackEditor::RegisterPrototypes() {
     SegmentEditor::RegisterPrototypes();
     DravelCore::TrackEditorBase::kSchema.SetPrototype(TrackEditor());
     Overview::RegisterPrototype();
+    SetElementPrototype(DravelCore::TrackKeys::AudioChannelsElement, AudioChannelArray());
+    AudioChannelEditor::RegisterPrototypes();
+    SetElementPrototype(DravelCore::TrackKeys::TXTDT_LUElement, TextDataArray());
+    TextDataEditor::RegisterPrototypes();
 }

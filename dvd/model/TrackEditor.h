@@ -7,8 +7,10 @@
 
 #include "dvd/model/TrackSchemas.h"
 
+class AudioChannelArray;
 class PGCEditor;
 class SegmentArray;
+class TextDataArray;
 
 // Edits a "Track" node (an element "trk" of a program chain's `track` array). The two
 // enumerations the track stores as keywords, `trackType` and `decodeType`, are read and written as
@@ -62,6 +64,10 @@ public:
     Overview GetOverview();
     // The segment list over the `Stream` array (created empty when absent).
     SegmentArray GetStreamArray();
+    // The audio channels (`AudioChannels`, elements "AudioChannel") and the text-data language
+    // units (`TXTDT_LU`, elements "td"), each created empty when absent.
+    AudioChannelArray GetAudioChannelsArray();
+    TextDataArray GetTXTDT_LUArray();
     // The greatest segment end time (start + play time, seconds); 0 for a track without segments.
     double GetEndTime();
 

@@ -113,3 +113,37 @@ TEST(PgcEditorOverview, ClusterNavigationTakesAnyNumber) {
     overview.SetClusterNavigation(static_cast<MenuCluster::eClusterNavigationType>(123456u));
     EXPECT_EQ(static_cast<uint32_t>(overview.GetClusterNavigation()), 123456u);
 }
+
+namespace {
+
+uint32_t UopCount(const PGCEditor& pgc) {
+    return BoolArrayKey::Count(DravelCore::PGCKeys::UOP, pgc.AsTree());
+}
+
+} // namespace
+
+TEST(PgcEditorUOP, SettingABitPadsTheArrayAndOneUndoRestoresIt) {
+    for (const bool bound : {false, true}) {
+        PgcDocument doc(bound);
+        EXPECT_FALSE(doc.pgc.GetUOP(24)); // no array at all
+        doc.pgc.SetUOP(0, true);
+        doc.pgc.SetUOP(2, true);
+        doc.pgc.SetUOP(1, false);
+        ASSERT_EQ(UopCount(doc.pgc), 3u); // rewriting element 1 did not grow the array
+        EXPECT_FALSE(doc.pgc.GetUOP(24)); // beyond the three elements
+
+        const uint32_t action = doc.accessor.BeginAction(1);
+        doc.pgc.SetUOP(24, true);
+        doc.accessor.EndAction(action);
+        ASSERT_EQ(UopCount(doc.pgc), 25u);
+        EXPECT_TRUE(doc.pgc.GetUOP(0));
+        EXPECT_FALSE(doc.pgc.GetUOP(1));
+        EXPECT_TRUE(doc.pgc.GetUOP(2));
+        for (uint32_t bit = 3; bit < 24; ++bit) EXPECT_FALSE(doc.pgc.GetUOP(bit)) << bit;
+        EXPECT_TRUE(doc.pgc.GetUOP(24));
+
+        doc.accessor.Undo(doc.root.Get(), false); // the padding and the write of bit 24 together
+        EXPECT_EQ(UopCount(doc.pgc), 3u) << (bound ? "bound" : "plain");
+        EXPECT_TRUE(doc.pgc.GetUOP(2));
+    }
+}

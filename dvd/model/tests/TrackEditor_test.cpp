@@ -6,6 +6,8 @@
 #include <typeinfo>
 
 #include "PgcTestSupport.h"
+#include "dvd/model/SmallEditors.h"
+#include "dvd/model/TextDataEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
@@ -150,4 +152,26 @@ TEST(TrackEditorParent, TrackListWithoutParentRaisesNoParent) {
     const TrackArray tracks(EditorLocator{array->AsMultiNode(), array->AsMultiNode(), AVUndoAccessor(),
                                           &DravelCore::PGCKeys::trackElement});
     EXPECT_EQ(RaisedText<std::runtime_error>([&] { (void)tracks.GetParentPGC(); }), "Tree has no parent.");
+}
+
+TEST(TrackEditorChildren, AudioChannelAndTextDataListsAndTheirPrototypes) {
+    PgcDocument doc;
+    TrackEditor track = doc.Tracks().AddTrack(2, true);
+    AudioChannelArray channels = track.GetAudioChannelsArray();
+    channels.Append();
+    EXPECT_EQ(channels.GetChildCount(), 1u);
+    EXPECT_EQ(channels.GetAt(0).GetName(), "AAudioChannel");
+    TextDataArray units = track.GetTXTDT_LUArray();
+    units.Append();
+    EXPECT_EQ(units.GetAt(0).GetName(), "Atd");
+
+    const SchemaClass& schema = DravelCore::TrackEditorBase::kSchema;
+    EXPECT_NE(schema.FindEditor("AudioChannels"), nullptr);
+    EXPECT_NE(dynamic_cast<AudioChannelEditor*>(schema.FindEditor("AudioChannels/x")), nullptr);
+    EXPECT_NE(schema.FindEditor("AudioChannels/x/TXTDT_LU"), nullptr);
+    EXPECT_NE(schema.FindEditor("TXTDT_LU"), nullptr);
+    EXPECT_NE(dynamic_cast<TextDataEditor*>(schema.FindEditor("TXTDT_LU/Atd")), nullptr);
+    for (const char* path : {"Effect", "TextOverlay", "Transition", "stream"}) {
+        EXPECT_EQ(schema.FindEditor(path), nullptr) << path;
+    }
 }
