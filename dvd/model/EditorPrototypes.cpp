@@ -69,9 +69,6 @@ void RegisterPGCList() {
 // channels (with their text data) and its text-data units.
 void RegisterPGCGroup() {
     PGCEditor::RegisterPrototypes();
-    SetElementPrototype(DravelCore::TrackKeys::AudioChannelsElement, AudioChannelArray());
-    AudioChannelEditor::RegisterPrototypes();
-    RegisterTextDataGroup(DravelCore::TrackKeys::TXTDT_LUElement);
 }
 
 void RegisterSFList() {
@@ -137,7 +134,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {4, "group CMD: CMDEditor", &RegisterCMDGroup},
     {5, "DROverViewEditor", &RegisterOverview},
     {6, "PGCArray for \"pgc\"", &RegisterPGCList},
-    {7, "group PGC: PGCEditor's registration, audio channels and text data of tracks", &RegisterPGCGroup},
+    {7, "group PGC: PGCEditor's registration (tracks with their audio channels and text data)", &RegisterPGCGroup},
     {8, "SFSet for \"sf\"", &RegisterSFList},
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
     {10, "group Palette: PaletteEditor", &RegisterPaletteGroup},
