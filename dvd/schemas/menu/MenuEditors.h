@@ -1,6 +1,8 @@
 // Least forms of the menu schema's editors that project nodes hold, and their registration.
 #pragma once
 
+#include <cstdint>
+
 #include "dvd/schemas/menu/MenuSchemas.h"
 
 namespace MenuCore {
@@ -12,11 +14,24 @@ public:
     EditorBase* Clone() const override { return new MenuEditor(*this); }
 };
 
+// The parts SetHSL writes.
+inline constexpr uint8_t kHSLSetHue = 0x20;
+inline constexpr uint8_t kHSLSetSaturation = 0x40;
+inline constexpr uint8_t kHSLSetLightness = 0x80;
+
 // The editor of a hue, saturation and lightness colour ("CP" palette entries, slide backgrounds).
 class HSLEditor : public HSLEditorBase {
 public:
     using HSLEditorBase::HSLEditorBase;
     EditorBase* Clone() const override { return new HSLEditor(*this); }
+
+    // Writes the parts the mask selects (kHSLSet*; other bits are ignored) in the order hue,
+    // saturation, lightness, each as its own change. A value outside 0..1 raises the field's
+    // range error; the parts written before it stay written.
+    void SetHSL(double hue, double saturation, double lightness, uint8_t mask);
+    // The colour as red, green and blue bytes (0 to 255 each). Stored values outside 0..1 (from
+    // a file) give channels clamped to 0..255.
+    void GetRGB(uint8_t& red, uint8_t& green, uint8_t& blue) const;
 };
 
 // The editor of the defaults and effects for new menus (the project overview's `Defaults`).

@@ -2,7 +2,10 @@
 // rectangle (descriptor and constructors; no rows yet).
 #pragma once
 
+#include <cstdint>
+
 #include "dvd/tree/editors/SchemaEditor.h"
+#include "dvd/vocabulary/MenuKeys.h"
 
 namespace MenuCore {
 
@@ -20,6 +23,14 @@ public:
     static const SchemaClass kSchema;
     HSLEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit HSLEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    // Fractions from 0 to 1; a value outside raises the field's range error and changes nothing.
+    double GetHue() const { return GetField<StdFieldEditor<double>>(HSLKeys::Hue); }
+    void SetHue(double v) { SetField<DoubleLimitsFieldEditor<0, 1>>(HSLKeys::Hue, v); }
+    double GetLightness() const { return GetField<StdFieldEditor<double>>(HSLKeys::Lightness); }
+    void SetLightness(double v) { SetField<DoubleLimitsFieldEditor<0, 1>>(HSLKeys::Lightness, v); }
+    double GetSaturation() const { return GetField<StdFieldEditor<double>>(HSLKeys::Saturation); }
+    void SetSaturation(double v) { SetField<DoubleLimitsFieldEditor<0, 1>>(HSLKeys::Saturation, v); }
 };
 
 // "DefaultsEffects" nodes (keys: MenuCore::DefaultsEffectsKeys).
@@ -52,6 +63,16 @@ public:
     static const SchemaClass kSchema;
     RectEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit RectEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    // Edges in pixels.
+    int32_t GetBottom() const { return GetField<StdFieldEditor<int32_t>>(RectKeys::Bottom); }
+    void SetBottom(int32_t v) { SetField<StdFieldEditor<int32_t>>(RectKeys::Bottom, v); }
+    int32_t GetLeft() const { return GetField<StdFieldEditor<int32_t>>(RectKeys::Left); }
+    void SetLeft(int32_t v) { SetField<StdFieldEditor<int32_t>>(RectKeys::Left, v); }
+    int32_t GetRight() const { return GetField<StdFieldEditor<int32_t>>(RectKeys::Right); }
+    void SetRight(int32_t v) { SetField<StdFieldEditor<int32_t>>(RectKeys::Right, v); }
+    int32_t GetTop() const { return GetField<StdFieldEditor<int32_t>>(RectKeys::Top); }
+    void SetTop(int32_t v) { SetField<StdFieldEditor<int32_t>>(RectKeys::Top, v); }
 };
 
 } // namespace MenuCore
