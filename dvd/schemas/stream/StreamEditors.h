@@ -1,16 +1,10 @@
 // Least forms of the stream schema's editors that project nodes hold, and their registration.
 #pragma once
 
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 
 namespace Stream {
-
-// The editor of a session-file node (an "sf" entry's `session` child).
-class SessionFileEditor : public SessionFileEditorBase {
-public:
-    using SessionFileEditorBase::SessionFileEditorBase;
-    EditorBase* Clone() const override { return new SessionFileEditor(*this); }
-};
 
 // The editor of a stream-information node (a slide's `StreamInfo`).
 class StreamInfoEditor : public StreamInfoEditorBase {
