@@ -340,7 +340,8 @@ SFEditor DREditor::FindSessionFileOfSource(const FileSpec& file) {
         if (entry.GetStreamFileCount() == 0) continue;
         Stream::StreamFileEditor stream;
         entry.GetStreamFileAt(0, stream);
-        FileRef part = stream.GetFirstPartFile();
+        FileRef part;
+        stream.GetFirstPartFile(part);
         if (!part.IsValid() || part.IsEmpty()) continue;
         if (EqualNoCase(PathWithoutExtension(part.GetFullPath()), wanted)) return entry;
     }

@@ -86,33 +86,6 @@ template <class Visit> void ForEachMenuItem(MenuCore::MenuEditor& menu, Visit&& 
 
 } // namespace
 
-// ---- Stream files ------------------------------------------------------------------------------------
-
-namespace Stream {
-
-StreamFileEditor::~StreamFileEditor() = default;
-
-const char* StreamFileEditor::GetClassName() const {
-    return "Stream::StreamFileEditor";
-}
-
-uint32_t StreamFileEditor::GetUniqueID() const {
-    const AVTree* info =
-        FieldKey::FindSubtree(StreamFileKeys::StreamInfo, static_cast<const AVTreeBase&>(AsTree()));
-    return info != nullptr ? FieldKey::Get<uint32_t>(StreamInfoKeys::UniqueID, *info) : 0;
-}
-
-FileRef StreamFileEditor::GetFirstPartFile() const {
-    AVTreeArray* parts = FieldKey::FindArray(StreamFileKeys::SystemStreamParts, AsTree());
-    AVTree* first = parts != nullptr ? AVTree::GetChildTreeAt(*parts, 0) : nullptr;
-    if (first == nullptr) return FileRef();
-    AVUndoAccessor log = GetAccessor();
-    AVTree* file = FieldKey::Locate(SystemStreamPartKeys::File, *first, &log);
-    return FileRef(EditorLocator{file, GetRoot(), GetAccessor(), nullptr});
-}
-
-} // namespace Stream
-
 // ---- StreamRefEditor ---------------------------------------------------------------------------------
 
 StreamRefEditor::~StreamRefEditor() = default;
@@ -193,7 +166,8 @@ void SFEditor::FindStreamFileByFile(FileRef& file, Stream::StreamFileEditor& out
     Stream::StreamFileArray files;
     GetStreamFileArray(files);
     for (const Stream::StreamFileEditor stream : files) {
-        FileRef part = stream.GetFirstPartFile();
+        FileRef part;
+        stream.GetFirstPartFile(part);
         if (SFResolvedPathOf(part) == wanted) {
             out = stream;
             return;

@@ -19,38 +19,6 @@ class DREditor;
 class SFSet;
 class SessionFileMgrCache;
 
-namespace Stream {
-
-// The editor of one stream file of a session (an "S" element of the session's StreamFileArray),
-// as far as the project's session-file entries use it. It reads the node through the stream
-// file's keys and needs no schema class of its own.
-class StreamFileEditor : public EditorBase {
-public:
-    StreamFileEditor() noexcept = default;
-    explicit StreamFileEditor(const EditorLocator& locator) : EditorBase(locator) {}
-    StreamFileEditor(const StreamFileEditor& other) = default;
-    StreamFileEditor& operator=(const StreamFileEditor& other) = default;
-    ~StreamFileEditor() override;
-    EditorBase* Clone() const override { return new StreamFileEditor(*this); }
-    const char* GetClassName() const override;
-
-    // The UniqueID of the stream information ("StreamInfo"); 0 when it has none.
-    uint32_t GetUniqueID() const;
-    // The "File" reference of the first "SystemStreamParts" element; an unbound reference when
-    // the stream has no parts.
-    FileRef GetFirstPartFile() const;
-};
-
-// A session's stream files ("StreamFileArray", elements "S"), in order.
-class StreamFileArray : public EditorArray<StreamFileEditor> {
-public:
-    StreamFileArray() noexcept = default;
-    explicit StreamFileArray(const EditorLocator& locator) : EditorArray<StreamFileEditor>(locator) {}
-    EditorBase* Clone() const override { return new StreamFileArray(*this); }
-};
-
-} // namespace Stream
-
 // The editor of a "StreamRef" node: the name of an entry of the project's session-file set and
 // the unique ID of a stream file in that entry's session.
 class StreamRefEditor : public DravelCore::StreamRefEditorBase {

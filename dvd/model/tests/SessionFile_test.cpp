@@ -248,7 +248,9 @@ TEST(SessionFileStreams, StreamFilesByUniqueID) {
     // Not found: the out editor stays as it was.
     entry.FindStreamFile(8, found);
     EXPECT_EQ(found.GetUniqueID(), 7u);
-    EXPECT_FALSE(found.GetFirstPartFile().IsValid()); // no parts
+    FileRef part;
+    found.GetFirstPartFile(part);
+    EXPECT_FALSE(part.IsValid()); // no parts
 }
 
 } // namespace

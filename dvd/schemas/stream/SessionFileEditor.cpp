@@ -45,6 +45,12 @@ bool StreamFileEditor::HasSystemStreamParts() const {
     return parts != nullptr && parts->ChildCount() != 0;
 }
 
+uint32_t StreamFileEditor::GetUniqueID() const {
+    const AVTree* info =
+        FieldKey::FindSubtree(StreamFileKeys::StreamInfo, static_cast<const AVTreeBase&>(AsTree()));
+    return info != nullptr ? FieldKey::Get<uint32_t>(StreamInfoKeys::UniqueID, *info) : 0;
+}
+
 void StreamFileEditor::GetFirstPartFile(FileRef& out) const {
     AVTreeArray* parts = FieldKey::FindArray(StreamFileKeys::SystemStreamParts, AsTree());
     if (parts == nullptr || parts->ChildCount() == 0) {

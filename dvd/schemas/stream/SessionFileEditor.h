@@ -59,6 +59,8 @@ public:
     using StreamFileEditorBase::StreamFileEditorBase;
     EditorBase* Clone() const override { return new StreamFileEditor(*this); }
 
+    // The identity ("UniqueID") of the stream information; 0 when it has none (nothing is created).
+    uint32_t GetUniqueID() const;
     // True when "SystemStreamParts" has an element (nothing is created).
     bool HasSystemStreamParts() const;
     // `out` becomes the "File" reference of the first system-stream part (the part's "File" child
