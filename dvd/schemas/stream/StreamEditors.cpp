@@ -1,9 +1,119 @@
-// Registration of the stream schema's editor prototypes.
+// Stream information's frame edges and name tests, the stream information array, and the stream
+// schemas' registration.
 #include "dvd/schemas/stream/StreamEditors.h"
+
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/stream/MapSchemas.h"
+#include "dvd/schemas/stream/StreamRecordSchemas.h"
+
+namespace Stream {
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return ending.size() <= text.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// b - a, 0 when negative; computed wide so that no edge pair overflows.
+int32_t NonNegativeSpan(int32_t a, int32_t b) {
+    const int64_t span = int64_t{b} - int64_t{a};
+    if (span <= 0) return 0;
+    return span > INT32_MAX ? INT32_MAX : static_cast<int32_t>(span);
+}
+
+} // namespace
+
+int32_t StreamInfoEditor::GetFrameRight() {
+    RectEditor rect;
+    GetFrameRect(rect);
+    return NonNegativeSpan(rect.GetLeft(), rect.GetRight());
+}
+
+int32_t StreamInfoEditor::GetFrameBottom() {
+    RectEditor rect;
+    GetFrameRect(rect);
+    return NonNegativeSpan(rect.GetTop(), rect.GetBottom());
+}
+
+void StreamInfoEditor::SetFrameRight(int32_t right) {
+    RectEditor rect;
+    GetFrameRect(rect).SetRight(right);
+}
+
+void StreamInfoEditor::SetFrameBottom(int32_t bottom) {
+    RectEditor rect;
+    GetFrameRect(rect).SetBottom(bottom);
+}
+
+bool StreamInfoEditor::NameIs(const std::string& text) const {
+    return EqualNoCase(GetName(), text);
+}
+
+bool StreamInfoEditor::NameStartsWith(const std::string& text) const {
+    return ToLower(GetName()).starts_with(ToLower(text));
+}
+
+bool StreamInfoEditor::NameEndsWithLower(const std::string& text) const {
+    return EndsWith(GetName(), ToLower(text));
+}
+
+bool StreamInfoEditor::NameEndsWithUpper(const std::string& text) const {
+    return EndsWith(GetName(), ToUpper(text));
+}
+
+bool StreamInfoEditor::IsButtonImage() const {
+    if (NameExtends("button")) return true;
+    for (const char* name : {"next j", "previous j", "root j", "goup j", "home j"}) {
+        if (NameIs(name)) return true;
+    }
+    if (NameStartsWith("chapter") && !NameEndsWithUpper("J") && !NameEndsWithLower("t")) return true;
+    for (const char* prefix : {"index", "indexself", "folder"}) {
+        if (NameStartsWith(prefix) && NameEndsWithLower("j")) return true;
+    }
+    return false;
+}
+
+bool StreamInfoEditor::IsOverlayAndHighlight() const {
+    return NameExtends("overlay and highlight") || (NameStartsWith("chapter") && NameEndsWithUpper("J"));
+}
+
+bool StreamInfoEditor::IsChapterText() const {
+    return NameStartsWith("chapter") && NameEndsWithLower("t");
+}
+
+bool StreamInfoEditor::IsOverlayAsset() const {
+    return NameExtends("overlay") || IsOverlayAndHighlight();
+}
+
+bool StreamInfoEditor::IsHighlightAsset() const {
+    return NameExtends("highlight") || IsOverlayAndHighlight();
+}
+
+bool StreamInfoEditor::IsMenuItemAsset() const {
+    return IsButtonImage() || IsOverlayAsset() || IsHighlightAsset() || IsChapterText() ||
+           IsOverlayAndHighlight();
+}
+
+StreamInfoArray::StreamInfoArray(AVTreeMultiNode* array, const AVUndoAccessor& accessor,
+                                 AVTreeMultiNode* root)
+    : EditorArray<StreamInfoEditor>(EditorLocator{array, root, accessor, &StreamInfoKeys::siElement}) {}
+
+StreamInfoEditor& StreamInfoArray::AddStreamInfo(uint32_t uniqueId, StreamInfoEditor& info) {
+    info = AppendNew();
+    info.SetUniqueID(uniqueId);
+    return info;
+}
+
+} // namespace Stream
 
 void RegisterStreamEditorPrototypes() {
     Stream::SessionFileEditorBase::kSchema.SetPrototype(Stream::SessionFileEditor());
     Stream::StreamInfoEditorBase::kSchema.SetPrototype(Stream::StreamInfoEditor());
+    Stream::MPVSEditorBase::kSchema.SetPrototype(Stream::MPVSEditor());
     Stream::AudioEncParamsEditorBase::kSchema.SetPrototype(Stream::AudioEncParamsEditor());
     Stream::MPVEPARAMEditorBase::kSchema.SetPrototype(Stream::MPVEPARAMEditor());
+    Stream::RegisterMapPrototypes();
+    Stream::RegisterStreamRecordPrototypes();
+    Stream::RegisterSessionFileEditorPrototypes();
 }

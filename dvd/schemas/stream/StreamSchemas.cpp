@@ -1,17 +1,27 @@
-// Descriptors of the least forms of the stream schema classes that project nodes hold: session file, stream
-// information, encoder parameters.
+// Descriptors of the stream records' schema classes: session file, stream information, encoder settings.
 #include "dvd/schemas/stream/StreamSchemas.h"
 
-#include "dvd/vocabulary/AudioEncoderKeys.h"
+#include <iterator>
+
 #include "dvd/vocabulary/SessionFileKeys.h"
-#include "dvd/vocabulary/StreamInfoKeys.h"
 #include "dvd/vocabulary/VideoEncoderRecordKeys.h"
 
 // clang-format off
 namespace Stream {
 
+namespace {
+
+constinit const SchemaChild kStreamInfoChildren[] = {
+    {&StreamInfoKeys::BoundingRect, SchemaChildKind::Tree, &Geometry::RectEditorBase::kSchema, nullptr},
+    {&StreamInfoKeys::FrameRect, SchemaChildKind::Tree, &Geometry::RectEditorBase::kSchema, nullptr},
+};
+
+} // namespace
+
 constinit const SchemaClass SessionFileEditorBase::kSchema{"Stream::SessionFileEditorBase", &SessionFileKeys::kGroup, nullptr, nullptr};
-constinit const SchemaClass StreamInfoEditorBase::kSchema{"Stream::StreamInfoEditorBase", &StreamInfoKeys::kGroup, nullptr, nullptr};
+constinit const SchemaClass StreamInfoEditorBase::kSchema{"Stream::StreamInfoEditorBase", &StreamInfoKeys::kGroup,
+    std::begin(kStreamInfoChildren), std::end(kStreamInfoChildren)};
+constinit const SchemaClass MPVSEditorBase::kSchema{"Stream::MPVSEditorBase", &MPVSKeys::kGroup, nullptr, nullptr};
 constinit const SchemaClass AudioEncParamsEditorBase::kSchema{"Stream::AudioEncParamsEditorBase", &AudioEncParamsKeys::kGroup, nullptr, nullptr};
 constinit const SchemaClass MPVEPARAMEditorBase::kSchema{"Stream::MPVEPARAMEditorBase", &MPVEPARAMKeys::kGroup, nullptr, nullptr};
 

@@ -90,6 +90,31 @@ public:
         if (found.IsValid()) return found;
         return InsertNamed(this->GetChildCount(), name);
     }
+    // The same operations under the names of the stream and image schemas; each is the operation
+    // named beside it.
+    uint32_t GetCount() const noexcept { return this->GetChildCount(); } // 0 when unbound
+    Element InsertNew(uint32_t index) { return InsertAt(index); }        // InsertAt
+    Element AppendNew() { return Append(); }                             // Append()
+    Element Find(std::string_view name) const { return FindByName(name); }
+    Element FindOrCreate(std::string_view name) { return FindOrAppendByName(name); }
+    void Erase(uint32_t index) { this->EraseChildAt(index); }
+    void Move(uint32_t from, uint32_t to) { this->MoveChild(from, to); }
+
+    // A copy of the node `editor` is bound to, under a new unique name: in an array at the index
+    // (clamped to the child count), in a set in name order. Nothing is bound; the element editor
+    // over the copy. An unbound `editor` raises its own BadEditorExcept and changes nothing.
+    Element Insert(const EditorBase& editor, uint32_t index) {
+        this->CheckValid();
+        editor.CheckValid();
+        if constexpr (kIsSet) {
+            return Element(this->AddChild(*editor.GetNode()));
+        } else {
+            return Element(this->InsertChildAt(*editor.GetNode(), index));
+        }
+    }
+    // Insert(editor, child count).
+    Element Append(const EditorBase& editor) { return Insert(editor, this->GetChildCount()); }
+
     // The editor of a new element: when Element has a descriptor and the node that owns this list
     // (the list node's parent) is bound to its key table, the element is first bound to the
     // element class (flags 0); otherwise it stays plain.
