@@ -51,11 +51,11 @@ constinit const SchemaClass MPVNavContainersEditorBase::kSchema{"Stream::MPVNavC
 // clang-format on
 
 uint32_t EntryEditorBase::GetPictureStart(uint32_t index) const {
-    return IntArrayKey::At(EntryKeys::PictureStart, AsTree(), index);
+    return ValueArrayKey::At(EntryKeys::PictureStart, AsTree(), index);
 }
 
 void EntryEditorBase::SetPictureStart(uint32_t index, uint32_t value) {
-    IntArrayKey::SetAt(EntryKeys::PictureStart, AsTree(), index, value, GetAccessor());
+    ValueArrayKey::SetAt(EntryKeys::PictureStart, AsTree(), index, value, &GetAccessor());
 }
 
 AudioFramesizeArray MPEGMapEditorBase::GetAudioFramesizes() {

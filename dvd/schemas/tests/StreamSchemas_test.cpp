@@ -420,7 +420,7 @@ TEST_F(StreamDoc, PictureStartsAreWrittenByIndex) {
         entry.SetPictureStart(1, 800);
         EXPECT_EQ(entry.GetPictureStart(1), 800u);
         EXPECT_EQ(entry.GetPictureStart(3), 5000u);
-        EXPECT_EQ(IntArrayKey::Count(Stream::EntryKeys::PictureStart, entry.AsTree()), 4u);
+        EXPECT_EQ(ValueArrayKey::Count(Stream::EntryKeys::PictureStart, entry.AsTree()), 4u);
         EXPECT_EQ(entry.GetPictureStart(9), 0u);
     }
 }

@@ -8,7 +8,7 @@
 #include "EditorTestSupport.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
-#include "dvd/tree/editors/ValueArrayKey.h"
+#include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/undo/UndoLog.h"
 
 using namespace editortest;
@@ -34,9 +34,9 @@ protected:
 std::string ValuesOf(const AVTreeKey& key, const AVTreeBase& node) {
     if (FieldKey::FindArray(key, node) == nullptr) return "absent";
     std::string text;
-    for (uint32_t i = 0; i < IntArrayKey::Count(key, node); ++i) {
+    for (uint32_t i = 0; i < ValueArrayKey::Count(key, node); ++i) {
         if (i != 0) text += ',';
-        text += std::to_string(IntArrayKey::At(key, node, i));
+        text += std::to_string(ValueArrayKey::At(key, node, i));
     }
     return text;
 }
@@ -91,26 +91,26 @@ TEST_F(ListCopies, IntegerValueArrayIsWrittenByIndexInLoggedSteps) {
     const NodePtr node = NewTree("e");
     AVTreeBase& tree = *node.Get();
     EXPECT_EQ(ValuesOf(kOffsets, tree), "absent");
-    EXPECT_EQ(IntArrayKey::At(kOffsets, tree, 0), 0u);
-    EXPECT_EQ(IntArrayKey::At(kLevels, tree, 5), 7u); // the element default
-    IntArrayKey::SetAt(kOffsets, tree, 3, 5000, accessor);
+    EXPECT_EQ(ValueArrayKey::At(kOffsets, tree, 0), 0u);
+    EXPECT_EQ(ValueArrayKey::At(kLevels, tree, 5), 7u); // the element default
+    ValueArrayKey::SetAt(kOffsets, tree, 3, 5000, &accessor);
     EXPECT_EQ(ValuesOf(kOffsets, tree), "0,0,0,5000");
-    IntArrayKey::SetAt(kOffsets, tree, 1, 800, accessor);
+    ValueArrayKey::SetAt(kOffsets, tree, 1, 800, &accessor);
     EXPECT_EQ(ValuesOf(kOffsets, tree), "0,800,0,5000");
-    EXPECT_EQ(IntArrayKey::At(kOffsets, tree, 9), 0u);
-    IntArrayKey::SetAt(kOffsets, tree, 0, 4294967295u, accessor);
-    EXPECT_EQ(IntArrayKey::At(kOffsets, tree, 0), 4294967295u);
+    EXPECT_EQ(ValueArrayKey::At(kOffsets, tree, 9), 0u);
+    ValueArrayKey::SetAt(kOffsets, tree, 0, 4294967295u, &accessor);
+    EXPECT_EQ(ValueArrayKey::At(kOffsets, tree, 0), 4294967295u);
     // creation 1, three defaults and the value 4, erase and insert 2, erase and insert 2
     EXPECT_EQ(ChangeCount(), 9u);
 
-    IntArrayKey::SetAt(kLevels, tree, 2, 1, accessor);
+    ValueArrayKey::SetAt(kLevels, tree, 2, 1, &accessor);
     EXPECT_EQ(ValuesOf(kLevels, tree), "7,7,1");
-    IntArrayKey::Resize(kLevels, tree, 5, accessor);
+    ValueArrayKey::Resize(kLevels, tree, 5, &accessor);
     EXPECT_EQ(ValuesOf(kLevels, tree), "7,7,1,7,7");
-    IntArrayKey::Resize(kLevels, tree, 2, accessor);
+    ValueArrayKey::Resize(kLevels, tree, 2, &accessor);
     EXPECT_EQ(ValuesOf(kLevels, tree), "7,7");
     const AVTreeKey absent = AVTreeKey::MakeIntArray("Absent", 0, 0, -1);
-    IntArrayKey::Resize(absent, tree, 0, accessor);
+    ValueArrayKey::Resize(absent, tree, 0, &accessor);
     EXPECT_EQ(ValuesOf(absent, tree), "absent");
 }
 
@@ -118,8 +118,8 @@ TEST_F(ListCopies, IntegerValueArrayStepsUndoToTheEmptyNode) {
     AVTreeBase& tree = *root->AsMultiNode()->AddChild(new AVTree(InternName("e"))).AsTree();
     {
         AVUndo::Action action(accessor, 1, root.Get());
-        IntArrayKey::SetAt(kOffsets, tree, 2, 9, accessor);
-        IntArrayKey::SetAt(kOffsets, tree, 2, 10, accessor);
+        ValueArrayKey::SetAt(kOffsets, tree, 2, 9, &accessor);
+        ValueArrayKey::SetAt(kOffsets, tree, 2, 10, &accessor);
         action.Commit();
     }
     EXPECT_EQ(ValuesOf(kOffsets, tree), "0,0,10");
@@ -132,6 +132,6 @@ TEST_F(ListCopies, TextInAnIntegerValueArrayIsABadCast) {
     AVTreeMultiNode* array =
         node->AsMultiNode()->AddChild(new AVTreeArray(InternName("Offsets"))).AsMultiNode();
     array->AddChild(new AVTreeLeaf(NameAtom(), std::string("x")));
-    EXPECT_EQ(IntArrayKey::Count(kOffsets, *node.Get()), 1u);
-    EXPECT_THROW(IntArrayKey::At(kOffsets, *node.Get(), 0), std::bad_cast);
+    EXPECT_EQ(ValueArrayKey::Count(kOffsets, *node.Get()), 1u);
+    EXPECT_THROW(ValueArrayKey::At(kOffsets, *node.Get(), 0), std::bad_cast);
 }
