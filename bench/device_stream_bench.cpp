@@ -1,6 +1,7 @@
 // Speed of writing 256 MiB through the block-device stream into a simulated recorder (WRITE(10)
 // request blocks of 128 KiB through the recording module's pass-through, the drive keeping the data in
-// a sparse image file) against writing the same bytes to a file directly.
+// a sparse image file), alone and behind the real-time ring and its mover thread, against writing the
+// same bytes to a file directly.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/streams/DeviceStream.h"
+#include "dvd/platform/streams/ThreadedStreams.h"
 #include "outside/com/Com.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
@@ -25,6 +27,10 @@ namespace {
 
 constexpr uint32_t kTotalBytes = 256u << 20;
 constexpr uint32_t kPieceBytes = 128u << 10; // the simulated adapter's largest transfer
+// The real-time set-up: ring and thresholds; the producer writes 64 KiB at a time.
+constexpr int32_t kRingBytes = 2621440;
+constexpr int32_t kRingThreshold = 262144;
+constexpr uint32_t kProducerBytes = 64u << 10;
 
 void NoPause(uint32_t) {}
 
@@ -115,6 +121,37 @@ void BM_DeviceStreamIntoRecorder(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotalBytes);
 }
 BENCHMARK(BM_DeviceStreamIntoRecorder)->Unit(benchmark::kMillisecond);
+
+// Producer -> thread ring -> mover thread -> device stream -> recorder. The mover moves at most the
+// adapter's largest transfer per round, as the device stream would after reducing its writes to it.
+void BM_RingIntoRecorder(benchmark::State& state) {
+    BenchRig& rig = BenchRig::Get();
+    if (!rig.ready()) {
+        state.SkipWithError("simulated recorder not available");
+        return;
+    }
+    for (auto _ : state) {
+        qorvel::ClearCommandLog();
+        device_rt_stream stream(&rig.recorder());
+        thread_ring_rt_stream ring(kRingBytes, kRingThreshold, kRingThreshold);
+        thread_buffered_rt_stream producer(0, kRingBytes, &ring);
+        data_mover_thread mover(&ring, &stream, int32_t(kPieceBytes));
+        mover.Resume();
+        for (uint32_t done = 0; done < kTotalBytes; done += kProducerBytes) {
+            uint32_t written = 0;
+            const uint8_t* piece = rig.piece().data() + done % kPieceBytes;
+            if (producer.Write(piece, kProducerBytes, &written) != 0 || written != kProducerBytes) {
+                state.SkipWithError("ring write failed");
+                break;
+            }
+        }
+        if (producer.Flush() != 0) state.SkipWithError("drain failed");
+        mover.RequestStop();
+        benchmark::DoNotOptimize(mover.GetTotal());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTotalBytes);
+}
+BENCHMARK(BM_RingIntoRecorder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DirectFileWrite(benchmark::State& state) {
     BenchRig& rig = BenchRig::Get();

@@ -174,6 +174,10 @@ void BM_GetBits(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+    // Seconds per GetBits call (shown in ns when the time unit is ns).
+    state.counters["per_call"] =
+        benchmark::Counter(static_cast<double>(fields),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GetBits)->Arg(1)->Arg(8)->Arg(13)->Arg(24)->Arg(32);
 

@@ -75,6 +75,8 @@ struct RecordingState {
     std::atomic<int32_t> retriesForMedia{0};
     std::atomic<int32_t> totalRetries{0};
     std::atomic<bool> cycleLog{false}; // a debug log was open at BeginDVDCycle
+    // Threads waiting in ExecuteCommand for the busy flag.
+    std::atomic<int32_t> busyWaiters{0};
 };
 
 RecordingState g_state;
@@ -224,7 +226,11 @@ void mt_fuji_recorder::Write(int32_t bytes, const void* buffer, uint32_t lba) {
 // timeouts, those for medium conditions as retries for media; the total counts every repetition
 // (the sum of the two).
 bool mt_fuji_recorder::ExecuteCommand(command& cmd) {
-    while (g_state.busy.exchange(true, std::memory_order_acquire)) win32::SwitchToThread();
+    if (g_state.busy.exchange(true, std::memory_order_acquire)) {
+        g_state.busyWaiters.fetch_add(1, std::memory_order_relaxed);
+        while (g_state.busy.exchange(true, std::memory_order_acquire)) win32::SwitchToThread();
+        g_state.busyWaiters.fetch_sub(1, std::memory_order_relaxed);
+    }
     // Cleared after the first attempt, before a failure is raised, and by the hold's destructor when
     // anything else leaves this call by an exception (a module or COM failure, bad_alloc): a flag
     // left set would stall every later command of every recorder in the process.
@@ -271,7 +277,9 @@ bool mt_fuji_recorder::ExecuteCommand(command& cmd) {
                 return false;
             }
         }
-        win32::SwitchToThread();
+        // The turn is given up only for a recorder on another thread that waits for the flag: a
+        // yield costs a system call per command, which a single recorder's writes do not need.
+        if (g_state.busyWaiters.load(std::memory_order_relaxed) > 0) win32::SwitchToThread();
         busyHold.Release();
         g_state.endOfLastCommand = Tick();
         if (!again) return true;

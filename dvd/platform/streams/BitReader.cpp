@@ -13,8 +13,6 @@ namespace {
 
 // Zeroed bytes after the window: a peek reads the byte at the index and four more.
 constexpr int32_t kMargin = 8;
-// The index past which the window is refilled: four bytes from the index are always loaded.
-constexpr int32_t kRefillIndex = StreamBitReader::kWindowBytes - 4;
 
 // Entry k is 2^k - 1.
 constexpr uint32_t kMasks[33] = {0x00000000u, 0x00000001u, 0x00000003u, 0x00000007u, 0x0000000Fu, 0x0000001Fu,
@@ -99,7 +97,7 @@ void StreamBitReader::Advance(int32_t n) {
     }
 }
 
-uint32_t StreamBitReader::GetBits(int32_t n) {
+uint32_t StreamBitReader::GetBitsSlow(int32_t n) {
     n = ClampBits(n);
     const uint32_t v = PeekBits(n);
     Advance(n);

@@ -1,7 +1,9 @@
 // Reads bit fields out of any byte stream through a 64 KB window (for the media header parsers).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class rt_stream;
@@ -33,7 +35,8 @@ public:
     uint32_t PeekBits(int32_t n) const;
     // As PeekBits, with the four bytes at the index taken in little-endian order.
     uint32_t PeekBitsLE(int32_t n) const;
-    // PeekBits, then consumes the n bits.
+    // PeekBits, then consumes the n bits. Inline for the common case (1..32 bits that leave the
+    // index at or below the refill point); the rest goes to the out-of-line path.
     uint32_t GetBits(int32_t n);
     uint32_t GetBitsLE(int32_t n);
     // Unless the bit count is 8: moves to the next byte and sets the count to 8.
@@ -50,6 +53,11 @@ public:
     int32_t GetLoadResult() const noexcept { return loadResult_; }
 
 private:
+    // The index past which the window is refilled: four bytes from the index are always loaded.
+    static constexpr int32_t kRefillIndex = kWindowBytes - 4;
+
+    // GetBits for every case: clamps n, refills, saturates the position.
+    uint32_t GetBitsSlow(int32_t n);
     // Consumes n bits counted in bitsLeft_, advancing over used-up bytes.
     void Advance(int32_t n);
     void Refill();
@@ -64,3 +72,29 @@ private:
     int32_t loadResult_ = 0;
     int32_t bitsLeft_ = 0;
 };
+
+inline uint32_t StreamBitReader::GetBits(int32_t n) {
+    if (static_cast<uint32_t>(n - 1) < 32u) {
+        // The eight bytes from the index (the window's zeroed margin covers those past its end) as a
+        // big-endian word; its top 40 bits are the five bytes a peek looks at.
+        uint64_t word;
+        std::memcpy(&word, window_.get() + index_, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        // bitsLeft_ is 0..8, so the shift is 24..63.
+        const auto v = static_cast<uint32_t>(word >> (bitsLeft_ - n + 56)) & (0xFFFFFFFFu >> (32 - n));
+        const int32_t left = bitsLeft_ - n;
+        if (left >= 0) {
+            bitsLeft_ = left;
+            return v;
+        }
+        const int32_t advance = 1 - left / 8;
+        int64_t position;
+        if (index_ + advance <= kRefillIndex && !__builtin_add_overflow(position_, advance, &position)) {
+            index_ += advance;
+            position_ = position;
+            bitsLeft_ = left + 8 * advance;
+            return v;
+        }
+    }
+    return GetBitsSlow(n);
+}

@@ -61,7 +61,9 @@ struct thread_ring_rt_stream::DrainSignal {
 thread_ring_rt_stream::thread_ring_rt_stream(int32_t capacity, int32_t spaceThreshold, int32_t dataThreshold)
     : ring_rt_stream(capacity), spaceThreshold_(ThresholdOf(spaceThreshold, GetCapacity())),
       dataThreshold_(ThresholdOf(dataThreshold, GetCapacity())) {
-    FitThresholds(GetCapacity(), &spaceThreshold_, &dataThreshold_);
+    int32_t space = spaceThreshold_.load(std::memory_order_relaxed);
+    FitThresholds(GetCapacity(), &space, &dataThreshold_);
+    spaceThreshold_.store(space, std::memory_order_seq_cst);
     // Binary semaphores that start signalled: a waiter may wake once without cause and always
     // checks its condition again.
     dataSemaphore_ = std::make_unique<TesmarSemaphore>(1);
@@ -116,7 +118,7 @@ int32_t thread_ring_rt_stream::SkipWrite(int64_t n) {
 int32_t thread_ring_rt_stream::SkipRead(int64_t n) {
     const int32_t rc = ring_rt_stream::SkipRead(n);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (GetFreeSpace() >= spaceThreshold_ && writersWaiting_.load(std::memory_order_seq_cst) > 0)
+    if (GetFreeSpace() >= GetSpaceThreshold() && writersWaiting_.load(std::memory_order_seq_cst) > 0)
         WakeWriter();
     if (GetDataAvailable() == 0) NotifyDrain();
     return rc;
@@ -134,7 +136,20 @@ bool thread_ring_rt_stream::ReaderMayLeave() {
 bool thread_ring_rt_stream::WriterMayLeave() {
     if (draining_.load(std::memory_order_acquire)) return true;
     if (GetError() != kStreamOK) return true;
-    return GetFreeSpace() >= spaceThreshold_;
+    return GetFreeSpace() >= GetSpaceThreshold();
+}
+
+void thread_ring_rt_stream::FitSpaceThresholdToBlock(int64_t block) {
+    const int32_t capacity = GetCapacity();
+    if (block <= 0 || block > capacity) return;
+    // A ring holding at most block - 1 bytes has at least capacity - block + 1 free.
+    const auto fit = static_cast<int32_t>(capacity - block + 1);
+    if (fit >= GetSpaceThreshold()) return;
+    spaceThreshold_.store(fit, std::memory_order_seq_cst);
+    // Pairs with the fence in WaitForSpace: either the writer sees the lower threshold, or this
+    // sees the writer registered as waiting.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (GetFreeSpace() >= fit && writersWaiting_.load(std::memory_order_seq_cst) > 0) WakeWriter();
 }
 
 int32_t thread_ring_rt_stream::WaitForData() {
@@ -189,6 +204,7 @@ int32_t thread_ring_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copi
     // Read once: a round that started before the drain did not pad, and may take nothing.
     const bool draining = draining_.load(std::memory_order_acquire);
     const int64_t block = dst->GetBlockSize();
+    FitSpaceThresholdToBlock(block);
     if (draining) {
         // The last block a device takes must be whole: zeros up to the next multiple of the
         // destination's block size, counted in stream positions. Once the write position is there,

@@ -46,7 +46,10 @@ public:
     thread_ring_rt_stream(int32_t capacity, int32_t spaceThreshold, int32_t dataThreshold);
     ~thread_ring_rt_stream() override;
 
-    int32_t GetSpaceThreshold() const noexcept { return spaceThreshold_; }
+    // The free space a waiting writer needs. CopyTo lowers it for a destination whose block fits
+    // the ring but is larger than the capacity less this threshold: the writer is then let in
+    // whenever the ring holds less than a block, since the destination takes nothing before.
+    int32_t GetSpaceThreshold() const noexcept { return spaceThreshold_.load(std::memory_order_seq_cst); }
     int32_t GetDataThreshold() const noexcept { return dataThreshold_; }
     bool IsDraining() const noexcept { return draining_.load(std::memory_order_acquire); }
 
@@ -99,10 +102,14 @@ private:
 
     bool ReaderMayLeave();
     bool WriterMayLeave();
+    // Consumer: lowers the space threshold so that a ring holding less than one block of the
+    // destination always has room for the writer; wakes a writer waiting for more.
+    void FitSpaceThresholdToBlock(int64_t block);
     // Wakes a Drain that waits for the ring to empty or fail.
     void NotifyDrain();
 
-    int32_t spaceThreshold_;
+    // Lowered by the consumer (CopyTo), read by both sides.
+    std::atomic<int32_t> spaceThreshold_;
     int32_t dataThreshold_;
     std::unique_ptr<TesmarSemaphore> dataSemaphore_;
     std::unique_ptr<TesmarSemaphore> spaceSemaphore_;

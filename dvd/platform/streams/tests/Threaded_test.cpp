@@ -529,6 +529,46 @@ INSTANTIATE_TEST_SUITE_P(Rings, ThreadedSmallRingTest,
                                            SmallRingCase{5000, 2048, 1000}, SmallRingCase{5000, 2048, 4096},
                                            SmallRingCase{7000, 2048, 777}));
 
+// A destination block that fits the ring but is larger than the capacity less the space
+// threshold: a producer writing small pieces waits for space once the ring holds more than that,
+// which is still less than a block, so the destination takes nothing and neither side moves unless
+// the writer is let in for the rest of the block.
+struct BlockAboveSpaceCase {
+    int32_t capacity, space, data;
+    int64_t block;
+    uint32_t piece;
+};
+
+class ThreadedBlockAboveSpaceTest : public ::testing::TestWithParam<BlockAboveSpaceCase> {};
+
+TEST_P(ThreadedBlockAboveSpaceTest, MovesEveryByteWithoutHanging) {
+    const BlockAboveSpaceCase& c = GetParam();
+    const int64_t bytes = 8 * c.block;
+    BlockPatternStream dst(c.block);
+    thread_ring_rt_stream ring(c.capacity, c.space, c.data);
+    ASSERT_GT(c.block, ring.GetCapacity() - ring.GetSpaceThreshold());
+    thread_buffered_rt_stream producer(0, c.capacity, &ring);
+    data_mover_thread mover(&ring, &dst, c.capacity);
+    mover.Resume();
+    int32_t flushed = 1;
+    ASSERT_TRUE(FinishesWithoutHanging(&ring, [&] {
+        ProducePattern(&producer, bytes, c.piece);
+        flushed = producer.Flush();
+    }));
+    EXPECT_EQ(flushed, kStreamOK);
+    mover.RequestStop();
+    ASSERT_TRUE(Eventually([&] { return mover.HasEnded(); }));
+    EXPECT_EQ(mover.GetResult(), kStreamOK);
+    EXPECT_EQ(dst.checked, bytes);
+    EXPECT_EQ(dst.mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, ThreadedBlockAboveSpaceTest,
+                         ::testing::Values(BlockAboveSpaceCase{16384, 8192, 4096, 12288, 2048},
+                                           BlockAboveSpaceCase{262144, 131072, 131072, 196608, 50000},
+                                           BlockAboveSpaceCase{16384, 8192, 8192, 16384, 1000},
+                                           BlockAboveSpaceCase{5000, 2048, 2048, 4096, 700}));
+
 TEST(ThreadedRingTest, DataAcrossTheWrapPointReachesABlockDestinationAsWholeBlocks) {
     // 5,000-byte ring read up to 4,000: 1,000 bytes before the end, 3,096 after it.
     ring_rt_stream ring(5000);
