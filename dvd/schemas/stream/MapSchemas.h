@@ -7,8 +7,8 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/tree/editors/EditorArray.h"
-#include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/tree/editors/FieldEditor.h"
+#include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/vocabulary/MpegMapKeys.h"
 
 namespace Stream {
