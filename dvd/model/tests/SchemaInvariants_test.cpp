@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/SchemaList.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -142,21 +143,105 @@ TEST(SchemaInvariants, ClassesAreNamedAfterTheirKeyGroups) {
     }
 }
 
-// Kinds whose prototype engine start-up registers. The start-up registration fills this list as
-// it lands, with the call that makes the registration; empty, the check has nothing to do.
-const char* const kKindsWithPrototypes[] = {
-    "", // placeholder: no registration yet
+// After engine start-up registration, every kind that has an editor of its own has a prototype. The
+// kinds below have none: kinds with a key table and no class of their own, list-only kinds, and the
+// kinds whose editors come with their own operations (registered by those operations' groups as
+// they are built). A kind that gains a prototype leaves the list.
+const std::set<std::string> kKindsWithoutPrototypes = {
+    "DravelCore::AMGIEditorBase",
+    "DravelCore::AOBEditorBase",
+    "DravelCore::APGCEditorBase",
+    "DravelCore::APGEditorBase",
+    "DravelCore::ASVEditorBase",
+    "DravelCore::ASVSEditorBase",
+    "DravelCore::ASVStreamEditorBase",
+    "DravelCore::ASVUEditorBase",
+    "DravelCore::ATSEditorBase",
+    "DravelCore::ATTEditorBase",
+    "DravelCore::ATrackEditorBase",
+    "DravelCore::AVTrackEditorBase",
+    "DravelCore::AudStreamControlEditorBase",
+    "DravelCore::AudioSPUAttributeEditorBase",
+    "DravelCore::ColorPaletteEditorBase",
+    "DravelCore::CommLstEditorBase",
+    "DravelCore::CommandEditorBase",
+    "DravelCore::ComponentsEditorBase",
+    "DravelCore::DListEditorBase",
+    "DravelCore::DownMixMatrixEditorBase",
+    "DravelCore::EPEditorBase",
+    "DravelCore::EStreamEditorBase",
+    "DravelCore::EncodeClipEditorBase",
+    "DravelCore::EndListEditorBase",
+    "DravelCore::EntryPointEditorBase",
+    "DravelCore::FXEditorBase",
+    "DravelCore::FadeEditorBase",
+    "DravelCore::FontInfoEditorBase",
+    "DravelCore::FontRectEditorBase",
+    "DravelCore::FontScaleEditorBase",
+    "DravelCore::GPRMBitFieldEditorBase",
+    "DravelCore::GlobalRCOverrideEditorBase",
+    "DravelCore::GroupEditorBase",
+    "DravelCore::IndexEditorBase",
+    "DravelCore::LUEditorBase",
+    "DravelCore::LayerBreakEditorBase",
+    "DravelCore::ListIDEditorBase",
+    "DravelCore::NavigationControlEditorBase",
+    "DravelCore::PINEditorBase",
+    "DravelCore::PTLLevelEditorBase",
+    "DravelCore::PaletteEntryEditorBase",
+    "DravelCore::ParamSetEditorBase",
+    "DravelCore::PlayListEditorBase",
+    "DravelCore::PrimaryVolumeDescriptorEditorBase",
+    "DravelCore::RemoteCommandEditorBase",
+    "DravelCore::SAEditorBase",
+    "DravelCore::SOFEditorBase",
+    "DravelCore::SPPaletteEntryEditorBase",
+    "DravelCore::SPStreamControlEditorBase",
+    "DravelCore::SRPEditorBase",
+    "DravelCore::SVCDCommandListEditorBase",
+    "DravelCore::SVCDEditorBase",
+    "DravelCore::SVCDPlayListEditorBase",
+    "DravelCore::SVCDSPItemEditorBase",
+    "DravelCore::SVCDSelectListEditorBase",
+    "DravelCore::SVCDTrackEditorBase",
+    "DravelCore::ScriptEditedEditorBase",
+    "DravelCore::SearchSectorsEditorBase",
+    "DravelCore::SlideEditorBase",
+    "DravelCore::SlideshowEditorBase",
+    "DravelCore::StreamAttributeEditorBase",
+    "DravelCore::TLEffectEditorBase",
+    "DravelCore::TLFontEditorBase",
+    "DravelCore::TLTransitionEditorBase",
+    "DravelCore::TT_PB_TYEditorBase",
+    "DravelCore::TXTDT_PTTEditorBase",
+    "DravelCore::TimelineEditorBase",
+    "DravelCore::TracksSectorsEditorBase",
+    "DravelCore::TransitionEditorBase",
+    "DravelCore::VMGIEditorBase",
+    "DravelCore::VSTEditorBase",
+    "DravelCore::VTSMEditorBase",
+    "DravelCore::eDVDEventEditorBase",
+    "DravelCore::eDVDTimeMarkerEditorBase",
+    "DravelCore::psBoolEditorBase",
+    "DravelCore::psDoubleEditorBase",
+    "DravelCore::psLongEditorBase",
+    "DravelCore::psStringEditorBase",
+    "DravelCore::psUInt32EditorBase",
+    "DravelCore::slEditorBase",
+    "DravelCore::tsEditorBase",
+    "DravelCore::uniqueCountsEditorBase",
+    "FileReference::FileReferenceEditorBase",
+    "FileReference::aliasEditorBase",
+    "FileReference::entryInformationEditorBase",
+    "Geometry::RectEditorBase",
+    "TesmarCacheBase::TesmarCacheEditorBase",
 };
 
 TEST(SchemaInvariants, RegisteredKindsHavePrototypes) {
-    for (const char* name : kKindsWithPrototypes) {
-        if (*name == '\0') continue;
-        const SchemaClass* found = nullptr;
-        for (const SchemaClass* schema : ReachableSchemas()) {
-            if (std::string(schema->className) == name) found = schema;
-        }
-        ASSERT_NE(found, nullptr) << name;
-        EXPECT_NE(found->GetPrototype(), nullptr) << name;
+    RegisterProjectEditorPrototypes();
+    for (const SchemaClass* schema : ReachableSchemas()) {
+        if (kKindsWithoutPrototypes.count(schema->className) != 0) continue;
+        EXPECT_NE(schema->GetPrototype(), nullptr) << schema->className;
     }
 }
 
