@@ -74,6 +74,22 @@ TEST(PgcEditorOverview, NameOutsideTheCodePageDoesNotSurviveNarrowing) {
     EXPECT_NE(NarrowToWide(overview.GetUserName()), wide);
 }
 
+TEST(PgcEditorOverview, LoneSurrogatesInAStoredNamePassNarrowing) {
+    // A project file may hold half of a surrogate pair; narrowing such a name fails as any name
+    // outside the code page does (an empty text), without raising, and the stored form stays.
+    PgcDocument doc;
+    PGCOverviewEditor overview = doc.pgc.GetOverview();
+    for (const std::u16string& wide : {std::u16string(u"A\xD800"
+                                                      u"B"),
+                                       std::u16string(u"\xDFFF"), std::u16string(u"end\xDBFF")}) {
+        overview.PGCOverviewEditorBase::SetUserName(wide);
+        std::string narrow;
+        EXPECT_NO_THROW(narrow = overview.GetUserName());
+        EXPECT_EQ(narrow, "");
+        EXPECT_EQ(overview.PGCOverviewEditorBase::GetUserName(), wide);
+    }
+}
+
 TEST(PgcEditorParent, TrackListFindsItsProgramChain) {
     PgcDocument doc;
     const TrackArray tracks = doc.Tracks();
