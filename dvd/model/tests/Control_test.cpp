@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "dvd/model/ColorPaletteEditor.h"
@@ -16,6 +18,7 @@
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/EntryPointKeys.h"
 #include "dvd/vocabulary/ProgramChainControlKeys.h"
+#include "dvd/vocabulary/ProgramChainKeys.h"
 
 namespace {
 
@@ -322,4 +325,54 @@ TEST(Control, RegistrationHandsOutTheControlClasses) {
     EXPECT_EQ(pgc.FindEditor("PlayList"), nullptr);
     EXPECT_EQ(pgc.FindEditor("PlayList/Apl"), nullptr); // the play-list kind has no editor class
     EXPECT_EQ(pgc.FindEditor("PGC_NV_CTL/anything"), nullptr);
+}
+
+namespace {
+
+// Clone of an editor over `node`: a new object of the same class on the same node.
+template <class Editor> std::string CloneOutcome(const EditorLocator& locator) {
+    const Editor editor(locator);
+    std::unique_ptr<EditorBase> copy(editor.Clone());
+    if (dynamic_cast<Editor*>(copy.get()) == nullptr) return "other class";
+    if (!copy->IsSameNode(editor)) return "other node";
+    const EditorBase& made = *copy;
+    if (typeid(made) != typeid(Editor)) return "base class";
+    return "same";
+}
+
+} // namespace
+
+TEST(Control, ClonesKeepClassAndNode) {
+    ControlProject doc;
+    const EditorLocator tree = doc.pgc.GetPGC_NV_CTLNode();
+    const EditorLocator array = doc.pgc.GetPGC_AST_CTLTNode();
+    EXPECT_EQ(CloneOutcome<SPStreamControlEditor>(tree), "same");
+    EXPECT_EQ(CloneOutcome<AudStreamControlEditor>(tree), "same");
+    EXPECT_EQ(CloneOutcome<GlobalRCOverrideEditor>(tree), "same");
+    EXPECT_EQ(CloneOutcome<NavigationControlEditor>(tree), "same");
+    EXPECT_EQ(CloneOutcome<ColorPaletteEditor>(tree), "same");
+    EXPECT_EQ(CloneOutcome<eDVDTimeMarkerEditor>(tree), "same");
+    EXPECT_EQ(CloneOutcome<AudStreamControlArray>(array), "same");
+    EXPECT_EQ(CloneOutcome<SPStreamControlArray>(array), "same");
+    EXPECT_EQ(CloneOutcome<ColorPaletteArray>(array), "same");
+    EXPECT_EQ(CloneOutcome<eDVDTimeMarkerArray>(array), "same");
+}
+
+TEST(Control, TimeMarkerListRegisteredForItsElements) {
+    eDVDTimeMarkerEditor::RegisterPrototypes();
+    const SchemaClass& pgc = DravelCore::PGCEditorBase::kSchema;
+    EXPECT_NE(dynamic_cast<eDVDTimeMarkerArray*>(pgc.FindEditor("eDVDTimeMarker")), nullptr);
+    EXPECT_NE(dynamic_cast<eDVDTimeMarkerEditor*>(pgc.FindEditor("eDVDTimeMarker/Atm")), nullptr);
+    for (const bool bound : {false, true}) {
+        const NodePtr tree = roottest::ParseTree("DR = { PGC = [ Apgc = { eDVDTimeMarker = [ ] } ] }");
+        ASSERT_TRUE(tree);
+        DREditor root(tree->AsMultiNode(), AVUndoAccessor());
+        if (bound) root.BindSchema(10);
+        EditorLocator list = root.GetPGCArray().GetAt(0).FindChild("eDVDTimeMarker");
+        list.elementClass = &DravelCore::PGCKeys::eDVDTimeMarkerElement;
+        eDVDTimeMarkerArray markers(list);
+        eDVDTimeMarkerEditor marker = markers.Append();
+        EXPECT_EQ(marker.AsTree().HasStaticContainer(), bound);
+        EXPECT_EQ(marker.GetName(), "Atm");
+    }
 }
