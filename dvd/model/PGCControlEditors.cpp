@@ -34,11 +34,6 @@ template <class Table> void ResizeStreamControlTable(Table& table, uint32_t coun
 
 } // namespace
 
-void eDVDTimeMarkerEditor::RegisterPrototypes() {
-    SetElementPrototype(DravelCore::PGCKeys::eDVDTimeMarkerElement, eDVDTimeMarkerArray());
-    DravelCore::eDVDTimeMarkerEditorBase::kSchema.SetPrototype(eDVDTimeMarkerEditor());
-}
-
 void SPStreamControlEditor::RegisterPrototypes() {
     DravelCore::SPStreamControlEditorBase::kSchema.SetPrototype(SPStreamControlEditor());
 }

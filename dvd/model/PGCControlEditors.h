@@ -1,32 +1,11 @@
 // The control records of a program chain: audio and subpicture stream-control tables, navigation
-// control, remote-control override and time markers, and their start-up registration.
+// control and remote-control override, and their start-up registration.
 #pragma once
 
 #include <cstdint>
 
-#include "dvd/model/ButtonActionSchemas.h"
 #include "dvd/model/ProgramChainControlSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
-
-// A time marker of a program chain ("eDVDTimeMarker", elements "tm" of `eDVDTimeMarker`). Its keys
-// are carried as the project file holds them.
-class eDVDTimeMarkerEditor : public DravelCore::eDVDTimeMarkerEditorBase {
-public:
-    eDVDTimeMarkerEditor() noexcept = default;
-    explicit eDVDTimeMarkerEditor(const EditorLocator& locator) : eDVDTimeMarkerEditorBase(locator) {}
-    EditorBase* Clone() const override { return new eDVDTimeMarkerEditor(*this); }
-
-    // Installs an eDVDTimeMarkerArray as the list prototype of the "tm" elements, then a default
-    // editor as the "eDVDTimeMarker" prototype.
-    static void RegisterPrototypes();
-};
-
-class eDVDTimeMarkerArray : public EditorArray<eDVDTimeMarkerEditor> {
-public:
-    eDVDTimeMarkerArray() noexcept = default;
-    explicit eDVDTimeMarkerArray(const EditorLocator& locator) : EditorArray<eDVDTimeMarkerEditor>(locator) {}
-    EditorBase* Clone() const override { return new eDVDTimeMarkerArray(*this); }
-};
 
 // One entry of a program chain's subpicture stream-control table ("SPStreamControl", elements
 // "sctl" of `PGC_SPST_CTLT`).

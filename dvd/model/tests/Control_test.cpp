@@ -18,7 +18,6 @@
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/EntryPointKeys.h"
 #include "dvd/vocabulary/ProgramChainControlKeys.h"
-#include "dvd/vocabulary/ProgramChainKeys.h"
 
 namespace {
 
@@ -351,28 +350,7 @@ TEST(Control, ClonesKeepClassAndNode) {
     EXPECT_EQ(CloneOutcome<GlobalRCOverrideEditor>(tree), "same");
     EXPECT_EQ(CloneOutcome<NavigationControlEditor>(tree), "same");
     EXPECT_EQ(CloneOutcome<ColorPaletteEditor>(tree), "same");
-    EXPECT_EQ(CloneOutcome<eDVDTimeMarkerEditor>(tree), "same");
     EXPECT_EQ(CloneOutcome<AudStreamControlArray>(array), "same");
     EXPECT_EQ(CloneOutcome<SPStreamControlArray>(array), "same");
     EXPECT_EQ(CloneOutcome<ColorPaletteArray>(array), "same");
-    EXPECT_EQ(CloneOutcome<eDVDTimeMarkerArray>(array), "same");
-}
-
-TEST(Control, TimeMarkerListRegisteredForItsElements) {
-    eDVDTimeMarkerEditor::RegisterPrototypes();
-    const SchemaClass& pgc = DravelCore::PGCEditorBase::kSchema;
-    EXPECT_NE(dynamic_cast<eDVDTimeMarkerArray*>(pgc.FindEditor("eDVDTimeMarker")), nullptr);
-    EXPECT_NE(dynamic_cast<eDVDTimeMarkerEditor*>(pgc.FindEditor("eDVDTimeMarker/Atm")), nullptr);
-    for (const bool bound : {false, true}) {
-        const NodePtr tree = roottest::ParseTree("DR = { PGC = [ Apgc = { eDVDTimeMarker = [ ] } ] }");
-        ASSERT_TRUE(tree);
-        DREditor root(tree->AsMultiNode(), AVUndoAccessor());
-        if (bound) root.BindSchema(10);
-        EditorLocator list = root.GetPGCArray().GetAt(0).FindChild("eDVDTimeMarker");
-        list.elementClass = &DravelCore::PGCKeys::eDVDTimeMarkerElement;
-        eDVDTimeMarkerArray markers(list);
-        eDVDTimeMarkerEditor marker = markers.Append();
-        EXPECT_EQ(marker.AsTree().HasStaticContainer(), bound);
-        EXPECT_EQ(marker.GetName(), "Atm");
-    }
 }
