@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dvd/model/SlideTransitionSchemas.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/platform/system/MovieTime.h"
 #include "dvd/tree/AVTree.h"
@@ -16,15 +15,6 @@ namespace {
 // stream class code.
 constexpr uint32_t kSegmentVideoFamily = 0x0001;
 constexpr uint32_t kSegmentStillFamily = 0x0002;
-
-// A view of a segment's slide or transition node through its schema class's child getters.
-template <class Base> class SegmentChildView : public Base {
-public:
-    explicit SegmentChildView(const EditorLocator& locator) : Base(locator) {}
-    EditorBase* Clone() const override { return new SegmentChildView(*this); }
-};
-using SegmentSlideView = SegmentChildView<DravelCore::SlideEditorBase>;
-using SegmentTransitionView = SegmentChildView<DravelCore::TransitionEditorBase>;
 
 } // namespace
 
@@ -55,6 +45,14 @@ SegmentEditor::Overview SegmentEditor::GetOverview() {
 
 StreamRefEditor SegmentEditor::GetStreamRef() {
     return StreamRefEditor(GetStreamRefNode());
+}
+
+SlideEditor SegmentEditor::GetSlide() {
+    return SlideEditor(GetSlideNode());
+}
+
+TransitionEditor SegmentEditor::GetTransition() {
+    return TransitionEditor(GetTransitionNode());
 }
 
 ButtonActionArray SegmentEditor::GetButtonsArray() {
@@ -196,12 +194,14 @@ void SegmentArray::CollectSFReferences(SFReferenceSet& references) {
     for (uint32_t i = 0; i < count; ++i) {
         SegmentEditor segment = GetAt(i);
         references.insert(segment.GetStreamRef().GetSFRef());
-        SegmentSlideView slide(segment.GetSlideNode());
-        const std::string transcoded = StreamRefEditor(slide.GetTranscodedStreamNode()).GetSFRef();
-        if (!transcoded.empty()) references.insert(transcoded);
-        SegmentTransitionView transition(segment.GetTransitionNode());
-        const std::string encoded = StreamRefEditor(transition.GetTransitionStreamNode()).GetSFRef();
-        if (!encoded.empty()) references.insert(encoded);
+        StreamRefEditor transcoded;
+        segment.GetSlide().GetTranscodedStream(transcoded);
+        const std::string slideReference = transcoded.GetSFRef();
+        if (!slideReference.empty()) references.insert(slideReference);
+        StreamRefEditor encoded;
+        segment.GetTransition().GetTransitionStream(encoded);
+        const std::string transitionReference = encoded.GetSFRef();
+        if (!transitionReference.empty()) references.insert(transitionReference);
     }
 }
 
@@ -209,7 +209,7 @@ namespace {
 
 // Replaces the reference's text when the map has it as a key; an empty text is looked up only
 // when asked.
-void RemapSegmentReference(StreamRefEditor reference, const SFReferenceMap& remap, bool lookUpEmpty) {
+void RemapSegmentReference(StreamRefEditor& reference, const SFReferenceMap& remap, bool lookUpEmpty) {
     const std::string text = reference.GetSFRef();
     if (text.empty() && !lookUpEmpty) return;
     const auto found = remap.find(text);
@@ -223,10 +223,13 @@ void SegmentArray::RemapSFReferences(const SFReferenceMap& remap) {
     const uint32_t count = GetChildCount();
     for (uint32_t i = 0; i < count; ++i) {
         SegmentEditor segment = GetAt(i);
-        RemapSegmentReference(segment.GetStreamRef(), remap, true);
-        SegmentSlideView slide(segment.GetSlideNode());
-        RemapSegmentReference(StreamRefEditor(slide.GetTranscodedStreamNode()), remap, false);
-        SegmentTransitionView transition(segment.GetTransitionNode());
-        RemapSegmentReference(StreamRefEditor(transition.GetTransitionStreamNode()), remap, false);
+        StreamRefEditor own = segment.GetStreamRef();
+        RemapSegmentReference(own, remap, true);
+        StreamRefEditor transcoded;
+        segment.GetSlide().GetTranscodedStream(transcoded);
+        RemapSegmentReference(transcoded, remap, false);
+        StreamRefEditor encoded;
+        segment.GetTransition().GetTransitionStream(encoded);
+        RemapSegmentReference(encoded, remap, false);
     }
 }

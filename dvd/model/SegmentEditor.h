@@ -10,6 +10,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/model/ButtonActionEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SlideEditors.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 
@@ -60,6 +61,9 @@ public:
     Overview GetOverview();
     // The stream reference `streamRef` (created when absent).
     StreamRefEditor GetStreamRef();
+    // The still picture `Slide` and its transition `Transition` (each created when absent).
+    SlideEditor GetSlide();
+    TransitionEditor GetTransition();
     // The button actions `buttons` (created empty when absent).
     ButtonActionArray GetButtonsArray();
     // The caption file of the field: `line21_field1` for 1, `line21_field2` for any other value
