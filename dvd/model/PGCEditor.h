@@ -101,8 +101,7 @@ public:
     TrackEditor GetAudioTrack();
     TrackEditor GetSubpictureTrack();
     TrackEditor GetHiliteTrack();
-    // The first / last track of the type into `track`; whether one was found (`track` is left as
-    // it was otherwise).
+    // The first / last track of the type into `track` (unbound when none); whether one was found.
     bool FindTrackOfType(int32_t type, TrackEditor& track);
     bool FindLastTrackOfType(int32_t type, TrackEditor& track);
     // A new, empty track at the index (clamped to the count) / at the end.
