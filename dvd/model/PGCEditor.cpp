@@ -5,10 +5,14 @@
 #include <cmath>
 #include <iterator>
 
+#include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorShells.h"
 #include "dvd/model/KeywordTable.h"
+#include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackArray.h"
@@ -128,8 +132,40 @@ TimelineEditor PGCEditor::GetTimeline() {
     return TimelineEditor(GetTimelineNode());
 }
 
+NavigationControlEditor PGCEditor::GetNavigationControl() {
+    return NavigationControlEditor(GetPGC_NV_CTLNode());
+}
+
+GlobalRCOverrideEditor PGCEditor::GetGlobalRCOverride() {
+    return GlobalRCOverrideEditor(GetGlobalRCOverrideNode());
+}
+
+RemoteCommandEditor PGCEditor::GetRemoteCommand() {
+    return RemoteCommandEditor(GetRemoteCommandNode());
+}
+
+CommandArray PGCEditor::GetPreCommandArray() {
+    return CommandArray(GetPreCommandNode());
+}
+
+CommandArray PGCEditor::GetPostCommandArray() {
+    return CommandArray(GetPostCommandNode());
+}
+
+EntryPointArray PGCEditor::GetEntryPointArray() {
+    return EntryPointArray(GetEntryPointNode());
+}
+
 TrackArray PGCEditor::GetTrackArray() {
     return TrackArray(GetTrackNode());
+}
+
+AudStreamControlArray PGCEditor::GetAudStreamControlArray() {
+    return AudStreamControlArray(GetPGC_AST_CTLTNode());
+}
+
+SPStreamControlArray PGCEditor::GetSPStreamControlArray() {
+    return SPStreamControlArray(GetPGC_SPST_CTLTNode());
 }
 
 TTEditor PGCEditor::GetTT() {
@@ -145,6 +181,174 @@ PGCArray* PGCEditor::GetParentPGCArray() const {
 
 DREditor* PGCEditor::GetParentDREditor() const {
     return dynamic_cast<DREditor*>(&GetParentEditor());
+}
+
+// ---- Entry points ----------------------------------------------------------------------------------------
+
+uint32_t PGCEditor::GetEntryPointCount() {
+    return GetEntryPointArray().GetChildCount();
+}
+
+EntryPointEditor PGCEditor::GetEntryPointAt(uint32_t index) {
+    return GetEntryPointArray().GetAt(index);
+}
+
+EntryPointEditor PGCEditor::GetEntryPointByNumber(uint32_t n) {
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    if (n == 0 || n > entryPoints.GetChildCount()) return EntryPointEditor();
+    return entryPoints.GetAt(n - 1);
+}
+
+EntryPointEditor PGCEditor::GetEntryPointByName(const std::string& name) {
+    return GetEntryPointArray().FindByName(name);
+}
+
+EntryPointEditor PGCEditor::FindEntryPointByName(const std::string& name) {
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    if (!entryPoints.HasChild(name)) return EntryPointEditor();
+    return entryPoints.FindByName(name);
+}
+
+EntryPointEditor PGCEditor::GetNearestEntryPoint(double time) {
+    return GetEntryPointArray().FindNearest(time);
+}
+
+EntryPointEditor PGCEditor::GetFirstEntryPointInRange(double low, double high) {
+    return GetEntryPointArray().FindFirstInRange(low, high);
+}
+
+EntryPointEditor PGCEditor::GetLastEntryPointInRange(double low, double high) {
+    return GetEntryPointArray().FindLastInRange(low, high);
+}
+
+EntryPointEditor PGCEditor::InsertEntryPointAtTime(double time) {
+    return GetEntryPointArray().InsertAtTime(time);
+}
+
+EntryPointEditor PGCEditor::InsertEntryPointAt(uint32_t index) {
+    return GetEntryPointArray().InsertNewAt(index);
+}
+
+uint32_t PGCEditor::GetPTTCount() {
+    return static_cast<uint32_t>(GetEntryPointArray().CountPTT());
+}
+
+uint32_t PGCEditor::GetPTTNumber(const std::string& name) {
+    return static_cast<uint32_t>(GetEntryPointArray().GetPTTNumber(name));
+}
+
+EntryPointEditor PGCEditor::GetPTTEntryPoint(uint32_t n) {
+    return GetEntryPointArray().GetNthPTT(n);
+}
+
+void PGCEditor::SetAllEntryPointsSelected(bool selected) {
+    EntryPointArray entryPoints = GetEntryPointArray();
+    const uint32_t count = entryPoints.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) entryPoints.GetAt(i).SetSelected(selected);
+}
+
+void PGCEditor::EraseSelectedEntryPoints() {
+    GetEntryPointArray().EraseSelected();
+}
+
+bool PGCEditor::EntryPointHasStillOrCommands(EntryPointEditor& entryPoint) {
+    return entryPoint.GetStillTime() != 0 || entryPoint.HasCellCommands();
+}
+
+bool PGCEditor::CanEntryPointBeSeamless(EntryPointEditor& entryPoint) {
+    const double time = entryPoint.GetPgcRelativeTime();
+    const int32_t index = entryPoint.GetIndexInParent();
+    if (time == 0.0 || index <= 0) return false;
+    // The entry point before it, in this program chain's list (an entry point of another list
+    // whose index lies beyond this one has none here).
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    if (static_cast<uint32_t>(index) <= entryPoints.GetChildCount()) {
+        EntryPointEditor previous = entryPoints.GetAt(static_cast<uint32_t>(index) - 1);
+        if (EntryPointHasStillOrCommands(previous)) return false;
+    }
+    return !AreAnglesMisalignedAt(time);
+}
+
+bool PGCEditor::IsEntryPointSeamless(EntryPointEditor& entryPoint) {
+    return entryPoint.GetUserSeamlessFlag() && CanEntryPointBeSeamless(entryPoint);
+}
+
+// ---- Navigation control ----------------------------------------------------------------------------------
+
+std::string PGCEditor::GetNextPGCReference() {
+    return GetNavigationControl().GetSrpIDReferenceNextPGCN();
+}
+
+void PGCEditor::SetNextPGCReference(const std::string& reference) {
+    GetNavigationControl().SetSrpIDReferenceNextPGCN(reference);
+}
+
+std::string PGCEditor::GetPreviousPGCReference() {
+    return GetNavigationControl().GetSrpIDReferencePreviousPGCN();
+}
+
+void PGCEditor::SetPreviousPGCReference(const std::string& reference) {
+    GetNavigationControl().SetSrpIDReferencePreviousPGCN(reference);
+}
+
+std::string PGCEditor::GetGoUpPGCReference() {
+    return GetNavigationControl().GetSrpIDReferenceGoUpPGCN();
+}
+
+void PGCEditor::SetGoUpPGCReference(const std::string& reference) {
+    GetNavigationControl().SetSrpIDReferenceGoUpPGCN(reference);
+}
+
+uint32_t PGCEditor::GetPGPlaybackMode() {
+    return GetNavigationControl().GetPGPlaybackMode();
+}
+
+uint32_t PGCEditor::GetNavStillTime() {
+    return GetNavigationControl().GetStillTime();
+}
+
+uint32_t PGCEditor::GetPGCStillTime() {
+    if (GetDomainType() != 4 || GetPGPlaybackMode() == 0) return 0;
+    return GetNavStillTime();
+}
+
+bool PGCEditor::HasPlainEnd() {
+    if (GetPGCStillTime() != 0) return false;
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    const uint32_t count = entryPoints.GetChildCount();
+    if (count == 0) return false;
+    EntryPointEditor last = entryPoints.GetAt(count - 1);
+    return !EntryPointHasStillOrCommands(last);
+}
+
+// ---- Stream-control tables -------------------------------------------------------------------------------
+
+void PGCEditor::SetAudStreamControlCount(uint32_t count) {
+    GetAudStreamControlArray().SetCount(count);
+}
+
+void PGCEditor::SetSPStreamControlCount(uint32_t count) {
+    GetSPStreamControlArray().SetCount(count);
+}
+
+void PGCEditor::GetAudStreamControl(uint32_t index, bool& available, uint32_t& stream) {
+    GetAudStreamControlArray().GetControl(index, available, stream);
+}
+
+void PGCEditor::SetAudStreamControl(uint32_t index, bool available, uint32_t stream) {
+    GetAudStreamControlArray().SetControl(index, available, stream);
+}
+
+void PGCEditor::GetSPStreamControl(uint32_t index, bool& available, uint32_t& stream4To3,
+                                   uint32_t& streamWide, uint32_t& streamLetterbox, uint32_t& streamPanScan) {
+    GetSPStreamControlArray().GetControl(index, available, stream4To3, streamWide, streamLetterbox,
+                                         streamPanScan);
+}
+
+void PGCEditor::SetSPStreamControl(uint32_t index, bool available, uint32_t stream4To3, uint32_t streamWide,
+                                   uint32_t streamLetterbox, uint32_t streamPanScan) {
+    GetSPStreamControlArray().SetControl(index, available, stream4To3, streamWide, streamLetterbox,
+                                         streamPanScan);
 }
 
 // ---- Tracks ----------------------------------------------------------------------------------------------
@@ -247,6 +451,28 @@ double PGCEditor::GetAudioEndTime() {
 
 double PGCEditor::GetSubpictureEndTime() {
     return GetTrackArray().GetSubpictureDuration();
+}
+
+bool PGCEditor::HasLine21Data(int32_t field) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        TrackEditor track = tracks.GetAt(i);
+        if (track.GetTrackTypeCode() == kVideoTrack && track.HasLine21Data(field)) return true;
+    }
+    return false;
+}
+
+void PGCEditor::CollectSessionFileRefs(SFReferenceSet& references) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) tracks.GetAt(i).GetStreamArray().CollectSFReferences(references);
+}
+
+void PGCEditor::RemapSessionFileRefs(const SFReferenceMap& remap) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) tracks.GetAt(i).GetStreamArray().RemapSFReferences(remap);
 }
 
 // ---- Angles and content ----------------------------------------------------------------------------------
@@ -357,10 +583,19 @@ void PGCEditor::SetPrototype(const PGCEditor& prototype) {
     DravelCore::PGCEditorBase::kSchema.SetPrototype(prototype);
 }
 
+// In this order: the entry points, the time markers, the overview, the slideshow and timeline, the
+// control records with the colour palette and the command lists (remote-control override first),
+// the tracks, the program chain. The command classes are registered by the entry points and again
+// by the control records; the second registration replaces the first.
 void PGCEditor::RegisterPrototypes() {
+    SetElementPrototype(DravelCore::PGCKeys::entryPointElement, EntryPointArray());
+    EntryPointEditor::RegisterPrototypes();
+    SetElementPrototype(DravelCore::PGCKeys::eDVDTimeMarkerElement, eDVDTimeMarkerArray());
+    eDVDTimeMarkerEditor::RegisterPrototypes();
     PGCOverviewEditor::RegisterPrototype();
     SlideshowEditor::RegisterPrototypes();
     TimelineEditor::RegisterPrototypes();
+    PGCControlEditors::RegisterPrototypes();
     SetElementPrototype(DravelCore::PGCKeys::trackElement, TrackArray());
     TrackEditor::RegisterPrototypes();
     SetPrototype(PGCEditor());

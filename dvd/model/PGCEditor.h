@@ -5,13 +5,21 @@
 #include <cstdint>
 #include <string>
 
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/ProgramChainSchemas.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/tree/editors/EditorArray.h"
 
+class AudStreamControlArray;
+class CommandArray;
 class DREditor;
+class GlobalRCOverrideEditor;
+class NavigationControlEditor;
 class PGCArray;
 class PGCOverviewEditor;
+class RemoteCommandEditor;
+class SPStreamControlArray;
 class SlideshowEditor;
 class StreamAttributesEditor;
 class TimelineEditor;
@@ -70,8 +78,19 @@ public:
     PGCOverviewEditor GetOverview();
     SlideshowEditor GetSlideshow();
     TimelineEditor GetTimeline();
+    NavigationControlEditor GetNavigationControl();
+    GlobalRCOverrideEditor GetGlobalRCOverride();
+    RemoteCommandEditor GetRemoteCommand();
+    // The commands run before / after the program chain plays (`PreCommand`, `PostCommand`).
+    CommandArray GetPreCommandArray();
+    CommandArray GetPostCommandArray();
+    // The entry-point list over the `entryPoint` array.
+    EntryPointArray GetEntryPointArray();
     // The track list over the `track` array.
     TrackArray GetTrackArray();
+    // The stream-control tables (`PGC_AST_CTLT`, `PGC_SPST_CTLT`).
+    AudStreamControlArray GetAudStreamControlArray();
+    SPStreamControlArray GetSPStreamControlArray();
     // The title of the program chain: the title set named by `vtsIDReference` in the project
     // root, then its title named by `ttIDReference` (unbound when the title set has none). A
     // `vtsIDReference` that names no title set raises the invalid-editor error; an empty one
@@ -84,6 +103,77 @@ public:
     // parent.".
     PGCArray* GetParentPGCArray() const;
     DREditor* GetParentDREditor() const;
+
+    // ---- Entry points.
+
+    uint32_t GetEntryPointCount();
+    // An index not below the count raises BadEditorExcept "Not multi-node in container.".
+    EntryPointEditor GetEntryPointAt(uint32_t index);
+    // Entry point n of a numbering from 1; unbound for 0 and for n above the count.
+    EntryPointEditor GetEntryPointByNumber(uint32_t n);
+    // The entry point of that node name; unbound when none. An empty name raises
+    // std::runtime_error "Node name is empty".
+    EntryPointEditor GetEntryPointByName(const std::string& name);
+    // The same, but an empty name gives an unbound editor.
+    EntryPointEditor FindEntryPointByName(const std::string& name);
+    // The entry point nearest to the time (of equal distances the first); unbound when none.
+    EntryPointEditor GetNearestEntryPoint(double time);
+    // The first entry point in list order with low <= time <= high; unbound when none.
+    EntryPointEditor GetFirstEntryPointInRange(double low, double high);
+    // The last entry point inside the range seen before the first one after high; unbound when
+    // none.
+    EntryPointEditor GetLastEntryPointInRange(double low, double high);
+    // A new entry point at the time, after the entry points whose time is not greater.
+    EntryPointEditor InsertEntryPointAtTime(double time);
+    // A new, empty entry point at the index (clamped to the count).
+    EntryPointEditor InsertEntryPointAt(uint32_t index);
+    // The number of chapters (entry points with `isPTT`).
+    uint32_t GetPTTCount();
+    // The chapters counted in list order up to the entry point of that name, itself included when
+    // it is a chapter; 0 when no entry point has the name.
+    uint32_t GetPTTNumber(const std::string& name);
+    // The chapter with n chapters before it; unbound when there are fewer.
+    EntryPointEditor GetPTTEntryPoint(uint32_t n);
+    void SetAllEntryPointsSelected(bool selected);
+    // Erases every selected entry point, the last first.
+    void EraseSelectedEntryPoints();
+
+    // The entry point has a still time or a cell command (its `CellCommand` array is created
+    // empty when absent).
+    bool EntryPointHasStillOrCommands(EntryPointEditor& entryPoint);
+    // False for the first entry point of its list or one at time 0, and when the entry point
+    // before it has a still or commands; otherwise whether the angles agree at its time.
+    bool CanEntryPointBeSeamless(EntryPointEditor& entryPoint);
+    // The entry point's `userSeamlessFlag` and CanEntryPointBeSeamless.
+    bool IsEntryPointSeamless(EntryPointEditor& entryPoint);
+
+    // ---- Navigation control.
+
+    std::string GetNextPGCReference();
+    void SetNextPGCReference(const std::string& reference);
+    std::string GetPreviousPGCReference();
+    void SetPreviousPGCReference(const std::string& reference);
+    std::string GetGoUpPGCReference();
+    void SetGoUpPGCReference(const std::string& reference);
+    uint32_t GetPGPlaybackMode();
+    // The navigation control's `stillTime`.
+    uint32_t GetNavStillTime();
+    // For domain 4 with a non-zero playback mode the navigation control's still time; else 0.
+    uint32_t GetPGCStillTime();
+    // No still time, at least one entry point, and no still or commands at the last one.
+    bool HasPlainEnd();
+
+    // ---- Stream-control tables (see AudStreamControlArray and SPStreamControlArray: indexes and
+    // counts beyond 8 audio and 32 subpicture entries are refused with KV_X, changing nothing).
+
+    void SetAudStreamControlCount(uint32_t count);
+    void SetSPStreamControlCount(uint32_t count);
+    void GetAudStreamControl(uint32_t index, bool& available, uint32_t& stream);
+    void SetAudStreamControl(uint32_t index, bool available, uint32_t stream);
+    void GetSPStreamControl(uint32_t index, bool& available, uint32_t& stream4To3, uint32_t& streamWide,
+                            uint32_t& streamLetterbox, uint32_t& streamPanScan);
+    void SetSPStreamControl(uint32_t index, bool available, uint32_t stream4To3, uint32_t streamWide,
+                            uint32_t streamLetterbox, uint32_t streamPanScan);
 
     // ---- Tracks.
 
@@ -101,8 +191,7 @@ public:
     TrackEditor GetAudioTrack();
     TrackEditor GetSubpictureTrack();
     TrackEditor GetHiliteTrack();
-    // The first / last track of the type into `track`; whether one was found (`track` is left as
-    // it was otherwise).
+    // The first / last track of the type into `track` (unbound when none); whether one was found.
     bool FindTrackOfType(int32_t type, TrackEditor& track);
     bool FindLastTrackOfType(int32_t type, TrackEditor& track);
     // A new, empty track at the index (clamped to the count) / at the end.
@@ -124,6 +213,12 @@ public:
     double GetVideoEndTime();
     double GetAudioEndTime();
     double GetSubpictureEndTime();
+    // Some video track, tested in list order, has a segment with the field's line-21 captions.
+    bool HasLine21Data(int32_t field);
+    // Adds the session-file references of every segment of every track (SegmentArray's
+    // CollectSFReferences) / replaces those found as keys of the map by their mapped names.
+    void CollectSessionFileRefs(SFReferenceSet& references);
+    void RemapSessionFileRefs(const SFReferenceMap& remap);
 
     // ---- Angles and content.
 

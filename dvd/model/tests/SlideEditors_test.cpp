@@ -28,7 +28,9 @@ struct SlideNode {
     SlideNode(const char* name, const SchemaClass& schema, bool bound) : root(new AVTree(InternName(name))) {
         if (bound) schema.BindSchema(root->AsMultiNode(), 8);
     }
-    EditorLocator Locator() { return EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr}; }
+    EditorLocator Locator() {
+        return EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr};
+    }
     const AVTree& Tree() const { return *root->AsTree(); }
 };
 
@@ -82,7 +84,9 @@ TEST(SlideSettings, SetGetRefusesAnEmptyNameAndAnUnboundSet) {
     SlideNode node("Slide", DravelCore::SlideEditorBase::kSchema, false);
     SlideEditor slide(node.Locator());
     slSet set;
-    EXPECT_EQ(pgctest::RaisedText<BadEditorExcept>([&] { set.Get("current"); }).rfind("Use of invalid editor : ", 0),
+    EXPECT_EQ(pgctest::RaisedText<BadEditorExcept>([&] {
+                  set.Get("current");
+              }).rfind("Use of invalid editor : ", 0),
               0u);
     slide.GetSlideSet(set);
     EXPECT_EQ(pgctest::RaisedText<std::runtime_error>([&] { set.Get(""); }), "Node name is empty");
@@ -160,7 +164,8 @@ TEST(SlideshowSettings, RegistrationInstallsTheSlideClasses) {
     SlideshowEditor::RegisterPrototypes();
     TimelineEditor::RegisterPrototypes();
     SlideshowEditor::RegisterPrototypes(); // again: each prototype replaced by an equal one
-    EXPECT_NE(dynamic_cast<SlideshowEditor*>(DravelCore::SlideshowEditorBase::kSchema.FindEditor("")), nullptr);
+    EXPECT_NE(dynamic_cast<SlideshowEditor*>(DravelCore::SlideshowEditorBase::kSchema.FindEditor("")),
+              nullptr);
     EXPECT_NE(dynamic_cast<TimelineEditor*>(DravelCore::TimelineEditorBase::kSchema.FindEditor("")), nullptr);
     EXPECT_NE(dynamic_cast<SlideEditor*>(DravelCore::SlideEditorBase::kSchema.FindEditor("")), nullptr);
     EXPECT_NE(dynamic_cast<TransitionEditor*>(DravelCore::TransitionEditorBase::kSchema.FindEditor("")),
@@ -210,7 +215,8 @@ TEST(SlideCarriedKeys, SlideshowTimelineAndSettingsSurviveLoadAndSave) {
         "    transition = { fadeReference = \"Wipe\"; fadeDuration = 0.75; randomFadeRef = \"rnd\" } };\n"
         "  timeline = { isTimelinePGC = true; thumbnailRef = \"tl.bmp\" };\n"
         "  track = [ Atrk = { trackType = \"VIDEO\"; Stream = [ Astrm = {\n"
-        "    Slide = { esRelativeStart = 2.5; SlideSet = { last = { duration = 59.7; useDfltBkgColor = false;\n"
+        "    Slide = { esRelativeStart = 2.5; SlideSet = { last = { duration = 59.7; useDfltBkgColor = "
+        "false;\n"
         "      order = 3; includeInfo = true } } };\n"
         "    Transition = { TransitionSet = { current = { fadeReference = \"Iris\"; randomFadeRef = \"r2\";\n"
         "      fadeDuration = 1.25 } } } } ] } ] } ] }");
