@@ -91,9 +91,10 @@ public:
     // (so after an entry point at the same time).
     EntryPointEditor InsertAtTime(double time);
     // After the entry point's time changed: moves it before the first other entry point whose
-    // time is not less than its own (to the end when none is). False when it already stands
-    // there; true otherwise, also when the move changes nothing (it is already just before that
-    // entry point). An entry point of another list moves nothing and gives false.
+    // time is not less than its own (to the end when none is). True for every entry point of this
+    // list, also when the move changes nothing (it already stands just before that entry point,
+    // or last); callers compare positions when they need to know. An entry point of another list
+    // moves nothing and gives false.
     bool Resort(const EntryPointEditor& entryPoint);
 
     // The number of chapters (`isPTT`) / of selected entry points.

@@ -7,6 +7,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/platform/system/MovieTime.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
 namespace {
@@ -80,12 +81,26 @@ void SegmentEditor::RegisterPrototypes() {
     Overview::RegisterPrototype();
 }
 
+namespace {
+
+// The key's value in the segment node at the index, read as the segment's accessors read it (the
+// slot of a bound node, else the named child or the key's default), without building an editor
+// per segment. A child that is no tree or array raises BadEditorExcept "Not multi-node in
+// container.", an array "Using an array as a tree.", a value that is no number the bad cast.
+double SegmentTimeAt(const SegmentArray& segments, uint32_t index, const AVTreeKey& key) {
+    const AVTree* tree = segments.GetChildAt(index).node->AsTree();
+    if (tree == nullptr) throw BadEditorExcept("Using an array as a tree.");
+    return FieldKey::Get<double>(key, *tree);
+}
+
+} // namespace
+
 double SegmentArray::StartAt(uint32_t index) const {
-    return GetAt(index).GetPgcRelativeStartTime();
+    return SegmentTimeAt(*this, index, DravelCore::SegmentKeys::pgcRelativeStartTime);
 }
 
 double SegmentArray::PlayAt(uint32_t index) const {
-    return GetAt(index).GetPgcRelativePlayTime();
+    return SegmentTimeAt(*this, index, DravelCore::SegmentKeys::pgcRelativePlayTime);
 }
 
 SegmentEditor SegmentArray::InsertNewAt(uint32_t index) {
@@ -108,12 +123,11 @@ SegmentEditor SegmentArray::FindByTime(double time, double playTime, double tole
         const FuzzyTime wanted(time, tolerance);
         const FuzzyTime wantedPlay(playTime, tolerance);
         for (uint32_t i = 0; i < count; ++i) {
-            SegmentEditor segment = GetAt(i);
-            const FuzzyTime start(segment.GetPgcRelativeStartTime(), tolerance);
+            const FuzzyTime start(StartAt(i), tolerance);
             // Greater and not overlapping; a start that is not a number compares as greater too.
             if (start.IsGreater(wanted)) break;
-            const FuzzyTime play(segment.GetPgcRelativePlayTime(), tolerance);
-            if (wanted.Overlaps(start) && wantedPlay.Overlaps(play)) return segment;
+            const FuzzyTime play(PlayAt(i), tolerance);
+            if (wanted.Overlaps(start) && wantedPlay.Overlaps(play)) return GetAt(i);
         }
         return SegmentEditor();
     }
@@ -183,8 +197,8 @@ double SegmentArray::GetEndTime() const {
     CheckValid();
     const uint32_t count = GetChildCount();
     if (count == 0) return 0.0;
-    double end = GetAt(0).GetPgcRelativeEndTime();
-    for (uint32_t i = 1; i < count; ++i) end = std::max(end, GetAt(i).GetPgcRelativeEndTime());
+    double end = StartAt(0) + PlayAt(0);
+    for (uint32_t i = 1; i < count; ++i) end = std::max(end, StartAt(i) + PlayAt(i));
     return end;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,4 +312,31 @@ TEST(Command, ComponentsOfAnyValueAreStoredAsTheyAre) {
          {"destinationTrack = 7", "GPRMDestination = 9", "hasLink = true", "playUntilPGC = \"Zpgc\""}) {
         EXPECT_NE(saved.find(kept), std::string::npos) << kept;
     }
+}
+
+TEST(Command, ReadProjectBindsNestedCommandsAndClonesKeepTheirClass) {
+    roottest::EnsurePrototypes();
+    const NodePtr tree = roottest::ParseTree(
+        "DR = { PGC = [ Apgc = { PreCommand = [ Acmd = { components = { commandType = 3;\n"
+        "  specificCommand = 2147483647; endAction = [ Bcmd = { components = { commandType = 2 } } ] } } ] } "
+        "] }");
+    ASSERT_TRUE(tree);
+    DREditor root(tree->AsMultiNode(), AVUndoAccessor());
+    root.BindSchema(10);
+    const CommandArray commands(root.GetPGCArray().GetAt(0).GetPreCommandNode());
+    CommandEditor jump = commands.GetAt(0);
+    EXPECT_TRUE(jump.IsJumpAnywhere());
+    CommandEditor end = jump.GetComponents().GetEndActionArray().GetAt(0);
+    EXPECT_TRUE(end.AsTree().HasStaticContainer());
+    EXPECT_TRUE(end.GetComponents().AsTree().HasStaticContainer());
+    EXPECT_EQ(end.GetComponents().GetCommandType(), 2u);
+
+    const std::unique_ptr<EditorBase> command(jump.Clone());
+    const std::unique_ptr<EditorBase> components(jump.GetComponents().Clone());
+    const std::unique_ptr<EditorBase> list(commands.Clone());
+    EXPECT_NE(dynamic_cast<CommandEditor*>(command.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ComponentsEditor*>(components.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CommandArray*>(list.get()), nullptr);
+    EXPECT_TRUE(command->IsSameNode(jump));
+    EXPECT_TRUE(list->IsSameNode(commands));
 }

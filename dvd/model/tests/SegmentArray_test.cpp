@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "PgcTestSupport.h"
@@ -373,4 +374,26 @@ TEST(SegmentReferences, CollectOnceEachAndRemapExactly) {
     SFReferenceSet after;
     track.GetStreamArray().CollectSFReferences(after);
     EXPECT_EQ(after, (SFReferenceSet{"Bsf", "Csf", "Esf"}));
+}
+
+// A damaged file: an array where a segment should be, or a start time stored as text. The lookups
+// raise the editors' errors instead of reading outside the nodes.
+TEST(SegmentBadTimes, MalformedSegmentsRaiseEditorErrors) {
+    PgcDocument doc;
+    TrackEditor track = TrackWith(doc, {{0, 10}});
+    SegmentArray segments = track.GetStreamArray();
+    segments.AsArray().NewChildArray("oddstrm");
+    EXPECT_EQ(IndexOf(track.FindSegmentByTime(5.0, 0.0, 0.0)), 0);
+    EXPECT_EQ(RaisedText<BadEditorExcept>([&] { (void)track.FindSegmentByTime(50.0, 0.0, 0.0); }),
+              "Use of invalid editor : Using an array as a tree.");
+    EXPECT_EQ(RaisedText<BadEditorExcept>([&] { (void)track.GetEndTime(); }),
+              "Use of invalid editor : Using an array as a tree.");
+
+    PgcDocument textual;
+    TrackEditor other = TrackWith(textual, {{0, 10}});
+    const AVTreeKey textStart = AVTreeKey::MakeString("pgcRelativeStartTime", "", 0, 0);
+    FieldKey::Set<std::string>(textStart, other.GetSegmentAt(0).AsTree(), "soon");
+    EXPECT_THROW((void)other.GetSegmentAtTime(1.0), std::bad_cast);
+    EXPECT_THROW((void)other.FindSegmentByTime(1.0, 0.0, 0.0), std::bad_cast);
+    EXPECT_EQ(other.GetSegmentCount(), 1u);
 }
