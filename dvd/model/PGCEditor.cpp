@@ -489,14 +489,18 @@ bool PGCEditor::AreAnglesMisalignedAt(double t) {
         if (track.GetTrackTypeCode() != kVideoTrack) break;
         bool ends = false;
         bool starts = false;
-        // A track without a segment list has no segments: nothing is created to find that out.
-        if (FieldKey::FindArray(DravelCore::TrackKeys::Stream, track.AsTree()) != nullptr) {
-            const SegmentArray segments = track.GetStreamArray();
-            const uint32_t segmentCount = segments.GetChildCount();
-            for (uint32_t s = 0; s < segmentCount; ++s) {
-                const SegmentEditor segment = segments.GetAt(s);
-                const double start = segment.GetPgcRelativeStartTime();
-                const double end = start + segment.GetPgcRelativePlayTime();
+        // The segments' times are read through their keys, without an editor per segment; a track
+        // without a segment list has no segments (nothing is created to find that out), and an
+        // element that is no tree has no times.
+        const AVTreeArray* segments = FieldKey::FindArray(DravelCore::TrackKeys::Stream, track.AsTree());
+        if (segments != nullptr) {
+            for (auto it = segments->ChildBegin(), last = segments->ChildEnd(); it != last; ++it) {
+                const AVTree* segment = it.AsTree();
+                if (segment == nullptr) continue;
+                const double start =
+                    FieldKey::Get<double>(DravelCore::SegmentKeys::pgcRelativeStartTime, *segment);
+                const double end =
+                    start + FieldKey::Get<double>(DravelCore::SegmentKeys::pgcRelativePlayTime, *segment);
                 const bool startNear = IsNearTime(start, t);
                 const bool endNear = IsNearTime(end, t);
                 if (startNear) {

@@ -10,10 +10,12 @@
 
 #include "PgcTestSupport.h"
 #include "RootTestSupport.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorShells.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 
 using pgctest::PgcDocument;
@@ -326,6 +328,10 @@ TEST(PgcEditorUndo, ReadsThatAddChildrenModifyTheProject) {
         {"slideshow", [](PGCEditor& pgc) { (void)pgc.IsSlideshow(); }},
         {"timeline", [](PGCEditor& pgc) { (void)pgc.IsTimelinePGC(); }},
         {"track", [](PGCEditor& pgc) { (void)pgc.GetTrackCount(); }},
+        {"PGC_NV_CTL", [](PGCEditor& pgc) { (void)pgc.GetPGCStillTime(); }},
+        {"PreCommand", [](PGCEditor& pgc) { (void)pgc.GetPreCommandArray().GetChildCount(); }},
+        {"RemoteCommand", [](PGCEditor& pgc) { (void)pgc.GetRemoteCommand(); }},
+        {"entryPoint", [](PGCEditor& pgc) { (void)pgc.HasPlainEnd(); }},
     };
     roottest::EnsurePrototypes();
     for (const Read& read : reads) {
