@@ -76,7 +76,7 @@ void SegmentEditor::Overview::RegisterPrototype() {
 
 void SegmentEditor::RegisterPrototypes() {
     SetElementPrototype(DravelCore::SegmentKeys::buttonsElement, ButtonActionArray());
-    DravelCore::ButtonActionEditorBase::kSchema.SetPrototype(ButtonActionEditor());
+    ButtonActionEditor::RegisterPrototypes();
     DravelCore::SegmentEditorBase::kSchema.SetPrototype(SegmentEditor());
     Overview::RegisterPrototype();
 }
