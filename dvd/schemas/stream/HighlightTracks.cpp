@@ -12,7 +12,7 @@ namespace Stream {
 namespace {
 
 // One field at 59.94 Hz: the tolerance both times carry when the track is searched.
-constexpr double kHighlightTimeTolerance = 1001.0 / 60000.0;
+constexpr double kHighlightTimeTolerance = 0.01668333333333333; // 1001/60000
 
 // The entry's time is not earlier than the probe when both carry the tolerance. Neither time may be
 // NaN: a NaN would compare as "not earlier" with everything.
