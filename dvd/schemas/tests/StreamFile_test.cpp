@@ -231,6 +231,19 @@ TEST_F(StreamFileDoc, ThumbnailReference) {
     EXPECT_EQ(thumb.GetStoredPath(), "");
 }
 
+TEST_F(StreamFileDoc, ThumbnailReferenceOfABoundStreamFile) {
+    stream.BindSchema(8);
+    NodePtr scratch(new AVTree(InternName("file")));
+    const FileRef file(scratch->AsMultiNode(), std::string("C:\\Media\\thumbs.dat"), FileSpec());
+    stream.SetThumbFile(file);
+    FileRef thumb;
+    EXPECT_TRUE(stream.GetThumbFile(thumb).GetNode()->HasStaticContainer());
+    EXPECT_TRUE(stream.HasThumbFile());
+    stream.ClearThumbFile();
+    EXPECT_FALSE(stream.HasThumbFile());
+    EXPECT_EQ(stream.GetThumbFile(thumb).GetStoredPath(), "");
+}
+
 TEST_F(StreamFileDoc, MapChangesAreNotUndoneButStreamInformationChangesAre) {
     Stream::MPEGMapEditor map;
     stream.GetMPEGMap(map).SetStreamID(0xE0);
