@@ -202,4 +202,59 @@ TEST(StreamFileSchema, AlternatesAloneHaveNoPrototypes) {
               Stream::MPVEPARAMEditorBase::kSchema.GetPrototype());
 }
 
+TEST(StreamFileSchema, SessionFilePathsReachStreamFiles) {
+    RegisterStreamEditorPrototypes();
+    const FileRef registersItsPrototypes;
+    const SchemaClass& session = Stream::SessionFileEditorBase::kSchema;
+    struct Row {
+        const char* path;
+        EditorBase* expected;
+    };
+    const Row rows[] = {
+        {"", Stream::SessionFileEditorBase::kSchema.GetPrototype()},
+        {"StreamFileArray", GetElementPrototype(Stream::SessionFileKeys::StreamFileArrayElement)},
+        {"StreamFileArray/AS", Stream::StreamFileEditorBase::kSchema.GetPrototype()},
+        {"StreamFileArray/AS/MPEGMap", Stream::MPEGMapEditorBase::kSchema.GetPrototype()},
+        {"StreamFileArray/BS/Alternates/AlternatesArray/Aalt/MPEGEncodeParams",
+         Stream::MPVEPARAMEditorBase::kSchema.GetPrototype()},
+        {"SessionFileRef", FileReference::FileReferenceEditorBase::kSchema.GetPrototype()},
+        {"TapeList", nullptr}, // no prototype of the tape-list schema is registered
+        {"uniqueCounts", nullptr},
+        {"uniqueCounts/S", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(session.FindEditor(row.path), row.expected);
+    }
+    EXPECT_NE(session.FindEditor("StreamFileArray/AS/MPEGMap"), nullptr);
+}
+
+TEST(StreamFileSchema, RecordsFindTheirStreamFileThroughTheDocumentRoot) {
+    RegisterStreamEditorPrototypes();
+    const NodePtr root(new AVTree(InternName("SessionFile")));
+    Stream::SessionFileEditor session(
+        EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr});
+    Stream::StreamFileEditor stream;
+    session.AddStreamFileWithID(3, stream);
+    Stream::StreamInfoEditor info;
+    stream.GetStreamInfo(info);
+    auto* parent = dynamic_cast<Stream::StreamFileEditor*>(&info.GetParentEditor());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_TRUE(parent->IsSameNode(stream));
+    EXPECT_EQ(parent->GetUniqueID(), 3u);
+}
+
+TEST(StreamFileSchema, BindingASessionFileReachesItsStreamFiles) {
+    const NodePtr stored = ParseStreamFile(R"(SessionFile = {
+        StreamFileArray = [ AS = { ChapterPoints = [ Acp = { Time = 1.5; } ]; } ];
+        uniqueCounts = { S = 1; cp = 1; };
+    })");
+    AVTreeMultiNode* session = stored->AsMultiNode();
+    Stream::SessionFileEditorBase::kSchema.BindSchema(session, 8);
+    AVTreeMultiNode* stream = ElementAt(Child(session, "StreamFileArray"), 0);
+    EXPECT_TRUE(stream->HasStaticContainer());
+    EXPECT_TRUE(ElementAt(Child(stream, "ChapterPoints"), 0)->HasStaticContainer());
+    EXPECT_FALSE(Child(session, "uniqueCounts")->HasStaticContainer()); // the counters stay free
+}
+
 } // namespace stream_file_schema_test
