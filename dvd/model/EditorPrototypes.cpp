@@ -65,8 +65,9 @@ void RegisterPGCList() {
     SetElementPrototype(DravelCore::DRKeys::PGCElement, PGCArray());
 }
 
-// The program chain's own registration, then what a track holds beside its segments: its audio
-// channels (with their text data) and its text-data units.
+// The program chain's registration: entry points, time markers, overview, slideshow and timeline,
+// control records, colour palette, command lists, tracks (with their segments, audio channels and
+// text data), then the program chain.
 void RegisterPGCGroup() {
     PGCEditor::RegisterPrototypes();
 }
@@ -134,7 +135,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {4, "group CMD: CMDEditor", &RegisterCMDGroup},
     {5, "DROverViewEditor", &RegisterOverview},
     {6, "PGCArray for \"pgc\"", &RegisterPGCList},
-    {7, "group PGC: PGCEditor's registration (tracks with their audio channels and text data)", &RegisterPGCGroup},
+    {7, "group PGC: entry points, time markers, overview, slideshow, timeline, control records, palette, commands, tracks, PGCEditor", &RegisterPGCGroup},
     {8, "SFSet for \"sf\"", &RegisterSFList},
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
     {10, "group Palette: PaletteEditor", &RegisterPaletteGroup},

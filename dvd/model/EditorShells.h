@@ -14,6 +14,7 @@
 #include "dvd/model/ProductionSchemas.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/RegisterBitFieldSchemas.h"
+#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/StreamAttributeSchemas.h"
 #include "dvd/model/SvcdModelSchemas.h"
 #include "dvd/model/TitleSetSchemas.h"
@@ -148,13 +149,6 @@ public:
     PaletteEditor() noexcept = default;
     explicit PaletteEditor(const EditorLocator& locator) : PaletteEditorBase(locator) {}
     EditorBase* Clone() const override { return new PaletteEditor(*this); }
-};
-
-class RemoteCommandEditor : public DravelCore::RemoteCommandEditorBase {
-public:
-    RemoteCommandEditor() noexcept = default;
-    explicit RemoteCommandEditor(const EditorLocator& locator) : RemoteCommandEditorBase(locator) {}
-    EditorBase* Clone() const override { return new RemoteCommandEditor(*this); }
 };
 
 class TranscodeParamsEditor : public DravelCore::TranscodeParamsEditorBase {

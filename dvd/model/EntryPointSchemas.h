@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dvd/tree/editors/SchemaEditor.h"
+#include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/EntryPointKeys.h"
 
 namespace DravelCore {
@@ -15,6 +16,15 @@ public:
     static const SchemaClass kSchema;
     EntryPointEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit EntryPointEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    // Whether a change notification's changed-key names hold "pgcRelativeTime" (exact name).
+    static bool IsPgcRelativeTimeChanged(const AVUndo::NameSet& changedKeys) {
+        return changedKeys.count("pgcRelativeTime") != 0;
+    }
+    // Stores a clone of the editor as the entry-point class prototype, deleting the one before.
+    static void SetPrototype(const EditorBase& prototype) { kSchema.SetPrototype(prototype); }
+    // CheckValid, then binds the entry point's own node to the entry-point key table with the flags.
+    void BindNode(uint32_t flags) { BindSchema(flags); }
 
     bool GetAccessRestrictionFlag() const {
         return GetField<StdFieldEditor<bool>>(EntryPointKeys::accessRestrictionFlag);

@@ -1,13 +1,45 @@
-// The hand-written editor of a program chain: domain codes, overview, tracks, parent list,
-// start-up registration.
+// The hand-written editor of a program chain: domain, stream limits, related nodes, tracks, the
+// angle-boundary test, content tests, parent lists and start-up registration.
 #include "dvd/model/PGCEditor.h"
 
+#include <cmath>
 #include <iterator>
 
+#include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorShells.h"
 #include "dvd/model/KeywordTable.h"
+#include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackArray.h"
+#include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
+#include "dvd/vocabulary/TrackKeys.h"
+
+namespace {
+
+constexpr int32_t kVideoTrack = 1;
+constexpr int32_t kAudioTrack = 2;
+constexpr int32_t kSubpictureTrack = 3;
+constexpr int32_t kHiliteTrack = 4;
+
+// The root editor of the program chain's document, over the document root.
+DREditor ProjectRootOf(const EditorBase& editor) {
+    return DREditor(EditorLocator{editor.GetRoot(), editor.GetRoot(), editor.GetAccessor(), nullptr});
+}
+
+// |a - t| below the time-line tolerance. NaN is near nothing.
+bool IsNearTime(double a, double t) {
+    return std::fabs(a - t) < PGCEditor::kTimeTolerance;
+}
+
+} // namespace
+
+// ---- Domain ----------------------------------------------------------------------------------------------
 
 int32_t PGCEditor::GetDomainType() const {
     const int32_t code = KeywordTable::TextToCode(std::size(DravelCore::PGCKeys::kDomainTexts), GetDomain(),
@@ -25,24 +57,549 @@ bool PGCEditor::IsMenu() const {
     return code == 2 || code == 3;
 }
 
+void PGCEditor::GetDomainAndVTS(int32_t& domain, std::string& vts) const {
+    domain = GetDomainType();
+    vts = (domain == 3 || domain == 4) ? GetVtsIDReference() : std::string();
+}
+
+void PGCEditor::GetDomainVTSAndTT(int32_t& domain, std::string& vts, std::string& tt) const {
+    GetDomainAndVTS(domain, vts);
+    tt = GetTtIDReference();
+}
+
+void PGCEditor::GetStreamAttributes(StreamAttributesEditor& attributes) {
+    int32_t domain = 0;
+    std::string vts;
+    GetDomainAndVTS(domain, vts);
+    if (domain == 1) {
+        attributes = StreamAttributesEditor();
+        return;
+    }
+    DREditor root = ProjectRootOf(*this);
+    if (domain == 2) {
+        attributes = StreamAttributesEditor(root.GetVMG().GetMenuStreamAttributesNode());
+        return;
+    }
+    VTSEditor titleSet = root.GetVTSByName(vts);
+    attributes = StreamAttributesEditor(domain == 3 ? titleSet.GetMenuStreamAttributesNode()
+                                                    : titleSet.GetTitleStreamAttributesNode());
+}
+
+uint32_t PGCEditor::GetMaxStreamsOfType(int32_t type, uint8_t oneSubpicture) const {
+    switch (GetDomainType()) {
+    case 1:
+        return 0;
+    case 2:
+    case 3:
+    case 6:
+        switch (type) {
+        case kVideoTrack:
+        case kAudioTrack:
+        case kHiliteTrack:
+            return 1;
+        case kSubpictureTrack:
+            return oneSubpicture == 0 ? 3 : 1;
+        default:
+            return 0;
+        }
+    default:
+        switch (type) {
+        case kVideoTrack:
+            return 9;
+        case kAudioTrack:
+            return 8;
+        case kSubpictureTrack:
+            return 32;
+        case kHiliteTrack:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+}
+
+// ---- Related nodes ---------------------------------------------------------------------------------------
+
 PGCOverviewEditor PGCEditor::GetOverview() {
     return PGCOverviewEditor(GetOverviewNode());
+}
+
+SlideshowEditor PGCEditor::GetSlideshow() {
+    return SlideshowEditor(GetSlideshowNode());
+}
+
+TimelineEditor PGCEditor::GetTimeline() {
+    return TimelineEditor(GetTimelineNode());
+}
+
+NavigationControlEditor PGCEditor::GetNavigationControl() {
+    return NavigationControlEditor(GetPGC_NV_CTLNode());
+}
+
+GlobalRCOverrideEditor PGCEditor::GetGlobalRCOverride() {
+    return GlobalRCOverrideEditor(GetGlobalRCOverrideNode());
+}
+
+RemoteCommandEditor PGCEditor::GetRemoteCommand() {
+    return RemoteCommandEditor(GetRemoteCommandNode());
+}
+
+CommandArray PGCEditor::GetPreCommandArray() {
+    return CommandArray(GetPreCommandNode());
+}
+
+CommandArray PGCEditor::GetPostCommandArray() {
+    return CommandArray(GetPostCommandNode());
+}
+
+EntryPointArray PGCEditor::GetEntryPointArray() {
+    return EntryPointArray(GetEntryPointNode());
 }
 
 TrackArray PGCEditor::GetTrackArray() {
     return TrackArray(GetTrackNode());
 }
 
+AudStreamControlArray PGCEditor::GetAudStreamControlArray() {
+    return AudStreamControlArray(GetPGC_AST_CTLTNode());
+}
+
+SPStreamControlArray PGCEditor::GetSPStreamControlArray() {
+    return SPStreamControlArray(GetPGC_SPST_CTLTNode());
+}
+
+TTEditor PGCEditor::GetTT() {
+    const std::string vts = GetVtsIDReference();
+    const std::string tt = GetTtIDReference();
+    VTSEditor titleSet = ProjectRootOf(*this).GetVTSByName(vts);
+    return TTArray(titleSet.GetVTSTTNode()).FindByName(tt);
+}
+
 PGCArray* PGCEditor::GetParentPGCArray() const {
     return dynamic_cast<PGCArray*>(&GetParentEditor());
 }
+
+DREditor* PGCEditor::GetParentDREditor() const {
+    return dynamic_cast<DREditor*>(&GetParentEditor());
+}
+
+// ---- Entry points ----------------------------------------------------------------------------------------
+
+uint32_t PGCEditor::GetEntryPointCount() {
+    return GetEntryPointArray().GetChildCount();
+}
+
+EntryPointEditor PGCEditor::GetEntryPointAt(uint32_t index) {
+    return GetEntryPointArray().GetAt(index);
+}
+
+EntryPointEditor PGCEditor::GetEntryPointByNumber(uint32_t n) {
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    if (n == 0 || n > entryPoints.GetChildCount()) return EntryPointEditor();
+    return entryPoints.GetAt(n - 1);
+}
+
+EntryPointEditor PGCEditor::GetEntryPointByName(const std::string& name) {
+    return GetEntryPointArray().FindByName(name);
+}
+
+EntryPointEditor PGCEditor::FindEntryPointByName(const std::string& name) {
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    if (!entryPoints.HasChild(name)) return EntryPointEditor();
+    return entryPoints.FindByName(name);
+}
+
+EntryPointEditor PGCEditor::GetNearestEntryPoint(double time) {
+    return GetEntryPointArray().FindNearest(time);
+}
+
+EntryPointEditor PGCEditor::GetFirstEntryPointInRange(double low, double high) {
+    return GetEntryPointArray().FindFirstInRange(low, high);
+}
+
+EntryPointEditor PGCEditor::GetLastEntryPointInRange(double low, double high) {
+    return GetEntryPointArray().FindLastInRange(low, high);
+}
+
+EntryPointEditor PGCEditor::InsertEntryPointAtTime(double time) {
+    return GetEntryPointArray().InsertAtTime(time);
+}
+
+EntryPointEditor PGCEditor::InsertEntryPointAt(uint32_t index) {
+    return GetEntryPointArray().InsertNewAt(index);
+}
+
+uint32_t PGCEditor::GetPTTCount() {
+    return static_cast<uint32_t>(GetEntryPointArray().CountPTT());
+}
+
+uint32_t PGCEditor::GetPTTNumber(const std::string& name) {
+    return static_cast<uint32_t>(GetEntryPointArray().GetPTTNumber(name));
+}
+
+EntryPointEditor PGCEditor::GetPTTEntryPoint(uint32_t n) {
+    return GetEntryPointArray().GetNthPTT(n);
+}
+
+void PGCEditor::SetAllEntryPointsSelected(bool selected) {
+    EntryPointArray entryPoints = GetEntryPointArray();
+    const uint32_t count = entryPoints.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) entryPoints.GetAt(i).SetSelected(selected);
+}
+
+void PGCEditor::EraseSelectedEntryPoints() {
+    GetEntryPointArray().EraseSelected();
+}
+
+bool PGCEditor::EntryPointHasStillOrCommands(EntryPointEditor& entryPoint) {
+    return entryPoint.GetStillTime() != 0 || entryPoint.HasCellCommands();
+}
+
+bool PGCEditor::CanEntryPointBeSeamless(EntryPointEditor& entryPoint) {
+    const double time = entryPoint.GetPgcRelativeTime();
+    const int32_t index = entryPoint.GetIndexInParent();
+    if (time == 0.0 || index <= 0) return false;
+    // The entry point before it, in this program chain's list (an entry point of another list
+    // whose index lies beyond this one has none here).
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    if (static_cast<uint32_t>(index) <= entryPoints.GetChildCount()) {
+        EntryPointEditor previous = entryPoints.GetAt(static_cast<uint32_t>(index) - 1);
+        if (EntryPointHasStillOrCommands(previous)) return false;
+    }
+    return !AreAnglesMisalignedAt(time);
+}
+
+bool PGCEditor::IsEntryPointSeamless(EntryPointEditor& entryPoint) {
+    return entryPoint.GetUserSeamlessFlag() && CanEntryPointBeSeamless(entryPoint);
+}
+
+// ---- Navigation control ----------------------------------------------------------------------------------
+
+std::string PGCEditor::GetNextPGCReference() {
+    return GetNavigationControl().GetSrpIDReferenceNextPGCN();
+}
+
+void PGCEditor::SetNextPGCReference(const std::string& reference) {
+    GetNavigationControl().SetSrpIDReferenceNextPGCN(reference);
+}
+
+std::string PGCEditor::GetPreviousPGCReference() {
+    return GetNavigationControl().GetSrpIDReferencePreviousPGCN();
+}
+
+void PGCEditor::SetPreviousPGCReference(const std::string& reference) {
+    GetNavigationControl().SetSrpIDReferencePreviousPGCN(reference);
+}
+
+std::string PGCEditor::GetGoUpPGCReference() {
+    return GetNavigationControl().GetSrpIDReferenceGoUpPGCN();
+}
+
+void PGCEditor::SetGoUpPGCReference(const std::string& reference) {
+    GetNavigationControl().SetSrpIDReferenceGoUpPGCN(reference);
+}
+
+uint32_t PGCEditor::GetPGPlaybackMode() {
+    return GetNavigationControl().GetPGPlaybackMode();
+}
+
+uint32_t PGCEditor::GetNavStillTime() {
+    return GetNavigationControl().GetStillTime();
+}
+
+uint32_t PGCEditor::GetPGCStillTime() {
+    if (GetDomainType() != 4 || GetPGPlaybackMode() == 0) return 0;
+    return GetNavStillTime();
+}
+
+bool PGCEditor::HasPlainEnd() {
+    if (GetPGCStillTime() != 0) return false;
+    const EntryPointArray entryPoints = GetEntryPointArray();
+    const uint32_t count = entryPoints.GetChildCount();
+    if (count == 0) return false;
+    EntryPointEditor last = entryPoints.GetAt(count - 1);
+    return !EntryPointHasStillOrCommands(last);
+}
+
+// ---- Stream-control tables -------------------------------------------------------------------------------
+
+void PGCEditor::SetAudStreamControlCount(uint32_t count) {
+    GetAudStreamControlArray().SetCount(count);
+}
+
+void PGCEditor::SetSPStreamControlCount(uint32_t count) {
+    GetSPStreamControlArray().SetCount(count);
+}
+
+void PGCEditor::GetAudStreamControl(uint32_t index, bool& available, uint32_t& stream) {
+    GetAudStreamControlArray().GetControl(index, available, stream);
+}
+
+void PGCEditor::SetAudStreamControl(uint32_t index, bool available, uint32_t stream) {
+    GetAudStreamControlArray().SetControl(index, available, stream);
+}
+
+void PGCEditor::GetSPStreamControl(uint32_t index, bool& available, uint32_t& stream4To3,
+                                   uint32_t& streamWide, uint32_t& streamLetterbox, uint32_t& streamPanScan) {
+    GetSPStreamControlArray().GetControl(index, available, stream4To3, streamWide, streamLetterbox,
+                                         streamPanScan);
+}
+
+void PGCEditor::SetSPStreamControl(uint32_t index, bool available, uint32_t stream4To3, uint32_t streamWide,
+                                   uint32_t streamLetterbox, uint32_t streamPanScan) {
+    GetSPStreamControlArray().SetControl(index, available, stream4To3, streamWide, streamLetterbox,
+                                         streamPanScan);
+}
+
+// ---- Tracks ----------------------------------------------------------------------------------------------
+
+uint32_t PGCEditor::GetTrackCount() {
+    return GetTrackArray().GetChildCount();
+}
+
+TrackEditor PGCEditor::GetTrackAt(uint32_t index) {
+    return GetTrackArray().GetAt(index);
+}
+
+TrackEditor PGCEditor::GetTrackByName(const std::string& name) {
+    return GetTrackArray().FindByName(name);
+}
+
+uint32_t PGCEditor::CountTracksOfType(int32_t type) {
+    return GetTrackArray().CountOfType(type);
+}
+
+TrackEditor PGCEditor::GetTrackOfType(int32_t type, uint32_t n) {
+    return GetTrackArray().GetNthOfType(type, n);
+}
+
+TrackEditor PGCEditor::GetVideoTrack() {
+    return GetTrackArray().FindByType(kVideoTrack);
+}
+
+TrackEditor PGCEditor::GetAudioTrack() {
+    return GetTrackArray().FindByType(kAudioTrack);
+}
+
+TrackEditor PGCEditor::GetSubpictureTrack() {
+    return GetTrackArray().FindByType(kSubpictureTrack);
+}
+
+TrackEditor PGCEditor::GetHiliteTrack() {
+    return GetTrackArray().FindByType(kHiliteTrack);
+}
+
+bool PGCEditor::FindTrackOfType(int32_t type, TrackEditor& track) {
+    return GetTrackArray().FindFirstOfType(type, track);
+}
+
+bool PGCEditor::FindLastTrackOfType(int32_t type, TrackEditor& track) {
+    return GetTrackArray().FindLastOfType(type, track);
+}
+
+TrackEditor PGCEditor::InsertTrackAt(uint32_t index) {
+    return GetTrackArray().InsertNewAt(index);
+}
+
+TrackEditor PGCEditor::AppendTrack() {
+    TrackArray tracks = GetTrackArray();
+    return tracks.InsertNewAt(tracks.GetChildCount());
+}
+
+TrackEditor PGCEditor::InsertTrackOfType(int32_t type, bool renumber) {
+    return GetTrackArray().AddTrack(type, renumber);
+}
+
+void PGCEditor::SetAllTracksSelected(bool selected) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) tracks.GetAt(i).GetOverview().SetSelected(selected);
+}
+
+void PGCEditor::EraseSelectedTracks() {
+    GetTrackArray().EraseSelected();
+}
+
+uint32_t PGCEditor::CountLogicalSequences(int32_t type) {
+    const TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    uint32_t changes = 0;
+    uint32_t previous = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const TrackEditor track = tracks.GetAt(i);
+        if (track.GetTrackTypeCode() != type) continue;
+        const uint32_t sequence = track.GetLogicalSequence();
+        if (sequence != previous) {
+            ++changes;
+            previous = sequence;
+        }
+    }
+    return changes;
+}
+
+double PGCEditor::GetTracksEndTime() {
+    return GetTrackArray().GetDuration();
+}
+
+double PGCEditor::GetVideoEndTime() {
+    return GetTrackArray().GetVideoDuration();
+}
+
+double PGCEditor::GetAudioEndTime() {
+    return GetTrackArray().GetAudioDuration();
+}
+
+double PGCEditor::GetSubpictureEndTime() {
+    return GetTrackArray().GetSubpictureDuration();
+}
+
+bool PGCEditor::HasLine21Data(int32_t field) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        TrackEditor track = tracks.GetAt(i);
+        if (track.GetTrackTypeCode() == kVideoTrack && track.HasLine21Data(field)) return true;
+    }
+    return false;
+}
+
+void PGCEditor::CollectSessionFileRefs(SFReferenceSet& references) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) tracks.GetAt(i).GetStreamArray().CollectSFReferences(references);
+}
+
+void PGCEditor::RemapSessionFileRefs(const SFReferenceMap& remap) {
+    TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) tracks.GetAt(i).GetStreamArray().RemapSFReferences(remap);
+}
+
+// ---- Angles and content ----------------------------------------------------------------------------------
+
+bool PGCEditor::AreAnglesMisalignedAt(double t) {
+    const TrackArray tracks = GetTrackArray();
+    const uint32_t count = tracks.GetChildCount();
+    if (count <= 1) return false;
+    uint32_t onlyStarts = 0;
+    uint32_t onlyEnds = 0;
+    uint32_t both = 0;
+    for (uint32_t i = 1; i < count; ++i) {
+        TrackEditor track = tracks.GetAt(i);
+        if (track.GetTrackTypeCode() != kVideoTrack) break;
+        bool ends = false;
+        bool starts = false;
+        // The segments' times are read through their keys, without an editor per segment; a track
+        // without a segment list has no segments (nothing is created to find that out), and an
+        // element that is no tree has no times.
+        const AVTreeArray* segments = FieldKey::FindArray(DravelCore::TrackKeys::Stream, track.AsTree());
+        if (segments != nullptr) {
+            for (auto it = segments->ChildBegin(), last = segments->ChildEnd(); it != last; ++it) {
+                const AVTree* segment = it.AsTree();
+                if (segment == nullptr) continue;
+                const double start =
+                    FieldKey::Get<double>(DravelCore::SegmentKeys::pgcRelativeStartTime, *segment);
+                const double end =
+                    start + FieldKey::Get<double>(DravelCore::SegmentKeys::pgcRelativePlayTime, *segment);
+                const bool startNear = IsNearTime(start, t);
+                const bool endNear = IsNearTime(end, t);
+                if (startNear) {
+                    (endNear ? ends : starts) = true;
+                    break;
+                }
+                if (endNear) {
+                    ends = true;
+                } else if (start < t && t < end) {
+                    starts = true;
+                    ends = true;
+                }
+                if (start > t) break;
+            }
+        }
+        if (starts && ends) {
+            ++both;
+        } else if (starts) {
+            ++onlyStarts;
+        } else if (ends) {
+            ++onlyEnds;
+        }
+    }
+    return (onlyStarts > 0 && onlyEnds > 0) || (both > 0 && (onlyStarts > 0 || onlyEnds > 0));
+}
+
+bool PGCEditor::HasMotionVideo() {
+    TrackEditor video = GetVideoTrack();
+    if (!video.IsValid()) return false;
+    const SegmentArray segments = video.GetStreamArray();
+    const uint32_t count = segments.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t classType = static_cast<uint32_t>(segments.GetAt(i).GetStreamClassType());
+        if (classType >= 0x10000 && classType <= 0x1FFFF) return true;
+    }
+    return false;
+}
+
+bool PGCEditor::IsMotionMenu() {
+    return IsMenu() && (HasMotionVideo() || GetAudioEndTime() > 0.0);
+}
+
+bool PGCEditor::IsSlideshow() {
+    return GetDomainType() == 4 && GetSlideshow().GetIsSlideshow();
+}
+
+bool PGCEditor::IsTimelinePGC() {
+    return GetTimeline().GetIsTimelinePGC();
+}
+
+bool PGCEditor::IsTimeline() {
+    return GetDomainType() == 4 && IsTimelinePGC();
+}
+
+// ---- Overview --------------------------------------------------------------------------------------------
+
+std::string PGCEditor::GetUserName() {
+    return GetOverview().GetUserName();
+}
+
+void PGCEditor::SetUserName(const std::string& name) {
+    GetOverview().SetUserName(name);
+}
+
+bool PGCEditor::IsSelected() {
+    return GetOverview().GetSelected();
+}
+
+void PGCEditor::SetSelected(bool selected) {
+    GetOverview().SetSelected(selected);
+}
+
+void PGCEditor::SetNeedsRefresh(bool needsRefresh) {
+    GetOverview().SetNeedsRefresh(needsRefresh);
+}
+
+void PGCEditor::SetPtlCountryCode(uint32_t code) {
+    GetOverview().SetPtlCountryCode(code);
+}
+
+// ---- Registration ----------------------------------------------------------------------------------------
 
 void PGCEditor::SetPrototype(const PGCEditor& prototype) {
     DravelCore::PGCEditorBase::kSchema.SetPrototype(prototype);
 }
 
+// In this order: the entry points, the time markers, the overview, the slideshow and timeline, the
+// control records with the colour palette and the command lists (remote-control override first),
+// the tracks, the program chain. The command classes are registered by the entry points and again
+// by the control records; the second registration replaces the first.
 void PGCEditor::RegisterPrototypes() {
+    SetElementPrototype(DravelCore::PGCKeys::entryPointElement, EntryPointArray());
+    EntryPointEditor::RegisterPrototypes();
+    SetElementPrototype(DravelCore::PGCKeys::eDVDTimeMarkerElement, eDVDTimeMarkerArray());
+    eDVDTimeMarkerEditor::RegisterPrototypes();
     PGCOverviewEditor::RegisterPrototype();
+    SlideshowEditor::RegisterPrototypes();
+    TimelineEditor::RegisterPrototypes();
+    PGCControlEditors::RegisterPrototypes();
     SetElementPrototype(DravelCore::PGCKeys::trackElement, TrackArray());
     TrackEditor::RegisterPrototypes();
     SetPrototype(PGCEditor());

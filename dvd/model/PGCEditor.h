@@ -1,25 +1,51 @@
-// The hand-written editor of a program chain: its domain, overview and tracks, and the list of the
-// project's program chains.
+// The hand-written editor of a program chain: domain, stream limits, related nodes, tracks, the
+// angle-boundary test, content tests, and the list of the project's program chains.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/ProgramChainSchemas.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/tree/editors/EditorArray.h"
 
+class AudStreamControlArray;
+class CommandArray;
+class DREditor;
+class GlobalRCOverrideEditor;
+class NavigationControlEditor;
 class PGCArray;
 class PGCOverviewEditor;
+class RemoteCommandEditor;
+class SPStreamControlArray;
+class SlideshowEditor;
+class StreamAttributesEditor;
+class TimelineEditor;
 class TrackArray;
+class TTEditor;
 
 // Edits a "PGC" node (an element "pgc" of the project root's `PGC` array). Domain codes are those
 // of the `domain` texts: 1 "FP" (first play), 2 "VMGM" (video manager menu), 3 "VTSM" (title-set
 // menu), 4 "VTS" (title), 6 "AMGM" (audio manager menu), 7 "AG"; any other text, the empty
-// default included, is 5 (no domain).
+// default included, is 5 (no domain). Track type codes are TrackEditor's (1 video, 2 audio,
+// 3 subpicture, 4 highlight). Times are seconds on the program chain's time line.
+//
+// Reaching a tree child (overview, slideshow, timeline, ...) creates it when it is missing, as a
+// logged edit, so that reading operations may add a child node. Look-ups that find nothing give
+// an unbound editor, 0 or false; an operation on an unbound PGCEditor raises the framework's
+// invalid-editor error.
 class PGCEditor : public DravelCore::PGCEditorBase {
 public:
+    // Two times closer than this (seconds) are the same point of the time line.
+    static constexpr double kTimeTolerance = 1.0 / 3000.0;
+
     PGCEditor() noexcept = default;
     explicit PGCEditor(const EditorLocator& locator) : PGCEditorBase(locator) {}
     EditorBase* Clone() const override { return new PGCEditor(*this); }
+
+    // ---- Domain.
 
     // The code of the `domain` text.
     int32_t GetDomainType() const;
@@ -31,21 +57,204 @@ public:
     bool IsMenu() const;
     // Code 4.
     bool IsTitle() const { return GetDomainType() == 4; }
+    // The domain code, and for codes 3 and 4 the `vtsIDReference` ("" for every other code).
+    void GetDomainAndVTS(int32_t& domain, std::string& vts) const;
+    // GetDomainAndVTS, plus `ttIDReference` (for every code).
+    void GetDomainVTSAndTT(int32_t& domain, std::string& vts, std::string& tt) const;
+    // The stream attributes that govern the program chain, into `attributes`: unbound for code 1,
+    // the video manager's menu attributes for code 2, the named title set's menu attributes for
+    // code 3 and its title attributes for every other code. The title set is looked up by name
+    // in the project root: an empty name (codes 5, 6, 7 give one) raises std::runtime_error
+    // "Node name is empty", a name that names no title set the invalid-editor error.
+    void GetStreamAttributes(StreamAttributesEditor& attributes);
+    // The most tracks of the type the domain allows: none in first play; in the menus (codes 2,
+    // 3 and 6) one video, audio and highlight track, and 3 subpicture tracks when
+    // `oneSubpicture` is 0, else 1; otherwise 9 video, 8 audio, 32 subpicture and 1 highlight
+    // track. 0 for any other type.
+    uint32_t GetMaxStreamsOfType(int32_t type, uint8_t oneSubpicture) const;
 
-    // The "overview" child (created when absent, as the child getter does).
+    // ---- Related nodes (created when absent).
+
     PGCOverviewEditor GetOverview();
-    // The track list over the `track` array (created empty when absent).
+    SlideshowEditor GetSlideshow();
+    TimelineEditor GetTimeline();
+    NavigationControlEditor GetNavigationControl();
+    GlobalRCOverrideEditor GetGlobalRCOverride();
+    RemoteCommandEditor GetRemoteCommand();
+    // The commands run before / after the program chain plays (`PreCommand`, `PostCommand`).
+    CommandArray GetPreCommandArray();
+    CommandArray GetPostCommandArray();
+    // The entry-point list over the `entryPoint` array.
+    EntryPointArray GetEntryPointArray();
+    // The track list over the `track` array.
     TrackArray GetTrackArray();
+    // The stream-control tables (`PGC_AST_CTLT`, `PGC_SPST_CTLT`).
+    AudStreamControlArray GetAudStreamControlArray();
+    SPStreamControlArray GetSPStreamControlArray();
+    // The title of the program chain: the title set named by `vtsIDReference` in the project
+    // root, then its title named by `ttIDReference` (unbound when the title set has none). A
+    // `vtsIDReference` that names no title set raises the invalid-editor error; an empty one
+    // std::runtime_error "Node name is empty".
+    TTEditor GetTT();
 
-    // The parent editor as the project's program-chain list; null when the parent is of another
-    // class. The editor belongs to the parent node's cache: use it in place, never delete it. A
-    // program chain without parent raises std::runtime_error "Tree has no parent.".
+    // The parent editor as the project's program-chain list / as the project root; null when the
+    // parent is of another class. The editor belongs to the parent node's cache: use it in place,
+    // never delete it. A program chain without parent raises std::runtime_error "Tree has no
+    // parent.".
     PGCArray* GetParentPGCArray() const;
+    DREditor* GetParentDREditor() const;
+
+    // ---- Entry points.
+
+    uint32_t GetEntryPointCount();
+    // An index not below the count raises BadEditorExcept "Not multi-node in container.".
+    EntryPointEditor GetEntryPointAt(uint32_t index);
+    // Entry point n of a numbering from 1; unbound for 0 and for n above the count.
+    EntryPointEditor GetEntryPointByNumber(uint32_t n);
+    // The entry point of that node name; unbound when none. An empty name raises
+    // std::runtime_error "Node name is empty".
+    EntryPointEditor GetEntryPointByName(const std::string& name);
+    // The same, but an empty name gives an unbound editor.
+    EntryPointEditor FindEntryPointByName(const std::string& name);
+    // The entry point nearest to the time (of equal distances the first); unbound when none.
+    EntryPointEditor GetNearestEntryPoint(double time);
+    // The first entry point in list order with low <= time <= high; unbound when none.
+    EntryPointEditor GetFirstEntryPointInRange(double low, double high);
+    // The last entry point inside the range seen before the first one after high; unbound when
+    // none.
+    EntryPointEditor GetLastEntryPointInRange(double low, double high);
+    // A new entry point at the time, after the entry points whose time is not greater.
+    EntryPointEditor InsertEntryPointAtTime(double time);
+    // A new, empty entry point at the index (clamped to the count).
+    EntryPointEditor InsertEntryPointAt(uint32_t index);
+    // The number of chapters (entry points with `isPTT`).
+    uint32_t GetPTTCount();
+    // The chapters counted in list order up to the entry point of that name, itself included when
+    // it is a chapter; 0 when no entry point has the name.
+    uint32_t GetPTTNumber(const std::string& name);
+    // The chapter with n chapters before it; unbound when there are fewer.
+    EntryPointEditor GetPTTEntryPoint(uint32_t n);
+    void SetAllEntryPointsSelected(bool selected);
+    // Erases every selected entry point, the last first.
+    void EraseSelectedEntryPoints();
+
+    // The entry point has a still time or a cell command (its `CellCommand` array is created
+    // empty when absent).
+    bool EntryPointHasStillOrCommands(EntryPointEditor& entryPoint);
+    // False for the first entry point of its list or one at time 0, and when the entry point
+    // before it has a still or commands; otherwise whether the angles agree at its time.
+    bool CanEntryPointBeSeamless(EntryPointEditor& entryPoint);
+    // The entry point's `userSeamlessFlag` and CanEntryPointBeSeamless.
+    bool IsEntryPointSeamless(EntryPointEditor& entryPoint);
+
+    // ---- Navigation control.
+
+    std::string GetNextPGCReference();
+    void SetNextPGCReference(const std::string& reference);
+    std::string GetPreviousPGCReference();
+    void SetPreviousPGCReference(const std::string& reference);
+    std::string GetGoUpPGCReference();
+    void SetGoUpPGCReference(const std::string& reference);
+    uint32_t GetPGPlaybackMode();
+    // The navigation control's `stillTime`.
+    uint32_t GetNavStillTime();
+    // For domain 4 with a non-zero playback mode the navigation control's still time; else 0.
+    uint32_t GetPGCStillTime();
+    // No still time, at least one entry point, and no still or commands at the last one.
+    bool HasPlainEnd();
+
+    // ---- Stream-control tables (see AudStreamControlArray and SPStreamControlArray: indexes and
+    // counts beyond 8 audio and 32 subpicture entries are refused with KV_X, changing nothing).
+
+    void SetAudStreamControlCount(uint32_t count);
+    void SetSPStreamControlCount(uint32_t count);
+    void GetAudStreamControl(uint32_t index, bool& available, uint32_t& stream);
+    void SetAudStreamControl(uint32_t index, bool available, uint32_t stream);
+    void GetSPStreamControl(uint32_t index, bool& available, uint32_t& stream4To3, uint32_t& streamWide,
+                            uint32_t& streamLetterbox, uint32_t& streamPanScan);
+    void SetSPStreamControl(uint32_t index, bool available, uint32_t stream4To3, uint32_t streamWide,
+                            uint32_t streamLetterbox, uint32_t streamPanScan);
+
+    // ---- Tracks.
+
+    uint32_t GetTrackCount();
+    // An index not below the count raises BadEditorExcept "Not multi-node in container.".
+    TrackEditor GetTrackAt(uint32_t index);
+    // Unbound when no track has the node name; an empty name raises std::runtime_error "Node
+    // name is empty".
+    TrackEditor GetTrackByName(const std::string& name);
+    uint32_t CountTracksOfType(int32_t type);
+    // The track of the type with n tracks of the type before it; unbound when there are fewer.
+    TrackEditor GetTrackOfType(int32_t type, uint32_t n);
+    // The first track of type 1, 2, 3, 4; unbound when none.
+    TrackEditor GetVideoTrack();
+    TrackEditor GetAudioTrack();
+    TrackEditor GetSubpictureTrack();
+    TrackEditor GetHiliteTrack();
+    // The first / last track of the type into `track` (unbound when none); whether one was found.
+    bool FindTrackOfType(int32_t type, TrackEditor& track);
+    bool FindLastTrackOfType(int32_t type, TrackEditor& track);
+    // A new, empty track at the index (clamped to the count) / at the end.
+    TrackEditor InsertTrackAt(uint32_t index);
+    TrackEditor AppendTrack();
+    // A new track of the type, inserted so that the tracks stay grouped in ascending type order;
+    // with `renumber` the logical sequences are numbered again.
+    TrackEditor InsertTrackOfType(int32_t type, bool renumber);
+    // Sets `selected` in the overview of every track.
+    void SetAllTracksSelected(bool selected);
+    // Erases every track whose overview is selected, the last first.
+    void EraseSelectedTracks();
+    // Walking the tracks of the type in order with a previous value starting at 0: the number of
+    // times `logicalSequence` differs from the previous value (0,0,1,1,2 give 2; 1,1,2 give 2).
+    uint32_t CountLogicalSequences(int32_t type);
+    // The greatest track end time over all tracks / the tracks of type 1, 2, 3; 0 without such
+    // tracks.
+    double GetTracksEndTime();
+    double GetVideoEndTime();
+    double GetAudioEndTime();
+    double GetSubpictureEndTime();
+    // Some video track, tested in list order, has a segment with the field's line-21 captions.
+    bool HasLine21Data(int32_t field);
+    // Adds the session-file references of every segment of every track (SegmentArray's
+    // CollectSFReferences) / replaces those found as keys of the map by their mapped names.
+    void CollectSessionFileRefs(SFReferenceSet& references);
+    void RemapSessionFileRefs(const SFReferenceMap& remap);
+
+    // ---- Angles and content.
+
+    // Whether the angle tracks (the video tracks after the first track, up to the first track of
+    // another type) disagree at time t on whether it is a cut, a start or a point inside
+    // continuous content. A segment boundary within kTimeTolerance of t counts as being at t.
+    // False with fewer than two tracks. Segments out of time order or with non-finite times only
+    // end their track's walk early.
+    bool AreAnglesMisalignedAt(double t);
+    // The first video track has a segment whose `streamClassType` lies in 0x10000..0x1FFFF;
+    // false without a video track.
+    bool HasMotionVideo();
+    // A menu (IsMenu) with motion video or with audio ending after 0 s.
+    bool IsMotionMenu();
+    // Domain 4 and the slideshow's `isSlideshow`; any other domain gives false without touching
+    // the slideshow child.
+    bool IsSlideshow();
+    // The timeline's `isTimelinePGC`.
+    bool IsTimelinePGC();
+    // Domain 4 and IsTimelinePGC; false for any other domain.
+    bool IsTimeline();
+
+    // ---- Overview.
+
+    // The overview's `userName` as narrow text, and its setter.
+    std::string GetUserName();
+    void SetUserName(const std::string& name);
+    bool IsSelected();
+    void SetSelected(bool selected);
+    void SetNeedsRefresh(bool needsRefresh);
+    void SetPtlCountryCode(uint32_t code);
 
     // Installs a clone of the editor as the prototype of the program chain class.
     static void SetPrototype(const PGCEditor& prototype);
-    // Start-up registration of the program chain's classes: the overview, the track list and the
-    // track classes, then the program chain prototype. Running it again replaces each prototype.
+    // Start-up registration of the program chain's classes: its children's lists and classes,
+    // then the program chain prototype. Running it again replaces each prototype.
     static void RegisterPrototypes();
 };
 

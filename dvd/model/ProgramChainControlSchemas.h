@@ -16,6 +16,10 @@ public:
     SPStreamControlEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit SPStreamControlEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
 
+    // Checks the editor and binds its own node to the "SPStreamControl" key table with the flags
+    // (children are not bound: the kind has none).
+    void BindNode(uint32_t flags) { BindSchema(flags); }
+
     bool GetAvailabilityFlag() const {
         return GetField<StdFieldEditor<bool>>(SPStreamControlKeys::AvailabilityFlag);
     }
@@ -54,6 +58,10 @@ public:
     static const SchemaClass kSchema;
     AudStreamControlEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit AudStreamControlEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    // Checks the editor and binds its own node to the "AudStreamControl" key table with the flags
+    // (children are not bound: the kind has none).
+    void BindNode(uint32_t flags) { BindSchema(flags); }
 
     bool GetAvailabilityFlag() const {
         return GetField<StdFieldEditor<bool>>(AudStreamControlKeys::AvailabilityFlag);
@@ -108,6 +116,10 @@ public:
     static const SchemaClass kSchema;
     ColorPaletteEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit ColorPaletteEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    // Checks the editor and binds its own node to the "ColorPalette" key table with the flags
+    // (children are not bound: the kind has none).
+    void BindNode(uint32_t flags) { BindSchema(flags); }
 
     uint32_t GetCb() const { return GetField<StdFieldEditor<uint32_t>>(ColorPaletteKeys::Cb); }
     void SetCb(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(ColorPaletteKeys::Cb, v); }

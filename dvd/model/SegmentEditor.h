@@ -3,13 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SlideEditors.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 
+class ButtonActionArray;
 class SegmentArray;
 class TrackEditor;
+
+// Session-file reference texts, in byte-wise order.
+using SFReferenceSet = std::set<std::string>;
+// Old session-file reference text to its replacement, keys in byte-wise order.
+using SFReferenceMap = std::map<std::string, std::string>;
 
 // Edits a "Segment" node (an element "strm" of a track's `Stream` array). Times are seconds on
 // the program chain's time line.
@@ -47,6 +59,19 @@ public:
 
     // The "overview" child (created when absent, as the child getter does).
     Overview GetOverview();
+    // The stream reference `streamRef` (created when absent).
+    StreamRefEditor GetStreamRef();
+    // The still picture `Slide` and its transition `Transition` (each created when absent).
+    SlideEditor GetSlide();
+    TransitionEditor GetTransition();
+    // The button actions `buttons` (created empty when absent).
+    ButtonActionArray GetButtonsArray();
+    // The caption file of the field: `line21_field1` for 1, `line21_field2` for any other value
+    // (created when absent).
+    FileRef GetLine21Field(int32_t field);
+    // False unless the stream class is of the video (upper 16 bits 0x0001) or still (0x0002)
+    // family; then whether the field's caption file reference is set.
+    bool HasLine21Data(int32_t field);
 
     // Start-up registration: the button-action list, the segment and segment overview
     // prototypes.
@@ -60,8 +85,52 @@ public:
     explicit SegmentArray(const EditorLocator& locator) : EditorArray<SegmentEditor>(locator) {}
     EditorBase* Clone() const override { return new SegmentArray(*this); }
 
+    // Inserts an empty segment at the index (clamped to the child count). The new segment is
+    // bound to the segment key table unless the track keeps its children by name (a plain node);
+    // every key reads its default (start 0, play time 0).
+    SegmentEditor InsertNewAt(uint32_t index);
+    // Erases every segment whose overview is selected, the last first (one logged erasure each).
+    void EraseSelected();
+
+    // Times are seconds on the program chain's time line. Segments are expected in ascending
+    // start order without overlap, but a project file may hold anything: every lookup visits
+    // each segment at most once, answers from what it saw and never indexes outside the list.
+    //
+    // Exact mode (playTime not 0): the first segment whose start and play time each lie within
+    // 2 x tolerance of time and playTime; the walk stops, finding nothing, at the first segment
+    // that starts more than 2 x tolerance after time. Containing mode (playTime 0): the first
+    // segment with |time - start| < tolerance or start <= time < end; failing that, with a
+    // non-zero tolerance, of the segments reaching into [time - tolerance, time + tolerance] the
+    // one whose midpoint is nearest to time (the earlier one on a tie). Unbound when nothing
+    // matches.
+    SegmentEditor FindByTime(double time, double playTime, double tolerance) const;
+    // The last segment of the leading run of segments that start at or before the time. When the
+    // first segment starts after the time, or the list is empty (or the time is not a number),
+    // raises BadEditorExcept "Not multi-node in container." and changes nothing.
+    SegmentEditor GetSegmentAtTime(double time) const;
+    // The segment with the smallest start (of equal starts the last in list order); unbound for
+    // an empty list.
+    SegmentEditor GetFirstByStartTime() const;
+    // The segment with the greatest start (of equal starts the last in list order); unbound for
+    // an empty list.
+    SegmentEditor GetLastByStartTime() const;
     // 0 for an empty list; else the greatest segment end time.
     double GetEndTime() const;
+
+    // Adds to the set, per segment in list order: its stream reference's `SFRef` (also when
+    // empty), then the `SFRef` of its slide's transcoded stream and of its transition's stream,
+    // each only when not empty. Reading creates the stream reference, slide and transition
+    // children a segment lacks, as their getters do.
+    void CollectSFReferences(SFReferenceSet& references);
+    // For the same references (the slide's and transition's only when not empty): a text that is
+    // a key of the map (exact match) is replaced by its mapped text.
+    void RemapSFReferences(const SFReferenceMap& remap);
+
+private:
+    // The start and play time of the segment at the index, read through the segment class's key
+    // table as the accessors do.
+    double StartAt(uint32_t index) const;
+    double PlayAt(uint32_t index) const;
 };
 
 // The button actions of a menu segment (the segment's `buttons` array, elements "btn").

@@ -75,6 +75,92 @@ double TrackEditor::GetEndTime() {
     return GetStreamArray().GetEndTime();
 }
 
+uint32_t TrackEditor::GetSegmentCount() {
+    return GetStreamArray().GetChildCount();
+}
+
+SegmentEditor TrackEditor::GetSegmentAt(uint32_t index) {
+    return GetStreamArray().GetAt(index);
+}
+
+SegmentEditor TrackEditor::FindSegmentByName(const std::string& name) {
+    return GetStreamArray().FindByName(name);
+}
+
+SegmentEditor TrackEditor::FindSegmentByTime(double time, double playTime, double tolerance) {
+    return GetStreamArray().FindByTime(time, playTime, tolerance);
+}
+
+SegmentEditor TrackEditor::GetSegmentAtTime(double time) {
+    return GetStreamArray().GetSegmentAtTime(time);
+}
+
+SegmentEditor TrackEditor::GetFirstSegment() {
+    return GetStreamArray().GetFirstByStartTime();
+}
+
+SegmentEditor TrackEditor::GetLastSegment() {
+    return GetStreamArray().GetLastByStartTime();
+}
+
+SegmentEditor TrackEditor::InsertSegmentAt(uint32_t index) {
+    return GetStreamArray().InsertNewAt(index);
+}
+
+SegmentEditor TrackEditor::AppendSegment() {
+    SegmentArray segments = GetStreamArray();
+    return segments.InsertNewAt(segments.GetChildCount());
+}
+
+SegmentEditor TrackEditor::InsertSegmentAtTime(double time) {
+    SegmentArray segments = GetStreamArray();
+    const uint32_t count = segments.GetChildCount();
+    uint32_t index = 0;
+    while (index < count && segments.GetAt(index).GetPgcRelativeStartTime() < time) ++index;
+    SegmentEditor segment = segments.InsertNewAt(index);
+    segment.SetPgcRelativeStartTime(time);
+    return segment;
+}
+
+SegmentEditor TrackEditor::AddSegment(const std::string& sfRef, int32_t streamID,
+                                      const std::string& streamName, Stream::eStreamClassType streamClassType,
+                                      double startTime, double playTime) {
+    SegmentEditor segment = InsertSegmentAtTime(startTime);
+    StreamRefEditor reference = segment.GetStreamRef();
+    reference.SetSFRef(sfRef);
+    reference.SetStreamID(static_cast<uint32_t>(streamID));
+    segment.SetStreamName(streamName);
+    segment.SetStreamClassType(streamClassType);
+    segment.SetPgcRelativePlayTime(playTime);
+    return segment;
+}
+
+void TrackEditor::RemoveAllSegments() {
+    SegmentArray segments = GetStreamArray();
+    while (segments.GetChildCount() != 0) segments.EraseChildAt(0);
+}
+
+void TrackEditor::EraseSelectedSegments() {
+    GetStreamArray().EraseSelected();
+}
+
+void TrackEditor::SetAllSegmentsSelected(bool selected) {
+    for (SegmentEditor segment : GetStreamArray()) segment.GetOverview().SetSelected(selected);
+}
+
+bool TrackEditor::HasLine21Data(int32_t field) {
+    SegmentArray segments = GetStreamArray();
+    // The count is read again after each test.
+    for (uint32_t i = 0; i < segments.GetChildCount(); ++i) {
+        if (segments.GetAt(i).HasLine21Data(field)) return true;
+    }
+    return false;
+}
+
+void TrackEditor::ReplaceSegments(const EditorBase& source) {
+    GetStreamArray().AssignTree(source.GetNode());
+}
+
 void TrackEditor::Overview::RegisterPrototype() {
     DravelCore::TrackOverviewEditorBase::kSchema.SetPrototype(Overview());
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackSchemas.h"
 
 class AudioChannelArray;
 class PGCEditor;
-class SegmentArray;
 class TextDataArray;
 
 // Edits a "Track" node (an element "trk" of a program chain's `track` array). The two
@@ -70,6 +70,38 @@ public:
     TextDataArray GetTXTDT_LUArray();
     // The greatest segment end time (start + play time, seconds); 0 for a track without segments.
     double GetEndTime();
+
+    // ---- Segments. Each builds the segment list (GetStreamArray) and forwards to it; see
+    // SegmentArray for the lookups' rules. Lookups that find nothing give an unbound editor.
+
+    uint32_t GetSegmentCount();
+    // An index not below the count raises BadEditorExcept "Not multi-node in container.".
+    SegmentEditor GetSegmentAt(uint32_t index);
+    // An empty name raises std::runtime_error "Node name is empty".
+    SegmentEditor FindSegmentByName(const std::string& name);
+    SegmentEditor FindSegmentByTime(double time, double playTime, double tolerance);
+    SegmentEditor GetSegmentAtTime(double time);
+    SegmentEditor GetFirstSegment();
+    SegmentEditor GetLastSegment();
+    SegmentEditor InsertSegmentAt(uint32_t index);
+    SegmentEditor AppendSegment();
+    // A new segment starting at the time, inserted before the first segment whose start is not
+    // earlier (so before segments that start at the same time).
+    SegmentEditor InsertSegmentAtTime(double time);
+    // InsertSegmentAtTime(startTime), then the stream reference's `SFRef` and `StreamID`, then the
+    // segment's `streamName`, `streamClassType` and `pgcRelativePlayTime`.
+    SegmentEditor AddSegment(const std::string& sfRef, int32_t streamID, const std::string& streamName,
+                             Stream::eStreamClassType streamClassType, double startTime, double playTime);
+    // Erases the first segment until none is left (one logged erasure each).
+    void RemoveAllSegments();
+    void EraseSelectedSegments();
+    // Sets `selected` of every segment's overview.
+    void SetAllSegmentsSelected(bool selected);
+    // Whether a segment, tested from the first, has the field's line-21 captions.
+    bool HasLine21Data(int32_t field);
+    // The `Stream` array's children become copies of the source node's present children (each
+    // change logged).
+    void ReplaceSegments(const EditorBase& source);
 
     // Start-up registration of the track's classes: the segment list and the segment classes, the
     // track and track overview prototypes, and the lists and classes of the track's audio channels
