@@ -220,6 +220,17 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "FileReference::aliasEditorBase",
     "FileReference::entryInformationEditorBase",
     "Geometry::RectEditorBase",
+    "Stream::AlternatesEditorBase",
+    "Stream::CPNameEditorBase",
+    "Stream::CPTimeEditorBase",
+    "Stream::RectEditorBase",
+    "Stream::SceneDetectorEditorBase",
+    "Stream::SceneListEditorBase",
+    "Stream::ScenesEditorBase",
+    "Stream::TapeEditorBase",
+    "Stream::TapeListEditorBase",
+    "Stream::YCbCrMixEditorBase",
+    "Stream::altEditorBase",
     "TesmarCacheBase::TesmarCacheEditorBase",
 };
 

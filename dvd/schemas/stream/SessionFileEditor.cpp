@@ -1,5 +1,4 @@
-// Session files and their stream files: descriptors, the look-ups and insertions by identity, the first part
-// file.
+// Session files: their stream files found and added by identity, and the session-file reference.
 #include "dvd/schemas/stream/SessionFileEditor.h"
 
 #include <iterator>
@@ -8,26 +7,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/vocabulary/StreamInfoKeys.h"
 
-// clang-format off
 namespace Stream {
-
-namespace {
-
-constinit const SchemaChild kStreamFileChildren[] = {
-    {&StreamFileKeys::StreamInfo, SchemaChildKind::Tree, &StreamInfoEditorBase::kSchema, nullptr},
-    {&StreamFileKeys::SystemStreamParts, SchemaChildKind::Array, &SystemStreamPartEditorBase::kSchema, &StreamFileKeys::SystemStreamPartsElement},
-};
-constinit const SchemaChild kSystemStreamPartChildren[] = {
-    {&SystemStreamPartKeys::File, SchemaChildKind::Tree, &FileReference::FileReferenceEditorBase::kSchema, nullptr},
-};
-
-} // namespace
-
-constinit const SchemaClass StreamFileEditorBase::kSchema{"Stream::StreamFileEditorBase", &StreamFileKeys::kGroup,
-    std::begin(kStreamFileChildren), std::end(kStreamFileChildren)};
-constinit const SchemaClass SystemStreamPartEditorBase::kSchema{"Stream::SystemStreamPartEditorBase", &SystemStreamPartKeys::kGroup,
-    std::begin(kSystemStreamPartChildren), std::end(kSystemStreamPartChildren)};
-// clang-format on
 
 namespace {
 
@@ -38,30 +18,6 @@ uint32_t StreamFileID(StreamFileEditor& stream) {
 }
 
 } // namespace
-
-bool StreamFileEditor::HasSystemStreamParts() const {
-    const AVTreeArray* parts =
-        FieldKey::FindArray(StreamFileKeys::SystemStreamParts, static_cast<const AVTreeBase&>(AsTree()));
-    return parts != nullptr && parts->ChildCount() != 0;
-}
-
-uint32_t StreamFileEditor::GetUniqueID() const {
-    const AVTree* info =
-        FieldKey::FindSubtree(StreamFileKeys::StreamInfo, static_cast<const AVTreeBase&>(AsTree()));
-    return info != nullptr ? FieldKey::Get<uint32_t>(StreamInfoKeys::UniqueID, *info) : 0;
-}
-
-void StreamFileEditor::GetFirstPartFile(FileRef& out) const {
-    AVTreeArray* parts = FieldKey::FindArray(StreamFileKeys::SystemStreamParts, AsTree());
-    if (parts == nullptr || parts->ChildCount() == 0) {
-        out = FileRef();
-        return;
-    }
-    const SystemStreamPartArray list(
-        EditorLocator{parts, GetRoot(), GetAccessor(), &StreamFileKeys::SystemStreamPartsElement});
-    SystemStreamPartEditor first = list.GetAt(0);
-    out = FileRef(first.GetFileNode());
-}
 
 StreamFileArray SessionFileEditor::GetStreamFileArray() {
     EditorLocator locator = GetChildContainer(SessionFileKeys::StreamFileArray);
@@ -111,9 +67,8 @@ void SessionFileEditor::SetSessionFileRef(const EditorBase& reference) {
 
 void RegisterSessionFileEditorPrototypes() {
     SetElementPrototype(SessionFileKeys::StreamFileArrayElement, StreamFileArray());
-    SetElementPrototype(StreamFileKeys::SystemStreamPartsElement, SystemStreamPartArray());
-    SystemStreamPartEditorBase::kSchema.SetPrototype(SystemStreamPartEditor());
-    StreamFileEditorBase::kSchema.SetPrototype(StreamFileEditor());
+    SessionFileEditorBase::kSchema.SetPrototype(SessionFileEditor());
+    RegisterStreamFilePrototypes();
 }
 
 } // namespace Stream

@@ -4,70 +4,12 @@
 #include <cstdint>
 
 #include "dvd/files/FileRef.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vocabulary/SessionFileKeys.h"
-#include "dvd/vocabulary/StreamFileKeys.h"
 
 namespace Stream {
-
-// "StreamFile" nodes (keys: Stream::StreamFileKeys), the "S" elements of a session file's
-// "StreamFileArray". Least form: the stream information and the system-stream parts.
-class StreamFileEditorBase : public SchemaEditor {
-public:
-    static const SchemaClass kSchema;
-    StreamFileEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit StreamFileEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    EditorLocator GetStreamInfoNode() { return GetChildTree(StreamFileKeys::StreamInfo); }
-    EditorLocator GetSystemStreamPartsNode() { return GetChildContainer(StreamFileKeys::SystemStreamParts); }
-};
-
-// "SystemStreamPart" nodes (keys: Stream::SystemStreamPartKeys): the byte range [From, To) of one
-// media file; To 0 stands for the end of the file.
-class SystemStreamPartEditorBase : public SchemaEditor {
-public:
-    static const SchemaClass kSchema;
-    SystemStreamPartEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit SystemStreamPartEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    void SetAssetModDate(uint32_t v) {
-        SetField<StdFieldEditor<uint32_t>>(SystemStreamPartKeys::AssetModDate, v);
-    }
-    uint64_t GetFrom() const { return GetField<StdFieldEditor<uint64_t>>(SystemStreamPartKeys::From); }
-    void SetFrom(uint64_t v) { SetField<StdFieldEditor<uint64_t>>(SystemStreamPartKeys::From, v); }
-    uint64_t GetTo() const { return GetField<StdFieldEditor<uint64_t>>(SystemStreamPartKeys::To); }
-    void SetTo(uint64_t v) { SetField<StdFieldEditor<uint64_t>>(SystemStreamPartKeys::To, v); }
-    EditorLocator GetFileNode() { return GetChildTree(SystemStreamPartKeys::File); }
-    // The "File" child becomes a copy of the editor's node (an unbound editor erases it).
-    void SetFile(const EditorBase& file) { SetChildTree(SystemStreamPartKeys::File, file); }
-};
-
-// The editor of a system-stream part.
-class SystemStreamPartEditor : public SystemStreamPartEditorBase {
-public:
-    using SystemStreamPartEditorBase::SystemStreamPartEditorBase;
-    EditorBase* Clone() const override { return new SystemStreamPartEditor(*this); }
-};
-
-// The parts of a stream file, in order ("SystemStreamParts", elements "SystemStreamPart").
-using SystemStreamPartArray = EditorArray<SystemStreamPartEditor>;
-
-// The editor of a stream file.
-class StreamFileEditor : public StreamFileEditorBase {
-public:
-    using StreamFileEditorBase::StreamFileEditorBase;
-    EditorBase* Clone() const override { return new StreamFileEditor(*this); }
-
-    // The identity ("UniqueID") of the stream information; 0 when it has none (nothing is created).
-    uint32_t GetUniqueID() const;
-    // True when "SystemStreamParts" has an element (nothing is created).
-    bool HasSystemStreamParts() const;
-    // `out` becomes the "File" reference of the first system-stream part (the part's "File" child
-    // is created empty when it has none), or an unbound reference when the stream has no parts;
-    // the stream's part list is not created.
-    void GetFirstPartFile(FileRef& out) const;
-};
 
 // A session file's stream files ("StreamFileArray", elements "S"), in order. New stream files are
 // named "AS", "BS", ... from the document's "uniqueCounts".
@@ -121,8 +63,9 @@ public:
     void SetSessionFileRef(const EditorBase& reference);
 };
 
-// Registers the prototypes of the stream-file classes above and the containers of "S" and
-// "SystemStreamPart". A second run replaces each by an equal one.
+// Registers the session file's prototypes (the "S" container and the session-file editor), then
+// the whole stream-file schema (RegisterStreamFilePrototypes). A second run replaces each
+// prototype by an equal one.
 void RegisterSessionFileEditorPrototypes();
 
 } // namespace Stream

@@ -105,15 +105,28 @@ StreamInfoEditor& StreamInfoArray::AddStreamInfo(uint32_t uniqueId, StreamInfoEd
     return info;
 }
 
+void RegisterStreamFilePrototypes() {
+    StreamInfoEditorBase::kSchema.SetPrototype(StreamInfoEditor());
+    SetElementPrototype(StreamFileKeys::SystemStreamPartsElement, SystemStreamPartArray());
+    SystemStreamPartEditorBase::kSchema.SetPrototype(SystemStreamPartEditor());
+    SetElementPrototype(StreamFileKeys::ChapterPointsElement, ChapterPointArray());
+    ChapterPointEditorBase::kSchema.SetPrototype(ChapterPointEditor());
+    AudioEncParamsEditorBase::kSchema.SetPrototype(AudioEncParamsEditor());
+    // The map's registration also stores the video navigation containers.
+    RegisterMapPrototypes();
+    // The video encoder parameters and their settings.
+    MPVSEditorBase::kSchema.SetPrototype(MPVSEditor());
+    MPVEPARAMEditorBase::kSchema.SetPrototype(MPVEPARAMEditor());
+    SetElementPrototype(StreamFileKeys::SourceArrayElement, EditorArray<SourceEditor>());
+    sourceEditorBase::kSchema.SetPrototype(SourceEditor());
+    // Still parameters, overlay graphics, metadata and scene lists.
+    RegisterStreamRecordPrototypes();
+    FrameCacheRefEditorBase::kSchema.SetPrototype(FrameCacheRefEditor());
+    StreamFileEditorBase::kSchema.SetPrototype(StreamFileEditor());
+}
+
 } // namespace Stream
 
 void RegisterStreamEditorPrototypes() {
-    Stream::SessionFileEditorBase::kSchema.SetPrototype(Stream::SessionFileEditor());
-    Stream::StreamInfoEditorBase::kSchema.SetPrototype(Stream::StreamInfoEditor());
-    Stream::MPVSEditorBase::kSchema.SetPrototype(Stream::MPVSEditor());
-    Stream::AudioEncParamsEditorBase::kSchema.SetPrototype(Stream::AudioEncParamsEditor());
-    Stream::MPVEPARAMEditorBase::kSchema.SetPrototype(Stream::MPVEPARAMEditor());
-    Stream::RegisterMapPrototypes();
-    Stream::RegisterStreamRecordPrototypes();
     Stream::RegisterSessionFileEditorPrototypes();
 }

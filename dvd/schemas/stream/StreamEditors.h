@@ -96,8 +96,18 @@ public:
     EditorBase* Clone() const override { return new MPVEPARAMEditor(*this); }
 };
 
+// Registers the prototypes of the whole stream-file schema, in this order: stream information; the
+// "SystemStreamPart" container and part; the "cp" container and chapter point; audio encoder
+// parameters, map, video encoder parameters, video navigation containers; the "source" container
+// and source; still parameters, highlight and subpicture parameters, overlay graphics, metadata
+// and scene lists; the frame-cache reference and the stream file. Nothing is registered for
+// "Alternates", "Scenes", the "alt" and "FrameCacheRef" containers. Run by the session file's
+// registration; a second run replaces each prototype by an equal one.
+void RegisterStreamFilePrototypes();
+
 } // namespace Stream
 
-// Registers the prototypes of every stream schema class and container that has one. Called at
-// engine start-up; a second run replaces each prototype by an equal one.
+// Registers the prototypes of every stream schema class and container that has one: the session
+// file's registration, which registers the stream-file schema. Called at engine start-up; a second
+// run replaces each prototype by an equal one.
 void RegisterStreamEditorPrototypes();

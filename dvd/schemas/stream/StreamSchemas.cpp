@@ -3,6 +3,9 @@
 
 #include <iterator>
 
+#include "dvd/files/FileRef.h"
+#include "dvd/schemas/stream/StreamFileSchemas.h"
+#include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/vocabulary/SessionFileKeys.h"
 #include "dvd/vocabulary/VideoEncoderRecordKeys.h"
 
@@ -11,6 +14,13 @@ namespace Stream {
 
 namespace {
 
+// "uniqueCounts" holds the document's name counters: no class, never bound.
+constinit const SchemaChild kSessionFileChildren[] = {
+    {&SessionFileKeys::SessionFileRef, SchemaChildKind::Tree, &FileReference::FileReferenceEditorBase::kSchema, nullptr},
+    {&SessionFileKeys::StreamFileArray, SchemaChildKind::Array, &StreamFileEditorBase::kSchema, &SessionFileKeys::StreamFileArrayElement},
+    {&SessionFileKeys::TapeList, SchemaChildKind::Tree, &TapeListEditorBase::kSchema, nullptr},
+    {&SessionFileKeys::uniqueCounts, SchemaChildKind::Tree, nullptr, nullptr},
+};
 constinit const SchemaChild kStreamInfoChildren[] = {
     {&StreamInfoKeys::BoundingRect, SchemaChildKind::Tree, &Geometry::RectEditorBase::kSchema, nullptr},
     {&StreamInfoKeys::FrameRect, SchemaChildKind::Tree, &Geometry::RectEditorBase::kSchema, nullptr},
@@ -18,7 +28,8 @@ constinit const SchemaChild kStreamInfoChildren[] = {
 
 } // namespace
 
-constinit const SchemaClass SessionFileEditorBase::kSchema{"Stream::SessionFileEditorBase", &SessionFileKeys::kGroup, nullptr, nullptr};
+constinit const SchemaClass SessionFileEditorBase::kSchema{"Stream::SessionFileEditorBase", &SessionFileKeys::kGroup,
+    std::begin(kSessionFileChildren), std::end(kSessionFileChildren)};
 constinit const SchemaClass StreamInfoEditorBase::kSchema{"Stream::StreamInfoEditorBase", &StreamInfoKeys::kGroup,
     std::begin(kStreamInfoChildren), std::end(kStreamInfoChildren)};
 constinit const SchemaClass MPVSEditorBase::kSchema{"Stream::MPVSEditorBase", &MPVSKeys::kGroup, nullptr, nullptr};
