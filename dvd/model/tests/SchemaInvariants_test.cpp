@@ -223,6 +223,11 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "Stream::AlternatesEditorBase",
     "Stream::CPNameEditorBase",
     "Stream::CPTimeEditorBase",
+    "Stream::HLIButtonColorEditorBase",
+    "Stream::HLIButtonEditorBase",
+    "Stream::HLIColorEditorBase",
+    "Stream::HLIEditorBase",
+    "Stream::HLITracksEditorBase",
     "Stream::RectEditorBase",
     "Stream::SceneDetectorEditorBase",
     "Stream::SceneListEditorBase",
@@ -231,6 +236,7 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "Stream::TapeListEditorBase",
     "Stream::YCbCrMixEditorBase",
     "Stream::altEditorBase",
+    "Stream::hli_infoEditorBase",
     "TesmarCacheBase::TesmarCacheEditorBase",
 };
 

@@ -3,8 +3,10 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
+#include "dvd/schemas/stream/SubpictureParams.h"
 
 namespace Stream {
 
@@ -119,8 +121,11 @@ void RegisterStreamFilePrototypes() {
     MPVEPARAMEditorBase::kSchema.SetPrototype(MPVEPARAMEditor());
     SetElementPrototype(StreamFileKeys::SourceArrayElement, EditorArray<SourceEditor>());
     sourceEditorBase::kSchema.SetPrototype(SourceEditor());
-    // Still parameters, overlay graphics, metadata and scene lists.
+    // Still parameters, overlay graphics, metadata and scene lists, then the highlight and
+    // subpicture parameters.
     RegisterStreamRecordPrototypes();
+    RegisterHighlightPrototypes();
+    RegisterSubpicturePrototypes();
     FrameCacheRefEditorBase::kSchema.SetPrototype(FrameCacheRefEditor());
     StreamFileEditorBase::kSchema.SetPrototype(StreamFileEditor());
 }

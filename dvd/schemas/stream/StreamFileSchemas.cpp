@@ -5,25 +5,24 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/schemas/stream/AlternatesSchemas.h"
+#include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
+#include "dvd/schemas/stream/SubpictureParams.h"
 
 // clang-format off
 namespace Stream {
 
 namespace {
 
-// "HLIParams" and "SPUParams" have no class row yet: their schemas come with the highlight and
-// subpicture parameters, and until then paths below them answer null and binding leaves them as
-// they are.
 constinit const SchemaChild kStreamFileChildren[] = {
     {&StreamFileKeys::Alternates, SchemaChildKind::Tree, &AlternatesSchema::kSchema, nullptr},
     {&StreamFileKeys::AudioEncParams, SchemaChildKind::Tree, &AudioEncParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::ChapterPoints, SchemaChildKind::Array, &ChapterPointEditorBase::kSchema, &StreamFileKeys::ChapterPointsElement},
     {&StreamFileKeys::FrameCacheRefs, SchemaChildKind::Set, &FrameCacheRefEditorBase::kSchema, &StreamFileKeys::FrameCacheRefsElement},
-    {&StreamFileKeys::HLIParams, SchemaChildKind::Tree, nullptr, nullptr},
+    {&StreamFileKeys::HLIParams, SchemaChildKind::Tree, &HLIParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::MetaData, SchemaChildKind::Tree, &MetaDataEditorBase::kSchema, nullptr},
     {&StreamFileKeys::MPEGAudioNavDataFile, SchemaChildKind::Tree, &FileReference::FileReferenceEditorBase::kSchema, nullptr},
     {&StreamFileKeys::MPEGMap, SchemaChildKind::Tree, &MPEGMapEditorBase::kSchema, nullptr},
@@ -32,7 +31,7 @@ constinit const SchemaChild kStreamFileChildren[] = {
     {&StreamFileKeys::OGTParams, SchemaChildKind::Tree, &OGTParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::Scenes, SchemaChildKind::Tree, &ScenesSchema::kSchema, nullptr},
     {&StreamFileKeys::SourceArray, SchemaChildKind::Array, &sourceEditorBase::kSchema, &StreamFileKeys::SourceArrayElement},
-    {&StreamFileKeys::SPUParams, SchemaChildKind::Tree, nullptr, nullptr},
+    {&StreamFileKeys::SPUParams, SchemaChildKind::Tree, &SPUParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::StillParms, SchemaChildKind::Tree, &StillParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::StreamInfo, SchemaChildKind::Tree, &StreamInfoEditorBase::kSchema, nullptr},
     {&StreamFileKeys::SystemStreamParts, SchemaChildKind::Array, &SystemStreamPartEditorBase::kSchema, &StreamFileKeys::SystemStreamPartsElement},

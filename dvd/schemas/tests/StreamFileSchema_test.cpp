@@ -7,9 +7,11 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/schemas/stream/AlternatesSchemas.h"
+#include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
+#include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeText.h"
@@ -136,6 +138,7 @@ TEST(StreamFileSchema, ChildPathsAfterRegistration) {
         {"FrameCacheRefs", nullptr, nullptr}, // no list prototype for frame-cache references
         {"FrameCacheRefs/FRAME_0", "Stream::FrameCacheRefEditorBase",
          Stream::FrameCacheRefEditorBase::kSchema.GetPrototype()},
+        {"HLIParams", "Stream::HLIParamsEditorBase", Stream::HLIParamsEditorBase::kSchema.GetPrototype()},
         {"MetaData", "Stream::MetaDataEditorBase", Stream::MetaDataEditorBase::kSchema.GetPrototype()},
         {"MPEGAudioNavDataFile", "FileReference::FileReferenceEditorBase",
          FileReference::FileReferenceEditorBase::kSchema.GetPrototype()},
@@ -156,6 +159,7 @@ TEST(StreamFileSchema, ChildPathsAfterRegistration) {
         {"Scenes/Other", nullptr, nullptr},
         {"SourceArray", nullptr, GetElementPrototype(Stream::StreamFileKeys::SourceArrayElement)},
         {"SourceArray/Asource", "Stream::sourceEditorBase", Stream::sourceEditorBase::kSchema.GetPrototype()},
+        {"SPUParams", "Stream::SPUParamsEditorBase", Stream::SPUParamsEditorBase::kSchema.GetPrototype()},
         {"StillParms", "Stream::StillParamsEditorBase",
          Stream::StillParamsEditorBase::kSchema.GetPrototype()},
         {"StreamInfo", "Stream::StreamInfoEditorBase", Stream::StreamInfoEditorBase::kSchema.GetPrototype()},
