@@ -15,8 +15,9 @@
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/RegisterBitFieldSchemas.h"
 #include "dvd/model/RemoteCommandEditor.h"
-#include "dvd/model/StreamAttributeSchemas.h"
+#include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/SvcdModelSchemas.h"
+#include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/model/VideoManagerSchemas.h"
 #include "dvd/model/VolumeInfoSchemas.h"
@@ -70,14 +71,6 @@ public:
     bool GetInitialHasPTL() { return GetOverview().GetInitialHasPTL(); }
 };
 
-class TTEditor : public DravelCore::TTEditorBase {
-public:
-    TTEditor() noexcept = default;
-    explicit TTEditor(const EditorLocator& locator) : TTEditorBase(locator) {}
-    EditorBase* Clone() const override { return new TTEditor(*this); }
-};
-using TTArray = EditorArray<TTEditor>;
-
 class VTSEditor : public DravelCore::VTSEditorBase {
 public:
     VTSEditor() noexcept = default;
@@ -111,23 +104,6 @@ public:
     CMDEditor() noexcept = default;
     explicit CMDEditor(const EditorLocator& locator) : CMDEditorBase(locator) {}
     EditorBase* Clone() const override { return new CMDEditor(*this); }
-};
-
-class VideoAttributeEditor : public DravelCore::VideoEditorBase {
-public:
-    VideoAttributeEditor() noexcept = default;
-    explicit VideoAttributeEditor(const EditorLocator& locator) : VideoEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VideoAttributeEditor(*this); }
-};
-
-class StreamAttributesEditor : public DravelCore::StreamAttributesEditorBase {
-public:
-    StreamAttributesEditor() noexcept = default;
-    explicit StreamAttributesEditor(const EditorLocator& locator) : StreamAttributesEditorBase(locator) {}
-    EditorBase* Clone() const override { return new StreamAttributesEditor(*this); }
-
-    // The editor of the "Video" child (created when absent).
-    VideoAttributeEditor GetVideo() { return VideoAttributeEditor(GetVideoNode()); }
 };
 
 class HistoryEditor : public DravelCore::HistoryEditorBase {
