@@ -340,8 +340,9 @@ MPVSTATICITEMEditor MPVEPARAMEditor::InsertStaticItem(const MovieSeconds& start,
     const double from = start.GetSeconds() - GetMPVPARAMSTART();
     const double to = from + length.GetSeconds();
     MPVSTATICITEMEditor item = GetMPVSTATICARRAY().InsertItemRange(from, to, GetMPVPARAMDURATION());
-    // The item in force at start is never erased by the edit (only later items are), unless a
-    // stored list was out of order; then there are no settings to copy from it.
+    // The edit erases only items after start, so the item in force there survives it. A stored
+    // list whose first item lies after start has no item in force: the first item stood in, and
+    // when the range covered it it is gone and the new item keeps the default settings.
     if (previous.IsValid()) previous.CopySettingsTo(item);
     return item;
 }
