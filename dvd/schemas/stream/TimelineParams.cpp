@@ -22,12 +22,15 @@ constinit const SchemaChild kTLPOINTPARAMSChildren[] = {
 
 const char* const kTimeLineRule = "--------------------------";
 
-// The entry node at the index, read in place.
-const AVTree& TimeLineEntryNode(const TLPARAMArray& list, uint32_t index) {
-    AVTreeArray& array = list.AsArray();
+// The entry node at the index of the list's array node, read in place.
+const AVTree& TimeLineEntryNode(AVTreeArray& array, uint32_t index) {
     const AVTree* entry = index < array.ChildCount() ? AVTreeBase::GetChildTreeAt(array, index) : nullptr;
     if (entry == nullptr) throw BadEditorExcept("Not multi-node in container.");
     return *entry;
+}
+
+double TimeLineEntryTime(AVTreeArray& array, uint32_t index) {
+    return FieldKey::Get<double>(TLPARAMKeys::TIME, TimeLineEntryNode(array, index));
 }
 
 } // namespace
@@ -61,11 +64,11 @@ bool TimeEqual(double a, double b) noexcept {
 // ---- Entry list -------------------------------------------------------------------------------------
 
 double TLPARAMArray::TimeAt(uint32_t index) const {
-    return FieldKey::Get<double>(TLPARAMKeys::TIME, TimeLineEntryNode(*this, index));
+    return TimeLineEntryTime(AsArray(), index);
 }
 
 uint32_t TLPARAMArray::ValueAt(uint32_t index) const {
-    return FieldKey::Get<uint32_t>(TLPARAMKeys::VAL, TimeLineEntryNode(*this, index));
+    return FieldKey::Get<uint32_t>(TLPARAMKeys::VAL, TimeLineEntryNode(AsArray(), index));
 }
 
 bool TLPARAMArray::FindFirstFrom(const TlParamPredicateBase& predicate, uint32_t& found,
@@ -75,9 +78,14 @@ bool TLPARAMArray::FindFirstFrom(const TlParamPredicateBase& predicate, uint32_t
         found = position = 0;
         return false;
     }
+    AVTreeArray& array = AsArray();
     uint32_t at = position < count ? position : count - 1;
-    while (at > 0 && predicate.TestTime(TimeAt(at))) --at;
-    while (at < count && !predicate.TestTime(TimeAt(at))) ++at;
+    bool holds = predicate.TestTime(TimeLineEntryTime(array, at));
+    while (holds && at > 0) holds = predicate.TestTime(TimeLineEntryTime(array, --at));
+    if (!holds) { // `at` fails: the answer lies after it
+        ++at;
+        while (at < count && !predicate.TestTime(TimeLineEntryTime(array, at))) ++at;
+    }
     found = position = at;
     return at < count;
 }
@@ -185,8 +193,12 @@ void TlParamsCommonBase::LogEntries() {
 
 bool TLCONTPARAMSEditor::FindEntryInForce(const TLPARAMArray& list, double time, uint32_t& index,
                                           uint32_t& count) {
-    const double start = GetTLSTART();
-    if (TimeLess(time, start) || TimeGreater(time, start + GetTLDURATION())) return false;
+    // Read in place (as the generated getters do, without a field editor per read): the queries of
+    // an encoder run once per picture.
+    const AVTree& node = AsTree();
+    const double start = FieldKey::Get<double>(TLCONTPARAMSKeys::TLSTART, node);
+    const double duration = FieldKey::Get<double>(TLCONTPARAMSKeys::TLDURATION, node);
+    if (TimeLess(time, start) || TimeGreater(time, start + duration)) return false;
     count = list.GetCount();
     if (count == 0) return false;
     uint32_t found = 0;
