@@ -116,9 +116,8 @@ void RegisterStreamFilePrototypes() {
     AudioEncParamsEditorBase::kSchema.SetPrototype(AudioEncParamsEditor());
     // The map's registration also stores the video navigation containers.
     RegisterMapPrototypes();
-    // The video encoder parameters and their settings.
-    MPVSEditorBase::kSchema.SetPrototype(MPVSEditor());
-    MPVEPARAMEditorBase::kSchema.SetPrototype(MPVEPARAMEditor());
+    // The video encoder parameters with their settings and time lines.
+    RegisterVideoEncoderPrototypes();
     SetElementPrototype(StreamFileKeys::SourceArrayElement, EditorArray<SourceEditor>());
     sourceEditorBase::kSchema.SetPrototype(SourceEditor());
     // Still parameters, overlay graphics, metadata and scene lists, then the highlight and
