@@ -112,7 +112,8 @@ void RegisterStreamEditorPrototypes() {
     Stream::StreamInfoEditorBase::kSchema.SetPrototype(Stream::StreamInfoEditor());
     Stream::MPVSEditorBase::kSchema.SetPrototype(Stream::MPVSEditor());
     Stream::AudioEncParamsEditorBase::kSchema.SetPrototype(Stream::AudioEncParamsEditor());
-    Stream::MPVEPARAMEditorBase::kSchema.SetPrototype(Stream::MPVEPARAMEditor());
+    Stream::RegisterTimelinePrototypes();
+    Stream::RegisterVideoEncoderPrototypes();
     Stream::RegisterMapPrototypes();
     Stream::RegisterStreamRecordPrototypes();
     Stream::RegisterSessionFileEditorPrototypes();

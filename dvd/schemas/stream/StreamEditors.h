@@ -7,6 +7,7 @@
 
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 namespace Stream {
@@ -75,25 +76,11 @@ public:
     StreamInfoEditor& AddStreamInfo(uint32_t uniqueId, StreamInfoEditor& info);
 };
 
-// The editor of the MPEG video encoder settings.
-class MPVSEditor : public MPVSEditorBase {
-public:
-    using MPVSEditorBase::MPVSEditorBase;
-    EditorBase* Clone() const override { return new MPVSEditor(*this); }
-};
-
 // The editor of the audio encoder parameters.
 class AudioEncParamsEditor : public AudioEncParamsEditorBase {
 public:
     using AudioEncParamsEditorBase::AudioEncParamsEditorBase;
     EditorBase* Clone() const override { return new AudioEncParamsEditor(*this); }
-};
-
-// The editor of the MPEG video encoder parameters of a transcode.
-class MPVEPARAMEditor : public MPVEPARAMEditorBase {
-public:
-    using MPVEPARAMEditorBase::MPVEPARAMEditorBase;
-    EditorBase* Clone() const override { return new MPVEPARAMEditor(*this); }
 };
 
 } // namespace Stream

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/vocabulary/SessionFileKeys.h"
 #include "dvd/vocabulary/VideoEncoderRecordKeys.h"
 
@@ -15,6 +16,11 @@ constinit const SchemaChild kStreamInfoChildren[] = {
     {&StreamInfoKeys::BoundingRect, SchemaChildKind::Tree, &Geometry::RectEditorBase::kSchema, nullptr},
     {&StreamInfoKeys::FrameRect, SchemaChildKind::Tree, &Geometry::RectEditorBase::kSchema, nullptr},
 };
+constinit const SchemaChild kMPVEPARAMChildren[] = {
+    {&MPVEPARAMKeys::MPVDYNAMICINFO, SchemaChildKind::Tree, &MPVDYNAMICINFOEditorBase::kSchema, nullptr},
+    {&MPVEPARAMKeys::MPVDYNAMICPARAMS, SchemaChildKind::Tree, &MPVDYNAMICPARAMSEditorBase::kSchema, nullptr},
+    {&MPVEPARAMKeys::MPVSTATIC_ARRAY, SchemaChildKind::Array, &MPVSTATICITEMEditorBase::kSchema, &MPVEPARAMKeys::MPVSTATIC_ARRAYElement},
+};
 
 } // namespace
 
@@ -23,7 +29,8 @@ constinit const SchemaClass StreamInfoEditorBase::kSchema{"Stream::StreamInfoEdi
     std::begin(kStreamInfoChildren), std::end(kStreamInfoChildren)};
 constinit const SchemaClass MPVSEditorBase::kSchema{"Stream::MPVSEditorBase", &MPVSKeys::kGroup, nullptr, nullptr};
 constinit const SchemaClass AudioEncParamsEditorBase::kSchema{"Stream::AudioEncParamsEditorBase", &AudioEncParamsKeys::kGroup, nullptr, nullptr};
-constinit const SchemaClass MPVEPARAMEditorBase::kSchema{"Stream::MPVEPARAMEditorBase", &MPVEPARAMKeys::kGroup, nullptr, nullptr};
+constinit const SchemaClass MPVEPARAMEditorBase::kSchema{"Stream::MPVEPARAMEditorBase", &MPVEPARAMKeys::kGroup,
+    std::begin(kMPVEPARAMChildren), std::end(kMPVEPARAMChildren)};
 
 } // namespace Stream
 // clang-format on

@@ -1,5 +1,5 @@
 // Generated schema classes of the stream records: session file (least form), stream information, MPEG
-// video encoder settings, audio encoder parameters and video encoder parameters (least form).
+// video encoder settings, audio encoder parameters and video encoder parameters.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "dvd/vocabulary/AudioEncoderKeys.h"
 #include "dvd/vocabulary/MpegVideoEncoderKeys.h"
 #include "dvd/vocabulary/StreamInfoKeys.h"
+#include "dvd/vocabulary/VideoEncoderRecordKeys.h"
 
 namespace Stream {
 
@@ -236,6 +237,7 @@ public:
         SetField<StdFieldEditor<eMPEGFrameRateCode>>(MPVSKeys::FRAMERATECODE, v);
     }
     void SetGOPOPEN(bool v) { SetField<StdFieldEditor<bool>>(MPVSKeys::GOPOPEN, v); }
+    uint32_t GetGOPSIZE() const { return GetField<StdFieldEditor<uint32_t>>(MPVSKeys::GOPSIZE); }
     void SetGOPSIZE(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(MPVSKeys::GOPSIZE, v); }
     void SetGOPTC(double v) { SetField<StdFieldEditor<double>>(MPVSKeys::GOPTC, v); }
     void SetINTRAVLC(eIntraVLCType v) { SetField<StdFieldEditor<eIntraVLCType>>(MPVSKeys::INTRAVLC, v); }
@@ -411,12 +413,32 @@ public:
     }
 };
 
-// "MPVEPARAM" nodes (keys: Stream::MPVEPARAMKeys).
+class MPVDYNAMICINFOEditor;
+class MPVDYNAMICPARAMSEditor;
+class MPVSTATICITEMArray;
+
+// "MPVEPARAM" nodes: the video encoder parameters over a stretch of stream time (keys:
+// Stream::MPVEPARAMKeys). The child getters are defined with the child classes
+// (VideoEncoderParams.cpp); the tree getters create their child when missing.
 class MPVEPARAMEditorBase : public SchemaEditor {
 public:
     static const SchemaClass kSchema;
     MPVEPARAMEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit MPVEPARAMEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    MPVDYNAMICINFOEditor& GetMPVDYNAMICINFO(MPVDYNAMICINFOEditor& info);
+    MPVDYNAMICPARAMSEditor& GetMPVDYNAMICPARAMS(MPVDYNAMICPARAMSEditor& params);
+    double GetMPVPARAMDURATION() const {
+        return GetField<StdFieldEditor<double>>(MPVEPARAMKeys::MPVPARAMDURATION);
+    }
+    void SetMPVPARAMDURATION(double v) {
+        SetField<StdFieldEditor<double>>(MPVEPARAMKeys::MPVPARAMDURATION, v);
+    }
+    double GetMPVPARAMSTART() const { return GetField<StdFieldEditor<double>>(MPVEPARAMKeys::MPVPARAMSTART); }
+    void SetMPVPARAMSTART(double v) { SetField<StdFieldEditor<double>>(MPVEPARAMKeys::MPVPARAMSTART, v); }
+    MPVSTATICITEMArray GetMPVSTATICARRAY();
+    uint32_t GetTCMODE() const { return GetField<StdFieldEditor<uint32_t>>(MPVEPARAMKeys::TCMODE); }
+    bool GetTHUMBSENCODED() const { return GetField<StdFieldEditor<bool>>(MPVEPARAMKeys::THUMBSENCODED); }
 };
 
 } // namespace Stream
