@@ -199,7 +199,7 @@ TEST(MediaPaletteFactory, EntryPathsAtAnyDepth) {
     EXPECT_EQ(typeid(*list), typeid(PaletteEntryArray));
     EXPECT_EQ(typeid(*palette), typeid(PaletteEditor));
     std::string deep = "Entries/a";
-    for (int i = 0; i < 50; ++i) deep += "/Entries/e" + std::to_string(i);
+    for (int i = 0; i < 5000; ++i) deep += "/Entries/e" + std::to_string(i);
     struct Row {
         const SchemaClass* schema;
         std::string path;
