@@ -18,7 +18,8 @@ public:
     explicit HistoryEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
 
     EditorLocator GetEditHistoryNode() { return GetChildContainer(HistoryKeys::EditHistory); }
-    EditorLocator GetLastEditNode() { return GetChildTree(HistoryKeys::LastEdit); }
+    // The record's editor is not built on the way (its factory is not installed on the child).
+    EditorLocator GetLastEditNode() { return GetChildTree(HistoryKeys::LastEdit, ChildFactoryUse::Skip); }
 };
 
 // "ScriptEdited" nodes (keys: DravelCore::ScriptEditedKeys).

@@ -49,7 +49,10 @@ void RegisterAOSGroup() {
     RegisterEditorClass<AOSEditor>();
 }
 
+// The encode clips' list prototype and class, then the auto-DVD settings.
 void RegisterAutoDVDGroup() {
+    SetElementPrototype(DravelCore::AutoDVDKeys::encodeClipsElement, EncodeClipArray());
+    EncodeClipEditor::RegisterPrototypes();
     RegisterEditorClass<AutoDVDEditor>();
 }
 
@@ -81,7 +84,7 @@ void RegisterSFGroup() {
 }
 
 void RegisterPaletteGroup() {
-    RegisterEditorClass<PaletteEditor>();
+    PaletteEditor::RegisterPrototypes();
 }
 
 void RegisterToDo() {
@@ -101,11 +104,11 @@ void RegisterVolInfoGroup() {
 }
 
 void RegisterTranscodeParams() {
-    RegisterEditorClass<TranscodeParamsEditor>();
+    TranscodeParamsEditor::RegisterPrototypes();
 }
 
 void RegisterMMenuEncParms() {
-    RegisterEditorClass<MMenuEncParmsEditor>();
+    MMenuEncParmsEditor::RegisterPrototype();
 }
 
 void RegisterVTSList() {
@@ -120,7 +123,7 @@ void RegisterVTSGroup() {
 }
 
 void RegisterHistoryGroup() {
-    RegisterEditorClass<HistoryEditor>();
+    HistoryEditor::RegisterPrototypes();
 }
 
 void RegisterRoot() {
@@ -131,14 +134,14 @@ void RegisterRoot() {
 constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {1, "group AMG: stream attributes, text data, AMGEditor", &RegisterAMGGroup},
     {2, "group AOS: AOSEditor", &RegisterAOSGroup},
-    {3, "group AutoDVD: AutoDVDEditor", &RegisterAutoDVDGroup},
+    {3, "group AutoDVD: encode clips, AutoDVDEditor", &RegisterAutoDVDGroup},
     {4, "group CMD: CMDEditor", &RegisterCMDGroup},
     {5, "DROverViewEditor", &RegisterOverview},
     {6, "PGCArray for \"pgc\"", &RegisterPGCList},
     {7, "group PGC: entry points, time markers, overview, slideshow, timeline, control records, palette, commands, tracks, PGCEditor", &RegisterPGCGroup},
     {8, "SFSet for \"sf\"", &RegisterSFList},
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
-    {10, "group Palette: PaletteEditor", &RegisterPaletteGroup},
+    {10, "group Palette: palette entries, PaletteEditor", &RegisterPaletteGroup},
     {11, "ToDoEditor", &RegisterToDo},
     {12, "group VMG: stream attributes, VMG overview, text data, VMGEditor", &RegisterVMGGroup},
     {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
@@ -146,7 +149,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},
     {16, "VTSArray for \"vts\"", &RegisterVTSList},
     {17, "group VTS: stream attributes, titles, VTSEditor", &RegisterVTSGroup},
-    {18, "group History: HistoryEditor", &RegisterHistoryGroup},
+    {18, "group History: HistoryEditor, edit records", &RegisterHistoryGroup},
     {19, "DREditor", &RegisterRoot},
 };
 // clang-format on

@@ -10,7 +10,10 @@
 #include "dvd/model/EditHistorySchemas.h"
 #include "dvd/model/EncodeClipSchemas.h"
 #include "dvd/model/EntryPointSchemas.h"
+#include "dvd/model/FadeEditors.h"
 #include "dvd/model/FadeEffectSchemas.h"
+#include "dvd/model/HistoryEditor.h"
+#include "dvd/model/PaletteEditors.h"
 #include "dvd/model/ProductionSchemas.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/RegisterBitFieldSchemas.h"
@@ -19,6 +22,7 @@
 #include "dvd/model/SvcdModelSchemas.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/VideoManagerSchemas.h"
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -106,54 +110,11 @@ public:
     EditorBase* Clone() const override { return new CMDEditor(*this); }
 };
 
-class HistoryEditor : public DravelCore::HistoryEditorBase {
-public:
-    HistoryEditor() noexcept = default;
-    explicit HistoryEditor(const EditorLocator& locator) : HistoryEditorBase(locator) {}
-    EditorBase* Clone() const override { return new HistoryEditor(*this); }
-};
-
-class MMenuEncParmsEditor : public DravelCore::MMenuEncParmsEditorBase {
-public:
-    MMenuEncParmsEditor() noexcept = default;
-    explicit MMenuEncParmsEditor(const EditorLocator& locator) : MMenuEncParmsEditorBase(locator) {}
-    EditorBase* Clone() const override { return new MMenuEncParmsEditor(*this); }
-};
-
-class PaletteEditor : public DravelCore::PaletteEditorBase {
-public:
-    PaletteEditor() noexcept = default;
-    explicit PaletteEditor(const EditorLocator& locator) : PaletteEditorBase(locator) {}
-    EditorBase* Clone() const override { return new PaletteEditor(*this); }
-};
-
-class TranscodeParamsEditor : public DravelCore::TranscodeParamsEditorBase {
-public:
-    TranscodeParamsEditor() noexcept = default;
-    explicit TranscodeParamsEditor(const EditorLocator& locator) : TranscodeParamsEditorBase(locator) {}
-    EditorBase* Clone() const override { return new TranscodeParamsEditor(*this); }
-};
-
 class VolInfoEditor : public DravelCore::VolInfoEditorBase {
 public:
     VolInfoEditor() noexcept = default;
     explicit VolInfoEditor(const EditorLocator& locator) : VolInfoEditorBase(locator) {}
     EditorBase* Clone() const override { return new VolInfoEditor(*this); }
-};
-
-// A fade definition of the project's "Fades" set.
-class FadeEditor : public DravelCore::FadeEditorBase {
-public:
-    FadeEditor() noexcept = default;
-    explicit FadeEditor(const EditorLocator& locator) : FadeEditorBase(locator) {}
-    EditorBase* Clone() const override { return new FadeEditor(*this); }
-};
-
-class FadeSet : public EditorSet<FadeEditor> {
-public:
-    FadeSet() noexcept = default;
-    explicit FadeSet(const EditorLocator& locator) : EditorSet<FadeEditor>(locator) {}
-    EditorBase* Clone() const override { return new FadeSet(*this); }
 };
 
 // The project's global colour palette ("GlobalPalette", elements "CP").

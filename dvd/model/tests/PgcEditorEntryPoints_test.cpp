@@ -17,6 +17,7 @@
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ProgramChainControlKeys.h"
 
 using pgctest::PgcDocument;
