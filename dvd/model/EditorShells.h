@@ -78,20 +78,6 @@ public:
 };
 using TTArray = EditorArray<TTEditor>;
 
-class VTSEditor : public DravelCore::VTSEditorBase {
-public:
-    VTSEditor() noexcept = default;
-    explicit VTSEditor(const EditorLocator& locator) : VTSEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VTSEditor(*this); }
-};
-
-class VTSArray : public EditorArray<VTSEditor> {
-public:
-    VTSArray() noexcept = default;
-    explicit VTSArray(const EditorLocator& locator) : EditorArray<VTSEditor>(locator) {}
-    EditorBase* Clone() const override { return new VTSArray(*this); }
-};
-
 class AMGEditor : public DravelCore::AMGEditorBase {
 public:
     AMGEditor() noexcept = default;
@@ -182,3 +168,6 @@ public:
 
 // The project's global colour palette ("GlobalPalette", elements "CP").
 using GlobalPaletteArray = EditorArray<MenuCore::HSLEditor>;
+
+// The title-set editors build on the shells above (titles, stream attributes): they come last.
+#include "dvd/model/VTSEditor.h" // IWYU pragma: export
