@@ -132,7 +132,7 @@ private:
     };
 
     static const std::string& Group(const Record& record) {
-        if (!record.pgc.IsValid()) (void)record.pgc.GetParentalGroupIDReference(); // raises
+        record.pgc.CheckValid(); // raises for a search pointer naming no program chain
         return record.group;
     }
 
@@ -143,7 +143,7 @@ private:
         std::string group;
         for (const Record& record : records_) {
             if (record.menu != menu) continue;
-            if (!record.pgc.IsValid()) (void)record.pgc.GetEntryType(); // raises
+            record.pgc.CheckValid();
             if (record.entry) {
                 group = record.group;
                 break;
@@ -168,7 +168,9 @@ PGCEditor SRPEditor::GetPGC(const PGCArray& pgcs) const {
 }
 
 bool SRPEditor::IsEntry(const PGCArray& pgcs) const {
-    return GetPGC(pgcs).GetEntryType();
+    const PGCEditor pgc = GetPGC(pgcs);
+    pgc.CheckValid();
+    return pgc.GetEntryType();
 }
 
 void SRPEditor::RegisterPrototypes() {
@@ -180,6 +182,8 @@ void SRPEditor::RegisterPrototypes() {
 bool MenuSRPLess::operator()(const SRPEditor& a, const SRPEditor& b) const {
     const PGCEditor pgcA = a.GetPGC(pgcs);
     const PGCEditor pgcB = b.GetPGC(pgcs);
+    pgcA.CheckValid(); // a search pointer naming no program chain: the invalid-editor error
+    pgcB.CheckValid();
     const std::string groupA = pgcA.GetParentalGroupIDReference();
     const std::string groupB = pgcB.GetParentalGroupIDReference();
     if (groupA == groupB) {
@@ -214,6 +218,8 @@ bool TitleSRPLess::operator()(const SRPEditor& a, const SRPEditor& b) const {
     const PGCArray pgcs = root.GetPGCArray();
     const PGCEditor pgcA = a.GetPGC(pgcs);
     const PGCEditor pgcB = b.GetPGC(pgcs);
+    pgcA.CheckValid(); // a search pointer naming no program chain: the invalid-editor error
+    pgcB.CheckValid();
     const uint32_t titleA = SrpTitleNumberInVTS(root, pgcA.GetVtsIDReference(), pgcA.GetTtIDReference());
     const uint32_t titleB = SrpTitleNumberInVTS(root, pgcB.GetVtsIDReference(), pgcB.GetTtIDReference());
     if (titleA != titleB) return titleA < titleB;
@@ -256,6 +262,7 @@ bool SRPArray::HasLine21Data(int32_t field, const PGCArray& pgcs) const {
     const uint32_t count = GetChildCount();
     for (uint32_t i = 0; i < count; ++i) {
         PGCEditor pgc = GetAt(i).GetPGC(pgcs);
+        pgc.CheckValid();
         if (pgc.HasLine21Data(field)) return true;
     }
     return false;
@@ -269,6 +276,7 @@ void MenuSRPArray::FindEntryPGCByMenuID(uint32_t menuID, const PGCArray& pgcs, P
         const SRPEditor srp = GetAt(i);
         if (srp.GetMenuID() != menuID) continue;
         PGCEditor candidate = srp.GetPGC(pgcs);
+        candidate.CheckValid();
         if (candidate.GetEntryType()) {
             pgc = candidate;
             return;
@@ -334,6 +342,7 @@ void TitleSRPArray::FindEntryPGCOfTitle(const std::string& titleName, const PGCA
     const uint32_t count = GetChildCount();
     for (uint32_t i = 0; i < count; ++i) {
         PGCEditor candidate = GetAt(i).GetPGC(pgcs);
+        candidate.CheckValid();
         if (candidate.GetEntryType() && candidate.GetTtIDReference() == titleName) {
             pgc = candidate;
             return;

@@ -39,6 +39,7 @@ std::string VTSEditor::FindEntryPGCNameOfTitle(const std::string& titleName, con
     for (uint32_t i = 0; i < count; ++i) {
         const SRPEditor srp = srps.GetAt(i);
         const PGCEditor pgc = srp.GetPGC(pgcs);
+        pgc.CheckValid();
         if (pgc.GetEntryType() && pgc.GetTtIDReference() == titleName) return srp.GetBpIDReference();
     }
     return std::string();
