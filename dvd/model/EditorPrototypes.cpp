@@ -29,10 +29,10 @@ template <class Editor> void RegisterEditorClass() {
     Editor::kSchema.SetPrototype(Editor());
 }
 
-// The stream attributes of a domain: the attributes and their video block.
+// The stream attributes of a domain: their video block, the list of stream records, the attributes.
 void RegisterStreamAttributesGroup() {
     RegisterEditorClass<VideoAttributeEditor>();
-    RegisterEditorClass<StreamAttributesEditor>();
+    StreamAttributesEditor::RegisterPrototypes();
 }
 
 // A kind's text-data units: the list prototype for its "td" element, then the text-data kinds.
@@ -127,7 +127,7 @@ void RegisterVTSGroup() {
     SetElementPrototype(DravelCore::VTSKeys::VTS_PGCI_SRPElement, SRPArray());
     SRPEditor::RegisterPrototypes();
     SetElementPrototype(DravelCore::VTSKeys::VTSTTElement, TTArray());
-    RegisterEditorClass<TTEditor>();
+    TTEditor::RegisterPrototypes();
     RegisterEditorClass<VTSEditor>();
 }
 

@@ -15,9 +15,11 @@
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/RegisterBitFieldSchemas.h"
 #include "dvd/model/RemoteCommandEditor.h"
-#include "dvd/model/StreamAttributeSchemas.h"
+#include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/SvcdModelSchemas.h"
+#include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/model/VideoManagerSchemas.h"
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -70,14 +72,6 @@ public:
     bool GetInitialHasPTL() { return GetOverview().GetInitialHasPTL(); }
 };
 
-class TTEditor : public DravelCore::TTEditorBase {
-public:
-    TTEditor() noexcept = default;
-    explicit TTEditor(const EditorLocator& locator) : TTEditorBase(locator) {}
-    EditorBase* Clone() const override { return new TTEditor(*this); }
-};
-using TTArray = EditorArray<TTEditor>;
-
 class AMGEditor : public DravelCore::AMGEditorBase {
 public:
     AMGEditor() noexcept = default;
@@ -97,23 +91,6 @@ public:
     CMDEditor() noexcept = default;
     explicit CMDEditor(const EditorLocator& locator) : CMDEditorBase(locator) {}
     EditorBase* Clone() const override { return new CMDEditor(*this); }
-};
-
-class VideoAttributeEditor : public DravelCore::VideoEditorBase {
-public:
-    VideoAttributeEditor() noexcept = default;
-    explicit VideoAttributeEditor(const EditorLocator& locator) : VideoEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VideoAttributeEditor(*this); }
-};
-
-class StreamAttributesEditor : public DravelCore::StreamAttributesEditorBase {
-public:
-    StreamAttributesEditor() noexcept = default;
-    explicit StreamAttributesEditor(const EditorLocator& locator) : StreamAttributesEditorBase(locator) {}
-    EditorBase* Clone() const override { return new StreamAttributesEditor(*this); }
-
-    // The editor of the "Video" child (created when absent).
-    VideoAttributeEditor GetVideo() { return VideoAttributeEditor(GetVideoNode()); }
 };
 
 class HistoryEditor : public DravelCore::HistoryEditorBase {
@@ -168,6 +145,3 @@ public:
 
 // The project's global colour palette ("GlobalPalette", elements "CP").
 using GlobalPaletteArray = EditorArray<MenuCore::HSLEditor>;
-
-// The title-set editors build on the shells above (titles, stream attributes): they come last.
-#include "dvd/model/VTSEditor.h" // IWYU pragma: export

@@ -1,11 +1,14 @@
 // The hand-written editor of a program chain: domain, stream limits, related nodes, tracks, the
-// angle-boundary test, content tests, parent lists and start-up registration.
+// angle-boundary test, content tests, parent lists, its client cache, the program-chain list and
+// start-up registration.
 #include "dvd/model/PGCEditor.h"
 
 #include <cmath>
 #include <iterator>
+#include <new>
 
 #include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorShells.h"
@@ -17,6 +20,7 @@
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
@@ -581,26 +585,120 @@ void PGCEditor::SetPtlCountryCode(uint32_t code) {
     GetOverview().SetPtlCountryCode(code);
 }
 
+// ---- Client cache ----------------------------------------------------------------------------------------
+
+PGCCache::~PGCCache() = default;
+
+AVUndo::ClientCache* PGCCache::Clone() const {
+    return new PGCCache(budget_, second_);
+}
+
+PGCCache& PGCEditor::GetPGCCache() {
+    AVUndo::ClientCache* cache = GetCache();
+    if (cache == nullptr) {
+        auto* made = new (std::nothrow) PGCCache();
+        if (made == nullptr) ThrowKVErr(1);
+        SetCache(made);
+        return *made;
+    }
+    auto* own = dynamic_cast<PGCCache*>(cache);
+    if (own == nullptr) ThrowKVErr(1);
+    return *own;
+}
+
+void PGCEditor::SetCachedBudget(uint32_t budget, uint32_t second) {
+    GetPGCCache().Set(budget, second);
+}
+
 // ---- Registration ----------------------------------------------------------------------------------------
 
 void PGCEditor::SetPrototype(const PGCEditor& prototype) {
     DravelCore::PGCEditorBase::kSchema.SetPrototype(prototype);
 }
 
-// In this order: the entry points, the time markers, the overview, the slideshow and timeline, the
-// control records with the colour palette and the command lists (remote-control override first),
-// the tracks, the program chain. The command classes are registered by the entry points and again
-// by the control records; the second registration replaces the first.
+// The ten steps, in this order. The command classes are registered by the entry points (step 1)
+// and again in step 8; the second registration replaces the first.
 void PGCEditor::RegisterPrototypes() {
-    SetElementPrototype(DravelCore::PGCKeys::entryPointElement, EntryPointArray());
+    using namespace DravelCore;
+    // 1: entry points ("bp") and their classes.
+    SetElementPrototype(PGCKeys::entryPointElement, EntryPointArray());
     EntryPointEditor::RegisterPrototypes();
-    SetElementPrototype(DravelCore::PGCKeys::eDVDTimeMarkerElement, eDVDTimeMarkerArray());
+    // 2: time markers ("tm").
+    SetElementPrototype(PGCKeys::eDVDTimeMarkerElement, eDVDTimeMarkerArray());
     eDVDTimeMarkerEditor::RegisterPrototypes();
+    // 3: the overview.
     PGCOverviewEditor::RegisterPrototype();
+    // 4: slideshow, timeline, remote-control override.
     SlideshowEditor::RegisterPrototypes();
     TimelineEditor::RegisterPrototypes();
-    PGCControlEditors::RegisterPrototypes();
-    SetElementPrototype(DravelCore::PGCKeys::trackElement, TrackArray());
+    GlobalRCOverrideEditor::RegisterPrototypes();
+    // 5: audio stream controls ("PGC_AST_CTLT"), navigation control.
+    SetElementPrototype(PGCKeys::PGC_AST_CTLTElement, AudStreamControlArray());
+    AudStreamControlEditor::RegisterPrototypes();
+    NavigationControlEditor::RegisterPrototypes();
+    // 6: colour palette ("cp").
+    SetElementPrototype(PGCKeys::PGC_PLTElement, ColorPaletteArray());
+    ColorPaletteEditor::RegisterPrototypes();
+    // 7: subpicture stream controls ("sctl").
+    SetElementPrototype(PGCKeys::PGC_SPST_CTLTElement, SPStreamControlArray());
+    SPStreamControlEditor::RegisterPrototypes();
+    // 8: the "cmd" lists of PostCommand and PreCommand, the command classes.
+    SetElementPrototype(PGCKeys::PostCommandElement, CommandArray());
+    SetElementPrototype(PGCKeys::PreCommandElement, CommandArray());
+    CommandEditor::RegisterPrototypes();
+    // 9: tracks ("trk"), with their segments, audio channels and text data.
+    SetElementPrototype(PGCKeys::trackElement, TrackArray());
     TrackEditor::RegisterPrototypes();
+    // 10: the program chain.
     SetPrototype(PGCEditor());
+}
+
+// ---- Program-chain list -------------------------------------------------------------------------------
+
+ElementClass& PGCArray::WorkingListElement() {
+    static NameRecord element("PGC");
+    return element;
+}
+
+PGCArray::PGCArray(EditorBase& owner) : EditorArray<PGCEditor>(owner, WorkingListElement()) {}
+
+namespace {
+
+// The number of program chains of the list for which the test holds, walking the whole list.
+template <class Test> uint32_t CountProgramChains(const PGCArray& list, Test&& test) {
+    uint32_t count = 0;
+    for (PGCEditor pgc : list) {
+        if (test(pgc)) ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+uint32_t PGCArray::CountMenuPGCs() const {
+    return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsMenu(); });
+}
+
+uint32_t PGCArray::CountTitlePGCs() const {
+    return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsTitle(); });
+}
+
+uint32_t PGCArray::CountSelectedMenuPGCs() const {
+    return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsSelected() && pgc.IsMenu(); });
+}
+
+uint32_t PGCArray::CountSelectedTitlePGCs() const {
+    return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsSelected() && pgc.IsTitle(); });
+}
+
+void PGCArray::ResetParentalFields() {
+    constexpr uint32_t kNoCountry = 23130; // 0x5A5A
+    for (PGCEditor pgc : *this) {
+        pgc.SetPTL_ID_FLD(0);
+        pgc.SetPtlCountryCode(kNoCountry);
+    }
+}
+
+void PGCArray::CollectSessionFileRefs(SFReferenceSet& references) {
+    for (PGCEditor pgc : *this) pgc.CollectSessionFileRefs(references);
 }

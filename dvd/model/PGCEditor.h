@@ -1,5 +1,5 @@
 // The hand-written editor of a program chain: domain, stream limits, related nodes, tracks, the
-// angle-boundary test, content tests, and the list of the project's program chains.
+// angle-boundary test, content tests, its client cache, and the list of the project's program chains.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/tree/editors/EditorArray.h"
+#include "dvd/tree/undo/TreeCache.h"
 
 class AudStreamControlArray;
 class CommandArray;
@@ -25,6 +26,29 @@ class StreamAttributesEditor;
 class TimelineEditor;
 class TrackArray;
 class TTEditor;
+
+// The client cache a program chain's node carries (PGCEditor::GetPGCCache): the bit budget the
+// authoring operations computed for the program chain and a second word stored with it. Both are 0
+// when the cache is made; copies of the node carry copies of both words.
+class PGCCache : public AVUndo::ClientCache {
+public:
+    PGCCache() noexcept = default;
+    PGCCache(uint32_t budget, uint32_t second) noexcept : budget_(budget), second_(second) {}
+    ~PGCCache() override;
+    // A new cache with both words copied; the caller owns it.
+    ClientCache* Clone() const override;
+
+    uint32_t GetBudget() const noexcept { return budget_; }
+    uint32_t GetSecondWord() const noexcept { return second_; }
+    void Set(uint32_t budget, uint32_t second) noexcept {
+        budget_ = budget;
+        second_ = second;
+    }
+
+private:
+    uint32_t budget_ = 0;
+    uint32_t second_ = 0;
+};
 
 // Edits a "PGC" node (an element "pgc" of the project root's `PGC` array). Domain codes are those
 // of the `domain` texts: 1 "FP" (first play), 2 "VMGM" (video manager menu), 3 "VTSM" (title-set
@@ -251,6 +275,17 @@ public:
     void SetNeedsRefresh(bool needsRefresh);
     void SetPtlCountryCode(uint32_t code);
 
+    // ---- Client cache.
+
+    // The PGCCache of the node, made (both words 0) and attached on first use; it lives as long as
+    // the node's cache and belongs to it. A node whose client cache is of another class, or a
+    // cache that cannot be allocated, raises KV_X 'KVer' 1.
+    PGCCache& GetPGCCache();
+    // Stores both words in the cache (the budget calculation passes 0 as the second word).
+    void SetCachedBudget(uint32_t budget, uint32_t second);
+
+    // ---- Registration.
+
     // Installs a clone of the editor as the prototype of the program chain class.
     static void SetPrototype(const PGCEditor& prototype);
     // Start-up registration of the program chain's classes: its children's lists and classes,
@@ -258,10 +293,93 @@ public:
     static void RegisterPrototypes();
 };
 
-// The program chains of a project (the root's `PGC` array, elements "pgc").
+// Walks an array of program chains from an index, visiting only those for which Filter holds
+// (Filter: a predicate object over a PGCEditor). It holds a copy of the array editor and its index:
+// made at an index, it first moves forward to the first index at or past the array's count or whose
+// program chain passes; advancing by n repeats n times: stop when the array editor is unbound or the
+// index is at or past the count, else step once and move forward again. Each test builds a
+// PGCEditor over the element (and may create the child the filter reads, as a logged edit).
+template <class Filter> class PGCFilterIterator {
+public:
+    PGCFilterIterator(const EditorArray<PGCEditor>& array, uint32_t index) : array_(array), index_(index) {
+        SkipRejected();
+    }
+    PGCEditor operator*() const { return array_.GetAt(index_); }
+    PGCFilterIterator& operator++() { return *this += 1; }
+    PGCFilterIterator& operator+=(uint32_t steps) {
+        for (uint32_t i = 0; i < steps; ++i) {
+            if (!array_.IsValid() || index_ >= array_.GetChildCount()) break;
+            ++index_;
+            SkipRejected();
+        }
+        return *this;
+    }
+    uint32_t Index() const noexcept { return index_; }
+    friend bool operator==(const PGCFilterIterator& a, const PGCFilterIterator& b) noexcept {
+        return a.index_ == b.index_;
+    }
+
+private:
+    void SkipRejected() {
+        while (index_ < array_.GetChildCount()) {
+            PGCEditor pgc = array_.GetAt(index_);
+            if (Filter()(pgc)) break;
+            ++index_;
+        }
+    }
+
+    EditorArray<PGCEditor> array_; // a copy of the list editor
+    uint32_t index_;
+};
+
+// The filters of the program-chain iterators.
+struct PGCIsMenu {
+    bool operator()(PGCEditor& pgc) const { return pgc.IsMenu(); }
+};
+struct PGCIsTitle {
+    bool operator()(PGCEditor& pgc) const { return pgc.IsTitle(); }
+};
+struct PGCIsSlideshow {
+    bool operator()(PGCEditor& pgc) const { return pgc.IsSlideshow(); }
+};
+
+// The program chains of a project (the root's `PGC` array, elements "pgc"), or a working list of
+// program chains kept under another node (see the constructor from an editor).
 class PGCArray : public EditorArray<PGCEditor> {
 public:
+    using MenuIterator = PGCFilterIterator<PGCIsMenu>;
+    using TitleIterator = PGCFilterIterator<PGCIsTitle>;
+    using SlideshowIterator = PGCFilterIterator<PGCIsSlideshow>;
+
     PGCArray() noexcept = default;
     explicit PGCArray(const EditorLocator& locator) : EditorArray<PGCEditor>(locator) {}
+    // A working list of program chains outside the root's array: the array child "PGCArray" of the
+    // editor's node (made, unlogged, when absent), whose elements are of the element kind "PGC".
+    explicit PGCArray(EditorBase& owner);
     EditorBase* Clone() const override { return new PGCArray(*this); }
+
+    // The element kind "PGC" of working lists (the root's own array uses "pgc").
+    static ElementClass& WorkingListElement();
+
+    // Iterators at the first menu / title / slideshow program chain, and at the array's count. A
+    // menu is domain 2 or 3 (the audio manager menu, 6, is none); a title is domain 4; a slideshow
+    // a title whose slideshow child says so.
+    MenuIterator MenuBegin() const { return MenuIterator(*this, 0); }
+    MenuIterator MenuEnd() const { return MenuIterator(*this, GetChildCount()); }
+    TitleIterator TitleBegin() const { return TitleIterator(*this, 0); }
+    TitleIterator TitleEnd() const { return TitleIterator(*this, GetChildCount()); }
+    SlideshowIterator SlideshowBegin() const { return SlideshowIterator(*this, 0); }
+    SlideshowIterator SlideshowEnd() const { return SlideshowIterator(*this, GetChildCount()); }
+
+    uint32_t CountMenuPGCs() const;
+    uint32_t CountTitlePGCs() const;
+    // Program chains whose overview is selected and that are menus / titles (the selection is
+    // read first, which creates a missing overview as a logged edit).
+    uint32_t CountSelectedMenuPGCs() const;
+    uint32_t CountSelectedTitlePGCs() const;
+    // For every program chain in array order: `PTL_ID_FLD` := 0 and the overview's
+    // `ptlCountryCode` := 23130 (0x5A5A), each a logged edit.
+    void ResetParentalFields();
+    // PGCEditor::CollectSessionFileRefs for every program chain in array order.
+    void CollectSessionFileRefs(SFReferenceSet& references);
 };

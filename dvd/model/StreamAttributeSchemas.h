@@ -61,6 +61,8 @@ public:
     }
     uint32_t GetType() const { return GetField<StdFieldEditor<uint32_t>>(StreamAttributeKeys::type); }
     void SetType(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(StreamAttributeKeys::type, v); }
+    // CheckValid, then binds this editor's node to the class's key table with the flags.
+    void BindNode(uint32_t flags) { BindSchema(flags); }
 };
 
 // "Video" nodes (keys: DravelCore::VideoKeys).

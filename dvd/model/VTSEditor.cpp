@@ -33,18 +33,6 @@ void VTSEditor::SortSRPs(DREditor& root) {
     GetVTS_PGCI_SRPArray().Sort(root);
 }
 
-std::string VTSEditor::FindEntryPGCNameOfTitle(const std::string& titleName, const PGCArray& pgcs) {
-    TitleSRPArray srps = GetVTS_PGCI_SRPArray();
-    const uint32_t count = srps.GetChildCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        const SRPEditor srp = srps.GetAt(i);
-        const PGCEditor pgc = srp.GetPGC(pgcs);
-        pgc.CheckValid();
-        if (pgc.GetEntryType() && pgc.GetTtIDReference() == titleName) return srp.GetBpIDReference();
-    }
-    return std::string();
-}
-
 uint32_t VTSArray::GetTotalTitleCount() {
     uint32_t total = 0;
     const uint32_t count = GetChildCount();
@@ -52,25 +40,17 @@ uint32_t VTSArray::GetTotalTitleCount() {
     return total;
 }
 
+void VTSArray::UpdateTitleTypes(PGCArray& pgcs) {
+    const uint32_t count = GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) GetAt(i).UpdateTitleTypes(pgcs);
+}
+
 namespace {
 
-// Interim: the menu subpicture stream count and stream list follow `count`.
-struct VtsSubpictureView : DravelCore::AudioSPUAttributeEditorBase {
-    using AudioSPUAttributeEditorBase::AudioSPUAttributeEditorBase;
-    EditorBase* Clone() const override { return new VtsSubpictureView(*this); }
-};
-struct VtsStreamView : DravelCore::StreamAttributeEditorBase {
-    using StreamAttributeEditorBase::StreamAttributeEditorBase;
-    EditorBase* Clone() const override { return new VtsStreamView(*this); }
-};
-
+// The menu subpicture stream count and stream list follow `count` (nothing when they do already).
 void VtsResizeMenuSubpictures(VTSEditor& vts, uint32_t count) {
-    VtsSubpictureView subpicture(vts.GetMenuStreamAttributes().GetSubpictureNode());
-    if (subpicture.GetStreamCount() == count) return;
-    subpicture.SetStreamCount(count);
-    EditorArray<VtsStreamView> streams(subpicture.GetStreamsNode());
-    while (streams.GetChildCount() < count) streams.Append();
-    while (streams.GetChildCount() > count) streams.Erase(streams.GetChildCount() - 1);
+    AudioSPUAttributeEditor subpicture = vts.GetMenuStreamAttributes().GetSubpicture();
+    if (subpicture.GetStreamCount() != count) subpicture.ResizeStreams(count);
 }
 
 } // namespace

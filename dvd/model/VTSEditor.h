@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/model/EditorShells.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SRPArray.h"
+#include "dvd/model/StreamAttributeEditors.h"
+#include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 
@@ -94,11 +95,27 @@ public:
     // search pointers in the title order.
     void SortSRPs(DREditor& root);
 
-    // ---- Titles.
+    // ---- Titles (the title-set title operations of TitleSetTitles, on this title set).
 
     // The `bpIDReference` of the first title search pointer whose program chain is an entry of the
     // named title; "" when none.
-    std::string FindEntryPGCNameOfTitle(const std::string& titleName, const PGCArray& pgcs);
+    std::string FindEntryPGCNameOfTitle(const std::string& titleName, PGCArray& pgcs) {
+        return TitleSetTitles::FindEntryPGCNameOfTitle(*this, titleName, pgcs);
+    }
+    void RemoveUnreferencedTitles(PGCArray& pgcs) { TitleSetTitles::RemoveUnreferencedTitles(*this, pgcs); }
+    int32_t GetPTTCountOfTitleIndex(uint32_t index, PGCArray& pgcs) {
+        return TitleSetTitles::GetPTTCountOfTitleIndex(*this, index, pgcs);
+    }
+    int32_t GetPTTCountOfTitle(const std::string& titleName, PGCArray& pgcs) {
+        return TitleSetTitles::GetPTTCountOfTitle(*this, titleName, pgcs);
+    }
+    int32_t GetPTTNumber(const std::string& pgcName, const std::string& entryPoint, PGCArray& pgcs) {
+        return TitleSetTitles::GetPTTNumber(*this, pgcName, entryPoint, pgcs);
+    }
+    std::string FindPTTEntryPoint(uint32_t title, uint32_t ptt, std::string& pgcName, PGCArray& pgcs) {
+        return TitleSetTitles::FindPTTEntryPoint(*this, title, ptt, pgcName, pgcs);
+    }
+    void UpdateTitleTypes(PGCArray& pgcs) { TitleSetTitles::UpdateTitleTypes(*this, pgcs); }
 };
 
 // The project's title sets (the root's `VTS` array, elements "vts").
@@ -110,4 +127,6 @@ public:
 
     // The titles of all title sets.
     uint32_t GetTotalTitleCount();
+    // VTSEditor::UpdateTitleTypes for every title set, in list order.
+    void UpdateTitleTypes(PGCArray& pgcs);
 };

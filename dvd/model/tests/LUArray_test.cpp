@@ -17,17 +17,10 @@ using LuNames = std::vector<std::string>;
 
 namespace {
 
-// A reader of "AudioSPUAttribute" nodes for the checks below.
-struct LuSubpictureView : DravelCore::AudioSPUAttributeEditorBase {
-    using AudioSPUAttributeEditorBase::AudioSPUAttributeEditorBase;
-    EditorBase* Clone() const override { return new LuSubpictureView(*this); }
-};
-
 // The menu subpicture stream count of the title set and the length of its stream list.
 std::pair<uint32_t, uint32_t> LuMenuSubpictures(VTSEditor& vts) {
-    LuSubpictureView subpicture(vts.GetMenuStreamAttributes().GetSubpictureNode());
-    const EditorArray<LuSubpictureView> streams(subpicture.GetStreamsNode());
-    return {subpicture.GetStreamCount(), streams.GetChildCount()};
+    AudioSPUAttributeEditor subpicture = vts.GetMenuStreamAttributes().GetSubpicture();
+    return {subpicture.GetStreamCount(), subpicture.GetStreams().GetChildCount()};
 }
 
 // Adds a search pointer naming the program chain to the unit.

@@ -200,7 +200,6 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "DravelCore::TLEffectEditorBase",
     "DravelCore::TLFontEditorBase",
     "DravelCore::TLTransitionEditorBase",
-    "DravelCore::TT_PB_TYEditorBase",
     "DravelCore::TXTDT_PTTEditorBase",
     "DravelCore::TracksSectorsEditorBase",
     "DravelCore::VMGIEditorBase",
