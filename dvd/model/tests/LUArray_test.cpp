@@ -244,3 +244,27 @@ TEST(LUBinding, NewNodesAndBindingWithChildren) {
     EXPECT_EQ(pgctest::RaisedText<BadEditorExcept>([] { LUEditor().BindSchema(8); }),
               "Use of invalid editor : DravelCore::LUEditorBase");
 }
+
+TEST(VTSTitles, TitleOperationsOnTheTitleSet) {
+    NavProject doc;
+    doc.Fill(doc.Titles(), {PgcRow{"A", true, "", 0, "t1"}, PgcRow{"a1", false, "", 0, "t1"},
+                            PgcRow{"B", true, "", 0, "t2"}});
+    for (const char* name : {"A", "a1", "B"}) doc.pgcs.FindByName(name).SetDomainType(4);
+    doc.pgcs.FindByName("A").InsertEntryPointAt(0).SetIsPTT(true);
+    doc.pgcs.FindByName("a1").InsertEntryPointAt(0).SetIsPTT(true);
+    EXPECT_EQ(doc.vts.GetPTTCountOfTitleIndex(0, doc.pgcs), 2);
+    EXPECT_EQ(doc.vts.GetPTTCountOfTitle("t2", doc.pgcs), 0);
+    std::string pgcName;
+    EXPECT_EQ(doc.vts.FindPTTEntryPoint(1, 2, pgcName, doc.pgcs),
+              doc.pgcs.FindByName("a1").GetEntryPointAt(0).GetName());
+    EXPECT_EQ(pgcName, "a1");
+
+    // Title t1 has two title program chains, t2 one plain one.
+    doc.project.editor.GetVTSArray().UpdateTitleTypes(doc.pgcs);
+    EXPECT_EQ(doc.vts.GetTTAt(0).GetTT_PB_TY().GetTT_TY(), 1u);
+    EXPECT_EQ(doc.vts.GetTTAt(1).GetTT_PB_TY().GetTT_TY(), 0u);
+
+    doc.vts.GetVTSTTArray().Append(); // a title no program chain names
+    doc.vts.RemoveUnreferencedTitles(doc.pgcs);
+    EXPECT_EQ(doc.vts.GetTitleCount(), 2u);
+}
