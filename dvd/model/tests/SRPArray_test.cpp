@@ -12,14 +12,14 @@
 using navtest::NavProject;
 using navtest::Order;
 using navtest::PgcRow;
-using Names = std::vector<std::string>;
+using SrpNames = std::vector<std::string>;
 
 namespace {
 
 struct SrpOrderCase {
     const char* what;
     std::vector<PgcRow> rows; // list order before the sort
-    Names sorted;
+    SrpNames sorted;
 };
 
 // Menu rows: name, entry, group, menu ID.
@@ -93,9 +93,9 @@ TEST(SRPMenuOrder, OneUndoRestoresTheOrderBeforeASort) {
     const uint32_t action = doc.Log().BeginAction(1);
     menu.Sort(doc.pgcs);
     doc.Log().EndAction(action);
-    ASSERT_EQ(Order(menu), (Names{"d", "b", "a", "c"}));
+    ASSERT_EQ(Order(menu), (SrpNames{"d", "b", "a", "c"}));
     doc.Undo();
-    EXPECT_EQ(Order(menu), (Names{"a", "b", "c", "d"}));
+    EXPECT_EQ(Order(menu), (SrpNames{"a", "b", "c", "d"}));
 }
 
 TEST(SRPMenuOrder, AddSRPInsertsAtTheLowerBound) {
@@ -106,7 +106,7 @@ TEST(SRPMenuOrder, AddSRPInsertsAtTheLowerBound) {
     MenuSRPArray menu = doc.Menu();
 
     const SRPEditor appended = menu.AddSRP(2, "plain", doc.pgcs); // a non-entry goes after the entries
-    EXPECT_EQ(Order(menu), (Names{"E", "F", "plain"}));
+    EXPECT_EQ(Order(menu), (SrpNames{"E", "F", "plain"}));
     EXPECT_EQ(appended.GetMenuID(), 2u);
     EXPECT_TRUE(appended.IsSameNode(menu.GetAt(2)));
     EXPECT_EQ(appended.GetName(), "Csrp"); // a unique name of the list
@@ -114,10 +114,10 @@ TEST(SRPMenuOrder, AddSRPInsertsAtTheLowerBound) {
     const uint32_t action = doc.Log().BeginAction(1);
     const SRPEditor first = menu.AddSRP(0, "first", doc.pgcs); // an entry of a lower menu goes first
     doc.Log().EndAction(action);
-    EXPECT_EQ(Order(menu), (Names{"first", "E", "F", "plain"}));
+    EXPECT_EQ(Order(menu), (SrpNames{"first", "E", "F", "plain"}));
     EXPECT_EQ(first.GetBpIDReference(), "first");
     doc.Undo(); // only the copy entered the log
-    EXPECT_EQ(Order(menu), (Names{"E", "F", "plain"}));
+    EXPECT_EQ(Order(menu), (SrpNames{"E", "F", "plain"}));
 }
 
 TEST(SRPMenuOrder, MoveToSortedPlace) {
@@ -126,7 +126,7 @@ TEST(SRPMenuOrder, MoveToSortedPlace) {
         uint32_t index;   // the search pointer moved
         uint32_t newMenu; // its new MenuID
         int32_t place;
-        Names order;
+        SrpNames order;
     };
     const Row rows[] = {
         {"a lower menu moves to the front", 2, 0, 0, {"b", "d", "e", "a", "c"}},
@@ -146,7 +146,7 @@ TEST(SRPMenuOrder, MoveToSortedPlace) {
         doc.Log().EndAction(action);
         EXPECT_EQ(Order(menu), row.order) << row.what;
         doc.Undo();
-        EXPECT_EQ(Order(menu), (Names{"d", "e", "b", "a", "c"})) << row.what;
+        EXPECT_EQ(Order(menu), (SrpNames{"d", "e", "b", "a", "c"})) << row.what;
     }
 }
 
@@ -175,7 +175,7 @@ TEST(SRPTitleOrder, SortFollowsTheSelectionSortStepByStep) {
         doc.Log().EndAction(action);
         EXPECT_EQ(Order(titles), c.sorted) << c.what;
         doc.Undo(); // one undo brings back the order before
-        Names before;
+        SrpNames before;
         for (const PgcRow& row : c.rows) before.push_back(row.name);
         EXPECT_EQ(Order(titles), before) << c.what;
     }
@@ -190,7 +190,7 @@ TEST(SRPTitleOrder, AddSRPAndMoveToSortedPlace) {
     // The new search pointer takes position 0 in the comparisons: it goes before the title's other
     // program chains of its group.
     const SRPEditor added = titles.AddSRP("a2", doc.project.editor);
-    EXPECT_EQ(Order(titles), (Names{"A", "a2", "a1", "B"}));
+    EXPECT_EQ(Order(titles), (SrpNames{"A", "a2", "a1", "B"}));
     EXPECT_EQ(added.GetMenuID(), 0u);
 
     // a1 now belongs to title t2: it moves before the first element it is less than.
@@ -199,7 +199,7 @@ TEST(SRPTitleOrder, AddSRPAndMoveToSortedPlace) {
     titles.Append().SetBpIDReference("a2"); // a later non-entry of t2 stands at index 4
     doc.pgcs.FindByName("a2").SetTtIDReference("t2");
     EXPECT_EQ(titles.MoveToSortedPlace(moved, doc.project.editor), 3);
-    EXPECT_EQ(Order(titles), (Names{"A", "a2", "B", "a1", "a2"}));
+    EXPECT_EQ(Order(titles), (SrpNames{"A", "a2", "B", "a1", "a2"}));
     // Nothing it is less than: it stays.
     SRPEditor last = titles.GetAt(4);
     EXPECT_EQ(titles.MoveToSortedPlace(last, doc.project.editor), 4);
@@ -254,7 +254,7 @@ TEST(SRPBadInput, ASearchPointerNamingNoProgramChain) {
                  {SrpMenuRow("d", true, "", 1), SrpMenuRow("e", true, "", 2), SrpMenuRow("a", false, "", 0)});
         MenuSRPArray menu = doc.Menu();
         menu.Append().SetBpIDReference(reference);
-        const Names before = Order(menu);
+        const SrpNames before = Order(menu);
 
         // Both sorts fail with the invalid-editor error before any move.
         const uint32_t changes = doc.Changes();
