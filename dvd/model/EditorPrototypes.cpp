@@ -6,7 +6,9 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorShells.h"
+#include "dvd/model/LUArray.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/SRPArray.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/SmallEditors.h"
 #include "dvd/model/TextDataEditor.h"
@@ -39,7 +41,14 @@ void RegisterTextDataGroup(ElementClass& units) {
     TextDataEditor::RegisterPrototypes();
 }
 
+// A manager's menu language units: the list prototype for its "lu" element, then the unit's kinds.
+void RegisterLanguageUnitGroup(ElementClass& units) {
+    SetElementPrototype(units, LUArray());
+    LUEditor::RegisterPrototypes();
+}
+
 void RegisterAMGGroup() {
+    RegisterLanguageUnitGroup(DravelCore::AMGKeys::AMGM_LUElement);
     RegisterStreamAttributesGroup();
     RegisterTextDataGroup(DravelCore::AMGKeys::TXTDT_LUElement);
     RegisterEditorClass<AMGEditor>();
@@ -95,6 +104,7 @@ void RegisterVMGGroup() {
     RegisterStreamAttributesGroup();
     RegisterEditorClass<VMGOverviewEditor>();
     RegisterTextDataGroup(DravelCore::VMGKeys::TXTDT_LUElement);
+    RegisterLanguageUnitGroup(DravelCore::VMGKeys::VMGM_LUElement);
     RegisterEditorClass<VMGEditor>();
 }
 
@@ -117,6 +127,8 @@ void RegisterVTSList() {
 
 void RegisterVTSGroup() {
     RegisterStreamAttributesGroup();
+    SetElementPrototype(DravelCore::VTSKeys::VTS_PGCI_SRPElement, SRPArray());
+    SRPEditor::RegisterPrototypes();
     SetElementPrototype(DravelCore::VTSKeys::VTSTTElement, TTArray());
     TTEditor::RegisterPrototypes();
     RegisterEditorClass<VTSEditor>();
@@ -132,7 +144,7 @@ void RegisterRoot() {
 
 // clang-format off
 constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
-    {1, "group AMG: stream attributes, text data, AMGEditor", &RegisterAMGGroup},
+    {1, "group AMG: language units, stream attributes, text data, AMGEditor", &RegisterAMGGroup},
     {2, "group AOS: AOSEditor", &RegisterAOSGroup},
     {3, "group AutoDVD: encode clips, AutoDVDEditor", &RegisterAutoDVDGroup},
     {4, "group CMD: CMDEditor", &RegisterCMDGroup},
@@ -143,12 +155,12 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
     {10, "group Palette: palette entries, PaletteEditor", &RegisterPaletteGroup},
     {11, "ToDoEditor", &RegisterToDo},
-    {12, "group VMG: stream attributes, VMG overview, text data, VMGEditor", &RegisterVMGGroup},
+    {12, "group VMG: stream attributes, VMG overview, text data, language units, VMGEditor", &RegisterVMGGroup},
     {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
     {14, "TranscodeParamsEditor", &RegisterTranscodeParams},
     {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},
     {16, "VTSArray for \"vts\"", &RegisterVTSList},
-    {17, "group VTS: stream attributes, titles, VTSEditor", &RegisterVTSGroup},
+    {17, "group VTS: stream attributes, search pointers, titles, VTSEditor", &RegisterVTSGroup},
     {18, "group History: HistoryEditor, edit records", &RegisterHistoryGroup},
     {19, "DREditor", &RegisterRoot},
 };

@@ -23,6 +23,7 @@
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/model/VideoManagerSchemas.h"
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -73,20 +74,6 @@ public:
     VMGOverviewEditor GetOverview() { return VMGOverviewEditor(GetOverviewNode()); }
     // That overview's initialHasPTL.
     bool GetInitialHasPTL() { return GetOverview().GetInitialHasPTL(); }
-};
-
-class VTSEditor : public DravelCore::VTSEditorBase {
-public:
-    VTSEditor() noexcept = default;
-    explicit VTSEditor(const EditorLocator& locator) : VTSEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VTSEditor(*this); }
-};
-
-class VTSArray : public EditorArray<VTSEditor> {
-public:
-    VTSArray() noexcept = default;
-    explicit VTSArray(const EditorLocator& locator) : EditorArray<VTSEditor>(locator) {}
-    EditorBase* Clone() const override { return new VTSArray(*this); }
 };
 
 class AMGEditor : public DravelCore::AMGEditorBase {
