@@ -75,8 +75,6 @@ public:
     using MenuEditorBase::MenuEditorBase;
     EditorBase* Clone() const override { return new MenuEditor(*this); }
 
-    MenuItemArray GetMenuItems() { return MenuItemArray(GetMenuItemsNode()); }
-
     // The session-file entries the menu's pictures come from: for every item of "MenuItems" (not
     // the grouped items below them), the non-empty "SFRef" of the stream references of its image
     // layer, its subpicture layer and its thumbnail layer's alpha mask is added to `names`.
