@@ -217,6 +217,8 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "FileReference::aliasEditorBase",
     "FileReference::entryInformationEditorBase",
     "Geometry::RectEditorBase",
+    "MenuCore::AlphaMaskEditorBase",
+    "MenuCore::ColorInfoEditorBase",
     "Stream::AlternatesEditorBase",
     "Stream::CPNameEditorBase",
     "Stream::CPTimeEditorBase",

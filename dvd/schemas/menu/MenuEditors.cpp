@@ -42,25 +42,6 @@ template <class Visit> void ForEachMenuStreamRef(AVTree& menu, Visit&& visit) {
     }
 }
 
-// One channel of the hue interpolation between the low value p and the high value q at the hue
-// position t (shifted by a third for red and blue), t first wrapped into 0..1.
-double HueChannel(double p, double q, double t) {
-    if (t < 0.0) t += 1.0;
-    if (t > 1.0) t -= 1.0;
-    if (6.0 * t < 1.0) return p + (q - p) * 6.0 * t;
-    if (2.0 * t < 1.0) return q;
-    if (3.0 * t < 2.0) return p + (q - p) * (2.0 / 3.0 - t) * 6.0;
-    return p;
-}
-
-// A channel fraction as a byte: times 255, truncated toward zero. Fractions outside 0..1 (only
-// from stored values outside their range) are clamped first, NaN reads as 0.
-uint8_t ChannelByte(double fraction) {
-    if (!(fraction > 0.0)) return 0;
-    if (fraction >= 1.0) return 255;
-    return static_cast<uint8_t>(fraction * 255.0);
-}
-
 } // namespace
 
 namespace MenuCore {
@@ -83,39 +64,17 @@ void MenuEditor::RenameSFReferences(const std::map<std::string, std::string>& re
     });
 }
 
-void HSLEditor::SetHSL(double hue, double saturation, double lightness, uint8_t mask) {
-    if ((mask & kHSLSetHue) != 0) SetHue(hue);
-    if ((mask & kHSLSetSaturation) != 0) SetSaturation(saturation);
-    if ((mask & kHSLSetLightness) != 0) SetLightness(lightness);
-}
-
-void HSLEditor::GetRGB(uint8_t& red, uint8_t& green, uint8_t& blue) const {
-    const double h = GetHue();
-    const double s = GetSaturation();
-    const double l = GetLightness();
-    if (s == 0.0) {
-        red = green = blue = ChannelByte(l);
-        return;
-    }
-    const double q = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
-    const double p = 2.0 * l - q;
-    red = ChannelByte(HueChannel(p, q, h + 1.0 / 3.0));
-    green = ChannelByte(HueChannel(p, q, h));
-    blue = ChannelByte(HueChannel(p, q, h - 1.0 / 3.0));
-}
-
 } // namespace MenuCore
 
 void RegisterMenuEditorPrototypes() {
-    MenuCore::MenuEditorBase::kSchema.SetPrototype(MenuCore::MenuEditor());
-    SetElementPrototype(MenuCore::MenuKeys::MenuItemsElement, MenuCore::MenuItemArray());
+    RegisterStyleRecordPrototypes();
     MenuCore::MenuItemEditorBase::kSchema.SetPrototype(MenuCore::MenuItemEditor());
+    MenuCore::HLILayerEditorBase::kSchema.SetPrototype(MenuCore::HLILayerEditor());
     MenuCore::ImageLayerEditorBase::kSchema.SetPrototype(MenuCore::ImageLayerEditor());
+    MenuCore::ShadowLayerEditorBase::kSchema.SetPrototype(MenuCore::ShadowLayerEditor());
     MenuCore::SubpictureLayerEditorBase::kSchema.SetPrototype(MenuCore::SubpictureLayerEditor());
+    MenuCore::TextLayerEditorBase::kSchema.SetPrototype(MenuCore::TextLayerEditor());
     MenuCore::ThumbLayerEditorBase::kSchema.SetPrototype(MenuCore::ThumbLayerEditor());
-    MenuCore::HSLEditorBase::kSchema.SetPrototype(MenuCore::HSLEditor());
-    MenuCore::DefaultsEffectsEditorBase::kSchema.SetPrototype(MenuCore::DefaultsEffectsEditor());
-    MenuCore::FontEditorBase::kSchema.SetPrototype(MenuCore::FontEditor());
-    MenuCore::ShadowEditorBase::kSchema.SetPrototype(MenuCore::ShadowEditor());
-    MenuCore::RectEditorBase::kSchema.SetPrototype(MenuCore::RectEditor());
+    SetElementPrototype(MenuCore::MenuKeys::MenuItemsElement, MenuCore::MenuItemArray());
+    MenuCore::MenuEditorBase::kSchema.SetPrototype(MenuCore::MenuEditor());
 }

@@ -32,11 +32,25 @@ public:
     EditorBase* Clone() const override { return new ThumbLayerEditor(*this); }
 };
 
-// The editor of a thumbnail's alpha mask. No prototype of it is registered.
-class AlphaMaskEditor : public AlphaMaskEditorBase {
+// The editor of a highlight (button) layer.
+class HLILayerEditor : public HLILayerEditorBase {
 public:
-    using AlphaMaskEditorBase::AlphaMaskEditorBase;
-    EditorBase* Clone() const override { return new AlphaMaskEditor(*this); }
+    using HLILayerEditorBase::HLILayerEditorBase;
+    EditorBase* Clone() const override { return new HLILayerEditor(*this); }
+};
+
+// The editor of a shadow layer.
+class ShadowLayerEditor : public ShadowLayerEditorBase {
+public:
+    using ShadowLayerEditorBase::ShadowLayerEditorBase;
+    EditorBase* Clone() const override { return new ShadowLayerEditor(*this); }
+};
+
+// The editor of a text layer.
+class TextLayerEditor : public TextLayerEditorBase {
+public:
+    using TextLayerEditorBase::TextLayerEditorBase;
+    EditorBase* Clone() const override { return new TextLayerEditor(*this); }
 };
 
 // The editor of a menu item.
@@ -61,8 +75,6 @@ public:
     using MenuEditorBase::MenuEditorBase;
     EditorBase* Clone() const override { return new MenuEditor(*this); }
 
-    MenuItemArray GetMenuItems() { return MenuItemArray(GetMenuItemsNode()); }
-
     // The session-file entries the menu's pictures come from: for every item of "MenuItems" (not
     // the grouped items below them), the non-empty "SFRef" of the stream references of its image
     // layer, its subpicture layer and its thumbnail layer's alpha mask is added to `names`.
@@ -73,57 +85,10 @@ public:
     void RenameSFReferences(const std::map<std::string, std::string>& renames);
 };
 
-// The parts SetHSL writes.
-inline constexpr uint8_t kHSLSetHue = 0x20;
-inline constexpr uint8_t kHSLSetSaturation = 0x40;
-inline constexpr uint8_t kHSLSetLightness = 0x80;
-
-// The editor of a hue, saturation and lightness colour ("CP" palette entries, slide backgrounds).
-class HSLEditor : public HSLEditorBase {
-public:
-    using HSLEditorBase::HSLEditorBase;
-    EditorBase* Clone() const override { return new HSLEditor(*this); }
-
-    // Writes the parts the mask selects (kHSLSet*; other bits are ignored) in the order hue,
-    // saturation, lightness, each as its own change. A value outside 0..1 raises the field's
-    // range error; the parts written before it stay written.
-    void SetHSL(double hue, double saturation, double lightness, uint8_t mask);
-    // The colour as red, green and blue bytes (0 to 255 each). Stored values outside 0..1 (from
-    // a file) give channels clamped to 0..255.
-    void GetRGB(uint8_t& red, uint8_t& green, uint8_t& blue) const;
-};
-
-// The editor of the defaults and effects for new menus (the project overview's `Defaults`).
-class DefaultsEffectsEditor : public DefaultsEffectsEditorBase {
-public:
-    using DefaultsEffectsEditorBase::DefaultsEffectsEditorBase;
-    EditorBase* Clone() const override { return new DefaultsEffectsEditor(*this); }
-};
-
-// The editor of a font description.
-class FontEditor : public FontEditorBase {
-public:
-    using FontEditorBase::FontEditorBase;
-    EditorBase* Clone() const override { return new FontEditor(*this); }
-};
-
-// The editor of a drop-shadow description.
-class ShadowEditor : public ShadowEditorBase {
-public:
-    using ShadowEditorBase::ShadowEditorBase;
-    EditorBase* Clone() const override { return new ShadowEditor(*this); }
-};
-
-// The editor of a rectangle.
-class RectEditor : public RectEditorBase {
-public:
-    using RectEditorBase::RectEditorBase;
-    EditorBase* Clone() const override { return new RectEditor(*this); }
-};
-
 } // namespace MenuCore
 
-// Registers the prototypes of the menu classes above (a default editor of each, but none of the
-// alpha mask) and the "MenuItem" list prototype. Called at engine start-up; a second run replaces
-// each prototype by an equal one.
+// Registers the prototypes of the menu classes: the style records (RegisterStyleRecordPrototypes),
+// the item and layer editors, the "MenuItem" list prototype of a menu's items and the menu editor.
+// None is registered for the colour information, the alpha mask, "GroupedItems" or "Commands".
+// Called at engine start-up; a second run replaces each prototype by an equal one.
 void RegisterMenuEditorPrototypes();
