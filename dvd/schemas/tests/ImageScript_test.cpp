@@ -7,6 +7,7 @@
 
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeText.h"
@@ -54,7 +55,9 @@ TEST(ImageScript, VolumePathFindsTheScriptPrototype) {
     ASSERT_NE(prototype, nullptr);
     EXPECT_EQ(DravelCore::VolInfoEditorBase::kSchema.FindEditor("imageScript"), prototype);
     EXPECT_NE(dynamic_cast<const Image::ImageScript*>(prototype), nullptr);
-    EXPECT_EQ(DravelCore::VolInfoEditorBase::kSchema.FindEditor("imageScript/options"), nullptr);
+    EXPECT_EQ(DravelCore::VolInfoEditorBase::kSchema.FindEditor("imageScript/options"),
+              Image::ImageOptionsEditorBase::kSchema.GetPrototype());
+    EXPECT_EQ(DravelCore::VolInfoEditorBase::kSchema.FindEditor("imageScript/uniqueCounts"), nullptr);
 }
 
 } // namespace
