@@ -1,9 +1,12 @@
 // Image options: defaults, the cutting volume-identifier setters, the temporary folder reference.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/tree/AVTree.h"
@@ -83,7 +86,7 @@ TEST_F(ImageOptionsDoc, AnEmptyTempDirectoryGivesAnUnsetSpecification) {
     Image::ImageOptions options = Options();
     EXPECT_FALSE(options.HasTempDirectory());
     EXPECT_FALSE(options.HasChild("TempDirectory")); // asking creates nothing
-    FileSpec out("T:\\stale");
+    FileSpec out;
     EXPECT_FALSE(options.GetTempDirectory(out, FileSpec()).IsSet());
     EXPECT_EQ(out.GetPath(), "");
 
@@ -100,6 +103,58 @@ TEST_F(ImageOptionsDoc, MasterIsBoundWhenTheOptionsAre) {
     ASSERT_TRUE(master.IsValid());
     EXPECT_TRUE(master.GetNode()->HasStaticContainer());
     EXPECT_EQ(master.GetPlayableRegions(), 192u);
+}
+
+// The temporary folder on drive T:, mapped onto a temporary folder; references resolve without a chooser.
+class ImageOptionsOnDrive : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        savedFlags_ = SetDefaultResolveFlags(GetDefaultResolveFlags() & ~kResolveInteractive);
+    }
+    void TearDown() override {
+        SetDefaultResolveFlags(savedFlags_);
+        FileSpecDrive::TearDown();
+    }
+    Image::ImageOptions OptionsOver(const NodePtr& node) {
+        return Image::ImageOptions(
+            EditorLocator{node->AsMultiNode(), node->AsMultiNode(), AVUndoAccessor(), nullptr});
+    }
+
+private:
+    int32_t savedFlags_ = 0;
+};
+
+TEST_F(ImageOptionsOnDrive, TempDirectoryResolvesOnItsOwnAndFromABase) {
+    std::filesystem::create_directories(Host() / "project" / "scratch");
+    const NodePtr node(new AVTree(InternName("options")));
+    Image::ImageOptions options = OptionsOver(node);
+    const FileSpec project("T:\\project\\");
+    const FileSpec scratch("T:\\project\\scratch\\");
+    ASSERT_TRUE(scratch.Exists());
+    FileRef(options.GetTempDirectoryNode(), scratch, project);
+    EXPECT_TRUE(options.HasTempDirectory());
+
+    FileSpec out;
+    options.GetTempDirectory(out, FileSpec()); // no base: on its own
+    EXPECT_TRUE(out.Exists());
+    EXPECT_EQ(out.GetPath(), scratch.GetPath());
+    options.GetTempDirectory(out, project); // an existing base
+    EXPECT_TRUE(out.Exists());
+    EXPECT_EQ(out.GetPath(), scratch.GetPath());
+    options.GetTempDirectory(out, FileSpec("T:\\missing\\")); // a base that is not there: on its own
+    EXPECT_EQ(out.GetPath(), scratch.GetPath());
+}
+
+TEST_F(ImageOptionsOnDrive, AMissingTempDirectoryRaisesTheFileError) {
+    std::filesystem::create_directories(Host() / "gone");
+    const NodePtr node(new AVTree(InternName("options")));
+    Image::ImageOptions options = OptionsOver(node);
+    FileRef(options.GetTempDirectoryNode(), FileSpec("T:\\gone\\"), FileSpec());
+    std::filesystem::remove(Host() / "gone");
+    FileSpec out;
+    EXPECT_EQ(
+        filespectest::RaisedBy([&] { options.GetTempDirectory(out, FileSpec()); }).rfind("FileError", 0), 0u);
 }
 
 TEST(ImageOptionsFactory, MasterAndTempDirectoryLeadOn) {
