@@ -4,7 +4,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "dvd/schemas/DirEntryEditor.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 
 namespace {

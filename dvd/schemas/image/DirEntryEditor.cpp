@@ -1,5 +1,5 @@
 // Editors of the entries of a disc image's directory tree.
-#include "dvd/schemas/DirEntryEditor.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 
 #include <iterator>
 
