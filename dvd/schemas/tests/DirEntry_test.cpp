@@ -100,7 +100,7 @@ template <class Call> std::string Raised(Call&& call) {
 }
 
 // A directory tree as its own document: the root entry "Untitled" (a folder).
-class DirTree : public ::testing::Test {
+class DirEntryTree : public ::testing::Test {
 protected:
     void SetUp() override {
         Image::RegisterDirEntryPrototypes();
@@ -127,7 +127,7 @@ protected:
     Image::DirEntry top{EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr}};
 };
 
-TEST_F(DirTree, NewEntryReadsItsDefaults) {
+TEST_F(DirEntryTree, NewEntryReadsItsDefaults) {
     Image::DirEntry entry = Add(top, "x");
     EXPECT_EQ(entry.GetSectorSize(), 2048u);
     EXPECT_EQ(entry.GetAVFinderInfo(), std::string(32, '\0'));
@@ -139,7 +139,7 @@ TEST_F(DirTree, NewEntryReadsItsDefaults) {
     EXPECT_EQ(entry.GetName(), "Aentry"); // the node's own name
 }
 
-TEST_F(DirTree, LookupByNameAndSourcePath) {
+TEST_F(DirEntryTree, LookupByNameAndSourcePath) {
     Image::DirEntryArray entries = top.GetEntries();
     Image::DirEntry found;
     EXPECT_FALSE(entries.Contains("x", false));
@@ -170,7 +170,7 @@ TEST_F(DirTree, LookupByNameAndSourcePath) {
     EXPECT_TRUE(found.IsSameNode(readme));
 }
 
-TEST_F(DirTree, NavigationToParentAndRoot) {
+TEST_F(DirEntryTree, NavigationToParentAndRoot) {
     Image::DirEntry a = Add(top, "A", true);
     Image::DirEntry b = Add(a, "B.TXT");
     EXPECT_TRUE(top.IsRoot());
@@ -186,7 +186,7 @@ TEST_F(DirTree, NavigationToParentAndRoot) {
     EXPECT_EQ(b.GetPath(path), "Untitled\\A\\B.TXT");
 }
 
-TEST_F(DirTree, FindByPathResolvesOneComponentAtATime) {
+TEST_F(DirEntryTree, FindByPathResolvesOneComponentAtATime) {
     Image::DirEntry a = Add(top, "A", true);
     Image::DirEntry b = Add(a, "B.TXT");
     Image::DirEntry lower = Add(a, "c.txt");
@@ -223,7 +223,7 @@ TEST_F(DirTree, FindByPathResolvesOneComponentAtATime) {
     EXPECT_TRUE(upper.FindByPath(out, "D.txt\\Inner").IsSameNode(inner)); // below any entry
 }
 
-TEST_F(DirTree, CountEntriesAtEveryDepth) {
+TEST_F(DirEntryTree, CountEntriesAtEveryDepth) {
     Add(top, "one");
     Add(top, "two");
     Image::DirEntry folder = Add(top, "sub", true);
@@ -241,7 +241,7 @@ TEST_F(DirTree, CountEntriesAtEveryDepth) {
     EXPECT_EQ(top.CountEntries(nullptr), 5);
 }
 
-TEST_F(DirTree, StreamFilesOfTheEntrysSessionFile) {
+TEST_F(DirEntryTree, StreamFilesOfTheEntrysSessionFile) {
     Image::DirEntry file = Add(top, "VTS_01_1.VOB");
     EXPECT_FALSE(file.HasStreamFiles());
     EXPECT_TRUE(file.HasChild("session_file")); // made by the getter
@@ -274,7 +274,7 @@ TEST(DirEntrySchema, FactoryAndBinding) {
 }
 
 // Source files on drive T: for the size totals.
-class DirSizes : public filespectest::FileSpecDrive {
+class DirEntrySizes : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
@@ -292,7 +292,7 @@ protected:
     Image::DirEntry top{EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr}};
 };
 
-TEST_F(DirSizes, AddFileSizesSumsTheSourcesThatExist) {
+TEST_F(DirEntrySizes, AddFileSizesSumsTheSourcesThatExist) {
     MakeHostFile("src/a.bin", "abc");
     MakeHostFile("src/deep/b.bin", "12345");
     Add(top, "T:\\src\\a.bin");

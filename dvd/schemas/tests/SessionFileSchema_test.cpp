@@ -104,7 +104,7 @@ TEST(SessionFileSchema, FactoryAndBindingLeaveTheCountersAlone) {
 }
 
 // Files on drive T:, resolved without the interactive search.
-class SessionFiles : public filespectest::FileSpecDrive {
+class SessionFileSchemaFiles : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
@@ -128,7 +128,7 @@ protected:
     Stream::StreamFileEditor stream_;
 };
 
-TEST_F(SessionFiles, InAProjectTheLocationIsTheProjectFileOrTheResolvedReference) {
+TEST_F(SessionFileSchemaFiles, InAProjectTheLocationIsTheProjectFileOrTheResolvedReference) {
     MakeHostFile("proj/a.dvd", "p");
     MakeHostFile("proj/sessions/one.ses", "s");
     roottest::Project project;
@@ -155,7 +155,7 @@ TEST_F(SessionFiles, InAProjectTheLocationIsTheProjectFileOrTheResolvedReference
     EXPECT_EQ(referenced.GetSessionFileSpec().GetPath(), "T:\\proj\\sessions\\one.ses");
 }
 
-TEST_F(SessionFiles, PartFoundByItsResolvedPathIgnoringCase) {
+TEST_F(SessionFileSchemaFiles, PartFoundByItsResolvedPathIgnoringCase) {
     MakeLocatedSession();
     EXPECT_TRUE(doc_.editor.HasCache());
     EXPECT_EQ(doc_.editor.GetSessionFileSpec().GetPath(), "T:\\media\\show.ses");
@@ -178,7 +178,7 @@ TEST_F(SessionFiles, PartFoundByItsResolvedPathIgnoringCase) {
     EXPECT_TRUE(stream_.GetOwnerSessionFile().IsSameNode(doc_.editor));
 }
 
-TEST_F(SessionFiles, ThumbnailStoredRelativeToTheSessionFile) {
+TEST_F(SessionFileSchemaFiles, ThumbnailStoredRelativeToTheSessionFile) {
     MakeLocatedSession();
     MakeHostFile("media/thumbs/t.dat", "t");
     EXPECT_FALSE(stream_.HasThumbFile());
