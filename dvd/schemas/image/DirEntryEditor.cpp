@@ -8,6 +8,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -24,7 +25,7 @@ constinit const SchemaChild kDirEntryChildren[] = {
      &DirEntryKeys::entriesElement},
     {&DirEntryKeys::session_file, SchemaChildKind::Tree, &Stream::SessionFileEditorBase::kSchema, nullptr},
     {&DirEntryKeys::uniqueCounts, SchemaChildKind::Tree, nullptr, nullptr},
-    {&DirEntryKeys::volume_params, SchemaChildKind::Tree, nullptr, nullptr},
+    {&DirEntryKeys::volume_params, SchemaChildKind::Tree, &VolumeParamsEditorBase::kSchema, nullptr},
 };
 
 // 'DVer' -27326 "Invalid Stream File": a path names an entry that the tree does not hold.

@@ -1,7 +1,8 @@
 // Registration of the disc-image script's editor prototypes.
 #include "dvd/schemas/image/ImageEditors.h"
 
-#include "dvd/schemas/DirEntryEditor.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSink.h"
 
@@ -22,4 +23,5 @@ void RegisterImageEditorPrototypes() {
     Image::RegisterImageOptionsPrototypes();
     Image::RegisterImageSinkPrototypes();
     RegisterImageSourcePrototypes();
+    Image::RegisterImageInfoPrototypes(); // the additions, then the image information
 }

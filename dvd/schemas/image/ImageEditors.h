@@ -33,6 +33,6 @@ public:
 // Registers the prototypes of the whole image script, in this order: the script; the targets; the
 // options with the master, layer and T5 text; the sink with the device and speed records (so the
 // device-information prototype is a DeviceInfo); the source, its folder list ("filedescriptor"),
-// its folders and the directory entries. Called at engine start-up; a second run replaces every
-// prototype by an equal one.
+// its folders and the directory entries; the additions and the image information. Called at engine start-up;
+// a second run replaces every prototype by an equal one.
 void RegisterImageEditorPrototypes();

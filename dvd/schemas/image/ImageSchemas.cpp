@@ -4,9 +4,10 @@
 #include <iterator>
 
 #include "dvd/files/FileRef.h"
-#include "dvd/schemas/DirEntryEditor.h"
 #include "dvd/schemas/image/DeviceInfo.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSink.h"
 
@@ -15,11 +16,9 @@ namespace Image {
 
 namespace {
 
-// "additions" and "info" have no class here yet: their elements and child are reached and bound
-// through the tree until the image information's classes join the script.
 constinit const SchemaChild kImageScriptChildren[] = {
-    {&ImageScriptKeys::additions, SchemaChildKind::Array, nullptr, &ImageScriptKeys::additionsElement},
-    {&ImageScriptKeys::info, SchemaChildKind::Tree, nullptr, nullptr},
+    {&ImageScriptKeys::additions, SchemaChildKind::Array, &ImageAdditionsEditorBase::kSchema, &ImageScriptKeys::additionsElement},
+    {&ImageScriptKeys::info, SchemaChildKind::Tree, &ImageInfoEditorBase::kSchema, nullptr},
     {&ImageScriptKeys::options, SchemaChildKind::Tree, &ImageOptionsEditorBase::kSchema, nullptr},
     {&ImageScriptKeys::sink, SchemaChildKind::Tree, &ImageSinkEditorBase::kSchema, nullptr},
     {&ImageScriptKeys::source, SchemaChildKind::Tree, &ImageSourceEditorBase::kSchema, nullptr},
@@ -58,6 +57,16 @@ ImageSink& ImageScriptEditorBase::GetSink(ImageSink& out) {
 
 ImageSource& ImageScriptEditorBase::GetSource(ImageSource& out) {
     out = ImageSource(GetSourceNode());
+    return out;
+}
+
+ImageInfo& ImageScriptEditorBase::GetInfo(ImageInfo& out) {
+    out = ImageInfo(GetInfoNode());
+    return out;
+}
+
+ImageAdditions& ImageScriptEditorBase::GetAdditions(ImageAdditions& out) {
+    out = ImageAdditions(GetAdditionsNode());
     return out;
 }
 

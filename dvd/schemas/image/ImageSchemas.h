@@ -14,6 +14,8 @@ namespace Image {
 
 class DirEntry;
 class FileDescriptor;
+class ImageAdditions;
+class ImageInfo;
 class ImageOptions;
 class ImageSink;
 class ImageSource;
@@ -44,10 +46,12 @@ public:
     EditorLocator GetSourceNode() { return GetChildTree(ImageScriptKeys::source); }
     ImageSource& GetSource(ImageSource& out);
     EditorLocator GetInfoNode() { return GetChildTree(ImageScriptKeys::info); }
+    ImageInfo& GetInfo(ImageInfo& out);
     // The arrays, created empty when missing: "Targets" (elements "tg") and "additions" ("fi").
     EditorLocator GetTargetsNode() { return GetChildContainer(ImageScriptKeys::Targets); }
     ImageTargetArray& GetTargets(ImageTargetArray& out);
     EditorLocator GetAdditionsNode() { return GetChildContainer(ImageScriptKeys::additions); }
+    ImageAdditions& GetAdditions(ImageAdditions& out);
 
     // The children of this script's node become copies of the other editor's children, each an
     // undoable change (EditorBase::AssignTree): nothing happens when both are bound to the same

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "dvd/model/VolumeInfoSchemas.h"
-#include "dvd/schemas/DirEntryEditor.h"
 #include "dvd/schemas/image/DeviceInfo.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/image/MasterOptions.h"
@@ -93,6 +94,10 @@ TEST(ImageScriptFactory, AnswersThePrototypesOfTheScriptsClasses) {
               nullptr);
     EXPECT_EQ(schema.FindEditor("source/folders/Afiledescriptor/dir_entry"),
               Image::DirEntryEditorBase::kSchema.GetPrototype());
+    EXPECT_NE(dynamic_cast<const Image::ImageInfo*>(schema.FindEditor("info")), nullptr);
+    EXPECT_NE(dynamic_cast<const Image::VobTable*>(schema.FindEditor("info/vob_table/Avob")), nullptr);
+    EXPECT_NE(dynamic_cast<const Image::ImageAdditions*>(schema.FindEditor("additions")), nullptr);
+    EXPECT_NE(dynamic_cast<const Image::FileInfo*>(schema.FindEditor("additions/Afi")), nullptr);
 }
 
 TEST(ImageScriptFactory, AnswersNothingWhereNoPrototypeIsRegistered) {
@@ -154,6 +159,21 @@ TEST(ImageScriptBinding, RecursiveBindingLeavesTheCountersDynamicAndCreatesNothi
     // The counters go on from what was read.
     EXPECT_EQ(folders.AppendNew().GetName(), "Cfiledescriptor");
     EXPECT_EQ(targets.AppendNew().GetName(), "Btg");
+}
+
+TEST(ImageScriptInfo, TheTransferByteCountKeepsSixtyFourBits) {
+    const NodePtr node(new AVTree(InternName("ImageScript")));
+    Image::ImageScriptEditorBase::kSchema.BindSchema(node->AsMultiNode(), 0);
+    Image::ImageScript script(ScriptAt(node));
+    Image::ImageInfo info;
+    script.GetInfo(info);
+    EXPECT_TRUE(info.GetNode()->HasStaticContainer());
+    const uint64_t nineGB = 9ull * 1024 * 1024 * 1024;
+    info.SetTransferByteCount(nineGB);
+    EXPECT_EQ(script.GetInfo(info).GetTransferByteCount(), nineGB);
+    Image::ImageAdditions additions;
+    EXPECT_EQ(script.GetAdditions(additions).GetCount(), 0u);
+    EXPECT_EQ(additions.AppendNew().GetName(), "Afi");
 }
 
 TEST(ImageScriptFolders, NewFolderAnswersItsDefaults) {

@@ -1,11 +1,16 @@
 // Volume parameters: empty defaults, texts stored as given, no factory answer.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/UndoLog.h"
+#include "dvd/vocabulary/DirEntryKeys.h"
 
 namespace {
 
@@ -56,6 +61,28 @@ TEST(VolumeParamsFactory, AnswersNothing) {
     EXPECT_EQ(schema.FindEditor(""), nullptr);
     EXPECT_EQ(schema.FindEditor("volume_id"), nullptr);
     EXPECT_EQ(schema.FindEditor("a/b"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VolumeParamsBinding, TheDirectoryEntryBindsItsVolumeParameters) {
+    std::istringstream in(
+        R"(root = { volume_params = { volume_id = "DISC"; volume_creation_date = "x"; }; })");
+    const NodePtr entry(ParseAVTreeText(in));
+    Image::DirEntryEditorBase::kSchema.BindSchema(entry->AsMultiNode(), 8);
+    AVTree* params = FieldKey::FindSubtree(Image::DirEntryKeys::volume_params, *entry);
+    ASSERT_NE(params, nullptr);
+    EXPECT_TRUE(params->HasStaticContainer());
+    const Image::VolumeParams editor(EditorLocator{params, entry->AsMultiNode(), AVUndoAccessor(), nullptr});
+    EXPECT_EQ(editor.GetVolumeId(), u"DISC");
+    EXPECT_EQ(editor.GetVolumeCreationDate(), "x");
+
+    std::istringstream bare("root = { };");
+    const NodePtr plain(ParseAVTreeText(bare));
+    Image::DirEntryEditorBase::kSchema.BindSchema(plain->AsMultiNode(), 8);
+    EXPECT_EQ(FieldKey::FindSubtree(Image::DirEntryKeys::volume_params, *plain), nullptr);
 }
 
 } // namespace
