@@ -17,6 +17,7 @@
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/UndoLog.h"
+#include "dvd/vocabulary/DirEntryKeys.h"
 #include "dvd/vocabulary/ImageScriptKeys.h"
 #include "dvd/vocabulary/ImageSinkKeys.h"
 
@@ -174,6 +175,39 @@ TEST(ImageScriptInfo, TheTransferByteCountKeepsSixtyFourBits) {
     Image::ImageAdditions additions;
     EXPECT_EQ(script.GetAdditions(additions).GetCount(), 0u);
     EXPECT_EQ(additions.AppendNew().GetName(), "Afi");
+}
+
+TEST(ImageScriptBinding, ADirectoryTreeAsDeepAsTheReaderAcceptsBindsWithoutRecursion) {
+    // script, source, folders, the folder, its root entry: five levels; two a directory level below.
+    constexpr uint32_t kLevels = (kMaxTreeTextNesting - 6) / 2;
+    std::string text = "ImageScript = { source = { folders = [ Afiledescriptor = { dir_entry = ";
+    for (uint32_t i = 0; i < kLevels; ++i) text += "{entries=[";
+    text += "{ is_directory = true; }";
+    for (uint32_t i = 0; i < kLevels; ++i) text += "]}";
+    text += "; } ]; }; }";
+    const NodePtr node = ParseScript(text.c_str());
+    ASSERT_NE(node.Get(), nullptr);
+    Image::ImageScriptEditorBase::kSchema.BindSchema(node->AsMultiNode(), 8);
+
+    Image::ImageScript script(ScriptAt(node));
+    Image::ImageSource source;
+    Image::ImageFolders folders;
+    script.GetSource(source).GetFolders(folders);
+    AVTreeMultiNode* entry =
+        FieldKey::FindSubtree(Image::ImageFolderKeys::dir_entry, *folders.GetAt(0).GetNode());
+    ASSERT_NE(entry, nullptr);
+    uint32_t depth = 0;
+    for (;;) {
+        ASSERT_TRUE(entry->HasStaticContainer()) << depth;
+        const AVTreeArray* entries = FieldKey::FindArray(Image::DirEntryKeys::entries, *entry);
+        if (entries == nullptr || entries->ChildCount() == 0) break;
+        AVTreeRef element;
+        entries->GetChildRef(0, element);
+        entry = element.AsMultiNode();
+        ++depth;
+    }
+    EXPECT_EQ(depth, kLevels);
+    EXPECT_TRUE(FieldKey::Get<bool>(Image::DirEntryKeys::is_directory, *entry));
 }
 
 TEST(ImageScriptFolders, NewFolderAnswersItsDefaults) {
