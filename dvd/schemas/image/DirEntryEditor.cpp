@@ -96,8 +96,9 @@ bool DirIsPlainName(const std::string& name) {
     return true;
 }
 
-// Walks the files and folders below `folder`, depth first in index order, calling visit(entry) for
-// each; folders among them are entered after their visit. The open folders are kept in a list.
+// Walks the files and folders below `folder`, depth first in index order, calling
+// visit(entry, isFolder) for each; folders among them are entered after their visit. The open
+// folders are kept in a list.
 template <class Visit> void DirWalkBelow(const AVTree& folder, Visit&& visit) {
     struct Open {
         const AVTreeArray* entries;
@@ -112,8 +113,9 @@ template <class Visit> void DirWalkBelow(const AVTree& folder, Visit&& visit) {
             continue;
         }
         const AVTree* element = DirElementAt(*current.entries, current.next++);
-        visit(*element);
-        if (DirIsFolder(*element)) {
+        const bool isFolder = DirIsFolder(*element);
+        visit(*element, isFolder);
+        if (isFolder) {
             if (const AVTreeArray* inner = DirEntriesOf(*element))
                 open.push_back({inner, 0}); // `current` may move
         }
@@ -213,9 +215,9 @@ int32_t DirEntry::CountEntries(int32_t* folderCount) const {
     const AVTree& self = AsTree();
     if (!DirIsFolder(self)) return 0;
     uint32_t count = 0;
-    DirWalkBelow(self, [&count, folderCount](const AVTree& entry) {
+    DirWalkBelow(self, [&count, folderCount](const AVTree&, bool isFolder) {
         ++count;
-        if (folderCount != nullptr && DirIsFolder(entry)) ++*folderCount;
+        if (folderCount != nullptr && isFolder) ++*folderCount;
     });
     return static_cast<int32_t>(count);
 }
@@ -223,8 +225,8 @@ int32_t DirEntry::CountEntries(int32_t* folderCount) const {
 uint64_t DirEntry::AddFileSizes(uint64_t& total) const {
     const AVTree& self = AsTree();
     if (!DirIsFolder(self)) return total;
-    DirWalkBelow(self, [&total](const AVTree& entry) {
-        if (DirIsFolder(entry)) return;
+    DirWalkBelow(self, [&total](const AVTree& entry, bool isFolder) {
+        if (isFolder) return;
         const std::string source = FieldKey::Get<std::string>(DirEntryKeys::pathname, entry);
         try {
             const FileSpec file(source);
