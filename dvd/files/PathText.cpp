@@ -156,6 +156,16 @@ std::string GetRootNameOfPath(const std::string& path) {
     return ApplyWideTransform(GetRootNameOfPathW, path);
 }
 
+U16 GetFirstPathComponentW(const U16& path) {
+    U16 first = path.substr(0, path.find(kBackslash));
+    if (!first.empty()) first[0] = LowerBy32(first[0]);
+    return first;
+}
+
+std::string GetFirstPathComponent(const std::string& path) {
+    return ApplyWideTransform(GetFirstPathComponentW, path);
+}
+
 U16 GetDriveOfPathW(const U16& path) {
     if (!HasColonSecond(path)) return U16();
     return U16{LowerBy32(path[0]), kColon};

@@ -50,6 +50,12 @@ std::u16string GetExtensionOfPathW(const std::u16string& path);
 std::string GetRootNameOfPath(const std::string& path);
 std::u16string GetRootNameOfPathW(const std::u16string& path);
 
+// The first component of a path: the text before the first backslash (the whole text when it has
+// none), its first character lowered by 32 when its code is above 96 (b.txt gives B.txt). How a
+// directory tree resolves a path one component at a time.
+std::string GetFirstPathComponent(const std::string& path);
+std::u16string GetFirstPathComponentW(const std::u16string& path);
+
 // For a text whose second character is a colon, its first two characters with the first lowered
 // as in GetRootNameOfPath; otherwise empty.
 std::string GetDriveOfPath(const std::string& path);

@@ -1,10 +1,11 @@
-// Vendor and product fields of INQUIRY data.
+// Vendor, product and revision fields of INQUIRY data.
 #include "dvd/schemas/InquiryText.h"
 
 namespace {
 
 constexpr size_t kVendorFirst = 8;
 constexpr size_t kProductFirst = 16;
+constexpr size_t kVersionFirst = 32;
 
 // The field's text without its trailing spaces.
 std::string InquiryFieldText(std::span<const uint8_t> field) {
@@ -24,10 +25,18 @@ std::span<const uint8_t, 16> InquiryProductField(const uint8_t* inquiry) {
     return std::span<const uint8_t, 16>(inquiry + kProductFirst, 16);
 }
 
+std::span<const uint8_t, 4> InquiryVersionField(const uint8_t* inquiry) {
+    return std::span<const uint8_t, 4>(inquiry + kVersionFirst, 4);
+}
+
 std::string GetVendorText(const uint8_t* inquiry) {
     return inquiry == nullptr ? std::string() : InquiryFieldText(InquiryVendorField(inquiry));
 }
 
 std::string GetProductText(const uint8_t* inquiry) {
     return inquiry == nullptr ? std::string() : InquiryFieldText(InquiryProductField(inquiry));
+}
+
+std::string GetVersionText(const uint8_t* inquiry) {
+    return inquiry == nullptr ? std::string() : InquiryFieldText(InquiryVersionField(inquiry));
 }

@@ -71,6 +71,12 @@ const UnaryRow kUnaryRows[] = {
     {FN(GetRootNameOfPath), "`x", "`x"}, // 96 is not above 96
     {FN(GetRootNameOfPath), "", ""},
 
+    {FN(GetFirstPathComponent), R"(b.txt\x)", "B.txt"},
+    {FN(GetFirstPathComponent), "b.txt", "B.txt"},
+    {FN(GetFirstPathComponent), R"(A\B.TXT)", "A"},
+    {FN(GetFirstPathComponent), R"(\x)", ""},
+    {FN(GetFirstPathComponent), "", ""},
+
     {FN(GetDriveOfPath), R"(c:\x)", "C:"},
     {FN(GetDriveOfPath), "D:", "D:"},
     {FN(GetDriveOfPath), "C", ""},

@@ -8,7 +8,7 @@
 
 #include "dvd/files/PathText.h"
 #include "dvd/platform/streams/RingStream.h"
-#include "dvd/schemas/DirEntryEditor.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/SVCDFormatter.h"
 #include "dvd/vcd/SVCDNavigationModel.h"

@@ -3,6 +3,8 @@
 #include "dvd/schemas/stream/StreamFileEditors.h"
 
 #include "dvd/files/FileRef.h"
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/vocabulary/StreamInfoKeys.h"
 
@@ -83,7 +85,7 @@ bool StreamFileEditor::HasThumbFile() const {
 
 void StreamFileEditor::ClearThumbFile() {
     FileRef thumb;
-    GetThumbFile(thumb).Clear();
+    StreamFileEditorBase::GetThumbFile(thumb).Clear();
 }
 
 uint32_t StreamFileEditor::GetChapterPointCount() const {
@@ -149,6 +151,64 @@ void StreamFileEditor::RemoveChapterPoint(const FuzzyTime& probe) {
     ChapterPointArray points = FindChapterPoints();
     const uint32_t index = ChapterLowerBound(points, probe);
     if (index < points.GetCount() && points.GetAt(index).MatchesTime(probe)) points.Erase(index);
+}
+
+// ---- Files relative to the owning session file ----------------------------------------------------
+
+SessionFileEditor& StreamFileEditor::GetOwnerSessionFile() const {
+    return dynamic_cast<StreamFileArray&>(GetParentEditor()).GetSessionFile();
+}
+
+bool StreamFileEditor::FindSystemStreamPartByPath(const std::string& path, SystemStreamPartEditor& out) {
+    if (!HasSystemStreamParts()) return false;
+    const FileSpec location = GetOwnerSessionFile().GetSessionFileSpec();
+    const SystemStreamPartArray parts = GetSystemStreamParts();
+    for (SystemStreamPartEditor part : parts) {
+        FileRef file(part.GetFileNode());
+        FileSpec found;
+        file.ResolveFrom(found, location, GetDefaultResolveFlags(), GetLocateChooser());
+        if (EqualNoCase(found.GetPath(), path)) {
+            out = part;
+            return true;
+        }
+    }
+    return false;
+}
+
+FileRef& StreamFileEditor::GetThumbFile(FileRef& out) {
+    const FileSpec location = GetOwnerSessionFile().GetSessionFileSpec();
+    StreamFileEditorBase::GetThumbFile(out);
+    out.SetBaseFolder(location);
+    return out;
+}
+
+FileSpec StreamFileEditor::GetThumbFileSpec() {
+    FileRef thumb;
+    GetThumbFile(thumb);
+    FileSpec found;
+    thumb.Resolve(found, GetDefaultResolveFlags(), GetLocateChooser());
+    return found;
+}
+
+void StreamFileEditor::SetThumbFileRef(const FileRef& reference) {
+    const FileSpec location = GetOwnerSessionFile().GetSessionFileSpec();
+    if (!reference.IsValid()) {
+        SetThumbFile(reference); // an unbound reference erases "ThumbFile"
+        return;
+    }
+    // The copy is made apart from the document and stored in one logged change.
+    NodePtr scratch(new AVTree(InternName("ThumbFile")));
+    FileRef copy(scratch->AsMultiNode());
+    copy.AssignTree(reference.GetNode());
+    copy.SetBaseFolder(location);
+    SetThumbFile(copy);
+}
+
+void StreamFileEditor::SetThumbFileSpec(const FileSpec& file) {
+    const FileSpec location = GetOwnerSessionFile().GetSessionFileSpec();
+    NodePtr scratch(new AVTree(InternName("ThumbFile")));
+    const FileRef reference(scratch->AsMultiNode(), file, location);
+    SetThumbFile(reference);
 }
 
 } // namespace Stream

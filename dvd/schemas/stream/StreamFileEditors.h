@@ -10,8 +10,11 @@
 #include "dvd/tree/editors/EditorArray.h"
 
 class FileRef;
+class FileSpec;
 
 namespace Stream {
+
+class SessionFileEditor;
 
 // The editor of a chapter point. A chapter point at time x is compared with a probe (v, e) as the
 // time (x, e), with the probe's own tolerance: it matches when |x - v| <= 2e, and it is before the
@@ -94,6 +97,32 @@ public:
     bool HasThumbFile() const;
     // Erases every child of the "ThumbFile" node (each a logged change), leaving an empty reference.
     void ClearThumbFile();
+
+    // ---- Files of the stream, relative to the session file that holds it. Each takes the owning
+    // session file's location (GetOwnerSessionFile, then its GetSessionFileSpec) as the base
+    // folder of the reference. A stream file outside a session file's array raises std::bad_cast,
+    // or the parent-editor errors "Tree has no parent." / "Parent class is unregistered.".
+
+    // The session file whose stream-file array holds this stream file: the parent editor as a
+    // StreamFileArray, then its GetSessionFile (both kept by tree caches; use in place).
+    SessionFileEditor& GetOwnerSessionFile() const;
+    // The first system-stream part whose "File", resolved against the session file's location,
+    // has a path equal to `path` ignoring letter case: `out` is bound to it and the answer is
+    // true. False, `out` untouched, when none matches or there are no parts. Resolution errors
+    // pass through.
+    bool FindSystemStreamPartByPath(const std::string& path, SystemStreamPartEditor& out);
+    // `out` becomes the "ThumbFile" reference (created empty when absent) with its base folder
+    // set to the session file's location; answers it.
+    FileRef& GetThumbFile(FileRef& out);
+    // The thumbnail file: "ThumbFile" resolved against the session file's location, with the
+    // engine's default resolve flags and locate chooser (file errors pass through).
+    FileSpec GetThumbFileSpec();
+    // "ThumbFile" becomes a copy of the reference, whose base folder is first set to the session
+    // file's location. One logged change.
+    void SetThumbFileRef(const FileRef& reference);
+    // "ThumbFile" becomes a new reference to the file, stored relative to the session file's
+    // location. One logged change.
+    void SetThumbFileSpec(const FileSpec& file);
 
     // The kind (upper 16 bits) of the stream information's class type is 1 video, 2 still
     // picture, 3 audio. A stream file without stream information is none of them.

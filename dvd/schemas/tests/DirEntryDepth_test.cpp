@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/schemas/DirEntryEditor.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"

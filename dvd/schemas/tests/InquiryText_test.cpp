@@ -1,4 +1,4 @@
-// Tests of the vendor and product texts of INQUIRY data.
+// Tests of the vendor, product and revision texts of INQUIRY data.
 #include "dvd/schemas/InquiryText.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,29 @@ TEST(InquiryText, AnEmbeddedZeroByteStaysInTheText) {
 TEST(InquiryText, ANullRecordGivesEmptyTexts) {
     EXPECT_EQ(GetVendorText(nullptr), "");
     EXPECT_EQ(GetProductText(nullptr), "");
+    EXPECT_EQ(GetVersionText(nullptr), "");
+}
+
+TEST(InquiryText, TheRevisionIsBytes32To35) {
+    struct RevisionRow {
+        const char* bytes4;
+        std::string revision;
+    };
+    const RevisionRow rows[] = {
+        {"1.00", "1.00"},
+        {"1.0 ", "1.0"},
+        {"    ", ""},
+        {" 1  ", " 1"},
+        {"A\0  ", std::string("A\0", 2)},
+        {"\xff\x80\x01 ", "\xff\x80\x01"},
+    };
+    for (const RevisionRow& row : rows) {
+        std::string record = Record("VENDOR  ", "PRODUCT         ");
+        std::memcpy(&record[32], row.bytes4, 4);
+        EXPECT_EQ(GetVersionText(Bytes(record)), row.revision) << row.bytes4;
+        EXPECT_EQ(InquiryVersionField(Bytes(record)).data(), Bytes(record) + 32);
+        EXPECT_EQ(GetProductText(Bytes(record)), "PRODUCT"); // the fields do not overlap
+    }
 }
 
 } // namespace

@@ -41,12 +41,12 @@ protected:
 TEST_F(SessionFile, AddedStreamFilesCarryTheirIdentity) {
     Stream::SessionFileEditor session = Session();
     Stream::StreamFileEditor first, second, third, fourth;
-    session.AddStreamFileWithID(1, first);
-    session.AddStreamFileWithID(2, second);
+    session.CreateStreamFileWithID(1, first);
+    session.CreateStreamFileWithID(2, second);
     EXPECT_EQ(session.GetLastUniqueID(), 2u);
-    session.AddStreamFileWithID(10, third);
+    session.CreateStreamFileWithID(10, third);
     EXPECT_EQ(session.GetLastUniqueID(), 10u);
-    session.AddStreamFileWithID(5, fourth); // an explicit identity may lower the counter
+    session.CreateStreamFileWithID(5, fourth); // an explicit identity may lower the counter
     EXPECT_EQ(session.GetLastUniqueID(), 5u);
 
     EXPECT_EQ(first.GetName(), "AS");
@@ -89,10 +89,10 @@ TEST_F(SessionFile, FindTakesTheFirstOfEqualIdentities) {
 TEST_F(SessionFile, AddingIsUndoneAsOneAction) {
     Stream::SessionFileEditor session = Session();
     Stream::StreamFileEditor stream;
-    session.AddStreamFileWithID(3, stream);
+    session.CreateStreamFileWithID(3, stream);
     {
         AVUndo::Action action(accessor, 1, root.Get());
-        session.AddStreamFileWithID(8, stream);
+        session.CreateStreamFileWithID(8, stream);
         action.Commit();
     }
     EXPECT_EQ(session.GetStreamFileCount(), 2u);
@@ -106,7 +106,7 @@ TEST_F(SessionFile, StreamFilesOfABoundSessionAreBound) {
     Stream::SessionFileEditor session = Session();
     session.BindSchema(0);
     Stream::StreamFileEditor stream;
-    session.AddStreamFileWithID(4, stream);
+    session.CreateStreamFileWithID(4, stream);
     EXPECT_TRUE(stream.GetNode()->HasStaticContainer());
     Stream::StreamInfoEditor info(stream.GetStreamInfoNode());
     EXPECT_TRUE(info.GetNode()->HasStaticContainer());
@@ -137,7 +137,7 @@ TEST_F(SessionFile, VersionAndSessionFileReference) {
 TEST_F(SessionFile, FirstPartFile) {
     Stream::SessionFileEditor session = Session();
     Stream::StreamFileEditor stream;
-    session.AddStreamFileWithID(1, stream);
+    session.CreateStreamFileWithID(1, stream);
     const uint32_t changes = ChangeCount();
     NodePtr scratch(new AVTree(InternName("x")));
     FileRef file(scratch->AsMultiNode());

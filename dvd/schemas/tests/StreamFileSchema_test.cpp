@@ -239,7 +239,7 @@ TEST(StreamFileSchema, RecordsFindTheirStreamFileThroughTheDocumentRoot) {
     Stream::SessionFileEditor session(
         EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr});
     Stream::StreamFileEditor stream;
-    session.AddStreamFileWithID(3, stream);
+    session.CreateStreamFileWithID(3, stream);
     Stream::StreamInfoEditor info;
     stream.GetStreamInfo(info);
     auto* parent = dynamic_cast<Stream::StreamFileEditor*>(&info.GetParentEditor());

@@ -26,9 +26,12 @@ FuzzyTime At(double seconds) {
 class StreamFileDoc : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The thumbnail's base folder comes from the owning session file, reached through the
+        // registered editors of the document's nodes.
+        Stream::RegisterSessionFileEditorPrototypes();
         Stream::SessionFileEditor session(
             EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr});
-        session.AddStreamFileWithID(1, stream);
+        session.CreateStreamFileWithID(1, stream);
     }
     uint32_t ChangeCount() const { return accessor.GetLog().Changes().Count(); }
     // The chapter times in list order.

@@ -11,7 +11,7 @@
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/VcdContentStreams.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
-#include "dvd/schemas/DirEntryEditor.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/SVCDFormatter.h"
