@@ -220,6 +220,10 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "FileReference::aliasEditorBase",
     "FileReference::entryInformationEditorBase",
     "Geometry::RectEditorBase",
+    "MenuCore::AlphaMaskEditorBase",
+    "MenuCore::ColorInfoEditorBase",
+    "Stream::HLIButtonColorEditorBase",
+    "Stream::HLIColorEditorBase",
     "TesmarCacheBase::TesmarCacheEditorBase",
 };
 

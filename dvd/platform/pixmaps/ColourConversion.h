@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// HslToRgb, the conversion of the menu colours, is declared with them so that the menu schemas can
+// call it too; it is part of this family of conversions.
+#include "dvd/schemas/menu/HslToRgb.h"
+
 // The floating-point pair serves palette entries, which store the YCrCb triple; the integer channel
 // functions serve the video decoder, once per pixel.
 

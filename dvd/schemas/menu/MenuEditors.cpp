@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
@@ -15,29 +16,6 @@
 #include "dvd/vocabulary/MenuCommonKeys.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
-
-namespace {
-
-// One channel of the hue interpolation between the low value p and the high value q at the hue
-// position t (shifted by a third for red and blue), t first wrapped into 0..1.
-double HueChannel(double p, double q, double t) {
-    if (t < 0.0) t += 1.0;
-    if (t > 1.0) t -= 1.0;
-    if (6.0 * t < 1.0) return p + (q - p) * 6.0 * t;
-    if (2.0 * t < 1.0) return q;
-    if (3.0 * t < 2.0) return p + (q - p) * (2.0 / 3.0 - t) * 6.0;
-    return p;
-}
-
-// A channel fraction as a byte: times 255, truncated toward zero. Fractions outside 0..1 (only
-// from stored values outside their range) are clamped first, NaN reads as 0.
-uint8_t ChannelByte(double fraction) {
-    if (!(fraction > 0.0)) return 0;
-    if (fraction >= 1.0) return 255;
-    return static_cast<uint8_t>(fraction * 255.0);
-}
-
-} // namespace
 
 namespace MenuCore {
 
@@ -82,12 +60,9 @@ MenuItemEditor AppendMenuItemAt(MenuEditor& menu, const PixelRect& rect, bool wi
     item.Select();
     item.SetPixelBounds(rect);
     if (withShadow) {
-        AVUndoAccessor log = menu.GetAccessor();
-        AVTree* defaults = FieldKey::Locate(MenuKeys::Defaults, menu.AsTree(), &log);
-        AVTree* shadow = FieldKey::Locate(DefaultsEffectsKeys::Shadow, *defaults, &log);
-        AVTree* layer = FieldKey::Locate(MenuItemKeys::ShadowLayer, item.AsTree(), &log);
-        FieldKey::InsertChild(ShadowLayerKeys::Parameters, *layer, shadow, &log);
-        FieldKey::Set<bool>(ShadowLayerKeys::On, *layer, true, &log);
+        ShadowLayerEditor layer;
+        item.GetShadowLayer(layer).SetParameters(DefaultsEffectsEditor(menu.GetDefaultsNode()).GetShadow());
+        layer.SetOn(true);
     }
     return item;
 }
@@ -162,16 +137,17 @@ bool MenuEditor::SetBackground(const std::string& sessionFileRef, uint32_t strea
     AVUndo::Action action(*this, kUndoSetBackground);
     MenuItemEditor item = GetMenuItem(0);
     item.StoreBounds(MenuFrameMapping::Current().FromPixelRect(GetDefaultFrameRect()));
-    AVUndoAccessor log = GetAccessor();
-    AVTree* image = FieldKey::Locate(MenuItemKeys::ImageLayer, item.AsTree(), &log);
-    AVTree* stream = FieldKey::Locate(ImageLayerKeys::Stream, *image, &log);
-    FieldKey::Set<std::string>(DravelCore::StreamRefKeys::SFRef, *stream, sessionFileRef, &log);
-    FieldKey::Set<uint32_t>(DravelCore::StreamRefKeys::StreamID, *stream, streamId, &log);
-    AVTree* thumb = FieldKey::Locate(MenuItemKeys::ThumbLayer, item.AsTree(), &log);
-    FieldKey::Set<double>(ThumbLayerKeys::StreamPos, *thumb, streamPos, &log);
-    WriteMenuSubRect(*FieldKey::Locate(ImageLayerKeys::SubRect, *image, &log), DoubleRect{0.0, 0.0, 1.0, 1.0},
-                     log);
-    FieldKey::Set<bool>(ImageLayerKeys::On, *image, true, &log);
+    ImageLayerEditor image;
+    item.GetImageLayer(image);
+    StreamRefEditor stream;
+    image.GetStream(stream);
+    stream.SetSFRef(sessionFileRef);
+    stream.SetStreamID(streamId);
+    ThumbLayerEditor thumb;
+    item.GetThumbLayer(thumb).SetStreamPos(streamPos);
+    SubRectEditor rect;
+    image.GetSubRect(rect).SetRect(0.0, 0.0, 1.0, 1.0);
+    image.SetOn(true);
     item.SetNotifyID(item.GetNotifyID() + 1);
     action.Commit();
     return true;
@@ -184,10 +160,8 @@ bool MenuEditor::IsBackgroundMotion() const {
 }
 
 void MenuEditor::SetBackgroundMotion(bool value) {
-    MenuItemEditor item = GetMenuItem(0);
-    AVUndoAccessor log = GetAccessor();
-    FieldKey::Set<bool>(ImageLayerKeys::IsMotion,
-                        *FieldKey::Locate(MenuItemKeys::ImageLayer, item.AsTree(), &log), value, &log);
+    ImageLayerEditor image;
+    GetMenuItem(0).GetImageLayer(image).SetIsMotion(value);
 }
 
 bool MenuEditor::HasMotionThumbs() const {
@@ -343,39 +317,17 @@ bool MenuEditor::HitTest(const PixelPoint& point, MenuItemEditor& item, int32_t&
     return true;
 }
 
-void HSLEditor::SetHSL(double hue, double saturation, double lightness, uint8_t mask) {
-    if ((mask & kHSLSetHue) != 0) SetHue(hue);
-    if ((mask & kHSLSetSaturation) != 0) SetSaturation(saturation);
-    if ((mask & kHSLSetLightness) != 0) SetLightness(lightness);
-}
-
-void HSLEditor::GetRGB(uint8_t& red, uint8_t& green, uint8_t& blue) const {
-    const double h = GetHue();
-    const double s = GetSaturation();
-    const double l = GetLightness();
-    if (s == 0.0) {
-        red = green = blue = ChannelByte(l);
-        return;
-    }
-    const double q = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
-    const double p = 2.0 * l - q;
-    red = ChannelByte(HueChannel(p, q, h + 1.0 / 3.0));
-    green = ChannelByte(HueChannel(p, q, h));
-    blue = ChannelByte(HueChannel(p, q, h - 1.0 / 3.0));
-}
-
 } // namespace MenuCore
 
 void RegisterMenuEditorPrototypes() {
-    MenuCore::MenuEditorBase::kSchema.SetPrototype(MenuCore::MenuEditor());
-    SetElementPrototype(MenuCore::MenuKeys::MenuItemsElement, MenuCore::MenuItemArray());
+    RegisterStyleRecordPrototypes();
     MenuCore::MenuItemEditorBase::kSchema.SetPrototype(MenuCore::MenuItemEditor());
+    MenuCore::HLILayerEditorBase::kSchema.SetPrototype(MenuCore::HLILayerEditor());
     MenuCore::ImageLayerEditorBase::kSchema.SetPrototype(MenuCore::ImageLayerEditor());
+    MenuCore::ShadowLayerEditorBase::kSchema.SetPrototype(MenuCore::ShadowLayerEditor());
     MenuCore::SubpictureLayerEditorBase::kSchema.SetPrototype(MenuCore::SubpictureLayerEditor());
+    MenuCore::TextLayerEditorBase::kSchema.SetPrototype(MenuCore::TextLayerEditor());
     MenuCore::ThumbLayerEditorBase::kSchema.SetPrototype(MenuCore::ThumbLayerEditor());
-    MenuCore::HSLEditorBase::kSchema.SetPrototype(MenuCore::HSLEditor());
-    MenuCore::DefaultsEffectsEditorBase::kSchema.SetPrototype(MenuCore::DefaultsEffectsEditor());
-    MenuCore::FontEditorBase::kSchema.SetPrototype(MenuCore::FontEditor());
-    MenuCore::ShadowEditorBase::kSchema.SetPrototype(MenuCore::ShadowEditor());
-    MenuCore::RectEditorBase::kSchema.SetPrototype(MenuCore::RectEditor());
+    SetElementPrototype(MenuCore::MenuKeys::MenuItemsElement, MenuCore::MenuItemArray());
+    MenuCore::MenuEditorBase::kSchema.SetPrototype(MenuCore::MenuEditor());
 }

@@ -82,57 +82,10 @@ public:
     bool HitTest(const PixelPoint& point, MenuItemEditor& item, int32_t& handle, uint32_t mask);
 };
 
-// The parts SetHSL writes.
-inline constexpr uint8_t kHSLSetHue = 0x20;
-inline constexpr uint8_t kHSLSetSaturation = 0x40;
-inline constexpr uint8_t kHSLSetLightness = 0x80;
-
-// The editor of a hue, saturation and lightness colour ("CP" palette entries, slide backgrounds).
-class HSLEditor : public HSLEditorBase {
-public:
-    using HSLEditorBase::HSLEditorBase;
-    EditorBase* Clone() const override { return new HSLEditor(*this); }
-
-    // Writes the parts the mask selects (kHSLSet*; other bits are ignored) in the order hue,
-    // saturation, lightness, each as its own change. A value outside 0..1 raises the field's
-    // range error; the parts written before it stay written.
-    void SetHSL(double hue, double saturation, double lightness, uint8_t mask);
-    // The colour as red, green and blue bytes (0 to 255 each). Stored values outside 0..1 (from
-    // a file) give channels clamped to 0..255.
-    void GetRGB(uint8_t& red, uint8_t& green, uint8_t& blue) const;
-};
-
-// The editor of the defaults and effects for new menus (the project overview's `Defaults`).
-class DefaultsEffectsEditor : public DefaultsEffectsEditorBase {
-public:
-    using DefaultsEffectsEditorBase::DefaultsEffectsEditorBase;
-    EditorBase* Clone() const override { return new DefaultsEffectsEditor(*this); }
-};
-
-// The editor of a font description.
-class FontEditor : public FontEditorBase {
-public:
-    using FontEditorBase::FontEditorBase;
-    EditorBase* Clone() const override { return new FontEditor(*this); }
-};
-
-// The editor of a drop-shadow description.
-class ShadowEditor : public ShadowEditorBase {
-public:
-    using ShadowEditorBase::ShadowEditorBase;
-    EditorBase* Clone() const override { return new ShadowEditor(*this); }
-};
-
-// The editor of a rectangle.
-class RectEditor : public RectEditorBase {
-public:
-    using RectEditorBase::RectEditorBase;
-    EditorBase* Clone() const override { return new RectEditor(*this); }
-};
-
 } // namespace MenuCore
 
-// Registers the prototypes of the menu classes above (a default editor of each, but none of the
-// alpha mask) and the "MenuItem" list prototype. Called at engine start-up; a second run replaces
-// each prototype by an equal one.
+// Registers the prototypes of the menu classes: the style records (RegisterStyleRecordPrototypes),
+// the item and layer editors, the "MenuItem" list prototype of a menu's items and the menu editor.
+// None is registered for the colour information, the alpha mask, "GroupedItems" or "Commands".
+// Called at engine start-up; a second run replaces each prototype by an equal one.
 void RegisterMenuEditorPrototypes();

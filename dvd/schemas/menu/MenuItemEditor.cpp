@@ -53,15 +53,13 @@ bool ItemShown(const AVTree& item) {
            ItemLayerOn(item, MenuItemKeys::SubpictureLayer, SubpictureLayerKeys::On) || ItemHasCommands(item);
 }
 
-// A relative rectangle child ("SubRect" record) of a node, read without creating it: Left, Top,
-// Right - Left, Bottom - Top, a negative (or NaN) size read as 0; all 0 when absent.
+// A relative rectangle child ("SubRect" record) of a node, read without creating it
+// (SubRectEditor::GetRect); all 0 when absent.
 DoubleRect ReadSubRect(const AVTree* node, const AVTreeKey& key) {
     const AVTree* rect = node != nullptr ? FieldKey::FindSubtree(key, *node) : nullptr;
     if (rect == nullptr) return DoubleRect{};
-    const double left = FieldKey::Get<double>(SubRectKeys::Left, *rect);
-    const double top = FieldKey::Get<double>(SubRectKeys::Top, *rect);
-    return DoubleRect::FromEdges(left, top, FieldKey::Get<double>(SubRectKeys::Right, *rect),
-                                 FieldKey::Get<double>(SubRectKeys::Bottom, *rect));
+    return SubRectEditor(EditorLocator{const_cast<AVTree*>(rect), nullptr, AVUndoAccessor(), nullptr})
+        .GetRect();
 }
 
 } // namespace
@@ -86,17 +84,6 @@ void WalkMenuItemNodes(AVTreeMultiNode& list, bool enabledBelowTop,
             continue;
         }
         if (visit(*item)) return;
-    }
-}
-
-void WriteMenuSubRect(AVTree& rect, const DoubleRect& value, const AVUndoAccessor& log) {
-    AVUndoAccessor logCopy = log;
-    const std::pair<const AVTreeKey*, double> edges[] = {{&SubRectKeys::Left, value.x},
-                                                         {&SubRectKeys::Top, value.y},
-                                                         {&SubRectKeys::Right, value.x + value.width},
-                                                         {&SubRectKeys::Bottom, value.y + value.height}};
-    for (const auto& [key, edge] : edges) {
-        if (FieldKey::Get<double>(*key, rect) != edge) FieldKey::Set<double>(*key, rect, edge, &logCopy);
     }
 }
 
@@ -283,11 +270,33 @@ std::string MenuItemEditor::GetTextFace() const {
 bool MenuItemEditor::SetTextFace(const std::string& face) {
     if (GetLocked()) return false;
     AVUndo::Action action(*this, kUndoSetTextFace);
-    AVUndoAccessor log = GetAccessor();
-    AVTree* font = FieldKey::Locate(TextLayerKeys::Font, LocateLayer(MenuItemKeys::TextLayer), &log);
-    FieldKey::Set<std::string>(FontKeys::Face, *font, face, &log);
+    TextLayerEditor layer(GetTextLayerNode());
+    FontEditor(layer.GetFontNode()).SetFace(face);
     action.Commit();
     return true;
+}
+
+void MenuItemEditor::GetTextFont(uint32_t& script, uint32_t& uniCharSet, std::string& face, uint32_t& size,
+                                 uint32_t& style, HSLEditor& color) {
+    TextLayerEditor layer(GetTextLayerNode());
+    FontEditor(layer.GetFontNode()).GetFont(script, uniCharSet, face, size, style, color);
+}
+
+bool MenuItemEditor::SetTextFont(const FontRecord& record) {
+    if (GetLocked()) return false;
+    TextLayerEditor layer(GetTextLayerNode());
+    FontEditor(layer.GetFontNode()).SetFont(record);
+    return true;
+}
+
+HSLEditor MenuItemEditor::GetTextColor() {
+    TextLayerEditor layer(GetTextLayerNode());
+    return FontEditor(layer.GetFontNode()).GetColor();
+}
+
+bool ThumbLayerEditor::IsAlphaMaskOn() const {
+    const AVTree* mask = FieldKey::FindSubtree(ThumbLayerKeys::AlphaMask, AsTree());
+    return mask != nullptr && FieldKey::Get<bool>(AlphaMaskKeys::On, *mask);
 }
 
 // ---- Stream references
@@ -354,7 +363,7 @@ bool MenuItemEditor::SetBounds(const DoubleRect& bounds) {
 }
 
 void MenuItemEditor::StoreBounds(const DoubleRect& bounds) {
-    WriteMenuSubRect(*GetChildTree(MenuItemKeys::Bounds).node->AsTree(), bounds, GetAccessor());
+    SubRectEditor(GetBoundsNode()).SetRect(bounds);
 }
 
 bool MenuItemEditor::SetPixelBounds(const PixelRect& rect, const PixelRect& frame) {

@@ -44,10 +44,6 @@ inline constexpr uint32_t kNoButtonNumber = 256;
 void WalkMenuItemNodes(AVTreeMultiNode& list, bool enabledBelowTop,
                        const std::function<bool(AVTree&)>& visit);
 
-// Writes a relative rectangle into a "SubRect" record in the order Left, Top, Right (x + width),
-// Bottom (y + height); an edge whose stored value equals the new one is not written.
-void WriteMenuSubRect(AVTree& rect, const DoubleRect& value, const AVUndoAccessor& log);
-
 // A predicate over items; this one accepts every item.
 class HasSomething {
 public:
@@ -74,13 +70,32 @@ class ThumbLayerEditor : public ThumbLayerEditorBase {
 public:
     using ThumbLayerEditorBase::ThumbLayerEditorBase;
     EditorBase* Clone() const override { return new ThumbLayerEditor(*this); }
+
+    // The "On" of the layer's alpha mask; false when the mask is absent (nothing is created).
+    bool IsAlphaMaskOn() const;
 };
 
-// The editor of a thumbnail's alpha mask. No prototype of it is registered.
-class AlphaMaskEditor : public AlphaMaskEditorBase {
+// The editor of a highlight (button) layer.
+class HLILayerEditor : public HLILayerEditorBase {
 public:
-    using AlphaMaskEditorBase::AlphaMaskEditorBase;
-    EditorBase* Clone() const override { return new AlphaMaskEditor(*this); }
+    using HLILayerEditorBase::HLILayerEditorBase;
+    EditorBase* Clone() const override { return new HLILayerEditor(*this); }
+};
+
+// The editor of a shadow layer. SetParameters (generated) makes "Parameters" a copy of a shadow
+// record's node; an unbound editor empties it.
+class ShadowLayerEditor : public ShadowLayerEditorBase {
+public:
+    using ShadowLayerEditorBase::ShadowLayerEditorBase;
+    EditorBase* Clone() const override { return new ShadowLayerEditor(*this); }
+};
+
+// The editor of a text layer. SetFont (generated) makes "Font" a copy of a font record's node; an
+// unbound editor empties it.
+class TextLayerEditor : public TextLayerEditorBase {
+public:
+    using TextLayerEditorBase::TextLayerEditorBase;
+    EditorBase* Clone() const override { return new TextLayerEditor(*this); }
 };
 
 // The editor of a menu item. Reading operations never create a missing layer or record anything: a
@@ -157,6 +172,13 @@ public:
     // The text font's "Face", under one undo action of code kUndoSetTextFace.
     std::string GetTextFace() const;
     bool SetTextFace(const std::string& face);
+    // The text font's fields (FontEditor::GetFont; the font is created when missing).
+    void GetTextFont(uint32_t& script, uint32_t& uniCharSet, std::string& face, uint32_t& size,
+                     uint32_t& style, HSLEditor& color);
+    // Writes the fields the record's mask names (FontEditor::SetFont).
+    bool SetTextFont(const FontRecord& record);
+    // The text font's colour record (created when missing).
+    HSLEditor GetTextColor();
 
     // ---- Stream references: the non-empty "SFRef" of the image layer's stream (layer on), of the
     // subpicture layer's (layer on) and of the thumbnail's alpha mask (layer and mask on).
@@ -166,6 +188,7 @@ public:
     void RemapStreamRefs(const std::map<std::string, std::string>& map);
 
     // ---- Geometry, in fractions of the frame ("Bounds") and in pixels.
+    using MenuItemEditorBase::GetBounds; // the "Bounds" record's editor
     DoubleRect GetBounds() const;
     // False on a locked item; else writes "Bounds" (only the edges that change).
     bool SetBounds(const DoubleRect& bounds);

@@ -117,10 +117,8 @@ TEST(MenuItems, ItemsAndLayersThroughTheirClasses) {
     MenuCore::MenuItemEditor last = items.GetAt(3);
     EXPECT_EQ(last.GetLabel(), "last");
     EXPECT_TRUE(MenuCore::ImageLayerEditor(items.GetAt(0).GetImageLayerNode()).GetOn());
-    // The menu's descriptor has no rows yet, so its binding left the items plain; an item binds
-    // its own layers and grouped items.
-    EXPECT_FALSE(items.GetAt(2).GetNode()->HasStaticContainer());
-    items.GetAt(2).BindSchema(10);
+    // Binding the menu bound its items, their layers and their grouped items.
+    EXPECT_TRUE(items.GetAt(2).GetNode()->HasStaticContainer());
     EXPECT_TRUE(menu->AsMultiNode()
                     ->FindConstPath("MenuItems/CMenuItem/GroupedItems/Aitem/ImageLayer/Stream")
                     .AsMultiNode()
@@ -141,7 +139,7 @@ TEST(MenuItems, ItemsAndLayersThroughTheirClasses) {
     EXPECT_STREQ(schema.FindEditor("GroupedItems/x/ImageLayer")->GetClassName(),
                  "MenuCore::ImageLayerEditorBase");
     EXPECT_EQ(schema.FindEditor("ThumbLayer/AlphaMask"), nullptr);
-    EXPECT_EQ(schema.FindEditor("TextLayer"), nullptr);
+    EXPECT_STREQ(schema.FindEditor("TextLayer")->GetClassName(), "MenuCore::TextLayerEditorBase");
     EXPECT_NE(GetElementPrototype(MenuCore::MenuKeys::MenuItemsElement), nullptr);
 }
 
