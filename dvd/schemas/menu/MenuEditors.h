@@ -22,11 +22,8 @@ public:
     using MenuEditorBase::MenuEditorBase;
     EditorBase* Clone() const override { return new MenuEditor(*this); }
 
-    // ---- Items
-    // "MenuItems", created empty when missing.
-    MenuItemArray GetMenuItems() { return MenuItemArray(GetMenuItemsNode()); }
-    // The item at the index; past the end raises BadEditorExcept "Not multi-node in container.".
-    MenuItemEditor GetMenuItem(uint32_t index) { return GetMenuItems().GetAt(index); }
+    // ---- Items (GetMenuItems and GetMenuItem are generated: "MenuItems" is created when missing,
+    // an index past the end raises BadEditorExcept "Not multi-node in container.")
     // The item of that node name; unbound when none; an empty name raises "Node name is empty".
     MenuItemEditor GetMenuItemByName(std::string_view name) { return GetMenuItems().FindByName(name); }
     uint32_t GetMenuItemCount() const;
