@@ -353,3 +353,47 @@ TEST_F(MenuOps, GroupsNestedTenThousandDeepAreWalkedWithoutRecursion) {
 }
 
 } // namespace
+
+namespace {
+
+// The same operations on a menu bound to its key tables, as a project read from a file holds it.
+TEST_F(MenuOps, OperationsWorkOnABoundMenu) {
+    Load(OpsMenuText({"Bg = { locked = true; ImageLayer = { On = true; }; }", OpsButton("A", "2"),
+                      OpsButton("B", "3", "selected = true;"), OpsButton("C", "4")}));
+    MenuCore::MenuEditorBase::kSchema.BindSchema(menu->AsMultiNode(), 10);
+    // A bound menu has no key for the name counters: no document root.
+    MenuCore::MenuEditor editor(EditorLocator{menu->AsMultiNode(), nullptr, accessor, nullptr});
+    ASSERT_TRUE(menu->AsMultiNode()->HasStaticContainer());
+
+    NodePtr scratchNode(new AVTreeArray(InternName("scratch")));
+    MenuCore::MenuItemArray scratch(
+        EditorLocator{scratchNode->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
+    bool consecutive = false;
+    uint32_t first = 0, last = 0;
+    editor.GetButtonNumberRange(scratch, consecutive, first, last);
+    EXPECT_TRUE(consecutive);
+    EXPECT_EQ(first, 2u);
+    EXPECT_EQ(last, 4u);
+    EXPECT_EQ(Changes(), 0u);
+
+    editor.GetMenuItems().DeleteSelectedButtons();
+    EXPECT_EQ(Numbers(editor.GetMenuItems()), (std::vector<uint32_t>{256, 1, 2}));
+    EXPECT_TRUE(editor.SetBackground("Asf", 1, 0.0, false));
+    EXPECT_EQ(editor.GetMenuItem(0).GetNotifyID(), 1u);
+
+    MenuCore::MenuItemEditor item = editor.AddMenuItem(PixelRect{10, 20, 30, 40}, false);
+    EXPECT_TRUE(item.GetNode()->HasStaticContainer());
+    EXPECT_EQ(item.GetPixelBounds(), (PixelRect{10, 20, 30, 40}));
+    EXPECT_TRUE(item.GetSelected());
+    MenuCore::MenuItemEditor hit;
+    int32_t handle = 0;
+    MenuCore::ImageLayerEditor image;
+    item.GetImageLayer(image).SetOn(true);
+    MenuCore::SubRectEditor rect;
+    image.GetSubRect(rect).SetRect(0.0, 0.0, 1.0, 1.0);
+    ASSERT_TRUE(editor.HitTest(PixelPoint{12, 22}, hit, handle, 0));
+    EXPECT_TRUE(hit.IsSameNode(item));
+    EXPECT_EQ(handle, MenuCore::kHandleTopLeft);
+}
+
+} // namespace
