@@ -1,88 +1,82 @@
-// Least forms of the menu schema's editors that project nodes hold, and their registration.
+// The menu editor with its operations, the colour and style editors, and their registration.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
+#include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 namespace MenuCore {
 
-// The editor of an image layer.
-class ImageLayerEditor : public ImageLayerEditorBase {
-public:
-    using ImageLayerEditorBase::ImageLayerEditorBase;
-    EditorBase* Clone() const override { return new ImageLayerEditor(*this); }
-};
-
-// The editor of a subpicture layer.
-class SubpictureLayerEditor : public SubpictureLayerEditorBase {
-public:
-    using SubpictureLayerEditorBase::SubpictureLayerEditorBase;
-    EditorBase* Clone() const override { return new SubpictureLayerEditor(*this); }
-};
-
-// The editor of a thumbnail layer.
-class ThumbLayerEditor : public ThumbLayerEditorBase {
-public:
-    using ThumbLayerEditorBase::ThumbLayerEditorBase;
-    EditorBase* Clone() const override { return new ThumbLayerEditor(*this); }
-};
-
-// The editor of a highlight (button) layer.
-class HLILayerEditor : public HLILayerEditorBase {
-public:
-    using HLILayerEditorBase::HLILayerEditorBase;
-    EditorBase* Clone() const override { return new HLILayerEditor(*this); }
-};
-
-// The editor of a shadow layer.
-class ShadowLayerEditor : public ShadowLayerEditorBase {
-public:
-    using ShadowLayerEditorBase::ShadowLayerEditorBase;
-    EditorBase* Clone() const override { return new ShadowLayerEditor(*this); }
-};
-
-// The editor of a text layer.
-class TextLayerEditor : public TextLayerEditorBase {
-public:
-    using TextLayerEditorBase::TextLayerEditorBase;
-    EditorBase* Clone() const override { return new TextLayerEditor(*this); }
-};
-
-// The editor of a menu item.
-class MenuItemEditor : public MenuItemEditorBase {
-public:
-    using MenuItemEditorBase::MenuItemEditorBase;
-    EditorBase* Clone() const override { return new MenuItemEditor(*this); }
-};
-
-// A list of menu items: a menu's "MenuItems" (elements "MenuItem") or an item's "GroupedItems"
-// (elements "item").
-class MenuItemArray : public EditorArray<MenuItemEditor> {
-public:
-    MenuItemArray() noexcept = default;
-    explicit MenuItemArray(const EditorLocator& locator) : EditorArray<MenuItemEditor>(locator) {}
-    EditorBase* Clone() const override { return new MenuItemArray(*this); }
-};
-
-// The editor of a menu node (an "sf" entry's `menu` child).
+// The editor of a menu node (an "sf" entry's `menu` child). Item 0 of "MenuItems" is the background
+// item. Reading operations create nothing; the operations that make several changes run under one
+// undo action with their code (kUndo*), kept as one step or, when an exception leaves them, rolled
+// back before the exception goes on.
 class MenuEditor : public MenuEditorBase {
 public:
     using MenuEditorBase::MenuEditorBase;
     EditorBase* Clone() const override { return new MenuEditor(*this); }
 
-    // The session-file entries the menu's pictures come from: for every item of "MenuItems" (not
-    // the grouped items below them), the non-empty "SFRef" of the stream references of its image
-    // layer, its subpicture layer and its thumbnail layer's alpha mask is added to `names`.
-    // Nothing is created: absent layers and references are skipped.
-    void CollectSFReferences(std::set<std::string>& names) const;
-    // For the same references: a non-empty "SFRef" that is a key of `renames` becomes the mapped
-    // name (each an undoable change); names the map does not hold are kept.
-    void RenameSFReferences(const std::map<std::string, std::string>& renames);
+    // ---- Items (GetMenuItems and GetMenuItem are generated: "MenuItems" is created when missing,
+    // an index past the end raises BadEditorExcept "Not multi-node in container.")
+    // The item of that node name; unbound when none; an empty name raises "Node name is empty".
+    MenuItemEditor GetMenuItemByName(std::string_view name) { return GetMenuItems().FindByName(name); }
+    uint32_t GetMenuItemCount() const;
+    // A top-level item whose "Label" equals the label, ignoring case.
+    bool HasItemWithLabel(const std::string& label) const;
+    // The first such item; none raises KV_X 'DVer' -19024 "Internal Software Error".
+    MenuItemEditor GetItemByLabel(const std::string& label);
+
+    // ---- Creation
+    // Appends an item selected alone, with `rect` in the current menu frame ((0, 0, 0, 0): a 32 by
+    // 32 item at the corner), limited to the frame and moved inside it; with the menu defaults'
+    // shadow, switched on, when asked. Undo code kUndoAddMenuItem.
+    MenuItemEditor AddMenuItem(const PixelRect& rect, bool withShadow);
+    // As AddMenuItem, with the left and top of `position` in the current menu frame and `size` in
+    // the project's picture frame (720 by 480, or 576 when the project overview's "isNTSC" is false).
+    MenuItemEditor AddMenuItemScaled(const PixelRect& position, const PixelSize& size, bool withShadow);
+    // Appends an item covering the current frame, unselected and locked; true.
+    bool AddBackgroundItem();
+
+    // ---- Background and motion
+    // False, changing nothing, when the menu is locked and not forced. Otherwise the background
+    // item covers the frame and shows the stream from its start position; its "notifyID" goes up
+    // by 1. Undo code kUndoSetBackground. A menu without items raises BadEditorExcept
+    // "Not multi-node in container." and changes nothing.
+    bool SetBackground(const std::string& sessionFileRef, uint32_t streamId, double streamPos, bool force);
+    bool IsBackgroundMotion() const;
+    void SetBackgroundMotion(bool value);
+    bool HasMotionThumbs() const;
+    void SetMotionThumbs(bool value);
+    bool IsMotionMenu() const;
+
+    // ---- Selection and buttons
+    // Selects or deselects every shown item but the background item.
+    void SetAllSelected(bool value);
+    // Copies every item the predicate accepts (enabled top-level items; group items give their
+    // grouped items) to the end of `scratch`, under the item's own name.
+    void CollectButtons(MenuItemArray& scratch, const HasSomething& predicate);
+    // Whether the numbered buttons (collected into `scratch`, an empty list outside the menu)
+    // form one run from `first` to `last`.
+    void GetButtonNumberRange(MenuItemArray& scratch, bool& consecutive, uint32_t& first, uint32_t& last);
+    uint32_t GetHighestButtonNumber() const;
+    MenuItemEditor FindButton(uint32_t number) const;
+    // The numbered buttons keep the lowest number and follow it one by one, in number order.
+    void RenumberButtons();
+
+    // ---- Stream references of the top-level items (MenuItemEditor::CollectStreamRefs).
+    void CollectStreamRefs(std::set<std::string>* refs) const;
+    void RemapStreamRefs(const std::map<std::string, std::string>& map);
+
+    // ---- Hit testing: the topmost shown item (not the background) whose extent holds the point;
+    // with a mask, among those the one with the most of the masked features (the latest on a tie).
+    // `handle` gets the id of the item's handle under the point, 0 when none.
+    bool HitTest(const PixelPoint& point, MenuItemEditor& item, int32_t& handle, uint32_t mask);
 };
 
 } // namespace MenuCore

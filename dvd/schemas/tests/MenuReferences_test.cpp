@@ -15,15 +15,15 @@
 
 namespace {
 
-// Four items: references in every layer that has one, an empty reference, a grouped item below the
-// third item (not one of the menu's own items), layers without references.
+// Four items: references in every layer that has one (layers and mask on), an empty reference, a
+// grouped item below the third item (not one of the menu's own items), layers without references.
 const char* const kMenuText = R"(Menu = {
     isMotionThumb = true;
     MenuItems = [
-        AMenuItem = { ImageLayer = { On = true; Stream = { SFRef = "Asf"; StreamID = 3; }; }; SubpictureLayer = { Stream = { SFRef = "Bsf"; }; }; },
-        BMenuItem = { ImageLayer = { Stream = { SFRef = ""; }; }; ThumbLayer = { AlphaMask = { Stream = { SFRef = "Csf"; }; }; }; },
-        CMenuItem = { ThumbLayer = { On = true; }; TextLayer = { On = true; }; GroupedItems = [ Aitem = { ImageLayer = { Stream = { SFRef = "Dsf"; }; }; } ]; },
-        DMenuItem = { Label = "last"; ImageLayer = { Stream = { SFRef = "Asf"; }; }; }
+        AMenuItem = { ImageLayer = { On = true; Stream = { SFRef = "Asf"; StreamID = 3; }; }; SubpictureLayer = { On = true; Stream = { SFRef = "Bsf"; }; }; },
+        BMenuItem = { ImageLayer = { On = true; Stream = { SFRef = ""; }; }; ThumbLayer = { On = true; AlphaMask = { On = true; Stream = { SFRef = "Csf"; }; }; }; },
+        CMenuItem = { ThumbLayer = { On = true; }; TextLayer = { On = true; }; GroupedItems = [ Aitem = { ImageLayer = { On = true; Stream = { SFRef = "Dsf"; }; }; } ]; },
+        DMenuItem = { Label = "last"; ImageLayer = { On = true; Stream = { SFRef = "Asf"; }; }; }
     ];
 })";
 
@@ -61,7 +61,7 @@ protected:
 TEST_P(MenuReferences, CollectAddsTheNonEmptyReferencesOfTheItemsAndCreatesNothing) {
     const std::string before = MenuText(menu);
     std::set<std::string> names{"Zsf"};
-    Menu().CollectSFReferences(names);
+    Menu().CollectStreamRefs(&names);
     EXPECT_EQ(names, (std::set<std::string>{"Asf", "Bsf", "Csf", "Zsf"}));
     EXPECT_EQ(MenuText(menu), before);
     EXPECT_EQ(ChangeCount(), 0u);
@@ -72,7 +72,7 @@ TEST_P(MenuReferences, RenameRewritesTheMappedReferencesOnly) {
         {"Asf", "Xsf"}, {"Csf", "Ysf"}, {"Dsf", "Wsf"}, {"", "Esf"}};
     {
         AVUndo::Action action(accessor, 1, menu.Get());
-        Menu().RenameSFReferences(renames);
+        Menu().RemapStreamRefs(renames);
         action.Commit();
     }
     EXPECT_EQ(RefAt("MenuItems/AMenuItem/ImageLayer/Stream"), "Xsf");
@@ -97,11 +97,11 @@ TEST(MenuReferencesEmpty, AMenuWithoutItemsHasNoReferences) {
     NodePtr menu(new AVTree(InternName("menu")));
     MenuCore::MenuEditor editor(EditorLocator{menu->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
     std::set<std::string> names;
-    editor.CollectSFReferences(names);
-    editor.RenameSFReferences({{"Asf", "Bsf"}});
+    editor.CollectStreamRefs(&names);
+    editor.RemapStreamRefs({{"Asf", "Bsf"}});
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(menu->AsMultiNode()->ChildCount(), 0u);
-    EXPECT_THROW(MenuCore::MenuEditor().CollectSFReferences(names), BadEditorExcept);
+    EXPECT_THROW(MenuCore::MenuEditor().CollectStreamRefs(&names), BadEditorExcept);
 }
 
 TEST(MenuItems, ItemsAndLayersThroughTheirClasses) {
