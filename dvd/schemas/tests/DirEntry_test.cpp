@@ -249,6 +249,10 @@ TEST_F(DirEntryTree, StreamFilesOfTheEntrysSessionFile) {
     Stream::StreamFileEditor stream;
     file.GetSessionFile(session).CreateStreamFile(stream);
     EXPECT_TRUE(file.HasStreamFiles());
+    // A session file held by a directory entry belongs to no project's session-file entry.
+    EXPECT_FALSE(session.IsInProject());
+    EXPECT_THROW(session.GetOwnerSF(), std::bad_cast);
+    EXPECT_TRUE(stream.GetOwnerSessionFile().IsSameNode(session));
 }
 
 TEST(DirEntrySchema, FactoryAndBinding) {
