@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-// HslToRgb, the conversion of the menu colours, is declared with them so that the menu schemas can
-// call it too; it is part of this family of conversions.
-#include "dvd/schemas/menu/HslToRgb.h"
-
 // The floating-point pair serves palette entries, which store the YCrCb triple; the integer channel
 // functions serve the video decoder, once per pixel.
 
@@ -30,3 +26,12 @@ void YCrCbToRGBBytes(int32_t y, int32_t cr, int32_t cb, uint8_t& red, uint8_t& g
 uint8_t YCrToRed(int16_t y, int16_t cr);
 uint8_t YCbCrToGreen(int16_t y, int16_t cb, int16_t cr);
 uint8_t YCbToBlue(int16_t y, int16_t cb);
+
+// The menu colours: hue, saturation and lightness to red, green and blue bytes.
+// The inputs are fractions from 0 to 1. With saturation 0 every channel is the lightness;
+// otherwise q = l(1 + s) for l <= 0.5, else l + s - ls, p = 2l - q, and red, green and blue are
+// the hue ramp between p and q at hue + 1/3, hue and hue - 1/3 (each first wrapped into 0..1 by
+// adding or subtracting 1). Each channel is multiplied by 255 and truncated toward zero. Inputs
+// outside 0..1 (stored colours are not range-checked) can give channels outside 0..1: those are
+// clamped to 0 and 255, and NaN gives 0, so every input has a defined answer.
+void HslToRgb(double hue, double saturation, double lightness, uint8_t& red, uint8_t& green, uint8_t& blue);

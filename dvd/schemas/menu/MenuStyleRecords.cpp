@@ -5,7 +5,7 @@
 
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackSchemas.h"
-#include "dvd/schemas/menu/HslToRgb.h"
+#include "dvd/platform/pixmaps/ColourConversion.h"
 
 // clang-format off
 namespace MenuCore {
