@@ -328,3 +328,30 @@ TEST(AudioZoneRegistration, RunningTwiceKeepsOneFreshPrototypePerClass) {
 }
 
 } // namespace
+
+namespace {
+
+// Stale nodes of a project file: unknown keys and children of the wrong storage class are dropped
+// when the file is read; an array element that is no node at all is refused with the tree's error.
+TEST(AudioZoneStaleNodes, UnknownAndMistypedChildrenAreDroppedOnRead) {
+    AudioReadProject doc(R"(DR = { AudioZone = { ATSS = { x = 1; }; ASVS = [ ]; oldKey = 3;
+        VolumeNumber = "two"; }; AMG = { ATTG = [ Aattg = { ATT = { }; gone = true; } ]; }; })");
+    AOSEditor zone = doc.editor.GetAudioZone();
+    ASSERT_TRUE(zone.IsValid());
+    EXPECT_EQ(zone.GetATSCount(), 0u);
+    const std::string written = TreeText(*doc.root);
+    for (const char* stale : {"oldKey", "x = 1", "two", "gone"}) {
+        EXPECT_EQ(written.find(stale), std::string::npos) << stale << written;
+    }
+    EXPECT_NE(written.find("Aattg"), std::string::npos) << written;
+}
+
+TEST(AudioZoneStaleNodes, ALeafAmongTheTitleSetsIsRefused) {
+    NodePtr root = ParseTree("DR = { AudioZone = { ATSS = [ 5 ]; }; }");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(
+        roottest::Outcome([&] { DravelCore::DREditorBase::kSchema.BindSchema(root->AsMultiNode(), 10); }),
+        "bad_cast");
+}
+
+} // namespace
