@@ -15,7 +15,6 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/vocabulary/AudioManagerKeys.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 #include "dvd/vocabulary/TitleSetKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
@@ -47,15 +46,16 @@ void RegisterLanguageUnitGroup(ElementClass& units) {
     LUEditor::RegisterPrototypes();
 }
 
+// The audio manager's registration: information block, language units, title groups and titles,
+// stream attributes, text data, then the manager.
 void RegisterAMGGroup() {
-    RegisterLanguageUnitGroup(DravelCore::AMGKeys::AMGM_LUElement);
-    RegisterStreamAttributesGroup();
-    RegisterTextDataGroup(DravelCore::AMGKeys::TXTDT_LUElement);
-    RegisterEditorClass<AMGEditor>();
+    AMGEditor::RegisterPrototypes();
 }
 
+// The audio zone's registration: title sets with their objects and program chains, the still-video
+// set, then the zone.
 void RegisterAOSGroup() {
-    RegisterEditorClass<AOSEditor>();
+    AOSEditor::RegisterPrototypes();
 }
 
 // The encode clips' list prototype and class, then the auto-DVD settings.
@@ -144,8 +144,8 @@ void RegisterRoot() {
 
 // clang-format off
 constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
-    {1, "group AMG: language units, stream attributes, text data, AMGEditor", &RegisterAMGGroup},
-    {2, "group AOS: AOSEditor", &RegisterAOSGroup},
+    {1, "group AMG: AMGI, language units, title groups and titles, stream attributes, text data, AMGEditor", &RegisterAMGGroup},
+    {2, "group AOS: audio title sets, still-video set, AOSEditor", &RegisterAOSGroup},
     {3, "group AutoDVD: encode clips, AutoDVDEditor", &RegisterAutoDVDGroup},
     {4, "group CMD: CMDEditor", &RegisterCMDGroup},
     {5, "DROverViewEditor", &RegisterOverview},

@@ -5,8 +5,7 @@
 // join them here as they are built.
 #pragma once
 
-#include "dvd/model/AudioManagerSchemas.h"
-#include "dvd/model/AudioTitleSetSchemas.h"
+#include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/EditHistorySchemas.h"
 #include "dvd/model/EncodeClipSchemas.h"
 #include "dvd/model/EntryPointSchemas.h"
@@ -74,20 +73,6 @@ public:
     VMGOverviewEditor GetOverview() { return VMGOverviewEditor(GetOverviewNode()); }
     // That overview's initialHasPTL.
     bool GetInitialHasPTL() { return GetOverview().GetInitialHasPTL(); }
-};
-
-class AMGEditor : public DravelCore::AMGEditorBase {
-public:
-    AMGEditor() noexcept = default;
-    explicit AMGEditor(const EditorLocator& locator) : AMGEditorBase(locator) {}
-    EditorBase* Clone() const override { return new AMGEditor(*this); }
-};
-
-class AOSEditor : public DravelCore::AOSEditorBase {
-public:
-    AOSEditor() noexcept = default;
-    explicit AOSEditor(const EditorLocator& locator) : AOSEditorBase(locator) {}
-    EditorBase* Clone() const override { return new AOSEditor(*this); }
 };
 
 class CMDEditor : public DravelCore::CMDEditorBase {

@@ -1,14 +1,21 @@
 // Tests of the node kinds that are only carried in the project file (fades, effects, parameter sets,
-// encode clips): a data-driven round trip of every key, bound defaults and the child factories.
+// encode clips, the DVD-Audio zone and manager): a data-driven round trip of every key, bound defaults and
+// the child factories.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/FadeEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/vocabulary/AudioManagerKeys.h"
+#include "dvd/vocabulary/AudioStillVideoKeys.h"
+#include "dvd/vocabulary/AudioTitleSetKeys.h"
 #include "dvd/vocabulary/FadeEffectKeys.h"
 #include "dvd/vocabulary/ProductionKeys.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
@@ -20,8 +27,7 @@ using roottest::TreeText;
 
 // One schema-only kind as a project file holds it: the root's text for one node of the kind with
 // every key at a value other than its default, the path from the root to that node, and the
-// "key = value" texts that must come back after a read, a write and a second read. DVD-Audio kinds
-// join as further rows.
+// "key = value" texts that must come back after a read, a write and a second read.
 struct SchemaOnlyRow {
     const char* kind;
     const char* rootText;          // the children of "DR"
@@ -76,6 +82,99 @@ const std::vector<SchemaOnlyRow>& SchemaOnlyRows() {
          {"encodedFilename = \"a.m2v\"", "encodedLocation = \"/x\"", "encoder = \"enc\"",
           "encoderJob = \"job\"", "encoderJobDode = true", "encoderName = \"name\"",
           "isAudioExternalDolby = true", "sessionRef = \"Asf\""}},
+        // The DVD-Audio zone: each kind below its parents, which hold nothing else.
+        {"AOS",
+         R"(AudioZone = { AOSVersion = 2; DiskSide = 2; NumberOfVolumes = 3; PVR_ID = "pvr"; SAMGBaseSector = 9;
+              VolumeNumber = 2; };)",
+         {"AudioZone"},
+         {"AOSVersion = 2", "DiskSide = 2", "NumberOfVolumes = 3", "PVR_ID = \"pvr\"", "SAMGBaseSector = 9",
+          "VolumeNumber = 2"}},
+        {"ATS",
+         R"(AudioZone = { ATSS = [ Aats = { copyrights = 1; css = true; isCopyrighted = true; } ]; };)",
+         {"AudioZone", "ATSS", "Aats"},
+         {"copyrights = 1", "css = true", "isCopyrighted = true"}},
+        {"AOB",
+         R"(AudioZone = { ATSS = [ Aats = { AOBS = [ Aaob = { ChannelAssignment = 3; ChGroup2BitShift = 1; DRC = 100;
+              IsPacked = true; Q1 = 2; Q2 = 3; RTTSource = true; SourceFile = "a.wav"; SR1 = 4; SR2 = 4294967295; } ];
+              } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob"},
+         {"ChannelAssignment = 3", "ChGroup2BitShift = 1", "DRC = 100", "IsPacked = true", "Q1 = 2", "Q2 = 3",
+          "RTTSource = true", "SourceFile = \"a.wav\"", "SR1 = 4", "SR2 = 4294967295"}},
+        {"ATrack",
+         R"(AudioZone = { ATSS = [ Aats = { AOBS = [ Aaob = { PGS = [ Aatrk = { ISRC = "isrc"; UPC_EAN = "upc"; } ];
+              } ]; } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob", "PGS", "Aatrk"},
+         {"ISRC = \"isrc\"", "UPC_EAN = \"upc\""}},
+        {"Index",
+         R"(AudioZone = { ATSS = [ Aats = { AOBS = [ Aaob = { PGS = [ Aatrk = { CELLS = [ Aidx = { IsSilent = true;
+              PlayTime = 1.5; } ]; } ]; } ]; } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob", "PGS", "Aatrk", "CELLS", "Aidx"},
+         {"IsSilent = true", "PlayTime = 1.5"}},
+        {"DownMixMatrix",
+         R"(AudioZone = { ATSS = [ Aats = { AOBS = [ Aaob = { PGS = [ Aatrk = { DownMixMatrix = { Index = 4; }; } ];
+              } ]; } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob", "PGS", "Aatrk", "DownMixMatrix"},
+         {"Index = 4"}},
+        {"APGC",
+         R"(AudioZone = { ATSS = [ Aats = { PGCS = [ Aapgc = { IsATT = false; TitleGroup = 2; TitleNumber = 3; } ];
+              } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "PGCS", "Aapgc"},
+         {"IsATT = false", "TitleGroup = 2", "TitleNumber = 3"}},
+        {"APG",
+         R"(AudioZone = { ATSS = [ Aats = { PGCS = [ Aapgc = { PGS = [ Aapg = { asvuReference = "Aasvu";
+              displayOrder = 1; displayTiming = 2; HomeDLIST = "Adlist"; pgReference = "Aapg"; } ]; } ]; } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "PGCS", "Aapgc", "PGS", "Aapg"},
+         {"asvuReference = \"Aasvu\"", "displayOrder = 1", "displayTiming = 2", "HomeDLIST = \"Adlist\"",
+          "pgReference = \"Aapg\""}},
+        {"DList",
+         R"(AudioZone = { ATSS = [ Aats = { PGCS = [ Aapgc = { PGS = [ Aapg = { DLIST = [ Adlist = {
+              asvReference = "Aasv"; endEffectMode = 1; endEffectTime = 0.5; forceSelect = 1; maxDuration = 9.5;
+              minDuration = 1.25; PTS = 3.5; startEffectMode = 2; startEffectTime = 0.25; } ]; } ]; } ]; } ]; };)",
+         {"AudioZone", "ATSS", "Aats", "PGCS", "Aapgc", "PGS", "Aapg", "DLIST", "Adlist"},
+         {"asvReference = \"Aasv\"", "endEffectMode = 1", "endEffectTime = 0.5", "forceSelect = 1",
+          "maxDuration = 9.5", "minDuration = 1.25", "PTS = 3.5", "startEffectMode = 2",
+          "startEffectTime = 0.25"}},
+        {"ASVS",
+         R"(AudioZone = { ASVS = { copyrights = 2; css = true; isCopyrighted = true; }; };)",
+         {"AudioZone", "ASVS"},
+         {"copyrights = 2", "css = true", "isCopyrighted = true"}},
+        {"SPPaletteEntry",
+         R"(AudioZone = { ASVS = { ASVOBS_SP_PLT = [ Aplt = { Cb = 128; Cr = 0; Luminance = 235; } ]; }; };)",
+         {"AudioZone", "ASVS", "ASVOBS_SP_PLT", "Aplt"},
+         {"Cb = 128", "Cr = 0", "Luminance = 235"}},
+        {"ASVU",
+         R"(AudioZone = { ASVS = { ASVU = [ Aasvu = { displayMode = 0; } ]; }; };)",
+         {"AudioZone", "ASVS", "ASVU", "Aasvu"},
+         {"displayMode = 0"}},
+        {"ASV",
+         R"(AudioZone = { ASVS = { ASVU = [ Aasvu = { ASV = [ Aasv = { ButtonEvent = [ Abtn = { Command = [
+              Acmd = { isCompiled = true; } ]; } ]; stream = [ Aasvsm = { streamID = 1; } ]; } ]; } ]; }; };)",
+         {"AudioZone", "ASVS", "ASVU", "Aasvu", "ASV", "Aasv"},
+         {"isCompiled = true", "streamID = 1"}},
+        {"ASVStream",
+         R"(AudioZone = { ASVS = { ASVU = [ Aasvu = { ASV = [ Aasv = { stream = [ Aasvsm = { decodeType = "MPEG";
+              sfReference = "Asf"; streamFilePath = "/p.m2v"; streamID = 7; } ]; } ]; } ]; }; };)",
+         {"AudioZone", "ASVS", "ASVU", "Aasvu", "ASV", "Aasv", "stream", "Aasvsm"},
+         {"decodeType = \"MPEG\"", "sfReference = \"Asf\"", "streamFilePath = \"/p.m2v\"", "streamID = 7"}},
+        // The audio manager.
+        {"AMG",
+         R"(AMG = { AMGM = true; APFlag = true; ATTIsGenerated = true; copyrights = 1; css = true;
+              hasTextDataManager = true; HGR_INF = 5; id = "ABCDEFGHIJKL"; isCopyrighted = true; };)",
+         {"AMG"},
+         {"AMGM = true", "APFlag = true", "ATTIsGenerated = true", "copyrights = 1", "css = true",
+          "hasTextDataManager = true", "HGR_INF = 5", "id = \"ABCDEFGHIJKL\"", "isCopyrighted = true"}},
+        {"AMGI",
+         R"(AMG = { AMGI = { PVR_ID = "prov"; VolumeCount = 2; VolumeNumber = 2; }; };)",
+         {"AMG", "AMGI"},
+         {"PVR_ID = \"prov\"", "VolumeCount = 2", "VolumeNumber = 2"}},
+        {"Group",
+         R"(AMG = { ATTG = [ Aattg = { RTNmenu = true; } ]; };)",
+         {"AMG", "ATTG", "Aattg"},
+         {"RTNmenu = true"}},
+        {"ATT",
+         R"(AMG = { ATTG = [ Aattg = { ATT = [ Aatt = { ATTType = "AOTT"; pgcReference = "Aapgc"; } ]; } ]; };)",
+         {"AMG", "ATTG", "Aattg", "ATT", "Aatt"},
+         {"ATTType = \"AOTT\"", "pgcReference = \"Aapgc\""}},
     };
     return rows;
 }
@@ -135,14 +234,24 @@ TEST(SchemaOnlyRoundTrip, RowsCoverEveryKeyOfTheirTables) {
         const KeyGroup* group;
         size_t keys;
     } tables[] = {
-        {&DravelCore::FadeKeys::kGroup, 17},      {&DravelCore::FXKeys::kGroup, 2},
-        {&DravelCore::ParamSetKeys::kGroup, 5},   {&DravelCore::psBoolKeys::kGroup, 1},
-        {&DravelCore::psDoubleKeys::kGroup, 1},   {&DravelCore::psLongKeys::kGroup, 1},
-        {&DravelCore::psStringKeys::kGroup, 1},   {&DravelCore::psUInt32Keys::kGroup, 1},
-        {&DravelCore::EncodeClipKeys::kGroup, 8},
+        {&DravelCore::FadeKeys::kGroup, 17},         {&DravelCore::FXKeys::kGroup, 2},
+        {&DravelCore::ParamSetKeys::kGroup, 5},      {&DravelCore::psBoolKeys::kGroup, 1},
+        {&DravelCore::psDoubleKeys::kGroup, 1},      {&DravelCore::psLongKeys::kGroup, 1},
+        {&DravelCore::psStringKeys::kGroup, 1},      {&DravelCore::psUInt32Keys::kGroup, 1},
+        {&DravelCore::EncodeClipKeys::kGroup, 8},    {&DravelCore::AOSKeys::kGroup, 8},
+        {&DravelCore::ATSKeys::kGroup, 5},           {&DravelCore::AOBKeys::kGroup, 11},
+        {&DravelCore::ATrackKeys::kGroup, 4},        {&DravelCore::IndexKeys::kGroup, 2},
+        {&DravelCore::DownMixMatrixKeys::kGroup, 1}, {&DravelCore::APGCKeys::kGroup, 4},
+        {&DravelCore::APGKeys::kGroup, 6},           {&DravelCore::DListKeys::kGroup, 9},
+        {&DravelCore::ASVSKeys::kGroup, 5},          {&DravelCore::SPPaletteEntryKeys::kGroup, 3},
+        {&DravelCore::ASVUKeys::kGroup, 2},          {&DravelCore::ASVKeys::kGroup, 2},
+        {&DravelCore::ASVStreamKeys::kGroup, 4},     {&DravelCore::AMGKeys::kGroup, 14},
+        {&DravelCore::AMGIKeys::kGroup, 3},          {&DravelCore::GroupKeys::kGroup, 2},
+        {&DravelCore::ATTKeys::kGroup, 2},
     };
     for (const auto& table : tables) {
-        EXPECT_EQ(static_cast<size_t>(table.group->end() - table.group->begin()), table.keys);
+        EXPECT_EQ(static_cast<size_t>(table.group->end() - table.group->begin()), table.keys)
+            << table.group->nodeName->Text();
     }
 }
 
@@ -167,6 +276,157 @@ TEST(SchemaOnlyDefaults, BoundNodesReadTheirKeyDefaults) {
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(ReadSchemaOnlyKey<int32_t>(fade, root, DravelCore::FadeKeys::maskNumber), 1);
     EXPECT_TRUE(ReadSchemaOnlyKey<bool>(fade, root, DravelCore::FadeKeys::OKForRandomPick));
+}
+
+// A DVD-Audio zone and manager with one empty node of every kind, as a project file may hold them.
+constexpr const char* kAudioSkeleton = R"(DR = {
+    AudioZone = { ASVS = { ASVOBS_SP_PLT = [ Aplt = {} ]; ASVU = [ Aasvu = { ASV = [ Aasv = {
+        stream = [ Aasvsm = {} ]; } ]; } ]; };
+      ATSS = [ Aats = { AOBS = [ Aaob = { PGS = [ Aatrk = { CELLS = [ Aidx = {} ]; } ]; } ];
+        PGCS = [ Aapgc = { PGS = [ Aapg = { DLIST = [ Adlist = {} ]; } ]; } ]; } ]; };
+    AMG = { AMGI = {}; ATTG = [ Aattg = { ATT = [ Aatt = {} ]; } ]; }; })";
+
+// The value a leaf key reads, as text: numbers in decimal, bools as true/false, strings quoted.
+std::string AudioKeyText(AVTreeMultiNode* node, const NodePtr& root, const AVTreeKey& key) {
+    switch (key.GetStorageClass()) {
+    case StorageClass::Bool:
+        return ReadSchemaOnlyKey<bool>(node, root, key) ? "true" : "false";
+    case StorageClass::Int:
+        return std::to_string(ReadSchemaOnlyKey<uint32_t>(node, root, key));
+    case StorageClass::Float: {
+        std::ostringstream out;
+        out << ReadSchemaOnlyKey<double>(node, root, key);
+        return out.str();
+    }
+    case StorageClass::String:
+        return "\"" + ReadSchemaOnlyKey<std::string>(node, root, key) + "\"";
+    default:
+        return "";
+    }
+}
+
+// Every leaf key of every DVD-Audio kind reads its default on a bound node: the ones listed, and 0,
+// false, 0.0 or "" for all others.
+TEST(AudioSchemaOnly, BoundNodesReadTheirKeyDefaults) {
+    NodePtr root = ReadProject(kAudioSkeleton);
+    ASSERT_TRUE(root);
+    const struct {
+        const KeyGroup* group;
+        std::vector<const char*> path;
+        std::map<std::string, std::string> listed; // key name -> value text
+    } kinds[] = {
+        {&DravelCore::AOSKeys::kGroup,
+         {"AudioZone"},
+         {{"DiskSide", "1"}, {"NumberOfVolumes", "1"}, {"VolumeNumber", "1"}}},
+        {&DravelCore::ATSKeys::kGroup, {"AudioZone", "ATSS", "Aats"}, {}},
+        {&DravelCore::AOBKeys::kGroup, {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob"}, {{"DRC", "128"}}},
+        {&DravelCore::ATrackKeys::kGroup, {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob", "PGS", "Aatrk"}, {}},
+        {&DravelCore::IndexKeys::kGroup,
+         {"AudioZone", "ATSS", "Aats", "AOBS", "Aaob", "PGS", "Aatrk", "CELLS", "Aidx"},
+         {}},
+        {&DravelCore::APGCKeys::kGroup, {"AudioZone", "ATSS", "Aats", "PGCS", "Aapgc"}, {{"IsATT", "true"}}},
+        {&DravelCore::APGKeys::kGroup, {"AudioZone", "ATSS", "Aats", "PGCS", "Aapgc", "PGS", "Aapg"}, {}},
+        {&DravelCore::DListKeys::kGroup,
+         {"AudioZone", "ATSS", "Aats", "PGCS", "Aapgc", "PGS", "Aapg", "DLIST", "Adlist"},
+         {}},
+        {&DravelCore::ASVSKeys::kGroup, {"AudioZone", "ASVS"}, {}},
+        {&DravelCore::SPPaletteEntryKeys::kGroup,
+         {"AudioZone", "ASVS", "ASVOBS_SP_PLT", "Aplt"},
+         {{"Cb", "16"}, {"Cr", "16"}, {"Luminance", "16"}}},
+        {&DravelCore::ASVUKeys::kGroup, {"AudioZone", "ASVS", "ASVU", "Aasvu"}, {{"displayMode", "3"}}},
+        {&DravelCore::ASVKeys::kGroup, {"AudioZone", "ASVS", "ASVU", "Aasvu", "ASV", "Aasv"}, {}},
+        {&DravelCore::ASVStreamKeys::kGroup,
+         {"AudioZone", "ASVS", "ASVU", "Aasvu", "ASV", "Aasv", "stream", "Aasvsm"},
+         {{"decodeType", "\"NONE\""}}},
+        {&DravelCore::AMGKeys::kGroup, {"AMG"}, {{"id", "\"            \""}}},
+        {&DravelCore::AMGIKeys::kGroup, {"AMG", "AMGI"}, {{"VolumeCount", "1"}, {"VolumeNumber", "1"}}},
+        {&DravelCore::GroupKeys::kGroup, {"AMG", "ATTG", "Aattg"}, {}},
+        {&DravelCore::ATTKeys::kGroup, {"AMG", "ATTG", "Aattg", "ATT", "Aatt"}, {}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.group->nodeName->Text());
+        AVTreeMultiNode* node = NodeAt(root, kind.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->HasStaticContainer());
+        size_t listedSeen = 0;
+        for (const AVTreeKey* key : *kind.group) {
+            const int32_t storage = key->GetStorageClass();
+            if (storage == StorageClass::Tree || storage == StorageClass::Array) continue;
+            const std::string name = key->GetNameText();
+            const auto listed = kind.listed.find(name);
+            std::string expected;
+            if (listed != kind.listed.end()) {
+                expected = listed->second;
+                ++listedSeen;
+            } else {
+                expected = storage == StorageClass::Bool     ? "false"
+                           : storage == StorageClass::String ? "\"\""
+                                                             : "0";
+            }
+            EXPECT_EQ(AudioKeyText(node, root, *key), expected) << name;
+        }
+        EXPECT_EQ(listedSeen, kind.listed.size());
+    }
+    // Bound defaults are not written out.
+    const std::string written = TreeText(*root);
+    for (const char* key : {"DRC", "IsATT", "Cb", "displayMode", "decodeType", "DiskSide", "VolumeCount"}) {
+        EXPECT_EQ(written.find(key), std::string::npos) << key << written;
+    }
+}
+
+// Binding a track recursively binds its cells and creates no down-mix matrix when it has none.
+TEST(AudioSchemaOnly, TrackWithoutDownMixMatrixGetsNone) {
+    NodePtr track = ParseTree("atrk = { CELLS = [ Aidx = { PlayTime = 2.5; } ]; ISRC = \"i\"; }");
+    ASSERT_TRUE(track);
+    DravelCore::ATrackEditorBase::kSchema.BindSchema(track->AsMultiNode(), 8);
+    EXPECT_TRUE(track->AsMultiNode()->HasStaticContainer());
+    AVTreeMultiNode* cell = NodeAt(track, {"CELLS", "Aidx"});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->HasStaticContainer());
+    EXPECT_EQ(ReadSchemaOnlyKey<double>(cell, track, DravelCore::IndexKeys::PlayTime), 2.5);
+    EXPECT_EQ(TreeText(*track).find("DownMixMatrix"), std::string::npos) << TreeText(*track);
+
+    // A project's track: read, written, read again, still without one.
+    NodePtr root = ReadProject(kAudioSkeleton);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(TreeText(*root).find("DownMixMatrix"), std::string::npos);
+}
+
+// The factory paths of the DVD-Audio kinds, from the root and from the kinds' own classes.
+TEST(AudioSchemaOnly, FactoryPathsGiveTheRegisteredPrototypes) {
+    roottest::EnsurePrototypes();
+    const EditorBase* downMix = DravelCore::DownMixMatrixEditorBase::kSchema.GetPrototype();
+    ASSERT_NE(downMix, nullptr);
+    EXPECT_EQ(typeid(*downMix), typeid(DownMixMatrixEditor));
+    const EditorBase* palette = DravelCore::SPPaletteEntryEditorBase::kSchema.GetPrototype();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(typeid(*palette), typeid(SPPaletteEntryEditor));
+    const EditorBase* streams = DravelCore::ASVKeys::streamElement.GetPrototype();
+    ASSERT_NE(streams, nullptr);
+    EXPECT_EQ(typeid(*streams), typeid(EditorArray<ASVStreamEditor>));
+    const EditorBase* chains = DravelCore::ATSKeys::PGCSElement.GetPrototype();
+    ASSERT_NE(chains, nullptr);
+    EXPECT_EQ(typeid(*chains), typeid(EditorArray<APGCEditor>));
+    struct Row {
+        const SchemaClass* schema;
+        const char* path;
+        const EditorBase* expected;
+    };
+    const Row rows[] = {
+        {&DravelCore::ATSEditorBase::kSchema, "AOBS/x/PGS/y/DownMixMatrix", downMix},
+        {&DravelCore::ATSEditorBase::kSchema, "AOBS/x/PGS/y/DownMixMatrix/z", nullptr},
+        {&DravelCore::ATSEditorBase::kSchema, "PGCS", chains},
+        {&DravelCore::DREditorBase::kSchema, "AudioZone/ATSS/a/AOBS/x/PGS/y/DownMixMatrix", downMix},
+        {&DravelCore::ASVSEditorBase::kSchema, "ASVOBS_SP_PLT", nullptr},
+        {&DravelCore::ASVSEditorBase::kSchema, "ASVOBS_SP_PLT/p", palette},
+        {&DravelCore::ASVSEditorBase::kSchema, "ASVU/u/ASV/s/stream", streams},
+        {&DravelCore::DREditorBase::kSchema, "AudioZone/ASVS/ASVOBS_SP_PLT", nullptr},
+        {&DravelCore::DREditorBase::kSchema, "AudioZone/ASVS/ASVU/u/ASV/s/stream", streams},
+        {&DravelCore::ASVStreamEditorBase::kSchema, "x", nullptr},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.schema->FindEditor(row.path), row.expected) << row.path;
+    }
 }
 
 TEST(ParamSetBinding, Flag8BindsBothBoolEntriesWhateverTheirNames) {
