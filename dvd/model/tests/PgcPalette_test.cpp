@@ -72,7 +72,9 @@ TEST(PgcPalette, WritingAnEntryFillsTheTableUpToIt) {
         SCOPED_TRACE(bound ? "bound" : "plain");
         PgcPaletteProject doc(bound);
         doc.pgc.SetUseGlobalPalette(false);
+        const uint32_t before = doc.Changes();
         doc.pgc.SetPaletteEntry(15, 235, 128, 300); // values above 255 are stored as given
+        EXPECT_GT(doc.Changes(), before + 16);      // sixteen new entries and the values, all logged
         ColorPaletteArray palette = doc.pgc.GetPGC_PLTArray();
         ASSERT_EQ(palette.GetChildCount(), 16u);
         for (int32_t i = 0; i < 15; ++i) {

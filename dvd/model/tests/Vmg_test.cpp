@@ -194,6 +194,14 @@ TEST(VmgSchema, DefaultsOfANewVideoManager) {
         EXPECT_STREQ(doc.vmg.GetClassName(), "DravelCore::VMGEditorBase");
         EXPECT_STREQ(info.GetClassName(), "DravelCore::VMGIEditorBase");
     }
+    VMGEditor unbound;
+    EXPECT_EQ(Outcome([&] { unbound.GetParentalIDField(VMGEditor::kNoCountry, 1); }),
+              "no error"); // no table read
+    EXPECT_EQ(Outcome([&] { unbound.GetParentalCountryCount(); }),
+              "Use of invalid editor : DravelCore::VMGEditorBase");
+    uint8_t mask = 0;
+    EXPECT_EQ(Outcome([&] { unbound.GetRegionMask(mask); }),
+              "Use of invalid editor : DravelCore::VMGEditorBase");
 }
 
 TEST(VmgSchema, FactoryHandsOutTheVideoManagerClasses) {
