@@ -173,7 +173,6 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "DravelCore::FontInfoEditorBase",
     "DravelCore::FontRectEditorBase",
     "DravelCore::FontScaleEditorBase",
-    "DravelCore::GPRMBitFieldEditorBase",
     "DravelCore::GroupEditorBase",
     "DravelCore::IndexEditorBase",
     "DravelCore::LayerBreakEditorBase",
