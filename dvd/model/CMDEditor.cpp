@@ -52,7 +52,7 @@ void CMDEditor::GetGPRMBitFieldArray(GPRMBitFieldArray& out) {
 
 SystemRegisterBitFields::ProjectBitFieldLookup CMDEditor::GetProjectBitFieldLookup() const {
     return [cmd = *this](const std::string& name) mutable -> std::optional<ProjectBitField> {
-        if (!cmd.IsValid()) return std::nullopt;
+        if (!cmd.IsValid() || name.empty()) return std::nullopt;
         GPRMBitFieldArray fields;
         cmd.GetGPRMBitFieldArray(fields);
         const GPRMBitFieldEditor field = fields.FindByName(name);

@@ -60,7 +60,8 @@ public:
     void GetGPRMBitFieldArray(GPRMBitFieldArray& out);
 
     // The lookup SystemRegisterBitFields::BitFieldValue takes for this project's fields: the record
-    // that GPRMBitFieldArray::FindByName finds for a name (case-sensitive), or none. It keeps a copy
+    // that GPRMBitFieldArray::FindByName finds for a name (node names ignore case), or none; an
+    // empty name finds none (so the compiler reports it as an undefined field). It keeps a copy
     // of this editor and reads the records on each call, so it sees later changes; it must not be
     // called after the project tree is gone (the editor is then invalid and the call throws
     // BadEditorExcept). An unbound editor gives a lookup that finds nothing.
