@@ -59,8 +59,9 @@ void RegisterAutoDVDGroup() {
     RegisterEditorClass<AutoDVDEditor>();
 }
 
+// The CMD prototype, the "bf" list prototype, the bit-field record's prototype.
 void RegisterCMDGroup() {
-    RegisterEditorClass<CMDEditor>();
+    CMDEditor::RegisterPrototypes();
 }
 
 void RegisterOverview() {
@@ -139,7 +140,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {1, "group AMG: AMGI, language units, title groups and titles, stream attributes, text data, AMGEditor", &RegisterAMGGroup},
     {2, "group AOS: audio title sets, still-video set, AOSEditor", &RegisterAOSGroup},
     {3, "group AutoDVD: encode clips, AutoDVDEditor", &RegisterAutoDVDGroup},
-    {4, "group CMD: CMDEditor", &RegisterCMDGroup},
+    {4, "group CMD: CMDEditor, GPRMBitFieldArray for \"bf\", GPRMBitFieldEditor", &RegisterCMDGroup},
     {5, "DROverViewEditor", &RegisterOverview},
     {6, "PGCArray for \"pgc\"", &RegisterPGCList},
     {7, "group PGC: entry points, time markers, overview, slideshow, timeline, control records, palette, commands, tracks, PGCEditor", &RegisterPGCGroup},

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/CMDEditor.h"
 #include "dvd/model/EditHistorySchemas.h"
 #include "dvd/model/EncodeClipSchemas.h"
 #include "dvd/model/EntryPointSchemas.h"
@@ -13,6 +14,7 @@
 #include "dvd/model/FadeEffectSchemas.h"
 #include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/HistoryEditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/ProductionSchemas.h"
 #include "dvd/model/ProjectRootSchemas.h"
@@ -30,39 +32,11 @@
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/editors/EditorArray.h"
 
-class ToDoEditor : public DravelCore::ToDoEditorBase {
-public:
-    ToDoEditor() noexcept = default;
-    explicit ToDoEditor(const EditorLocator& locator) : ToDoEditorBase(locator) {}
-    EditorBase* Clone() const override { return new ToDoEditor(*this); }
-};
-
-class DROverViewEditor : public DravelCore::DROverviewEditorBase {
-public:
-    DROverViewEditor() noexcept = default;
-    explicit DROverViewEditor(const EditorLocator& locator) : DROverviewEditorBase(locator) {}
-    EditorBase* Clone() const override { return new DROverViewEditor(*this); }
-};
-
-class AutoDVDEditor : public DravelCore::AutoDVDEditorBase {
-public:
-    AutoDVDEditor() noexcept = default;
-    explicit AutoDVDEditor(const EditorLocator& locator) : AutoDVDEditorBase(locator) {}
-    EditorBase* Clone() const override { return new AutoDVDEditor(*this); }
-};
-
 class SVCDEditor : public DravelCore::SVCDEditorBase {
 public:
     SVCDEditor() noexcept = default;
     explicit SVCDEditor(const EditorLocator& locator) : SVCDEditorBase(locator) {}
     EditorBase* Clone() const override { return new SVCDEditor(*this); }
-};
-
-class CMDEditor : public DravelCore::CMDEditorBase {
-public:
-    CMDEditor() noexcept = default;
-    explicit CMDEditor(const EditorLocator& locator) : CMDEditorBase(locator) {}
-    EditorBase* Clone() const override { return new CMDEditor(*this); }
 };
 
 class VolInfoEditor : public DravelCore::VolInfoEditorBase {

@@ -9,18 +9,19 @@
 
 namespace SystemRegisterBitFields {
 
-void DeriveValues(uint16_t registerNumber, uint16_t bitOffset, uint16_t maximum,
+void DeriveValues(uint32_t registerNumber, uint32_t bitOffset, uint32_t maximum,
                   uint16_t (&values)[kPropertyCount]) {
-    uint32_t width = 0;
+    uint32_t width = 0; // 0 to 32
     for (uint32_t m = maximum; m != 0; m >>= 1) ++width;
-    const uint32_t mask = bitOffset < 16 ? ((((1u << width) - 1u) << bitOffset) & 0xFFFFu) : 0u;
+    // Shifts stay below 64 bits: width <= 32 and the offset is below 16 when it is shifted by.
+    const uint64_t mask = bitOffset < 16 ? ((((uint64_t{1} << width) - 1u) << bitOffset) & 0xFFFFu) : 0u;
     values[kZero] = 0;
-    values[kMaximum] = maximum;
-    values[kRegister] = registerNumber;
+    values[kMaximum] = static_cast<uint16_t>(maximum);
+    values[kRegister] = static_cast<uint16_t>(registerNumber);
     values[kMask] = static_cast<uint16_t>(mask);
     values[kInverseMask] = static_cast<uint16_t>(~mask & 0xFFFFu);
     values[kUnit] = static_cast<uint16_t>(bitOffset < 16 ? (1u << bitOffset) : 0u);
-    values[kBitOffset] = bitOffset;
+    values[kBitOffset] = static_cast<uint16_t>(bitOffset);
     values[kWidth] = static_cast<uint16_t>(width);
 }
 
@@ -87,8 +88,7 @@ uint16_t BitFieldValue(const std::string& name, int32_t property, const ProjectB
     if (!own) throw std::runtime_error("Undefined GPRM bit field : " + name);
     if (property < 1 || property >= kPropertyCount) return 0;
     uint16_t values[kPropertyCount];
-    DeriveValues(static_cast<uint16_t>(own->gprm), static_cast<uint16_t>(own->bitOffset),
-                 static_cast<uint16_t>(own->maxValue), values);
+    DeriveValues(own->gprm, own->bitOffset, own->maxValue, values);
     return values[property];
 }
 

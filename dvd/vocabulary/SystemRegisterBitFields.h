@@ -36,27 +36,33 @@ inline constexpr int kSystemBitFieldCount = 40;
 extern const SystemBitField kSystemBitFields[kSystemBitFieldCount];
 
 // The eight values of a field of `registerNumber`, lowest bit `bitOffset` and largest value
-// `maximum`. An offset of 16 or more leaves mask and unit 0 (the bits fall outside 16 bits).
-void DeriveValues(uint16_t registerNumber, uint16_t bitOffset, uint16_t maximum,
+// `maximum`, each of which may take any 32-bit value (a project's fields come from its file). The
+// width counts the significant bits of the whole 32-bit maximum (70000 gives 17); the mask is
+// formed in 64 bits and then cut to 16, and an offset of 16 or more leaves mask and unit 0 (the
+// bits fall outside 16 bits). Maximum, register and offset are answered cut to their low 16 bits.
+void DeriveValues(uint32_t registerNumber, uint32_t bitOffset, uint32_t maximum,
                   uint16_t (&values)[kPropertyCount]);
 
 // The field of that name (case-sensitive), or null. Any thread may call it.
 const SystemBitField* FindSystemBitField(std::string_view name) noexcept;
 bool IsSystemBitField(std::string_view name) noexcept;
 
-// A bit field that a project declares ("GPRMBitField": "GPRM", "BitOffset", "MaxValue").
+// A bit field that a project declares ("GPRMBitField": "GPRM", "BitOffset", "MaxValue"), with the
+// 32-bit values the project stores, uncut.
 struct ProjectBitField {
-    int32_t gprm;
-    int32_t bitOffset;
-    int32_t maxValue;
+    uint32_t gprm;
+    uint32_t bitOffset;
+    uint32_t maxValue;
 };
-// Finds a project bit field by name; supplied by the caller that holds the project's "CMD" node.
+// Finds a project bit field by name. The project model supplies it over a project's "CMD" node
+// (CMDEditor::GetProjectBitFieldLookup); this layer never reaches the project itself.
 using ProjectBitFieldLookup = std::function<std::optional<ProjectBitField>(const std::string& name)>;
 
 // The value at `property` of the field `name`: a system field first, then the project's field of
-// that name through `project` (which may be empty). A property index outside 0 to 7 (it comes from
-// a stored "setArgOneProperty" or "setArgTwoProperty") yields 0, and so does 0 itself. A name that
-// is neither raises std::runtime_error "Undefined GPRM bit field : " followed by the name.
+// that name through `project` (which may be empty). A project field answers what DeriveValues
+// gives for its uncut 32-bit values. A property index outside 0 to 7 (it comes from a stored
+// "setArgOneProperty" or "setArgTwoProperty") yields 0, and so does 0 itself. A name that is
+// neither raises std::runtime_error "Undefined GPRM bit field : " followed by the name.
 uint16_t BitFieldValue(const std::string& name, int32_t property, const ProjectBitFieldLookup& project);
 
 // Text declared with the command-information exception; nothing reads it.

@@ -160,7 +160,6 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "DravelCore::FontInfoEditorBase",
     "DravelCore::FontRectEditorBase",
     "DravelCore::FontScaleEditorBase",
-    "DravelCore::GPRMBitFieldEditorBase",
     "DravelCore::LayerBreakEditorBase",
     "DravelCore::ListIDEditorBase",
     "DravelCore::PINEditorBase",
