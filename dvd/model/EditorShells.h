@@ -18,7 +18,7 @@
 #include "dvd/model/RegisterBitFieldSchemas.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/StreamAttributeEditors.h"
-#include "dvd/model/SvcdModelSchemas.h"
+#include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/model/TranscodeParamsEditor.h"
@@ -47,13 +47,6 @@ public:
     AutoDVDEditor() noexcept = default;
     explicit AutoDVDEditor(const EditorLocator& locator) : AutoDVDEditorBase(locator) {}
     EditorBase* Clone() const override { return new AutoDVDEditor(*this); }
-};
-
-class SVCDEditor : public DravelCore::SVCDEditorBase {
-public:
-    SVCDEditor() noexcept = default;
-    explicit SVCDEditor(const EditorLocator& locator) : SVCDEditorBase(locator) {}
-    EditorBase* Clone() const override { return new SVCDEditor(*this); }
 };
 
 class VMGOverviewEditor : public DravelCore::VMGOverviewEditorBase {
