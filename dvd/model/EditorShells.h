@@ -21,7 +21,7 @@
 #include "dvd/model/RegisterBitFieldSchemas.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/StreamAttributeEditors.h"
-#include "dvd/model/SvcdModelSchemas.h"
+#include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/model/TranscodeParamsEditor.h"
@@ -31,13 +31,6 @@
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/editors/EditorArray.h"
-
-class SVCDEditor : public DravelCore::SVCDEditorBase {
-public:
-    SVCDEditor() noexcept = default;
-    explicit SVCDEditor(const EditorLocator& locator) : SVCDEditorBase(locator) {}
-    EditorBase* Clone() const override { return new SVCDEditor(*this); }
-};
 
 class VolInfoEditor : public DravelCore::VolInfoEditorBase {
 public:

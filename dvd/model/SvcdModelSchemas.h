@@ -64,15 +64,18 @@ public:
     bool GetStartAtSequence2() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::StartAtSequence2); }
     bool GetVCDCompliance() const { return GetField<StdFieldEditor<bool>>(SVCDKeys::VCDCompliance); }
     void SetVCDCompliance(bool v) { SetField<StdFieldEditor<bool>>(SVCDKeys::VCDCompliance, v); }
-    EditorLocator GetSearchSectorsNode() { return GetChildTree(SVCDKeys::SearchSectors); }
-    EditorLocator GetSVCDCommandListsNode() { return GetChildContainer(SVCDKeys::SVCDCommandLists); }
-    EditorLocator GetSVCDEndListsNode() { return GetChildContainer(SVCDKeys::SVCDEndLists); }
+    // The two sector trees are only located (created when absent) and bound or unbound after this
+    // node; their child factory is not installed on them.
+    EditorLocator GetSearchSectorsNode() {
+        return GetChildTree(SVCDKeys::SearchSectors, ChildFactoryUse::Skip);
+    }
     EditorLocator GetSVCDLotNode() { return GetChildContainer(SVCDKeys::SVCDLot); }
     EditorLocator GetSVCDPlayListsNode() { return GetChildContainer(SVCDKeys::SVCDPlayLists); }
     EditorLocator GetSVCDSelectListsNode() { return GetChildContainer(SVCDKeys::SVCDSelectLists); }
-    EditorLocator GetSVCDSPItemsNode() { return GetChildContainer(SVCDKeys::SVCDSPItems); }
     EditorLocator GetSVCDTracksNode() { return GetChildContainer(SVCDKeys::SVCDTracks); }
-    EditorLocator GetTracksSectorsNode() { return GetChildTree(SVCDKeys::TracksSectors); }
+    EditorLocator GetTracksSectorsNode() {
+        return GetChildTree(SVCDKeys::TracksSectors, ChildFactoryUse::Skip);
+    }
     EditorLocator GetVolumeStartTimesNode() { return GetChildContainer(SVCDKeys::VolumeStartTimes); }
 };
 

@@ -346,6 +346,9 @@ public:
     static const SchemaClass kSchema;
     PINEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit PINEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+
+    uint32_t GetPlayItemNo() const { return GetField<StdFieldEditor<uint32_t>>(PINKeys::PlayItemNo); }
+    void SetPlayItemNo(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(PINKeys::PlayItemNo, v); }
 };
 
 // "SVCDCommandList" nodes (keys: DravelCore::SVCDCommandListKeys).
