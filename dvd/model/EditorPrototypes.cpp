@@ -100,12 +100,10 @@ void RegisterToDo() {
     RegisterEditorClass<ToDoEditor>();
 }
 
+// The video manager's registration: stream attributes, overview, parental tables, text data,
+// manager information, language units, then the video manager.
 void RegisterVMGGroup() {
-    RegisterStreamAttributesGroup();
-    RegisterEditorClass<VMGOverviewEditor>();
-    RegisterTextDataGroup(DravelCore::VMGKeys::TXTDT_LUElement);
-    RegisterLanguageUnitGroup(DravelCore::VMGKeys::VMGM_LUElement);
-    RegisterEditorClass<VMGEditor>();
+    VMGEditor::RegisterPrototypes();
 }
 
 void RegisterVolInfoGroup() {
@@ -155,7 +153,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
     {10, "group Palette: palette entries, PaletteEditor", &RegisterPaletteGroup},
     {11, "ToDoEditor", &RegisterToDo},
-    {12, "group VMG: stream attributes, VMG overview, text data, language units, VMGEditor", &RegisterVMGGroup},
+    {12, "group VMG: stream attributes, VMG overview, parental tables, text data, VMGI, language units, VMGEditor", &RegisterVMGGroup},
     {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
     {14, "TranscodeParamsEditor", &RegisterTranscodeParams},
     {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},
