@@ -40,12 +40,6 @@ void RegisterTextDataGroup(ElementClass& units) {
     TextDataEditor::RegisterPrototypes();
 }
 
-// A manager's menu language units: the list prototype for its "lu" element, then the unit's kinds.
-void RegisterLanguageUnitGroup(ElementClass& units) {
-    SetElementPrototype(units, LUArray());
-    LUEditor::RegisterPrototypes();
-}
-
 // The audio manager's registration: information block, language units, title groups and titles,
 // stream attributes, text data, then the manager.
 void RegisterAMGGroup() {
