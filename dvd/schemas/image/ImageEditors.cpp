@@ -16,11 +16,11 @@
 namespace {
 
 // The search flags with which a click-me data folder is looked for.
-constexpr int32_t kClickMeSearchFlags = 0x32;
+constexpr int32_t kClickMeFolderSearchFlags = 0x32;
 
 // The reference resolved relative to an existing base, else on its own, with the engine-wide flags
 // and chooser.
-FileSpec& ResolveAgainstBase(FileRef& reference, FileSpec& out, const FileSpec& base) {
+FileSpec& ResolveFolderReference(FileRef& reference, FileSpec& out, const FileSpec& base) {
     if (base.IsSet() && base.Exists()) {
         return reference.ResolveFrom(out, base, GetDefaultResolveFlags(), GetLocateChooser());
     }
@@ -89,7 +89,7 @@ bool ImageSource::HasFile() {
 
 FileSpec& ImageSource::GetFileSpec(FileSpec& out, const FileSpec& base) {
     FileRef file(GetFileNode());
-    return ResolveAgainstBase(file, out, base);
+    return ResolveFolderReference(file, out, base);
 }
 
 // ---- Folder -----------------------------------------------------------------------------------------
@@ -101,7 +101,7 @@ FileRef& FileDescriptor::GetFileRef(FileRef& out) {
 
 FileSpec& FileDescriptor::GetFileSpec(FileSpec& out, const FileSpec& base) {
     FileRef file;
-    return ResolveAgainstBase(GetFileRef(file), out, base);
+    return ResolveFolderReference(GetFileRef(file), out, base);
 }
 
 void FileDescriptor::SetFileRef(const FileSpec& file, const FileSpec& base) {
@@ -123,7 +123,7 @@ FileSpec& FileDescriptor::GetClickMeDataFolderSpec(FileSpec& out) {
 
 bool FileDescriptor::ClickMeDataFolderExists() {
     FileRef folder(GetClickMeDataFolderNode());
-    return folder.Exists(kClickMeSearchFlags);
+    return folder.Exists(kClickMeFolderSearchFlags);
 }
 
 bool FileDescriptor::IsUnused() {

@@ -17,16 +17,16 @@
 namespace {
 
 // The volume name a project keeps until the user names the volume.
-constexpr char16_t kDefaultVolumeName[] = u"DVDVolume";
+constexpr char16_t kSetupDefaultVolumeName[] = u"DVDVolume";
 // The name of the ISO 9660 descriptor element of the volume's "ISO9660" set.
-constexpr char kPrimaryDescriptorName[] = "PrimaryVolumeDescriptor";
+constexpr char kSetupPrimaryDescriptorName[] = "PrimaryVolumeDescriptor";
 // Bytes of a sector that carries a 6-byte header.
-constexpr uint64_t kHeaderSectorBytes = 2054;
-constexpr uint32_t kPlainSectorBytes = 2048;
+constexpr uint64_t kSetupHeaderSectorBytes = 2054;
+constexpr uint32_t kSetupPlainSectorBytes = 2048;
 
 std::string SetupPublisherIdentifier(VolInfoEditor& volume) {
     const PrimaryVolumeDescriptorEditor descriptor =
-        volume.GetISO9660Set().FindByName(kPrimaryDescriptorName);
+        volume.GetISO9660Set().FindByName(kSetupPrimaryDescriptorName);
     return descriptor.IsValid() ? descriptor.GetPublisherIdentifier() : std::string();
 }
 
@@ -43,7 +43,7 @@ uint32_t SetupRegionMask(DREditor& project) {
 // The volume name: the stored one, or while it is the default, a name from the first folder in use.
 std::u16string SetupVolumeName(DREditor& project, VolInfoEditor& volume, Image::ImageSource& source) {
     std::u16string name = volume.GetDisk_name();
-    if (name != kDefaultVolumeName) return name;
+    if (name != kSetupDefaultVolumeName) return name;
     Image::ImageFolders folders;
     source.GetFolders(folders);
     const uint32_t count = folders.GetCount();
@@ -137,8 +137,8 @@ void ImageScript::SetFromProject(DREditor& project, uint64_t imageSize) {
         }
         volume.SetImageSize(imageSize);
         volume.SetLayer1StartByte(0);
-        volume.SetSectorSize(imageSize % kHeaderSectorBytes == 0 ? uint32_t(kHeaderSectorBytes)
-                                                                 : kPlainSectorBytes);
+        volume.SetSectorSize(imageSize % kSetupHeaderSectorBytes == 0 ? uint32_t(kSetupHeaderSectorBytes)
+                                                                      : kSetupPlainSectorBytes);
     }
 
     ImageInfo info;
