@@ -34,12 +34,6 @@ void RegisterStreamAttributesGroup() {
     StreamAttributesEditor::RegisterPrototypes();
 }
 
-// A kind's text-data units: the list prototype for its "td" element, then the text-data kinds.
-void RegisterTextDataGroup(ElementClass& units) {
-    SetElementPrototype(units, TextDataArray());
-    TextDataEditor::RegisterPrototypes();
-}
-
 // The audio manager's registration: information block, language units, title groups and titles,
 // stream attributes, text data, then the manager.
 void RegisterAMGGroup() {
@@ -101,9 +95,9 @@ void RegisterVMGGroup() {
     VMGEditor::RegisterPrototypes();
 }
 
+// The volume's registration: layer break, primary volume descriptors, the volume, its text data.
 void RegisterVolInfoGroup() {
-    RegisterEditorClass<VolInfoEditor>();
-    RegisterTextDataGroup(DravelCore::VolInfoKeys::TXTDT_LUElement);
+    VolInfoEditor::RegisterPrototypes();
 }
 
 void RegisterTranscodeParams() {
@@ -149,7 +143,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {10, "group Palette: palette entries, PaletteEditor", &RegisterPaletteGroup},
     {11, "ToDoEditor", &RegisterToDo},
     {12, "group VMG: stream attributes, VMG overview, parental tables, text data, VMGI, language units, VMGEditor", &RegisterVMGGroup},
-    {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
+    {13, "group VolInfo: layer break, primary volume descriptors, VolInfoEditor, text data", &RegisterVolInfoGroup},
     {14, "TranscodeParamsEditor", &RegisterTranscodeParams},
     {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},
     {16, "VTSArray for \"vts\"", &RegisterVTSList},

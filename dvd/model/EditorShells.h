@@ -28,13 +28,7 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VideoManagerSchemas.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/editors/EditorArray.h"
-
-class VolInfoEditor : public DravelCore::VolInfoEditorBase {
-public:
-    VolInfoEditor() noexcept = default;
-    explicit VolInfoEditor(const EditorLocator& locator) : VolInfoEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VolInfoEditor(*this); }
-};
