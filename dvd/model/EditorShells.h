@@ -1,8 +1,5 @@
-// Hand-written editors of the project's top-level node kinds that so far add nothing to their schema classes.
-//
-// Each is a view over its node (no data of its own) whose Clone is a new editor of the same class
-// bound the same way; its class name is its schema class's. The operations of these node kinds
-// join them here as they are built.
+// The hand-written editors of the project's top-level node kinds, gathered in one header for the
+// start-up registration and the root editor's getters. Each kind's editor lives in its own file.
 #pragma once
 
 #include "dvd/model/AudioZoneEditors.h"
