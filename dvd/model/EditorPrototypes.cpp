@@ -40,12 +40,6 @@ void RegisterTextDataGroup(ElementClass& units) {
     TextDataEditor::RegisterPrototypes();
 }
 
-// A manager's menu language units: the list prototype for its "lu" element, then the unit's kinds.
-void RegisterLanguageUnitGroup(ElementClass& units) {
-    SetElementPrototype(units, LUArray());
-    LUEditor::RegisterPrototypes();
-}
-
 // The audio manager's registration: information block, language units, title groups and titles,
 // stream attributes, text data, then the manager.
 void RegisterAMGGroup() {
@@ -100,12 +94,10 @@ void RegisterToDo() {
     RegisterEditorClass<ToDoEditor>();
 }
 
+// The video manager's registration: stream attributes, overview, parental tables, text data,
+// manager information, language units, then the video manager.
 void RegisterVMGGroup() {
-    RegisterStreamAttributesGroup();
-    RegisterEditorClass<VMGOverviewEditor>();
-    RegisterTextDataGroup(DravelCore::VMGKeys::TXTDT_LUElement);
-    RegisterLanguageUnitGroup(DravelCore::VMGKeys::VMGM_LUElement);
-    RegisterEditorClass<VMGEditor>();
+    VMGEditor::RegisterPrototypes();
 }
 
 void RegisterVolInfoGroup() {
@@ -155,7 +147,7 @@ constexpr ProjectPrototypeStep kProjectPrototypeSteps[] = {
     {9, "group SF: StreamRefEditor, SFEditor, the stream schema", &RegisterSFGroup},
     {10, "group Palette: palette entries, PaletteEditor", &RegisterPaletteGroup},
     {11, "ToDoEditor", &RegisterToDo},
-    {12, "group VMG: stream attributes, VMG overview, text data, language units, VMGEditor", &RegisterVMGGroup},
+    {12, "group VMG: stream attributes, VMG overview, parental tables, text data, VMGI, language units, VMGEditor", &RegisterVMGGroup},
     {13, "group VolInfo: VolInfoEditor, text data", &RegisterVolInfoGroup},
     {14, "TranscodeParamsEditor", &RegisterTranscodeParams},
     {15, "MMenuEncParmsEditor", &RegisterMMenuEncParms},

@@ -11,6 +11,7 @@
 #include "dvd/model/EntryPointSchemas.h"
 #include "dvd/model/FadeEditors.h"
 #include "dvd/model/FadeEffectSchemas.h"
+#include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/HistoryEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/ProductionSchemas.h"
@@ -22,6 +23,7 @@
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TitleSetSchemas.h"
 #include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VideoManagerSchemas.h"
 #include "dvd/model/VolumeInfoSchemas.h"
@@ -56,25 +58,6 @@ public:
     EditorBase* Clone() const override { return new SVCDEditor(*this); }
 };
 
-class VMGOverviewEditor : public DravelCore::VMGOverviewEditorBase {
-public:
-    VMGOverviewEditor() noexcept = default;
-    explicit VMGOverviewEditor(const EditorLocator& locator) : VMGOverviewEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VMGOverviewEditor(*this); }
-};
-
-class VMGEditor : public DravelCore::VMGEditorBase {
-public:
-    VMGEditor() noexcept = default;
-    explicit VMGEditor(const EditorLocator& locator) : VMGEditorBase(locator) {}
-    EditorBase* Clone() const override { return new VMGEditor(*this); }
-
-    // The editor of the "overview" child (created when absent).
-    VMGOverviewEditor GetOverview() { return VMGOverviewEditor(GetOverviewNode()); }
-    // That overview's initialHasPTL.
-    bool GetInitialHasPTL() { return GetOverview().GetInitialHasPTL(); }
-};
-
 class CMDEditor : public DravelCore::CMDEditorBase {
 public:
     CMDEditor() noexcept = default;
@@ -88,6 +71,3 @@ public:
     explicit VolInfoEditor(const EditorLocator& locator) : VolInfoEditorBase(locator) {}
     EditorBase* Clone() const override { return new VolInfoEditor(*this); }
 };
-
-// The project's global colour palette ("GlobalPalette", elements "CP").
-using GlobalPaletteArray = EditorArray<MenuCore::HSLEditor>;

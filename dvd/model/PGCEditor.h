@@ -13,6 +13,8 @@
 #include "dvd/tree/undo/TreeCache.h"
 
 class AudStreamControlArray;
+class ColorPaletteArray;
+class ColorPaletteEditor;
 class CommandArray;
 class DREditor;
 class GlobalRCOverrideEditor;
@@ -198,6 +200,25 @@ public:
                             uint32_t& streamLetterbox, uint32_t& streamPanScan);
     void SetSPStreamControl(uint32_t index, bool available, uint32_t stream4To3, uint32_t streamWide,
                             uint32_t streamLetterbox, uint32_t streamPanScan);
+
+    // ---- Palette (16 entries of luminance, Cr and Cb, unsigned 32-bit values stored as given).
+
+    // The program chain's own palette (`PGC_PLT`, created empty when absent); it may hold fewer
+    // than 16 entries.
+    ColorPaletteArray GetPGC_PLTArray();
+    // An index not below the palette's count raises BadEditorExcept "Not multi-node in
+    // container.".
+    ColorPaletteEditor GetPaletteEntryEditor(uint32_t index);
+    // Entry `index` (0 to 15): with `UseGlobalPalette` the project's global palette entry converted
+    // (GlobalPaletteArray::GetEntryYCrCb; an index past the global palette raises BadEditorExcept
+    // "Not multi-node in container."), otherwise the own palette's entry, 0, 0, 0 past its end.
+    // Another index raises KV_X ('EDer', -53000, "SetPaletteEntry() - Illegal index value") and
+    // writes no output.
+    void GetPaletteEntry(int32_t index, uint32_t& y, uint32_t& cr, uint32_t& cb);
+    // Own palette entry `index` (0 to 15) := Y, Cr, Cb (logged, in that order), after appending
+    // empty entries (0, 0, 0) up to it. `UseGlobalPalette` is left as it is. Another index raises
+    // the KV_X of GetPaletteEntry and changes nothing.
+    void SetPaletteEntry(int32_t index, uint32_t y, uint32_t cr, uint32_t cb);
 
     // ---- Tracks.
 

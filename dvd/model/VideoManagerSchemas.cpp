@@ -16,7 +16,7 @@ namespace {
 constinit const SchemaChild kVMGChildren[] = {
     {&VMGKeys::MenuStreamAttributes, SchemaChildKind::Tree, &DravelCore::StreamAttributesEditorBase::kSchema, nullptr},
     {&VMGKeys::overview, SchemaChildKind::Tree, &DravelCore::VMGOverviewEditorBase::kSchema, nullptr},
-    {&VMGKeys::PTL_MAI, SchemaChildKind::Array, &DravelCore::PTLLevelEditorBase::kSchema, &VMGKeys::PTL_MAIElement},
+    {&VMGKeys::PTL_MAI, SchemaChildKind::ArrayOfArrays, &DravelCore::PTLLevelEditorBase::kSchema, &VMGKeys::PTL_MAIElement},
     {&VMGKeys::TXTDT_LU, SchemaChildKind::Array, &DravelCore::TextDataEditorBase::kSchema, &VMGKeys::TXTDT_LUElement},
     {&VMGKeys::VMGI, SchemaChildKind::Tree, &DravelCore::VMGIEditorBase::kSchema, nullptr},
     {&VMGKeys::VMGM_LU, SchemaChildKind::Array, &DravelCore::LUEditorBase::kSchema, &VMGKeys::VMGM_LUElement},

@@ -40,6 +40,13 @@ public:
     explicit VMGOverviewEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
 
     bool GetInitialHasPTL() const { return GetField<StdFieldEditor<bool>>(VMGOverviewKeys::initialHasPTL); }
+    // `parentalCountries`: its element count (0 when absent) and element text ("" past the end).
+    uint32_t GetParentalCountriesCount() const {
+        return GetElementCount<StringArrayKey>(VMGOverviewKeys::parentalCountries);
+    }
+    std::string GetParentalCountries(uint32_t index) const {
+        return GetElementField<StringArrayKey>(VMGOverviewKeys::parentalCountries, index);
+    }
 };
 
 // "PTLLevel" nodes (keys: DravelCore::PTLLevelKeys).
@@ -65,6 +72,9 @@ public:
     std::string GetPVR_ID() const { return GetField<StdFieldEditor<std::string>>(VMGIKeys::PVR_ID); }
     uint32_t GetVolumeCount() const { return GetField<StdFieldEditor<uint32_t>>(VMGIKeys::VolumeCount); }
     uint32_t GetVolumeNumber() const { return GetField<StdFieldEditor<uint32_t>>(VMGIKeys::VolumeNumber); }
+    // `VMG_CAT` element i (false past the end), and its logged write (padding with false).
+    bool GetVMG_CAT(uint32_t index) const { return GetElementField<BoolArrayKey>(VMGIKeys::VMG_CAT, index); }
+    void SetVMG_CAT(uint32_t index, bool v) { SetElementField<BoolArrayKey>(VMGIKeys::VMG_CAT, index, v); }
 };
 
 } // namespace DravelCore

@@ -46,6 +46,7 @@ const char* KindText(SchemaChildKind kind) {
     case SchemaChildKind::Tree:
         return "tree";
     case SchemaChildKind::Array:
+    case SchemaChildKind::ArrayOfArrays:
         return "array";
     case SchemaChildKind::Set:
         return "set";

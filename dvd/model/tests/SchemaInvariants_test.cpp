@@ -97,7 +97,7 @@ TEST(SchemaInvariants, EveryRowMatchesItsKeyGroup) {
             lastSlot = row->key->GetSlotIndex();
             // Trees and sets are stored as trees, arrays as arrays.
             const int32_t storage = row->key->GetStorageClass();
-            if (row->kind == SchemaChildKind::Array) {
+            if (row->kind == SchemaChildKind::Array || row->kind == SchemaChildKind::ArrayOfArrays) {
                 EXPECT_EQ(storage, StorageClass::Array);
             } else {
                 EXPECT_EQ(storage, StorageClass::Tree);
@@ -164,7 +164,6 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "DravelCore::LayerBreakEditorBase",
     "DravelCore::ListIDEditorBase",
     "DravelCore::PINEditorBase",
-    "DravelCore::PTLLevelEditorBase",
     "DravelCore::PaletteEntryEditorBase",
     "DravelCore::ParamSetEditorBase",
     "DravelCore::PlayListEditorBase",
@@ -186,7 +185,6 @@ const std::set<std::string> kKindsWithoutPrototypes = {
     "DravelCore::TLTransitionEditorBase",
     "DravelCore::TXTDT_PTTEditorBase",
     "DravelCore::TracksSectorsEditorBase",
-    "DravelCore::VMGIEditorBase",
     "DravelCore::VSTEditorBase",
     "DravelCore::VTSMEditorBase",
     "DravelCore::psBoolEditorBase",

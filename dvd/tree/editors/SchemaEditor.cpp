@@ -23,6 +23,13 @@ AVTreeMultiNode* ElementAt(const AVTreeMultiNode& container, uint32_t index) {
     return element.AsMultiNode();
 }
 
+// The element at the index when it is an array, else null.
+const AVTreeMultiNode* ArrayElementAt(const AVTreeMultiNode& container, uint32_t index) {
+    AVTreeRef element;
+    container.GetChildRef(index, element);
+    return element.GetStorageClass() == StorageClass::Array ? element.AsMultiNode() : nullptr;
+}
+
 } // namespace
 
 // ---- Descriptor ---------------------------------------------------------------------------------------
@@ -49,6 +56,8 @@ EditorBase* SchemaClass::FindEditor(std::string_view path) const {
             path = rest;
         } else {
             if (rest.empty()) return row->element != nullptr ? row->element->GetPrototype() : nullptr;
+            // The elements of an array of arrays have no class: no path leads into them.
+            if (row->kind == SchemaChildKind::ArrayOfArrays) return nullptr;
             // The first component of the rest names the element; what follows belongs to its class.
             SplitChildPath(rest, path);
         }
@@ -76,12 +85,15 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
         const AVTreeMultiNode* array; // the array or set of the current row while its elements are bound
         uint32_t next;
         uint32_t count;
+        const AVTreeMultiNode* outer; // an array-of-arrays row: the outer array while it is walked
+        uint32_t outerNext;
+        uint32_t outerCount;
     };
-    std::vector<Frame> open{{this, node, firstChild, nullptr, 0, 0}};
+    std::vector<Frame> open{{this, node, firstChild, nullptr, 0, 0, nullptr, 0, 0}};
     const auto enter = [&open, flags](const SchemaClass& schema, AVTreeMultiNode* at) {
         if (at == nullptr) return;
         at->SetStatic(schema.keys->begin(), schema.keys->end(), flags);
-        open.push_back({&schema, at, schema.firstChild, nullptr, 0, 0});
+        open.push_back({&schema, at, schema.firstChild, nullptr, 0, 0, nullptr, 0, 0});
     };
     while (!open.empty()) {
         Frame& frame = open.back();
@@ -92,7 +104,23 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
                 continue;
             }
             frame.array = nullptr;
-            ++frame.row;
+            if (frame.outer == nullptr) ++frame.row;
+            continue;
+        }
+        if (frame.outer != nullptr) {
+            // The next element of the outer array that is an array has its elements bound next.
+            const AVTreeMultiNode* inner = nullptr;
+            while (inner == nullptr && frame.outerNext < frame.outerCount) {
+                inner = ArrayElementAt(*frame.outer, frame.outerNext++);
+            }
+            if (inner != nullptr) {
+                frame.array = inner;
+                frame.next = 0;
+                frame.count = inner->ChildCount();
+            } else {
+                frame.outer = nullptr;
+                ++frame.row;
+            }
             continue;
         }
         if (frame.row == frame.schema->lastChild) {
@@ -116,6 +144,12 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
                 : FieldKey::FindArray(*row.key, *frame.node);
         if (array == nullptr) {
             ++frame.row;
+            continue;
+        }
+        if (row.kind == SchemaChildKind::ArrayOfArrays) {
+            frame.outer = array;
+            frame.outerNext = 0;
+            frame.outerCount = array->ChildCount();
             continue;
         }
         frame.array = array;

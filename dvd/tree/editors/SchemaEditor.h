@@ -23,6 +23,10 @@ enum class SchemaChildKind : uint8_t {
     Tree,  // a single child of one class
     Array, // elements by index, of one element class
     Set,   // uniquely named elements, of one element class
+    // Elements by index that are themselves arrays (with no class of their own) whose elements are
+    // of one class, for example a video manager's parental tables: one array per country, one
+    // record per level. No child path leads below the outer array's elements.
+    ArrayOfArrays,
 };
 
 // One row per tree, array or set field of a schema class. A set is stored as a tree whose children
@@ -76,7 +80,8 @@ struct SchemaClass {
     // field exactly (case-sensitive: "cover" does not name "Cover"): a tree field hands the rest to
     // its class; an array or set field gives the element class's container prototype when nothing
     // follows, else the component after it names an element and the rest goes to the element
-    // class. An unknown head gives null.
+    // class. An array-of-arrays field gives its container prototype when nothing follows, else null.
+    // An unknown head gives null.
     EditorBase* FindEditor(std::string_view path) const;
     // FindEditor as the function the tree cache calls (context: this descriptor).
     AVUndo::ChildFactory GetChildFactory() const noexcept;
@@ -86,8 +91,9 @@ struct SchemaClass {
     // tree's errors unless flag 2 is given, and the node is then left as it was). With flag 8 the
     // rows are walked in key order: every existing single child is bound to its class and every
     // element of every existing array child (an array) or set child (a tree) to the element
-    // class, with the same flags; nothing is created and rows without a class are left alone. An
-    // element that is not a tree or array raises the tree's bad cast.
+    // class, with the same flags; for an array-of-arrays child, every element of every element
+    // that is an array (other elements are left as they are). Nothing is created and rows without
+    // a class are left alone. An element that is not a tree or array raises the tree's bad cast.
     void BindSchema(AVTreeMultiNode* node, uint32_t flags) const;
 
     // The row of a field, by key or by name (case-insensitive, as the key table is searched); null
