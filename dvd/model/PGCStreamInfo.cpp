@@ -248,7 +248,9 @@ bool PGCStreamInfo::IsNot16x9(PGCEditor& pgc) {
 // ---- Timing -------------------------------------------------------------------------------------------
 
 double PGCStreamInfo::GetFrameRate(PGCEditor& pgc) {
-    return IsNTSC(pgc) ? 30000.0 / 1001.0 : 25.0;
+    // 30 / 1.001, which is 29.970029970029973 in double precision (one unit in the last place above
+    // 30000 / 1001): the value the stored durations were computed with.
+    return IsNTSC(pgc) ? 30.0 / 1.001 : 25.0;
 }
 
 double PGCStreamInfo::GetFrameDuration(PGCEditor& pgc) {

@@ -55,7 +55,7 @@ bool GetPGCVideoAttributes(PGCEditor& pgc, bool& isNTSC, bool& not16x9);
 bool IsNTSC(PGCEditor& pgc);
 bool IsNot16x9(PGCEditor& pgc);
 
-// 30000/1001 frames per second when IsNTSC, else 25.
+// 29.970029970029973 (30 / 1.001) frames per second when IsNTSC, else 25.
 double GetFrameRate(PGCEditor& pgc);
 // 1 / GetFrameRate.
 double GetFrameDuration(PGCEditor& pgc);
