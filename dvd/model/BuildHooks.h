@@ -1,5 +1,4 @@
-// The services of the engine above the project model that the build preparation sweeps call on, as hooks the
-// engine installs.
+// Engine services the build preparation sweeps call on, as hooks the engine installs at start-up.
 #pragma once
 
 #include <cstdint>

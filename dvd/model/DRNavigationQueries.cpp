@@ -1,5 +1,4 @@
-// The project root's navigation queries: disc title numbers, search-pointer numbers, domain stream attributes
-// and copyright, and the title preparation before a build.
+// The project root's navigation queries: title and search-pointer numbers, domain attributes, copyright.
 #include <string>
 
 #include "dvd/model/DREditor.h"

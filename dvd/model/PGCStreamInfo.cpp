@@ -1,5 +1,4 @@
-// Build preparation: video facts of domains, program-chain timing and entry-point ranges, seamless flags,
-// stream-control tables and the navigation sweep before a build.
+// Build preparation: domain video facts, program-chain timing, stream controls and the navigation sweep.
 #include "dvd/model/PGCStreamInfo.h"
 
 #include <cmath>

@@ -1,5 +1,4 @@
-// Build preparation: the video facts, frame rates, durations and entry-point ranges of program chains, and
-// the sweeps that put the navigation in order before a build.
+// Build preparation: domain video facts, program-chain timing, stream controls and the navigation sweep.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +31,8 @@ namespace PGCStreamInfo {
 // chain has no video track or whose video track has no segment are passed over; false when the
 // list is exhausted (outputs unchanged) or a load fails (see above). A loaded session file without
 // a current stream raises KV_X ('KVer', 1, "PGCStreamInfo::GetSRPVideoAttributes() No MPEG stream
-// available."). A search pointer naming no program chain raises the invalid-editor error.
+// available."). A search pointer naming no program chain raises the invalid-editor error, one with
+// an empty reference std::runtime_error "Node name is empty".
 bool GetSRPVideoAttributes(SRPArray& list, bool& not16x9, bool& isNTSC, PGCArray& pgcs);
 // GetSRPVideoAttributes over the menu search pointers of each menu language unit in order, up to
 // the first unit that gives an answer; false when none does.

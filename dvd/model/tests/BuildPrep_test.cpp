@@ -1,6 +1,4 @@
-// Tests of the build preparation sweeps: domain video facts through the stream-loading hook, frame rates,
-// program-chain durations, entry-point ranges, seamless flags, stream-control tables and the navigation
-// sweep.
+// Tests of the build preparation sweeps: video facts, timing, entry points, stream controls, the sweep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -682,4 +680,22 @@ TEST(BuildPrepSweep, StreamWithoutCurrentStreamLeavesTheSweep) {
         "  VTS = [ V = { VTSTT = [ t = { } ]; VTS_PGCI_SRP = [ s = { bpIDReference = \"Psrc\" } ] } ] }");
     EXPECT_EQ(Failure([&] { PrepareNavigationForBuild(project.root); }),
               "KV_X KVer 1: PGCStreamInfo::GetSRPVideoAttributes() No MPEG stream available.");
+}
+
+TEST(BuildPrepVideo, StaleSearchPointerIsAnEngineError) {
+    FakeHooks hooks;
+    struct Row {
+        const char* reference;
+        const char* failure;
+    };
+    for (const Row& row :
+         {Row{"Pgone", "Use of invalid editor : DravelCore::PGCEditorBase"}, Row{"", "Node name is empty"}}) {
+        const std::string reference = row.reference;
+        PrepProject project(
+            std::string("DR = { PGC = [ Pt = { domain = \"VTS\"; vtsIDReference = \"V\" } ];\n"
+                        "  VTS = [ V = { VTS_PGCI_SRP = [ s = { bpIDReference = \"") +
+            reference + "\" } ] } ] }");
+        PGCEditor pgc = project.Pgc("Pt");
+        EXPECT_EQ(Failure([&] { PGCStreamInfo::IsNTSC(pgc); }), row.failure) << reference;
+    }
 }

@@ -1,5 +1,4 @@
-// Tests of the project root's navigation queries: disc title numbers, search-pointer numbers, domain stream
-// attributes, copyright, the project sub-type and the title preparation.
+// Tests of the project root's navigation queries and its title preparation before a build.
 #include <gtest/gtest.h>
 
 #include <string>
