@@ -94,14 +94,15 @@ private:
     State state_ = State::kSeek;
 };
 
-// Block sizes for feeding: mostly small (1 to 16 bytes, to split start codes and headers), some large.
-inline std::vector<size_t> RandomBlocks(size_t total, uint32_t seed) {
+// Block sizes for feeding: a mix of small blocks (1 to 16 bytes, to split start codes and headers) and
+// blocks of up to `largest` bytes; some blocks are empty.
+inline std::vector<size_t> RandomBlocks(size_t total, uint32_t seed, size_t largest = 70000) {
     std::mt19937 random(seed);
     std::vector<size_t> blocks;
     size_t done = 0;
     while (done < total) {
         const uint32_t kind = random() % 4;
-        size_t n = kind == 0 ? random() % 17 : kind == 1 ? 1 + random() % 5 : 1 + random() % 70000;
+        size_t n = kind == 0 ? random() % 17 : kind == 1 ? 1 + random() % 5 : 1 + random() % largest;
         n = std::min(n, total - done);
         blocks.push_back(n);
         done += n;
