@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 
-#include "dvd/platform/streams/rt_stream.h"
 
 namespace MPEGSystemStreamParser {
 

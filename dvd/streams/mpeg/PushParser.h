@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/platform/streams/CountedPtr.h"
-
-class rt_stream;
+#include "dvd/platform/streams/rt_stream.h"
 
 namespace MPEGSystemStreamParser {
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using PushBytes = std::vector<uint8_t>;
 
 std::string ThrownText(const std::function<void()>& read) {
     try {
@@ -23,7 +23,7 @@ std::string ThrownText(const std::function<void()>& read) {
 }
 
 TEST(PushBits, FieldsAreReadMostSignificantBitFirst) {
-    const Bytes data = {0xA5, 0x3C, 0xF0, 0x0F, 0x81};
+    const PushBytes data = {0xA5, 0x3C, 0xF0, 0x0F, 0x81};
     BitExtractor bits(data.data(), data.data() + data.size());
     EXPECT_EQ(bits.Available(), 40u);
     EXPECT_EQ(bits.GetBits(1), 1u);     // 1
@@ -37,7 +37,7 @@ TEST(PushBits, FieldsAreReadMostSignificantBitFirst) {
 }
 
 TEST(PushBits, ThirtyThreeBitsReadThirtyTwo) {
-    const Bytes data = {0x12, 0x34, 0x56, 0x78, 0x9A};
+    const PushBytes data = {0x12, 0x34, 0x56, 0x78, 0x9A};
     BitExtractor bits(data.data(), data.data() + data.size());
     EXPECT_EQ(bits.PeekBits(33), 0x12345678u);
     EXPECT_EQ(bits.GetBits(33), 0x12345678u);
@@ -46,7 +46,7 @@ TEST(PushBits, ThirtyThreeBitsReadThirtyTwo) {
 }
 
 TEST(PushBits, ReadingPastTheEndThrowsAndLeavesTheExtractorWhereItWas) {
-    const Bytes data = {0xC3, 0x81};
+    const PushBytes data = {0xC3, 0x81};
     BitExtractor bits(data.data(), data.data() + data.size());
     bits.GetBits(3);
     EXPECT_EQ(ThrownText([&] { bits.GetBits(14); }), "BitExtractor : insufficient data.");
@@ -59,7 +59,7 @@ TEST(PushBits, ReadingPastTheEndThrowsAndLeavesTheExtractorWhereItWas) {
 }
 
 TEST(PushBits, EmptyRangeHasNoBitsAndEveryReadThrows) {
-    const Bytes data = {0x00, 0x00, 0x01, 0xB7};
+    const PushBytes data = {0x00, 0x00, 0x01, 0xB7};
     // What a dispatcher builds after the 4 bytes of a unit that has nothing more.
     BitExtractor bits(data.data() + 4, data.data() + 4);
     EXPECT_EQ(bits.Available(), 0u);
@@ -81,11 +81,11 @@ TEST(PushBits, EmptyRangeHasNoBitsAndEveryReadThrows) {
 }
 
 TEST(PushBits, CopyBitsLeftAlignsTheLastPartialByte) {
-    const Bytes data = {0xAB, 0xCD, 0xEF};
+    const PushBytes data = {0xAB, 0xCD, 0xEF};
     struct Case {
         uint32_t skip;
         uint64_t count;
-        Bytes expected;
+        PushBytes expected;
     };
     const Case cases[] = {
         {0, 0, {}},
@@ -99,7 +99,7 @@ TEST(PushBits, CopyBitsLeftAlignsTheLastPartialByte) {
         SCOPED_TRACE(::testing::Message() << "skip " << c.skip << " count " << c.count);
         BitExtractor bits(data.data(), data.data() + data.size());
         bits.GetBits(c.skip);
-        Bytes out(c.expected.size(), 0xFF);
+        PushBytes out(c.expected.size(), 0xFF);
         bits.CopyBits(c.count, out.data());
         EXPECT_EQ(out, c.expected);
         EXPECT_EQ(bits.Available(), 24u - c.skip - c.count);
@@ -108,7 +108,7 @@ TEST(PushBits, CopyBitsLeftAlignsTheLastPartialByte) {
 
 TEST(PushBits, TimeStampsReadAsPackAndPacketHeadersCodeThem) {
     struct Case {
-        Bytes bytes;
+        PushBytes bytes;
         uint64_t expected;
     };
     const Case cases[] = {
@@ -124,14 +124,14 @@ TEST(PushBits, TimeStampsReadAsPackAndPacketHeadersCodeThem) {
         EXPECT_EQ(ReadTimeStamp(bits), c.expected);
         EXPECT_EQ(bits.Available(), 0u);
     }
-    const Bytes shortStamp = {0x21, 0x00, 0x01, 0x00};
+    const PushBytes shortStamp = {0x21, 0x00, 0x01, 0x00};
     BitExtractor bits(shortStamp.data(), shortStamp.data() + shortStamp.size());
     EXPECT_THROW(ReadTimeStamp(bits), BitExtractor::no_more_bits_error);
     EXPECT_EQ(bits.Available(), 32u);
 }
 
 TEST(PushBits, BigEndianReadersAdvanceTheCursor) {
-    const Bytes data = {0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF};
+    const PushBytes data = {0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF};
     const uint8_t* cursor = data.data();
     EXPECT_EQ(GetBigEndian16(cursor), 0x1234u);
     EXPECT_EQ(GetBigEndian32(cursor), 0x89ABCDEFu);

@@ -19,7 +19,7 @@ using MPEGSystemStreamParser::CaptureParser;
 using MPEGSystemStreamParser::RTStreamCaptureParser;
 using MPEGSystemStreamParser::StateMachineBase;
 using MPEGSystemStreamParser::StringCaptureParser;
-using Bytes = std::vector<uint8_t>;
+using PushBytes = std::vector<uint8_t>;
 
 // A parser whose Step is a test's function; the setters are open to the test.
 class ScriptedParser : public StateMachineBase {
@@ -50,7 +50,7 @@ protected:
 
 // Feeds data in blocks of the given sizes (the rest, if any, as one last block) and ends the parser;
 // answers what each call returned, as offsets into data.
-std::vector<size_t> FeedBlocks(Base& parser, const Bytes& data, const std::vector<size_t>& sizes) {
+std::vector<size_t> FeedInBlocks(Base& parser, const PushBytes& data, const std::vector<size_t>& sizes) {
     std::vector<size_t> stops;
     size_t at = 0;
     auto feed = [&](size_t n) {
@@ -65,24 +65,24 @@ std::vector<size_t> FeedBlocks(Base& parser, const Bytes& data, const std::vecto
 }
 
 // What a start-code finder saw: identifier, position and the bytes accounted before it.
-struct Found {
+struct FoundStartCode {
     uint8_t id;
     uint64_t position;
-    Bytes before;
-    bool operator==(const Found& other) const {
+    PushBytes before;
+    bool operator==(const FoundStartCode& other) const {
         return id == other.id && position == other.position && before == other.before;
     }
 };
 
 // A parser that finds every start code, sending the bytes between start codes to `between`, and skips
 // each start code's 4 bytes.
-struct Finder {
+struct StartCodeFinder {
     ScriptedParser parser;
-    Bytes between;
+    PushBytes between;
     CaptureParser sink{&between, 1 << 20};
-    std::vector<Found> found;
+    std::vector<FoundStartCode> found;
 
-    Finder() {
+    StartCodeFinder() {
         parser.onStep = [this](ScriptedParser& self, const uint8_t* first, const uint8_t*) {
             if (self.IsStartCodePending()) {
                 found.push_back({self.GetStartCodeId(), self.GetPosition(), between});
@@ -95,15 +95,15 @@ struct Finder {
     }
 };
 
-struct SplitCase {
+struct BlockSplitCase {
     const char* name;
     std::vector<size_t> blocks;
 };
 
 TEST(PushParser, StartCodeSplitOverBlocksIsFoundAndBytesAccountedOnce) {
     // 11 22 | 00 00 01 BA | 33 44
-    const Bytes data = {0x11, 0x22, 0x00, 0x00, 0x01, 0xBA, 0x33, 0x44};
-    const SplitCase cases[] = {
+    const PushBytes data = {0x11, 0x22, 0x00, 0x00, 0x01, 0xBA, 0x33, 0x44};
+    const BlockSplitCase cases[] = {
         {"whole", {8}},
         {"00 | 00 01 BA", {3, 5}},
         {"00 00 | 01 | BA", {4, 1, 1}},
@@ -111,13 +111,13 @@ TEST(PushParser, StartCodeSplitOverBlocksIsFoundAndBytesAccountedOnce) {
         {"byte by byte", {1, 1, 1, 1, 1, 1, 1, 1}},
         {"empty blocks between", {2, 0, 1, 0, 0, 2, 0, 3}},
     };
-    for (const SplitCase& c : cases) {
+    for (const BlockSplitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Finder f;
-        FeedBlocks(f.parser, data, c.blocks);
+        StartCodeFinder f;
+        FeedInBlocks(f.parser, data, c.blocks);
         ASSERT_EQ(f.found.size(), 1u);
-        EXPECT_EQ(f.found[0], (Found{0xBA, 2, {0x11, 0x22}}));
-        EXPECT_EQ(f.between, (Bytes{0x11, 0x22, 0x33, 0x44}));
+        EXPECT_EQ(f.found[0], (FoundStartCode{0xBA, 2, {0x11, 0x22}}));
+        EXPECT_EQ(f.between, (PushBytes{0x11, 0x22, 0x33, 0x44}));
         EXPECT_EQ(f.parser.GetPosition(), 8u);
         EXPECT_EQ(f.sink.bytesOffered, 4u);
     }
@@ -126,24 +126,24 @@ TEST(PushParser, StartCodeSplitOverBlocksIsFoundAndBytesAccountedOnce) {
 TEST(PushParser, ZeroRunBeforeOneIsOneStartCodeAtTheLastTwoZeros) {
     for (size_t zeros : {2u, 3u, 4u, 7u}) {
         SCOPED_TRACE(zeros);
-        Bytes data = {0x11};
+        PushBytes data = {0x11};
         data.insert(data.end(), zeros, 0x00);
         data.insert(data.end(), {0x01, 0xB3, 0x55});
         for (size_t block : {size_t(1), size_t(2), data.size()}) {
-            Finder f;
-            FeedBlocks(f.parser, data, std::vector<size_t>(data.size() / block + 1, block));
-            Bytes before = {0x11};
+            StartCodeFinder f;
+            FeedInBlocks(f.parser, data, std::vector<size_t>(data.size() / block + 1, block));
+            PushBytes before = {0x11};
             before.insert(before.end(), zeros - 2, 0x00);
             ASSERT_EQ(f.found.size(), 1u);
-            EXPECT_EQ(f.found[0], (Found{0xB3, zeros - 1, before}));
+            EXPECT_EQ(f.found[0], (FoundStartCode{0xB3, zeros - 1, before}));
             EXPECT_EQ(f.parser.GetPosition(), data.size());
         }
     }
 }
 
 TEST(PushParser, EmptyBlockChangesNothing) {
-    Finder f;
-    const Bytes data = {0x00, 0x00, 0x01, 0xE0, 0x00};
+    StartCodeFinder f;
+    const PushBytes data = {0x00, 0x00, 0x01, 0xE0, 0x00};
     f.parser.Consume(data.data(), data.data() + 2); // scanner holds 00 00
     const uint64_t position = f.parser.GetPosition();
     const int32_t pending = f.parser.GetPending();
@@ -157,10 +157,10 @@ TEST(PushParser, EmptyBlockChangesNothing) {
 }
 
 TEST(PushParser, CaptureOfFourAfterStartCodeTakesNoInput) {
-    const Bytes data = {0x77, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x55};
+    const PushBytes data = {0x77, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x55};
     ScriptedParser parser;
     std::vector<size_t> stepAt;
-    Bytes header;
+    PushBytes header;
     parser.onStep = [&](ScriptedParser& self, const uint8_t* first, const uint8_t*) {
         stepAt.push_back(size_t(first - data.data()));
         if (self.IsStartCodePending()) {
@@ -174,15 +174,15 @@ TEST(PushParser, CaptureOfFourAfterStartCodeTakesNoInput) {
         }
         return first;
     };
-    FeedBlocks(parser, data, {7});
+    FeedInBlocks(parser, data, {7});
     // Start, found after the identifier, the capture done at once at the same position.
     EXPECT_EQ(stepAt, (std::vector<size_t>{0, 5, 5}));
-    EXPECT_EQ(header, (Bytes{0x00, 0x00, 0x01, 0xBA}));
+    EXPECT_EQ(header, (PushBytes{0x00, 0x00, 0x01, 0xBA}));
     EXPECT_EQ(parser.GetPosition(), 7u);
 }
 
 TEST(PushParser, CountsAfterStartCodeRunFromItsFirstByte) {
-    const Bytes data = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1, 0xA2, 0xA3, 0x00, 0x00, 0x01, 0xB9};
+    const PushBytes data = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1, 0xA2, 0xA3, 0x00, 0x00, 0x01, 0xB9};
     struct Case {
         const char* name;
         bool capture;
@@ -195,7 +195,7 @@ TEST(PushParser, CountsAfterStartCodeRunFromItsFirstByte) {
         for (size_t block : {size_t(1), size_t(3), data.size()}) {
             ScriptedParser parser;
             std::vector<size_t> stepAt;
-            Bytes header;
+            PushBytes header;
             parser.onStep = [&](ScriptedParser& self, const uint8_t* first, const uint8_t* last) {
                 // Blocks are fed at their place in data, so offsets come from the block's end.
                 stepAt.push_back(size_t(self.GetPosition()));
@@ -215,11 +215,11 @@ TEST(PushParser, CountsAfterStartCodeRunFromItsFirstByte) {
                 }
                 return first;
             };
-            FeedBlocks(parser, data, std::vector<size_t>(data.size() / block + 1, block));
+            FeedInBlocks(parser, data, std::vector<size_t>(data.size() / block + 1, block));
             ASSERT_EQ(stepAt.size(), 3u);
             EXPECT_EQ(stepAt[1], 0u); // start code pending: position of its first byte
             EXPECT_EQ(stepAt[2], c.resumeAt);
-            if (c.capture) EXPECT_EQ(header, (Bytes{0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1}));
+            if (c.capture) EXPECT_EQ(header, (PushBytes{0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1}));
             EXPECT_EQ(parser.GetPosition(), data.size());
         }
     }
@@ -248,8 +248,8 @@ void MakePacketYielder(ScriptedParser& parser, std::vector<uint64_t>& yields) {
 
 TEST(PushParser, YieldReturnsThePositionAndAtABlockEndTakesNothingFromTheNext) {
     // Packets of 6 + 3 and 6 + 1 bytes.
-    const Bytes data = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1, 0xA2,
-                        0xA3, 0x00, 0x00, 0x01, 0xE0, 0x00, 0x01, 0xC1};
+    const PushBytes data = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1, 0xA2,
+                            0xA3, 0x00, 0x00, 0x01, 0xE0, 0x00, 0x01, 0xC1};
     {
         ScriptedParser parser;
         std::vector<uint64_t> yields;
@@ -279,8 +279,8 @@ TEST(PushParser, YieldReturnsThePositionAndAtABlockEndTakesNothingFromTheNext) {
 TEST(PushParser, OuterParserResumesExactlyWhereItsSubParserYields) {
     // Two packets of 3 and 2 payload bytes with a pack start code between; the outer parser hands each
     // packet to the yielding sub-parser and records where it gets control back.
-    const Bytes data = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1, 0xA2, 0xA3, 0x00, 0x00, 0x01, 0xBA,
-                        0x00, 0x00, 0x01, 0xE0, 0x00, 0x02, 0xB1, 0xB2, 0x00, 0x00, 0x01, 0xB9, 0xFF};
+    const PushBytes data = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x03, 0xA1, 0xA2, 0xA3, 0x00, 0x00, 0x01, 0xBA,
+                            0x00, 0x00, 0x01, 0xE0, 0x00, 0x02, 0xB1, 0xB2, 0x00, 0x00, 0x01, 0xB9, 0xFF};
     for (size_t block : {size_t(1), size_t(2), size_t(4), size_t(9), data.size()}) {
         SCOPED_TRACE(block);
         ScriptedParser inner;
@@ -303,7 +303,7 @@ TEST(PushParser, OuterParserResumesExactlyWhereItsSubParserYields) {
             }
             return first;
         };
-        FeedBlocks(outer, data, std::vector<size_t>(data.size() / block + 1, block));
+        FeedInBlocks(outer, data, std::vector<size_t>(data.size() / block + 1, block));
         EXPECT_EQ(ids, (std::vector<uint8_t>{0xE0, 0xBA, 0xE0, 0xB9}));
         // In the sub-parser's own count: it was given the packets' 9 + 8 bytes only.
         EXPECT_EQ(yields, (std::vector<uint64_t>{9, 17}));
@@ -315,7 +315,7 @@ TEST(PushParser, OuterParserResumesExactlyWhereItsSubParserYields) {
 }
 
 TEST(PushParser, ScanForByteStopsBeforeTheByte) {
-    const Bytes data = {0x10, 0x20, 0x30, 0x47, 0x50, 0x47};
+    const PushBytes data = {0x10, 0x20, 0x30, 0x47, 0x50, 0x47};
     for (size_t block : {size_t(1), size_t(2), data.size()}) {
         ScriptedParser parser;
         std::vector<uint64_t> at;
@@ -330,14 +330,14 @@ TEST(PushParser, ScanForByteStopsBeforeTheByte) {
             }
             return first;
         };
-        FeedBlocks(parser, data, std::vector<size_t>(data.size() / block + 1, block));
+        FeedInBlocks(parser, data, std::vector<size_t>(data.size() / block + 1, block));
         EXPECT_EQ(at, (std::vector<uint64_t>{0, 3, 4}));
         EXPECT_EQ(parser.GetPosition(), data.size());
     }
 }
 
 TEST(PushParser, HeaderBufferKeepsAtMost2048Bytes) {
-    Bytes data(6000, 0x5A);
+    PushBytes data(6000, 0x5A);
     ScriptedParser parser;
     std::vector<uint64_t> at;
     size_t headerSize = 0;
@@ -351,16 +351,16 @@ TEST(PushParser, HeaderBufferKeepsAtMost2048Bytes) {
         }
         return first;
     };
-    FeedBlocks(parser, data, {100, 1000, 3000});
+    FeedInBlocks(parser, data, {100, 1000, 3000});
     EXPECT_EQ(at, (std::vector<uint64_t>{0, 5000}));
     EXPECT_EQ(headerSize, StateMachineBase::kHeaderLimit);
     EXPECT_EQ(StateMachineBase::kHeaderLimit, 2048u);
 }
 
 TEST(PushParser, CloneCarriesStateAndCapturesIntoItsOwnHeader) {
-    const Bytes data = {0x00, 0x00, 0x01, 0xBB, 0x00, 0x06, 0x80, 0x01, 0x02, 0x03};
+    const PushBytes data = {0x00, 0x00, 0x01, 0xBB, 0x00, 0x06, 0x80, 0x01, 0x02, 0x03};
     ScriptedParser parser;
-    std::vector<Bytes> headers;
+    std::vector<PushBytes> headers;
     parser.onStep = [&headers](ScriptedParser& self, const uint8_t* first, const uint8_t*) {
         if (self.IsStartCodePending()) {
             self.ClearHeader();
@@ -381,15 +381,15 @@ TEST(PushParser, CloneCarriesStateAndCapturesIntoItsOwnHeader) {
     EXPECT_EQ(clone.GetPending(), 2);
     clone.Consume(data.data() + 6, data.data() + data.size());
     ASSERT_EQ(headers.size(), 1u);
-    EXPECT_EQ(headers[0], (Bytes{0x00, 0x00, 0x01, 0xBB, 0x00, 0x06, 0x80, 0x01}));
+    EXPECT_EQ(headers[0], (PushBytes{0x00, 0x00, 0x01, 0xBB, 0x00, 0x06, 0x80, 0x01}));
     EXPECT_EQ(parser.GetHeader().size(), 6u); // the original's header did not grow
     EXPECT_EQ(clone.GetPosition(), data.size());
 }
 
 TEST(PushParser, FinishFlushesHeldBytesOnce) {
-    const Bytes data = {0xAA, 0x00, 0x00};
-    Finder f;
-    FeedBlocks(f.parser, data, {3});
+    const PushBytes data = {0xAA, 0x00, 0x00};
+    StartCodeFinder f;
+    FeedInBlocks(f.parser, data, {3});
     EXPECT_EQ(f.between, data);
     EXPECT_EQ(f.parser.GetPosition(), 3u);
     EXPECT_TRUE(f.parser.IsEnded());
@@ -398,8 +398,8 @@ TEST(PushParser, FinishFlushesHeldBytesOnce) {
 }
 
 TEST(PushParser, CaptureSinksTakeEverythingAndKeepTheirLimit) {
-    const Bytes data = {1, 2, 3, 4, 5, 6};
-    Bytes vector;
+    const PushBytes data = {1, 2, 3, 4, 5, 6};
+    PushBytes vector;
     CaptureParser vectorSink(&vector, 4);
     std::string text;
     StringCaptureParser textSink(&text, 5);
@@ -407,7 +407,7 @@ TEST(PushParser, CaptureSinksTakeEverythingAndKeepTheirLimit) {
         EXPECT_EQ(sink->Consume(data.data(), data.data() + 3), data.data() + 3);
         EXPECT_EQ(sink->Consume(data.data() + 3, data.data() + 6), data.data() + 6);
     }
-    EXPECT_EQ(vector, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(vector, (PushBytes{1, 2, 3, 4}));
     EXPECT_EQ(text, std::string("\1\2\3\4\5"));
 
     auto memory = new MemoryStream();
@@ -415,7 +415,7 @@ TEST(PushParser, CaptureSinksTakeEverythingAndKeepTheirLimit) {
     RTStreamCaptureParser streamSink(stream);
     EXPECT_EQ(streamSink.Consume(data.data(), data.data() + 6), data.data() + 6);
     EXPECT_EQ(streamSink.Consume(data.data(), data.data() + 2), data.data() + 2);
-    EXPECT_EQ(memory->Data(), (Bytes{1, 2, 3, 4, 5, 6, 1, 2}));
+    EXPECT_EQ(memory->Data(), (PushBytes{1, 2, 3, 4, 5, 6, 1, 2}));
     EXPECT_EQ(streamSink.GetError(), 0);
 }
 
@@ -424,10 +424,10 @@ TEST(PushParser, StreamCaptureKeepsTheFirstWriteFailure) {
     memory->FailWritesAt(4, -5000);
     CountedPtr<rt_stream> stream(memory);
     RTStreamCaptureParser sink(stream);
-    const Bytes data = {1, 2, 3, 4, 5, 6};
+    const PushBytes data = {1, 2, 3, 4, 5, 6};
     EXPECT_EQ(sink.Consume(data.data(), data.data() + 6), data.data() + 6);
     EXPECT_EQ(sink.GetError(), -5000);
-    EXPECT_EQ(memory->Data(), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(memory->Data(), (PushBytes{1, 2, 3, 4}));
 
     RTStreamCaptureParser none{CountedPtr<rt_stream>()};
     EXPECT_EQ(none.Consume(data.data(), data.data() + 6), data.data() + 6);
@@ -435,9 +435,9 @@ TEST(PushParser, StreamCaptureKeepsTheFirstWriteFailure) {
 }
 
 // Random bytes rich in start codes, pack and packet headers.
-Bytes StartCodeRichNoise(uint32_t seed, size_t size) {
+PushBytes StartCodeRichNoise(uint32_t seed, size_t size) {
     std::mt19937 random(seed);
-    Bytes data;
+    PushBytes data;
     const uint8_t ids[] = {0xBA, 0xBB, 0xBD, 0xBE, 0xE0, 0xC0, 0xB9, 0x00, 0xB3};
     while (data.size() < size) {
         switch (random() % 6) {
@@ -457,7 +457,7 @@ Bytes StartCodeRichNoise(uint32_t seed, size_t size) {
 TEST(PushParser, AnyBytesInAnyBlocksGiveTheUnitsOfOneWholeBlock) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
-        const Bytes data = StartCodeRichNoise(seed, 3000 + seed * 50);
+        const PushBytes data = StartCodeRichNoise(seed, 3000 + seed * 50);
         pushtest::PackWalker whole;
         pushtest::Feed(whole, data.data(), {data.size()});
         pushtest::PackWalker pieces;
