@@ -1,0 +1,301 @@
+// The push-parser family: sink base, capture sinks and the state machine with its start-code scanner.
+#include "dvd/streams/mpeg/PushParser.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+
+namespace MPEGSystemStreamParser {
+
+namespace {
+
+// A count for the pending state: negative counts become 0, counts past 2^31-1 are cut to it.
+int32_t ClampCount(int64_t n) noexcept {
+    if (n < 0) return 0;
+    if (n > INT32_MAX) return INT32_MAX;
+    return int32_t(n);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Base
+
+Base::~Base() = default;
+
+void Base::Finish() {}
+
+std::unique_ptr<Base> Base::Clone() {
+    return std::make_unique<Base>(*this);
+}
+
+const uint8_t* Base::Consume(const uint8_t* /*first*/, const uint8_t* last) {
+    return last;
+}
+
+void Base::EndOnce() {
+    if (ended_) return;
+    Finish();
+    ended_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Capture sinks
+
+std::unique_ptr<Base> CaptureParser::Clone() {
+    return std::make_unique<CaptureParser>(*this);
+}
+
+const uint8_t* CaptureParser::Consume(const uint8_t* first, const uint8_t* last) {
+    if (target_ == nullptr || !(first < last)) return last;
+    const size_t room = limit_ > target_->size() ? limit_ - target_->size() : 0;
+    const size_t n = std::min(room, size_t(last - first));
+    target_->insert(target_->end(), first, first + n);
+    return last;
+}
+
+std::unique_ptr<Base> StringCaptureParser::Clone() {
+    return std::make_unique<StringCaptureParser>(*this);
+}
+
+const uint8_t* StringCaptureParser::Consume(const uint8_t* first, const uint8_t* last) {
+    if (target_ == nullptr || !(first < last)) return last;
+    const size_t room = limit_ > target_->size() ? limit_ - target_->size() : 0;
+    const size_t n = std::min(room, size_t(last - first));
+    target_->append(reinterpret_cast<const char*>(first), n);
+    return last;
+}
+
+std::unique_ptr<Base> RTStreamCaptureParser::Clone() {
+    return std::make_unique<RTStreamCaptureParser>(*this);
+}
+
+const uint8_t* RTStreamCaptureParser::Consume(const uint8_t* first, const uint8_t* last) {
+    if (!(first < last) || error_ != 0) return last;
+    if (!stream_) {
+        error_ = kStreamFailed;
+        return last;
+    }
+    while (first < last) {
+        const uint32_t chunk = uint32_t(std::min<size_t>(size_t(last - first), INT32_MAX));
+        uint32_t written = 0;
+        const int32_t rc = stream_->Write(first, chunk, &written);
+        if (rc < 0 || written == 0 || written > chunk) {
+            error_ = rc < 0 ? rc : kStreamFailed;
+            break;
+        }
+        first += written;
+    }
+    return last;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// StateMachineBase
+
+StateMachineBase::StateMachineBase() : headerCapture_(&header_, kHeaderLimit) {}
+
+StateMachineBase::StateMachineBase(const StateMachineBase& other)
+    : Base(other), position_(other.position_), pending_(other.pending_), sink_(other.sink_),
+      startCodePending_(other.startCodePending_), scanState_(other.scanState_), heldCount_(other.heldCount_),
+      header_(other.header_), headerCapture_(other.headerCapture_), scanByte_(other.scanByte_) {
+    std::memcpy(startCode_, other.startCode_, sizeof startCode_);
+    std::memcpy(held_, other.held_, sizeof held_);
+    headerCapture_.Rebind(&header_);
+    if (sink_ == &other.headerCapture_) sink_ = &headerCapture_;
+}
+
+StateMachineBase::~StateMachineBase() = default;
+
+void StateMachineBase::Error(int32_t /*code*/) {}
+
+void StateMachineBase::Finish() {
+    FlushHold();
+    scanState_ = 0;
+}
+
+const uint8_t* StateMachineBase::Account(const uint8_t* p, const uint8_t* q) {
+    if (!(p < q)) return q;
+    if (sink_ != nullptr) {
+        sink_->bytesOffered += uint64_t(q - p);
+        const uint8_t* stop = sink_->Consume(p, q);
+        // A sink answers a position inside the run; anything else is taken as the nearer end.
+        if (stop < p) stop = p;
+        if (stop < q) q = stop;
+    }
+    position_ += uint64_t(q - p);
+    startCodePending_ = false;
+    return q;
+}
+
+void StateMachineBase::FlushHold() {
+    if (heldCount_ == 0) return;
+    const uint8_t n = heldCount_;
+    heldCount_ = 0;
+    Account(held_, held_ + n);
+}
+
+void StateMachineBase::PassThroughHold(const uint8_t* p, const uint8_t* q) {
+    const size_t n = size_t(q - p);
+    if (n >= 3) {
+        FlushHold();
+        Account(p, q - 3);
+        std::memcpy(held_, q - 3, 3);
+        heldCount_ = 3;
+        return;
+    }
+    const size_t excess = heldCount_ + n > 3 ? heldCount_ + n - 3 : 0;
+    if (excess > 0) {
+        uint8_t out[3];
+        std::memcpy(out, held_, excess);
+        std::memmove(held_, held_ + excess, heldCount_ - excess);
+        heldCount_ = uint8_t(heldCount_ - excess);
+        Account(out, out + excess);
+    }
+    std::memcpy(held_ + heldCount_, p, n);
+    heldCount_ = uint8_t(heldCount_ + n);
+}
+
+const uint8_t* StateMachineBase::ScanStartCode(const uint8_t* p, const uint8_t* last) {
+    while (p < last) {
+        switch (scanState_) {
+        case 0: {
+            const void* zero = std::memchr(p, 0, size_t(last - p));
+            if (zero == nullptr) return nullptr;
+            p = static_cast<const uint8_t*>(zero) + 1;
+            scanState_ = 1;
+            break;
+        }
+        case 1:
+            scanState_ = *p == 0 ? 2 : 0;
+            ++p;
+            break;
+        case 2:
+            // Any number of zero bytes may come before the 01.
+            if (*p == 1) {
+                scanState_ = 3;
+            } else if (*p != 0) {
+                scanState_ = 0;
+            }
+            ++p;
+            break;
+        default:
+            scanState_ = 0;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+const uint8_t* StateMachineBase::CallStep(const uint8_t* first, const uint8_t* last) {
+    const uint8_t* next = Step(first, last);
+    if (next < first) return first;
+    if (next > last) return last;
+    return next;
+}
+
+const uint8_t* StateMachineBase::Consume(const uint8_t* first, const uint8_t* last) {
+    if (!(first < last)) return first;
+    while (first < last) {
+        switch (pending_) {
+        case kScanForByte: {
+            const void* hit = std::memchr(first, scanByte_, size_t(last - first));
+            if (hit == nullptr) {
+                Account(first, last);
+                return last;
+            }
+            // The distance becomes a count, which the count state takes next.
+            pending_ = ClampCount(static_cast<const uint8_t*>(hit) - first);
+            break;
+        }
+        case kFindStartCode: {
+            const uint8_t* id = ScanStartCode(first, last);
+            if (id == nullptr) {
+                PassThroughHold(first, last);
+                return last;
+            }
+            PassThroughHold(first, id);
+            // The prefix 00 00 01 is the end of the hold; it is accounted later with the identifier.
+            heldCount_ = heldCount_ >= 3 ? uint8_t(heldCount_ - 3) : 0;
+            FlushHold();
+            pending_ = 0;
+            startCode_[3] = *id;
+            startCodePending_ = true;
+            first = id + 1;
+            break;
+        }
+        case kYield:
+            pending_ = 0;
+            return first;
+        case kPassAll: {
+            const uint8_t* stop = Account(first, last);
+            if (stop == last) return last;
+            pending_ = 0;
+            first = stop;
+            break;
+        }
+        default: {
+            if (pending_ < 0) pending_ = 0; // no setter makes another state; taken as a count of 0
+            const size_t remaining = size_t(last - first);
+            if (remaining < size_t(pending_)) {
+                Account(first, last);
+                pending_ -= int32_t(remaining);
+                return last;
+            }
+            const uint8_t* stop = Account(first, first + pending_);
+            pending_ = 0;
+            first = CallStep(stop, last);
+            break;
+        }
+        }
+    }
+    return last;
+}
+
+void StateMachineBase::SetState(int32_t state, Base* sink, int64_t count) {
+    // Bytes held by an interrupted scan go out first, through the sink they were scanned for.
+    FlushHold();
+    scanState_ = 0;
+    pending_ = state >= 0 ? ClampCount(count) : state;
+    sink_ = sink;
+    if (startCodePending_) {
+        Account(startCode_, startCode_ + 4);
+        startCodePending_ = false;
+        if (pending_ >= 0) pending_ = std::max(0, pending_ - 4);
+    }
+}
+
+void StateMachineBase::Skip(int64_t n) {
+    SetState(0, nullptr, n);
+}
+
+void StateMachineBase::SkipAll() {
+    SetState(kPassAll, nullptr, 0);
+}
+
+void StateMachineBase::FindStartCode() {
+    SetState(kFindStartCode, nullptr, 0);
+}
+
+void StateMachineBase::FindStartCodeInto(Base* sink) {
+    SetState(kFindStartCode, sink, 0);
+}
+
+void StateMachineBase::ScanForByte(uint8_t b) {
+    scanByte_ = b;
+    SetState(kScanForByte, nullptr, 0);
+}
+
+void StateMachineBase::PassAll(Base* sink) {
+    SetState(kPassAll, sink, 0);
+}
+
+void StateMachineBase::Capture(Base* sink, int64_t n) {
+    SetState(0, sink, n);
+}
+
+void StateMachineBase::Yield() {
+    SetState(kYield, nullptr, 0);
+}
+
+} // namespace MPEGSystemStreamParser
