@@ -79,8 +79,8 @@ int64_t MultiSessionFileAccessor::SizeBetween(int64_t t0, int64_t t1) {
         IntersectTimeRanges(&part, query, TimeRange{entry.start, entry.start + entry.length, true, false});
         if (IsTimeRangeEmpty(part)) continue;
         const int64_t shift = entry.position - entry.start;
-        const auto bytes = static_cast<int64_t>(
-            stream->GetSizeBetween(ToSeconds(part.start + shift), ToSeconds(part.end + shift), kWholeUnits != 0));
+        const auto bytes = static_cast<int64_t>(stream->GetSizeBetween(
+            ToSeconds(part.start + shift), ToSeconds(part.end + shift), kWholeUnits != 0));
         if (bytes == 0 && part.end - part.start > kLongestSilentWindow) SetError(kMultiSessionEmptyWindow);
         total += bytes;
     }
