@@ -1,38 +1,146 @@
-// The media stream object as the platform layer sees it: byte counts between times, proxies, seeking.
+// The value handles through which the engine reaches streams and sessions: DVDStream owns one stream
+// object (copies clone it), DVDSession shares one session object.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Where a stream stands after a seek: the time in seconds and the byte offset in its data file.
-struct DVDStreamPosition {
-    double seconds = 0.0;
-    int64_t byteOffset = 0;
-};
+#include "dvd/files/FileSpec.h"
+#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/streams/DVDBaseStream.h"
 
-// One media stream of a session file. This is the least form the platform's multi-session accessor
-// needs; the full stream classes (parsers, data files, maps) derive from it and answer from their
-// data. Used by one thread at a time.
+class DVDBaseSession;
+class PIPixmap;
+
+// A handle owning one stream object. Every operation but the constructors, assignment, the
+// destructor, GetName, GetStartTime and GetStreamInfo throws KV_X ('DVer', -19926 "Stream wrapper
+// not initialized") on an empty handle, and otherwise forwards to the stream object.
 class DVDStream {
 public:
     DVDStream() noexcept = default;
-    DVDStream(const DVDStream&) = default;
-    DVDStream& operator=(const DVDStream&) = default;
+    // Takes ownership of the object (null: empty handle).
+    explicit DVDStream(DVDBaseStream* stream) noexcept : stream_(stream) {}
+    // Attaches a clone of the other's object; a clone that yields nothing throws 'KVer' 1.
+    DVDStream(const DVDStream& other);
+    DVDStream(DVDStream&& other) noexcept : stream_(other.stream_) { other.stream_ = nullptr; }
+    // Self-assignment changes nothing; otherwise the own object is deleted and a clone of the
+    // other's attached (the handle is left empty when the clone fails with 'KVer' 1).
+    DVDStream& operator=(const DVDStream& other);
+    DVDStream& operator=(DVDStream&& other) noexcept;
     virtual ~DVDStream();
 
-    // Number of data bytes between the two times (seconds from the stream's start). `flag` 1 asks
-    // for whole access units. This form has no data and answers 0.
-    virtual int64_t GetSizeBetween(double startSeconds, double endSeconds, int32_t flag);
-    // False for a description without a readable data file (a proxy). This form: true.
-    virtual bool HasDataFile() const;
-    // Positions the stream at the time; false when it cannot be positioned there. This form
-    // accepts any time that is not negative (or NaN) and keeps it as its position.
-    virtual bool SeekTo(double seconds);
-    // The position reached by the last seek.
-    virtual DVDStreamPosition GetPosition() const;
+    // Deletes the own object and takes `stream` (null: empty).
+    void Reset(DVDBaseStream* stream = nullptr) noexcept;
+    // The stream object, null for an empty handle (still owned by the handle).
+    DVDBaseStream* Get() const noexcept { return stream_; }
+    bool IsEmpty() const noexcept { return stream_ == nullptr; }
 
-    // True when `stream` is a description without a readable data file; false for null.
-    static bool IsProxy(const DVDStream* stream);
+    virtual const VideoAccessUnit* GetCurrentAccessUnit();
+    virtual bool SeekToTimeEx(double seconds, double& reachedSeconds);
 
-protected:
-    DVDStreamPosition position_;
+    std::string GetName() const; // empty for an empty handle
+    void SetName(const std::string& name);
+    double GetStartTime() const; // 0.0 for an empty handle
+    void SetStartTime(double seconds);
+    uint32_t GetStreamMajorType() const;
+    uint32_t GetStreamClassType() const;
+    uint32_t GetStreamFileType() const;
+    double GetDuration() const;
+    uint32_t GetUniqueID() const;
+    uint32_t GetDecoderIDOffset() const;
+    uint64_t GetSize(bool withOverhead) const;
+    bool SeekToTime(double seconds);
+    bool NextAccessUnit();
+    bool PrevAccessUnit();
+    bool NextGOP();
+    bool PrevGOP();
+    const VideoAccessUnit* GetCurrentGOP();
+    int64_t ReadData(void* buffer, int64_t length, int64_t position);
+    void BuildNavigation(DVDProgressProc progress, void* userValue);
+    void WriteRange(rt_stream& out, double startSeconds, double& endSeconds);
+    bool HasSourceFile() const;
+    bool IsDataAvailable() const;
+    bool IsProxy() const;
+    void Close();
+    void SaveSession();
+    void SetLine21Data(const std::string& field1Path, int64_t field1Start, const std::string& field2Path,
+                       int64_t field2Start);
+    uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) const;
+    void PrepareData(int64_t value);
+    EditorBase& GetEncoderParams();
+    // Subpicture streams only; any other stream throws 'DVer' -19010.
+    void SetSourcePixmap(PIPixmap* pixmap, int32_t top, int32_t left, int32_t height, int32_t width);
+    void EncodeSubpicture(const FileSpec& output, DVDProgressProc progress, void* userValue);
+    bool IsVideo() const;
+    bool IsAudio() const;
+    bool IsVideoOrStill() const;
+    std::string GetDataPath() const;
+    bool DataFileExists(int32_t resolveFlags) const;
+    FileSpec GetDataFileSpec(int32_t resolveFlags) const;
+    void SetAUInfoSize(uint32_t size);
+    void SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels, uint64_t fileOffset,
+                        uint32_t tcFormat, double startSeconds);
+    void UpdateFromSource(const FileSpec& spec);
+    FileSpec GetSessionFileSpec() const;
+    bool GetChapterPointAtTime(double seconds, DVDChapterPoint& out);
+    bool GetNextChapterPoint(DVDChapterPoint& inOut);
+    void AddChapterPoint(const DVDChapterPoint& point);
+    void RemoveChapterPoint(double seconds);
+    uint32_t GetChapterPointCount() const;
+    void CopyEncoderParams(const EditorBase& params);
+    bool HasFrameCacheRef(uint32_t frame) const;
+    std::string GetFrameCacheID(uint32_t frame) const;
+    void SetFrameCacheID(uint32_t frame, const std::string& id);
+    std::string GetThumbCacheID(uint32_t frame) const;
+    void SetThumbCacheID(uint32_t frame, const std::string& id);
+    // A copy of the stream's StreamInfo editor; unbound for an empty handle.
+    Stream::StreamInfoEditor GetStreamInfo() const;
+
+private:
+    // The object, or KV_X ('DVer', -19926) for an empty handle.
+    DVDBaseStream& Checked() const;
+
+    DVDBaseStream* stream_ = nullptr;
+};
+
+// A handle sharing one session object. Every operation but the constructors, the destructor,
+// GetStreamFiles, GetStreamCount, GetSessionFile and GetSessionFileSpec throws KV_X ('DVer',
+// -19811 "Session Wrapper Not Initialized") without a session, and otherwise forwards to it.
+class DVDSession {
+public:
+    // No session.
+    DVDSession() noexcept = default;
+    // A new session object over the project's session-file record and the project file; the
+    // session's errors pass through.
+    DVDSession(const Stream::SessionFileEditor& summary, const FileSpec& projectFile);
+    // Over an existing session (an empty holder gives an empty handle).
+    explicit DVDSession(const CountedPtr<DVDBaseSession>& session) noexcept : session_(session) {}
+    DVDSession(const DVDSession& other) noexcept = default;
+    DVDSession& operator=(const DVDSession& other) noexcept = default;
+    virtual ~DVDSession();
+
+    virtual bool IsReadOnly() const;
+
+    const CountedPtr<DVDBaseSession>& GetHolder() const noexcept { return session_; }
+    DVDBaseSession* Get() const noexcept { return session_.Get(); }
+
+    Stream::StreamFileArray GetStreamFiles() const;   // unbound without a session
+    uint32_t GetStreamCount() const;                  // 0 without a session
+    Stream::SessionFileEditor GetSessionFile() const; // loads; unbound without a session
+    FileSpec GetSessionFileSpec() const;              // empty without a session
+    void GetStreamByUniqueID(uint32_t uniqueID, DVDStream& out) const;
+    bool HasStream(uint32_t uniqueID) const;
+    void Save() const;
+    void MarkModified() const;
+    void AddStream(uint32_t streamFileType, uint32_t classType, DVDStream& out) const;
+    bool IsNew() const;
+    void Open(const FileSpec& file) const;
+    void SyncSummary() const;
+
+private:
+    DVDBaseSession& Checked() const;
+
+    CountedPtr<DVDBaseSession> session_;
 };

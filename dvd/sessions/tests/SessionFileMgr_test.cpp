@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/tests/StreamTestSupport.h"
 
 namespace {
 
-// A stream that refuses every seek past 10 s.
-class ShortStream : public DVDStream {
-public:
-    bool SeekTo(double seconds) override { return seconds <= 10.0 && DVDStream::SeekTo(seconds); }
+// A stream of 10 s over a session without file: it refuses every seek past its end.
+struct ShortStreamSession {
+    streamobj::Summary summary;
+    CountedPtr<DVDBaseSession> session;
+    ShortStreamSession() {
+        summary.AddStream(1, 0x10003, "short", 10.0);
+        session = CountedPtr<DVDBaseSession>(new DVDBaseSession(summary.editor, FileSpec()));
+    }
 };
 
 TEST(SessionFileMgr, CopiesShareStreamAndCountTheCacheEntry) {
@@ -56,7 +61,10 @@ TEST(SessionFileMgr, SeekAndPositionGoToTheCurrentStream) {
     EXPECT_FALSE(none.SeekToSeconds(1.0));
     EXPECT_DOUBLE_EQ(none.GetCurrentPosition().seconds, 0.0);
 
-    BasicSessionFileMgr mgr(CountedPtr<DVDStream>(new ShortStream), nullptr);
+    ShortStreamSession short10;
+    BasicSessionFileMgr mgr(
+        CountedPtr<DVDStream>(new DVDStream(new streamobj::ScriptedNavStream(short10.session, 1, 10.0))),
+        nullptr);
     double reached = -1.0;
     EXPECT_TRUE(mgr.SeekToSeconds(4.0, &reached));
     EXPECT_DOUBLE_EQ(reached, 4.0);

@@ -6,6 +6,7 @@
 
 #include "dvd/platform/streams/MultiSession.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
+#include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -14,9 +15,19 @@ using streamtest::Raised;
 
 constexpr int64_t kSecond = 27000000;
 
+// The session of the scripted streams: one MPEG-map video stream file (ID 1), no session file.
+const CountedPtr<DVDBaseSession>& ScriptSession() {
+    static streamobj::Summary summary;
+    static const CountedPtr<DVDBaseSession> session = [] {
+        summary.AddStream(1, 0x10003);
+        return CountedPtr<DVDBaseSession>(new DVDBaseSession(summary.editor, FileSpec()));
+    }();
+    return session;
+}
+
 // Answers scripted byte counts (one per call, then 0), records every call and seeks only within
 // [0, seekLimit] seconds.
-class ScriptedStream : public DVDStream {
+class ScriptedStream : public DVDBaseStream {
 public:
     struct Call {
         double start;
@@ -24,15 +35,18 @@ public:
         int32_t flag;
     };
     explicit ScriptedStream(std::vector<int64_t> sizes, bool proxy = false, double seekLimit = 1e9)
-        : sizes_(std::move(sizes)), proxy_(proxy), seekLimit_(seekLimit) {}
-    int64_t GetSizeBetween(double start, double end, int32_t flag) override {
-        calls.push_back({start, end, flag});
-        return next_ < sizes_.size() ? sizes_[next_++] : 0;
+        : DVDBaseStream(ScriptSession(), 1, StreamDataMaker()), sizes_(std::move(sizes)), proxy_(proxy),
+          seekLimit_(seekLimit) {}
+    uint64_t GetSizeBetween(double start, double end, bool wholeUnits) override {
+        calls.push_back({start, end, wholeUnits ? 1 : 0});
+        return next_ < sizes_.size() ? static_cast<uint64_t>(sizes_[next_++]) : 0;
     }
-    bool HasDataFile() const override { return !proxy_; }
-    bool SeekTo(double seconds) override {
+    bool IsProxy() override { return proxy_; }
+    bool SeekToTimeEx(double seconds, double& reached) override {
         seeks.push_back(seconds);
-        return seconds <= seekLimit_ && DVDStream::SeekTo(seconds);
+        if (!(seconds >= 0.0) || seconds > seekLimit_) return false;
+        reached = seconds;
+        return true;
     }
     std::vector<Call> calls;
     std::vector<double> seeks;
@@ -49,7 +63,7 @@ BasicSessionFileMgr Manager(ScriptedStream** out, std::vector<int64_t> sizes = {
                             double seekLimit = 1e9) {
     auto* stream = new ScriptedStream(std::move(sizes), proxy, seekLimit);
     *out = stream;
-    return BasicSessionFileMgr(CountedPtr<DVDStream>(stream), nullptr);
+    return BasicSessionFileMgr(CountedPtr<DVDStream>(new DVDStream(stream)), nullptr);
 }
 
 TEST(MultiSession_Add, AWindowAtThePreviousEndIsAcceptedOneTickEarlierIsNot) {
