@@ -116,9 +116,11 @@ public:
     // session's errors pass through.
     DVDSession(const Stream::SessionFileEditor& summary, const FileSpec& projectFile);
     // Over an existing session (an empty holder gives an empty handle).
-    explicit DVDSession(const CountedPtr<DVDBaseSession>& session) noexcept : session_(session) {}
-    DVDSession(const DVDSession& other) noexcept = default;
-    DVDSession& operator=(const DVDSession& other) noexcept = default;
+    // The session holder's members are made where the session class is complete (DVDStream.cpp),
+    // so that code holding only this header never instantiates the session's deletion.
+    explicit DVDSession(const CountedPtr<DVDBaseSession>& session) noexcept;
+    DVDSession(const DVDSession& other) noexcept;
+    DVDSession& operator=(const DVDSession& other) noexcept;
     virtual ~DVDSession();
 
     virtual bool IsReadOnly() const;
