@@ -22,6 +22,22 @@ class BSPMolecule;
 //             lives in its own storage. Its length at Bind comes from a count source.
 // The field, reserved, embedded and array rows together cover the record's fixed part exactly (the size
 // of its own storage); Bind throws std::logic_error naming the record when they do not.
+//
+// A cell address table, for example (8-byte information with a count and an end address, 12-byte pieces):
+//   class VTS_C_ADTI : public BSPMolecule { BSP_RECORD(VTS_C_ADTI, 8) BSPAtom vobs, end; };
+//   class VTS_C_ADT : public BSPMolecule {
+//       BSP_RECORD(VTS_C_ADT, 8)
+//       VTS_C_ADTI info;
+//       std::vector<VTS_CPI> pieces;
+//   };
+//   const BSPLayout VTS_C_ADTI::kLayout{"VTS_C_ADTI", {BSPFieldRow<&VTS_C_ADTI::vobs>(16),
+//   BSPReservedRow(16),
+//                                                     BSPFieldRow<&VTS_C_ADTI::end>(32)}};
+//   const BSPLayout VTS_C_ADT::kLayout{"VTS_C_ADT", {BSPEmbeddedRow<&VTS_C_ADT::info>(),
+//       BSPListRow<&VTS_C_ADT::pieces>(BSPCountIn<&VTS_C_ADT::info,
+//       &VTS_C_ADTI::end>(BSPCountRule::End12))}};
+// A list record without bytes of its own counts with BSPCountInParent; anything the rows cannot say (start
+// addresses, padding, a cleared value set by the enclosing record) goes into the record's BSPHooks.
 
 // How a field is copied by CopyFrom: as a plain value or through the BCD accessors.
 enum class BSPCodec : uint8_t { Plain, BCD, BCD6 };
