@@ -30,12 +30,12 @@ class BSPMolecule;
 //       VTS_C_ADTI info;
 //       std::vector<VTS_CPI> pieces;
 //   };
-//   const BSPLayout VTS_C_ADTI::kLayout{"VTS_C_ADTI", {BSPFieldRow<&VTS_C_ADTI::vobs>(16),
-//   BSPReservedRow(16),
-//                                                     BSPFieldRow<&VTS_C_ADTI::end>(32)}};
-//   const BSPLayout VTS_C_ADT::kLayout{"VTS_C_ADT", {BSPEmbeddedRow<&VTS_C_ADT::info>(),
-//       BSPListRow<&VTS_C_ADT::pieces>(BSPCountIn<&VTS_C_ADT::info,
-//       &VTS_C_ADTI::end>(BSPCountRule::End12))}};
+//   const BSPLayout VTS_C_ADTI::kLayout{"VTS_C_ADTI", {
+//       BSPFieldRow<&VTS_C_ADTI::vobs>(16), BSPReservedRow(16), BSPFieldRow<&VTS_C_ADTI::end>(32)}};
+//   const BSPLayout VTS_C_ADT::kLayout{"VTS_C_ADT", {
+//       BSPEmbeddedRow<&VTS_C_ADT::info>(),
+//       BSPListRow<&VTS_C_ADT::pieces>(
+//           BSPCountIn<&VTS_C_ADT::info, &VTS_C_ADTI::end>(BSPCountRule::End12))}};
 // A list record without bytes of its own counts with BSPCountInParent; anything the rows cannot say (start
 // addresses, padding, a cleared value set by the enclosing record) goes into the record's BSPHooks.
 
