@@ -82,22 +82,32 @@ void wav_rt_stream::ParseWAVHeader() {
     }
 }
 
+namespace {
+
+// 24 bits, `Samples` samples a group: the upper two bytes of each sample, most significant first,
+// then the low byte of each sample, in the same order.
+template <uint32_t Samples> void WavConvert24(uint8_t* bytes, uint32_t count) {
+    constexpr uint32_t kGroup = 3 * Samples;
+    uint8_t group[kGroup];
+    for (uint8_t* at = bytes; at + kGroup <= bytes + count; at += kGroup) {
+        for (uint32_t s = 0; s < Samples; ++s) {
+            group[2 * s] = at[3 * s + 2];
+            group[2 * s + 1] = at[3 * s + 1];
+            group[2 * Samples + s] = at[3 * s];
+        }
+        std::memcpy(at, group, kGroup);
+    }
+}
+
+} // namespace
+
 void wav_rt_stream::ConvertGroups(uint8_t* bytes, uint32_t count) const {
     if (bitsPerSample_ == 16) {
         for (uint32_t i = 0; i + 1 < count; i += 2) std::swap(bytes[i], bytes[i + 1]);
-        return;
-    }
-    // 24 bits: the upper two bytes of each of the group's samples, most significant first, then
-    // the low byte of each sample, in the same order.
-    const uint32_t samples = 2 * channels_;
-    uint8_t group[12];
-    for (uint8_t* at = bytes; at + groupSize_ <= bytes + count; at += groupSize_) {
-        for (uint32_t s = 0; s < samples; ++s) {
-            group[2 * s] = at[3 * s + 2];
-            group[2 * s + 1] = at[3 * s + 1];
-            group[2 * samples + s] = at[3 * s];
-        }
-        std::memcpy(at, group, groupSize_);
+    } else if (channels_ == 2) {
+        WavConvert24<4>(bytes, count);
+    } else {
+        WavConvert24<2>(bytes, count);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "dvd/streams/subpicture/SubpictureCoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -147,7 +148,14 @@ uint32_t DecodeSubpictureLine(int32_t line, const uint8_t* codes, uint32_t avail
     const int32_t height = pixmap->GetHeight();
     if (width < 1 || line < 0 || line >= height) return 0;
     const int32_t row = pixmap->IsTopDown() ? line : height - line - 1;
+    // One byte a pixel: the runs are filled in the row's memory; other depths go through the
+    // pixmap's pixel setter.
+    uint8_t* pixels = pixmap->GetDepth() == 8 ? pixmap->GetRowAddress(uint16_t(row)) : nullptr;
     return SpuWalkLine(width, codes, available, [&](int32_t column, int32_t length, uint8_t value) {
+        if (pixels != nullptr) {
+            std::memset(pixels + column, value, size_t(length));
+            return;
+        }
         for (int32_t x = column; x < column + length; ++x)
             pixmap->SetPixelIndex(uint16_t(row), uint16_t(x), value);
     });
