@@ -12,7 +12,7 @@ BasicSessionFileMgr::BasicSessionFileMgr(CountedPtr<DVDStream> stream, SessionCa
 
 BasicSessionFileMgr::BasicSessionFileMgr(const BasicSessionFileMgr& other) noexcept
     : stream_(other.stream_), cacheEntry_(other.cacheEntry_), time_(other.time_), position_(other.position_),
-      frameRateFlag_(other.frameRateFlag_) {
+      frameRateFlag_(other.frameRateFlag_), current_(other.current_) {
     if (cacheEntry_ != nullptr) ++cacheEntry_->usageCount;
 }
 
@@ -25,6 +25,7 @@ BasicSessionFileMgr& BasicSessionFileMgr::operator=(const BasicSessionFileMgr& o
     time_ = other.time_;
     position_ = other.position_;
     frameRateFlag_ = other.frameRateFlag_;
+    current_ = other.current_;
     return *this;
 }
 
@@ -38,12 +39,15 @@ DVDStream* BasicSessionFileMgr::GetCurrentStream() const {
 
 bool BasicSessionFileMgr::SeekToSeconds(double seconds, double* reachedSeconds) {
     DVDStream* stream = stream_.Get();
-    if (stream == nullptr || !stream->SeekTo(seconds)) return false;
-    if (reachedSeconds != nullptr) *reachedSeconds = stream->GetPosition().seconds;
+    if (stream == nullptr || stream->IsEmpty()) return false;
+    double reached = seconds;
+    if (!stream->SeekToTimeEx(seconds, reached)) return false;
+    current_.seconds = reached;
+    current_.byteOffset = 0;
+    if (reachedSeconds != nullptr) *reachedSeconds = reached;
     return true;
 }
 
 DVDStreamPosition BasicSessionFileMgr::GetCurrentPosition() {
-    DVDStream* stream = stream_.Get();
-    return stream != nullptr ? stream->GetPosition() : DVDStreamPosition{};
+    return stream_.Get() != nullptr ? current_ : DVDStreamPosition{};
 }

@@ -6,6 +6,13 @@
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/streams/DVDStream.h"
 
+// Where the current stream stands after a seek: the time in seconds and the byte offset in its data
+// file (0 while the stream does not report it).
+struct DVDStreamPosition {
+    double seconds = 0.0;
+    int64_t byteOffset = 0;
+};
+
 // The session-file cache's record of one opened session file. The cache owns it; every manager
 // that refers to it counts itself in `usageCount` for as long as it does.
 struct SessionCacheEntry {
@@ -38,7 +45,7 @@ public:
     // stream cannot be positioned there. `reachedSeconds` (optional) receives the stream's time
     // after a successful seek.
     virtual bool SeekToSeconds(double seconds, double* reachedSeconds = nullptr);
-    // Slot 17: the current stream's position record; the zero record without a stream.
+    // Slot 17: the position reached by the last successful seek; the zero record without a stream.
     virtual DVDStreamPosition GetCurrentPosition();
 
     SessionCacheEntry* GetCacheEntry() const noexcept { return cacheEntry_; }
@@ -52,4 +59,5 @@ private:
     int64_t time_ = 0;
     int64_t position_ = 0;
     bool frameRateFlag_ = false;
+    DVDStreamPosition current_;
 };

@@ -100,8 +100,12 @@ private:
     void UpdateVersion(Stream::SessionFileEditor& editor);
     void InitNewSummary();
 
+    // Copies the session's stream records into the summary (a bound session editor).
+    void CopyStreamsToSummary();
+
     FileSpec sessionFile_;
     FileSpec baseFolder_;
+    FileSpec projectFolder_; // the summary's base folder
     std::unique_ptr<SourceList> sourceList_;
     NodePtr sessionTree_;
     Stream::SessionFileEditor sessionEditor_;

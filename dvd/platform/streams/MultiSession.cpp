@@ -74,13 +74,13 @@ int64_t MultiSessionFileAccessor::SizeBetween(int64_t t0, int64_t t1) {
     const TimeRange query{t0, t1, true, false};
     for (Entry& entry : entries_) {
         DVDStream* stream = entry.manager.GetCurrentStream();
-        if (stream == nullptr || DVDStream::IsProxy(stream)) continue;
+        if (stream == nullptr || stream->IsEmpty() || stream->IsProxy()) continue;
         TimeRange part;
         IntersectTimeRanges(&part, query, TimeRange{entry.start, entry.start + entry.length, true, false});
         if (IsTimeRangeEmpty(part)) continue;
         const int64_t shift = entry.position - entry.start;
-        const int64_t bytes =
-            stream->GetSizeBetween(ToSeconds(part.start + shift), ToSeconds(part.end + shift), kWholeUnits);
+        const auto bytes = static_cast<int64_t>(
+            stream->GetSizeBetween(ToSeconds(part.start + shift), ToSeconds(part.end + shift), kWholeUnits != 0));
         if (bytes == 0 && part.end - part.start > kLongestSilentWindow) SetError(kMultiSessionEmptyWindow);
         total += bytes;
     }

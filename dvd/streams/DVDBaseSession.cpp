@@ -1,0 +1,442 @@
+// The session object: a project's record of one session file, the file read lazily and saved when
+// changed, the per-stream shared data, and the factory of stream objects.
+#include "dvd/streams/DVDBaseSession.h"
+
+#include <exception>
+#include <fstream>
+#include <utility>
+
+#include "dvd/files/FileRef.h"
+#include "dvd/files/PathText.h"
+#include "dvd/platform/streams/BufferedStream.h"
+#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/streams/Sources.h"
+#include "dvd/streams/StreamClassTypes.h"
+#include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/formats/TreeBinary.h"
+#include "dvd/tree/formats/TreeText.h"
+
+namespace {
+
+// Resolve flags of the session file's own reference.
+constexpr int32_t kSessionRefResolveFlags = 0x30;
+// Flags of SessionFileEditor::BindSchema: bind the whole tree.
+constexpr uint32_t kBindRecursively = 10;
+
+// The stream classes of this engine that have no class of their own yet are plain stream objects.
+DVDBaseStream* MakePlainStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new DVDBaseStream(session, uniqueID, StreamDataMaker());
+}
+
+struct StreamMakerRow {
+    uint32_t classType;
+    DVDBaseSession::StreamMaker maker;
+};
+
+// The stream factory: class code -> maker of its stream object. Codes absent here are refused.
+const StreamMakerRow kStreamMakers[] = {
+    {0x10000, MakePlainStream}, {0x10001, MakePlainStream}, {0x10002, MakePlainStream},
+    {0x10003, MakePlainStream}, {0x10004, MakePlainStream}, {0x10005, MakePlainStream},
+    {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
+    {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
+    {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
+    {0x20008, MakePlainStream}, {0x20009, MakePlainStream}, {0x30000, MakePlainStream},
+    {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakePlainStream},
+    {0x30004, MakePlainStream}, {0x30005, MakePlainStream}, {0x30006, MakePlainStream},
+    {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},
+    {0x40000, MakePlainStream}, {0x40001, MakePlainStream}, {0x40002, MakePlainStream},
+    {0x40003, MakePlainStream}, {0x50000, MakePlainStream},
+};
+
+[[noreturn]] void ThrowSessionFileError(const std::string& text) {
+    ThrowDVDErrMsg(kSessionFileError, text.c_str());
+}
+
+// The tree of a session file: the binary form (plain or coded), else the text form. Null when
+// neither reads; a read failure of either form counts as no tree.
+NodePtr ReadSessionTree(FileSpec& file) {
+    NodePtr root;
+    try {
+        universal_file_rt_stream stream(&file, kFileStreamRead);
+        buffered_file_stream buffered(&stream);
+        root = ReadAVTreeBinary(buffered);
+    } catch (const KV_X& error) {
+        if (error.GetDomain() == kDomainOS) throw;
+        root.Reset();
+    } catch (const std::exception&) {
+        root.Reset();
+    }
+    if (root) return root;
+    std::ifstream text(file.GetPath(), std::ios::binary);
+    if (!text.is_open()) {
+        ThrowSessionFileError("Could not open sessionFile " + file.GetPath() +
+                              " File not found?, Permissions?, Too many files open?");
+    }
+    try {
+        root = ParseAVTreeText(text);
+    } catch (const std::exception&) {
+        root.Reset();
+    }
+    return root;
+}
+
+} // namespace
+
+// ---- Construction
+
+DVDBaseSession::DVDBaseSession(const Stream::SessionFileEditor& summary, const FileSpec& projectFile)
+    : summary_(summary) {
+    const bool needsUpdate = CheckVersion(summary_);
+    projectFolder_ = projectFile.GetParent();
+    baseFolder_ = projectFolder_;
+    FileRef reference = summary_.GetSessionFileRef();
+    if (reference.IsEmpty()) {
+        if (summary_.GetStreamFileCount() == 0) {
+            InitNewSummary();
+            return;
+        }
+    } else if (!reference.ExistsFrom(projectFolder_, kSessionRefResolveFlags)) {
+        sessionFile_ = FileSpec(reference.GetStoredPath());
+    } else {
+        reference.ResolveFrom(sessionFile_, projectFolder_, kSessionRefResolveFlags, GetLocateChooser());
+        bool current = false;
+        if (summary_.GetStreamFileCount() > 0 && !needsUpdate &&
+            static_cast<uint32_t>(sessionFile_.GetModifiedDate()) == summary_.GetSessionFileModDate()) {
+            Stream::StreamFileEditor first;
+            summary_.GetStreamFile(0, first);
+            current = first.HasSystemStreamParts();
+        }
+        if (current) return;
+        Load();
+        if (!converted_) SyncSummary();
+        return;
+    }
+    if (needsUpdate) UpdateVersion(summary_);
+}
+
+DVDBaseSession::~DVDBaseSession() {
+    streamData_.clear();
+}
+
+void DVDBaseSession::InitNewSummary() {
+    summary_.SetSessionFileModDate(0);
+    summary_.GetStreamFileArray().Clear();
+    Stream::TapeListEditor tapes;
+    summary_.GetTapeList(tapes).Clear();
+    summary_.SetLastUniqueID(0);
+    summary_.SetCurrentVersion(kSessionCurrentVersion);
+}
+
+bool DVDBaseSession::CheckVersion(Stream::SessionFileEditor& editor) {
+    const uint32_t version = editor.GetCurrentVersion();
+    if (version > kSessionCurrentVersion) {
+        ThrowDVDErrMsg(kSessionTooNew,
+                       "DVDBaseSession: The version of the session file is newer than this software!!");
+    }
+    return version < kSessionCurrentVersion;
+}
+
+void DVDBaseSession::UpdateVersion(Stream::SessionFileEditor& editor) {
+    // Version 5 files are converted by the legacy upgrade, which this engine does not have yet:
+    // every version below the current one is refused.
+    if (CheckVersion(editor)) ThrowStreamMessage(kSessionVersionInvalid);
+}
+
+// ---- State
+
+bool DVDBaseSession::IsReadOnly() {
+    if (!sessionFile_.IsSet() || !sessionFile_.Exists()) return false;
+    return sessionFile_.IsReadOnly() || sessionFile_.GetParent().IsReadOnly();
+}
+
+bool DVDBaseSession::IsNew() {
+    return sessionFile_.IsSet() && !sessionFile_.Exists();
+}
+
+Stream::SessionFileEditor& DVDBaseSession::GetCurrentEditor() {
+    return sessionEditor_.IsValid() ? sessionEditor_ : summary_;
+}
+
+Stream::SessionFileEditor DVDBaseSession::GetSessionFile() {
+    Load();
+    return GetCurrentEditor();
+}
+
+Stream::StreamFileArray DVDBaseSession::GetStreamFiles() {
+    return GetCurrentEditor().GetStreamFileArray();
+}
+
+uint32_t DVDBaseSession::GetStreamCount() {
+    return GetCurrentEditor().GetStreamFileCount();
+}
+
+bool DVDBaseSession::HasStream(uint32_t uniqueID) {
+    return GetCurrentEditor().HasStreamFileID(uniqueID);
+}
+
+bool DVDBaseSession::FindStreamFile(uint32_t uniqueID, Stream::StreamFileEditor& out) {
+    out = Stream::StreamFileEditor();
+    GetCurrentEditor().FindStreamFileByID(uniqueID, out);
+    return out.IsValid();
+}
+
+uint32_t DVDBaseSession::NextUniqueID() {
+    Stream::SessionFileEditor& editor = GetCurrentEditor();
+    const uint32_t id = editor.GetLastUniqueID() + 1;
+    editor.SetLastUniqueID(id);
+    return id;
+}
+
+void DVDBaseSession::MarkModified() {
+    if (sessionTree_) sessionTree_->MarkChanged();
+}
+
+// ---- Load and save
+
+void DVDBaseSession::Load() {
+    if (loaded_ || !sessionFile_.IsSet()) return;
+    if (!sessionFile_.Exists()) ThrowSessionFileError("Session file does not exist");
+    NodePtr root = ReadSessionTree(sessionFile_);
+    if (!root || root->IsLeaf()) {
+        ThrowSessionFileError("could not get tree from file " + sessionFile_.GetPath() +
+                              " either corrupt file or no memory");
+    }
+    root->ClearChanged();
+    Stream::SessionFileEditor editor(root->AsMultiNode(), nullptr);
+    editor.SetSessionFileSpec(sessionFile_);
+    UpdateVersion(editor);
+    editor.BindSchema(kBindRecursively);
+
+    sessionTree_ = std::move(root);
+    sessionEditor_ = editor;
+    baseFolder_ = sessionFile_.GetParent();
+    if (converted_) SyncSummary();
+    loaded_ = true;
+    for (auto& [id, data] : streamData_) {
+        Stream::StreamFileEditor file;
+        FindStreamFile(id, file);
+        data->Rebind(file);
+    }
+}
+
+void DVDBaseSession::Save() {
+    if (!sessionEditor_.IsValid() || IsReadOnly()) return;
+    if (!sessionTree_)
+        ThrowKVErrMsg(1, "Cannot save session without a session tree...not properly initialized.");
+    if (!sessionTree_->IsChanged()) return;
+    const FileSpec folder = sessionFile_.GetParent();
+    if (folder.Exists() && !folder.IsReadOnly()) {
+        {
+            universal_file_rt_stream file(&sessionFile_, kFileStreamWrite | kFileStreamTruncate);
+            buffered_rt_stream buffered(&file, 0, kSessionFileBuffer);
+            WriteAVTreeBinary(buffered, *sessionTree_);
+        }
+        sessionFile_.SetTypeCreator(kSessionFileType, kSessionFileCreator);
+        SyncSummary();
+        summary_.SetSessionFileModDate(static_cast<uint32_t>(sessionFile_.GetModifiedDate()));
+    }
+    sessionTree_->ClearChanged();
+}
+
+void DVDBaseSession::SyncSummary() {
+    if (!sessionEditor_.IsValid()) return;
+    summary_.SetCurrentVersion(sessionEditor_.GetCurrentVersion());
+    CopyStreamsToSummary();
+}
+
+void DVDBaseSession::CopyStreamsToSummary() {
+    Stream::StreamFileArray files = sessionEditor_.GetStreamFileArray();
+    const int32_t flags = GetDefaultResolveFlags();
+    for (uint32_t i = 0; i < files.GetCount(); ++i) {
+        Stream::StreamFileEditor source = files.GetAt(i);
+        const uint32_t id = source.GetUniqueID();
+        Stream::StreamFileEditor target;
+        summary_.FindStreamFileByID(id, target);
+        if (!target.IsValid()) summary_.CreateStreamFileWithID(id, target);
+        target.Clear();
+        Stream::StreamInfoEditor info;
+        source.GetStreamInfo(info);
+        target.SetNamedChild(*info.GetNode(), "StreamInfo");
+        Stream::SystemStreamPartArray sourceParts = source.GetSystemStreamParts();
+        Stream::SystemStreamPartArray targetParts = target.GetSystemStreamParts();
+        for (uint32_t p = 0; p < sourceParts.GetCount(); ++p) {
+            Stream::SystemStreamPartEditor part = sourceParts.GetAt(p);
+            Stream::SystemStreamPartEditor copy = targetParts.Append(part);
+            if (!part.HasChild("File")) continue;
+            FileRef sourceFile(part.FindChild("File"));
+            if (sourceFile.IsEmpty() || !sourceFile.ExistsFrom(baseFolder_, 0)) continue;
+            FileSpec resolved;
+            sourceFile.ResolveFrom(resolved, baseFolder_, flags, GetLocateChooser());
+            FileRef copyFile(copy.FindChild("File"));
+            copyFile.SetFromSpec(resolved, projectFolder_);
+        }
+    }
+}
+
+void DVDBaseSession::Open(const FileSpec& file) {
+    FileSpec oldBase;
+    if (!sessionEditor_.IsValid()) {
+        NodePtr root(new AVTree(InternName(summary_.GetName())));
+        Stream::SessionFileEditor editor(root->AsMultiNode(), nullptr);
+        editor.AssignTree(summary_.GetNode());
+        editor.BindSchema(kBindRecursively);
+        sessionTree_ = std::move(root);
+        sessionEditor_ = editor;
+        loaded_ = true;
+        oldBase = projectFolder_;
+    } else {
+        oldBase = baseFolder_;
+    }
+    {
+        FileRef summaryRef = summary_.GetSessionFileRef();
+        summaryRef.SetFromSpec(file, projectFolder_);
+    }
+    sessionFile_ = file;
+    baseFolder_ = file.GetParent();
+    if (!baseFolder_.Exists()) baseFolder_.CreateFolderTree();
+    sessionEditor_.SetSessionFileSpec(file);
+    {
+        FileRef ownRef = sessionEditor_.GetSessionFileRef();
+        ownRef.SetFromSpec(file, baseFolder_);
+    }
+    const int32_t flags = GetDefaultResolveFlags() & ~kResolveInteractive;
+    Stream::StreamFileArray files = sessionEditor_.GetStreamFileArray();
+    for (uint32_t i = 0; i < files.GetCount(); ++i) {
+        Stream::SystemStreamPartArray parts = files.GetAt(i).GetSystemStreamParts();
+        for (uint32_t p = 0; p < parts.GetCount(); ++p) {
+            Stream::SystemStreamPartEditor part = parts.GetAt(p);
+            if (!part.HasChild("File")) continue;
+            FileRef partFile(part.FindChild("File"));
+            if (partFile.IsEmpty()) continue;
+            FileSpec resolved;
+            partFile.ResolveFrom(resolved, oldBase, flags | kResolveNoThrow, GetLocateChooser());
+            if (resolved.IsSet()) partFile.SetFromSpec(resolved, baseFolder_);
+        }
+    }
+    for (auto& [id, data] : streamData_) {
+        Stream::StreamFileEditor streamFile;
+        FindStreamFile(id, streamFile);
+        data->Rebind(streamFile);
+    }
+    MarkModified();
+    Save();
+}
+
+// ---- Streams
+
+uint32_t DVDBaseSession::NextSuggestedIndex(uint32_t classType) {
+    const uint32_t major = Stream::StreamMajorType(classType);
+    uint32_t current = 0;
+    Stream::StreamFileArray files = GetStreamFiles();
+    for (uint32_t i = 0; i < files.GetCount(); ++i) {
+        Stream::StreamInfoEditor info;
+        files.GetAt(i).GetStreamInfo(info);
+        if (Stream::StreamMajorType(static_cast<uint32_t>(info.GetStreamClassType())) != major) continue;
+        const uint32_t index = info.GetSuggestedIndex();
+        if (index > current && index - current > 1) break;
+        if (index >= current) current = index;
+    }
+    return current + 1;
+}
+
+std::string DVDBaseSession::MakeUniqueStreamName(const std::string& name) {
+    Stream::StreamFileArray files = GetStreamFiles();
+    auto taken = [&](const std::string& candidate) {
+        for (uint32_t i = 0; i < files.GetCount(); ++i) {
+            Stream::StreamInfoEditor info;
+            files.GetAt(i).GetStreamInfo(info);
+            if (info.GetName() == candidate) return true;
+        }
+        return false;
+    };
+    std::string candidate = name;
+    for (int32_t n = 1; taken(candidate); ++n) candidate = NumberedFileName(name, n, 3);
+    return candidate;
+}
+
+SourceList* DVDBaseSession::GetSourceList() {
+    if (!sessionTree_) return nullptr;
+    if (!sourceList_) {
+        Stream::TapeListEditor tapes;
+        sessionEditor_.GetTapeList(tapes);
+        auto list = std::make_unique<SourceList>();
+        BuildSourceList(*list, tapes, kSourceKindEncoderTape, false);
+        sourceList_ = std::move(list);
+    }
+    return sourceList_.get();
+}
+
+CountedPtr<DVDStreamData> DVDBaseSession::GetStreamData(uint32_t uniqueID) const {
+    auto found = streamData_.find(uniqueID);
+    return found != streamData_.end() ? found->second : CountedPtr<DVDStreamData>();
+}
+
+void DVDBaseSession::SetStreamData(uint32_t uniqueID, const CountedPtr<DVDStreamData>& data) {
+    if (!data) {
+        streamData_.erase(uniqueID);
+        return;
+    }
+    streamData_[uniqueID] = data;
+}
+
+DVDBaseSession::StreamMaker DVDBaseSession::FindStreamMaker(uint32_t classType) {
+    for (const StreamMakerRow& row : kStreamMakers) {
+        if (row.classType == classType) return row.maker;
+    }
+    return nullptr;
+}
+
+void DVDBaseSession::MakeStream(const CountedPtr<DVDBaseSession>& self, uint32_t uniqueID, DVDStream& out) {
+    Load();
+    Stream::StreamFileEditor file;
+    if (!FindStreamFile(uniqueID, file)) ThrowStreamMessage(kStreamDoesNotExist);
+    Stream::StreamInfoEditor info;
+    file.GetStreamInfo(info);
+    StreamMaker maker = FindStreamMaker(static_cast<uint32_t>(info.GetStreamClassType()));
+    if (maker == nullptr) ThrowStreamMessage(kStreamTypeInvalid);
+    out.Reset(maker(self, uniqueID));
+}
+
+void DVDBaseSession::GetStreamByUniqueID(const CountedPtr<DVDBaseSession>& self, uint32_t uniqueID,
+                                         DVDStream& out) {
+    if (!HasStream(uniqueID)) ThrowStreamMessage(kStreamDoesNotExist);
+    MakeStream(self, uniqueID, out);
+}
+
+void DVDBaseSession::RemoveStream(uint32_t uniqueID) {
+    try {
+        Stream::StreamFileArray files = GetStreamFiles();
+        for (uint32_t i = 0; i < files.GetCount(); ++i) {
+            Stream::StreamFileEditor file = files.GetAt(i);
+            if (file.GetUniqueID() != uniqueID) continue;
+            Stream::StreamInfoEditor info;
+            file.GetStreamInfo(info).Clear();
+            files.Erase(i);
+            streamData_.erase(uniqueID);
+            MarkModified();
+            return;
+        }
+    } catch (...) {
+        // Removing a stream never fails: a record that cannot be removed stays.
+    }
+}
+
+void DVDBaseSession::AddStream(const CountedPtr<DVDBaseSession>& self, uint32_t streamFileType,
+                               uint32_t classType, DVDStream& out) {
+    Load();
+    if (FindStreamMaker(classType) == nullptr) ThrowStreamMessage(kStreamTypeInvalid);
+    Stream::SessionFileEditor& editor = GetCurrentEditor();
+    const uint32_t id = editor.GetLastUniqueID() + 1;
+    Stream::StreamFileEditor file;
+    editor.CreateStreamFileWithID(id, file);
+    Stream::StreamInfoEditor info;
+    file.GetStreamInfo(info);
+    info.SetStreamFileType(static_cast<Stream::eStreamFileType>(streamFileType));
+    info.SetStreamClassType(static_cast<Stream::eStreamClassType>(classType));
+    info.SetName(sessionFile_.GetBaseName() + "_" + std::to_string(id));
+    MarkModified();
+    MakeStream(self, id, out);
+}

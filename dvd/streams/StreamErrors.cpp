@@ -1,0 +1,29 @@
+// Raising the stream and session message records of the media stream objects by code.
+#include "dvd/streams/StreamErrors.h"
+
+#include <iterator>
+
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/StreamSessionMessages.h"
+
+namespace {
+const TesmarMessage* FindStreamMessage(int32_t code) {
+    for (const TesmarMessage& record : StreamSessionMessages::kStreamSessionMessages) {
+        if (record.GetCode() == code) return &record;
+    }
+    return nullptr;
+}
+} // namespace
+
+void ThrowStreamMessage(int32_t code) {
+    if (const TesmarMessage* record = FindStreamMessage(code)) ThrowTesmarMessage(*record);
+    ThrowDVDErr(code);
+}
+
+void ThrowStreamMessageWithContext(int32_t code, const std::string& context) {
+    if (const TesmarMessage* record = FindStreamMessage(code))
+        ThrowTesmarMessageWithContext(*record, context);
+    KV_X error(kDomainDVD, code);
+    error.SetContext(context);
+    throw error;
+}
