@@ -135,4 +135,3 @@ void SaveCachedSessions(DREditor& project);
 void RemoveCachedSession(DREditor& project, const std::string& name);
 // RemoveCachedSession(the entry's owner project, the entry's name).
 void UncacheSessionFile(const SFEditor& sessionFile);
-

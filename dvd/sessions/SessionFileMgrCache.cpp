@@ -56,7 +56,8 @@ SessionFileMgrCache::CacheEntry* SessionFileMgrCache::Find(const std::string& na
     return found != entries_->end() ? found->second.get() : nullptr;
 }
 
-SessionFileMgrCache::CacheEntry* SessionFileMgrCache::Insert(const DREditor& project, const std::string& name) {
+SessionFileMgrCache::CacheEntry* SessionFileMgrCache::Insert(const DREditor& project,
+                                                             const std::string& name) {
     DREditor root(project);
     const SFEditor sessionFile = root.GetSessionFileByName(name);
     if (!sessionFile.IsValid()) ThrowStreamMissing();
@@ -68,7 +69,8 @@ SessionFileMgrCache::CacheEntry* SessionFileMgrCache::Insert(const DREditor& pro
 void SessionFileMgrCache::RemoveSessionFromCache(const std::string& name) {
     const auto found = entries_->find(name);
     if (found == entries_->end()) return;
-    if (found->second->usageCount != 0) throw std::range_error("RemoveSessionFromCache: Usage count not zero.");
+    if (found->second->usageCount != 0)
+        throw std::range_error("RemoveSessionFromCache: Usage count not zero.");
     found->second->session.reset();
     entries_->erase(found);
 }

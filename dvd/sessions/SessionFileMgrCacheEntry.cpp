@@ -40,12 +40,14 @@ bool SessionFileMgrCache::CacheEntry::Reload(int32_t allowed) {
     session.reset();
     FileRef reference = sessionFile.GetSessionFileRef();
     const FileSpec projectFile = project.GetProjectFile();
-    if (reference.IsEmpty() || !reference.ExistsFrom(projectFile.GetParent(), kCacheSessionRefFlags)) return false;
+    if (reference.IsEmpty() || !reference.ExistsFrom(projectFile.GetParent(), kCacheSessionRefFlags))
+        return false;
     Open();
     return true;
 }
 
-SessionFileMgrCache::CacheEntry& SessionFileMgrCache::Acquire(const DREditor& project, const std::string& name) {
+SessionFileMgrCache::CacheEntry& SessionFileMgrCache::Acquire(const DREditor& project,
+                                                              const std::string& name) {
     CacheEntry* entry = Find(name);
     if (entry == nullptr) entry = Insert(project, name);
     entry->Open();

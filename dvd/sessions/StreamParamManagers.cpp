@@ -31,7 +31,8 @@ constexpr uint32_t kSystem525 = 2;
 // KV_X ('DVer', -1) with "<text> <number> in file <path>.\n"; nothing for the number 0.
 void RaiseManagerError(const char* text, int32_t number, const std::string& path) {
     if (number == 0) return;
-    ThrowDVDErrMsg(-1, (std::string(text) + " " + std::to_string(number) + " in file " + path + ".\n").c_str());
+    ThrowDVDErrMsg(-1,
+                   (std::string(text) + " " + std::to_string(number) + " in file " + path + ".\n").c_str());
 }
 
 bool IsPCMClass(uint32_t classType) {
@@ -182,7 +183,8 @@ CStreamParamInfoBase* CStreamParamAudio::Clone() const {
 
 // ---- PCM --------------------------------------------------------------------------------------------
 
-CStreamParamPCM::CStreamParamPCM(DVDStream& stream, TranscodeParamsEditor& transcode) : CStreamParamAudio(stream) {
+CStreamParamPCM::CStreamParamPCM(DVDStream& stream, TranscodeParamsEditor& transcode)
+    : CStreamParamAudio(stream) {
     if (!IsPCMClass(classType_)) {
         RaiseManagerError("PCM Audio ParamManager error", kParamErrorNumber, stream.GetDataPath());
     }

@@ -26,8 +26,7 @@ const StreamDataMaker& MPEGVideoStream::DefaultMaker() {
 
 MPEGVideoStream::MPEGVideoStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID,
                                  const StreamDataMaker& maker)
-    : DVDBaseStream(session, uniqueID, maker),
-      encoderParams_(new (std::nothrow) Stream::MPVEPARAMEditor) {
+    : DVDBaseStream(session, uniqueID, maker), encoderParams_(new (std::nothrow) Stream::MPVEPARAMEditor) {
     if (!encoderParams_) ThrowKVErr(1);
 }
 
