@@ -51,6 +51,16 @@ template <class Call> std::string Outcome(Call&& call) {
     return "no error";
 }
 
+// The message of the KV_X (or other standard exception) the call raised; "no error" otherwise.
+template <class Call> std::string Message(Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
 // A project root "DR" whose project file is T:\proj\project.dvp (drive T: of the file fixture),
 // with one session-file entry (name in `sfName`).
 class MgrProject {
