@@ -3,7 +3,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 
 #include <exception>
-#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "dvd/files/FileRef.h"
@@ -70,17 +70,28 @@ NodePtr ReadSessionTree(FileSpec& file) {
         root.Reset();
     }
     if (root) return root;
-    std::ifstream text(file.GetPath(), std::ios::binary);
-    if (!text.is_open()) {
+    std::string bytes;
+    try {
+        universal_file_rt_stream stream(&file, kFileStreamRead);
+        char buffer[65536];
+        uint32_t got = 0;
+        while (stream.Read(buffer, sizeof buffer, &got) == 0 && got > 0) bytes.append(buffer, got);
+    } catch (const KV_X&) {
         ThrowSessionFileError("Could not open sessionFile " + file.GetPath() +
                               " File not found?, Permissions?, Too many files open?");
     }
+    std::istringstream text(bytes);
     try {
         root = ParseAVTreeText(text);
     } catch (const std::exception&) {
         root.Reset();
     }
     return root;
+}
+
+// Stream files of a record, counted without creating its array.
+uint32_t CountStreamFiles(Stream::SessionFileEditor& editor) {
+    return editor.HasChild("StreamFileArray") ? editor.GetStreamFileCount() : 0;
 }
 
 } // namespace
@@ -90,11 +101,12 @@ NodePtr ReadSessionTree(FileSpec& file) {
 DVDBaseSession::DVDBaseSession(const Stream::SessionFileEditor& summary, const FileSpec& projectFile)
     : summary_(summary) {
     const bool needsUpdate = CheckVersion(summary_);
-    projectFolder_ = projectFile.GetParent();
+    if (projectFile.IsSet()) projectFolder_ = projectFile.GetParent();
     baseFolder_ = projectFolder_;
-    FileRef reference = summary_.GetSessionFileRef();
+    FileRef reference;
+    if (summary_.IsReferenced()) reference = summary_.GetSessionFileRef();
     if (reference.IsEmpty()) {
-        if (summary_.GetStreamFileCount() == 0) {
+        if (CountStreamFiles(summary_) == 0) {
             InitNewSummary();
             return;
         }
@@ -103,7 +115,7 @@ DVDBaseSession::DVDBaseSession(const Stream::SessionFileEditor& summary, const F
     } else {
         reference.ResolveFrom(sessionFile_, projectFolder_, kSessionRefResolveFlags, GetLocateChooser());
         bool current = false;
-        if (summary_.GetStreamFileCount() > 0 && !needsUpdate &&
+        if (CountStreamFiles(summary_) > 0 && !needsUpdate &&
             static_cast<uint32_t>(sessionFile_.GetModifiedDate()) == summary_.GetSessionFileModDate()) {
             Stream::StreamFileEditor first;
             summary_.GetStreamFile(0, first);
@@ -148,12 +160,12 @@ void DVDBaseSession::UpdateVersion(Stream::SessionFileEditor& editor) {
 // ---- State
 
 bool DVDBaseSession::IsReadOnly() {
-    if (!sessionFile_.IsSet() || !sessionFile_.Exists()) return false;
+    if (!sessionFile_.IsSet() || !sessionFile_.PathExists()) return false;
     return sessionFile_.IsReadOnly() || sessionFile_.GetParent().IsReadOnly();
 }
 
 bool DVDBaseSession::IsNew() {
-    return sessionFile_.IsSet() && !sessionFile_.Exists();
+    return sessionFile_.IsSet() && !sessionFile_.PathExists();
 }
 
 Stream::SessionFileEditor& DVDBaseSession::GetCurrentEditor() {
@@ -174,11 +186,13 @@ uint32_t DVDBaseSession::GetStreamCount() {
 }
 
 bool DVDBaseSession::HasStream(uint32_t uniqueID) {
-    return GetCurrentEditor().HasStreamFileID(uniqueID);
+    return uniqueID != 0 && GetCurrentEditor().HasStreamFileID(uniqueID);
 }
 
 bool DVDBaseSession::FindStreamFile(uint32_t uniqueID, Stream::StreamFileEditor& out) {
     out = Stream::StreamFileEditor();
+    // Identity 0 is given to no stream; a record without identity reads 0 and is not found.
+    if (uniqueID == 0) return false;
     GetCurrentEditor().FindStreamFileByID(uniqueID, out);
     return out.IsValid();
 }
@@ -198,7 +212,7 @@ void DVDBaseSession::MarkModified() {
 
 void DVDBaseSession::Load() {
     if (loaded_ || !sessionFile_.IsSet()) return;
-    if (!sessionFile_.Exists()) ThrowSessionFileError("Session file does not exist");
+    if (!sessionFile_.PathExists()) ThrowSessionFileError("Session file does not exist");
     NodePtr root = ReadSessionTree(sessionFile_);
     if (!root || root->IsLeaf()) {
         ThrowSessionFileError("could not get tree from file " + sessionFile_.GetPath() +
@@ -296,7 +310,10 @@ void DVDBaseSession::Open(const FileSpec& file) {
     }
     sessionFile_ = file;
     baseFolder_ = file.GetParent();
-    if (!baseFolder_.Exists()) baseFolder_.CreateFolderTree();
+    if (!baseFolder_.PathExists()) {
+        baseFolder_.CreateFolderTree();
+        baseFolder_.CreateFolder();
+    }
     sessionEditor_.SetSessionFileSpec(file);
     {
         FileRef ownRef = sessionEditor_.GetSessionFileRef();
