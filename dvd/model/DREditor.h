@@ -152,4 +152,56 @@ public:
     // The folder the reference resolves to; unset when the reference is empty.
     void GetDirectoryReferenceFolder(FileSpec& out);
     void SetSVCD(const EditorBase& svcd);
+
+    // ---- Navigation queries over the whole project. Titles are numbered across the disc: title
+    // sets in the order of `VTS`, titles in the order of each set's `VTSTT`, from 1; 0 answers
+    // "not found". Names are node names, compared exactly; a name that names nothing (the empty
+    // name included) is not found. Domain numbers are a program chain's (PGCEditor).
+
+    // The disc number of the first title of that node name.
+    uint32_t GetTitleNumber(const std::string& titleName);
+    // GetTitleNumber of the named program chain's `ttIDReference`; 0 without such a chain.
+    uint32_t GetTitleNumberOfPGC(const std::string& pgcName);
+    // The 1-based position of the named title within the named title set.
+    uint32_t GetTitleNumberInVTS(const std::string& vtsName, const std::string& titleName);
+    // GetTitleNumberInVTS with the named program chain's `ttIDReference`.
+    uint32_t GetTitleNumberInVTSOfPGC(const std::string& vtsName, const std::string& pgcName);
+    // The node name of the entry program chain of disc title `titleNumber`; "" for 0, for a number
+    // above the title count and for a title without an entry program chain.
+    void GetTitleEntryPGCName(std::string& out, uint32_t titleNumber);
+    // The node name of title `titleNumber` (from 1) of the named title set; "" when the set or the
+    // title does not exist.
+    void GetTitleNameInVTS(std::string& out, const std::string& vtsName, uint32_t titleNumber);
+    // The title-wide chapter number of the entry point (VTSEditor::GetPTTNumber over the project's
+    // program chains); 0 when it cannot be placed or the title set does not exist.
+    int32_t GetPTTNumberInVTS(const std::string& vtsName, const std::string& pgcName,
+                              const std::string& entryPointName);
+    // The titles of all title sets.
+    uint32_t GetTitleCount();
+    // The 1-based position of the search pointer of node name `srpName`. Domain 2: within the
+    // video manager's menu language unit of the language code (low 16 bits of `language`); 3:
+    // within the named title set's menu unit of the code; 4: within the named title set's title
+    // search pointers; 6: within the audio manager's menu unit of the code. 0 for any other
+    // domain and when the unit or the search pointer does not exist. Creates no language unit.
+    uint32_t GetSRPNumber(int32_t domain, const std::string& vtsName, uint32_t language,
+                          const std::string& srpName);
+    // GetSRPNumber with the named program chain's `srpIDReference`; 0 without such a chain.
+    uint32_t GetSRPNumberOfPGC(int32_t domain, const std::string& vtsName, uint32_t language,
+                               const std::string& pgcName);
+    // The stream attributes of a domain: unbound for 1, the video manager's menu attributes for 2,
+    // the named title set's menu attributes for 3 and its title attributes for every other domain
+    // (unbound when the title set does not exist).
+    void GetStreamAttributes(int32_t domain, const std::string& vtsName, StreamAttributesEditor& out);
+    // The video block's `isCopyrighted` / `copyrights` of the video manager's menu attributes for
+    // domain 2, of the named title set's title attributes for 3 and 4; false / 0 for any other
+    // domain and for a title set that does not exist.
+    bool GetIsCopyrighted(int32_t domain, const std::string& vtsName);
+    uint32_t GetCopyrights(int32_t domain, const std::string& vtsName);
+    // A DVD-Video project (`projectType` 0) whose overview's `subProjectType` is 2: the projects
+    // whose video may use the higher bit rate.
+    bool IsSubProjectType2();
+    // Before a build: resets every program chain's parental fields unless the video manager uses
+    // parental management (`initialHasPTL`), then brings every title set's titles up to date with
+    // the program chains (VTSArray::UpdateTitleTypes). Logged edits.
+    void PrepareTitleNavigation();
 };
