@@ -2,11 +2,14 @@
 // copies, and the frame stepping of picture streams without data.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
+#include "dvd/tree/formats/TreeText.h"
 
 namespace {
 
@@ -199,6 +202,64 @@ TEST_F(SessionFileMgrTest, Copy_ACopyIsASecondUserWithItsOwnStreamAndNoParamMana
     EXPECT_TRUE(mgr.GetStream().IsEmpty());
     EXPECT_EQ(mgr.GetCacheEntry(), nullptr);
     EXPECT_EQ(project.editor.GetSessionFileMgrCache()->Find(project.sfName)->usageCount, 0);
+}
+
+TEST_F(SessionFileMgrTest, Reload_TheOnlyUserReadsTheSessionFileAgainAndReopensItsStream) {
+    mgrtest::MgrProject& project = *this->project;
+    project.AddStream(StreamRecord{.id = 3, .tvSystem = 2});
+    // The session file on disk holds the same records, in the text form.
+    std::ostringstream text;
+    text << *project.Session().GetNode();
+    MakeHostFile("proj/clip.ses", text.str());
+    NodePtr scratch(new AVTree(InternName("SessionFileRef")));
+    const FileRef reference(scratch->AsMultiNode(), FileSpec("T:\\proj\\clip.ses"), FileSpec("T:\\proj\\"));
+    project.Entry().SetSessionFileRef(reference);
+
+    BasicSessionFileMgr mgr(project.editor, project.sfName, 3);
+    ASSERT_NE(mgr.GetSession().Get(), nullptr);
+    EXPECT_TRUE(mgr.Reload(3));
+    ASSERT_NE(mgr.GetSession().Get(), nullptr);
+    EXPECT_EQ(mgr.GetStream().GetUniqueID(), 3u);
+    EXPECT_TRUE(mgr.GetRateFlag());
+    EXPECT_FALSE(mgr.IsSessionFileMissing());
+    EXPECT_TRUE(mgr.ReloadCurrentStream());
+    EXPECT_EQ(mgr.GetStream().GetUniqueID(), 3u);
+    // Reloading without a stream to reopen leaves the stream empty.
+    EXPECT_TRUE(mgr.Reload(0));
+    EXPECT_TRUE(mgr.GetStream().IsEmpty());
+}
+
+// A readable video stream that records its reads.
+class RecordingStream : public DVDBaseStream {
+public:
+    RecordingStream(const CountedPtr<DVDBaseSession>& session, uint32_t id)
+        : DVDBaseStream(session, id, StreamDataMaker()) {}
+    DVDBaseStream* Clone() const override { return new RecordingStream(*this); }
+    bool IsProxy() override { return false; }
+    bool IsDataAvailable() override { return true; }
+    int64_t ReadData(void*, int64_t length, int64_t position) override {
+        reads.push_back({length, position});
+        return length;
+    }
+    std::vector<std::pair<int64_t, int64_t>> reads;
+};
+
+TEST_F(SessionFileMgrTest, Read_ReadsAtTheBytePositionAndAdvancesIt) {
+    mgrtest::MgrProject& project = *this->project;
+    project.AddStream(StreamRecord{});
+    mgrtest::OpenMgr mgr(project.editor, project.sfName, 1);
+    auto* stream = new RecordingStream(mgr.SessionHolder(), 1);
+    mgr.Put(stream);
+    char buffer[16];
+    EXPECT_EQ(mgr.SetBytePosition(0x100000000ull), 0x100000000ull);
+    mgr.ReadData(buffer, 16);
+    mgr.ReadData(buffer, 4);
+    EXPECT_EQ(mgr.GetBytePosition(), 0x100000014ull);
+    ASSERT_EQ(stream->reads.size(), 2u);
+    EXPECT_EQ(stream->reads[0], std::make_pair(int64_t{16}, int64_t{0x100000000}));
+    EXPECT_EQ(stream->reads[1], std::make_pair(int64_t{4}, int64_t{0x100000010}));
+    mgr.SetBytePosition32(8);
+    EXPECT_EQ(mgr.GetBytePosition(), 8u);
 }
 
 // ---- Stepping a picture stream without data.
