@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double kNTSCFrameRate = 29.970029970029973;
-constexpr double kPALFrameRate = 25.0;
+constexpr double kMgrNTSCFrameRate = 29.970029970029973;
+constexpr double kMgrPALFrameRate = 25.0;
 constexpr uint32_t kManagerMajorVideo = 0x10000;
 constexpr uint32_t kManagerMajorStill = 0x20000;
 constexpr uint32_t kManagerMajorAudio = 0x30000;
@@ -156,7 +156,7 @@ bool BasicSessionFileMgr::IsSteppedPicture() {
 }
 
 double BasicSessionFileMgr::SnapToFrame(double seconds) const {
-    const double rate = rateFlag_ ? kNTSCFrameRate : kPALFrameRate;
+    const double rate = rateFlag_ ? kMgrNTSCFrameRate : kMgrPALFrameRate;
     return std::floor(seconds * rate + 0.5) / rate;
 }
 

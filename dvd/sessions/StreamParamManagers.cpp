@@ -18,15 +18,15 @@ namespace {
 
 // The number every manager error carries: the code of "Line 21 not available for this stream type".
 constexpr int32_t kParamErrorNumber = -19904;
-constexpr uint32_t kMajorVideo = 0x10000;
-constexpr uint32_t kMajorStill = 0x20000;
-constexpr uint32_t kMajorAudio = 0x30000;
-constexpr uint32_t kMajorSubpicture = 0x40000;
-constexpr uint32_t kMajorHighlight = 0x50000;
+constexpr uint32_t kParamMajorVideo = 0x10000;
+constexpr uint32_t kParamMajorStill = 0x20000;
+constexpr uint32_t kParamMajorAudio = 0x30000;
+constexpr uint32_t kParamMajorSubpicture = 0x40000;
+constexpr uint32_t kParamMajorHighlight = 0x50000;
 // The class the version-5 conversion can give DTS audio.
 constexpr uint32_t kClassDTSConverted = 0x3000A;
 // "TVSystem" / "Video_Format" of the 525-line system.
-constexpr uint32_t kSystem525 = 2;
+constexpr uint32_t kParamSystem525 = 2;
 
 // KV_X ('DVer', -1) with "<text> <number> in file <path>.\n"; nothing for the number 0.
 void RaiseManagerError(const char* text, int32_t number, const std::string& path) {
@@ -40,11 +40,11 @@ bool IsPCMClass(uint32_t classType) {
            classType == Stream::eStreamClassAudioAIFF || classType == Stream::eStreamClassAudioPCMMap;
 }
 
-uint64_t FieldUnit(uint32_t system) {
-    return system == kSystem525 ? kUnitNTSCField : kUnitPALField;
+uint64_t ParamFieldUnit(uint32_t system) {
+    return system == kParamSystem525 ? kUnitNTSCField : kUnitPALField;
 }
 
-uint64_t AudioUnit(uint32_t coding) {
+uint64_t ParamAudioUnit(uint32_t coding) {
     switch (coding) {
     case kAudioCodingAC3:
         return kUnitAC3;
@@ -96,11 +96,11 @@ CStreamParamInfoBase* CStreamParamInfoBase::Clone() const {
 
 CStreamParamVideo::CStreamParamVideo(DVDStream& stream, TranscodeParamsEditor& transcode)
     : CStreamParamInfoBase(stream) {
-    if (majorType_ == 0 || majorType_ == kMajorAudio || majorType_ == kMajorSubpicture ||
-        majorType_ == kMajorHighlight) {
+    if (majorType_ == 0 || majorType_ == kParamMajorAudio || majorType_ == kParamMajorSubpicture ||
+        majorType_ == kParamMajorHighlight) {
         RaiseManagerError("Video ParamManager error", kParamErrorNumber, stream.GetDataPath());
     }
-    if (majorType_ != kMajorVideo && majorType_ != kMajorStill) return;
+    if (majorType_ != kParamMajorVideo && majorType_ != kParamMajorStill) return;
     if (stream.IsDataAvailable()) {
         Stream::StreamInfoEditor info = stream.GetStreamInfo();
         tvSystem_ = static_cast<uint32_t>(info.GetTVSystem());
@@ -131,7 +131,7 @@ CStreamParamVideo::CStreamParamVideo(DVDStream& stream, TranscodeParamsEditor& t
         }
         timecodeFormat_ = encode.GetTCMODE();
     }
-    unitDuration_ = FieldUnit(tvSystem_);
+    unitDuration_ = ParamFieldUnit(tvSystem_);
 }
 
 CStreamParamVideo::~CStreamParamVideo() = default;
@@ -163,7 +163,7 @@ CStreamParamAudio::CStreamParamAudio(DVDStream& stream, TranscodeParamsEditor& t
         default:
             RaiseManagerError("AC3/MPEG Audio ParamManager error", kParamErrorNumber, stream.GetDataPath());
         }
-        unitDuration_ = AudioUnit(coding_);
+        unitDuration_ = ParamAudioUnit(coding_);
         Stream::StreamInfoEditor info = stream.GetStreamInfo();
         sampleRate_ = static_cast<double>(info.GetSampleRate());
         channels_ = static_cast<uint16_t>(info.GetNumChannels());
@@ -171,7 +171,7 @@ CStreamParamAudio::CStreamParamAudio(DVDStream& stream, TranscodeParamsEditor& t
         sampleRate_ = transcode.GetAudioSamplingRate();
         channels_ = static_cast<uint16_t>(transcode.GetAudioChannels());
         coding_ = static_cast<uint32_t>(transcode.GetAudioFormat());
-        unitDuration_ = AudioUnit(coding_);
+        unitDuration_ = ParamAudioUnit(coding_);
     }
 }
 
@@ -216,7 +216,7 @@ DVDStream& CStreamParamSPU::Required(DVDStream* stream) {
 }
 
 CStreamParamSPU::CStreamParamSPU(DVDStream* stream) : CStreamParamInfoBase(Required(stream)) {
-    if (majorType_ != kMajorSubpicture) {
+    if (majorType_ != kParamMajorSubpicture) {
         RaiseManagerError("SPU ParamManager error", kParamErrorNumber, std::string());
     }
     auto* params = dynamic_cast<Stream::SPUParamsEditor*>(&stream->GetEncoderParams());
@@ -226,7 +226,7 @@ CStreamParamSPU::CStreamParamSPU(DVDStream* stream) : CStreamParamInfoBase(Requi
     aspect_ = params->GetAspect();
     hSize_ = params->GetHSize();
     vSize_ = params->GetVSize();
-    unitDuration_ = FieldUnit(videoFormat_);
+    unitDuration_ = ParamFieldUnit(videoFormat_);
 }
 
 CStreamParamSPU::~CStreamParamSPU() = default;
@@ -239,7 +239,7 @@ CStreamParamInfoBase* CStreamParamSPU::Clone() const {
 
 CStreamParamHLI::CStreamParamHLI(DVDStream& stream, int64_t contextTicks)
     : CStreamParamInfoBase(stream), highlight_(new Stream::HLIEditor) {
-    if (majorType_ != kMajorHighlight) {
+    if (majorType_ != kParamMajorHighlight) {
         RaiseManagerError("Highlight ParamManager error", kParamErrorNumber, std::string());
     }
     auto* params = dynamic_cast<Stream::HLIParamsEditor*>(&stream.GetEncoderParams());

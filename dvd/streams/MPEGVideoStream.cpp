@@ -11,7 +11,7 @@
 namespace {
 
 // A stream size that does not fit the signed 64-bit arithmetic of the bit rate.
-constexpr int32_t kSizeOutOfRange = -19022;
+constexpr int32_t kVideoSizeOutOfRange = -19022;
 
 } // namespace
 
@@ -46,7 +46,7 @@ bool MPEGVideoStream::IsDataAvailable() {
 int64_t MPEGVideoStream::GetAverageBitRate() {
     if (!HasSourceFile()) return 0;
     const uint64_t size = GetSize(false);
-    if (size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) ThrowDVDErr(kSizeOutOfRange);
+    if (size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) ThrowDVDErr(kVideoSizeOutOfRange);
     const double duration = GetDuration();
     if (!(duration > 0.0)) return 0;
     const double rate = std::round(static_cast<double>(size) * 8.0 / duration);

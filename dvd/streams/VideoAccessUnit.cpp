@@ -6,19 +6,19 @@
 namespace {
 
 // The NTSC field, 1001/60000 s, as the double every stream uses.
-constexpr double kNTSCFieldSeconds = 0.01668333333333333;
-constexpr double kPALFieldSeconds = 0.02;
+constexpr double kUnitNTSCFieldSeconds = 0.01668333333333333;
+constexpr double kUnitPALFieldSeconds = 0.02;
 // 2^63: field counts at or beyond it do not fit the result.
-constexpr double kFieldCountLimit = 9223372036854775808.0;
+constexpr double kUnitFieldCountLimit = 9223372036854775808.0;
 
 } // namespace
 
 double FieldDuration(uint32_t videoFormat) noexcept {
     switch (videoFormat) {
     case kVideoFormatNTSC:
-        return kNTSCFieldSeconds;
+        return kUnitNTSCFieldSeconds;
     case kVideoFormatPAL:
-        return kPALFieldSeconds;
+        return kUnitPALFieldSeconds;
     default:
         return 0.0;
     }
@@ -32,7 +32,7 @@ int64_t SecondsToFields(double seconds, uint32_t videoFormat) noexcept {
     const double field = FieldDuration(videoFormat);
     if (field == 0.0) return 0;
     const double fields = std::round(seconds / field);
-    if (!(std::fabs(fields) < kFieldCountLimit)) return 0;
+    if (!(std::fabs(fields) < kUnitFieldCountLimit)) return 0;
     return static_cast<int64_t>(fields);
 }
 

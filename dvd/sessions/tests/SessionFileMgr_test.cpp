@@ -229,6 +229,34 @@ TEST_F(SessionFileMgrTest, Reload_TheOnlyUserReadsTheSessionFileAgainAndReopensI
     EXPECT_TRUE(mgr.GetStream().IsEmpty());
 }
 
+TEST_F(SessionFileMgrTest, Save_CachedSessionsAreWrittenWhenChanged) {
+    mgrtest::MgrProject& project = *this->project;
+    project.AddStream(StreamRecord{.id = 3});
+    std::ostringstream text;
+    text << *project.Session().GetNode();
+    MakeHostFile("proj/clip.ses", text.str());
+    NodePtr scratch(new AVTree(InternName("SessionFileRef")));
+    const FileRef reference(scratch->AsMultiNode(), FileSpec("T:\\proj\\clip.ses"), FileSpec("T:\\proj\\"));
+    project.Entry().SetSessionFileRef(reference);
+    {
+        BasicSessionFileMgr mgr(project.editor, project.sfName, 3);
+        mgr.GetStream().SetName("renamed");
+    }
+    SaveCachedSessions(project.editor);
+    // Written again in the binary form, and the project's copy follows.
+    const std::string written = ReadAll("T:\\proj\\clip.ses");
+    EXPECT_NE(written, text.str());
+    Stream::StreamFileEditor file;
+    project.Session().GetStreamFile(0, file);
+    Stream::StreamInfoEditor info;
+    EXPECT_EQ(file.GetStreamInfo(info).GetName(), "renamed");
+
+    // A project without a cache has nothing to save.
+    mgrtest::MgrProject other;
+    SaveCachedSessions(other.editor);
+    EXPECT_EQ(other.editor.GetSessionFileMgrCache(), nullptr);
+}
+
 // A readable video stream that records its reads.
 class RecordingStream : public DVDBaseStream {
 public:
