@@ -96,7 +96,8 @@ DVDSession BasicSessionFileMgr::GetSession() {
 void BasicSessionFileMgr::OpenStream(uint32_t uniqueID, bool line21Field1, bool line21Field2) {
     Entry().OpenStream(uniqueID, *stream_, rateFlag_);
     if ((line21Field1 || line21Field2) && stream_->IsVideoOrStill() && IsReadable()) {
-        stream_->SetLine21Data(std::string(), line21Field1 ? 1 : 0, std::string(), line21Field2 ? 1 : 0);
+        // No caption file is named at open: empty paths, start values 0.
+        stream_->SetLine21Data(std::string(), 0, std::string(), 0);
     }
 }
 

@@ -70,6 +70,13 @@ double MPEGVideoStream::GetFieldDuration() {
     return 1.0 / (2.0 * rate);
 }
 
+uint64_t BytesAtBitRate(DVDBaseStream& stream, double seconds) {
+    if (!(seconds > 0.0)) return 0;
+    const double bytes = seconds * static_cast<double>(stream.GetStreamInfo().GetBitRate()) / 8.0;
+    if (!(bytes < 18446744073709551616.0)) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(bytes);
+}
+
 MPEGMotionVideoStream::MPEGMotionVideoStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID,
                                              const StreamDataMaker& maker)
     : MPEGVideoStream(session, uniqueID, maker) {}

@@ -55,6 +55,11 @@ private:
     std::unique_ptr<Stream::MPVEPARAMEditor> encoderParams_;
 };
 
+// Bytes of `seconds` of the stream at its StreamInfo "BitRate" (bits per second), truncated: the
+// size estimate of a stream without a source file. 0 for a time that is not above 0 (or NaN);
+// the largest value for an estimate beyond the 64-bit range.
+uint64_t BytesAtBitRate(DVDBaseStream& stream, double seconds);
+
 // The moving-picture streams' base: MPEG video over an MPEG map or over header containers.
 class MPEGMotionVideoStream : public MPEGVideoStream {
 public:

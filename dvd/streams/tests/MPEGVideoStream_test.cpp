@@ -127,6 +127,19 @@ TEST_F(MPEGVideoStreamTest, FieldDurationIsHalfAFrame) {
     }
 }
 
+TEST_F(MPEGVideoStreamTest, BytesAtBitRateEstimatesFromTheStoredRate) {
+    Summary summary;
+    Stream::StreamFileEditor file = summary.AddStream(1, 0x10003);
+    Stream::StreamInfoEditor info;
+    file.GetStreamInfo(info);
+    info.SetBitRate(8000000);
+    MPEGVideoStream stream(MakeSession(summary, Folder()), 1);
+    EXPECT_EQ(BytesAtBitRate(stream, 2.0), 2000000u);
+    EXPECT_EQ(BytesAtBitRate(stream, 0.0000011), 1u); // 1.1 bytes, truncated
+    EXPECT_EQ(BytesAtBitRate(stream, -1.0), 0u);
+    EXPECT_EQ(BytesAtBitRate(stream, std::nan("")), 0u);
+}
+
 TEST(MPEGVideoTime, FieldsSecondsAndTicks) {
     EXPECT_EQ(FieldDuration(kVideoFormatNTSC), 0.01668333333333333);
     EXPECT_EQ(FieldDuration(kVideoFormatPAL), 0.02);
