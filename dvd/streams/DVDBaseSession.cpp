@@ -213,16 +213,22 @@ void DVDBaseSession::MarkModified() {
 void DVDBaseSession::Load() {
     if (loaded_ || !sessionFile_.IsSet()) return;
     if (!sessionFile_.PathExists()) ThrowSessionFileError("Session file does not exist");
+    const std::string corrupt =
+        "could not get tree from file " + sessionFile_.GetPath() + " either corrupt file or no memory";
     NodePtr root = ReadSessionTree(sessionFile_);
-    if (!root || root->IsLeaf()) {
-        ThrowSessionFileError("could not get tree from file " + sessionFile_.GetPath() +
-                              " either corrupt file or no memory");
-    }
+    if (!root || root->AsTree() == nullptr) ThrowSessionFileError(corrupt);
     root->ClearChanged();
     Stream::SessionFileEditor editor(root->AsMultiNode(), nullptr);
     editor.SetSessionFileSpec(sessionFile_);
     UpdateVersion(editor);
-    editor.BindSchema(kBindRecursively);
+    try {
+        editor.BindSchema(kBindRecursively);
+    } catch (const KV_X&) {
+        throw;
+    } catch (const std::exception&) {
+        // Children of the wrong kind for the session-file schema: a corrupt file.
+        ThrowSessionFileError(corrupt);
+    }
 
     sessionTree_ = std::move(root);
     sessionEditor_ = editor;

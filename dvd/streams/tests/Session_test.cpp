@@ -145,6 +145,7 @@ TEST_F(Session_Load, BadFilesGiveTheSessionFileErrorAndLeaveTheSummary) {
         {"empty", ""},
         {"unfinished text", "SessionFile = {\n\tCurrentVersion = 6,"},
         {"a leaf root", "x = 3"},
+        {"an array root", "SessionFile = [ 1; 2 ]"},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -156,6 +157,23 @@ TEST_F(Session_Load, BadFilesGiveTheSessionFileErrorAndLeaveTheSummary) {
         std::string message;
         EXPECT_EQ(Outcome([&] { message = MessageOf([&] { MakeSession(summary, Folder()); }); }), "no error");
         EXPECT_EQ(message, "could not get tree from file " + path + " either corrupt file or no memory");
+        EXPECT_EQ(roottest::TreeText(*summary.root), before);
+    }
+}
+
+TEST_F(Session_Load, ATruncatedFileIsCorruptAndLeavesTheSummary) {
+    Summary written;
+    const std::string path = File("movie.ses");
+    WriteSessionFile(written, path, 3);
+    const std::string bytes = ReadBytes(path);
+    for (size_t keep : {bytes.size() / 2, bytes.size() - 1, size_t{9}}) {
+        SCOPED_TRACE(keep);
+        WriteBytes(path, bytes.substr(0, keep));
+        Summary summary;
+        summary.AddStream(1, 0x30001, "kept");
+        ReferTo(summary, path);
+        const std::string before = roottest::TreeText(*summary.root);
+        EXPECT_EQ(Outcome([&] { MakeSession(summary, Folder()); }), "KV_X DVer -19013");
         EXPECT_EQ(roottest::TreeText(*summary.root), before);
     }
 }
@@ -209,6 +227,11 @@ TEST_F(Session_Save, OnlyALoadedChangedSessionIsWrittenAndItsDateStored) {
     session->MarkModified();
     session->Save();
     EXPECT_EQ(ReadBytes(path), written);
+    uint32_t type = 0;
+    uint32_t creator = 0;
+    FileSpec(path).GetTypeCreator(type, creator);
+    EXPECT_EQ(type, 0x5871536Eu);    // 'XqSn'
+    EXPECT_EQ(creator, 0x5162576Bu); // 'QbWk'
 }
 
 TEST_F(Session_Save, AReadOnlyFolderWritesNothingAndClearsTheMarks) {
