@@ -11,7 +11,7 @@ namespace {
 // A window longer than this (1.2 s) must yield some bytes.
 constexpr int64_t kLongestSilentWindow = 32400000;
 // The byte-count flag the accessor passes to the streams.
-constexpr int32_t kWholeUnits = 1;
+constexpr bool kWholeUnits = true;
 
 double ToSeconds(int64_t ticks) {
     return static_cast<double>(ticks) / static_cast<double>(kMultiSessionTicksPerSecond);
@@ -52,7 +52,7 @@ bool MultiSessionFileAccessor::SeekTime(int64_t time) {
     if (index < 0) ThrowDVDErr(SetError(kMultiSessionBeforeFirst));
 
     Entry& entry = entries_[static_cast<size_t>(index)];
-    if (!entry.manager.SeekToSeconds(ToSeconds(time + entry.position - entry.start))) {
+    if (!entry.manager.SeekToTimeEx(ToSeconds(time + entry.position - entry.start), nullptr)) {
         SetError(kMultiSessionEndOfStream);
         return false;
     }
@@ -60,9 +60,10 @@ bool MultiSessionFileAccessor::SeekTime(int64_t time) {
     return true;
 }
 
-DVDStreamPosition MultiSessionFileAccessor::CurrentPosition() {
-    if (current_ < 0 || static_cast<size_t>(current_) >= entries_.size()) return DVDStreamPosition{};
-    return entries_[static_cast<size_t>(current_)].manager.GetCurrentPosition();
+VideoAccessUnit MultiSessionFileAccessor::CurrentPosition() {
+    if (current_ < 0 || static_cast<size_t>(current_) >= entries_.size()) return VideoAccessUnit{};
+    const VideoAccessUnit* group = entries_[static_cast<size_t>(current_)].manager.GetCurrentGOP();
+    return group != nullptr ? *group : VideoAccessUnit{};
 }
 
 int64_t MultiSessionFileAccessor::TotalSize() {
@@ -73,14 +74,14 @@ int64_t MultiSessionFileAccessor::SizeBetween(int64_t t0, int64_t t1) {
     int64_t total = 0;
     const TimeRange query{t0, t1, true, false};
     for (Entry& entry : entries_) {
-        DVDStream* stream = entry.manager.GetCurrentStream();
-        if (stream == nullptr || stream->IsEmpty() || stream->IsProxy()) continue;
+        DVDStream& stream = entry.manager.GetStream();
+        if (stream.IsEmpty() || stream.IsProxy()) continue;
         TimeRange part;
         IntersectTimeRanges(&part, query, TimeRange{entry.start, entry.start + entry.length, true, false});
         if (IsTimeRangeEmpty(part)) continue;
         const int64_t shift = entry.position - entry.start;
-        const auto bytes = static_cast<int64_t>(stream->GetSizeBetween(
-            ToSeconds(part.start + shift), ToSeconds(part.end + shift), kWholeUnits != 0));
+        const auto bytes = static_cast<int64_t>(
+            stream.GetSizeBetween(ToSeconds(part.start + shift), ToSeconds(part.end + shift), kWholeUnits));
         if (bytes == 0 && part.end - part.start > kLongestSilentWindow) SetError(kMultiSessionEmptyWindow);
         total += bytes;
     }

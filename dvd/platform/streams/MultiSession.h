@@ -52,8 +52,9 @@ public:
     // windows, -19892 for a negative time or one after the end, -19893 before the first window (the
     // code is stored first). A session file that cannot seek there stores -19901 and answers false.
     virtual bool SeekTime(int64_t time);
-    // Slot 5: the current window's stream position record; the zero record without windows.
-    virtual DVDStreamPosition CurrentPosition();
+    // Slot 5: the current group of pictures of the current window's stream (the manager's
+    // GetCurrentGOP); the zero record without windows or when the stream gives none.
+    virtual VideoAccessUnit CurrentPosition();
     // Slot 6: SizeBetween(0, end).
     virtual int64_t TotalSize();
     // Slot 7: the data bytes of every window's stream (proxies count 0) inside [t0, t1). A window

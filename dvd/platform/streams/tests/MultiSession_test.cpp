@@ -1,12 +1,14 @@
-// The multi-session accessor: windows on one timeline, seeking by time, byte counts between times.
+// The multi-session accessor over session-file managers of a project: windows on one timeline,
+// seeking by time, byte counts between times.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "dvd/platform/streams/MultiSession.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
-#include "dvd/streams/tests/StreamTestSupport.h"
+#include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -15,60 +17,80 @@ using streamtest::Raised;
 
 constexpr int64_t kSecond = 27000000;
 
-// The session of the scripted streams: one MPEG-map video stream file (ID 1), no session file.
-const CountedPtr<DVDBaseSession>& ScriptSession() {
-    static streamobj::Summary summary;
-    static const CountedPtr<DVDBaseSession> session = [] {
-        summary.AddStream(1, 0x10003);
-        return CountedPtr<DVDBaseSession>(new DVDBaseSession(summary.editor, FileSpec()));
-    }();
-    return session;
-}
-
-// Answers scripted byte counts (one per call, then 0), records every call and seeks only within
-// [0, seekLimit] seconds.
-class ScriptedStream : public DVDBaseStream {
-public:
+// What the accessor asked of one scripted stream and its clones (the accessor keeps copies of the
+// managers, whose streams are clones).
+struct StreamScript {
     struct Call {
         double start;
         double end;
-        int32_t flag;
+        bool wholeUnits;
     };
-    explicit ScriptedStream(std::vector<int64_t> sizes, bool proxy = false, double seekLimit = 1e9)
-        : DVDBaseStream(ScriptSession(), 1, StreamDataMaker()), sizes_(std::move(sizes)), proxy_(proxy),
-          seekLimit_(seekLimit) {}
-    uint64_t GetSizeBetween(double start, double end, bool wholeUnits) override {
-        calls.push_back({start, end, wholeUnits ? 1 : 0});
-        return next_ < sizes_.size() ? static_cast<uint64_t>(sizes_[next_++]) : 0;
-    }
-    bool IsProxy() override { return proxy_; }
-    bool SeekToTimeEx(double seconds, double& reached) override {
-        seeks.push_back(seconds);
-        if (!(seconds >= 0.0) || seconds > seekLimit_) return false;
-        reached = seconds;
-        return true;
-    }
+    std::vector<int64_t> sizes; // answered one per call, then 0
+    size_t next = 0;
+    bool proxy = false;
+    double seekLimit = 1e9; // seeks beyond fail
     std::vector<Call> calls;
     std::vector<double> seeks;
-
-private:
-    std::vector<int64_t> sizes_;
-    size_t next_ = 0;
-    bool proxy_;
-    double seekLimit_;
 };
 
-// A manager over a new scripted stream; the stream stays reachable through *out.
-BasicSessionFileMgr Manager(ScriptedStream** out, std::vector<int64_t> sizes = {}, bool proxy = false,
-                            double seekLimit = 1e9) {
-    auto* stream = new ScriptedStream(std::move(sizes), proxy, seekLimit);
-    *out = stream;
-    return BasicSessionFileMgr(CountedPtr<DVDStream>(new DVDStream(stream)), nullptr);
-}
+// A readable video stream object of the session whose answers come from the script.
+class ScriptedStream : public DVDBaseStream {
+public:
+    ScriptedStream(const CountedPtr<DVDBaseSession>& session, uint32_t id,
+                   std::shared_ptr<StreamScript> script)
+        : DVDBaseStream(session, id, StreamDataMaker()), script_(std::move(script)) {}
+    DVDBaseStream* Clone() const override { return new ScriptedStream(*this); }
 
-TEST(MultiSession_Add, AWindowAtThePreviousEndIsAcceptedOneTickEarlierIsNot) {
+    bool IsProxy() override { return script_->proxy; }
+    bool IsDataAvailable() override { return !script_->proxy; }
+    uint64_t GetSizeBetween(double start, double end, bool wholeUnits) override {
+        script_->calls.push_back({start, end, wholeUnits});
+        return script_->next < script_->sizes.size() ? static_cast<uint64_t>(script_->sizes[script_->next++])
+                                                     : 0;
+    }
+    bool SeekToTimeEx(double seconds, double& reached) override {
+        script_->seeks.push_back(seconds);
+        if (!(seconds >= 0.0) || seconds > script_->seekLimit) return false;
+        reached = seconds;
+        group_.presentationTime = seconds;
+        return true;
+    }
+    const VideoAccessUnit* GetCurrentGOP() override { return &group_; }
+
+private:
+    ScriptedStream(const ScriptedStream& other)
+        : DVDBaseStream(other), script_(other.script_), group_(other.group_) {}
+
+    std::shared_ptr<StreamScript> script_;
+    VideoAccessUnit group_;
+};
+
+class MultiSessionTest : public mgrtest::SessionMgrTest {
+protected:
+    void SetUp() override {
+        SessionMgrTest::SetUp();
+        project->AddStream(
+            mgrtest::StreamRecord{.id = 1, .classType = 0x10003, .tvSystem = 2, .duration = 60.0});
+    }
+
+    // A manager of the project's session file whose stream follows a new script.
+    BasicSessionFileMgr Manager(std::shared_ptr<StreamScript>* out, std::vector<int64_t> sizes = {},
+                                bool proxy = false, double seekLimit = 1e9) {
+        auto script = std::make_shared<StreamScript>();
+        script->sizes = std::move(sizes);
+        script->proxy = proxy;
+        script->seekLimit = seekLimit;
+        *out = script;
+        mgrtest::OpenMgr mgr(project->editor, project->sfName);
+        mgr.Put(new ScriptedStream(mgr.SessionHolder(), 1, script));
+        return mgr;
+    }
+    int32_t Users() { return project->editor.GetSessionFileMgrCache()->Find(project->sfName)->usageCount; }
+};
+
+TEST_F(MultiSessionTest, Add_AWindowAtThePreviousEndIsAcceptedOneTickEarlierIsNot) {
     MultiSessionFileAccessor accessor;
-    ScriptedStream* s = nullptr;
+    std::shared_ptr<StreamScript> s;
     EXPECT_EQ(accessor.AddSession(Manager(&s), 0, 0, 10 * kSecond), 0);
     EXPECT_EQ(accessor.AddSession(Manager(&s), 0, 10 * kSecond, 5 * kSecond), 0);
     EXPECT_EQ(accessor.GetEnd(), 15 * kSecond);
@@ -83,30 +105,29 @@ TEST(MultiSession_Add, AWindowAtThePreviousEndIsAcceptedOneTickEarlierIsNot) {
     EXPECT_EQ(accessor.SetError(0), 0);
 }
 
-TEST(MultiSession_Add, ManagersAreKeptAsCopies) {
-    SessionCacheEntry cache;
+TEST_F(MultiSessionTest, Add_ManagersAreKeptAsCopiesThatCountAsUsersOfTheSessionFile) {
     {
         MultiSessionFileAccessor accessor;
         {
-            BasicSessionFileMgr mgr(CountedPtr<DVDStream>(new DVDStream), &cache);
+            BasicSessionFileMgr mgr(project->editor, project->sfName, 1);
             EXPECT_EQ(accessor.AddSession(mgr, 0, 0, kSecond), 0);
-            EXPECT_EQ(cache.usageCount, 2);
+            EXPECT_EQ(Users(), 2);
         }
-        EXPECT_EQ(cache.usageCount, 1);
+        EXPECT_EQ(Users(), 1);
         MultiSessionFileAccessor copy;
         copy = accessor;
-        EXPECT_EQ(cache.usageCount, 2);
+        EXPECT_EQ(Users(), 2);
         EXPECT_EQ(copy.GetEnd(), kSecond);
     }
-    EXPECT_EQ(cache.usageCount, 0);
+    EXPECT_EQ(Users(), 0);
 }
 
-TEST(MultiSession_Seek, ErrorsAreRaisedAndStored) {
+TEST_F(MultiSessionTest, Seek_ErrorsAreRaisedAndStored) {
     MultiSessionFileAccessor accessor;
     EXPECT_EQ(Raised([&] { accessor.SeekTime(0); }), std::make_pair(kDomainDVD, -19891));
     EXPECT_EQ(accessor.GetError(), -19891);
 
-    ScriptedStream* s = nullptr;
+    std::shared_ptr<StreamScript> s;
     ASSERT_EQ(accessor.AddSession(Manager(&s), 0, 2 * kSecond, 3 * kSecond), -19891);
     accessor.SetError(0);
     EXPECT_EQ(Raised([&] { accessor.SeekTime(-1); }), std::make_pair(kDomainDVD, -19892));
@@ -116,10 +137,10 @@ TEST(MultiSession_Seek, ErrorsAreRaisedAndStored) {
     EXPECT_TRUE(s->seeks.empty());
 }
 
-TEST(MultiSession_Seek, TheLastWindowStartingAtOrBeforeTheTimeSeeksItsSessionFile) {
+TEST_F(MultiSessionTest, Seek_TheLastWindowStartingAtOrBeforeTheTimeSeeksItsSessionFile) {
     MultiSessionFileAccessor accessor;
-    ScriptedStream* first = nullptr;
-    ScriptedStream* second = nullptr;
+    std::shared_ptr<StreamScript> first;
+    std::shared_ptr<StreamScript> second;
     ASSERT_EQ(accessor.AddSession(Manager(&first), 4 * kSecond, 0, 10 * kSecond), 0);
     ASSERT_EQ(accessor.AddSession(Manager(&second), kSecond, 10 * kSecond, 5 * kSecond), 0);
 
@@ -129,17 +150,17 @@ TEST(MultiSession_Seek, TheLastWindowStartingAtOrBeforeTheTimeSeeksItsSessionFil
     EXPECT_TRUE(accessor.SeekTime(5 * kSecond / 2)); // 2.5 + 4 - 0 = 6.5 s
     EXPECT_EQ(first->seeks, std::vector<double>{6.5});
     EXPECT_EQ(accessor.GetCurrentIndex(), 0);
-    EXPECT_DOUBLE_EQ(accessor.CurrentPosition().seconds, 6.5);
+    EXPECT_DOUBLE_EQ(accessor.CurrentPosition().presentationTime, 6.5);
     EXPECT_TRUE(accessor.SeekTime(10 * kSecond)); // a window's own start belongs to it
     EXPECT_EQ(second->seeks.back(), 1.0);
     EXPECT_EQ(Raised([&] { accessor.SeekTime(15 * kSecond + 1); }), std::make_pair(kDomainDVD, -19892));
     EXPECT_EQ(accessor.GetError(), -19892);
 }
 
-TEST(MultiSession_Seek, ASessionFileThatCannotSeekStoresEndOfStream) {
+TEST_F(MultiSessionTest, Seek_ASessionFileThatCannotSeekStoresEndOfStream) {
     MultiSessionFileAccessor accessor;
-    ScriptedStream* first = nullptr;
-    ScriptedStream* second = nullptr;
+    std::shared_ptr<StreamScript> first;
+    std::shared_ptr<StreamScript> second;
     ASSERT_EQ(accessor.AddSession(Manager(&first), 0, 0, kSecond), 0);
     ASSERT_EQ(accessor.AddSession(Manager(&second, {}, false, 0.5), kSecond, kSecond, kSecond), 0);
     EXPECT_TRUE(accessor.SeekTime(kSecond / 2));
@@ -148,29 +169,42 @@ TEST(MultiSession_Seek, ASessionFileThatCannotSeekStoresEndOfStream) {
     EXPECT_EQ(accessor.GetCurrentIndex(), 0);
 }
 
-TEST(MultiSession_Size, TimesAreShiftedIntoTheSessionFileAndTurnedIntoSeconds) {
+TEST_F(MultiSessionTest, Seek_AProxyOfTheSessionIsSteppedByItsManager) {
+    // The session's own stream object: a plain proxy without data.
     MultiSessionFileAccessor accessor;
-    ScriptedStream* s = nullptr;
+    ASSERT_EQ(
+        accessor.AddSession(BasicSessionFileMgr(project->editor, project->sfName, 1), 0, 0, 60 * kSecond), 0);
+    EXPECT_TRUE(accessor.SeekTime(kSecond));
+    EXPECT_EQ(accessor.TotalSize(), 0);
+    EXPECT_EQ(accessor.GetError(), 0);
+    // A plain stream object has no groups of pictures to report.
+    EXPECT_EQ(Raised([&] { accessor.CurrentPosition(); }), std::make_pair(kDomainDVD, -19010));
+}
+
+TEST_F(MultiSessionTest, Size_TimesAreShiftedIntoTheSessionFileAndTurnedIntoSeconds) {
+    MultiSessionFileAccessor accessor;
+    std::shared_ptr<StreamScript> s;
     ASSERT_EQ(accessor.AddSession(Manager(&s, {1234}), 4 * kSecond, 10 * kSecond, 5 * kSecond), 0);
     EXPECT_EQ(accessor.SizeBetween(11 * kSecond, 20 * kSecond), 1234);
     ASSERT_EQ(s->calls.size(), 1u);
     EXPECT_DOUBLE_EQ(s->calls[0].start, 5.0); // [11 s, 15 s) shifted by 4 - 10
     EXPECT_DOUBLE_EQ(s->calls[0].end, 9.0);
-    EXPECT_EQ(s->calls[0].flag, 1);
+    EXPECT_TRUE(s->calls[0].wholeUnits);
     EXPECT_EQ(accessor.GetError(), 0);
 }
 
-TEST(MultiSession_Size, WindowsOutsideTheQueryAreNotAskedAndTheRestAddUp) {
+TEST_F(MultiSessionTest, Size_WindowsOutsideTheQueryAreNotAskedAndTheRestAddUp) {
     MultiSessionFileAccessor accessor;
-    ScriptedStream* a = nullptr;
-    ScriptedStream* b = nullptr;
-    ScriptedStream* c = nullptr;
+    std::shared_ptr<StreamScript> a;
+    std::shared_ptr<StreamScript> b;
+    std::shared_ptr<StreamScript> c;
     ASSERT_EQ(accessor.AddSession(Manager(&a, {100, 1}), 0, 0, 10 * kSecond), 0);
     ASSERT_EQ(accessor.AddSession(Manager(&b, {20, 2}), 0, 10 * kSecond, 10 * kSecond), 0);
     ASSERT_EQ(accessor.AddSession(Manager(&c, {3}), 0, 20 * kSecond, 10 * kSecond), 0);
     EXPECT_EQ(accessor.SizeBetween(0, 10 * kSecond), 100); // ends where the second window starts
     EXPECT_TRUE(b->calls.empty());
     EXPECT_EQ(accessor.TotalSize(), 1 + 20 + 3);
+    ASSERT_EQ(b->calls.size(), 1u);
     EXPECT_DOUBLE_EQ(b->calls[0].start, 0.0);
     EXPECT_DOUBLE_EQ(b->calls[0].end, 10.0);
     EXPECT_EQ(MultiSessionFileAccessor().TotalSize(), 0);
@@ -191,11 +225,11 @@ const SilentCase kSilent[] = {
     {"a long proxy", 100 * kSecond, 0, true, 0},
 };
 
-TEST(MultiSession_Size, OnlyLongWindowsOfRealStreamsMustYieldBytes) {
+TEST_F(MultiSessionTest, Size_OnlyLongWindowsOfRealStreamsMustYieldBytes) {
     for (const SilentCase& c : kSilent) {
         SCOPED_TRACE(c.what);
         MultiSessionFileAccessor accessor;
-        ScriptedStream* s = nullptr;
+        std::shared_ptr<StreamScript> s;
         ASSERT_EQ(accessor.AddSession(Manager(&s, {c.bytes}, c.proxy), 0, 0, c.length), 0);
         EXPECT_EQ(accessor.TotalSize(), c.bytes);
         EXPECT_EQ(accessor.GetError(), c.error);
@@ -203,12 +237,16 @@ TEST(MultiSession_Size, OnlyLongWindowsOfRealStreamsMustYieldBytes) {
     }
 }
 
-TEST(MultiSession_Size, WindowsWithoutStreamAreSkippedAndThePositionNeedsAWindow) {
+TEST_F(MultiSessionTest, Size_WindowsWithoutStreamAreSkippedAndThePositionNeedsAWindow) {
     MultiSessionFileAccessor accessor;
-    EXPECT_DOUBLE_EQ(accessor.CurrentPosition().seconds, 0.0);
+    EXPECT_DOUBLE_EQ(accessor.CurrentPosition().presentationTime, 0.0);
     ASSERT_EQ(accessor.AddSession(BasicSessionFileMgr(), 0, 0, 10 * kSecond), 0);
     EXPECT_EQ(accessor.TotalSize(), 0);
     EXPECT_EQ(accessor.GetError(), 0);
+    ASSERT_EQ(accessor.AddSession(BasicSessionFileMgr(project->editor, project->sfName), 0, 10 * kSecond,
+                                  10 * kSecond),
+              0);
+    EXPECT_EQ(accessor.TotalSize(), 0);
 }
 
 } // namespace
