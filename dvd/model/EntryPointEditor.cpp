@@ -243,25 +243,10 @@ void EntryPointArray::EraseSelected() {
 
 EntryPointArray::SelectedIterator EntryPointArray::BeginSelected() const {
     CheckValid();
-    return SelectedIterator(*this, 0);
+    return SelectedIterator(*this, EntryPointSelected{}, 0);
 }
 
 EntryPointArray::SelectedIterator EntryPointArray::EndSelected() const {
     CheckValid();
-    return SelectedIterator(*this, GetChildCount());
-}
-
-EntryPointArray::SelectedIterator::SelectedIterator(const EntryPointArray& entryPoints, uint32_t index)
-    : entryPoints_(entryPoints), index_(index) {
-    Advance();
-}
-
-EntryPointArray::SelectedIterator& EntryPointArray::SelectedIterator::operator++() {
-    ++index_;
-    Advance();
-    return *this;
-}
-
-void EntryPointArray::SelectedIterator::Advance() {
-    while (index_ < entryPoints_.GetChildCount() && !entryPoints_.GetAt(index_).GetSelected()) ++index_;
+    return SelectedIterator(*this, EntryPointSelected{}, GetChildCount());
 }

@@ -7,6 +7,7 @@
 
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/EntryPointSchemas.h"
+#include "dvd/model/FilteredIndexIterator.h"
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/tree/editors/EditorArray.h"
 
@@ -70,7 +71,12 @@ public:
 // raise BadEditorExcept before anything changes.
 class EntryPointArray : public EditorArray<EntryPointEditor> {
 public:
-    class SelectedIterator;
+    // The element test of the selected walk.
+    struct EntryPointSelected {
+        bool operator()(const EntryPointEditor& entryPoint) const { return entryPoint.GetSelected(); }
+    };
+    // Walks the indexes whose entry point is selected, then stops at the child count.
+    using SelectedIterator = FilteredIndexIterator<EntryPointArray, EntryPointSelected>;
 
     EntryPointArray() noexcept = default;
     explicit EntryPointArray(const EditorLocator& locator) : EditorArray<EntryPointEditor>(locator) {}
@@ -114,22 +120,4 @@ public:
     void EraseSelected();
     SelectedIterator BeginSelected() const;
     SelectedIterator EndSelected() const;
-};
-
-// Walks the indexes whose entry point is selected, then stops at the child count.
-class EntryPointArray::SelectedIterator {
-public:
-    SelectedIterator(const EntryPointArray& entryPoints, uint32_t index);
-    EntryPointEditor operator*() const { return entryPoints_.GetAt(index_); }
-    SelectedIterator& operator++();
-    uint32_t Index() const noexcept { return index_; }
-    friend bool operator==(const SelectedIterator& a, const SelectedIterator& b) noexcept {
-        return a.index_ == b.index_;
-    }
-
-private:
-    void Advance();
-
-    EntryPointArray entryPoints_;
-    uint32_t index_;
 };

@@ -162,22 +162,14 @@ SegmentEditor SegmentArray::GetSegmentAtTime(double time) const {
 }
 
 SegmentEditor SegmentArray::GetFirstByStartTime() const {
-    CheckValid();
-    const uint32_t count = GetChildCount();
-    if (count == 0) return SegmentEditor();
-    uint32_t best = 0;
-    double bestStart = StartAt(0);
-    for (uint32_t i = 1; i < count; ++i) {
-        const double start = StartAt(i);
-        if (!(start > bestStart)) { // of equal starts the later one
-            best = i;
-            bestStart = start;
-        }
-    }
-    return GetAt(best);
+    return ByStartTime(true);
 }
 
 SegmentEditor SegmentArray::GetLastByStartTime() const {
+    return ByStartTime(false);
+}
+
+SegmentEditor SegmentArray::ByStartTime(bool smallest) const {
     CheckValid();
     const uint32_t count = GetChildCount();
     if (count == 0) return SegmentEditor();
@@ -185,7 +177,8 @@ SegmentEditor SegmentArray::GetLastByStartTime() const {
     double bestStart = StartAt(0);
     for (uint32_t i = 1; i < count; ++i) {
         const double start = StartAt(i);
-        if (!(start < bestStart)) { // of equal starts the later one
+        // Of equal starts the later one; a start that is not a number replaces the best as well.
+        if (smallest ? !(start > bestStart) : !(start < bestStart)) {
             best = i;
             bestStart = start;
         }

@@ -131,6 +131,9 @@ private:
     // table as the accessors do.
     double StartAt(uint32_t index) const;
     double PlayAt(uint32_t index) const;
+    // The segment with the smallest (`smallest` true) or greatest start, of equal starts the last
+    // in list order; unbound for an empty list.
+    SegmentEditor ByStartTime(bool smallest) const;
 };
 
 // The button actions of a menu segment (the segment's `buttons` array, elements "btn").

@@ -204,10 +204,10 @@ void TrackArray::EraseSelected() {
 // ---- Iteration ----------------------------------------------------------------------------------------
 
 TrackArray::TypeIterator TrackArray::BeginOfType(int32_t type) const {
-    return TypeIterator(*this, type, 0);
+    return TypeIterator(*this, TrackOfType{type}, 0);
 }
 TrackArray::TypeIterator TrackArray::EndOfType(int32_t type) const {
-    return TypeIterator(*this, type, GetChildCount());
+    return TypeIterator(*this, TrackOfType{type}, GetChildCount());
 }
 TrackArray::TypeIterator TrackArray::BeginAudio() const {
     return BeginOfType(2);
@@ -228,42 +228,10 @@ TrackArray::TypeIterator TrackArray::EndHilite() const {
     return EndOfType(4);
 }
 TrackArray::SelectedIterator TrackArray::BeginSelected() const {
-    return SelectedIterator(*this, 0);
+    return SelectedIterator(*this, TrackSelected{}, 0);
 }
 TrackArray::SelectedIterator TrackArray::EndSelected() const {
-    return SelectedIterator(*this, GetChildCount());
-}
-
-TrackArray::TypeIterator::TypeIterator(const TrackArray& tracks, int32_t type, uint32_t index)
-    : tracks_(tracks), type_(type), index_(index) {
-    Advance();
-}
-
-TrackArray::TypeIterator& TrackArray::TypeIterator::operator++() {
-    ++index_;
-    Advance();
-    return *this;
-}
-
-void TrackArray::TypeIterator::Advance() {
-    const uint32_t count = tracks_.GetChildCount();
-    while (index_ < count && tracks_.GetAt(index_).GetTrackTypeCode() != type_) ++index_;
-}
-
-TrackArray::SelectedIterator::SelectedIterator(const TrackArray& tracks, uint32_t index)
-    : tracks_(tracks), index_(index) {
-    Advance();
-}
-
-TrackArray::SelectedIterator& TrackArray::SelectedIterator::operator++() {
-    ++index_;
-    Advance();
-    return *this;
-}
-
-void TrackArray::SelectedIterator::Advance() {
-    const uint32_t count = tracks_.GetChildCount();
-    while (index_ < count && !TrackIsSelected(tracks_.GetAt(index_))) ++index_;
+    return SelectedIterator(*this, TrackSelected{}, GetChildCount());
 }
 
 // ---- Parent -------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dvd/model/FilteredIndexIterator.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/tree/editors/EditorArray.h"
 
@@ -17,8 +18,18 @@ class PGCEditor;
 // raise BadEditorExcept before anything changes.
 class TrackArray : public EditorArray<TrackEditor> {
 public:
-    class TypeIterator;
-    class SelectedIterator;
+    // The element tests of the walks: a track of one type code, a selected track.
+    struct TrackOfType {
+        int32_t type;
+        bool operator()(const TrackEditor& track) const { return track.GetTrackTypeCode() == type; }
+    };
+    struct TrackSelected {
+        bool operator()(const TrackEditor& track) const { return TrackIsSelected(track); }
+    };
+    // Walks the indexes whose track has one type code / whose track's overview is selected, then
+    // stops at the child count.
+    using TypeIterator = FilteredIndexIterator<TrackArray, TrackOfType>;
+    using SelectedIterator = FilteredIndexIterator<TrackArray, TrackSelected>;
 
     TrackArray() noexcept = default;
     explicit TrackArray(const EditorLocator& locator) : EditorArray<TrackEditor>(locator) {}
@@ -101,41 +112,4 @@ public:
 
 private:
     double GetTypeDuration(int32_t type) const;
-};
-
-// Walks the indexes whose track has one type code, then stops at the child count.
-class TrackArray::TypeIterator {
-public:
-    TypeIterator(const TrackArray& tracks, int32_t type, uint32_t index);
-    TrackEditor operator*() const { return tracks_.GetAt(index_); }
-    TypeIterator& operator++();
-    uint32_t Index() const noexcept { return index_; }
-    friend bool operator==(const TypeIterator& a, const TypeIterator& b) noexcept {
-        return a.index_ == b.index_;
-    }
-
-private:
-    void Advance();
-
-    TrackArray tracks_;
-    int32_t type_;
-    uint32_t index_;
-};
-
-// Walks the indexes whose track's overview is selected, then stops at the child count.
-class TrackArray::SelectedIterator {
-public:
-    SelectedIterator(const TrackArray& tracks, uint32_t index);
-    TrackEditor operator*() const { return tracks_.GetAt(index_); }
-    SelectedIterator& operator++();
-    uint32_t Index() const noexcept { return index_; }
-    friend bool operator==(const SelectedIterator& a, const SelectedIterator& b) noexcept {
-        return a.index_ == b.index_;
-    }
-
-private:
-    void Advance();
-
-    TrackArray tracks_;
-    uint32_t index_;
 };

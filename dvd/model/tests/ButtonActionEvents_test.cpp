@@ -16,28 +16,6 @@
 
 namespace {
 
-// The project read from its text, bound as an opened project (flags 10), saved in binary form and
-// read and bound again.
-NodePtr LoadSaveLoad(const std::string& projectText) {
-    NodePtr first = roottest::ParseTree(projectText);
-    EXPECT_TRUE(first);
-    if (!first) return NodePtr();
-    DREditor(first->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
-    std::ostringstream binary(std::ios::binary);
-    WriteAVTreeBinaryShared(binary, *first);
-    const std::string bytes = binary.str();
-    MemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    NodePtr second(ReadAVTreeBinary(in));
-    EXPECT_TRUE(second);
-    if (!second) return NodePtr();
-    DREditor(second->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
-    // And once more through the text form.
-    NodePtr third = roottest::ParseTree(roottest::TreeText(*second));
-    EXPECT_TRUE(third);
-    if (third) DREditor(third->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
-    return third;
-}
-
 const AVTree& At(const AVTreeBase& from, const std::string& path) {
     return *const_cast<AVTreeBase&>(from).GetChild(path).AsTree();
 }
@@ -48,7 +26,7 @@ TEST(ButtonCarriedKeys, EventsMarkersPlayListsAndOverridesSurviveLoadAndSave) {
     roottest::EnsurePrototypes();
     // userName holds "Kapitel \u00FC \u4E2D \U0001F3AC" as 16-bit text stores it: each unit encoded on
     // its own, so the surrogate pair of the last character is two three-byte sequences.
-    const NodePtr project = LoadSaveLoad(
+    const NodePtr project = roottest::LoadSaveLoad(
         "DR = { PGC = [ Apgc = {\n"
         "  eDVDTimeMarker = [ Atm = { isAttached = true; pgcRelativeTime = 12.345;\n"
         "    userName = \"Kapitel \xC3\xBC \xE4\xB8\xAD \xED\xA0\xBC\xED\xBE\xAC\"; userTMTarget = "

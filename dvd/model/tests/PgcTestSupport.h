@@ -2,10 +2,9 @@
 // another class, and a catcher of exception texts.
 #pragma once
 
-#include <exception>
 #include <string>
 #include <string_view>
-#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "dvd/model/PGCEditor.h"
@@ -14,6 +13,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/editors/tests/EditorTestSupport.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
@@ -23,14 +23,7 @@ namespace pgctest {
 // The message of the exception of class E the call raises; "no error" when it raises nothing, and
 // "other <type>: <message>" for an exception of another class.
 template <class E, class F> std::string RaisedText(F&& call) {
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("other ") + typeid(e).name() + ": " + e.what();
-    }
-    return "no error";
+    return editortest::Raised<E>(std::forward<F>(call));
 }
 
 // A project root "Project" (plain, with the project root's child factory) whose "PGC" array holds
@@ -72,11 +65,7 @@ struct PgcDocument {
 // A document root of a class that is no program chain: the root hands out a plain editor for
 // itself and the registered track list for its "track" array, so that the way up from a track
 // list or a track ends at an editor of another class.
-class PlainRootEditor : public EditorBase {
-public:
-    using EditorBase::EditorBase;
-    EditorBase* Clone() const override { return new PlainRootEditor(*this); }
-};
+using PlainRootEditor = editortest::PlainEditor;
 
 inline EditorBase* ForeignRootFactory(const void*, std::string_view path) {
     static PlainRootEditor rootPrototype;

@@ -1,4 +1,5 @@
-// Shared helpers of the project-model tests: a project tree with an undo root, registration, tree builders.
+// Shared helpers of the project-model tests: a project tree with an undo root, registration, tree builders,
+// projects read, bound and saved.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,11 +8,15 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/tests/EditorTestSupport.h"
+#include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
@@ -48,6 +53,49 @@ inline std::string TreeText(const AVTreeBase& node) {
     std::ostringstream out;
     out << node;
     return out.str();
+}
+
+// A project read from a file: parsed and bound with flags 10.
+inline NodePtr ReadProject(const std::string& text) {
+    NodePtr root = ParseTree(text);
+    EXPECT_TRUE(root);
+    if (root) DravelCore::DREditorBase::kSchema.BindSchema(root->AsMultiNode(), 10);
+    return root;
+}
+
+// The node reached from the root through the child names of the path; null when one is missing.
+inline AVTreeMultiNode* NodeAt(const NodePtr& root, const std::vector<const char*>& path) {
+    AVTreeMultiNode* node = root->AsMultiNode();
+    for (const char* name : path) {
+        const EditorLocator child =
+            editortest::PlainEditor(EditorLocator{node, root->AsMultiNode(), AVUndoAccessor(), nullptr})
+                .FindChild(name);
+        if (child.node == nullptr) return nullptr;
+        node = child.node;
+    }
+    return node;
+}
+
+// The project read from its text and bound as an opened project (flags 10), saved in binary form,
+// read and bound again, then once more through the text form. A step that reads nothing fails the
+// test and gives a null pointer.
+inline NodePtr LoadSaveLoad(const std::string& projectText) {
+    NodePtr first = ParseTree(projectText);
+    EXPECT_TRUE(first);
+    if (!first) return NodePtr();
+    DREditor(first->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
+    std::ostringstream binary(std::ios::binary);
+    WriteAVTreeBinaryShared(binary, *first);
+    const std::string bytes = binary.str();
+    MemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    NodePtr second(ReadAVTreeBinary(in));
+    EXPECT_TRUE(second);
+    if (!second) return NodePtr();
+    DREditor(second->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
+    NodePtr third = ParseTree(TreeText(*second));
+    EXPECT_TRUE(third);
+    if (third) DREditor(third->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
+    return third;
 }
 
 // "KV_X <domain> <code>", the message of another exception prefixed with its kind, or "no error".

@@ -180,49 +180,25 @@ const std::vector<SchemaOnlyRow>& SchemaOnlyRows() {
 }
 
 // A plain editor to read keys of any node through a field editor.
-class SchemaOnlyProbe : public EditorBase {
-public:
-    explicit SchemaOnlyProbe(const EditorLocator& locator) : EditorBase(locator) {}
-    EditorBase* Clone() const override { return new SchemaOnlyProbe(*this); }
-};
+using SchemaOnlyProbe = editortest::PlainEditor;
 
 template <class T> T ReadSchemaOnlyKey(AVTreeMultiNode* node, const NodePtr& root, const AVTreeKey& key) {
     const SchemaOnlyProbe probe(EditorLocator{node, root->AsMultiNode(), AVUndoAccessor(), nullptr});
     return StdFieldEditor<T>(probe, key).Get();
 }
 
-// A project read from a file: parsed and bound with flags 10.
-NodePtr ReadProject(const std::string& text) {
-    NodePtr root = ParseTree(text);
-    EXPECT_TRUE(root);
-    if (root) DravelCore::DREditorBase::kSchema.BindSchema(root->AsMultiNode(), 10);
-    return root;
-}
-
-AVTreeMultiNode* NodeAt(const NodePtr& root, const std::vector<const char*>& path) {
-    AVTreeMultiNode* node = root->AsMultiNode();
-    for (const char* name : path) {
-        EditorLocator child =
-            SchemaOnlyProbe(EditorLocator{node, root->AsMultiNode(), AVUndoAccessor(), nullptr})
-                .FindChild(name);
-        if (child.node == nullptr) return nullptr;
-        node = child.node;
-    }
-    return node;
-}
-
 TEST(SchemaOnlyRoundTrip, EveryKeyOfEveryKindSurvivesReadWriteRead) {
     for (const SchemaOnlyRow& row : SchemaOnlyRows()) {
         SCOPED_TRACE(row.kind);
-        NodePtr first = ReadProject(std::string("DR = { ") + row.rootText + " }");
+        NodePtr first = roottest::ReadProject(std::string("DR = { ") + row.rootText + " }");
         ASSERT_TRUE(first);
-        AVTreeMultiNode* node = NodeAt(first, row.path);
+        AVTreeMultiNode* node = roottest::NodeAt(first, row.path);
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->HasStaticContainer()); // bound to the kind's table, not dropped
         const std::string written = TreeText(*first);
         for (const char* key : row.keys) EXPECT_NE(written.find(key), std::string::npos) << key << written;
 
-        NodePtr second = ReadProject(written);
+        NodePtr second = roottest::ReadProject(written);
         ASSERT_TRUE(second);
         EXPECT_EQ(TreeText(*second), written);
     }
@@ -256,11 +232,12 @@ TEST(SchemaOnlyRoundTrip, RowsCoverEveryKeyOfTheirTables) {
 }
 
 TEST(SchemaOnlyDefaults, BoundNodesReadTheirKeyDefaults) {
-    NodePtr root = ReadProject(R"(DR = { Fades = { Afade = { ParamSet = { BoolSet = { x = {}; }; }; }; };
+    NodePtr root =
+        roottest::ReadProject(R"(DR = { Fades = { Afade = { ParamSet = { BoolSet = { x = {}; }; }; }; };
         autoDVD = { encodeClips = [ AencodeClip = {} ]; }; })");
     ASSERT_TRUE(root);
     // Bound defaults are not written out; the bound nodes answer them through the table.
-    AVTreeMultiNode* clip = NodeAt(root, {"autoDVD", "encodeClips", "AencodeClip"});
+    AVTreeMultiNode* clip = roottest::NodeAt(root, {"autoDVD", "encodeClips", "AencodeClip"});
     ASSERT_NE(clip, nullptr);
     ASSERT_TRUE(clip->HasStaticContainer());
     for (const AVTreeKey* key :
@@ -272,7 +249,7 @@ TEST(SchemaOnlyDefaults, BoundNodesReadTheirKeyDefaults) {
          {&DravelCore::EncodeClipKeys::encoderJobDode, &DravelCore::EncodeClipKeys::isAudioExternalDolby}) {
         EXPECT_FALSE(ReadSchemaOnlyKey<bool>(clip, root, *key));
     }
-    AVTreeMultiNode* fade = NodeAt(root, {"Fades", "Afade"});
+    AVTreeMultiNode* fade = roottest::NodeAt(root, {"Fades", "Afade"});
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(ReadSchemaOnlyKey<int32_t>(fade, root, DravelCore::FadeKeys::maskNumber), 1);
     EXPECT_TRUE(ReadSchemaOnlyKey<bool>(fade, root, DravelCore::FadeKeys::OKForRandomPick));
@@ -308,7 +285,7 @@ std::string AudioKeyText(AVTreeMultiNode* node, const NodePtr& root, const AVTre
 // Every leaf key of every DVD-Audio kind reads its default on a bound node: the ones listed, and 0,
 // false, 0.0 or "" for all others.
 TEST(AudioSchemaOnly, BoundNodesReadTheirKeyDefaults) {
-    NodePtr root = ReadProject(kAudioSkeleton);
+    NodePtr root = roottest::ReadProject(kAudioSkeleton);
     ASSERT_TRUE(root);
     const struct {
         const KeyGroup* group;
@@ -345,7 +322,7 @@ TEST(AudioSchemaOnly, BoundNodesReadTheirKeyDefaults) {
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.group->nodeName->Text());
-        AVTreeMultiNode* node = NodeAt(root, kind.path);
+        AVTreeMultiNode* node = roottest::NodeAt(root, kind.path);
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->HasStaticContainer());
         size_t listedSeen = 0;
@@ -380,14 +357,14 @@ TEST(AudioSchemaOnly, TrackWithoutDownMixMatrixGetsNone) {
     ASSERT_TRUE(track);
     DravelCore::ATrackEditorBase::kSchema.BindSchema(track->AsMultiNode(), 8);
     EXPECT_TRUE(track->AsMultiNode()->HasStaticContainer());
-    AVTreeMultiNode* cell = NodeAt(track, {"CELLS", "Aidx"});
+    AVTreeMultiNode* cell = roottest::NodeAt(track, {"CELLS", "Aidx"});
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(cell->HasStaticContainer());
     EXPECT_EQ(ReadSchemaOnlyKey<double>(cell, track, DravelCore::IndexKeys::PlayTime), 2.5);
     EXPECT_EQ(TreeText(*track).find("DownMixMatrix"), std::string::npos) << TreeText(*track);
 
     // A project's track: read, written, read again, still without one.
-    NodePtr root = ReadProject(kAudioSkeleton);
+    NodePtr root = roottest::ReadProject(kAudioSkeleton);
     ASSERT_TRUE(root);
     EXPECT_EQ(TreeText(*root).find("DownMixMatrix"), std::string::npos);
 }
@@ -435,12 +412,12 @@ TEST(ParamSetBinding, Flag8BindsBothBoolEntriesWhateverTheirNames) {
     DravelCore::ParamSetEditorBase::kSchema.BindSchema(set->AsMultiNode(), 8);
     for (const char* name : {"first", "zz_9"}) {
         SCOPED_TRACE(name);
-        AVTreeMultiNode* entry = NodeAt(set, {"BoolSet", name});
+        AVTreeMultiNode* entry = roottest::NodeAt(set, {"BoolSet", name});
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->HasStaticContainer());
         EXPECT_FALSE(ReadSchemaOnlyKey<bool>(entry, set, DravelCore::psBoolKeys::bool_));
     }
-    EXPECT_TRUE(NodeAt(set, {"UInt32Set", "n"})->HasStaticContainer());
+    EXPECT_TRUE(roottest::NodeAt(set, {"UInt32Set", "n"})->HasStaticContainer());
 }
 
 TEST(ParamSetBinding, FlagsZeroBindsTheSetNodeOnly) {
@@ -448,7 +425,7 @@ TEST(ParamSetBinding, FlagsZeroBindsTheSetNodeOnly) {
     ASSERT_TRUE(set);
     DravelCore::ParamSetEditorBase::kSchema.BindSchema(set->AsMultiNode(), 0);
     EXPECT_TRUE(set->AsMultiNode()->HasStaticContainer());
-    EXPECT_FALSE(NodeAt(set, {"BoolSet", "first"})->HasStaticContainer());
+    EXPECT_FALSE(roottest::NodeAt(set, {"BoolSet", "first"})->HasStaticContainer());
 }
 
 // The factory paths of the kinds: the root's, the parameter set's and the auto-DVD node's.
@@ -499,8 +476,8 @@ TEST(FadeMotionMenu, NewProjectBitrateIsWrittenAndReadBack) {
     project.editor.GetMMenuEncParms().SetBitrate(6000000);
     const std::string text = TreeText(project.Root());
     EXPECT_NE(text.find("Bitrate = 6000000"), std::string::npos) << text;
-    NodePtr read = ReadProject(text);
-    AVTreeMultiNode* parms = NodeAt(read, {"MMenuEncParms"});
+    NodePtr read = roottest::ReadProject(text);
+    AVTreeMultiNode* parms = roottest::NodeAt(read, {"MMenuEncParms"});
     ASSERT_NE(parms, nullptr);
     EXPECT_EQ(ReadSchemaOnlyKey<uint32_t>(parms, read, DravelCore::MMenuEncParmsKeys::Bitrate), 6000000u);
 }

@@ -194,11 +194,7 @@ const std::vector<SvcdKindRow>& SvcdKindRows() {
 }
 
 // A plain editor that reads keys of any node through a field editor.
-class SvcdProbe : public EditorBase {
-public:
-    explicit SvcdProbe(const EditorLocator& locator) : EditorBase(locator) {}
-    EditorBase* Clone() const override { return new SvcdProbe(*this); }
-};
+using SvcdProbe = editortest::PlainEditor;
 
 template <class T> T SvcdRead(AVTreeMultiNode* node, const AVTreeKey& key) {
     const SvcdProbe probe(EditorLocator{node, nullptr, AVUndoAccessor(), nullptr});
@@ -229,25 +225,6 @@ bool SvcdIsLeaf(const AVTreeKey& key) {
     return key.GetStorageClass() != StorageClass::Tree && key.GetStorageClass() != StorageClass::Array;
 }
 
-// A project read from a file: parsed and bound with flags 10.
-NodePtr SvcdReadProject(const std::string& text) {
-    NodePtr root = ParseTree(text);
-    EXPECT_TRUE(root);
-    if (root) DravelCore::DREditorBase::kSchema.BindSchema(root->AsMultiNode(), 10);
-    return root;
-}
-
-AVTreeMultiNode* SvcdNodeAt(const NodePtr& root, const std::vector<const char*>& path) {
-    AVTreeMultiNode* node = root->AsMultiNode();
-    for (const char* name : path) {
-        const EditorLocator child =
-            SvcdProbe(EditorLocator{node, nullptr, AVUndoAccessor(), nullptr}).FindChild(name);
-        if (child.node == nullptr) return nullptr;
-        node = child.node;
-    }
-    return node;
-}
-
 TEST(SvcdRoundTrip, EveryKeyOfEveryKindSurvivesReadWriteRead) {
     for (const SvcdKindRow& row : SvcdKindRows()) {
         SCOPED_TRACE(row.group->nodeName->Text());
@@ -267,15 +244,15 @@ TEST(SvcdRoundTrip, EveryKeyOfEveryKindSurvivesReadWriteRead) {
         }
         EXPECT_EQ(leaves, expected.size());
 
-        NodePtr first = SvcdReadProject(std::string("DR = { SVCD = { ") + row.svcdText + " }; }");
+        NodePtr first = roottest::ReadProject(std::string("DR = { SVCD = { ") + row.svcdText + " }; }");
         ASSERT_TRUE(first);
         const std::string written = TreeText(*first);
         for (const char* key : row.keys) EXPECT_NE(written.find(key), std::string::npos) << key << written;
 
-        NodePtr second = SvcdReadProject(written);
+        NodePtr second = roottest::ReadProject(written);
         ASSERT_TRUE(second);
         EXPECT_EQ(TreeText(*second), written);
-        AVTreeMultiNode* node = SvcdNodeAt(second, row.path);
+        AVTreeMultiNode* node = roottest::NodeAt(second, row.path);
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->HasStaticContainer()); // bound to the kind's table, nothing dropped
         for (const AVTreeKey* key : *row.group) {
@@ -289,7 +266,7 @@ TEST(SvcdRoundTrip, EveryKeyOfEveryKindSurvivesReadWriteRead) {
 // false, 0.0 or "" for all others. Bound defaults are not written out.
 TEST(SvcdDefaults, FreshBoundNodesReadTheirKeyDefaults) {
     using namespace DravelCore;
-    NodePtr root = SvcdReadProject(R"(DR = { SVCD = { SearchSectors = {}; TracksSectors = {};
+    NodePtr root = roottest::ReadProject(R"(DR = { SVCD = { SearchSectors = {}; TracksSectors = {};
         SVCDLot = [ Alot = {} ]; VolumeStartTimes = [ Avst = {} ]; SVCDEndLists = [ Aend = {} ];
         SVCDSPItems = [ Aspi = {} ];
         SVCDTracks = [ Atrk = { AVTracks = [ Aavt = { EStreams = [ Aes = {} ]; } ]; EntryPoints = [ Aep = {} ]; } ];
@@ -331,7 +308,7 @@ TEST(SvcdDefaults, FreshBoundNodesReadTheirKeyDefaults) {
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.group->nodeName->Text());
-        AVTreeMultiNode* node = SvcdNodeAt(root, kind.path);
+        AVTreeMultiNode* node = roottest::NodeAt(root, kind.path);
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->HasStaticContainer());
         size_t listedSeen = 0;
@@ -515,7 +492,7 @@ TEST(SvcdBinding, Flag8BindsEveryListAndCreatesNothing) {
         {"SVCDCommandLists", "Acl", "CommandLists", "Acm"},
     };
     for (const auto& path : paths) {
-        AVTreeMultiNode* node = SvcdNodeAt(svcd, path);
+        AVTreeMultiNode* node = roottest::NodeAt(svcd, path);
         ASSERT_NE(node, nullptr) << path.size();
         EXPECT_TRUE(node->HasStaticContainer()) << (path.empty() ? "SVCD" : path.back());
     }
@@ -524,8 +501,9 @@ TEST(SvcdBinding, Flag8BindsEveryListAndCreatesNothing) {
          {"SearchSectors", "VolumeStartTimes", "SVCDEndLists", "SVCDSPItems", "SelectionArea"}) {
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << text;
     }
-    EXPECT_EQ(SvcdRead<uint32_t>(SvcdNodeAt(svcd, {"SVCDLot", "Alot"}), DravelCore::ListIDKeys::ListIDOffset),
-              3u);
+    EXPECT_EQ(
+        SvcdRead<uint32_t>(roottest::NodeAt(svcd, {"SVCDLot", "Alot"}), DravelCore::ListIDKeys::ListIDOffset),
+        3u);
 }
 
 // The sector trees are located and bound after their parent, but get no child factory of their own.
@@ -668,7 +646,7 @@ TEST(SvcdReplaceForBuild, KeepsOnlyComplianceAndTheDefaultMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.compliance << c.defaultMenu << c.oneMenuWithButtons);
-        NodePtr root = SvcdReadProject(SvcdPreviousProject(c.compliance, c.defaultMenu));
+        NodePtr root = roottest::ReadProject(SvcdPreviousProject(c.compliance, c.defaultMenu));
         ASSERT_TRUE(root);
         NodePtr undo(new AVTree(InternName("undo")));
         DREditor project(root->AsMultiNode(), AVUndoAccessor(undo.Get()));
@@ -710,7 +688,7 @@ TEST(SvcdReplaceForBuild, PlainProjectStoresOnlyTheKeptSettings) {
 // anything changes; an unbound project is refused.
 TEST(SvcdReplaceForBuild, StaleNodesAndUnboundProjects) {
     NodePtr read =
-        SvcdReadProject(R"(DR = { SVCD = { Obsolete = 3; VCDCompliance = "no"; HasDefaultMenu = true;
+        roottest::ReadProject(R"(DR = { SVCD = { Obsolete = 3; VCDCompliance = "no"; HasDefaultMenu = true;
         SVCDTracks = [ Atrk = { Gone = 1; EntryPoints = [ Aep = { SectorAddress = "x"; } ]; } ]; }; })");
     ASSERT_TRUE(read);
     EXPECT_EQ(TreeText(*read).find("Obsolete"), std::string::npos);

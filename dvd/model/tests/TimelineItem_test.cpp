@@ -17,27 +17,6 @@ namespace {
 
 using namespace DravelCore;
 
-// The project read from its text and bound as an opened project (flags 10), saved in binary form,
-// read and bound again, then once more through the text form.
-NodePtr TimelineLoadSaveLoad(const std::string& projectText) {
-    NodePtr first = roottest::ParseTree(projectText);
-    EXPECT_TRUE(first);
-    if (!first) return NodePtr();
-    DREditor(first->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
-    std::ostringstream binary(std::ios::binary);
-    WriteAVTreeBinaryShared(binary, *first);
-    const std::string bytes = binary.str();
-    MemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    NodePtr second(ReadAVTreeBinary(in));
-    EXPECT_TRUE(second);
-    if (!second) return NodePtr();
-    DREditor(second->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
-    NodePtr third = roottest::ParseTree(roottest::TreeText(*second));
-    EXPECT_TRUE(third);
-    if (third) DREditor(third->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
-    return third;
-}
-
 const AVTree& TimelineNodeAt(const AVTreeBase& from, const std::string& path) {
     AVTreeRef ref = const_cast<AVTreeBase&>(from).GetChild(path);
     EXPECT_NE(ref.AsTree(), nullptr) << path;
@@ -63,7 +42,7 @@ const char* const kTimelineProject = R"(DR = { PGC = [ Apgc = { track = [ Atrk =
 
 TEST(TimelineItemKeys, EveryKeyOfEveryItemSurvivesLoadAndSave) {
     roottest::EnsurePrototypes();
-    const NodePtr project = TimelineLoadSaveLoad(kTimelineProject);
+    const NodePtr project = roottest::LoadSaveLoad(kTimelineProject);
     ASSERT_TRUE(project);
     const AVTree& track = TimelineNodeAt(*project, "PGC/Apgc/track/Atrk");
 

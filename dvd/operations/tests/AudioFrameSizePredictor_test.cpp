@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dvd/operations/AudioFrameSizePredictor.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace {
 
@@ -116,22 +117,6 @@ TEST(AudioFrameSizePredictorTest, SizeOtherThanBaseOrOneMoreIsRejectedAndChanges
 
 // --- Outside check: mpg123's reading of an ffmpeg-made 44.1 kHz, 128 kbit/s Layer II file ---
 
-bool PredictorToolPresent(const char* name) {
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string PredictorRunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 // Frame sizes from the Layer II headers of the file: MPEG-1, 128 kbit/s, 44.1 kHz, so 417 bytes plus
 // the padding bit. Empty when a header is not one of these.
 std::vector<uint32_t> PredictorFrameSizesFromHeaders(const std::vector<uint8_t>& bytes) {
@@ -181,8 +166,8 @@ std::vector<uint32_t> PredictorFrameSizesFromMpg123(const std::string& output) {
 }
 
 TEST(AudioFrameSizePredictorTest, PaddingPatternMatchesTheFramesMpg123ListsForAnFfmpegLayerIIFile) {
-    ASSERT_TRUE(PredictorToolPresent("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
-    ASSERT_TRUE(PredictorToolPresent("mpg123")) << "mpg123 is missing (scripts/packages.txt)";
+    ASSERT_TRUE(outsidetool::OnPath("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    ASSERT_TRUE(outsidetool::OnPath("mpg123")) << "mpg123 is missing (scripts/packages.txt)";
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("predictor-mp2-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -194,7 +179,7 @@ TEST(AudioFrameSizePredictorTest, PaddingPatternMatchesTheFramesMpg123ListsForAn
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string listing = PredictorRunCommand("mpg123 -t -vvvv '" + file + "' 2>&1");
+    const std::string listing = outsidetool::Run("mpg123 -t -vvvv '" + file + "' 2>&1");
     std::filesystem::remove_all(folder);
 
     const std::vector<uint32_t> observed = PredictorFrameSizesFromHeaders(bytes);

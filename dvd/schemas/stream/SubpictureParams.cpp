@@ -68,41 +68,52 @@ void DataEditor::SetDisplayCommand(uint32_t command) {
     SetHasDispStatus(true);
 }
 
+namespace {
+
+// The four entries (background, pattern, emphasis 1 and 2) of a "Color" or "Contrast" node, which
+// have the same keys.
+template <class Entries>
+void ReadSubpictureEntries(const Entries& entries, uint32_t& back, uint32_t& pat, uint32_t& e1,
+                           uint32_t& e2) {
+    back = entries.GetBack();
+    pat = entries.GetPat();
+    e1 = entries.GetE1();
+    e2 = entries.GetE2();
+}
+
+template <class Entries>
+void WriteSubpictureEntries(Entries& entries, uint32_t back, uint32_t pat, uint32_t e1, uint32_t e2) {
+    entries.SetBack(back);
+    entries.SetPat(pat);
+    entries.SetE1(e1);
+    entries.SetE2(e2);
+}
+
+} // namespace
+
 void DataEditor::GetColorValues(uint32_t& back, uint32_t& pat, uint32_t& e1, uint32_t& e2) {
     ColorEditor colors;
     GetColor(colors);
-    back = colors.GetBack();
-    pat = colors.GetPat();
-    e1 = colors.GetE1();
-    e2 = colors.GetE2();
+    ReadSubpictureEntries(colors, back, pat, e1, e2);
 }
 
 void DataEditor::SetColorValues(uint32_t back, uint32_t pat, uint32_t e1, uint32_t e2) {
     ColorEditor colors;
     GetColor(colors);
-    colors.SetBack(back);
-    colors.SetPat(pat);
-    colors.SetE1(e1);
-    colors.SetE2(e2);
+    WriteSubpictureEntries(colors, back, pat, e1, e2);
     SetHasColor(true);
 }
 
 void DataEditor::GetContrastValues(uint32_t& back, uint32_t& pat, uint32_t& e1, uint32_t& e2) {
     ContrastEditor contrasts;
     GetContrast(contrasts);
-    back = contrasts.GetBack();
-    pat = contrasts.GetPat();
-    e1 = contrasts.GetE1();
-    e2 = contrasts.GetE2();
+    ReadSubpictureEntries(contrasts, back, pat, e1, e2);
 }
 
 void DataEditor::SetContrastValues(uint32_t back, uint32_t pat, uint32_t e1, uint32_t e2) {
     ContrastEditor contrasts;
     GetContrast(contrasts);
-    contrasts.SetBack(back);
-    contrasts.SetPat(pat);
-    contrasts.SetE1(e1);
-    contrasts.SetE2(e2);
+    WriteSubpictureEntries(contrasts, back, pat, e1, e2);
     SetHasContrast(true);
 }
 

@@ -16,22 +16,7 @@
 namespace {
 
 using wavtest::ReadBytes;
-using wavtest::RunShell;
 using wavtest::WriteBytes;
-
-// "<domain> <code> <text>" of the KV_X a call raised, "other: <what>", or "no error".
-template <class Call> std::string AiffRaised(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string(domain) + " " + std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "no error";
-}
 
 uint32_t AiffBigAt(const std::vector<uint8_t>& bytes, size_t at) {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
@@ -42,13 +27,15 @@ uint32_t AiffBigAt(const std::vector<uint8_t>& bytes, size_t at) {
 class AiffDrive : public wintest::WinBackEnd {
 protected:
     void Make(const char* tool, const std::string& arguments) const {
-        ASSERT_TRUE(wavtest::HaveTool(tool)) << tool << " is not installed";
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is not installed";
         int status = 0;
-        RunShell("cd '" + Host().string() + "' && " + tool + " " + arguments + " >/dev/null 2>&1", &status);
+        outsidetool::Run("cd '" + Host().string() + "' && " + tool + " " + arguments + " >/dev/null 2>&1",
+                         &status);
         ASSERT_EQ(status, 0) << tool << " " << arguments;
     }
     std::string Soxi(const char* option, const char* name) const {
-        std::string out = RunShell(std::string("soxi ") + option + " '" + (Host() / name).string() + "'");
+        std::string out =
+            outsidetool::Run(std::string("soxi ") + option + " '" + (Host() / name).string() + "'");
         while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
         return out;
     }
@@ -72,7 +59,7 @@ TEST_F(AiffDrive, HeaderValuesEqualSoxisAndTheDataFollowsSsnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make(c.tool, c.make);
-        ASSERT_TRUE(wavtest::HaveTool("soxi"));
+        ASSERT_TRUE(outsidetool::InUsrBin("soxi"));
         const std::vector<uint8_t> bytes = ReadBytes(Host() / c.name);
         if (c.firstChunk) {
             EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), c.firstChunk);
@@ -176,7 +163,7 @@ TEST_F(AiffDrive, HandMadeHeaders) {
         SCOPED_TRACE(c.what);
         WriteBytes(Host() / "hand.aiff", c.file);
         if (c.raised) {
-            EXPECT_EQ(AiffRaised([] { ReadAIFFInfo("T:\\hand.aiff"); }), c.raised);
+            EXPECT_EQ(wavtest::Raised([] { ReadAIFFInfo("T:\\hand.aiff"); }), c.raised);
         } else {
             const AIFFInfo info = ReadAIFFInfo("T:\\hand.aiff");
             EXPECT_EQ(info.dataOffset, c.dataOffset);
@@ -186,7 +173,7 @@ TEST_F(AiffDrive, HandMadeHeaders) {
             EXPECT_EQ(info.sampleSize, 16);
         }
     }
-    EXPECT_EQ(AiffRaised([] { ReadAIFFInfo("T:\\missing.aiff"); }).substr(0, 4), "OSer");
+    EXPECT_EQ(wavtest::Raised([] { ReadAIFFInfo("T:\\missing.aiff"); }).substr(0, 4), "OSer");
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 namespace {
 
 using wavtest::ReadBytes;
-using wavtest::RunShell;
 using wavtest::WriteBytes;
 
 void SpuPutBig16(std::vector<uint8_t>& bytes, uint32_t value) {
@@ -74,8 +73,8 @@ std::vector<uint8_t> SpuPack(const std::vector<uint8_t>& unit, uint64_t pts) {
 using SpuunmuxCheck = wavtest::ToolFolder;
 
 TEST_F(SpuunmuxCheck, SpuunmuxReadsTheTimeAndThePixels) {
-    ASSERT_TRUE(wavtest::HaveTool("spuunmux")) << "spuunmux (dvdauthor) is not installed";
-    ASSERT_TRUE(wavtest::HaveTool("convert")) << "ImageMagick is not installed";
+    ASSERT_TRUE(outsidetool::InUsrBin("spuunmux")) << "spuunmux (dvdauthor) is not installed";
+    ASSERT_TRUE(outsidetool::InUsrBin("convert")) << "ImageMagick is not installed";
     const int32_t width = 23;
     const int32_t height = 9;
     std::mt19937 random(140);
@@ -100,8 +99,8 @@ TEST_F(SpuunmuxCheck, SpuunmuxReadsTheTimeAndThePixels) {
     EXPECT_NE(text.find("yoffset=\"60\""), std::string::npos) << text;
 
     // The picture as a plain PPM; each pixel code must show as one colour of its own.
-    std::istringstream ppm(
-        RunShell("/usr/bin/convert '" + File("out00000.png").string() + "' -alpha off -compress none ppm:-"));
+    std::istringstream ppm(outsidetool::Run("/usr/bin/convert '" + File("out00000.png").string() +
+                                            "' -alpha off -compress none ppm:-"));
     std::string magic;
     int w = 0, h = 0, maximum = 0;
     ppm >> magic >> w >> h >> maximum;

@@ -1,5 +1,6 @@
 // Test helpers of the audio file readers: a temporary folder, outside tools run through the shell,
-// and the LPCM payload of private stream 1 pulled out of an MPEG program stream.
+// the text of the error a call raised, and the LPCM payload of private stream 1 pulled out of an MPEG program
+// stream.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,27 +15,23 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
 namespace wavtest {
 
-// True when the tool is an executable in /usr/bin.
-inline bool HaveTool(const char* name) {
-    return access((std::string("/usr/bin/") + name).c_str(), X_OK) == 0;
-}
-
-// Runs a shell command; its standard output, and its exit status in `status`.
-inline std::string RunShell(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        if (status) *status = -1;
-        return output;
+// "<domain> <code> <text>" of the KV_X a call raised, "other: <what>", or "no error".
+template <class Call> std::string Raised(Call&& call) {
+    try {
+        call();
+    } catch (const KV_X& error) {
+        const uint32_t d = error.GetDomain();
+        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
+        return std::string(domain) + " " + std::to_string(error.GetError()) + " " + error.what();
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
     }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int result = pclose(pipe);
-    if (status) *status = result;
-    return output;
+    return "no error";
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
@@ -63,11 +60,11 @@ protected:
     // Runs a tool's command line (its output and messages discarded); fails the test when the tool
     // is missing or the command fails.
     void Make(const char* tool, const std::string& arguments) const {
-        ASSERT_TRUE(HaveTool(tool)) << tool << " is not installed";
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is not installed";
         int status = 0;
-        RunShell(std::string("cd '") + folder_.string() + "' && " + tool + " " + arguments +
-                     " >/dev/null 2>&1",
-                 &status);
+        outsidetool::Run(std::string("cd '") + folder_.string() + "' && " + tool + " " + arguments +
+                             " >/dev/null 2>&1",
+                         &status);
         ASSERT_EQ(status, 0) << tool << " " << arguments;
     }
 

@@ -20,20 +20,6 @@ namespace {
 using wavtest::PrivateStreamPayload;
 using wavtest::ReadBytes;
 
-// "DVer <code> <text>" of the KV_X a call raised, "other: <what>", or "no error".
-template <class Call> std::string WavRaised(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string(domain) + " " + std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "no error";
-}
-
 // A WAV reader over bytes held in memory.
 struct WavOverBytes {
     explicit WavOverBytes(const std::vector<uint8_t>& bytes)
@@ -234,7 +220,7 @@ TEST_F(WavFiles, FormatsOutsideDvdLpcmAreRefusedWithTheirTexts) {
         }
         std::ifstream in(File(c.name), std::ios::binary);
         ios_rt_stream source(&in, nullptr);
-        EXPECT_EQ(WavRaised([&] { wav_rt_stream wav(&source); }), c.raised);
+        EXPECT_EQ(wavtest::Raised([&] { wav_rt_stream wav(&source); }), c.raised);
     }
 }
 
@@ -262,9 +248,9 @@ TEST(Wav, DamagedHeadersAreRefused) {
     for (const auto& bytes : cases) {
         SCOPED_TRACE(index++);
         WavOverBytes w(bytes);
-        EXPECT_EQ(WavRaised([&] { wav_rt_stream wav(&w.source); }).substr(0, 11), "DVer -26207");
+        EXPECT_EQ(wavtest::Raised([&] { wav_rt_stream wav(&w.source); }).substr(0, 11), "DVer -26207");
     }
-    EXPECT_EQ(WavRaised([] { wav_rt_stream wav(nullptr); }).substr(0, 6), "KVer 1");
+    EXPECT_EQ(wavtest::Raised([] { wav_rt_stream wav(nullptr); }).substr(0, 6), "KVer 1");
 }
 
 // A source whose reads fail with -36 beyond a position.
@@ -301,7 +287,7 @@ TEST(Wav, ReadErrorsOfTheSourceAreRaisedWithTheirCode) {
     wav_rt_stream wav(&source);
     std::vector<uint8_t> buffer(8);
     uint32_t got = 0;
-    EXPECT_EQ(WavRaised([&] { (void)wav.ReadAt(0, buffer.data(), 8, &got); }).substr(0, 8), "DVer -36");
+    EXPECT_EQ(wavtest::Raised([&] { (void)wav.ReadAt(0, buffer.data(), 8, &got); }).substr(0, 8), "DVer -36");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // wrote, and files made by ppmtobmp load with the pixels they were made from. A missing tool fails the test.
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/pixmaps/tests/BmpTestFiles.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@
 namespace {
 
 using bmptest::BmpFolder;
-
-bool HaveTool(const char* name) {
-    const std::string path = std::string("/usr/bin/") + name;
-    return access(path.c_str(), X_OK) == 0;
-}
 
 // A plain (text) PPM: width, height, maximum 255, then red, green, blue per pixel, top row first.
 struct Ppm {
@@ -39,17 +35,6 @@ bool ParsePlainPpm(const std::string& text, Ppm& out) {
     int value;
     while (in >> value) out.samples.push_back(value);
     return out.samples.size() == size_t(out.width) * size_t(out.height) * 3;
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
 }
 
 // The pixmap's picture row for a netpbm row (netpbm rows run top to bottom).
@@ -74,15 +59,17 @@ const Decoder kDecoders[] = {
 TEST_F(BmpFolder, OutsideDecodersReadWhatWeWrite) {
     for (const Decoder& decoder : kDecoders) {
         SCOPED_TRACE(decoder.name);
-        for (const char* tool : decoder.tools) ASSERT_TRUE(HaveTool(tool)) << tool << " is not installed";
+        for (const char* tool : decoder.tools)
+            ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is not installed";
         for (int32_t depth : {1, 4, 8, 16, 24, 32}) {
             for (int32_t height : {3, -3}) {
                 SCOPED_TRACE(::testing::Message() << "depth " << depth << " height " << height);
                 WinPIPixmap pixmap(7, height, depth);
                 bmptest::FillPattern(pixmap);
                 ASSERT_TRUE(pixmap.SaveBMP("P:\\ours.bmp"));
-                const std::string text = RunCommand(std::string(decoder.command) + "'" +
-                                                    (Host() / "ours.bmp").string() + "'" + decoder.after);
+                const std::string text =
+                    outsidetool::Run(std::string(decoder.command) + "'" + (Host() / "ours.bmp").string() +
+                                     "'" + decoder.after);
                 Ppm ppm;
                 ASSERT_TRUE(ParsePlainPpm(text, ppm)) << text.substr(0, 200);
                 ASSERT_EQ(ppm.width, 7);
@@ -110,7 +97,7 @@ TEST_F(BmpFolder, OutsideDecodersReadWhatWeWrite) {
 }
 
 TEST_F(BmpFolder, WeLoadWhatNetpbmWrites) {
-    ASSERT_TRUE(HaveTool("ppmtobmp")) << "netpbm is not installed";
+    ASSERT_TRUE(outsidetool::InUsrBin("ppmtobmp")) << "netpbm is not installed";
     const int width = 5, height = 3;
     std::ostringstream ppm;
     ppm << "P3\n" << width << ' ' << height << "\n255\n";

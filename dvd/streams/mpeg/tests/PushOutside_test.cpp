@@ -17,23 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/system/tests/OutsideTools.h"
+
 namespace {
-
-bool HaveOutsideTool(const char* name) {
-    const std::string path = std::string("/usr/bin/") + name;
-    return access(path.c_str(), X_OK) == 0;
-}
-
-std::string RunOutsideCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
 
 // One line of mpeg2desc about a system-level unit: offset, what it is, and the length it printed.
 struct ListedUnit {
@@ -84,27 +70,27 @@ protected:
         folder_ = pattern;
     }
     void TearDown() override {
-        if (!folder_.empty()) RunOutsideCommand("rm -rf '" + folder_ + "'");
+        if (!folder_.empty()) outsidetool::Run("rm -rf '" + folder_ + "'");
     }
     std::string folder_;
 };
 
 TEST_F(PushOutside, ProgramStreamInRandomBlocksMatchesMpeg2desc) {
-    ASSERT_TRUE(HaveOutsideTool("ffmpeg")) << "ffmpeg is not installed";
-    ASSERT_TRUE(HaveOutsideTool("mpeg2desc")) << "mpeg2desc (dvdauthor) is not installed";
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is not installed";
+    ASSERT_TRUE(outsidetool::InUsrBin("mpeg2desc")) << "mpeg2desc (dvdauthor) is not installed";
     const std::string path = folder_ + "/ps.mpg";
-    RunOutsideCommand("ffmpeg -nostdin -hide_banner -loglevel error -y"
-                      " -f lavfi -i testsrc2=size=720x480:rate=30000/1001"
-                      " -f lavfi -i sine=frequency=1000:sample_rate=48000 -t 1"
-                      " -c:v mpeg2video -b:v 4M -c:a ac3 -b:a 192k -f dvd '" +
-                      path + "' 2>&1");
+    outsidetool::Run("ffmpeg -nostdin -hide_banner -loglevel error -y"
+                     " -f lavfi -i testsrc2=size=720x480:rate=30000/1001"
+                     " -f lavfi -i sine=frequency=1000:sample_rate=48000 -t 1"
+                     " -c:v mpeg2video -b:v 4M -c:a ac3 -b:a 192k -f dvd '" +
+                     path + "' 2>&1");
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good()) << "ffmpeg made no " << path;
     const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(data.size(), 100000u);
 
     const std::vector<ListedUnit> listed =
-        ListUnits(RunOutsideCommand("mpeg2desc < '" + path + "' 2>/dev/null"));
+        ListUnits(outsidetool::Run("mpeg2desc < '" + path + "' 2>/dev/null"));
     ASSERT_GT(listed.size(), 100u);
 
     pushtest::PackWalker whole;

@@ -1,5 +1,8 @@
-// A small schema for the editor tests: an album with a cover, tracks with notes, and tags.
+// A small schema for the editor tests: an album with a cover, tracks with notes, and tags; and a
+// fixture with an album as a logged document root.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -7,6 +10,8 @@
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"
+#include "dvd/tree/editors/tests/EditorTestSupport.h"
+#include "dvd/tree/undo/UndoLog.h"
 #include "dvd/vocabulary/KeyGroup.h"
 
 // Node classes and their keys (slot order = case-insensitive name order):
@@ -193,5 +198,20 @@ public:
 // Registers the prototypes of every class and element class (as engine start-up does); may be
 // called any number of times.
 void RegisterPrototypes();
+
+// A plain album as the document root, with the prototypes registered and an undo log its edits are
+// recorded in.
+class LoggedAlbum : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterPrototypes(); }
+    AlbumEditor Album() {
+        return AlbumEditor(EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr});
+    }
+    uint32_t ChangeCount() const { return accessor.GetLog().Changes().Count(); }
+
+    NodePtr root = editortest::NewTree("Album");
+    NodePtr undoRoot = editortest::NewTree("Undo");
+    AVUndoAccessor accessor{undoRoot.Get()};
+};
 
 } // namespace TestSchema

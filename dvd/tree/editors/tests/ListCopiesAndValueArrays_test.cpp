@@ -17,18 +17,7 @@ using namespace TestSchema;
 namespace {
 
 // An album with an undo log, as the list tests use it.
-class ListCopies : public ::testing::Test {
-protected:
-    void SetUp() override { RegisterPrototypes(); }
-    AlbumEditor Album() {
-        return AlbumEditor(EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr});
-    }
-    uint32_t ChangeCount() const { return accessor.GetLog().Changes().Count(); }
-
-    NodePtr root = NewTree("Album");
-    NodePtr undoRoot = NewTree("Undo");
-    AVUndoAccessor accessor{undoRoot.Get()};
-};
+class ListCopies : public LoggedAlbum {};
 
 // The elements of an integer value array, joined by commas; "absent" without the array.
 std::string ValuesOf(const AVTreeKey& key, const AVTreeBase& node) {

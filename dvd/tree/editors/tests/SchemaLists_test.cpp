@@ -30,19 +30,7 @@ const AVTreeMultiNode* NodeAt(const NodePtr& node, const char* path) {
 }
 
 // A plain album whose edits are recorded in an undo log.
-class SchemaLists : public ::testing::Test {
-protected:
-    void SetUp() override { RegisterPrototypes(); }
-
-    AlbumEditor Album() {
-        return AlbumEditor(EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr});
-    }
-    uint32_t ChangeCount() const { return accessor.GetLog().Changes().Count(); }
-
-    NodePtr root = NewTree("Album");
-    NodePtr undoRoot = NewTree("Undo");
-    AVUndoAccessor accessor{undoRoot.Get()};
-};
+class SchemaLists : public LoggedAlbum {};
 
 } // namespace
 
