@@ -74,13 +74,13 @@ std::vector<uint8_t> Ac3Frame(const Ac3Fields& f, size_t frameBytes = 768) {
     return frame;
 }
 
-std::vector<uint8_t> Repeat(const std::vector<uint8_t>& frame, int count) {
+std::vector<uint8_t> RepeatAudioFrame(const std::vector<uint8_t>& frame, int count) {
     std::vector<uint8_t> out;
     for (int i = 0; i < count; ++i) out.insert(out.end(), frame.begin(), frame.end());
     return out;
 }
 
-std::vector<uint8_t> Swabbed(std::vector<uint8_t> bytes) {
+std::vector<uint8_t> SwabbedAudioBytes(std::vector<uint8_t> bytes) {
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
     return bytes;
 }
@@ -92,11 +92,11 @@ TEST(AudioParserAc3, ReadsTheFirstFrameInEitherByteOrder) {
     f.bsmod = 2;
     f.dialnorm = 27;
     f.langcod = 0x42;
-    const std::vector<uint8_t> plain = Repeat(Ac3Frame(f), 4);
+    const std::vector<uint8_t> plain = RepeatAudioFrame(Ac3Frame(f), 4);
     struct Case {
         std::vector<uint8_t> bytes;
         uint8_t order;
-    } cases[] = {{plain, 1}, {Swabbed(plain), 0}};
+    } cases[] = {{plain, 1}, {SwabbedAudioBytes(plain), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.order));
         MemoryStream file(c.bytes);
@@ -145,7 +145,7 @@ TEST(AudioParserAc3, ChannelsFollowAcmodAndLfe) {
             Ac3Fields f;
             f.acmod = acmod;
             f.lfeon = lfe;
-            MemoryStream file(Repeat(Ac3Frame(f), 2));
+            MemoryStream file(RepeatAudioFrame(Ac3Frame(f), 2));
             ac3_stream ac3(&file);
             ASSERT_EQ(ac3.Parse(), 0);
             EXPECT_EQ(ac3.GetChannels(), expected[acmod] + lfe) << acmod << " " << lfe;
@@ -176,7 +176,7 @@ TEST(AudioParserAc3, RefusesOtherRatesAndSizes) {
     // 44.1 kHz frames: refused by the header check; a short file of them has no frame to give.
     Ac3Fields f;
     f.fscod = 1;
-    MemoryStream file(Repeat(Ac3Frame(f), 3));
+    MemoryStream file(RepeatAudioFrame(Ac3Frame(f), 3));
     ac3_stream whole(&file);
     EXPECT_EQ(whole.Parse(), kAudioNotEnoughData);
     ring_rt_stream ring(4096);
@@ -243,7 +243,7 @@ std::vector<uint8_t> StampedFile(int32_t rateIndex, uint8_t drop, double firstTi
     }
     if (swab) {
         std::vector<uint8_t> body(bytes.begin() + static_cast<long>(lead), bytes.end());
-        body = Swabbed(body);
+        body = SwabbedAudioBytes(body);
         std::copy(body.begin(), body.end(), bytes.begin() + static_cast<long>(lead));
     }
     return bytes;
@@ -294,7 +294,7 @@ TEST(AudioParserAc3, WrittenTimeStampsReadBack) {
             EXPECT_NEAR(at.GetStartTime(), 20.0 + frame * 0.032, 1.01 / 48000.0) << frame;
         }
     }
-    MemoryStream plain(Repeat(Ac3Frame(Ac3Fields{}), 3));
+    MemoryStream plain(RepeatAudioFrame(Ac3Frame(Ac3Fields{}), 3));
     ac3_stream none(&plain);
     ASSERT_EQ(none.Parse(), 0);
     EXPECT_EQ(none.WriteTimeStamps(0, 1), kAudioOutOfRange);
@@ -401,7 +401,7 @@ TEST(AudioParserAc3, BadBytesGiveCodesNotCrashes) {
     EXPECT_EQ(dts_stream(&empty).Parse(), kAudioNotEnoughData);
     EXPECT_EQ(mpeg_audio_stream(&empty).Parse(), kAudioNotEnoughData);
     // Read failures of the source pass through.
-    MemoryStream failing(Repeat(Ac3Frame(Ac3Fields{}), 3));
+    MemoryStream failing(RepeatAudioFrame(Ac3Frame(Ac3Fields{}), 3));
     failing.FailReadsAt(0, -36);
     EXPECT_EQ(ac3_stream(&failing).Parse(), -36);
 }
@@ -435,7 +435,7 @@ TEST(AudioParserDts, FrameSizeAndChannelsFromTheHeader) {
     const int32_t channels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
     for (int amode = 0; amode < 16; ++amode) {
         std::vector<uint8_t> bytes(37, 0xEE);
-        const std::vector<uint8_t> frames = Repeat(DtsFrame(1005, amode), 3);
+        const std::vector<uint8_t> frames = RepeatAudioFrame(DtsFrame(1005, amode), 3);
         bytes.insert(bytes.end(), frames.begin(), frames.end());
         MemoryStream file(bytes);
         dts_stream dts(&file);
@@ -515,7 +515,7 @@ TEST(AudioParserMpeg, FrameBytesFromBitRateAndRate) {
 }
 
 TEST(AudioParserMpeg, FreeFormatBitRateFromFrameDistance) {
-    MemoryStream file(Repeat(MpegFrame(0, 1, 0, 600), 4));
+    MemoryStream file(RepeatAudioFrame(MpegFrame(0, 1, 0, 600), 4));
     mpeg_audio_stream mpeg(&file);
     ASSERT_EQ(mpeg.Parse(), 0);
     EXPECT_EQ(mpeg.GetBitRate(), 200000); // 48000 x 600 x 8 / 1152
@@ -526,7 +526,7 @@ TEST(AudioParserMpeg, ReservedFieldsAreRefused) {
     mpeg_audio_stream probe(nullptr);
     // Bit-rate index 15 and sampling_frequency 3 (no division by a zero rate).
     for (const auto& frame : {MpegFrame(15, 1, 0, 600), MpegFrame(10, 3, 0, 600)}) {
-        MemoryStream file(Repeat(frame, 3));
+        MemoryStream file(RepeatAudioFrame(frame, 3));
         mpeg_audio_stream mpeg(&file);
         EXPECT_EQ(mpeg.Parse(), kAudioNotEnoughData);
         EXPECT_EQ(mpeg.GetSampleRate(), 48000.0);
