@@ -62,6 +62,10 @@ StreamBitReader::StreamBitReader(rt_stream* source) : source_(source) {
     if (got == want) fillPosition_ = SaturatingAdd(fillPosition_, got);
 }
 
+StreamBitReader::StreamBitReader(rt_stream* source, Start start) : StreamBitReader(source) {
+    if (start == Start::kFirstByte) bitsLeft_ = 8;
+}
+
 StreamBitReader::~StreamBitReader() = default;
 
 uint32_t StreamBitReader::PeekBits(int32_t n) const {

@@ -11,7 +11,8 @@ class rt_stream;
 // Bits are taken from the byte at the window index, most significant first. The bit count says
 // how many bits of that byte are still unread: 8 means untouched, 0 means used up, so reading
 // continues with the next byte. A new reader starts with the count 0, so its first bits come
-// from the second byte at the source's read position; Seek keeps the count it finds.
+// from the second byte at the source's read position, unless it is made with Start::kFirstByte
+// (count 8: reading begins at that byte itself); Seek keeps the count it finds.
 //
 // The window is refilled from the source (with ReadAt, never moving the source's positions)
 // whenever the index passes 65,532, keeping the bytes not yet consumed. Load failures are kept
@@ -25,6 +26,10 @@ public:
     // reports (GetReadRemaining). The source is not owned. Throws KV_X 'KVer' 1 when the window
     // cannot be allocated. A null source gives a reader over nothing (load result -1).
     explicit StreamBitReader(rt_stream* source);
+    // Where the first bits come from: the byte after the read position (the reader's long-standing
+    // start, which its callers rely on) or the byte at the read position itself (bit count 8).
+    enum class Start { kSecondByte, kFirstByte };
+    StreamBitReader(rt_stream* source, Start start);
     StreamBitReader(const StreamBitReader&) = delete;
     StreamBitReader& operator=(const StreamBitReader&) = delete;
     ~StreamBitReader();

@@ -27,6 +27,20 @@ std::vector<uint8_t> Random(size_t n, uint32_t seed) {
     return v;
 }
 
+TEST(BitReaderTest, FirstByteStartReadsTheByteAtTheReadPosition) {
+    MemoryStream s({0x00, 0x00, 0x01, 0xB3, 0x2D});
+    StreamBitReader r(&s, StreamBitReader::Start::kFirstByte);
+    EXPECT_EQ(r.GetBitsLeft(), 8);
+    EXPECT_EQ(r.GetPosition(), 0);
+    EXPECT_EQ(r.PeekBits(32), 0x000001B3u);
+    EXPECT_EQ(r.GetBits(32), 0x000001B3u);
+    EXPECT_EQ(r.GetBits(8), 0x2Du);
+    // The old start is kept: the first bits come from the second byte.
+    StreamBitReader old(&s, StreamBitReader::Start::kSecondByte);
+    EXPECT_EQ(old.GetBitsLeft(), 0);
+    EXPECT_EQ(old.GetBits(24), 0x0001B3u);
+}
+
 TEST(BitReaderTest, BitsOfA5And0F) {
     // The first byte is used up at the start; AlignToByte moves to the untouched second one.
     MemoryStream s({0x00, 0xA5, 0x0F, 0x00, 0x00, 0x00});
