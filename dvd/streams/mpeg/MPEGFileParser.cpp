@@ -9,6 +9,7 @@
 #include "dvd/platform/streams/BitReader.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/streams/mpeg/SliceParser.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -276,7 +277,9 @@ int32_t CMPEGFileParser::ParsePictureHeader(PictureHeaderInfo& record, PictureCo
     record.fields = 2;
     pictureCodingType_ = record.pictureCodingType;
     slice.pictureCodingType = record.pictureCodingType;
+    // Until a coding extension says otherwise: a frame picture with frame prediction (MPEG-1).
     slice.pictureStructure = 3;
+    slice.framePredFrameDct = 1;
     if (record.pictureCodingType == 2 || record.pictureCodingType == 3) {
         slice.fullPelForwardVector = uint8_t(Bits(1));
         slice.forwardFCode = uint8_t(Bits(3));
@@ -361,6 +364,31 @@ int32_t CMPEGFileParser::ParsePictureHeader(PictureHeaderInfo& record, PictureCo
 int32_t CMPEGFileParser::ParseFirstSlice() {
     Bits(32);
     return 0;
+}
+
+int32_t CMPEGFileParser::ParseSlice(int32_t expectedSliceStartCode, SliceResult* result,
+                                    int32_t expectedMacroblocks) {
+    Align();
+    if (!Expect(expectedSliceStartCode)) return kMPEGHeaderMissing;
+    const MPEGSliceCodingValues& engine = MPEGSliceValues();
+    SliceCodingValues values;
+    values.mpeg2 = engine.mpeg2;
+    values.pictureCodingType = engine.pictureCodingType;
+    values.fullPelForward = engine.fullPelForwardVector;
+    values.forwardFCode = engine.forwardFCode;
+    values.fullPelBackward = engine.fullPelBackwardVector;
+    values.backwardFCode = engine.backwardFCode;
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 2; ++t) values.fCode[s][t] = engine.fCode[s][t];
+    values.pictureStructure = engine.pictureStructure;
+    values.framePredFrameDct = engine.framePredFrameDct;
+    values.concealmentMotionVectors = engine.concealmentMotionVectors;
+    values.intraVlcFormat = engine.intraVlcFormat;
+    values.chroma420Type = engine.chroma420Type;
+    values.chromaFormat = engine.chromaFormat;
+    SliceResult scratch;
+    CMPEGSliceParser slice(reader_.get(), values);
+    return slice.Slice(result != nullptr ? result : &scratch, expectedMacroblocks);
 }
 
 int32_t CMPEGFileParser::ReadUserData(uint8_t* buffer, bool& found) {

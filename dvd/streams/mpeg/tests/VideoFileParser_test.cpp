@@ -2,6 +2,7 @@
 // sequence headers, the display duration of pictures in fields, frame rates above 30 and the outside
 // checks against mediainfo and ffprobe on streams made by ffmpeg and mpeg2enc (3:2 pulldown).
 #include "dvd/streams/mpeg/MPEGFileParser.h"
+#include "dvd/streams/mpeg/SliceParser.h"
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
@@ -152,6 +153,10 @@ TEST(VideoFileParser, MPEG1SequenceHasFlag0AndBitRateValueOnly) {
     EXPECT_EQ(values.pictureStructure, 3);
     EXPECT_EQ(values.progressiveFrame, 1);
     EXPECT_EQ(values.extensionPresent, 0);
+    EXPECT_EQ(parser.PeekStartCode(), kMPEGFirstSliceCode);
+    // Another slice than the one there: nothing is walked.
+    SliceResult result;
+    EXPECT_EQ(parser.ParseSlice(0x102, &result, 0), kMPEGHeaderMissing);
     EXPECT_EQ(parser.PeekStartCode(), kMPEGFirstSliceCode);
 }
 
@@ -364,6 +369,44 @@ TEST_F(VideoFileOutside, HeadersMatchMediainfoAndFfprobe) {
             counts[type])
             << "type " << type;
     }
+}
+
+TEST_F(VideoFileOutside, SlicesOfEveryPictureHoldTheirMacroblocks) {
+    ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is not installed";
+    const std::string path = Path("s.m2v");
+    mpegoutside::Run(
+        std::string(mpegoutside::Ffmpeg()) +
+        "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 0.5 -c:v mpeg2video -b:v 6M -g 15 -bf 2"
+        " -f mpeg2video '" +
+        path + "' 2>&1");
+    MemoryStream file(mpegoutside::ReadFile(path));
+    CMPEGFileParser parser(&file);
+    parser.SetVerbosity(0);
+    int pictures = 0, slices = 0, good = 0;
+    for (;;) {
+        const int32_t code = parser.PeekStartCode();
+        if (code < 0) break;
+        if (code == kMPEGSequenceHeaderCode) {
+            SequenceHeaderInfo seq;
+            ASSERT_EQ(parser.ParseSequenceHeader(seq), 0);
+        } else if (code == kMPEGPictureCode) {
+            PictureHeaderInfo picture;
+            PictureCodingValues values;
+            PictureDisplayOffsets offsets;
+            ASSERT_EQ(parser.ParsePictureHeader(picture, values, offsets), 0);
+            ++pictures;
+        } else if (code >= kMPEGFirstSliceCode && code <= 0x1AF) {
+            // 720 pixels make 45 macroblocks per slice.
+            SliceResult result;
+            ++slices;
+            good += parser.ParseSlice(code, &result, 45) == 0;
+        } else {
+            parser.Skip(4);
+        }
+    }
+    EXPECT_EQ(pictures, 15);
+    EXPECT_EQ(slices, pictures * 30);
+    EXPECT_EQ(good, slices);
 }
 
 TEST_F(VideoFileOutside, PulldownFieldsMatchFfprobeRepeatPict) {
