@@ -17,9 +17,9 @@ namespace {
 constexpr int32_t kMPEGOutOfMemory = -19021;
 constexpr int32_t kMPEGFileNotFound = -19911;
 // Skips up to this many bytes are read through the window; longer ones reload it.
-constexpr uint64_t kShortSkip = 256;
+constexpr uint64_t kFileParserShortSkip = 256;
 
-constexpr float kFrameRates[9] = {0.0f, 23.976f, 24.0f, 25.0f, 29.97f, 30.0f, 50.0f, 59.94f, 60.0f};
+constexpr float kFileParserFrameRates[9] = {0.0f, 23.976f, 24.0f, 25.0f, 29.97f, 30.0f, 50.0f, 59.94f, 60.0f};
 
 } // namespace
 
@@ -104,7 +104,7 @@ void CMPEGFileParser::Skip(uint64_t n) {
     if (!reader_ || n == 0) return;
     Align();
     n = std::min(n, GetBytesLeft());
-    if (n <= kShortSkip) {
+    if (n <= kFileParserShortSkip) {
         for (; n >= 4; n -= 4) Bits(32);
         for (; n > 0; --n) Bits(8);
         return;
@@ -178,7 +178,7 @@ int32_t CMPEGFileParser::ParseSequenceHeader(SequenceHeaderInfo& record) {
     record.verticalSize = Bits(12);
     record.aspectRatio = int32_t(Bits(4));
     const uint32_t frameRateCode = Bits(4);
-    record.frameRate = frameRateCode < 9 ? kFrameRates[frameRateCode] : 0.0f;
+    record.frameRate = frameRateCode < 9 ? kFileParserFrameRates[frameRateCode] : 0.0f;
     const uint32_t bitRateValue = Bits(18);
     Bits(1);
     record.vbvBufferSize = Bits(10) * 16384;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+// A named namespace keeps the using-directive below out of the other sources of a unity build.
+namespace ac3_frame_tests {
 namespace {
 
 using namespace MPEGSystemStreamParser;
@@ -146,3 +148,4 @@ TEST(ElementaryAC3Bad, AReaderThatKeepsFailingStillMovesThroughTheInput) {
 }
 
 } // namespace
+} // namespace ac3_frame_tests
