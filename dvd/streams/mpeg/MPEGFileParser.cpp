@@ -31,7 +31,8 @@ MPEGSliceCodingValues& MPEGSliceValues() noexcept {
 CMPEGFileParser::CMPEGFileParser(const char* path, MPEGProgressCallback progress, void* user)
     : progress_(progress), user_(user) {
     Init();
-    if (path == nullptr || std::strlen(path) > kMPEGMaxPathLength)
+    if (path == nullptr) ThrowDVDErrMsg(kMPEGFileNotFound, "CMPEGFileParser: no path");
+    if (std::strlen(path) > kMPEGMaxPathLength)
         ThrowDVDErrMsg(kMPEGFileNotFound, "CMPEGFileParser: the path is longer than 1023 characters");
     path_ = path;
     // Throws KV_X 'DVer' with the file layer's code when the file cannot be opened.

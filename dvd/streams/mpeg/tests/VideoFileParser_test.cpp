@@ -255,6 +255,52 @@ TEST(VideoFileParser, AWrongExtensionIdentifierIsAMissingHeader) {
     EXPECT_EQ(parser.ParseSequenceHeader(seq), kMPEGHeaderMissing);
 }
 
+struct VfProgress {
+    uint64_t position = 0, size = 0;
+    int calls = 0;
+};
+
+int32_t VfReport(uint64_t position, uint64_t size, void* user) {
+    auto* progress = static_cast<VfProgress*>(user);
+    progress->position = position;
+    progress->size = size;
+    ++progress->calls;
+    return 7;
+}
+
+TEST(VideoFileParser, UserDataSearchesSkipsAndProgress) {
+    VfBytes data = {0x11, 0x22};
+    VfAppend(data, {0, 0, 1, 0xB5, 0x10, 0, 0, 1, 0xB2, 'A', 'B', 'C'});
+    VfAppend(data, VfSlice());
+    VfBytes big(300, 0x77);
+    VfAppend(data, big);
+    VfAppend(data, {0, 0, 1, 0xB7});
+    MemoryStream s(data);
+    VfProgress progress;
+    CMPEGFileParser parser(&s, &VfReport, &progress);
+    EXPECT_EQ(parser.GetFileSize(), data.size());
+    EXPECT_EQ(parser.Peek32(), 0x11220000u);
+    EXPECT_EQ(parser.PeekStartCodeWithin(1), kMPEGHeaderMissing);
+    EXPECT_EQ(parser.PeekStartCodeWithin(10), kMPEGExtensionCode);
+    EXPECT_EQ(parser.GetPosition(), 2u);
+    uint8_t buffer[256] = {};
+    bool found = false;
+    ASSERT_EQ(parser.ReadUserData(buffer, found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "ABC");
+    EXPECT_EQ(parser.PeekStartCode(), kMPEGFirstSliceCode);
+    EXPECT_EQ(parser.ReportProgress(), 7);
+    EXPECT_EQ(progress.position, parser.GetPosition());
+    EXPECT_EQ(progress.size, data.size());
+    // A long skip reloads the window and lands on the sequence end code.
+    parser.Skip(7 + 300);
+    EXPECT_EQ(parser.GetBytesLeft(), 4u);
+    EXPECT_EQ(parser.FindStartCode(kMPEGSequenceEndCode), 0);
+    parser.Skip(4);
+    EXPECT_EQ(parser.GetBytesLeft(), 0u);
+    EXPECT_EQ(parser.PeekStartCode(), kMPEGNoMoreData);
+}
+
 TEST(VideoFileParser, PathsOver1023CharactersAreRefused) {
     const std::string path(1024, 'a');
     try {
