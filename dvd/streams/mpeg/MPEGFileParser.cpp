@@ -9,6 +9,7 @@
 #include "dvd/platform/streams/BitReader.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/streams/mpeg/SliceParser.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -16,9 +17,9 @@ namespace {
 constexpr int32_t kMPEGOutOfMemory = -19021;
 constexpr int32_t kMPEGFileNotFound = -19911;
 // Skips up to this many bytes are read through the window; longer ones reload it.
-constexpr uint64_t kShortSkip = 256;
+constexpr uint64_t kFileParserShortSkip = 256;
 
-constexpr float kFrameRates[9] = {0.0f, 23.976f, 24.0f, 25.0f, 29.97f, 30.0f, 50.0f, 59.94f, 60.0f};
+constexpr float kFileParserFrameRates[9] = {0.0f, 23.976f, 24.0f, 25.0f, 29.97f, 30.0f, 50.0f, 59.94f, 60.0f};
 
 } // namespace
 
@@ -30,7 +31,8 @@ MPEGSliceCodingValues& MPEGSliceValues() noexcept {
 CMPEGFileParser::CMPEGFileParser(const char* path, MPEGProgressCallback progress, void* user)
     : progress_(progress), user_(user) {
     Init();
-    if (path == nullptr || std::strlen(path) > kMPEGMaxPathLength)
+    if (path == nullptr) ThrowDVDErrMsg(kMPEGFileNotFound, "CMPEGFileParser: no path");
+    if (std::strlen(path) > kMPEGMaxPathLength)
         ThrowDVDErrMsg(kMPEGFileNotFound, "CMPEGFileParser: the path is longer than 1023 characters");
     path_ = path;
     // Throws KV_X 'DVer' with the file layer's code when the file cannot be opened.
@@ -103,7 +105,7 @@ void CMPEGFileParser::Skip(uint64_t n) {
     if (!reader_ || n == 0) return;
     Align();
     n = std::min(n, GetBytesLeft());
-    if (n <= kShortSkip) {
+    if (n <= kFileParserShortSkip) {
         for (; n >= 4; n -= 4) Bits(32);
         for (; n > 0; --n) Bits(8);
         return;
@@ -177,7 +179,7 @@ int32_t CMPEGFileParser::ParseSequenceHeader(SequenceHeaderInfo& record) {
     record.verticalSize = Bits(12);
     record.aspectRatio = int32_t(Bits(4));
     const uint32_t frameRateCode = Bits(4);
-    record.frameRate = frameRateCode < 9 ? kFrameRates[frameRateCode] : 0.0f;
+    record.frameRate = frameRateCode < 9 ? kFileParserFrameRates[frameRateCode] : 0.0f;
     const uint32_t bitRateValue = Bits(18);
     Bits(1);
     record.vbvBufferSize = Bits(10) * 16384;
@@ -276,7 +278,9 @@ int32_t CMPEGFileParser::ParsePictureHeader(PictureHeaderInfo& record, PictureCo
     record.fields = 2;
     pictureCodingType_ = record.pictureCodingType;
     slice.pictureCodingType = record.pictureCodingType;
+    // Until a coding extension says otherwise: a frame picture with frame prediction (MPEG-1).
     slice.pictureStructure = 3;
+    slice.framePredFrameDct = 1;
     if (record.pictureCodingType == 2 || record.pictureCodingType == 3) {
         slice.fullPelForwardVector = uint8_t(Bits(1));
         slice.forwardFCode = uint8_t(Bits(3));
@@ -361,6 +365,31 @@ int32_t CMPEGFileParser::ParsePictureHeader(PictureHeaderInfo& record, PictureCo
 int32_t CMPEGFileParser::ParseFirstSlice() {
     Bits(32);
     return 0;
+}
+
+int32_t CMPEGFileParser::ParseSlice(int32_t expectedSliceStartCode, SliceResult* result,
+                                    int32_t expectedMacroblocks) {
+    Align();
+    if (!Expect(expectedSliceStartCode)) return kMPEGHeaderMissing;
+    const MPEGSliceCodingValues& engine = MPEGSliceValues();
+    SliceCodingValues values;
+    values.mpeg2 = engine.mpeg2;
+    values.pictureCodingType = engine.pictureCodingType;
+    values.fullPelForward = engine.fullPelForwardVector;
+    values.forwardFCode = engine.forwardFCode;
+    values.fullPelBackward = engine.fullPelBackwardVector;
+    values.backwardFCode = engine.backwardFCode;
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 2; ++t) values.fCode[s][t] = engine.fCode[s][t];
+    values.pictureStructure = engine.pictureStructure;
+    values.framePredFrameDct = engine.framePredFrameDct;
+    values.concealmentMotionVectors = engine.concealmentMotionVectors;
+    values.intraVlcFormat = engine.intraVlcFormat;
+    values.chroma420Type = engine.chroma420Type;
+    values.chromaFormat = engine.chromaFormat;
+    SliceResult scratch;
+    CMPEGSliceParser slice(reader_.get(), values);
+    return slice.Slice(result != nullptr ? result : &scratch, expectedMacroblocks);
 }
 
 int32_t CMPEGFileParser::ReadUserData(uint8_t* buffer, bool& found) {

@@ -9,6 +9,7 @@
 
 class rt_stream;
 class StreamBitReader;
+struct SliceResult;
 
 // Start-code results: the value 0x000001xx of a start code's four bytes, or one of these.
 constexpr int32_t kMPEGNoMoreData = -1;
@@ -132,6 +133,8 @@ public:
                                        PictureDisplayOffsets& offsets) = 0;
     virtual int32_t ParsePictureHeaderOnly(PictureHeaderInfo& record, PictureCodingValues& values) = 0;
     virtual int32_t ParseFirstSlice() = 0;
+    virtual int32_t ParseSlice(int32_t expectedSliceStartCode, SliceResult* result,
+                               int32_t expectedMacroblocks) = 0;
     virtual int32_t Attach(rt_stream* stream) = 0;
     virtual uint32_t Peek32() = 0;
     virtual uint64_t GetFileSize() = 0;
@@ -186,6 +189,11 @@ public:
                                PictureDisplayOffsets& offsets) override;
     int32_t ParsePictureHeaderOnly(PictureHeaderInfo& record, PictureCodingValues& values) override;
     int32_t ParseFirstSlice() override;
+    // Consumes the expected slice start code (-26399 when another is there) and walks the slice with the
+    // engine-wide coding values of the current picture: 0 when it holds exactly expectedMacroblocks
+    // macroblocks (any number for 0), else -1 with the result filled.
+    int32_t ParseSlice(int32_t expectedSliceStartCode, SliceResult* result,
+                       int32_t expectedMacroblocks) override;
     int32_t Attach(rt_stream* stream) override;
     uint32_t Peek32() override;
     uint64_t GetFileSize() override;

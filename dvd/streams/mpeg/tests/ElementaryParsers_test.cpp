@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+// A named namespace keeps the using-directive below out of the other sources of a unity build.
+namespace elementary_tests {
 namespace {
 
 using namespace MPEGSystemStreamParser;
@@ -368,3 +370,4 @@ TEST_F(ElementaryOutside, VideoPicturesOfAProgramStreamMatchFfprobeFrames) {
 }
 
 } // namespace
+} // namespace elementary_tests

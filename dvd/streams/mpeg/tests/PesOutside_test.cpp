@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+// A named namespace keeps the using-directive below out of the other sources of a unity build.
+namespace pes_outside_tests {
 namespace {
 
 using namespace MPEGSystemStreamParser;
@@ -233,3 +235,4 @@ TEST_F(PesOutside, VcdProgramStreamMatchesMpeg2desc) {
 }
 
 } // namespace
+} // namespace pes_outside_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+// A named namespace keeps the using-directive below out of the other sources of a unity build.
+namespace pes_tests {
 namespace {
 
 using namespace MPEGSystemStreamParser;
@@ -392,6 +394,60 @@ TEST(PesPrivateStream2, OnlyNavigationPacketsOfTheirLengthsAreDecoded) {
                               "pack1 @" + std::to_string(data.size() - 12)}));
 }
 
+// A program stream parser that can be cloned, logging into a list outside itself.
+class CloneableProgramStream : public ProgramStreamParser {
+public:
+    explicit CloneableProgramStream(PesLog* log) : log_(log) {}
+    CloneableProgramStream(const CloneableProgramStream&) = default;
+    std::unique_ptr<Base> Clone() override {
+        auto copy = std::make_unique<CloneableProgramStream>(*this);
+        copy->TakeStreamParsers(*this);
+        return copy;
+    }
+
+protected:
+    void OnMPEG1PackHeader(const uint8_t*, const uint8_t*) override {
+        log_->push_back("pack1 @" + std::to_string(GetPackStart()));
+    }
+    std::unique_ptr<Base> CreateStreamParser(uint8_t id) override {
+        log_->push_back("create " + std::to_string(id));
+        return std::make_unique<LoggingPES>(id, log_);
+    }
+
+private:
+    PesLog* log_;
+};
+
+TEST(PesProgramStream, CloneMovesTheSubParsersAndGoesOnWhereTheOriginalStood) {
+    PesBytes data;
+    PesMPEG1Pack(data);
+    PesPacket(data, 0xE0, PesMPEG2Body(true, false, {1, 2, 3}, 1000));
+    PesMPEG1Pack(data);
+    PesPacket(data, 0xE0, PesMPEG2Body(true, false, {4, 5, 6}, 2000));
+    PesLog wholeLog;
+    {
+        CloneableProgramStream whole(&wholeLog);
+        pushtest::Feed(whole, data.data(), {data.size()});
+    }
+    // Cut inside the second packet's header.
+    const size_t cut = 12 + 17 + 12 + 9;
+    PesLog log;
+    CloneableProgramStream original(&log);
+    original.bytesOffered += cut;
+    original.Consume(data.data(), data.data() + cut);
+    std::unique_ptr<Base> clone = original.Clone();
+    EXPECT_EQ(original.GetStreamParser(0xE0), nullptr);
+    auto* copy = static_cast<CloneableProgramStream*>(clone.get());
+    ASSERT_NE(copy->GetStreamParser(0xE0), nullptr);
+    EXPECT_EQ(copy->GetPosition(), original.GetPosition());
+    pushtest::Feed(*copy, data.data() + cut, {data.size() - cut});
+    EXPECT_EQ(log, wholeLog);
+    EXPECT_EQ(log, (PesLog{"pack1 @0", "create 224", "pts 1000", "payload header 14", "pack1 @29", "pts 2000",
+                           "payload header 14"}));
+    EXPECT_EQ(copy->GetPosition(), data.size());
+    EXPECT_TRUE(copy->GetStreamParser(0xE0)->IsEnded());
+}
+
 // Hands the input to the parser its first start code calls for.
 class PesRecogniser : public MPEGStreamParser {
 public:
@@ -435,3 +491,4 @@ TEST(PesRecognition, TheFirstKnownStartCodeChoosesTheParser) {
 }
 
 } // namespace
+} // namespace pes_tests

@@ -2,6 +2,7 @@
 // sequence headers, the display duration of pictures in fields, frame rates above 30 and the outside
 // checks against mediainfo and ffprobe on streams made by ffmpeg and mpeg2enc (3:2 pulldown).
 #include "dvd/streams/mpeg/MPEGFileParser.h"
+#include "dvd/streams/mpeg/SliceParser.h"
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
@@ -153,6 +154,10 @@ TEST(VideoFileParser, MPEG1SequenceHasFlag0AndBitRateValueOnly) {
     EXPECT_EQ(values.progressiveFrame, 1);
     EXPECT_EQ(values.extensionPresent, 0);
     EXPECT_EQ(parser.PeekStartCode(), kMPEGFirstSliceCode);
+    // Another slice than the one there: nothing is walked.
+    SliceResult result;
+    EXPECT_EQ(parser.ParseSlice(0x102, &result, 0), kMPEGHeaderMissing);
+    EXPECT_EQ(parser.PeekStartCode(), kMPEGFirstSliceCode);
 }
 
 struct VfFieldCase {
@@ -248,6 +253,52 @@ TEST(VideoFileParser, AWrongExtensionIdentifierIsAMissingHeader) {
     parser.SetVerbosity(0);
     SequenceHeaderInfo seq;
     EXPECT_EQ(parser.ParseSequenceHeader(seq), kMPEGHeaderMissing);
+}
+
+struct VfProgress {
+    uint64_t position = 0, size = 0;
+    int calls = 0;
+};
+
+int32_t VfReport(uint64_t position, uint64_t size, void* user) {
+    auto* progress = static_cast<VfProgress*>(user);
+    progress->position = position;
+    progress->size = size;
+    ++progress->calls;
+    return 7;
+}
+
+TEST(VideoFileParser, UserDataSearchesSkipsAndProgress) {
+    VfBytes data = {0x11, 0x22};
+    VfAppend(data, {0, 0, 1, 0xB5, 0x10, 0, 0, 1, 0xB2, 'A', 'B', 'C'});
+    VfAppend(data, VfSlice());
+    VfBytes big(300, 0x77);
+    VfAppend(data, big);
+    VfAppend(data, {0, 0, 1, 0xB7});
+    MemoryStream s(data);
+    VfProgress progress;
+    CMPEGFileParser parser(&s, &VfReport, &progress);
+    EXPECT_EQ(parser.GetFileSize(), data.size());
+    EXPECT_EQ(parser.Peek32(), 0x11220000u);
+    EXPECT_EQ(parser.PeekStartCodeWithin(1), kMPEGHeaderMissing);
+    EXPECT_EQ(parser.PeekStartCodeWithin(10), kMPEGExtensionCode);
+    EXPECT_EQ(parser.GetPosition(), 2u);
+    uint8_t buffer[256] = {};
+    bool found = false;
+    ASSERT_EQ(parser.ReadUserData(buffer, found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "ABC");
+    EXPECT_EQ(parser.PeekStartCode(), kMPEGFirstSliceCode);
+    EXPECT_EQ(parser.ReportProgress(), 7);
+    EXPECT_EQ(progress.position, parser.GetPosition());
+    EXPECT_EQ(progress.size, data.size());
+    // A long skip reloads the window and lands on the sequence end code.
+    parser.Skip(7 + 300);
+    EXPECT_EQ(parser.GetBytesLeft(), 4u);
+    EXPECT_EQ(parser.FindStartCode(kMPEGSequenceEndCode), 0);
+    parser.Skip(4);
+    EXPECT_EQ(parser.GetBytesLeft(), 0u);
+    EXPECT_EQ(parser.PeekStartCode(), kMPEGNoMoreData);
 }
 
 TEST(VideoFileParser, PathsOver1023CharactersAreRefused) {
@@ -364,6 +415,44 @@ TEST_F(VideoFileOutside, HeadersMatchMediainfoAndFfprobe) {
             counts[type])
             << "type " << type;
     }
+}
+
+TEST_F(VideoFileOutside, SlicesOfEveryPictureHoldTheirMacroblocks) {
+    ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is not installed";
+    const std::string path = Path("s.m2v");
+    mpegoutside::Run(
+        std::string(mpegoutside::Ffmpeg()) +
+        "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 0.5 -c:v mpeg2video -b:v 6M -g 15 -bf 2"
+        " -f mpeg2video '" +
+        path + "' 2>&1");
+    MemoryStream file(mpegoutside::ReadFile(path));
+    CMPEGFileParser parser(&file);
+    parser.SetVerbosity(0);
+    int pictures = 0, slices = 0, good = 0;
+    for (;;) {
+        const int32_t code = parser.PeekStartCode();
+        if (code < 0) break;
+        if (code == kMPEGSequenceHeaderCode) {
+            SequenceHeaderInfo seq;
+            ASSERT_EQ(parser.ParseSequenceHeader(seq), 0);
+        } else if (code == kMPEGPictureCode) {
+            PictureHeaderInfo picture;
+            PictureCodingValues values;
+            PictureDisplayOffsets offsets;
+            ASSERT_EQ(parser.ParsePictureHeader(picture, values, offsets), 0);
+            ++pictures;
+        } else if (code >= kMPEGFirstSliceCode && code <= 0x1AF) {
+            // 720 pixels make 45 macroblocks per slice.
+            SliceResult result;
+            ++slices;
+            good += parser.ParseSlice(code, &result, 45) == 0;
+        } else {
+            parser.Skip(4);
+        }
+    }
+    EXPECT_EQ(pictures, 15);
+    EXPECT_EQ(slices, pictures * 30);
+    EXPECT_EQ(good, slices);
 }
 
 TEST_F(VideoFileOutside, PulldownFieldsMatchFfprobeRepeatPict) {
