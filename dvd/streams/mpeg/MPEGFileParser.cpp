@@ -23,8 +23,21 @@ constexpr float kFileParserFrameRates[9] = {0.0f, 23.976f, 24.0f, 25.0f, 29.97f,
 
 } // namespace
 
-MPEGSliceCodingValues& MPEGSliceValues() noexcept {
-    static MPEGSliceCodingValues values;
+// The engine-wide values as a new parser leaves them: every value 0, a frame picture.
+SliceCodingValues ClearedSliceValues() noexcept {
+    SliceCodingValues values;
+    values.mpeg2 = 0;
+    values.pictureCodingType = 0;
+    values.forwardFCode = 0;
+    values.backwardFCode = 0;
+    for (auto& row : values.fCode) row[0] = row[1] = 0;
+    values.framePredFrameDct = 0;
+    values.chromaFormat = 0;
+    return values;
+}
+
+SliceCodingValues& MPEGSliceValues() noexcept {
+    static SliceCodingValues values = ClearedSliceValues();
     return values;
 }
 
@@ -50,7 +63,7 @@ CMPEGFileParser::CMPEGFileParser(rt_stream* stream, MPEGProgressCallback progres
 CMPEGFileParser::~CMPEGFileParser() = default;
 
 void CMPEGFileParser::Init() {
-    MPEGSliceValues() = MPEGSliceCodingValues();
+    MPEGSliceValues() = ClearedSliceValues();
     verbosity_ = 1;
 }
 
@@ -268,7 +281,7 @@ int32_t CMPEGFileParser::ParsePictureHeader(PictureHeaderInfo& record, PictureCo
     Align();
     const uint64_t position = GetPosition();
     if (!Expect(kMPEGPictureCode)) return kMPEGHeaderMissing;
-    MPEGSliceCodingValues& slice = MPEGSliceValues();
+    SliceCodingValues& slice = MPEGSliceValues();
     record = PictureHeaderInfo();
     values = PictureCodingValues();
     record.position = position;
@@ -282,11 +295,11 @@ int32_t CMPEGFileParser::ParsePictureHeader(PictureHeaderInfo& record, PictureCo
     slice.pictureStructure = 3;
     slice.framePredFrameDct = 1;
     if (record.pictureCodingType == 2 || record.pictureCodingType == 3) {
-        slice.fullPelForwardVector = uint8_t(Bits(1));
+        slice.fullPelForward = uint8_t(Bits(1));
         slice.forwardFCode = uint8_t(Bits(3));
     }
     if (record.pictureCodingType == 3) {
-        slice.fullPelBackwardVector = uint8_t(Bits(1));
+        slice.fullPelBackward = uint8_t(Bits(1));
         slice.backwardFCode = uint8_t(Bits(3));
     }
     Align();
@@ -371,24 +384,8 @@ int32_t CMPEGFileParser::ParseSlice(int32_t expectedSliceStartCode, SliceResult*
                                     int32_t expectedMacroblocks) {
     Align();
     if (!Expect(expectedSliceStartCode)) return kMPEGHeaderMissing;
-    const MPEGSliceCodingValues& engine = MPEGSliceValues();
-    SliceCodingValues values;
-    values.mpeg2 = engine.mpeg2;
-    values.pictureCodingType = engine.pictureCodingType;
-    values.fullPelForward = engine.fullPelForwardVector;
-    values.forwardFCode = engine.forwardFCode;
-    values.fullPelBackward = engine.fullPelBackwardVector;
-    values.backwardFCode = engine.backwardFCode;
-    for (int s = 0; s < 2; ++s)
-        for (int t = 0; t < 2; ++t) values.fCode[s][t] = engine.fCode[s][t];
-    values.pictureStructure = engine.pictureStructure;
-    values.framePredFrameDct = engine.framePredFrameDct;
-    values.concealmentMotionVectors = engine.concealmentMotionVectors;
-    values.intraVlcFormat = engine.intraVlcFormat;
-    values.chroma420Type = engine.chroma420Type;
-    values.chromaFormat = engine.chromaFormat;
     SliceResult scratch;
-    CMPEGSliceParser slice(reader_.get(), values);
+    CMPEGSliceParser slice(reader_.get(), MPEGSliceValues());
     return slice.Slice(result != nullptr ? result : &scratch, expectedMacroblocks);
 }
 

@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "dvd/streams/mpeg/SliceParser.h"
+
 class rt_stream;
 class StreamBitReader;
-struct SliceResult;
 
 // Start-code results: the value 0x000001xx of a start code's four bytes, or one of these.
 constexpr int32_t kMPEGNoMoreData = -1;
@@ -90,24 +91,9 @@ struct PictureDisplayOffsets {
     uint16_t vertical[3] = {0, 0, 0};
 };
 
-// The coding values a slice of the current picture needs: one set for the whole engine, reset when a
-// parser is made; only one parser may parse pictures at a time.
-struct MPEGSliceCodingValues {
-    uint8_t pictureCodingType = 0;
-    uint8_t fullPelForwardVector = 0;
-    uint8_t forwardFCode = 0;
-    uint8_t fullPelBackwardVector = 0;
-    uint8_t backwardFCode = 0;
-    uint8_t fCode[2][2] = {{0, 0}, {0, 0}};
-    uint8_t pictureStructure = 3;
-    uint8_t framePredFrameDct = 0;
-    uint8_t concealmentMotionVectors = 0;
-    uint8_t intraVlcFormat = 0;
-    uint8_t chroma420Type = 0;
-    uint8_t chromaFormat = 0;
-    uint8_t mpeg2 = 0;
-};
-MPEGSliceCodingValues& MPEGSliceValues() noexcept;
+// The coding values a slice of the current picture needs: one set for the whole engine, cleared (every
+// value 0, a frame picture) when a parser is made; only one parser may parse pictures at a time.
+SliceCodingValues& MPEGSliceValues() noexcept;
 
 // Progress callback: (position, file size, user value), both shifted so that they fit 32 bits; a
 // non-zero result asks to stop.
