@@ -9,6 +9,8 @@ BSPMolecule::~BSPMolecule() = default;
 
 uint32_t BSPMolecule::CountOf(const BSPRow& row) {
     if (row.count.rule == BSPCountRule::Fixed) return row.count.fixed;
+    if (row.count.rule == BSPCountRule::Computed)
+        return row.count.compute != nullptr ? row.count.compute(*this) : 0;
     const BSPAtom* field = row.count.field != nullptr ? row.count.field(*this) : nullptr;
     if (field == nullptr) return 0;
     const uint32_t value = field->Get();
@@ -22,6 +24,7 @@ uint32_t BSPMolecule::CountOf(const BSPRow& row) {
     case BSPCountRule::Present:
         return value != 0 ? 1 : 0;
     case BSPCountRule::Fixed:
+    case BSPCountRule::Computed:
         break;
     }
     return 0;
@@ -176,6 +179,8 @@ uint32_t BSPMolecule::LayoutRows(uint32_t offset, BSPMolecule* parent) {
     for (const BSPRow& row : layout_->rows) {
         if (row.kind != BSPRowKind::List) continue;
         const std::size_t n = row.vector.length(*this);
+        if (row.count.rule == BSPCountRule::Computed && row.count.store != nullptr)
+            row.count.store(*this, static_cast<uint32_t>(n));
         if (row.count.storedByLayout && row.count.field != nullptr) {
             if (BSPAtom* field = row.count.field(*this)) {
                 const auto count = static_cast<uint32_t>(n);
@@ -191,6 +196,7 @@ uint32_t BSPMolecule::LayoutRows(uint32_t offset, BSPMolecule* parent) {
                     break;
                 case BSPCountRule::Present:
                 case BSPCountRule::Fixed:
+                case BSPCountRule::Computed:
                     break;
                 }
             }

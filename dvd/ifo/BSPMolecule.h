@@ -44,11 +44,12 @@ enum class BSPCodec : uint8_t { Plain, BCD, BCD6 };
 
 // How a list's length is derived from its count field at Bind (and stored into it by Layout).
 enum class BSPCountRule : uint8_t {
-    Fixed,  // the count source's fixed number; no field
-    Value,  // the field's value; Layout stores the list length
-    End12,  // TableCountFromEnd12 of an end address; Layout stores TableEndFromCount12(length)
-    End4,   // TableCountFromEnd4 of an end address; Layout stores TableEndFromCount4(length)
-    Present // 1 when the field is not 0, else 0 (an optional table); Layout stores nothing
+    Fixed,   // the count source's fixed number; no field
+    Value,   // the field's value; Layout stores the list length
+    End12,   // TableCountFromEnd12 of an end address; Layout stores TableEndFromCount12(length)
+    End4,    // TableCountFromEnd4 of an end address; Layout stores TableEndFromCount4(length)
+    Present, // 1 when the field is not 0, else 0 (an optional table); Layout stores nothing
+    Computed // the count source's functions derive the length from several fields and store it back
 };
 
 // Finds a count field from the record that holds the list (through itself, an embedded record or its
@@ -60,6 +61,8 @@ struct BSPCount {
     uint32_t fixed = 0;
     BSPFieldFinder field = nullptr;
     bool storedByLayout = true; // false: the builders fill the field, Layout leaves it alone
+    uint32_t (*compute)(BSPMolecule& record) = nullptr;            // Computed: the length at Bind
+    void (*store)(BSPMolecule& record, uint32_t length) = nullptr; // Computed: what Layout stores
 };
 
 // The operations of one std::vector member, without its entry type.
@@ -286,6 +289,16 @@ constexpr BSPCount BSPFixedCount(uint32_t n) {
 template <auto... Path>
 constexpr BSPCount BSPCountIn(BSPCountRule rule = BSPCountRule::Value, bool storedByLayout = true) {
     return BSPCount{rule, 0, &bsp_detail::FieldInSelf<Path...>, storedByLayout};
+}
+
+// A length derived from several fields (a text unit's bytes from its end address and pointer count).
+constexpr BSPCount BSPComputedCount(uint32_t (*compute)(BSPMolecule&),
+                                    void (*store)(BSPMolecule&, uint32_t)) {
+    BSPCount count;
+    count.rule = BSPCountRule::Computed;
+    count.compute = compute;
+    count.store = store;
+    return count;
 }
 
 // A field of the parent, whose class is the owner of the path's first member (a list record without bytes
