@@ -3,7 +3,9 @@
 
 #include <iterator>
 
+#include "dvd/sessions/LegacyEncoderParams.h"
 #include "dvd/sessions/LegacyEncoderSettings.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace OldStreams {
 
@@ -11,7 +13,6 @@ namespace {
 
 constexpr const SchemaClass* kParamNodesFileRefSchema = &FileReference::FileReferenceEditorBase::kSchema;
 
-// "MPVEncodeParams" (the per-section encoder parameters) has no class here: binding leaves it alone.
 // clang-format off
 constinit const SchemaChild kLegacyAudioParamsChildren[] = {
     {&AudioParamsKeys::AudioEncParams, SchemaChildKind::Tree, &AudioEncParamsEditorBase::kSchema, nullptr},
@@ -24,7 +25,7 @@ constinit const SchemaChild kLegacyAudioSrcParamsChildren[] = {
 };
 constinit const SchemaChild kLegacyVideoParamsChildren[] = {
     {&VideoParamsKeys::GOP_Header, SchemaChildKind::Tree, &GOP_HeaderEditorBase::kSchema, nullptr},
-    {&VideoParamsKeys::MPVEncodeParams, SchemaChildKind::Tree, nullptr, nullptr},
+    {&VideoParamsKeys::MPVEncodeParams, SchemaChildKind::Tree, &MPVEPARAMEditorBase::kSchema, nullptr},
     {&VideoParamsKeys::ParamDataFile, SchemaChildKind::Tree, kParamNodesFileRefSchema, nullptr},
     {&VideoParamsKeys::Pic_Header, SchemaChildKind::Tree, &Pic_HeaderEditorBase::kSchema, nullptr},
     {&VideoParamsKeys::Seq_Header, SchemaChildKind::Tree, &Seq_HeaderEditorBase::kSchema, nullptr},
@@ -105,6 +106,21 @@ SrcBasicParamsEditor& VideoSrcParamsEditorBase::GetBasicParams(SrcBasicParamsEdi
 SrcVideoParamsEditor& VideoSrcParamsEditorBase::GetVideoParams(SrcVideoParamsEditor& params) {
     params = SrcVideoParamsEditor(GetVideoParamsLocator());
     return params;
+}
+
+bool VideoParamsEditor::IsPALRate() {
+    MPVEPARAMEditor encoder(GetMPVEncodeParamsLocator());
+    MPVSTATICITEMEditor first;
+    encoder.GetFirstStaticItem(first, true);
+    MPVSEditor settings;
+    first.GetEntrySettings(settings);
+    const uint32_t code = settings.FRAMERATECODEField()->Get();
+    if (code < 3 || code > 8) ThrowDVDErr(-19007);
+    return code == 3 || code == 6;
+}
+
+uint32_t VideoParamsEditor::GetTCMode() {
+    return MPVEPARAMEditor(GetMPVEncodeParamsLocator()).GetTCMODE();
 }
 
 } // namespace OldStreams

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dvd/files/FileRef.h"
+#include "dvd/platform/system/HasVideoRate.h"
 #include "dvd/sessions/LegacySessionSchemas.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"
@@ -130,10 +131,18 @@ public:
     EditorBase* Clone() const override { return new AudioSrcParamsEditor(*this); }
 };
 
-class VideoParamsEditor : public VideoParamsEditorBase {
+// As a rate source: the frame-rate code of the first static setting set of "MPVEncodeParams".
+class VideoParamsEditor : public VideoParamsEditorBase, public HasVideoRate {
 public:
     using VideoParamsEditorBase::VideoParamsEditorBase;
     EditorBase* Clone() const override { return new VideoParamsEditor(*this); }
+
+    // True for frame-rate codes 3 and 6 (25 and 50 frames per second), false for 4, 5, 7, 8; any
+    // other code raises KV_X 'DVer' -19007. An empty static list first gains an item at 0.0
+    // (whose code reads 0, so the call then raises).
+    bool IsPALRate() override;
+    // "TCMODE" of "MPVEncodeParams" (2 when absent).
+    uint32_t GetTCMode() override;
 };
 
 class VideoSrcParamsEditor : public VideoSrcParamsEditorBase {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "dvd/files/FileRef.h"
+#include "dvd/sessions/LegacyOverlayNodes.h"
 #include "dvd/sessions/LegacyParamNodes.h"
 
 namespace OldStreams {
@@ -12,9 +13,8 @@ namespace {
 
 constexpr const SchemaClass* kLegacyFileRefSchema = &FileReference::FileReferenceEditorBase::kSchema;
 
-// Rows whose classes belong to the subpicture, highlight, chapter, tape and per-section encoder
-// schemas have no class here (null): binding leaves those children alone and the factory answers
-// null below them.
+// The tape list and the chapter points have no class in these rows (null): their stored nodes stay
+// dynamic, as older files wrote them without a fixed layout; binding leaves them alone.
 // clang-format off
 constinit const SchemaChild kLegacySessionFileChildren[] = {
     {&SessionFileKeys::StreamInfoArray, SchemaChildKind::Array, &StreamInfoEditorBase::kSchema, &SessionFileKeys::StreamInfoArrayElement},
@@ -27,15 +27,15 @@ constinit const SchemaChild kLegacyStreamInfoChildren[] = {
 constinit const SchemaChild kLegacyStreamFileChildren[] = {
     {&StreamFileKeys::AudioParams, SchemaChildKind::Tree, &AudioParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::EDLFile, SchemaChildKind::Tree, kLegacyFileRefSchema, nullptr},
-    {&StreamFileKeys::HLIParams, SchemaChildKind::Tree, nullptr, nullptr},
+    {&StreamFileKeys::HLIParams, SchemaChildKind::Tree, &HLIParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::MovieFile, SchemaChildKind::Tree, kLegacyFileRefSchema, nullptr},
     {&StreamFileKeys::MPEGMap, SchemaChildKind::Tree, &MPEGMapEditorBase::kSchema, nullptr},
     {&StreamFileKeys::MPEGVideoParams, SchemaChildKind::Tree, &VideoParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::MPVSegFile, SchemaChildKind::Tree, kLegacyFileRefSchema, nullptr},
-    {&StreamFileKeys::OGTParams, SchemaChildKind::Tree, nullptr, nullptr},
+    {&StreamFileKeys::OGTParams, SchemaChildKind::Tree, &OGTParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::RawFile, SchemaChildKind::Tree, kLegacyFileRefSchema, nullptr},
     {&StreamFileKeys::SourceArray, SchemaChildKind::Array, &kSourceElementSchema, &StreamFileKeys::SourceArrayElement},
-    {&StreamFileKeys::SPUParams, SchemaChildKind::Tree, nullptr, nullptr},
+    {&StreamFileKeys::SPUParams, SchemaChildKind::Tree, &SPUParamsEditorBase::kSchema, nullptr},
     {&StreamFileKeys::SrcFile, SchemaChildKind::Tree, kLegacyFileRefSchema, nullptr},
     {&StreamFileKeys::SystemStreamParts, SchemaChildKind::Array, &kSystemStreamPartElementSchema, &StreamFileKeys::SystemStreamPartsElement},
     {&StreamFileKeys::ThumbFile, SchemaChildKind::Tree, kLegacyFileRefSchema, nullptr},

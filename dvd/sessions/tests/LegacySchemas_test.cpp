@@ -13,7 +13,9 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/schemas/RectSchema.h"
+#include "dvd/sessions/LegacyEncoderParams.h"
 #include "dvd/sessions/LegacyEncoderSettings.h"
+#include "dvd/sessions/LegacyOverlayNodes.h"
 #include "dvd/sessions/LegacyParamNodes.h"
 #include "dvd/sessions/LegacySessionSchemas.h"
 #include "dvd/tree/AVTree.h"
@@ -81,13 +83,17 @@ const std::map<std::string, const SchemaClass*>& Descriptors() {
 }
 
 // The class a table names for a child: a legacy node's descriptor, the file reference, the
-// geometry rectangle; the tape, chapter, overlay and per-section encoder classes are not built
-// here, and their rows carry no class.
+// geometry rectangle, the overlay and per-section encoder classes; the tape list and chapter points
+// stay dynamic, and their rows carry no class.
 const SchemaClass* ExpectedChildClass(const std::string& name) {
     if (name == "file reference") return &FileReference::FileReferenceEditorBase::kSchema;
     if (name == "Rect") return &Geometry::RectEditorBase::kSchema;
-    for (const char* later : {"TapeList", "ChapterPoint", "HLIParams", "OGTParams", "SPUParams", "MPVEPARAM"})
-        if (name == later) return nullptr;
+    if (name == "HLIParams") return &OldStreams::HLIParamsEditorBase::kSchema;
+    if (name == "OGTParams") return &OldStreams::OGTParamsEditorBase::kSchema;
+    if (name == "SPUParams") return &OldStreams::SPUParamsEditorBase::kSchema;
+    if (name == "MPVEPARAM") return &OldStreams::MPVEPARAMEditorBase::kSchema;
+    for (const char* dynamic : {"TapeList", "ChapterPoint"})
+        if (name == dynamic) return nullptr;
     const auto found = Descriptors().find(name);
     EXPECT_NE(found, Descriptors().end()) << name;
     return found != Descriptors().end() ? found->second : nullptr;
