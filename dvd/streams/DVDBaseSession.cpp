@@ -10,6 +10,7 @@
 #include "dvd/files/PathText.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
+#include "dvd/streams/AudioStream.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/Sources.h"
@@ -31,6 +32,16 @@ DVDBaseStream* MakePlainStream(const CountedPtr<DVDBaseSession>& session, uint32
     return new DVDBaseStream(session, uniqueID, StreamDataMaker());
 }
 
+DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGAudioStream(session, uniqueID);
+}
+DVDBaseStream* MakeAC3Audio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new AC3AudioStream(session, uniqueID);
+}
+DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new DTSAudioStream(session, uniqueID);
+}
+
 struct StreamMakerRow {
     uint32_t classType;
     DVDBaseSession::StreamMaker maker;
@@ -44,8 +55,8 @@ const StreamMakerRow kStreamMakers[] = {
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
     {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
     {0x20008, MakePlainStream}, {0x20009, MakePlainStream}, {0x30000, MakePlainStream},
-    {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakePlainStream},
-    {0x30004, MakePlainStream}, {0x30005, MakePlainStream}, {0x30006, MakePlainStream},
+    {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakeMPEGAudio},
+    {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakePlainStream},
     {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},
     {0x40000, MakePlainStream}, {0x40001, MakePlainStream}, {0x40002, MakePlainStream},
     {0x40003, MakePlainStream}, {0x50000, MakePlainStream},

@@ -1,0 +1,503 @@
+// Audio file streams: navigation over the frames an elementary audio parser finds, and reads of
+// their payload bytes.
+#include "dvd/streams/AudioStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dvd/platform/streams/BufferedStream.h"
+#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/streams/ElementaryAudio.h"
+#include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+// Read that ended before the bytes asked for.
+constexpr int32_t kAudioReadShort = -16072;
+
+[[noreturn]] void ThrowCode(int32_t code, const char* text) {
+    ThrowDVDErrMsg(code, text);
+}
+
+} // namespace
+
+AudioStream::AudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : DVDBaseStream(session, uniqueID, StreamDataMaker()) {}
+
+AudioStream::AudioStream(const AudioStream& other) : DVDBaseStream(other) {}
+
+AudioStream::~AudioStream() {
+    try {
+        CloseNavigation();
+    } catch (...) {
+        // closing releases only memory and file handles
+    }
+}
+
+bool AudioStream::IsDataAvailable() {
+    return !IsProxy() && HasSourceFile();
+}
+
+int64_t AudioStream::GetAverageBitRate() {
+    const double duration = GetDuration();
+    if (!(duration > 0.0)) return 0;
+    return std::llround(static_cast<double>(GetSize(false)) * 8.0 / duration);
+}
+
+uint64_t AudioStream::GetSize(bool) {
+    try {
+        if (HasSourceFile()) return GetStreamInfo().GetSize();
+        const double bytes = GetDuration() * GetStreamInfo().GetBitRate() / 8.0;
+        if (!(bytes > 0.0) || bytes >= 1.8e19) return 0;
+        return static_cast<uint64_t>(bytes);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void AudioStream::RequireParser() {
+    OpenNavigation();
+    if (!parser_) ThrowStreamMessage(kStreamNotInitialized);
+}
+
+int64_t AudioStream::RawFileSize() {
+    int64_t size = 0;
+    const int32_t rc = rawFile_->GetSize(&size);
+    if (rc != 0) ThrowDVDErr(rc);
+    return size;
+}
+
+bool AudioStream::ReadRaw(int64_t pos, void* buf, uint32_t n) {
+    uint32_t got = 0;
+    const int32_t rc = buffer_->ReadAt(pos, buf, n, &got);
+    if (rc != 0 && got != n) {
+        if (got == 0 && rc == -1) return false; // -1: the end of the file
+        ThrowDVDErr(rc);
+    }
+    return got == n;
+}
+
+void AudioStream::OpenRawFile(const FileSpec& spec) {
+    if (rawFile_ || IsProxy() || !HasSourceFile()) return;
+    FileSpec copy = spec;
+    auto file = std::make_unique<universal_file_rt_stream>(&copy, kFileStreamRead);
+    const int32_t rc = file->GetError();
+    if (rc != 0) ThrowCode(rc, "error from audio raw file stream");
+    rawFile_ = std::move(file);
+    buffer_ = std::make_unique<buffered_rt_stream>(rawFile_.get(), kAudioFileBuffer, 0);
+}
+
+void AudioStream::ParseWith(dvd_audio_stream* parser, const char* what) {
+    parser_.reset(parser);
+    const int32_t rc = parser_->Parse();
+    if (rc != 0) ThrowCode(rc, what);
+}
+
+void AudioStream::LoadNavigation() {
+    if (!parser_) ThrowStreamMessage(kStreamNotInitialized);
+    parser_->SetStartTime(0.0);
+    unit_ = VideoAccessUnit();
+    unit_.classType = GetStreamInfo().GetStreamClassType();
+    double t1 = 0.0;
+    double t2 = 0.0;
+    const int32_t one = 1;
+    const int32_t two = 2;
+    parser_->FrameToTime(&t1, &one);
+    parser_->FrameToTime(&t2, &two);
+    unit_.duration = t2 - t1;
+    unit_.size = static_cast<uint32_t>(std::max(parser_->GetFrameBytes(), 0));
+    headerLength_ = static_cast<uint32_t>(std::max(parser_->GetFramePrefixSize(), 0));
+    stride_ = static_cast<uint32_t>(std::max(parser_->GetFrameSize(), 0));
+    if (stride_ == 0 || unit_.size == 0 || headerLength_ + unit_.size > stride_ || !(unit_.duration > 0.0))
+        ThrowStreamMessageWithContext(kStreamNotInitialized, "audio frames have no size or duration");
+    int32_t frame = 0;
+    if (rawFile_) {
+        int64_t end = RawFileSize();
+        parser_->OffsetToFrame(&frame, &end, kFrameRoundDown);
+        parser_->FrameToTime(&streamDuration_, &frame);
+        frameCount_ = static_cast<uint32_t>(frame);
+    } else {
+        double end = GetDuration();
+        parser_->TimeToFrame(&frame, &end, kFrameRoundDown);
+        streamDuration_ = end;
+        frameCount_ = static_cast<uint32_t>(frame);
+    }
+    firstFrame_ = static_cast<uint32_t>(parser_->GetBaseOffset() & 0xFFFFFFFF);
+    frameIndex_ = 0;
+    currentPosition_ = parser_->GetBaseOffset();
+    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+}
+
+bool AudioStream::SeekToTime(double seconds) {
+    RequireParser();
+    int32_t frame = 0;
+    double t = seconds;
+    parser_->TimeToFrame(&frame, &t, kFrameRoundNearest);
+    frameIndex_ = static_cast<uint32_t>(frame);
+    unit_.presentationTime = t;
+    int64_t pos = 0;
+    parser_->FrameToOffset(&pos, &frame);
+    currentPosition_ = pos;
+    unit_.secondPosition = static_cast<uint64_t>(pos);
+    unit_.bytePosition = static_cast<uint64_t>(unit_.size) * frameIndex_;
+    if (frameIndex_ <= frameCount_) return true;
+    unit_.presentationTime = streamDuration_;
+    unit_.bytePosition = static_cast<uint64_t>(unit_.size) * frameCount_;
+    if (rawFile_) {
+        currentPosition_ = RawFileSize();
+        unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    }
+    return false;
+}
+
+bool AudioStream::NextAccessUnit() {
+    RequireParser();
+    ++frameIndex_;
+    currentPosition_ += stride_;
+    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    unit_.bytePosition = static_cast<uint64_t>(unit_.size) * frameIndex_;
+    unit_.presentationTime = frameIndex_ * unit_.duration;
+    if (frameIndex_ < frameCount_) return true;
+    unit_.presentationTime = streamDuration_;
+    if (rawFile_) {
+        currentPosition_ = RawFileSize();
+        unit_.bytePosition = static_cast<uint64_t>(currentPosition_);
+        unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    }
+    return false;
+}
+
+bool AudioStream::PrevAccessUnit() {
+    RequireParser();
+    if (frameIndex_ == 0) return false;
+    --frameIndex_;
+    currentPosition_ -= stride_;
+    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    unit_.bytePosition = static_cast<uint64_t>(unit_.size) * frameIndex_;
+    unit_.presentationTime = frameIndex_ * unit_.duration;
+    return true;
+}
+
+const VideoAccessUnit* AudioStream::GetCurrentAccessUnit() {
+    RequireParser();
+    return &unit_;
+}
+
+bool AudioStream::SeekToTimeEx(double seconds, double& reachedSeconds) {
+    const bool ok = SeekToTime(seconds);
+    reachedSeconds = unit_.presentationTime;
+    return ok;
+}
+bool AudioStream::NextGOP() {
+    return NextAccessUnit();
+}
+bool AudioStream::PrevGOP() {
+    return PrevAccessUnit();
+}
+const VideoAccessUnit* AudioStream::GetCurrentGOP() {
+    return GetCurrentAccessUnit();
+}
+
+uint64_t AudioStream::GetSizeBetween(double t0, double t1, bool) {
+    try {
+        if (!HasSourceFile()) {
+            const double bytes = (t1 - t0) * GetStreamInfo().GetBitRate() / 8.0;
+            return bytes > 0.0 && bytes < 1.8e19 ? static_cast<uint64_t>(bytes) : 0;
+        }
+        if (std::fabs(t1 - t0 - GetStreamInfo().GetDuration()) < 0.00001) return GetStreamInfo().GetSize();
+        if (!HasNavigationData()) return 0;
+        OpenNavigation();
+        if (!parser_) return 0;
+    } catch (...) {
+        return 0;
+    }
+    int32_t f0 = 0;
+    int32_t f1 = 0;
+    int64_t p0 = 0;
+    int64_t p1 = 0;
+    parser_->TimeToOffset(&p0, &t0, kFrameRoundNearest);
+    parser_->TimeToOffset(&p1, &t1, kFrameRoundNearest);
+    parser_->OffsetToFrame(&f0, &p0, kFrameRoundDown);
+    parser_->OffsetToFrame(&f1, &p1, kFrameRoundDown);
+    const int64_t size = p1 - p0 - static_cast<int64_t>(stride_ - unit_.size) * (f1 - f0);
+    return size > 0 ? static_cast<uint64_t>(size) : 0;
+}
+
+int64_t AudioStream::ReadData(void* buffer, int64_t length, int64_t position) {
+    OpenData();
+    if (buffer == nullptr || !parser_) ThrowStreamMessage(kStreamNotInitialized);
+    if (length <= 0 || position < 0) return 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    const int64_t unitSize = unit_.size;
+    const int64_t k = position / unitSize;
+    int64_t r = position % unitSize;
+    int64_t filePos = currentPosition_ + k * stride_ + headerLength_ + r;
+    int64_t remaining = length;
+    const bool swapped = parser_->GetByteOrder() == 0;
+    if (swapped && (r & 1) != 0) {
+        // the first byte asked is the second of a swapped pair: it is stored just before
+        if (!ReadRaw(filePos - 1, out, 1)) ThrowDVDErr(kAudioReadShort);
+        ++out;
+        ++filePos;
+        ++r;
+        --remaining;
+        if (r == unitSize) {
+            r = 0;
+            filePos += headerLength_ + (stride_ - headerLength_ - unitSize);
+        }
+    }
+    uint8_t* const swapStart = out;
+    int64_t copied = 0;
+    while (remaining > 0) {
+        const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(remaining, unitSize - r));
+        uint32_t got = 0;
+        const int32_t rc = buffer_->ReadAt(filePos, out, n, &got);
+        if (got == 0) ThrowDVDErr(rc != 0 && rc != -1 ? rc : kAudioReadShort);
+        if (rc != 0 && rc != -1 && got != n) ThrowDVDErr(rc);
+        out += got;
+        copied += got;
+        remaining -= got;
+        r += got;
+        filePos += got;
+        if (r == unitSize) {
+            // on to the next frame's payload, past its prefix and anything between frames
+            filePos += static_cast<int64_t>(stride_) - unitSize;
+            r = 0;
+        }
+    }
+    if (swapped) {
+        for (int64_t i = 0; i + 1 < copied; i += 2) std::swap(swapStart[i], swapStart[i + 1]);
+        if ((copied & 1) != 0) {
+            // the last byte is the first of a pair: its partner in the file comes next
+            if (!ReadRaw(filePos, &swapStart[copied - 1], 1)) ThrowDVDErr(kAudioReadShort);
+        }
+    }
+    return length;
+}
+
+void AudioStream::OpenData() {
+    if (IsProxy() || !HasSourceFile()) ThrowStreamMessage(kStreamProxyUnsupported);
+    OpenNavigation();
+    dataOpen_ = true;
+}
+
+void AudioStream::CloseData() {
+    dataOpen_ = false;
+    CloseNavigation();
+}
+
+void AudioStream::CloseNavigation() {
+    if (navigationOpen_) {
+        parser_.reset();
+        buffer_.reset();
+        rawFile_.reset();
+    }
+    DVDBaseStream::CloseNavigation();
+}
+
+void AudioStream::CollectDataFiles(std::vector<std::string>& paths) {
+    if (HasNavigationData()) paths.push_back(GetDataPath());
+}
+
+std::string AudioStream::GetDataFileExtension() {
+    return "pcm";
+}
+
+double AudioStream::GetDataStartTime() {
+    return dataStartTime_;
+}
+
+double AudioStream::GetStartTimeTolerance() {
+    return unit_.duration;
+}
+
+// ---- AC-3 and DTS
+
+AC3AudioStream::AC3AudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : AudioStream(session, uniqueID) {}
+
+DVDBaseStream* AC3AudioStream::Clone() const {
+    return new AC3AudioStream(*this);
+}
+
+void AC3AudioStream::PrepareNavigation() {
+    OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
+    if (!buffer_)
+        ThrowStreamMessageWithContext(kStreamNotEncoded,
+                                      "Navigation services are not available, no raw file");
+    ParseWith(new ac3_stream(buffer_.get()), "error parsing ac3 audio stream");
+}
+
+DTSAudioStream::DTSAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : AudioStream(session, uniqueID) {}
+
+DVDBaseStream* DTSAudioStream::Clone() const {
+    return new DTSAudioStream(*this);
+}
+
+void DTSAudioStream::PrepareNavigation() {
+    OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
+    if (!buffer_)
+        ThrowStreamMessageWithContext(kStreamNotEncoded,
+                                      "Navigation services are not available, no raw file");
+    ParseWith(new dts_stream(buffer_.get()), "error parsing dts audio stream");
+}
+
+// ---- MPEG audio
+
+MPEGAudioStream::MPEGAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : AudioStream(session, uniqueID) {}
+
+DVDBaseStream* MPEGAudioStream::Clone() const {
+    return new MPEGAudioStream(*this);
+}
+
+void MPEGAudioStream::PrepareNavigation() {
+    OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
+    if (!buffer_)
+        ThrowStreamMessageWithContext(kStreamNotEncoded,
+                                      "Navigation services are not available, no raw file");
+    ParseWith(new mpeg_audio_stream(buffer_.get()), "error parsing mpeg audio stream");
+}
+
+bool MPEGAudioStream::Is48k() {
+    return GetStreamInfo().GetSampleRate() == 48000;
+}
+
+void MPEGAudioStream::ComputeNominal() {
+    if (nominalInt_ != 0) return;
+    auto* mpeg = static_cast<mpeg_audio_stream*>(parser_.get());
+    const int32_t bitRate = mpeg->GetBitRateIndex() == 0 ? 0 : parser_->GetBitRate();
+    // free format (0) or a damaged rate gives no frame size: refuse instead of dividing by it
+    if (bitRate <= 0) ThrowStreamMessageWithContext(kStreamNotSupported, "MPEG audio bit rate is 0");
+    nominal_ = bitRate * 144.0 / 44100.0;
+    nominalInt_ = static_cast<uint32_t>(nominal_);
+    if (nominalInt_ < 4) ThrowStreamMessageWithContext(kStreamNotSupported, "MPEG audio bit rate too low");
+}
+
+bool MPEGAudioStream::ReadUnitSizeAt(int64_t pos) {
+    uint8_t header[4] = {};
+    if (!ReadRaw(pos, header, 4)) return false;
+    unit_.size = nominalInt_ + ((header[2] >> 1) & 1);
+    return true;
+}
+
+bool MPEGAudioStream::EndOfStream() {
+    unit_.presentationTime = streamDuration_;
+    currentPosition_ = RawFileSize();
+    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    unit_.bytePosition = static_cast<uint64_t>(currentPosition_);
+    frameIndex_ = frameCount_;
+    return false;
+}
+
+void MPEGAudioStream::LoadNavigation() {
+    AudioStream::LoadNavigation();
+    if (parser_->GetSampleRate() == 48000.0 || !rawFile_) return;
+    nominalInt_ = 0;
+    ComputeNominal();
+    if (!ReadUnitSizeAt(currentPosition_)) unit_.size = nominalInt_;
+    const double fileSize = static_cast<double>(RawFileSize());
+    frameCount_ = static_cast<uint32_t>(std::llround(fileSize / nominal_));
+    streamDuration_ = frameCount_ * kTicksPerFrame / kTicksPerSecond;
+}
+
+bool MPEGAudioStream::SeekToTime(double seconds) {
+    if (Is48k()) return AudioStream::SeekToTime(seconds);
+    RequireParser();
+    ComputeNominal();
+    const int64_t fileSize = RawFileSize();
+    const double ticks = std::round(seconds * kTicksPerSecond);
+    const double index = std::round(ticks / kTicksPerFrame);
+    if (!(index >= 0.0) || index > frameCount_) return EndOfStream();
+    const int64_t candidate = std::max<int64_t>(0, static_cast<int64_t>(nominal_ * index - nominal_ / 2.0));
+    if (candidate < fileSize - static_cast<int64_t>(nominalInt_)) {
+        std::unique_ptr<uint8_t[]> window(new uint8_t[nominalInt_]);
+        if (ReadRaw(candidate, window.get(), nominalInt_)) {
+            for (uint32_t i = 0; i + 2 < nominalInt_; ++i) {
+                if (window[i] == 0xFF && (window[i + 1] == 0xFC || window[i + 1] == 0xFD)) {
+                    currentPosition_ = candidate + i;
+                    unit_.size = nominalInt_ + ((window[i + 2] >> 1) & 1);
+                    frameIndex_ = static_cast<uint32_t>(index);
+                    unit_.presentationTime = frameIndex_ * kTicksPerFrame / kTicksPerSecond;
+                    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+                    unit_.bytePosition = static_cast<uint64_t>(currentPosition_);
+                    return true;
+                }
+            }
+        }
+        // no whole header in the window: treated as the end of the stream
+    }
+    return EndOfStream();
+}
+
+bool MPEGAudioStream::NextAccessUnit() {
+    if (Is48k()) return AudioStream::NextAccessUnit();
+    RequireParser();
+    ComputeNominal();
+    const int64_t limit = RawFileSize() - nominalInt_;
+    if (currentPosition_ > limit) return EndOfStream();
+    currentPosition_ += unit_.size;
+    ++frameIndex_;
+    if (currentPosition_ > limit || !ReadUnitSizeAt(currentPosition_)) return EndOfStream();
+    unit_.presentationTime = frameIndex_ * kTicksPerFrame / kTicksPerSecond;
+    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    unit_.bytePosition = static_cast<uint64_t>(currentPosition_);
+    return true;
+}
+
+bool MPEGAudioStream::PrevAccessUnit() {
+    if (Is48k()) return AudioStream::PrevAccessUnit();
+    RequireParser();
+    ComputeNominal();
+    if (frameIndex_ == 0) {
+        currentPosition_ = 0;
+        unit_.secondPosition = 0;
+        unit_.bytePosition = 0;
+        return false;
+    }
+    --frameIndex_;
+    currentPosition_ = std::max<int64_t>(0, currentPosition_ - (nominalInt_ + 1));
+    uint8_t header[8] = {};
+    ReadRaw(currentPosition_, header, 8);
+    if (header[0] == 0xFF && (header[1] == 0xFC || header[1] == 0xFD)) {
+        unit_.size = nominalInt_ + 1;
+    } else {
+        unit_.size = nominalInt_;
+        ++currentPosition_;
+    }
+    unit_.presentationTime = frameIndex_ * kTicksPerFrame / kTicksPerSecond;
+    unit_.secondPosition = static_cast<uint64_t>(currentPosition_);
+    unit_.bytePosition = static_cast<uint64_t>(currentPosition_);
+    return true;
+}
+
+uint64_t MPEGAudioStream::GetSizeBetween(double t0, double t1, bool wholeUnits) {
+    try {
+        if (Is48k() || !HasSourceFile()) return AudioStream::GetSizeBetween(t0, t1, wholeUnits);
+        if (std::fabs(t1 - t0 - GetStreamInfo().GetDuration()) < 0.00001) return GetStreamInfo().GetSize();
+        RequireParser();
+        ComputeNominal();
+        const int64_t fileSize = RawFileSize();
+        const double size =
+            nominal_ * (std::round(t1 * kTicksPerSecond) - std::round(t0 * kTicksPerSecond)) / kTicksPerFrame;
+        if (!(size > 0.0)) return 0;
+        if (size > static_cast<double>(fileSize - nominalInt_)) return static_cast<uint64_t>(fileSize);
+        return static_cast<uint64_t>(size);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int64_t MPEGAudioStream::ReadData(void* buffer, int64_t length, int64_t position) {
+    if (Is48k()) return AudioStream::ReadData(buffer, length, position);
+    OpenData();
+    if (buffer == nullptr || !parser_) ThrowStreamMessage(kStreamNotInitialized);
+    if (length <= 0 || position < 0) return 0;
+    if (length > UINT32_MAX) ThrowDVDErr(kAudioReadShort);
+    if (!ReadRaw(currentPosition_ + position, buffer, static_cast<uint32_t>(length)))
+        ThrowDVDErr(kAudioReadShort);
+    return length;
+}

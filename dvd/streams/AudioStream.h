@@ -1,0 +1,134 @@
+// Stream objects of audio streams that are files of their own (MPEG audio, AC-3, DTS): a run of
+// equal frames described by an elementary audio parser, read straight from the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/VideoAccessUnit.h"
+
+class buffered_rt_stream;
+class dvd_audio_stream;
+class file_rt_stream;
+
+// Size of the read buffer over an audio file, bytes.
+inline constexpr int32_t kAudioFileBuffer = 0x20000;
+
+// An audio file as access units: unit n is frame n of the file; its payload (the frame less its
+// time-stamp prefix) is what ReadData delivers. Positions of the record: bytePosition counts payload
+// bytes (unit size x frame index), secondPosition is the frame's byte position in the file. Errors
+// are KV_X 'DVer' (-19930 "Stream not initialized" without navigation, -19915 for a proxy, -16072
+// for a read that ends early, the parser's code with "error parsing ... audio stream"). One thread
+// at a time.
+class AudioStream : public DVDBaseStream {
+public:
+    AudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    ~AudioStream() override;
+
+    bool IsDataAvailable() override;
+    int64_t GetAverageBitRate() override;
+    uint64_t GetSize(bool withOverhead) override;
+    bool SeekToTime(double seconds) override;
+    bool NextAccessUnit() override;
+    bool PrevAccessUnit() override;
+    const VideoAccessUnit* GetCurrentAccessUnit() override;
+    bool SeekToTimeEx(double seconds, double& reachedSeconds) override;
+    bool NextGOP() override;
+    bool PrevGOP() override;
+    const VideoAccessUnit* GetCurrentGOP() override;
+    uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) override;
+    int64_t ReadData(void* buffer, int64_t length, int64_t position) override;
+    void OpenData() override;
+    void CloseData() override;
+    void CloseNavigation() override;
+    void CollectDataFiles(std::vector<std::string>& paths) override;
+    std::string GetDataFileExtension() override;
+    double GetDataStartTime() override;
+    double GetStartTimeTolerance() override;
+    void LoadNavigation() override;
+
+    // Opens the file as the raw stream with its read buffer; nothing for a proxy, without a source
+    // file, or when it is open already.
+    virtual void OpenRawFile(const FileSpec& spec);
+
+    uint32_t GetFrameCount() const noexcept { return frameCount_; }
+    uint32_t GetFrameIndex() const noexcept { return frameIndex_; }
+    uint32_t GetHeaderLength() const noexcept { return headerLength_; }
+    uint32_t GetStride() const noexcept { return stride_; }
+
+protected:
+    AudioStream(const AudioStream& other);
+    // Parses with `parser` (owned from now on); a parse error raises its code with `what`.
+    void ParseWith(dvd_audio_stream* parser, const char* what);
+    // The raw file's size; an error raises its code.
+    int64_t RawFileSize();
+    // Reads exactly n bytes at pos through the buffer; false when fewer arrive; errors raise.
+    bool ReadRaw(int64_t pos, void* buf, uint32_t n);
+    void RequireParser();
+
+    bool dataOpen_ = false;
+    double streamDuration_ = 0.0;
+    double dataStartTime_ = 0.0;
+    uint32_t frameCount_ = 0;
+    uint32_t firstFrame_ = 0;
+    uint32_t frameIndex_ = 0;
+    VideoAccessUnit unit_;
+    uint32_t headerLength_ = 0;
+    uint32_t stride_ = 0;
+    std::unique_ptr<dvd_audio_stream> parser_;
+    std::unique_ptr<buffered_rt_stream> buffer_;
+    std::unique_ptr<file_rt_stream> rawFile_;
+};
+
+// MPEG-1 audio. At 48 kHz frames have one size; at any other rate (44.1 kHz) frames differ by the
+// padding byte, and every step reads the next frame header to learn its size. A bit rate of 0
+// (free format) is refused with -19010.
+class MPEGAudioStream : public AudioStream {
+public:
+    MPEGAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    DVDBaseStream* Clone() const override;
+    void PrepareNavigation() override;
+    void LoadNavigation() override;
+    bool SeekToTime(double seconds) override;
+    bool NextAccessUnit() override;
+    bool PrevAccessUnit() override;
+    uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) override;
+    int64_t ReadData(void* buffer, int64_t length, int64_t position) override;
+
+    // Ticks of 44.1 kHz frame timing per second and per 1152-sample frame.
+    static constexpr double kTicksPerSecond = 1323000000.0;
+    static constexpr double kTicksPerFrame = 34560000.0;
+
+private:
+    MPEGAudioStream(const MPEGAudioStream& other) = default;
+    bool Is48k();
+    void ComputeNominal();
+    // Unit size from the padding bit of the header at the byte position; false when unreadable.
+    bool ReadUnitSizeAt(int64_t pos);
+    bool EndOfStream();
+
+    double nominal_ = 0.0;
+    uint32_t nominalInt_ = 0;
+};
+
+class AC3AudioStream : public AudioStream {
+public:
+    AC3AudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    DVDBaseStream* Clone() const override;
+    void PrepareNavigation() override;
+
+private:
+    AC3AudioStream(const AC3AudioStream& other) = default;
+};
+
+class DTSAudioStream : public AudioStream {
+public:
+    DTSAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    DVDBaseStream* Clone() const override;
+    void PrepareNavigation() override;
+
+private:
+    DTSAudioStream(const DTSAudioStream& other) = default;
+};

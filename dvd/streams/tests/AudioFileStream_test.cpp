@@ -1,0 +1,190 @@
+// Audio file streams over files made by ffmpeg: frame positions, counts and payload reads checked
+// against ffprobe, a52dec and dcadec.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dvd/streams/AudioStream.h"
+#include "dvd/streams/StreamClassTypes.h"
+#include "dvd/streams/tests/StreamTestSupport.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+std::string AudioFileRun(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    pclose(pipe);
+    return text;
+}
+
+bool AudioFileToolPresent(const char* name) {
+    return AudioFileRun(std::string("command -v ") + name + " 2>/dev/null").size() > 0;
+}
+
+class AudioFileStreamTest : public streamobj::FilesTest {
+protected:
+    // Makes `name` with ffmpeg (`codec` arguments) and a stream record of that class over it.
+    std::unique_ptr<DVDBaseStream> Make(const std::string& name, const std::string& codec, uint32_t classType,
+                                        uint32_t sampleRate) {
+        EXPECT_TRUE(AudioFileToolPresent("ffmpeg")) << "ffmpeg is missing";
+        const std::string host = HostOf(File(name));
+        AudioFileRun("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
+                     std::to_string(sampleRate) + " -t 2 -ac 2 " + codec + " '" + host + "' 2>&1");
+        Stream::StreamFileEditor file = summary_.AddStream(1, classType, "a", 2.0);
+        streamobj::SetPartFile(file, File(name), Folder());
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        info.SetSampleRate(sampleRate);
+        session_ = streamobj::MakeSession(summary_, Folder());
+        DVDStream handle;
+        session_->MakeStream(session_, 1, handle);
+        return std::unique_ptr<DVDBaseStream>(DVDBaseSession::FindStreamMaker(classType)(session_, 1));
+    }
+    // Frame starts ffprobe lists for the file.
+    std::vector<int64_t> ProbePositions(const std::string& name) {
+        EXPECT_TRUE(AudioFileToolPresent("ffprobe")) << "ffprobe is missing";
+        const std::string text = AudioFileRun("ffprobe -v error -show_entries packet=pos -of csv=p=0 '" +
+                                              HostOf(File(name)) + "'");
+        std::vector<int64_t> positions;
+        std::regex number("(\\d+)");
+        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+            positions.push_back(std::stoll((*it)[1]));
+        return positions;
+    }
+    streamobj::Summary summary_;
+    CountedPtr<DVDBaseSession> session_;
+};
+
+TEST_F(AudioFileStreamTest, Mpeg44kStepsFramesAtProbedPositionsWithPadding) {
+    auto stream = Make("a44.mp2", "-c:a mp2 -b:a 128k -ar 44100", Stream::eStreamClassAudioMPEG, 44100);
+    const std::vector<int64_t> positions = ProbePositions("a44.mp2");
+    ASSERT_GT(positions.size(), 10u);
+    ASSERT_TRUE(stream->SeekToTime(0.0));
+    std::vector<int64_t> seen;
+    std::vector<uint32_t> sizes;
+    do {
+        const VideoAccessUnit* unit = stream->GetCurrentAccessUnit();
+        seen.push_back(static_cast<int64_t>(unit->secondPosition));
+        sizes.push_back(unit->size);
+    } while (stream->NextAccessUnit() && seen.size() < 1000);
+    ASSERT_GE(seen.size(), positions.size() - 1);
+    for (size_t i = 0; i + 1 < positions.size(); ++i) {
+        EXPECT_EQ(seen[i], positions[i]) << "frame " << i;
+        EXPECT_EQ(sizes[i], positions[i + 1] - positions[i]) << "frame " << i;
+    }
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 417u), sizes.end());
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 418u), sizes.end());
+    // a seek lands on the probed frame of that index, and going back from frame 0 resets to 0
+    const double t10 = 10 * MPEGAudioStream::kTicksPerFrame / MPEGAudioStream::kTicksPerSecond;
+    ASSERT_TRUE(stream->SeekToTime(t10));
+    EXPECT_EQ(static_cast<int64_t>(stream->GetCurrentAccessUnit()->secondPosition), positions[10]);
+    ASSERT_TRUE(stream->SeekToTime(0.0));
+    EXPECT_FALSE(stream->PrevAccessUnit());
+    EXPECT_EQ(stream->GetCurrentAccessUnit()->secondPosition, 0u);
+}
+
+TEST_F(AudioFileStreamTest, Mpeg48kUsesConstantStride) {
+    auto stream = Make("a48.mp2", "-c:a mp2 -b:a 128k -ar 48000", Stream::eStreamClassAudioMPEG, 48000);
+    const std::vector<int64_t> positions = ProbePositions("a48.mp2");
+    ASSERT_GT(positions.size(), 10u);
+    ASSERT_TRUE(stream->SeekToTime(0.0));
+    auto* audio = dynamic_cast<AudioStream*>(stream.get());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->GetStride(), 384u); // 128000 x 1152 / 8 / 48000
+    EXPECT_EQ(audio->GetFrameCount(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_EQ(static_cast<int64_t>(stream->GetCurrentAccessUnit()->secondPosition), positions[i]);
+        EXPECT_EQ(stream->NextAccessUnit(), i + 1 < positions.size());
+    }
+}
+
+struct DecoderCase {
+    const char* file;
+    const char* codec;
+    uint32_t classType;
+    const char* decoder;
+};
+
+// The reference decoders print "N frames decoded" after decoding to nowhere.
+TEST_F(AudioFileStreamTest, Ac3AndDtsFrameCountsEqualTheDecoders) {
+    const DecoderCase cases[] = {
+        {"a.ac3", "-c:a ac3 -b:a 192k -ar 48000", 0x30004, "a52dec"},
+        {"a.dts", "-c:a dca -strict -2 -b:a 768k -ar 48000 -f dts", 0x30005, "dcadec"},
+    };
+    for (const DecoderCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        summary_ = streamobj::Summary();
+        auto stream = Make(c.file, c.codec, c.classType, 48000);
+        ASSERT_TRUE(AudioFileToolPresent(c.decoder)) << c.decoder << " is missing";
+        const std::string text =
+            AudioFileRun(std::string(c.decoder) + " -o null '" + HostOf(File(c.file)) + "' 2>&1");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, std::regex("(\\d+) frames decoded"))) << text;
+        stream->OpenNavigation();
+        auto* audio = dynamic_cast<AudioStream*>(stream.get());
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->GetFrameCount(), std::stoul(match[1].str()));
+    }
+}
+
+TEST_F(AudioFileStreamTest, ReadDataAcrossFramesSkipsHeaderPrefixes) {
+    auto stream = Make("r.ac3", "-c:a ac3 -b:a 192k -ar 48000", 0x30004, 48000);
+    const std::string bytes = ReadBytes(File("r.ac3"));
+    ASSERT_TRUE(stream->SeekToTime(0.0));
+    auto* audio = dynamic_cast<AudioStream*>(stream.get());
+    const uint32_t unit = stream->GetCurrentAccessUnit()->size;
+    ASSERT_EQ(unit, 768u); // 192000 x 1536 / 8 / 48000
+    std::string got(3 * unit, '\0');
+    ASSERT_EQ(stream->ReadData(got.data(), static_cast<int64_t>(got.size()), 100),
+              static_cast<int64_t>(got.size()));
+    std::string expected;
+    const int64_t base = static_cast<int64_t>(stream->GetCurrentAccessUnit()->secondPosition);
+    for (int64_t payload = 100; expected.size() < got.size(); ++payload) {
+        const int64_t frame = payload / unit;
+        expected.push_back(
+            bytes[base + frame * audio->GetStride() + audio->GetHeaderLength() + payload % unit]);
+    }
+    EXPECT_EQ(got, expected);
+    // unit 1 starts with the sync word of frame 1
+    EXPECT_EQ(static_cast<uint8_t>(got[unit - 100]), 0x0B);
+}
+
+TEST_F(AudioFileStreamTest, ReadPastTheEndIsRefused) {
+    auto stream = Make("e.ac3", "-c:a ac3 -b:a 192k -ar 48000", 0x30004, 48000);
+    ASSERT_TRUE(stream->SeekToTime(0.0));
+    std::vector<char> big(1 << 20);
+    try {
+        stream->ReadData(big.data(), static_cast<int64_t>(big.size()), 0);
+        FAIL() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_EQ(e.GetError(), -16072);
+    }
+}
+
+TEST_F(AudioFileStreamTest, FreeFormatMpegAudioIsRefused) {
+    // one frame header of bit-rate index 0 (free format) at 44.1 kHz, then zeros
+    std::string bytes(4000, '\0');
+    for (size_t at = 0; at + 4 < bytes.size(); at += 1000) {
+        bytes[at] = '\xFF';
+        bytes[at + 1] = '\xFD';
+        bytes[at + 2] = '\x00';
+        bytes[at + 3] = '\x00';
+    }
+    WriteBytes(File("free.mp2"), bytes);
+    Stream::StreamFileEditor file = summary_.AddStream(1, 0x30003, "a", 2.0);
+    streamobj::SetPartFile(file, File("free.mp2"), Folder());
+    session_ = streamobj::MakeSession(summary_, Folder());
+    std::unique_ptr<DVDBaseStream> stream(DVDBaseSession::FindStreamMaker(0x30003)(session_, 1));
+    EXPECT_THROW(stream->SeekToTime(1.0), KV_X);
+}
+
+} // namespace
