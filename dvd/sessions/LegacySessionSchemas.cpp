@@ -287,23 +287,6 @@ FileRef& StreamFileEditor::GetFileRef(FileRef& file, std::string_view kind) {
     return file;
 }
 
-void RegisterLegacySessionEditorPrototypes() {
-    SessionFileEditorBase::kSchema.SetPrototype(SessionFileEditor());
-    StreamInfoEditorBase::kSchema.SetPrototype(StreamInfoEditor());
-    StreamFileEditorBase::kSchema.SetPrototype(StreamFileEditor());
-    MPEGMapEditorBase::kSchema.SetPrototype(MPEGMapEditor());
-    SrcBasicParamsEditorBase::kSchema.SetPrototype(SrcBasicParamsEditor());
-    SrcVideoParamsEditorBase::kSchema.SetPrototype(SrcVideoParamsEditor());
-    SrcMPEGVideoParamsEditorBase::kSchema.SetPrototype(SrcMPEGVideoParamsEditor());
-    SrcAudioParamsEditorBase::kSchema.SetPrototype(SrcAudioParamsEditor());
-    SrcMPEGAudioParamsEditorBase::kSchema.SetPrototype(SrcMPEGAudioParamsEditor());
-    AudioParamsEditorBase::kSchema.SetPrototype(AudioParamsEditor());
-    VideoParamsEditorBase::kSchema.SetPrototype(VideoParamsEditor());
-    SPUParamsEditorBase::kSchema.SetPrototype(SPUParamsEditor());
-    HLIParamsEditorBase::kSchema.SetPrototype(HLIParamsEditor());
-    OGTParamsEditorBase::kSchema.SetPrototype(OGTParamsEditor());
-}
-
 RectEditor& SrcVideoParamsEditor::GetFrameRect(RectEditor& rect) {
     rect = RectEditor(GetFrameRectLocator());
     return rect;

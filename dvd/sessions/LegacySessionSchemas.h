@@ -306,9 +306,4 @@ public:
     EditorBase* Clone() const override { return new SrcMPEGAudioParamsEditor(*this); }
 };
 
-// Registers the prototypes of the editors above, of the parameter and overlay editors, so that a
-// node of an older session file finds the editor of its parent through the document root. Called
-// once at start-up (again: the prototypes are replaced by equal ones).
-void RegisterLegacySessionEditorPrototypes();
-
 } // namespace OldStreams
