@@ -1,6 +1,14 @@
 // Tests of the GOP builder: presentation order and temporal-reference repairs from header bytes, field
-// pairs, repeat_first_field durations, the reference shift and incomplete GOPs.
+// pairs, repeat_first_field durations, the reference shift and incomplete GOPs; entry times on the
+// map's time line (GOP and navigation-unit entries, whole-field alignment, the last entry).
 #include "dvd/streams/mpeg/GOPBuilder.h"
+
+#include "dvd/schemas/stream/MapSchemas.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/streams/mpeg/EntryTimes.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/undo/UndoLog.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +282,145 @@ TEST(GopBuilderErrors, TruncatedHeaderBytesNeverCrash) {
         } catch (const GOPBuilder::IncompleteGOPErr&) {
         }
         testing::internal::GetCapturedStdout();
+    }
+}
+
+constexpr uint32_t kUnset = 0xFFFFFFFF;
+constexpr uint64_t kField25 = 540000; // 1800 in 90 kHz units
+
+struct EntryCase {
+    const char* name;
+    // Entry fields; header: the pictures of "HeaderData" (coding type, temporal reference).
+    std::vector<GopPic> header;
+    uint32_t pts;
+    uint32_t pictureNumber;
+    uint32_t startPTM;
+    uint32_t endPTM;
+    uint32_t firstRefEA;
+    uint32_t sptm;
+    bool last;
+    // Expected: result, "PTS", "VideoDuration", "SPTM", the running time after (90 kHz units).
+    int32_t result;
+    uint32_t wantPTS;
+    uint32_t wantDuration;
+    uint32_t wantSPTM;
+    uint64_t wantRunning;
+};
+
+class GopBuilderEntryTimes : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterStreamEditorPrototypes(); }
+    Stream::EntryEditor NewEntry() {
+        const std::string name = "e" + std::to_string(made++);
+        AVTreeMultiNode* node =
+            root->AsMultiNode()->AddChild(new AVTree(InternName(name.c_str()))).AsMultiNode();
+        Stream::EntryEditorBase::kSchema.BindSchema(node, 0);
+        return Stream::EntryEditor(EditorLocator{node, root->AsMultiNode(), accessor, nullptr});
+    }
+    uint32_t made = 0;
+    NodePtr root{new AVTree(InternName("StreamFile"))};
+    NodePtr undoRoot{new AVTree(InternName("Undo"))};
+    AVUndoAccessor accessor{undoRoot.Get()};
+};
+
+TEST_F(GopBuilderEntryTimes, EntriesFollowTheRunningTimeInWholeFields) {
+    // Running time 90000 (1 s); an I B B P GOP lasts 8 fields (14400), its first picture in presentation
+    // order is the first B (reference index -1) or, with picture number 0, the I two pictures later.
+    const std::vector<GopPic> ibbp = {{1, 2}, {3, 0}, {3, 1}, {2, 3}};
+    const std::vector<EntryCase> cases = {
+        {"PTS -1 continues at the running time", ibbp, kUnset, kUnset, kUnset, kUnset, 0, kUnset, false, 0,
+         90000, 14400, 90000, 104400},
+        {"1.4 fields after: 1 field after", ibbp, 92520, kUnset, kUnset, kUnset, 0, kUnset, false, 0, 91800,
+         14400, 91800, 106200},
+        {"1.5 fields after: 2 fields after", ibbp, 92700, kUnset, kUnset, kUnset, 0, kUnset, false, 0, 93600,
+         14400, 93600, 108000},
+        {"the last entry starts at the running time", ibbp, 92700, kUnset, kUnset, kUnset, 0, kUnset, true, 0,
+         90000, 14400, 90000, 104400},
+        {"an entry before the running time is moved to it", ibbp, 80000, kUnset, kUnset, kUnset, 0, 5, false,
+         0, 90000, 14400, 5, 104400},
+        {"picture number 0 times the I: first B 1.4 fields after", ibbp, 90000 + 7200 + 2520, 0, kUnset,
+         kUnset, 0, kUnset, false, 0, 91800, 14400, 91800, 106200},
+        {"navigation unit of 3.4 fields",
+         {},
+         kUnset,
+         kUnset,
+         1000,
+         1000 + 6120,
+         0,
+         kUnset,
+         false,
+         0,
+         90000,
+         0,
+         90000,
+         90000 + 5400},
+        {"navigation unit of 3.5 fields",
+         {},
+         kUnset,
+         kUnset,
+         1000,
+         1000 + 6300,
+         0,
+         kUnset,
+         false,
+         0,
+         90000,
+         0,
+         90000,
+         90000 + 7200},
+        {"a reference address makes it a GOP", ibbp, kUnset, kUnset, 1000, 7300, 12, kUnset, false, 0, 90000,
+         14400, 90000, 104400},
+        {"GOP without pictures",
+         {},
+         kUnset,
+         kUnset,
+         kUnset,
+         kUnset,
+         0,
+         kUnset,
+         false,
+         -20409,
+         1,
+         1,
+         1,
+         90000},
+        {"picture number past the list", ibbp, 90000, 4, kUnset, kUnset, 0, kUnset, false, -20409, 1, 1, 1,
+         90000},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream::EntryEditor entry = NewEntry();
+        const std::vector<uint8_t> header =
+            c.header.empty() ? std::vector<uint8_t>() : GopStream(c.header, true);
+        entry.SetHeaderData(std::string(header.begin(), header.end()));
+        entry.SetPTS(c.pts);
+        entry.SetPTSPictureNumber(c.pictureNumber);
+        entry.SetVOBUSPTM(c.startPTM);
+        entry.SetVOBUEPTM(c.endPTM);
+        entry.SetVOBU1STREFEA(c.firstRefEA);
+        entry.SetSPTM(c.sptm);
+        entry.SetVideoDuration(1);
+        entry.SetGOPEnd(2048);
+        uint64_t running = 90000 * 300;
+        uint64_t bytes = 100;
+        int calls = 0;
+        testing::internal::CaptureStdout();
+        const int32_t result = EntryTimes(entry, running, bytes, kField25, false, c.last,
+                                          [&](GOPBuilder& b) { calls += b.GetPictures().empty() ? 0 : 1; });
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(running, c.wantRunning * 300);
+        if (c.result != 0) {
+            EXPECT_EQ(bytes, 100u);
+            EXPECT_EQ(entry.GetPTS(), c.pts);
+            continue;
+        }
+        EXPECT_EQ(calls, c.header.empty() ? 0 : 1);
+        EXPECT_EQ(bytes, 2148u);
+        EXPECT_EQ(entry.GetPTS(), c.wantPTS);
+        EXPECT_EQ(entry.GetVideoDuration(), c.wantDuration);
+        EXPECT_EQ(entry.GetSPTM(), c.wantSPTM);
+        EXPECT_EQ(entry.GetPTSPictureNumber(), kUnset);
     }
 }
 
