@@ -71,6 +71,7 @@ void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent) {
             for (std::size_t i = 0; i < row.count.fixed; ++i) row.vector.entry(*this, i).Bind(&byte, this);
             break;
         case BSPRowKind::List:
+        case BSPRowKind::Owned:
             break;
         }
     }
@@ -82,6 +83,11 @@ void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent) {
 
     // The lists: sized from their count sources, every entry in its own storage.
     for (const BSPRow& row : layout_->rows) {
+        if (row.kind == BSPRowKind::Owned) {
+            uint8_t* none = nullptr;
+            row.embedded(*this).Bind(&none, this);
+            continue;
+        }
         if (row.kind != BSPRowKind::List) continue;
         const uint32_t n = CountOf(row);
         row.vector.resize(*this, n);
@@ -119,6 +125,7 @@ void BSPMolecule::CopyFrom(const BSPMolecule& other) {
         case BSPRowKind::Reserved:
             break;
         case BSPRowKind::Embedded:
+        case BSPRowKind::Owned:
             row.embedded(*this).CopyFrom(row.embedded(source));
             break;
         case BSPRowKind::Array: {
@@ -156,6 +163,7 @@ void BSPMolecule::Clear() {
         case BSPRowKind::Reserved:
             break;
         case BSPRowKind::Embedded:
+        case BSPRowKind::Owned:
             row.embedded(*this).Clear();
             break;
         case BSPRowKind::Array:
@@ -177,6 +185,10 @@ uint32_t BSPMolecule::LayoutRows(uint32_t offset, BSPMolecule* parent) {
     parent_ = parent;
     offset += ownSize_;
     for (const BSPRow& row : layout_->rows) {
+        if (row.kind == BSPRowKind::Owned) {
+            offset = row.embedded(*this).Layout(offset, this);
+            continue;
+        }
         if (row.kind != BSPRowKind::List) continue;
         const std::size_t n = row.vector.length(*this);
         if (row.count.rule == BSPCountRule::Computed && row.count.store != nullptr)
@@ -215,6 +227,10 @@ uint32_t BSPMolecule::SizeRows(uint32_t offset) const {
     offset += ownSize_;
     auto& self = const_cast<BSPMolecule&>(*this); // the row accessors are shared with the writing steps
     for (const BSPRow& row : layout_->rows) {
+        if (row.kind == BSPRowKind::Owned) {
+            offset = row.embedded(self).Size(offset);
+            continue;
+        }
         if (row.kind != BSPRowKind::List) continue;
         for (std::size_t i = 0, n = row.vector.length(self); i < n; ++i)
             offset = row.vector.entry(self, i).Size(offset);
@@ -236,6 +252,10 @@ void BSPMolecule::WriteRows(std::ostream& stream) const {
     BSPWriteBytes(stream, data_, ownSize_);
     auto& self = const_cast<BSPMolecule&>(*this);
     for (const BSPRow& row : layout_->rows) {
+        if (row.kind == BSPRowKind::Owned) {
+            row.embedded(self).Write(stream, false);
+            continue;
+        }
         if (row.kind != BSPRowKind::List) continue;
         for (std::size_t i = 0, n = row.vector.length(self); i < n; ++i)
             row.vector.entry(self, i).Write(stream, false);

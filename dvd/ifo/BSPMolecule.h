@@ -18,6 +18,9 @@ class BSPMolecule;
 //   embedded  a sub-record member bound inside this record's bytes, on a byte boundary;
 //   array     a std::vector member of a fixed number of sub-records bound one after another inside this
 //             record's bytes (the fixed tables of a highlight record, the arrays of a PGC_GI);
+//   owned     a sub-record member with its own storage (a table of an information file): bound with a null
+//             cursor after the fixed part, in row order with the lists, then copied, cleared, laid out and
+//             written after the fixed part like a one-entry list;
 //   list      a std::vector member of entries that follow the record's fixed part on a stream; each entry
 //             lives in its own storage. Its length at Bind comes from a count source.
 // The field, reserved, embedded and array rows together cover the record's fixed part exactly (the size
@@ -72,7 +75,7 @@ struct BSPVectorOps {
     BSPMolecule& (*entry)(BSPMolecule& record, std::size_t i) = nullptr;
 };
 
-enum class BSPRowKind : uint8_t { Field, Reserved, Embedded, Array, List };
+enum class BSPRowKind : uint8_t { Field, Reserved, Embedded, Array, List, Owned };
 
 struct BSPRow {
     BSPRowKind kind = BSPRowKind::Reserved;
@@ -260,6 +263,13 @@ constexpr BSPRow BSPReservedRow(uint16_t width) {
 template <auto Member> constexpr BSPRow BSPEmbeddedRow() {
     BSPRow row;
     row.kind = BSPRowKind::Embedded;
+    row.embedded = &bsp_detail::RecordAt<Member>;
+    return row;
+}
+
+template <auto Member> constexpr BSPRow BSPOwnedRow() {
+    BSPRow row;
+    row.kind = BSPRowKind::Owned;
     row.embedded = &bsp_detail::RecordAt<Member>;
     return row;
 }

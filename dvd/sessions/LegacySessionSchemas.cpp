@@ -2,6 +2,7 @@
 #include "dvd/sessions/LegacySessionSchemas.h"
 
 #include <iterator>
+#include <typeinfo>
 
 #include "dvd/files/FileRef.h"
 #include "dvd/sessions/LegacyOverlayNodes.h"
@@ -165,6 +166,125 @@ uint32_t SrcBasicParamsEditor::GetStreamClassType() const {
     default:
         return 0;
     }
+}
+
+StreamFileEditor& StreamInfoEditorBase::GetStreamFile(StreamFileEditor& file) {
+    file = StreamFileEditor(GetStreamFileLocator());
+    return file;
+}
+
+ChapterPointArray StreamInfoEditorBase::GetChapterPoints() {
+    return ChapterPointArray(GetChapterPointsLocator());
+}
+
+FileRef& StreamFileEditorBase::GetThumbFile(FileRef& file) {
+    file = FileRef(GetThumbFileLocator());
+    return file;
+}
+
+AudioParamsEditor& StreamFileEditorBase::GetAudioParams(AudioParamsEditor& params) {
+    params = AudioParamsEditor(GetAudioParamsLocator());
+    return params;
+}
+
+VideoParamsEditor& StreamFileEditorBase::GetMPEGVideoParams(VideoParamsEditor& params) {
+    params = VideoParamsEditor(GetMPEGVideoParamsLocator());
+    return params;
+}
+
+HLIParamsEditor& StreamFileEditorBase::GetHLIParams(HLIParamsEditor& params) {
+    params = HLIParamsEditor(GetHLIParamsLocator());
+    return params;
+}
+
+SPUParamsEditor& StreamFileEditorBase::GetSPUParams(SPUParamsEditor& params) {
+    params = SPUParamsEditor(GetSPUParamsLocator());
+    return params;
+}
+
+OGTParamsEditor& StreamFileEditorBase::GetOGTParams(OGTParamsEditor& params) {
+    params = OGTParamsEditor(GetOGTParamsLocator());
+    return params;
+}
+
+MPEGMapEditor& StreamFileEditorBase::GetMPEGMap(MPEGMapEditor& map) {
+    map = MPEGMapEditor(GetMPEGMapLocator());
+    return map;
+}
+
+namespace {
+
+// Legacy "StreamType" numbering: the types whose class depends on "IsEncoded".
+constexpr uint32_t kLegacyTypePCM = 2;
+constexpr uint32_t kLegacyTypeMPVEncoder = 9;
+
+// One row of the legacy stream-type translation: the class code alone and inside a system stream.
+struct LegacyClassRow {
+    uint32_t alone;
+    uint32_t inSystemStream;
+};
+
+// Indexed by the legacy "StreamType" 0 ... 18; types 2 and 9 give their "IsEncoded" rows here
+// (the not-encoded rows follow in the code). Types outside the table are unknown (0).
+constexpr LegacyClassRow kLegacyClassRows[] = {
+    {0, 0},             // 0
+    {0x10001, 0x10003}, // 1 MPEG video
+    {0x30002, 0x30007}, // 2 PCM audio, encoded
+    {0x30004, 0x30009}, // 3 AC-3 audio
+    {0x30003, 0x30008}, // 4 MPEG audio
+    {0x40000, 0x40000}, // 5 subpicture
+    {0x50000, 0x50000}, // 6 highlight
+    {0x20009, 0x20009}, // 7 MPEG still
+    {0x40001, 0x40001}, // 8 subtitle subpicture
+    {0x10001, 0x10001}, // 9 encoder video, encoded
+    {0x30005, 0x3000A}, // 10 DTS audio
+    {0, 0},             // 11
+    {0, 0},             // 12
+    {0, 0},             // 13
+    {0x40002, 0x40002}, // 14
+    {0x40003, 0x40003}, // 15
+    {0x10002, 0x10002}, // 16 video the engine encodes
+    {0x30001, 0x30001}, // 17 WAV audio
+    {0x30006, 0x30006}, // 18 AIFF audio
+};
+
+} // namespace
+
+uint32_t StreamInfoEditor::GetStreamClassType(bool inSystemStream) const {
+    const uint32_t streamType = GetStreamType();
+    if (streamType >= std::size(kLegacyClassRows)) return 0;
+    if (streamType == kLegacyTypePCM && !GetIsEncoded()) return 0x30000;
+    if (streamType == kLegacyTypeMPVEncoder && !GetIsEncoded()) return 0x10000;
+    const LegacyClassRow& row = kLegacyClassRows[streamType];
+    return inSystemStream ? row.inSystemStream : row.alone;
+}
+
+StreamInfoEditor StreamFileEditor::GetStreamInfo() const {
+    auto* info = dynamic_cast<StreamInfoEditor*>(&GetParentEditor());
+    if (info == nullptr) throw std::bad_cast();
+    return *info;
+}
+
+FileRef& StreamFileEditor::GetFileRef(FileRef& file, std::string_view kind) {
+    if (kind == "RawFile") {
+        file = FileRef(GetRawFileLocator());
+    } else if (kind == "SrcFile") {
+        file = FileRef(GetSrcFileLocator());
+    } else if (kind == "WAVFile") {
+        file = FileRef(GetWAVFileLocator());
+    } else if (kind == "MovieFile") {
+        file = FileRef(GetMovieFileLocator());
+    } else if (kind == "EDLFile") {
+        file = FileRef(GetEDLFileLocator());
+    } else if (kind == "ThumbFile") {
+        file = FileRef(GetThumbFileLocator());
+    } else if (kind == "ParamDataFile") {
+        if (GetStreamInfo().GetStreamType() == kLegacyTypeMPVEncoder) {
+            VideoParamsEditor video;
+            GetMPEGVideoParams(video).GetParamDataFile(file);
+        }
+    }
+    return file;
 }
 
 RectEditor& SrcVideoParamsEditor::GetFrameRect(RectEditor& rect) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/tree/editors/FieldEditor.h"
@@ -12,7 +13,18 @@
 #include "dvd/vocabulary/LegacySessionFileKeys.h"
 #include "dvd/vocabulary/LegacySourceMediaKeys.h"
 
+class FileRef;
+
 namespace OldStreams {
+
+class AudioParamsEditor;
+class VideoParamsEditor;
+class HLIParamsEditor;
+class SPUParamsEditor;
+class OGTParamsEditor;
+class MPEGMapEditor;
+class StreamFileEditor;
+class ChapterPointArray;
 
 // The classes of "source", "SystemStreamPart" and "Entry" elements: key tables and bindings only,
 // no editor class of their own.
@@ -48,6 +60,11 @@ public:
 
     EditorLocator GetChapterPointsLocator() { return GetChildContainer(StreamInfoKeys::ChapterPoints); }
     EditorLocator GetStreamFileLocator() { return GetChildTree(StreamInfoKeys::StreamFile); }
+
+    // Rebind the caller's editor to the child (added when absent) and answer it.
+    StreamFileEditor& GetStreamFile(StreamFileEditor& file);
+    // A list view over "ChapterPoints" (added empty when absent); its elements stay dynamic.
+    ChapterPointArray GetChapterPoints();
 };
 
 // "StreamFile": one stream's files, parameter subtrees, sources, system-stream parts and map.
@@ -95,6 +112,16 @@ public:
     }
     EditorLocator GetThumbFileLocator() { return GetChildTree(StreamFileKeys::ThumbFile); }
     EditorLocator GetWAVFileLocator() { return GetChildTree(StreamFileKeys::WAVFile); }
+
+    // Typed editors over the children (each added when absent): the caller's editor is rebound to
+    // the child and answered.
+    FileRef& GetThumbFile(FileRef& file);
+    AudioParamsEditor& GetAudioParams(AudioParamsEditor& params);
+    VideoParamsEditor& GetMPEGVideoParams(VideoParamsEditor& params);
+    HLIParamsEditor& GetHLIParams(HLIParamsEditor& params);
+    SPUParamsEditor& GetSPUParams(SPUParamsEditor& params);
+    OGTParamsEditor& GetOGTParams(OGTParamsEditor& params);
+    MPEGMapEditor& GetMPEGMap(MPEGMapEditor& map);
 };
 
 // "MPEGMap": the entry points of one stream in a multiplexed file (entries read through their key
@@ -208,12 +235,28 @@ class StreamInfoEditor : public StreamInfoEditorBase {
 public:
     using StreamInfoEditorBase::StreamInfoEditorBase;
     EditorBase* Clone() const override { return new StreamInfoEditor(*this); }
+
+    // The current stream class code of the record's legacy "StreamType" (with "IsEncoded" for the
+    // types 2 and 9). `inSystemStream`: the stream file lists system-stream parts, so the stream
+    // lies in a multiplexed file and the MPEG-map classes apply to types 1, 2 (encoded), 3, 4 and
+    // 10. Any type outside the table gives 0 (unknown).
+    uint32_t GetStreamClassType(bool inSystemStream) const;
 };
 
 class StreamFileEditor : public StreamFileEditorBase {
 public:
     using StreamFileEditorBase::StreamFileEditorBase;
     EditorBase* Clone() const override { return new StreamFileEditor(*this); }
+
+    // The record that holds this stream file, through the document root's editor cache (the
+    // parent editor's errors); a parent of another class raises std::bad_cast.
+    StreamInfoEditor GetStreamInfo() const;
+    // Rebinds `file` to the file reference child named by `kind`: "RawFile", "SrcFile",
+    // "WAVFile", "MovieFile", "EDLFile", "ThumbFile" (added when absent), or "ParamDataFile" for a
+    // record of legacy "StreamType" 9: the parameter data file of "MPEGVideoParams". Any other
+    // kind, and "ParamDataFile" for another type, leave `file` as it was: callers read that as
+    // an absent file.
+    FileRef& GetFileRef(FileRef& file, std::string_view kind);
 };
 
 class MPEGMapEditor : public MPEGMapEditorBase {
