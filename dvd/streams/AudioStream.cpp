@@ -354,6 +354,18 @@ DVDBaseStream* MPEGAudioStream::Clone() const {
     return new MPEGAudioStream(*this);
 }
 
+bool MPEGAudioStream::IsDataAvailable() {
+    if (!AudioStream::IsDataAvailable()) return false;
+    FileRef navData;
+    GetStreamFile().GetMPEGAudioNavDataFile(navData);
+    return !navData.IsEmpty();
+}
+
+const VideoAccessUnit* MPEGAudioStream::GetCurrentAccessUnit() {
+    if (HasNavigationData()) RequireParser();
+    return &unit_;
+}
+
 void MPEGAudioStream::PrepareNavigation() {
     OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
     if (!buffer_)

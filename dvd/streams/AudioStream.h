@@ -89,6 +89,10 @@ class MPEGAudioStream : public AudioStream {
 public:
     MPEGAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
     DVDBaseStream* Clone() const override;
+    // Data counts as available only once the stream file also names its navigation side file.
+    bool IsDataAvailable() override;
+    // Navigates (and so may raise) only when the data file exists; else the record as it stands.
+    const VideoAccessUnit* GetCurrentAccessUnit() override;
     void PrepareNavigation() override;
     void LoadNavigation() override;
     bool SeekToTime(double seconds) override;

@@ -92,9 +92,12 @@ TEST_F(ParamManagerTest, Units_FollowTheStreamKindAndCoding) {
     for (const UnitRow& row : kUnits) {
         SCOPED_TRACE(row.what);
         mgrtest::MgrProject local;
-        local.AddStream(
-            StreamRecord{.classType = row.classType, .tvSystem = row.tvSystem, .partFile = "a.dat"});
-        MakeProjectFile("a.dat", 10);
+        // Without its file an audio file stream has no data: the transcode settings answer. (The
+        // readable rows make "a.dat" in the shared folder, so the others name a file never made.)
+        local.AddStream(StreamRecord{.classType = row.classType,
+                                     .tvSystem = row.tvSystem,
+                                     .partFile = row.readable ? "a.dat" : "absent.dat"});
+        if (row.readable) MakeProjectFile("a.dat", 10);
         TranscodeParamsEditor transcode = local.editor.GetTranscodeParams();
         transcode.SetAudioFormat(static_cast<eAudioSelector>(row.transcodeAudio));
         transcode.SetAudioChannels(2);

@@ -333,7 +333,8 @@ TEST_F(SessionFileMgrTest, Steps_APALStillSteps25FramesASecond) {
 
 TEST_F(SessionFileMgrTest, Steps_OtherStreamsWithoutDataKeepTheirTimesAndHaveNoGroups) {
     mgrtest::MgrProject& project = *this->project;
-    project.AddStream(StreamRecord{.classType = 0x30004});
+    // The generic audio class is represented by the plain stream object.
+    project.AddStream(StreamRecord{.classType = 0x30000});
     BasicSessionFileMgr mgr(project.editor, project.sfName, 1);
     EXPECT_TRUE(mgr.SeekToTime(1.0));
     EXPECT_EQ(mgr.GetCurrentTime(), 1.0);

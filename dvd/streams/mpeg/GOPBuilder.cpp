@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kGOPIncomplete = -20409;
 constexpr int32_t kCodingTypeB = 3;
 constexpr int32_t kFramePicture = 2;
-constexpr double kTicksPerSecond = 27000000.0;
+constexpr double kGOPTicksPerSecond = 27000000.0;
 } // namespace
 
 GOPBuilder::IncompleteGOPErr::IncompleteGOPErr() : KV_X(kDomainDVD, kGOPIncomplete) {}
@@ -67,7 +67,7 @@ void GOPBuilder::Place(size_t picture, int32_t i, const char* what, uint64_t sta
     if (p.temporalReference != i) {
         std::cout << "ComputePTSs " << what << " Fixing temp ref - was " << p.temporalReference
                   << ", changed to " << i << " Time27M pts = " << start << " seconds "
-                  << double(start) / kTicksPerSecond << std::endl;
+                  << double(start) / kGOPTicksPerSecond << std::endl;
         p.temporalReference = i;
     }
     const int32_t n = int32_t(presentation.size());

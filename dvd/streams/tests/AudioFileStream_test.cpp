@@ -187,4 +187,55 @@ TEST_F(AudioFileStreamTest, FreeFormatMpegAudioIsRefused) {
     EXPECT_THROW(stream->SeekToTime(1.0), KV_X);
 }
 
+struct AvailabilityCase {
+    const char* what;
+    uint32_t classType;
+    bool fileThere;
+    bool navDataNamed; // the stream file names an "MPEGAudioNavDataFile"
+    bool available;
+};
+
+TEST_F(AudioFileStreamTest, DataIsAvailableWithAReadableFileAndForMpegAudioItsNavigationSideFile) {
+    const AvailabilityCase cases[] = {
+        {"AC-3 over its file", 0x30004, true, false, true},
+        {"DTS over its file", 0x30005, true, false, true},
+        {"AC-3 whose file is gone", 0x30004, false, false, false},
+        {"MPEG audio without a navigation side file", 0x30003, true, false, false},
+        {"MPEG audio with its navigation side file", 0x30003, true, true, true},
+        {"MPEG audio whose file is gone", 0x30003, false, true, false},
+    };
+    for (const AvailabilityCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        streamobj::Summary summary;
+        const std::string name = std::string("avail") + std::to_string(&c - cases) + ".bin";
+        if (c.fileThere) WriteBytes(File(name), std::string(64, '\0'));
+        Stream::StreamFileEditor file = summary.AddStream(1, c.classType, "a", 2.0);
+        streamobj::SetPartFile(file, File(name), Folder());
+        if (c.navDataNamed) {
+            NodePtr node(new AVTree(InternName("File")));
+            FileRef reference(node->AsMultiNode());
+            reference.SetFromSpec(FileSpec(File(name) + ".nav"), FileSpec(Folder()));
+            file.SetMPEGAudioNavDataFile(reference);
+        }
+        CountedPtr<DVDBaseSession> session = streamobj::MakeSession(summary, Folder());
+        std::unique_ptr<DVDBaseStream> stream(DVDBaseSession::FindStreamMaker(c.classType)(session, 1));
+        EXPECT_EQ(stream->IsDataAvailable(), c.available);
+    }
+}
+
+TEST_F(AudioFileStreamTest, CurrentUnitWithoutADataFileIsTheRecordForMpegAudioAndAnErrorOtherwise) {
+    Stream::StreamFileEditor mpeg = summary_.AddStream(1, 0x30003, "a", 2.0);
+    streamobj::SetPartFile(mpeg, File("gone.mp2"), Folder());
+    Stream::StreamFileEditor ac3 = summary_.AddStream(2, 0x30004, "b", 2.0);
+    streamobj::SetPartFile(ac3, File("gone.ac3"), Folder());
+    session_ = streamobj::MakeSession(summary_, Folder());
+    std::unique_ptr<DVDBaseStream> mpegStream(DVDBaseSession::FindStreamMaker(0x30003)(session_, 1));
+    const VideoAccessUnit* unit = nullptr;
+    EXPECT_NO_THROW(unit = mpegStream->GetCurrentAccessUnit());
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->size, 0u);
+    std::unique_ptr<DVDBaseStream> ac3Stream(DVDBaseSession::FindStreamMaker(0x30004)(session_, 2));
+    EXPECT_THROW(ac3Stream->GetCurrentAccessUnit(), KV_X);
+}
+
 } // namespace
