@@ -12,7 +12,7 @@
 #include "dvd/ifo/PGCTables.h"
 #include "dvd/ifo/Parental.h"
 
-// Specification version of an information file (cleared to 0x10; the builders store 0x11).
+// Format version of an information file (cleared to 0x10; the builders store 0x11).
 class VERN : public BSPMolecule {
     BSP_RECORD(VERN, 2)
     BSPAtom version;

@@ -58,7 +58,7 @@ public:
     // The stream at that index becomes current and is copied to `out`. An index not below
     // GetStreamCount empties `out` and raises KV_X ('DVer', -19803).
     virtual void OpenStreamByIndex(uint32_t index, DVDStream& out);
-    // The session's file spec is set and the file does not exist.
+    // The session's file location is set and the file does not exist.
     virtual bool IsSessionFileMissing();
     virtual bool CheckSessionFileMissing();
     // Drops the parameter manager and the stream, then asks the entry to reload with this manager

@@ -36,7 +36,7 @@ public:
         ~CacheEntry();
 
         // When no session is open: a session over the entry's "session" record, with the project
-        // file as its file spec. The session's errors (version, load) pass through; the entry then
+        // file as its location. The session's errors (version, load) pass through; the entry then
         // stays without a session.
         void Open();
         // The open session's stream file with that UniqueID becomes `stream`; `rateFlag` becomes

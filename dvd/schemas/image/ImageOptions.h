@@ -99,7 +99,7 @@ public:
 
     // True when "TempDirectory" exists and is a non-empty reference. Creates nothing.
     bool HasTempDirectory() const;
-    // An empty (unset) specification when the reference is missing or empty; otherwise the reference
+    // An empty (unset) FileSpec when the reference is missing or empty; otherwise the reference
     // resolved relative to `base` when `base` is set and exists, else on its own, with the engine-wide
     // resolve flags and chooser. Resolution failures are the file layer's errors, passed on.
     FileSpec& GetTempDirectory(FileSpec& out, const FileSpec& base);

@@ -83,13 +83,13 @@ public:
     // The output: from "path_name" when "entry" is 0. A non-zero "entry" is a file-system entry
     // handle number that a document read from disk may carry, but no live entry can be reached
     // from a stored number (and it is never taken for an address): the answer is then the
-    // specification of an empty entry handle, which is unset (IsSet false), so that callers see
+    // FileSpec of an empty entry handle, which is unset (IsSet false), so that callers see
     // that the output names nothing.
     FileSpec& GetFileSpec(FileSpec& out) const;
     // "entry" 0, every child of "device" erased (its keys read their defaults again), then
-    // "path_name" the full path of the specification (empty for an unset one).
+    // "path_name" the full path of the file or folder `spec` names (empty when `spec` is unset).
     void SetFileSpec(const FileSpec& spec);
-    // Selects a device: the output path is cleared (SetFileSpec of an unset specification),
+    // Selects a device: the output path is cleared (SetFileSpec of an unset FileSpec),
     // "is_folder" false and "entry" 0, the device emptied again, then "transport_id", "bus",
     // "target", "lun", "vendor", "product" and "version" copied from the source record. No other
     // key is copied: state, medium, speeds and choices start from their defaults.

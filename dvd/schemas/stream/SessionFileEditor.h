@@ -123,7 +123,7 @@ public:
     void SetSessionFileSpec(const FileSpec& file);
     // The location of the session file: the cached one when a cache is attached; inside a project,
     // the reference resolved against the project file's folder, or the project file itself when
-    // "SessionFileRef" is empty, stored in the cache and answered; otherwise an unset spec and
+    // "SessionFileRef" is empty, stored in the cache and answered; otherwise an unset FileSpec and
     // nothing attached.
     FileSpec GetSessionFileSpec();
 };
