@@ -154,7 +154,7 @@ TEST_F(NavPack, LibdvdreadReadsBackEveryWrittenField) {
     writer_.SetCellTime(0x00012345);
     WriteU32BE(pack_.data() + 147, 0xFFFFFFFF);
     WriteU32BE(pack_.data() + 151, 9);
-    writer_.SetHighlight(1, 300 * 3600);
+    writer_.SetHighlight(0, 300 * 3600); // status 0: libdvdread asks for buttons otherwise
     writer_.SetVOBUEnd(200);
     writer_.SetRefEnd(0, 50);
     writer_.SetRefEnd(1, 80);
@@ -189,8 +189,13 @@ TEST_F(NavPack, LibdvdreadReadsBackEveryWrittenField) {
 
     pci_t pci{};
     dsi_t dsi{};
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     navRead_PCI(&pci, pack_.data() + 45);
     navRead_DSI(&dsi, pack_.data() + 1031);
+    const std::string reports =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reports.find("CHECK_VALUE"), std::string::npos) << reports;
     EXPECT_EQ(Copy(pci.pci_gi.nv_pck_lbn), 1234u);
     EXPECT_EQ(Copy(pci.pci_gi.vobu_cat), 0x8000);
     uint32_t uops = 0;
@@ -203,7 +208,7 @@ TEST_F(NavPack, LibdvdreadReadsBackEveryWrittenField) {
     EXPECT_EQ(Copy(pci.pci_gi.e_eltm.minute), 0x01);
     EXPECT_EQ(Copy(pci.pci_gi.e_eltm.second), 0x23);
     EXPECT_EQ(Copy(pci.pci_gi.e_eltm.frame_u), 0x45);
-    EXPECT_EQ(Copy(pci.hli.hl_gi.hli_ss), 1);
+    EXPECT_EQ(Copy(pci.hli.hl_gi.hli_ss), 0);
     EXPECT_EQ(Copy(pci.hli.hl_gi.hli_s_ptm), 3600u);
     EXPECT_EQ(Copy(pci.hli.hl_gi.hli_e_ptm), 0xFFFFFFFFu);
     EXPECT_EQ(Copy(pci.hli.hl_gi.btn_se_e_ptm), 3609u);
@@ -251,7 +256,12 @@ TEST_F(NavPack, LibdvdreadReadsBackEveryWrittenField) {
 TEST_F(NavPack, ThirdIdValueLandsInTheByteLibdvdreadCallsReserved) {
     writer_.SetIds(1, 2, 7);
     dsi_t dsi{};
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     navRead_DSI(&dsi, pack_.data() + 1031);
+    const std::string reports =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(reports.find("dsi_gi.zero1"), std::string::npos) << reports;
     EXPECT_EQ(Copy(dsi.dsi_gi.zero1), 7);
     EXPECT_EQ(Copy(dsi.dsi_gi.vobu_c_idn), 2);
 }
