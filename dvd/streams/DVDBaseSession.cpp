@@ -457,20 +457,3 @@ void DVDBaseSession::RemoveStream(uint32_t uniqueID) {
         // Removing a stream never fails: a record that cannot be removed stays.
     }
 }
-
-void DVDBaseSession::AddStream(const CountedPtr<DVDBaseSession>& self, uint32_t streamFileType,
-                               uint32_t classType, DVDStream& out) {
-    Load();
-    if (FindStreamMaker(classType) == nullptr) ThrowStreamMessage(kStreamTypeInvalid);
-    Stream::SessionFileEditor& editor = GetCurrentEditor();
-    const uint32_t id = editor.GetLastUniqueID() + 1;
-    Stream::StreamFileEditor file;
-    editor.CreateStreamFileWithID(id, file);
-    Stream::StreamInfoEditor info;
-    file.GetStreamInfo(info);
-    info.SetStreamFileType(static_cast<Stream::eStreamFileType>(streamFileType));
-    info.SetStreamClassType(static_cast<Stream::eStreamClassType>(classType));
-    info.SetName(sessionFile_.GetBaseName() + "_" + std::to_string(id));
-    MarkModified();
-    MakeStream(self, id, out);
-}
