@@ -444,16 +444,30 @@ void DVDBaseSession::RemoveStream(uint32_t uniqueID) {
     try {
         Stream::StreamFileArray files = GetStreamFiles();
         for (uint32_t i = 0; i < files.GetCount(); ++i) {
-            Stream::StreamFileEditor file = files.GetAt(i);
-            if (file.GetUniqueID() != uniqueID) continue;
-            Stream::StreamInfoEditor info;
-            file.GetStreamInfo(info).Clear();
-            files.Erase(i);
-            streamData_.erase(uniqueID);
-            MarkModified();
-            return;
+            if (files.GetAt(i).GetUniqueID() == uniqueID) {
+                RemoveStreamAt(i);
+                return;
+            }
         }
     } catch (...) {
         // Removing a stream never fails: a record that cannot be removed stays.
+    }
+}
+
+bool DVDBaseSession::RemoveStreamAt(uint32_t index) {
+    try {
+        Stream::StreamFileArray files = GetStreamFiles();
+        if (index >= files.GetCount()) return false;
+        Stream::StreamFileEditor file = files.GetAt(index);
+        const uint32_t uniqueID = file.GetUniqueID();
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info).Clear();
+        files.Erase(index);
+        if (!HasStream(uniqueID)) streamData_.erase(uniqueID);
+        MarkModified();
+        return true;
+    } catch (...) {
+        // Removing a stream never fails: a record that cannot be removed stays.
+        return false;
     }
 }

@@ -85,6 +85,9 @@ public:
     void GetStreamByUniqueID(const CountedPtr<DVDBaseSession>& self, uint32_t uniqueID, DVDStream& out);
     // Removes the stream file and its data registration; never throws.
     void RemoveStream(uint32_t uniqueID);
+    // Removes the stream file at the index (nothing past the end), and the data registration of its
+    // ID when no other stream file has that ID; never throws. False when nothing was removed.
+    bool RemoveStreamAt(uint32_t index);
     // ---- Adding streams. New handles are appended to `out` in the order their streams are made;
     // streams made before a failure stay in the list and in the session unless stated otherwise.
     // A class code the factory refuses throws 'DVer' -19801 before anything is added.

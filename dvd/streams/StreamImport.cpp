@@ -1,5 +1,7 @@
 // Adding streams to a session: an empty stream of a kind, one stream over a single media file, the
 // streams a list of descriptions names, and the dispatch of a media file to the right import.
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MyMPEGMapBuilder.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -168,7 +171,52 @@ void DVDBaseSession::ImportStreams(const CountedPtr<DVDBaseSession>& self, const
     }
 }
 
-void DVDBaseSession::ImportMPEG(const CountedPtr<DVDBaseSession>&, const FileSpec&, uint32_t,
-                                std::vector<DVDStream>&, const Tickler&) {
-    ThrowImportRefused();
+void DVDBaseSession::ImportMPEG(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
+                                uint32_t streamFileType, std::vector<DVDStream>& out,
+                                const Tickler& tickler) {
+    // The file type does not change the parse: the builder recognises its input by itself.
+    static_cast<void>(streamFileType);
+    Load();
+    const uint32_t before = GetStreamCount();
+    const uint32_t lastID = GetCurrentEditor().GetLastUniqueID();
+    MyMPEGMapBuilder builder(*this);
+    builder.ParseFile(media, tickler);
+    builder.MarkCompleted();
+    const uint32_t found = GetStreamCount() - before;
+    if (found == 0) ThrowImportRefused();
+    Stream::StreamFileArray files = GetStreamFiles();
+    for (uint32_t i = 0; i < found; ++i) {
+        Stream::StreamInfoEditor info;
+        files.GetAt(before + i).GetStreamInfo(info);
+        info.SetUniqueID(lastID + found + i);
+    }
+    GetCurrentEditor().SetLastUniqueID(lastID + 2 * found - 1);
+    MarkModified();
+    for (uint32_t i = 0; i < found; ++i) {
+        DVDStream stream;
+        MakeStream(self, lastID + found + i, stream);
+        out.push_back(std::move(stream));
+    }
+}
+
+// ---- The session's map builder
+
+MyMPEGMapBuilder::MyMPEGMapBuilder(DVDBaseSession& session)
+    : MPEGMapBuilder(session.GetCurrentEditor()), owner_(&session),
+      sessionFile_(session.GetSessionFileSpec()), initialStreamCount_(session.GetStreamCount()) {}
+
+MyMPEGMapBuilder::~MyMPEGMapBuilder() {
+    try {
+        EndOnce();
+        if (!completed_) {
+            // By position, not by ID: the parse may have ended before it numbered its stream files.
+            while (owner_->GetStreamCount() > initialStreamCount_) {
+                if (!owner_->RemoveStreamAt(initialStreamCount_)) break;
+            }
+        }
+    } catch (const std::exception& error) {
+        std::printf("Exception %s in ~MyMPEGMapBuilder()\n", error.what());
+    } catch (...) {
+        std::printf("Exception in ~MyMPEGMapBuilder()\n");
+    }
 }
