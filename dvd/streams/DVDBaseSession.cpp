@@ -13,6 +13,7 @@
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MPEGStillStream.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -38,6 +39,9 @@ DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t
 DVDBaseStream* MakeAC3Audio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new AC3AudioStream(session, uniqueID);
 }
+DVDBaseStream* MakeMPEGStill(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGStillStream(session, uniqueID);
+}
 DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DTSAudioStream(session, uniqueID);
 }
@@ -54,7 +58,7 @@ const StreamMakerRow kStreamMakers[] = {
     {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
     {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
-    {0x20008, MakePlainStream}, {0x20009, MakePlainStream}, {0x30000, MakePlainStream},
+    {0x20008, MakePlainStream}, {0x20009, MakeMPEGStill},   {0x30000, MakePlainStream},
     {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakeMPEGAudio},
     {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakePlainStream},
     {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},

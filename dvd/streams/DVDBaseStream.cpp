@@ -379,7 +379,8 @@ void DVDBaseStream::SetDataFile(const FileSpec& spec) {
     // The reference is made on a node of its own; the part copies it.
     NodePtr node(new AVTree(InternName("File")));
     FileRef reference(node->AsMultiNode());
-    reference.SetFromSpec(spec, GetSessionFolderSpec());
+    // An unset specification leaves the stream without a data file (an empty reference).
+    if (spec.IsSet()) reference.SetFromSpec(spec, GetSessionFolderSpec());
     GetStreamFile().SetSingleSourceFile(reference);
 }
 
