@@ -101,8 +101,10 @@ public:
         // Duration of one MPEG audio frame and the sum over the open entry, in 1/1,323,000,000 s.
         uint64_t frameDuration = 0;
         uint64_t entryAudioTime = 0;
-        // Index of the stream file in the session when it was made.
+        // Index of the stream file in the session (kept up to date when earlier ones are removed).
         uint32_t fileIndex = 0;
+        // The stream file was removed at the end of the parse (it had no entry).
+        bool removed = false;
     };
 
     struct VOBRecord {
@@ -184,6 +186,10 @@ protected:
     // The video pass: times every entry, adds chapter points, sets "EPTM", "Duration", "Size", "BitRate"
     // and "MissingSeqHdr".
     void FinishVideoMap(StreamRecord& record, bool complete);
+
+    // The clone's constructor: the parser state is copied; the caller moves the rest.
+    struct TakeState {};
+    MPEGMapBuilder(const MPEGMapBuilder& source, TakeState);
 
 private:
     friend class MPEGSystemStreamParser::MPMapBuilderPSParser;

@@ -1,0 +1,350 @@
+// Tests of the MPEG map builder and its file input: stream files and entries of an ffmpeg DVD program
+// stream checked against mpeg2desc and ffprobe, title-set names, CDXA files, bad input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dvd/operations/Tickler.h"
+#include "dvd/streams/StreamClassTypes.h"
+#include "dvd/streams/mpeg/MPEGMapBuilder.h"
+#include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "dvd/streams/tests/StreamTestSupport.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+// Records every progress value.
+class MapProgressLog : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override { values.push_back(value); }
+    std::vector<double> values;
+};
+
+// The ffmpeg DVD program stream of the outside checks (made once per test program).
+const std::string& MapTestProgramStream() {
+    static const std::string path = [] {
+        std::string folder = "/tmp/map_builder_test_XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr) return std::string();
+        const std::string file = folder + "/ps.mpg";
+        mpegoutside::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+            "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000 -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v "
+            "mpeg2video -b:v 4M -g 15 -bf 2 -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 "
+            "-f dvd '" +
+            file + "'");
+        return file;
+    }();
+    return path;
+}
+
+// Runs a builder over bytes held in memory.
+void MapFeed(MPEGMapBuilder& builder, const std::vector<uint8_t>& bytes) {
+    builder.bytesOffered += bytes.size();
+    const uint8_t* p = bytes.data();
+    const uint8_t* last = p + bytes.size();
+    while (p < last) {
+        const uint8_t* q = builder.Consume(p, last);
+        if (q <= p) break;
+        p = q;
+    }
+}
+
+std::vector<uint8_t> MapStartCode(uint8_t id) {
+    return {0, 0, 1, id};
+}
+
+void MapAppend(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// A video elementary stream: sequence header, GOP header, an I picture whose slices have the given ids.
+std::vector<uint8_t> MapVideoWithSlices(const std::vector<uint8_t>& slices) {
+    std::vector<uint8_t> v;
+    MapAppend(v, MapStartCode(0xB3));
+    MapAppend(v, {0x2D, 0x01, 0xE0, 0x34, 0xFF, 0xFF, 0xE0, 0x18});
+    MapAppend(v, MapStartCode(0xB8));
+    MapAppend(v, {0x00, 0x08, 0x00, 0x00});
+    MapAppend(v, MapStartCode(0x00));
+    MapAppend(v, {0x00, 0x0F, 0xFF, 0xF8});
+    for (uint8_t id : slices) {
+        MapAppend(v, MapStartCode(id));
+        MapAppend(v, {0x12, 0x34, 0x56});
+    }
+    return v;
+}
+
+int32_t MapErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const KV_X& error) {
+        return error.GetError();
+    }
+    return 0;
+}
+
+class MapBuilderTest : public streamobj::FilesTest {
+protected:
+    // Copies a host file into the working folder; answers its drive path.
+    std::string Place(const std::string& hostPath, const std::string& name) {
+        const std::vector<uint8_t> bytes = mpegoutside::ReadFile(hostPath);
+        const std::string path = File(name);
+        WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+    Stream::StreamInfoEditor Info(uint32_t index) {
+        Stream::StreamFileEditor file;
+        summary.editor.GetStreamFile(index, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        return info;
+    }
+    Stream::MPEGMapEditor Map(uint32_t index) {
+        Stream::StreamFileEditor file;
+        summary.editor.GetStreamFile(index, file);
+        Stream::MPEGMapEditor map;
+        file.GetMPEGMap(map);
+        return map;
+    }
+    streamobj::Summary summary;
+};
+
+// mpeg2desc's reading of a program stream: for every sequence header and GOP header the offset of the
+// pack header before it, and the entry type the map gives it.
+std::vector<std::pair<uint32_t, uint64_t>> MapExpectedVideoEntries(const std::string& path) {
+    std::vector<std::pair<uint32_t, uint64_t>> entries;
+    std::istringstream lines(mpegoutside::Run("mpeg2desc < '" + path + "' 2>/dev/null"));
+    std::string line;
+    uint64_t pack = 0;
+    uint32_t last = 0;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(": ");
+        if (colon != 8) continue;
+        const uint64_t offset = std::stoull(line.substr(0, 8), nullptr, 16);
+        const std::string what = line.substr(colon + 2);
+        if (what.rfind("mpeg2 pack hdr", 0) == 0) {
+            pack = offset;
+        } else if (what.rfind("sequence hdr", 0) == 0) {
+            entries.emplace_back(2, pack);
+            last = 2;
+        } else if (what.rfind("GOP:", 0) == 0) {
+            if (last != 2) entries.emplace_back(3, pack);
+            last = 3;
+        }
+    }
+    return entries;
+}
+
+TEST_F(MapBuilderTest, ProgramStreamMapsEveryElementaryStreamAsTheToolsReadIt) {
+    ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg"));
+    ASSERT_TRUE(mpegoutside::HaveTool("mpeg2desc"));
+    ASSERT_TRUE(mpegoutside::HaveTool("ffprobe"));
+    const std::string& host = MapTestProgramStream();
+    ASSERT_FALSE(mpegoutside::ReadFile(host).empty());
+    const std::string media = Place(host, "ps.mpg");
+    summary.editor.SetLastUniqueID(10);
+    MapProgressLog progress;
+    {
+        MPEGMapBuilder builder(summary.editor);
+        builder.ParseFile(FileSpec(media), Tickler(&progress));
+        EXPECT_EQ(builder.GetKind(), 2u);
+    }
+    const uint64_t size = mpegoutside::ReadFile(host).size();
+    // One progress step per 65536-byte block.
+    EXPECT_EQ(progress.values.size(), (size + 65535) / 65536);
+
+    ASSERT_EQ(summary.editor.GetStreamFileCount(), 4u);
+    struct Row {
+        const char* name;
+        uint32_t classType;
+        uint32_t index;
+    };
+    const Row rows[] = {{"V0000bd80", 0x30009, 5},
+                        {"V0000bda0", 0x30007, 5},
+                        {"V0000c000", 0x30008, 0},
+                        {"V0000e000", 0x10003, 0}};
+    std::map<std::string, uint32_t> byName;
+    for (uint32_t i = 0; i < 4; ++i) {
+        byName[Info(i).GetName()] = i;
+        // Numbered after the session's last identity, in order.
+        EXPECT_EQ(Info(i).GetUniqueID(), 11 + i);
+        EXPECT_EQ(Map(i).GetMPEGStreamType(), 2u);
+        Stream::StreamFileEditor file;
+        summary.editor.GetStreamFile(i, file);
+        Stream::SystemStreamPartArray parts = file.GetSystemStreamParts();
+        ASSERT_EQ(parts.GetCount(), 1u);
+        EXPECT_EQ(parts.GetAt(0).GetFrom(), 0u);
+        EXPECT_EQ(parts.GetAt(0).GetTo(), size);
+    }
+    EXPECT_EQ(summary.editor.GetLastUniqueID(), 14u);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(byName.count(row.name), 1u);
+        const uint32_t i = byName[row.name];
+        EXPECT_EQ(uint32_t(Info(i).GetStreamClassType()), row.classType);
+        EXPECT_EQ(Info(i).GetSuggestedIndex(), row.index);
+        EXPECT_GT(Map(i).GetEntryPoints().GetCount(), 0u);
+    }
+
+    // Video entries at the pack headers before the sequence and GOP headers, as mpeg2desc lists them.
+    Stream::EntryArray video = Map(byName["V0000e000"]).GetEntryPoints();
+    const auto expected = MapExpectedVideoEntries(host);
+    ASSERT_EQ(video.GetCount(), expected.size());
+    for (uint32_t i = 0; i < video.GetCount(); ++i) {
+        EXPECT_EQ(video.GetAt(i).GetEntryType(), expected[i].first) << i;
+        EXPECT_EQ(video.GetAt(i).GetBytePos(), expected[i].second) << i;
+    }
+
+    // The first entry starts at the first I picture as ffprobe times it, placed on whole fields of the
+    // time line from 0 (half a field is 750.75 ticks of 90 kHz).
+    const std::string frames = mpegoutside::Run("ffprobe -v error -select_streams v:0 -show_entries "
+                                                "frame=pts,pict_type -of csv=p=0 '" +
+                                                host + "'");
+    std::istringstream frameLines(frames);
+    std::string frameLine;
+    int64_t firstI = -1;
+    while (std::getline(frameLines, frameLine)) {
+        const size_t comma = frameLine.find(',');
+        if (comma == std::string::npos) continue;
+        if (frameLine.find('I') != std::string::npos) {
+            firstI = std::stoll(frameLine.substr(0, comma));
+            break;
+        }
+    }
+    ASSERT_GE(firstI, 0);
+    EXPECT_NEAR(double(video.GetAt(0).GetPTS()), double(firstI), 750.75);
+    EXPECT_EQ(video.GetAt(0).GetPTS() * 300 % 450450, 0u);
+    EXPECT_NEAR(Info(byName["V0000e000"]).GetStartTime(), double(video.GetAt(0).GetPTS()) / 90000.0, 1e-9);
+    EXPECT_NEAR(Info(byName["V0000e000"]).GetDuration(), 2.0, 0.1);
+    // Audio streams know their rates.
+    EXPECT_EQ(Info(byName["V0000bda0"]).GetSampleRate(), 48000u);
+    EXPECT_EQ(Info(byName["V0000bda0"]).GetNumChannels(), 2u);
+    EXPECT_EQ(Info(byName["V0000c000"]).GetSampleRate(), 48000u);
+}
+
+TEST_F(MapBuilderTest, SecondParseContinuesTheIdentities) {
+    ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg"));
+    const std::string media = Place(MapTestProgramStream(), "ps.mpg");
+    for (int pass = 0; pass < 2; ++pass) {
+        MPEGMapBuilder builder(summary.editor);
+        builder.ParseFile(FileSpec(media), Tickler());
+    }
+    ASSERT_EQ(summary.editor.GetStreamFileCount(), 8u);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Info(i).GetUniqueID(), i + 1);
+    EXPECT_EQ(summary.editor.GetLastUniqueID(), 8u);
+}
+
+TEST_F(MapBuilderTest, FileStartingWithAPESPacketMapsNothing) {
+    std::vector<uint8_t> bytes;
+    MapAppend(bytes, MapStartCode(0xE0));
+    MapAppend(bytes, {0x00, 0x08, 0x81, 0x80, 0x05, 0x21, 0x00, 0x01, 0x00, 0x01});
+    MapAppend(bytes, MapVideoWithSlices({1}));
+    MPEGMapBuilder builder(summary.editor);
+    EXPECT_EQ(MapErrorOf([&] {
+                  MapFeed(builder, bytes);
+                  builder.EndOnce();
+              }),
+              0);
+    EXPECT_EQ(summary.editor.GetStreamFileCount(), 0u);
+}
+
+TEST_F(MapBuilderTest, SlicesMustComeInOrder) {
+    struct Case {
+        std::vector<uint8_t> slices;
+        int32_t error;
+    };
+    const Case cases[] = {{{0x01, 0x02, 0x02, 0x03}, 0}, {{0x01, 0x03}, -20400}};
+    for (const Case& c : cases) {
+        streamobj::Summary own;
+        MPEGMapBuilder builder(own.editor);
+        EXPECT_EQ(MapErrorOf([&] { MapFeed(builder, MapVideoWithSlices(c.slices)); }), c.error);
+    }
+}
+
+TEST_F(MapBuilderTest, TitleSetNames) {
+    struct Case {
+        const char* name;
+        int32_t titleSet;
+    };
+    const Case cases[] = {{"VIDEO_TS.IFO", 1},  {"VTS_03_0.IFO", 3}, {"VTS_01_1.VOB", 1},
+                          {"VTS_12_2.BUP", 12}, {"VTS_00_1.VOB", 1}, {"VTS_x5_1.VOB", 5},
+                          {"vts_01_1.vob", 0},  {"VTS_01_1.MPG", 0}, {"VTS_01_10.VOB", 0}};
+    for (const Case& c : cases) EXPECT_EQ(MPEGMapBuilder::TitleSetOfName(c.name), c.titleSet) << c.name;
+}
+
+TEST_F(MapBuilderTest, TitleSetStopsAtTheFirstMissingFile) {
+    for (const char* name : {"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB", "VTS_01_5.VOB"})
+        WriteBytes(File(name), std::string(100, 'x'));
+    const std::vector<MPEGFilePiece> pieces =
+        MPEGMapBuilder::ExpandTitleSet(FileSpec(File("VTS_01_1.VOB")), 1);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].file.GetName(), "VTS_01_" + std::to_string(i + 1) + ".VOB");
+        EXPECT_EQ(pieces[i].from, 0u);
+        EXPECT_EQ(pieces[i].length, 100u);
+    }
+}
+
+// A CDXA file of n whole sectors plus extra bytes, each sector's payload filled with its number.
+std::string MapCDXAFile(uint32_t sectors, uint32_t extra) {
+    std::string bytes(44, '\0');
+    std::memcpy(&bytes[0], "RIFF", 4);
+    std::memcpy(&bytes[8], "CDXAfmt ", 8);
+    for (uint32_t s = 0; s < sectors; ++s) {
+        std::string sector(2352, '\0');
+        for (int i = 1; i <= 10; ++i) sector[size_t(i)] = char(0xFF);
+        std::memset(&sector[24], int('a' + s), 2324);
+        bytes += sector;
+    }
+    bytes += std::string(extra, '\0');
+    return bytes;
+}
+
+TEST_F(MapBuilderTest, CDXAPayloadAndTheConsoleLine) {
+    struct Case {
+        uint32_t extra;
+        bool line;
+    };
+    const Case cases[] = {{0, false}, {1, true}};
+    for (const Case& c : cases) {
+        const std::string path = File("AVSEQ01.DAT");
+        WriteBytes(path, MapCDXAFile(3, c.extra));
+        CDXALayout layout;
+        ASSERT_TRUE(MPEGMapBuilder::DetectCDXA(FileSpec(path), layout));
+        EXPECT_EQ(layout.dataStart, 44u);
+        EXPECT_EQ(layout.sectorHeaderSize, 24u);
+        EXPECT_EQ(layout.sectorDataSize, 2324u);
+        EXPECT_EQ(layout.sectorTrailerSize, 4u);
+        EXPECT_EQ(layout.syncLength, 12u);
+
+        streamobj::Summary own;
+        MPEGMapBuilder builder(own.editor);
+        testing::internal::CaptureStdout();
+        builder.ParseFilePieces({MPEGFilePiece{FileSpec(path), 0, 44 + 3 * 2352 + c.extra}}, Tickler());
+        const std::string out = testing::internal::GetCapturedStdout();
+        // The builder was offered the sector payloads only (a partial sector holds no payload bytes).
+        EXPECT_EQ(builder.bytesOffered, 3u * 2324u);
+        EXPECT_EQ(out.find("MPEGMapBuilder::ParseFilePieces - possible invalid file: ") != std::string::npos,
+                  c.line)
+            << out;
+    }
+}
+
+TEST_F(MapBuilderTest, NotCDXA) {
+    const std::string path = File("plain.dat");
+    WriteBytes(path, std::string(200, 'r'));
+    CDXALayout layout;
+    EXPECT_FALSE(MPEGMapBuilder::DetectCDXA(FileSpec(path), layout));
+    std::string broken = MapCDXAFile(1, 0);
+    broken[44 + 5] = 0;
+    WriteBytes(path, broken);
+    EXPECT_FALSE(MPEGMapBuilder::DetectCDXA(FileSpec(path), layout));
+}
+
+} // namespace
