@@ -205,18 +205,35 @@ MyMPEGMapBuilder::MyMPEGMapBuilder(DVDBaseSession& session)
     : MPEGMapBuilder(session.GetCurrentEditor()), owner_(&session),
       sessionFile_(session.GetSessionFileSpec()), initialStreamCount_(session.GetStreamCount()) {}
 
+namespace {
+// Writes the error of the builder's clean-up to the console; it is not passed on.
+void ReportBuilderCleanupError(const std::exception* error) {
+    if (error != nullptr) {
+        std::printf("Exception %s in ~MyMPEGMapBuilder()\n", error->what());
+    } else {
+        std::printf("Exception in ~MyMPEGMapBuilder()\n");
+    }
+}
+} // namespace
+
 MyMPEGMapBuilder::~MyMPEGMapBuilder() {
+    // Ending a parse that failed can fail again; the new stream files are removed all the same.
     try {
         EndOnce();
-        if (!completed_) {
-            // By position, not by ID: the parse may have ended before it numbered its stream files.
-            while (owner_->GetStreamCount() > initialStreamCount_) {
-                if (!owner_->RemoveStreamAt(initialStreamCount_)) break;
-            }
+    } catch (const std::exception& error) {
+        ReportBuilderCleanupError(&error);
+    } catch (...) {
+        ReportBuilderCleanupError(nullptr);
+    }
+    if (completed_) return;
+    try {
+        // By position, not by ID: the parse may have ended before it numbered its stream files.
+        while (owner_->GetStreamCount() > initialStreamCount_) {
+            if (!owner_->RemoveStreamAt(initialStreamCount_)) break;
         }
     } catch (const std::exception& error) {
-        std::printf("Exception %s in ~MyMPEGMapBuilder()\n", error.what());
+        ReportBuilderCleanupError(&error);
     } catch (...) {
-        std::printf("Exception in ~MyMPEGMapBuilder()\n");
+        ReportBuilderCleanupError(nullptr);
     }
 }

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dvd/operations/Tickler.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDStream.h"
@@ -224,4 +229,161 @@ TEST_F(StreamImport_Streams, ADescriptionOfAnUnknownClassLeavesNoStreamFile) {
     EXPECT_FALSE(session->HasStream(2));
 }
 
+// ---- MPEG imports
+
+// Program streams made once per test program by ffmpeg: 2 s of 29.97 frames/s video with one MPEG
+// audio stream, and 1 s of video alone as an elementary stream. Empty when ffmpeg failed.
+struct ImportMedia {
+    std::string twoStreams;
+    std::string videoOnly;
+};
+
+const ImportMedia& MadeMedia() {
+    static const ImportMedia media = [] {
+        ImportMedia made;
+        if (!outsidetool::InUsrBin("ffmpeg")) return made;
+        std::string folder = (std::filesystem::temp_directory_path() / "importtestXXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr) return made;
+        const std::string source = "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                   "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                                   "sine=frequency=440:sample_rate=48000 ";
+        auto read = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        int status = 0;
+        outsidetool::Run(source +
+                             "-t 2 -map 0:v -map 1:a -c:v mpeg2video -b:v 4M -g 15 -bf 2 -c:a mp2 -ar 48000 "
+                             "-ac 2 -f dvd '" +
+                             folder + "/ps.mpg' >/dev/null 2>&1",
+                         &status);
+        if (status == 0) made.twoStreams = read(folder + "/ps.mpg");
+        outsidetool::Run(source + "-t 1 -map 0:v -c:v mpeg2video -g 15 -f mpeg2video '" + folder +
+                             "/v.m2v' >/dev/null 2>&1",
+                         &status);
+        if (status == 0) made.videoOnly = read(folder + "/v.m2v");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return made;
+    }();
+    return media;
+}
+
+// Progress that throws the user's cancel ('DVer' -19012) on its `throwAt`-th report.
+class CancelAt : public TickleImplBase {
+public:
+    explicit CancelAt(int throwAt) : throwAt_(throwAt) {}
+    void Refresh() override {}
+    void Progress(double) override {
+        if (++reports == throwAt_) throw KV_X(kDomainDVD, -19012);
+    }
+    int reports = 0;
+
+private:
+    int throwAt_;
+};
+
+class StreamImport_MPEG : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        ASSERT_FALSE(MadeMedia().twoStreams.empty()) << "ffmpeg could not make the program stream";
+        ASSERT_FALSE(MadeMedia().videoOnly.empty()) << "ffmpeg could not make the video stream";
+        WriteBytes(File("ps.mpg"), MadeMedia().twoStreams);
+        WriteBytes(File("v.m2v"), MadeMedia().videoOnly);
+    }
+};
+
+TEST_F(StreamImport_MPEG, NewStreamsAreNumberedAfterTheLastIDPlusTheirCount) {
+    const struct {
+        const char* file;
+        uint32_t fileType;
+        uint32_t classType;
+        std::vector<uint32_t> ids;
+        std::vector<uint32_t> classes;
+    } rows[] = {
+        {"ps.mpg", 6, 0, {12, 13}, {0x10003, 0x30008}},
+        {"ps.mpg", 9, 0, {12, 13}, {0x10003, 0x30008}},
+        {"ps.mpg", 2, 0x10003, {12, 13}, {0x10003, 0x30008}},
+        {"v.m2v", 2, 0x10001, {11}, {0x10003}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " " + std::to_string(row.fileType));
+        Summary summary;
+        auto session = MakeSession(summary, Folder());
+        session->Open(FileSpec(File("m" + std::to_string(row.fileType) + row.file + ".ses")));
+        session->GetCurrentEditor().SetLastUniqueID(10);
+        std::vector<DVDStream> made;
+        DVDSession(session).ImportFile(FileSpec(File(row.file)), row.fileType, row.classType, made,
+                                       Tickler());
+        ASSERT_EQ(made.size(), row.ids.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].GetUniqueID(), row.ids[i]);
+            EXPECT_EQ(made[i].GetStreamClassType(), row.classes[i]);
+            EXPECT_EQ(made[i].GetDataPath(), File(row.file));
+        }
+        EXPECT_EQ(session->GetCurrentEditor().GetLastUniqueID(), row.ids.back());
+        EXPECT_EQ(session->GetStreamCount(), row.ids.size());
+    }
+}
+
+TEST_F(StreamImport_MPEG, ADescriptionOfAProgramStreamParsesTheMediaFile) {
+    auto session = NewSession("s.ses");
+    std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30001, 1, "first"), Describe(9, 0x10003, 2)};
+    std::vector<DVDStream> made;
+    session->ImportStreams(session, FileSpec(File("ps.mpg")), list, made, Tickler());
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].GetName(), "first");
+    EXPECT_EQ(made[1].GetStreamClassType(), 0x10003u);
+    EXPECT_EQ(made[2].GetStreamClassType(), 0x30008u);
+    EXPECT_EQ(made[1].GetUniqueID(), 3u); // last ID 1, two streams: 1 + 2
+    EXPECT_EQ(made[2].GetUniqueID(), 4u);
+}
+
+TEST_F(StreamImport_MPEG, AFailedOrEmptyParseLeavesNoNewStreamFile) {
+    // A video elementary stream whose slices skip a row: bad stream data once a stream file exists.
+    const std::string badSlices("\x00\x00\x01\xB3\x2D\x01\xE0\x34\xFF\xFF\xE0\x18"
+                                "\x00\x00\x01\xB8\x00\x08\x00\x00"
+                                "\x00\x00\x01\x00\x00\x0F\xFF\xF8"
+                                "\x00\x00\x01\x01\x12\x34\x56"
+                                "\x00\x00\x01\x03\x12\x34\x56",
+                                42);
+    WriteBytes(File("slices.m2v"), badSlices);
+    // A file that starts with a PES packet maps nothing.
+    WriteBytes(File("pes.mpg"), std::string("\x00\x00\x01\xE0\x00\x08\x81\x80\x05\x21\x00\x01\x00\x01", 14) +
+                                    badSlices.substr(0, 28));
+    WriteBytes(File("noise.bin"), std::string(5000, '\x5A'));
+    auto session = NewSession("s.ses", 3);
+    DVDSession handle(session);
+    DVDStream kept;
+    handle.AddStream(3, 0x30001, kept);
+    CancelAt cancel(3);
+    const struct {
+        const char* file;
+        TickleImplBase* progress;
+        const char* outcome;
+    } rows[] = {{"slices.m2v", nullptr, "KV_X DVer -20400"},
+                {"pes.mpg", nullptr, "KV_X DVer -19011"},
+                {"noise.bin", nullptr, "KV_X DVer -19011"},
+                {"ps.mpg", &cancel, "KV_X DVer -19012"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::vector<DVDStream> made;
+        EXPECT_EQ(
+            Outcome([&] { handle.ImportFile(FileSpec(File(row.file)), 6, 0, made, Tickler(row.progress)); }),
+            row.outcome);
+        EXPECT_TRUE(made.empty());
+        ASSERT_EQ(session->GetStreamCount(), 1u);
+        EXPECT_TRUE(session->HasStream(kept.GetUniqueID()));
+    }
+    EXPECT_EQ(cancel.reports, 3);
+    // Ending the failed parse fails again: the console gets the line and the clean-up goes on.
+    testing::internal::CaptureStdout();
+    std::vector<DVDStream> made;
+    EXPECT_EQ(Outcome([&] { handle.ImportFile(FileSpec(File("slices.m2v")), 6, 0, made, Tickler()); }),
+              "KV_X DVer -20400");
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Exception DVD err in ~MyMPEGMapBuilder()\n"), std::string::npos) << console;
+    EXPECT_EQ(session->GetStreamCount(), 1u);
+}
 } // namespace stream_import_test
