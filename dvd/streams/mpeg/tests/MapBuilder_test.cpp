@@ -228,6 +228,55 @@ TEST_F(MapBuilderTest, ProgramStreamMapsEveryElementaryStreamAsTheToolsReadIt) {
     EXPECT_EQ(Info(byName["V0000c000"]).GetSampleRate(), 48000u);
 }
 
+TEST_F(MapBuilderTest, DVDTitleSetEntriesSitAtTheNavigationPacks) {
+    ASSERT_TRUE(mpegoutside::HaveTool("dvdauthor"));
+    ASSERT_TRUE(mpegoutside::HaveTool("mpeg2desc"));
+    const std::string& host = MapTestProgramStream();
+    const std::string folder = host.substr(0, host.rfind('/')) + "/dvd";
+    mpegoutside::Run("rm -rf '" + folder + "'; VIDEO_FORMAT=NTSC dvdauthor -o '" + folder + "' -t '" + host +
+                     "' >/dev/null 2>&1 && dvdauthor -o '" + folder + "' -T >/dev/null 2>&1");
+    const std::string vobHost = folder + "/VIDEO_TS/VTS_01_1.VOB";
+    ASSERT_FALSE(mpegoutside::ReadFile(vobHost).empty());
+    Place(vobHost, "VTS_01_1.VOB");
+    WriteBytes(File("VTS_01_0.IFO"), std::string(2048, '\0'));
+
+    // The navigation packs as mpeg2desc lists them: the pack header before each PCI packet.
+    std::vector<uint64_t> navPacks;
+    std::istringstream lines(mpegoutside::Run("mpeg2desc < '" + vobHost + "' 2>/dev/null"));
+    std::string line;
+    uint64_t pack = 0;
+    while (std::getline(lines, line)) {
+        if (line.size() < 10 || line[8] != ':') continue;
+        const uint64_t offset = std::stoull(line.substr(0, 8), nullptr, 16);
+        if (line.find("pack hdr") != std::string::npos) pack = offset;
+        if (line.find("PCI") != std::string::npos) navPacks.push_back(pack);
+    }
+    ASSERT_FALSE(navPacks.empty());
+
+    {
+        MPEGMapBuilder builder(summary.editor);
+        builder.ParseFile(FileSpec(File("VTS_01_0.IFO")), Tickler());
+        EXPECT_EQ(builder.GetKind(), 1u);
+    }
+    std::map<std::string, uint32_t> byName;
+    for (uint32_t i = 0; i < summary.editor.GetStreamFileCount(); ++i) byName[Info(i).GetName()] = i;
+    ASSERT_EQ(byName.count("V0001e000"), 1u);
+    const uint32_t v = byName["V0001e000"];
+    EXPECT_EQ(Map(v).GetMPEGStreamType(), 1u);
+    Stream::EntryArray entries = Map(v).GetEntryPoints();
+    std::vector<uint64_t> typeOne;
+    for (uint32_t i = 0; i < entries.GetCount(); ++i)
+        if (entries.GetAt(i).GetEntryType() == 1) typeOne.push_back(entries.GetAt(i).GetBytePos());
+    EXPECT_EQ(typeOne, navPacks);
+    // Times run from 0 in each VOB; one cell gives one chapter point.
+    EXPECT_EQ(entries.GetAt(0).GetSPTM(), 0u);
+    EXPECT_NE(entries.GetAt(0).GetVOBUEPTM(), 0xFFFFFFFFu);
+    Stream::StreamFileEditor file;
+    summary.editor.GetStreamFile(v, file);
+    EXPECT_EQ(file.GetChapterPointCount(), 1u);
+    EXPECT_NEAR(Info(v).GetDuration(), 2.0, 0.1);
+}
+
 TEST_F(MapBuilderTest, SecondParseContinuesTheIdentities) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg"));
     const std::string media = Place(MapTestProgramStream(), "ps.mpg");
