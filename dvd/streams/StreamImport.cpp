@@ -27,26 +27,26 @@ constexpr uint32_t kFileTypeTitleSet = 9;
 constexpr uint32_t kFileTypeFirstUnknown = 10;
 
 // Class codes the imports tell apart.
-constexpr uint32_t ClassCode(Stream::eStreamClassType type) {
+constexpr uint32_t ImportClassCode(Stream::eStreamClassType type) {
     return static_cast<uint32_t>(type);
 }
-constexpr uint32_t kImportMPEGVideo = ClassCode(Stream::eStreamClassMPEGVideo);
-constexpr uint32_t kImportMPEGMap = ClassCode(Stream::eStreamClassMPEGMap);
-constexpr uint32_t kImportVideo = ClassCode(Stream::eStreamClassVideo);
-constexpr uint32_t kImportAudio = ClassCode(Stream::eStreamClassAudio);
+constexpr uint32_t kImportMPEGVideo = ImportClassCode(Stream::eStreamClassMPEGVideo);
+constexpr uint32_t kImportMPEGMap = ImportClassCode(Stream::eStreamClassMPEGMap);
+constexpr uint32_t kImportVideo = ImportClassCode(Stream::eStreamClassVideo);
+constexpr uint32_t kImportAudio = ImportClassCode(Stream::eStreamClassAudio);
 
-bool IsStillClass(uint32_t classType) {
-    return classType >= ClassCode(Stream::eStreamClassStill) &&
-           classType <= ClassCode(Stream::eStreamClassStillMPEG);
+bool ImportTakesStill(uint32_t classType) {
+    return classType >= ImportClassCode(Stream::eStreamClassStill) &&
+           classType <= ImportClassCode(Stream::eStreamClassStillMPEG);
 }
 
-bool IsAudioFileClass(uint32_t classType) {
-    return classType >= ClassCode(Stream::eStreamClassAudioWAV) &&
-           classType <= ClassCode(Stream::eStreamClassAudioAIFF);
+bool ImportTakesAudioFile(uint32_t classType) {
+    return classType >= ImportClassCode(Stream::eStreamClassAudioWAV) &&
+           classType <= ImportClassCode(Stream::eStreamClassAudioAIFF);
 }
 
 // The class code a description of file type 4 or 5 keeps: the bare major kind for video and audio.
-uint32_t ReducedClass(uint32_t classType) {
+uint32_t ImportReducedClass(uint32_t classType) {
     const uint32_t major = Stream::StreamMajorType(classType);
     if (major == Stream::StreamMajorType(kImportVideo)) return kImportVideo;
     if (major == Stream::StreamMajorType(kImportAudio)) return kImportAudio;
@@ -96,7 +96,7 @@ void DVDBaseSession::ImportFile(const CountedPtr<DVDBaseSession>& self, const Fi
     if (streamFileType == kFileTypeSingleMedia) {
         if (classType == kImportMPEGVideo || classType == kImportMPEGMap) {
             ImportMPEG(self, media, kFileTypeSingleMedia, out, tickler);
-        } else if (IsStillClass(classType) || IsAudioFileClass(classType)) {
+        } else if (ImportTakesStill(classType) || ImportTakesAudioFile(classType)) {
             ImportSingleFile(self, media, kFileTypeSingleMedia, classType, out);
         } else {
             ThrowImportRefused();
@@ -150,7 +150,7 @@ void DVDBaseSession::ImportStreams(const CountedPtr<DVDBaseSession>& self, const
         info.AssignTree(description.GetNode());
         uint32_t classType = static_cast<uint32_t>(info.GetStreamClassType());
         if (fileType >= kFileTypeReducedFirst && fileType <= kFileTypeReducedLast) {
-            classType = ReducedClass(classType);
+            classType = ImportReducedClass(classType);
             info.SetStreamClassType(static_cast<Stream::eStreamClassType>(classType));
         }
         if (info.GetName().empty()) info.SetName(MakeUniqueStreamName(media.GetName()));
