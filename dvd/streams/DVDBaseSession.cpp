@@ -13,6 +13,7 @@
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MPEGStillStream.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -38,6 +39,9 @@ DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t
 DVDBaseStream* MakeAC3Audio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new AC3AudioStream(session, uniqueID);
 }
+DVDBaseStream* MakeMPEGStill(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGStillStream(session, uniqueID);
+}
 DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DTSAudioStream(session, uniqueID);
 }
@@ -54,7 +58,7 @@ const StreamMakerRow kStreamMakers[] = {
     {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
     {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
-    {0x20008, MakePlainStream}, {0x20009, MakePlainStream}, {0x30000, MakePlainStream},
+    {0x20008, MakePlainStream}, {0x20009, MakeMPEGStill},   {0x30000, MakePlainStream},
     {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakeMPEGAudio},
     {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakePlainStream},
     {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},
@@ -444,33 +448,30 @@ void DVDBaseSession::RemoveStream(uint32_t uniqueID) {
     try {
         Stream::StreamFileArray files = GetStreamFiles();
         for (uint32_t i = 0; i < files.GetCount(); ++i) {
-            Stream::StreamFileEditor file = files.GetAt(i);
-            if (file.GetUniqueID() != uniqueID) continue;
-            Stream::StreamInfoEditor info;
-            file.GetStreamInfo(info).Clear();
-            files.Erase(i);
-            streamData_.erase(uniqueID);
-            MarkModified();
-            return;
+            if (files.GetAt(i).GetUniqueID() == uniqueID) {
+                RemoveStreamAt(i);
+                return;
+            }
         }
     } catch (...) {
         // Removing a stream never fails: a record that cannot be removed stays.
     }
 }
 
-void DVDBaseSession::AddStream(const CountedPtr<DVDBaseSession>& self, uint32_t streamFileType,
-                               uint32_t classType, DVDStream& out) {
-    Load();
-    if (FindStreamMaker(classType) == nullptr) ThrowStreamMessage(kStreamTypeInvalid);
-    Stream::SessionFileEditor& editor = GetCurrentEditor();
-    const uint32_t id = editor.GetLastUniqueID() + 1;
-    Stream::StreamFileEditor file;
-    editor.CreateStreamFileWithID(id, file);
-    Stream::StreamInfoEditor info;
-    file.GetStreamInfo(info);
-    info.SetStreamFileType(static_cast<Stream::eStreamFileType>(streamFileType));
-    info.SetStreamClassType(static_cast<Stream::eStreamClassType>(classType));
-    info.SetName(sessionFile_.GetBaseName() + "_" + std::to_string(id));
-    MarkModified();
-    MakeStream(self, id, out);
+bool DVDBaseSession::RemoveStreamAt(uint32_t index) {
+    try {
+        Stream::StreamFileArray files = GetStreamFiles();
+        if (index >= files.GetCount()) return false;
+        Stream::StreamFileEditor file = files.GetAt(index);
+        const uint32_t uniqueID = file.GetUniqueID();
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info).Clear();
+        files.Erase(index);
+        if (!HasStream(uniqueID)) streamData_.erase(uniqueID);
+        MarkModified();
+        return true;
+    } catch (...) {
+        // Removing a stream never fails: a record that cannot be removed stays.
+        return false;
+    }
 }

@@ -6,16 +6,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"
 
 class DVDBaseStream;
 class DVDStream;
 class DVDStreamData;
 class SourceList;
+class Tickler;
 
 // Session file versions.
 inline constexpr uint32_t kSessionCurrentVersion = 6;
@@ -82,9 +85,42 @@ public:
     void GetStreamByUniqueID(const CountedPtr<DVDBaseSession>& self, uint32_t uniqueID, DVDStream& out);
     // Removes the stream file and its data registration; never throws.
     void RemoveStream(uint32_t uniqueID);
+    // Removes the stream file at the index (nothing past the end), and the data registration of its
+    // ID when no other stream file has that ID; never throws. False when nothing was removed.
+    bool RemoveStreamAt(uint32_t index);
+    // ---- Adding streams. New handles are appended to `out` in the order their streams are made;
+    // streams made before a failure stay in the list and in the session unless stated otherwise.
+    // A class code the factory refuses throws 'DVer' -19801 before anything is added.
+
+    // Appends a stream file with `uniqueID` (0: NextUniqueID) whose StreamInfo holds the arguments,
+    // and makes its stream object into `out`. Loads the session first.
+    void CreateStream(const CountedPtr<DVDBaseSession>& self, uint32_t streamFileType, uint32_t classType,
+                      const std::string& name, uint32_t suggestedIndex, DVDStream& out, uint32_t uniqueID,
+                      uint32_t decoderIDOffset, double startTime);
     // Creates an empty stream named after the session file's base name, "_" and the new unique ID.
     void AddStream(const CountedPtr<DVDBaseSession>& self, uint32_t streamFileType, uint32_t classType,
                    DVDStream& out);
+    // Imports one media file: file type 2 with an MPEG video or MPEG map class parses it as MPEG,
+    // with a still or audio file class makes one stream for it; file types 6 and 9 parse it as
+    // MPEG. Any other file type or class throws 'DVer' -19011.
+    void ImportFile(const CountedPtr<DVDBaseSession>& self, const FileSpec& media, uint32_t streamFileType,
+                    uint32_t classType, std::vector<DVDStream>& out, const Tickler& tickler);
+    // One stream over the whole media file, named after it (made unique). When the stream cannot be
+    // updated from the file it is removed again and the error passes on.
+    void ImportSingleFile(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
+                          uint32_t streamFileType, uint32_t classType, std::vector<DVDStream>& out);
+    // One stream per description (a copy of its StreamInfo children, its unique ID and decoder ID
+    // offset moved past the session's stream count), each updated from the media file; a
+    // description of file type 9 parses the media file as MPEG. File types below 2, 8 and 10 or
+    // more throw 'DVer' -19011 when reached.
+    void ImportStreams(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
+                       const std::vector<Stream::StreamInfoEditor>& descriptions, std::vector<DVDStream>& out,
+                       const Tickler& tickler);
+    // Every elementary stream the MPEG map builder finds in the media file, as new streams with
+    // consecutive unique IDs. No stream found throws 'DVer' -19011; a failed parse leaves no new
+    // stream file behind and passes its error on.
+    void ImportMPEG(const CountedPtr<DVDBaseSession>& self, const FileSpec& media, uint32_t streamFileType,
+                    std::vector<DVDStream>& out, const Tickler& tickler);
     void MarkModified();
 
     // True once the session file was read; true when the read converted an older version.

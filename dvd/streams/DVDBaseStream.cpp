@@ -8,6 +8,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 // ---- DVDStreamData
@@ -375,8 +376,11 @@ bool DVDBaseStream::HasNavigationData() {
 void DVDBaseStream::SetDataFile(const FileSpec& spec) {
     LoadSession();
     if (DVDBaseStreamData* data = GetBaseData()) data->dataFile = spec;
-    FileRef reference;
-    reference.SetFromSpec(spec, GetSessionFolderSpec());
+    // The reference is made on a node of its own; the part copies it.
+    NodePtr node(new AVTree(InternName("File")));
+    FileRef reference(node->AsMultiNode());
+    // An unset specification leaves the stream without a data file (an empty reference).
+    if (spec.IsSet()) reference.SetFromSpec(spec, GetSessionFolderSpec());
     GetStreamFile().SetSingleSourceFile(reference);
 }
 

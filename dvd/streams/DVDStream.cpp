@@ -269,6 +269,15 @@ void DVDSession::MarkModified() const {
 void DVDSession::AddStream(uint32_t streamFileType, uint32_t classType, DVDStream& out) const {
     Checked().AddStream(session_, streamFileType, classType, out);
 }
+void DVDSession::ImportFile(const FileSpec& media, uint32_t streamFileType, uint32_t classType,
+                            std::vector<DVDStream>& out, const Tickler& tickler) const {
+    Checked().ImportFile(session_, media, streamFileType, classType, out, tickler);
+}
+void DVDSession::ImportStreams(const FileSpec& media,
+                               const std::vector<Stream::StreamInfoEditor>& descriptions,
+                               std::vector<DVDStream>& out, const Tickler& tickler) const {
+    Checked().ImportStreams(session_, media, descriptions, out, tickler);
+}
 bool DVDSession::IsNew() const {
     return Checked().IsNew();
 }

@@ -13,6 +13,7 @@
 
 class DVDBaseSession;
 class PIPixmap;
+class Tickler;
 
 // A handle owning one stream object. Every operation but the constructors, assignment, the
 // destructor, GetName, GetStartTime and GetStreamInfo throws KV_X ('DVer', -19926 "Stream wrapper
@@ -137,6 +138,10 @@ public:
     void Save() const;
     void MarkModified() const;
     void AddStream(uint32_t streamFileType, uint32_t classType, DVDStream& out) const;
+    void ImportFile(const FileSpec& media, uint32_t streamFileType, uint32_t classType,
+                    std::vector<DVDStream>& out, const Tickler& tickler) const;
+    void ImportStreams(const FileSpec& media, const std::vector<Stream::StreamInfoEditor>& descriptions,
+                       std::vector<DVDStream>& out, const Tickler& tickler) const;
     bool IsNew() const;
     void Open(const FileSpec& file) const;
     void SyncSummary() const;

@@ -11,6 +11,8 @@
 
 // Codes of the stream objects and sessions (domain 'DVer').
 inline constexpr int32_t kStreamNotSupported = -19010;
+// A file or stream type that an import does not take, or a media file without any stream.
+inline constexpr int32_t kImportRefused = -19011;
 inline constexpr int32_t kSessionFileError = -19013;
 inline constexpr int32_t kSessionTooNew = -19015;
 inline constexpr int32_t kStreamTypeInvalid = -19801;
