@@ -23,7 +23,9 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/TreeCache.h"
 
-namespace {
+// The conversion's helpers, in a namespace of their own so that their names stay apart from those
+// of the sources built with this one.
+namespace session_upgrade {
 
 // The only version the conversion reads.
 constexpr uint32_t kUpgradableVersion = 5;
@@ -243,7 +245,7 @@ void EmptyChild(AVTreeMultiNode* node, const char* name) {
     if (child != nullptr) UpgradeNodeEditor(EditorLocator{child, nullptr, AVUndoAccessor(), nullptr}).Clear();
 }
 
-} // namespace
+} // namespace session_upgrade
 
 void ClearEditorBindings(AVTreeMultiNode* node) {
     if (node == nullptr) return;
@@ -268,15 +270,15 @@ void DVDBaseSession::ConvertFromVersion5(Stream::SessionFileEditor& editor) {
     const NameAtom oldName = node->GetName();
     try {
         node->Rename("session");
-        EmptyChild(node, "StreamInfoArray");
-        EmptyChild(node, "StreamFileArray");
+        session_upgrade::EmptyChild(node, "StreamInfoArray");
+        session_upgrade::EmptyChild(node, "StreamFileArray");
         AVTreeMultiNode* legacyRoot = scratch->AsMultiNode();
         OldStreams::SessionFileEditor legacy(
             EditorLocator{legacyRoot, legacyRoot, AVUndoAccessor(), nullptr});
         EditorArray<OldStreams::StreamInfoEditor> records(legacy.GetStreamInfoArrayLocator());
         for (uint32_t i = 0; i < records.GetCount(); ++i) {
             OldStreams::StreamInfoEditor record = records.GetAt(i);
-            ConvertStream(record, editor, base);
+            session_upgrade::ConvertStream(record, editor, base);
         }
     } catch (...) {
         node->AssignContents(*original);
@@ -299,11 +301,11 @@ void DVDBaseSession::UpdateVersion(Stream::SessionFileEditor& editor) {
             try {
                 SaveVersionedCopy(path, static_cast<int32_t>(version), nullptr);
             } catch (const KV_X& error) {
-                if (error.GetError() != kBackupExists) throw;
+                if (error.GetError() != session_upgrade::kBackupExists) throw;
             }
         }
     }
-    if (version != kUpgradableVersion) ThrowStreamMessage(kSessionVersionInvalid);
+    if (version != session_upgrade::kUpgradableVersion) ThrowStreamMessage(kSessionVersionInvalid);
     ConvertFromVersion5(editor);
     ClearEditorBindings(editor.GetNode());
     // The root learns the current schema's editor classes again.

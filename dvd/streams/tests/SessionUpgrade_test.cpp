@@ -400,6 +400,61 @@ TEST_F(SessionUpgrade, ASummaryConvertsInPlaceOrStaysAsItWas) {
     }
 }
 
+// Version-5 files with wrongly typed or unexpected children: the conversion reports the tree's or
+// the editors' error, or converts what it can; nothing crashes, the file stays as it was on disk and
+// the summary is not touched by a failed conversion.
+TEST_F(SessionUpgrade, BadVersion5FilesGiveErrorsAndLeaveTheFile) {
+    struct BadCase {
+        const char* what;
+        const char* records; // the text of "StreamInfoArray" and what follows it in the root
+        const char* outcome;
+        uint32_t streams; // converted streams when there is no error
+    };
+    const BadCase cases[] = {
+        {"a text stream type",
+         "StreamInfoArray = [ StreamInfo = { StreamType = \"video\"; UniqueID = 1; } ];", "bad_cast", 0},
+        {"a leaf stream file", "StreamInfoArray = [ StreamInfo = { StreamFile = 3; UniqueID = 1; } ];",
+         "no error", 1},
+        {"a leaf record", "StreamInfoArray = [ StreamInfo = 5 ];",
+         "Use of invalid editor : Not multi-node in container.", 0},
+        {"a record list that is a tree", "StreamInfoArray = { };", "no error", 0},
+        {"unknown stream types",
+         "StreamInfoArray = [ StreamInfo = { StreamType = 99; UniqueID = 1; }, StreamInfo = { StreamType = "
+         "-1; UniqueID = 2; StreamFile = { Extra = { Deep = 1; }; }; } ];",
+         "no error", 2},
+        {"no records", "", "no error", 0},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = File("bad.ses");
+        std::filesystem::remove(HostOf(path + ".v5"));
+        WriteBytes(path, std::string("SessionFile = { CurrentVersion = 5; ") + c.records + " }");
+        const std::string original = ReadBytes(path);
+        Summary summary;
+        summary.AddStream(9, 0x30001, "kept");
+        ReferTo(summary, path);
+        const std::string before = roottest::TreeText(*summary.root);
+        testing::internal::CaptureStdout();
+        CountedPtr<DVDBaseSession> session;
+        EXPECT_EQ(Outcome([&] { session = MakeSession(summary, Folder()); }), c.outcome);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ReadBytes(path), original);
+        EXPECT_EQ(ReadBytes(path + ".v5"), original);
+        if (std::string(c.outcome) != "no error") {
+            EXPECT_EQ(roottest::TreeText(*summary.root), before);
+            continue;
+        }
+        ASSERT_TRUE(session);
+        EXPECT_TRUE(session->IsConverted());
+        EXPECT_EQ(session->GetStreamCount(), c.streams);
+        for (uint32_t id = 1; id <= c.streams; ++id) {
+            Stream::StreamInfoEditor info;
+            Find(*session, id).GetStreamInfo(info);
+            EXPECT_EQ(static_cast<uint32_t>(info.GetStreamClassType()), 0u);
+        }
+    }
+}
+
 TEST_F(SessionUpgrade, ACurrentFileIsLeftAlone) {
     WriteMedia();
     const std::string path = File("movie.ses");
