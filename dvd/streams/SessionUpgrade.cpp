@@ -249,10 +249,13 @@ void EmptyChild(AVTreeMultiNode* node, const char* name) {
 
 void ClearEditorBindings(AVTreeMultiNode* node) {
     if (node == nullptr) return;
+    // Only the subtrees that exist: an absent slot of a bound node is not created.
     for (uint32_t i = 0; i < node->ChildCount(); ++i) {
-        AVTreeRef child = node->At(i);
-        if (!child.IsEmpty() && child.GetNode() != nullptr)
-            ClearEditorBindings(child.GetNode()->AsMultiNode());
+        if (AVTree* tree = AVTree::GetChildTreeAt(*node, i)) {
+            ClearEditorBindings(tree->AsMultiNode());
+        } else if (AVTreeArray* array = AVTree::GetChildArrayAt(*node, i)) {
+            ClearEditorBindings(array->AsMultiNode());
+        }
     }
     if (AVUndo::FindCache(node) == nullptr) return;
     AVUndo::ClearCache(node);

@@ -487,6 +487,13 @@ TEST_F(SessionUpgrade, ClearingBindingsRemovesEveryChildFactory) {
     EXPECT_FALSE(AVUndo::FindCache(record)->GetChildFactory());
     EXPECT_TRUE(editor.IsValid());
     ClearEditorBindings(nullptr);
+
+    // A bound record keeps its absent children absent.
+    Summary bound;
+    bound.editor.BindSchema(8);
+    const std::string before = roottest::TreeText(*bound.root);
+    ClearEditorBindings(bound.root->AsMultiNode());
+    EXPECT_EQ(roottest::TreeText(*bound.root), before);
 }
 
 } // namespace session_upgrade_test
