@@ -8,6 +8,10 @@
 #include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/vocabulary/SvcdModelKeys.h"
 
+class SVCDTrackEditor;
+class SVCDPlayListEditor;
+class SVCDSelectListEditor;
+
 namespace DravelCore {
 
 // "SVCD" nodes (keys: DravelCore::SVCDKeys).
@@ -77,6 +81,30 @@ public:
         return GetChildTree(SVCDKeys::TracksSectors, ChildFactoryUse::Skip);
     }
     EditorLocator GetVolumeStartTimesNode() { return GetChildContainer(SVCDKeys::VolumeStartTimes); }
+
+    // ---- Accessors of the (S)VCD build (SvcdAccessors.cpp).
+
+    // "NoOfSectors" of the "SearchSectors" / "TracksSectors" child (created when absent).
+    uint32_t GetSearchSectorCount();
+    void SetSearchSectorCount(uint32_t value);
+    uint32_t GetTracksSectorCount();
+    void SetTracksSectorCount(uint32_t value);
+    // `out` becomes an editor on the existing element at the index of "SVCDTracks",
+    // "SVCDPlayLists" or "SVCDSelectLists" (the list is created empty when absent); an index not
+    // below the element count raises BadEditorExcept "Not multi-node in container.".
+    SVCDTrackEditor& GetTrack(uint32_t index, SVCDTrackEditor& out);
+    SVCDPlayListEditor& GetPlayList(uint32_t index, SVCDPlayListEditor& out);
+    SVCDSelectListEditor& GetSelectList(uint32_t index, SVCDSelectListEditor& out);
+    // Inserts a new, empty element at the index (clamped to the element count) as a logged change;
+    // when this node is bound, the element is bound to its class (flags 0) so that its keys read
+    // their defaults. `out` becomes an editor on it.
+    SVCDTrackEditor& InsertTrack(uint32_t index, SVCDTrackEditor& out);
+    SVCDPlayListEditor& InsertPlayList(uint32_t index, SVCDPlayListEditor& out);
+    SVCDSelectListEditor& InsertSelectList(uint32_t index, SVCDSelectListEditor& out);
+    // Insert... at the current element count.
+    SVCDTrackEditor& AddTrack(SVCDTrackEditor& out);
+    SVCDPlayListEditor& AddPlayList(SVCDPlayListEditor& out);
+    SVCDSelectListEditor& AddSelectList(SVCDSelectListEditor& out);
 };
 
 // "SearchSectors" nodes (keys: DravelCore::SearchSectorsKeys).

@@ -166,12 +166,6 @@ bool DVDBaseSession::CheckVersion(Stream::SessionFileEditor& editor) {
     return version < kSessionCurrentVersion;
 }
 
-void DVDBaseSession::UpdateVersion(Stream::SessionFileEditor& editor) {
-    // Version 5 files are converted by the legacy upgrade, which this engine does not have yet:
-    // every version below the current one is refused.
-    if (CheckVersion(editor)) ThrowStreamMessage(kSessionVersionInvalid);
-}
-
 // ---- State
 
 bool DVDBaseSession::IsReadOnly() {

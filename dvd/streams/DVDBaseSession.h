@@ -37,9 +37,10 @@ public:
     // The maker of the stream object of one class code (the stream factory's table).
     using StreamMaker = DVDBaseStream* (*)(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
 
-    // Over a copy of `summary` and the project file. Throws the version errors ('DVer' -19015 for
-    // 7 or more, -19813 for 0 to 5 until the upgrade exists) and the load errors of a session file
-    // that must be read; nothing is made then.
+    // Over a copy of `summary` and the project file. A version-5 summary or session file is
+    // converted to the current layout (UpdateVersion). Throws the version errors ('DVer' -19015 for
+    // 7 or more, -19813 for 0 to 4) and the load errors of a session file that must be read;
+    // nothing is made then.
     DVDBaseSession(const Stream::SessionFileEditor& summary, const FileSpec& projectFile);
     DVDBaseSession(const DVDBaseSession&) = delete;
     DVDBaseSession& operator=(const DVDBaseSession&) = delete;
@@ -132,8 +133,15 @@ public:
 private:
     // 7 or more throws -19015; answers whether the version is below the current one.
     static bool CheckVersion(Stream::SessionFileEditor& editor);
-    // Brings an older record up to the current version; versions 0 to 5 are refused (-19813).
+    // Brings an older record up to the current version (SessionUpgrade.cpp). Nothing for a current
+    // record. Otherwise prints "Updating session <path> from version <v> to version 6" on the
+    // standard output and keeps a backup copy "<file>.v<v>" of the session file beside it (an
+    // existing backup is kept as it is); then converts version 5 in place, or refuses 0 to 4
+    // ('DVer' -19813, record unchanged). A conversion that fails leaves the record as it was.
     void UpdateVersion(Stream::SessionFileEditor& editor);
+    // Rewrites a version-5 record (a "StreamInfoArray" of legacy stream records) into the
+    // version-6 layout: one "StreamFile" per legacy record under "StreamFileArray".
+    void ConvertFromVersion5(Stream::SessionFileEditor& editor);
     void InitNewSummary();
 
     // Copies the session's stream records into the summary (a bound session editor).

@@ -102,10 +102,11 @@ struct VersionCase {
     std::string outcome;
 };
 
-TEST_F(Session_Construction, VersionsOtherThanTheCurrentOneAreRefused) {
+// Version 5 is converted (here a summary without legacy records becomes an empty current one).
+TEST_F(Session_Construction, VersionsOtherThanTheCurrentOneAndFiveAreRefused) {
     const VersionCase cases[] = {{7, "KV_X DVer -19015"},
                                  {100, "KV_X DVer -19015"},
-                                 {5, "KV_X DVer -19813"},
+                                 {5, "no error"},
                                  {4, "KV_X DVer -19813"},
                                  {0, "KV_X DVer -19813"}};
     for (const VersionCase& c : cases) {
