@@ -54,7 +54,7 @@ public:
     int Width() const noexcept { return width_; }
 
 private:
-    uint16_t ownsBuffer_ = 0; // always 0: a field never owns the bytes it views
+    [[maybe_unused]] uint16_t ownsBuffer_ = 0; // always 0: a field never owns the bytes it views
     uint8_t* ptr_ = nullptr;
     uint32_t bitOffset_ = 0;
     int16_t width_ = 0;
