@@ -137,6 +137,7 @@ int64_t TimeGrid::GetTime(uint32_t index) const {
         const Run& last = runs_.back();
         return last.start + (int64_t(last.count) + int64_t(index - total_)) * step_;
     }
+    if (runs_.size() == 1) return runs_[0].start + int64_t(index) * step_;
     // The last run whose first point is at or before the index.
     const size_t j = size_t(std::upper_bound(before_.begin(), before_.end(), index) - before_.begin()) - 1;
     return runs_[j].start + int64_t(index - before_[j]) * step_;

@@ -2,6 +2,7 @@
 // periods that each MPEG video picture occupies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

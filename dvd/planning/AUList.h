@@ -3,6 +3,7 @@
 // and read through polymorphic iterators; and the registry that owns the lists of one VOB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>

@@ -2,6 +2,7 @@
 // admissible grouping as a small set of candidates with a compact backtracking memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
