@@ -14,6 +14,8 @@ constexpr int64_t kDTSFramePeriod = 14112000;  // 512 samples at 48 kHz
 constexpr int64_t kMP2At44kPeriod = 34560000;  // 1152 samples at 44.1 kHz
 constexpr int64_t kAudioTicksPer90kHz = 14700; // 49 x 300
 
+const char kAudioOrderError[] = "Audio frame times out of order.";
+
 // Video lists put their first grid point this many field periods before the first PTS.
 constexpr int64_t kVideoDecodeLeadFields = 7;
 
@@ -433,7 +435,11 @@ AUList::Iterator AudioAUList48K::IteratorAt(uint32_t i) const {
 void AudioAUList48K::AddAU(uint32_t frameSize, int64_t gridTime) {
     if (frameSize_ != 0 && frameSize != frameSize_)
         ThrowDVDErrMsg(-1, "ERROR: seamless audio bitrate change.");
+    // A frame is found by its grid point's index: an earlier or repeated time would give it another
+    // frame's point (or shift the points of later runs).
+    if (count_ > 0 && gridTime <= lastTime_) ThrowDVDErrMsg(-1, kAudioOrderError);
     grid_.AddGridPoint(gridTime);
+    lastTime_ = gridTime;
     frameSize_ = frameSize;
     totalSize_ += frameSize;
     ++count_;
@@ -475,7 +481,11 @@ AUList::Iterator MP2AUList44K::End() const {
 }
 
 void MP2AUList44K::AddAU(uint16_t frameSize, int64_t gridTime) {
-    grid_.AddGridPointFill(gridTime);
+    if (count_ > 0 && gridTime <= lastTime_) ThrowDVDErrMsg(-1, kAudioOrderError);
+    // Exact points, as for the 48 kHz lists: filling a gap with points would give the frames after it the
+    // times of the filled points.
+    grid_.AddGridPoint(gridTime);
+    lastTime_ = gridTime;
     sizes_.push_back(frameSize);
     totalSize_ += frameSize;
     ++count_;

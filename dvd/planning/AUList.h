@@ -326,7 +326,8 @@ public:
 
     // Appends a frame at the time (1/1,323,000,000 s), which must lie on the frame grid of the run it
     // falls in. A frame size other than the list's throws "ERROR: seamless audio bitrate change." and
-    // leaves the list unchanged.
+    // leaves the list unchanged. Frames are numbered by their grid points, so a time at or before the
+    // previous frame's throws "Audio frame times out of order." and leaves the list unchanged.
     void AddAU(uint32_t frameSize, int64_t gridTime);
 
     uint32_t FrameSize() const { return frameSize_; }
@@ -338,6 +339,7 @@ private:
     int32_t audioType_;
     uint32_t frameSize_ = 0;
     TimeGrid grid_;
+    int64_t lastTime_ = 0; // of the last frame added
 };
 
 // MPEG-1 Layer II at 44.1 kHz for the (S)VCD planner: frames differ by their padding byte.
@@ -351,6 +353,9 @@ public:
     Iterator Begin() const override;
     Iterator End() const override;
     void Reserve(uint32_t n) override { sizes_.reserve(n); }
+    // Appends a frame at the time (1/1,323,000,000 s); a gap starts a new grid run, a time off the grid of
+    // the run it falls in throws TimeGrid's AddGridPoint error, and a time
+    // at or before the previous frame's throws "Audio frame times out of order."; the list is unchanged.
     void AddAU(uint16_t frameSize, int64_t gridTime);
 
 private:
@@ -358,6 +363,7 @@ private:
 
     TimeGrid grid_;
     std::vector<uint16_t> sizes_;
+    int64_t lastTime_ = 0; // of the last frame added
 };
 
 // Subpicture units: times on the field grid, PTS and DTS rounded down to a 90 kHz tick.

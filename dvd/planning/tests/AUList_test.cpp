@@ -376,6 +376,28 @@ TEST(AudioAUListTest, MP2At44kRoundsToNinetyKilohertz) {
     EXPECT_EQ(it->DTS(), 705300);
     EXPECT_EQ(it->Size(), 418u);
     EXPECT_EQ(list.TotalSize(), 835u);
+
+    // A frame missing: the next one keeps its own time.
+    list.AddAU(417, 3 * 34560000);
+    AUList::Iterator third = HandStep(list.Begin(), 2);
+    EXPECT_EQ(third->PTS(), 2115900); // 2,115,918.4 rounded down
+    EXPECT_EQ(ListErrorText([&] { list.AddAU(417, 2 * 34560000); }), "Audio frame times out of order.");
+    EXPECT_EQ(list.Count(), 3u);
+}
+
+TEST(AudioAUListTest, FramesMustComeInTimeOrder) {
+    const int64_t period = 42336000;
+    AudioAUList48K list(kStreamAC3);
+    list.AddAU(1536, 0);
+    list.AddAU(1536, 10 * period); // a gap: a run of its own
+    EXPECT_EQ(ListErrorText([&] { list.AddAU(1536, period); }), "Audio frame times out of order.");
+    EXPECT_EQ(ListErrorText([&] { list.AddAU(1536, 10 * period); }), "Audio frame times out of order.");
+    list.AddAU(1536, 11 * period);
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_EQ(list.Grid().Total(), 3u);
+    const int64_t expected[] = {0, 10 * 864000, 11 * 864000};
+    int i = 0;
+    for (AUList::Iterator it = list.Begin(); !it.AtEnd(); ++it) EXPECT_EQ(it->PTS(), expected[i++]);
 }
 
 TEST(OtherAUListsTest, SubpictureNavigationAndPrivateUnits) {
