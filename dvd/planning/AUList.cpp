@@ -687,7 +687,15 @@ AUList* AUListRegistry::Register(std::unique_ptr<AUList> list, uint32_t number) 
 }
 
 AUList* AUListRegistry::Find(int32_t type, uint32_t number) const {
-    const auto found = lists_.find(KeyIndexPair{type, number});
+    const KeyIndexPair key{type, number};
+    if (type == kStreamAudio) {
+        // The generic kind equals every audio kind but does not order them by number (AC3#1 sorts
+        // before MPA#0), so a search by halves could miss; the lists of one VOB are few.
+        for (const auto& entry : lists_)
+            if (entry.first.Equal(key)) return entry.second.get();
+        return nullptr;
+    }
+    const auto found = lists_.find(key);
     return found == lists_.end() ? nullptr : found->second.get();
 }
 

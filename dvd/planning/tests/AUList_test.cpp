@@ -495,6 +495,21 @@ TEST(AUListRegistryTest, FirstRegisteredListWinsAndAudioKindsFindEachOther) {
     EXPECT_EQ(copy.Find(kStreamAC3, 1)->Count(), 1u);
 }
 
+TEST(AUListRegistryTest, GenericAudioFindsEveryAudioKindByNumber) {
+    AUListRegistry registry;
+    AUList* ac3 = registry.Register(std::make_unique<AudioAUList48K>(kStreamAC3), 1);
+    AUList* mpa = registry.Register(std::make_unique<AudioAUList48K>(kStreamMPA), 0);
+    AUList* dts = registry.Register(std::make_unique<AudioAUList48K>(kStreamDTS), 2);
+    registry.Register(std::make_unique<SPUAUList>(kNTSCField), 0);
+    EXPECT_EQ(registry.Find(kStreamAudio, 0), mpa);
+    EXPECT_EQ(registry.Find(kStreamAudio, 1), ac3);
+    EXPECT_EQ(registry.Find(kStreamAudio, 2), dts);
+    EXPECT_EQ(registry.Find(kStreamAudio, 3), nullptr);
+    EXPECT_EQ(registry.Find(kStreamMPA, 0), mpa);
+    EXPECT_EQ(registry.Find(kStreamMPA, 1), nullptr);
+    EXPECT_NE(registry.Find(kStreamSPU, 0), nullptr);
+}
+
 TEST(AUListRegistryTest, CopyingAListOfTwoUnitsIsRefused) {
     VideoAUList list = MakeHandVideoList(ClosedGOP(0));
     EXPECT_EQ(ListErrorText([&] { list.Clone(); }), "You copied an AUList... did you mean to?");
