@@ -8,6 +8,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 // ---- DVDStreamData
@@ -233,7 +234,7 @@ void DVDBaseStream::SetAUInfoSize(uint32_t) {
 void DVDBaseStream::SetAudioFormat(uint32_t, uint32_t, uint32_t, uint64_t, uint32_t, double) {
     ThrowDVDErr(kStreamNotSupported);
 }
-void DVDBaseStream::EncodeSubpicture(const FileSpec&, DVDProgressProc, void*) {
+void DVDBaseStream::EncodeSubpicture(const FileSpec&, DVDEncodeProgressProc, void*) {
     ThrowDVDErr(kStreamNotSupported);
 }
 bool DVDBaseStream::CreateTempFile() {
@@ -375,7 +376,9 @@ bool DVDBaseStream::HasNavigationData() {
 void DVDBaseStream::SetDataFile(const FileSpec& spec) {
     LoadSession();
     if (DVDBaseStreamData* data = GetBaseData()) data->dataFile = spec;
-    FileRef reference;
+    // The reference is built on a node of its own, which SetSingleSourceFile copies.
+    NodePtr node(new AVTree(InternName("File")));
+    FileRef reference(node->AsMultiNode());
     reference.SetFromSpec(spec, GetSessionFolderSpec());
     GetStreamFile().SetSingleSourceFile(reference);
 }
