@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
+#include "dvd/streams/subpicture/SubpictureCoder.h"
 #include "dvd/streams/subpicture/SubpictureCompiler.h"
 #include "dvd/streams/subpicture/SubpictureScript.h"
 #include "dvd/tree/AVTree.h"
@@ -95,6 +97,30 @@ TEST_F(ScriptParams, EveryCommandKindCompilesToExactlyTheCountedSize) {
     EXPECT_NE(script.str().find("SET_DAREA (0, 719, 0, 479)\n"), std::string::npos) << script.str();
     EXPECT_EQ(ScriptCompiled(script.str(), 300).size(),
               static_cast<std::size_t>(assembler.CommandAreaSize()));
+}
+
+TEST_F(ScriptParams, ImageOffsetSkipsTheStartLinesInEachField) {
+    // Six lines of 8 pixels, each line a different picture so that coded lengths differ.
+    WinPIPixmap pixmap(8, -6, 8);
+    for (uint16_t y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) pixmap.GetRowAddress(y)[x] = uint8_t(x < y ? 1 : (x + y) % 4);
+    std::vector<uint8_t> pixels(1024);
+    uint32_t size = 0;
+    std::vector<uint32_t> lines;
+    EncodeSubpicturePixels(&pixmap, 0, 0, 0, 0, pixels.data(), uint32_t(pixels.size()), size, lines);
+    ASSERT_EQ(lines.size(), 6u);
+    SPUParamsEditor params = Params();
+    params.SetPXDSize(size);
+    params.SetPXDWidth(8);
+    params.SetPXDHeight(6);
+    params.SetPXDTopFieldOffset(lines[0]);
+    params.SetPXDBottomFieldOffset(lines[1]);
+    Add(params, 0.0).SetImageOffsetValue(2);
+    std::ostringstream script;
+    MetaAssembler assembler(params, script, true, pixels.data());
+    const std::string expected =
+        "SET_DSPXA (" + std::to_string(4 + lines[4]) + ", " + std::to_string(4 + lines[5]) + ")\n";
+    EXPECT_NE(script.str().find(expected), std::string::npos) << script.str();
 }
 
 TEST(MetaAssemblerDelay, FramesThenDelayUnitsTruncated) {

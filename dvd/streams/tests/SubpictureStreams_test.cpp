@@ -156,6 +156,26 @@ TEST_F(SubpictureStreams, EncodeAppendsUnitsWithHeaderPixelsCommandsAndEvenSize)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(decoded.GetRowAddress(y)[x], pixmap->GetRowAddress(y)[x]);
 }
 
+TEST_F(SubpictureStreams, AUnitSaidToRunPastItsFileIsRefusedWithoutReadingBeyond) {
+    MakeSessionWith({{1, 0x40000}});
+    DVDStream handle = Stream(1);
+    auto& stream = dynamic_cast<SPUStream&>(*handle.Get());
+    auto pixmap = SpsPixmap();
+    stream.SetSourcePixmap(pixmap.get(), 0, 0, 0, 0);
+    AddStart(stream, false);
+    stream.EncodeSubpicture(FileSpec(), nullptr, nullptr);
+    const int64_t length = int64_t(ReadBytes(File("menu_1.spu")).size());
+    stream.GetStreamInfo().SetAUInfoSize(60000);
+    char buffer[64] = {};
+    EXPECT_EQ(Outcome([&] { stream.ReadData(buffer, 64, 0); }), "KV_X DVer -19902");
+    EXPECT_EQ(stream.ReadData(buffer, 8, length - 8), 8); // still inside the file
+    WinPIPixmap decoded(4, -2, 8);
+    EXPECT_NO_THROW(stream.DecodeToPixmap(&decoded));
+    stream.CloseNavigation();
+    stream.GetStreamInfo().SetAUInfoOffset(uint64_t(length) + 100);
+    EXPECT_EQ(Outcome([&] { stream.ReadData(buffer, 4, 0); }), "KV_X DVer -19902");
+}
+
 TEST_F(SubpictureStreams, CommandAreaOf26610IsAcceptedAndOneMoreWritesNothing) {
     MakeSessionWith({{1, 0x40000}, {2, 0x40000}});
     auto pixmap = SpsPixmap();
