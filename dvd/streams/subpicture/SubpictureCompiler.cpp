@@ -310,11 +310,11 @@ private:
     int depth_ = 1;
 };
 
-void DeleteCommandList(CommandList* list) noexcept {
+void CompilerDeleteList(CommandList* list) noexcept {
     delete list;
 }
 
-void PutPair(std::ostream& output, uint16_t value) {
+void CompilerPutPair(std::ostream& output, uint16_t value) {
     const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
     output.write(bytes, 2);
 }
@@ -463,12 +463,12 @@ void CommandList::WriteSequence(int32_t startTime) {
         output_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     sequence_ = std::make_unique<std::ostringstream>();
-    PutPair(*sequence_, static_cast<uint16_t>(startTime));
+    CompilerPutPair(*sequence_, static_cast<uint16_t>(startTime));
     lastAddress_ = runningAddress_;
     uint32_t size = 5;
     for (const auto& command : commands_) size += command->GetSize(*this);
     runningAddress_ = static_cast<uint16_t>(runningAddress_ + size);
-    PutPair(*sequence_, runningAddress_);
+    CompilerPutPair(*sequence_, runningAddress_);
     for (const auto& command : commands_) command->Write(*sequence_, *this);
     end.code.Set(0xFF);
     end.Write(*sequence_, false);
@@ -491,7 +491,7 @@ void CommandList::Finish() {
 
 CommandList& GetSubpictureCommandList() {
     if (SubpictureCommandList.Get() == nullptr)
-        SubpictureCommandList.Reset(new CommandList, &DeleteCommandList);
+        SubpictureCommandList.Reset(new CommandList, &CompilerDeleteList);
     return *SubpictureCommandList.Get();
 }
 

@@ -208,7 +208,7 @@ TEST_F(ScriptParams, RuntimeErrorIsPrintedAndSetsTheFlag) {
 
 // ---- Compiler -----------------------------------------------------------------------------------
 
-struct CompileCase {
+struct ScriptCompileCase {
     const char* name;
     const char* script;
     uint16_t start;
@@ -216,7 +216,7 @@ struct CompileCase {
 };
 
 TEST(SubpictureCompiler, ScriptsCompileToTheirTables) {
-    const std::vector<CompileCase> cases = {
+    const std::vector<ScriptCompileCase> cases = {
         {"one start command at 100",
          "CMD_START 0\nSTA_DSP\nCMD_END\n",
          100,
@@ -255,7 +255,7 @@ TEST(SubpictureCompiler, ScriptsCompileToTheirTables) {
          0xFFFE,
          {0x00, 0x01, 0xFF, 0xFE, 0x01, 0xFF}},
     };
-    for (const CompileCase& c : cases) {
+    for (const ScriptCompileCase& c : cases) {
         int result = -1;
         EXPECT_EQ(ScriptCompiled(c.script, c.start, &result), c.expected) << c.name;
         EXPECT_EQ(result, 0) << c.name;
