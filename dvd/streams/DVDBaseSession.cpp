@@ -17,6 +17,8 @@
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/streams/SubpictureStreams.h"
+#include "dvd/streams/SubtitleStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
@@ -45,6 +47,26 @@ DVDBaseStream* MakeMPEGStill(const CountedPtr<DVDBaseSession>& session, uint32_t
 DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DTSAudioStream(session, uniqueID);
 }
+DVDBaseStream* MakeSPU(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new SPUStream(session, uniqueID, StreamDataMaker());
+}
+// The shared subtitle streams get the session file's base name; the subpicture ones also the
+// current editor's first stream file, whose first part is their shared source.
+DVDBaseStream* MakeSubTitleSPU(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    Stream::StreamFileEditor first;
+    if (session->GetStreamCount() > 0) first = session->GetStreamFiles().GetAt(0);
+    return new SubTitleSPUStream(session, uniqueID, GetBaseName(session->GetSessionFileSpec().GetPath()),
+                                 first);
+}
+DVDBaseStream* MakeOGT(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new OGTStream(session, uniqueID, StreamDataMaker());
+}
+DVDBaseStream* MakeSubTitleOGT(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new SubTitleOGTStream(session, uniqueID, GetBaseName(session->GetSessionFileSpec().GetPath()));
+}
+DVDBaseStream* MakeHLI(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new HLIStream(session, uniqueID, StreamDataMaker());
+}
 
 struct StreamMakerRow {
     uint32_t classType;
@@ -62,8 +84,8 @@ const StreamMakerRow kStreamMakers[] = {
     {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakeMPEGAudio},
     {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakePlainStream},
     {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},
-    {0x40000, MakePlainStream}, {0x40001, MakePlainStream}, {0x40002, MakePlainStream},
-    {0x40003, MakePlainStream}, {0x50000, MakePlainStream},
+    {0x40000, MakeSPU},         {0x40001, MakeSubTitleSPU}, {0x40002, MakeOGT},
+    {0x40003, MakeSubTitleOGT}, {0x50000, MakeHLI},
 };
 
 [[noreturn]] void ThrowSessionFileError(const std::string& text) {
