@@ -41,6 +41,15 @@ DVDBaseStream* MakeAC3Audio(const CountedPtr<DVDBaseSession>& session, uint32_t 
 DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DTSAudioStream(session, uniqueID);
 }
+DVDBaseStream* MakeWaveAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new WaveStream(session, uniqueID);
+}
+DVDBaseStream* MakePCMAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new PCMAudioStream(session, uniqueID);
+}
+DVDBaseStream* MakeAIFFAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new AIFFStream(session, uniqueID);
+}
 
 struct StreamMakerRow {
     uint32_t classType;
@@ -55,8 +64,8 @@ const StreamMakerRow kStreamMakers[] = {
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
     {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
     {0x20008, MakePlainStream}, {0x20009, MakePlainStream}, {0x30000, MakePlainStream},
-    {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakeMPEGAudio},
-    {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakePlainStream},
+    {0x30001, MakeWaveAudio},   {0x30002, MakePCMAudio},    {0x30003, MakeMPEGAudio},
+    {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakeAIFFAudio},
     {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},
     {0x40000, MakePlainStream}, {0x40001, MakePlainStream}, {0x40002, MakePlainStream},
     {0x40003, MakePlainStream}, {0x50000, MakePlainStream},
