@@ -73,6 +73,10 @@ public:
     std::unique_ptr<Base> Clone() override;
     const uint8_t* Consume(const uint8_t* first, const uint8_t* last) override;
 
+    // The size the target may reach from now on.
+    void SetLimit(size_t limit) noexcept { limit_ = limit; }
+    size_t GetLimit() const noexcept { return limit_; }
+
 private:
     std::string* target_;
     size_t limit_;

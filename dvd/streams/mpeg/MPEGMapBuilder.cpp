@@ -1,0 +1,905 @@
+// MPEG map builder: the parsers that report to it, stream records, entries and the end-of-parse pass.
+#include "dvd/streams/mpeg/MPEGMapBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "dvd/operations/AudioFrameSizePredictor.h"
+#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/system/MovieTime.h"
+#include "dvd/streams/MPEGKeyInfo.h"
+#include "dvd/streams/StreamClassTypes.h"
+#include "dvd/streams/StreamErrors.h"
+#include "dvd/streams/mpeg/EntryTimes.h"
+#include "dvd/streams/mpeg/GOPBuilder.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+// A 32-bit map field that was never set.
+constexpr uint32_t kMapUnset = 0xFFFFFFFF;
+// Units of 1/1,323,000,000 s per second, and per 90 kHz tick.
+constexpr uint64_t kAudioTimeUnits = 1323000000;
+constexpr uint64_t kAudioUnitsPer90k = 14700;
+constexpr uint64_t kMapTicksPer90k = 300;
+// Field durations in 27 MHz ticks.
+constexpr uint64_t kField25Hz = 540000;
+constexpr uint64_t kField30Hz = 450450;
+// Limits of what one start-code unit adds to an entry's "HeaderData".
+constexpr size_t kPictureCapture = 10;
+constexpr size_t kUserDataCapture = 128;
+constexpr size_t kSequenceCapture = 140;
+constexpr size_t kExtensionCapture = 16384;
+constexpr size_t kSequenceEndCapture = 4;
+constexpr size_t kGOPCapture = 8;
+constexpr int32_t kFieldDetectRing = 16384;
+
+bool IsVideoId(uint8_t id) noexcept {
+    return id >= 0xE0 && id <= 0xEF;
+}
+bool IsMPEGAudioId(uint8_t id) noexcept {
+    return id >= 0xC0 && id <= 0xDF;
+}
+bool IsAC3Substream(uint8_t id) noexcept {
+    return id >= 0x80 && id <= 0x87;
+}
+bool IsLPCMSubstream(uint8_t id) noexcept {
+    return id >= 0xA0 && id <= 0xA7;
+}
+
+// Audio time (1/1,323,000,000 s) rounded to 90 kHz.
+uint64_t AudioTimeTo90k(uint64_t t) noexcept {
+    return (t + kAudioUnitsPer90k / 2) / kAudioUnitsPer90k;
+}
+
+bool HasSequenceHeaderBytes(const std::string& bytes) noexcept {
+    for (size_t i = 0; i + 3 < bytes.size(); ++i) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && uint8_t(bytes[i + 3]) == 0xB3)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The parsers that report to the builder. Each holds a pointer to the builder (not owned).
+
+namespace MPEGSystemStreamParser {
+
+class MPMapBuilderPSParser : public ProgramStreamParser {
+public:
+    explicit MPMapBuilderPSParser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    MPMapBuilderPSParser(const MPMapBuilderPSParser&) = default;
+    std::unique_ptr<Base> Clone() override {
+        auto copy = std::make_unique<MPMapBuilderPSParser>(*this);
+        copy->TakeStreamParsers(*this);
+        return copy;
+    }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    void OnMPEG1PackHeader(const uint8_t*, const uint8_t*) override {
+        builder_->OnPackHeader(GetPackStart());
+    }
+    void OnMPEG2PackHeader(const uint8_t*, const uint8_t*) override {
+        builder_->OnPackHeader(GetPackStart());
+    }
+    std::unique_ptr<Base> CreateStreamParser(uint8_t streamId) override;
+
+private:
+    MPEGMapBuilder* builder_;
+};
+
+class MPMapBuilderPESParser : public PESParser {
+public:
+    MPMapBuilderPESParser(MPEGMapBuilder* builder, uint8_t streamId) noexcept
+        : PESParser(streamId), builder_(builder) {}
+    MPMapBuilderPESParser(const MPMapBuilderPESParser&) = default;
+    std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderPESParser>(*this); }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    void ParseMPEG1Header(const uint8_t* first, const uint8_t* last) override {
+        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
+        PESParser::ParseMPEG1Header(first, last);
+    }
+    void ParseMPEG2Header(const uint8_t* first, const uint8_t* last) override {
+        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
+        PESParser::ParseMPEG2Header(first, last);
+    }
+    void OnPTS(uint64_t pts) override { builder_->OnStreamPTS(pts); }
+    const uint8_t* Payload(const uint8_t* first, const uint8_t* last) override {
+        if (PacketEnd() < GetPosition()) {
+            Error(kBadStreamData);
+            return PESParser::Payload(first, last);
+        }
+        Base* parser = builder_->GetStreamParser({GetStreamId(), 0});
+        builder_->SetPacketStart(parser->bytesOffered);
+        Capture(parser, int64_t(PacketEnd() - GetPosition()));
+        return first;
+    }
+
+private:
+    MPEGMapBuilder* builder_;
+};
+
+class MPMapBuilderPS1Parser : public PS1PacketParser {
+public:
+    explicit MPMapBuilderPS1Parser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    MPMapBuilderPS1Parser(const MPMapBuilderPS1Parser& other)
+        : PS1PacketParser(other), builder_(other.builder_), lastPTS_(other.lastPTS_) {}
+    std::unique_ptr<Base> Clone() override {
+        auto copy = std::make_unique<MPMapBuilderPS1Parser>(*this);
+        copy->TakeSubstreamParsers(*this);
+        return copy;
+    }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    void ParseMPEG1Header(const uint8_t* first, const uint8_t* last) override {
+        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
+        PS1PacketParser::ParseMPEG1Header(first, last);
+    }
+    void ParseMPEG2Header(const uint8_t* first, const uint8_t* last) override {
+        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
+        PS1PacketParser::ParseMPEG2Header(first, last);
+    }
+    void OnPTS(uint64_t pts) override { lastPTS_ = pts; }
+    // The builder owns the substream parsers.
+    Base* GetSubstreamParser(uint8_t substreamId) override {
+        return builder_->GetSubstreamESParser(substreamId);
+    }
+    bool IsSubstreamKnown(uint8_t substreamId) override { return builder_->HasESParser(substreamId); }
+    void OnLPCMHeader(const LPCMSubstreamHeader& header) override {
+        SetInfoReported(builder_->OnLPCMHeader(header, lastPTS_));
+    }
+    void OnAC3Header(const AC3SubstreamHeader& header) override {
+        SetInfoReported(builder_->OnAC3Header(header, lastPTS_));
+    }
+
+private:
+    MPEGMapBuilder* builder_;
+    uint64_t lastPTS_ = 0;
+};
+
+class MPMapBuilderPS2Parser : public PS2PacketParser {
+public:
+    explicit MPMapBuilderPS2Parser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    MPMapBuilderPS2Parser(const MPMapBuilderPS2Parser&) = default;
+    std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderPS2Parser>(*this); }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    void OnPCI(const PCIRecord& pci) override { builder_->OnPCI(pci); }
+    void OnDSI(const DSIRecord& dsi) override { builder_->OnDSI(dsi); }
+
+private:
+    MPEGMapBuilder* builder_;
+};
+
+class MPMapBuilderVideoParser : public VideoElementaryParser {
+public:
+    explicit MPMapBuilderVideoParser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    MPMapBuilderVideoParser(const MPMapBuilderVideoParser&) = default;
+    std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderVideoParser>(*this); }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    Base* CaptureFor(uint8_t startCodeId) override {
+        return builder_->OnVideoStartCode(startCodeId, GetPosition());
+    }
+
+private:
+    MPEGMapBuilder* builder_;
+};
+
+class MPMapBuilderAudioParser : public AudioElementaryParser {
+public:
+    explicit MPMapBuilderAudioParser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    MPMapBuilderAudioParser(const MPMapBuilderAudioParser&) = default;
+    std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderAudioParser>(*this); }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    void OnFrame(const AudioFrame& frame) override { builder_->OnMPEGAudioFrame(frame); }
+
+private:
+    MPEGMapBuilder* builder_;
+};
+
+class MPMapBuilderAC3FrameParser : public AC3FrameParser {
+public:
+    explicit MPMapBuilderAC3FrameParser(MPEGMapBuilder* builder) : builder_(builder) {}
+    MPMapBuilderAC3FrameParser(const MPMapBuilderAC3FrameParser&) = default;
+    std::unique_ptr<Base> Clone() override {
+        return std::unique_ptr<Base>(new MPMapBuilderAC3FrameParser(*this));
+    }
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    void Error(int32_t code) override { builder_->Error(code); }
+    void OnFrame(const AC3StreamInfo& info) override { builder_->OnAC3StreamInfo(info); }
+
+private:
+    MPEGMapBuilder* builder_;
+};
+
+std::unique_ptr<Base> MPMapBuilderPSParser::CreateStreamParser(uint8_t streamId) {
+    if (IsVideoId(streamId) || IsMPEGAudioId(streamId))
+        return std::make_unique<MPMapBuilderPESParser>(builder_, streamId);
+    if (streamId == 0xBD) return std::make_unique<MPMapBuilderPS1Parser>(builder_);
+    if (streamId == 0xBF) return std::make_unique<MPMapBuilderPS2Parser>(builder_);
+    return nullptr;
+}
+
+} // namespace MPEGSystemStreamParser
+
+using namespace MPEGSystemStreamParser;
+
+// ---------------------------------------------------------------------------------------------------
+// Construction
+
+MPEGMapBuilder::StreamRecord::StreamRecord() : pendingPTS(kNoPTS), headerSink(&headerData, 32768) {}
+
+MPEGMapBuilder::StreamRecord::~StreamRecord() = default;
+
+MPEGMapBuilder::MPEGMapBuilder(const Stream::SessionFileEditor& editor) : session(editor) {
+    initialLastUniqueID = session.GetLastUniqueID();
+    initialStreamFileCount = session.GetStreamFileCount();
+    session.SetCurrentVersion(6);
+}
+
+MPEGMapBuilder::~MPEGMapBuilder() {
+    try {
+        EndOnce();
+    } catch (...) {
+        std::cout << "Error in ~MPEGMapBuilder()." << std::endl;
+    }
+}
+
+void MPEGMapBuilder::Finish() {
+    FinishMap(false);
+}
+
+void MPEGMapBuilder::Complete() {
+    FinishMap(true);
+}
+
+MPEGMapBuilder::MPEGMapBuilder(const MPEGMapBuilder& source, TakeState)
+    : MPEGStreamParser(source), session(source.session) {}
+
+std::unique_ptr<Base> MPEGMapBuilder::Clone() {
+    std::unique_ptr<MPEGMapBuilder> copy(new MPEGMapBuilder(*this, TakeState{}));
+    copy->kind = kind;
+    copy->vobs = std::move(vobs);
+    copy->entryType = entryType;
+    copy->entryBytePos = entryBytePos;
+    copy->lastEntryType = lastEntryType;
+    copy->lastEntryIndex = lastEntryIndex;
+    copy->navPackPos = navPackPos;
+    copy->vobuStartPTM = vobuStartPTM;
+    copy->vobuEndPTM = vobuEndPTM;
+    copy->vobuSeqEndPTM = vobuSeqEndPTM;
+    copy->vobId = vobId;
+    copy->cellId = cellId;
+    copy->navPackLBN = navPackLBN;
+    copy->vobuEndAddress = vobuEndAddress;
+    copy->firstRefEnd = firstRefEnd;
+    copy->secondRefEnd = secondRefEnd;
+    copy->thirdRefEnd = thirdRefEnd;
+    copy->cellElapsedTime = cellElapsedTime;
+    copy->firstNavEntryDone = firstNavEntryDone;
+    copy->ptsBase = ptsBase;
+    copy->packPos = packPos;
+    copy->pesPos = pesPos;
+    copy->esPacketStart = esPacketStart;
+    copy->currentStreamId = currentStreamId;
+    copy->currentSubstreamId = currentSubstreamId;
+    copy->initialStreamFileCount = initialStreamFileCount;
+    copy->initialLastUniqueID = initialLastUniqueID;
+    copy->psParser = std::move(psParser);
+    // The parsers keep their addresses (only their owners moved) and now report to the copy. This
+    // builder is left without them: it swallows whatever it is offered from now on.
+    copy->RebindParsers(copy.get());
+    chosen_ = nullptr;
+    recognised_ = true;
+    PassAll(nullptr);
+    return copy;
+}
+
+void MPEGMapBuilder::RebindParsers(MPEGMapBuilder* to) {
+    auto rebind = [to](Base* parser) {
+        if (auto* p = dynamic_cast<MPMapBuilderPSParser*>(parser)) p->SetBuilder(to);
+        if (auto* p = dynamic_cast<MPMapBuilderPESParser*>(parser)) p->SetBuilder(to);
+        if (auto* p = dynamic_cast<MPMapBuilderPS1Parser*>(parser)) p->SetBuilder(to);
+        if (auto* p = dynamic_cast<MPMapBuilderPS2Parser*>(parser)) p->SetBuilder(to);
+        if (auto* p = dynamic_cast<MPMapBuilderVideoParser*>(parser)) p->SetBuilder(to);
+        if (auto* p = dynamic_cast<MPMapBuilderAudioParser*>(parser)) p->SetBuilder(to);
+        if (auto* p = dynamic_cast<MPMapBuilderAC3FrameParser*>(parser)) p->SetBuilder(to);
+    };
+    if (psParser) {
+        rebind(psParser.get());
+        for (int id = ProgramStreamParser::kFirstStreamId; id <= 0xFF; ++id)
+            rebind(psParser->GetStreamParser(uint8_t(id)));
+    }
+    for (auto& vob : vobs)
+        for (auto& stream : vob.second.streams) rebind(stream.second->esParser.get());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Parsers and records
+
+void MPEGMapBuilder::Error(int32_t code) {
+    if (code != 0) throw KV_X(kDomainDVD, code);
+}
+
+Base* MPEGMapBuilder::GetProgramStreamParser() {
+    if (!psParser) psParser = std::make_unique<MPMapBuilderPSParser>(this);
+    return psParser.get();
+}
+
+Base* MPEGMapBuilder::GetPESParser(uint8_t /*streamId*/) {
+    return nullptr;
+}
+
+Base* MPEGMapBuilder::GetVideoESParser() {
+    kind = 4;
+    currentStreamId = 0xE0;
+    currentSubstreamId = 0;
+    return GetStreamParser({0xE0, 0});
+}
+
+void MPEGMapBuilder::OnGOPTimes(GOPBuilder& /*builder*/) {}
+
+MPEGMapBuilder::StreamRecord& MPEGMapBuilder::GetStreamRecord(uint32_t vob, StreamKey key) {
+    std::unique_ptr<StreamRecord>& slot = vobs[vob].streams[key];
+    if (slot) return *slot;
+    auto record = std::make_unique<StreamRecord>();
+    record->fileIndex = session.GetStreamFileCount();
+    session.CreateStreamFile(record->file);
+    record->file.GetStreamInfo(record->info);
+    record->file.GetMPEGMap(record->map);
+    record->map.SetStreamID(key.first);
+    record->map.SetSubstreamID(key.second);
+    record->map.SetVOBID(vob);
+    record->info.SetStreamFileType(static_cast<Stream::eStreamFileType>(9));
+    const uint8_t id = key.first;
+    const uint8_t sub = key.second;
+    if (IsVideoId(id) && sub == 0) {
+        record->info.SetStreamClassType(Stream::eStreamClassMPEGMap);
+        record->info.SetSuggestedIndex(id & 0x0F);
+    } else if (IsMPEGAudioId(id) && sub == 0) {
+        record->info.SetStreamClassType(Stream::eStreamClassAudioMPEGMap);
+        record->info.SetSuggestedIndex(id & 0x1F);
+    } else if (id == 0xBD && IsAC3Substream(sub)) {
+        record->info.SetStreamClassType(Stream::eStreamClassAudioAC3Map);
+        record->info.SetSuggestedIndex(5);
+    } else if (id == 0xBD && IsLPCMSubstream(sub)) {
+        record->info.SetStreamClassType(Stream::eStreamClassAudioPCMMap);
+        record->info.SetSuggestedIndex(5);
+    } else if (id == 0xBD && sub >= 0x20 && sub <= 0x3F) {
+        record->info.SetStreamClassType(Stream::eStreamClassSPU);
+        record->info.SetSuggestedIndex(29);
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "V%04x%02x%02x", unsigned(vob & 0xFFFF), unsigned(id), unsigned(sub));
+    record->info.SetName(name);
+    slot = std::move(record);
+    return *slot;
+}
+
+Base* MPEGMapBuilder::GetStreamParser(StreamKey key) {
+    StreamRecord& record = GetStreamRecord(vobId, key);
+    if (!record.esParser) {
+        const uint8_t id = key.first;
+        if (IsVideoId(id)) {
+            record.esParser = std::make_unique<MPMapBuilderVideoParser>(this);
+        } else if (IsMPEGAudioId(id)) {
+            record.esParser = std::make_unique<MPMapBuilderAudioParser>(this);
+        } else if (id == 0xBD && IsAC3Substream(key.second)) {
+            record.esParser = std::make_unique<MPMapBuilderAC3FrameParser>(this);
+        } else {
+            record.esParser = std::make_unique<Base>();
+        }
+    }
+    return record.esParser.get();
+}
+
+Base* MPEGMapBuilder::GetSubstreamESParser(uint8_t substreamId) {
+    if (!IsAC3Substream(substreamId) && !IsLPCMSubstream(substreamId)) return nullptr;
+    currentSubstreamId = substreamId;
+    return GetStreamParser({0xBD, substreamId});
+}
+
+bool MPEGMapBuilder::HasESParser(uint8_t substreamId) {
+    auto vob = vobs.find(vobId);
+    if (vob == vobs.end()) return false;
+    auto stream = vob->second.streams.find({currentStreamId, substreamId});
+    return stream != vob->second.streams.end() && stream->second->esParser != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Callbacks
+
+void MPEGMapBuilder::OnPackHeader(uint64_t packStart) {
+    packPos = packStart;
+    if (kind != 1) kind = 2;
+}
+
+void MPEGMapBuilder::OnPESHeader(uint64_t packetStart, uint8_t streamId) {
+    pesPos = packetStart;
+    currentStreamId = streamId;
+    currentSubstreamId = 0;
+}
+
+void MPEGMapBuilder::OnStreamPTS(uint64_t pts) {
+    CurrentRecord().pendingPTS = pts;
+}
+
+void MPEGMapBuilder::OnPCI(const PCIRecord& pci) {
+    if (!(pci.vobuStartPTM < pci.vobuEndPTM)) return;
+    navPackPos = packPos;
+    vobuStartPTM = pci.vobuStartPTM;
+    vobuEndPTM = pci.vobuEndPTM;
+    vobuSeqEndPTM = pci.vobuSeqEndPTM;
+    kind = 1;
+}
+
+void MPEGMapBuilder::OnDSI(const DSIRecord& dsi) {
+    if (kind != 1) return;
+    if (dsi.vobuFirstRefEndAddress == 0 && firstRefEnd != 0) {
+        // The GOP of the previous navigation unit ends at this navigation pack.
+        auto vob = vobs.find(vobId);
+        if (vob != vobs.end()) {
+            auto video = vob->second.streams.find({0xE0, 0});
+            if (video != vob->second.streams.end() && video->second->esParser) {
+                StreamRecord& r = *video->second;
+                Stream::EntryArray entries = r.map.GetEntryPoints();
+                if (entries.GetCount() > 0)
+                    entries.GetAt(entries.GetCount() - 1)
+                        .SetGOPEnd(uint32_t(r.esParser->bytesOffered - r.entryStart));
+            }
+        }
+    }
+    navPackLBN = dsi.navPackLBN;
+    vobuEndAddress = dsi.vobuEndAddress;
+    vobId = dsi.vobId;
+    cellId = dsi.cellId;
+    firstRefEnd = dsi.vobuFirstRefEndAddress;
+    secondRefEnd = dsi.vobuSecondRefEndAddress;
+    thirdRefEnd = dsi.vobuThirdRefEndAddress;
+    cellElapsedTime = dsi.cellElapsedTime;
+    firstNavEntryDone = false;
+
+    VOBRecord& vob = vobs[vobId];
+    if (vob.lastVobuEnd == kMapUnset) vob.lastVobuEnd = 0;
+    vob.ptsOffset += uint64_t(int64_t(int32_t(vobuStartPTM - vob.lastVobuEnd)));
+    vob.lastVobuEnd = vobuEndPTM;
+    ptsBase = vob.ptsOffset;
+
+    if (firstRefEnd != 0) {
+        CloseOtherEntries();
+    } else {
+        AddEntry(1, navPackPos);
+        lastEntryType = 0;
+    }
+}
+
+bool MPEGMapBuilder::OnLPCMHeader(const LPCMSubstreamHeader& header, uint64_t lastPTS) {
+    if (lastPTS < ptsBase) return false;
+    currentStreamId = 0xBD;
+    currentSubstreamId = header.substreamId;
+    StreamRecord& r = CurrentRecord();
+    r.pendingPTS = lastPTS;
+    r.firstAccessUnit = header.firstAccessUnit;
+    if (!r.entryOpen) {
+        MakeEntry({0xBD, header.substreamId});
+        uint32_t sampleSize = 0;
+        switch (header.quantization) {
+        case 0:
+            sampleSize = 16;
+            break;
+        case 1:
+            sampleSize = 20;
+            break;
+        case 2:
+            sampleSize = 24;
+            break;
+        default:
+            Error(kBadStreamData);
+            return true;
+        }
+        uint32_t sampleRate = 0;
+        if (header.samplingFrequency == 0) {
+            sampleRate = 48000;
+        } else if (header.samplingFrequency == 1) {
+            sampleRate = 96000;
+        } else {
+            Error(kBadStreamData);
+            return true;
+        }
+        const uint32_t channels = uint32_t(header.channels) + 1;
+        r.info.SetSampleSize(sampleSize);
+        r.info.SetNumChannels(channels);
+        r.info.SetSampleRate(sampleRate);
+        r.info.SetBitRate(sampleSize * channels * sampleRate);
+    }
+    return true;
+}
+
+bool MPEGMapBuilder::OnAC3Header(const AC3SubstreamHeader& header, uint64_t lastPTS) {
+    if (lastPTS < ptsBase) return false;
+    currentStreamId = 0xBD;
+    currentSubstreamId = header.substreamId;
+    StreamRecord& r = CurrentRecord();
+    r.pendingPTS = lastPTS;
+    r.firstAccessUnit = header.firstAccessUnit;
+    if (!r.entryOpen) MakeEntry({0xBD, header.substreamId});
+    return true;
+}
+
+void MPEGMapBuilder::OnAC3StreamInfo(const AC3StreamInfo& info) {
+    StreamRecord& r = CurrentRecord();
+    r.info.SetBitRate(info.bitRate);
+    r.info.SetSampleRate(info.sampleRate);
+    r.info.SetNumChannels(info.channelCount);
+}
+
+bool MPEGMapBuilder::OnMPEGAudioFrame(const AudioFrame& frame) {
+    StreamRecord& r = CurrentRecord();
+    if (r.pendingPTS < ptsBase) return false;
+    if (!r.frameSizes) {
+        uint64_t samples = 0;
+        switch (frame.layer) {
+        case 3:
+            samples = 384;
+            break;
+        case 1:
+        case 2:
+            samples = 1152;
+            break;
+        default:
+            Error(kStreamNotSupported);
+            return false;
+        }
+        if (frame.sampleRate == 0) {
+            Error(kBadStreamData);
+            return false;
+        }
+        r.frameDuration = samples * kAudioTimeUnits / frame.sampleRate;
+        r.frameSizes = std::make_unique<AudioFrameSizePredictor>(uint32_t(samples * frame.bitRate / 8),
+                                                                 frame.sampleRate);
+    }
+    r.frameSizes->AddFrame(frame.frameLength);
+    r.firstAccessUnit = uint16_t(frame.framePosition - esPacketStart);
+    if (!r.entryOpen) {
+        MakeEntry({currentStreamId, currentSubstreamId});
+        r.info.SetBitRate(frame.bitRate);
+        r.info.SetSampleRate(frame.sampleRate);
+        r.info.SetNumChannels(frame.channelCount);
+        // Layer I, II, III are stored as 0, 1, 2.
+        r.info.SetLayer(static_cast<M1ATypes::eMPEGAudioLayer>(3 - frame.layer));
+    }
+    r.entryAudioTime += r.frameDuration;
+    return true;
+}
+
+Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
+    StreamRecord& r = CurrentRecord();
+    size_t limit = kExtensionCapture;
+    if (r.lastStartCode == 0xB7 && id != 0xB3) {
+        // After a sequence end (and before the first sequence header) units are only captured.
+    } else {
+        r.lastStartCode = id;
+        if (id == 0x00) {
+            if (r.entryOpen) {
+                Stream::EntryArray entries = r.map.GetEntryPoints();
+                Stream::EntryEditor entry = entries.GetAt(entries.GetCount() - 1);
+                entry.SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
+                if (entry.GetPTS() == kMapUnset && r.pendingPTS != kNoPTS) {
+                    entry.SetPTS(uint32_t(r.pendingPTS - ptsBase));
+                    entry.SetPTSPictureNumber(r.pictureCount);
+                }
+            }
+            r.pendingPTS = kNoPTS;
+            r.pictureCount += 1;
+            limit = kPictureCapture;
+        } else if (id == 0x01) {
+            r.lastSlice = 1;
+            return nullptr;
+        } else if (id >= 0x02 && id <= 0xAF) {
+            if (id != r.lastSlice && id != r.lastSlice + 1) Error(kBadStreamData);
+            r.lastSlice = id;
+            return nullptr;
+        } else if (id == 0xB2) {
+            limit = kUserDataCapture;
+        } else if (id == 0xB3) {
+            AddEntry(2, pos);
+            r.sequenceHeaderCount += 1;
+            limit = kSequenceCapture;
+        } else if (id == 0xB5) {
+            limit = kExtensionCapture;
+        } else if (id == 0xB7) {
+            if (r.entryOpen) {
+                Stream::EntryArray entries = r.map.GetEntryPoints();
+                entries.GetAt(entries.GetCount() - 1)
+                    .SetPictureStart(r.pictureCount, uint32_t(pos - r.entryStart));
+                r.pictureCount += 1;
+            }
+            limit = kSequenceEndCapture;
+        } else if (id == 0xB8) {
+            AddEntry(3, pos);
+            Stream::EntryArray entries = r.map.GetEntryPoints();
+            if (entries.GetCount() > 0)
+                entries.GetAt(entries.GetCount() - 1).SetGOPHeaderOffset(uint32_t(pos - r.entryStart));
+            r.gopCount += 1;
+            limit = kGOPCapture;
+        } else {
+            return nullptr;
+        }
+    }
+    // Bytes captured while no entry is open can never reach an entry: keep none of them.
+    if (!r.entryOpen) r.headerData.clear();
+    r.headerSink.SetLimit(r.headerData.size() + limit);
+    return &r.headerSink;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Entries
+
+void MPEGMapBuilder::AddEntry(uint32_t type, uint64_t pos) {
+    bool make = false;
+    if (type == 1) {
+        make = true;
+    } else if (type == 2) {
+        make = lastEntryType != 1;
+    } else if (type == 3) {
+        make = lastEntryType != 1 && lastEntryType != 2;
+    }
+    if (make) {
+        entryType = type;
+        switch (kind) {
+        case 1:
+            if (!firstNavEntryDone) {
+                entryType = 1;
+                entryBytePos = navPackPos;
+                firstNavEntryDone = true;
+            } else {
+                entryBytePos = packPos;
+            }
+            break;
+        case 2:
+            entryBytePos = packPos;
+            break;
+        case 3:
+            entryBytePos = pesPos;
+            break;
+        case 4:
+            entryBytePos = pos;
+            break;
+        default:
+            Error(kBadStreamData);
+            return;
+        }
+        CloseOtherEntries();
+        MakeEntry(type == 1 ? StreamKey{0xE0, 0} : StreamKey{currentStreamId, currentSubstreamId});
+    }
+    if (type == 2 || (type == 3 && lastEntryType == 3)) {
+        StreamRecord& r = CurrentRecord();
+        Stream::EntryArray entries = r.map.GetEntryPoints();
+        const uint32_t count = entries.GetCount();
+        if (count >= 2) entries.GetAt(count - 2).SetGOPEnd(uint32_t(pos - r.entryStart));
+        r.entryStart = pos;
+    }
+    lastEntryType = type;
+}
+
+void MPEGMapBuilder::CloseEntry(StreamRecord& r) {
+    if (r.entryOpen) {
+        const uint64_t duration = AudioTimeTo90k(r.entryAudioTime);
+        if (duration != 0) {
+            Stream::EntryArray entries = r.map.GetEntryPoints();
+            if (entries.GetCount() > 0)
+                entries.GetAt(entries.GetCount() - 1).SetVideoDuration(uint32_t(duration));
+        }
+    }
+    r.entryOpen = false;
+    r.headerData.clear();
+    r.pictureCount = 0;
+    r.entryAudioTime = 0;
+}
+
+void MPEGMapBuilder::CloseOtherEntries() {
+    auto vob = vobs.find(vobId);
+    if (vob == vobs.end()) return;
+    for (auto& stream : vob->second.streams) {
+        if (IsVideoId(stream.first.first)) continue;
+        CloseEntry(*stream.second);
+    }
+}
+
+void MPEGMapBuilder::MakeEntry(StreamKey key) {
+    StreamRecord& r = GetStreamRecord(vobId, key);
+    Stream::EntryArray entries = r.map.GetEntryPoints();
+    if (r.entryOpen && !r.headerData.empty() && entries.GetCount() > 0)
+        entries.GetAt(entries.GetCount() - 1).SetHeaderData(r.headerData);
+    r.headerData.clear();
+    r.pictureCount = 0;
+    r.entryAudioTime = 0;
+    Stream::EntryEditor entry = entries.AppendNew();
+    entry.SetEntryType(entryType);
+    if (!IsVideoId(key.first)) entry.SetPTS(uint32_t(r.pendingPTS - ptsBase));
+    entry.SetBytePos(entryBytePos);
+    entry.SetSPTM(uint32_t(vobuStartPTM - ptsBase));
+    entry.SetCellID(cellId);
+    entry.SetFirstAccessUnitPtr(r.firstAccessUnit);
+    r.map.SetEPTM(uint32_t(vobuEndPTM - ptsBase));
+    if (entryType == 1) {
+        entry.SetVOBUSPTM(vobuStartPTM);
+        entry.SetVOBUEPTM(vobuEndPTM);
+        entry.SetVOBUSEPTM(vobuSeqEndPTM);
+        entry.SetVOBUEA(vobuEndAddress);
+        entry.SetVOBULBN(navPackLBN);
+        entry.SetVOBU1STREFEA(firstRefEnd);
+        entry.SetVOBU2NDREFEA(secondRefEnd);
+        entry.SetVOBU3RDREFEA(thirdRefEnd);
+        entry.SetCELTM(cellElapsedTime);
+    }
+    r.entryOpen = true;
+    lastEntryIndex = entries.GetCount() - 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// End of the parse
+
+void MPEGMapBuilder::FinishMap(bool complete) {
+    StateMachineBase::Finish();
+    if (psParser) psParser->EndOnce();
+    for (auto& vob : vobs)
+        for (auto& stream : vob.second.streams)
+            if (stream.second->esParser) stream.second->esParser->EndOnce();
+
+    for (auto& vob : vobs) {
+        for (auto& stream : vob.second.streams) {
+            StreamRecord& r = *stream.second;
+            Stream::EntryArray entries = r.map.GetEntryPoints();
+            if (r.esParser) {
+                if (entries.GetCount() > 0)
+                    entries.GetAt(entries.GetCount() - 1)
+                        .SetGOPEnd(uint32_t(r.esParser->bytesOffered - r.entryStart));
+                r.info.SetSize(r.esParser->bytesOffered);
+            }
+            if (r.entryOpen && entries.GetCount() > 0 && !r.headerData.empty())
+                entries.GetAt(entries.GetCount() - 1).SetHeaderData(r.headerData);
+            CloseEntry(r);
+            const uint32_t classType = uint32_t(r.info.GetStreamClassType());
+            const uint32_t bitRate = r.info.GetBitRate();
+            const double duration = bitRate == 0 ? 0.0 : double(r.info.GetSize()) * 8.0 / double(bitRate);
+            if (classType == uint32_t(Stream::eStreamClassAudioMPEGMap)) {
+                r.info.SetDuration(duration);
+                Stream::AudioFramesizeArray sizes = r.map.GetAudioFramesizes();
+                while (sizes.GetCount() > 0) sizes.Erase(sizes.GetCount() - 1);
+                if (r.frameSizes) {
+                    for (const AudioFrameSizePredictor::ResyncPoint& point :
+                         r.frameSizes->GetResyncPoints()) {
+                        Stream::AudioFramesizeEditor node = sizes.AppendNew();
+                        node.SetFrameIndex(point.frameIndex);
+                        node.SetPhase(point.accumulator);
+                    }
+                }
+            } else if (classType == uint32_t(Stream::eStreamClassMPEGMap)) {
+                FinishVideoMap(r, complete);
+            } else if (classType == uint32_t(Stream::eStreamClassAudioPCMMap) ||
+                       classType == uint32_t(Stream::eStreamClassAudioAC3Map)) {
+                r.info.SetDuration(duration);
+            }
+            r.map.SetMPEGStreamType(kind);
+        }
+    }
+
+    if (kind != 4) {
+        for (auto& vob : vobs) {
+            for (auto& stream : vob.second.streams) {
+                StreamRecord& r = *stream.second;
+                Stream::EntryArray entries = r.map.GetEntryPoints();
+                if (entries.GetCount() == 0) continue;
+                const uint32_t pts = entries.GetAt(0).GetPTS();
+                if (pts != kMapUnset) r.info.SetStartTime(double(pts) / 90000.0);
+            }
+        }
+    }
+
+    // Stream files of this parse without entries go, last first.
+    std::vector<StreamRecord*> added;
+    for (auto& vob : vobs)
+        for (auto& stream : vob.second.streams) added.push_back(stream.second.get());
+    std::sort(added.begin(), added.end(),
+              [](const StreamRecord* a, const StreamRecord* b) { return a->fileIndex < b->fileIndex; });
+    Stream::StreamFileArray files = session.GetStreamFileArray();
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+        StreamRecord& r = **it;
+        if (r.removed || r.map.GetEntryPoints().GetCount() > 0) continue;
+        files.Erase(r.fileIndex);
+        r.removed = true;
+        for (StreamRecord* other : added)
+            if (!other->removed && other->fileIndex > r.fileIndex) other->fileIndex -= 1;
+    }
+    uint32_t id = initialLastUniqueID;
+    for (StreamRecord* r : added) {
+        if (r->removed) continue;
+        id += 1;
+        r->info.SetUniqueID(id);
+    }
+    session.SetLastUniqueID(id);
+}
+
+void MPEGMapBuilder::DetectFieldDuration(StreamRecord& record, uint64_t& fieldDuration,
+                                         bool& progressiveSequence) {
+    Stream::EntryArray entries = record.map.GetEntryPoints();
+    const std::string header = entries.GetAt(0).GetHeaderData();
+    ring_rt_stream ring(kFieldDetectRing);
+    const uint32_t n = uint32_t(std::min<size_t>(header.size(), size_t(kFieldDetectRing)));
+    uint32_t written = 0;
+    ring.Write(header.data(), n, &written);
+    MPEGKeyInfo keyInfo;
+    ReadKeyInfoFromStream(&ring, keyInfo, nullptr, nullptr);
+    WriteKeyInfo(keyInfo, record.info);
+    record.info.SetMissingSeqHdr(!HasSequenceHeaderBytes(header));
+    fieldDuration = keyInfo.frameRateCode == 1 ? kField25Hz : kField30Hz;
+    progressiveSequence = keyInfo.progressiveSequence;
+}
+
+void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
+    Stream::EntryArray entries = record.map.GetEntryPoints();
+    const uint32_t count = entries.GetCount();
+    if (count == 0) return;
+    uint64_t u = kField30Hz;
+    bool progressive = false;
+    DetectFieldDuration(record, u, progressive);
+    uint64_t running = 0;
+    uint64_t gopBytes = 0;
+    int64_t previousCell = -1;
+    uint32_t firstPTS = 0;
+    uint32_t failedAt = count;
+    auto onGOPTimes = [this](GOPBuilder& builder) { OnGOPTimes(builder); };
+    for (uint32_t i = 0; i < count; ++i) {
+        Stream::EntryEditor entry = entries.GetAt(i);
+        if (complete && entry.GetEntryType() != 1 && entry.GetGOPEnd() == 0) break;
+        const int32_t result =
+            EntryTimes(entry, running, gopBytes, u, progressive, i + 1 == count, onGOPTimes);
+        if (result != 0) {
+            record.map.SetEPTM(uint32_t(running / kMapTicksPer90k));
+            if (i == 0) throw KV_X(kDomainDVD, result);
+            failedAt = i;
+            break;
+        }
+        if (i == 0) firstPTS = entry.GetPTS();
+        if (int64_t(entry.GetCellID()) != previousCell) {
+            const double seconds = double(int64_t(entry.GetPTS()) - int64_t(firstPTS)) / 90000.0;
+            Stream::ChapterPointEditor point;
+            record.file.AddChapterPoint(FuzzyTime(seconds, 0.000005), point);
+            point.SetType(2);
+            point.SetThumbnailOffset(0.0);
+            point.SetTime(seconds);
+            previousCell = int64_t(entry.GetCellID());
+        }
+    }
+    if (!complete && failedAt < count) {
+        for (uint32_t i = count; i > failedAt; --i) entries.Erase(i - 1);
+    }
+    if (record.map.GetEPTM() == kMapUnset) record.map.SetEPTM(uint32_t(running / kMapTicksPer90k));
+    const double duration = (double(record.map.GetEPTM()) - double(entries.GetAt(0).GetSPTM())) / 90000.0;
+    record.info.SetDuration(duration);
+    record.info.SetSize(gopBytes);
+    record.info.SetBitRate(duration > 0.0 ? uint32_t(double(gopBytes) * 8.0 / duration) : 0);
+    record.info.SetMissingSeqHdr(record.gopCount != record.sequenceHeaderCount);
+}
