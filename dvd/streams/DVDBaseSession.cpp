@@ -13,6 +13,7 @@
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MPEGVideoStreamMPEGMap.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -41,6 +42,9 @@ DVDBaseStream* MakeAC3Audio(const CountedPtr<DVDBaseSession>& session, uint32_t 
 DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DTSAudioStream(session, uniqueID);
 }
+DVDBaseStream* MakeMapVideo(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGVideoStreamMPEGMap(session, uniqueID);
+}
 DVDBaseStream* MakeWaveAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new WaveStream(session, uniqueID);
 }
@@ -59,7 +63,7 @@ struct StreamMakerRow {
 // The stream factory: class code -> maker of its stream object. Codes absent here are refused.
 const StreamMakerRow kStreamMakers[] = {
     {0x10000, MakePlainStream}, {0x10001, MakePlainStream}, {0x10002, MakePlainStream},
-    {0x10003, MakePlainStream}, {0x10004, MakePlainStream}, {0x10005, MakePlainStream},
+    {0x10003, MakeMapVideo},    {0x10004, MakePlainStream}, {0x10005, MakePlainStream},
     {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
     {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
