@@ -1,0 +1,253 @@
+// MPEG video over an MPEG map: a program stream made by ffmpeg is mapped by the map builder, and the
+// stream's pictures and bytes are checked against ffprobe and ffmpeg's copy of the video stream.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dvd/operations/Tickler.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/streams/MPEGVideoStreamMPEGMap.h"
+#include "dvd/streams/StreamClassTypes.h"
+#include "dvd/streams/mpeg/MPEGMapBuilder.h"
+#include "dvd/streams/tests/StreamTestSupport.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+// Media made once for the whole program: a.mpg (2 s of 25 Hz MPEG-2 video, GOPs of 12 with two B
+// pictures, and 44.1 kHz mp2) and v.m2v, ffmpeg's copy of its video stream.
+struct MapVideoMedia {
+    std::filesystem::path folder;
+    std::string error;
+
+    MapVideoMedia() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mapvideoXXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            error = "no temporary folder";
+            return;
+        }
+        folder = pattern;
+        if (!outsidetool::InUsrBin("ffmpeg")) {
+            error = "ffmpeg is not installed";
+            return;
+        }
+        const std::string cd = "cd '" + folder.string() + "' && ";
+        int status = 0;
+        outsidetool::Run(
+            cd + "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
+                 "sine=frequency=440:sample_rate=44100 -t 2 -c:v mpeg2video -g 12 -bf 2 -b:v 1M "
+                 "-c:a mp2 -b:a 128k -ar 44100 -f mpeg a.mpg >/dev/null 2>&1 && "
+                 "ffmpeg -v error -y -i a.mpg -map 0:v -c copy -f mpeg2video v.m2v >/dev/null 2>&1",
+            &status);
+        if (status != 0) error = "ffmpeg failed";
+    }
+    ~MapVideoMedia() {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+    std::string Bytes(const char* name) const {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+const MapVideoMedia& MapMedia() {
+    static const MapVideoMedia media;
+    return media;
+}
+
+class MapVideoStreamTest : public streamobj::FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        ASSERT_EQ(MapMedia().error, "");
+        WriteBytes(File("a.mpg"), MapMedia().Bytes("a.mpg"));
+        MPEGMapBuilder builder(summary_.editor);
+        builder.ParseFile(FileSpec(File("a.mpg")), Tickler());
+        session_ = streamobj::MakeSession(summary_, Folder());
+    }
+    // The stream object of the first stream file of that class.
+    std::unique_ptr<DVDBaseStream> StreamOfClass(uint32_t classType) {
+        auto files = summary_.editor.GetStreamFileArray();
+        for (uint32_t i = 0; i < files.GetCount(); ++i) {
+            Stream::StreamFileEditor file = files.GetAt(i);
+            Stream::StreamInfoEditor info;
+            file.GetStreamInfo(info);
+            if (static_cast<uint32_t>(info.GetStreamClassType()) == classType)
+                return std::unique_ptr<DVDBaseStream>(
+                    DVDBaseSession::FindStreamMaker(classType)(session_, file.GetUniqueID()));
+        }
+        return nullptr;
+    }
+    std::unique_ptr<MPEGVideoStreamMPEGMap> Video() {
+        std::unique_ptr<DVDBaseStream> stream = StreamOfClass(0x10003);
+        EXPECT_NE(stream, nullptr);
+        return std::unique_ptr<MPEGVideoStreamMPEGMap>(
+            dynamic_cast<MPEGVideoStreamMPEGMap*>(stream.release()));
+    }
+    Stream::EntryArray Entries(uint32_t classType) {
+        auto files = summary_.editor.GetStreamFileArray();
+        for (uint32_t i = 0; i < files.GetCount(); ++i) {
+            Stream::StreamFileEditor file = files.GetAt(i);
+            Stream::StreamInfoEditor info;
+            file.GetStreamInfo(info);
+            if (static_cast<uint32_t>(info.GetStreamClassType()) != classType) continue;
+            Stream::MPEGMapEditor map;
+            file.GetMPEGMap(map);
+            return map.GetEntryPoints();
+        }
+        return Stream::EntryArray();
+    }
+
+    streamobj::Summary summary_;
+    CountedPtr<DVDBaseSession> session_;
+};
+
+const char* MapPictureType(uint32_t codingType) {
+    return codingType == 1 ? "I" : codingType == 2 ? "P" : codingType == 3 ? "B" : "?";
+}
+
+TEST_F(MapVideoStreamTest, PicturesInDisplayOrderMatchFfprobeAndTheirBytesAreTheVideoStream) {
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->SeekToTime(0.0));
+    std::vector<VideoAccessUnit> units;
+    std::string bytes;
+    int64_t gopStart = 0;
+    do {
+        const VideoAccessUnit* unit = video->GetCurrentAccessUnit();
+        units.push_back(*unit);
+        std::string picture(unit->size, '\0');
+        // positions count from the entry's start: the pictures before this one in the GOP
+        if (video->GetPictureIndex() == 0) gopStart = int64_t(bytes.size());
+        const int64_t at = int64_t(bytes.size()) - gopStart;
+        ASSERT_EQ(video->ReadData(picture.data(), unit->size, at), int64_t(unit->size));
+        bytes += picture;
+    } while (video->NextAccessUnit() && units.size() < 1000);
+    EXPECT_EQ(units.size(), 50u);
+    for (const VideoAccessUnit& unit : units) {
+        EXPECT_EQ(unit.classType, 0x10003u);
+        EXPECT_EQ(unit.secondPosition, VideoAccessUnit::kUnknownPosition);
+        EXPECT_EQ(unit.bytePosition, VideoAccessUnit::kUnknownPosition); // not a video elementary file
+        EXPECT_DOUBLE_EQ(unit.duration, 0.04);
+    }
+    // display order: by presentation time, on the 25 Hz field grid from the first entry's time
+    std::stable_sort(units.begin(), units.end(), [](const VideoAccessUnit& a, const VideoAccessUnit& b) {
+        return a.presentationTime < b.presentationTime;
+    });
+    std::string types;
+    for (size_t i = 0; i < units.size(); ++i) {
+        types += MapPictureType(units[i].codingType);
+        EXPECT_NEAR(units[i].presentationTime, 0.04 * double(i), 1e-9) << i;
+    }
+    const std::string probed =
+        outsidetool::Run("ffprobe -v error -show_entries frame=pict_type -of csv=p=0 '" +
+                         (MapMedia().folder / "v.m2v").string() + "' | tr -cd IPB");
+    EXPECT_EQ(types, probed);
+    const std::string expected = MapMedia().Bytes("v.m2v");
+    ASSERT_GE(expected.size(), bytes.size());
+    EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+    // at most a sequence end code is left over
+    EXPECT_LE(expected.size() - bytes.size(), 4u);
+}
+
+TEST_F(MapVideoStreamTest, EntryAtTimeTakesTheNearerEntryAndTheLaterOneAtATie) {
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    Stream::EntryArray entries = Entries(0x10003);
+    ASSERT_GE(entries.GetCount(), 3u);
+    video->OpenNavigation();
+    const double pts0 = entries.GetAt(0).GetPTS();
+    const double pts1 = entries.GetAt(1).GetPTS();
+    const double pts2 = entries.GetAt(2).GetPTS();
+    const double half = ((pts1 + pts2) / 2 - pts0) / 90000.0;
+    struct Case {
+        double seconds;
+        uint32_t entry;
+    } cases[] = {
+        {-0.99, 0},
+        {0.0, 0},
+        {(pts1 - pts0) / 90000.0, 1},
+        {half, 2},
+        {half - 2 / 90000.0, 1},
+        {1000.0, entries.GetCount() - 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(video->EntryAtTime(c.seconds), c.entry) << c.seconds;
+}
+
+TEST_F(MapVideoStreamTest, ARepeatedPositionRedemultiplexesAndContiguousReadsContinue) {
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->SeekToTime(0.0));
+    const std::string expected = MapMedia().Bytes("v.m2v");
+    std::string a(1000, '\0');
+    std::string b(1000, '\0');
+    ASSERT_EQ(video->ReadData(a.data(), 1000, 0), 1000);
+    ASSERT_EQ(video->ReadData(b.data(), 1000, 1000), 1000); // continues
+    EXPECT_TRUE(a + b == expected.substr(0, 2000));
+    ASSERT_EQ(video->ReadData(b.data(), 1000, 500), 1000); // goes back: starts again at the entry
+    EXPECT_TRUE(b == expected.substr(500, 1000));
+}
+
+TEST_F(MapVideoStreamTest, NavigationSkipsEntriesWithoutVideoAndSizesFollowTheMap) {
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->SeekToTime(0.0));
+    EXPECT_FALSE(video->PrevAccessUnit()); // the first picture of the first GOP
+    EXPECT_FALSE(video->PrevGOP());
+    const VideoAccessUnit gop = *video->GetCurrentGOP();
+    Stream::EntryArray entries = Entries(0x10003);
+    EXPECT_EQ(gop.size, entries.GetAt(0).GetGOPEnd());
+    ASSERT_TRUE(video->NextGOP());
+    ASSERT_TRUE(video->PrevAccessUnit()); // the last picture of the previous GOP
+    EXPECT_EQ(video->GetEntryIndex(), 0u);
+    EXPECT_EQ(video->GetPictureIndex(), video->GetPictureCount() - 1);
+    // the whole duration is the stored size
+    EXPECT_EQ(video->GetSizeBetween(0.0, video->GetDuration(), false), video->GetStreamInfo().GetSize());
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < entries.GetCount(); ++i) sum += entries.GetAt(i).GetGOPEnd();
+    EXPECT_EQ(video->GetSizeBetween(0.0, 100.0, false), sum);
+    EXPECT_EQ(video->GetSizeBetween(1.0, 0.5, false), 0u);
+}
+
+TEST_F(MapVideoStreamTest, UnknownEntryFieldsAreCompletedWhenThePicturesAreBuilt) {
+    Stream::EntryArray entries = Entries(0x10003);
+    ASSERT_GE(entries.GetCount(), 2u);
+    Stream::EntryEditor entry = entries.GetAt(1);
+    const uint32_t pts = entry.GetPTS();
+    const uint32_t sptm = entry.GetSPTM();
+    const uint32_t duration = entry.GetVideoDuration();
+    entry.SetSPTM(0xFFFFFFFF);
+    entry.SetVideoDuration(0xFFFFFFFF);
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->SeekToTime((pts - entries.GetAt(0).GetPTS()) / 90000.0));
+    EXPECT_EQ(video->GetEntryIndex(), 1u);
+    video->GetCurrentAccessUnit();
+    EXPECT_EQ(entry.GetSPTM(), entry.GetPTS());
+    EXPECT_EQ(entry.GetPTS(), pts);
+    EXPECT_EQ(entry.GetSPTM(), sptm);
+    EXPECT_EQ(entry.GetVideoDuration(), duration);
+}
+
+TEST_F(MapVideoStreamTest, WithoutATvSystemThePicturesCannotBeTimed) {
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    video->GetStreamInfo().SetTVSystem(static_cast<eVideoFormatType>(0));
+    ASSERT_TRUE(video->SeekToTime(0.0));
+    try {
+        video->GetCurrentAccessUnit();
+        FAIL() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -19007);
+        EXPECT_STREQ(error.what(), "MPEGVideoStream does not have proper video op format");
+    }
+}
+
+} // namespace
