@@ -1,5 +1,6 @@
-// MPEG video over an MPEG map: a program stream made by ffmpeg is mapped by the map builder, and the
-// stream's pictures and bytes are checked against ffprobe and ffmpeg's copy of the video stream.
+// MPEG video and audio over an MPEG map: a program stream made by ffmpeg is mapped by the map builder,
+// and the streams' pictures, frames and bytes are checked against ffprobe and ffmpeg's copies of the
+// elementary streams.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/streams/AudioStreamMPEGMap.h"
 #include "dvd/streams/MPEGVideoStreamMPEGMap.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
@@ -21,7 +23,7 @@
 namespace {
 
 // Media made once for the whole program: a.mpg (2 s of 25 Hz MPEG-2 video, GOPs of 12 with two B
-// pictures, and 44.1 kHz mp2) and v.m2v, ffmpeg's copy of its video stream.
+// pictures, and 44.1 kHz 128 kbit/s mp2) with v.m2v and a.mp2, ffmpeg's copies of its two streams.
 struct MapVideoMedia {
     std::filesystem::path folder;
     std::string error;
@@ -43,7 +45,8 @@ struct MapVideoMedia {
             cd + "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
                  "sine=frequency=440:sample_rate=44100 -t 2 -c:v mpeg2video -g 12 -bf 2 -b:v 1M "
                  "-c:a mp2 -b:a 128k -ar 44100 -f mpeg a.mpg >/dev/null 2>&1 && "
-                 "ffmpeg -v error -y -i a.mpg -map 0:v -c copy -f mpeg2video v.m2v >/dev/null 2>&1",
+                 "ffmpeg -v error -y -i a.mpg -map 0:v -c copy -f mpeg2video v.m2v >/dev/null 2>&1 && "
+                 "ffmpeg -v error -y -i a.mpg -map 0:a:0 -c copy -f mp2 a.mp2 >/dev/null 2>&1",
             &status);
         if (status != 0) error = "ffmpeg failed";
     }
@@ -248,6 +251,72 @@ TEST_F(MapVideoStreamTest, WithoutATvSystemThePicturesCannotBeTimed) {
         EXPECT_EQ(error.GetError(), -19007);
         EXPECT_STREQ(error.what(), "MPEGVideoStream does not have proper video op format");
     }
+}
+
+std::unique_ptr<AudioStreamMPEGMap> MapAudioOf(std::unique_ptr<DVDBaseStream> stream) {
+    return std::unique_ptr<AudioStreamMPEGMap>(dynamic_cast<AudioStreamMPEGMap*>(stream.release()));
+}
+
+TEST_F(MapVideoStreamTest, Mpeg44kAudioHasUnitsOf417BytesAndAFrameCountFromTheSize) {
+    auto audio = MapAudioOf(StreamOfClass(0x30008));
+    ASSERT_NE(audio, nullptr);
+    audio->OpenNavigation();
+    EXPECT_TRUE(audio->Is44k());
+    EXPECT_EQ(audio->GetCurrentAccessUnit()->size, 417u);
+    const uint64_t size = audio->GetStreamInfo().GetSize();
+    EXPECT_EQ(size, MapMedia().Bytes("a.mp2").size());
+    EXPECT_EQ(audio->GetFrameCount(), uint32_t(double(size) / 417 + 0.1));
+    // the whole duration is the stored size
+    const double duration = audio->GetStreamInfo().GetDuration();
+    EXPECT_EQ(audio->GetSizeBetween(0.0, duration, false), size);
+    // the end is reached with the frame count
+    const double end = audio->GetFrameCount() * 34560000.0 / 1323000000.0;
+    EXPECT_TRUE(audio->SeekToTime(end));
+    EXPECT_EQ(audio->GetFrameIndex(), audio->GetFrameCount());
+    EXPECT_FALSE(audio->SeekToTime(end + 1.0));
+    // stepping back from the first frame changes nothing
+    ASSERT_TRUE(audio->SeekToTime(0.0));
+    const VideoAccessUnit before = *audio->GetCurrentAccessUnit();
+    EXPECT_FALSE(audio->PrevAccessUnit());
+    const VideoAccessUnit after = *audio->GetCurrentAccessUnit();
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.bytePosition, before.bytePosition);
+    EXPECT_EQ(after.secondPosition, before.secondPosition);
+    EXPECT_EQ(after.presentationTime, before.presentationTime);
+}
+
+TEST_F(MapVideoStreamTest, EveryAudioUnitReadInOrderGivesTheElementaryStream) {
+    auto audio = MapAudioOf(StreamOfClass(0x30008));
+    ASSERT_NE(audio, nullptr);
+    const std::string expected = MapMedia().Bytes("a.mp2");
+    ASSERT_TRUE(audio->SeekToTime(0.0));
+    std::string bytes;
+    uint32_t units = 0;
+    do {
+        const VideoAccessUnit* unit = audio->GetCurrentAccessUnit();
+        EXPECT_EQ(unit->secondPosition, bytes.size()) << "unit " << units;
+        std::string frame(unit->size, '\0');
+        ASSERT_EQ(audio->ReadData(frame.data(), unit->size, 0), int64_t(unit->size)) << "unit " << units;
+        bytes += frame;
+        ++units;
+    } while (audio->NextAccessUnit() && units < 1000);
+    EXPECT_EQ(units, audio->GetFrameCount());
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+}
+
+TEST_F(MapVideoStreamTest, SetFormatWritesTheChannelsBeforeRefusingARate) {
+    auto audio = MapAudioOf(StreamOfClass(0x30008));
+    ASSERT_NE(audio, nullptr);
+    try {
+        audio->SetFormat(32000, 16, 6, 128000, 0);
+        FAIL() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -19923);
+        EXPECT_STREQ(error.what(), "Audio files must have a sample rate of 48k");
+    }
+    EXPECT_EQ(audio->GetStreamInfo().GetNumChannels(), 6u);
+    EXPECT_EQ(audio->GetStreamInfo().GetSampleRate(), 44100u);
 }
 
 } // namespace
