@@ -25,6 +25,8 @@ constexpr double kMapAudio90k = 90000.0;
 // 44.1 kHz frame timing: units per second and per 1152-sample frame.
 constexpr double kMapAudioUnitsPerSecond = 1323000000.0;
 constexpr double kMapAudioUnitsPerFrame = 34560000.0;
+// A read this many bytes or fewer after the demultiplexer's place continues instead of restarting.
+constexpr int64_t kMapAudioContinueLimit = 1 << 20;
 // Map entries may start this many 90 kHz ticks after the time looked for.
 constexpr uint32_t kMapAudioEntrySlack = 750;
 
@@ -362,25 +364,42 @@ void AudioStreamMPEGMap::PositionDemux() {
     Stream::EntryArray entries = Map().GetEntryPoints();
     if (entries.GetCount() == 0) ThrowDVDErr(kMapAudioReadShort);
     uint32_t e = EntryAtTime(unit_.presentationTime);
-    readPosition_ = 0;
     const double pts0 = entries.GetAt(0).GetPTS();
-    // bytes of the elementary stream before a time: the frame sums of 44.1 kHz MPEG audio, else the
-    // parser's frame positions
+    // bytes of the elementary stream before a time: the frame sums of 44.1 kHz MPEG audio, whole
+    // samples of linear PCM (whose packets start anywhere in a frame), else the parser's frames
+    const bool pcm = unit_.classType == 0x30007;
+    const int64_t sampleBytes = int64_t(parser_->GetChannels()) * parser_->GetBitsPerSample() / 8;
     auto bytesBefore = [&](double t) -> int64_t {
         if (is44k_) return int64_t(GetSizeBetween(0.0, t, false));
+        if (pcm) return std::max<int64_t>(0, std::llround(t * parser_->GetSampleRate())) * sampleBytes;
         int64_t pos = 0;
         parser_->TimeToOffset(&pos, &t, kFrameRoundNearest);
         return pos;
     };
-    // MPEG audio entries note where their frame starts in the packet they point at; the bytes before
-    // it in that packet belong to the frame before
-    const bool lead = unit_.classType == 0x30008;
+    // The entry's time is that of the first access unit starting in the packet it points at. The
+    // private-stream parser starts a restarted stream at that unit; MPEG audio packets are passed
+    // whole, so the bytes before the unit (the entry notes how many) belong to the unit before.
+    auto lead = [&](const Stream::EntryEditor& entry) -> int64_t {
+        return unit_.classType == 0x30008 ? int64_t(entry.GetFirstAccessUnitPtr()) : 0;
+    };
     const int64_t unitBytes = bytesBefore(unit_.presentationTime);
+    if (continuable_ && source_.HasDemux()) {
+        // the demultiplexer is running: a unit at or a little after its place is reached by
+        // skipping, which also spares the time stamps of the entries (rounded to 90 kHz ticks)
+        const int64_t ring = unitBase_ + readPosition_;
+        if (unitBytes >= ring && unitBytes - ring <= kMapAudioContinueLimit) {
+            readPosition_ = ring - unitBytes;
+            unitBase_ = unitBytes;
+            positioned_ = true;
+            return;
+        }
+    }
+    continuable_ = false;
+    readPosition_ = 0;
     int64_t entryBytes = 0;
     for (;;) {
         Stream::EntryEditor entry = entries.GetAt(e);
-        entryBytes = bytesBefore((double(entry.GetPTS()) - pts0) / kMapAudio90k) -
-                     (lead ? int64_t(entry.GetFirstAccessUnitPtr()) : 0);
+        entryBytes = bytesBefore((double(entry.GetPTS()) - pts0) / kMapAudio90k) - lead(entry);
         // an entry that starts after the unit cannot deliver it: take the one before
         if (entryBytes <= unitBytes || e == 0) break;
         --e;
@@ -393,6 +412,8 @@ void AudioStreamMPEGMap::PositionDemux() {
     Stream::MPEGMapEditor& map = Map();
     source_.RestartDemux(entries.GetAt(e).GetBytePos(), uint8_t(map.GetStreamID()),
                          uint8_t(map.GetSubstreamID()));
+    unitBase_ = unitBytes;
+    continuable_ = true;
     positioned_ = true;
 }
 
@@ -402,6 +423,18 @@ int64_t AudioStreamMPEGMap::ReadData(void* buffer, int64_t length, int64_t posit
     if (!parser_) MapAudioNoParser();
     if (buffer == nullptr && length > 0) ThrowStreamMessage(kStreamNotInitialized);
     if (position != readPosition_) positioned_ = false;
+    try {
+        ReadPositioned(buffer, length, position);
+    } catch (...) {
+        // the demultiplexer's place is not known after a failed read
+        continuable_ = false;
+        positioned_ = false;
+        throw;
+    }
+    return length;
+}
+
+void AudioStreamMPEGMap::ReadPositioned(void* buffer, int64_t length, int64_t position) {
     PositionDemux();
     if (position < readPosition_) ThrowDVDErr(kMapAudioReadShort); // before the entry's first byte
     while (readPosition_ != position) {
@@ -423,7 +456,6 @@ int64_t AudioStreamMPEGMap::ReadData(void* buffer, int64_t length, int64_t posit
         remaining -= got;
         readPosition_ += got;
     }
-    return length;
 }
 
 // ---- The three kinds

@@ -76,7 +76,10 @@ protected:
     AudioStreamMPEGMap(const AudioStreamMPEGMap& other);
     Stream::MPEGMapEditor& Map();
     void RequireParser();
+    // Places the demultiplexer before the current unit: it continues when the unit lies at or a
+    // little after the place it has reached, else it restarts at the map entry holding the unit.
     void PositionDemux();
+    void ReadPositioned(void* buffer, int64_t length, int64_t position);
     // Sets a parser value; a non-zero result raises that code with `what`.
     static void CheckParserSetting(int32_t rc, const char* what);
     void SetUnitFromIndex();
@@ -95,6 +98,8 @@ protected:
     bool positioned_ = false;
     MPEGMapSource source_;
     int64_t readPosition_ = 0;
+    int64_t unitBase_ = 0;     // elementary-stream offset of the unit readPosition_ counts from
+    bool continuable_ = false; // the demultiplexer's place is unitBase_ + readPosition_
     uint32_t entryIndex_ = 0;
     Stream::MPEGMapEditor map_;
     Stream::AudioEncParamsEditor encParams_;

@@ -18,12 +18,14 @@
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
+#include "dvd/streams/tests/WavTestTools.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
 // Media made once for the whole program: a.mpg (2 s of 25 Hz MPEG-2 video, GOPs of 12 with two B
-// pictures, and 44.1 kHz 128 kbit/s mp2) with v.m2v and a.mp2, ffmpeg's copies of its two streams.
+// pictures, and 44.1 kHz 128 kbit/s mp2) with v.m2v and a.mp2, ffmpeg's copies of its two streams;
+// d.vob (1 s of DVD video with 48 kHz AC-3 and LPCM) with d.ac3, the copy of its AC-3 stream.
 struct MapVideoMedia {
     std::filesystem::path folder;
     std::string error;
@@ -46,7 +48,11 @@ struct MapVideoMedia {
                  "sine=frequency=440:sample_rate=44100 -t 2 -c:v mpeg2video -g 12 -bf 2 -b:v 1M "
                  "-c:a mp2 -b:a 128k -ar 44100 -f mpeg a.mpg >/dev/null 2>&1 && "
                  "ffmpeg -v error -y -i a.mpg -map 0:v -c copy -f mpeg2video v.m2v >/dev/null 2>&1 && "
-                 "ffmpeg -v error -y -i a.mpg -map 0:a:0 -c copy -f mp2 a.mp2 >/dev/null 2>&1",
+                 "ffmpeg -v error -y -i a.mpg -map 0:a:0 -c copy -f mp2 a.mp2 >/dev/null 2>&1 && "
+                 "ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                 "sine=frequency=440:sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a -c:v mpeg2video "
+                 "-g 12 -b:v 2M -c:a:0 ac3 -b:a:0 192k -c:a:1 pcm_dvd -ac 2 -f dvd d.vob >/dev/null 2>&1 && "
+                 "ffmpeg -v error -y -i d.vob -map 0:a:0 -c copy -f ac3 d.ac3 >/dev/null 2>&1",
             &status);
         if (status != 0) error = "ffmpeg failed";
     }
@@ -317,6 +323,111 @@ TEST_F(MapVideoStreamTest, SetFormatWritesTheChannelsBeforeRefusingARate) {
     }
     EXPECT_EQ(audio->GetStreamInfo().GetNumChannels(), 6u);
     EXPECT_EQ(audio->GetStreamInfo().GetSampleRate(), 44100u);
+}
+
+// The stream of that class in a session where d.vob was imported.
+class MapDvdAudioTest : public streamobj::FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        ASSERT_EQ(MapMedia().error, "");
+        WriteBytes(File("d.vob"), MapMedia().Bytes("d.vob"));
+        MPEGMapBuilder builder(summary_.editor);
+        builder.ParseFile(FileSpec(File("d.vob")), Tickler());
+        session_ = streamobj::MakeSession(summary_, Folder());
+    }
+    std::unique_ptr<AudioStreamMPEGMap> Audio(uint32_t classType) {
+        auto files = summary_.editor.GetStreamFileArray();
+        for (uint32_t i = 0; i < files.GetCount(); ++i) {
+            Stream::StreamFileEditor file = files.GetAt(i);
+            Stream::StreamInfoEditor info;
+            file.GetStreamInfo(info);
+            if (static_cast<uint32_t>(info.GetStreamClassType()) == classType)
+                return MapAudioOf(std::unique_ptr<DVDBaseStream>(
+                    DVDBaseSession::FindStreamMaker(classType)(session_, file.GetUniqueID())));
+        }
+        return nullptr;
+    }
+    // Every unit's bytes, read in order from the first.
+    static std::string ReadUnits(AudioStreamMPEGMap& audio) {
+        std::string bytes;
+        EXPECT_TRUE(audio.SeekToTime(0.0));
+        uint32_t units = 0;
+        do {
+            const VideoAccessUnit* unit = audio.GetCurrentAccessUnit();
+            std::string frame(unit->size, '\0');
+            EXPECT_EQ(audio.ReadData(frame.data(), unit->size, 0), int64_t(unit->size)) << "unit " << units;
+            bytes += frame;
+            ++units;
+        } while (audio.NextAccessUnit() && units < 2000);
+        EXPECT_EQ(units, audio.GetFrameCount());
+        return bytes;
+    }
+
+    streamobj::Summary summary_;
+    CountedPtr<DVDBaseSession> session_;
+};
+
+TEST_F(MapDvdAudioTest, Ac3UnitsReadInOrderGiveTheElementaryStream) {
+    auto audio = Audio(0x30009);
+    ASSERT_NE(audio, nullptr);
+    audio->OpenNavigation();
+    EXPECT_EQ(audio->GetCurrentAccessUnit()->size, 768u); // 192 kbit/s x 1536 / 48000 / 8
+    const double duration = audio->GetStreamInfo().GetDuration();
+    EXPECT_EQ(audio->GetSizeBetween(0.0, duration, false), audio->GetStreamInfo().GetSize());
+    const std::string expected = MapMedia().Bytes("d.ac3");
+    const std::string bytes = ReadUnits(*audio);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+}
+
+TEST_F(MapDvdAudioTest, LpcmUnitsReadInOrderGiveTheDemultiplexedSamples) {
+    auto audio = Audio(0x30007);
+    ASSERT_NE(audio, nullptr);
+    audio->OpenNavigation();
+    EXPECT_EQ(audio->GetCurrentAccessUnit()->size, 320u); // 80 samples of two 16-bit channels
+    const double duration = audio->GetStreamInfo().GetDuration();
+    EXPECT_EQ(audio->GetSizeBetween(0.0, duration, false), audio->GetStreamInfo().GetSize());
+    const std::string vob = MapMedia().Bytes("d.vob");
+    const std::vector<uint8_t> payload =
+        wavtest::PrivateStreamPayload(std::vector<uint8_t>(vob.begin(), vob.end()), 0xA0, 7);
+    const std::string expected(payload.begin(), payload.end());
+    const std::string bytes = ReadUnits(*audio);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+}
+
+// Seeks in any order restart the demultiplexer at the unit's map entry; each unit read then is the
+// elementary stream's bytes at the unit's position.
+void MapAudioSeeksReadTheUnitsBytes(AudioStreamMPEGMap& audio, const std::string& expected,
+                                    double frameSeconds, const std::vector<uint32_t>& indices) {
+    for (uint32_t index : indices) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(audio.SeekToTime(index * frameSeconds));
+        ASSERT_EQ(audio.GetFrameIndex(), index);
+        const VideoAccessUnit* unit = audio.GetCurrentAccessUnit();
+        std::string frame(unit->size, '\0');
+        ASSERT_EQ(audio.ReadData(frame.data(), unit->size, 0), int64_t(unit->size));
+        EXPECT_TRUE(frame == expected.substr(unit->secondPosition, unit->size));
+        // a read from inside the unit, after one from its start, restarts as well
+        std::string tail(10, '\0');
+        ASSERT_EQ(audio.ReadData(tail.data(), 10, 100), 10);
+        EXPECT_TRUE(tail == expected.substr(unit->secondPosition + 100, 10));
+    }
+}
+
+TEST_F(MapVideoStreamTest, Mpeg44kAudioUnitsAfterSeeksAreTheElementaryStreamsBytes) {
+    auto audio = MapAudioOf(StreamOfClass(0x30008));
+    ASSERT_NE(audio, nullptr);
+    MapAudioSeeksReadTheUnitsBytes(*audio, MapMedia().Bytes("a.mp2"), 1152.0 / 44100.0,
+                                   {40, 5, 70, 41, 0, 69});
+}
+
+TEST_F(MapDvdAudioTest, Ac3UnitsAfterSeeksAreTheElementaryStreamsBytes) {
+    auto audio = Audio(0x30009);
+    ASSERT_NE(audio, nullptr);
+    MapAudioSeeksReadTheUnitsBytes(*audio, MapMedia().Bytes("d.ac3"), 1536.0 / 48000.0,
+                                   {20, 3, 29, 21, 0, 28});
 }
 
 } // namespace
