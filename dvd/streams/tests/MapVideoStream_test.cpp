@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dvd/operations/Tickler.h"
+#include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/streams/AudioStreamMPEGMap.h"
 #include "dvd/streams/MPEGVideoStreamMPEGMap.h"
@@ -428,6 +429,61 @@ TEST_F(MapDvdAudioTest, Ac3UnitsAfterSeeksAreTheElementaryStreamsBytes) {
     ASSERT_NE(audio, nullptr);
     MapAudioSeeksReadTheUnitsBytes(*audio, MapMedia().Bytes("d.ac3"), 1536.0 / 48000.0,
                                    {20, 3, 29, 21, 0, 28});
+}
+
+TEST_F(MapVideoStreamTest, WriteRangeAppendsTheSourceBytesBetweenTheEntriesOfTheTwoTimes) {
+    auto video = Video();
+    ASSERT_NE(video, nullptr);
+    Stream::EntryArray entries = Entries(0x10003);
+    ASSERT_GE(entries.GetCount(), 3u);
+    const uint32_t pts0 = entries.GetAt(0).GetPTS();
+    double end = (entries.GetAt(2).GetPTS() - pts0) / 90000.0;
+    multi_rt_stream out(false);
+    video->WriteRange(out, 0.0, end);
+    const uint64_t from = entries.GetAt(0).GetBytePos();
+    const uint64_t to = entries.GetAt(2).GetBytePos();
+    ASSERT_EQ(uint64_t(out.GetTotalSize()), to - from);
+    std::string bytes(to - from, '\0');
+    uint32_t got = 0;
+    ASSERT_EQ(out.ReadAt(0, bytes.data(), uint32_t(bytes.size()), &got), 0);
+    EXPECT_EQ(got, bytes.size());
+    EXPECT_TRUE(bytes == MapMedia().Bytes("a.mpg").substr(from, to - from));
+}
+
+// A video elementary-stream file: the pictures' byte positions are their places in the file.
+class MapElementaryVideoTest : public streamobj::FilesTest {};
+
+TEST_F(MapElementaryVideoTest, PicturePositionsAreTheirStartCodesInTheFile) {
+    ASSERT_EQ(MapMedia().error, "");
+    const std::string file = MapMedia().Bytes("v.m2v");
+    WriteBytes(File("v.m2v"), file);
+    streamobj::Summary summary;
+    MPEGMapBuilder builder(summary.editor);
+    builder.ParseFile(FileSpec(File("v.m2v")), Tickler());
+    CountedPtr<DVDBaseSession> session = streamobj::MakeSession(summary, Folder());
+    auto files = summary.editor.GetStreamFileArray();
+    ASSERT_GE(files.GetCount(), 1u);
+    Stream::StreamFileEditor streamFile = files.GetAt(0);
+    std::unique_ptr<DVDBaseStream> stream(
+        DVDBaseSession::FindStreamMaker(0x10003)(session, streamFile.GetUniqueID()));
+    auto* video = dynamic_cast<MPEGVideoStreamMPEGMap*>(stream.get());
+    ASSERT_NE(video, nullptr);
+    // the picture start codes of the file, in order
+    std::vector<uint64_t> starts;
+    for (size_t at = file.find(std::string("\0\0\1\0", 4)); at != std::string::npos;
+         at = file.find(std::string("\0\0\1\0", 4), at + 4))
+        starts.push_back(at);
+    ASSERT_TRUE(video->SeekToTime(0.0));
+    size_t i = 0;
+    do {
+        const VideoAccessUnit* unit = video->GetCurrentAccessUnit();
+        ASSERT_LT(i, starts.size());
+        // the first picture of a GOP counts from the entry's first header
+        if (video->GetPictureIndex() != 0) EXPECT_EQ(unit->bytePosition, starts[i]) << i;
+        EXPECT_NE(unit->bytePosition, VideoAccessUnit::kUnknownPosition);
+        ++i;
+    } while (video->NextAccessUnit() && i < 1000);
+    EXPECT_EQ(i, starts.size());
 }
 
 } // namespace
