@@ -13,6 +13,7 @@
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MPEGVideoStreamAVTree.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -32,6 +33,10 @@ DVDBaseStream* MakePlainStream(const CountedPtr<DVDBaseSession>& session, uint32
     return new DVDBaseStream(session, uniqueID, StreamDataMaker());
 }
 
+DVDBaseStream* MakeVideoAVTree(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGVideoStreamAVTree(session, uniqueID);
+}
+
 DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new MPEGAudioStream(session, uniqueID);
 }
@@ -49,7 +54,7 @@ struct StreamMakerRow {
 
 // The stream factory: class code -> maker of its stream object. Codes absent here are refused.
 const StreamMakerRow kStreamMakers[] = {
-    {0x10000, MakePlainStream}, {0x10001, MakePlainStream}, {0x10002, MakePlainStream},
+    {0x10000, MakePlainStream}, {0x10001, MakeVideoAVTree}, {0x10002, MakePlainStream},
     {0x10003, MakePlainStream}, {0x10004, MakePlainStream}, {0x10005, MakePlainStream},
     {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},

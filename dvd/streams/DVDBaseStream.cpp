@@ -8,6 +8,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 // ---- DVDStreamData
@@ -375,7 +376,9 @@ bool DVDBaseStream::HasNavigationData() {
 void DVDBaseStream::SetDataFile(const FileSpec& spec) {
     LoadSession();
     if (DVDBaseStreamData* data = GetBaseData()) data->dataFile = spec;
-    FileRef reference;
+    // The reference is written on a node of its own, which the stream file copies.
+    NodePtr node(new AVTree(InternName("File")));
+    FileRef reference(node->AsMultiNode());
     reference.SetFromSpec(spec, GetSessionFolderSpec());
     GetStreamFile().SetSingleSourceFile(reference);
 }
