@@ -14,6 +14,7 @@
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/MPEGVideoStreamAVTree.h"
+#include "dvd/streams/MPVEncoderStream.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -37,6 +38,10 @@ DVDBaseStream* MakeVideoAVTree(const CountedPtr<DVDBaseSession>& session, uint32
     return new MPEGVideoStreamAVTree(session, uniqueID);
 }
 
+DVDBaseStream* MakeVideoEncoder(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPVEncoderStream(session, uniqueID);
+}
+
 DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new MPEGAudioStream(session, uniqueID);
 }
@@ -54,7 +59,7 @@ struct StreamMakerRow {
 
 // The stream factory: class code -> maker of its stream object. Codes absent here are refused.
 const StreamMakerRow kStreamMakers[] = {
-    {0x10000, MakePlainStream}, {0x10001, MakeVideoAVTree}, {0x10002, MakePlainStream},
+    {0x10000, MakePlainStream}, {0x10001, MakeVideoAVTree}, {0x10002, MakeVideoEncoder},
     {0x10003, MakePlainStream}, {0x10004, MakePlainStream}, {0x10005, MakePlainStream},
     {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},

@@ -13,12 +13,12 @@
 #include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/streams/MPEGVideoStreamAVTree.h"
+#include "dvd/streams/MPVEncoderStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace avtree_stream_tests {
-namespace {
 
 using streamobj::MakeSession;
 using streamobj::SetPartFile;
@@ -240,5 +240,87 @@ TEST_F(AVTreeStream, BadImportsAreRefused) {
     testing::internal::GetCapturedStdout();
 }
 
-} // namespace
 } // namespace avtree_stream_tests
+
+namespace encoder_stream_tests {
+namespace {
+
+using avtree_stream_tests::AVTreeErrorOf;
+using streamobj::MakeSession;
+using streamobj::SetPartFile;
+using streamobj::Summary;
+
+// An encoder stream of a fixed duration.
+class FixedEncoderStream : public MPVEncoderStream {
+public:
+    FixedEncoderStream(const CountedPtr<DVDBaseSession>& session, uint32_t id, double seconds)
+        : MPVEncoderStream(session, id), seconds_(seconds) {}
+    double GetDuration() override { return seconds_; }
+
+private:
+    double seconds_;
+};
+
+using EncoderStream = streamobj::FilesTest;
+
+TEST_F(EncoderStream, EstimateIsTenMegabytesPlusTenKilobytesASecond) {
+    Summary summary;
+    summary.AddStream(1, 0x10002, "clip");
+    CountedPtr<DVDBaseSession> session = MakeSession(summary, Folder());
+    EXPECT_EQ(FixedEncoderStream(session, 1, 60).GetEstimatedFileSize(), 11100160u);
+    EXPECT_EQ(FixedEncoderStream(session, 1, 0).GetEstimatedFileSize(), 10485760u);
+    // Without an encoded file and without sources: no duration yet.
+    MPVEncoderStream plain(session, 1);
+    EXPECT_EQ(plain.GetDuration(), 0.0);
+    EXPECT_EQ(AVTreeErrorOf([&] { plain.GetThumbFile(); }), -19019);
+    EXPECT_FALSE(plain.AreThumbsEncoded());
+}
+
+struct ProbeCase {
+    const char* name;
+    const char* probe;
+};
+
+TEST_F(EncoderStream, TempFileProbeNeverTouchesAnExistingFile) {
+    const ProbeCase cases[] = {
+        {"my.movie.take", "my_movie_take.tmp"},
+        {"a.name.of.forty.characters.for.the.probe", "a_name_of_forty_characters_.tmp"},
+        {"..\\up/and.away", "___up_and_away.tmp"},
+    };
+    uint32_t id = 0;
+    for (const ProbeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Summary summary;
+        summary.AddStream(++id, 0x10002, c.name);
+        CountedPtr<DVDBaseSession> session = MakeSession(summary, Folder());
+        FixedEncoderStream stream(session, id, 1);
+        EXPECT_TRUE(stream.CreateTempFile());
+        EXPECT_FALSE(Exists(File(c.probe)));
+        WriteBytes(File(c.probe), "keep me");
+        EXPECT_FALSE(stream.CreateTempFile());
+        EXPECT_EQ(ReadBytes(File(c.probe)), "keep me");
+    }
+}
+
+class EncoderStreamFile : public avtree_stream_tests::AVTreeStream {};
+
+TEST_F(EncoderStreamFile, EncodedFileGivesDurationAndWriteRangeIsRefused) {
+    Write("e.m2v", avtree_stream_tests::Media().m2v);
+    SetPartFile(summary.AddStream(1, 0x10002, "enc"), File("e.m2v"), Folder());
+    session = MakeSession(summary, Folder());
+    DVDStream handle;
+    session->MakeStream(session, 1, handle);
+    ASSERT_NE(dynamic_cast<MPVEncoderStream*>(handle.Get()), nullptr);
+    MPVEncoderStream stream(session, 1);
+    testing::internal::CaptureStdout();
+    stream.UpdateFromSource(FileSpec(File("e.m2v")));
+    stream.BuildNavigation(nullptr, nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(stream.GetDuration(), 60 * 1001.0 / 30000.0, 1e-9);
+    multi_rt_stream out(false);
+    double end = 0;
+    EXPECT_EQ(AVTreeErrorOf([&] { stream.WriteRange(out, 0, end); }), -19010);
+}
+
+} // namespace
+} // namespace encoder_stream_tests
