@@ -14,7 +14,9 @@
 #include "dvd/streams/AudioStreamMPEGMap.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MPEGVideoStreamAVTree.h"
 #include "dvd/streams/MPEGVideoStreamMPEGMap.h"
+#include "dvd/streams/MPVEncoderStream.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -32,6 +34,14 @@ constexpr uint32_t kBindRecursively = 10;
 // The stream classes of this engine that have no class of their own yet are plain stream objects.
 DVDBaseStream* MakePlainStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DVDBaseStream(session, uniqueID, StreamDataMaker());
+}
+
+DVDBaseStream* MakeVideoAVTree(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGVideoStreamAVTree(session, uniqueID);
+}
+
+DVDBaseStream* MakeVideoEncoder(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPVEncoderStream(session, uniqueID);
 }
 
 DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
@@ -72,7 +82,7 @@ struct StreamMakerRow {
 
 // The stream factory: class code -> maker of its stream object. Codes absent here are refused.
 const StreamMakerRow kStreamMakers[] = {
-    {0x10000, MakePlainStream}, {0x10001, MakePlainStream},  {0x10002, MakePlainStream},
+    {0x10000, MakePlainStream}, {0x10001, MakeVideoAVTree},  {0x10002, MakeVideoEncoder},
     {0x10003, MakeMapVideo},    {0x10004, MakePlainStream},  {0x10005, MakePlainStream},
     {0x10006, MakePlainStream}, {0x20000, MakePlainStream},  {0x20001, MakePlainStream},
     {0x20002, MakePlainStream}, {0x20003, MakePlainStream},  {0x20004, MakePlainStream},

@@ -376,9 +376,9 @@ bool DVDBaseStream::HasNavigationData() {
 void DVDBaseStream::SetDataFile(const FileSpec& spec) {
     LoadSession();
     if (DVDBaseStreamData* data = GetBaseData()) data->dataFile = spec;
-    // the reference is built on a scratch node of its own; the record keeps a copy of it
-    NodePtr scratch(new AVTree(InternName("File")));
-    FileRef reference(scratch->AsMultiNode());
+    // The reference is written on a node of its own, which the stream file copies.
+    NodePtr node(new AVTree(InternName("File")));
+    FileRef reference(node->AsMultiNode());
     reference.SetFromSpec(spec, GetSessionFolderSpec());
     GetStreamFile().SetSingleSourceFile(reference);
 }

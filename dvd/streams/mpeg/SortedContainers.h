@@ -220,11 +220,11 @@ public:
         units_.push_back({unit, element});
         modified_ = true;
     }
-    // Opens a completed container for more units: removes its sentinel.
+    // Opens the container for more units: removes its last unit (the sentinel of a completed one).
     void BeginEdits() {
         if (!writable_) detail::ThrowContainer(kReadOnlyContainer);
         modified_ = true;
-        if (completed_ && !units_.empty()) units_.pop_back();
+        if (!units_.empty()) units_.pop_back();
         completed_ = false;
     }
     // Appends the sentinel with the given element and marks the container completed.
