@@ -35,10 +35,10 @@ protected:
                          &status);
         ASSERT_EQ(status, 0) << tool << " " << arguments;
     }
-    // A 1-second 440 Hz tone made by ffmpeg with the output arguments.
-    void Sine(const std::string& name, int rate, const std::string& output) {
+    // A 440 Hz tone of that many seconds made by ffmpeg with the output arguments.
+    void Sine(const std::string& name, int rate, const std::string& output, const char* seconds = "1") {
         Tool("ffmpeg", "-v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
-                           " -t 1 -ac 2 " + output + " " + name);
+                           " -t " + seconds + " -ac 2 " + output + " " + name);
     }
     // What ffmpeg decodes the file to as 16-bit big-endian samples.
     std::string DecodeS16be(const std::string& name) {
@@ -192,7 +192,7 @@ TEST_F(PcmFileStreamTest, WavFilesTheReaderRefusesRaiseItsCodesWhenNavigating) {
     for (const WavRefusal& c : cases) {
         SCOPED_TRACE(c.output);
         const std::string name = "bad" + std::to_string(id) + ".wav";
-        Sine(name, c.rate, c.output);
+        Sine(name, c.rate, c.output, "0.1");
         auto stream = Open(name, Stream::eStreamClassAudioWAV, id++);
         try {
             stream->OpenNavigation();
@@ -211,7 +211,7 @@ struct SideFileCase {
 
 // UpdateFromSource stores what the parser found; an MPEG audio side file names the time-code mode.
 TEST_F(PcmFileStreamTest, MpegAudioSideFileGivesTheTimeCodeModeAndLayerIsStored) {
-    Sine("m.mp2", 48000, "-c:a mp2 -b:a 192k");
+    Sine("m.mp2", 48000, "-c:a mp2 -b:a 192k", "0.5");
     const SideFileCase cases[] = {
         {"no side file", "", 0},
         {"PAL", "PAL\n00:00:10:00", 6},
