@@ -486,4 +486,49 @@ TEST_F(MapElementaryVideoTest, PicturePositionsAreTheirStartCodesInTheFile) {
     EXPECT_EQ(i, starts.size());
 }
 
+// a.mpg in the sectors of a VCD ".DAT" file: 44 bytes of RIFF header, then 2352-byte sectors of a
+// 24-byte header starting with the CD sync pattern, 2324 payload bytes and a 4-byte trailer.
+std::string MapCdxaOf(const std::string& payload) {
+    std::string file = std::string("RIFF\0\0\0\0CDXAfmt ", 16) + std::string(28, '\0');
+    const std::string sync("\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12);
+    for (size_t at = 0; at < payload.size(); at += 2324) {
+        std::string data = payload.substr(at, 2324);
+        data.resize(2324, '\0');
+        file += sync + std::string(12, '\0') + data + std::string(4, '\0');
+    }
+    return file;
+}
+
+TEST_F(MapElementaryVideoTest, AVcdDatFileIsReadThroughItsSectorPayload) {
+    ASSERT_EQ(MapMedia().error, "");
+    WriteBytes(File("AVSEQ01.DAT"), MapCdxaOf(MapMedia().Bytes("a.mpg")));
+    streamobj::Summary summary;
+    MPEGMapBuilder builder(summary.editor);
+    builder.ParseFile(FileSpec(File("AVSEQ01.DAT")), Tickler());
+    CountedPtr<DVDBaseSession> session = streamobj::MakeSession(summary, Folder());
+    auto files = summary.editor.GetStreamFileArray();
+    std::unique_ptr<DVDBaseStream> stream;
+    for (uint32_t i = 0; i < files.GetCount() && !stream; ++i) {
+        Stream::StreamFileEditor file = files.GetAt(i);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        if (static_cast<uint32_t>(info.GetStreamClassType()) == 0x10003)
+            stream.reset(DVDBaseSession::FindStreamMaker(0x10003)(session, file.GetUniqueID()));
+    }
+    auto* video = dynamic_cast<MPEGVideoStreamMPEGMap*>(stream.get());
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->SeekToTime(0.0));
+    std::string bytes;
+    do {
+        const uint32_t size = video->GetCurrentGOP()->size;
+        std::string gop(size, '\0');
+        ASSERT_EQ(video->ReadData(gop.data(), size, 0), int64_t(size));
+        bytes += gop;
+    } while (video->NextGOP());
+    const std::string expected = MapMedia().Bytes("v.m2v");
+    ASSERT_GE(expected.size(), bytes.size());
+    EXPECT_LE(expected.size() - bytes.size(), 4u);
+    EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+}
+
 } // namespace
