@@ -440,11 +440,28 @@ void OutsideExpectTitleSet(const ifo_handle_t& ifo, MinimalDisc& disc, const Cha
                             m.nr_of_vtsm_subp_streams, m.vtsm_subp_attr, m.vts_video_attr,
                             m.nr_of_vts_audio_streams, m.vts_audio_attr, m.nr_of_vts_subp_streams,
                             m.vts_subp_attr, mat.attributes);
+    // Multichannel attributes: libdvdread's flags are the low bits of the first five (2, 2, 4)-bit group
+    // bytes; the other bytes it keeps as zero runs.
     for (std::size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
         const multichannel_ext_t& read = m.vts_mu_audio_attr[i];
         VTS_MU_AST_ATR& record = mat.attributes.multichannel.entries[i];
-        EXPECT_EQ(OutsideU(read.ach0_gme), record.groupC[0].Get() & 1u);
-        EXPECT_EQ(OutsideU(read.ach1_gme), record.groupC[1].Get() & 1u);
+        uint64_t group[8];
+        for (std::size_t g = 0; g < 8; ++g)
+            group[g] = (record.groupA[g].Get() << 6) | (record.groupB[g].Get() << 4) | record.groupC[g].Get();
+        EXPECT_EQ(OutsideU((read.zero1 << 1) | read.ach0_gme), group[0]);
+        EXPECT_EQ(OutsideU((read.zero2 << 1) | read.ach1_gme), group[1]);
+        EXPECT_EQ(OutsideU((read.zero3 << 4) | (read.ach2_gv1e << 3) | (read.ach2_gv2e << 2) |
+                           (read.ach2_gm1e << 1) | read.ach2_gm2e),
+                  group[2]);
+        EXPECT_EQ(OutsideU((read.zero4 << 4) | (read.ach3_gv1e << 3) | (read.ach3_gv2e << 2) |
+                           (read.ach3_gmAe << 1) | read.ach3_se2e),
+                  group[3]);
+        EXPECT_EQ(OutsideU((read.zero5 << 4) | (read.ach4_gv1e << 3) | (read.ach4_gv2e << 2) |
+                           (read.ach4_gmBe << 1) | read.ach4_seBe),
+                  group[4]);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(OutsideU(read.zero6[k]), group[5 + k]);
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(OutsideU(read.zero6[3 + k]), record.bytes[k].Get());
     }
 
     ASSERT_NE(ifo.vts_ptt_srpt, nullptr);
