@@ -110,8 +110,9 @@ struct BSPLayout {
 // Every record class derives from BSPMolecule and declares BSP_RECORD(Class, fixed bytes) in its body. A
 // record is unbound after construction (field access throws the engine's range error); Bind attaches its
 // fields to its own zeroed storage (null cursor) or to an outside byte area, which must hold at least the
-// fixed part and outlive the binding. The record owns its storage, embedded records and lists; the parent
-// pointer and the fields own nothing. No locks, no shared state.
+// fixed part and outlive the binding (bytes read from a file are bound with their length, which Bind checks).
+// The record owns its storage, embedded records and lists; the parent pointer and the fields own nothing. No
+// locks, no shared state.
 class BSPMolecule {
 public:
     virtual ~BSPMolecule();

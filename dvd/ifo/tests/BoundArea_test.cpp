@@ -87,6 +87,19 @@ TEST(RecordBoundOntoArea, HeldAreaGivesTheCountsItHolds) {
     EXPECT_EQ(cursor, bytes.data() + 8);
     EXPECT_EQ(table.pieces.size(), 1u);
     EXPECT_EQ(table.Held(), bytes.size());
+
+    // A table that the management table's start field announces lies elsewhere in the file, not behind the
+    // fixed part: the 2048 bytes of a title-set file's first sector are enough.
+    std::vector<uint8_t> sector(2048, 0);
+    sector[211] = 3; // VTSM_PGCI_UT_SA
+    VTSI vtsi;
+    cursor = sector.data();
+    vtsi.Bind(&cursor, nullptr, sector.size());
+    EXPECT_EQ(cursor, sector.data() + 2048);
+    EXPECT_EQ(vtsi.menus.size(), 1u);
+    VTSI shortFile;
+    cursor = sector.data();
+    EXPECT_THROW(shortFile.Bind(&cursor, nullptr, sector.size() - 1), std::range_error);
 }
 
 TEST(RecordBoundOntoArea, RefusedBindNamesTheRecordAndKeepsListsEmpty) {
