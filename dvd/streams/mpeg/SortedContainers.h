@@ -94,6 +94,8 @@ public:
         comparator_ = comparator != nullptr ? comparator : &keyOrder_;
     }
     bool Less(const HeaderSortUnit& a, const HeaderSortUnit& b) const { return comparator_->Less(a, b); }
+    // True while the container's own key order is in use (searches may then compare keys directly).
+    bool IsKeyOrder() const noexcept { return comparator_ == &keyOrder_; }
 
 private:
     Comparator<HeaderSortUnit> keyOrder_;
@@ -260,12 +262,24 @@ public:
             return Iterator(this, at);
         };
         if (n == 0 || (before && n == 1)) return fail(0);
-        const auto unitLess = [this](const Unit& u, const Key& k) { return comparator_.Less(u.sort, k); };
-        const auto keyLess = [this](const Key& k, const Unit& u) { return comparator_.Less(k, u.sort); };
         const bool lower = before ? !inclusive : inclusive;
-        const size_t bound = size_t((lower ? std::lower_bound(units_.begin(), units_.end(), key, unitLess)
-                                           : std::upper_bound(units_.begin(), units_.end(), key, keyLess)) -
-                                    units_.begin());
+        size_t bound = 0;
+        if (comparator_.IsKeyOrder()) {
+            // The common case without a call through the comparator per step.
+            const uint32_t k = key.key;
+            bound =
+                size_t((lower ? std::lower_bound(units_.begin(), units_.end(), k,
+                                                 [](const Unit& u, uint32_t v) { return u.sort.key < v; })
+                              : std::upper_bound(units_.begin(), units_.end(), k,
+                                                 [](uint32_t v, const Unit& u) { return v < u.sort.key; })) -
+                       units_.begin());
+        } else {
+            const auto unitLess = [this](const Unit& u, const Key& k) { return comparator_.Less(u.sort, k); };
+            const auto keyLess = [this](const Key& k, const Unit& u) { return comparator_.Less(k, u.sort); };
+            bound = size_t((lower ? std::lower_bound(units_.begin(), units_.end(), key, unitLess)
+                                  : std::upper_bound(units_.begin(), units_.end(), key, keyLess)) -
+                           units_.begin());
+        }
         const size_t sentinel = completed_ ? n - 1 : n;
         if (!before) {
             if (bound >= sentinel) return fail(bound);

@@ -140,6 +140,14 @@ TEST_F(AVTreeStream, ImportAndNavigationMatchTheFile) {
     EXPECT_EQ(first.headerBytes, 30u);
     EXPECT_EQ(first.codingType, 1u);
     EXPECT_EQ(first.pictureStructure, 2u);
+    // A read that runs past the end of the file delivers no silent short buffer.
+    std::vector<uint8_t> tail(100);
+    int64_t result = 0;
+    const int32_t raised =
+        AVTreeErrorOf([&] { result = stream->ReadData(tail.data(), 100, int64_t(bytes.size()) - 50); });
+    EXPECT_TRUE(raised == -16072 || result != 0) << raised << " " << result;
+    stream->CloseData();
+    stream->CloseNavigation();
 }
 
 TEST_F(AVTreeStream, EntryPointsPreferTheEarlierOnATie) {
@@ -212,6 +220,29 @@ TEST_F(AVTreeStream, WriteRangeAndSizes) {
     EXPECT_EQ(stream->GetSizeBetween(entries[1].sort.key * field, entries[2].sort.key * field, false),
               entries[2].sort.offset - entries[1].sort.offset);
     EXPECT_EQ(AVTreeErrorOf([&] { stream->SetLine21Data("", 0, "", 0); }), -19010);
+}
+
+TEST_F(AVTreeStream, VideoFormatComesFromTheTVSystem) {
+    summary.AddStream(1, 0x10001, "pal");
+    summary.AddStream(2, 0x10001, "none");
+    Stream::StreamInfoEditor info;
+    summary.AddStream(3, 0x10001, "ntsc").GetStreamInfo(info);
+    info.SetTVSystem(static_cast<eVideoFormatType>(2));
+    session = MakeSession(summary, Folder());
+    MPEGVideoStreamAVTree palStream(session, 1);
+    palStream.GetStreamInfo().SetTVSystem(static_cast<eVideoFormatType>(1));
+    EXPECT_EQ(palStream.GetVideoFormat(), kVideoFormatPAL);
+    MPEGVideoStreamAVTree none(session, 2);
+    EXPECT_EQ(AVTreeErrorOf([&] { none.GetVideoFormat(); }), -19007);
+    EXPECT_EQ(MPEGVideoStreamAVTree(session, 3).GetVideoFormat(), kVideoFormatNTSC);
+    // Without a source file the size is estimated from the bit rate, and nothing is open to read.
+    EXPECT_EQ(none.GetSize(false), 0u);
+    EXPECT_FALSE(none.IsDataAvailable());
+    EXPECT_NE(AVTreeErrorOf([&] {
+                  char b[4];
+                  none.ReadData(b, 4, 0);
+              }),
+              0);
 }
 
 TEST_F(AVTreeStream, BadImportsAreRefused) {

@@ -261,7 +261,9 @@ protected:
             "mpeg2video -b:v 4M -g 15 -bf 2 -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 "
             "-f dvd '" +
             ps + "' 2>&1");
-        mpegoutside::Run("mpeg2desc -v 0 -o '" + folder_ + "/v.m2v' < '" + ps + "' >/dev/null 2>&1");
+        // The video on standard output: the same bytes as its -o file output, which writes in small
+        // unbuffered pieces and takes seconds.
+        mpegoutside::Run("mpeg2desc -v 0 < '" + ps + "' > '" + folder_ + "/v.m2v' 2>/dev/null");
         mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) + "-i '" + ps + "' -map 0:a:1 -c copy -f ac3 '" +
                          folder_ + "/a.ac3' 2>&1");
         input_ = mpegoutside::ReadFile(ps);
