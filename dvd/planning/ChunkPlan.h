@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "dvd/planning/AUList.h"
+#include "dvd/planning/PackHeaders.h"
 
 class ProgramStreamEntry;
-
-// Bytes of one pack (and of one sector).
-inline constexpr int32_t kPackBytes = 2048;
 
 // Kinds of byte runs of a pack.
 enum ChunkSegmentKind : int32_t {

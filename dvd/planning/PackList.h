@@ -18,9 +18,6 @@ class ProgramStreamEntry;
 class PackCursor;
 class PackList;
 
-// The pack lists of one VOB by stream key, each owned.
-using PackListMap = std::map<KeyIndexPair, std::unique_ptr<PackList>>;
-
 // The packs of one stream in one VOB. Per pack only the access-unit bytes it consumes, its VOBU and,
 // once multiplexed, its SCR are stored; cursors re-plan the segments with a clone of the prototype.
 // The access-unit list and the owner are not owned and must outlive the list.
@@ -53,9 +50,11 @@ public:
     PackCursor End();
     // (stream type of the access-unit list, stream number).
     KeyIndexPair Key() const;
-    // Stores a copy of `list` (made while it holds no packs) under its key unless the key has a list
-    // already; `list` is destroyed either way and the stored list of the key is answered.
-    static PackList& AddList(PackListMap& map, std::unique_ptr<PackList> list);
+    // Stores a copy of `list` (made while it holds no packs) under its key in a VOB's map of pack lists
+    // unless the key has a list already; `list` is destroyed either way and the stored list of the key is
+    // answered.
+    static PackList& AddList(std::map<KeyIndexPair, std::shared_ptr<PackList>>& map,
+                             std::unique_ptr<PackList> list);
 
     int32_t PackCount() const { return packCount_; }
     int32_t StreamNumber() const { return streamNumber_; }
