@@ -27,9 +27,58 @@ std::string TitleSetFileName(int32_t number, const std::string& tail) {
 
 } // namespace
 
+DomainContent::DomainContent() {
+    Repoint();
+}
+
+DomainContent::DomainContent(const DomainContent& other)
+    : owner(other.owner), nav(other.nav), vobs(other.vobs), video(other.video), audio(other.audio) {
+    Repoint();
+}
+
+DomainContent& DomainContent::operator=(const DomainContent& other) {
+    owner = other.owner;
+    nav = other.nav;
+    vobs = other.vobs;
+    video = other.video;
+    audio = other.audio;
+    Repoint();
+    return *this;
+}
+
+void DomainContent::Repoint() {
+    nav.SetOwner(this);
+    vobs.SetOwner(this);
+}
+
+int64_t FieldPeriod(int32_t videoFormat) {
+    if (videoFormat == 1) return 540000;
+    if (videoFormat == 2) return 450450;
+    ThrowDVDErrMsg(-1, "Video format not supported on DVD.");
+}
+
+uint32_t LastSectorIndex(uint64_t bytes) {
+    uint64_t index = bytes / 2048;
+    if (index > 0 && bytes % 2048 == 0) --index;
+    return static_cast<uint32_t>(index);
+}
+
 CVMGNode::CVMGNode() : CDomainNode(kManager) {
     vmgi_.Bind(nullptr, nullptr);
     vmgi_.Clear();
+    menu_.owner = this;
+}
+
+CVMGNode::CVMGNode(const CVMGNode& other) : CDomainNode(other), vmgi_(other.vmgi_), menu_(other.menu_) {
+    menu_.owner = this;
+}
+
+CVMGNode& CVMGNode::operator=(const CVMGNode& other) {
+    CDomainNode::operator=(other);
+    vmgi_ = other.vmgi_;
+    menu_ = other.menu_;
+    menu_.owner = this;
+    return *this;
 }
 
 std::string CVMGNode::IFOFileName() const {
@@ -47,9 +96,14 @@ std::string CVMGNode::VOBFileName(int32_t) const {
 CVTSNode::CVTSNode() : CDomainNode(kTitleSet) {
     vtsi_.Bind(nullptr, nullptr);
     vtsi_.Clear();
+    menu_.owner = this;
+    title_.owner = this;
 }
 
-CVTSNode::CVTSNode(const CVTSNode& other) : CDomainNode(other), vtsi_(other.vtsi_), name_(other.name_) {
+CVTSNode::CVTSNode(const CVTSNode& other)
+    : CDomainNode(other), vtsi_(other.vtsi_), name_(other.name_), menu_(other.menu_), title_(other.title_) {
+    menu_.owner = this;
+    title_.owner = this;
     LogChannelScope log(kCopyNodeChannel);
     if (log.IsEnabled())
         log.Stream() << "  "
@@ -60,6 +114,10 @@ CVTSNode& CVTSNode::operator=(const CVTSNode& other) {
     CDomainNode::operator=(other);
     vtsi_ = other.vtsi_;
     name_ = other.name_;
+    menu_ = other.menu_;
+    title_ = other.title_;
+    menu_.owner = this;
+    title_.owner = this;
     return *this;
 }
 
@@ -127,4 +185,24 @@ CVTSNode& CVolumeNode::FindTitleSetByNumber(int32_t n) {
 
 const CVTSNode& CVolumeNode::FindTitleSetByNumber(int32_t n) const {
     return const_cast<CVolumeNode*>(this)->FindTitleSetByNumber(n);
+}
+
+bool CVolumeNode::ManagerHasNoMenus() const {
+    return manager_.Menu().vobs.SectorCount() == 0;
+}
+
+CPGCNode& CVolumeNode::FindPGCByReference(const std::string& reference) {
+    if (CPGCNode* pgc = manager_.Menu().nav.FindPGC(reference, false)) return *pgc;
+    for (CVTSNode& node : titleSets_) {
+        if (CPGCNode* pgc = node.Menu().nav.FindPGC(reference, false)) return *pgc;
+        if (CPGCNode* pgc = node.Title().nav.FindPGC(reference, false)) return *pgc;
+    }
+    ThrowDVDErrMsg(-1, ("ERROR: PGC Reference '" + reference + "' not found.\n").c_str());
+}
+
+std::size_t CVolumeNode::CountUsedAudioInfos(const DomainContent& content) {
+    std::size_t used = 0;
+    for (const AudioInfo& info : content.audio)
+        if (info.Coding != 3) ++used;
+    return used;
 }

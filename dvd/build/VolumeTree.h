@@ -7,10 +7,58 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/BlockLists.h"
+#include "dvd/build/NavNodes.h"
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
 
+class CDomainNode;
 class CVolumeNode;
+
+// The "##INFO" video record of a domain, filled from its first video stream.
+struct VideoInfo {
+    int32_t VideoFormat = 2; // 1 PAL, 2 NTSC
+    int32_t AspectRatio = 1;
+    uint16_t DisplayMode = 0;
+    int32_t Compression = 1;
+    uint8_t Line21Switch1 = 0;
+    uint8_t Line21Switch2 = 0;
+    uint16_t HorizontalResolution = 720;
+    uint16_t VerticalResolution = 480;
+};
+
+// One audio stream slot of a domain; coding 3 means unused.
+struct AudioInfo {
+    int32_t Coding = 3;
+    uint16_t Quantization = 0; // bits
+    int32_t SamplingRate = 2;  // 2 = 48 kHz, 3 = 96 kHz, 1 other
+    uint16_t Channels = 0;
+};
+
+// One domain of a domain node (manager menus, title-set menus or titles): its navigation, its blocks
+// and its stream information. Copies point their navigation and VOB set at the copy; the owner is set
+// by the domain node.
+struct DomainContent {
+    DomainContent();
+    DomainContent(const DomainContent& other);
+    DomainContent& operator=(const DomainContent& other);
+    ~DomainContent() = default;
+
+    CDomainNode* owner = nullptr;
+    CNavNode nav;
+    VOBSNode vobs;
+    VideoInfo video;
+    std::vector<AudioInfo> audio;
+
+private:
+    void Repoint();
+};
+
+// Ticks of one video field: 540,000 for format 1 (PAL), 450,450 for 2 (NTSC); any other format throws
+// KV_X 'DVer' -1 "Video format not supported on DVD.".
+int64_t FieldPeriod(int32_t videoFormat);
+// Index of the last 2048-byte sector a byte count occupies (0 for 0 to 2048 bytes).
+uint32_t LastSectorIndex(uint64_t bytes);
 
 // One video manager or title set: its kind, its volume and the four protection settings that the volume
 // analysis copies from the domain's video attributes. Held by value as its concrete type (no virtual
@@ -52,6 +100,9 @@ private:
 class CVMGNode final : public CDomainNode {
 public:
     CVMGNode();
+    CVMGNode(const CVMGNode& other);
+    CVMGNode& operator=(const CVMGNode& other);
+    ~CVMGNode() = default;
 
     int32_t TitleSetNumber() const override { return 0; }
     std::string IFOFileName() const override;             // "VIDEO_TS.IFO"
@@ -60,9 +111,13 @@ public:
 
     VMGI& Info() noexcept { return vmgi_; }
     const VMGI& Info() const noexcept { return vmgi_; }
+    // The manager's menus ("VMGM").
+    DomainContent& Menu() noexcept { return menu_; }
+    const DomainContent& Menu() const noexcept { return menu_; }
 
 private:
     VMGI vmgi_;
+    DomainContent menu_;
 };
 
 // A title set: kind 2, owning its information record (bound to its own bytes and cleared) and named after
@@ -86,10 +141,17 @@ public:
     void SetName(const std::string& name) { name_ = name; }
     VTSI& Info() noexcept { return vtsi_; }
     const VTSI& Info() const noexcept { return vtsi_; }
+    // The title set's menus ("VTSM") and titles ("VTS_TT").
+    DomainContent& Menu() noexcept { return menu_; }
+    const DomainContent& Menu() const noexcept { return menu_; }
+    DomainContent& Title() noexcept { return title_; }
+    const DomainContent& Title() const noexcept { return title_; }
 
 private:
     VTSI vtsi_;
     std::string name_;
+    DomainContent menu_;
+    DomainContent title_;
 };
 
 // The plan of one DVD-Video volume while it is built: folders, protection mode, the manager and the title
@@ -135,6 +197,14 @@ public:
     // Title set n (1 up); KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when the volume has none such.
     CVTSNode& FindTitleSetByNumber(int32_t n);
     const CVTSNode& FindTitleSetByNumber(int32_t n) const;
+
+    // True when the blocks of the manager's menus hold no sector.
+    bool ManagerHasNoMenus() const;
+    // The manager's menus, then per title set its menus and titles: the first chain with that Ref.
+    // KV_X 'DVer' -1 "ERROR: PGC Reference '" + reference + "' not found." and a line end when none.
+    CPGCNode& FindPGCByReference(const std::string& reference);
+    // Audio slots of the content whose coding is not 3.
+    static std::size_t CountUsedAudioInfos(const DomainContent& content);
 
 private:
     std::string baseFolder_;

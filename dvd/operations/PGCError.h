@@ -9,6 +9,10 @@
 
 #include "dvd/tree/diagnostics/KV_X.h"
 
+class CCellNode;
+class CVNode;
+class ProgramStreamEntry;
+
 // Where a fault of one program chain lies. Plain value; copies own their strings.
 class PGCInfo {
 public:
@@ -26,6 +30,22 @@ public:
     void FormatTime(std::string& out, int32_t type) const;
     // The same with the record's own video type.
     void FormatTime(std::string& out) const { FormatTime(out, videoType); }
+
+    // The context of a time t on a VOB's time base (made with the volume tree): the time relative to
+    // the VOB's start, the video type of its video list's field period and, when the domain's
+    // navigation plays the cell holding t, the time within that chain and the chain's Ref. The
+    // project's user-visible name is not available to the tree: name stays empty.
+    static PGCInfo At(const CVNode& vob, int64_t t);
+    // At the VOB's start.
+    static PGCInfo FromNode(const CVNode& vob);
+    // The same as At.
+    static PGCInfo FromNodeAtTime(const CVNode& vob, int64_t t);
+    // At the cell's start in its VOB; an empty record for a cell in no VOB.
+    static PGCInfo FromCell(const CCellNode& cell);
+    // At t in the VOB of a VOBU node; an empty record for any other entry.
+    static PGCInfo FromVOBU(const ProgramStreamEntry& entry, int64_t t);
+    // The name of FromNode.
+    static std::string NameOf(const CVNode& vob);
 
     int64_t time = 0;      // 27 MHz ticks from the start of the program chain
     std::string reference; // the faulty item (cell, node or stream description)
