@@ -81,7 +81,9 @@ void ChunkPlan::Fill(ChunkRequest& request) {
     } else if (AddAU(request, int32_t(r))) {
         n -= r;
         request.cursor.Advance(r);
-        for (;;) {
+        // A unit that a sequence end code follows closes the pack's data: the code goes right behind it,
+        // and no later unit may come between them.
+        while (!endsSequence) {
             const AUList::Iterator& unit = request.cursor.Iterator();
             if (unit.AtEnd()) break;
             if (unit.AbsolutePTS() >= request.timeLimit) break;

@@ -69,8 +69,8 @@ public:
     // KV_X 'DVer' -1 "Adding empty chunk." for 0 bytes.
     virtual bool AddAU(ChunkRequest& request, int32_t bytes);
 
-    // Plans one 2048-byte pack: headers, as much access-unit data as the request allows, a sequence end
-    // code when the pack ends a sequence (or its last byte moved on to the next pack when fewer than 4
+    // Plans one 2048-byte pack: headers, as much access-unit data as the request allows (no unit after
+    // one that ends a sequence), a sequence end code when the pack ends a sequence (or its last byte moved on to the next pack when fewer than 4
     // bytes are free), then 1 to 7 free bytes as stuffing behind the header or 8 and more as a padding
     // packet at the end. The segment sizes add up to 2048 when the headers leave room for the payload.
     // Moves the request's cursor.

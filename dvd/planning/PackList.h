@@ -9,14 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/build/VobNodes.h"
 #include "dvd/operations/StreamKinds.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/ChunkPlan.h"
 
-class CVNode;
-class ProgramStreamEntry;
 class PackCursor;
-class PackList;
 
 // The packs of one stream in one VOB. Per pack only the access-unit bytes it consumes, its VOBU and,
 // once multiplexed, its SCR are stored; cursors re-plan the segments with a clone of the prototype.
@@ -53,8 +51,7 @@ public:
     // Stores a copy of `list` (made while it holds no packs) under its key in a VOB's map of pack lists
     // unless the key has a list already; `list` is destroyed either way and the stored list of the key is
     // answered.
-    static PackList& AddList(std::map<KeyIndexPair, std::shared_ptr<PackList>>& map,
-                             std::unique_ptr<PackList> list);
+    static PackList& AddList(VOBPackLists& map, std::unique_ptr<PackList> list);
 
     int32_t PackCount() const { return packCount_; }
     int32_t StreamNumber() const { return streamNumber_; }

@@ -149,6 +149,34 @@ TEST(ChunkPlanTest, SequenceEndCodeFollowsTheLastUnitOrMovesItsLastByteOn) {
     EXPECT_EQ(next.auBytes, 1);
 }
 
+TEST(ChunkPlanTest, NoUnitFollowsOneThatEndsASequence) {
+    // Without the stop, the later units' data would sit between the unit and its sequence end code, and
+    // re-planning the pack with its recorded byte count would move yet another byte.
+    std::vector<HandUnit> units = UnitsOfSizes({500, 300, 3000});
+    units[1].sequenceEnd = true;
+    HandAUList list(kStreamVideo, units);
+    FixedChunkPlan plan(20, 0, kNoLimit);
+    plan.Plan(nullptr, AUByteCursor(list.Begin(), 100), 2028);
+    const std::vector<ChunkSegment> expected = {{kChunkHeader, 20},
+                                                {kChunkAUData, 400},
+                                                {kChunkAUData, 300},
+                                                {kChunkSequenceEnd, 4},
+                                                {kChunkPESPadding, 1324}};
+    EXPECT_EQ(plan.segments, expected);
+    EXPECT_EQ(plan.auBytes, 700);
+    EXPECT_TRUE(plan.endsSequence);
+    FixedChunkPlan again(20, 0, kNoLimit);
+    again.Plan(nullptr, AUByteCursor(list.Begin(), 100), plan.auBytes);
+    EXPECT_EQ(again.segments, expected);
+
+    // The same when the first run of the pack ends the sequence.
+    units[0].sequenceEnd = true;
+    HandAUList first(kStreamVideo, units);
+    plan.Plan(nullptr, AUByteCursor(first.Begin(), 100), 2028);
+    EXPECT_EQ(plan.auBytes, 400);
+    EXPECT_EQ(plan.segments.back(), (ChunkSegment{kChunkPESPadding, 1624}));
+}
+
 TEST(ChunkPlanTest, EmptyChunksAreRefused) {
     HandAUList list(kStreamVideo, UnitsOfSizes({100}));
     FixedChunkPlan plan(20, 0, kNoLimit);
