@@ -112,7 +112,7 @@ void WritePESHeader(uint8_t* p) {
     std::memcpy(p, kPESHeaderTemplate, sizeof(kPESHeaderTemplate));
 }
 
-void StartNavPack(PackCursor& writer, uint8_t* buffer) {
+void StartNavPack(PackWriteCursor& writer, uint8_t* buffer) {
     writer.buffer = buffer;
     writer.position = 0;
     WritePackHeader(buffer);

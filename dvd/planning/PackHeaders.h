@@ -43,13 +43,13 @@ void WriteDSIPacketHeader(uint8_t* p);
 void WritePESHeader(uint8_t* p);
 
 // A writer's view of its pack: the buffer and the bytes written so far.
-struct PackCursor {
+struct PackWriteCursor {
     uint8_t* buffer = nullptr;
     uint32_t position = 0;
 };
 
 // The cursor takes the buffer, the pack header template is written and the position becomes 14.
-void StartNavPack(PackCursor& writer, uint8_t* buffer);
+void StartNavPack(PackWriteCursor& writer, uint8_t* buffer);
 
 // The SCR of t ticks (base t / 300 kept to 32 bits, extension the remainder) into bytes 4-9 of the
 // pack; bit 32 of the base is written 0. A negative t is taken as 0.

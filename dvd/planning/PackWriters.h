@@ -97,7 +97,7 @@ public:
 private:
     uint8_t* At(uint32_t offset) const { return pack_.buffer + offset; }
 
-    PackCursor pack_;
+    PackWriteCursor pack_;
 };
 
 // Payload kinds of a data pack.
@@ -156,7 +156,7 @@ public:
 private:
     uint8_t* PES() const { return pack_.buffer + kPackHeaderBytes; }
 
-    PackCursor pack_;
+    PackWriteCursor pack_;
     uint8_t streamId_ = 0;
     uint8_t streamNumber_ = 0;
     int64_t scr_ = 0;
