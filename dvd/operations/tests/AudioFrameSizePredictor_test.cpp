@@ -133,12 +133,11 @@ std::vector<uint32_t> PredictorFrameSizesFromHeaders(const std::vector<uint8_t>&
     return sizes;
 }
 
-// The frame sizes from mpg123's verbose status lines "> FRAME+LEFT ... SIZE B acc ...", which at the
-// highest verbosity it writes for every frame; the line whose LEFT is 0 follows the last frame.
-std::vector<uint32_t> PredictorFrameSizesFromMpg123(const std::string& output) {
+// The frame sizes from mpg123's verbose status lines "> FRAME+LEFT ... SIZE B acc ...", by frame
+// number. At the highest verbosity it writes one for nearly every frame, but it throttles its status
+// output by wall time, so a busy machine loses some: only the frames it lists are known.
+std::map<uint32_t, uint32_t> PredictorFrameSizesFromMpg123(const std::string& output) {
     std::map<uint32_t, uint32_t> byFrame;
-    uint32_t end = 0;
-    bool sawEnd = false;
     const std::regex status(R"(^> *(\d+)\+(\d+) .* (\d+) B acc)");
     std::string text = output;
     for (char& c : text)
@@ -148,21 +147,11 @@ std::vector<uint32_t> PredictorFrameSizesFromMpg123(const std::string& output) {
     while (std::getline(lines, line)) {
         std::smatch match;
         if (!std::regex_search(line, match, status)) continue;
-        const uint32_t frame = uint32_t(std::stoul(match[1].str()));
-        if (std::stoul(match[2].str()) == 0 && !sawEnd) {
-            end = frame;
-            sawEnd = true;
-        }
-        byFrame[frame] = uint32_t(std::stoul(match[3].str()));
+        // A line whose LEFT is 0 follows the last frame and repeats its size.
+        if (std::stoul(match[2].str()) == 0) continue;
+        byFrame[uint32_t(std::stoul(match[1].str()))] = uint32_t(std::stoul(match[3].str()));
     }
-    std::vector<uint32_t> sizes;
-    if (!sawEnd) return sizes;
-    for (uint32_t frame = 0; frame < end; ++frame) {
-        auto it = byFrame.find(frame);
-        if (it == byFrame.end()) return {};
-        sizes.push_back(it->second);
-    }
-    return sizes;
+    return byFrame;
 }
 
 TEST(AudioFrameSizePredictorTest, PaddingPatternMatchesTheFramesMpg123ListsForAnFfmpegLayerIIFile) {
@@ -183,9 +172,14 @@ TEST(AudioFrameSizePredictorTest, PaddingPatternMatchesTheFramesMpg123ListsForAn
     std::filesystem::remove_all(folder);
 
     const std::vector<uint32_t> observed = PredictorFrameSizesFromHeaders(bytes);
-    const std::vector<uint32_t> listed = PredictorFrameSizesFromMpg123(listing);
+    const std::map<uint32_t, uint32_t> listed = PredictorFrameSizesFromMpg123(listing);
     ASSERT_GT(observed.size(), 300u) << "ffmpeg did not make a 128 kbit/s, 44.1 kHz Layer II file";
-    ASSERT_EQ(listed.size(), observed.size()) << listing.substr(0, 2000);
+    ASSERT_GE(listed.size(), observed.size() / 4) << listing.substr(0, 2000);
+    // mpg123 reads the frames as our header walk does.
+    for (const auto& [frame, size] : listed) {
+        ASSERT_LT(frame, observed.size());
+        EXPECT_EQ(size, observed[frame]) << "frame " << frame;
+    }
 
     // As the map builder does: 128000 / 8 x 1152 bytes per 44100 frames, one AddFrame a frame.
     const uint32_t numerator = 128000 / 8 * 1152;
@@ -198,13 +192,17 @@ TEST(AudioFrameSizePredictorTest, PaddingPatternMatchesTheFramesMpg123ListsForAn
     AudioFrameSizePredictor rebuilt(numerator, 44100, predictor.GetResyncPoints(), 0);
     AudioFrameSizePredictor::Cursor cursor(rebuilt);
     size_t forwardMismatches = 0;
-    for (size_t frame = 0; frame < listed.size(); ++frame, cursor.Forward())
-        if (cursor.GetFrameSize() != listed[frame]) ++forwardMismatches;
+    for (size_t frame = 0; frame < observed.size(); ++frame, cursor.Forward()) {
+        auto it = listed.find(uint32_t(frame));
+        if (it != listed.end() && cursor.GetFrameSize() != it->second) ++forwardMismatches;
+    }
     EXPECT_EQ(forwardMismatches, 0u);
     size_t backMismatches = 0;
-    for (size_t frame = listed.size(); frame-- > 0;) {
+    for (size_t frame = observed.size(); frame-- > 0;) {
         cursor.Back();
-        if (cursor.GetFrameSize() != listed[frame] || cursor.GetFrameIndex() != frame) ++backMismatches;
+        auto it = listed.find(uint32_t(frame));
+        if (cursor.GetFrameIndex() != frame || (it != listed.end() && cursor.GetFrameSize() != it->second))
+            ++backMismatches;
     }
     EXPECT_EQ(backMismatches, 0u);
 }
