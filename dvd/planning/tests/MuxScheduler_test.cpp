@@ -401,5 +401,51 @@ TEST(MuxScheduler, CopiesAreIndependentOfTheOriginal) {
     EXPECT_LT(scheduler.SCR(), vob.vob.EndTime());
 }
 
+// Video with a 60,000-byte picture every third one (5,000 bytes between) and an AC-3 stream: the simple
+// muxer keeps sending the pictures while they fit, crowding out the audio until its buffer overflows;
+// the driver then clears the SCRs and runs the advanced muxer. With 1536-byte frames it finishes by
+// choosing afresh at every pack, with 2048-byte ones only after its look-ahead has seen the audio
+// overflow and steered the real scheduler to it; 2560-byte frames overflow anyway.
+TEST(MuxScheduler, AfterAnOverflowTheAdvancedMuxerTakesOver) {
+    struct Case {
+        uint32_t audioBytes;
+        bool advancedFinishes;
+        int32_t restarts;
+    };
+    for (const Case c : {Case{1536, true, 0}, Case{2048, true, 1}, Case{2560, false, 0}}) {
+        MuxVOB vob(2, 13500000);
+        std::vector<HandUnit> pictures;
+        for (int i = 0; i < 28; ++i) {
+            const int64_t t = 900900 + i * 900900;
+            pictures.push_back(HandUnit{i % 3 == 0 ? 60000u : 5000u, t, t, 900900, false, 0});
+        }
+        PackList& video = vob.AddStream(kStreamVideo, 0, pictures, 23, 0);
+        PackList& audio = vob.AddStream(kStreamAC3, 0, MuxVOB::EvenUnits(30, c.audioBytes, 0, 864000), 28, 4);
+        const size_t packs = size_t(video.PackCount() + audio.PackCount());
+        TestMuxerSource source(vob.vob, {&vob.vob});
+        std::ostringstream report;
+
+        MuxScheduler simple(source, kMuxStartLead, vob.vob.EndTime(), 0, report);
+        const MuxOutcome first = RunSimple(simple, packs);
+        ASSERT_FALSE(first.finished);
+        EXPECT_TRUE(SameKey(first.overflow, KeyIndexPair{kStreamAC3, 0}));
+
+        for (PackList* list : {&video, &audio})
+            for (int64_t& scr : list->SCRs()) scr = 0;
+        AdvancedMuxScheduler advanced(source, kMuxStartLead, vob.vob.EndTime(), report);
+        const MuxOutcome second = RunAdvanced(advanced, packs);
+        EXPECT_EQ(second.finished, c.advancedFinishes) << c.audioBytes;
+        if (c.advancedFinishes) {
+            EXPECT_EQ(second.sent.size(), packs);
+            EXPECT_EQ(advanced.Restarts(), c.restarts);
+            EXPECT_LE(advanced.SCR(), -kMuxStartLead);
+            EXPECT_EQ(video.SCRs().at(0) == advanced.SCR() || audio.SCRs().at(0) == advanced.SCR(), true);
+        } else {
+            EXPECT_TRUE(SameKey(second.overflow, KeyIndexPair{kStreamAC3, 0}));
+        }
+        EXPECT_TRUE(report.str().empty());
+    }
+}
+
 } // namespace
 } // namespace muxtest
