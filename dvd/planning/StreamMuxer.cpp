@@ -20,7 +20,7 @@ int64_t MuxArrivalTicks(int64_t bytes, double rate) {
     return static_cast<int64_t>(double(bytes) * kMuxTicksPerByteBit / rate + 0.999999999);
 }
 
-[[noreturn]] void ThrowUnderrun(const KeyIndexPair& key, const char* what, int64_t now, int64_t content) {
+[[noreturn]] void ThrowMuxUnderrun(const KeyIndexPair& key, const char* what, int64_t now, int64_t content) {
     std::ostringstream text;
     PrintStreamKey(text, key);
     text << " buffer verifier self-consistancy failure: " << what << " underrun:  SCR = " << now
@@ -115,7 +115,7 @@ bool BufferVerifier::Step(int32_t bufferedBytes, int32_t leadBytes, int64_t scr,
         const double sent = std::trunc(double(t - scr) * rate / kMuxTicksPerByteBit);
         const int64_t arrived = static_cast<int64_t>(
             std::clamp(sent - double(leadBytes), 0.0, double(std::max(bufferedBytes, 0))));
-        if (content_ + arrived < 0) ThrowUnderrun(walker_.Key(), "Mid pack", now_, content_ + arrived);
+        if (content_ + arrived < 0) ThrowMuxUnderrun(walker_.Key(), "Mid pack", now_, content_ + arrived);
         content_ += walker_.Sum(t);
         if (content_ + arrived > size_ && !overflow) {
             overflow = true;
@@ -123,7 +123,7 @@ bool BufferVerifier::Step(int32_t bufferedBytes, int32_t leadBytes, int64_t scr,
         }
     }
     now_ = scr;
-    if (content_ < 0) ThrowUnderrun(walker_.Key(), "Start of pack", now_, content_);
+    if (content_ < 0) ThrowMuxUnderrun(walker_.Key(), "Start of pack", now_, content_);
     return overflow;
 }
 
