@@ -34,7 +34,9 @@ int64_t MuxArrivalTicks(int64_t bytes, double rate) {
 
 BufferedSegmentWalker::BufferedSegmentWalker(std::vector<CVNode*> vobs, const KeyIndexPair& key)
     : key_(key), vobs_(std::move(vobs)), position_(vobs_.size()) {
-    // Passing the last VOB brings the offset to 0, each earlier one shifts by its duration.
+    // Passing the last VOB brings the offset to 0, each earlier one shifts by its duration. When the
+    // last VOB has no list of the key the shift found for the earlier VOB is kept (not reset to 0), so
+    // that its times stay on the last VOB's time base like those of every earlier VOB.
     offset_ = vobs_.empty() ? 0 : vobs_.back()->Duration();
     PreviousVOB();
 }

@@ -190,5 +190,35 @@ TEST(StreamMuxer, MarkIsReachedWhenTheCursorIsBelowOrSendsIt) {
     EXPECT_TRUE(muxer.ReachedMark());
 }
 
+// A VOB muxed in step with the VOB before it: the earlier VOB's unit decoded 5000 ticks before the
+// later VOB starts (shifted back by that VOB's 13,500,000 ticks) is still in the buffer when the later
+// VOB's first pack is sent. Sending a pack of a finished stream with data left raises.
+TEST(StreamMuxer, InStepVOBsLeaveTheEarlierVOBsDataInTheBuffer) {
+    MuxVOB earlier(1, 13500000);
+    MuxVOB later(1, 13500000);
+    earlier.AddStream(kStreamAC3, 0, MuxVOB::EvenUnits(2, 1536, 12631000, 864000), 28, 4);
+    later.AddStream(kStreamAC3, 0, MuxVOB::EvenUnits(1, 500, 0, 864000), 28, 4);
+    TestMuxerSource source(later.vob, {&earlier.vob, &later.vob});
+    std::ostringstream report;
+    MuxScheduler scheduler(source, 0, later.vob.EndTime(), 0, report);
+    KeyIndexPair key;
+    bool continued = false;
+    ASSERT_FALSE(scheduler.ChooseAndEmit(true, key, continued));
+    EXPECT_FALSE(IsMuxKey(key));
+    StreamMuxer& muxer = *scheduler.Find(KeyIndexPair{kStreamAC3, 0});
+    ASSERT_TRUE(muxer.Done());
+    EXPECT_LE(scheduler.SCR(), -5000);
+    // The second unit of the earlier VOB: 1536 bytes across its two packs and one private header.
+    EXPECT_EQ(muxer.Verifier().Content(), 1540);
+    EXPECT_EQ(muxer.Verifier().Walker().CurrentDTS(), 12631000 - 13500000);
+    try {
+        muxer.Emit(scheduler.SCR() - 50000, false);
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_EQ(e.GetError(), -1);
+        EXPECT_STREQ(e.what(), "Internal error: stream buffer not empty at end of mux.");
+    }
+}
+
 } // namespace
 } // namespace muxtest
