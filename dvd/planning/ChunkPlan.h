@@ -70,10 +70,10 @@ public:
     virtual bool AddAU(ChunkRequest& request, int32_t bytes);
 
     // Plans one 2048-byte pack: headers, as much access-unit data as the request allows (no unit after
-    // one that ends a sequence), a sequence end code when the pack ends a sequence (or its last byte moved on to the next pack when fewer than 4
-    // bytes are free), then 1 to 7 free bytes as stuffing behind the header or 8 and more as a padding
-    // packet at the end. The segment sizes add up to 2048 when the headers leave room for the payload.
-    // Moves the request's cursor.
+    // one that ends a sequence), a sequence end code when the pack ends a sequence (or its last byte moved on
+    // to the next pack when fewer than 4 bytes are free), then 1 to 7 free bytes as stuffing behind the
+    // header or 8 and more as a padding packet at the end. The segment sizes add up to 2048 when the headers
+    // leave room for the payload. Moves the request's cursor.
     void Fill(ChunkRequest& request);
     void AddSegment(int32_t kind, int32_t bytes) { segments.push_back({kind, bytes}); }
     // Inserts a "Stuffing" segment directly behind the leading "Header" segment.
