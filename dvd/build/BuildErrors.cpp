@@ -28,7 +28,3 @@ errVMGDoesNotFitOnLayer1::errVMGDoesNotFitOnLayer1()
 errVMGDoesNotFitOnLayer1::~errVMGDoesNotFitOnLayer1() = default;
 
 } // namespace EditDisc
-
-InexplicableValueError::InexplicableValueError(const std::string& text, int32_t code)
-    : KV_X(kDomainKV, code, text) {}
-InexplicableValueError::~InexplicableValueError() = default;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dvd/operations/InexplicableValueError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace EditDisc {
@@ -49,11 +50,4 @@ public:
 
 } // namespace EditDisc
 
-// KV_X 'KVer' with the given code and text (the subtitle streams: -101 "not allowed with missing
-// stream").
-class InexplicableValueError : public KV_X {
-public:
-    InexplicableValueError(const std::string& text, int32_t code);
-    InexplicableValueError(const InexplicableValueError&) = default;
-    ~InexplicableValueError() override;
-};
+// The value error of the back end is InexplicableValueError (dvd/operations/InexplicableValueError.h).

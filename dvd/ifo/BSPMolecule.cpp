@@ -30,10 +30,13 @@ uint32_t BSPMolecule::CountOf(const BSPRow& row) {
     return 0;
 }
 
-void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent) {
+void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent, std::size_t held) {
+    const bool outside = cursor != nullptr && *cursor != nullptr;
+    if (outside && held != kUnlimited && held < ownSize_)
+        throw std::range_error(std::string(layout_->name) + ": the fixed part needs " +
+                               std::to_string(ownSize_) + " bytes, the area holds " + std::to_string(held));
     parent_ = parent;
     bound_ = true;
-    const bool outside = cursor != nullptr && *cursor != nullptr;
     uint8_t* target;
     if (outside) {
         target = *cursor;
@@ -42,12 +45,18 @@ void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent) {
         if (data_ == own_) return;
         std::memset(own_, 0, ownSize_);
         target = own_;
+        held = kUnlimited;
     }
     data_ = target;
+    held_ = held;
 
-    // The fixed part: fields, reserved runs, embedded records and in-place arrays at the local cursor.
+    // The fixed part: fields, reserved runs, embedded records and in-place arrays at the local cursor. A
+    // sub-record may use what is left of the area.
     uint8_t* byte = target;
     uint32_t bit = 0;
+    auto left = [&] {
+        return held == kUnlimited ? kUnlimited : held - static_cast<std::size_t>(byte - target);
+    };
     auto requireByteBoundary = [&] {
         if (bit != 0)
             throw std::logic_error(std::string(layout_->name) +
@@ -63,12 +72,13 @@ void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent) {
             break;
         case BSPRowKind::Embedded:
             requireByteBoundary();
-            row.embedded(*this).Bind(&byte, this);
+            row.embedded(*this).Bind(&byte, this, left());
             break;
         case BSPRowKind::Array:
             requireByteBoundary();
             row.vector.resize(*this, row.count.fixed);
-            for (std::size_t i = 0; i < row.count.fixed; ++i) row.vector.entry(*this, i).Bind(&byte, this);
+            for (std::size_t i = 0; i < row.count.fixed; ++i)
+                row.vector.entry(*this, i).Bind(&byte, this, left());
             break;
         case BSPRowKind::List:
         case BSPRowKind::Owned:
@@ -81,7 +91,25 @@ void BSPMolecule::Bind(uint8_t** cursor, BSPMolecule* parent) {
                                std::to_string(covered * 8 + bit) + " bits, the fixed part is " +
                                std::to_string(ownSize_) + " bytes");
 
-    // The lists: sized from their count sources, every entry in its own storage.
+    // The lists: sized from their count sources, every entry in its own storage. On an area of known length
+    // the entries counted by this record's fields must fit behind its fixed part (checked before anything
+    // is allocated); a fixed count or a table's presence says nothing about these bytes.
+    if (held != kUnlimited) {
+        uint64_t need = 0;
+        for (const BSPRow& row : layout_->rows) {
+            if (row.kind != BSPRowKind::List || row.count.rule == BSPCountRule::Fixed ||
+                row.count.rule == BSPCountRule::Present)
+                continue;
+            need += uint64_t{CountOf(row)} * row.vector.entrySize();
+        }
+        if (need > held - ownSize_) {
+            for (const BSPRow& row : layout_->rows)
+                if (row.kind == BSPRowKind::List) row.vector.resize(*this, 0);
+            throw std::range_error(std::string(layout_->name) + ": the counted entries need " +
+                                   std::to_string(need) + " bytes, the area holds " +
+                                   std::to_string(held - ownSize_) + " after the fixed part");
+        }
+    }
     for (const BSPRow& row : layout_->rows) {
         if (row.kind == BSPRowKind::Owned) {
             uint8_t* none = nullptr;

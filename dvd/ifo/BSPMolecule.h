@@ -73,6 +73,7 @@ struct BSPVectorOps {
     std::size_t (*length)(const BSPMolecule& record) = nullptr;
     void (*resize)(BSPMolecule& record, std::size_t n) = nullptr;
     BSPMolecule& (*entry)(BSPMolecule& record, std::size_t i) = nullptr;
+    uint32_t (*entrySize)() = nullptr; // the fixed part of one entry, in bytes
 };
 
 enum class BSPRowKind : uint8_t { Field, Reserved, Embedded, Array, List, Owned };
@@ -109,8 +110,9 @@ struct BSPLayout {
 // Every record class derives from BSPMolecule and declares BSP_RECORD(Class, fixed bytes) in its body. A
 // record is unbound after construction (field access throws the engine's range error); Bind attaches its
 // fields to its own zeroed storage (null cursor) or to an outside byte area, which must hold at least the
-// fixed part and outlive the binding. The record owns its storage, embedded records and lists; the parent
-// pointer and the fields own nothing. No locks, no shared state.
+// fixed part and outlive the binding (bytes read from a file are bound with their length, which Bind checks).
+// The record owns its storage, embedded records and lists; the parent pointer and the fields own nothing. No
+// locks, no shared state.
 class BSPMolecule {
 public:
     virtual ~BSPMolecule();
@@ -118,8 +120,16 @@ public:
     // Binds the fixed part: at *cursor, advancing it past the fixed part, or in own storage when cursor or
     // *cursor is null (zeroing it unless the record already lives there). Binding again to the place the
     // record is bound to only sets the parent. Then sizes every list from its count source and binds each
-    // entry in its own storage with this record as parent.
-    void Bind(uint8_t** cursor, BSPMolecule* parent);
+    // entry in its own storage with this record as parent. This form trusts an outside area to hold the
+    // fixed part and the entries its counts announce (a sub-record inside bytes already checked).
+    void Bind(uint8_t** cursor, BSPMolecule* parent) { Bind(cursor, parent, kUnlimited); }
+    // The same onto an outside area of `held` bytes from *cursor (bytes read from a file): throws
+    // std::range_error naming the record, and leaves the cursor alone, when the area is shorter than the
+    // fixed part, or when a list counted by a field of the record (a count, an end address, a computed
+    // length) announces more entries than the bytes after the fixed part could hold at their fixed sizes.
+    // Entries are still never read. The record is then bound to the area with empty lists. With a null
+    // cursor `held` plays no part.
+    void Bind(uint8_t** cursor, BSPMolecule* parent, std::size_t held);
     // Copies field values, embedded records and lists (resized to the other's lengths) from a bound record
     // of the same class. Throws std::range_error when either record is unbound, std::invalid_argument for
     // a record of another class.
@@ -144,6 +154,11 @@ public:
     bool IsBound() const noexcept { return bound_; }
     uint32_t FixedSize() const noexcept { return ownSize_; }
     const BSPLayout& Description() const noexcept { return *layout_; }
+    // The bytes of the outside area from Data() on that the record was bound onto with a length;
+    // kUnlimited in own storage or when bound without one.
+    std::size_t Held() const noexcept { return held_; }
+
+    static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
 
 protected:
     BSPMolecule(const BSPLayout& layout, uint8_t* ownStorage, uint32_t ownSize) noexcept
@@ -164,6 +179,7 @@ private:
     uint32_t ownSize_;
     BSPMolecule* parent_ = nullptr;
     uint8_t* data_ = nullptr;
+    std::size_t held_ = kUnlimited;
     bool bound_ = false;
 };
 
@@ -237,7 +253,11 @@ template <auto Vector> struct VectorOf {
     static BSPMolecule& Entry(BSPMolecule& record, std::size_t i) {
         return (static_cast<Owner&>(record).*Vector)[i];
     }
-    static constexpr BSPVectorOps kOps{&Length, &Resize, &Entry};
+    static uint32_t EntrySize() {
+        static const uint32_t size = typename Member<decltype(Vector)>::Type::value_type{}.FixedSize();
+        return size;
+    }
+    static constexpr BSPVectorOps kOps{&Length, &Resize, &Entry, &EntrySize};
 };
 } // namespace bsp_detail
 

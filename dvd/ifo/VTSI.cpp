@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -43,6 +44,11 @@ uint32_t VtsUnitCount(BSPMolecule& record) {
     for (const TTU_SRP& pointer : table->pointers) offsets.push_back(pointer.start.Get());
     offsets.push_back(end + 1);
     if (k + 1 >= offsets.size() || offsets[k + 1] < offsets[k]) return 0;
+    // A table bound onto an area of known length must hold the unit's chapters.
+    if (table->Held() != BSPMolecule::kUnlimited && offsets[k + 1] > table->Held())
+        throw std::range_error("TTU: the chapters of title unit " + std::to_string(k + 1) + " end at byte " +
+                               std::to_string(offsets[k + 1]) + ", the area holds " +
+                               std::to_string(table->Held()));
     return (offsets[k + 1] - offsets[k]) / 4;
 }
 

@@ -46,8 +46,9 @@ class PTT_SRP : public BSPMolecule {
 
 // The chapters of one title, with no bytes of its own. Bound with its table as parent, it takes its length
 // from the table's pointers and end address (0 when the end address is 0 or the unit is not in the table's
-// list, as for tables bound in fresh storage); any number of title units is handled. Its Layout recomputes
-// every pointer and the end address of its table.
+// list, as for tables bound in fresh storage); any number of title units is handled. When the table was
+// bound onto an area of known length, a unit whose chapters would end past it is a range error. Its Layout
+// recomputes every pointer and the end address of its table.
 class TTU : public BSPMolecule {
     BSP_RECORD(TTU, 0)
     std::vector<PTT_SRP> chapters;

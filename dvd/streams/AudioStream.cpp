@@ -3,13 +3,19 @@
 #include "dvd/streams/AudioStream.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/system/Timecode.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/streams/mpeg/AiffInfo.h"
+#include "dvd/streams/mpeg/WavStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -17,16 +23,55 @@ namespace {
 // Read that ended before the bytes asked for.
 constexpr int32_t kAudioReadShort = -16072;
 
+// Out of memory: a buffer or parser could not be made.
+constexpr int32_t kAudioOutOfMemory = -19021;
+// A sample rate the audio streams do not take.
+constexpr int32_t kAudioRateRefused = -19923;
+// Side files of MPEG audio this long or longer are not time-code side files.
+constexpr int64_t kAudioSideFileLimit = 64;
+
 [[noreturn]] void ThrowCode(int32_t code, const char* text) {
     ThrowDVDErrMsg(code, text);
+}
+
+// The texts of the four settings of a linear PCM parser, in the order rate, bits, channels, mode.
+struct PcmSetterTexts {
+    const char* rate;
+    const char* bits;
+    const char* channels;
+    const char* mode;
+};
+
+const PcmSetterTexts kPcmFromStreamInfo = {
+    "error setting sampleRate from pcm stream", "error setting numBits from pcm stream",
+    "error setting numChannels from pcm stream", "error setting time code mode from pcm stream"};
+
+void ConfigurePcmParser(pcm_stream& parser, double rate, int32_t bits, int32_t channels, int32_t mode) {
+    int32_t rc = parser.SetSampleRate(rate);
+    if (rc != 0) ThrowCode(rc, kPcmFromStreamInfo.rate);
+    rc = parser.SetBitsPerSample(bits);
+    if (rc != 0) ThrowCode(rc, kPcmFromStreamInfo.bits);
+    rc = parser.SetChannels(channels);
+    if (rc != 0) ThrowCode(rc, kPcmFromStreamInfo.channels);
+    rc = parser.SetTimecodeMode(mode);
+    if (rc != 0) ThrowCode(rc, kPcmFromStreamInfo.mode);
+}
+
+// A StreamInfo value as the parser's signed setting; values past its range are refused by it.
+int32_t PcmSetting(uint32_t value) {
+    return value > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int32_t>(value);
 }
 
 } // namespace
 
 AudioStream::AudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
-    : DVDBaseStream(session, uniqueID, StreamDataMaker()) {}
+    : DVDBaseStream(session, uniqueID, StreamDataMaker()) {
+    // bound now when the record has its parameters; GetAudioEncParams binds (and creates) them
+    Stream::StreamFileEditor& file = GetStreamFile();
+    if (file.IsValid() && file.HasChild("AudioEncParams")) file.GetAudioEncParams(encParams_);
+}
 
-AudioStream::AudioStream(const AudioStream& other) : DVDBaseStream(other) {}
+AudioStream::AudioStream(const AudioStream& other) : DVDBaseStream(other), encParams_(other.encParams_) {}
 
 AudioStream::~AudioStream() {
     try {
@@ -82,11 +127,101 @@ bool AudioStream::ReadRaw(int64_t pos, void* buf, uint32_t n) {
 void AudioStream::OpenRawFile(const FileSpec& spec) {
     if (rawFile_ || IsProxy() || !HasSourceFile()) return;
     FileSpec copy = spec;
-    auto file = std::make_unique<universal_file_rt_stream>(&copy, kFileStreamRead);
+    std::unique_ptr<universal_file_rt_stream> file;
+    try {
+        file = std::make_unique<universal_file_rt_stream>(&copy, kFileStreamRead);
+    } catch (const KV_X& error) {
+        if (error.GetDomain() != kDomainDVD) throw;
+        ThrowCode(error.GetError(), "error from audio raw file stream");
+    }
     const int32_t rc = file->GetError();
     if (rc != 0) ThrowCode(rc, "error from audio raw file stream");
     rawFile_ = std::move(file);
     buffer_ = std::make_unique<buffered_rt_stream>(rawFile_.get(), kAudioFileBuffer, 0);
+}
+
+void AudioStream::CheckSetter(int32_t rc, const char* what) {
+    if (rc != 0) ThrowCode(rc, what);
+}
+
+void AudioStream::BindEncParams() {
+    LoadSession();
+    Stream::StreamFileEditor& file = GetStreamFile();
+    if (!file.IsValid()) ThrowStreamMessage(kStreamNotInitialized);
+    file.GetAudioEncParams(encParams_);
+}
+
+Stream::AudioEncParamsEditor& AudioStream::GetAudioEncParams() {
+    BindEncParams();
+    return encParams_;
+}
+
+EditorBase& AudioStream::GetEncoderParams() {
+    return GetAudioEncParams();
+}
+
+void AudioStream::CopyEncoderParams(const EditorBase& streamFile) {
+    Stream::StreamFileEditor target(streamFile.GetLocator());
+    Stream::AudioEncParamsEditor targetParams;
+    target.GetAudioEncParams(targetParams);
+    Stream::AudioEncParamsEditor& own = GetAudioEncParams();
+    if (targetParams.IsSameNode(own)) return;
+    targetParams.AssignTree(own.GetNode());
+}
+
+void AudioStream::SetupInfoFromLowerStream() {
+    if (!parser_) ThrowKVErr(1);
+    dataStartTime_ = parser_->GetStartTime();
+    const double rate = std::round(parser_->GetSampleRate());
+    const uint32_t sampleRate = rate > 0.0 && rate < 4.0e9 ? static_cast<uint32_t>(rate) : 0;
+    SetFormat(sampleRate, static_cast<uint32_t>(std::max(parser_->GetBitsPerSample(), 0)),
+              static_cast<uint32_t>(std::max(parser_->GetChannels(), 0)),
+              static_cast<uint32_t>(std::max(parser_->GetBitRate(), 0)),
+              static_cast<uint32_t>(std::max(parser_->GetTimecodeMode(), 0)));
+}
+
+void AudioStream::SetFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels, uint32_t bitRate,
+                            uint32_t tcFormat) {
+    LoadSession();
+    Stream::StreamInfoEditor& info = GetStreamInfo();
+    info.SetNumChannels(channels);
+    if (sampleRate != 44100 && sampleRate != 48000 && sampleRate != 96000)
+        ThrowStreamMessageWithContext(kAudioRateRefused,
+                                      "invalid audio sampling rate, must be 44.1k, 48k or 96k");
+    info.SetSampleRate(sampleRate);
+    info.SetSampleSize(sampleSize);
+    info.SetTCFormat(tcFormat);
+    info.SetBitRate(bitRate);
+}
+
+void AudioStream::StoreStreamInfo() {
+    if (!parser_) ThrowKVErr(1);
+    if (streamDuration_ == 0.0)
+        ThrowStreamMessageWithContext(kStreamNotInitialized, "SetupInfoFromLowerStream not yet called");
+    LoadSession();
+    GetStreamInfo().SetDuration(streamDuration_);
+    const uint64_t size = GetSizeBetween(0.0, streamDuration_, false);
+    GetStreamInfo().SetSize(size);
+    GetStreamInfo().SetAssetModDate(GetDataModDate());
+    MarkSessionModified();
+}
+
+void AudioStream::UpdateFromSource(const FileSpec& spec) {
+    DVDBaseStream::UpdateFromSource(spec);
+    CloseNavigation(); // navigation of a previous file describes nothing now
+    try {
+        OpenNavigation();
+        SetupInfoFromLowerStream();
+        StoreStreamInfo();
+        if (std::fabs(GetDataStartTime()) > GetStartTimeTolerance()) {
+            LoadSession();
+            GetStreamInfo().SetStartTime(GetDataStartTime());
+        }
+    } catch (...) {
+        CloseNavigation();
+        throw;
+    }
+    CloseNavigation();
 }
 
 void AudioStream::ParseWith(dvd_audio_stream* parser, const char* what) {
@@ -372,6 +507,44 @@ void MPEGAudioStream::PrepareNavigation() {
         ThrowStreamMessageWithContext(kStreamNotEncoded,
                                       "Navigation services are not available, no raw file");
     ParseWith(new mpeg_audio_stream(buffer_.get()), "error parsing mpeg audio stream");
+    ReadSideFile();
+}
+
+void MPEGAudioStream::ReadSideFile() {
+    std::string text;
+    try {
+        FileSpec side(GetDataPath() + ".ts");
+        if (!side.IsSet() || !side.Exists()) return;
+        if (side.GetSize() >= kAudioSideFileLimit) return;
+        universal_file_rt_stream file(&side, kFileStreamRead);
+        char bytes[kAudioSideFileLimit] = {};
+        uint32_t got = 0;
+        if (file.ReadAt(0, bytes, sizeof bytes, &got) != 0 && got == 0) return;
+        if (got >= kAudioSideFileLimit) return;
+        text.assign(bytes, got);
+    } catch (...) {
+        return; // a side file that cannot be read is no side file
+    }
+    double seconds = 0.0;
+    TCMode mode = 0;
+    if (ParseTimecodeHeader(text, &seconds, &mode) != 0 || !std::isfinite(seconds)) return;
+    parser_->SetStartTime(seconds);
+    parser_->SetTimecodeMode(mode);
+}
+
+void MPEGAudioStream::SetupInfoFromLowerStream() {
+    AudioStream::SetupInfoFromLowerStream();
+    auto* mpeg = static_cast<mpeg_audio_stream*>(parser_.get());
+    const int32_t layer = 4 - mpeg->GetLayerBits(); // 1, 2 or 3
+    GetStreamInfo().SetLayer(
+        static_cast<M1ATypes::eMPEGAudioLayer>(layer >= 1 && layer <= 3 ? layer - 1 : 0));
+    if (GetStreamInfo().GetSampleRate() != 48000 && rawFile_) {
+        frameIndex_ = 0;
+        currentPosition_ = 0;
+        unit_.secondPosition = 0;
+        unit_.bytePosition = 0;
+        MeasureFromFile();
+    }
 }
 
 bool MPEGAudioStream::Is48k() {
@@ -409,6 +582,10 @@ void MPEGAudioStream::LoadNavigation() {
     AudioStream::LoadNavigation();
     if (parser_->GetSampleRate() == 48000.0 || !rawFile_) return;
     nominalInt_ = 0;
+    MeasureFromFile();
+}
+
+void MPEGAudioStream::MeasureFromFile() {
     ComputeNominal();
     if (!ReadUnitSizeAt(currentPosition_)) unit_.size = nominalInt_;
     const double fileSize = static_cast<double>(RawFileSize());
@@ -512,4 +689,142 @@ int64_t MPEGAudioStream::ReadData(void* buffer, int64_t length, int64_t position
     if (!ReadRaw(currentPosition_ + position, buffer, static_cast<uint32_t>(length)))
         ThrowDVDErr(kAudioReadShort);
     return length;
+}
+
+// ---- Linear PCM: headerless files, WAV and AIFF
+
+PCMAudioStream::PCMAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : AudioStream(session, uniqueID) {}
+
+DVDBaseStream* PCMAudioStream::Clone() const {
+    return new PCMAudioStream(*this);
+}
+
+void PCMAudioStream::PrepareNavigation() {
+    OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
+    Stream::StreamInfoEditor& info = GetStreamInfo();
+    const int64_t offset = info.GetFileOffset();
+    auto* parser = new (std::nothrow) pcm_stream(buffer_.get(), offset);
+    if (parser == nullptr) ThrowStreamMessage(kAudioOutOfMemory);
+    ParseWith(parser, "error parsing pcm audio stream");
+    ConfigurePcmParser(*parser, info.GetSampleRate(), PcmSetting(info.GetSampleSize()),
+                       PcmSetting(info.GetNumChannels()), PcmSetting(info.GetTCFormat()));
+}
+
+void PCMAudioStream::BuildNavigation(DVDProgressProc, void*) {
+    OpenNavigation();
+    SetupInfoFromLowerStream();
+    StoreStreamInfo();
+    CloseNavigation();
+}
+
+void PCMAudioStream::UpdateFromSource(const FileSpec& spec) {
+    DVDBaseStream::UpdateFromSource(spec);
+}
+
+void PCMAudioStream::SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels,
+                                    uint64_t fileOffset, uint32_t tcFormat, double startSeconds) {
+    LoadSession();
+    // the field holds 32 bits: a larger offset would be stored cut and read the wrong bytes
+    if (fileOffset > UINT32_MAX) ThrowDVDErrMsg(kStreamNotSupported, "PCM file offset beyond 32 bits");
+    dataStartTime_ = startSeconds;
+    if (fileOffset != 0) GetStreamInfo().SetFileOffset(static_cast<uint32_t>(fileOffset));
+    const uint64_t bitRate = static_cast<uint64_t>(sampleSize) * sampleRate * channels;
+    SetFormat(sampleRate, sampleSize, channels, bitRate > UINT32_MAX ? 0 : static_cast<uint32_t>(bitRate),
+              tcFormat);
+    CloseNavigation(); // a parser of the previous format describes nothing now
+    try {
+        OpenNavigation();
+        SetupInfoFromLowerStream();
+        StoreStreamInfo();
+    } catch (...) {
+        CloseNavigation();
+        throw;
+    }
+    CloseNavigation();
+}
+
+WaveStream::WaveStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : AudioStream(session, uniqueID) {}
+
+WaveStream::WaveStream(const WaveStream& other) : AudioStream(other) {}
+
+WaveStream::~WaveStream() {
+    try {
+        CloseNavigation();
+    } catch (...) {
+        // closing releases only memory and file handles
+    }
+}
+
+DVDBaseStream* WaveStream::Clone() const {
+    return new WaveStream(*this);
+}
+
+void WaveStream::OpenRawFile(const FileSpec& spec) {
+    if (rawFile_ || IsProxy() || !HasSourceFile()) return;
+    FileSpec copy = spec;
+    try {
+        wavFile_ = std::make_unique<universal_file_rt_stream>(&copy, kFileStreamRead);
+    } catch (const KV_X& error) {
+        if (error.GetDomain() != kDomainDVD) throw;
+        ThrowCode(error.GetError(), "error from audio raw file stream");
+    }
+    const int32_t rc = wavFile_->GetError();
+    if (rc != 0) {
+        wavFile_.reset();
+        ThrowCode(rc, "error from audio raw file stream");
+    }
+    rawFile_ = std::make_unique<wav_rt_stream>(wavFile_.get());
+    buffer_ = std::make_unique<buffered_rt_stream>(rawFile_.get(), kAudioFileBuffer, 0);
+}
+
+void WaveStream::CloseNavigation() {
+    // the reader and the buffer over it go before the file they read
+    parser_.reset();
+    buffer_.reset();
+    rawFile_.reset();
+    wavFile_.reset();
+    AudioStream::CloseNavigation();
+}
+
+void WaveStream::PrepareNavigation() {
+    OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
+    auto* wav = dynamic_cast<wav_rt_stream*>(rawFile_.get());
+    if (wav == nullptr) ThrowKVErr(1);
+    auto* parser = new (std::nothrow) pcm_stream(buffer_.get(), 0);
+    if (parser == nullptr) ThrowStreamMessage(kAudioOutOfMemory);
+    ParseWith(parser, "error parsing pcm audio stream");
+    LoadSession();
+    Stream::StreamInfoEditor& info = GetStreamInfo();
+    info.SetSampleRate(wav->GetSampleRate());
+    info.SetSampleSize(wav->GetBitsPerSample());
+    info.SetNumChannels(wav->GetChannels());
+    info.SetTCFormat(0);
+    ConfigurePcmParser(*parser, wav->GetSampleRate(), PcmSetting(wav->GetBitsPerSample()),
+                       PcmSetting(wav->GetChannels()), 0);
+}
+
+AIFFStream::AIFFStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
+    : AudioStream(session, uniqueID) {}
+
+DVDBaseStream* AIFFStream::Clone() const {
+    return new AIFFStream(*this);
+}
+
+void AIFFStream::PrepareNavigation() {
+    OpenRawFile(ResolveDataFile(GetDefaultResolveFlags()));
+    const AIFFInfo header = ReadAIFFInfo(GetDataPath());
+    auto* parser = new (std::nothrow) pcm_stream(buffer_.get(), header.dataOffset);
+    if (parser == nullptr) ThrowStreamMessage(kAudioOutOfMemory);
+    ParseWith(parser, "error parsing pcm audio stream");
+    // the reader refuses rates that are not finite and above 0; larger ones are refused below
+    const double rate = header.sampleRate < 4.0e9 ? std::trunc(header.sampleRate) : 0.0;
+    LoadSession();
+    Stream::StreamInfoEditor& info = GetStreamInfo();
+    info.SetSampleRate(static_cast<uint32_t>(rate));
+    info.SetSampleSize(header.sampleSize);
+    info.SetNumChannels(header.channels);
+    info.SetTCFormat(0);
+    ConfigurePcmParser(*parser, header.sampleRate, header.sampleSize, header.channels, 0);
 }

@@ -1,5 +1,6 @@
-// Stream objects of audio streams that are files of their own (MPEG audio, AC-3, DTS): a run of
-// equal frames described by an elementary audio parser, read straight from the file.
+// Stream objects of audio streams that are files of their own (MPEG audio, AC-3, DTS, WAV, AIFF and
+// headerless PCM): a run of equal frames described by an elementary audio parser, read straight
+// from the file.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +49,33 @@ public:
     double GetDataStartTime() override;
     double GetStartTimeTolerance() override;
     void LoadNavigation() override;
+    EditorBase& GetEncoderParams() override;
+    // The base operation (data file, its date and size), then the format, duration and size the
+    // parser finds in the new file go to StreamInfo; a start time beyond one frame goes to
+    // "StartTime".
+    void UpdateFromSource(const FileSpec& spec) override;
+    // `streamFile` (a StreamFile editor) gets its "AudioEncParams" emptied and then filled with
+    // copies of this stream's "AudioEncParams" children.
+    void CopyEncoderParams(const EditorBase& streamFile) override;
 
+    // ---- Operations of the audio streams.
+    // The editor of the stream file's "AudioEncParams" (created when absent); loads the session.
+    virtual Stream::AudioEncParamsEditor& GetAudioEncParams();
+    // Data start time := the parser's start time; SetFormat with the parser's rate (rounded),
+    // sample size, channels, bit rate and time-code format. Without a parser: KV_X 'KVer' 1.
+    virtual void SetupInfoFromLowerStream();
+    // StreamInfo "NumChannels" := channels; then, for 44100, 48000 or 96000 Hz, "SampleRate",
+    // "SampleSize", "TCFormat" and "BitRate". Any other rate raises -19923 after the channel count
+    // is written.
+    virtual void SetFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels, uint32_t bitRate,
+                           uint32_t tcFormat);
     // Opens the file as the raw stream with its read buffer; nothing for a proxy, without a source
-    // file, or when it is open already.
+    // file, or when it is open already. An open error raises its code with "error from audio raw
+    // file stream".
     virtual void OpenRawFile(const FileSpec& spec);
+    // StreamInfo "Duration", "Size" (GetSizeBetween over the duration) and "AssetModDate"; marks the
+    // session changed. Without a parser 'KVer' 1; before the duration is known -19930.
+    virtual void StoreStreamInfo();
 
     uint32_t GetFrameCount() const noexcept { return frameCount_; }
     uint32_t GetFrameIndex() const noexcept { return frameIndex_; }
@@ -67,6 +91,10 @@ protected:
     // Reads exactly n bytes at pos through the buffer; false when fewer arrive; errors raise.
     bool ReadRaw(int64_t pos, void* buf, uint32_t n);
     void RequireParser();
+    // Sets a parser value; a non-zero result raises that code with `what`.
+    static void CheckSetter(int32_t rc, const char* what);
+    // Binds the encoder-parameter editor to the current stream file.
+    void BindEncParams();
 
     bool dataOpen_ = false;
     double streamDuration_ = 0.0;
@@ -80,6 +108,7 @@ protected:
     std::unique_ptr<dvd_audio_stream> parser_;
     std::unique_ptr<buffered_rt_stream> buffer_;
     std::unique_ptr<file_rt_stream> rawFile_;
+    Stream::AudioEncParamsEditor encParams_;
 };
 
 // MPEG-1 audio. At 48 kHz frames have one size; at any other rate (44.1 kHz) frames differ by the
@@ -93,6 +122,8 @@ public:
     bool IsDataAvailable() override;
     // Navigates (and so may raise) only when the data file exists; else the record as it stands.
     const VideoAccessUnit* GetCurrentAccessUnit() override;
+    // Parses the file; then a ".ts" side file beside it (fewer than 64 bytes: a mode line such as
+    // "PAL" and a time code) gives the parser its start time and time-code mode.
     void PrepareNavigation() override;
     void LoadNavigation() override;
     bool SeekToTime(double seconds) override;
@@ -100,6 +131,9 @@ public:
     bool PrevAccessUnit() override;
     uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) override;
     int64_t ReadData(void* buffer, int64_t length, int64_t position) override;
+    // Also StreamInfo "Layer" (0 Layer I, 1 Layer II, 2 Layer III); away from 48 kHz the frame
+    // count, unit size and duration are measured from the file as navigation does.
+    void SetupInfoFromLowerStream() override;
 
     // Ticks of 44.1 kHz frame timing per second and per 1152-sample frame.
     static constexpr double kTicksPerSecond = 1323000000.0;
@@ -112,6 +146,10 @@ private:
     // Unit size from the padding bit of the header at the byte position; false when unreadable.
     bool ReadUnitSizeAt(int64_t pos);
     bool EndOfStream();
+    // The 44.1 kHz frame model of the open file: unit size from the header at the current position,
+    // frame count from the file size, duration from the count.
+    void MeasureFromFile();
+    void ReadSideFile();
 
     double nominal_ = 0.0;
     uint32_t nominalInt_ = 0;
@@ -135,4 +173,56 @@ public:
 
 private:
     DTSAudioStream(const DTSAudioStream& other) = default;
+};
+
+// Headerless big-endian linear PCM from StreamInfo "fileOffset" on; rate, sample size, channels and
+// time-code format come from StreamInfo ("SampleRate", "SampleSize", "NumChannels", "TCFormat"),
+// set through SetAudioFormat.
+class PCMAudioStream : public AudioStream {
+public:
+    PCMAudioStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    DVDBaseStream* Clone() const override;
+    void PrepareNavigation() override;
+    // Navigation over the described file, its duration and size stored into StreamInfo.
+    void BuildNavigation(DVDProgressProc progress, void* userValue) override;
+    // Only the base operation: a headerless file says nothing about its format.
+    void UpdateFromSource(const FileSpec& spec) override;
+    // Stores the format (a non-zero offset into "fileOffset"; the bit rate is size x rate x
+    // channels), then navigates the file with it and stores duration and size. A rate other than
+    // 44100, 48000 or 96000 raises -19923 after "NumChannels" is written.
+    void SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels, uint64_t fileOffset,
+                        uint32_t tcFormat, double startSeconds) override;
+
+private:
+    PCMAudioStream(const PCMAudioStream& other) = default;
+};
+
+// A RIFF WAVE file read through the WAV reader, which delivers its samples as big-endian DVD LPCM.
+// Opening navigation writes the header's rate, sample size and channels (and "TCFormat" 0) into
+// StreamInfo. A file the reader refuses raises its codes (-26202 to -26207).
+class WaveStream : public AudioStream {
+public:
+    WaveStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    ~WaveStream() override;
+    DVDBaseStream* Clone() const override;
+    void PrepareNavigation() override;
+    void CloseNavigation() override;
+    void OpenRawFile(const FileSpec& spec) override;
+
+private:
+    WaveStream(const WaveStream& other);
+    std::unique_ptr<file_rt_stream> wavFile_; // the file under the WAV reader
+};
+
+// An AIFF file: its header gives where the big-endian samples begin and how they are made; the
+// samples are read straight from the file. Opening navigation writes rate (truncated), sample size,
+// channels and "TCFormat" 0 into StreamInfo.
+class AIFFStream : public AudioStream {
+public:
+    AIFFStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID);
+    DVDBaseStream* Clone() const override;
+    void PrepareNavigation() override;
+
+private:
+    AIFFStream(const AIFFStream& other) = default;
 };

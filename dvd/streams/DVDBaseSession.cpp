@@ -11,12 +11,18 @@
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/streams/AudioStream.h"
+#include "dvd/streams/AudioStreamMPEGMap.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/MPEGStillStream.h"
+#include "dvd/streams/MPEGVideoStreamAVTree.h"
+#include "dvd/streams/MPEGVideoStreamMPEGMap.h"
+#include "dvd/streams/MPVEncoderStream.h"
 #include "dvd/streams/Sources.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/streams/SubpictureStreams.h"
+#include "dvd/streams/SubtitleStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
@@ -33,6 +39,14 @@ DVDBaseStream* MakePlainStream(const CountedPtr<DVDBaseSession>& session, uint32
     return new DVDBaseStream(session, uniqueID, StreamDataMaker());
 }
 
+DVDBaseStream* MakeVideoAVTree(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGVideoStreamAVTree(session, uniqueID);
+}
+
+DVDBaseStream* MakeVideoEncoder(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPVEncoderStream(session, uniqueID);
+}
+
 DVDBaseStream* MakeMPEGAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new MPEGAudioStream(session, uniqueID);
 }
@@ -45,6 +59,47 @@ DVDBaseStream* MakeMPEGStill(const CountedPtr<DVDBaseSession>& session, uint32_t
 DVDBaseStream* MakeDTSAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
     return new DTSAudioStream(session, uniqueID);
 }
+DVDBaseStream* MakeSPU(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new SPUStream(session, uniqueID, StreamDataMaker());
+}
+// The shared subtitle streams get the session file's base name; the subpicture ones also the
+// current editor's first stream file, whose first part is their shared source.
+DVDBaseStream* MakeSubTitleSPU(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    Stream::StreamFileEditor first;
+    if (session->GetStreamCount() > 0) first = session->GetStreamFiles().GetAt(0);
+    return new SubTitleSPUStream(session, uniqueID, GetBaseName(session->GetSessionFileSpec().GetPath()),
+                                 first);
+}
+DVDBaseStream* MakeOGT(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new OGTStream(session, uniqueID, StreamDataMaker());
+}
+DVDBaseStream* MakeSubTitleOGT(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new SubTitleOGTStream(session, uniqueID, GetBaseName(session->GetSessionFileSpec().GetPath()));
+}
+DVDBaseStream* MakeHLI(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new HLIStream(session, uniqueID, StreamDataMaker());
+}
+DVDBaseStream* MakeMapVideo(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGVideoStreamMPEGMap(session, uniqueID);
+}
+DVDBaseStream* MakePCMMapAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new PCMAudioStreamMPEGMap(session, uniqueID);
+}
+DVDBaseStream* MakeMPEGMapAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new MPEGAudioStreamMPEGMap(session, uniqueID);
+}
+DVDBaseStream* MakeAC3MapAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new AC3AudioStreamMPEGMap(session, uniqueID);
+}
+DVDBaseStream* MakeWaveAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new WaveStream(session, uniqueID);
+}
+DVDBaseStream* MakePCMAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new PCMAudioStream(session, uniqueID);
+}
+DVDBaseStream* MakeAIFFAudio(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID) {
+    return new AIFFStream(session, uniqueID);
+}
 
 struct StreamMakerRow {
     uint32_t classType;
@@ -53,17 +108,17 @@ struct StreamMakerRow {
 
 // The stream factory: class code -> maker of its stream object. Codes absent here are refused.
 const StreamMakerRow kStreamMakers[] = {
-    {0x10000, MakePlainStream}, {0x10001, MakePlainStream}, {0x10002, MakePlainStream},
-    {0x10003, MakePlainStream}, {0x10004, MakePlainStream}, {0x10005, MakePlainStream},
-    {0x10006, MakePlainStream}, {0x20000, MakePlainStream}, {0x20001, MakePlainStream},
-    {0x20002, MakePlainStream}, {0x20003, MakePlainStream}, {0x20004, MakePlainStream},
-    {0x20005, MakePlainStream}, {0x20006, MakePlainStream}, {0x20007, MakePlainStream},
-    {0x20008, MakePlainStream}, {0x20009, MakeMPEGStill},   {0x30000, MakePlainStream},
-    {0x30001, MakePlainStream}, {0x30002, MakePlainStream}, {0x30003, MakeMPEGAudio},
-    {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},    {0x30006, MakePlainStream},
-    {0x30007, MakePlainStream}, {0x30008, MakePlainStream}, {0x30009, MakePlainStream},
-    {0x40000, MakePlainStream}, {0x40001, MakePlainStream}, {0x40002, MakePlainStream},
-    {0x40003, MakePlainStream}, {0x50000, MakePlainStream},
+    {0x10000, MakePlainStream}, {0x10001, MakeVideoAVTree},  {0x10002, MakeVideoEncoder},
+    {0x10003, MakeMapVideo},    {0x10004, MakePlainStream},  {0x10005, MakePlainStream},
+    {0x10006, MakePlainStream}, {0x20000, MakePlainStream},  {0x20001, MakePlainStream},
+    {0x20002, MakePlainStream}, {0x20003, MakePlainStream},  {0x20004, MakePlainStream},
+    {0x20005, MakePlainStream}, {0x20006, MakePlainStream},  {0x20007, MakePlainStream},
+    {0x20008, MakePlainStream}, {0x20009, MakeMPEGStill},    {0x30000, MakePlainStream},
+    {0x30001, MakeWaveAudio},   {0x30002, MakePCMAudio},     {0x30003, MakeMPEGAudio},
+    {0x30004, MakeAC3Audio},    {0x30005, MakeDTSAudio},     {0x30006, MakeAIFFAudio},
+    {0x30007, MakePCMMapAudio}, {0x30008, MakeMPEGMapAudio}, {0x30009, MakeAC3MapAudio},
+    {0x40000, MakeSPU},         {0x40001, MakeSubTitleSPU},  {0x40002, MakeOGT},
+    {0x40003, MakeSubTitleOGT}, {0x50000, MakeHLI},
 };
 
 [[noreturn]] void ThrowSessionFileError(const std::string& text) {

@@ -234,7 +234,7 @@ void DVDBaseStream::SetAUInfoSize(uint32_t) {
 void DVDBaseStream::SetAudioFormat(uint32_t, uint32_t, uint32_t, uint64_t, uint32_t, double) {
     ThrowDVDErr(kStreamNotSupported);
 }
-void DVDBaseStream::EncodeSubpicture(const FileSpec&, DVDProgressProc, void*) {
+void DVDBaseStream::EncodeSubpicture(const FileSpec&, DVDEncodeProgressProc, void*) {
     ThrowDVDErr(kStreamNotSupported);
 }
 bool DVDBaseStream::CreateTempFile() {

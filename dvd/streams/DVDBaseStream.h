@@ -23,6 +23,10 @@ struct VideoAccessUnit;
 // false asks the operation to stop.
 using DVDProgressProc = bool (*)(double fraction, void* userValue);
 
+// Progress of a subpicture encode: (done, 0, total, 0, the caller's value), done running from 0 to
+// total. A non-zero answer cancels the encode.
+using DVDEncodeProgressProc = int32_t (*)(int32_t done, int32_t, int32_t total, int32_t, void* userValue);
+
 // A chapter point as the chapter operations exchange it: "Time", "ThumbnailOffset" (seconds) and
 // "Type" of a "ChapterPoint" record.
 struct DVDChapterPoint {
@@ -134,7 +138,7 @@ public:
     virtual void SetAUInfoSize(uint32_t size);
     virtual void SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels,
                                 uint64_t fileOffset, uint32_t tcFormat, double startSeconds);
-    virtual void EncodeSubpicture(const FileSpec& output, DVDProgressProc progress, void* userValue);
+    virtual void EncodeSubpicture(const FileSpec& output, DVDEncodeProgressProc progress, void* userValue);
     virtual bool CreateTempFile();
     virtual void GetAuxiliaryFile(FileSpec& out);
     virtual bool HasAuxiliaryFile();

@@ -5,6 +5,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/streams/SubpictureStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -145,13 +146,13 @@ void DVDStream::PrepareData(int64_t value) {
 EditorBase& DVDStream::GetEncoderParams() {
     return Checked().GetEncoderParams();
 }
-void DVDStream::SetSourcePixmap(PIPixmap*, int32_t, int32_t, int32_t, int32_t) {
-    Checked();
-    // Only subpicture streams take a source pixmap; no stream class made by this engine's
-    // factory is one yet, so every stream refuses it.
-    ThrowDVDErr(kStreamNotSupported);
+void DVDStream::SetSourcePixmap(PIPixmap* pixmap, int32_t top, int32_t left, int32_t height, int32_t width) {
+    // Only subpicture streams (and the subtitle streams built on them) take a source pixmap.
+    auto* subpicture = dynamic_cast<SPUStream*>(&Checked());
+    if (subpicture == nullptr) ThrowDVDErr(kStreamNotSupported);
+    subpicture->SetSourcePixmap(pixmap, top, left, height, width);
 }
-void DVDStream::EncodeSubpicture(const FileSpec& output, DVDProgressProc progress, void* userValue) {
+void DVDStream::EncodeSubpicture(const FileSpec& output, DVDEncodeProgressProc progress, void* userValue) {
     Checked().EncodeSubpicture(output, progress, userValue);
 }
 bool DVDStream::IsVideo() const {

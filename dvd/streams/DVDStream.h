@@ -73,7 +73,7 @@ public:
     EditorBase& GetEncoderParams();
     // Subpicture streams only; any other stream throws 'DVer' -19010.
     void SetSourcePixmap(PIPixmap* pixmap, int32_t top, int32_t left, int32_t height, int32_t width);
-    void EncodeSubpicture(const FileSpec& output, DVDProgressProc progress, void* userValue);
+    void EncodeSubpicture(const FileSpec& output, DVDEncodeProgressProc progress, void* userValue);
     bool IsVideo() const;
     bool IsAudio() const;
     bool IsVideoOrStill() const;

@@ -127,8 +127,20 @@ constinit const KeyGroup kGroup{&kNodeName, &kPrototype, nullptr, nullptr, nullp
 
 // clang-format on
 
-// The subpicture command-script parser's one command list, SubpictureCommandList, is built here,
-// after the groups above: one command object of each display-control kind, no collected commands,
-// a byte count of 0, no output buffer, and the mark that the first sequence is still to come.
-// Its type, CommandList, belongs to the media stream objects and is not part of the build yet; the
-// object takes this place in the start-up order when it is.
+// The subpicture command-script parser's one command list, SubpictureCommandList, takes its place
+// here, after the groups above. Its type, CommandList, belongs to the media stream objects, a layer
+// above this library: the compiler makes the list on first use and hands it to this slot, which
+// deletes it at unload.
+CommandListSlot SubpictureCommandList;
+
+CommandListSlot::~CommandListSlot() {
+    Reset();
+}
+
+void CommandListSlot::Reset(CommandList* list, Deleter deleter) noexcept {
+    CommandList* const old = list_;
+    const Deleter oldDeleter = deleter_;
+    list_ = list;
+    deleter_ = list != nullptr ? deleter : nullptr;
+    if (old != nullptr && old != list && oldDeleter != nullptr) oldDeleter(old);
+}

@@ -95,3 +95,26 @@ extern PrototypeSlot kPrototype;
 extern NameRecord kNodeName;
 extern const KeyGroup kGroup;
 } // namespace Stream::StillParamsKeys
+
+// The place of the engine's one subpicture command list (SubpictureCommandList) in the start-up
+// order. CommandList belongs to the subpicture command compiler; the compiler makes the list on
+// first use and hands it over with its deleter, and the slot deletes it at unload.
+class CommandList;
+class CommandListSlot {
+public:
+    using Deleter = void (*)(CommandList* list) noexcept;
+    constexpr CommandListSlot() noexcept = default;
+    CommandListSlot(const CommandListSlot&) = delete;
+    CommandListSlot& operator=(const CommandListSlot&) = delete;
+    ~CommandListSlot();
+
+    CommandList* Get() const noexcept { return list_; }
+    // Takes `list` (null empties the slot) with its deleter, then deletes the list held before
+    // unless it is the same one.
+    void Reset(CommandList* list = nullptr, Deleter deleter = nullptr) noexcept;
+
+private:
+    CommandList* list_ = nullptr;
+    Deleter deleter_ = nullptr;
+};
+extern CommandListSlot SubpictureCommandList;

@@ -48,6 +48,9 @@ public:
     void SetCellID(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(EntryKeys::CellID, v); }
     uint32_t GetEntryType() const { return GetField<StdFieldEditor<uint32_t>>(EntryKeys::EntryType); }
     void SetEntryType(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(EntryKeys::EntryType, v); }
+    uint32_t GetFirstAccessUnitPtr() const {
+        return GetField<StdFieldEditor<uint32_t>>(EntryKeys::FirstAccessUnitPtr);
+    }
     void SetFirstAccessUnitPtr(uint32_t v) {
         SetField<StdFieldEditor<uint32_t>>(EntryKeys::FirstAccessUnitPtr, v);
     }

@@ -271,10 +271,14 @@ TEST_F(ParamManagerTest, OtherKinds_GetNoManagerAndKeepThePresentOne) {
     ASSERT_NE(video, nullptr);
     mgr.GetStream().Reset(); // no stream: its errors pass through
     EXPECT_EQ(Outcome([&] { mgr.GetParamManager(); }), "KV_X DVer -19926");
-    // A plain subpicture stream has no encoder parameters to read.
+    // A subpicture stream's parameters are its "SPUParams" (defaults here: NTSC, 720 x 480).
     project->AddStream(StreamRecord{.id = 2, .classType = 0x40000});
     mgr.OpenStream(2);
-    EXPECT_EQ(Outcome([&] { mgr.GetParamManager(); }), "KV_X DVer -19010");
+    auto* subpicture = dynamic_cast<CStreamParamSPU*>(mgr.GetParamManager());
+    ASSERT_NE(subpicture, nullptr);
+    EXPECT_EQ(subpicture->GetVideoFormat(), 2u);
+    EXPECT_EQ(subpicture->GetHSize(), 720u);
+    EXPECT_EQ(subpicture->GetVSize(), 480u);
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST_F(StreamImport_Streams, DescriptionsAreCopiedWithIDsAndDecoderOffsetsAfterT
     DVDSession handle(session);
     DVDStream first;
     handle.AddStream(3, 0x30001, first); // one stream file before the import: n = 1
-    std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30003, 1, "kept"), Describe(4, 0x10003, 2),
+    std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30000, 1, "kept"), Describe(4, 0x10003, 2),
                                                   Describe(5, 0x30004, 3), Describe(5, 0x40000, 4, "spu"),
                                                   Describe(7, 0x30001, 5)};
     std::vector<DVDStream> made;
@@ -176,7 +176,7 @@ TEST_F(StreamImport_Streams, DescriptionsAreCopiedWithIDsAndDecoderOffsetsAfterT
         uint32_t classType;
         const char* name;
         uint32_t suggestedIndex;
-    } expected[] = {{2, 0x30003, "kept", 2},
+    } expected[] = {{2, 0x30000, "kept", 2},
                     {3, 0x10000, "m.wav", 1},
                     {4, 0x30000, "_m001.wav", 3},
                     {5, 0x40000, "spu", 1},
@@ -189,7 +189,12 @@ TEST_F(StreamImport_Streams, DescriptionsAreCopiedWithIDsAndDecoderOffsetsAfterT
         EXPECT_EQ(made[i].GetName(), expected[i].name);
         EXPECT_EQ(info.GetSuggestedIndex(), expected[i].suggestedIndex);
         EXPECT_EQ(info.GetDecoderIDOffset(), 1u);
-        EXPECT_EQ(info.GetDuration(), 2.5); // the description's own fields are copied
+        // The description's own fields are copied; a WAV stream then measures its file, in whole
+        // 1/600 s audio frames (100 samples at 48 kHz hold one).
+        if (expected[i].classType == 0x30001)
+            EXPECT_DOUBLE_EQ(info.GetDuration(), 1.0 / 600.0);
+        else
+            EXPECT_EQ(info.GetDuration(), 2.5);
         EXPECT_EQ(made[i].GetDataPath(), File("m.wav"));
     }
     EXPECT_EQ(list[0].GetUniqueID(), 1u); // the descriptions stay as they were
@@ -329,7 +334,7 @@ TEST_F(StreamImport_MPEG, NewStreamsAreNumberedAfterTheLastIDPlusTheirCount) {
 
 TEST_F(StreamImport_MPEG, ADescriptionOfAProgramStreamParsesTheMediaFile) {
     auto session = NewSession("s.ses");
-    std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30001, 1, "first"), Describe(9, 0x10003, 2)};
+    std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30000, 1, "first"), Describe(9, 0x10003, 2)};
     std::vector<DVDStream> made;
     session->ImportStreams(session, FileSpec(File("ps.mpg")), list, made, Tickler());
     ASSERT_EQ(made.size(), 3u);

@@ -29,8 +29,8 @@ struct OneStream {
     CountedPtr<DVDBaseSession> session;
 
     OneStream(const streamobj::FilesTest& files, bool withData, double duration = 20.0,
-              const std::string& name = "Intro Menu") {
-        file = summary.AddStream(7, 0x40000, name, duration);
+              const std::string& name = "Intro Menu", uint32_t classType = 0x40000) {
+        file = summary.AddStream(7, classType, name, duration);
         if (withData) {
             files.WriteBytes(Files::File("intro.spu"), "data");
             streamobj::SetPartFile(file, Files::File("intro.spu"), Files::Folder());
@@ -214,7 +214,8 @@ TEST_F(StreamBase, AChapterPointPastTheEndOfAStreamWithDataIsRefused) {
 }
 
 TEST_F(StreamBase, APlainStreamReportsWhatItCannotCollect) {
-    OneStream one(*this, false);
+    // A generic still picture: the factory makes the plain stream object for it.
+    OneStream one(*this, false, 20.0, "Intro Menu", 0x20000);
     one.session->Open(FileSpec(File("menu.ses")));
     DVDStream s;
     one.session->GetStreamByUniqueID(one.session, 7, s);

@@ -69,8 +69,9 @@ class MultiSessionTest : public mgrtest::SessionMgrTest {
 protected:
     void SetUp() override {
         SessionMgrTest::SetUp();
+        // The generic video class: a plain stream object, which has no map to navigate.
         project->AddStream(
-            mgrtest::StreamRecord{.id = 1, .classType = 0x10003, .tvSystem = 2, .duration = 60.0});
+            mgrtest::StreamRecord{.id = 1, .classType = 0x10000, .tvSystem = 2, .duration = 60.0});
     }
 
     // A manager of the project's session file whose stream follows a new script.
