@@ -22,14 +22,14 @@ public:
 
 // Command groups (`commandType`).
 enum CompilerGroup : uint32_t {
-    kGroupGoTo = 1,
-    kGroupLink = 2,
-    kGroupJump = 3,
-    kGroupSet = 4,
-    kGroupSetSystem = 5,
-    kGroupSetCompareLink = 6,
-    kGroupCompareAndSetLink = 7,
-    kGroupCompareSetAndLink = 8,
+    kCompilerGroupGoTo = 1,
+    kCompilerGroupLink = 2,
+    kCompilerGroupJump = 3,
+    kCompilerGroupSet = 4,
+    kCompilerGroupSetSystem = 5,
+    kCompilerGroupSetCompareLink = 6,
+    kCompilerGroupCompareAndSetLink = 7,
+    kCompilerGroupCompareSetAndLink = 8,
 };
 
 // Domain codes of program chains (PGCEditor) and of JumpSS / CallSS (`domainID`).
@@ -38,7 +38,7 @@ constexpr int32_t kCompilerTitleSetMenuDomain = 3;
 constexpr int32_t kCompilerAudioManagerMenuDomain = 6;
 constexpr uint32_t kCompilerJumpManagerChain = 3; // `domainID` of a manager program chain
 
-CInstruction& Made(CInstruction* instruction, const char* reason) {
+CInstruction& CompilerMade(CInstruction* instruction, const char* reason) {
     if (instruction == nullptr) throw CCmndInfoException(reason);
     return *instruction;
 }
@@ -132,7 +132,8 @@ uint16_t CommandCompiler::GetMenuLanguage() {
 CInstruction* CommandCompiler::BuildLink(uint32_t code) {
     const uint32_t group = components_.GetCommandType();
     if (components_.GetLinkType() != 0 && components_.GetComparisonType() != 0 &&
-        group != kGroupSetCompareLink && group != kGroupCompareAndSetLink && group != kGroupCompareSetAndLink)
+        group != kCompilerGroupSetCompareLink && group != kCompilerGroupCompareAndSetLink &&
+        group != kCompilerGroupCompareSetAndLink)
         throw CCmndInfoException("Attempt to combine link and compare in command when not allowed.");
     const uint32_t button = components_.GetHighlightButton();
     const std::string destination = components_.GetMainDestination();
@@ -171,7 +172,7 @@ void CommandCompiler::CompileGroup() {
     bool link = false; // the link of `linkType` follows (step 3)
 
     switch (group) {
-    case kGroupGoTo: {
+    case kCompilerGroupGoTo: {
         CInstruction* made = nullptr;
         if (specific == 1)
             made = builder_->GoTo(components_.GetCommandNum());
@@ -179,16 +180,16 @@ void CommandCompiler::CompileGroup() {
             made = builder_->Break();
         else if (specific == 3)
             made = builder_->SetTmpPML(components_.GetCommandNum(), components_.GetParentalLevel());
-        CInstruction& instruction = Made(made, "goTo ");
+        CInstruction& instruction = CompilerMade(made, "goTo ");
         if (compare) SetFullCompare(instruction);
         break;
     }
-    case kGroupLink: {
+    case kCompilerGroupLink: {
         CInstruction* made = BuildLink(specific);
         if (made != nullptr && compare) SetFullCompare(*made);
         break;
     }
-    case kGroupJump: {
+    case kCompilerGroupJump: {
         const std::string destination = components_.GetMainDestination();
         CInstruction* made = nullptr;
         switch (specific) {
@@ -243,19 +244,20 @@ void CommandCompiler::CompileGroup() {
         default:
             break;
         }
-        CInstruction& instruction = Made(made, "jump ");
+        CInstruction& instruction = CompilerMade(made, "jump ");
         if (compare) SetRegisterCompare(instruction);
         break;
     }
-    case kGroupSet: {
-        CInstruction& instruction = Made(builder_->Set(specific, components_.GetDirectSet() ? 1 : 0), "set ");
+    case kCompilerGroupSet: {
+        CInstruction& instruction =
+            CompilerMade(builder_->Set(specific, components_.GetDirectSet() ? 1 : 0), "set ");
         instruction.SetSetDestination(components_.GetSetArgOne());
         SetSource(instruction);
         if (compare) SetFullCompare(instruction);
         link = true;
         break;
     }
-    case kGroupSetSystem: {
+    case kCompilerGroupSetSystem: {
         const bool direct = components_.GetDirectSet();
         CInstruction* made = nullptr;
         switch (specific) {
@@ -297,14 +299,14 @@ void CommandCompiler::CompileGroup() {
         default:
             break;
         }
-        CInstruction& instruction = Made(made, "setSystem ");
+        CInstruction& instruction = CompilerMade(made, "setSystem ");
         if (compare) SetRegisterCompare(instruction);
         link = true;
         break;
     }
-    case kGroupSetCompareLink: {
-        CInstruction& instruction =
-            Made(builder_->SetCompareLink(specific, components_.GetDirectSet() ? 1 : 0), "CSetCompareLink ");
+    case kCompilerGroupSetCompareLink: {
+        CInstruction& instruction = CompilerMade(
+            builder_->SetCompareLink(specific, components_.GetDirectSet() ? 1 : 0), "CSetCompareLink ");
         instruction.SetSharedRegister(components_.GetCompArgOne());
         SetSource(instruction);
         if (compare) {
@@ -319,14 +321,14 @@ void CommandCompiler::CompileGroup() {
         link = true;
         break;
     }
-    case kGroupCompareAndSetLink:
-    case kGroupCompareSetAndLink: {
-        const bool andLink = group == kGroupCompareSetAndLink;
+    case kCompilerGroupCompareAndSetLink:
+    case kCompilerGroupCompareSetAndLink: {
+        const bool andLink = group == kCompilerGroupCompareSetAndLink;
         const uint32_t direct = components_.GetDirectSet() ? 1 : 0;
         CInstruction* made = andLink ? builder_->CompareSetAndLink(specific, direct)
                                      : builder_->CompareAndSetLink(specific, direct);
         CInstruction& instruction =
-            Made(made, andLink ? "CCompareSetAndLinkSIns " : "CCompareAndSetLinkSIns ");
+            CompilerMade(made, andLink ? "CCompareSetAndLinkSIns " : "CCompareAndSetLinkSIns ");
         instruction.SetSetDestination(components_.GetSetArgOne());
         SetSource(instruction);
         if (compare) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kSetCommandGroup = 4;
+constexpr uint32_t kBitFieldSetGroup = 4;
 
 } // namespace
 
@@ -25,7 +25,7 @@ uint16_t GetBitFieldProperty(const std::string& name, uint32_t property, DREdito
 }
 
 void ResolveBitFieldReferences(ComponentsEditor& components, DREditor& root) {
-    if (components.GetCommandType() != kSetCommandGroup) return;
+    if (components.GetCommandType() != kBitFieldSetGroup) return;
     const uint32_t first = components.GetSetArgOneProperty();
     const uint32_t second = components.GetSetArgTwoProperty();
     if (first == 0 && second == 0) return;
@@ -49,7 +49,7 @@ void EmitBitFieldRead(CommandArray& commands, const std::string& name, uint32_t 
     for (const Step& step : kSteps) {
         CommandEditor command = commands.Append();
         ComponentsEditor components = command.GetComponents();
-        components.SetCommandType(kSetCommandGroup);
+        components.SetCommandType(kBitFieldSetGroup);
         components.SetSpecificCommand(step.op);
         components.SetDirectSet(step.direct);
         components.SetSetArgOne(reg);

@@ -344,6 +344,15 @@ TEST(CommandCompiler, NameLookupErrorsPassThrough) {
         EXPECT_EQ(project.Command("Pz").GetCommand(), 99u);
     }
     {
+        // A manager chain that does not exist: reading its search pointer is the framework's error.
+        compilerproject::Project project(
+            "Pa", "commandType = 3; specificCommand = 6; domainID = 3; mainDestination = \"Nowhere\"");
+        const std::string failure = compilertest::Failure(project, "Pa");
+        EXPECT_NE(failure, "no error");
+        EXPECT_NE(failure.rfind("Command Builder error : ", 0), 0u) << failure;
+        EXPECT_EQ(project.Command("Pa").GetCommand(), 99u);
+    }
+    {
         // LinkPGN of an entry point the chain does not have reads an unbound editor.
         compilerproject::Project project("Pa",
                                          "commandType = 2; specificCommand = 6; mainDestination = \"zz\"");
