@@ -1,0 +1,60 @@
+// Tests of the build's title-set layout and build context: lookups by name and number, unassigned numbers,
+// numbering from the volume on first use.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dvd/build/NavigationContext.h"
+#include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/build/VolumeTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace layouttest {
+
+// "DVer <code> <text>" of the engine error the call raises, or "no error".
+template <class Call> std::string LayoutError(Call&& call) {
+    try {
+        call();
+    } catch (const KV_X& error) {
+        return std::string(error.GetDomain() == 'DVer' ? "DVer " : "other ") +
+               std::to_string(error.GetError()) + " " + error.what();
+    }
+    return "no error";
+}
+
+} // namespace layouttest
+
+TEST(VIDEOTSLayout, LookupsByNameAndNumber) {
+    VIDEOTSLayout layout;
+    EXPECT_EQ(layout.Manager().GetNumber(), 0);
+    EXPECT_EQ(&layout.GetByNumber(0), &layout.Manager());
+    VIDEOTSLayout::VTS& a = layout.GetOrCreate("A");
+    EXPECT_EQ(&layout.GetOrCreate("A"), &a);
+    EXPECT_EQ(layout.Count(), 1u);
+    EXPECT_FALSE(a.HasNumber());
+    EXPECT_EQ(layouttest::LayoutError([&] { a.GetNumber(); }), "DVer -1 VIDEOTSLayout not ready.");
+    EXPECT_EQ(layouttest::LayoutError([&] { layout.GetByNumber(1); }),
+              "DVer -1 VIDEOTSLayout::VTS not found.");
+    a.SetNumber(1);
+    EXPECT_EQ(&layout.GetByNumber(1), &a);
+    EXPECT_EQ(&layout.Get("A"), &a);
+    EXPECT_EQ(layouttest::LayoutError([&] { layout.Get("a"); }), "DVer -1 VIDEOTSLayout::VTS not found.");
+    EXPECT_EQ(layouttest::LayoutError([&] { layout.Get(""); }), "DVer -1 VIDEOTSLayout::VTS not found.");
+}
+
+TEST(VIDEOTSLayout, ContextNumbersTheVolumesTitleSetsOnFirstUse) {
+    CVolumeNode volume;
+    volume.AppendTitleSet("Second");
+    volume.AppendTitleSet("First");
+    NavigationContext context(DREditor(), &volume);
+    VIDEOTSLayout& layout = context.GetLayout();
+    EXPECT_EQ(&context.GetLayout(), &layout);
+    EXPECT_EQ(layout.Count(), 2u);
+    EXPECT_EQ(layout.Get("Second").GetNumber(), 1);
+    EXPECT_EQ(layout.Get("First").GetNumber(), 2);
+    EXPECT_EQ(layout.GetByNumber(2).GetName(), "First");
+
+    NavigationContext bare{DREditor()};
+    EXPECT_EQ(bare.GetLayout().Count(), 0u);
+    EXPECT_EQ(bare.Volume(), nullptr);
+}

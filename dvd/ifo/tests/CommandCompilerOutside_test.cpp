@@ -1,0 +1,163 @@
+// Compiled project commands stored in a minimal VIDEO_TS folder and read back by outside readers:
+// dvdunauthor decompiles them, libdvdread returns their bytes.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvd/ifo/RegisterBitFields.h"
+#include "dvd/ifo/tests/CompilerProject.h"
+#include "dvd/ifo/tests/IfoOutsideDisc.h"
+
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+}
+
+namespace compileroutside {
+
+// The commands of the fixture project's title chain Pa, in order, with what dvdunauthor prints for each:
+// a dispatcher line that jumps over the next commands, a link to the third title chain (Pc) under a
+// comparison, the title-number read into g15 (three commands), and a button set from a register.
+struct DecompiledCase {
+    const char* name;
+    const char* components;
+    const char* text;
+};
+
+const std::vector<DecompiledCase>& DecompiledCases() {
+    static const std::vector<DecompiledCase> cases = {
+        {"DispatcherGoTo",
+         "commandType = 1; specificCommand = 1; commandNum = 4; comparisonType = 4; directCompare = true; "
+         "compArgOne = 15; compArgTwo = 2",
+         "if (g15 ge 2) { goto l4; }"},
+        {"LinkPGCNWithCompare",
+         "commandType = 2; specificCommand = 4; mainDestination = \"Pc\"; comparisonType = 4; directCompare "
+         "= "
+         "true; compArgOne = 15; compArgTwo = 1",
+         "if (g15 ge 1) { jump pgc 3; }"},
+        {"JumpToChapter",
+         "commandType = 3; specificCommand = 5; mainDestination = \"Pb\"; subDestination = \"f2\"",
+         "jump title 2 chapter 2;"},
+    };
+    return cases;
+}
+
+// What dvdunauthor prints for the three commands of the title-number read into g15: the fourth command,
+// the one the dispatcher's goto names.
+const char* const kTitleNumberRead = "l4: g15 = s4; g15 = g15 and 127; g15 = g15 / 1;";
+
+std::string Squashed(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture project with the commands of DecompiledCases as Pa's pre-commands, then the title-number
+// read appended; every pre-command compiled, their words in order.
+std::vector<uint64_t> CompiledWords() {
+    std::string commands;
+    for (std::size_t i = 0; i < DecompiledCases().size(); ++i) {
+        if (i != 0) commands += ", ";
+        commands +=
+            "c" + std::to_string(i) + " = { components = { " + DecompiledCases()[i].components + " } }";
+    }
+    compilerproject::Project project(compilerproject::ProjectText("Pa", commands));
+    CommandArray pre = project.Chain("Pa").GetPreCommandArray();
+    EmitBitFieldRead(pre, "TTN", 15);
+    std::vector<uint64_t> words;
+    for (uint32_t i = 0; i < pre.GetChildCount(); ++i) {
+        CommandEditor command = pre.GetAt(i);
+        CommandCompiler compiler(project.context, command, project.Chain("Pa"));
+        compiler.Compile();
+        words.push_back(command.GetCommand());
+    }
+    return words;
+}
+
+// libdvdread's messages, kept rather than printed.
+void CollectLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    static_cast<std::string*>(sink)->append(line).append("\n");
+}
+
+} // namespace compileroutside
+
+TEST(CommandCompilerOutside, DvdunauthorDecompilesTheCompiledCommands) {
+    ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
+    ifodisc::ChainCommands firstPlay, title;
+    title.pre = compileroutside::CompiledWords();
+    ASSERT_EQ(title.pre.size(), compileroutside::DecompiledCases().size() + 3);
+    ifodisc::MinimalDisc disc(firstPlay, title);
+    ifodisc::TempFolder folder;
+    disc.WriteTo(folder.Path());
+
+    ifodisc::TempFolder work;
+    int status = -1;
+    const std::string errors = ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
+                                                (folder.Path() / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
+                                            &status);
+    ASSERT_EQ(status, 0) << errors;
+    const std::string xml =
+        compileroutside::Squashed(compileroutside::FileText(work.Path() / "dvdauthor.xml"));
+    ASSERT_FALSE(xml.empty()) << errors;
+    for (const compileroutside::DecompiledCase& c : compileroutside::DecompiledCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(xml.find(c.text), std::string::npos) << xml;
+    }
+    EXPECT_NE(xml.find(compileroutside::kTitleNumberRead), std::string::npos) << xml;
+}
+
+TEST(CommandCompilerOutside, LibdvdreadReturnsTheCompiledWords) {
+    ifodisc::ChainCommands firstPlay, title;
+    title.pre = compileroutside::CompiledWords();
+    ifodisc::MinimalDisc disc(firstPlay, title);
+    ifodisc::TempFolder folder;
+    disc.WriteTo(folder.Path());
+
+    std::string log;
+    static const dvd_logger_cb logger{&compileroutside::CollectLog};
+    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
+    ASSERT_NE(dvd, nullptr) << log;
+    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closeDvd(dvd, &DVDClose);
+    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vts(ifoOpen(dvd, 1), &ifoClose);
+    ASSERT_NE(vts, nullptr);
+    ASSERT_NE(vts->vts_pgcit, nullptr);
+    ASSERT_GE(vts->vts_pgcit->nr_of_pgci_srp, 1);
+    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    ASSERT_NE(pgc, nullptr);
+    // libdvdread's structures are packed: their fields are copied out, never bound to a reference.
+    const pgc_command_tbl_t* table = pgc->command_tbl;
+    ASSERT_NE(table, nullptr);
+    const std::size_t count = table->nr_of_pre;
+    ASSERT_EQ(count, title.pre.size());
+    const vm_cmd_t* commands = table->pre_cmds;
+    for (std::size_t i = 0; i < count; ++i) {
+        uint64_t read = 0;
+        for (std::size_t b = 0; b < 8; ++b) read = (read << 8) | commands[i].bytes[b];
+        EXPECT_EQ(read, title.pre[i]) << i;
+    }
+}
