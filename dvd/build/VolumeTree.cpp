@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VolumeLayoutNames.h"
@@ -145,6 +146,21 @@ std::string CVTSNode::VOBFileName(int32_t part) const {
 
 CVolumeNode::CVolumeNode() {
     manager_.SetVolume(this);
+}
+
+CVolumeNode::CVolumeNode(const DREditor& project) : project_(project) {
+    manager_.SetVolume(this);
+}
+
+CVolumeNode::~CVolumeNode() = default;
+
+VIDEOTSLayout& CVolumeNode::Layout() {
+    if (!layout_) {
+        auto layout = std::make_unique<VIDEOTSLayout>();
+        layout->NumberFromVolume(*this);
+        layout_ = std::move(layout);
+    }
+    return *layout_;
 }
 
 std::string CVolumeNode::VideoTSPath() const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "dvd/build/NavNodes.h"
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
+#include "dvd/model/DREditor.h"
 
 class CDomainNode;
 class CVolumeNode;
+class VIDEOTSLayout;
 
 // The "##INFO" video record of a domain, filled from its first video stream.
 struct VideoInfo {
@@ -158,10 +161,21 @@ private:
 // sets. Owns every node; lives for one build. Not copyable (its nodes point back at it).
 class CVolumeNode {
 public:
-    // Base folder empty, volume name "DVDVolume", no encryption, ADP flag off, no title sets.
+    // Base folder empty, volume name "DVDVolume", no encryption, ADP flag off, no title sets, no
+    // layout; the project editor unbound.
     CVolumeNode();
+    // The same with the project editor over the project's tree (a view: the tree must outlive the
+    // volume).
+    explicit CVolumeNode(const DREditor& project);
     CVolumeNode(const CVolumeNode&) = delete;
     CVolumeNode& operator=(const CVolumeNode&) = delete;
+    ~CVolumeNode();
+
+    // The project editor of the build.
+    DREditor& ProjectTree() noexcept { return project_; }
+    // The build's VIDEO_TS layout, made on first call: the title sets the volume holds then are entered
+    // with their numbers (VIDEOTSLayout::NumberFromVolume).
+    VIDEOTSLayout& Layout();
 
     // The folder under which VIDEO_TS and AUDIO_TS are written (a Windows path).
     const std::string& BaseFolder() const noexcept { return baseFolder_; }
@@ -209,8 +223,10 @@ public:
 private:
     std::string baseFolder_;
     std::string volumeName_ = "DVDVolume";
+    DREditor project_;
     uint8_t encryptionStatus_ = 0;
     uint8_t adpFlag_ = 0;
     CVMGNode manager_;
     std::vector<CVTSNode> titleSets_;
+    std::unique_ptr<VIDEOTSLayout> layout_;
 };

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dvd/build/NavigationContext.h"
+#include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/build/VolumeTree.h"
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/ifo/NavigationCommands.h"
 #include "dvd/ifo/RegisterBitFields.h"
@@ -45,11 +46,11 @@ CInstruction& CompilerMade(CInstruction* instruction, const char* reason) {
 
 } // namespace
 
-CommandCompiler::CommandCompiler(NavigationContext& context, const CommandEditor& command,
+CommandCompiler::CommandCompiler(CVolumeNode& volume, const CommandEditor& command,
                                  const PGCEditor& pgc)
     : builder_(std::make_unique<CCommandBuilder>()), command_(command), pgc_(pgc),
       root_(EditorLocator{pgc.GetRoot(), pgc.GetRoot(), pgc.GetAccessor(), nullptr}),
-      layout_(&context.GetLayout()) {
+      layout_(&volume.Layout()) {
     components_ = command_.GetComponents();
     ResolveBitFieldReferences(components_, root_);
 }

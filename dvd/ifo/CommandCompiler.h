@@ -11,7 +11,7 @@
 
 class CCommandBuilder;
 class CInstruction;
-class NavigationContext;
+class CVolumeNode;
 class VIDEOTSLayout;
 
 // One compiler per command: construct, Compile, destroy, then read the command's `command`. It runs
@@ -20,10 +20,10 @@ class VIDEOTSLayout;
 class CommandCompiler {
 public:
     // Binds the command and its program chain (for a button command, the menu's program chain), takes
-    // the project root of the program chain's tree and the build's layout from the context (created
+    // the project root of the program chain's tree and the build's layout from the volume (created
     // there on first use), then resolves the command's bit-field references (ResolveBitFieldReferences),
     // whose errors pass through.
-    CommandCompiler(NavigationContext& context, const CommandEditor& command, const PGCEditor& pgc);
+    CommandCompiler(CVolumeNode& volume, const CommandEditor& command, const PGCEditor& pgc);
     ~CommandCompiler();
     CommandCompiler(const CommandCompiler&) = delete;
     CommandCompiler& operator=(const CommandCompiler&) = delete;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "dvd/build/NavigationContext.h"
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -42,19 +41,17 @@ TEST(VIDEOTSLayout, LookupsByNameAndNumber) {
     EXPECT_EQ(layouttest::LayoutError([&] { layout.Get(""); }), "DVer -1 VIDEOTSLayout::VTS not found.");
 }
 
-TEST(VIDEOTSLayout, ContextNumbersTheVolumesTitleSetsOnFirstUse) {
+TEST(VIDEOTSLayout, VolumeNumbersItsTitleSetsOnFirstUse) {
     CVolumeNode volume;
     volume.AppendTitleSet("Second");
     volume.AppendTitleSet("First");
-    NavigationContext context(DREditor(), &volume);
-    VIDEOTSLayout& layout = context.GetLayout();
-    EXPECT_EQ(&context.GetLayout(), &layout);
+    VIDEOTSLayout& layout = volume.Layout();
+    EXPECT_EQ(&volume.Layout(), &layout);
     EXPECT_EQ(layout.Count(), 2u);
     EXPECT_EQ(layout.Get("Second").GetNumber(), 1);
     EXPECT_EQ(layout.Get("First").GetNumber(), 2);
     EXPECT_EQ(layout.GetByNumber(2).GetName(), "First");
 
-    NavigationContext bare{DREditor()};
-    EXPECT_EQ(bare.GetLayout().Count(), 0u);
-    EXPECT_EQ(bare.Volume(), nullptr);
+    CVolumeNode bare;
+    EXPECT_EQ(bare.Layout().Count(), 0u);
 }

@@ -90,7 +90,7 @@ std::vector<uint64_t> CompiledWords() {
     std::vector<uint64_t> words;
     for (uint32_t i = 0; i < pre.GetChildCount(); ++i) {
         CommandEditor command = pre.GetAt(i);
-        CommandCompiler compiler(project.context, command, project.Chain("Pa"));
+        CommandCompiler compiler(project.volume, command, project.Chain("Pa"));
         compiler.Compile();
         words.push_back(command.GetCommand());
     }

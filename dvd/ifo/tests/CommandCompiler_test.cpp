@@ -377,7 +377,7 @@ TEST(CommandCompiler, TitleSetNumbersComeFromTheLayout) {
     }
     {
         compilerproject::Project project("Pa", jump + "\"V9\"");
-        project.context.GetLayout().GetOrCreate("V9"); // entered, not numbered yet
+        project.volume.Layout().GetOrCreate("V9"); // entered, not numbered yet
         try {
             project.Compile("Pa");
             ADD_FAILURE() << "no error";
@@ -387,14 +387,13 @@ TEST(CommandCompiler, TitleSetNumbersComeFromTheLayout) {
         EXPECT_EQ(project.Command("Pa").GetCommand(), 99u);
     }
     {
-        // A context over a volume numbers its title sets by their place in it, on first use.
+        // A volume numbers its title sets by their place in it, on first use.
         compilerproject::Project project("Pa", jump + "\"V1\"");
-        CVolumeNode volume;
+        CVolumeNode volume(project.root);
         volume.AppendTitleSet("V1");
         volume.AppendTitleSet("V0");
-        NavigationContext context(project.root, &volume);
         CommandEditor command = project.Command("Pa");
-        CommandCompiler compiler(context, command, project.Chain("Pa"));
+        CommandCompiler compiler(volume, command, project.Chain("Pa"));
         compiler.Compile();
         EXPECT_EQ(command.GetCommand(), Word({0x30, 0x06, 0x00, 0x01, 0x01, 0x83, 0, 0}));
     }
@@ -408,7 +407,7 @@ TEST(CommandCompiler, MenuLanguageOfTheChainsSearchPointer) {
     for (const Row& row : {Row{"Pm", 0x656E}, Row{"Pv", 0x656E}, Row{"Pa", 0}}) {
         SCOPED_TRACE(row.chain);
         compilerproject::Project project(row.chain, "commandType = 1; specificCommand = 2");
-        CommandCompiler compiler(project.context, project.Command(row.chain), project.Chain(row.chain));
+        CommandCompiler compiler(project.volume, project.Command(row.chain), project.Chain(row.chain));
         EXPECT_EQ(compiler.GetMenuLanguage(), row.language);
     }
 }

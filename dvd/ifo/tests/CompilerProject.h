@@ -1,11 +1,12 @@
 // Test fixture data: a project whose program chains carry one navigation command to compile, its title
-// sets numbered by a build context, and helpers that compile that command.
+// sets numbered by a build volume, and helpers that compile that command.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "dvd/build/NavigationContext.h"
+#include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/build/VolumeTree.h"
 #include "dvd/ifo/CommandCompiler.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
@@ -80,19 +81,19 @@ inline bool IsCompiled(const CommandEditor& command) {
     return StdFieldEditor<bool>(command, DravelCore::CommandKeys::isCompiled).Get();
 }
 
-// The project of ProjectText, bound as an opened project is, with a build context whose layout numbers
+// The project of ProjectText, bound as an opened project is, with a volume whose layout numbers
 // V0 1 and V1 2.
 struct Project {
     NodePtr tree;
     DREditor root;
-    NavigationContext context;
+    CVolumeNode volume;
 
     explicit Project(const std::string& text)
         : tree((roottest::EnsurePrototypes(), roottest::ParseTree(text))),
-          root(tree->AsMultiNode(), AVUndoAccessor()), context(root) {
+          root(tree->AsMultiNode(), AVUndoAccessor()), volume(root) {
         root.BindSchema(10);
-        context.GetLayout().GetOrCreate("V0").SetNumber(1);
-        context.GetLayout().GetOrCreate("V1").SetNumber(2);
+        volume.Layout().GetOrCreate("V0").SetNumber(1);
+        volume.Layout().GetOrCreate("V1").SetNumber(2);
     }
     Project(const std::string& chain, const std::string& components)
         : Project(ProjectText(chain, CommandText(components))) {}
@@ -104,7 +105,7 @@ struct Project {
     // Compiles the chain's first pre-command; its word.
     uint64_t Compile(const std::string& chain) {
         CommandEditor command = Command(chain);
-        CommandCompiler compiler(context, command, Chain(chain));
+        CommandCompiler compiler(volume, command, Chain(chain));
         compiler.Compile();
         return command.GetCommand();
     }

@@ -33,7 +33,7 @@ std::vector<uint64_t> CompileFrom(compilerproject::Project& project, const std::
     CommandArray commands = project.Chain(chain).GetPreCommandArray();
     for (uint32_t i = from; i < commands.GetChildCount(); ++i) {
         CommandEditor command = commands.GetAt(i);
-        CommandCompiler compiler(project.context, command, project.Chain(chain));
+        CommandCompiler compiler(project.volume, command, project.Chain(chain));
         compiler.Compile();
         words.push_back(command.GetCommand());
     }
