@@ -6,7 +6,6 @@
 
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/ifo/NavigationCommands.h"
 #include "dvd/ifo/RegisterBitFields.h"
 #include "dvd/model/AudioZoneEditors.h"
@@ -46,8 +45,7 @@ CInstruction& CompilerMade(CInstruction* instruction, const char* reason) {
 
 } // namespace
 
-CommandCompiler::CommandCompiler(CVolumeNode& volume, const CommandEditor& command,
-                                 const PGCEditor& pgc)
+CommandCompiler::CommandCompiler(CVolumeNode& volume, const CommandEditor& command, const PGCEditor& pgc)
     : builder_(std::make_unique<CCommandBuilder>()), command_(command), pgc_(pgc),
       root_(EditorLocator{pgc.GetRoot(), pgc.GetRoot(), pgc.GetAccessor(), nullptr}),
       layout_(&volume.Layout()) {
