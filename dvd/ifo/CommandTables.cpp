@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dvd/build/NavNodes.h"
+#include "dvd/ifo/BSPLists.h"
 #include "dvd/ifo/CommandCompiler.h"
 #include "dvd/ifo/Highlight.h"
 #include "dvd/ifo/PGCInfo.h"
@@ -22,15 +23,6 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
-
-// Resizes a list of records to n; every entry gets its own zeroed storage, this parent, and is cleared.
-template <class Record> void CmdTablesResize(std::vector<Record>& list, std::size_t n, BSPMolecule* parent) {
-    list.resize(n);
-    for (Record& entry : list) {
-        entry.Bind(nullptr, parent);
-        entry.Clear();
-    }
-}
 
 // Compiles the command and answers its word.
 uint64_t CmdTablesCompile(CVolumeNode& volume, const CommandEditor& command, const PGCEditor& pgc) {
@@ -94,20 +86,20 @@ void SizeCommandTable(PGCI& pgci, PGCEditor& pgc) {
     }
     if (pre == 0 && post == 0 && cell == 0) return;
 
-    CmdTablesResize(pgci.commands, 1, &pgci);
+    BSPResizeCleared(pgci.commands, 1, &pgci);
     PGC_CMDT& table = pgci.commands[0];
     table.info.end.Set(8 * (pre + post + cell) + 7);
-    CmdTablesResize(table.preCommands, pre, &table);
-    CmdTablesResize(table.postCommands, post, &table);
-    CmdTablesResize(table.cellCommands, cell, &table);
+    BSPResizeCleared(table.preCommands, pre, &table);
+    BSPResizeCleared(table.postCommands, post, &table);
+    BSPResizeCleared(table.cellCommands, cell, &table);
 }
 
 void SizeProgramMap(PGCI& pgci, const CPGCNode& node) {
     const std::vector<CPGNode>& programs = node.PGs();
     if (programs.empty()) return;
-    CmdTablesResize(pgci.programMap, 1, &pgci);
+    BSPResizeCleared(pgci.programMap, 1, &pgci);
     PGC_PGMAP& map = pgci.programMap[0];
-    CmdTablesResize(map.entries, programs.size(), &map);
+    BSPResizeCleared(map.entries, programs.size(), &map);
     std::size_t first = 1;
     for (std::size_t k = 0; k < programs.size(); ++k) {
         map.entries[k].cell.Set(static_cast<uint32_t>(first));
@@ -132,7 +124,7 @@ void CompileCommandTable(CVolumeNode& volume, PGCI& pgci, PGCEditor& pgc) {
         if (entryPoint.HasCellCommands()) withCommands.push_back(entryPoint);
     }
     if (withCommands.empty()) return;
-    CmdTablesResize(table.cellCommands, withCommands.size(), &table);
+    BSPResizeCleared(table.cellCommands, withCommands.size(), &table);
     for (std::size_t k = 0; k < withCommands.size(); ++k) {
         const CommandEditor first = withCommands[k].GetCellCommandArray().GetAt(0);
         table.cellCommands[k].command.Set64(CmdTablesCompile(volume, first, pgc));
