@@ -64,6 +64,9 @@ void AssignCellToBlock(BlockPlanCollection& collection, const PGCPlan& pgc, uint
     for (uint32_t vob = first; vob < first + count; ++vob)
         AssignCellToVOB(collection, vob, first, cellID, multi, cell);
     if (multi && pgc.angleCount > count) {
+        // A title has at most 9 angles; a larger count read from a damaged project would otherwise make
+        // that many placements.
+        if (pgc.angleCount > kMaxAngles) ThrowDVDErrMsg(-1, "Too many angles in title.");
         for (uint32_t extra = count; extra < pgc.angleCount; ++extra)
             cell.placements.push_back(CellPlacement{cell.cell.name, first, cellID});
     }

@@ -253,3 +253,17 @@ TEST(BlockAssignment, DumpGoldenText) {
         "\n";
     EXPECT_EQ(out.str(), expected);
 }
+
+// A title's angle count beyond the 9 a disc can hold is refused before any placement is made for it.
+TEST(BlockAssignment, AngleCountBeyondNineIsRefused) {
+    BlockPlanCollection collection;
+    collection.PGCs.push_back(MakeChain("P1", {{MakeCell("a", false, {1, 2})}}, 4000000000u));
+    try {
+        AssignVOBsAndBlocks(collection);
+        FAIL() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_EQ(e.GetError(), -1);
+        EXPECT_STREQ(e.what(), "Too many angles in title.");
+    }
+    EXPECT_LE(collection.PGCs[0].programs[0].cells[0].placements.size(), 2u);
+}

@@ -273,3 +273,28 @@ TEST(BlockPlannerAngles, TitleAnglesFromTheProject) {
     // Every angle VOB carries the audio.
     EXPECT_EQ(Pieces(project.collection.VOBs[1].cells[0], kAC3).size(), 1u);
 }
+
+namespace blockplantest {
+// Records every progress value.
+class RecordingTickle : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override { values.push_back(value); }
+    std::vector<double> values;
+};
+} // namespace blockplantest
+
+TEST(BlockPlannerProgress, OnePercentOfTheRestPerPieceThenDone) {
+    Project project;
+    project.AddChain("P1", {{0.0}, {1.001}}, {{1, {{kMPEG2, 0.0, 2.002}}}, {2, {{kAC3, 0.0, 2.002}}}});
+    RecordingTickle progress;
+    BlockPlanner planner;
+    planner.Run(project.root, project.Domain(), project.Domain().vobs, project.collection,
+                Tickler(&progress));
+    // Four pieces (video and audio in two cells), then the end.
+    ASSERT_EQ(progress.values.size(), 5u);
+    EXPECT_DOUBLE_EQ(progress.values[0], 0.01);
+    EXPECT_DOUBLE_EQ(progress.values[1], 0.01 + 0.99 * 0.01);
+    EXPECT_LT(progress.values[3], 0.05);
+    EXPECT_EQ(progress.values[4], 1.0);
+}
