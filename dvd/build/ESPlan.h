@@ -85,5 +85,7 @@ private:
     uint8_t modeB_;
 };
 
+// "    esSEGMENT:" and the segment's lines of the "ESPLAN" dump.
+std::ostream& operator<<(std::ostream& out, const ESSegment& segment);
 // An empty line, "ESPLAN", then every track with its segments; the format is written in decimal.
 std::ostream& operator<<(std::ostream& out, const ESPlan& plan);
