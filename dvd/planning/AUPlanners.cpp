@@ -14,6 +14,7 @@
 #include "dvd/build/VobNodes.h"
 #include "dvd/operations/PGCError.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/TrackESAccessor.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/VideoAccessUnit.h"
@@ -118,7 +119,7 @@ VideoAUPlanner::VideoAUPlanner(AUListRegistry& registry, const TrackAUReader& re
                                CVNode& vob)
     : AUListPlanner(reader, vob), period_(fieldPeriod) {
     const TrackAccessUnit& first = AUPlannersFirstUnit(*reader_);
-    firstPTS_ = first.pts;
+    firstPTS_ = first.vobTime;
     roundedFirstPTS_ = AUPlannersFloorTo(firstPTS_ + period_ / 2, period_);
     currentPTS_ = roundedFirstPTS_;
     list_ = &AUListAs<VideoAUList>(registry.Register(std::make_unique<VideoAUList>(period_), 0));
@@ -152,7 +153,7 @@ uint32_t VideoAUPlanner::Step(uint32_t n) {
             const int64_t half = period_ / 2;
             VideoAURecord record;
             record.size = unit->size;
-            record.pts = roundedFirstPTS_ + AUPlannersFloorTo(unit->pts - firstPTS_ + half, period_);
+            record.pts = roundedFirstPTS_ + AUPlannersFloorTo(unit->vobTime - firstPTS_ + half, period_);
             record.duration = AUPlannersFloorTo(unit->duration + half, period_);
             currentPTS_ = record.pts;
             const VideoAccessUnit* picture = unit->picture;
@@ -202,10 +203,10 @@ AudioAUPlanner::AudioAUPlanner(AUListRegistry& registry, const TrackAUReader& re
                                CVNode& vob)
     : AUListPlanner(reader, vob) {
     const TrackAccessUnit& first = AUPlannersFirstUnit(*reader_);
-    firstTime49_ = first.pts * kAudioGridTicksPer27MHz;
+    firstTime49_ = first.vobTime * kAudioGridTicksPer27MHz;
     firstSize_ = first.size;
     expectedTime49_ = firstTime49_;
-    const uint32_t c = first.classCode;
+    const uint32_t c = first.classType;
     std::unique_ptr<AudioAUList48K> made;
     if (AUPlannersIsMPA(c)) {
         made = std::make_unique<AudioAUList48K>(kStreamMPA);
@@ -241,7 +242,7 @@ uint32_t AudioAUPlanner::Step(uint32_t n) {
             const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
             if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
             if (unit->size != firstSize_) ThrowDVDErrMsg(-1, "Illegal seamless Audio bit rate change.");
-            const int64_t found = firstTime49_ + AUPlannersFloorTo(unit->pts * kAudioGridTicksPer27MHz -
+            const int64_t found = firstTime49_ + AUPlannersFloorTo(unit->vobTime * kAudioGridTicksPer27MHz -
                                                                        firstTime49_ + period49_ / 2,
                                                                    period49_);
             if (found != expectedTime49_ && !warned_) {
@@ -307,7 +308,7 @@ uint32_t SPUAUPlanner::Step(uint32_t n) {
         while (handled < n) {
             const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
             if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-            const int64_t start = reference_ + AUPlannersFloorTo(unit->pts - reference_ + field_, frame);
+            const int64_t start = reference_ + AUPlannersFloorTo(unit->vobTime - reference_ + field_, frame);
             if (lastStart_ + lastDuration_ > start) ThrowDVDErrMsg(-1, "Subpicture overlap.");
             lastStart_ = start;
             lastDuration_ = AUPlannersFloorTo(unit->duration + field_, frame);
@@ -419,7 +420,7 @@ void PlanNavigationWithHighlights(AUListRegistry& registry, int64_t fieldPeriod,
     for (const TrackAccessUnit* unit = reader->GetCurrentAccessUnit(); unit != nullptr;
          unit = reader->GetCurrentAccessUnit()) {
         AUPlannersHighlight h;
-        h.start = videoStart + AUPlannersFloorTo(unit->pts - videoStart + fieldPeriod, frame);
+        h.start = videoStart + AUPlannersFloorTo(unit->vobTime - videoStart + fieldPeriod, frame);
         h.duration = AUPlannersFloorTo(unit->duration + fieldPeriod, frame);
         units.push_back(h);
         const int32_t code = reader->NextAccessUnit();

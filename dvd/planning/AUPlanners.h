@@ -16,7 +16,7 @@ class SPUAUList;
 class Tickler;
 class VideoAUList;
 class VOBUIterator;
-struct VideoAccessUnit;
+struct TrackAccessUnit;
 
 // Coding parameters of a video stream, as its parameter object gives them.
 struct VideoStreamParams {
@@ -36,19 +36,10 @@ struct AudioStreamParams {
     uint16_t bitsPerSample = 0; // linear PCM only
 };
 
-// One access unit of a track on the VOB's time line.
-struct TrackAccessUnit {
-    uint32_t classCode = 0; // stream class, e.g. 0x30004 AC-3
-    int64_t pts = 0;        // 27 MHz ticks, segment offset applied
-    int64_t duration = 0;   // 27 MHz ticks; a subpicture or highlight unit: its segment's duration
-    uint32_t size = 0;      // bytes
-    // Video and still streams: the picture (GOP start, sequence end, header bytes in front of the
-    // picture as its frame start offset, coding type, structure 0 top / 1 bottom / 2 frame, flags).
-    const VideoAccessUnit* picture = nullptr;
-};
-
 // Reads the access units of one track of a VOB's plan, segment after segment (the track
-// elementary-stream accessor, or a stand-in). Copies read on from the same position.
+// elementary-stream accessor, or a stand-in). Copies read on from the same position. A video unit's
+// picture gives GOP start, sequence end, the header bytes in front of the picture (its frame start
+// offset), coding type, structure (0 top, 1 bottom field, 2 frame) and the field flags.
 class TrackAUReader {
 public:
     virtual ~TrackAUReader();

@@ -11,6 +11,7 @@
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/operations/TrackESAccessor.h"
 #include "dvd/planning/AUPasses.h"
 #include "dvd/planning/AUPlanners.h"
 #include "dvd/streams/VideoAccessUnit.h"
@@ -31,8 +32,8 @@ struct HandUnit {
 // A frame picture of the given type and size, PTS and duration; GOP start for an I picture.
 inline HandUnit Picture(int64_t pts, int64_t duration, uint32_t size, uint32_t type = 1, bool gop = false) {
     HandUnit u;
-    u.unit.classCode = 0x10001;
-    u.unit.pts = pts;
+    u.unit.classType = 0x10001;
+    u.unit.vobTime = pts;
     u.unit.duration = duration;
     u.unit.size = size;
     u.picture.codingType = type;
@@ -45,8 +46,8 @@ inline HandUnit Picture(int64_t pts, int64_t duration, uint32_t size, uint32_t t
 
 inline HandUnit Unit(uint32_t classCode, int64_t pts, int64_t duration, uint32_t size) {
     HandUnit u;
-    u.unit.classCode = classCode;
-    u.unit.pts = pts;
+    u.unit.classType = classCode;
+    u.unit.vobTime = pts;
     u.unit.duration = duration;
     u.unit.size = size;
     return u;
