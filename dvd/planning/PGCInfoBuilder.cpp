@@ -62,18 +62,18 @@ uint32_t PgcibLanguageUnitIndex(const CPGCNode& node) {
 } // namespace
 
 PGCInfoBuilder::PGCInfoBuilder(CVolumeNode& context, PGCI& record, CPGCNode& node, bool ntsc, int32_t kind)
-    : context_(context), record_(record), node_(node), editor_(std::make_unique<PGCEditor>()), ntsc_(ntsc),
+    : context_(context), pgci_(record), node_(node), pgc_(std::make_unique<PGCEditor>()), ntsc_(ntsc),
       kind_(kind) {
-    *editor_ = context_.ProjectTree().GetPGCByName(node_.Ref);
+    *pgc_ = context_.ProjectTree().GetPGCByName(node_.Ref);
 }
 
 PGCInfoBuilder::~PGCInfoBuilder() = default;
 
 void PGCInfoBuilder::CheckTimeInterval() {
-    PGCEditor& pgc = *editor_;
+    PGCEditor& pgc = *pgc_;
     const uint32_t interval = pgc.GetTimeInterval();
     bool keep = pgc.GetDomainType() == kPgcibTitle && pgc.GetPGPlaybackMode() == 0 && interval > 0;
-    if (keep) keep = pgc.GetTT().GetTT_PB_TY().GetTT_TY() == 0;
+    if (keep) keep = pgc.GetTT().GetTT_TY() == 0;
     if (keep) keep = PGCStreamInfo::GetPGCDuration(pgc) / interval >= 1.0;
     if (keep) return;
     pgc.SetTimeInterval(0);
@@ -81,8 +81,8 @@ void PGCInfoBuilder::CheckTimeInterval() {
 }
 
 void PGCInfoBuilder::FillGeneralInformation() {
-    PGCEditor& pgc = *editor_;
-    PGC_GI& general = record_.general;
+    PGCEditor& pgc = *pgc_;
+    PGC_GI& general = pgci_.general;
 
     // 1. Playback time of the planned chain.
     PlaybackTime time;
@@ -188,22 +188,5 @@ void PGCInfoBuilder::FillGeneralInformation() {
         entry.luminance.Set(y);
         entry.cr.Set(cr);
         entry.cb.Set(cb);
-    }
-}
-
-void PGCInfoBuilder::Run() {
-    CheckTimeInterval();
-    FillGeneralInformation();
-    BuildCellTables();
-}
-
-void PGCInfoBuilder::Finish() {
-    // A chain that plays no cell shows no subpicture: its palette is black.
-    if (record_.cellPlayback.empty()) {
-        for (PGC_SP_PLT& entry : record_.general.palette) {
-            entry.luminance.Set(0);
-            entry.cr.Set(0);
-            entry.cb.Set(0);
-        }
     }
 }

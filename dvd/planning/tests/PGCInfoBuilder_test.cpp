@@ -58,7 +58,7 @@ struct PgcibFixture {
     }
     PGCInfoBuilder Builder(const std::string& ref, bool ntsc = false) {
         return PGCInfoBuilder(project.volume, record, project.volume.FindPGCByReference(ref), ntsc,
-                              PGCInfoBuilder::kTitleSet);
+                              PGCInfoBuilder::kTitleSetFile);
     }
     const uint8_t* GeneralBytes() const { return record.general.Data(); }
 };
@@ -262,7 +262,7 @@ TEST(PGCInfoBuilderGeneral, UnknownChainFailsAtFirstUse) {
     PgcibFixture f(PgcibProject(""), kTicksPerSecond);
     f.project.volume.FindPGCByReference("P1").Ref = "Gone";
     PGCInfoBuilder builder(f.project.volume, f.record, f.project.volume.FindPGCByReference("Gone"), false,
-                           PGCInfoBuilder::kTitleSet);
+                           PGCInfoBuilder::kTitleSetFile);
     EXPECT_ANY_THROW(builder.FillGeneralInformation());
 }
 
