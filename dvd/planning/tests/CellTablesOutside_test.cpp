@@ -152,7 +152,7 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
     ASSERT_NE(pgc, nullptr);
     EXPECT_EQ(CellsOutsideU(pgc->nr_of_programs), 2u);
     ASSERT_EQ(CellsOutsideU(pgc->nr_of_cells), 4u);
-    ASSERT_NE(pgc->program_map, nullptr);
+    ASSERT_TRUE(pgc->program_map != nullptr); // by value: the record is packed
     EXPECT_EQ(CellsOutsideU(pgc->program_map[0]), 1u);
     EXPECT_EQ(CellsOutsideU(pgc->program_map[1]), 2u);
 
@@ -183,7 +183,7 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
     EXPECT_EQ(CellsOutsideU(pgc->cell_playback[0].playback_time.frame_u), 0x40u);
 
     // The commands: goto 3 and goto 4 before, goto 5 as cell command 1.
-    ASSERT_NE(pgc->command_tbl, nullptr);
+    ASSERT_TRUE(pgc->command_tbl != nullptr);
     ASSERT_EQ(CellsOutsideU(pgc->command_tbl->nr_of_pre), 2u);
     EXPECT_EQ(CellsOutsideU(pgc->command_tbl->nr_of_post), 0u);
     ASSERT_EQ(CellsOutsideU(pgc->command_tbl->nr_of_cell), 1u);
@@ -212,6 +212,7 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
     EXPECT_EQ(CellsOutsideU(adr[5].vob_id), 3u);
     EXPECT_EQ(CellsOutsideU(adr[5].start_sector), 66u);
     EXPECT_EQ(CellsOutsideU(adr[5].last_sector), 71u);
+    ifo.reset(); // the information file before the reader it was read from
     DVDClose(dvd);
 }
 
