@@ -11,6 +11,8 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/ifo/SubpictureUnit.h"
+#include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -58,6 +60,11 @@ const char* TrackAccessorClassName(uint32_t format) {
     default:
         return "";
     }
+}
+
+// Subpicture kinds written with display time 0, their unit size taken from the stream's parameters.
+bool TrackAccessorTimelessKind(int32_t kind) {
+    return kind == 2 || kind == 3;
 }
 
 [[noreturn]] void ThrowTrackAccessorError(const char* first, const char* second = nullptr) {
@@ -270,17 +277,28 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
             ThrowTrackAccessorError("ERROR: Tried to read beyond number of segments available (notHLI).",
                                     "  Probable error in Dravel");
         if (format_ == kTrackAccessorSPU) {
-            // The unit of a subpicture segment is assembled by the subpicture writer, not built here.
-            ThrowStreamMessage(kStreamNotSupported);
-        }
-        try {
-            for (uint64_t part = 0; part < n;) {
-                const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(n - part, 0x40000000u));
-                manager_->ReadData(out + part, chunk);
-                part += chunk;
+            if (!subpicture_) subpicture_ = std::make_unique<uint8_t[]>(kSubpictureBytes);
+            if (!subpictureFilled_) {
+                const double seconds =
+                    TrackAccessorTimelessKind(segment.counter) ? 0.0 : TrackAccessorSeconds(segment.duration);
+                AssembleSPU(*this, subpicture_.get(), static_cast<uint32_t>(kSubpictureBytes), seconds,
+                            segment.flag1 != 0);
+                subpictureFilled_ = true;
             }
-        } catch (const KV_X& error) {
-            return TrackAccessorCode(error);
+            // A segment claiming more bytes than the unit buffer holds is refused, not read past it.
+            if (bytePosition_ + n > kSubpictureBytes)
+                ThrowTrackAccessorError("ERROR: Subpicture segment larger than the unit buffer.");
+            std::memcpy(out, subpicture_.get() + bytePosition_, n);
+        } else {
+            try {
+                for (uint64_t part = 0; part < n;) {
+                    const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(n - part, 0x40000000u));
+                    manager_->ReadData(out + part, chunk);
+                    part += chunk;
+                }
+            } catch (const KV_X& error) {
+                return TrackAccessorCode(error);
+            }
         }
         bytePosition_ += n;
         out += n;
@@ -319,6 +337,11 @@ std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
             ThrowDVDErrMsg(-1, ("Couldn't find Navigation data for " + segment.SFRef).c_str());
         unit.classType = record->classType;
         unit.size = record->size;
+        if (format_ == kTrackAccessorSPU && TrackAccessorTimelessKind(segment.counter)) {
+            auto* params = dynamic_cast<Stream::SPUParamsEditor*>(&manager_->GetStream().GetEncoderParams());
+            if (params == nullptr) ThrowKVErr(1);
+            unit.size = static_cast<uint32_t>(params->GetSPUSize(false));
+        }
         streamTime = std::llround(record->presentationTime * static_cast<double>(kTicksPerSecond));
         unit.duration = std::llround(record->duration * static_cast<double>(kTicksPerSecond));
         if (Stream::IsVideoClass(unit.classType) || Stream::StreamMajorType(unit.classType) == 0x20000u)
@@ -360,6 +383,18 @@ CStreamParamInfoBase& CTrackESAccessor::GetStreamParams() {
     }
     if (params == nullptr) ThrowKVErr(1);
     return *params;
+}
+
+DVDStream& CTrackESAccessor::GetStream() {
+    if (!manager_) ThrowKVErr(1);
+    return manager_->GetStream();
+}
+
+uint32_t CTrackESAccessor::ReadStoredUnit(uint8_t* buffer, uint32_t length) {
+    DVDStream& stream = GetStream();
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(stream.GetSize(false), length));
+    if (n > 0) stream.ReadData(buffer, n, 0);
+    return n;
 }
 
 std::ostream& operator<<(std::ostream& out, const CTrackESAccessor& accessor) {
