@@ -11,7 +11,13 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/ifo/CommandTables.h"
 #include "dvd/ifo/SubpictureUnit.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/operations/RawBufferStream.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/StreamClassTypes.h"
@@ -23,6 +29,7 @@ namespace {
 
 // Debug log channels of the byte reads, the highlight reads and the segment changes.
 constexpr int kTrackAccessorReadChannel = 65;
+constexpr int kTrackAccessorHighlightChannel = 66;
 constexpr int kTrackAccessorSegmentChannel = 67;
 
 // The code of a failed stream call; a KV_X without code and any other failure give this one.
@@ -314,11 +321,38 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
 }
 
 int32_t CTrackESAccessor::ReadHighlight(uint8_t* destination, int64_t sliceLength) {
-    (void)destination;
-    (void)sliceLength;
     if (!HasCurrentSegment()) return -1;
     SetMode(kByteMode);
-    ThrowStreamMessage(kStreamNotSupported);
+    if (!highlight_) highlight_ = std::make_unique<uint8_t[]>(kHighlightBytes);
+    const ESSegment& segment = *current_;
+    const int64_t d = durationPosition_;
+    const int64_t s = segment.VOBOffset;
+    LogChannelScope log(kTrackAccessorHighlightChannel);
+    if (log.IsEnabled())
+        log.Stream() << "highlight slice \t" << d << "\t" << sliceLength << "\t" << s << std::endl;
+    if (d + sliceLength <= s) {
+        // The slice ends before the segment starts: no highlight.
+        std::memset(highlight_.get(), 0, kHighlightBytes);
+    } else if (d <= s) {
+        // The segment starts within the slice: its record, written from the project's button actions.
+        if (!manager_)
+            ThrowTrackAccessorError("ERROR: Tried to read beyond number of segments available (HLI).",
+                                    "  Probable error in Dravel");
+        PGCEditor pgc = volume_->ProjectTree().GetPGCByName(segment.texts[0]);
+        SegmentEditor item = pgc.GetTrackByName(segment.texts[1]).FindSegmentByName(segment.texts[2]);
+        ButtonActionArray actions = item.GetButtonsArray();
+        std::memset(highlight_.get(), 0, kHighlightBytes);
+        RawBufferStreamBuf buffer;
+        buffer.open(reinterpret_cast<char*>(highlight_.get()), kHighlightBytes, 0,
+                    RawBufferStreamBuf::kReadWrite);
+        std::ostream out(&buffer);
+        WriteHighlight(*volume_, manager_->GetStream(), pgc, actions, out);
+    }
+    // Otherwise the segment started in an earlier slice: its record stays.
+    durationPosition_ = d + sliceLength;
+    std::memcpy(destination, highlight_.get(), kHighlightBytes);
+    if (durationPosition_ >= s + segment.duration) return NextSegment();
+    return 0;
 }
 
 std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
