@@ -63,11 +63,7 @@ void AssembleSPU(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t bufferLen
 
     if (resetFirstCommand) {
         Stream::SPUTracksEditor tracks;
-        local.GetSPUTracks(tracks);
-        const uint32_t count = tracks.GetDataCount();
-        for (uint32_t i = 0; i < count; ++i) {
-            Stream::DataEditor entry;
-            tracks.GetDataAt(i, entry);
+        for (Stream::DataEditor entry : local.GetSPUTracks(tracks).GetSPDCMetaCmds()) {
             if (std::fabs(entry.GetCommandTime()) <= kSubpictureUnitStartTolerance) {
                 entry.SetDisplayCommand(0);
                 break;

@@ -15,6 +15,7 @@
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/operations/TrackESAccessor.h"
+#include "dvd/operations/tests/TrackSegments.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
@@ -76,10 +77,7 @@ protected:
     ESTrack& Track(uint32_t id, int64_t duration, uint8_t flag = 0, int32_t kind = 0) {
         ESTrack& track = plan_.AppendTrack();
         track.format = 0x40000;
-        ESSegment segment;
-        segment.SFRef = project->sfName;
-        segment.StreamID = id;
-        segment.duration = duration;
+        ESSegment segment = tracksegments::Segment(project->sfName, id, 0, duration, 0);
         segment.flag1 = flag;
         segment.counter = kind;
         track.segments.push_back(segment);
@@ -93,13 +91,9 @@ protected:
     std::vector<std::pair<double, uint32_t>> OwnEntries(CTrackESAccessor& accessor) {
         auto& params = dynamic_cast<Stream::SPUParamsEditor&>(accessor.GetStream().GetEncoderParams());
         Stream::SPUTracksEditor tracks;
-        params.GetSPUTracks(tracks);
         std::vector<std::pair<double, uint32_t>> entries;
-        for (uint32_t i = 0; i < tracks.GetDataCount(); ++i) {
-            Stream::DataEditor entry;
-            tracks.GetDataAt(i, entry);
+        for (const Stream::DataEditor& entry : params.GetSPUTracks(tracks).GetSPDCMetaCmds())
             entries.emplace_back(entry.GetCommandTime(), entry.GetDisplayCommand());
-        }
         return entries;
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/tests/TrackSegments.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
@@ -81,14 +82,7 @@ protected:
         return track;
     }
     ESSegment Segment(uint32_t id, int64_t esStart, int64_t duration, int64_t vobStart, uint64_t bytes) {
-        ESSegment segment;
-        segment.SFRef = project->sfName;
-        segment.StreamID = id;
-        segment.startTime = esStart;
-        segment.duration = duration;
-        segment.VOBOffset = vobStart;
-        segment.totalBytes = bytes;
-        return segment;
+        return tracksegments::Segment(project->sfName, id, esStart, duration, vobStart, bytes);
     }
     CVolumeNode& Volume() {
         if (!volume_) volume_ = std::make_unique<CVolumeNode>(project->editor);
@@ -371,11 +365,7 @@ protected:
     ESTrack& Track() {
         ESTrack& track = plan_.AppendTrack();
         track.format = 0x50000;
-        ESSegment segment;
-        segment.SFRef = sfName_;
-        segment.StreamID = id_;
-        segment.duration = kSecond;
-        segment.VOBOffset = kSecond;
+        ESSegment segment = tracksegments::Segment(sfName_, id_, 0, kSecond, kSecond);
         segment.texts[0] = "Pm";
         segment.texts[1] = "h";
         segment.texts[2] = "s";
