@@ -31,7 +31,8 @@ using SpuBytes = std::vector<uint8_t>;
 constexpr uint32_t kSpuUnitBuffer = 65384;
 
 // What a test puts in the subpicture stream: pixel bytes, video format and display entries (time,
-// display command or -1 for an entry with colours only).
+// display command, -1 for an entry with colours only, -2 for a start with colours, contrasts and a
+// display area: 19 bytes of sequence).
 struct SpuSetup {
     uint32_t pixelBytes = 1001;
     uint32_t videoFormat = 2;
@@ -56,10 +57,16 @@ protected:
         for (const auto& [time, command] : setup.entries) {
             Stream::DataEditor entry;
             tracks.AppendData(entry).SetCommandTime(time);
-            if (command >= 0)
+            if (command >= 0) {
                 entry.SetDisplayCommand(static_cast<uint32_t>(command));
-            else
+            } else {
                 entry.SetColorValues(0, 1, 2, 3);
+            }
+            if (command == -2) {
+                entry.SetDisplayCommand(1);
+                entry.SetContrastValues(0, 15, 15, 15);
+                entry.SetDisplayAreaValues(0, 0, 479, 719);
+            }
         }
         // The head as the subpicture encoder stores it: the unit size (no sequences here) and the
         // sequence table's address after the pixel data.
@@ -198,15 +205,20 @@ TEST_F(SubpictureUnit, UnitsThatDoNotFitTheBufferAreRefusedBeforeAnyByteIsStored
         const char* what;
         uint32_t pixelBytes;
         uint32_t bufferLength;
+        uint32_t fullEntries; // 19-byte entries instead of the one 8-byte colour entry
     } rows[] = {
-        {"pixel data beyond the buffer", 65381, kSpuUnitBuffer},
-        {"1019 bytes and the pad in a 1019-byte buffer", 1001, 1019},
-        {"1018 bytes in a 1017-byte buffer", 1000, 1017},
-        {"pixel data and sequences above 65535 bytes", 65520, 65535},
+        {"pixel data beyond the buffer", 65381, kSpuUnitBuffer, 0},
+        {"1019 bytes and the pad in a 1019-byte buffer", 1001, 1019, 0},
+        {"1018 bytes in a 1017-byte buffer", 1000, 1017, 0},
+        {"pixel data and sequences above 65535 bytes", 65520, 65535, 0},
+        {"60,000 pixel bytes and 295 entries of 19 bytes", 60000, kSpuUnitBuffer, 295},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const uint32_t id = AddSubpicture({row.pixelBytes, 2, {{0.0, -1}}});
+        SpuSetup setup{row.pixelBytes, 2, {{0.0, -1}}};
+        if (row.fullEntries > 0) setup.entries.clear();
+        for (uint32_t k = 0; k < row.fullEntries; ++k) setup.entries.emplace_back(0.05 * k, -2);
+        const uint32_t id = AddSubpicture(setup);
         CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000));
         SpuBytes unit(row.bufferLength + 8, 0xEE);
         EXPECT_EQ(Message([&] { AssembleSPU(accessor, unit.data(), row.bufferLength, 2.0, false); }),
