@@ -167,18 +167,10 @@ TEST(VideoAUPlannerTest, AStreamErrorComesOutAsAProgramChainErrorWithItsCodeAndT
     EXPECT_EQ(runOff.GetError(), -1);
 }
 
-// Progress values reported to a recording implementation.
-class AUPlannersTestRecordingTickle : public TickleImplBase {
-public:
-    void Refresh() override {}
-    void Progress(double value) override { values.push_back(value); }
-    std::vector<double> values;
-};
-
 TEST(VideoAUPlannerTest, ReportsProgressEveryTwentyPictures) {
     autest::TestDomain d;
     CVNode& vob = d.AddVOB(50 * 900900, kAUPlannersTestVobu);
-    AUPlannersTestRecordingTickle impl;
+    autest::RecordingTickle impl;
     PlanVideo(vob.AULists(), autest::VideoReader(50, autest::kNTSCField, 100, autest::Video(2)),
               autest::kNTSCField, vob, Tickler(&impl));
     // Slices of 20, 20 and 10 pictures, then the call that finds the planner done.
