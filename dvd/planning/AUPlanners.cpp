@@ -91,6 +91,24 @@ bool AUPlannersAdvance(TrackAUReader& reader, const char* what) {
     AUPlannersThrowStreamError(what, code);
 }
 
+// Hands up to n units to `each`, stepping the reader after each; sets `ended` when the stream ends.
+// The number of units handled.
+template <class Each>
+uint32_t AUPlannersEachUnit(TrackAUReader& reader, uint32_t n, const char* what, bool& ended, Each each) {
+    uint32_t handled = 0;
+    while (handled < n) {
+        const TrackAccessUnit* unit = reader.GetCurrentAccessUnit();
+        if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
+        each(*unit);
+        ++handled;
+        if (!AUPlannersAdvance(reader, what)) {
+            ended = true;
+            break;
+        }
+    }
+    return handled;
+}
+
 // Runs a planner's step; an error comes out as pgc_error (a KV_X keeps its code) with the VOB's
 // context at the time `at` answers then.
 template <class Body, class Time> uint32_t AUPlannersInContext(const CVNode& vob, Time at, Body body) {
@@ -158,43 +176,37 @@ VideoAUPlanner::VideoAUPlanner(AUListRegistry& registry, const TrackAUReader& re
     list_->SetProgressiveSequence(params.progressive);
 }
 
+void VideoAUPlanner::AddUnit(const TrackAccessUnit& unit, bool relaxed) {
+    const int64_t half = period_ / 2;
+    VideoAURecord record;
+    record.size = unit.size;
+    record.pts = roundedFirstPTS_ + AUPlannersFloorTo(unit.vobTime - firstPTS_ + half, period_);
+    record.duration = AUPlannersFloorTo(unit.duration + half, period_);
+    currentPTS_ = record.pts;
+    const VideoAccessUnit* picture = unit.picture;
+    if (picture == nullptr) ThrowDVDErrMsg(-1, "Couldn't find Navigation data for ");
+    record.gopStart = picture->hasGOPHeader != 0 ? 1 : 0;
+    record.topFieldFirst = picture->topFieldFirst;
+    record.repeatFirstField = picture->repeatFirstField;
+    record.frameStartOffset = picture->headerBytes;
+    record.pictureType = picture->codingType;
+    record.pictureStructure = relaxed ? 3 : PictureStructureFromAccessor(picture->pictureStructure);
+    // The list places sequence end codes itself (ComputeDTS); the stream's own is not counted.
+    if (picture->sequenceEndFollows != 0) record.size = record.size >= 4 ? record.size - 4 : 0;
+    if (!relaxed && record.size > kMaxVideoPictureBytes)
+        ThrowDVDErrMsg(-1, "Video picture size larger than buffer.");
+    list_->AddAU(record);
+}
+
 uint32_t VideoAUPlanner::Step(uint32_t n) {
     if (done_) return 0;
     const bool relaxed = AssetComplianceOf(*vob_) == kAUPlannersRelaxedCompliance;
     return AUPlannersInContext(
         *vob_, [this] { return currentPTS_; },
         [&] {
-            uint32_t handled = 0;
-            while (handled < n) {
-                const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
-                if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-                const int64_t half = period_ / 2;
-                VideoAURecord record;
-                record.size = unit->size;
-                record.pts = roundedFirstPTS_ + AUPlannersFloorTo(unit->vobTime - firstPTS_ + half, period_);
-                record.duration = AUPlannersFloorTo(unit->duration + half, period_);
-                currentPTS_ = record.pts;
-                const VideoAccessUnit* picture = unit->picture;
-                if (picture == nullptr) ThrowDVDErrMsg(-1, "Couldn't find Navigation data for ");
-                record.gopStart = picture->hasGOPHeader != 0 ? 1 : 0;
-                record.topFieldFirst = picture->topFieldFirst;
-                record.repeatFirstField = picture->repeatFirstField;
-                record.frameStartOffset = picture->headerBytes;
-                record.pictureType = picture->codingType;
-                record.pictureStructure =
-                    relaxed ? 3 : PictureStructureFromAccessor(picture->pictureStructure);
-                // The list places sequence end codes itself (ComputeDTS); the stream's own is not counted.
-                if (picture->sequenceEndFollows != 0) record.size = record.size >= 4 ? record.size - 4 : 0;
-                if (!relaxed && record.size > kMaxVideoPictureBytes)
-                    ThrowDVDErrMsg(-1, "Video picture size larger than buffer.");
-                list_->AddAU(record);
-                ++handled;
-                if (!AUPlannersAdvance(*reader_, "video")) {
-                    list_->ComputeDTS(vob_->EndTime());
-                    done_ = true;
-                    break;
-                }
-            }
+            const uint32_t handled = AUPlannersEachUnit(
+                *reader_, n, "video", done_, [&](const TrackAccessUnit& unit) { AddUnit(unit, relaxed); });
+            if (done_) list_->ComputeDTS(vob_->EndTime());
             return handled;
         });
 }
@@ -246,37 +258,30 @@ AudioAUPlanner::AudioAUPlanner(AUListRegistry& registry, const TrackAUReader& re
     list_->SetSource(reader_->SourceID());
 }
 
+void AudioAUPlanner::AddUnit(const TrackAccessUnit& unit) {
+    if (unit.size != firstSize_) ThrowDVDErrMsg(-1, "Illegal seamless Audio bit rate change.");
+    const int64_t found =
+        firstTime49_ +
+        AUPlannersFloorTo(unit.vobTime * kAudioGridTicksPer27MHz - firstTime49_ + period49_ / 2, period49_);
+    if (found != expectedTime49_ && !warned_) {
+        std::cout << "Audio PTS inconsistancy at "
+                  << PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz)
+                  << ".  Found = " << found / kAudioGridTicksPer27MHz
+                  << " Expected = " << expectedTime49_ / kAudioGridTicksPer27MHz << std::endl;
+        warned_ = true;
+    }
+    // The list always receives gapless times, one frame period apart.
+    list_->AddAU(firstSize_, expectedTime49_);
+    expectedTime49_ += period49_;
+}
+
 uint32_t AudioAUPlanner::Step(uint32_t n) {
     if (done_) return 0;
     return AUPlannersInContext(
         *vob_, [this] { return expectedTime49_ / kAudioGridTicksPer27MHz; },
         [&] {
-            uint32_t handled = 0;
-            while (handled < n) {
-                const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
-                if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-                if (unit->size != firstSize_) ThrowDVDErrMsg(-1, "Illegal seamless Audio bit rate change.");
-                const int64_t found =
-                    firstTime49_ +
-                    AUPlannersFloorTo(unit->vobTime * kAudioGridTicksPer27MHz - firstTime49_ + period49_ / 2,
-                                      period49_);
-                if (found != expectedTime49_ && !warned_) {
-                    std::cout << "Audio PTS inconsistancy at "
-                              << PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz)
-                              << ".  Found = " << found / kAudioGridTicksPer27MHz
-                              << " Expected = " << expectedTime49_ / kAudioGridTicksPer27MHz << std::endl;
-                    warned_ = true;
-                }
-                // The list always receives gapless times, one frame period apart.
-                list_->AddAU(firstSize_, expectedTime49_);
-                expectedTime49_ += period49_;
-                ++handled;
-                if (!AUPlannersAdvance(*reader_, "audio")) {
-                    done_ = true;
-                    break;
-                }
-            }
-            return handled;
+            return AUPlannersEachUnit(*reader_, n, "audio", done_,
+                                      [&](const TrackAccessUnit& unit) { AddUnit(unit); });
         });
 }
 
@@ -299,6 +304,15 @@ SPUAUPlanner::SPUAUPlanner(AUListRegistry& registry, const TrackAUReader& reader
     list_->SetSource(reader_->SourceID());
 }
 
+void SPUAUPlanner::AddUnit(const TrackAccessUnit& unit) {
+    const int64_t frame = 2 * field_;
+    const int64_t start = reference_ + AUPlannersFloorTo(unit.vobTime - reference_ + field_, frame);
+    if (lastStart_ + lastDuration_ > start) ThrowDVDErrMsg(-1, "Subpicture overlap.");
+    lastStart_ = start;
+    lastDuration_ = AUPlannersFloorTo(unit.duration + field_, frame);
+    list_->AddAU(SPUAURecord{unit.size, start, lastDuration_});
+}
+
 uint32_t SPUAUPlanner::Step(uint32_t n) {
     return AUPlannersInContext(
         *vob_, [this] { return lastStart_ < 0 ? vob_->StartTime() : lastStart_; },
@@ -312,24 +326,8 @@ uint32_t SPUAUPlanner::Step(uint32_t n) {
                 referenceSet_ = true;
             }
             if (done_) return 0u;
-            const int64_t frame = 2 * field_;
-            uint32_t handled = 0;
-            while (handled < n) {
-                const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
-                if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-                const int64_t start =
-                    reference_ + AUPlannersFloorTo(unit->vobTime - reference_ + field_, frame);
-                if (lastStart_ + lastDuration_ > start) ThrowDVDErrMsg(-1, "Subpicture overlap.");
-                lastStart_ = start;
-                lastDuration_ = AUPlannersFloorTo(unit->duration + field_, frame);
-                list_->AddAU(SPUAURecord{unit->size, start, lastDuration_});
-                ++handled;
-                if (!AUPlannersAdvance(*reader_, "SPU")) {
-                    done_ = true;
-                    break;
-                }
-            }
-            return handled;
+            return AUPlannersEachUnit(*reader_, n, "SPU", done_,
+                                      [&](const TrackAccessUnit& unit) { AddUnit(unit); });
         });
 }
 

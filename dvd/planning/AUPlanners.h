@@ -88,6 +88,8 @@ public:
     double Progress() const override;
 
 private:
+    void AddUnit(const TrackAccessUnit& unit, bool relaxed);
+
     int64_t period_;
     int64_t firstPTS_;
     int64_t roundedFirstPTS_;
@@ -106,6 +108,8 @@ public:
     double Progress() const override;
 
 private:
+    void AddUnit(const TrackAccessUnit& unit);
+
     int64_t firstTime49_;
     int64_t period49_ = 0;
     uint32_t firstSize_;
@@ -124,6 +128,8 @@ public:
     double Progress() const override;
 
 private:
+    void AddUnit(const TrackAccessUnit& unit);
+
     AUListRegistry* registry_;
     int64_t field_;
     bool referenceSet_ = false;
