@@ -20,6 +20,7 @@ class VIDEOTSLayout;
 
 // The "##INFO" video record of a domain, filled from its first video stream.
 struct VideoInfo {
+    uint8_t HasVideo = 1;    // 1 when the domain plays motion or still video
     int32_t VideoFormat = 2; // 1 PAL, 2 NTSC
     int32_t AspectRatio = 1;
     uint16_t DisplayMode = 0;
