@@ -1,6 +1,7 @@
 // Access-unit planners of the VOBs' streams, the navigation-packet and DIVX lists, and segment sizes.
 #include "dvd/planning/AUPlanners.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -520,6 +521,66 @@ void SizeSegments(ESPlan& plan, const AUListRegistry& registry) {
             for (ESSegment& segment : track.segments) segment.totalBytes = kHighlightSegmentBytes;
         }
     }
+}
+
+namespace {
+
+ESSegment AUPlannersSegmentOf(const SegmentPiece& piece, int64_t cellStart) {
+    ESSegment segment;
+    segment.SFRef = piece.SFRef;
+    segment.StreamID = piece.streamID;
+    segment.startTime = piece.esStart;
+    segment.duration = piece.length;
+    segment.VOBOffset = cellStart + piece.offsetInCell;
+    segment.flag1 = piece.line21Field1;
+    segment.flag2 = piece.line21Field2;
+    segment.value1 = piece.line21Start1;
+    segment.value2 = piece.line21Start2;
+    segment.texts[0] = piece.PGCName;
+    segment.texts[1] = piece.trackName;
+    segment.texts[2] = piece.segmentName;
+    segment.texts[3] = piece.line21Path1;
+    segment.texts[4] = piece.line21Path2;
+    // The accessor reads the cut kind as the subpicture kind (2 and 3: the piece goes on after the cell).
+    segment.counter = piece.cutKind;
+    segment.Split = piece.highlightAtStart;
+    return segment;
+}
+
+} // namespace
+
+std::unique_ptr<ESPlan> BuildStreamPlan(const std::vector<CellPlan>& cells, uint8_t modeA, uint8_t modeB) {
+    auto plan = std::make_unique<ESPlan>(modeA, modeB);
+    int64_t cellStart = 0;
+    for (const CellPlan& cell : cells) {
+        for (const auto& [key, pieces] : cell.pieces) {
+            uint32_t format = uint32_t(key.streamClass);
+            if (format == Stream::eStreamClassStillMPEG) format = Stream::eStreamClassMPEGVideo;
+            if (format == Stream::eStreamClassMultiSPU) format = Stream::eStreamClassSPU;
+            if (std::none_of(pieces.begin(), pieces.end(),
+                             [](const SegmentPiece& p) { return p.length > 0; }))
+                continue;
+            ESTrack* track = nullptr;
+            for (size_t i = 0; i < plan->Count() && track == nullptr; ++i) {
+                ESTrack& candidate = plan->At(i);
+                if (candidate.trackNumber == uint16_t(key.sequence) && candidate.format == format &&
+                    candidate.decodeType == key.decodeType)
+                    track = &candidate;
+            }
+            if (track == nullptr) {
+                track = &plan->AppendTrack();
+                track->trackNumber = uint16_t(key.sequence);
+                track->format = format;
+                track->decodeType = key.decodeType;
+                track->decodeNumber = uint16_t(StreamNumber(
+                    format, uint32_t(key.decodeTypes), uint32_t(key.sequence), uint32_t(key.decodeType)));
+            }
+            for (const SegmentPiece& piece : pieces)
+                if (piece.length > 0) track->segments.push_back(AUPlannersSegmentOf(piece, cellStart));
+        }
+        cellStart += cell.duration;
+    }
+    return plan;
 }
 
 uint8_t CountAudioTracks(const ESPlan& plan) {
