@@ -95,7 +95,7 @@ PGCInfoBuilder::~PGCInfoBuilder() = default;
 
 void PGCInfoBuilder::Run() {
     CheckTimeInterval();
-    FillGeneralInfo();
+    FillGeneralInformation();
     SizeCommandTable(pgci_, *pgc_);
     SizeProgramMap(pgci_, node_);
     BuildCellTables();

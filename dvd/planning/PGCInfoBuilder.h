@@ -27,7 +27,7 @@ public:
     PGCInfoBuilder(const PGCInfoBuilder&) = delete;
     PGCInfoBuilder& operator=(const PGCInfoBuilder&) = delete;
 
-    // The first pass, in this order: CheckTimeInterval, FillGeneralInfo, SizeCommandTable and
+    // The first pass, in this order: CheckTimeInterval, FillGeneralInformation, SizeCommandTable and
     // SizeProgramMap (CommandTables.h), BuildCellTables.
     void Run();
     // The final pass: without a cell playback table the 16 palette entries become Y, Cr, Cb 0; then
@@ -37,7 +37,7 @@ public:
     // Whether the chain keeps the time-search interval the project gave it.
     void CheckTimeInterval();
     // The general part PGC_GI.
-    void FillGeneralInfo();
+    void FillGeneralInformation();
     // The cell playback and cell position tables, one entry per cell entry of the planned chain: block
     // type and mode, flags, playback time, the sectors of the cell's VOBUs, VOB and cell identifiers.
     // More than 255 cells raise pgc_error "More than 255 cells in PGC." with the chain's context; a chain
