@@ -197,7 +197,6 @@ TEST(PGCInfoBuilderRun, TablesOfTheChainThenTheCompiledCommandsAtFinish) {
     volume.AddProgram({{1, 1}}).Cells()[0].CellCommandNumber = 1;
     volume.AddProgram({{1, 2}});
     PgcBuild build(volume);
-    build.pgci.general.palette[3].luminance.Set(0x55);
     build.builder->Run();
 
     ASSERT_EQ(build.pgci.commands.size(), 1u);
@@ -210,6 +209,7 @@ TEST(PGCInfoBuilderRun, TablesOfTheChainThenTheCompiledCommandsAtFinish) {
     EXPECT_EQ(build.Position(1).cellId.Get(), 2u);
     EXPECT_EQ(build.pgci.commands[0].preCommands[0].command.Get64(), 0u); // compiled only at Finish
 
+    build.pgci.general.palette[3].luminance.Set(0x55);
     build.builder->Finish();
     EXPECT_EQ(build.pgci.commands[0].preCommands[0].command.Get64(), 0x0001000000000003ull);
     EXPECT_EQ(build.pgci.commands[0].preCommands[1].command.Get64(), 0x0001000000000004ull);
