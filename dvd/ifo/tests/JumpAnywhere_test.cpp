@@ -2,17 +2,31 @@
 // trampolines, calls from titles, end actions and the root menu's block limit.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "dvd/ifo/JumpAnywhere.h"
 #include "dvd/ifo/tests/CompilerProject.h"
+#include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/session/CommandLinks.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 
-namespace {
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+}
+
+namespace jumpanywhere_test {
 
 using compilerproject::Project;
 using navproject::At;
@@ -228,4 +242,94 @@ TEST(JumpAnywhere, MissingRootMenuIsCreatedAsTheEntryRootMenu) {
     EXPECT_TRUE(JumpAnywhereResolver::FindOrCreateRootMenu(project.root, "V9").IsSameNode(menu));
 }
 
-} // namespace
+// The compiled words of a command list.
+std::vector<uint64_t> CompileAll(Project& project, PGCEditor pgc, CommandArray commands) {
+    std::vector<uint64_t> words;
+    for (uint32_t i = 0; i < commands.GetChildCount(); ++i)
+        words.push_back(CompileAt(project, pgc, commands, i));
+    return words;
+}
+
+std::string Squashed(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+void CollectLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    static_cast<std::string*>(sink)->append(line).append("\n");
+}
+
+// The generated blocks, compiled and stored in a minimal VIDEO_TS: the trampoline as first-play
+// pre-commands, the three-case dispatcher and the title set's dispatcher case as title pre-commands.
+TEST(JumpAnywhereOutside, DvdunauthorShowsDispatcherAndTrampolineBlocks) {
+    ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
+    Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3")}));
+    project.volume.Layout().GetOrCreate("V1").SetNumber(1);
+    RunAll(project.root);
+    PGCEditor trampoline = project.Chain(At(project.Chain("M").GetPreCommandArray(), 0).GetMainDestination());
+    PGCEditor dispatcher = project.Chain(At(project.Chain("R").GetPreCommandArray(), 0).GetMainDestination());
+
+    DispatchCaseList cases;
+    for (const auto& [key, values] :
+         std::vector<std::pair<int32_t, std::vector<uint32_t>>>{{1, {11, 12}}, {2, {21}}, {3, {31}}}) {
+        CommandArray commands = cases.AddCase(key);
+        for (uint32_t value : values) {
+            CommandEditor command = commands.Append();
+            CommandLinks::MakeSet(command, 1, value);
+        }
+    }
+    CommandArray block = project.Chain("N").GetPreCommandArray();
+    EmitDispatcher(block, cases, project.root, 2, "", 15);
+
+    ifodisc::ChainCommands firstPlay, title;
+    firstPlay.pre = CompileAll(project, trampoline, trampoline.GetPreCommandArray());
+    title.pre = CompileAll(project, project.Chain("N"), block);
+    const std::vector<uint64_t> arrival = CompileAll(project, dispatcher, dispatcher.GetPreCommandArray());
+    title.pre.insert(title.pre.end(), arrival.begin(), arrival.end());
+    ifodisc::MinimalDisc disc(firstPlay, title);
+    ifodisc::TempFolder folder;
+    disc.WriteTo(folder.Path());
+
+    ifodisc::TempFolder work;
+    int status = -1;
+    const std::string errors = ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
+                                                (folder.Path() / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
+                                            &status);
+    ASSERT_EQ(status, 0) << errors;
+    std::ifstream in(work.Path() / "dvdauthor.xml", std::ios::binary);
+    const std::string xml =
+        Squashed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    for (const char* text : {"g15 = 1; jump titleset 1 menu entry root;", "if (g15 ge 2) { goto l4; }",
+                             "l4: if (g15 ge 3) { goto l6; }", "g15 = 0; button = 3k;", "jump title 1;"}) {
+        EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
+    }
+
+    std::string log;
+    static const dvd_logger_cb logger{&CollectLog};
+    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
+    ASSERT_NE(dvd, nullptr) << log;
+    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closeDvd(dvd, &DVDClose);
+    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vmg(ifoOpen(dvd, 0), &ifoClose);
+    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vts(ifoOpen(dvd, 1), &ifoClose);
+    EXPECT_NE(vmg, nullptr);
+    EXPECT_NE(vts, nullptr);
+    // Nothing about the information files in the reader's log (it reports the missing disc keys and
+    // device of a folder).
+    std::string lower = log;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("ifo"), std::string::npos) << log;
+}
+
+} // namespace jumpanywhere_test

@@ -10,7 +10,7 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 
-namespace {
+namespace stillformats_test {
 
 StillFormat Format(int32_t mpeg, int32_t tv, int32_t aspect, uint16_t width, uint16_t height) {
     StillFormat format;
@@ -113,4 +113,4 @@ TEST_F(BlankStill, SquarePixelsAreRefusedByTheEncoder) {
     EXPECT_EQ(BasicSessionFileMgr(project->editor, "dummy").GetStreamCount(), 0u);
 }
 
-} // namespace
+} // namespace stillformats_test

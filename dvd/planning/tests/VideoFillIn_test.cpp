@@ -18,7 +18,7 @@
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
-namespace {
+namespace videofillin_test {
 
 class VideoFillIn : public mgrtest::SessionMgrTest {
 protected:
@@ -108,4 +108,4 @@ TEST_F(VideoFillIn, EmptyTitleChainsTakeTheFormatOfTheirDomainsVideo) {
     EXPECT_EQ(encoder->calls, 1);
 }
 
-} // namespace
+} // namespace videofillin_test
