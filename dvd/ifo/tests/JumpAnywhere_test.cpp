@@ -234,6 +234,16 @@ TEST(JumpAnywhere, FullRootMenuBlockFails) {
     EXPECT_EQ(Error([&] { RunAll(project.root); }), "Overflowed VTSM root precommand block.");
 }
 
+TEST(JumpAnywhere, DestinationThatDoesNotExistIsAnErrorNotACrash) {
+    Project project(Text({.m = Jump("Nowhere", "SetSysHL_BTNN = 3")}));
+    try {
+        RunAll(project.root);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid editor"), std::string::npos) << error.what();
+    }
+}
+
 TEST(JumpAnywhere, MissingRootMenuIsCreatedAsTheEntryRootMenu) {
     navproject::Project project("DR = { VTS = [ V9 = { } ] }");
     PGCEditor menu = JumpAnywhereResolver::FindOrCreateRootMenu(project.root, "V9");
