@@ -227,6 +227,38 @@ TEST(JumpAnywhere, EndActionsAreNumberedAndDispatchedOnRegister13) {
     }
 }
 
+TEST(JumpAnywhere, LongEndActionsOfATitleOverflowIntoAChainOfTheSameTitle) {
+    const auto eight = [](uint32_t base) {
+        std::string items;
+        for (uint32_t i = 0; i < 8; ++i) items += (i ? ", " : "") + SetCommand(2, base + i);
+        return Jump("Pa", "endAction = [ " + items + " ]");
+    };
+    Project project(Text({.m = eight(100), .n = eight(200)}));
+    const uint32_t chains = project.root.GetPGCCount();
+    RunAll(project.root);
+    // Cases 0 (Exit) and 1 (8 commands) move into one chain of title t1, reached by LinkPGCN; case 2 stays.
+    PGCEditor pa = project.Chain("Pa");
+    CommandArray post = pa.GetPostCommandArray();
+    ASSERT_EQ(post.GetChildCount(), 10u);
+    ComponentsEditor link = At(post, 1);
+    EXPECT_EQ(link.GetCommandType(), 2u);
+    EXPECT_EQ(link.GetSpecificCommand(), 4u);
+    PGCEditor overflow = project.Chain(link.GetMainDestination());
+    ASSERT_TRUE(overflow.IsValid());
+    EXPECT_EQ(overflow.GetDomain(), "VTS");
+    EXPECT_EQ(overflow.GetVtsIDReference(), "V1");
+    EXPECT_EQ(overflow.GetTtIDReference(), "t1");
+    EXPECT_FALSE(overflow.GetEntryType());
+    EXPECT_EQ(overflow.GetPreCommandArray().GetChildCount(), 10u);
+    EXPECT_EQ(At(overflow.GetPreCommandArray(), 1).GetSpecificCommand(), 1u); // Exit of case 0
+    // Compiled, the link names a program chain of the title set's titles.
+    const uint64_t word = CompileAt(project, pa, post, 1);
+    EXPECT_EQ(word & 0xFFFFFFFFFFFF0000ULL, 0x2004000000000000ULL);
+    EXPECT_EQ(word & 0xFFFF, project.root.GetSRPNumberOfPGC(4, "V1", 0, overflow.GetName()));
+    // Two trampolines, one title-set dispatcher, one overflow chain.
+    EXPECT_EQ(project.root.GetPGCCount(), chains + 4);
+}
+
 TEST(JumpAnywhere, FullRootMenuBlockFails) {
     std::string sixteen;
     for (int i = 0; i < 16; ++i) sixteen += (i ? ", " : "") + SetCommand(1, i);
