@@ -292,21 +292,6 @@ std::vector<uint64_t> CompileAll(Project& project, PGCEditor pgc, CommandArray c
     return words;
 }
 
-std::string Squashed(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (const char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty()) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
-
 void CollectLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
     char line[1024];
     std::vsnprintf(line, sizeof line, format, args);
@@ -341,18 +326,11 @@ TEST(JumpAnywhereOutside, DvdunauthorShowsDispatcherAndTrampolineBlocks) {
     const std::vector<uint64_t> arrival = CompileAll(project, dispatcher, dispatcher.GetPreCommandArray());
     title.pre.insert(title.pre.end(), arrival.begin(), arrival.end());
     ifodisc::MinimalDisc disc(firstPlay, title);
+    std::string errors;
+    const std::string xml = ifodisc::DecompiledDisc(disc, errors);
+    ASSERT_FALSE(xml.empty()) << errors;
     ifodisc::TempFolder folder;
     disc.WriteTo(folder.Path());
-
-    ifodisc::TempFolder work;
-    int status = -1;
-    const std::string errors = ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
-                                                (folder.Path() / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
-                                            &status);
-    ASSERT_EQ(status, 0) << errors;
-    std::ifstream in(work.Path() / "dvdauthor.xml", std::ios::binary);
-    const std::string xml =
-        Squashed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     for (const char* text : {"g15 = 1; jump titleset 1 menu entry root;", "if (g15 ge 2) { goto l4; }",
                              "l4: if (g15 ge 3) { goto l6; }", "g15 = 0; button = 3k;", "jump title 1;"}) {
         EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
