@@ -44,23 +44,10 @@ struct TsaFixture {
 
     explicit TsaFixture(const std::string& text) : project(text), vts(project.volume.AppendTitleSet("V1")) {}
     void Place(uint32_t ifo, uint32_t menus, uint32_t titles, uint32_t start) {
-        VIDEOTSLayout::VTS& entry = project.volume.Layout().GetOrCreate("V1");
-        entry.SetIFOSize(ifo);
-        entry.SetMenuVOBSize(menus);
-        entry.SetTitleVOBSize(titles);
-        entry.SetStart(start);
+        tableproject::PlaceTitleSet(project.volume, "V1", ifo, menus, titles, start);
     }
     VTS_ATRI& Attributes() { return vts.Info().mat.attributes; }
 };
-
-std::string TsaError(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::vector<uint8_t> TsaBytes(const BSPMolecule& record, std::size_t n) {
     return std::vector<uint8_t>(record.Data(), record.Data() + n);
@@ -139,7 +126,8 @@ TEST(TitleSetAttributes, TitleVideoErrorsAndCompliance) {
         TsaFixture f(TsaProject({""}));
         f.vts.Title().video.AspectRatio = 0;
         TitleSetTableBuilder builder(f.project.volume, "V1");
-        EXPECT_EQ(TsaError([&] { builder.FillAttributes(); }), "Illegal Video Still aspect ratio.");
+        EXPECT_EQ(tableproject::ErrorText([&] { builder.FillAttributes(); }),
+                  "Illegal Video Still aspect ratio.");
     }
     {
         TsaFixture f("DR = { AssetCompliance = 1; " + TsaProject({""}).substr(7));
@@ -169,13 +157,13 @@ TEST(TitleSetAttributes, MenuVideoResolutionAndFormat) {
         f.vts.Menu().video.HorizontalResolution = 352;
         f.vts.Menu().video.VerticalResolution = 240;
         TitleSetTableBuilder builder(f.project.volume, "V1");
-        EXPECT_EQ(TsaError([&] { builder.FillAttributes(); }), "Illegal picture resolution.");
+        EXPECT_EQ(tableproject::ErrorText([&] { builder.FillAttributes(); }), "Illegal picture resolution.");
     }
     {
         TsaFixture f(TsaProject({""}));
         f.vts.Menu().video.VideoFormat = 3;
         TitleSetTableBuilder builder(f.project.volume, "V1");
-        EXPECT_EQ(TsaError([&] { builder.FillAttributes(); }), "Unsupported video format.");
+        EXPECT_EQ(tableproject::ErrorText([&] { builder.FillAttributes(); }), "Unsupported video format.");
     }
 }
 

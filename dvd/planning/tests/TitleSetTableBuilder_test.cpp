@@ -63,30 +63,13 @@ struct TstbFixture {
     void AddTitleChain(const std::string& ref, int64_t ticks, uint32_t firstSector = 0) {
         tableproject::AddChain(vts.Title(), ref, tableproject::AddVOB(vts.Title(), {ticks}, 1, firstSector));
     }
-    // Sizes and start of V1 in the build's layout, as the back end sets them before the finish step.
-    void Place(uint32_t ifo, uint32_t menus, uint32_t titles, uint32_t start) {
-        VIDEOTSLayout::VTS& entry = project.volume.Layout().GetOrCreate("V1");
-        entry.SetIFOSize(ifo);
-        entry.SetMenuVOBSize(menus);
-        entry.SetTitleVOBSize(titles);
-        entry.SetStart(start);
-    }
 };
-
-std::string TstbErrorText(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // ---- Set-up and steps -----------------------------------------------------------------------------------
 
 TEST(TitleSetTableBuilder, UnknownTitleSetFailsAtConstruction) {
     TstbFixture f(TstbProject({10.0}, {0}));
-    EXPECT_EQ(TstbErrorText([&] { TitleSetTableBuilder builder(f.project.volume, "V9"); }),
+    EXPECT_EQ(tableproject::ErrorText([&] { TitleSetTableBuilder builder(f.project.volume, "V9"); }),
               "VTS V9 not found.");
 }
 
@@ -143,7 +126,7 @@ TEST(TitleSetTableBuilder, AttributeErrorStopsBeforeAnyTable) {
     f.AddTitleChain("P1", 10 * kTicksPerSecond);
     f.vts.Title().video.HorizontalResolution = 640;
     TitleSetTableBuilder builder(f.project.volume, "V1");
-    EXPECT_EQ(TstbErrorText([&] { builder.Build(); }), "Illegal picture resolution.");
+    EXPECT_EQ(tableproject::ErrorText([&] { builder.Build(); }), "Illegal picture resolution.");
     EXPECT_TRUE(f.vts.Info().titleChains.chains.empty());
     EXPECT_EQ(builder.InformationSectors(), 0u);
 }
@@ -180,7 +163,8 @@ TEST(TitleSetTableBuilder, AngleGroupRunningPastItsProgramIsRefused) {
     f.AddTitleChain("P1", 10 * kTicksPerSecond);
     f.vts.Title().vobs.Blocks()[0].VOB(0).Cells()[0].AngleCount = 2;
     TitleSetTableBuilder builder(f.project.volume, "V1");
-    EXPECT_EQ(TstbErrorText([&] { builder.Build(); }), "Error while processing navigation information.");
+    EXPECT_EQ(tableproject::ErrorText([&] { builder.Build(); }),
+              "Error while processing navigation information.");
 }
 
 // ---- Address tables -------------------------------------------------------------------------------------
