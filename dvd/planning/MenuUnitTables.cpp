@@ -10,7 +10,9 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/VMGEditor.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/planning/ManagerTableBuilder.h"
+#include "dvd/planning/TitleSetTableBuilder.h"
 
 namespace {
 
@@ -26,7 +28,62 @@ CPGCNode& MenuChainNode(DomainContent& menu, std::size_t k, const std::string& n
     return *none.FindPGC(name, true);
 }
 
+// The existence flag a title-set menu identifier sets (3 root to 7 chapter); null for any other.
+BSPAtom* MenuExistenceFlag(VTSM_EXST& exists, uint32_t menuId) {
+    switch (menuId) {
+    case 3:
+        return &exists.root;
+    case 4:
+        return &exists.subpicture;
+    case 5:
+        return &exists.audio;
+    case 6:
+        return &exists.angle;
+    case 7:
+        return &exists.chapter;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+void TitleSetTableBuilder::BuildMenuUnitTable() {
+    VTSEditor& vts = TitleSet();
+    const uint32_t u = vts.GetMenuLUCount();
+    if (u == 0) return;
+    BSPResizeCleared(Info().menus, 1, &Info());
+    VTSM_PGCI_UT& table = Info().menus.front();
+    BSPResizeCleared(table.pointers, u, &table);
+    BSPResizeCleared(table.units, u, &table);
+
+    for (uint32_t i = 0; i < u; ++i) {
+        LUEditor source = vts.GetMenuLUAt(i);
+        VTSM_LU_SRP& unitPointer = table.pointers[i];
+        VTSM_LU& unit = table.units[i];
+        unitPointer.language.Set(source.GetLCD());
+        const uint32_t m = source.GetSRPCount();
+        BSPResizeCleared(unit.chains, m, &unit);
+        BSPResizeCleared(unit.pointers, m, &unit);
+        for (uint32_t j = 0; j < m; ++j) {
+            SRPEditor srp = source.GetSRPAt(j);
+            const std::string name = srp.GetBpIDReference();
+            CPGCNode& node = Context().FindPGCByReference(name);
+            PGCEditor pgc = Project().GetPGCByName(name);
+            VTSM_PGCI_SRP& pointer = unit.pointers[j];
+            VTSM_PGC_CAT& category = pointer.category;
+            if (pgc.GetEntryType()) {
+                category.entry.Set(1);
+                const uint32_t menuId = srp.GetMenuID();
+                if (BSPAtom* flag = MenuExistenceFlag(unitPointer.exists, menuId)) flag->Set(1);
+                category.menuId.Set(menuId);
+            }
+            category.blockMode.Set(pgc.GetParentalGroupIDReference().empty() ? 0 : kMenuBlockMarked);
+            category.mask.Set(pgc.GetPTL_ID_FLD());
+            AddChainBuilder(unit.chains[j], node, MenusAreNTSC());
+        }
+    }
+}
 
 void ManagerTableBuilder::BuildMenuUnitTable() {
     LUArray units = manager_->GetVMGM_LUArray();

@@ -1,5 +1,5 @@
-// Titles and chapters: the manager's title search pointer table TT_SRPT and the fields of its pointers
-// that are known only once the volume is placed.
+// Titles and chapters: a title set's chapter search table VTS_PTT_SRPT, the manager's title search pointer
+// table TT_SRPT and the fields of its pointers that are known only once the volume is placed.
 #include <cstddef>
 #include <string>
 
@@ -12,6 +12,42 @@
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/planning/ManagerTableBuilder.h"
+#include "dvd/planning/TitleSetTableBuilder.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+void TitleSetTableBuilder::BuildPTTSearchTable() {
+    VTSEditor& vts = TitleSet();
+    const uint32_t a = vts.GetTitleCount();
+    if (a == 0) return;
+    VTS_PTT_SRPT& table = Info().chapterSearch;
+    BSPResizeCleared(table.pointers, a, &table);
+    BSPResizeCleared(table.units, a, &table);
+
+    PGCArray pgcs = Project().GetPGCArray();
+    uint32_t offset = 8 + 4 * a;
+    uint32_t n = 0;
+    for (TTEditor title : vts.GetVTSTTArray()) {
+        TTU& unit = table.units.at(n);
+        table.pointers.at(n).start.Set(offset);
+        ++n;
+        const int32_t chapters = vts.GetPTTCountOfTitle(title.GetName(), pgcs);
+        if (chapters <= 0) continue;
+        const uint32_t d = static_cast<uint32_t>(chapters);
+        BSPResizeCleared(unit.chapters, d, &unit);
+        for (uint32_t j = 1; j <= d; ++j) {
+            PTT_SRP& chapter = unit.chapters[j - 1];
+            std::string pgcName;
+            const std::string entryName = vts.FindPTTEntryPoint(n, j, pgcName, pgcs);
+            PGCEditor pgc = pgcs.FindByName(pgcName);
+            // The chain number counts the title set's search pointers, the order of its VTS_PGCIT.
+            chapter.pgcn.Set(vts.GetTitleSRPByName(pgc.GetSrpIDReference()).GetPosition() + 1);
+            EntryPointEditor entry = pgc.GetEntryPointByName(entryName);
+            if (!entry.IsValid()) ThrowDVDErrMsg(-1, "Counldn't find an EP described by a PTT.");
+            chapter.pgn.Set(static_cast<uint32_t>(entry.GetProgramNumber()));
+        }
+        offset += 4 * d;
+    }
+}
 
 void ManagerTableBuilder::BuildTitleSearchTable() {
     if (context_.TitleSetCount() == 0) return;
