@@ -88,6 +88,8 @@ public:
     bool IsCSSEnabled = false; // video "css"
     uint8_t CGMS = 0;          // video "copyrights": the copy generation management value
     uint8_t APS = 0;           // video "apsLevel": the analogue protection level
+    // Pictures between two DIVX units of the node's domains; 0: no DIVX list.
+    uint32_t DIVXInterval = 0;
 
 protected:
     explicit CDomainNode(int32_t kind) noexcept : kind_(kind) {}

@@ -44,10 +44,11 @@ void TimeMapBuilder::Start(uint32_t pgcNumber, int64_t playTime, bool ntsc) {
     const int64_t entries = (playTime - 1) / unit_;
     if (entries > kTimeMapMaxEntries) {
         LogChannelScope log(kAnyChannel);
-        log.Stream() << "(playTime / mTMU) > 2048\n"
-                     << "Playtime: " << playTime << "\n"
-                     << "TMU: " << unit_ << "\n"
-                     << "Don't forget we are in 27Mhz\n";
+        if (log.IsEnabled())
+            log.Stream() << "(playTime / mTMU) > 2048\n"
+                         << "Playtime: " << playTime << "\n"
+                         << "TMU: " << unit_ << "\n"
+                         << "Don't forget we are in 27Mhz\n";
         ThrowDVDErrMsg(-1, "(playTime / mTMU) > 2048");
     }
     MAP_ENT& list = map.Entries();

@@ -1,269 +1,234 @@
-// Tests of the program chain information builder's set-up, time-interval check and general information.
+// The program-chain information builder over a least-form volume tree: cell playback and position
+// entries (block type and mode, flags, playback time, sectors), the cell limit, and the run and finish
+// steps with the command table and program map.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dvd/build/BlockLists.h"
 #include "dvd/ifo/PGCInfo.h"
-#include "dvd/model/PGCEditor.h"
-#include "dvd/model/SchemaEnums.h"
+#include "dvd/operations/PGCError.h"
 #include "dvd/planning/PGCInfoBuilder.h"
-#include "dvd/planning/tests/TableProject.h"
+#include "dvd/planning/tests/CellTablesVolume.h"
 
 namespace {
 
-using tableproject::kTicksPerSecond;
+using celltables::Vobu;
 
-// Title set V1 with title t1 (its TT_TY given) and title search pointers s1 to s5 naming P1 to P5; its menu
-// unit L1 with m1 (M1) and m2 (M2). `p1` holds further keys of P1, `m1` of M1.
-std::string PgcibProject(const std::string& p1, const std::string& m1 = "", int titleType = 0) {
-    std::string text =
-        "DR = { PGC = [ P1 = { domain = \"VTS\"; vtsIDReference = \"V1\"; ttIDReference = \"t1\";"
-        " srpIDReference = \"s1\"; entryType = true; UseGlobalPalette = false; " +
-        p1 + " },\n";
-    for (int i = 2; i <= 5; ++i)
-        text += "  P" + std::to_string(i) +
-                " = { domain = \"VTS\"; vtsIDReference = \"V1\"; ttIDReference = \"t1\" },\n";
-    text += "  M1 = { domain = \"VTSM\"; vtsIDReference = \"V1\"; UseGlobalPalette = false; " + m1 +
-            " },\n"
-            "  M2 = { domain = \"VTSM\"; vtsIDReference = \"V1\" } ];\n"
-            " VTS = [ V1 = { VTSTT = [ t1 = { TT_PB_TY = { TT_TY = " +
-            std::to_string(titleType) +
-            " } } ];\n"
-            "   VTS_PGCI_SRP = [ s1 = { bpIDReference = \"P1\" }, s2 = { bpIDReference = \"P2\" },"
-            " s3 = { bpIDReference = \"P3\" }, s4 = { bpIDReference = \"P4\" }, s5 = { bpIDReference = "
-            "\"P5\" } ];\n"
-            "   VTSM = { VTSM_LU = [ L1 = { LCD = 25966; LU_PGCI_SRP = [ m1 = { bpIDReference = \"M1\" },"
-            " m2 = { bpIDReference = \"M2\" } ] } ] } } ] }";
+constexpr int64_t kPgcBuildNtscFrame = 900900;
+constexpr int64_t kPgcBuildPalFrame = 1080000;
+
+std::string PgcBuildHex(BSPMolecule& record) {
+    std::ostringstream out;
+    record.Write(out, false);
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : out.str()) {
+        const auto b = static_cast<uint8_t>(c);
+        if (!text.empty()) text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
     return text;
 }
 
-// A project, its title set V1 in the volume with the planned chains P1 (title) and M1 (menu) of the given
-// lengths, and a cleared PGCI for the builder.
-struct PgcibFixture {
-    tableproject::VideoFacts facts;
-    tableproject::Project project;
-    PGCI record;
+// A record in its own storage, and a builder over it for the volume's title chain.
+struct PgcBuild {
+    explicit PgcBuild(celltables::Volume& volume, bool ntsc = true) {
+        pgci.Bind(nullptr, nullptr);
+        pgci.Clear();
+        builder = std::make_unique<PGCInfoBuilder>(volume.project.volume, pgci, volume.Chain(), ntsc,
+                                                   PGCInfoBuilder::kTitleSetFile);
+    }
+    C_PBI& Cell(std::size_t k) { return pgci.cellPlayback.at(0).cells.at(k); }
+    C_POSI& Position(std::size_t k) { return pgci.cellPositions.at(0).cells.at(k); }
 
-    PgcibFixture(const std::string& text, int64_t titleTicks, int64_t menuTicks = kTicksPerSecond)
-        : project(text) {
-        CVTSNode& vts = project.volume.AppendTitleSet("V1");
-        tableproject::AddChain(vts.Title(), "P1", tableproject::AddVOB(vts.Title(), {titleTicks}));
-        tableproject::AddChain(vts.Menu(), "M1", tableproject::AddVOB(vts.Menu(), {menuTicks}));
-        uint8_t* own = nullptr;
-        record.Bind(&own, nullptr);
-        record.Clear();
-    }
-    PGCInfoBuilder Builder(const std::string& ref, bool ntsc = false) {
-        return PGCInfoBuilder(project.volume, record, project.volume.FindPGCByReference(ref), ntsc,
-                              PGCInfoBuilder::kTitleSetFile);
-    }
-    const uint8_t* GeneralBytes() const { return record.general.Data(); }
+    PGCI pgci;
+    std::unique_ptr<PGCInfoBuilder> builder;
 };
 
-// ---- Time interval ------------------------------------------------------------------------------------
+TEST(PGCInfoBuilderCells, InterleavedCellWithItsFlagsTimeAndSectors) {
+    celltables::Volume volume;
+    CBlockNode& block = volume.AddBlock(kBlockInterleaved);
+    CVNode& vob = celltables::Volume::AddVOB(block, 7,
+                                             {{{100, 10, 0, 10 * kPgcBuildNtscFrame},
+                                               {110, 5, 0, 10 * kPgcBuildNtscFrame},
+                                               {115, 20, 1, 11 * kPgcBuildNtscFrame}}});
+    vob.Cells()[0].Discon = true;
+    CellRef& entry = volume.AddProgram({{1, 1}}).Cells()[0];
+    entry.Seamless = 1;
+    entry.AccessRestriction = 1;
+    entry.StillTime = 0x0A;
+    entry.VOBUStill = 1;
+    entry.CellCommandNumber = 2;
 
-struct PgcibIntervalCase {
-    const char* what;
-    std::string p1;      // keys of P1
-    int titleType;       // TT_TY of its title
-    uint32_t interval;   // expected afterwards
-    bool timePlayBarred; // UOP 0 afterwards
-};
-
-TEST(PGCInfoBuilderInterval, KeptOnlyForSequentialTitleChainsThatHoldIt) {
-    const std::vector<PgcibIntervalCase> cases{
-        {"59 s, interval 60",
-         "timeInterval = 60; track = [ " + tableproject::VideoTrack("pal43", 59.0) + " ]", 0, 0, true},
-        {"60 s, interval 60",
-         "timeInterval = 60; track = [ " + tableproject::VideoTrack("pal43", 60.0) + " ]", 0, 60, false},
-        {"random play",
-         "timeInterval = 10; PGC_NV_CTL = { PGPlaybackMode = 1 }; track = [ " +
-             tableproject::VideoTrack("pal43", 60.0) + " ]",
-         0, 0, true},
-        {"title of several chains",
-         "timeInterval = 10; track = [ " + tableproject::VideoTrack("pal43", 60.0) + " ]", 1, 0, true},
-        {"no interval", "timeInterval = 0; track = [ " + tableproject::VideoTrack("pal43", 60.0) + " ]", 0, 0,
-         true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        PgcibFixture f(PgcibProject(c.p1, "", c.titleType), 60 * kTicksPerSecond);
-        f.Builder("P1").CheckTimeInterval();
-        PGCEditor pgc = f.project.Chain("P1");
-        EXPECT_EQ(pgc.GetTimeInterval(), c.interval);
-        EXPECT_EQ(pgc.GetUOP(0), c.timePlayBarred);
-    }
+    PgcBuild build(volume);
+    build.builder->BuildCellTables();
+    ASSERT_EQ(build.pgci.cellPlayback.at(0).cells.size(), 1u);
+    // Category 0F 60 0A 02 (seamless, interleaved, STC discontinuity, seamless angle change; VOBU still,
+    // restricted; still 10 s; cell command 2); 00:00:01 frame 1 at 30 frames; first VOBU 100; the first
+    // interleaved unit ends at 114; last VOBU 115; last sector 134.
+    EXPECT_EQ(PgcBuildHex(build.Cell(0)),
+              "0F 60 0A 02 00 00 01 C1 00 00 00 64 00 00 00 72 00 00 00 73 00 00 00 86");
+    EXPECT_EQ(PgcBuildHex(build.Position(0)), "00 07 00 01");
 }
 
-TEST(PGCInfoBuilderInterval, MenuChainLosesItsInterval) {
-    PgcibFixture f(PgcibProject("", "timeInterval = 5; userPlayTime = 100.0"), kTicksPerSecond);
-    f.Builder("M1").CheckTimeInterval();
-    EXPECT_EQ(f.project.Chain("M1").GetTimeInterval(), 0u);
-    EXPECT_TRUE(f.project.Chain("M1").GetUOP(0));
-}
-
-// ---- General information --------------------------------------------------------------------------------
-
-TEST(PGCInfoBuilderGeneral, PlaybackTimeInFramesOfTheVideoType) {
+TEST(PGCInfoBuilderCells, PlaybackTimesOfNtscAndPalCells) {
     struct Case {
-        int64_t ticks;
         bool ntsc;
-        std::array<uint8_t, 4> bytes;
+        int64_t duration;
+        const char* time;
     };
-    const std::vector<Case> cases{
-        {10 * kTicksPerSecond, true, {0x00, 0x00, 0x09, 0xE9}},    // 299 frames: 00:00:09 and 29, rate 3
-        {10 * kTicksPerSecond, false, {0x00, 0x00, 0x10, 0x40}},   // 00:00:10 and 0, rate 1
-        {3600 * kTicksPerSecond, false, {0x01, 0x00, 0x00, 0x40}}, // one hour
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.ticks) + (c.ntsc ? " NTSC" : " PAL"));
-        PgcibFixture f(PgcibProject(""), c.ticks);
-        f.Builder("P1", c.ntsc).FillGeneralInformation();
-        const uint8_t* time = f.GeneralBytes() + 4;
-        EXPECT_EQ(std::vector<uint8_t>(time, time + 4), std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    for (const Case c : {Case{true, 31 * kPgcBuildNtscFrame, "00 00 01 C1"},
+                         Case{false, 26 * kPgcBuildPalFrame, "00 00 01 41"},
+                         Case{true, (3600 + 23 * 60 + 45) * 30 * kPgcBuildNtscFrame + 29 * kPgcBuildNtscFrame,
+                              "01 23 45 E9"}}) {
+        celltables::Volume volume;
+        CBlockNode& block = volume.AddBlock(kBlockContiguous);
+        celltables::Volume::AddVOB(block, 1, {{{0, 4, 0, c.duration}}});
+        volume.AddProgram({{1, 1}});
+        PgcBuild build(volume, c.ntsc);
+        build.builder->BuildCellTables();
+        EXPECT_EQ(PgcBuildHex(build.Cell(0)),
+                  std::string("01 00 00 00 ") + c.time + " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 03");
     }
 }
 
-TEST(PGCInfoBuilderGeneral, UserOperationFourIsNeverProhibited) {
-    PgcibFixture f(PgcibProject("UOP = [ true, false, false, true, true, true ]"), kTicksPerSecond);
-    f.project.Chain("P1").SetUOP(24, true);
-    f.Builder("P1").FillGeneralInformation();
-    const auto& flags = f.record.general.userOperations.flags;
-    EXPECT_EQ(flags[0].Get(), 1u);
-    EXPECT_EQ(flags[3].Get(), 1u);
-    EXPECT_EQ(flags[4].Get(), 0u);
-    EXPECT_EQ(flags[5].Get(), 1u);
-    EXPECT_EQ(flags[24].Get(), 1u);
-    EXPECT_EQ(flags[6].Get(), 0u);
-    // Operations 24 down to 0 fill the low 25 bits of the word, operation 0 last.
-    const uint8_t* word = f.GeneralBytes() + 8;
-    EXPECT_EQ(std::vector<uint8_t>(word, word + 4), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x29}));
+TEST(PGCInfoBuilderCells, CellWithoutVobusHasNoSectors) {
+    celltables::Volume volume;
+    CBlockNode& block = volume.AddBlock(kBlockMultiAngle);
+    celltables::Volume::AddVOB(block, 2, {{}});
+    volume.AddProgram({{1, 1}});
+    PgcBuild build(volume);
+    build.builder->BuildCellTables();
+    EXPECT_EQ(PgcBuildHex(build.Cell(0)),
+              "55 00 00 00 00 00 00 C0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
-TEST(PGCInfoBuilderGeneral, AudioStreamControlFromTheProject) {
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetAudStreamControl(0, true, 0);
-    pgc.SetAudStreamControl(1, true, 3);
-    pgc.SetAudStreamControl(2, false, 5);
-    f.Builder("P1").FillGeneralInformation();
-    const uint8_t* audio = f.GeneralBytes() + 12;
-    EXPECT_EQ(std::vector<uint8_t>(audio, audio + 16),
-              (std::vector<uint8_t>{0x80, 0, 0x83, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+// Block modes and types of every cell entry of a title whose angle count is given; the chain plays a
+// multi-angle block of `cells` VOBs (one cell each), then a contiguous block.
+std::vector<std::pair<uint32_t, uint32_t>> PgcBuildBlockModes(uint32_t angles, uint32_t cells) {
+    celltables::Volume volume(angles);
+    volume.AddBlock(kBlockMultiAngle);
+    CBlockNode& plain = volume.AddBlock(kBlockContiguous);
+    CBlockNode& angleBlock = volume.Titles().vobs.Blocks()[0];
+    std::vector<std::pair<uint16_t, uint8_t>> played;
+    for (uint32_t i = 0; i < cells; ++i) {
+        celltables::Volume::AddVOB(angleBlock, i + 1, {{{10 * i, 10, 0, kPgcBuildNtscFrame}}});
+        played.emplace_back(static_cast<uint16_t>(i + 1), 1);
+    }
+    celltables::Volume::AddVOB(plain, 99, {{{500, 10, 0, kPgcBuildNtscFrame}}});
+    played.emplace_back(static_cast<uint16_t>(cells + 1), 1);
+    volume.AddProgram(played);
+    PgcBuild build(volume);
+    build.builder->BuildCellTables();
+    std::vector<std::pair<uint32_t, uint32_t>> modes;
+    for (std::size_t k = 0; k <= cells; ++k) {
+        modes.emplace_back(build.Cell(k).category.blockMode.Get(), build.Cell(k).category.blockType.Get());
+        EXPECT_EQ(build.Cell(k).category.interleaved.Get(), k < cells ? 1u : 0u);
+    }
+    return modes;
 }
 
-// Subpicture tracks WIDE and LETTERBOX of streams 1 and 2, both streams available with 4:3 numbers 0 and 1.
-std::string PgcibSubpictureKeys(const std::string& video) {
-    return "track = [ " + tableproject::VideoTrack(video, 10.0) +
-           ",\n S1w = { trackType = \"SUBPICTURE\"; decodeType = \"WIDE\"; logicalSequence = 1 },"
-           " S1l = { trackType = \"SUBPICTURE\"; decodeType = \"LETTERBOX\"; logicalSequence = 1 },"
-           " S2w = { trackType = \"SUBPICTURE\"; decodeType = \"WIDE\"; logicalSequence = 2 },"
-           " S2l = { trackType = \"SUBPICTURE\"; decodeType = \"LETTERBOX\"; logicalSequence = 2 } ]";
+TEST(PGCInfoBuilderCells, AngleBlockModesFollowTheTitlesAngles) {
+    using Modes = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(PgcBuildBlockModes(2, 4), (Modes{{1, 1}, {3, 1}, {1, 1}, {3, 1}, {0, 0}}));
+    EXPECT_EQ(PgcBuildBlockModes(3, 3), (Modes{{1, 1}, {2, 1}, {3, 1}, {0, 0}}));
+    // A title that gives 0 angles counts as one angle: every cell begins a group.
+    EXPECT_EQ(PgcBuildBlockModes(0, 2), (Modes{{1, 1}, {1, 1}, {0, 0}}));
 }
 
-TEST(PGCInfoBuilderGeneral, SubpictureNumbersOfAWideTitle) {
-    PgcibFixture f(PgcibProject(PgcibSubpictureKeys("pal169")), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetSPStreamControl(0, true, 0, 0, 0, 0);
-    pgc.SetSPStreamControl(1, true, 1, 0, 0, 0);
-    f.Builder("P1").FillGeneralInformation();
-    const auto& sp = f.record.general.subpictures;
-    EXPECT_EQ(sp[0].available.Get(), 1u);
-    EXPECT_EQ(sp[0].numberWide.Get(), 1u);
-    EXPECT_EQ(sp[0].numberLetterbox.Get(), 2u);
-    EXPECT_EQ(sp[0].numberPanScan.Get(), 0u);
-    EXPECT_EQ(sp[1].number43.Get(), 1u);
-    EXPECT_EQ(sp[1].numberWide.Get(), 3u);
-    EXPECT_EQ(sp[1].numberLetterbox.Get(), 4u);
-    EXPECT_EQ(sp[1].numberPanScan.Get(), 0u);
-    // Stream 3 is not available: nothing but zeros.
-    const uint8_t* third = f.GeneralBytes() + 28 + 2 * 4;
-    EXPECT_EQ(std::vector<uint8_t>(third, third + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
-    const uint8_t* second = f.GeneralBytes() + 28 + 4;
-    EXPECT_EQ(std::vector<uint8_t>(second, second + 4), (std::vector<uint8_t>{0x81, 0x03, 0x04, 0x00}));
-}
-
-TEST(PGCInfoBuilderGeneral, FourByThreeTitleKeepsOnlyAvailabilityAndItsNumber) {
-    PgcibFixture f(PgcibProject(PgcibSubpictureKeys("pal43")), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetSPStreamControl(0, true, 0, 7, 7, 7);
-    pgc.SetSPStreamControl(1, true, 1, 7, 7, 7);
-    f.Builder("P1").FillGeneralInformation();
-    const uint8_t* first = f.GeneralBytes() + 28;
-    EXPECT_EQ(std::vector<uint8_t>(first, first + 8), (std::vector<uint8_t>{0x80, 0, 0, 0, 0x81, 0, 0, 0}));
-}
-
-TEST(PGCInfoBuilderGeneral, TitleChainNumbersOfItsSearchPointers) {
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetNextPGCReference("s3");
-    pgc.SetPreviousPGCReference("s5");
-    f.Builder("P1").FillGeneralInformation();
-    EXPECT_EQ(f.record.general.navigation.nextPgc.Get(), 3u);
-    EXPECT_EQ(f.record.general.navigation.previousPgc.Get(), 5u);
-    EXPECT_EQ(f.record.general.navigation.goUpPgc.Get(), 0u);
-}
-
-TEST(PGCInfoBuilderGeneral, ReferenceToNoSearchPointerNamesNoChain) {
-    // Five search pointers: a sixth chain does not exist, so the reference is stored as none.
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetNextPGCReference("nowhere");
-    pgc.SetGoUpPGCReference("s2");
-    f.Builder("P1").FillGeneralInformation();
-    EXPECT_EQ(f.record.general.navigation.nextPgc.Get(), 0u);
-    EXPECT_EQ(f.record.general.navigation.goUpPgc.Get(), 2u);
-}
-
-TEST(PGCInfoBuilderGeneral, MenuNextAndPreviousOnlyForProjectTypesOneAndTwo) {
-    for (uint32_t type : {0u, 1u, 2u, 3u}) {
-        SCOPED_TRACE(type);
-        PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-        f.project.root.SetProjectType(static_cast<eProjectType>(type));
-        PGCEditor menu = f.project.Chain("M1");
-        menu.SetNextPGCReference("m2");
-        menu.SetPreviousPGCReference("m2");
-        menu.SetGoUpPGCReference("m1");
-        f.Builder("M1").FillGeneralInformation();
-        const uint32_t expected = (type == 1 || type == 2) ? 2 : 0;
-        EXPECT_EQ(f.record.general.navigation.nextPgc.Get(), expected);
-        EXPECT_EQ(f.record.general.navigation.previousPgc.Get(), expected);
-        EXPECT_EQ(f.record.general.navigation.goUpPgc.Get(), 1u);
+TEST(PGCInfoBuilderCells, AtMost255Cells) {
+    for (const uint32_t count : {255u, 256u}) {
+        celltables::Volume volume;
+        CBlockNode& block = volume.AddBlock(kBlockContiguous);
+        celltables::Volume::AddVOB(block, 1, {{{0, 1, 0, kPgcBuildNtscFrame}}});
+        volume.AddProgram(std::vector<std::pair<uint16_t, uint8_t>>(count, {1, 1}));
+        PgcBuild build(volume);
+        if (count == 255) {
+            build.builder->BuildCellTables();
+            EXPECT_EQ(build.pgci.cellPlayback.at(0).cells.size(), 255u);
+            EXPECT_EQ(build.pgci.cellPositions.at(0).cells.size(), 255u);
+            continue;
+        }
+        try {
+            build.builder->BuildCellTables();
+            FAIL() << "no error";
+        } catch (const pgc_error& error) {
+            EXPECT_EQ(error.GetError(), kPGCErrorDefaultCode);
+            EXPECT_NE(std::string(error.what()).find("More than 255 cells in PGC."), std::string::npos);
+            EXPECT_EQ(error.Info().reference, "Pa");
+        }
+        EXPECT_TRUE(build.pgci.cellPlayback.empty());
     }
 }
 
-TEST(PGCInfoBuilderGeneral, StillTimeOnlyWhenProgramsAreNotPlayedInSequence) {
-    for (uint32_t mode : {0u, 1u}) {
-        SCOPED_TRACE(mode);
-        PgcibFixture f(
-            PgcibProject("PGC_NV_CTL = { PGPlaybackMode = " + std::to_string(mode) + "; stillTime = 30 }"),
-            kTicksPerSecond);
-        f.Builder("P1").FillGeneralInformation();
-        EXPECT_EQ(f.record.general.navigation.playbackMode.Get(), mode);
-        EXPECT_EQ(f.record.general.navigation.stillTime.Get(), mode == 0 ? 0u : 30u);
+TEST(PGCInfoBuilderRun, TablesOfTheChainThenTheCompiledCommandsAtFinish) {
+    celltables::Volume volume;
+    CBlockNode& block = volume.AddBlock(kBlockContiguous);
+    celltables::Volume::AddVOB(block, 1, {{{0, 8, 0, kPgcBuildNtscFrame}}, {{8, 4, 0, kPgcBuildNtscFrame}}});
+    volume.AddProgram({{1, 1}}).Cells()[0].CellCommandNumber = 1;
+    volume.AddProgram({{1, 2}});
+    PgcBuild build(volume);
+    build.pgci.general.palette[3].luminance.Set(0x55);
+    build.builder->Run();
+
+    ASSERT_EQ(build.pgci.commands.size(), 1u);
+    EXPECT_EQ(build.pgci.commands[0].info.end.Get(), 8u * 3 + 7);
+    ASSERT_EQ(build.pgci.programMap.size(), 1u);
+    EXPECT_EQ(build.pgci.programMap[0].entries.at(1).cell.Get(), 2u);
+    EXPECT_EQ(build.pgci.cellPlayback.at(0).cells.size(), 2u);
+    EXPECT_EQ(build.Cell(1).firstVobuStart.Get(), 8u);
+    EXPECT_EQ(build.Cell(0).category.command.Get(), 1u);
+    EXPECT_EQ(build.Position(1).cellId.Get(), 2u);
+    EXPECT_EQ(build.pgci.commands[0].preCommands[0].command.Get64(), 0u); // compiled only at Finish
+
+    build.builder->Finish();
+    EXPECT_EQ(build.pgci.commands[0].preCommands[0].command.Get64(), 0x0001000000000003ull);
+    EXPECT_EQ(build.pgci.commands[0].preCommands[1].command.Get64(), 0x0001000000000004ull);
+    EXPECT_EQ(build.pgci.commands[0].cellCommands[0].command.Get64(), 0x0001000000000005ull);
+    // The chain has cells: the palette stays.
+    EXPECT_EQ(build.pgci.general.palette[3].luminance.Get(), 0x55u);
+
+    // Laid out, the general part numbers 2 programs and 2 cells.
+    build.pgci.Layout(0, nullptr);
+    EXPECT_EQ(build.pgci.general.count.programs.Get(), 2u);
+    EXPECT_EQ(build.pgci.general.count.cells.Get(), 2u);
+}
+
+TEST(PGCInfoBuilderRun, ChainWithoutCellsHasNoCellTablesAndABlackPalette) {
+    celltables::Volume volume;
+    volume.Chain();
+    PgcBuild build(volume);
+    for (PGC_SP_PLT& entry : build.pgci.general.palette) {
+        entry.luminance.Set(0x10);
+        entry.cr.Set(0x80);
+        entry.cb.Set(0x80);
+    }
+    build.builder->BuildCellTables();
+    EXPECT_TRUE(build.pgci.cellPlayback.empty());
+    EXPECT_TRUE(build.pgci.cellPositions.empty());
+    build.builder->Finish();
+    for (PGC_SP_PLT& entry : build.pgci.general.palette) {
+        EXPECT_EQ(entry.luminance.Get() | entry.cr.Get() | entry.cb.Get(), 0u);
     }
 }
 
-TEST(PGCInfoBuilderGeneral, PaletteFromTheChainAndBlackWithoutCells) {
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    f.project.Chain("P1").SetPaletteEntry(2, 16, 128, 240);
-    PGCInfoBuilder builder = f.Builder("P1");
-    builder.FillGeneralInformation();
-    const uint8_t* entry = f.GeneralBytes() + 164 + 2 * 4;
-    EXPECT_EQ(std::vector<uint8_t>(entry, entry + 4), (std::vector<uint8_t>{0, 16, 128, 240}));
-    builder.Finish();
-    EXPECT_EQ(std::vector<uint8_t>(entry, entry + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
-}
+TEST(PGCInfoBuilderRun, EditorBoundToTheProjectChainOfTheNodesName) {
+    celltables::Volume volume;
+    PgcBuild build(volume);
+    EXPECT_TRUE(build.builder->Chain().IsValid());
+    EXPECT_EQ(build.builder->Chain().GetName(), "Pa");
+    EXPECT_TRUE(build.builder->IsNTSC());
+    EXPECT_EQ(build.builder->FileKind(), PGCInfoBuilder::kTitleSetFile);
 
-TEST(PGCInfoBuilderGeneral, UnknownChainFailsAtFirstUse) {
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    f.project.volume.FindPGCByReference("P1").Ref = "Gone";
-    PGCInfoBuilder builder(f.project.volume, f.record, f.project.volume.FindPGCByReference("Gone"), false,
-                           PGCInfoBuilder::kTitleSetFile);
-    EXPECT_ANY_THROW(builder.FillGeneralInformation());
+    volume.Chain().Ref = "Nobody";
+    PgcBuild unbound(volume);
+    EXPECT_FALSE(unbound.builder->Chain().IsValid());
 }
 
 } // namespace
