@@ -101,6 +101,22 @@ TEST(TitleSetAttributes, AudioStreamWithoutFormatIsNotCounted) {
     EXPECT_EQ(attributes.audio.entries[2].channelsMinus1.Get(), 5u);
 }
 
+TEST(TitleSetAttributes, CountsNeverExceedTheirTables) {
+    // Nine title audio streams and 40 subpicture streams: the tables describe 8 and 32 of them.
+    TsaFixture f(TsaProject({""}));
+    f.vts.Title().audio = std::vector<AudioInfo>(9, AudioInfo{1, 16, 2, 2});
+    StreamAttributesEditor settings = f.project.root.GetVTSByName("V1").GetTitleStreamAttributes();
+    AudioSPUAttributeEditor audio = settings.GetAudio();
+    audio.ResizeStreams(9);
+    AudioSPUAttributeEditor subpictures = settings.GetSubpicture();
+    subpictures.ResizeStreams(32);
+    subpictures.SetStreamCount(40);
+    TitleSetTableBuilder builder(f.project.volume, "V1");
+    builder.FillAttributes();
+    EXPECT_EQ(f.Attributes().audioCount.count.Get(), 8u);
+    EXPECT_EQ(f.Attributes().subpictureCount.count.Get(), 32u);
+}
+
 TEST(TitleSetAttributes, TitleVideoCodes) {
     TsaFixture f(TsaProject({""}, "TitleStreamAttributes = { Video = { displayMode = 2; filmCameraMode = 1; "
                                   "sourceLetterboxed = 1 } };"));
