@@ -12,6 +12,7 @@
 #include "dvd/ifo/VMGI.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/VMGEditor.h"
+#include "dvd/planning/CellPieceEnumerator.h"
 #include "dvd/planning/PGCInfoBuilder.h"
 
 namespace {
@@ -134,12 +135,7 @@ void ManagerTableBuilder::BuildMenuVOBUAddressMap() {
 
 void ManagerTableBuilder::StoreMenuCell(BSPMolecule& record, uint32_t n, uint32_t vobId, uint32_t cellId,
                                         uint32_t first, uint32_t last) {
-    VMGM_CPI& piece = static_cast<VMGI&>(record).menuCells.at(0).pieces.at(n - 1);
-    piece.Clear();
-    piece.vobId.Set(vobId);
-    piece.cellId.Set(cellId);
-    piece.firstSector.Set(first);
-    piece.lastSector.Set(last);
+    StoreCellPiece(static_cast<VMGI&>(record).menuCells.at(0).pieces.at(n - 1), vobId, cellId, first, last);
 }
 
 void ManagerTableBuilder::CopyTitleSetAttributes() {
