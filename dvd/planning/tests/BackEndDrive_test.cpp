@@ -3,17 +3,29 @@
 // finish and the manager's last; then the records are written without laying them out again.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
+#include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableBuilderProject.h"
 #include "dvd/platform/streams/CountedPtr.h"
+
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+}
 
 namespace {
 
@@ -69,46 +81,77 @@ std::vector<uint8_t> BedFile(BSPMolecule& record) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+void BedLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    static_cast<std::string*>(sink)->append(line).append("\n");
+}
+
+void BedWrite(BSPMolecule& record, const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = BedFile(record);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+using BedIfo = std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)>;
+
+// The volume of BedProject planned (one VOB per chain), built, placed and finished as the back end does.
+struct BedVolume {
+    tablebuild::Project project{BedProject()};
+    tableproject::VideoFacts facts;
+    ManagerTableBuilder manager{project.volume};
+    std::vector<CountedPtr<TitleSetTableBuilder>> titleSets;
+
+    BedVolume() {
+        CVolumeNode& volume = project.volume;
+        tableproject::AddChain(volume.Manager().Menu(), "G1",
+                               tableproject::AddVOB(volume.Manager().Menu(), {kBedSecond}, 1, 0, 4));
+        volume.ReserveTitleSets(2);
+        CVTSNode& v1 = volume.AppendTitleSet("V1");
+        tableproject::AddChain(v1.Menu(), "M1", tableproject::AddVOB(v1.Menu(), {kBedSecond}, 1, 0, 3));
+        tableproject::AddChain(v1.Title(), "P1",
+                               tableproject::AddVOB(v1.Title(), {5 * kBedSecond, 5 * kBedSecond}, 1, 0, 10));
+        CVTSNode& v2 = volume.AppendTitleSet("V2");
+        tableproject::AddChain(v2.Title(), "Q1", tableproject::AddVOB(v2.Title(), {3 * kBedSecond}, 1, 0, 6));
+
+        // The planners number the VOBs of every domain from 1.
+        for (DomainContent* content : {&volume.Manager().Menu(), &v1.Menu(), &v1.Title(), &v2.Title()})
+            content->vobs.Blocks().front().VOB(0).SetVOBID(1);
+
+        manager.BuildAll();
+        for (CVTSNode& node : volume.TitleSets()) {
+            titleSets.emplace_back(new TitleSetTableBuilder(volume, node.Name()));
+            titleSets.back()->Build();
+        }
+
+        // Sizes into the plan, then the files packed from sector 0: IFO, menu VOB, title VOBs, BUP.
+        VIDEOTSLayout& layout = volume.Layout();
+        uint32_t at = 0;
+        const auto place = [&at](VIDEOTSLayout::VTS& entry, uint32_t ifo, uint64_t menus, uint64_t titles) {
+            entry.SetIFOSize(ifo);
+            entry.SetMenuVOBSize(static_cast<uint32_t>(menus));
+            entry.SetTitleVOBSize(static_cast<uint32_t>(titles));
+            entry.SetStart(at + ifo + static_cast<uint32_t>(menus));
+            at += entry.GetExtent();
+        };
+        place(layout.Manager(), manager.InformationSectors(), volume.Manager().Menu().vobs.SectorCount(), 0);
+        for (const CountedPtr<TitleSetTableBuilder>& builder : titleSets)
+            place(layout.Get(builder->Name()), builder->InformationSectors(),
+                  builder->Node().Menu().vobs.SectorCount(), builder->Node().Title().vobs.SectorCount());
+        for (const CountedPtr<TitleSetTableBuilder>& builder : titleSets) builder->Finish();
+        manager.Finish();
+    }
+};
+
 } // namespace
 
 TEST(BackEndDrive, ManagerFirstTitleSetsInOrderFinishesLast) {
-    tablebuild::Project project(BedProject());
-    tableproject::VideoFacts facts;
-    CVolumeNode& volume = project.volume;
-    tableproject::AddChain(volume.Manager().Menu(), "G1",
-                           tableproject::AddVOB(volume.Manager().Menu(), {kBedSecond}, 1, 0, 4));
-    CVTSNode& v1 = volume.AppendTitleSet("V1");
-    tableproject::AddChain(v1.Menu(), "M1", tableproject::AddVOB(v1.Menu(), {kBedSecond}, 1, 0, 3));
-    tableproject::AddChain(v1.Title(), "P1",
-                           tableproject::AddVOB(v1.Title(), {5 * kBedSecond, 5 * kBedSecond}, 1, 0, 10));
-    CVTSNode& v2 = volume.AppendTitleSet("V2");
-    tableproject::AddChain(v2.Title(), "Q1", tableproject::AddVOB(v2.Title(), {3 * kBedSecond}, 1, 0, 6));
-
-    ManagerTableBuilder manager(volume);
-    manager.BuildAll();
-    std::vector<CountedPtr<TitleSetTableBuilder>> titleSets;
-    for (CVTSNode& node : volume.TitleSets()) {
-        titleSets.emplace_back(new TitleSetTableBuilder(volume, node.Name()));
-        titleSets.back()->Build();
-    }
-
-    // Sizes into the plan, then the files packed from sector 0: IFO, menu VOB, title VOBs, BUP.
+    BedVolume bed;
+    CVolumeNode& volume = bed.project.volume;
+    ManagerTableBuilder& manager = bed.manager;
+    std::vector<CountedPtr<TitleSetTableBuilder>>& titleSets = bed.titleSets;
     VIDEOTSLayout& layout = volume.Layout();
-    uint32_t at = 0;
-    const auto place = [&at](VIDEOTSLayout::VTS& entry, uint32_t ifo, uint64_t menus, uint64_t titles) {
-        entry.SetIFOSize(ifo);
-        entry.SetMenuVOBSize(static_cast<uint32_t>(menus));
-        entry.SetTitleVOBSize(static_cast<uint32_t>(titles));
-        entry.SetStart(at + ifo + static_cast<uint32_t>(menus));
-        at += entry.GetExtent();
-    };
-    place(layout.Manager(), manager.InformationSectors(), volume.Manager().Menu().vobs.SectorCount(), 0);
-    for (const CountedPtr<TitleSetTableBuilder>& builder : titleSets)
-        place(layout.Get(builder->Name()), builder->InformationSectors(),
-              builder->Node().Menu().vobs.SectorCount(), builder->Node().Title().vobs.SectorCount());
-    for (const CountedPtr<TitleSetTableBuilder>& builder : titleSets) builder->Finish();
-    manager.Finish();
-
     // The manager: information of 8 sectors (management table with the first-play chain, titles, menus,
     // parental, attributes, text, menu cells, menu VOBUs: eight tables, each from a sector boundary).
     VMGI& vmgi = volume.Manager().Info();
@@ -155,4 +198,73 @@ TEST(BackEndDrive, ManagerFirstTitleSetsInOrderFinishesLast) {
     }
     // Writing twice gives the same bytes (IFO and BUP).
     EXPECT_EQ(BedFile(vmgi), vmg);
+}
+
+TEST(BackEndDrive, LibdvdreadReadsTheWrittenInformationFiles) {
+    BedVolume bed;
+    CVolumeNode& volume = bed.project.volume;
+    ifodisc::TempFolder folder;
+    const std::filesystem::path videoTs = folder.Path() / "VIDEO_TS";
+    std::filesystem::create_directories(videoTs);
+    // Every file twice, as .IFO and .BUP.
+    CVMGNode& manager = volume.Manager();
+    BedWrite(manager.Info(), videoTs / manager.IFOFileName());
+    BedWrite(manager.Info(), videoTs / manager.BUPFileName());
+    for (CVTSNode& node : volume.TitleSets()) {
+        BedWrite(node.Info(), videoTs / node.IFOFileName());
+        BedWrite(node.Info(), videoTs / node.BUPFileName());
+    }
+
+    std::string log;
+    static const dvd_logger_cb logger{&BedLog};
+    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
+    ASSERT_NE(dvd, nullptr) << log;
+    {
+        BedIfo vmg(ifoOpen(dvd, 0), &ifoClose);
+        ASSERT_NE(vmg, nullptr) << log;
+        const vmgi_mat_t& mat = *vmg->vmgi_mat;
+        EXPECT_EQ(std::string(mat.vmg_identifier, 12), "DVDVIDEO-VMG");
+        EXPECT_EQ(mat.vmgi_last_sector, bed.manager.InformationSectors() - 1);
+        EXPECT_EQ(mat.vmg_nr_of_title_sets, 2);
+        EXPECT_EQ(mat.vmgm_vobs, bed.manager.InformationSectors());
+        ASSERT_NE(vmg->first_play_pgc, nullptr);
+        ASSERT_NE(vmg->tt_srpt, nullptr);
+        ASSERT_EQ(vmg->tt_srpt->nr_of_srpts, 2);
+        EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, 2);
+        EXPECT_EQ(vmg->tt_srpt->title[0].title_set_nr, 1);
+        EXPECT_EQ(vmg->tt_srpt->title[1].title_set_nr, 2);
+        EXPECT_EQ(vmg->tt_srpt->title[1].vts_ttn, 1);
+        EXPECT_EQ(vmg->tt_srpt->title[1].title_set_sector, volume.Layout().Get("V2").GetIFOSector());
+        ASSERT_NE(vmg->pgci_ut, nullptr);
+        ASSERT_EQ(vmg->pgci_ut->nr_of_lus, 1);
+        EXPECT_EQ(vmg->pgci_ut->lu[0].lang_code, 0x656E);
+        EXPECT_EQ(vmg->pgci_ut->lu[0].exists, 0x80);
+        EXPECT_EQ(vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp, 1);
+        ASSERT_NE(vmg->ptl_mait, nullptr);
+        EXPECT_EQ(vmg->ptl_mait->nr_of_countries, 1);
+        EXPECT_EQ(vmg->ptl_mait->countries[0].country_code, 0x5A5A);
+        ASSERT_NE(vmg->vts_atrt, nullptr);
+        EXPECT_EQ(vmg->vts_atrt->nr_of_vtss, 2);
+        ASSERT_NE(vmg->txtdt_mgi, nullptr);
+        EXPECT_EQ(std::string(vmg->txtdt_mgi->disc_name, 12), "DISC        ");
+        ASSERT_NE(vmg->menu_c_adt, nullptr);
+        EXPECT_EQ(vmg->menu_c_adt->nr_of_vobs, 1);
+        ASSERT_NE(vmg->menu_vobu_admap, nullptr);
+    }
+    {
+        BedIfo vts(ifoOpen(dvd, 1), &ifoClose);
+        ASSERT_NE(vts, nullptr) << log;
+        EXPECT_EQ(std::string(vts->vtsi_mat->vts_identifier, 12), "DVDVIDEO-VTS");
+        ASSERT_NE(vts->vts_ptt_srpt, nullptr);
+        ASSERT_EQ(vts->vts_ptt_srpt->nr_of_srpts, 1);
+        ASSERT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, 2);
+        EXPECT_EQ(vts->vts_ptt_srpt->title[0].ptt[1].pgcn, 1);
+        EXPECT_EQ(vts->vts_ptt_srpt->title[0].ptt[1].pgn, 2);
+        ASSERT_NE(vts->pgci_ut, nullptr);
+        EXPECT_EQ(vts->pgci_ut->lu[0].exists, 0x80); // root menu
+        ASSERT_NE(vts->vts_pgcit, nullptr);
+        EXPECT_EQ(vts->vts_pgcit->nr_of_pgci_srp, 1);
+    }
+    DVDClose(dvd);
+    EXPECT_EQ(log.find("CHECK_VALUE failed"), std::string::npos) << log;
 }
