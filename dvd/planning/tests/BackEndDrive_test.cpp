@@ -3,6 +3,7 @@
 // finish and the manager's last; then the records are written without laying them out again.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -110,8 +111,13 @@ struct BedVolume {
         volume.ReserveTitleSets(2);
         CVTSNode& v1 = volume.AppendTitleSet("V1");
         tableproject::AddChain(v1.Menu(), "M1", tableproject::AddVOB(v1.Menu(), {kBedSecond}, 1, 0, 3));
-        tableproject::AddChain(v1.Title(), "P1",
-                               tableproject::AddVOB(v1.Title(), {5 * kBedSecond, 5 * kBedSecond}, 1, 0, 10));
+        CPGCNode& p1 = tableproject::AddChain(
+            v1.Title(), "P1", tableproject::AddVOB(v1.Title(), {5 * kBedSecond, 5 * kBedSecond}, 1, 0, 10));
+        // A program per chapter: the second cell starts program 2.
+        p1.PGs().front().Cells().pop_back();
+        CellRef& second = p1.AppendPG().AppendCell();
+        second.VobID = 1;
+        second.CellID = 2;
         CVTSNode& v2 = volume.AppendTitleSet("V2");
         tableproject::AddChain(v2.Title(), "Q1", tableproject::AddVOB(v2.Title(), {3 * kBedSecond}, 1, 0, 6));
 
@@ -267,4 +273,22 @@ TEST(BackEndDrive, LibdvdreadReadsTheWrittenInformationFiles) {
     }
     DVDClose(dvd);
     EXPECT_EQ(log.find("CHECK_VALUE failed"), std::string::npos) << log;
+
+    ASSERT_TRUE(ifodisc::ToolPresent("lsdvd")) << "lsdvd is not installed";
+    int status = -1;
+    std::string xml;
+    for (const char c : ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            xml += c;
+        else if (!xml.empty() && xml.back() != ' ')
+            xml += ' ';
+    EXPECT_EQ(status, 0) << xml;
+    // NTSC: 10 s play 299 frames (9 s and 29 frames), 3 s 89; one chapter per program of title 1.
+    EXPECT_NE(xml.find("<track> <ix>1</ix> <length>9.967</length> <vts_id>DVDVIDEO-VTS</vts_id> <chapter> "
+                       "<ix>1</ix> <length>4.967</length> <startcell>1</startcell> </chapter> <chapter> "
+                       "<ix>2</ix> <length>4.967</length> <startcell>2</startcell> </chapter>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<track> <ix>2</ix> <length>2.967</length>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<ix>3</ix>"), std::string::npos) << xml;
 }
