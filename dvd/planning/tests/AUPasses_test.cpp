@@ -290,23 +290,23 @@ TEST(SecondPassTest, DIVXListsWhenTheOwnerAsksForThem) {
     EXPECT_EQ(vob.AULists().Find(kStreamDIVX, 0)->Count(), 8u); // pictures 0, 4, ... 28
 }
 
-// Progress values reported to a recording implementation.
-class AUPassesTestTickle : public TickleImplBase {
-public:
-    void Refresh() override {}
-    void Progress(double value) override { values.push_back(value); }
-    std::vector<double> values;
-};
-
 TEST(SecondPassTest, ProgressRunsOverTheVOBsByDuration) {
     AUPassesTestPlanned p(2);
     p.AddAC3(p.VOB(0), 2, 0, autest::Audio(1));
     FirstPassAUPlanner(p.d.domain, p.readers, Tickler());
-    AUPassesTestTickle impl;
+    autest::RecordingTickle impl;
     SecondPassAUPlanner(p.d.domain, p.readers, Tickler(&impl));
     ASSERT_FALSE(impl.values.empty());
     EXPECT_DOUBLE_EQ(impl.values.back(), 1.0);
     for (size_t i = 1; i < impl.values.size(); ++i) EXPECT_LE(impl.values[i - 1], impl.values[i] + 1e-12);
+}
+
+TEST(SecondPassTest, ASubpictureStreamNumberPastTheBitTableIsRefused) {
+    AUPassesTestPlanned p(1);
+    autest::TestDomain::AddTrack(p.VOB(0), 3, 0x40000, 32);
+    p.readers.Add(p.VOB(0), 3, autest::VectorReader({autest::Unit(0x40000, 0, 900900, 400)}, 32));
+    EXPECT_EQ(AUPassesTestOutcome([&] { p.Run(); }), "Subpicture stream number out of range. -31000");
+    EXPECT_EQ(p.VOB(0).SubpictureStreams, 0u);
 }
 
 TEST(ApplyVOBStreamAttributesTest, ThePreservedVOBsAttributesReachTheDomain) {
