@@ -12,6 +12,7 @@
 #include "dvd/ifo/VMGI.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/VMGEditor.h"
+#include "dvd/planning/CellPieceEnumerator.h"
 #include "dvd/planning/PGCInfoBuilder.h"
 
 namespace {
@@ -19,9 +20,16 @@ namespace {
 constexpr uint32_t kMtbSector = 2048;
 // A VTS_ATR's size: end address, category and the 768-byte attribute block.
 constexpr uint32_t kMtbTitleSetAttributesSize = 776;
-// Entries of the title audio and subpicture attribute tables.
-constexpr uint32_t kMtbAudioEntries = 8;
-constexpr uint32_t kMtbSubpictureEntries = 32;
+// The first `count` stream attribute entries copied, the others cleared. The counts are 4 and 6 bits wide
+// (up to 15 and 63) while the tables hold 8 and 32 entries: a larger count copies the whole table.
+template <class Entries> void MtbCopyStreams(Entries& to, const Entries& from, uint32_t count) {
+    for (std::size_t i = 0; i < to.size() && i < from.size(); ++i) {
+        if (i < count)
+            to[i].CopyFrom(from[i]);
+        else
+            to[i].Clear();
+    }
+}
 
 // A byte offset the layout stored, as a sector number (0 stays 0).
 void MtbToSector(BSPAtom& start) {
@@ -134,12 +142,7 @@ void ManagerTableBuilder::BuildMenuVOBUAddressMap() {
 
 void ManagerTableBuilder::StoreMenuCell(BSPMolecule& record, uint32_t n, uint32_t vobId, uint32_t cellId,
                                         uint32_t first, uint32_t last) {
-    VMGM_CPI& piece = static_cast<VMGI&>(record).menuCells.at(0).pieces.at(n - 1);
-    piece.Clear();
-    piece.vobId.Set(vobId);
-    piece.cellId.Set(cellId);
-    piece.firstSector.Set(first);
-    piece.lastSector.Set(last);
+    StoreCellPiece(static_cast<VMGI&>(record).menuCells.at(0).pieces.at(n - 1), vobId, cellId, first, last);
 }
 
 void ManagerTableBuilder::CopyTitleSetAttributes() {
@@ -161,21 +164,8 @@ void ManagerTableBuilder::CopyTitleSetAttributes() {
         to.video.CopyFrom(from.video);
         to.audioCount.CopyFrom(from.audioCount);
         to.subpictureCount.CopyFrom(from.subpictureCount);
-        // The counts are 4 and 6 bits wide (up to 15 and 63) but the tables hold 8 and 32 entries.
-        const uint32_t audio = std::min(from.audioCount.count.Get(), kMtbAudioEntries);
-        for (uint32_t i = 0; i < kMtbAudioEntries; ++i) {
-            if (i < audio)
-                to.audio.entries[i].CopyFrom(from.audio.entries[i]);
-            else
-                to.audio.entries[i].Clear();
-        }
-        const uint32_t subpictures = std::min(from.subpictureCount.count.Get(), kMtbSubpictureEntries);
-        for (uint32_t i = 0; i < kMtbSubpictureEntries; ++i) {
-            if (i < subpictures)
-                to.subpictures.entries[i].CopyFrom(from.subpictures.entries[i]);
-            else
-                to.subpictures.entries[i].Clear();
-        }
+        MtbCopyStreams(to.audio.entries, from.audio.entries, from.audioCount.count.Get());
+        MtbCopyStreams(to.subpictures.entries, from.subpictures.entries, from.subpictureCount.count.Get());
     }
 }
 
