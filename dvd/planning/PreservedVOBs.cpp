@@ -62,7 +62,10 @@ std::vector<double> PreservedChapterTimes(DVDStream& stream) {
     DVDChapterPoint point;
     if (!stream.GetChapterPointAtTime(0.0, point)) return times;
     times.push_back(point.time);
-    while (stream.GetNextChapterPoint(point)) times.push_back(point.time);
+    // Each point is moved onto the stream's own access points, which may move it back onto an earlier
+    // one: the walk takes at most the stream's number of points.
+    const uint32_t count = stream.GetChapterPointCount();
+    while (times.size() < count && stream.GetNextChapterPoint(point)) times.push_back(point.time);
     return times;
 }
 
