@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dvd/build/VobNodes.h"
@@ -103,13 +105,110 @@ private:
 struct BlockPlan {
     bool interleaved = false; // seamless branching
     bool multiAngle = false;
+    uint32_t firstVOB = 0; // number (from 1) of the block's first VOB in the collection's VOB list
+    uint32_t VOBCount = 0;
     // 3 when multi-angle, else 2 when interleaved, else 1.
     int32_t BlockType() const;
 };
 
-// The block plans of one domain, in block order.
+// Where a planned cell was put: the cell's name, the VOB number (from 1) and the cell ID in that VOB.
+struct CellPlacement {
+    std::string name;
+    uint32_t VOBNumber = 0;
+    uint32_t cellID = 0;
+};
+
+// Key of one stream's pieces in a cell: (stream class, track sequence, decode type, decode types),
+// ordered word by word as signed numbers.
+struct StreamPieceKey {
+    int32_t streamClass = 0;
+    int32_t sequence = 0;
+    int32_t decodeType = 3;
+    int32_t decodeTypes = 0;
+
+    friend bool operator<(const StreamPieceKey& a, const StreamPieceKey& b) {
+        if (a.streamClass != b.streamClass) return a.streamClass < b.streamClass;
+        if (a.sequence != b.sequence) return a.sequence < b.sequence;
+        if (a.decodeType != b.decodeType) return a.decodeType < b.decodeType;
+        return a.decodeTypes < b.decodeTypes;
+    }
+    friend bool operator==(const StreamPieceKey& a, const StreamPieceKey& b) { return !(a < b) && !(b < a); }
+};
+
+// The part of one project segment that lies in one cell. Times are 27 MHz ticks.
+struct SegmentPiece {
+    std::string SFRef;
+    uint32_t streamID = 0;
+    std::string streamName;
+    int64_t esStart = 0;      // where the piece starts in the source stream
+    int64_t offsetInCell = 0; // piece start minus the cell's start (negative before a seamless cell)
+    int64_t length = 0;
+    uint8_t line21Field1 = 0;
+    uint8_t line21Field2 = 0;
+    double line21Start1 = 0;
+    double line21Start2 = 0;
+    std::string line21Path1;
+    std::string line21Path2;
+    int32_t highlightAtStart = 0;
+    // 0 the segment lies in the cell; 1 it began before and ends in it; 2 it starts in it and goes
+    // on; 3 it covers the cell and goes on at both ends.
+    int32_t cutKind = 0;
+    std::string PGCName;
+    std::string trackName;
+    std::string segmentName;
+};
+
+// One planned cell: its stream pieces by key, timing, seamless links and name.
+struct CellPlan {
+    std::map<StreamPieceKey, std::vector<SegmentPiece>> pieces;
+    int64_t duration = 0;
+    uint8_t seamless = 0;     // joins its predecessor seamlessly
+    uint8_t nextSeamless = 0; // the next cell joins it seamlessly
+    std::string name;         // the entry point's node name
+    uint32_t angleCount = 1;
+    uint32_t further = 0; // handed on to the cell node
+};
+
+// A cell of a program as planned, with the places the cell was put.
+struct ProgramCellPlan {
+    CellPlan cell;
+    CellPlacement summary;
+    std::vector<CellPlacement> placements;
+};
+
+struct ProgramPlan {
+    std::string label;
+    std::vector<ProgramCellPlan> cells;
+};
+
+struct PGCPlan {
+    std::string name; // the program chain's node name
+    std::vector<ProgramPlan> programs;
+    uint32_t angleCount = 1;
+};
+
+// The cells of one planned VOB, in cell-ID order.
+struct VOBPlan {
+    std::vector<CellPlan> cells;
+};
+
+// The placements of one program chain's cells, program by program.
+struct PlacementSummaryProgram {
+    std::string label;
+    std::vector<CellPlacement> placements;
+};
+struct PlacementSummaryPGC {
+    std::string name;
+    std::vector<PlacementSummaryProgram> programs;
+};
+
+// The block plans of one domain: VOBs (number = position + 1), blocks in block order, the program
+// chains as cut into programs and cells, and the summary of where every cell went.
 struct BlockPlanCollection {
+    std::vector<VOBPlan> VOBs;
     std::vector<BlockPlan> blocks;
+    std::vector<PGCPlan> PGCs;
+    std::vector<PlacementSummaryPGC> summary;
 };
 
 // The VOB set of the domain the VOB belongs to (block, VOB set), or null.

@@ -10,6 +10,7 @@
 #include <vector>
 
 class ESPlan;
+struct DomainContent;
 
 // One piece of a session-file stream feeding a track. Times in 27 MHz ticks.
 struct ESSegment {
@@ -74,6 +75,9 @@ public:
     void SetSource(std::unique_ptr<ESPlanSource> source) { source_ = std::move(source); }
     uint8_t ModeA() const noexcept { return modeA_; }
     uint8_t ModeB() const noexcept { return modeB_; }
+    // The domain whose VOB the plan feeds; null until the VOB planner sets it. Not compared.
+    DomainContent* Domain() const noexcept { return domain_; }
+    void SetDomain(DomainContent* domain) noexcept { domain_ = domain; }
 
     // Equal track tables and both mode bytes.
     bool operator==(const ESPlan& other) const;
@@ -83,7 +87,10 @@ private:
     std::unique_ptr<ESPlanSource> source_;
     uint8_t modeA_;
     uint8_t modeB_;
+    DomainContent* domain_ = nullptr;
 };
 
+// "    esSEGMENT:" and the segment's lines of the "ESPLAN" dump.
+std::ostream& operator<<(std::ostream& out, const ESSegment& segment);
 // An empty line, "ESPLAN", then every track with its segments; the format is written in decimal.
 std::ostream& operator<<(std::ostream& out, const ESPlan& plan);
