@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "dvd/build/BuildErrors.h"
+#include "dvd/build/NavNodes.h"
 #include "dvd/build/VobNodes.h"
+#include "dvd/build/VolumeTree.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -78,6 +80,19 @@ int64_t PreservedFloorMultiple(int64_t x, int64_t d) {
 
 [[noreturn]] void PreservedInconsistent() {
     throw EditDisc::errInconsistantDisc();
+}
+
+// Field period of a stream's television system: 525/60 (2) or 625/50.
+constexpr int64_t kPreservedNTSCField = 450450;
+constexpr int64_t kPreservedPALField = 540000;
+constexpr uint32_t kPreservedNTSCSystem = 2;
+
+// The VOB of the chain's first cell; a chain without cells has no VOB to keep.
+CVNode& PreservedFirstVOB(const CPGCNode& node) {
+    if (node.PGs().empty() || node.PGs().front().Cells().empty()) PreservedInconsistent();
+    CVNode* vob = node.PGs().front().Cells().front().Resolve().VOB();
+    if (vob == nullptr) PreservedInconsistent();
+    return *vob;
 }
 
 } // namespace
@@ -254,4 +269,43 @@ void ImportPreservedVOBUs(CVNode& vob, Stream::MPEGMapEditor& map, int64_t field
         std::cout << " GetPlayTime = " << playTime << " cellDuration = " << cellDuration << std::endl;
     }
     if (cells[current].PlayTime != cellDuration) PreservedInconsistent();
+}
+
+PreservedVOBImport::PreservedVOBImport(CVolumeNode& plan, const std::string& discName)
+    : plan_(&plan), discName_(discName) {
+    Import();
+}
+
+void PreservedVOBImport::Import() {
+    DREditor& project = plan_->ProjectTree();
+    for (CVTSNode& vts : plan_->TitleSets()) {
+        for (CLUNode& unit : vts.Title().nav.LUs()) {
+            for (CPGCNode& node : unit.PGCs()) {
+                PGCEditor pgc = project.GetPGCByName(node.Ref);
+                if (!pgc.IsValid()) continue;
+                std::string session;
+                if (!FindDiscSession(pgc, discName_, session)) continue;
+
+                BasicSessionFileMgr manager(project, session);
+                DVDStream stream;
+                manager.OpenStreamByIndex(0, stream);
+                VOBFileEntry& file = plan_->VOBFiles()[vts.VOBFileName(1)];
+                file.SourcePath = GetStreamPartPath(stream, 1);
+                if (!CheckPreservable(pgc, discName_, nullptr)) {
+                    file.Rebuild = true;
+                    continue;
+                }
+                file.Rebuild = false;
+
+                const int64_t field = uint32_t(stream.GetStreamInfo().GetTVSystem()) == kPreservedNTSCSystem
+                                          ? kPreservedNTSCField
+                                          : kPreservedPALField;
+                CVNode& vob = PreservedFirstVOB(node);
+                vob.Preserved = true;
+                Stream::MPEGMapEditor map;
+                PreservedStreamFile(stream).GetMPEGMap(map);
+                ImportPreservedVOBUs(vob, map, field, pgc.IsSlideshow());
+            }
+        }
+    }
 }

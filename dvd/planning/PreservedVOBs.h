@@ -7,6 +7,7 @@
 #include <string>
 
 class CVNode;
+class CVolumeNode;
 class DVDStream;
 class PGCEditor;
 
@@ -44,3 +45,20 @@ bool CheckPreservable(PGCEditor& pgc, const std::string& discRoot, std::string* 
 // time, a cell number that does not grow by one, more cell numbers than cells, a cell whose VOBUs do
 // not add up to its duration) throws EditDisc::errInconsistantDisc; VOBUs appended before stay.
 void ImportPreservedVOBUs(CVNode& vob, Stream::MPEGMapEditor& map, int64_t fieldPeriod, bool slideshow);
+
+// The import of the VOBs kept from the disc being edited, once per compilation before the VOBU
+// planning: for every title chain of every title set whose streams lie on the disc, the title set's VOB
+// file entry gets the stream's source path and its rebuild mark; a chain still preserved has the VOB of
+// its first cell marked preserved and its VOBUs rebuilt from its stream's MPEG map.
+class PreservedVOBImport {
+public:
+    // Keeps the plan and the disc's root folder and runs Import.
+    PreservedVOBImport(CVolumeNode& plan, const std::string& discName);
+
+    // Errors of the project, the sessions and the inconsistent-disc error pass on.
+    void Import();
+
+private:
+    CVolumeNode* plan_;
+    std::string discName_;
+};

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "dvd/build/NavNodes.h"
+#include "dvd/build/VolumeTree.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/planning/PreservedVOBs.h"
@@ -36,6 +38,7 @@ public:
             entry.SetVOBUSPTM(pts);
             entry.SetVOBUEPTM(pts + 45045);
             entry.SetVOBUSEPTM(0);
+            entry.SetCellID(1);
         }
         video.GetChapterPoints().Append().SetTime(0.0);
         video.GetChapterPoints().Append().SetTime(5.0);
@@ -235,4 +238,53 @@ TEST_F(PreservedVOBsTest, DiscSessionAndStreamParts) {
     EXPECT_FALSE(IsStreamOnDisc(manager.GetStream(), "T:\\"));
     EXPECT_FALSE(IsVOBStream(manager.GetStream()));
     EXPECT_EQ(mgrtest::Outcome([&] { GetStreamPartPath(manager.GetStream(), 1); }), "KV_X DVer -31200");
+}
+
+TEST_F(PreservedVOBsTest, ImportKeepsTheVOBOfAPreservedChain) {
+    const struct {
+        const char* what;
+        std::function<void(PreservedVOBsTest&)> change;
+        std::string root;
+        bool entry;     // the title set's VOB file has an entry
+        bool preserved; // and is kept
+    } rows[] = {
+        {"unchanged", [](PreservedVOBsTest&) {}, "T:\\", true, true},
+        {"audio trimmed", [](PreservedVOBsTest& t) { t.AudioSegment().SetPgcRelativePlayTime(9.5); }, "T:\\",
+         true, false},
+        {"not on the disc", [](PreservedVOBsTest&) {}, "T:\\other\\", false, false},
+    };
+    for (const auto& row : rows) {
+        TearDown();
+        SetUp();
+        row.change(*this);
+        CVolumeNode volume(project->editor);
+        CVTSNode& vts = volume.AppendTitleSet("VTS1");
+        CVNode& vob = vts.Title().vobs.AppendBlock().AppendVNode();
+        CCellNode& cell = vob.AppendCell();
+        cell.ID = 1;
+        cell.PlayTime = 2 * 13513500;
+        CPGCNode& node = vts.Title().nav.AppendPGCToFirstLU();
+        node.Ref = pgc.GetName();
+        node.AppendPG().AppendCell();
+
+        testing::internal::CaptureStdout();
+        PreservedVOBImport import(volume, row.root);
+        testing::internal::GetCapturedStdout();
+
+        ASSERT_EQ(volume.VOBFiles().count("VTS_01_1.VOB"), row.entry ? 1u : 0u) << row.what;
+        EXPECT_EQ(vob.Preserved, row.preserved) << row.what;
+        if (!row.entry) continue;
+        const VOBFileEntry& file = volume.VOBFiles().at("VTS_01_1.VOB");
+        EXPECT_EQ(file.SourcePath, "T:\\proj\\VIDEO_TS\\VTS_01_1.VOB") << row.what;
+        EXPECT_EQ(file.Rebuild, !row.preserved) << row.what;
+        if (!row.preserved) {
+            EXPECT_TRUE(cell.VOBUs().empty()) << row.what;
+            continue;
+        }
+        // VOBUs at 0 and 5 s (5.005 s on the field grid), 30 fields each.
+        ASSERT_EQ(cell.VOBUs().size(), 2u);
+        EXPECT_EQ(cell.StartTime, 0);
+        EXPECT_EQ(cell.VOBUs()[0].PlayTime, 13513500);
+        EXPECT_EQ(cell.VOBUs()[1].StartTime, 135135000);
+    }
 }
