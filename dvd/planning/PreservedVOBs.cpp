@@ -12,6 +12,8 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/planning/AUPasses.h"
+#include "dvd/planning/AccessorAUReader.h"
 #include "dvd/platform/system/MovieTime.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
@@ -305,6 +307,8 @@ void PreservedVOBImport::Import() {
                 Stream::MPEGMapEditor map;
                 PreservedStreamFile(stream).GetMPEGMap(map);
                 ImportPreservedVOBUs(vob, map, field, pgc.IsSlideshow());
+                // The VOB is not planned again: its streams still give the domain its attributes.
+                ApplyVOBStreamAttributes(vob, false, AccessorReaderFactory(*plan_));
             }
         }
     }

@@ -49,7 +49,8 @@ void ImportPreservedVOBUs(CVNode& vob, Stream::MPEGMapEditor& map, int64_t field
 // The import of the VOBs kept from the disc being edited, once per compilation before the VOBU
 // planning: for every title chain of every title set whose streams lie on the disc, the title set's VOB
 // file entry gets the stream's source path and its rebuild mark; a chain still preserved has the VOB of
-// its first cell marked preserved and its VOBUs rebuilt from its stream's MPEG map.
+// its first cell marked preserved, its VOBUs rebuilt from its stream's MPEG map and its streams' attributes
+// applied to the title domain.
 class PreservedVOBImport {
 public:
     // Keeps the plan and the disc's root folder and runs Import.
