@@ -38,6 +38,18 @@ bool ESPlan::operator==(const ESPlan& other) const {
     return tracks_ == other.tracks_ && modeA_ == other.modeA_ && modeB_ == other.modeB_;
 }
 
+std::ostream& operator<<(std::ostream& out, const ESSegment& segment) {
+    out << "    esSEGMENT:" << std::endl;
+    out << "      SFRef:     \t" << segment.SFRef << std::endl;
+    out << "      StreamID:  \t" << segment.StreamID << std::endl;
+    out << "      startTime: \t" << segment.startTime << std::endl;
+    out << "      duration:  \t" << segment.duration << std::endl;
+    out << "      totalBytes:\t" << segment.totalBytes << std::endl;
+    out << "      VOBOffset: \t" << segment.VOBOffset << std::endl;
+    out << "      Split:     \t" << segment.Split << std::endl;
+    return out;
+}
+
 std::ostream& operator<<(std::ostream& out, const ESPlan& plan) {
     out << std::endl << "ESPLAN" << std::endl;
     for (std::size_t i = 0; i < plan.Count(); ++i) {
@@ -47,16 +59,7 @@ std::ostream& operator<<(std::ostream& out, const ESPlan& plan) {
         out << "    decode#:\t" << track.decodeNumber << std::endl;
         out << "decode type:\t" << track.decodeType << std::endl;
         out << "    format: \t" << track.format << std::endl;
-        for (const ESSegment& segment : track.segments) {
-            out << "    esSEGMENT:" << std::endl;
-            out << "      SFRef:     \t" << segment.SFRef << std::endl;
-            out << "      StreamID:  \t" << segment.StreamID << std::endl;
-            out << "      startTime: \t" << segment.startTime << std::endl;
-            out << "      duration:  \t" << segment.duration << std::endl;
-            out << "      totalBytes:\t" << segment.totalBytes << std::endl;
-            out << "      VOBOffset: \t" << segment.VOBOffset << std::endl;
-            out << "      Split:     \t" << segment.Split << std::endl;
-        }
+        for (const ESSegment& segment : track.segments) out << segment;
     }
     return out;
 }

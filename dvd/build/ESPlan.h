@@ -90,5 +90,7 @@ private:
     DomainContent* domain_ = nullptr;
 };
 
+// "    esSEGMENT:" and the segment's lines of the "ESPLAN" dump.
+std::ostream& operator<<(std::ostream& out, const ESSegment& segment);
 // An empty line, "ESPLAN", then every track with its segments; the format is written in decimal.
 std::ostream& operator<<(std::ostream& out, const ESPlan& plan);

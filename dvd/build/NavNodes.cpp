@@ -6,6 +6,7 @@
 
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/model/DREditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -221,4 +222,24 @@ CPGCNode* CNavNode::FindPGCOfCell(const CCellNode& cell, int64_t& offset) {
         }
     }
     return nullptr;
+}
+
+// --- Parental mask of a title ------------------------------------------------------------------------
+
+uint16_t ParentalMaskOfTitle(DREditor& project, const std::string& title) {
+    const PGCArray pgcs = project.GetPGCArray();
+    const auto ofTitle = [&title](const PGCEditor& pgc) {
+        return pgc.GetDomain() == "VTS" && pgc.GetTtIDReference() == title;
+    };
+    for (const PGCEditor& entry : pgcs) {
+        if (!ofTitle(entry) || !entry.GetEntryType()) continue;
+        uint32_t mask = entry.GetPTL_ID_FLD();
+        const std::string group = entry.GetParentalGroupIDReference();
+        if (!group.empty())
+            for (const PGCEditor& pgc : pgcs)
+                if (ofTitle(pgc) && !pgc.GetEntryType() && pgc.GetParentalGroupIDReference() == group)
+                    mask |= pgc.GetPTL_ID_FLD();
+        return static_cast<uint16_t>(mask);
+    }
+    return 0;
 }

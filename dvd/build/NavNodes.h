@@ -8,6 +8,7 @@
 
 class CCellNode;
 class CLUNode;
+class DREditor;
 class CNavNode;
 class CPGCNode;
 class CPGNode;
@@ -159,3 +160,9 @@ private:
     DomainContent* owner_ = nullptr;
     std::vector<CLUNode> lus_;
 };
+
+// The parental mask of a title (its node name) over the project's program chains of domain "VTS" whose
+// `ttIDReference` names it: the `PTL_ID_FLD` of the first entry chain (0 when there is none); when that
+// chain has a `parentalGroupIDReference`, OR-ed with the field of every non-entry chain of the title in
+// the same group. Cut to 16 bits.
+uint16_t ParentalMaskOfTitle(DREditor& project, const std::string& title);

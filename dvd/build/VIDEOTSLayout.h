@@ -12,7 +12,8 @@ class CVolumeNode;
 
 // Maps a title-set name (the key the volume uses for the title set) to its entry. The manager's entry
 // (number 0) belongs to the layout itself. Entries keep their address while the layout lives (map
-// nodes), so a caller may hold a reference to one. Sizes and sector placement are not kept here.
+// nodes), so a caller may hold a reference to one. Sizes and the start are set by the build; files are
+// packed without padding between them.
 class VIDEOTSLayout {
 public:
     // One title set of the layout (or the video manager, number 0).
@@ -28,9 +29,29 @@ public:
         bool HasNumber() const noexcept { return number_ != kUnassigned; }
         void SetNumber(int32_t number) noexcept { number_ = number; }
 
+        // Sizes in 2048-byte sectors: the IFO (the BUP has the same), the menu VOB, the title VOBs.
+        uint32_t GetIFOSize() const noexcept { return ifoSize_; }
+        void SetIFOSize(uint32_t sectors) noexcept { ifoSize_ = sectors; }
+        uint32_t GetMenuVOBSize() const noexcept { return menuVOBSize_; }
+        void SetMenuVOBSize(uint32_t sectors) noexcept { menuVOBSize_ = sectors; }
+        uint32_t GetTitleVOBSize() const noexcept { return titleVOBSize_; }
+        void SetTitleVOBSize(uint32_t sectors) noexcept { titleVOBSize_ = sectors; }
+        // First sector of the title VOB content (S); 0 = not placed.
+        uint32_t GetStart() const noexcept { return start_; }
+        void SetStart(uint32_t sector) noexcept { start_ = sector; }
+        // First sector of the IFO (S - M - I, the entry's first sector) and of the menu VOB (S - M).
+        uint32_t GetIFOSector() const noexcept { return start_ - menuVOBSize_ - ifoSize_; }
+        uint32_t GetMenuVOBSector() const noexcept { return start_ - menuVOBSize_; }
+        // Sectors from the IFO's first to the BUP's last: 2 I + M + T.
+        uint32_t GetExtent() const noexcept { return 2 * ifoSize_ + menuVOBSize_ + titleVOBSize_; }
+
     private:
         std::string name_;
         int32_t number_;
+        uint32_t ifoSize_ = 0;
+        uint32_t menuVOBSize_ = 0;
+        uint32_t titleVOBSize_ = 0;
+        uint32_t start_ = 0;
     };
 
     static constexpr int32_t kUnassigned = -1;

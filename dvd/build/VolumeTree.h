@@ -20,6 +20,7 @@ class VIDEOTSLayout;
 
 // The "##INFO" video record of a domain, filled from its first video stream.
 struct VideoInfo {
+    uint8_t HasVideo = 1;    // 1 when the domain plays motion or still video
     int32_t VideoFormat = 2; // 1 PAL, 2 NTSC
     int32_t AspectRatio = 1;
     uint16_t DisplayMode = 0;
@@ -87,6 +88,8 @@ public:
     bool IsCSSEnabled = false; // video "css"
     uint8_t CGMS = 0;          // video "copyrights": the copy generation management value
     uint8_t APS = 0;           // video "apsLevel": the analogue protection level
+    // Pictures between two DIVX units of the node's domains; 0: no DIVX list.
+    uint32_t DIVXInterval = 0;
 
 protected:
     explicit CDomainNode(int32_t kind) noexcept : kind_(kind) {}

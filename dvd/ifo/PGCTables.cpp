@@ -35,13 +35,13 @@ template <class Table> void PgctParentalRuns(Table& table) {
     }
 }
 
-template <class Table> void PgctFinishChains(Table& table) {
-    PgctParentalRuns(table);
+template <class Table> void PgctFinishChains(Table& table, bool parentalBlocks) {
+    if (parentalBlocks) PgctParentalRuns(table);
     PgctStore(table, table.chains);
 }
 
-template <class Table> void PgctFinishUnits(Table& table) {
-    for (auto& unit : table.units) PgctFinishChains(unit);
+template <class Table> void PgctFinishUnits(Table& table, bool parentalBlocks) {
+    for (auto& unit : table.units) PgctFinishChains(unit, parentalBlocks);
     PgctStore(table, table.units);
 }
 
@@ -52,20 +52,20 @@ void PgctClearTitlePointer(BSPMolecule& record) {
 
 } // namespace
 
-void FinishPGCTable(VTS_PGCIT& table) {
-    PgctFinishChains(table);
+void FinishPGCTable(VTS_PGCIT& table, bool parentalBlocks) {
+    PgctFinishChains(table, parentalBlocks);
 }
-void FinishPGCTable(VTSM_LU& table) {
-    PgctFinishChains(table);
+void FinishPGCTable(VTSM_LU& table, bool parentalBlocks) {
+    PgctFinishChains(table, parentalBlocks);
 }
-void FinishPGCTable(VMGM_LU& table) {
-    PgctFinishChains(table);
+void FinishPGCTable(VMGM_LU& table, bool parentalBlocks) {
+    PgctFinishChains(table, parentalBlocks);
 }
-void FinishPGCTable(VTSM_PGCI_UT& table) {
-    PgctFinishUnits(table);
+void FinishPGCTable(VTSM_PGCI_UT& table, bool parentalBlocks) {
+    PgctFinishUnits(table, parentalBlocks);
 }
-void FinishPGCTable(VMGM_PGCI_UT& table) {
-    PgctFinishUnits(table);
+void FinishPGCTable(VMGM_PGCI_UT& table, bool parentalBlocks) {
+    PgctFinishUnits(table, parentalBlocks);
 }
 
 // ---- Headers ----------------------------------------------------------------------------------------

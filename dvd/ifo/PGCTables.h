@@ -145,9 +145,10 @@ class VMGM_PGCI_UT : public BSPMolecule {
 // within every run of consecutive chains marked block mode 1 the modes become 1, 2, ..., 2, 3 (a run of one
 // keeps 1) and every chain of a run gets block type 1. For a PGCI unit table: each unit finished as above,
 // then its own end address and unit start bytes by the same rules. Pointers beyond the chain list keep
-// their start bytes. The table must be bound.
-void FinishPGCTable(VTS_PGCIT& table);
-void FinishPGCTable(VTSM_LU& table);
-void FinishPGCTable(VMGM_LU& table);
-void FinishPGCTable(VTSM_PGCI_UT& table);
-void FinishPGCTable(VMGM_PGCI_UT& table);
+// their start bytes. With parentalBlocks false the block modes and types are left as they are (a volume
+// without parental management). The table must be bound.
+void FinishPGCTable(VTS_PGCIT& table, bool parentalBlocks = true);
+void FinishPGCTable(VTSM_LU& table, bool parentalBlocks = true);
+void FinishPGCTable(VMGM_LU& table, bool parentalBlocks = true);
+void FinishPGCTable(VTSM_PGCI_UT& table, bool parentalBlocks = true);
+void FinishPGCTable(VMGM_PGCI_UT& table, bool parentalBlocks = true);

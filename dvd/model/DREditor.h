@@ -112,6 +112,10 @@ public:
     PGCEditor AppendPGCCopy(const PGCEditor& pgc);
     // The first program chain, in list order, of domain 1 (first play); unbound when none.
     PGCEditor GetFirstPlayPGC();
+    // Appends a new, unplaced program chain with the defaults every new chain starts with (time
+    // interval 1, the default 16-entry subpicture palette, no global palette, one "PGENTRY" chapter
+    // entry point at 0, a valid track count) and binds `pgc` to it (dvd/session/PGCDefaults.cpp).
+    void AddPGC(PGCEditor& pgc);
 
     // ---- Overview shortcuts.
     int32_t GetSelectionFocus();

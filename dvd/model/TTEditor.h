@@ -41,6 +41,7 @@ public:
     // std::range_error "GetTT_PB_TYBit: bit number out of range".
     uint32_t GetTT_PB_TYBit(uint32_t bit);
     // `TT_TY` of the playback type: 0 for a title of one sequential program chain, else 1.
+    uint32_t GetTT_TY() { return GetTT_PB_TY().GetTT_TY(); }
     void SetTT_TY(uint32_t titleType) { GetTT_PB_TY().SetTT_TY(titleType); }
 
     // Walking the project's program chains in order, those of the title domain (4) whose

@@ -12,6 +12,7 @@
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/system/Timecode.h"
+#include "dvd/streams/AudioStreamShared.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/mpeg/AiffInfo.h"
@@ -161,12 +162,7 @@ EditorBase& AudioStream::GetEncoderParams() {
 }
 
 void AudioStream::CopyEncoderParams(const EditorBase& streamFile) {
-    Stream::StreamFileEditor target(streamFile.GetLocator());
-    Stream::AudioEncParamsEditor targetParams;
-    target.GetAudioEncParams(targetParams);
-    Stream::AudioEncParamsEditor& own = GetAudioEncParams();
-    if (targetParams.IsSameNode(own)) return;
-    targetParams.AssignTree(own.GetNode());
+    CopyAudioEncParams(streamFile, GetAudioEncParams());
 }
 
 void AudioStream::SetupInfoFromLowerStream() {
@@ -232,16 +228,7 @@ void AudioStream::ParseWith(dvd_audio_stream* parser, const char* what) {
 
 void AudioStream::LoadNavigation() {
     if (!parser_) ThrowStreamMessage(kStreamNotInitialized);
-    parser_->SetStartTime(0.0);
-    unit_ = VideoAccessUnit();
-    unit_.classType = GetStreamInfo().GetStreamClassType();
-    double t1 = 0.0;
-    double t2 = 0.0;
-    const int32_t one = 1;
-    const int32_t two = 2;
-    parser_->FrameToTime(&t1, &one);
-    parser_->FrameToTime(&t2, &two);
-    unit_.duration = t2 - t1;
+    unit_ = FirstAudioUnit(*parser_, static_cast<uint32_t>(GetStreamInfo().GetStreamClassType()));
     unit_.size = static_cast<uint32_t>(std::max(parser_->GetFrameBytes(), 0));
     headerLength_ = static_cast<uint32_t>(std::max(parser_->GetFramePrefixSize(), 0));
     stride_ = static_cast<uint32_t>(std::max(parser_->GetFrameSize(), 0));

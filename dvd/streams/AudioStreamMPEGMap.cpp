@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/streams/AudioStreamShared.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -83,16 +84,7 @@ void AudioStreamMPEGMap::PrepareNavigation() {
 
 void AudioStreamMPEGMap::LoadNavigation() {
     if (!parser_) MapAudioNoParser();
-    parser_->SetStartTime(0.0);
-    unit_ = VideoAccessUnit();
-    unit_.classType = GetStreamInfo().GetStreamClassType();
-    double t1 = 0.0;
-    double t2 = 0.0;
-    const int32_t one = 1;
-    const int32_t two = 2;
-    parser_->FrameToTime(&t1, &one);
-    parser_->FrameToTime(&t2, &two);
-    unit_.duration = t2 - t1;
+    unit_ = FirstAudioUnit(*parser_, static_cast<uint32_t>(GetStreamInfo().GetStreamClassType()));
     unit_.size = uint32_t(std::max(parser_->GetFrameSize(), 0));
     parserFrameSize_ = unit_.size;
     firstFrame_ = uint32_t(parser_->GetBaseOffset() & 0xFFFFFFFF);
@@ -211,12 +203,7 @@ EditorBase& AudioStreamMPEGMap::GetEncoderParams() {
 }
 
 void AudioStreamMPEGMap::CopyEncoderParams(const EditorBase& streamFile) {
-    Stream::StreamFileEditor target(streamFile.GetLocator());
-    Stream::AudioEncParamsEditor targetParams;
-    target.GetAudioEncParams(targetParams);
-    Stream::AudioEncParamsEditor& own = GetAudioEncParams();
-    if (targetParams.IsSameNode(own)) return;
-    targetParams.AssignTree(own.GetNode());
+    CopyAudioEncParams(streamFile, GetAudioEncParams());
 }
 
 void AudioStreamMPEGMap::CollectDataFiles(std::vector<std::string>& paths) {
@@ -600,10 +587,10 @@ bool MPEGAudioStreamMPEGMap::SeekToTimeEx(double seconds, double& reachedSeconds
     return ok;
 }
 
-bool MPEGAudioStreamMPEGMap::NextAccessUnit() {
+bool MPEGAudioStreamMPEGMap::StepFrame(bool forward) {
     bool ok = false;
     try {
-        ok = AudioStreamMPEGMap::NextAccessUnit();
+        ok = forward ? AudioStreamMPEGMap::NextAccessUnit() : AudioStreamMPEGMap::PrevAccessUnit();
     } catch (...) {
         SyncFrameSize();
         throw;
@@ -617,20 +604,12 @@ bool MPEGAudioStreamMPEGMap::NextAccessUnit() {
     return ok;
 }
 
+bool MPEGAudioStreamMPEGMap::NextAccessUnit() {
+    return StepFrame(true);
+}
+
 bool MPEGAudioStreamMPEGMap::PrevAccessUnit() {
-    bool ok = false;
-    try {
-        ok = AudioStreamMPEGMap::PrevAccessUnit();
-    } catch (...) {
-        SyncFrameSize();
-        throw;
-    }
-    SyncFrameSize();
-    if (ok && is44k_) {
-        currentPosition_ = int64_t(BytesBefore(frameIndex_));
-        unit_.secondPosition = uint64_t(currentPosition_);
-    }
-    return ok;
+    return StepFrame(false);
 }
 
 bool MPEGAudioStreamMPEGMap::NextGOP() {

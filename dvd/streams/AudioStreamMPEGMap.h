@@ -147,6 +147,9 @@ private:
     // Builds the frame-size sequence on first use, moves its cursor to the current frame and takes
     // the unit size from it.
     void SyncFrameSize();
+    // One unit forward or back through the map, then the frame size of the new unit and, at
+    // 44.1 kHz, its byte position after the padded frames before it.
+    bool StepFrame(bool forward);
     void MakeSizes();
     uint32_t NearestFrame(double seconds);
     // Bytes of the frames before frame `frame` (clamped to the frame count).

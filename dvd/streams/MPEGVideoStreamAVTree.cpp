@@ -134,14 +134,7 @@ uint64_t MPEGVideoStreamAVTree::GOPOffsetAtKey(uint32_t key) const {
 
 uint32_t MPEGVideoStreamAVTree::GetVideoFormat() {
     if (videoFormat_ != kVideoFormatUndetermined) return videoFormat_;
-    const uint32_t system = static_cast<uint32_t>(GetStreamInfo().GetTVSystem());
-    if (system == 1) {
-        videoFormat_ = kVideoFormatPAL;
-    } else if (system == 2) {
-        videoFormat_ = kVideoFormatNTSC;
-    } else {
-        ThrowDVDErrMsg(kVideoBadFormat, "MPEGVideoStream does not have proper video op format");
-    }
+    videoFormat_ = VideoFormatOfTVSystem(static_cast<int64_t>(GetStreamInfo().GetTVSystem()));
     return videoFormat_;
 }
 

@@ -16,7 +16,6 @@ class universal_file_rt_stream;
 
 // Codes of the stream (domain 'DVer').
 inline constexpr int32_t kVideoNoEntryPoint = -19004;
-inline constexpr int32_t kVideoBadFormat = -19007;
 inline constexpr int32_t kVideoStreamNotMade = -19021;
 inline constexpr int32_t kVideoNotValidMPEG = -19921;
 inline constexpr int32_t kVideoDurationInvalid = -19917;

@@ -16,7 +16,6 @@ namespace {
 
 // A map field that is not known yet.
 constexpr uint32_t kMapVideoUnset = 0xFFFFFFFF;
-constexpr int32_t kMapVideoBadFormat = -19007;
 constexpr int32_t kMapVideoReadShort = -16072;
 // 90 kHz ticks per second; 27 MHz ticks per 90 kHz tick.
 constexpr double kMapVideo90k = 90000.0;
@@ -216,14 +215,7 @@ const VideoAccessUnit* MPEGVideoStreamMPEGMap::GetCurrentGOP() {
 
 uint32_t MPEGVideoStreamMPEGMap::GetVideoFormat() {
     if (videoFormat_ != kVideoFormatUndetermined) return videoFormat_;
-    const uint32_t system = static_cast<uint32_t>(GetStreamInfo().GetTVSystem());
-    if (system == 1) {
-        videoFormat_ = kVideoFormatPAL;
-    } else if (system == 2) {
-        videoFormat_ = kVideoFormatNTSC;
-    } else {
-        ThrowDVDErrMsg(kMapVideoBadFormat, "MPEGVideoStream does not have proper video op format");
-    }
+    videoFormat_ = VideoFormatOfTVSystem(static_cast<int64_t>(GetStreamInfo().GetTVSystem()));
     return videoFormat_;
 }
 

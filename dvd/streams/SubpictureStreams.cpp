@@ -9,6 +9,7 @@
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/streams/DVDBaseSession.h"
+#include "dvd/streams/SingleUnitFiles.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/subpicture/SubpictureCoder.h"
 #include "dvd/streams/subpicture/SubpictureCompiler.h"
@@ -22,36 +23,6 @@ constexpr int32_t kSpuNoBufferedStream = -19001;
 constexpr int32_t kSpuNoMemory = -19021;
 constexpr uint32_t kSpuNtscFormat = 2;
 constexpr uint32_t kSpuLargestUnit = 0xFFFF; // the unit's 16-bit size field
-
-// Reads exactly `n` bytes at `at`; a short read means the unit runs past the end of its file.
-void SpuReadExactly(rt_stream& stream, int64_t at, void* buffer, uint32_t n, const char* what) {
-    uint32_t got = 0;
-    const int32_t rc = stream.ReadAt(at, buffer, n, &got);
-    if (got == n) return;
-    if (rc != 0 && rc != -1) ThrowDVDErr(rc);
-    ThrowStreamMessageWithContext(kStreamNotEncoded, what);
-}
-
-void SpuWriteAll(rt_stream& stream, int64_t at, const std::string& bytes) {
-    uint32_t written = 0;
-    const int32_t rc = stream.WriteAt(at, bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
-    if (rc != 0) ThrowDVDErr(rc);
-    if (written != bytes.size()) ThrowStreamMessageWithContext(kSpuEncodeFailed, "short write to spu file");
-}
-
-int64_t SpuFileSize(universal_file_rt_stream& stream) {
-    int64_t size = 0;
-    const int32_t rc = stream.GetSize(&size);
-    if (rc != 0) ThrowDVDErr(rc);
-    return size;
-}
-
-// The part of [position, position + length) that lies inside a unit of `unitSize` bytes.
-uint32_t SpuBoundedCount(int64_t length, int64_t position, uint64_t unitSize) {
-    if (length <= 0 || position < 0 || static_cast<uint64_t>(position) >= unitSize) return 0;
-    const uint64_t available = unitSize - static_cast<uint64_t>(position);
-    return static_cast<uint32_t>(std::min<uint64_t>({available, static_cast<uint64_t>(length), UINT32_MAX}));
-}
 
 void SpuPutPair(std::string& bytes, uint32_t value) {
     bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -99,13 +70,7 @@ const VideoAccessUnit* SPUStream::GetCurrentAccessUnit() {
 }
 
 void SPUStream::LoadNavigation() {
-    Stream::StreamInfoEditor& info = GetStreamInfo();
-    unit_.classType = static_cast<uint32_t>(info.GetStreamClassType());
-    unit_.presentationTime = 0.0;
-    unit_.duration = 0.0;
-    unit_.size = info.GetAUInfoSize();
-    unit_.bytePosition = info.GetAUInfoOffset();
-    unit_.secondPosition = 0;
+    LoadSingleUnit(unit_, GetStreamInfo());
 }
 
 uint64_t SPUStream::GetSize(bool) {
@@ -138,15 +103,7 @@ void SPUStream::OpenDataFileInto(std::unique_ptr<universal_file_rt_stream>& slot
                                  bool registerNew) {
     const bool hadNavigation = HasNavigationData();
     const std::string path = hadNavigation ? GetDataPath() : GetDataFileName();
-    FileSpec spec(path);
-    try {
-        // Opening never truncates: a missing file is created, an existing one is opened as it is.
-        slot = std::make_unique<universal_file_rt_stream>(&spec, kFileStreamRead | kFileStreamWrite);
-        if (slot->GetError() != 0) ThrowDVDErr(slot->GetError());
-    } catch (const KV_X&) {
-        slot.reset();
-        ThrowDVDErrMsg(kSessionFileError, failText);
-    }
+    OpenUnitDataFile(slot, path, failText);
     if (!hadNavigation && registerNew) SetDataFile(FileSpec(path));
 }
 
@@ -213,8 +170,7 @@ void SPUStream::EncodeSubpicture(const FileSpec& output, DVDEncodeProgressProc p
 
         unit_.size = 0;
         universal_file_rt_stream& file = OpenDataFile(output);
-        const int64_t offset = SpuFileSize(file);
-        SpuWriteAll(file, offset, unit);
+        const int64_t offset = AppendUnitBytes(file, unit);
         unit_.size = unitSize;
         unit_.bytePosition = static_cast<uint64_t>(offset);
         Stream::StreamInfoEditor& info = GetStreamInfo();
@@ -254,12 +210,12 @@ void SPUStream::DecodeToPixmap(PIPixmap* pixmap) {
 int64_t SPUStream::ReadData(void* buffer, int64_t length, int64_t position) {
     OpenNavigation();
     if (!HasNavigationData()) ThrowStreamMessageWithContext(kStreamNotEncoded, "spu stream not yet encoded");
-    const uint32_t n = SpuBoundedCount(length, position, unit_.size);
+    const uint32_t n = UnitReadCount(length, position, unit_.size);
     try {
         universal_file_rt_stream& file = OpenDataFile(FileSpec());
         if (n > 0)
-            SpuReadExactly(file, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
-                           "spu unit extends past the end of its file");
+            ReadUnitBytes(file, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
+                          "spu unit extends past the end of its file");
     } catch (...) {
         CloseDataFile(false);
         throw;
@@ -270,11 +226,7 @@ int64_t SPUStream::ReadData(void* buffer, int64_t length, int64_t position) {
 
 // ---- SubTitleSPUStream ------------------------------------------------------------------------------
 
-SubTitleSPUStreamData::~SubTitleSPUStreamData() {
-    buffered.reset();
-    sourceFile.reset();
-    dataFile.reset();
-}
+SubTitleSPUStreamData::~SubTitleSPUStreamData() = default;
 
 DVDBaseStreamData* SubTitleSPUStreamDataMaker::Make() const {
     auto* data = new SubTitleSPUStreamData();
@@ -323,23 +275,9 @@ void SubTitleSPUStream::OpenData() {
     if (!HasNavigationData())
         ThrowStreamMessageWithContext(kStreamNotEncoded, "subtitle stream not yet encoded.");
     try {
-        shared_->sourceOpen = true;
         shared_->StartTiming();
         FileSpec source = ResolveDataFile(GetDefaultResolveFlags());
-        try {
-            shared_->sourceFile = std::make_unique<universal_file_rt_stream>(&source, kFileStreamRead);
-        } catch (const std::bad_alloc&) {
-            ThrowOSErrMsg(kSpuNoMemory, "no memory for fFileStream");
-        } catch (const KV_X& error) {
-            ThrowDVDErrMsg(error.GetError(), "file stream open error");
-        }
-        if (const int32_t rc = shared_->sourceFile->GetError()) ThrowDVDErrMsg(rc, "file stream open error");
-        try {
-            shared_->buffered = std::make_unique<buffered_file_stream>(shared_->sourceFile.get());
-        } catch (const std::bad_alloc&) {
-            ThrowOSErrMsg(kSpuNoMemory, "no memory for bufferedStream");
-        }
-        if (const int32_t rc = shared_->buffered->GetError()) ThrowOSErrMsg(rc, "buffered stream open error");
+        shared_->OpenSource(source, kSpuNoMemory);
         shared_->StopTiming();
     } catch (...) {
         shared_->StopTiming();
@@ -354,24 +292,16 @@ int64_t SubTitleSPUStream::ReadData(void* buffer, int64_t length, int64_t positi
     OpenNavigation();
     OpenData();
     if (!shared_->buffered) ThrowDVDErr(kSpuNoBufferedStream);
-    const uint32_t n = SpuBoundedCount(length, position, unit_.size);
+    const uint32_t n = UnitReadCount(length, position, unit_.size);
     if (n > 0)
-        SpuReadExactly(*shared_->buffered, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
-                       "subtitle unit extends past the end of its file");
+        ReadUnitBytes(*shared_->buffered, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
+                      "subtitle unit extends past the end of its file");
     return n;
 }
 
 void SubTitleSPUStream::CloseData() {
     if (IsProxy()) ThrowStreamMessage(kStreamProxyUnsupported);
-    if (shared_->sourceOpen) {
-        shared_->buffered.reset();
-        shared_->sourceFile.reset();
-        shared_->sourceOpen = false;
-    }
-    if (shared_->dataFileOpen) {
-        shared_->dataFile.reset();
-        shared_->dataFileOpen = false;
-    }
+    shared_->CloseAll();
 }
 
 universal_file_rt_stream& SubTitleSPUStream::OpenDataFile(const FileSpec& spec) {
@@ -387,10 +317,7 @@ void SubTitleSPUStream::CloseDataFile(bool final) {
     if (!final) return;
     if (SessionFileMissing())
         throw InexplicableValueError("not allowed with missing stream", kMissingStreamValue);
-    if (shared_->dataFileOpen) {
-        shared_->dataFile.reset();
-        shared_->dataFileOpen = false;
-    }
+    shared_->CloseDataFile();
 }
 
 // ---- HLIStream --------------------------------------------------------------------------------------
@@ -448,15 +375,8 @@ Stream::HLIParamsEditor& HLIStream::GetHLIParams() {
 
 universal_file_rt_stream& HLIStream::OpenDataFile() {
     if (dataFile_) return *dataFile_;
-    const std::string path = HasNavigationData() ? GetDataPath() : GetDataFileName();
-    FileSpec spec(path);
-    try {
-        dataFile_ = std::make_unique<universal_file_rt_stream>(&spec, kFileStreamRead | kFileStreamWrite);
-        if (dataFile_->GetError() != 0) ThrowDVDErr(dataFile_->GetError());
-    } catch (const KV_X&) {
-        dataFile_.reset();
-        ThrowDVDErrMsg(kSessionFileError, "failed to open hli file");
-    }
+    OpenUnitDataFile(dataFile_, HasNavigationData() ? GetDataPath() : GetDataFileName(),
+                     "failed to open hli file");
     return *dataFile_;
 }
 
@@ -469,10 +389,10 @@ int64_t HLIStream::ReadData(void* buffer, int64_t length, int64_t position) {
     try {
         OpenData();
         universal_file_rt_stream& file = OpenDataFile();
-        if (SpuFileSize(file) != kHighlightRecordSize)
+        if (UnitFileSize(file) != kHighlightRecordSize)
             ThrowStreamMessageWithContext(kStreamNotEncoded, ".hli file not 694 bytes long.");
-        n = SpuBoundedCount(length, position, kHighlightRecordSize);
-        if (n > 0) SpuReadExactly(file, position, buffer, n, ".hli file not 694 bytes long.");
+        n = UnitReadCount(length, position, kHighlightRecordSize);
+        if (n > 0) ReadUnitBytes(file, position, buffer, n, ".hli file not 694 bytes long.");
     } catch (...) {
         CloseDataFile();
         throw;

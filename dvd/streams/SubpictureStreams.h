@@ -10,6 +10,7 @@
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/SingleUnitFiles.h"
 #include "dvd/streams/VideoAccessUnit.h"
 
 class PIPixmap;
@@ -109,15 +110,10 @@ protected:
 
 // The record that every subtitle subpicture stream of a session shares (stream-data slot 0): the
 // session's first stream file, whose first part is the source, and the open files.
-class SubTitleSPUStreamData : public DVDBaseStreamData {
+class SubTitleSPUStreamData : public SharedSubtitleFiles {
 public:
     ~SubTitleSPUStreamData() override;
     Stream::StreamFileEditor source;
-    std::unique_ptr<universal_file_rt_stream> dataFile;
-    bool dataFileOpen = false;
-    bool sourceOpen = false;
-    std::unique_ptr<universal_file_rt_stream> sourceFile;
-    std::unique_ptr<buffered_file_stream> buffered;
 };
 
 class SubTitleSPUStreamDataMaker : public StreamDataMaker {

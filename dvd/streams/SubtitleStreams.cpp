@@ -8,6 +8,7 @@
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/streams/DVDBaseSession.h"
+#include "dvd/streams/SingleUnitFiles.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/SubpictureStreams.h"
 #include "dvd/streams/subpicture/SubpictureCoder.h"
@@ -19,32 +20,6 @@ constexpr int32_t kOgtEncodeFailed = -19906;
 constexpr int32_t kOgtNoBufferedStream = -19001;
 constexpr int32_t kOgtNoMemory = -19021;
 constexpr uint32_t kOgtDataFileType = 0x5374524D; // 'StRM'
-
-void OgtReadExactly(rt_stream& stream, int64_t at, void* buffer, uint32_t n, const char* what) {
-    uint32_t got = 0;
-    const int32_t rc = stream.ReadAt(at, buffer, n, &got);
-    if (got == n) return;
-    if (rc != 0 && rc != -1) ThrowDVDErr(rc);
-    ThrowStreamMessageWithContext(kStreamNotEncoded, what);
-}
-
-uint32_t OgtCount(int64_t length, int64_t position) {
-    if (length <= 0 || position < 0) return 0;
-    return static_cast<uint32_t>(std::min<int64_t>(length, UINT32_MAX));
-}
-
-void OgtOpenInto(std::unique_ptr<universal_file_rt_stream>& slot, const std::string& path,
-                 const char* failText) {
-    FileSpec spec(path);
-    try {
-        // Opening never truncates: a missing file is created, an existing one is opened as it is.
-        slot = std::make_unique<universal_file_rt_stream>(&spec, kFileStreamRead | kFileStreamWrite);
-        if (slot->GetError() != 0) ThrowDVDErr(slot->GetError());
-    } catch (const KV_X&) {
-        slot.reset();
-        ThrowDVDErrMsg(kSessionFileError, failText);
-    }
-}
 
 } // namespace
 
@@ -86,13 +61,7 @@ const VideoAccessUnit* OGTStream::GetCurrentAccessUnit() {
 }
 
 void OGTStream::LoadNavigation() {
-    Stream::StreamInfoEditor& info = GetStreamInfo();
-    unit_.classType = static_cast<uint32_t>(info.GetStreamClassType());
-    unit_.presentationTime = 0.0;
-    unit_.duration = 0.0;
-    unit_.size = info.GetAUInfoSize();
-    unit_.bytePosition = info.GetAUInfoOffset();
-    unit_.secondPosition = 0;
+    LoadSingleUnit(unit_, GetStreamInfo());
 }
 
 uint64_t OGTStream::GetSize(bool) {
@@ -113,8 +82,8 @@ void OGTStream::SetSourcePixmap(PIPixmap* pixmap) {
 
 universal_file_rt_stream& OGTStream::OpenDataFile() {
     if (!dataFile_)
-        OgtOpenInto(dataFile_, HasNavigationData() ? GetDataPath() : GetDataFileName(),
-                    "failed to open spu file");
+        OpenUnitDataFile(dataFile_, HasNavigationData() ? GetDataPath() : GetDataFileName(),
+                         "failed to open spu file");
     return *dataFile_;
 }
 
@@ -150,12 +119,7 @@ void OGTStream::Encode(DVDEncodeProgressProc progress, void* userValue) {
 
         unit_.size = 0;
         universal_file_rt_stream& file = OpenDataFile();
-        int64_t offset = 0;
-        if (const int32_t rc = file.GetSize(&offset)) ThrowDVDErr(rc);
-        uint32_t written = 0;
-        if (const int32_t rc =
-                file.WriteAt(offset, unit.data(), static_cast<uint32_t>(unit.size()), &written))
-            ThrowDVDErr(rc);
+        const int64_t offset = AppendUnitBytes(file, unit);
         Stream::StreamInfoEditor& info = GetStreamInfo();
         info.SetAUInfoSize(0);
         unit_.bytePosition = static_cast<uint64_t>(offset);
@@ -197,12 +161,12 @@ void OGTStream::DecodeToPixmap(PIPixmap* pixmap) {
 int64_t OGTStream::ReadData(void* buffer, int64_t length, int64_t position) {
     OpenNavigation();
     if (!HasNavigationData()) ThrowStreamMessageWithContext(kStreamNotEncoded, "spu stream not yet encoded");
-    const uint32_t n = OgtCount(length, position);
+    const uint32_t n = UnitReadCount(length, position, UINT64_MAX);
     try {
         universal_file_rt_stream& file = OpenDataFile();
         if (n > 0)
-            OgtReadExactly(file, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
-                           "spu unit extends past the end of its file");
+            ReadUnitBytes(file, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
+                          "spu unit extends past the end of its file");
     } catch (...) {
         CloseDataFile(false);
         throw;
@@ -213,11 +177,7 @@ int64_t OGTStream::ReadData(void* buffer, int64_t length, int64_t position) {
 
 // ---- SubTitleOGTStream ------------------------------------------------------------------------------
 
-SubTitleOGTStreamData::~SubTitleOGTStreamData() {
-    buffered.reset();
-    sourceFile.reset();
-    dataFile.reset();
-}
+SubTitleOGTStreamData::~SubTitleOGTStreamData() = default;
 
 DVDBaseStreamData* SubTitleOGTStreamDataMaker::Make() const {
     auto* data = new SubTitleOGTStreamData();
@@ -262,23 +222,9 @@ void SubTitleOGTStream::OpenData() {
     if (!HasNavigationData())
         ThrowStreamMessageWithContext(kStreamNotEncoded, "subtitle stream not yet encoded.");
     try {
-        shared_->sourceOpen = true;
         shared_->StartTiming();
         FileSpec source = ResolveDataFile(GetDefaultResolveFlags());
-        try {
-            shared_->sourceFile = std::make_unique<universal_file_rt_stream>(&source, kFileStreamRead);
-        } catch (const std::bad_alloc&) {
-            ThrowOSErrMsg(kOgtNoMemory, "no memory for fFileStream");
-        } catch (const KV_X& error) {
-            ThrowDVDErrMsg(error.GetError(), "file stream open error");
-        }
-        if (const int32_t rc = shared_->sourceFile->GetError()) ThrowDVDErrMsg(rc, "file stream open error");
-        try {
-            shared_->buffered = std::make_unique<buffered_file_stream>(shared_->sourceFile.get());
-        } catch (const std::bad_alloc&) {
-            ThrowOSErrMsg(kOgtNoMemory, "no memory for bufferedStream");
-        }
-        if (const int32_t rc = shared_->buffered->GetError()) ThrowOSErrMsg(rc, "buffered stream open error");
+        shared_->OpenSource(source, kOgtNoMemory);
         shared_->StopTiming();
     } catch (...) {
         shared_->StopTiming();
@@ -297,31 +243,23 @@ int64_t SubTitleOGTStream::ReadData(void* buffer, int64_t length, int64_t positi
     OpenNavigation();
     OpenData();
     if (!shared_->buffered) ThrowDVDErr(kOgtNoBufferedStream);
-    const uint32_t n = OgtCount(length, position);
+    const uint32_t n = UnitReadCount(length, position, UINT64_MAX);
     if (n > 0)
-        OgtReadExactly(*shared_->buffered, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
-                       "subtitle unit extends past the end of its file");
+        ReadUnitBytes(*shared_->buffered, static_cast<int64_t>(unit_.bytePosition) + position, buffer, n,
+                      "subtitle unit extends past the end of its file");
     return n;
 }
 
 void SubTitleOGTStream::CloseData() {
     RefuseProxy();
-    if (shared_->sourceOpen) {
-        shared_->buffered.reset();
-        shared_->sourceFile.reset();
-        shared_->sourceOpen = false;
-    }
-    if (shared_->dataFileOpen) {
-        shared_->dataFile.reset();
-        shared_->dataFileOpen = false;
-    }
+    shared_->CloseAll();
 }
 
 universal_file_rt_stream& SubTitleOGTStream::OpenDataFile() {
     RefuseProxy();
     if (!shared_->dataFile) {
-        OgtOpenInto(shared_->dataFile, HasNavigationData() ? GetDataPath() : GetDataFileName(),
-                    "failed to open subtitle file");
+        OpenUnitDataFile(shared_->dataFile, HasNavigationData() ? GetDataPath() : GetDataFileName(),
+                         "failed to open subtitle file");
         shared_->dataFileOpen = true;
     }
     return *shared_->dataFile;
@@ -330,10 +268,7 @@ universal_file_rt_stream& SubTitleOGTStream::OpenDataFile() {
 void SubTitleOGTStream::CloseDataFile(bool final) {
     if (!final) return;
     RefuseProxy();
-    if (shared_->dataFileOpen) {
-        shared_->dataFile.reset();
-        shared_->dataFileOpen = false;
-    }
+    shared_->CloseDataFile();
 }
 
 void SubTitleOGTStream::RegisterDataFile() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/SingleUnitFiles.h"
 #include "dvd/streams/VideoAccessUnit.h"
 
 class PIPixmap;
@@ -68,15 +69,10 @@ protected:
 };
 
 // The record every shared subtitle picture stream of a session uses (stream-data slot 0).
-class SubTitleOGTStreamData : public DVDBaseStreamData {
+class SubTitleOGTStreamData : public SharedSubtitleFiles {
 public:
     ~SubTitleOGTStreamData() override;
     FileSpec folder;
-    std::unique_ptr<universal_file_rt_stream> dataFile;
-    bool dataFileOpen = false;
-    bool sourceOpen = false;
-    std::unique_ptr<universal_file_rt_stream> sourceFile;
-    std::unique_ptr<buffered_file_stream> buffered;
 };
 
 class SubTitleOGTStreamDataMaker : public StreamDataMaker {

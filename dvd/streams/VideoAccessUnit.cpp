@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "dvd/tree/diagnostics/KV_X.h"
+
 namespace {
 
 // The NTSC field, 1001/60000 s, as the double every stream uses.
@@ -38,4 +40,11 @@ int64_t SecondsToFields(double seconds, uint32_t videoFormat) noexcept {
 
 double TicksToSeconds(int64_t ticks) noexcept {
     return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
+}
+
+uint32_t VideoFormatOfTVSystem(int64_t tvSystem) {
+    constexpr int32_t kUnitBadVideoFormat = -19007;
+    if (tvSystem == 1) return kVideoFormatPAL;
+    if (tvSystem == 2) return kVideoFormatNTSC;
+    ThrowDVDErrMsg(kUnitBadVideoFormat, "MPEGVideoStream does not have proper video op format");
 }

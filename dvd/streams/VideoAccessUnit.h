@@ -47,6 +47,10 @@ inline constexpr uint32_t kVideoFormatNTSC = 0;
 inline constexpr uint32_t kVideoFormatPAL = 1;
 inline constexpr uint32_t kVideoFormatUndetermined = 4;
 
+// The video format of a stream's StreamInfo "TVSystem": 1 is PAL, 2 NTSC; any other value raises -19007
+// "MPEGVideoStream does not have proper video op format".
+uint32_t VideoFormatOfTVSystem(int64_t tvSystem);
+
 // Ticks of the 27 MHz system clock per second.
 inline constexpr int64_t kTicksPerSecond = 27000000;
 

@@ -55,3 +55,17 @@ TEST(VIDEOTSLayout, VolumeNumbersItsTitleSetsOnFirstUse) {
     CVolumeNode bare;
     EXPECT_EQ(bare.Layout().Count(), 0u);
 }
+
+TEST(VIDEOTSLayout, EntryPositionsFollowFromStartAndSizes) {
+    VIDEOTSLayout layout;
+    VIDEOTSLayout::VTS& entry = layout.GetOrCreate("A");
+    EXPECT_EQ(entry.GetExtent(), 0u);
+    entry.SetIFOSize(10);
+    entry.SetMenuVOBSize(100);
+    entry.SetTitleVOBSize(500);
+    entry.SetStart(1000);
+    EXPECT_EQ(entry.GetIFOSector(), 890u);     // S - M - I
+    EXPECT_EQ(entry.GetMenuVOBSector(), 900u); // S - M
+    EXPECT_EQ(entry.GetExtent(), 620u);        // IFO, menu VOB, title VOBs, BUP
+    EXPECT_EQ(layout.Get("A").GetTitleVOBSize(), 500u);
+}

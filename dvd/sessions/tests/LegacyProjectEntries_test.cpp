@@ -18,38 +18,12 @@
 #include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/sessions/LegacyProjectEntries.h"
 #include "dvd/sessions/SameFolder.h"
+#include "dvd/sessions/tests/SchemaRows.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeText.h"
 
 namespace legacy_entries_test {
-
-struct EntryRow {
-    std::string node, key, kind, childClass, element;
-    int slot;
-};
-
-std::vector<EntryRow> ReadEntryRows() {
-    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/dvd/sessions/tests/data/old_entry_rows.tsv");
-    EXPECT_TRUE(in.good()) << "old_entry_rows.tsv not found";
-    std::vector<EntryRow> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream cells(line);
-        EntryRow row;
-        std::string slot;
-        std::getline(cells, row.node, '\t');
-        std::getline(cells, slot, '\t');
-        std::getline(cells, row.key, '\t');
-        std::getline(cells, row.kind, '\t');
-        std::getline(cells, row.childClass, '\t');
-        std::getline(cells, row.element, '\t');
-        row.slot = std::stoi(slot);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 const std::map<std::string, const SchemaClass*>& EntryDescriptors() {
     static const std::map<std::string, const SchemaClass*> all = {
@@ -76,43 +50,10 @@ const SchemaClass* EntryChildClass(const std::string& name) {
 }
 
 TEST(LegacyProjectEntries, DescriptorsFollowTheDocumentedTables) {
-    const std::vector<EntryRow> rows = ReadEntryRows();
+    const std::vector<schemarows::Row> rows = schemarows::Read("old_entry_rows.tsv");
     ASSERT_EQ(rows.size(), 25u);
-    std::map<const SchemaClass*, size_t> keyCount, childCount;
-    for (const EntryRow& row : rows) {
-        SCOPED_TRACE(row.node + "." + row.key);
-        const SchemaClass* schema = EntryDescriptors().at(row.node);
-        ++keyCount[schema];
-        ASSERT_LT(static_cast<size_t>(row.slot), schema->keys->size());
-        const AVTreeKey& key = *schema->keys->firstKey[row.slot];
-        EXPECT_EQ(key.GetNameText(), row.key);
-        const SchemaChild* child = schema->FindChildRow(key);
-        if (row.kind == "value") {
-            EXPECT_EQ(child, nullptr);
-            continue;
-        }
-        ++childCount[schema];
-        ASSERT_NE(child, nullptr);
-        EXPECT_EQ(child->kind, row.kind == "tree" ? SchemaChildKind::Tree : SchemaChildKind::Set);
-        EXPECT_EQ(child->schema, EntryChildClass(row.childClass));
-        if (row.kind == "set") {
-            ASSERT_NE(child->element, nullptr);
-            EXPECT_EQ(child->element->Text(), row.element);
-        } else {
-            EXPECT_EQ(child->element, nullptr);
-        }
-    }
-    for (const auto& [node, schema] : EntryDescriptors()) {
-        SCOPED_TRACE(node);
-        EXPECT_EQ(schema->keys->nodeName->Text(), node);
-        EXPECT_EQ(schema->keys->size(), keyCount[schema]);
-        EXPECT_EQ(static_cast<size_t>(schema->lastChild - schema->firstChild), childCount[schema]);
-        // No prototype is registered for these classes: the factory answers null for the node
-        // itself, for unknown names and for a path below a free-form tree.
-        EXPECT_EQ(schema->GetPrototype(), nullptr);
-        EXPECT_EQ(schema->FindEditor(""), nullptr);
-        EXPECT_EQ(schema->FindEditor("NoSuchChild"), nullptr);
-    }
+    schemarows::Check(rows, EntryDescriptors(), EntryChildClass, "set", SchemaChildKind::Set);
+    // The factory answers null for a path below a free-form tree too.
     EXPECT_EQ(OldSF::kSFStreamDescriptionSchema.FindEditor("StreamTree/anything"), nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "dvd/sessions/LegacyOverlayNodes.h"
 #include "dvd/sessions/LegacyParamNodes.h"
 #include "dvd/sessions/LegacySessionSchemas.h"
+#include "dvd/sessions/tests/SchemaRows.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -26,33 +27,6 @@
 #include "dvd/vocabulary/LegacyEncoderSetKeys.h"
 
 namespace legacy_schemas_test {
-
-struct Row {
-    std::string node, key, kind, childClass, element;
-    int slot;
-};
-
-std::vector<Row> ReadRows() {
-    std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/dvd/sessions/tests/data/legacy_schema_rows.tsv");
-    EXPECT_TRUE(in.good()) << "legacy_schema_rows.tsv not found";
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream cells(line);
-        Row row;
-        std::string slot;
-        std::getline(cells, row.node, '\t');
-        std::getline(cells, slot, '\t');
-        std::getline(cells, row.key, '\t');
-        std::getline(cells, row.kind, '\t');
-        std::getline(cells, row.childClass, '\t');
-        std::getline(cells, row.element, '\t');
-        row.slot = std::stoi(slot);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // The descriptor of each documented node; the element nodes have descriptors without classes.
 const std::map<std::string, const SchemaClass*>& Descriptors() {
@@ -100,42 +74,9 @@ const SchemaClass* ExpectedChildClass(const std::string& name) {
 }
 
 TEST(LegacySchemas, DescriptorsFollowTheDocumentedTables) {
-    const std::vector<Row> rows = ReadRows();
+    const std::vector<schemarows::Row> rows = schemarows::Read("legacy_schema_rows.tsv");
     ASSERT_EQ(rows.size(), 220u);
-    std::map<const SchemaClass*, size_t> keyCount, childCount;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.node + "." + row.key);
-        const SchemaClass* schema = Descriptors().at(row.node);
-        ++keyCount[schema];
-        ASSERT_LT(static_cast<size_t>(row.slot), schema->keys->size());
-        const AVTreeKey& key = *schema->keys->firstKey[row.slot];
-        EXPECT_EQ(key.GetNameText(), row.key);
-        const SchemaChild* child = schema->FindChildRow(key);
-        if (row.kind == "value") {
-            EXPECT_EQ(child, nullptr);
-            continue;
-        }
-        ++childCount[schema];
-        ASSERT_NE(child, nullptr);
-        EXPECT_EQ(child->kind, row.kind == "tree" ? SchemaChildKind::Tree : SchemaChildKind::Array);
-        EXPECT_EQ(child->schema, ExpectedChildClass(row.childClass));
-        if (row.kind == "array") {
-            ASSERT_NE(child->element, nullptr);
-            EXPECT_EQ(child->element->Text(), row.element);
-        } else {
-            EXPECT_EQ(child->element, nullptr);
-        }
-    }
-    for (const auto& [node, schema] : Descriptors()) {
-        SCOPED_TRACE(node);
-        EXPECT_EQ(schema->keys->nodeName->Text(), node);
-        EXPECT_EQ(schema->keys->size(), keyCount[schema]);
-        EXPECT_EQ(static_cast<size_t>(schema->lastChild - schema->firstChild), childCount[schema]);
-        // No prototype is registered for these classes: the factory answers null for its own node.
-        EXPECT_EQ(schema->GetPrototype(), nullptr);
-        EXPECT_EQ(schema->FindEditor(""), nullptr);
-        EXPECT_EQ(schema->FindEditor("NoSuchChild"), nullptr);
-    }
+    schemarows::Check(rows, Descriptors(), ExpectedChildClass, "array", SchemaChildKind::Array);
 }
 
 TEST(LegacySchemas, ClassNamesAreTheQualifiedGeneratedNames) {

@@ -69,16 +69,27 @@ bool HasSequenceHeaderBytes(const std::string& bytes) noexcept {
 
 namespace MPEGSystemStreamParser {
 
-class MPMapBuilderPSParser : public ProgramStreamParser {
+// The builder a reporting parser reports to; a copy of the builder re-points its parsers at itself.
+class MPMapBuilderLink {
 public:
-    explicit MPMapBuilderPSParser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    explicit MPMapBuilderLink(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    MPMapBuilderLink(const MPMapBuilderLink&) = default;
+    virtual ~MPMapBuilderLink() = default;
+    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
+
+protected:
+    MPEGMapBuilder* builder_;
+};
+
+class MPMapBuilderPSParser : public ProgramStreamParser, public MPMapBuilderLink {
+public:
+    explicit MPMapBuilderPSParser(MPEGMapBuilder* builder) noexcept : MPMapBuilderLink(builder) {}
     MPMapBuilderPSParser(const MPMapBuilderPSParser&) = default;
     std::unique_ptr<Base> Clone() override {
         auto copy = std::make_unique<MPMapBuilderPSParser>(*this);
         copy->TakeStreamParsers(*this);
         return copy;
     }
-    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
@@ -89,18 +100,14 @@ protected:
         builder_->OnPackHeader(GetPackStart());
     }
     std::unique_ptr<Base> CreateStreamParser(uint8_t streamId) override;
-
-private:
-    MPEGMapBuilder* builder_;
 };
 
-class MPMapBuilderPESParser : public PESParser {
+class MPMapBuilderPESParser : public PESParser, public MPMapBuilderLink {
 public:
     MPMapBuilderPESParser(MPEGMapBuilder* builder, uint8_t streamId) noexcept
-        : PESParser(streamId), builder_(builder) {}
+        : PESParser(streamId), MPMapBuilderLink(builder) {}
     MPMapBuilderPESParser(const MPMapBuilderPESParser&) = default;
     std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderPESParser>(*this); }
-    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
@@ -123,22 +130,18 @@ protected:
         Capture(parser, int64_t(PacketEnd() - GetPosition()));
         return first;
     }
-
-private:
-    MPEGMapBuilder* builder_;
 };
 
-class MPMapBuilderPS1Parser : public PS1PacketParser {
+class MPMapBuilderPS1Parser : public PS1PacketParser, public MPMapBuilderLink {
 public:
-    explicit MPMapBuilderPS1Parser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    explicit MPMapBuilderPS1Parser(MPEGMapBuilder* builder) noexcept : MPMapBuilderLink(builder) {}
     MPMapBuilderPS1Parser(const MPMapBuilderPS1Parser& other)
-        : PS1PacketParser(other), builder_(other.builder_), lastPTS_(other.lastPTS_) {}
+        : PS1PacketParser(other), MPMapBuilderLink(other), lastPTS_(other.lastPTS_) {}
     std::unique_ptr<Base> Clone() override {
         auto copy = std::make_unique<MPMapBuilderPS1Parser>(*this);
         copy->TakeSubstreamParsers(*this);
         return copy;
     }
-    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
@@ -164,61 +167,48 @@ protected:
     }
 
 private:
-    MPEGMapBuilder* builder_;
     uint64_t lastPTS_ = 0;
 };
 
-class MPMapBuilderPS2Parser : public PS2PacketParser {
+class MPMapBuilderPS2Parser : public PS2PacketParser, public MPMapBuilderLink {
 public:
-    explicit MPMapBuilderPS2Parser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    explicit MPMapBuilderPS2Parser(MPEGMapBuilder* builder) noexcept : MPMapBuilderLink(builder) {}
     MPMapBuilderPS2Parser(const MPMapBuilderPS2Parser&) = default;
     std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderPS2Parser>(*this); }
-    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
     void OnPCI(const PCIRecord& pci) override { builder_->OnPCI(pci); }
     void OnDSI(const DSIRecord& dsi) override { builder_->OnDSI(dsi); }
-
-private:
-    MPEGMapBuilder* builder_;
 };
 
-class MPMapBuilderVideoParser : public VideoElementaryParser {
+class MPMapBuilderVideoParser : public VideoElementaryParser, public MPMapBuilderLink {
 public:
-    explicit MPMapBuilderVideoParser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    explicit MPMapBuilderVideoParser(MPEGMapBuilder* builder) noexcept : MPMapBuilderLink(builder) {}
     MPMapBuilderVideoParser(const MPMapBuilderVideoParser&) = default;
     std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderVideoParser>(*this); }
-    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
     Base* CaptureFor(uint8_t startCodeId) override {
         return builder_->OnVideoStartCode(startCodeId, GetPosition());
     }
-
-private:
-    MPEGMapBuilder* builder_;
 };
 
-class MPMapBuilderAudioParser : public AudioElementaryParser {
+class MPMapBuilderAudioParser : public AudioElementaryParser, public MPMapBuilderLink {
 public:
-    explicit MPMapBuilderAudioParser(MPEGMapBuilder* builder) noexcept : builder_(builder) {}
+    explicit MPMapBuilderAudioParser(MPEGMapBuilder* builder) noexcept : MPMapBuilderLink(builder) {}
     MPMapBuilderAudioParser(const MPMapBuilderAudioParser&) = default;
     std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderAudioParser>(*this); }
-    void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
     void OnFrame(const AudioFrame& frame) override { builder_->OnMPEGAudioFrame(frame); }
-
-private:
-    MPEGMapBuilder* builder_;
 };
 
-class MPMapBuilderAC3FrameParser : public AC3FrameParser {
+class MPMapBuilderAC3FrameParser : public AC3FrameParser, public MPMapBuilderLink {
 public:
-    explicit MPMapBuilderAC3FrameParser(MPEGMapBuilder* builder) : builder_(builder) {}
+    explicit MPMapBuilderAC3FrameParser(MPEGMapBuilder* builder) : MPMapBuilderLink(builder) {}
     MPMapBuilderAC3FrameParser(const MPMapBuilderAC3FrameParser&) = default;
     std::unique_ptr<Base> Clone() override {
         return std::unique_ptr<Base>(new MPMapBuilderAC3FrameParser(*this));
@@ -228,9 +218,6 @@ public:
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
     void OnFrame(const AC3StreamInfo& info) override { builder_->OnAC3StreamInfo(info); }
-
-private:
-    MPEGMapBuilder* builder_;
 };
 
 std::unique_ptr<Base> MPMapBuilderPSParser::CreateStreamParser(uint8_t streamId) {
@@ -318,13 +305,7 @@ std::unique_ptr<Base> MPEGMapBuilder::Clone() {
 
 void MPEGMapBuilder::RebindParsers(MPEGMapBuilder* to) {
     auto rebind = [to](Base* parser) {
-        if (auto* p = dynamic_cast<MPMapBuilderPSParser*>(parser)) p->SetBuilder(to);
-        if (auto* p = dynamic_cast<MPMapBuilderPESParser*>(parser)) p->SetBuilder(to);
-        if (auto* p = dynamic_cast<MPMapBuilderPS1Parser*>(parser)) p->SetBuilder(to);
-        if (auto* p = dynamic_cast<MPMapBuilderPS2Parser*>(parser)) p->SetBuilder(to);
-        if (auto* p = dynamic_cast<MPMapBuilderVideoParser*>(parser)) p->SetBuilder(to);
-        if (auto* p = dynamic_cast<MPMapBuilderAudioParser*>(parser)) p->SetBuilder(to);
-        if (auto* p = dynamic_cast<MPMapBuilderAC3FrameParser*>(parser)) p->SetBuilder(to);
+        if (auto* link = dynamic_cast<MPMapBuilderLink*>(parser)) link->SetBuilder(to);
     };
     if (psParser) {
         rebind(psParser.get());

@@ -14,6 +14,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/SubpictureStreams.h"
+#include "dvd/streams/tests/SpuPictureCheck.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 
 namespace {
@@ -83,31 +84,7 @@ TEST_F(SpuStreamSpuunmux, SpuunmuxReadsTheStartStopAreaAndPixels) {
     EXPECT_NE(xml.find("xoffset=\"100\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("yoffset=\"60\""), std::string::npos) << xml;
 
-    // The picture as a plain PPM; each pixel code shows as one colour of its own.
-    std::istringstream ppm(
-        outsidetool::Run("/usr/bin/convert '" + folder + "out00000.png' -alpha off -compress none ppm:-"));
-    std::string magic;
-    int w = 0, h = 0, maximum = 0;
-    ppm >> magic >> w >> h >> maximum;
-    ASSERT_EQ(magic, "P3");
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    std::map<uint8_t, std::tuple<int, int, int>> colourOf;
-    std::map<std::tuple<int, int, int>, uint8_t> codeOf;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            int r = -1, g = -1, b = -1;
-            ppm >> r >> g >> b;
-            const auto colour = std::make_tuple(r, g, b);
-            const uint8_t code = pixmap.GetRowAddress(uint16_t(y))[x];
-            colourOf.emplace(code, colour);
-            codeOf.emplace(colour, code);
-            EXPECT_EQ(colourOf[code], colour) << "x " << x << " y " << y;
-            EXPECT_EQ(codeOf[colour], code) << "x " << x << " y " << y;
-        }
-    }
-    EXPECT_EQ(colourOf.size(), 4u);
-    EXPECT_EQ(codeOf.size(), 4u);
+    spupicture::ExpectCodesAsColours(folder + "out00000.png", pixmap, width, height);
 }
 
 } // namespace

@@ -1,0 +1,231 @@
+// Tests of jump-anywhere resolution: direct jumps, trampolines with the title-set dispatcher, shared
+// trampolines, calls from titles, end actions and the root menu's block limit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "dvd/ifo/JumpAnywhere.h"
+#include "dvd/ifo/tests/CompilerProject.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/session/tests/NavProject.h"
+#include "dvd/vocabulary/ProjectRootKeys.h"
+
+namespace {
+
+using compilerproject::Project;
+using navproject::At;
+
+// A jump-anywhere command to the chain (and entry point), with extra components.
+std::string Jump(const std::string& to, const std::string& extra = "", const std::string& sub = "") {
+    return "c = { components = { commandType = 3; specificCommand = 2147483647; mainDestination = \"" + to +
+           "\"; subDestination = \"" + sub + "\"; " + extra + " } }";
+}
+std::string SetCommand(uint32_t reg, uint32_t value) {
+    return "s = { components = { commandType = 4; specificCommand = 1; setArgOne = " + std::to_string(reg) +
+           "; setArgTwo = " + std::to_string(value) + "; directSet = true } }";
+}
+
+struct Lists {
+    std::string m, n, paPre, paPost, pbPre, root;
+};
+
+// Manager menus M (entry, g1) and N (g2); title set V1 with titles t1 (entry chain Pa) and t2 (entry chain
+// Pb) and the entry root menu R.
+std::string Text(const Lists& l) {
+    const auto list = [](const char* key, const std::string& items) {
+        return items.empty() ? std::string() : std::string(" ") + key + " = [ " + items + " ];";
+    };
+    return "DR = { overview = { JumpAnywhere = true };\n"
+           " PGC = [ M = { domain = \"VMGM\"; entryType = true; srpIDReference = \"g1\";" +
+           list("PreCommand", l.m) +
+           " },\n"
+           "  N = { domain = \"VMGM\"; srpIDReference = \"g2\";" +
+           list("PreCommand", l.n) +
+           " },\n"
+           "  Pa = { domain = \"VTS\"; entryType = true; vtsIDReference = \"V1\"; ttIDReference = \"t1\";\n"
+           "   srpIDReference = \"s1\"; entryPoint = [ e1 = { isPTT = true; bPointType = \"PGENTRY\" } ];" +
+           list("PreCommand", l.paPre) + list("PostCommand", l.paPost) +
+           " },\n"
+           "  Pb = { domain = \"VTS\"; entryType = true; vtsIDReference = \"V1\"; ttIDReference = \"t2\";\n"
+           "   srpIDReference = \"s2\"; entryPoint = [ f1 = { isPTT = true; bPointType = \"PGENTRY\" } ];" +
+           list("PreCommand", l.pbPre) +
+           " },\n"
+           "  R = { domain = \"VTSM\"; entryType = true; vtsIDReference = \"V1\"; srpIDReference = \"r1\";" +
+           list("PreCommand", l.root) +
+           " } ];\n"
+           " VMG = { VMGM_LU = [ Lg = { LCD = 25966; LU_PGCI_SRP = [ g1 = { bpIDReference = \"M\"; MenuID = "
+           "2 },\n"
+           "   g2 = { bpIDReference = \"N\"; MenuID = 2 } ] } ] };\n"
+           " VTS = [ V1 = { VTSTT = [ t1 = { }, t2 = { } ];\n"
+           "   VTS_PGCI_SRP = [ s1 = { bpIDReference = \"Pa\" }, s2 = { bpIDReference = \"Pb\" } ];\n"
+           "   VTSM = { VTSM_LU = [ L1 = { LCD = 25966; LU_PGCI_SRP = [ r1 = { bpIDReference = \"R\"; MenuID "
+           "= 3 } ] } ] } } ] "
+           "}";
+}
+
+void RunAll(DREditor& root) {
+    JumpAnywhereResolver resolver(root);
+    resolver.EmitEndActionDispatchers();
+    resolver.ResolveAll();
+    resolver.EmitTitleSetDispatchers();
+}
+
+uint64_t CompileAt(Project& project, PGCEditor pgc, CommandArray commands, uint32_t index) {
+    CommandEditor command = commands.GetAt(index);
+    CommandCompiler compiler(project.volume, command, pgc);
+    compiler.Compile();
+    return command.GetCommand();
+}
+
+std::string Error(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(JumpAnywhere, ManagerMenuToATitleEntryBecomesJumpTTInPlace) {
+    Project project(Text({.m = Jump("Pa")}));
+    const uint32_t chains = project.root.GetPGCCount();
+    RunAll(project.root);
+    EXPECT_EQ(project.root.GetPGCCount(), chains);
+    ComponentsEditor jump = At(project.Chain("M").GetPreCommandArray(), 0);
+    EXPECT_EQ(jump.GetCommandType(), 3u);
+    EXPECT_EQ(jump.GetSpecificCommand(), 2u);
+    // JumpTT 1: 30 02 00 00 00 01 00 00.
+    EXPECT_EQ(CompileAt(project, project.Chain("M"), project.Chain("M").GetPreCommandArray(), 0),
+              0x3002000000010000ULL);
+    EXPECT_FALSE(
+        StdFieldEditor<bool>(project.root.GetOverview(), DravelCore::DROverviewKeys::JumpAnywhere).Get());
+}
+
+TEST(JumpAnywhere, HighlightedButtonGoesThroughTrampolineRootMenuAndDispatcher) {
+    Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3"), .root = SetCommand(1, 9)}));
+    const uint32_t chains = project.root.GetPGCCount();
+    RunAll(project.root);
+    ASSERT_EQ(project.root.GetPGCCount(), chains + 2); // trampoline, dispatcher
+
+    // The menu's command jumps (JumpSS) to a manager menu chain: the trampoline.
+    ComponentsEditor jump = At(project.Chain("M").GetPreCommandArray(), 0);
+    EXPECT_EQ(jump.GetSpecificCommand(), 6u);
+    EXPECT_EQ(jump.GetDomainID(), 3u);
+    PGCEditor trampoline = project.Chain(jump.GetMainDestination());
+    ASSERT_TRUE(trampoline.IsValid());
+    EXPECT_EQ(trampoline.GetDomain(), "VMGM");
+    EXPECT_FALSE(trampoline.GetEntryType());
+    EXPECT_EQ(project.root.GetVMG().GetLCDOfMenuSRP(trampoline.GetSrpIDReference()), 0x656E);
+
+    // Trampoline: register 15 := 1, JumpSS to the root menu of V1.
+    CommandArray pre = trampoline.GetPreCommandArray();
+    ASSERT_EQ(pre.GetChildCount(), 2u);
+    EXPECT_EQ(CompileAt(project, trampoline, pre, 0), 0x7100000F00010000ULL);
+    EXPECT_EQ(At(pre, 1).GetSpecificCommand(), 6u);
+    EXPECT_EQ(At(pre, 1).GetDomainID(), 2u);
+    EXPECT_EQ(At(pre, 1).GetMenuID(), 3u);
+    EXPECT_EQ(At(pre, 1).GetMainDestination(), "V1");
+
+    // The root menu links to the dispatcher when register 15 is 1 or more; its own command follows.
+    CommandArray root = project.Chain("R").GetPreCommandArray();
+    ASSERT_EQ(root.GetChildCount(), 2u);
+    EXPECT_EQ(At(root, 0).GetCommandType(), 2u);
+    EXPECT_EQ(At(root, 0).GetSpecificCommand(), 4u);
+    EXPECT_EQ(At(root, 0).GetCompArgOne(), 15u);
+    EXPECT_EQ(At(root, 0).GetCompArgTwo(), 1u);
+    EXPECT_EQ(At(root, 1).GetSetArgTwo(), 9u);
+    PGCEditor dispatcher = project.Chain(At(root, 0).GetMainDestination());
+    ASSERT_TRUE(dispatcher.IsValid());
+    EXPECT_EQ(dispatcher.GetDomain(), "VTSM");
+    EXPECT_FALSE(dispatcher.GetEntryType());
+
+    // Case 1: g15 = 0; SetHL_BTNN 3; JumpVTS_TT 1.
+    CommandArray cases = dispatcher.GetPreCommandArray();
+    ASSERT_EQ(cases.GetChildCount(), 3u);
+    EXPECT_EQ(CompileAt(project, dispatcher, cases, 0), 0x7100000F00000000ULL);
+    EXPECT_EQ(CompileAt(project, dispatcher, cases, 1), 0x560000000C000000ULL);
+    EXPECT_EQ(CompileAt(project, dispatcher, cases, 2), 0x3003000000010000ULL);
+}
+
+TEST(JumpAnywhere, EqualCommandsShareOneTrampoline) {
+    Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3"), .n = Jump("Pa", "SetSysHL_BTNN = 3")}));
+    const uint32_t chains = project.root.GetPGCCount();
+    RunAll(project.root);
+    EXPECT_EQ(project.root.GetPGCCount(), chains + 2);
+    EXPECT_EQ(At(project.Chain("M").GetPreCommandArray(), 0).GetMainDestination(),
+              At(project.Chain("N").GetPreCommandArray(), 0).GetMainDestination());
+}
+
+TEST(JumpAnywhere, TitleToTitleCallsTheTrampoline) {
+    Project project(Text({.paPre = Jump("Pb")}));
+    RunAll(project.root);
+    ComponentsEditor call = At(project.Chain("Pa").GetPreCommandArray(), 0);
+    EXPECT_EQ(call.GetSpecificCommand(), 8u); // CallSS
+    EXPECT_EQ(call.GetDomainID(), 3u);
+    PGCEditor trampoline = project.Chain(call.GetMainDestination());
+    ASSERT_TRUE(trampoline.IsValid());
+    EXPECT_EQ(trampoline.GetDomain(), "VMGM");
+    PGCEditor dispatcher = project.Chain(At(project.Chain("R").GetPreCommandArray(), 0).GetMainDestination());
+    CommandArray cases = dispatcher.GetPreCommandArray();
+    ASSERT_EQ(cases.GetChildCount(), 2u);
+    // JumpVTS_TT 2.
+    EXPECT_EQ(CompileAt(project, dispatcher, cases, 1), 0x3003000000020000ULL);
+}
+
+TEST(JumpAnywhere, EndActionsAreNumberedAndDispatchedOnRegister13) {
+    const std::string first =
+        Jump("Pa", "endAction = [ x = { components = { commandType = 4; specificCommand = 1; "
+                   "setArgOne = 2; setArgTwo = 21; directSet = true } } ]");
+    const std::string second =
+        Jump("Pa", "endAction = [ x = { components = { commandType = 4; specificCommand = 1; "
+                   "setArgOne = 2; setArgTwo = 22; directSet = true } } ]");
+    for (const bool hadPostCommands : {false, true}) {
+        Project project(Text({.m = first, .n = second, .paPost = hadPostCommands ? SetCommand(3, 5) : ""}));
+        RunAll(project.root);
+        // Both commands take trampolines, whose cases store their end-action numbers 1 and 2 in g13.
+        const std::string t1 = At(project.Chain("M").GetPreCommandArray(), 0).GetMainDestination();
+        const std::string t2 = At(project.Chain("N").GetPreCommandArray(), 0).GetMainDestination();
+        EXPECT_NE(t1, t2);
+        PGCEditor dispatcher =
+            project.Chain(At(project.Chain("R").GetPreCommandArray(), 0).GetMainDestination());
+        CommandArray cases = dispatcher.GetPreCommandArray();
+        // if (g15 >= 2) goto 5; g15 = 0; g13 = 1; JumpVTS_TT 1; g15 = 0; g13 = 2; JumpVTS_TT 1.
+        ASSERT_EQ(cases.GetChildCount(), 7u);
+        EXPECT_EQ(CompileAt(project, dispatcher, cases, 2), 0x7100000D00010000ULL);
+        EXPECT_EQ(CompileAt(project, dispatcher, cases, 5), 0x7100000D00020000ULL);
+
+        // Pa's post-commands: if (g13 >= 1) goto 3; case 0; if (g13 >= 2) goto 5; case 1; case 2.
+        PGCEditor pa = project.Chain("Pa");
+        CommandArray post = pa.GetPostCommandArray();
+        ASSERT_EQ(post.GetChildCount(), 5u);
+        EXPECT_EQ(CompileAt(project, pa, post, 0), 0x00C1000D00010003ULL);
+        if (hadPostCommands) {
+            EXPECT_EQ(CompileAt(project, pa, post, 1), 0x7100000300050000ULL);
+        } else {
+            EXPECT_EQ(At(post, 1).GetCommandType(), 3u); // Exit
+            EXPECT_EQ(At(post, 1).GetSpecificCommand(), 1u);
+        }
+        EXPECT_EQ(CompileAt(project, pa, post, 2), 0x00C1000D00020005ULL);
+        EXPECT_EQ(CompileAt(project, pa, post, 3), 0x7100000200150000ULL);
+        EXPECT_EQ(CompileAt(project, pa, post, 4), 0x7100000200160000ULL);
+    }
+}
+
+TEST(JumpAnywhere, FullRootMenuBlockFails) {
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) sixteen += (i ? ", " : "") + SetCommand(1, i);
+    Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3"), .root = sixteen}));
+    EXPECT_EQ(Error([&] { RunAll(project.root); }), "Overflowed VTSM root precommand block.");
+}
+
+TEST(JumpAnywhere, MissingRootMenuIsCreatedAsTheEntryRootMenu) {
+    navproject::Project project("DR = { VTS = [ V9 = { } ] }");
+    PGCEditor menu = JumpAnywhereResolver::FindOrCreateRootMenu(project.root, "V9");
+    EXPECT_TRUE(menu.GetEntryType());
+    EXPECT_EQ(NavLayout::FindEntryPGC(project.root, 3, "V9", 0, 0x656E, 3), menu.GetName());
+    EXPECT_TRUE(JumpAnywhereResolver::FindOrCreateRootMenu(project.root, "V9").IsSameNode(menu));
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// Placement of program chains into the navigation records of their domains.
+#include "dvd/session/NavLayout.h"
+
+#include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/LUArray.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SRPArray.h"
+#include "dvd/model/StreamAttributeEditors.h"
+#include "dvd/model/TTEditor.h"
+#include "dvd/model/TrackArray.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/model/VTSEditor.h"
+
+namespace {
+
+// The title set of that name; unbound for the empty name or a name no title set carries.
+VTSEditor NavLayoutFindTitleSet(DREditor& root, const std::string& name) {
+    if (name.empty()) return VTSEditor();
+    return root.GetVTSByName(name);
+}
+
+VTSEditor NavLayoutTitleSetOrNew(DREditor& root, const std::string& name) {
+    VTSEditor vts = NavLayoutFindTitleSet(root, name);
+    return vts.IsValid() ? vts : root.AppendVTS();
+}
+
+// Takes the program chain out of the records of its current domain.
+void NavLayoutRemoveFromDomain(DREditor& root, PGCEditor& pgc) {
+    int32_t domain = 0;
+    std::string vtsName;
+    pgc.GetDomainAndVTS(domain, vtsName);
+    const std::string name = pgc.GetName();
+    switch (domain) {
+    case 1:
+        root.GetVMG().SetBpIDFirstPlayReference("");
+        break;
+    case 2:
+        root.GetVMG().RemoveMenuSRPByReference(name);
+        break;
+    case 3: {
+        VTSEditor vts = NavLayoutFindTitleSet(root, vtsName);
+        if (vts.IsValid()) vts.RemoveMenuSRPByReference(name);
+        break;
+    }
+    case 4: {
+        VTSEditor vts = NavLayoutFindTitleSet(root, vtsName);
+        const std::string srpName = pgc.GetSrpIDReference();
+        if (vts.IsValid() && !srpName.empty()) {
+            TitleSRPArray srps = vts.GetVTS_PGCI_SRPArray();
+            if (srps.FindByName(srpName).IsValid()) srps.EraseByName(srpName);
+        }
+        break;
+    }
+    case 6:
+        if (root.HasAMG()) root.GetAMG().RemoveMenuSRPByReference(name);
+        break;
+    default:
+        break;
+    }
+}
+
+// Demotes the named entry chain and moves its search pointer to its sorted place again.
+void NavLayoutDemote(DREditor& root, const std::string& name, int32_t domain, const std::string& setName,
+                     uint16_t language) {
+    PGCEditor old = root.GetPGCByName(name);
+    if (!old.IsValid()) return;
+    old.SetEntryType(false);
+    old.SetNeedsRefresh(true);
+    const std::string srpName = old.GetSrpIDReference();
+    if (srpName.empty()) return;
+    PGCArray pgcs = root.GetPGCArray();
+    if (domain == 2 || domain == 3) {
+        LUEditor unit = domain == 2 ? root.GetVMG().GetMenuLU(language, false)
+                                    : NavLayoutFindTitleSet(root, setName).GetMenuLU(language, false);
+        if (!unit.IsValid()) return;
+        SRPEditor srp = unit.GetSRPByName(srpName);
+        if (srp.IsValid()) unit.GetLU_PGCI_SRPArray().MoveToSortedPlace(srp, pgcs);
+    } else if (domain == 4) {
+        TitleSRPArray srps = NavLayoutFindTitleSet(root, setName).GetVTS_PGCI_SRPArray();
+        SRPEditor srp = srps.FindByName(srpName);
+        if (srp.IsValid()) srps.MoveToSortedPlace(srp, root);
+    }
+}
+
+// Erases the last track of the type.
+void NavLayoutEraseLastOfType(TrackArray& tracks, int32_t type) {
+    const TrackEditor last = tracks.FindLastByType(type);
+    if (last.IsValid()) tracks.EraseChildAt(static_cast<uint32_t>(last.GetIndexInParent()));
+}
+
+// The logical track count of a type: consecutive tracks of one logical sequence count once.
+uint32_t NavLayoutLogicalCount(const TrackArray& tracks, int32_t type) {
+    uint32_t count = 0;
+    bool previousOfType = false;
+    uint32_t previousSequence = 0;
+    const uint32_t total = tracks.GetChildCount();
+    for (uint32_t i = 0; i < total; ++i) {
+        const TrackEditor track = tracks.GetAt(i);
+        if (track.GetTrackTypeCode() != type) {
+            previousOfType = false;
+            continue;
+        }
+        const uint32_t sequence = track.GetLogicalSequence();
+        if (!previousOfType || sequence != previousSequence || sequence == 0) ++count;
+        previousOfType = true;
+        previousSequence = sequence;
+    }
+    return count;
+}
+
+} // namespace
+
+namespace NavLayout {
+
+std::string FindEntryPGC(DREditor& root, int32_t domain, const std::string& setName, uint32_t titleNumber,
+                         uint16_t language, uint32_t menuID) {
+    PGCArray pgcs = root.GetPGCArray();
+    LUEditor unit;
+    switch (domain) {
+    case 2:
+        unit = root.GetVMG().GetMenuLU(language, false);
+        break;
+    case 6:
+        if (root.HasAMG()) unit = root.GetAMG().GetMenuLU(language, false);
+        break;
+    case 3: {
+        VTSEditor vts = NavLayoutFindTitleSet(root, setName);
+        if (vts.IsValid()) unit = vts.GetMenuLU(language, false);
+        break;
+    }
+    case 4: {
+        VTSEditor vts = NavLayoutFindTitleSet(root, setName);
+        if (!vts.IsValid() || titleNumber == 0 || vts.GetTitleCount() < titleNumber) return std::string();
+        PGCEditor entry;
+        vts.GetVTS_PGCI_SRPArray().FindEntryPGCOfTitle(vts.GetTTAt(titleNumber - 1).GetName(), pgcs, entry);
+        return entry.IsValid() ? entry.GetName() : std::string();
+    }
+    default:
+        return std::string();
+    }
+    if (!unit.IsValid()) return std::string();
+    PGCEditor entry;
+    unit.GetLU_PGCI_SRPArray().FindEntryPGCByMenuID(menuID, pgcs, entry);
+    return entry.IsValid() ? entry.GetName() : std::string();
+}
+
+void PlacePGC(DREditor& root, PGCEditor& pgc, int32_t domain, bool isEntry, const std::string& setName,
+              uint32_t titleNumber, uint32_t menuID, uint16_t language, bool removeFirst) {
+    if (removeFirst) NavLayoutRemoveFromDomain(root, pgc);
+    pgc.SetEntryType(isEntry);
+    pgc.SetTtIDReference("");
+    pgc.SetVtsIDReference("");
+    pgc.SetSrpIDReference("");
+    pgc.SetDomainType(domain);
+    if (isEntry) {
+        const std::string current = FindEntryPGC(root, domain, setName, titleNumber, language, menuID);
+        if (!current.empty() && current != pgc.GetName())
+            NavLayoutDemote(root, current, domain, setName, language);
+    }
+    PGCArray pgcs = root.GetPGCArray();
+    const std::string name = pgc.GetName();
+    SRPEditor srp;
+    switch (domain) {
+    case 1: {
+        VMGEditor vmg = root.GetVMG();
+        const std::string previous = vmg.GetBpIDFirstPlayReference();
+        if (!previous.empty() && previous != name) {
+            PGCEditor old = root.GetPGCByName(previous);
+            if (old.IsValid()) {
+                PlacePGC(root, old, 5, false, std::string(), 0, 0, 0, true);
+                old.SetNeedsRefresh(true);
+            }
+        }
+        vmg.SetBpIDFirstPlayReference(name);
+        break;
+    }
+    case 2:
+        srp = root.GetVMG().GetMenuLU(language, true).GetLU_PGCI_SRPArray().AddSRP(menuID, name, pgcs);
+        break;
+    case 3: {
+        VTSEditor vts = NavLayoutTitleSetOrNew(root, setName);
+        LUEditor unit = vts.GetMenuLU(language, true);
+        pgc.SetVtsIDReference(vts.GetName());
+        srp = unit.GetLU_PGCI_SRPArray().AddSRP(menuID, name, pgcs);
+        break;
+    }
+    case 4: {
+        VTSEditor vts = NavLayoutTitleSetOrNew(root, setName);
+        TTArray titles = vts.GetVTSTTArray();
+        const TTEditor title = titles.GetChildCount() < titleNumber || titleNumber == 0
+                                   ? titles.Append()
+                                   : titles.GetAt(titleNumber - 1);
+        pgc.SetTtIDReference(title.GetName());
+        pgc.SetVtsIDReference(vts.GetName());
+        srp = vts.GetVTS_PGCI_SRPArray().AddSRP(name, root);
+        break;
+    }
+    case 6:
+        srp = root.GetAMG().GetMenuLU(language, true).GetLU_PGCI_SRPArray().AddSRP(menuID, name, pgcs);
+        break;
+    default:
+        break;
+    }
+    if (srp.IsValid()) pgc.SetSrpIDReference(srp.GetName());
+    SyncTracks(pgc);
+}
+
+bool SyncTracks(PGCEditor& pgc) {
+    int32_t domain = 0;
+    std::string vtsName;
+    pgc.GetDomainAndVTS(domain, vtsName);
+    TrackArray tracks = pgc.GetTrackArray();
+    if (domain == 1) {
+        tracks.Clear();
+        return false;
+    }
+    if (domain != 2 && domain != 3 && domain != 4) return false;
+    StreamAttributesEditor attributes;
+    pgc.GetStreamAttributes(attributes);
+    uint32_t videoCount = 1;
+    if (domain == 4) {
+        const TTEditor title = pgc.GetTT();
+        if (title.IsValid() && title.GetAGL_Ns() > 0) videoCount = title.GetAGL_Ns();
+    }
+    const uint32_t wanted[4] = {videoCount, attributes.GetAudio().GetStreamCount(),
+                                attributes.GetSubpicture().GetStreamCount(), 1};
+    bool changed = false;
+    for (int32_t type = 1; type <= 4; ++type) {
+        uint32_t have = NavLayoutLogicalCount(tracks, type);
+        for (; have < wanted[type - 1]; ++have) {
+            TrackEditor track = tracks.InsertTrackAt(tracks.GetChildCount(), type, false);
+            if (type == 3) track.SetDecodeTypeCode(0);
+            changed = true;
+        }
+        for (; have > wanted[type - 1]; --have) {
+            NavLayoutEraseLastOfType(tracks, type);
+            changed = true;
+        }
+    }
+    if (changed) tracks.RenumberLogicalSequences();
+    return changed;
+}
+
+} // namespace NavLayout
