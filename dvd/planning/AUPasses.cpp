@@ -14,24 +14,13 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/AUPlanners.h"
+#include "dvd/streams/StreamClassTypes.h"
 
 namespace {
 
-constexpr uint32_t kAUPassesFamilyMask = 0xFFFF0000u;
-constexpr uint32_t kAUPassesAudioFamily = 0x30000;
-constexpr uint32_t kAUPassesSubpictureFamily = 0x40000;
-constexpr uint32_t kAUPassesHighlightFamily = 0x50000;
 constexpr int64_t kAUPassesPALField = 540000;
 constexpr int64_t kAUPassesNTSCField = 450450;
 constexpr uint32_t kAUPassesSubpictureStreams = 32;
-
-bool AUPassesIsVideo(uint32_t format) {
-    return format >= 0x10000 && format <= 0x2FFFF;
-}
-
-uint32_t AUPassesFamily(uint32_t format) {
-    return format & kAUPassesFamilyMask;
-}
 
 VideoStreamParams AUPassesVideoParams(TrackAUReader& reader) {
     VideoStreamParams params;
@@ -149,7 +138,7 @@ void FirstPassAUPlanner(DomainContent& domain, const TrackAUReaderFactory& reade
             ESPlan& plan = *vob.StreamPlan();
             for (size_t i = 0; i < plan.Count(); ++i) {
                 const ESTrack& track = plan.At(i);
-                if (!AUPassesIsVideo(track.format)) continue;
+                if (!Stream::IsVideoOrStillClass(track.format)) continue;
                 std::unique_ptr<TrackAUReader> reader = readers.Open(track, vob);
                 VideoStreamParams params = AUPassesVideoParams(*reader);
                 if (blocks.AssetCompliance == 1 && params.aspectRatio == 0) params.aspectRatio = 1;
@@ -189,18 +178,18 @@ void SecondPassAUPlanner(DomainContent& domain, const TrackAUReaderFactory& read
             bool highlights = false;
             for (size_t i = 0; i < plan.Count(); ++i) {
                 const ESTrack& track = plan.At(i);
-                const uint32_t family = AUPassesFamily(track.format);
-                if (family == kAUPassesAudioFamily) {
+                const uint32_t family = Stream::StreamMajorType(track.format);
+                if (family == Stream::eStreamClassAudio) {
                     std::unique_ptr<TrackAUReader> reader = readers.Open(track, vob);
                     const uint32_t s = reader->GetStreamNumber();
                     SetOrCheckAudioAttributes(s, AUPassesAudioParams(*reader), domain.audio, vob, false);
                     PlanAudio(registry, *reader, s, vob, parts.Next());
-                } else if (family == kAUPassesSubpictureFamily) {
+                } else if (family == Stream::eStreamClassSPU) {
                     std::unique_ptr<TrackAUReader> reader = readers.Open(track, vob);
                     const uint32_t s = reader->GetStreamNumber();
                     PlanSubpicture(registry, *reader, field, s, vob, parts.Next());
                     AUPassesMarkSubpicture(vob, s);
-                } else if (family == kAUPassesHighlightFamily) {
+                } else if (family == Stream::eStreamClassHLI) {
                     std::unique_ptr<TrackAUReader> reader = readers.Open(track, vob);
                     PlanNavigationWithHighlights(registry, field, videoStart, VOBUIterator(vob, false),
                                                  *reader, vob, parts.Next());
@@ -223,10 +212,10 @@ void ApplyVOBStreamAttributes(CVNode& vob, bool tolerant, const TrackAUReaderFac
     ESPlan& plan = *vob.StreamPlan();
     for (size_t i = 0; i < plan.Count(); ++i) {
         const ESTrack& track = plan.At(i);
-        if (AUPassesIsVideo(track.format)) {
+        if (Stream::IsVideoOrStillClass(track.format)) {
             std::unique_ptr<TrackAUReader> reader = readers.Open(track, vob);
             SetDomainVideoAttributes(AUPassesVideoParams(*reader), domain->video, vob);
-        } else if (AUPassesFamily(track.format) == kAUPassesAudioFamily) {
+        } else if (Stream::StreamMajorType(track.format) == Stream::eStreamClassAudio) {
             std::unique_ptr<TrackAUReader> reader = readers.Open(track, vob);
             SetOrCheckAudioAttributes(reader->GetStreamNumber(), AUPassesAudioParams(*reader), domain->audio,
                                       vob, tolerant);
@@ -235,7 +224,7 @@ void ApplyVOBStreamAttributes(CVNode& vob, bool tolerant, const TrackAUReaderFac
     if (tolerant) return;
     for (size_t i = 0; i < plan.Count(); ++i) {
         const ESTrack& track = plan.At(i);
-        if (AUPassesFamily(track.format) != kAUPassesSubpictureFamily) continue;
+        if (Stream::StreamMajorType(track.format) != Stream::eStreamClassSPU) continue;
         uint32_t s = 0;
         try {
             s = readers.Open(track, vob)->GetStreamNumber();

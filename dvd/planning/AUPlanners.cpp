@@ -1,6 +1,7 @@
 // Access-unit planners of the VOBs' streams, the navigation-packet and DIVX lists, and segment sizes.
 #include "dvd/planning/AUPlanners.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -16,19 +17,14 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackESAccessor.h"
 #include "dvd/planning/AUList.h"
+#include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/VideoAccessUnit.h"
 
 namespace {
 
-// Stream class codes the planners tell apart.
-constexpr uint32_t kAUPlannersClassFamilyMask = 0xFFFF0000u;
-constexpr uint32_t kAUPlannersVideoFamily = 0x10000;
-constexpr uint32_t kAUPlannersStillFamily = 0x20000;
-constexpr uint32_t kAUPlannersAudioFamily = 0x30000;
-constexpr uint32_t kAUPlannersSubpictureFamily = 0x40000;
-constexpr uint32_t kAUPlannersHighlightFamily = 0x50000;
-constexpr uint32_t kAUPlannersFirstAudioClass = 0x30001;
+// The audio classes the planners take (0x3000A: DTS converted to a map).
+constexpr uint32_t kAUPlannersFirstAudioClass = Stream::eStreamClassAudioWAV;
 constexpr uint32_t kAUPlannersLastAudioClass = 0x3000A;
 
 // Audio frame periods in 1/1,323,000,000 s.
@@ -53,13 +49,13 @@ int64_t AUPlannersFloorTo(int64_t a, int64_t b) {
 }
 
 bool AUPlannersIsMPA(uint32_t c) {
-    return c == 0x30003 || c == 0x30008;
+    return c == Stream::eStreamClassAudioMPEG || c == Stream::eStreamClassAudioMPEGMap;
 }
 bool AUPlannersIsAC3(uint32_t c) {
-    return c == 0x30004 || c == 0x30009;
+    return c == Stream::eStreamClassAudioAC3 || c == Stream::eStreamClassAudioAC3Map;
 }
 bool AUPlannersIsDTS(uint32_t c) {
-    return c == 0x30005 || c == 0x3000A;
+    return c == Stream::eStreamClassAudioDTS || c == kAUPlannersLastAudioClass;
 }
 
 // The list type of an audio class; 7 (linear PCM) for the other audio classes.
@@ -81,10 +77,49 @@ const TrackAccessUnit& AUPlannersFirstUnit(TrackAUReader& reader) {
     return *unit;
 }
 
-void AUPlannersThrowStreamError(const char* what, int32_t code) {
+[[noreturn]] void AUPlannersThrowStreamError(const char* what, int32_t code) {
     const std::string text =
         std::string("DVDStream API ") + what + " stream returned error = " + std::to_string(code);
     ThrowDVDErrMsg(code, text.c_str());
+}
+
+// Steps the reader: true when a further unit is current, false after the last; another code raises
+// "DVDStream API <what> stream returned error = " and the code.
+bool AUPlannersAdvance(TrackAUReader& reader, const char* what) {
+    const int32_t code = reader.NextAccessUnit();
+    if (code == 0) return true;
+    if (code == kStreamEndReached) return false;
+    AUPlannersThrowStreamError(what, code);
+}
+
+// Hands up to n units to `each`, stepping the reader after each; sets `ended` when the stream ends.
+// The number of units handled.
+template <class Each>
+uint32_t AUPlannersEachUnit(TrackAUReader& reader, uint32_t n, const char* what, bool& ended, Each each) {
+    uint32_t handled = 0;
+    while (handled < n) {
+        const TrackAccessUnit* unit = reader.GetCurrentAccessUnit();
+        if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
+        each(*unit);
+        ++handled;
+        if (!AUPlannersAdvance(reader, what)) {
+            ended = true;
+            break;
+        }
+    }
+    return handled;
+}
+
+// Runs a planner's step; an error comes out as pgc_error (a KV_X keeps its code) with the VOB's
+// context at the time `at` answers then.
+template <class Body, class Time> uint32_t AUPlannersInContext(const CVNode& vob, Time at, Body body) {
+    try {
+        return body();
+    } catch (const KV_X& error) {
+        throw pgc_error(error.what(), error.GetError(), PGCInfo::At(vob, at()));
+    } catch (const std::exception& error) {
+        throw pgc_error(error.what(), PGCInfo::At(vob, at()));
+    }
 }
 
 // Runs a planner in slices, reporting its progress after each.
@@ -142,49 +177,39 @@ VideoAUPlanner::VideoAUPlanner(AUListRegistry& registry, const TrackAUReader& re
     list_->SetProgressiveSequence(params.progressive);
 }
 
+void VideoAUPlanner::AddUnit(const TrackAccessUnit& unit, bool relaxed) {
+    const int64_t half = period_ / 2;
+    VideoAURecord record;
+    record.size = unit.size;
+    record.pts = roundedFirstPTS_ + AUPlannersFloorTo(unit.vobTime - firstPTS_ + half, period_);
+    record.duration = AUPlannersFloorTo(unit.duration + half, period_);
+    currentPTS_ = record.pts;
+    const VideoAccessUnit* picture = unit.picture;
+    if (picture == nullptr) ThrowDVDErrMsg(-1, "Couldn't find Navigation data for ");
+    record.gopStart = picture->hasGOPHeader != 0 ? 1 : 0;
+    record.topFieldFirst = picture->topFieldFirst;
+    record.repeatFirstField = picture->repeatFirstField;
+    record.frameStartOffset = picture->headerBytes;
+    record.pictureType = picture->codingType;
+    record.pictureStructure = relaxed ? 3 : PictureStructureFromAccessor(picture->pictureStructure);
+    // The list places sequence end codes itself (ComputeDTS); the stream's own is not counted.
+    if (picture->sequenceEndFollows != 0) record.size = record.size >= 4 ? record.size - 4 : 0;
+    if (!relaxed && record.size > kMaxVideoPictureBytes)
+        ThrowDVDErrMsg(-1, "Video picture size larger than buffer.");
+    list_->AddAU(record);
+}
+
 uint32_t VideoAUPlanner::Step(uint32_t n) {
     if (done_) return 0;
     const bool relaxed = AssetComplianceOf(*vob_) == kAUPlannersRelaxedCompliance;
-    uint32_t handled = 0;
-    try {
-        while (handled < n) {
-            const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
-            if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-            const int64_t half = period_ / 2;
-            VideoAURecord record;
-            record.size = unit->size;
-            record.pts = roundedFirstPTS_ + AUPlannersFloorTo(unit->vobTime - firstPTS_ + half, period_);
-            record.duration = AUPlannersFloorTo(unit->duration + half, period_);
-            currentPTS_ = record.pts;
-            const VideoAccessUnit* picture = unit->picture;
-            if (picture == nullptr) ThrowDVDErrMsg(-1, "Couldn't find Navigation data for ");
-            record.gopStart = picture->hasGOPHeader != 0 ? 1 : 0;
-            record.topFieldFirst = picture->topFieldFirst;
-            record.repeatFirstField = picture->repeatFirstField;
-            record.frameStartOffset = picture->headerBytes;
-            record.pictureType = picture->codingType;
-            record.pictureStructure = relaxed ? 3 : PictureStructureFromAccessor(picture->pictureStructure);
-            // The list places sequence end codes itself (ComputeDTS); the stream's own is not counted.
-            if (picture->sequenceEndFollows != 0) record.size = record.size >= 4 ? record.size - 4 : 0;
-            if (!relaxed && record.size > kMaxVideoPictureBytes)
-                ThrowDVDErrMsg(-1, "Video picture size larger than buffer.");
-            list_->AddAU(record);
-            ++handled;
-            const int32_t code = reader_->NextAccessUnit();
-            if (code == 0) continue;
-            if (code == kStreamEndReached) {
-                list_->ComputeDTS(vob_->EndTime());
-                done_ = true;
-                break;
-            }
-            AUPlannersThrowStreamError("video", code);
-        }
-    } catch (const KV_X& error) {
-        throw pgc_error(error.what(), error.GetError(), PGCInfo::At(*vob_, currentPTS_));
-    } catch (const std::exception& error) {
-        throw pgc_error(error.what(), PGCInfo::At(*vob_, currentPTS_));
-    }
-    return handled;
+    return AUPlannersInContext(
+        *vob_, [this] { return currentPTS_; },
+        [&] {
+            const uint32_t handled = AUPlannersEachUnit(
+                *reader_, n, "video", done_, [&](const TrackAccessUnit& unit) { AddUnit(unit, relaxed); });
+            if (done_) list_->ComputeDTS(vob_->EndTime());
+            return handled;
+        });
 }
 
 double VideoAUPlanner::Progress() const {
@@ -234,43 +259,31 @@ AudioAUPlanner::AudioAUPlanner(AUListRegistry& registry, const TrackAUReader& re
     list_->SetSource(reader_->SourceID());
 }
 
+void AudioAUPlanner::AddUnit(const TrackAccessUnit& unit) {
+    if (unit.size != firstSize_) ThrowDVDErrMsg(-1, "Illegal seamless Audio bit rate change.");
+    const int64_t found =
+        firstTime49_ +
+        AUPlannersFloorTo(unit.vobTime * kAudioGridTicksPer27MHz - firstTime49_ + period49_ / 2, period49_);
+    if (found != expectedTime49_ && !warned_) {
+        std::cout << "Audio PTS inconsistancy at "
+                  << PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz)
+                  << ".  Found = " << found / kAudioGridTicksPer27MHz
+                  << " Expected = " << expectedTime49_ / kAudioGridTicksPer27MHz << std::endl;
+        warned_ = true;
+    }
+    // The list always receives gapless times, one frame period apart.
+    list_->AddAU(firstSize_, expectedTime49_);
+    expectedTime49_ += period49_;
+}
+
 uint32_t AudioAUPlanner::Step(uint32_t n) {
     if (done_) return 0;
-    uint32_t handled = 0;
-    try {
-        while (handled < n) {
-            const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
-            if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-            if (unit->size != firstSize_) ThrowDVDErrMsg(-1, "Illegal seamless Audio bit rate change.");
-            const int64_t found = firstTime49_ + AUPlannersFloorTo(unit->vobTime * kAudioGridTicksPer27MHz -
-                                                                       firstTime49_ + period49_ / 2,
-                                                                   period49_);
-            if (found != expectedTime49_ && !warned_) {
-                std::cout << "Audio PTS inconsistancy at "
-                          << PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz)
-                          << ".  Found = " << found / kAudioGridTicksPer27MHz
-                          << " Expected = " << expectedTime49_ / kAudioGridTicksPer27MHz << std::endl;
-                warned_ = true;
-            }
-            // The list always receives gapless times, one frame period apart.
-            list_->AddAU(firstSize_, expectedTime49_);
-            expectedTime49_ += period49_;
-            ++handled;
-            const int32_t code = reader_->NextAccessUnit();
-            if (code == 0) continue;
-            if (code == kStreamEndReached) {
-                done_ = true;
-                break;
-            }
-            AUPlannersThrowStreamError("audio", code);
-        }
-    } catch (const KV_X& error) {
-        throw pgc_error(error.what(), error.GetError(),
-                        PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz));
-    } catch (const std::exception& error) {
-        throw pgc_error(error.what(), PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz));
-    }
-    return handled;
+    return AUPlannersInContext(
+        *vob_, [this] { return expectedTime49_ / kAudioGridTicksPer27MHz; },
+        [&] {
+            return AUPlannersEachUnit(*reader_, n, "audio", done_,
+                                      [&](const TrackAccessUnit& unit) { AddUnit(unit); });
+        });
 }
 
 double AudioAUPlanner::Progress() const {
@@ -292,42 +305,31 @@ SPUAUPlanner::SPUAUPlanner(AUListRegistry& registry, const TrackAUReader& reader
     list_->SetSource(reader_->SourceID());
 }
 
+void SPUAUPlanner::AddUnit(const TrackAccessUnit& unit) {
+    const int64_t frame = 2 * field_;
+    const int64_t start = reference_ + AUPlannersFloorTo(unit.vobTime - reference_ + field_, frame);
+    if (lastStart_ + lastDuration_ > start) ThrowDVDErrMsg(-1, "Subpicture overlap.");
+    lastStart_ = start;
+    lastDuration_ = AUPlannersFloorTo(unit.duration + field_, frame);
+    list_->AddAU(SPUAURecord{unit.size, start, lastDuration_});
+}
+
 uint32_t SPUAUPlanner::Step(uint32_t n) {
-    uint32_t handled = 0;
-    try {
-        if (!referenceSet_) {
-            auto* video = dynamic_cast<VideoAUList*>(registry_->Find(kStreamVideo, 0));
-            if (video == nullptr || video->Count() == 0)
-                ThrowDVDErrMsg(-1, "There must be video in every PGC.");
-            reference_ = video->Begin().DecodingTime();
-            if (!video->TopFieldFirst()) reference_ -= field_;
-            referenceSet_ = true;
-        }
-        if (done_) return 0;
-        const int64_t frame = 2 * field_;
-        while (handled < n) {
-            const TrackAccessUnit* unit = reader_->GetCurrentAccessUnit();
-            if (unit == nullptr) ThrowStreamMessage(kStreamEndReached);
-            const int64_t start = reference_ + AUPlannersFloorTo(unit->vobTime - reference_ + field_, frame);
-            if (lastStart_ + lastDuration_ > start) ThrowDVDErrMsg(-1, "Subpicture overlap.");
-            lastStart_ = start;
-            lastDuration_ = AUPlannersFloorTo(unit->duration + field_, frame);
-            list_->AddAU(SPUAURecord{unit->size, start, lastDuration_});
-            ++handled;
-            const int32_t code = reader_->NextAccessUnit();
-            if (code == 0) continue;
-            if (code == kStreamEndReached) {
-                done_ = true;
-                break;
+    return AUPlannersInContext(
+        *vob_, [this] { return lastStart_ < 0 ? vob_->StartTime() : lastStart_; },
+        [&] {
+            if (!referenceSet_) {
+                auto* video = dynamic_cast<VideoAUList*>(registry_->Find(kStreamVideo, 0));
+                if (video == nullptr || video->Count() == 0)
+                    ThrowDVDErrMsg(-1, "There must be video in every PGC.");
+                reference_ = video->Begin().DecodingTime();
+                if (!video->TopFieldFirst()) reference_ -= field_;
+                referenceSet_ = true;
             }
-            AUPlannersThrowStreamError("SPU", code);
-        }
-    } catch (const KV_X& error) {
-        throw pgc_error(error.what(), error.GetError(), PGCInfo::At(*vob_, lastStart_ < 0 ? 0 : lastStart_));
-    } catch (const std::exception& error) {
-        throw pgc_error(error.what(), PGCInfo::At(*vob_, lastStart_ < 0 ? 0 : lastStart_));
-    }
-    return handled;
+            if (done_) return 0u;
+            return AUPlannersEachUnit(*reader_, n, "SPU", done_,
+                                      [&](const TrackAccessUnit& unit) { AddUnit(unit); });
+        });
 }
 
 double SPUAUPlanner::Progress() const {
@@ -508,30 +510,89 @@ void AUPlannersSizeSubpicture(ESTrack& track, const AUListRegistry& registry) {
 void SizeSegments(ESPlan& plan, const AUListRegistry& registry) {
     for (size_t i = 0; i < plan.Count(); ++i) {
         ESTrack& track = plan.At(i);
-        const uint32_t family = track.format & kAUPlannersClassFamilyMask;
-        if (family == kAUPlannersAudioFamily) {
+        const uint32_t family = Stream::StreamMajorType(track.format);
+        if (Stream::IsAudioClass(track.format)) {
             AUPlannersSizeAudio(track, registry);
-        } else if (family == kAUPlannersVideoFamily || family == kAUPlannersStillFamily) {
+        } else if (Stream::IsVideoOrStillClass(track.format)) {
             AUPlannersSizeVideo(track, registry);
-        } else if (family == kAUPlannersSubpictureFamily) {
+        } else if (family == Stream::eStreamClassSPU) {
             AUPlannersSizeSubpicture(track, registry);
-        } else if (family == kAUPlannersHighlightFamily) {
+        } else if (family == Stream::eStreamClassHLI) {
             for (ESSegment& segment : track.segments) segment.totalBytes = kHighlightSegmentBytes;
         }
     }
 }
 
+namespace {
+
+ESSegment AUPlannersSegmentOf(const SegmentPiece& piece, int64_t cellStart) {
+    ESSegment segment;
+    segment.SFRef = piece.SFRef;
+    segment.StreamID = piece.streamID;
+    segment.startTime = piece.esStart;
+    segment.duration = piece.length;
+    segment.VOBOffset = cellStart + piece.offsetInCell;
+    segment.flag1 = piece.line21Field1;
+    segment.flag2 = piece.line21Field2;
+    segment.value1 = piece.line21Start1;
+    segment.value2 = piece.line21Start2;
+    segment.texts[0] = piece.PGCName;
+    segment.texts[1] = piece.trackName;
+    segment.texts[2] = piece.segmentName;
+    segment.texts[3] = piece.line21Path1;
+    segment.texts[4] = piece.line21Path2;
+    // The accessor reads the cut kind as the subpicture kind (2 and 3: the piece goes on after the cell).
+    segment.counter = piece.cutKind;
+    segment.Split = piece.highlightAtStart;
+    return segment;
+}
+
+} // namespace
+
+std::unique_ptr<ESPlan> BuildStreamPlan(const std::vector<CellPlan>& cells, uint8_t modeA, uint8_t modeB) {
+    auto plan = std::make_unique<ESPlan>(modeA, modeB);
+    int64_t cellStart = 0;
+    for (const CellPlan& cell : cells) {
+        for (const auto& [key, pieces] : cell.pieces) {
+            uint32_t format = uint32_t(key.streamClass);
+            if (format == Stream::eStreamClassStillMPEG) format = Stream::eStreamClassMPEGVideo;
+            if (format == Stream::eStreamClassMultiSPU) format = Stream::eStreamClassSPU;
+            if (std::none_of(pieces.begin(), pieces.end(),
+                             [](const SegmentPiece& p) { return p.length > 0; }))
+                continue;
+            ESTrack* track = nullptr;
+            for (size_t i = 0; i < plan->Count() && track == nullptr; ++i) {
+                ESTrack& candidate = plan->At(i);
+                if (candidate.trackNumber == uint16_t(key.sequence) && candidate.format == format &&
+                    candidate.decodeType == key.decodeType)
+                    track = &candidate;
+            }
+            if (track == nullptr) {
+                track = &plan->AppendTrack();
+                track->trackNumber = uint16_t(key.sequence);
+                track->format = format;
+                track->decodeType = key.decodeType;
+                track->decodeNumber = uint16_t(StreamNumber(
+                    format, uint32_t(key.decodeTypes), uint32_t(key.sequence), uint32_t(key.decodeType)));
+            }
+            for (const SegmentPiece& piece : pieces)
+                if (piece.length > 0) track->segments.push_back(AUPlannersSegmentOf(piece, cellStart));
+        }
+        cellStart += cell.duration;
+    }
+    return plan;
+}
+
 uint8_t CountAudioTracks(const ESPlan& plan) {
     uint8_t count = 0;
     for (size_t i = 0; i < plan.Count(); ++i)
-        if ((plan.FormatAt(i) & kAUPlannersClassFamilyMask) == kAUPlannersAudioFamily) ++count;
+        if (Stream::IsAudioClass(plan.FormatAt(i))) ++count;
     return count;
 }
 
 uint32_t StreamNumber(uint32_t classCode, uint32_t stride, uint32_t index, uint32_t variant) {
-    const uint32_t family = classCode & kAUPlannersClassFamilyMask;
-    if (family == kAUPlannersVideoFamily || family == kAUPlannersStillFamily) return 0;
-    if (classCode == kAUPlannersSubpictureFamily) {
+    if (Stream::IsVideoOrStillClass(classCode)) return 0;
+    if (classCode == Stream::eStreamClassSPU) {
         const uint32_t base = stride * (index - 1);
         return variant == 1 ? base + 1 : variant == 2 ? base + 2 : base;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AUListRegistry;
 class AudioAUList48K;
@@ -16,6 +17,7 @@ class SPUAUList;
 class Tickler;
 class VideoAUList;
 class VOBUIterator;
+struct CellPlan;
 struct TrackAccessUnit;
 
 // Coding parameters of a video stream, as its parameter object gives them.
@@ -88,6 +90,8 @@ public:
     double Progress() const override;
 
 private:
+    void AddUnit(const TrackAccessUnit& unit, bool relaxed);
+
     int64_t period_;
     int64_t firstPTS_;
     int64_t roundedFirstPTS_;
@@ -106,6 +110,8 @@ public:
     double Progress() const override;
 
 private:
+    void AddUnit(const TrackAccessUnit& unit);
+
     int64_t firstTime49_;
     int64_t period49_ = 0;
     uint32_t firstSize_;
@@ -124,6 +130,8 @@ public:
     double Progress() const override;
 
 private:
+    void AddUnit(const TrackAccessUnit& unit);
+
     AUListRegistry* registry_;
     int64_t field_;
     bool referenceSet_ = false;
@@ -158,6 +166,11 @@ void PlanDIVX(AUListRegistry& registry, uint32_t interval);
 // end of its list is shortened to the audio it covers; std::runtime_error "Segment has no content."
 // when it covers none, "Illegal audio stream class." for a class outside the audio classes.
 void SizeSegments(ESPlan& plan, const AUListRegistry& registry);
+// The elementary-stream plan of a VOB from its planned cells (in cell order, each starting where the
+// one before ends): per stream piece key a track (stills recorded as MPEG video, multi-subpicture as
+// subpicture; decode number from StreamNumber), and a segment per piece of positive length with its
+// attributes, placed at the cell's start plus its offset in the cell; sizes 0.
+std::unique_ptr<ESPlan> BuildStreamPlan(const std::vector<CellPlan>& cells, uint8_t modeA, uint8_t modeB);
 // Tracks of the plan whose format is an audio class, as an 8-bit count.
 uint8_t CountAudioTracks(const ESPlan& plan);
 // The decode number of a plan track (also its number in the registry): 0 for video and stills;

@@ -290,19 +290,11 @@ TEST(SecondPassTest, DIVXListsWhenTheOwnerAsksForThem) {
     EXPECT_EQ(vob.AULists().Find(kStreamDIVX, 0)->Count(), 8u); // pictures 0, 4, ... 28
 }
 
-// Progress values reported to a recording implementation.
-class AUPassesTestTickle : public TickleImplBase {
-public:
-    void Refresh() override {}
-    void Progress(double value) override { values.push_back(value); }
-    std::vector<double> values;
-};
-
 TEST(SecondPassTest, ProgressRunsOverTheVOBsByDuration) {
     AUPassesTestPlanned p(2);
     p.AddAC3(p.VOB(0), 2, 0, autest::Audio(1));
     FirstPassAUPlanner(p.d.domain, p.readers, Tickler());
-    AUPassesTestTickle impl;
+    autest::RecordingTickle impl;
     SecondPassAUPlanner(p.d.domain, p.readers, Tickler(&impl));
     ASSERT_FALSE(impl.values.empty());
     EXPECT_DOUBLE_EQ(impl.values.back(), 1.0);

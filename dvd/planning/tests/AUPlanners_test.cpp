@@ -167,18 +167,10 @@ TEST(VideoAUPlannerTest, AStreamErrorComesOutAsAProgramChainErrorWithItsCodeAndT
     EXPECT_EQ(runOff.GetError(), -1);
 }
 
-// Progress values reported to a recording implementation.
-class AUPlannersTestRecordingTickle : public TickleImplBase {
-public:
-    void Refresh() override {}
-    void Progress(double value) override { values.push_back(value); }
-    std::vector<double> values;
-};
-
 TEST(VideoAUPlannerTest, ReportsProgressEveryTwentyPictures) {
     autest::TestDomain d;
     CVNode& vob = d.AddVOB(50 * 900900, kAUPlannersTestVobu);
-    AUPlannersTestRecordingTickle impl;
+    autest::RecordingTickle impl;
     PlanVideo(vob.AULists(), autest::VideoReader(50, autest::kNTSCField, 100, autest::Video(2)),
               autest::kNTSCField, vob, Tickler(&impl));
     // Slices of 20, 20 and 10 pictures, then the call that finds the planner done.
@@ -487,6 +479,79 @@ TEST(StreamNumberTest, DecodeNumbersOfPlanTracks) {
     for (uint32_t format : {0x10001u, 0x30004u, 0x30001u, 0x40000u, 0x3000Au})
         plan.AppendTrack().format = format;
     EXPECT_EQ(CountAudioTracks(plan), 3);
+}
+
+} // namespace
+
+namespace {
+
+SegmentPiece AUPlannersTestPiece(uint32_t id, int64_t esStart, int64_t offset, int64_t length) {
+    SegmentPiece piece;
+    piece.SFRef = "sf";
+    piece.streamID = id;
+    piece.esStart = esStart;
+    piece.offsetInCell = offset;
+    piece.length = length;
+    return piece;
+}
+
+TEST(BuildStreamPlanTest, TracksByPieceKeyAndSegmentsOnTheVOBTimeLine) {
+    const int64_t s = kAUPlannersTestSecond;
+    CellPlan first;
+    first.duration = 2 * s;
+    first.pieces[StreamPieceKey{0x20009, 1, 3, 0}] = {AUPlannersTestPiece(1, 5 * s, 0, 2 * s)};
+    first.pieces[StreamPieceKey{0x30004, 2, 3, 0}] = {AUPlannersTestPiece(2, 0, 0, s),
+                                                      AUPlannersTestPiece(2, s, s, 0)};
+    first.pieces[StreamPieceKey{0x40001, 2, 1, 3}] = {AUPlannersTestPiece(3, 0, s / 2, s)};
+    first.pieces[StreamPieceKey{0x30003, 1, 3, 0}] = {AUPlannersTestPiece(4, 0, 0, 0)}; // nothing of it
+    CellPlan second;
+    second.duration = s;
+    second.pieces[StreamPieceKey{0x10001, 1, 3, 0}] = {AUPlannersTestPiece(1, 7 * s, 0, s)};
+    SegmentPiece subpicture = AUPlannersTestPiece(3, 0, 0, s);
+    subpicture.cutKind = 2;
+    subpicture.PGCName = "PGC";
+    subpicture.line21Field1 = 1;
+    subpicture.line21Path1 = "cc.scc";
+    second.pieces[StreamPieceKey{0x40000, 2, 1, 3}] = {subpicture};
+    second.pieces[StreamPieceKey{0x40000, 2, 2, 3}] = {AUPlannersTestPiece(5, 0, 0, s)};
+
+    std::unique_ptr<ESPlan> plan = BuildStreamPlan({first, second}, 4, 5);
+    EXPECT_EQ(plan->ModeA(), 4);
+    EXPECT_EQ(plan->ModeB(), 5);
+    struct Row {
+        uint16_t track, decodeNumber;
+        int32_t decodeType;
+        uint32_t format;
+        std::vector<int64_t> offsets;
+    } rows[] = {
+        {1, 0, 3, 0x10001, {0, 2 * s}},     // the still recorded as MPEG video, joined by the video
+        {2, 1, 3, 0x30004, {0}},            // the empty piece is left out
+        {2, 4, 1, 0x40000, {s / 2, 2 * s}}, // stride 3, index 2, variant 1
+        {2, 5, 2, 0x40000, {2 * s}},        // variant 2
+    };
+    ASSERT_EQ(plan->Count(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const ESTrack& track = plan->At(i);
+        EXPECT_EQ(track.trackNumber, rows[i].track);
+        EXPECT_EQ(track.decodeNumber, rows[i].decodeNumber);
+        EXPECT_EQ(track.decodeType, rows[i].decodeType);
+        EXPECT_EQ(track.format, rows[i].format);
+        std::vector<int64_t> offsets;
+        for (const ESSegment& segment : track.segments) offsets.push_back(segment.VOBOffset);
+        EXPECT_EQ(offsets, rows[i].offsets);
+        EXPECT_EQ(track.plan, plan.get());
+    }
+    const ESSegment& copied = plan->At(2).segments.back();
+    EXPECT_EQ(copied.StreamID, 3u);
+    EXPECT_EQ(copied.duration, s);
+    EXPECT_EQ(copied.totalBytes, 0u);
+    EXPECT_EQ(copied.counter, 2);
+    EXPECT_EQ(copied.texts[0], "PGC");
+    EXPECT_EQ(copied.texts[3], "cc.scc");
+    EXPECT_EQ(copied.flag1, 1);
+    EXPECT_EQ(plan->At(0).segments.back().startTime, 7 * s);
+    EXPECT_EQ(CountAudioTracks(*plan), 1);
 }
 
 } // namespace

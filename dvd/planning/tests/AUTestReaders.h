@@ -11,6 +11,7 @@
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackESAccessor.h"
 #include "dvd/planning/AUPasses.h"
 #include "dvd/planning/AUPlanners.h"
@@ -152,6 +153,14 @@ inline VectorReader AC3Reader(uint32_t n, uint16_t streamNumber, const AudioStre
     reader.hasAudio = true;
     return reader;
 }
+
+// Progress values reported to it, in order.
+class RecordingTickle : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override { values.push_back(value); }
+    std::vector<double> values;
+};
 
 // Answers the reader registered for (VOB, track number) with a copy of it.
 class MapFactory : public TrackAUReaderFactory {
