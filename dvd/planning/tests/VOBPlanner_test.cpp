@@ -2,6 +2,7 @@
 // angle numbers, cell entries with their attributes and cell-command numbers, and bad plans.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -190,44 +191,39 @@ TEST(VobPlanner, AngleEntriesShareTheirCellsCommandNumber) {
 }
 
 TEST(VobPlanner, BadPlans) {
-    {
-        SCOPED_TRACE("a placement outside the VOB-ID table");
+    // Plans of one chain, damaged after the block planner made them.
+    struct Row {
+        const char* name;
+        std::function<void(BlockPlanCollection&)> damage;
+        const char* expected;
+    };
+    const std::vector<Row> rows = {
+        {"a placement outside the VOB-ID table",
+         [](BlockPlanCollection& c) { c.summary.at(0).programs.at(0).placements.at(0).VOBNumber = 7; },
+         "other: invalid vector<T> subscript"},
+        {"a cell name that is no entry point",
+         [](BlockPlanCollection& c) { c.summary.at(0).programs.at(0).placements.at(0).name = "nothing"; },
+         "other: Use of invalid editor : DravelCore::EntryPointEditorBase"},
+        {"a block naming VOBs the collection lacks",
+         [](BlockPlanCollection& c) { c.blocks.at(0).VOBCount = 3; }, "other: invalid vector<T> subscript"},
+        {"a block starting at VOB 0", [](BlockPlanCollection& c) { c.blocks.at(0).firstVOB = 0; },
+         "other: invalid vector<T> subscript"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         Project project;
         project.AddChain("P1", {{0.0}}, {kClip});
         project.Plan();
-        project.collection.summary.at(0).programs.at(0).placements.at(0).VOBNumber = 7;
+        row.damage(project.collection);
         VobPlanner planner;
         EXPECT_EQ(Failure([&] { planner.Run(project.collection, project.Domain().vobs, project.Domain()); }),
-                  "other: invalid vector<T> subscript");
+                  row.expected);
     }
-    {
-        SCOPED_TRACE("a cell name that is no entry point");
-        Project project;
-        project.AddChain("P1", {{0.0}}, {kClip});
-        project.Plan();
-        project.collection.summary.at(0).programs.at(0).placements.at(0).name = "nothing";
-        VobPlanner planner;
-        EXPECT_EQ(Failure([&] { planner.Run(project.collection, project.Domain().vobs, project.Domain()); }),
-                  "other: Use of invalid editor : DravelCore::EntryPointEditorBase");
-    }
-    {
-        SCOPED_TRACE("a block naming VOBs the collection lacks");
-        Project project;
-        project.AddChain("P1", {{0.0}}, {kClip});
-        project.Plan();
-        project.collection.blocks.at(0).VOBCount = 3;
-        VobPlanner planner;
-        EXPECT_EQ(Failure([&] { planner.Run(project.collection, project.Domain().vobs, project.Domain()); }),
-                  "other: invalid vector<T> subscript");
-    }
-    {
-        SCOPED_TRACE("a domain in no volume");
-        DomainContent loose;
-        BlockPlanCollection empty;
-        VobPlanner planner;
-        EXPECT_EQ(Failure([&] { planner.Run(empty, loose.vobs, loose); }),
-                  "KV_X -1: VobPlanner: the domain is in no volume.");
-    }
+    DomainContent loose;
+    BlockPlanCollection empty;
+    VobPlanner planner;
+    EXPECT_EQ(Failure([&] { planner.Run(empty, loose.vobs, loose); }),
+              "KV_X -1: VobPlanner: the domain is in no volume.");
 }
 
 // Plans equal but for the names of the chain, track and segment their pieces came from hold the same
