@@ -11,6 +11,14 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/ifo/CommandTables.h"
+#include "dvd/ifo/SubpictureUnit.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/operations/RawBufferStream.h"
+#include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -21,6 +29,7 @@ namespace {
 
 // Debug log channels of the byte reads, the highlight reads and the segment changes.
 constexpr int kTrackAccessorReadChannel = 65;
+constexpr int kTrackAccessorHighlightChannel = 66;
 constexpr int kTrackAccessorSegmentChannel = 67;
 
 // The code of a failed stream call; a KV_X without code and any other failure give this one.
@@ -58,6 +67,11 @@ const char* TrackAccessorClassName(uint32_t format) {
     default:
         return "";
     }
+}
+
+// Subpicture kinds written with display time 0, their unit size taken from the stream's parameters.
+bool TrackAccessorTimelessKind(int32_t kind) {
+    return kind == 2 || kind == 3;
 }
 
 [[noreturn]] void ThrowTrackAccessorError(const char* first, const char* second = nullptr) {
@@ -270,17 +284,28 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
             ThrowTrackAccessorError("ERROR: Tried to read beyond number of segments available (notHLI).",
                                     "  Probable error in Dravel");
         if (format_ == kTrackAccessorSPU) {
-            // The unit of a subpicture segment is assembled by the subpicture writer, not built here.
-            ThrowStreamMessage(kStreamNotSupported);
-        }
-        try {
-            for (uint64_t part = 0; part < n;) {
-                const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(n - part, 0x40000000u));
-                manager_->ReadData(out + part, chunk);
-                part += chunk;
+            if (!subpicture_) subpicture_ = std::make_unique<uint8_t[]>(kSubpictureBytes);
+            if (!subpictureFilled_) {
+                const double seconds =
+                    TrackAccessorTimelessKind(segment.counter) ? 0.0 : TrackAccessorSeconds(segment.duration);
+                AssembleSPU(*this, subpicture_.get(), static_cast<uint32_t>(kSubpictureBytes), seconds,
+                            segment.flag1 != 0);
+                subpictureFilled_ = true;
             }
-        } catch (const KV_X& error) {
-            return TrackAccessorCode(error);
+            // A segment claiming more bytes than the unit buffer holds is refused, not read past it.
+            if (bytePosition_ + n > kSubpictureBytes)
+                ThrowTrackAccessorError("ERROR: Subpicture segment larger than the unit buffer.");
+            std::memcpy(out, subpicture_.get() + bytePosition_, n);
+        } else {
+            try {
+                for (uint64_t part = 0; part < n;) {
+                    const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(n - part, 0x40000000u));
+                    manager_->ReadData(out + part, chunk);
+                    part += chunk;
+                }
+            } catch (const KV_X& error) {
+                return TrackAccessorCode(error);
+            }
         }
         bytePosition_ += n;
         out += n;
@@ -296,11 +321,38 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
 }
 
 int32_t CTrackESAccessor::ReadHighlight(uint8_t* destination, int64_t sliceLength) {
-    (void)destination;
-    (void)sliceLength;
     if (!HasCurrentSegment()) return -1;
     SetMode(kByteMode);
-    ThrowStreamMessage(kStreamNotSupported);
+    if (!highlight_) highlight_ = std::make_unique<uint8_t[]>(kHighlightBytes);
+    const ESSegment& segment = *current_;
+    const int64_t d = durationPosition_;
+    const int64_t s = segment.VOBOffset;
+    LogChannelScope log(kTrackAccessorHighlightChannel);
+    if (log.IsEnabled())
+        log.Stream() << "highlight slice \t" << d << "\t" << sliceLength << "\t" << s << std::endl;
+    if (d + sliceLength <= s) {
+        // The slice ends before the segment starts: no highlight.
+        std::memset(highlight_.get(), 0, kHighlightBytes);
+    } else if (d <= s) {
+        // The segment starts within the slice: its record, written from the project's button actions.
+        if (!manager_)
+            ThrowTrackAccessorError("ERROR: Tried to read beyond number of segments available (HLI).",
+                                    "  Probable error in Dravel");
+        PGCEditor pgc = volume_->ProjectTree().GetPGCByName(segment.texts[0]);
+        SegmentEditor item = pgc.GetTrackByName(segment.texts[1]).FindSegmentByName(segment.texts[2]);
+        ButtonActionArray actions = item.GetButtonsArray();
+        std::memset(highlight_.get(), 0, kHighlightBytes);
+        RawBufferStreamBuf buffer;
+        buffer.open(reinterpret_cast<char*>(highlight_.get()), kHighlightBytes, 0,
+                    RawBufferStreamBuf::kReadWrite);
+        std::ostream out(&buffer);
+        WriteHighlight(*volume_, manager_->GetStream(), pgc, actions, out);
+    }
+    // Otherwise the segment started in an earlier slice: its record stays.
+    durationPosition_ = d + sliceLength;
+    std::memcpy(destination, highlight_.get(), kHighlightBytes);
+    if (durationPosition_ >= s + segment.duration) return NextSegment();
+    return 0;
 }
 
 std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
@@ -319,6 +371,11 @@ std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
             ThrowDVDErrMsg(-1, ("Couldn't find Navigation data for " + segment.SFRef).c_str());
         unit.classType = record->classType;
         unit.size = record->size;
+        if (format_ == kTrackAccessorSPU && TrackAccessorTimelessKind(segment.counter)) {
+            auto* params = dynamic_cast<Stream::SPUParamsEditor*>(&manager_->GetStream().GetEncoderParams());
+            if (params == nullptr) ThrowKVErr(1);
+            unit.size = static_cast<uint32_t>(params->GetSPUSize(false));
+        }
         streamTime = std::llround(record->presentationTime * static_cast<double>(kTicksPerSecond));
         unit.duration = std::llround(record->duration * static_cast<double>(kTicksPerSecond));
         if (Stream::IsVideoClass(unit.classType) || Stream::StreamMajorType(unit.classType) == 0x20000u)
@@ -360,6 +417,18 @@ CStreamParamInfoBase& CTrackESAccessor::GetStreamParams() {
     }
     if (params == nullptr) ThrowKVErr(1);
     return *params;
+}
+
+DVDStream& CTrackESAccessor::GetStream() {
+    if (!manager_) ThrowKVErr(1);
+    return manager_->GetStream();
+}
+
+uint32_t CTrackESAccessor::ReadStoredUnit(uint8_t* buffer, uint32_t length) {
+    DVDStream& stream = GetStream();
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(stream.GetSize(false), length));
+    if (n > 0) stream.ReadData(buffer, n, 0);
+    return n;
 }
 
 std::ostream& operator<<(std::ostream& out, const CTrackESAccessor& accessor) {

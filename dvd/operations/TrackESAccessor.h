@@ -13,6 +13,7 @@
 
 class BasicSessionFileMgr;
 class CStreamParamInfoBase;
+class DVDStream;
 class CVolumeNode;
 class TrackTable;
 struct ESSegment;
@@ -41,6 +42,7 @@ struct TrackAccessUnit {
 //               texts[3]/texts[4] their data files (handed to a video or still stream when opened)
 //   texts[0..2] PGC name, track name and segment name (highlight tracks)
 //   counter     subpicture kind (kinds 2 and 3: display time 0, unit size from the stream's parameters)
+//   flag1       of a subpicture segment: its subpicture flag (the unit's first command is a forced start)
 //
 // Modes: a first byte or highlight read puts the accessor in byte mode, a first access-unit call in AU
 // mode; a call of the other kind before Reset raises KV_X ('DVer', -1) "Attempted to use
@@ -106,6 +108,11 @@ public:
     bool IsPastSegmentEnd(int64_t t) const;
     // The current stream's parameter object; KV_X ('KVer', 1) when it has none.
     CStreamParamInfoBase& GetStreamParams();
+    // The current segment's stream; KV_X ('KVer', 1) when none is open.
+    DVDStream& GetStream();
+    // Fills the start of the buffer with the current stream's stored unit (as many bytes as the stream
+    // reports as its size, at most `length`); the bytes read.
+    uint32_t ReadStoredUnit(uint8_t* buffer, uint32_t length);
 
     // The mode's name in the dump: "Unused", "ByteMode", "AUMode", "PEMode".
     static const char* ModeName(Mode mode);

@@ -17,10 +17,15 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/tests/TrackSegments.h"
+#include "dvd/schemas/stream/HighlightSchemas.h"
+#include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "dvd/tree/editors/FieldEditor.h"
 
 namespace track_accessor_test {
 namespace {
@@ -77,14 +82,7 @@ protected:
         return track;
     }
     ESSegment Segment(uint32_t id, int64_t esStart, int64_t duration, int64_t vobStart, uint64_t bytes) {
-        ESSegment segment;
-        segment.SFRef = project->sfName;
-        segment.StreamID = id;
-        segment.startTime = esStart;
-        segment.duration = duration;
-        segment.VOBOffset = vobStart;
-        segment.totalBytes = bytes;
-        return segment;
+        return tracksegments::Segment(project->sfName, id, esStart, duration, vobStart, bytes);
     }
     CVolumeNode& Volume() {
         if (!volume_) volume_ = std::make_unique<CVolumeNode>(project->editor);
@@ -329,6 +327,112 @@ TEST_F(TrackAccessor, PCMAndAC3StreamsInOneTrackReopenAtTheChange) {
     std::ifstream in(Host() / "proj" / "debug.log");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find(" different segment and different stream\n"), std::string::npos);
+}
+
+// A project whose menu chain Pm has the highlight track h with the segment s, and a highlight stream
+// in its session file whose settings start at 2 s.
+class TrackAccessorHighlight : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        MakeHostFile("proj/readme.txt", "project folder");
+        roottest::EnsurePrototypes();
+        mgrtest::EnsurePrototypes();
+        tree_ = roottest::ParseTree("DR = { PGC = [ Pm = { domain = \"VTSM\"; track = [ h = { trackType = "
+                                    "\"HILITE\"; Stream = [ s = { buttons = [ ] } ] } ] } ] }");
+        root_ = DREditor(tree_->AsMultiNode(), AVUndoAccessor());
+        root_.BindSchema(10);
+        root_.SetProjectFile(FileSpec("T:\\proj\\project.dvp"));
+        sfName_ = root_.GetSessionFilesSet().AddNew().GetName();
+        BasicSessionFileMgr manager(root_, sfName_);
+        DVDStream stream;
+        manager.GetSession().AddStream(7, 0x50000, stream);
+        id_ = stream.GetUniqueID();
+        auto& params = dynamic_cast<Stream::HLIParamsEditor&>(stream.GetEncoderParams());
+        Stream::HLIEditor settings;
+        params.GetHLI(settings);
+        settings.SetButtonCount(0);
+        StdFieldEditor<double>(settings, Stream::HLIKeys::time).Set(2.0);
+        volume_ = std::make_unique<CVolumeNode>(root_);
+    }
+    void TearDown() override {
+        volume_.reset();
+        root_ = DREditor();
+        tree_ = NodePtr();
+        FileSpecDrive::TearDown();
+    }
+    // The track of one highlight segment of 1 s at VOB time 1 s.
+    ESTrack& Track() {
+        ESTrack& track = plan_.AppendTrack();
+        track.format = 0x50000;
+        ESSegment segment = tracksegments::Segment(sfName_, id_, 0, kSecond, kSecond);
+        segment.texts[0] = "Pm";
+        segment.texts[1] = "h";
+        segment.texts[2] = "s";
+        track.segments.push_back(segment);
+        return track;
+    }
+
+    NodePtr tree_;
+    DREditor root_;
+    std::string sfName_;
+    uint32_t id_ = 0;
+    std::unique_ptr<CVolumeNode> volume_;
+    ESPlan plan_{0, 0};
+};
+
+TEST_F(TrackAccessorHighlight, SlicesBeforeTheSegmentAreZeroTheFirstWritesTheRecordLaterOnesKeepIt) {
+    CTrackESAccessor accessor(*volume_, Track());
+    const std::vector<uint8_t> zero(694, 0);
+    const struct {
+        const char* what;
+        int32_t result;
+        bool record;
+    } slices[] = {
+        {"0 to 0.5 s: before the segment", 0, false},
+        {"0.5 to 1 s: ends exactly at the segment start", 0, false},
+        {"1 to 1.5 s: the segment starts", 0, true},
+        {"1.5 to 2 s: reaches the segment end", -19901, true},
+    };
+    for (const auto& slice : slices) {
+        SCOPED_TRACE(slice.what);
+        std::vector<uint8_t> record(694, 0xEE);
+        EXPECT_EQ(accessor.ReadHighlight(record.data(), kSecond / 2), slice.result);
+        if (slice.record) {
+            // The highlight start time, 2 s in 90 kHz ticks.
+            EXPECT_EQ(std::vector<uint8_t>(record.begin() + 2, record.begin() + 6),
+                      (std::vector<uint8_t>{0x00, 0x02, 0xBF, 0x20}));
+        } else {
+            EXPECT_EQ(record, zero);
+        }
+    }
+    EXPECT_EQ(accessor.GetDurationPosition(), 2 * kSecond);
+    EXPECT_EQ(accessor.GetSessionFileMgr(), nullptr);
+    // From the start again the segment's stream is closed: its start cannot be written.
+    accessor.Reset();
+    std::vector<uint8_t> record(694);
+    EXPECT_EQ(accessor.ReadHighlight(record.data(), kSecond), 0);
+    EXPECT_EQ(
+        Message([&] { accessor.ReadHighlight(record.data(), kSecond); }),
+        "ERROR: Tried to read beyond number of segments available (HLI).\n  Probable error in Dravel\n");
+}
+
+TEST_F(TrackAccessorHighlight, SeekToTimeGivesTheStreamOffsetAndUnitsAreMadeUp) {
+    CTrackESAccessor accessor(*volume_, Track());
+    EXPECT_EQ(accessor.SeekToTime(kSecond + 5, 0), 5);
+    EXPECT_EQ(accessor.GetDurationPosition(), kSecond + 5);
+    const std::optional<TrackAccessUnit> unit = accessor.GetCurrentAccessUnit();
+    ASSERT_TRUE(unit.has_value());
+    EXPECT_EQ(unit->classType, 0x50000u);
+    EXPECT_EQ(unit->size, 694u);
+    EXPECT_EQ(unit->vobTime, kSecond);
+    EXPECT_EQ(unit->duration, kSecond);
+    std::ostringstream text;
+    text << accessor;
+    EXPECT_NE(text.str().find("    Format:               \teStreamClassHLI\n"), std::string::npos);
+    // A copy keeps the record buffer and its id.
+    CTrackESAccessor copy(accessor);
+    EXPECT_EQ(copy.GetUniqueID(), accessor.GetUniqueID());
 }
 
 } // namespace

@@ -301,6 +301,14 @@ TEST(SecondPassTest, ProgressRunsOverTheVOBsByDuration) {
     for (size_t i = 1; i < impl.values.size(); ++i) EXPECT_LE(impl.values[i - 1], impl.values[i] + 1e-12);
 }
 
+TEST(SecondPassTest, ASubpictureStreamNumberPastTheBitTableIsRefused) {
+    AUPassesTestPlanned p(1);
+    autest::TestDomain::AddTrack(p.VOB(0), 3, 0x40000, 32);
+    p.readers.Add(p.VOB(0), 3, autest::VectorReader({autest::Unit(0x40000, 0, 900900, 400)}, 32));
+    EXPECT_EQ(AUPassesTestOutcome([&] { p.Run(); }), "Subpicture stream number out of range. -31000");
+    EXPECT_EQ(p.VOB(0).SubpictureStreams, 0u);
+}
+
 TEST(ApplyVOBStreamAttributesTest, ThePreservedVOBsAttributesReachTheDomain) {
     autest::TestDomain d;
     autest::MapFactory readers;

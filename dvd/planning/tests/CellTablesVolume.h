@@ -25,6 +25,7 @@ inline std::string ProjectText(uint32_t angles) {
     };
     return "DR = { PGC = [\n"
            "  Pa = { domain = \"VTS\"; entryType = true; vtsIDReference = \"V1\"; ttIDReference = \"t1\";\n"
+           "    UseGlobalPalette = false;\n"
            "    srpIDReference = \"s1\"; PreCommand = [ " +
            go("a1", 3) + ", " + go("a2", 4) +
            " ];\n"
