@@ -225,7 +225,7 @@ void BlockPlanner::CutTrack(PGCEditor& pgc, TrackEditor& track, CellPlan& cell, 
                             int64_t cellDuration, int64_t fieldPeriod) {
     const uint32_t segments = track.GetSegmentCount();
     if (segments == 0) return;
-    const int32_t firstClass = static_cast<int32_t>(track.GetSegmentAt(0).GetStreamClassType());
+    const int32_t firstClass = static_cast<int32_t>(track.GetFirstSegment().GetStreamClassType());
     const int32_t kind = StreamKindOfClass(firstClass);
     const int64_t unit = UnitPeriodOfClass(firstClass, fieldPeriod);
     TrackEditor hilite;

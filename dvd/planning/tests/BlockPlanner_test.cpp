@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/planning/TimeRanges.h"
 #include "dvd/planning/tests/BlockPlanProject.h"
+#include "dvd/tree/editors/FieldEditor.h"
+#include "dvd/vocabulary/TrackKeys.h"
 
 using namespace blockplantest;
 
@@ -297,4 +301,27 @@ TEST(BlockPlannerProgress, OnePercentOfTheRestPerPieceThenDone) {
     EXPECT_DOUBLE_EQ(progress.values[1], 0.01 + 0.99 * 0.01);
     EXPECT_LT(progress.values[3], 0.05);
     EXPECT_EQ(progress.values[4], 1.0);
+}
+
+namespace blockplantest {
+// Drive T: holding the caption files a video segment names.
+class BlockPlannerCaptions : public filespectest::FileSpecDrive {};
+} // namespace blockplantest
+
+TEST_F(BlockPlannerCaptions, VideoPiecesCarryTheirLine21Files) {
+    MakeHostFile("Show/field1.scc", "captions");
+    Project project;
+    PGCEditor pgc = project.AddChain("P1", {{0.0}}, {{1, {{kMPEG2, 0.0, 2.002}}}, {2, {{kAC3, 0.0, 2.002}}}});
+    SegmentEditor video = pgc.GetTrackAt(0).GetSegmentAt(0);
+    video.GetLine21Field(1).SetFromPath("T:\\Show\\field1.scc", FileSpec());
+    StdFieldEditor<double>(video, DravelCore::SegmentKeys::line21_Offset_field1).Set(1.5);
+    project.Plan();
+    const SegmentPiece& piece = Pieces(project.Cell(0, 0, 0), kMPEG2).at(0);
+    EXPECT_EQ(piece.line21Field1, 1);
+    EXPECT_EQ(piece.line21Start1, 1.5);
+    EXPECT_EQ(piece.line21Path1, "T:\\Show\\field1.scc");
+    EXPECT_EQ(piece.line21Field2, 0);
+    EXPECT_EQ(piece.line21Path2, "");
+    // Only video pieces carry captions.
+    EXPECT_EQ(Pieces(project.Cell(0, 0, 0), kAC3).at(0).line21Field1, 0);
 }
