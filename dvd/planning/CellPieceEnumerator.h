@@ -31,3 +31,15 @@ private:
     const CBlockNode& block_;
     uint32_t next_;
 };
+
+// The body of a store function: clears the table's piece and sets its VOB and cell identifiers and its
+// first and last sectors.
+template <class Piece>
+void StoreCellPiece(Piece& piece, uint32_t vobId, uint32_t cellId, uint32_t firstSector,
+                    uint32_t lastSector) {
+    piece.Clear();
+    piece.vobId.Set(vobId);
+    piece.cellId.Set(cellId);
+    piece.firstSector.Set(firstSector);
+    piece.lastSector.Set(lastSector);
+}
