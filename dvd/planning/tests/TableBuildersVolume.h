@@ -247,8 +247,8 @@ inline std::string SmallDiscText() {
            chain("P2", "domain = \"VTS\"; vtsIDReference = \"V1\"; ttIDReference = \"t1\"; " + chapters(1)) +
            ",\n " +
            chain("P3", "domain = \"VTS\"; vtsIDReference = \"V1\"; entryType = true; ttIDReference = \"t2\"; "
-                       "timeInterval = 1; " +
-                           chapters(1)) +
+                       "timeInterval = 1; track = [ " +
+                           tableproject::VideoTrack("ntsc43", 5.0) + " ]; " + chapters(1)) +
            ",\n " +
            chain("Q1",
                  "domain = \"VTS\"; vtsIDReference = \"V2\"; entryType = true; ttIDReference = \"u1\"; " +
