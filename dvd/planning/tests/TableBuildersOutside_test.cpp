@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
@@ -15,18 +13,10 @@
 
 namespace {
 
+using tablesvolume::ByValue;
+using tablesvolume::FileBytes;
 using tablesvolume::OneLine;
 using tablesvolume::Reader;
-
-// A field of a packed record, by value.
-template <class T> uint64_t Field(T value) {
-    return static_cast<uint64_t>(value);
-}
-
-std::string OutsideBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Whether libdvdread reported a failed check while reading.
 bool OutsideChecksFailed(const std::string& log) {
@@ -45,20 +35,20 @@ struct WrittenDisc {
 
 // BCD time of a chain: hours, minutes, seconds and the frame byte (rate code in the top two bits).
 void ExpectTime(dvd_time_t time, uint64_t seconds, uint64_t frameByte) {
-    EXPECT_EQ(Field(time.hour), 0u);
-    EXPECT_EQ(Field(time.minute), 0u);
-    EXPECT_EQ(Field(time.second), seconds);
-    EXPECT_EQ(Field(time.frame_u), frameByte);
+    EXPECT_EQ(ByValue(time.hour), 0u);
+    EXPECT_EQ(ByValue(time.minute), 0u);
+    EXPECT_EQ(ByValue(time.second), seconds);
+    EXPECT_EQ(ByValue(time.frame_u), frameByte);
 }
 
 TEST(TableBuildersOutside, IfoAndBupFilesAreTheSame) {
     WrittenDisc written;
     for (const char* name : {"VIDEO_TS", "VTS_01_0", "VTS_02_0"}) {
         SCOPED_TRACE(name);
-        const std::string ifo = OutsideBytes(written.File(std::string(name) + ".IFO"));
+        const std::string ifo = FileBytes(written.File(std::string(name) + ".IFO"));
         ASSERT_FALSE(ifo.empty());
         EXPECT_EQ(ifo.size() % 2048, 0u);
-        EXPECT_EQ(OutsideBytes(written.File(std::string(name) + ".BUP")), ifo);
+        EXPECT_EQ(FileBytes(written.File(std::string(name) + ".BUP")), ifo);
     }
 }
 
@@ -74,23 +64,23 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheManagerFieldByField) {
         ASSERT_NE(vmg, nullptr) << reader.log;
         const vmgi_mat_t* mat = vmg->vmgi_mat;
         EXPECT_EQ(std::string(mat->vmg_identifier, 12), "DVDVIDEO-VMG");
-        EXPECT_EQ(Field(mat->specification_version), 0x11u);
-        EXPECT_EQ(Field(mat->vmg_nr_of_title_sets), 2u);
-        EXPECT_EQ(Field(mat->vmgi_last_sector), vmgSectors - 1);
-        EXPECT_EQ(Field(mat->vmgm_vobs), vmgSectors);                  // the menu VOB right after the IFO
-        EXPECT_EQ(Field(mat->vmgi_last_byte), 1023u + 236u + 8u + 8u); // with the first play's one command
+        EXPECT_EQ(ByValue(mat->specification_version), 0x11u);
+        EXPECT_EQ(ByValue(mat->vmg_nr_of_title_sets), 2u);
+        EXPECT_EQ(ByValue(mat->vmgi_last_sector), vmgSectors - 1);
+        EXPECT_EQ(ByValue(mat->vmgm_vobs), vmgSectors);                  // the menu VOB right after the IFO
+        EXPECT_EQ(ByValue(mat->vmgi_last_byte), 1023u + 236u + 8u + 8u); // with the first play's one command
 
         // First play: its one pre-command, an all-zero palette.
         ASSERT_NE(vmg->first_play_pgc, nullptr);
         const pgc_command_tbl_t* commands = vmg->first_play_pgc->command_tbl;
         ASSERT_NE(commands, nullptr);
-        EXPECT_EQ(Field(commands->nr_of_pre), 1u);
-        for (int k = 0; k < 16; ++k) EXPECT_EQ(Field(vmg->first_play_pgc->palette[k]), 0u) << k;
+        EXPECT_EQ(ByValue(commands->nr_of_pre), 1u);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(ByValue(vmg->first_play_pgc->palette[k]), 0u) << k;
 
         // Titles: t1 (two chains: title type 1, parental field 3), t2 and u1; UOP0 set where the first
         // chain has no time-search interval.
         ASSERT_NE(vmg->tt_srpt, nullptr);
-        ASSERT_EQ(Field(vmg->tt_srpt->nr_of_srpts), 3u);
+        ASSERT_EQ(ByValue(vmg->tt_srpt->nr_of_srpts), 3u);
         struct TitleRow {
             uint64_t chapters, set, number, type, parental, uop0;
             uint32_t sector;
@@ -99,49 +89,49 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheManagerFieldByField) {
         for (int t = 0; t < 3; ++t) {
             SCOPED_TRACE("title " + std::to_string(t + 1));
             const title_info_t& title = vmg->tt_srpt->title[t];
-            EXPECT_EQ(Field(title.nr_of_ptts), rows[t].chapters);
-            EXPECT_EQ(Field(title.title_set_nr), rows[t].set);
-            EXPECT_EQ(Field(title.vts_ttn), rows[t].number);
-            EXPECT_EQ(Field(title.nr_of_angles), 1u);
-            EXPECT_EQ(Field(title.pb_ty.multi_or_random_pgc_title), rows[t].type);
-            EXPECT_EQ(Field(title.pb_ty.title_or_time_play), rows[t].uop0);
-            EXPECT_EQ(Field(title.parental_id), rows[t].parental);
-            EXPECT_EQ(Field(title.title_set_sector), rows[t].sector);
+            EXPECT_EQ(ByValue(title.nr_of_ptts), rows[t].chapters);
+            EXPECT_EQ(ByValue(title.title_set_nr), rows[t].set);
+            EXPECT_EQ(ByValue(title.vts_ttn), rows[t].number);
+            EXPECT_EQ(ByValue(title.nr_of_angles), 1u);
+            EXPECT_EQ(ByValue(title.pb_ty.multi_or_random_pgc_title), rows[t].type);
+            EXPECT_EQ(ByValue(title.pb_ty.title_or_time_play), rows[t].uop0);
+            EXPECT_EQ(ByValue(title.parental_id), rows[t].parental);
+            EXPECT_EQ(ByValue(title.title_set_sector), rows[t].sector);
         }
 
         // Menus: one English unit with the title menu (entry, menu 2).
         ASSERT_NE(vmg->pgci_ut, nullptr);
-        ASSERT_EQ(Field(vmg->pgci_ut->nr_of_lus), 1u);
-        EXPECT_EQ(Field(vmg->pgci_ut->lu[0].lang_code), 0x656Eu);
-        EXPECT_EQ(Field(vmg->pgci_ut->lu[0].exists), 0x80u);
-        ASSERT_EQ(Field(vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp), 1u);
-        EXPECT_EQ(Field(vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].entry_id), 0x82u);
+        ASSERT_EQ(ByValue(vmg->pgci_ut->nr_of_lus), 1u);
+        EXPECT_EQ(ByValue(vmg->pgci_ut->lu[0].lang_code), 0x656Eu);
+        EXPECT_EQ(ByValue(vmg->pgci_ut->lu[0].exists), 0x80u);
+        ASSERT_EQ(ByValue(vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp), 1u);
+        EXPECT_EQ(ByValue(vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].entry_id), 0x82u);
 
         // Parental: "ZZ" masks 1, 4, ... 16384 from level 1 to 8 for the manager and both title sets; "US"
         // has no levels in the project.
         ASSERT_NE(vmg->ptl_mait, nullptr);
-        ASSERT_EQ(Field(vmg->ptl_mait->nr_of_countries), 2u);
-        EXPECT_EQ(Field(vmg->ptl_mait->nr_of_vtss), 2u);
-        EXPECT_EQ(Field(vmg->ptl_mait->countries[0].country_code), 0x5A5Au);
-        EXPECT_EQ(Field(vmg->ptl_mait->countries[1].country_code), 0x5553u);
-        EXPECT_EQ(Field(vmg->ptl_mait->countries[0].pf_ptl_mai_start_byte), 8u + 16u);
-        EXPECT_EQ(Field(vmg->ptl_mait->countries[1].pf_ptl_mai_start_byte), 8u + 16u + 48u);
+        ASSERT_EQ(ByValue(vmg->ptl_mait->nr_of_countries), 2u);
+        EXPECT_EQ(ByValue(vmg->ptl_mait->nr_of_vtss), 2u);
+        EXPECT_EQ(ByValue(vmg->ptl_mait->countries[0].country_code), 0x5A5Au);
+        EXPECT_EQ(ByValue(vmg->ptl_mait->countries[1].country_code), 0x5553u);
+        EXPECT_EQ(ByValue(vmg->ptl_mait->countries[0].pf_ptl_mai_start_byte), 8u + 16u);
+        EXPECT_EQ(ByValue(vmg->ptl_mait->countries[1].pf_ptl_mai_start_byte), 8u + 16u + 48u);
         for (int set = 0; set <= 2; ++set)
             for (int level = 0; level < 8; ++level) {
-                EXPECT_EQ(Field(vmg->ptl_mait->countries[0].pf_ptl_mai[set][level]), 1u << (2 * level))
+                EXPECT_EQ(ByValue(vmg->ptl_mait->countries[0].pf_ptl_mai[set][level]), 1u << (2 * level))
                     << set << " " << level;
-                EXPECT_EQ(Field(vmg->ptl_mait->countries[1].pf_ptl_mai[set][level]), 0u)
+                EXPECT_EQ(ByValue(vmg->ptl_mait->countries[1].pf_ptl_mai[set][level]), 0u)
                     << set << " " << level;
             }
 
         // Title-set attributes: V1's menus are MPEG-2 video, V2 has no menus and zero menu attributes.
         ASSERT_NE(vmg->vts_atrt, nullptr);
-        ASSERT_EQ(Field(vmg->vts_atrt->nr_of_vtss), 2u);
-        EXPECT_EQ(Field(vmg->vts_atrt->vts[0].last_byte), 775u);
-        EXPECT_EQ(Field(vmg->vts_atrt->vts[0].vtsm_vobs_attr.mpeg_version), 1u);
-        EXPECT_EQ(Field(vmg->vts_atrt->vts[1].vtsm_vobs_attr.mpeg_version), 0u);
-        EXPECT_EQ(Field(vmg->vts_atrt->vts[1].vtsm_vobs_attr.display_aspect_ratio), 0u);
-        EXPECT_EQ(Field(vmg->vts_atrt->vts[1].vtstt_vobs_video_attr.mpeg_version), 1u);
+        ASSERT_EQ(ByValue(vmg->vts_atrt->nr_of_vtss), 2u);
+        EXPECT_EQ(ByValue(vmg->vts_atrt->vts[0].last_byte), 775u);
+        EXPECT_EQ(ByValue(vmg->vts_atrt->vts[0].vtsm_vobs_attr.mpeg_version), 1u);
+        EXPECT_EQ(ByValue(vmg->vts_atrt->vts[1].vtsm_vobs_attr.mpeg_version), 0u);
+        EXPECT_EQ(ByValue(vmg->vts_atrt->vts[1].vtsm_vobs_attr.display_aspect_ratio), 0u);
+        EXPECT_EQ(ByValue(vmg->vts_atrt->vts[1].vtstt_vobs_video_attr.mpeg_version), 1u);
 
         // Text data: the identifier padded with spaces.
         ASSERT_NE(vmg->txtdt_mgi, nullptr);
@@ -149,14 +139,14 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheManagerFieldByField) {
 
         // Menu cells and VOBUs: the title menu's one cell of 4 sectors.
         ASSERT_NE(vmg->menu_c_adt, nullptr);
-        EXPECT_EQ(Field(vmg->menu_c_adt->nr_of_vobs), 1u);
-        EXPECT_EQ(Field(vmg->menu_c_adt->cell_adr_table[0].vob_id), 1u);
-        EXPECT_EQ(Field(vmg->menu_c_adt->cell_adr_table[0].cell_id), 1u);
-        EXPECT_EQ(Field(vmg->menu_c_adt->cell_adr_table[0].start_sector), 0u);
-        EXPECT_EQ(Field(vmg->menu_c_adt->cell_adr_table[0].last_sector), 3u);
+        EXPECT_EQ(ByValue(vmg->menu_c_adt->nr_of_vobs), 1u);
+        EXPECT_EQ(ByValue(vmg->menu_c_adt->cell_adr_table[0].vob_id), 1u);
+        EXPECT_EQ(ByValue(vmg->menu_c_adt->cell_adr_table[0].cell_id), 1u);
+        EXPECT_EQ(ByValue(vmg->menu_c_adt->cell_adr_table[0].start_sector), 0u);
+        EXPECT_EQ(ByValue(vmg->menu_c_adt->cell_adr_table[0].last_sector), 3u);
         ASSERT_NE(vmg->menu_vobu_admap, nullptr);
-        EXPECT_EQ(Field(vmg->menu_vobu_admap->last_byte), 7u);
-        EXPECT_EQ(Field(vmg->menu_vobu_admap->vobu_start_sectors[0]), 0u);
+        EXPECT_EQ(ByValue(vmg->menu_vobu_admap->last_byte), 7u);
+        EXPECT_EQ(ByValue(vmg->menu_vobu_admap->vobu_start_sectors[0]), 0u);
     }
     EXPECT_FALSE(OutsideChecksFailed(reader.log)) << reader.log;
 }
@@ -171,78 +161,79 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheTitleSetsFieldByField) {
         const vtsi_mat_t* mat = vts->vtsi_mat;
         EXPECT_EQ(std::string(mat->vts_identifier, 12), "DVDVIDEO-VTS");
         const uint32_t ifo = written.disc.builders->titleSets[0]->InformationSectors();
-        EXPECT_EQ(Field(mat->vtsi_last_sector), ifo - 1);
-        EXPECT_EQ(Field(mat->vtsm_vobs), ifo);
-        EXPECT_EQ(Field(mat->vtstt_vobs), ifo + 2 * tablesvolume::kVobuSectors); // after two menu cells
+        EXPECT_EQ(ByValue(mat->vtsi_last_sector), ifo - 1);
+        EXPECT_EQ(ByValue(mat->vtsm_vobs), ifo);
+        EXPECT_EQ(ByValue(mat->vtstt_vobs), ifo + 2 * tablesvolume::kVobuSectors); // after two menu cells
 
         // Chapters: t1 is chain 1 programs 1 and 2, then chain 2 (its next chain) program 1; t2 chain 3.
         ASSERT_NE(vts->vts_ptt_srpt, nullptr);
-        ASSERT_EQ(Field(vts->vts_ptt_srpt->nr_of_srpts), 2u);
-        ASSERT_EQ(Field(vts->vts_ptt_srpt->title[0].nr_of_ptts), 3u);
+        ASSERT_EQ(ByValue(vts->vts_ptt_srpt->nr_of_srpts), 2u);
+        ASSERT_EQ(ByValue(vts->vts_ptt_srpt->title[0].nr_of_ptts), 3u);
         const uint64_t chapters[3][2] = {{1, 1}, {1, 2}, {2, 1}};
         for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(Field(vts->vts_ptt_srpt->title[0].ptt[j].pgcn), chapters[j][0]) << j;
-            EXPECT_EQ(Field(vts->vts_ptt_srpt->title[0].ptt[j].pgn), chapters[j][1]) << j;
+            EXPECT_EQ(ByValue(vts->vts_ptt_srpt->title[0].ptt[j].pgcn), chapters[j][0]) << j;
+            EXPECT_EQ(ByValue(vts->vts_ptt_srpt->title[0].ptt[j].pgn), chapters[j][1]) << j;
         }
-        ASSERT_EQ(Field(vts->vts_ptt_srpt->title[1].nr_of_ptts), 1u);
-        EXPECT_EQ(Field(vts->vts_ptt_srpt->title[1].ptt[0].pgcn), 3u);
+        ASSERT_EQ(ByValue(vts->vts_ptt_srpt->title[1].nr_of_ptts), 1u);
+        EXPECT_EQ(ByValue(vts->vts_ptt_srpt->title[1].ptt[0].pgcn), 3u);
 
         // Title chains: P1 (entry of title 1, parental mask 3, next chain 2, 7 s: 6 s 29 frames at rate 3),
         // P2 (title 1), P3 (entry of title 2).
         ASSERT_NE(vts->vts_pgcit, nullptr);
-        ASSERT_EQ(Field(vts->vts_pgcit->nr_of_pgci_srp), 3u);
+        ASSERT_EQ(ByValue(vts->vts_pgcit->nr_of_pgci_srp), 3u);
         const uint64_t entries[] = {0x81, 0x01, 0x82};
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(Field(vts->vts_pgcit->pgci_srp[k].entry_id), entries[k]) << k;
-        EXPECT_EQ(Field(vts->vts_pgcit->pgci_srp[0].ptl_id_mask), 3u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[k].entry_id), entries[k]) << k;
+        EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[0].ptl_id_mask), 3u);
         const pgc_t* p1 = vts->vts_pgcit->pgci_srp[0].pgc;
         ASSERT_NE(p1, nullptr);
         ExpectTime(p1->playback_time, 0x06, 0xC0 | 0x29);
-        EXPECT_EQ(Field(p1->nr_of_programs), 2u);
-        EXPECT_EQ(Field(p1->nr_of_cells), 2u);
-        EXPECT_EQ(Field(p1->next_pgc_nr), 2u);
-        EXPECT_EQ(Field(p1->cell_playback[1].first_sector), 4u);
-        EXPECT_EQ(Field(p1->cell_playback[1].last_sector), 7u);
+        EXPECT_EQ(ByValue(p1->nr_of_programs), 2u);
+        EXPECT_EQ(ByValue(p1->nr_of_cells), 2u);
+        EXPECT_EQ(ByValue(p1->next_pgc_nr), 2u);
+        EXPECT_EQ(ByValue(p1->cell_playback[1].first_sector), 4u);
+        EXPECT_EQ(ByValue(p1->cell_playback[1].last_sector), 7u);
         ExpectTime(vts->vts_pgcit->pgci_srp[2].pgc->playback_time, 0x04, 0xC0 | 0x29);
 
         // Menus: root (3) and chapter (7) menus, existence byte 0x88.
         ASSERT_NE(vts->pgci_ut, nullptr);
-        ASSERT_EQ(Field(vts->pgci_ut->nr_of_lus), 1u);
-        EXPECT_EQ(Field(vts->pgci_ut->lu[0].exists), 0x88u);
-        ASSERT_EQ(Field(vts->pgci_ut->lu[0].pgcit->nr_of_pgci_srp), 2u);
-        EXPECT_EQ(Field(vts->pgci_ut->lu[0].pgcit->pgci_srp[0].entry_id), 0x83u);
-        EXPECT_EQ(Field(vts->pgci_ut->lu[0].pgcit->pgci_srp[1].entry_id), 0x87u);
+        ASSERT_EQ(ByValue(vts->pgci_ut->nr_of_lus), 1u);
+        EXPECT_EQ(ByValue(vts->pgci_ut->lu[0].exists), 0x88u);
+        ASSERT_EQ(ByValue(vts->pgci_ut->lu[0].pgcit->nr_of_pgci_srp), 2u);
+        EXPECT_EQ(ByValue(vts->pgci_ut->lu[0].pgcit->pgci_srp[0].entry_id), 0x83u);
+        EXPECT_EQ(ByValue(vts->pgci_ut->lu[0].pgcit->pgci_srp[1].entry_id), 0x87u);
 
         // Time maps: none for P1 and P2 (no interval), P3's in units of its interval of 1 s.
         ASSERT_NE(vts->vts_tmapt, nullptr);
-        ASSERT_EQ(Field(vts->vts_tmapt->nr_of_tmaps), 3u);
-        EXPECT_EQ(Field(vts->vts_tmapt->tmap[0].tmu), 0u);
-        EXPECT_EQ(Field(vts->vts_tmapt->tmap[0].nr_of_entries), 0u);
-        EXPECT_EQ(Field(vts->vts_tmapt->tmap[2].tmu), 1u);
+        ASSERT_EQ(ByValue(vts->vts_tmapt->nr_of_tmaps), 3u);
+        EXPECT_EQ(ByValue(vts->vts_tmapt->tmap[0].tmu), 0u);
+        EXPECT_EQ(ByValue(vts->vts_tmapt->tmap[0].nr_of_entries), 0u);
+        EXPECT_EQ(ByValue(vts->vts_tmapt->tmap[2].tmu), 1u);
         // 5 s in units of 1.001 s: 4 entries, all in the chain's one VOBU (sector 12, after P1's and P2's),
         // the last flagged.
-        ASSERT_EQ(Field(vts->vts_tmapt->tmap[2].nr_of_entries), 4u);
+        ASSERT_EQ(ByValue(vts->vts_tmapt->tmap[2].nr_of_entries), 4u);
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(Field(vts->vts_tmapt->tmap[2].map_ent[k]), k == 3 ? 0x8000000Cu : 12u) << k;
+            EXPECT_EQ(ByValue(vts->vts_tmapt->tmap[2].map_ent[k]), k == 3 ? 0x8000000Cu : 12u) << k;
 
         // Cells and VOBUs of the titles: 4 cells of 4 sectors one after another.
         ASSERT_NE(vts->vts_c_adt, nullptr);
-        EXPECT_EQ(Field(vts->vts_c_adt->nr_of_vobs), 3u);
+        EXPECT_EQ(ByValue(vts->vts_c_adt->nr_of_vobs), 3u);
         ASSERT_NE(vts->vts_vobu_admap, nullptr);
-        EXPECT_EQ(Field(vts->vts_vobu_admap->last_byte), 4u + 4u * 4u - 1u);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(Field(vts->vts_vobu_admap->vobu_start_sectors[k]), 4u * k) << k;
+        EXPECT_EQ(ByValue(vts->vts_vobu_admap->last_byte), 4u + 4u * 4u - 1u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(ByValue(vts->vts_vobu_admap->vobu_start_sectors[k]), 4u * k) << k;
         ASSERT_NE(vts->menu_c_adt, nullptr);
-        EXPECT_EQ(Field(vts->menu_c_adt->nr_of_vobs), 2u);
+        EXPECT_EQ(ByValue(vts->menu_c_adt->nr_of_vobs), 2u);
     }
     {
         Reader::Ifo vts = reader.Open(2);
         ASSERT_NE(vts, nullptr) << reader.log;
-        EXPECT_EQ(Field(vts->vtsi_mat->vtsm_vobs), 0u);
-        EXPECT_EQ(Field(vts->vtsi_mat->vtsm_video_attr.mpeg_version), 0u);
+        EXPECT_EQ(ByValue(vts->vtsi_mat->vtsm_vobs), 0u);
+        EXPECT_EQ(ByValue(vts->vtsi_mat->vtsm_video_attr.mpeg_version), 0u);
         EXPECT_EQ(vts->pgci_ut, nullptr);
         EXPECT_EQ(vts->menu_c_adt, nullptr);
         ASSERT_NE(vts->vts_ptt_srpt, nullptr);
-        ASSERT_EQ(Field(vts->vts_ptt_srpt->title[0].nr_of_ptts), 2u);
-        EXPECT_EQ(Field(vts->vts_ptt_srpt->title[0].ptt[1].pgn), 2u);
+        ASSERT_EQ(ByValue(vts->vts_ptt_srpt->title[0].nr_of_ptts), 2u);
+        EXPECT_EQ(ByValue(vts->vts_ptt_srpt->title[0].ptt[1].pgn), 2u);
     }
     EXPECT_FALSE(OutsideChecksFailed(reader.log)) << reader.log;
 }
@@ -277,7 +268,7 @@ TEST(TableBuildersOutside, DvdunauthorShowsTitleMapMenusAndFirstPlay) {
                                                 written.File("").string() + "' 2>&1 >/dev/null",
                                             &status);
     ASSERT_EQ(status, 0) << errors;
-    const std::string xml = OneLine(OutsideBytes(work.Path() / "dvdauthor.xml"));
+    const std::string xml = OneLine(FileBytes(work.Path() / "dvdauthor.xml"));
     EXPECT_NE(xml.find("<fpc> jump titleset 1 menu entry root; <!-- title=1 --> </fpc> "
                        "<titlemap titleset=\"1\" title=\"1\"/> <titlemap titleset=\"1\" title=\"2\"/> "
                        "<titlemap titleset=\"2\" title=\"1\"/>"),

@@ -204,6 +204,19 @@ struct Reader {
     dvd_reader_t* dvd = nullptr;
 };
 
+// A field of one of libdvdread's packed records, by value (never bind a reference to a packed member).
+template <class T> uint64_t ByValue(T value) {
+    return static_cast<uint64_t>(value);
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // The text with every run of white space made one blank, none at either end.
 inline std::string OneLine(const std::string& text) {
     std::istringstream words(text);
