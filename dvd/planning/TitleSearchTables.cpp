@@ -39,8 +39,11 @@ void TitleSetTableBuilder::BuildPTTSearchTable() {
             std::string pgcName;
             const std::string entryName = vts.FindPTTEntryPoint(n, j, pgcName, pgcs);
             PGCEditor pgc = pgcs.FindByName(pgcName);
-            // The chain number counts the title set's search pointers, the order of its VTS_PGCIT.
-            chapter.pgcn.Set(vts.GetTitleSRPByName(pgc.GetSrpIDReference()).GetPosition() + 1);
+            // The chain number counts the title set's search pointers, the order of its VTS_PGCIT. A
+            // reference the title set lacks is the editor framework's error, not chain 1.
+            const SRPEditor srp = vts.GetTitleSRPByName(pgc.GetSrpIDReference());
+            srp.CheckValid();
+            chapter.pgcn.Set(srp.GetPosition() + 1);
             EntryPointEditor entry = pgc.GetEntryPointByName(entryName);
             if (!entry.IsValid()) ThrowDVDErrMsg(-1, "Counldn't find an EP described by a PTT.");
             chapter.pgn.Set(static_cast<uint32_t>(entry.GetProgramNumber()));

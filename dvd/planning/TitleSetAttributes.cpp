@@ -1,4 +1,5 @@
 // The title-set table builder's attribute step, its cell store functions and its finish step.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -180,7 +181,9 @@ void TitleSetTableBuilder::FillAttributes() {
 
     // 6. Title audio.
     const std::vector<AudioInfo>& titleAudio = node_.Title().audio;
-    attributes.audioCount.count.Set(static_cast<uint32_t>(CVolumeNode::CountUsedAudioInfos(node_.Title())));
+    // The count never announces more streams than the table describes.
+    const std::size_t titleAudioCount = CVolumeNode::CountUsedAudioInfos(node_.Title());
+    attributes.audioCount.count.Set(static_cast<uint32_t>(std::min(titleAudioCount, kTsaAudioEntries)));
     AudioSPUAttributeEditor audioSettings = titleSettings.GetAudio();
     for (std::size_t i = 0; i < kTsaAudioEntries; ++i) {
         VTS_AST_ATR& entry = attributes.audio.entries.at(i);
@@ -214,7 +217,8 @@ void TitleSetTableBuilder::FillAttributes() {
     // 7. Title subpictures.
     AudioSPUAttributeEditor subpictureSettings = titleSettings.GetSubpicture();
     const uint32_t subpictures = subpictureSettings.GetStreamCount();
-    attributes.subpictureCount.count.Set(subpictures);
+    attributes.subpictureCount.count.Set(
+        static_cast<uint32_t>(std::min<std::size_t>(subpictures, kTsaSubpictureEntries)));
     for (std::size_t i = 0; i < kTsaSubpictureEntries; ++i) {
         VTS_SPST_ATR& entry = attributes.subpictures.entries.at(i);
         uint32_t type = 0, language = 0, extension = 0;

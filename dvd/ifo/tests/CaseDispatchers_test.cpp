@@ -15,7 +15,7 @@
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 
-namespace {
+namespace casedispatchers_test {
 
 using compilerproject::Project;
 
@@ -293,4 +293,4 @@ TEST(RemoteCommandPlanner, MenusReadTheTitleNumberAndDispatchToEachTitlesCommand
     EXPECT_EQ(navproject::At(second, 6).GetCompArgTwo(), 5u);
 }
 
-} // namespace
+} // namespace casedispatchers_test

@@ -55,26 +55,6 @@ const std::vector<DecompiledCase>& DecompiledCases() {
 // the one the dispatcher's goto names.
 const char* const kTitleNumberRead = "l4: g15 = s4; g15 = g15 and 127; g15 = g15 / 1;";
 
-std::string Squashed(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (const char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty()) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The fixture project with the commands of DecompiledCases as Pa's pre-commands, then the title-number
 // read appended; every pre-command compiled, their words in order.
 std::vector<uint64_t> CompiledWords() {
@@ -112,17 +92,8 @@ TEST(CommandCompilerOutside, DvdunauthorDecompilesTheCompiledCommands) {
     title.pre = compileroutside::CompiledWords();
     ASSERT_EQ(title.pre.size(), compileroutside::DecompiledCases().size() + 3);
     ifodisc::MinimalDisc disc(firstPlay, title);
-    ifodisc::TempFolder folder;
-    disc.WriteTo(folder.Path());
-
-    ifodisc::TempFolder work;
-    int status = -1;
-    const std::string errors = ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
-                                                (folder.Path() / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
-                                            &status);
-    ASSERT_EQ(status, 0) << errors;
-    const std::string xml =
-        compileroutside::Squashed(compileroutside::FileText(work.Path() / "dvdauthor.xml"));
+    std::string errors;
+    const std::string xml = ifodisc::DecompiledDisc(disc, errors);
     ASSERT_FALSE(xml.empty()) << errors;
     for (const compileroutside::DecompiledCase& c : compileroutside::DecompiledCases()) {
         SCOPED_TRACE(c.name);

@@ -43,6 +43,22 @@ inline bool ToolPresent(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Runs of white space as one blank, so that texts a tool spreads over lines compare as one line.
+inline std::string Squashed(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
 // A fresh folder under the temporary directory, removed with the object.
 class TempFolder {
 public:
@@ -321,5 +337,22 @@ private:
         }
     }
 };
+
+// The disc written to a fresh folder and decompiled by dvdunauthor: dvdauthor.xml with its white space
+// squashed. When the tool fails: empty, with what it printed in `errors`.
+inline std::string DecompiledDisc(MinimalDisc& disc, std::string& errors) {
+    TempFolder folder;
+    disc.WriteTo(folder.Path());
+    TempFolder work;
+    int status = -1;
+    errors = Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
+                     (folder.Path() / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
+                 &status);
+    if (status != 0) return std::string();
+    std::ifstream in(work.Path() / "dvdauthor.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Squashed(text.str());
+}
 
 } // namespace ifodisc

@@ -615,22 +615,6 @@ TEST_F(IfoOutside, AdpIdOneGivesOnlyTheZeroThreeReport) {
 
 namespace {
 
-// Runs of white space as one blank, so that texts spread over lines compare as one line.
-std::string OutsideSquashed(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty()) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
-
 std::string OutsideQuoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
@@ -643,7 +627,7 @@ std::string OutsideFile(const std::filesystem::path& path) {
 TEST_F(IfoOutside, LsdvdListsTitlesChaptersCellsAndLengths) {
     ASSERT_TRUE(ifodisc::ToolPresent("lsdvd")) << "lsdvd is not installed";
     int status = -1;
-    const std::string xml = OutsideSquashed(
+    const std::string xml = ifodisc::Squashed(
         ifodisc::Run("lsdvd -Ox -c -d " + OutsideQuoted(Folder("full")) + " 2>/dev/null", &status));
     EXPECT_EQ(status, 0) << xml;
     EXPECT_NE(xml.find("<vmg_id>DVDVIDEO-VMG</vmg_id> <provider_id>IFOCHK TEST PROVIDER</provider_id>"),
@@ -675,7 +659,7 @@ TEST_F(IfoOutside, DvdunauthorDecompilesTheCommandWords) {
                          OutsideQuoted(Folder("full") / "VIDEO_TS") + " 2>&1 >/dev/null",
                      &status);
     ASSERT_EQ(status, 0) << errors;
-    const std::string xml = OutsideSquashed(OutsideFile(work.Path() / "dvdauthor.xml"));
+    const std::string xml = ifodisc::Squashed(OutsideFile(work.Path() / "dvdauthor.xml"));
     ASSERT_FALSE(xml.empty()) << errors;
     for (const OutsideCommandCase& c : OutsideCommandCases()) {
         SCOPED_TRACE(c.name);
@@ -715,7 +699,7 @@ TEST(IfoOutsideVideo, MediainfoReadsTheResolution) {
         disc.WriteTo(folder.Path(), true, false);
         const std::string size = ifodisc::Run("mediainfo --Inform=\"Video;%Width%x%Height%\" " +
                                               OutsideQuoted(folder.Path() / "VIDEO_TS" / "VTS_01_0.IFO"));
-        EXPECT_EQ(OutsideSquashed(size), c.size);
+        EXPECT_EQ(ifodisc::Squashed(size), c.size);
     }
 }
 

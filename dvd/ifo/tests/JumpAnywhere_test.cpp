@@ -2,17 +2,31 @@
 // trampolines, calls from titles, end actions and the root menu's block limit.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "dvd/ifo/JumpAnywhere.h"
 #include "dvd/ifo/tests/CompilerProject.h"
+#include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/session/CommandLinks.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 
-namespace {
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+}
+
+namespace jumpanywhere_test {
 
 using compilerproject::Project;
 using navproject::At;
@@ -213,11 +227,53 @@ TEST(JumpAnywhere, EndActionsAreNumberedAndDispatchedOnRegister13) {
     }
 }
 
+TEST(JumpAnywhere, LongEndActionsOfATitleOverflowIntoAChainOfTheSameTitle) {
+    const auto eight = [](uint32_t base) {
+        std::string items;
+        for (uint32_t i = 0; i < 8; ++i) items += (i ? ", " : "") + SetCommand(2, base + i);
+        return Jump("Pa", "endAction = [ " + items + " ]");
+    };
+    Project project(Text({.m = eight(100), .n = eight(200)}));
+    const uint32_t chains = project.root.GetPGCCount();
+    RunAll(project.root);
+    // Cases 0 (Exit) and 1 (8 commands) move into one chain of title t1, reached by LinkPGCN; case 2 stays.
+    PGCEditor pa = project.Chain("Pa");
+    CommandArray post = pa.GetPostCommandArray();
+    ASSERT_EQ(post.GetChildCount(), 10u);
+    ComponentsEditor link = At(post, 1);
+    EXPECT_EQ(link.GetCommandType(), 2u);
+    EXPECT_EQ(link.GetSpecificCommand(), 4u);
+    PGCEditor overflow = project.Chain(link.GetMainDestination());
+    ASSERT_TRUE(overflow.IsValid());
+    EXPECT_EQ(overflow.GetDomain(), "VTS");
+    EXPECT_EQ(overflow.GetVtsIDReference(), "V1");
+    EXPECT_EQ(overflow.GetTtIDReference(), "t1");
+    EXPECT_FALSE(overflow.GetEntryType());
+    EXPECT_EQ(overflow.GetPreCommandArray().GetChildCount(), 10u);
+    EXPECT_EQ(At(overflow.GetPreCommandArray(), 1).GetSpecificCommand(), 1u); // Exit of case 0
+    // Compiled, the link names a program chain of the title set's titles.
+    const uint64_t word = CompileAt(project, pa, post, 1);
+    EXPECT_EQ(word & 0xFFFFFFFFFFFF0000ULL, 0x2004000000000000ULL);
+    EXPECT_EQ(word & 0xFFFF, project.root.GetSRPNumberOfPGC(4, "V1", 0, overflow.GetName()));
+    // Two trampolines, one title-set dispatcher, one overflow chain.
+    EXPECT_EQ(project.root.GetPGCCount(), chains + 4);
+}
+
 TEST(JumpAnywhere, FullRootMenuBlockFails) {
     std::string sixteen;
     for (int i = 0; i < 16; ++i) sixteen += (i ? ", " : "") + SetCommand(1, i);
     Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3"), .root = sixteen}));
     EXPECT_EQ(Error([&] { RunAll(project.root); }), "Overflowed VTSM root precommand block.");
+}
+
+TEST(JumpAnywhere, DestinationThatDoesNotExistIsAnErrorNotACrash) {
+    Project project(Text({.m = Jump("Nowhere", "SetSysHL_BTNN = 3")}));
+    try {
+        RunAll(project.root);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid editor"), std::string::npos) << error.what();
+    }
 }
 
 TEST(JumpAnywhere, MissingRootMenuIsCreatedAsTheEntryRootMenu) {
@@ -228,4 +284,72 @@ TEST(JumpAnywhere, MissingRootMenuIsCreatedAsTheEntryRootMenu) {
     EXPECT_TRUE(JumpAnywhereResolver::FindOrCreateRootMenu(project.root, "V9").IsSameNode(menu));
 }
 
-} // namespace
+// The compiled words of a command list.
+std::vector<uint64_t> CompileAll(Project& project, PGCEditor pgc, CommandArray commands) {
+    std::vector<uint64_t> words;
+    for (uint32_t i = 0; i < commands.GetChildCount(); ++i)
+        words.push_back(CompileAt(project, pgc, commands, i));
+    return words;
+}
+
+void CollectLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    static_cast<std::string*>(sink)->append(line).append("\n");
+}
+
+// The generated blocks, compiled and stored in a minimal VIDEO_TS: the trampoline as first-play
+// pre-commands, the three-case dispatcher and the title set's dispatcher case as title pre-commands.
+TEST(JumpAnywhereOutside, DvdunauthorShowsDispatcherAndTrampolineBlocks) {
+    ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
+    Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3")}));
+    project.volume.Layout().GetOrCreate("V1").SetNumber(1);
+    RunAll(project.root);
+    PGCEditor trampoline = project.Chain(At(project.Chain("M").GetPreCommandArray(), 0).GetMainDestination());
+    PGCEditor dispatcher = project.Chain(At(project.Chain("R").GetPreCommandArray(), 0).GetMainDestination());
+
+    DispatchCaseList cases;
+    for (const auto& [key, values] :
+         std::vector<std::pair<int32_t, std::vector<uint32_t>>>{{1, {11, 12}}, {2, {21}}, {3, {31}}}) {
+        CommandArray commands = cases.AddCase(key);
+        for (uint32_t value : values) {
+            CommandEditor command = commands.Append();
+            CommandLinks::MakeSet(command, 1, value);
+        }
+    }
+    CommandArray block = project.Chain("N").GetPreCommandArray();
+    EmitDispatcher(block, cases, project.root, 2, "", 15);
+
+    ifodisc::ChainCommands firstPlay, title;
+    firstPlay.pre = CompileAll(project, trampoline, trampoline.GetPreCommandArray());
+    title.pre = CompileAll(project, project.Chain("N"), block);
+    const std::vector<uint64_t> arrival = CompileAll(project, dispatcher, dispatcher.GetPreCommandArray());
+    title.pre.insert(title.pre.end(), arrival.begin(), arrival.end());
+    ifodisc::MinimalDisc disc(firstPlay, title);
+    std::string errors;
+    const std::string xml = ifodisc::DecompiledDisc(disc, errors);
+    ASSERT_FALSE(xml.empty()) << errors;
+    ifodisc::TempFolder folder;
+    disc.WriteTo(folder.Path());
+    for (const char* text : {"g15 = 1; jump titleset 1 menu entry root;", "if (g15 ge 2) { goto l4; }",
+                             "l4: if (g15 ge 3) { goto l6; }", "g15 = 0; button = 3k;", "jump title 1;"}) {
+        EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
+    }
+
+    std::string log;
+    static const dvd_logger_cb logger{&CollectLog};
+    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
+    ASSERT_NE(dvd, nullptr) << log;
+    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closeDvd(dvd, &DVDClose);
+    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vmg(ifoOpen(dvd, 0), &ifoClose);
+    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vts(ifoOpen(dvd, 1), &ifoClose);
+    EXPECT_NE(vmg, nullptr);
+    EXPECT_NE(vts, nullptr);
+    // Nothing about the information files in the reader's log (it reports the missing disc keys and
+    // device of a folder).
+    std::string lower = log;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("ifo"), std::string::npos) << log;
+}
+
+} // namespace jumpanywhere_test

@@ -254,6 +254,22 @@ TEST(PGCTablesParental, RunsOfMarkedChainsBecomeFirstInnerLast) {
     }
 }
 
+TEST(PGCTablesParental, WithoutParentalBlocksTheMarksStayAndStartsAreStillStored) {
+    VTS_PGCIT table;
+    table.Bind(nullptr, nullptr);
+    PgctGrow(table.pointers, 3, &table);
+    PgctGrow(table.chains, 3, &table);
+    for (auto& p : table.pointers) p.category.blockMode.Set(1);
+    table.Layout(0, nullptr);
+    FinishPGCTable(table, false);
+    for (auto& p : table.pointers) {
+        EXPECT_EQ(p.category.blockMode.Get(), 1u);
+        EXPECT_EQ(p.category.blockType.Get(), 0u);
+    }
+    EXPECT_EQ(table.pointers[2].start.Get(), 8u + 3 * 8 + 2 * 236);
+    EXPECT_EQ(table.info.end.Get(), 8u + 3 * 8 + 3 * 236 - 1);
+}
+
 TEST(PGCTablesBinding, CountOfThreeGivesThreeEmptyPointersAndChains) {
     uint8_t area[8] = {0x00, 0x03, 0x00, 0x00, 0xAA, 0xBB, 0xCC, 0xDD};
     uint8_t* cursor = area;

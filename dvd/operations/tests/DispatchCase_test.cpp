@@ -9,7 +9,7 @@
 #include "dvd/operations/OverflowMenuPGC.h"
 #include "dvd/session/tests/NavProject.h"
 
-namespace {
+namespace dispatchcase_test {
 
 TEST(DispatchCase, StartsEmptyAndCopiesAreIndependent) {
     navproject::Project project; // registers the editor classes
@@ -81,4 +81,4 @@ TEST(OverflowMenuPGC, PlacedAsOrdinaryEnglishMenus) {
     EXPECT_EQ(project.root.GetPGCCount(), 2u);
 }
 
-} // namespace
+} // namespace dispatchcase_test

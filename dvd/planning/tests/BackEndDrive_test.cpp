@@ -1,6 +1,7 @@
 // The table builders driven as the back end drives them: the manager's tables first, then every title set's
 // in volume order, the information sizes fed to the volume plan, the volume placed, every title set's
-// finish and the manager's last; then the records are written without laying them out again.
+// finish and the manager's last; then the records are written without laying them out again and read by
+// libdvdread, lsdvd and mediainfo.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -93,6 +94,18 @@ void BedWrite(BSPMolecule& record, const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
+}
+
+// The text with every run of white space made one blank.
+std::string BedSquashed(const std::string& text) {
+    std::string squashed;
+    for (const char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            squashed += c;
+        else if (!squashed.empty() && squashed.back() != ' ')
+            squashed += ' ';
+    }
+    return squashed;
 }
 
 using BedIfo = std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)>;
@@ -206,7 +219,7 @@ TEST(BackEndDrive, ManagerFirstTitleSetsInOrderFinishesLast) {
     EXPECT_EQ(BedFile(vmgi), vmg);
 }
 
-TEST(BackEndDrive, LibdvdreadReadsTheWrittenInformationFiles) {
+TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
     BedVolume bed;
     CVolumeNode& volume = bed.project.volume;
     ifodisc::TempFolder folder;
@@ -276,12 +289,8 @@ TEST(BackEndDrive, LibdvdreadReadsTheWrittenInformationFiles) {
 
     ASSERT_TRUE(ifodisc::ToolPresent("lsdvd")) << "lsdvd is not installed";
     int status = -1;
-    std::string xml;
-    for (const char c : ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status))
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            xml += c;
-        else if (!xml.empty() && xml.back() != ' ')
-            xml += ' ';
+    const std::string xml =
+        BedSquashed(ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status));
     EXPECT_EQ(status, 0) << xml;
     // NTSC: 10 s play 299 frames (9 s and 29 frames), 3 s 89; one chapter per program of title 1.
     EXPECT_NE(xml.find("<track> <ix>1</ix> <length>9.967</length> <vts_id>DVDVIDEO-VTS</vts_id> <chapter> "
@@ -291,4 +300,17 @@ TEST(BackEndDrive, LibdvdreadReadsTheWrittenInformationFiles) {
         << xml;
     EXPECT_NE(xml.find("<track> <ix>2</ix> <length>2.967</length>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<ix>3</ix>"), std::string::npos) << xml;
+
+    // mediainfo on the IFOs: the title set's program with its NTSC video, length and chapter marks; the
+    // manager's menus.
+    ASSERT_TRUE(ifodisc::ToolPresent("mediainfo")) << "mediainfo is not installed";
+    const std::string vts =
+        BedSquashed(ifodisc::Run("mediainfo '" + (videoTs / "VTS_01_0.IFO").string() + "'"));
+    for (const char* line :
+         {"Format : DVD Video", "Format profile : Program", "Duration : 9 s 966 ms", "Width : 720 pixels",
+          "Height : 480 pixels", "Standard : NTSC", "00:00:00.000 : Chapter 1", "00:00:04.966 : Chapter 2"})
+        EXPECT_NE(vts.find(line), std::string::npos) << line << "\n" << vts;
+    const std::string vmg =
+        BedSquashed(ifodisc::Run("mediainfo '" + (videoTs / "VIDEO_TS.IFO").string() + "'"));
+    EXPECT_NE(vmg.find("Format profile : Menu"), std::string::npos) << vmg;
 }

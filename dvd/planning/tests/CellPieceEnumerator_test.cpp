@@ -80,7 +80,7 @@ PieceRun PieceEnumerate(const CBlockNode& block, uint32_t before) {
     return run;
 }
 
-using Pieces = std::vector<std::string>;
+using PieceTexts = std::vector<std::string>;
 
 TEST(CellPieceEnumerator, ContiguousBlockGivesOnePiecePerCell) {
     CBlockNode block;
@@ -89,7 +89,7 @@ TEST(CellPieceEnumerator, ContiguousBlockGivesOnePiecePerCell) {
     PieceAddVOB(block, 4, {{{135, 1, 0}}});
     const PieceRun run = PieceEnumerate(block, 2);
     EXPECT_EQ(run.counted, 3u);
-    EXPECT_EQ(run.pieces, (Pieces{"3:3/1 100-114", "4:3/2 115-134", "5:4/1 135-135"}));
+    EXPECT_EQ(run.pieces, (PieceTexts{"3:3/1 100-114", "4:3/2 115-134", "5:4/1 135-135"}));
 }
 
 TEST(CellPieceEnumerator, InterleavedUnitsWithinCellsGiveOnePiecePerUnit) {
@@ -100,7 +100,8 @@ TEST(CellPieceEnumerator, InterleavedUnitsWithinCellsGiveOnePiecePerUnit) {
     PieceAddVOB(block, 2, {{{17, 2, 0}, {19, 2, 1}, {21, 2, 1}}});
     const PieceRun run = PieceEnumerate(block, 0);
     EXPECT_EQ(run.counted, 5u);
-    EXPECT_EQ(run.pieces, (Pieces{"1:1/1 0-7", "2:1/1 8-13", "3:1/2 14-16", "4:2/1 17-18", "5:2/1 19-22"}));
+    EXPECT_EQ(run.pieces,
+              (PieceTexts{"1:1/1 0-7", "2:1/1 8-13", "3:1/2 14-16", "4:2/1 17-18", "5:2/1 19-22"}));
 }
 
 TEST(CellPieceEnumerator, UnitRunningIntoTheNextCellGivesEachCellAPieceOfTheWholeUnit) {
@@ -110,7 +111,7 @@ TEST(CellPieceEnumerator, UnitRunningIntoTheNextCellGivesEachCellAPieceOfTheWhol
     PieceAddVOB(block, 5, {{{0, 4, 0}, {4, 4, 1}}, {{8, 4, 1}, {12, 4, 2}}});
     const PieceRun run = PieceEnumerate(block, 10);
     EXPECT_EQ(run.counted, 4u);
-    EXPECT_EQ(run.pieces, (Pieces{"11:5/1 0-3", "12:5/1 4-11", "13:5/2 4-11", "14:5/2 12-15"}));
+    EXPECT_EQ(run.pieces, (PieceTexts{"11:5/1 0-3", "12:5/1 4-11", "13:5/2 4-11", "14:5/2 12-15"}));
 }
 
 TEST(CellPieceEnumerator, InterleavedVobWhoseFirstCellHasNoVobusGivesOnePiecePerCell) {

@@ -141,9 +141,11 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
     disc.WriteTo(folder.Path());
     std::string log;
     static const dvd_logger_cb logger{&CellsOutsideLog};
-    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
+    // The reader outlives the information file handle.
+    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> dvd(DVDOpen2(&log, &logger, folder.Path().c_str()),
+                                                               &DVDClose);
     ASSERT_NE(dvd, nullptr) << log;
-    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> ifo(ifoOpen(dvd, 1), &ifoClose);
+    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> ifo(ifoOpen(dvd.get(), 1), &ifoClose);
     ASSERT_NE(ifo, nullptr) << log;
     EXPECT_EQ(log.find("CHECK_VALUE failed"), std::string::npos) << log;
 
@@ -152,9 +154,14 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
     ASSERT_NE(pgc, nullptr);
     EXPECT_EQ(CellsOutsideU(pgc->nr_of_programs), 2u);
     ASSERT_EQ(CellsOutsideU(pgc->nr_of_cells), 4u);
-    ASSERT_TRUE(pgc->program_map != nullptr); // by value: the record is packed
-    EXPECT_EQ(CellsOutsideU(pgc->program_map[0]), 1u);
-    EXPECT_EQ(CellsOutsideU(pgc->program_map[1]), 2u);
+    // Pointer members of libdvdread's packed structures are copied out before use (they may be misaligned).
+    const pgc_program_map_t* programMap = pgc->program_map;
+    const cell_playback_t* playback = pgc->cell_playback;
+    const cell_position_t* positions = pgc->cell_position;
+    const pgc_command_tbl_t* commands = pgc->command_tbl;
+    ASSERT_NE(programMap, nullptr);
+    EXPECT_EQ(CellsOutsideU(programMap[0]), 1u);
+    EXPECT_EQ(CellsOutsideU(programMap[1]), 2u);
 
     // Cell playback: block mode and type, interleaving, sectors and the cell command number.
     struct Cell {
@@ -165,7 +172,7 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
                               {1, 1, 1, 40, 49, 50, 55, 0, 2, 1},
                               {3, 1, 1, 56, 65, 66, 71, 0, 3, 1}};
     for (int k = 0; k < 4; ++k) {
-        const cell_playback_t& cell = pgc->cell_playback[k];
+        const cell_playback_t& cell = playback[k];
         EXPECT_EQ(CellsOutsideU(cell.block_mode), expected[k].mode) << k;
         EXPECT_EQ(CellsOutsideU(cell.block_type), expected[k].type) << k;
         EXPECT_EQ(CellsOutsideU(cell.interleaved), expected[k].interleaved) << k;
@@ -175,31 +182,32 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
         EXPECT_EQ(CellsOutsideU(cell.last_vobu_start_sector), expected[k].lastVobu) << k;
         EXPECT_EQ(CellsOutsideU(cell.last_sector), expected[k].last) << k;
         EXPECT_EQ(CellsOutsideU(cell.cell_cmd_nr), expected[k].command) << k;
-        EXPECT_EQ(CellsOutsideU(pgc->cell_position[k].vob_id_nr), expected[k].vob) << k;
-        EXPECT_EQ(CellsOutsideU(pgc->cell_position[k].cell_nr), expected[k].id) << k;
+        EXPECT_EQ(CellsOutsideU(positions[k].vob_id_nr), expected[k].vob) << k;
+        EXPECT_EQ(CellsOutsideU(positions[k].cell_nr), expected[k].id) << k;
     }
     // One second at 25 frames a second: 00:00:01 frame 0, rate 1.
-    EXPECT_EQ(CellsOutsideU(pgc->cell_playback[0].playback_time.second), 0x01u);
-    EXPECT_EQ(CellsOutsideU(pgc->cell_playback[0].playback_time.frame_u), 0x40u);
+    EXPECT_EQ(CellsOutsideU(playback[0].playback_time.second), 0x01u);
+    EXPECT_EQ(CellsOutsideU(playback[0].playback_time.frame_u), 0x40u);
 
     // The commands: goto 3 and goto 4 before, goto 5 as cell command 1.
-    ASSERT_TRUE(pgc->command_tbl != nullptr);
-    ASSERT_EQ(CellsOutsideU(pgc->command_tbl->nr_of_pre), 2u);
-    EXPECT_EQ(CellsOutsideU(pgc->command_tbl->nr_of_post), 0u);
-    ASSERT_EQ(CellsOutsideU(pgc->command_tbl->nr_of_cell), 1u);
-    EXPECT_EQ(CellsOutsideU(pgc->command_tbl->pre_cmds[1].bytes[7]), 4u);
-    EXPECT_EQ(CellsOutsideU(pgc->command_tbl->cell_cmds[0].bytes[1]), 1u);
-    EXPECT_EQ(CellsOutsideU(pgc->command_tbl->cell_cmds[0].bytes[7]), 5u);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(CellsOutsideU(commands->nr_of_pre), 2u);
+    EXPECT_EQ(CellsOutsideU(commands->nr_of_post), 0u);
+    ASSERT_EQ(CellsOutsideU(commands->nr_of_cell), 1u);
+    EXPECT_EQ(CellsOutsideU(commands->pre_cmds[1].bytes[7]), 4u);
+    EXPECT_EQ(CellsOutsideU(commands->cell_cmds[0].bytes[1]), 1u);
+    EXPECT_EQ(CellsOutsideU(commands->cell_cmds[0].bytes[7]), 5u);
 
     // Time map: 2.5 s in units of 1 s, entries at 1 s (second cell's first VOBU) and 2 s (the angle
     // block's first VOBU), each the last entry of its cell.
     ASSERT_NE(ifo->vts_tmapt, nullptr);
     ASSERT_EQ(CellsOutsideU(ifo->vts_tmapt->nr_of_tmaps), 1u);
-    const vts_tmap_t& map = ifo->vts_tmapt->tmap[0];
-    EXPECT_EQ(CellsOutsideU(map.tmu), 1u);
-    ASSERT_EQ(CellsOutsideU(map.nr_of_entries), 2u);
-    EXPECT_EQ(CellsOutsideU(map.map_ent[0]), 0x80000000u | 20u);
-    EXPECT_EQ(CellsOutsideU(map.map_ent[1]), 0x80000000u | 40u);
+    const vts_tmap_t* tmaps = ifo->vts_tmapt->tmap;
+    EXPECT_EQ(CellsOutsideU(tmaps[0].tmu), 1u);
+    ASSERT_EQ(CellsOutsideU(tmaps[0].nr_of_entries), 2u);
+    const map_ent_t* entries = tmaps[0].map_ent;
+    EXPECT_EQ(CellsOutsideU(entries[0]), 0x80000000u | 20u);
+    EXPECT_EQ(CellsOutsideU(entries[1]), 0x80000000u | 40u);
 
     // Cell addresses: one piece per cell of the contiguous VOB and per unit of each angle VOB.
     ASSERT_NE(ifo->vts_c_adt, nullptr);
@@ -212,8 +220,6 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
     EXPECT_EQ(CellsOutsideU(adr[5].vob_id), 3u);
     EXPECT_EQ(CellsOutsideU(adr[5].start_sector), 66u);
     EXPECT_EQ(CellsOutsideU(adr[5].last_sector), 71u);
-    ifo.reset(); // the information file before the reader it was read from
-    DVDClose(dvd);
 }
 
 } // namespace

@@ -24,8 +24,8 @@ inline std::string ProjectText(uint32_t angles) {
                std::to_string(line) + " } }";
     };
     return "DR = { PGC = [\n"
-           "  Pa = { domain = \"VTS\"; entryType = true; UseGlobalPalette = false; vtsIDReference = \"V1\"; "
-           "ttIDReference = \"t1\";\n"
+           "  Pa = { domain = \"VTS\"; entryType = true; vtsIDReference = \"V1\"; ttIDReference = \"t1\";\n"
+           "    UseGlobalPalette = false;\n"
            "    srpIDReference = \"s1\"; PreCommand = [ " +
            go("a1", 3) + ", " + go("a2", 4) +
            " ];\n"
@@ -33,7 +33,7 @@ inline std::string ProjectText(uint32_t angles) {
            go("x1", 5) +
            " ] },\n"
            "      e2 = { isPTT = true; bPointType = \"PGENTRY\" } ] },\n"
-           "  Pm = { domain = \"VMGM\"; UseGlobalPalette = false; srpIDReference = \"g1\" } ];\n"
+           "  Pm = { domain = \"VMGM\"; srpIDReference = \"g1\" } ];\n"
            " VMG = { VMGM_LU = [ Lg = { LCD = 25966; LU_PGCI_SRP = [ g1 = { bpIDReference = \"Pm\" } ] } ] "
            "};\n"
            " VTS = [ V0 = { VTSTT = [ t0 = { } ] },\n"

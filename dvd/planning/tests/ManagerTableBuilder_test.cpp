@@ -422,7 +422,10 @@ void MtbPlace(MtbVolume& project, uint32_t menuSectors) {
 }
 
 TEST(ManagerFinish, TableStartsEndAddressesAndAttributeCopy) {
-    MtbVolume project(std::string(kMtbMenuUnit) + "; overview = { parentalCountries = [ \"ZZ\" ] }");
+    MtbVolume project(
+        std::string(kMtbMenuUnit) +
+        "; overview = { parentalCountries = [ \"ZZ\" ] }; MenuStreamAttributes = { Subpicture = { "
+        "streamCount = 1 } }");
     MtbPlace(project, 0);
     // V1's management table: 2 title audio streams with entries 3 to 8 filled, subpictures 63.
     VTSI_MAT& source = project.volume.FindTitleSetByName("V1").Info().mat;
@@ -439,6 +442,7 @@ TEST(ManagerFinish, TableStartsEndAddressesAndAttributeCopy) {
 
     ManagerTableBuilder builder(project.volume);
     builder.BuildAll();
+    EXPECT_EQ(project.Info().mat.menuSubpictureCount.count.Get(), 1u);
     // The management table, the title table, the menus, the parental and the attribute tables.
     EXPECT_EQ(builder.InformationSectors(), 5u);
     builder.Finish();
@@ -455,6 +459,9 @@ TEST(ManagerFinish, TableStartsEndAddressesAndAttributeCopy) {
     EXPECT_EQ(mat.menuCellsStart.Get(), 0u);
     EXPECT_EQ(mat.menuVobusStart.Get(), 0u);
     EXPECT_EQ(mat.menuVobsStart.Get(), 0u);
+    // No menu VOB data: the menu attributes the management table step filled are 0 again.
+    EXPECT_EQ(tablebuild::Written(mat.menuVideo), (MtbBytes{0x00, 0x00}));
+    EXPECT_EQ(mat.menuSubpictureCount.count.Get(), 0u);
     EXPECT_EQ(info.titleSearch.info.end.Get(), 8u + 5u * 12u - 1u);
     EXPECT_EQ(info.parental.front().info.end.Get(), 8u + 8u + 8u * 6u - 1u);
     // No menu VOB data: the VMG fields of the parental levels are 0, the VTS fields stay.

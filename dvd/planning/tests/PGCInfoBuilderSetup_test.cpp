@@ -164,58 +164,55 @@ std::string PgcibSubpictureKeys(const std::string& video) {
            " S2l = { trackType = \"SUBPICTURE\"; decodeType = \"LETTERBOX\"; logicalSequence = 2 } ]";
 }
 
-TEST(PGCInfoBuilderGeneral, SubpictureNumbersOfAWideTitle) {
-    PgcibFixture f(PgcibProject(PgcibSubpictureKeys("pal169")), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetSPStreamControl(0, true, 0, 0, 0, 0);
-    pgc.SetSPStreamControl(1, true, 1, 0, 0, 0);
-    f.Builder("P1").FillGeneralInformation();
-    const auto& sp = f.record.general.subpictures;
-    EXPECT_EQ(sp[0].available.Get(), 1u);
-    EXPECT_EQ(sp[0].numberWide.Get(), 1u);
-    EXPECT_EQ(sp[0].numberLetterbox.Get(), 2u);
-    EXPECT_EQ(sp[0].numberPanScan.Get(), 0u);
-    EXPECT_EQ(sp[1].number43.Get(), 1u);
-    EXPECT_EQ(sp[1].numberWide.Get(), 3u);
-    EXPECT_EQ(sp[1].numberLetterbox.Get(), 4u);
-    EXPECT_EQ(sp[1].numberPanScan.Get(), 0u);
-    // Stream 3 is not available: nothing but zeros.
-    const uint8_t* third = f.GeneralBytes() + 28 + 2 * 4;
-    EXPECT_EQ(std::vector<uint8_t>(third, third + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
-    const uint8_t* second = f.GeneralBytes() + 28 + 4;
-    EXPECT_EQ(std::vector<uint8_t>(second, second + 4), (std::vector<uint8_t>{0x81, 0x03, 0x04, 0x00}));
-}
-
-TEST(PGCInfoBuilderGeneral, FourByThreeTitleKeepsOnlyAvailabilityAndItsNumber) {
-    PgcibFixture f(PgcibProject(PgcibSubpictureKeys("pal43")), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetSPStreamControl(0, true, 0, 7, 7, 7);
-    pgc.SetSPStreamControl(1, true, 1, 7, 7, 7);
-    f.Builder("P1").FillGeneralInformation();
-    const uint8_t* first = f.GeneralBytes() + 28;
-    EXPECT_EQ(std::vector<uint8_t>(first, first + 8), (std::vector<uint8_t>{0x80, 0, 0, 0, 0x81, 0, 0, 0}));
+TEST(PGCInfoBuilderGeneral, SubpictureStreamControl) {
+    // Streams 1 and 2 available with 4:3 numbers 0 and 1 (the project's own wide, letterbox and pan-scan
+    // numbers 7 are not used); stream 3 not available. The first three PGC_SPST_CTLT entries (available and
+    // 4:3, wide, letterbox, pan-scan numbers): a 16:9 title numbers its WIDE and LETTERBOX variants after
+    // the decode types, a 4:3 title keeps only the availability and the 4:3 number.
+    struct Case {
+        const char* video;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases{
+        {"pal169", {0x80, 0x01, 0x02, 0x00, 0x81, 0x03, 0x04, 0x00, 0, 0, 0, 0}},
+        {"pal43", {0x80, 0, 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video);
+        PgcibFixture f(PgcibProject(PgcibSubpictureKeys(c.video)), kTicksPerSecond);
+        PGCEditor pgc = f.project.Chain("P1");
+        pgc.SetSPStreamControl(0, true, 0, 7, 7, 7);
+        pgc.SetSPStreamControl(1, true, 1, 7, 7, 7);
+        pgc.SetSPStreamControl(2, false, 2, 7, 7, 7);
+        f.Builder("P1").FillGeneralInformation();
+        const uint8_t* first = f.GeneralBytes() + 28;
+        EXPECT_EQ(std::vector<uint8_t>(first, first + 12), c.bytes);
+    }
 }
 
 TEST(PGCInfoBuilderGeneral, TitleChainNumbersOfItsSearchPointers) {
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetNextPGCReference("s3");
-    pgc.SetPreviousPGCReference("s5");
-    f.Builder("P1").FillGeneralInformation();
-    EXPECT_EQ(f.record.general.navigation.nextPgc.Get(), 3u);
-    EXPECT_EQ(f.record.general.navigation.previousPgc.Get(), 5u);
-    EXPECT_EQ(f.record.general.navigation.goUpPgc.Get(), 0u);
-}
-
-TEST(PGCInfoBuilderGeneral, ReferenceToNoSearchPointerNamesNoChain) {
-    // Five search pointers: a sixth chain does not exist, so the reference is stored as none.
-    PgcibFixture f(PgcibProject(""), kTicksPerSecond);
-    PGCEditor pgc = f.project.Chain("P1");
-    pgc.SetNextPGCReference("nowhere");
-    pgc.SetGoUpPGCReference("s2");
-    f.Builder("P1").FillGeneralInformation();
-    EXPECT_EQ(f.record.general.navigation.nextPgc.Get(), 0u);
-    EXPECT_EQ(f.record.general.navigation.goUpPgc.Get(), 2u);
+    // Next, previous and go-up references of P1; the numbers stored (five search pointers s1 to s5). A name
+    // no search pointer has would be a sixth chain, which the table does not hold: it is stored as none, and
+    // an empty reference leaves its field as it is.
+    struct Case {
+        const char* next;
+        const char* previous;
+        const char* goUp;
+        std::array<uint32_t, 3> numbers;
+    };
+    for (const Case& c : {Case{"s3", "s5", "", {3, 5, 0}}, Case{"nowhere", "s1", "s2", {0, 1, 2}}}) {
+        SCOPED_TRACE(c.next);
+        PgcibFixture f(PgcibProject(""), kTicksPerSecond);
+        PGCEditor pgc = f.project.Chain("P1");
+        pgc.SetNextPGCReference(c.next);
+        pgc.SetPreviousPGCReference(c.previous);
+        pgc.SetGoUpPGCReference(c.goUp);
+        f.Builder("P1").FillGeneralInformation();
+        const PGC_NV_CTL& navigation = f.record.general.navigation;
+        EXPECT_EQ((std::array<uint32_t, 3>{navigation.nextPgc.Get(), navigation.previousPgc.Get(),
+                                           navigation.goUpPgc.Get()}),
+                  c.numbers);
+    }
 }
 
 TEST(PGCInfoBuilderGeneral, MenuNextAndPreviousOnlyForProjectTypesOneAndTwo) {

@@ -142,6 +142,29 @@ TEST(PGCInfoBuilderCells, AngleBlockModesFollowTheTitlesAngles) {
     EXPECT_EQ(PgcBuildBlockModes(0, 2), (Modes{{1, 1}, {1, 1}, {0, 0}}));
 }
 
+TEST(PGCInfoBuilderCells, CellCommandNumberOfEachEntryAsPlannedAngleEntriesSharingOne) {
+    celltables::Volume volume(2);
+    volume.AddBlock(kBlockContiguous);
+    volume.AddBlock(kBlockMultiAngle);
+    std::vector<CBlockNode>& blocks = volume.Titles().vobs.Blocks();
+    celltables::Volume::AddVOB(blocks[0], 1, {{{0, 2, 0, kPgcBuildNtscFrame}}});
+    celltables::Volume::AddVOB(blocks[1], 2, {{{2, 2, 0, kPgcBuildNtscFrame}}});
+    celltables::Volume::AddVOB(blocks[1], 3, {{{4, 2, 0, kPgcBuildNtscFrame}}});
+    CPGNode& program = volume.AddProgram({{1, 1}, {2, 1}, {3, 1}});
+    // The planner numbered the entry point of the plain cell 1 and that of the angle cell 2, whose
+    // two angle entries share it.
+    program.Cells()[0].CellCommandNumber = 1;
+    program.Cells()[1].CellCommandNumber = 2;
+    program.Cells()[2].CellCommandNumber = 2;
+    PgcBuild build(volume);
+    build.builder->BuildCellTables();
+    EXPECT_EQ(build.Cell(0).category.command.Get(), 1u);
+    EXPECT_EQ(build.Cell(1).category.command.Get(), 2u);
+    EXPECT_EQ(build.Cell(2).category.command.Get(), 2u);
+    EXPECT_EQ(build.Cell(1).category.blockMode.Get(), 1u);
+    EXPECT_EQ(build.Cell(2).category.blockMode.Get(), 3u);
+}
+
 TEST(PGCInfoBuilderCells, AtMost255Cells) {
     for (const uint32_t count : {255u, 256u}) {
         celltables::Volume volume;

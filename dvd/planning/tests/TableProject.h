@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/NavNodes.h"
+#include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/BuildHooks.h"
@@ -118,6 +121,27 @@ inline CPGCNode& AddChain(DomainContent& content, const std::string& ref, uint16
         cell.CellID = static_cast<uint8_t>(c);
     }
     return chain;
+}
+
+// Sizes (in sectors) and start of a title set in the build's layout, as the back end sets them once the
+// volume is placed.
+inline void PlaceTitleSet(CVolumeNode& volume, const std::string& name, uint32_t ifo, uint32_t menus,
+                          uint32_t titles, uint32_t start) {
+    VIDEOTSLayout::VTS& entry = volume.Layout().GetOrCreate(name);
+    entry.SetIFOSize(ifo);
+    entry.SetMenuVOBSize(menus);
+    entry.SetTitleVOBSize(titles);
+    entry.SetStart(start);
+}
+
+// The text of the exception the call raises; "no error" when it raises none.
+inline std::string ErrorText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 } // namespace tableproject

@@ -167,3 +167,15 @@ TEST(TitleSetMenus, ChainTheVolumeDoesNotHold) {
               "DVer -1 ERROR: PGC Reference 'Gone' not found.\n");
     EXPECT_EQ(project.Info().menus.front().units[0].pointers[0].category.menuId.Get(), 3u);
 }
+
+TEST(TitleSetChapters, ChainWhoseSearchPointerTheTitleSetLacks) {
+    tablebuild::Project project(
+        "PGC = [ P1 = { domain = \"VTS\"; vtsIDReference = \"V1\"; entryType = true; ttIDReference = \"t1\"; "
+        "srpIDReference = \"gone\"; entryPoint = [ e1 = { isPTT = true } ] } ];"
+        " VTS = [ V1 = { VTSTT = [ t1 = { } ]; VTS_PGCI_SRP = [ s1 = { bpIDReference = \"P1\" } ] } ]");
+    project.volume.AppendTitleSet("V1");
+    TitleSetTableBuilder builder(project.volume, "V1");
+    EXPECT_EQ(
+        tablebuild::ErrorOf([&] { builder.BuildPTTSearchTable(); }).rfind("runtime Use of invalid editor", 0),
+        0u);
+}

@@ -8,7 +8,7 @@
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 
-namespace {
+namespace navlayout_test {
 
 using navproject::At;
 using navproject::Project;
@@ -157,4 +157,4 @@ TEST(CommandLinks, InsertMovesOnlyTargetsBehindThePosition) {
     EXPECT_EQ(At(commands, 1).GetCommandNum(), 3u);
 }
 
-} // namespace
+} // namespace navlayout_test
