@@ -82,44 +82,26 @@ using tablesvolume::ByValue;
 TEST(GeneratedNavigationOutside, DvdunauthorShowsDispatchersAndTrampolines) {
     ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
     NavigationDisc disc;
-    ifodisc::TempFolder work;
     int status = -1;
-    const std::string errors =
-        ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
-                         (disc.folder.Path() / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
-                     &status);
+    std::string errors;
+    const std::string xml = tablesvolume::Decompiled(disc.folder.Path() / "VIDEO_TS", status, errors);
     ASSERT_EQ(status, 0) << errors;
-    const std::string xml = tablesvolume::OneLine(tablesvolume::FileBytes(work.Path() / "dvdauthor.xml"));
-    // The manager's trampolines: the jump number into register 15, then title set 1's root menu.
-    EXPECT_NE(
-        xml.find("<!-- Menu 2/3 --> <pgc> <subpicture present=\"no\"/> <pre> g15 = 2; jump titleset 1 "
-                 "menu entry root; <!-- title=1 --> </pre> </pgc> <!-- Menu 3/3 --> <pgc> <subpicture "
-                 "present=\"no\"/> <pre> g15 = 1; jump titleset 1 menu entry root; <!-- title=1 --> </pre>"),
-        std::string::npos)
-        << xml;
-    // The root menu links to the title set's dispatcher (its menu 3) while a jump is pending.
-    EXPECT_NE(
-        xml.find("<pgc entry=\"root\"> <subpicture present=\"no\"/> <pre> if (g15 ge 1) { jump pgc 3; } "
-                 "</pre>"),
-        std::string::npos)
-        << xml;
-    // The audio key's menu reads the title number and dispatches to each title's commands.
-    EXPECT_NE(
-        xml.find(
-            "<pgc entry=\"audio\"> <subpicture present=\"no\"/> <pre> g15 = s4; g15 = g15 and 127; "
-            "g15 = g15 / 1; if (g15 ge 2) { goto l7; } g15 = 0; g1 = 100; l7: g15 = 0; g1 = 100; </pre>"),
-        std::string::npos)
-        << xml;
-    // The dispatcher: jump 1 (from title 1) goes to title 2, jump 2 to title 1, register 15 cleared first.
-    EXPECT_NE(
-        xml.find("<pre> if (g15 ge 2) { goto l4; } g15 = 0; jump title 2; l4: g15 = 0; jump title 1; </pre>"),
-        std::string::npos)
-        << xml;
-    // Title to title: a call of the trampoline that stores the other title's jump number.
-    EXPECT_NE(xml.find("<!-- Title 1/2 --> <pgc> <pre> call vmgm menu 3 resume 1; </pre>"), std::string::npos)
-        << xml;
-    EXPECT_NE(xml.find("<!-- Title 2/2 --> <pgc> <pre> call vmgm menu 2 resume 1; </pre>"), std::string::npos)
-        << xml;
+    tablesvolume::ExpectFragments(
+        xml,
+        {// The manager's trampolines: the jump number into register 15, then title set 1's root menu.
+         "<!-- Menu 2/3 --> <pgc> <subpicture present=\"no\"/> <pre> g15 = 2; jump titleset 1 menu entry "
+         "root; <!-- title=1 --> </pre> </pgc> <!-- Menu 3/3 --> <pgc> <subpicture present=\"no\"/> <pre> "
+         "g15 = 1; jump titleset 1 menu entry root; <!-- title=1 --> </pre>",
+         // The root menu links to the title set's dispatcher (its menu 3) while a jump is pending.
+         "<pgc entry=\"root\"> <subpicture present=\"no\"/> <pre> if (g15 ge 1) { jump pgc 3; } </pre>",
+         // The audio key's menu reads the title number and dispatches to each title's commands.
+         "<pgc entry=\"audio\"> <subpicture present=\"no\"/> <pre> g15 = s4; g15 = g15 and 127; g15 = "
+         "g15 / 1; if (g15 ge 2) { goto l7; } g15 = 0; g1 = 100; l7: g15 = 0; g1 = 100; </pre>",
+         // The dispatcher: jump 1 (from title 1) goes to title 2, jump 2 to title 1, register 15 cleared.
+         "<pre> if (g15 ge 2) { goto l4; } g15 = 0; jump title 2; l4: g15 = 0; jump title 1; </pre>",
+         // Title to title: a call of the trampoline that stores the other title's jump number.
+         "<!-- Title 1/2 --> <pgc> <pre> call vmgm menu 3 resume 1; </pre>",
+         "<!-- Title 2/2 --> <pgc> <pre> call vmgm menu 2 resume 1; </pre>"});
 }
 
 // libdvdread reads the generated chains where the tables put them: three manager menus (the title menu and

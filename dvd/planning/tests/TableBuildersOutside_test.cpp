@@ -247,13 +247,11 @@ TEST(TableBuildersOutside, LsdvdListsTitlesChaptersAndLengths) {
     const std::string xml = OneLine(
         ifodisc::Run("lsdvd -Ox -c -d '" + written.folder.Path().string() + "' 2>/dev/null", &status));
     ASSERT_EQ(status, 0) << xml;
-    EXPECT_NE(xml.find("<track> <ix>1</ix> <length>6.967</length> <vts_id>DVDVIDEO-VTS</vts_id> <chapter> "
-                       "<ix>1</ix> <length>3.967</length> <startcell>1</startcell> </chapter> <chapter> "
-                       "<ix>2</ix> <length>2.967</length> <startcell>2</startcell> </chapter>"),
-              std::string::npos)
-        << xml;
-    EXPECT_NE(xml.find("<track> <ix>2</ix> <length>4.967</length>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<track> <ix>3</ix> <length>5.967</length>"), std::string::npos) << xml;
+    tablesvolume::ExpectFragments(
+        xml, {"<track> <ix>1</ix> <length>6.967</length> <vts_id>DVDVIDEO-VTS</vts_id> <chapter> <ix>1</ix> "
+              "<length>3.967</length> <startcell>1</startcell> </chapter> <chapter> <ix>2</ix> "
+              "<length>2.967</length> <startcell>2</startcell> </chapter>",
+              "<track> <ix>2</ix> <length>4.967</length>", "<track> <ix>3</ix> <length>5.967</length>"});
     EXPECT_EQ(xml.find("<ix>4</ix>"), std::string::npos) << xml;
 }
 
@@ -262,22 +260,15 @@ TEST(TableBuildersOutside, LsdvdListsTitlesChaptersAndLengths) {
 TEST(TableBuildersOutside, DvdunauthorShowsTitleMapMenusAndFirstPlay) {
     ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
     WrittenDisc written;
-    ifodisc::TempFolder work;
     int status = -1;
-    const std::string errors = ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" +
-                                                written.File("").string() + "' 2>&1 >/dev/null",
-                                            &status);
+    std::string errors;
+    const std::string xml = tablesvolume::Decompiled(written.File(""), status, errors);
     ASSERT_EQ(status, 0) << errors;
-    const std::string xml = OneLine(FileBytes(work.Path() / "dvdauthor.xml"));
-    EXPECT_NE(xml.find("<fpc> jump titleset 1 menu entry root; <!-- title=1 --> </fpc> "
-                       "<titlemap titleset=\"1\" title=\"1\"/> <titlemap titleset=\"1\" title=\"2\"/> "
-                       "<titlemap titleset=\"2\" title=\"1\"/>"),
-              std::string::npos)
-        << xml;
-    EXPECT_NE(xml.find("<pgc entry=\"title\">"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<pgc entry=\"root\">"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<pgc entry=\"ptt\">"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<pgc next=\"2\">"), std::string::npos) << xml;
+    tablesvolume::ExpectFragments(xml, {"<fpc> jump titleset 1 menu entry root; <!-- title=1 --> </fpc> "
+                                        "<titlemap titleset=\"1\" title=\"1\"/> <titlemap titleset=\"1\" "
+                                        "title=\"2\"/> <titlemap titleset=\"2\" title=\"1\"/>",
+                                        "<pgc entry=\"title\">", "<pgc entry=\"root\">",
+                                        "<pgc entry=\"ptt\">", "<pgc next=\"2\">"});
 }
 
 // mediainfo: both title-set files are DVD video of NTSC 720 x 480 with the first title's length.

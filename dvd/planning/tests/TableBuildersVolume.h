@@ -4,6 +4,8 @@
 // file stream, and a libdvdread reader whose messages are kept.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
+#include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
@@ -41,38 +44,19 @@ using ChainCells = std::map<std::string, std::vector<int64_t>>;
 // Every VOBU of the fixture is this many sectors.
 inline constexpr uint32_t kVobuSectors = 4;
 
-// Appends the chain named `ref` to the unit; with cells, a VOB of them (one VOBU each) in the content and
-// one program per cell, so that every cell starts a chapter's program.
+// Appends the chain named `ref` to the unit; with cells, a VOB of them (one VOBU each, after the VOBUs
+// already in the content) and one program per cell, so that every cell starts a chapter's program.
 inline CPGCNode& MirrorChain(DomainContent& content, CLUNode& unit, const std::string& ref,
                              const ChainCells& cells) {
     CPGCNode& chain = unit.AppendPGC();
     chain.Ref = ref;
     const auto found = cells.find(ref);
     if (found == cells.end()) return chain;
-    CBlockNode& block = content.vobs.AppendBlock();
-    block.BlockType = 1;
-    CVNode& vob = block.AppendVNode();
-    const uint16_t id = static_cast<uint16_t>(content.vobs.VOBCount());
+    const auto sector = static_cast<uint32_t>(content.vobs.SectorCount());
+    const uint16_t id = tableproject::AddVOB(content, found->second, 1, sector, kVobuSectors);
+    CVNode& vob = content.vobs.Blocks().back().VOB(0);
     vob.SetVOBID(id);
-    uint32_t sector = 0;
-    for (const CBlockNode& earlier : content.vobs.Blocks())
-        for (std::size_t v = 0; v < earlier.VOBCount(); ++v)
-            for (const CCellNode& cell : earlier.VOB(v).Cells()) sector += kVobuSectors * cell.VOBUs().size();
-    int64_t start = 0;
-    for (const int64_t ticks : found->second) {
-        CCellNode& cell = vob.AppendCell();
-        cell.ID = static_cast<uint8_t>(vob.Cells().size());
-        cell.StartTime = start;
-        cell.PlayTime = ticks;
-        cell.AngleCount = 1;
-        CVobuNode& vobu = cell.AppendVOBU();
-        vobu.StartTime = start;
-        vobu.PlayTime = ticks;
-        vobu.LBNumber = sector;
-        vobu.PackCount = kVobuSectors;
-        sector += kVobuSectors;
-        start += ticks;
-        vob.PlayTime += ticks;
+    for (const CCellNode& cell : vob.Cells()) {
         CellRef& ref = chain.AppendPG().AppendCell();
         ref.VobID = id;
         ref.CellID = cell.ID;
@@ -223,6 +207,22 @@ inline std::string OneLine(const std::string& text) {
     std::string word, line;
     while (words >> word) line += (line.empty() ? "" : " ") + word;
     return line;
+}
+
+// dvdunauthor's XML of the VIDEO_TS folder, on one line; `status` gets its exit status and `errors` what it
+// printed on its error output.
+inline std::string Decompiled(const std::filesystem::path& videoTs, int& status, std::string& errors) {
+    ifodisc::TempFolder work;
+    errors = ifodisc::Run("cd '" + work.Path().string() + "' && dvdunauthor '" + videoTs.string() +
+                              "' 2>&1 >/dev/null",
+                          &status);
+    return OneLine(FileBytes(work.Path() / "dvdauthor.xml"));
+}
+
+// Expects every fragment in the text.
+inline void ExpectFragments(const std::string& text, const std::vector<std::string>& fragments) {
+    for (const std::string& fragment : fragments)
+        EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\nin: " << text;
 }
 
 } // namespace tablesvolume
