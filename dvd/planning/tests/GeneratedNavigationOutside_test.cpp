@@ -146,8 +146,7 @@ TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
         ASSERT_NE(vts->vts_pgcit, nullptr);
         ASSERT_EQ(ByValue(vts->vts_pgcit->nr_of_pgci_srp), 2u);
     }
-    EXPECT_EQ(reader.log.find("CHECK_VALUE failed"), std::string::npos) << reader.log;
-    EXPECT_EQ(reader.log.find("Zero check failed"), std::string::npos) << reader.log;
+    EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
 }
 
 } // namespace

@@ -18,12 +18,6 @@ using tablesvolume::FileBytes;
 using tablesvolume::OneLine;
 using tablesvolume::Reader;
 
-// Whether libdvdread reported a failed check while reading.
-bool OutsideChecksFailed(const std::string& log) {
-    return log.find("CHECK_VALUE failed") != std::string::npos ||
-           log.find("Zero check failed") != std::string::npos || log.find("Invalid") != std::string::npos;
-}
-
 // The small disc written once into a temporary folder.
 struct WrittenDisc {
     tablesvolume::SmallDisc disc;
@@ -77,15 +71,15 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheManagerFieldByField) {
         EXPECT_EQ(ByValue(commands->nr_of_pre), 1u);
         for (int k = 0; k < 16; ++k) EXPECT_EQ(ByValue(vmg->first_play_pgc->palette[k]), 0u) << k;
 
-        // Titles: t1 (two chains: title type 1, parental field 3), t2 and u1; UOP0 set where the first
-        // chain has no time-search interval.
+        // Titles: t1 (two chains: title type 1; parental field 3 of its entry chain with 4 of the other chain
+        // of its group), t2 and u1; UOP0 set where the first chain has no time-search interval.
         ASSERT_NE(vmg->tt_srpt, nullptr);
         ASSERT_EQ(ByValue(vmg->tt_srpt->nr_of_srpts), 3u);
         struct TitleRow {
             uint64_t chapters, set, number, type, parental, uop0;
             uint32_t sector;
         };
-        const TitleRow rows[] = {{3, 1, 1, 1, 3, 1, v1}, {1, 1, 2, 0, 0, 0, v1}, {2, 2, 1, 0, 0, 1, v2}};
+        const TitleRow rows[] = {{3, 1, 1, 1, 7, 1, v1}, {1, 1, 2, 0, 0, 0, v1}, {2, 2, 1, 0, 0, 1, v2}};
         for (int t = 0; t < 3; ++t) {
             SCOPED_TRACE("title " + std::to_string(t + 1));
             const title_info_t& title = vmg->tt_srpt->title[t];
@@ -148,7 +142,7 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheManagerFieldByField) {
         EXPECT_EQ(ByValue(vmg->menu_vobu_admap->last_byte), 7u);
         EXPECT_EQ(ByValue(vmg->menu_vobu_admap->vobu_start_sectors[0]), 0u);
     }
-    EXPECT_FALSE(OutsideChecksFailed(reader.log)) << reader.log;
+    EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
 }
 
 TEST(TableBuildersOutside, LibdvdreadReadsTheTitleSetsFieldByField) {
@@ -177,13 +171,19 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheTitleSetsFieldByField) {
         ASSERT_EQ(ByValue(vts->vts_ptt_srpt->title[1].nr_of_ptts), 1u);
         EXPECT_EQ(ByValue(vts->vts_ptt_srpt->title[1].ptt[0].pgcn), 3u);
 
-        // Title chains: P1 (entry of title 1, parental mask 3, next chain 2, 7 s: 6 s 29 frames at rate 3),
+        // Title chains: P1 (entry of title 1, next chain 2, 7 s: 6 s 29 frames at rate 3),
         // P2 (title 1), P3 (entry of title 2).
         ASSERT_NE(vts->vts_pgcit, nullptr);
         ASSERT_EQ(ByValue(vts->vts_pgcit->nr_of_pgci_srp), 3u);
         const uint64_t entries[] = {0x81, 0x01, 0x82};
         for (int k = 0; k < 3; ++k) EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[k].entry_id), entries[k]) << k;
-        EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[0].ptl_id_mask), 3u);
+        // P1 and P2, one parental group, form a parental block: modes 1 (first) and 3 (last), type 1.
+        const uint64_t masks[] = {3, 4, 0}, modes[] = {1, 3, 0}, types[] = {1, 1, 0};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[k].ptl_id_mask), masks[k]) << k;
+            EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[k].block_mode), modes[k]) << k;
+            EXPECT_EQ(ByValue(vts->vts_pgcit->pgci_srp[k].block_type), types[k]) << k;
+        }
         const pgc_t* p1 = vts->vts_pgcit->pgci_srp[0].pgc;
         ASSERT_NE(p1, nullptr);
         ExpectTime(p1->playback_time, 0x06, 0xC0 | 0x29);
@@ -235,7 +235,7 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheTitleSetsFieldByField) {
         ASSERT_EQ(ByValue(vts->vts_ptt_srpt->title[0].nr_of_ptts), 2u);
         EXPECT_EQ(ByValue(vts->vts_ptt_srpt->title[0].ptt[1].pgn), 2u);
     }
-    EXPECT_FALSE(OutsideChecksFailed(reader.log)) << reader.log;
+    EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
 }
 
 // lsdvd: three titles with their NTSC lengths (7 s, 5 s, 6 s less one frame's rounding) and the chapters

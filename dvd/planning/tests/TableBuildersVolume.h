@@ -183,6 +183,11 @@ struct Reader {
     Reader& operator=(const Reader&) = delete;
     using Ifo = std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)>;
     Ifo Open(int titleSet) { return Ifo(ifoOpen(dvd, titleSet), &ifoClose); }
+    // Whether libdvdread reported a failed check of what it read.
+    bool ChecksFailed() const {
+        return log.find("CHECK_VALUE failed") != std::string::npos ||
+               log.find("Zero check failed") != std::string::npos || log.find("Invalid") != std::string::npos;
+    }
 
     std::string log;
     dvd_reader_t* dvd = nullptr;
@@ -230,7 +235,8 @@ inline void ExpectFragments(const std::string& text, const std::vector<std::stri
 namespace tablesvolume {
 
 // Two title sets. V1 has a root menu (M1, 1 s) and a chapter menu (M2, 1 s); its title t1 plays P1
-// (chapters of 4 s and 3 s, parental field 3) and then P2 (a 2 s chapter), its title t2 P3 (one chapter of
+// (chapters of 4 s and 3 s, parental field 3) and then P2 (a 2 s chapter, parental field 4; both chains
+// form the parental group G), its title t2 P3 (one chapter of
 // 5 s, time-search interval 1 s). V2 has no menus; its title u1 plays Q1 (chapters of 3 s and 3 s). The
 // manager has a title menu (G1, 1 s), a first-play chain whose command enters V1's root menu, a text data
 // manager and the parental countries "ZZ" (levels of their own) and "US" (no levels in the project).
@@ -254,10 +260,13 @@ inline std::string SmallDiscText() {
            chain("M1", "domain = \"VTSM\"; vtsIDReference = \"V1\"; entryType = true;") + ",\n " +
            chain("M2", "domain = \"VTSM\"; vtsIDReference = \"V1\"; entryType = true;") + ",\n " +
            chain("P1", "domain = \"VTS\"; vtsIDReference = \"V1\"; entryType = true; ttIDReference = \"t1\"; "
-                       "PTL_ID_FLD = 3; PGC_NV_CTL = { srpIDReferenceNextPGCN = \"P2\" }; " +
+                       "PTL_ID_FLD = 3; parentalGroupIDReference = \"G\"; PGC_NV_CTL = { "
+                       "srpIDReferenceNextPGCN = \"P2\" }; " +
                            chapters(2)) +
            ",\n " +
-           chain("P2", "domain = \"VTS\"; vtsIDReference = \"V1\"; ttIDReference = \"t1\"; " + chapters(1)) +
+           chain("P2", "domain = \"VTS\"; vtsIDReference = \"V1\"; ttIDReference = \"t1\"; PTL_ID_FLD = 4; "
+                       "parentalGroupIDReference = \"G\"; " +
+                           chapters(1)) +
            ",\n " +
            chain("P3", "domain = \"VTS\"; vtsIDReference = \"V1\"; entryType = true; ttIDReference = \"t2\"; "
                        "timeInterval = 1; track = [ " +
