@@ -22,7 +22,10 @@ using tablesvolume::Reader;
 struct WrittenDisc {
     tablesvolume::SmallDisc disc;
     ifodisc::TempFolder folder;
-    WrittenDisc() { tablesvolume::WriteVideoTs(disc.project.volume, folder.Path()); }
+    explicit WrittenDisc(const tablesvolume::ChainCells& cells = tablesvolume::SmallDiscCells())
+        : disc(cells) {
+        tablesvolume::WriteVideoTs(disc.project.volume, folder.Path());
+    }
     std::filesystem::path File(const std::string& name) const { return folder.Path() / "VIDEO_TS" / name; }
     const VIDEOTSLayout::VTS& Plan(const std::string& name) { return disc.project.volume.Layout().Get(name); }
 };
@@ -141,6 +144,36 @@ TEST(TableBuildersOutside, LibdvdreadReadsTheManagerFieldByField) {
         ASSERT_NE(vmg->menu_vobu_admap, nullptr);
         EXPECT_EQ(ByValue(vmg->menu_vobu_admap->last_byte), 7u);
         EXPECT_EQ(ByValue(vmg->menu_vobu_admap->vobu_start_sectors[0]), 0u);
+    }
+    EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
+}
+
+// Without manager menu VOB data (the title menu plays no cell): no menu VOB start, no menu cells, zero menu
+// attributes, and the manager's parental fields of every level 0 while the title sets' stay.
+TEST(TableBuildersOutside, LibdvdreadReadsAManagerWithoutMenuVOBs) {
+    tablesvolume::ChainCells cells = tablesvolume::SmallDiscCells();
+    cells.erase("G1");
+    WrittenDisc written(cells);
+    Reader reader(written.folder.Path());
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    {
+        Reader::Ifo vmg = reader.Open(0);
+        ASSERT_NE(vmg, nullptr) << reader.log;
+        EXPECT_EQ(ByValue(vmg->vmgi_mat->vmgm_vobs), 0u);
+        EXPECT_EQ(ByValue(vmg->vmgi_mat->vmgm_video_attr.mpeg_version), 0u);
+        EXPECT_EQ(ByValue(vmg->vmgi_mat->vmgm_video_attr.display_aspect_ratio), 0u);
+        EXPECT_EQ(ByValue(vmg->vmgi_mat->nr_of_vmgm_audio_streams), 0u);
+        EXPECT_EQ(vmg->menu_c_adt, nullptr);
+        EXPECT_EQ(vmg->menu_vobu_admap, nullptr);
+        ASSERT_NE(vmg->pgci_ut, nullptr);
+        EXPECT_EQ(ByValue(vmg->pgci_ut->lu[0].exists), 0x80u);
+        ASSERT_NE(vmg->ptl_mait, nullptr);
+        for (int level = 0; level < 8; ++level) {
+            EXPECT_EQ(ByValue(vmg->ptl_mait->countries[0].pf_ptl_mai[0][level]), 0u) << level;
+            for (int set = 1; set <= 2; ++set)
+                EXPECT_EQ(ByValue(vmg->ptl_mait->countries[0].pf_ptl_mai[set][level]), 1u << (2 * level))
+                    << set << " " << level;
+        }
     }
     EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
 }

@@ -301,13 +301,14 @@ inline ChainCells SmallDiscCells() {
             {"P2", {2 * s}}, {"P3", {5 * s}}, {"Q1", {3 * s, 3 * s}}};
 }
 
-// SmallDiscText mirrored into a volume and its tables built, placed and finished.
+// SmallDiscText mirrored into a volume (with SmallDiscCells or other cells) and its tables built, placed
+// and finished.
 struct SmallDisc {
     tableproject::VideoFacts facts;
     tableproject::Project project{SmallDiscText()};
     std::unique_ptr<DrivenBuilders> builders;
-    SmallDisc() {
-        MirrorProject(project, SmallDiscCells());
+    explicit SmallDisc(const ChainCells& cells = SmallDiscCells()) {
+        MirrorProject(project, cells);
         builders = std::make_unique<DrivenBuilders>(project.volume);
     }
 };
