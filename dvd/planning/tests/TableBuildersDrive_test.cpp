@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/planning/tests/TableBuilderProject.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
 
 namespace {
@@ -159,6 +160,28 @@ TEST(TableBuildersDrive, TitleSetStartsEndsAndWrittenBytes) {
         EXPECT_EQ(tablesvolume::ServedFile(volume, builder->Node().BUPFileName()), written);
         EXPECT_NE(written, DriveBytes(vtsi, true));
         EXPECT_EQ(written.size(), 2048u * builder->InformationSectors());
+    }
+}
+
+// A menu search pointer whose chain the volume does not hold (in the manager's unit, in a title set's
+// units) stops the drive with the reference error; the builders made so far are released cleanly.
+TEST(TableBuildersDrive, AMenuChainMissingFromTheVolumeStopsTheDrive) {
+    struct Case {
+        const char* chain;
+        bool manager;
+    };
+    for (const Case& c : {Case{"G1", true}, Case{"M2", false}}) {
+        SCOPED_TRACE(c.chain);
+        tableproject::VideoFacts facts;
+        tableproject::Project project(tablesvolume::SmallDiscText());
+        tablesvolume::MirrorProject(project, tablesvolume::SmallDiscCells());
+        DomainContent& menus =
+            c.manager ? project.volume.Manager().Menu() : project.volume.TitleSets().front().Menu();
+        std::vector<CPGCNode>& chains = menus.nav.LUs().front().PGCs();
+        ASSERT_EQ(chains.back().Ref, c.chain);
+        chains.pop_back();
+        EXPECT_EQ(tablebuild::ErrorOf([&] { tablesvolume::DrivenBuilders builders(project.volume); }),
+                  std::string("DVer -1 ERROR: PGC Reference '") + c.chain + "' not found.\n");
     }
 }
 
