@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,13 @@ private:
     DomainContent title_;
 };
 
+// A VOB file of the volume as the writer takes it: the file it is copied from when it is kept from the
+// disc being edited, and whether it is written anew from the plan.
+struct VOBFileEntry {
+    std::string SourcePath;
+    bool Rebuild = true;
+};
+
 // The plan of one DVD-Video volume while it is built: folders, protection mode, the manager and the title
 // sets. Owns every node; lives for one build. Not copyable (its nodes point back at it).
 class CVolumeNode {
@@ -223,6 +231,9 @@ public:
     // Audio slots of the content whose coding is not 3.
     static std::size_t CountUsedAudioInfos(const DomainContent& content);
 
+    // The volume's VOB files by file name; an entry is made on first use.
+    std::map<std::string, VOBFileEntry>& VOBFiles() noexcept { return vobFiles_; }
+
 private:
     std::string baseFolder_;
     std::string volumeName_ = "DVDVolume";
@@ -232,4 +243,5 @@ private:
     CVMGNode manager_;
     std::vector<CVTSNode> titleSets_;
     std::unique_ptr<VIDEOTSLayout> layout_;
+    std::map<std::string, VOBFileEntry> vobFiles_;
 };
