@@ -79,6 +79,13 @@ struct NavigationDisc {
 
 using tablesvolume::ByValue;
 
+// A command word as stored, most significant byte first.
+uint64_t NavigationWord(const vm_cmd_t& command) {
+    uint64_t word = 0;
+    for (const uint8_t byte : command.bytes) word = (word << 8) | byte;
+    return word;
+}
+
 TEST(GeneratedNavigationOutside, DvdunauthorShowsDispatchersAndTrampolines) {
     ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
     NavigationDisc disc;
@@ -124,6 +131,9 @@ TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
             const pgc_command_tbl_t* commands = chain->command_tbl;
             EXPECT_EQ(commands == nullptr ? 0u : ByValue(commands->nr_of_pre), pre[k]) << k;
         }
+        // The trampolines' first words: g15 = 2 and g15 = 1.
+        EXPECT_EQ(NavigationWord(menus->pgci_srp[1].pgc->command_tbl->pre_cmds[0]), 0x7100000F00020000ULL);
+        EXPECT_EQ(NavigationWord(menus->pgci_srp[2].pgc->command_tbl->pre_cmds[0]), 0x7100000F00010000ULL);
         ASSERT_NE(vmg->tt_srpt, nullptr);
         EXPECT_EQ(ByValue(vmg->tt_srpt->nr_of_srpts), 2u);
     }
@@ -143,6 +153,12 @@ TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
             ASSERT_NE(commands, nullptr) << k;
             EXPECT_EQ(ByValue(commands->nr_of_pre), pre[k]) << k;
         }
+        // The dispatcher's words, from the command tables: if (g15 >= 2) goto 4; g15 = 0; JumpVTS_TT 2;
+        // g15 = 0; JumpVTS_TT 1.
+        const uint64_t words[] = {0x00C1000F00020004ULL, 0x7100000F00000000ULL, 0x3003000000020000ULL,
+                                  0x7100000F00000000ULL, 0x3003000000010000ULL};
+        const pgc_command_tbl_t* dispatcher = menus->pgci_srp[2].pgc->command_tbl;
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(NavigationWord(dispatcher->pre_cmds[k]), words[k]) << k;
         ASSERT_NE(vts->vts_pgcit, nullptr);
         ASSERT_EQ(ByValue(vts->vts_pgcit->nr_of_pgci_srp), 2u);
     }
