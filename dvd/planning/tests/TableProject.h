@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/NavNodes.h"
@@ -71,7 +72,7 @@ struct Project {
 // A new block of the kind in the content with one VOB whose cells last the given ticks, one VOBU each of
 // `sectors` sectors starting at `firstSector` and following one another. The VOB's number (from 1, over
 // the content's blocks) is returned.
-inline uint16_t AddVOB(DomainContent& content, std::initializer_list<int64_t> cellTicks, int32_t kind = 1,
+inline uint16_t AddVOB(DomainContent& content, const std::vector<int64_t>& cellTicks, int32_t kind = 1,
                        uint32_t firstSector = 0, uint32_t sectors = 1) {
     CBlockNode& block = content.vobs.AppendBlock();
     block.BlockType = kind;

@@ -1,0 +1,168 @@
+// Generated navigation through the whole table build: a project with a remote-control audio key and
+// jump-anywhere links between its titles gets its dispatchers and trampolines, is mirrored into a volume,
+// built, placed and finished, and written as VIDEO_TS; dvdunauthor shows the generated blocks as text and
+// libdvdread reads every file without a failed check.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "dvd/ifo/CaseDispatchers.h"
+#include "dvd/ifo/JumpAnywhere.h"
+#include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/planning/tests/TableBuildersVolume.h"
+
+namespace {
+
+// Title set V1 with titles t1 (Pa) and t2 (Pb), each of whose pre-commands jumps anywhere to the other
+// title; the root menu R and the manager's title menu M. The project's audio key sets register 1 to 100.
+// Every chain but the generated ones plays one cell of 1 s.
+std::string NavigationDiscText() {
+    const auto jump = [](const char* to) {
+        return std::string(
+                   "PreCommand = [ j = { components = { commandType = 3; specificCommand = 2147483647; "
+                   "mainDestination = \"") +
+               to + "\"; subDestination = \"\" } } ];";
+    };
+    return "DR = { overview = { JumpAnywhere = true };\n"
+           " RemoteCommand = { AudioCommand = [ a = { components = { commandType = 4; specificCommand = 1;\n"
+           "   setArgOne = 1; setArgTwo = 100; directSet = true } } ] };\n"
+           " PGC = [ M = { domain = \"VMGM\"; entryType = true; UseGlobalPalette = false; srpIDReference = "
+           "\"M\" },\n"
+           "  Pa = { domain = \"VTS\"; entryType = true; UseGlobalPalette = false; vtsIDReference = \"V1\"; "
+           "ttIDReference = \"t1\";\n"
+           "   srpIDReference = \"Pa\"; entryPoint = [ e1 = { isPTT = true; bPointType = \"PGENTRY\" } ]; " +
+           jump("Pb") +
+           " },\n"
+           "  Pb = { domain = \"VTS\"; entryType = true; UseGlobalPalette = false; vtsIDReference = \"V1\"; "
+           "ttIDReference = \"t2\";\n"
+           "   srpIDReference = \"Pb\"; entryPoint = [ f1 = { isPTT = true; bPointType = \"PGENTRY\" } ]; " +
+           jump("Pa") +
+           " },\n"
+           "  R = { domain = \"VTSM\"; entryType = true; UseGlobalPalette = false; vtsIDReference = \"V1\"; "
+           "srpIDReference = \"R\" } ];\n"
+           " VMG = { VMGM_LU = [ L = { LCD = 25966; LU_PGCI_SRP = [ M = { bpIDReference = \"M\"; MenuID = 2 "
+           "} ] "
+           "} ] };\n"
+           " VTS = [ V1 = { VTSTT = [ t1 = { }, t2 = { } ];\n"
+           "   VTS_PGCI_SRP = [ Pa = { bpIDReference = \"Pa\" }, Pb = { bpIDReference = \"Pb\" } ];\n"
+           "   VTSM = { VTSM_LU = [ L = { LCD = 25966; LU_PGCI_SRP = [ R = { bpIDReference = \"R\"; MenuID = "
+           "3 } "
+           "] } ] } } ] }";
+}
+
+// The navigation structure step of a build: remote-control menus, jump-anywhere end actions and jumps,
+// the title-set dispatchers; then the volume, the tables and the files.
+struct NavigationDisc {
+    tableproject::VideoFacts facts;
+    tableproject::Project project{NavigationDiscText()};
+    std::unique_ptr<tablesvolume::DrivenBuilders> builders;
+    ifodisc::TempFolder folder;
+
+    NavigationDisc() {
+        RemoteCommandPlanner remote;
+        remote.Prepare(project.root);
+        remote.Fill(project.root);
+        remote.Emit(project.root);
+        JumpAnywhereResolver resolver(project.root);
+        resolver.EmitEndActionDispatchers();
+        resolver.ResolveAll();
+        resolver.EmitTitleSetDispatchers();
+        const int64_t second = tableproject::kTicksPerSecond;
+        tablesvolume::MirrorProject(project,
+                                    {{"M", {second}}, {"R", {second}}, {"Pa", {second}}, {"Pb", {second}}});
+        builders = std::make_unique<tablesvolume::DrivenBuilders>(project.volume);
+        tablesvolume::WriteVideoTs(project.volume, folder.Path());
+    }
+};
+
+using tablesvolume::ByValue;
+
+// A command word as stored, most significant byte first.
+uint64_t NavigationWord(const vm_cmd_t& command) {
+    uint64_t word = 0;
+    for (const uint8_t byte : command.bytes) word = (word << 8) | byte;
+    return word;
+}
+
+TEST(GeneratedNavigationOutside, DvdunauthorShowsDispatchersAndTrampolines) {
+    ASSERT_TRUE(ifodisc::ToolPresent("dvdunauthor")) << "dvdunauthor (dvdauthor) is not installed";
+    NavigationDisc disc;
+    int status = -1;
+    std::string errors;
+    const std::string xml = tablesvolume::Decompiled(disc.folder.Path() / "VIDEO_TS", status, errors);
+    ASSERT_EQ(status, 0) << errors;
+    tablesvolume::ExpectFragments(
+        xml,
+        {// The manager's trampolines: the jump number into register 15, then title set 1's root menu.
+         "<!-- Menu 2/3 --> <pgc> <subpicture present=\"no\"/> <pre> g15 = 2; jump titleset 1 menu entry "
+         "root; <!-- title=1 --> </pre> </pgc> <!-- Menu 3/3 --> <pgc> <subpicture present=\"no\"/> <pre> "
+         "g15 = 1; jump titleset 1 menu entry root; <!-- title=1 --> </pre>",
+         // The root menu links to the title set's dispatcher (its menu 3) while a jump is pending.
+         "<pgc entry=\"root\"> <subpicture present=\"no\"/> <pre> if (g15 ge 1) { jump pgc 3; } </pre>",
+         // The audio key's menu reads the title number and dispatches to each title's commands.
+         "<pgc entry=\"audio\"> <subpicture present=\"no\"/> <pre> g15 = s4; g15 = g15 and 127; g15 = "
+         "g15 / 1; if (g15 ge 2) { goto l7; } g15 = 0; g1 = 100; l7: g15 = 0; g1 = 100; </pre>",
+         // The dispatcher: jump 1 (from title 1) goes to title 2, jump 2 to title 1, register 15 cleared.
+         "<pre> if (g15 ge 2) { goto l4; } g15 = 0; jump title 2; l4: g15 = 0; jump title 1; </pre>",
+         // Title to title: a call of the trampoline that stores the other title's jump number.
+         "<!-- Title 1/2 --> <pgc> <pre> call vmgm menu 3 resume 1; </pre>",
+         "<!-- Title 2/2 --> <pgc> <pre> call vmgm menu 2 resume 1; </pre>"});
+}
+
+// libdvdread reads the generated chains where the tables put them: three manager menus (the title menu and
+// two trampolines), three title-set menus (root, audio, dispatcher) with their command counts.
+TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
+    NavigationDisc disc;
+    tablesvolume::Reader reader(disc.folder.Path());
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    {
+        tablesvolume::Reader::Ifo vmg = reader.Open(0);
+        ASSERT_NE(vmg, nullptr) << reader.log;
+        ASSERT_NE(vmg->pgci_ut, nullptr);
+        ASSERT_EQ(ByValue(vmg->pgci_ut->nr_of_lus), 1u);
+        const pgcit_t* menus = vmg->pgci_ut->lu[0].pgcit;
+        ASSERT_EQ(ByValue(menus->nr_of_pgci_srp), 3u);
+        EXPECT_EQ(ByValue(menus->pgci_srp[0].entry_id), 0x82u);
+        const uint64_t pre[] = {0, 2, 2};
+        for (int k = 0; k < 3; ++k) {
+            const pgc_t* chain = menus->pgci_srp[k].pgc;
+            const pgc_command_tbl_t* commands = chain->command_tbl;
+            EXPECT_EQ(commands == nullptr ? 0u : ByValue(commands->nr_of_pre), pre[k]) << k;
+        }
+        // The trampolines' first words: g15 = 2 and g15 = 1.
+        EXPECT_EQ(NavigationWord(menus->pgci_srp[1].pgc->command_tbl->pre_cmds[0]), 0x7100000F00020000ULL);
+        EXPECT_EQ(NavigationWord(menus->pgci_srp[2].pgc->command_tbl->pre_cmds[0]), 0x7100000F00010000ULL);
+        ASSERT_NE(vmg->tt_srpt, nullptr);
+        EXPECT_EQ(ByValue(vmg->tt_srpt->nr_of_srpts), 2u);
+    }
+    {
+        tablesvolume::Reader::Ifo vts = reader.Open(1);
+        ASSERT_NE(vts, nullptr) << reader.log;
+        ASSERT_NE(vts->pgci_ut, nullptr);
+        EXPECT_EQ(ByValue(vts->pgci_ut->lu[0].exists), 0xA0u); // root and audio menus
+        const pgcit_t* menus = vts->pgci_ut->lu[0].pgcit;
+        ASSERT_EQ(ByValue(menus->nr_of_pgci_srp), 3u);
+        const uint64_t entries[] = {0x83, 0x85, 0x00};
+        const uint64_t pre[] = {1, 8, 5};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(ByValue(menus->pgci_srp[k].entry_id), entries[k]) << k;
+            const pgc_t* chain = menus->pgci_srp[k].pgc;
+            const pgc_command_tbl_t* commands = chain->command_tbl;
+            ASSERT_NE(commands, nullptr) << k;
+            EXPECT_EQ(ByValue(commands->nr_of_pre), pre[k]) << k;
+        }
+        // The dispatcher's words, from the command tables: if (g15 >= 2) goto 4; g15 = 0; JumpVTS_TT 2;
+        // g15 = 0; JumpVTS_TT 1.
+        const uint64_t words[] = {0x00C1000F00020004ULL, 0x7100000F00000000ULL, 0x3003000000020000ULL,
+                                  0x7100000F00000000ULL, 0x3003000000010000ULL};
+        const pgc_command_tbl_t* dispatcher = menus->pgci_srp[2].pgc->command_tbl;
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(NavigationWord(dispatcher->pre_cmds[k]), words[k]) << k;
+        ASSERT_NE(vts->vts_pgcit, nullptr);
+        ASSERT_EQ(ByValue(vts->vts_pgcit->nr_of_pgci_srp), 2u);
+    }
+    EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
+}
+
+} // namespace
