@@ -72,14 +72,14 @@ const MapVideoMedia& MapMedia() {
     return media;
 }
 
-class MapVideoStreamTest : public streamobj::FilesTest {
+// A session where one of the made media files was imported through the map builder.
+class MapImportTest : public streamobj::FilesTest {
 protected:
-    void SetUp() override {
-        FilesTest::SetUp();
+    void Import(const char* name) {
         ASSERT_EQ(MapMedia().error, "");
-        WriteBytes(File("a.mpg"), MapMedia().Bytes("a.mpg"));
+        WriteBytes(File(name), MapMedia().Bytes(name));
         MPEGMapBuilder builder(summary_.editor);
-        builder.ParseFile(FileSpec(File("a.mpg")), Tickler());
+        builder.ParseFile(FileSpec(File(name)), Tickler());
         session_ = streamobj::MakeSession(summary_, Folder());
     }
     // The stream object of the first stream file of that class.
@@ -94,6 +94,17 @@ protected:
                     DVDBaseSession::FindStreamMaker(classType)(session_, file.GetUniqueID()));
         }
         return nullptr;
+    }
+
+    streamobj::Summary summary_;
+    CountedPtr<DVDBaseSession> session_;
+};
+
+class MapVideoStreamTest : public MapImportTest {
+protected:
+    void SetUp() override {
+        MapImportTest::SetUp();
+        Import("a.mpg");
     }
     std::unique_ptr<MPEGVideoStreamMPEGMap> Video() {
         std::unique_ptr<DVDBaseStream> stream = StreamOfClass(0x10003);
@@ -114,9 +125,6 @@ protected:
         }
         return Stream::EntryArray();
     }
-
-    streamobj::Summary summary_;
-    CountedPtr<DVDBaseSession> session_;
 };
 
 const char* MapPictureType(uint32_t codingType) {
@@ -327,27 +335,14 @@ TEST_F(MapVideoStreamTest, SetFormatWritesTheChannelsBeforeRefusingARate) {
 }
 
 // The stream of that class in a session where d.vob was imported.
-class MapDvdAudioTest : public streamobj::FilesTest {
+class MapDvdAudioTest : public MapImportTest {
 protected:
     void SetUp() override {
-        FilesTest::SetUp();
-        ASSERT_EQ(MapMedia().error, "");
-        WriteBytes(File("d.vob"), MapMedia().Bytes("d.vob"));
-        MPEGMapBuilder builder(summary_.editor);
-        builder.ParseFile(FileSpec(File("d.vob")), Tickler());
-        session_ = streamobj::MakeSession(summary_, Folder());
+        MapImportTest::SetUp();
+        Import("d.vob");
     }
     std::unique_ptr<AudioStreamMPEGMap> Audio(uint32_t classType) {
-        auto files = summary_.editor.GetStreamFileArray();
-        for (uint32_t i = 0; i < files.GetCount(); ++i) {
-            Stream::StreamFileEditor file = files.GetAt(i);
-            Stream::StreamInfoEditor info;
-            file.GetStreamInfo(info);
-            if (static_cast<uint32_t>(info.GetStreamClassType()) == classType)
-                return MapAudioOf(std::unique_ptr<DVDBaseStream>(
-                    DVDBaseSession::FindStreamMaker(classType)(session_, file.GetUniqueID())));
-        }
-        return nullptr;
+        return MapAudioOf(StreamOfClass(classType));
     }
     // Every unit's bytes, read in order from the first.
     static std::string ReadUnits(AudioStreamMPEGMap& audio) {
@@ -364,9 +359,6 @@ protected:
         EXPECT_EQ(units, audio.GetFrameCount());
         return bytes;
     }
-
-    streamobj::Summary summary_;
-    CountedPtr<DVDBaseSession> session_;
 };
 
 TEST_F(MapDvdAudioTest, Ac3UnitsReadInOrderGiveTheElementaryStream) {

@@ -158,15 +158,32 @@ protected:
         if (!folder_.empty()) SliceToolRun("rm -rf '" + folder_ + "'");
     }
     // Four pictures of 720x480 (45 macroblocks a row) made by ffmpeg with the given options.
-    std::vector<uint8_t> Make(const std::string& name, const std::string& options) {
+    static std::vector<uint8_t> Make(const std::string& folder, const std::string& name,
+                                     const std::string& options) {
         EXPECT_TRUE(SliceToolPresent("ffmpeg")) << "ffmpeg is not installed";
-        const std::string path = folder_ + "/" + name;
+        const std::string path = folder + "/" + name;
         SliceToolRun("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
                      "testsrc2=size=720x480:rate=30000/1001 "
                      "-frames:v 4 -b:v 4M -g 3 -bf 1 " +
                      options + " '" + path + "' 2>&1");
         return SliceFileBytes(path);
     }
+    std::vector<uint8_t> Make(const std::string& name, const std::string& options) const {
+        return Make(folder_, name, options);
+    }
+    // The plain MPEG-2 stream (options kSlicePlain) most tests read, made once per program run.
+    static const std::vector<uint8_t>& Plain() {
+        static const std::vector<uint8_t> bytes = [] {
+            char pattern[] = "/tmp/slice_plain_XXXXXX";
+            if (mkdtemp(pattern) == nullptr) return std::vector<uint8_t>();
+            const std::string folder = pattern;
+            std::vector<uint8_t> made = Make(folder, "plain.m2v", kSlicePlain);
+            SliceToolRun("rm -rf '" + folder + "'");
+            return made;
+        }();
+        return bytes;
+    }
+    static constexpr const char* kSlicePlain = "-c:v mpeg2video -f mpeg2video";
     std::string folder_;
 };
 
@@ -175,7 +192,7 @@ TEST_F(SliceParser, EverySliceOfMadeStreamsHoldsItsMacroblocks) {
         const char* name;
         const char* options;
     } streams[] = {
-        {"plain.m2v", "-c:v mpeg2video -f mpeg2video"},
+        {"plain.m2v", kSlicePlain},
         {"vlc.m2v", "-c:v mpeg2video -intra_vlc 1 -f mpeg2video"},
         {"interlaced.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -f mpeg2video"},
         {"alternate.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
@@ -184,7 +201,8 @@ TEST_F(SliceParser, EverySliceOfMadeStreamsHoldsItsMacroblocks) {
     };
     for (const auto& s : streams) {
         SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> data = Make(s.name, s.options);
+        const std::vector<uint8_t> data =
+            std::string(s.options) == kSlicePlain ? Plain() : Make(s.name, s.options);
         const std::vector<SliceRef> slices = ListSlices(data);
         ASSERT_GE(slices.size(), 4u * 4u);
         MemoryStream file(data);
@@ -209,7 +227,7 @@ TEST_F(SliceParser, EverySliceOfMadeStreamsHoldsItsMacroblocks) {
 }
 
 TEST_F(SliceParser, ExpectedCountDecidesTheResult) {
-    const std::vector<uint8_t> data = Make("count.m2v", "-c:v mpeg2video -f mpeg2video");
+    const std::vector<uint8_t>& data = Plain();
     const std::vector<SliceRef> slices = ListSlices(data);
     ASSERT_FALSE(slices.empty());
     const SliceRef& slice = slices[0];
@@ -252,7 +270,7 @@ TEST_F(SliceParser, ExpectedCountDecidesTheResult) {
 }
 
 TEST_F(SliceParser, DamagedLastMacroblockGetsRepairBytes) {
-    const std::vector<uint8_t> data = Make("damage.m2v", "-c:v mpeg2video -f mpeg2video");
+    const std::vector<uint8_t>& data = Plain();
     const std::vector<SliceRef> slices = ListSlices(data);
     int repaired = 0;
     for (size_t k = 0; k < slices.size() && repaired < 8; ++k) {
@@ -300,7 +318,7 @@ TEST_F(SliceParser, DamagedLastMacroblockGetsRepairBytes) {
 }
 
 TEST_F(SliceParser, BadInputFailsWithoutCrash) {
-    const std::vector<uint8_t> data = Make("bad.m2v", "-c:v mpeg2video -f mpeg2video");
+    const std::vector<uint8_t>& data = Plain();
     const std::vector<SliceRef> slices = ListSlices(data);
     ASSERT_FALSE(slices.empty());
     // chroma_format 0 and an unknown picture type are slice damage.
