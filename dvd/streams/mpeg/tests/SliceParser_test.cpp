@@ -147,62 +147,54 @@ SliceRun WalkSlice(const std::vector<uint8_t>& data, const SliceRef& slice, int3
     return WalkSlice(file, slice, expected);
 }
 
+// The streams the tests read: four pictures of 720x480 (45 macroblocks a row) each, coded with the
+// options. The first is the plain MPEG-2 stream most tests take.
+struct SliceStreamKind {
+    const char* name;
+    const char* options;
+};
+const SliceStreamKind kSliceStreams[] = {
+    {"plain.m2v", "-c:v mpeg2video -f mpeg2video"},
+    {"vlc.m2v", "-c:v mpeg2video -intra_vlc 1 -f mpeg2video"},
+    {"interlaced.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -f mpeg2video"},
+    {"alternate.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
+    {"chroma422.m2v", "-c:v mpeg2video -pix_fmt yuv422p -f mpeg2video"},
+    {"mpeg1.m1v", "-c:v mpeg1video -f mpeg1video"},
+};
+
+// The bytes of every stream of kSliceStreams, in its order, made by one ffmpeg run once per program run
+// (each output coded from the same source pictures, as separate runs would). Empty when ffmpeg failed.
+const std::vector<std::vector<uint8_t>>& SliceMadeStreams() {
+    static const std::vector<std::vector<uint8_t>> made = [] {
+        std::vector<std::vector<uint8_t>> bytes(std::size(kSliceStreams));
+        char pattern[] = "/tmp/slice_parser_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return bytes;
+        const std::string folder = pattern;
+        std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                              "testsrc2=size=720x480:rate=30000/1001";
+        for (const SliceStreamKind& kind : kSliceStreams)
+            command += std::string(" -frames:v 4 -b:v 4M -g 3 -bf 1 ") + kind.options + " '" + folder + "/" +
+                       kind.name + "'";
+        SliceToolRun(command + " 2>&1");
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = SliceFileBytes(folder + "/" + kSliceStreams[i].name);
+        SliceToolRun("rm -rf '" + folder + "'");
+        return bytes;
+    }();
+    return made;
+}
+
 class SliceParser : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/slice_parser_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        if (!folder_.empty()) SliceToolRun("rm -rf '" + folder_ + "'");
-    }
-    // Four pictures of 720x480 (45 macroblocks a row) made by ffmpeg with the given options.
-    static std::vector<uint8_t> Make(const std::string& folder, const std::string& name,
-                                     const std::string& options) {
-        EXPECT_TRUE(SliceToolPresent("ffmpeg")) << "ffmpeg is not installed";
-        const std::string path = folder + "/" + name;
-        SliceToolRun("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-                     "testsrc2=size=720x480:rate=30000/1001 "
-                     "-frames:v 4 -b:v 4M -g 3 -bf 1 " +
-                     options + " '" + path + "' 2>&1");
-        return SliceFileBytes(path);
-    }
-    std::vector<uint8_t> Make(const std::string& name, const std::string& options) const {
-        return Make(folder_, name, options);
-    }
-    // The plain MPEG-2 stream (options kSlicePlain) most tests read, made once per program run.
-    static const std::vector<uint8_t>& Plain() {
-        static const std::vector<uint8_t> bytes = [] {
-            char pattern[] = "/tmp/slice_plain_XXXXXX";
-            if (mkdtemp(pattern) == nullptr) return std::vector<uint8_t>();
-            const std::string folder = pattern;
-            std::vector<uint8_t> made = Make(folder, "plain.m2v", kSlicePlain);
-            SliceToolRun("rm -rf '" + folder + "'");
-            return made;
-        }();
-        return bytes;
-    }
-    static constexpr const char* kSlicePlain = "-c:v mpeg2video -f mpeg2video";
-    std::string folder_;
+    void SetUp() override { EXPECT_TRUE(SliceToolPresent("ffmpeg")) << "ffmpeg is not installed"; }
+    // The plain MPEG-2 stream.
+    static const std::vector<uint8_t>& Plain() { return SliceMadeStreams()[0]; }
 };
 
 TEST_F(SliceParser, EverySliceOfMadeStreamsHoldsItsMacroblocks) {
-    const struct {
-        const char* name;
-        const char* options;
-    } streams[] = {
-        {"plain.m2v", kSlicePlain},
-        {"vlc.m2v", "-c:v mpeg2video -intra_vlc 1 -f mpeg2video"},
-        {"interlaced.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -f mpeg2video"},
-        {"alternate.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
-        {"chroma422.m2v", "-c:v mpeg2video -pix_fmt yuv422p -f mpeg2video"},
-        {"mpeg1.m1v", "-c:v mpeg1video -f mpeg1video"},
-    };
-    for (const auto& s : streams) {
-        SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> data =
-            std::string(s.options) == kSlicePlain ? Plain() : Make(s.name, s.options);
+    for (size_t i = 0; i < std::size(kSliceStreams); ++i) {
+        SCOPED_TRACE(kSliceStreams[i].name);
+        const std::vector<uint8_t>& data = SliceMadeStreams()[i];
         const std::vector<SliceRef> slices = ListSlices(data);
         ASSERT_GE(slices.size(), 4u * 4u);
         MemoryStream file(data);
