@@ -11,60 +11,21 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/BenchTitle.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/ChunkPlan.h"
 #include "dvd/planning/MuxScheduler.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/StreamMuxer.h"
+#include "dvd/planning/tests/PackTestStreams.h"
 
 namespace {
 
-constexpr int64_t kField = 450450;
-constexpr int64_t kFrame = 2 * kField;
-constexpr uint32_t kPictures = 215784; // 2 hours at 29.97 frames per second
+using namespace benchtitle;
+
 constexpr int64_t kTitleEnd = int64_t(kPictures + 4) * kFrame;
 constexpr int64_t kVobuLength = 13513500; // 15 frames
-constexpr uint32_t kAC3Frames = 225000;   // 2 hours of 32 ms frames
-constexpr int64_t kAC3Period = 42336000;  // 1/1,323,000,000 s
-constexpr uint32_t kGOPLength = 15;
-
-// Open GOPs of 15 pictures in decoding order, I B B P B B ..., of 20,000 to 26,000 bytes.
-VideoAURecord BenchPicture(uint32_t i) {
-    const uint32_t gop = i / kGOPLength;
-    const uint32_t k = i % kGOPLength;
-    const uint32_t display = k == 0 ? 2 : (k % 3 == 0 ? k + 2 : k - 1);
-    VideoAURecord r;
-    r.size = 20000 + (i % 7) * 1000;
-    r.pts = (int64_t(gop) * kGOPLength + display) * kFrame;
-    r.duration = kFrame;
-    r.gopStart = k == 0;
-    r.pictureType = k == 0 ? 1 : (k % 3 == 0 ? 2 : 3);
-    r.topFieldFirst = 1;
-    return r;
-}
-
-// A plan with fixed header sizes that takes the PTS of the first unit it starts.
-class BenchChunkPlan : public ChunkPlan {
-public:
-    BenchChunkPlan(int32_t header, int32_t privateHeader) : header_(header), private_(privateHeader) {}
-    std::unique_ptr<ChunkPlan> Clone() const override { return std::make_unique<BenchChunkPlan>(*this); }
-    void Plan(const ProgramStreamEntry*, const AUByteCursor& cursor, int32_t maxPayload) override {
-        ChunkRequest request{cursor, header_, private_, maxPayload, INT64_MAX};
-        Fill(request);
-    }
-    bool AddAU(ChunkRequest& request, int32_t bytes) override {
-        if (!hasPTS && request.cursor.Offset() == 0 && !request.cursor.Iterator().AtEnd()) {
-            hasPTS = true;
-            pts = request.cursor.Iterator().AbsolutePTS();
-        }
-        return ChunkPlan::AddAU(request, bytes);
-    }
-
-private:
-    int32_t header_;
-    int32_t private_;
-};
 
 class BenchMuxer : public StreamMuxer {
 public:
@@ -92,7 +53,7 @@ public:
 
         auto video = std::make_unique<VideoAUList>(kField);
         video->Reserve(kPictures);
-        for (uint32_t i = 0; i < kPictures; ++i) video->AddAU(BenchPicture(i));
+        for (uint32_t i = 0; i < kPictures; ++i) video->AddAU(TitlePicture(i));
         video->ComputeDTS(vob_.PlayTime);
         Plan(std::move(video), 0, 23, 0, 0);
         for (uint32_t n = 0; n < 2; ++n) {
@@ -134,11 +95,11 @@ private:
               int32_t maxPayload) {
         lists_.push_back(std::move(au));
         const AUList& list = *lists_.back();
-        auto packs =
-            std::make_shared<PackList>(list, &vob_, std::make_unique<BenchChunkPlan>(header, privateHeader));
+        auto packs = std::make_shared<PackList>(
+            list, &vob_, std::make_unique<packtest::FixedChunkPlan>(header, privateHeader, INT64_MAX));
         packs->SetStreamNumber(int32_t(number));
         std::vector<CVobuNode>& vobus = vob_.Cells()[0].VOBUs();
-        BenchChunkPlan plan(header, privateHeader);
+        packtest::FixedChunkPlan plan(header, privateHeader, INT64_MAX);
         AUByteCursor cursor(list.Begin());
         while (!cursor.Iterator().AtEnd()) {
             const int64_t t = std::max<int64_t>(0, cursor.Iterator().DecodingTime());

@@ -719,16 +719,7 @@ void PCMAudioStream::SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, ui
     const uint64_t bitRate = static_cast<uint64_t>(sampleSize) * sampleRate * channels;
     SetFormat(sampleRate, sampleSize, channels, bitRate > UINT32_MAX ? 0 : static_cast<uint32_t>(bitRate),
               tcFormat);
-    CloseNavigation(); // a parser of the previous format describes nothing now
-    try {
-        OpenNavigation();
-        SetupInfoFromLowerStream();
-        StoreStreamInfo();
-    } catch (...) {
-        CloseNavigation();
-        throw;
-    }
-    CloseNavigation();
+    RereadAudioStreamInfo(*this);
 }
 
 WaveStream::WaveStream(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)

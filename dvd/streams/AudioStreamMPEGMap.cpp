@@ -157,30 +157,12 @@ void AudioStreamMPEGMap::SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize
     const uint64_t bitRate = uint64_t(sampleSize) * sampleRate * channels;
     SetFormat(sampleRate, sampleSize, channels,
               bitRate > std::numeric_limits<uint32_t>::max() ? 0 : uint32_t(bitRate), tcFormat);
-    CloseNavigation(); // a parser of the previous format describes nothing now
-    try {
-        OpenNavigation();
-        SetupInfoFromLowerStream();
-        StoreStreamInfo();
-    } catch (...) {
-        CloseNavigation();
-        throw;
-    }
-    CloseNavigation();
+    RereadAudioStreamInfo(*this);
 }
 
 void AudioStreamMPEGMap::UpdateFromSource(const FileSpec& spec) {
     DVDBaseStream::UpdateFromSource(spec);
-    CloseNavigation();
-    try {
-        OpenNavigation();
-        SetupInfoFromLowerStream();
-        StoreStreamInfo();
-    } catch (...) {
-        CloseNavigation();
-        throw;
-    }
-    CloseNavigation();
+    RereadAudioStreamInfo(*this);
 }
 
 double AudioStreamMPEGMap::GetDataStartTime() {

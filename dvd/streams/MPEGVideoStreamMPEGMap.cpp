@@ -140,37 +140,25 @@ bool MPEGVideoStreamMPEGMap::SeekToTimeEx(double seconds, double& reachedSeconds
 }
 
 bool MPEGVideoStreamMPEGMap::NextGOP() {
+    return StepToVideoEntry(true);
+}
+
+bool MPEGVideoStreamMPEGMap::PrevGOP() {
+    return StepToVideoEntry(false);
+}
+
+bool MPEGVideoStreamMPEGMap::StepToVideoEntry(bool forward) {
     OpenNavigation();
     Stream::EntryArray& entries = Entries();
     const uint32_t count = entries.GetCount();
     uint32_t i = entryIndex_;
     for (;;) {
-        if (i + 1 >= count) {
+        if (forward ? i + 1 >= count : i == 0) {
             entryIndex_ = i;
             pictures_.clear();
             return false;
         }
-        ++i;
-        if (entries.GetAt(i).GetVideoDuration() != 0) break;
-    }
-    entryIndex_ = i;
-    pictureIndex_ = 0;
-    ResetDemux();
-    pictures_.clear();
-    return true;
-}
-
-bool MPEGVideoStreamMPEGMap::PrevGOP() {
-    OpenNavigation();
-    Stream::EntryArray& entries = Entries();
-    uint32_t i = entryIndex_;
-    for (;;) {
-        if (i == 0) {
-            entryIndex_ = 0;
-            pictures_.clear();
-            return false;
-        }
-        --i;
+        i = forward ? i + 1 : i - 1;
         if (entries.GetAt(i).GetVideoDuration() != 0) break;
     }
     entryIndex_ = i;

@@ -75,6 +75,10 @@ protected:
     void ResetDemux();
 
 private:
+    // The next (forward) or previous entry with video becomes the current one, its pictures not yet
+    // built; false at the end of the entries that way, where the stream stays without pictures.
+    bool StepToVideoEntry(bool forward);
+
     Stream::MPEGMapEditor map_;
     Stream::EntryArray entries_;
     bool dataOpen_ = false;

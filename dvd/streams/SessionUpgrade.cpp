@@ -93,6 +93,13 @@ bool HasGOPHeaderEntry(Stream::MPEGMapEditor& map) {
     return false;
 }
 
+// A header table's byte order, file offset and entry count, from the legacy table into the new one.
+template <class Legacy, class Table> void UpgradeHeaderTable(Legacy legacy, Table table) {
+    table.SetEndian(legacy.GetEndian());
+    table.SetFileOffset(legacy.GetFileOffset());
+    table.SetNumEntries(legacy.GetNumEntries());
+}
+
 // Video and still kinds: the source description, the header tables and the parameter data file.
 void ConvertVideo(OldStreams::StreamFileEditor& legacy, Stream::StreamFileEditor& file,
                   Stream::StreamInfoEditor& info) {
@@ -119,21 +126,12 @@ void ConvertVideo(OldStreams::StreamFileEditor& legacy, Stream::StreamFileEditor
 
     Stream::MPVNavContainersEditor nav;
     file.GetMPVNavContainers(nav);
-    OldStreams::SeqHeaderEditor oldSeq(video.GetSeq_HeaderLocator());
-    Stream::SeqHeaderEditor seq(nav.GetSeqHeaderNode());
-    seq.SetEndian(oldSeq.GetEndian());
-    seq.SetFileOffset(oldSeq.GetFileOffset());
-    seq.SetNumEntries(oldSeq.GetNumEntries());
-    OldStreams::GOPHeaderEditor oldGOP(video.GetGOP_HeaderLocator());
-    Stream::GOPHeaderEditor gop(nav.GetGOPHeaderNode());
-    gop.SetEndian(oldGOP.GetEndian());
-    gop.SetFileOffset(oldGOP.GetFileOffset());
-    gop.SetNumEntries(oldGOP.GetNumEntries());
-    OldStreams::PicHeaderEditor oldPic(video.GetPic_HeaderLocator());
-    Stream::PicHeaderEditor pic(nav.GetPicHeaderNode());
-    pic.SetEndian(oldPic.GetEndian());
-    pic.SetFileOffset(oldPic.GetFileOffset());
-    pic.SetNumEntries(oldPic.GetNumEntries());
+    UpgradeHeaderTable(OldStreams::SeqHeaderEditor(video.GetSeq_HeaderLocator()),
+                       Stream::SeqHeaderEditor(nav.GetSeqHeaderNode()));
+    UpgradeHeaderTable(OldStreams::GOPHeaderEditor(video.GetGOP_HeaderLocator()),
+                       Stream::GOPHeaderEditor(nav.GetGOPHeaderNode()));
+    UpgradeHeaderTable(OldStreams::PicHeaderEditor(video.GetPic_HeaderLocator()),
+                       Stream::PicHeaderEditor(nav.GetPicHeaderNode()));
     FileRef paramData;
     nav.SetParamDataFile(video.GetParamDataFile(paramData));
 }

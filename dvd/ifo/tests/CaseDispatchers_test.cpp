@@ -54,15 +54,6 @@ std::vector<uint64_t> CompilePre(Project& project, const std::string& chain) {
     return words;
 }
 
-std::string Error(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 TEST(Dispatcher, ThreeCasesTakeSixLines) {
     Project project("Pw", "");
     project.Chain("Pw").GetPreCommandArray().Clear();
@@ -182,8 +173,9 @@ TEST(Dispatcher, FirstPlayAndAudioManagerBlocksCannotOverflow) {
         AddSetCase(cases, 1, {11, 12, 13, 14, 15, 16, 17, 18, 19});
         const uint32_t chains = project.root.GetPGCCount();
         CommandArray target = project.Chain("Pw").GetPostCommandArray();
-        EXPECT_EQ(Error([&] { EmitDispatcher(target, cases, project.root, domain, "", 13); }),
-                  "Overflowed precommand block.");
+        EXPECT_EQ(
+            compilerproject::ThrownText([&] { EmitDispatcher(target, cases, project.root, domain, "", 13); }),
+            "Overflowed precommand block.");
         EXPECT_EQ(project.root.GetPGCCount(), chains) << domain;
     }
 }
@@ -193,15 +185,15 @@ TEST(Dispatcher, ErrorsOfTheCaseLists) {
     DispatchCaseList cases;
     AddSetCase(cases, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
     CommandArray target = project.Chain("Pv").GetPreCommandArray();
-    EXPECT_EQ(Error([&] { EmitDispatcher(target, cases, project.root, 2, "", 15); }),
+    EXPECT_EQ(compilerproject::ThrownText([&] { EmitDispatcher(target, cases, project.root, 2, "", 15); }),
               "Overflowed precommand block.");
-    EXPECT_EQ(Error([&] { cases.AddCase(1); }), "Added duplicate title.");
-    EXPECT_EQ(Error([&] { cases.GetCase(2); }), "Case for title not found.");
+    EXPECT_EQ(compilerproject::ThrownText([&] { cases.AddCase(1); }), "Added duplicate title.");
+    EXPECT_EQ(compilerproject::ThrownText([&] { cases.GetCase(2); }), "Case for title not found.");
     EXPECT_TRUE(cases.HasCase(1));
     EXPECT_FALSE(cases.HasCase(2));
     RemoteCommandPlanner planner;
-    EXPECT_EQ(Error([&] { planner.TitleSetList("V1", 2); }), "Illegal menu id.");
-    EXPECT_EQ(Error([&] { planner.TitleSetList("V1", 8); }), "Illegal menu id.");
+    EXPECT_EQ(compilerproject::ThrownText([&] { planner.TitleSetList("V1", 2); }), "Illegal menu id.");
+    EXPECT_EQ(compilerproject::ThrownText([&] { planner.TitleSetList("V1", 8); }), "Illegal menu id.");
 }
 
 // Title sets V1 (titles t1, t2) and V2 (t3, t4, t5); the project's audio key sets register 1 to 100, the

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "dvd/build/VIDEOTSLayout.h"
@@ -110,5 +112,15 @@ struct Project {
         return command.GetCommand();
     }
 };
+
+// The text of the runtime error the call throws, or "no error".
+inline std::string ThrownText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
 
 } // namespace compilerproject

@@ -93,15 +93,6 @@ uint64_t CompileAt(Project& project, PGCEditor pgc, CommandArray commands, uint3
     return command.GetCommand();
 }
 
-std::string Error(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 TEST(JumpAnywhere, ManagerMenuToATitleEntryBecomesJumpTTInPlace) {
     Project project(Text({.m = Jump("Pa")}));
     const uint32_t chains = project.root.GetPGCCount();
@@ -263,7 +254,8 @@ TEST(JumpAnywhere, FullRootMenuBlockFails) {
     std::string sixteen;
     for (int i = 0; i < 16; ++i) sixteen += (i ? ", " : "") + SetCommand(1, i);
     Project project(Text({.m = Jump("Pa", "SetSysHL_BTNN = 3"), .root = sixteen}));
-    EXPECT_EQ(Error([&] { RunAll(project.root); }), "Overflowed VTSM root precommand block.");
+    EXPECT_EQ(compilerproject::ThrownText([&] { RunAll(project.root); }),
+              "Overflowed VTSM root precommand block.");
 }
 
 TEST(JumpAnywhere, DestinationThatDoesNotExistIsAnErrorNotACrash) {

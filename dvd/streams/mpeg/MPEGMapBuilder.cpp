@@ -102,23 +102,34 @@ protected:
     std::unique_ptr<Base> CreateStreamParser(uint8_t streamId) override;
 };
 
-class MPMapBuilderPESParser : public PESParser, public MPMapBuilderLink {
+// A packet parser of the builder: its errors go to the builder, which hears of every packet header
+// before the parser reads it.
+template <class Parser> class MPMapBuilderPacketParser : public Parser, public MPMapBuilderLink {
 public:
-    MPMapBuilderPESParser(MPEGMapBuilder* builder, uint8_t streamId) noexcept
-        : PESParser(streamId), MPMapBuilderLink(builder) {}
-    MPMapBuilderPESParser(const MPMapBuilderPESParser&) = default;
-    std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderPESParser>(*this); }
+    template <class... Args>
+    explicit MPMapBuilderPacketParser(MPEGMapBuilder* builder, Args... args) noexcept
+        : Parser(args...), MPMapBuilderLink(builder) {}
 
 protected:
     void Error(int32_t code) override { builder_->Error(code); }
     void ParseMPEG1Header(const uint8_t* first, const uint8_t* last) override {
-        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
-        PESParser::ParseMPEG1Header(first, last);
+        builder_->OnPESHeader(this->GetPacketStart(), this->GetStreamId());
+        Parser::ParseMPEG1Header(first, last);
     }
     void ParseMPEG2Header(const uint8_t* first, const uint8_t* last) override {
-        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
-        PESParser::ParseMPEG2Header(first, last);
+        builder_->OnPESHeader(this->GetPacketStart(), this->GetStreamId());
+        Parser::ParseMPEG2Header(first, last);
     }
+};
+
+class MPMapBuilderPESParser : public MPMapBuilderPacketParser<PESParser> {
+public:
+    MPMapBuilderPESParser(MPEGMapBuilder* builder, uint8_t streamId) noexcept
+        : MPMapBuilderPacketParser(builder, streamId) {}
+    MPMapBuilderPESParser(const MPMapBuilderPESParser&) = default;
+    std::unique_ptr<Base> Clone() override { return std::make_unique<MPMapBuilderPESParser>(*this); }
+
+protected:
     void OnPTS(uint64_t pts) override { builder_->OnStreamPTS(pts); }
     const uint8_t* Payload(const uint8_t* first, const uint8_t* last) override {
         if (PacketEnd() < GetPosition()) {
@@ -132,11 +143,11 @@ protected:
     }
 };
 
-class MPMapBuilderPS1Parser : public PS1PacketParser, public MPMapBuilderLink {
+class MPMapBuilderPS1Parser : public MPMapBuilderPacketParser<PS1PacketParser> {
 public:
-    explicit MPMapBuilderPS1Parser(MPEGMapBuilder* builder) noexcept : MPMapBuilderLink(builder) {}
+    explicit MPMapBuilderPS1Parser(MPEGMapBuilder* builder) noexcept : MPMapBuilderPacketParser(builder) {}
     MPMapBuilderPS1Parser(const MPMapBuilderPS1Parser& other)
-        : PS1PacketParser(other), MPMapBuilderLink(other), lastPTS_(other.lastPTS_) {}
+        : MPMapBuilderPacketParser(other), lastPTS_(other.lastPTS_) {}
     std::unique_ptr<Base> Clone() override {
         auto copy = std::make_unique<MPMapBuilderPS1Parser>(*this);
         copy->TakeSubstreamParsers(*this);
@@ -144,15 +155,6 @@ public:
     }
 
 protected:
-    void Error(int32_t code) override { builder_->Error(code); }
-    void ParseMPEG1Header(const uint8_t* first, const uint8_t* last) override {
-        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
-        PS1PacketParser::ParseMPEG1Header(first, last);
-    }
-    void ParseMPEG2Header(const uint8_t* first, const uint8_t* last) override {
-        builder_->OnPESHeader(GetPacketStart(), GetStreamId());
-        PS1PacketParser::ParseMPEG2Header(first, last);
-    }
     void OnPTS(uint64_t pts) override { lastPTS_ = pts; }
     // The builder owns the substream parsers.
     Base* GetSubstreamParser(uint8_t substreamId) override {

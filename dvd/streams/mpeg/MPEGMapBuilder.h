@@ -27,6 +27,7 @@ class Tickler;
 
 namespace MPEGSystemStreamParser {
 class MPMapBuilderPSParser;
+template <class Parser> class MPMapBuilderPacketParser;
 class MPMapBuilderPESParser;
 class MPMapBuilderPS1Parser;
 class MPMapBuilderPS2Parser;
@@ -193,6 +194,7 @@ protected:
 
 private:
     friend class MPEGSystemStreamParser::MPMapBuilderPSParser;
+    template <class Parser> friend class MPEGSystemStreamParser::MPMapBuilderPacketParser;
     friend class MPEGSystemStreamParser::MPMapBuilderPESParser;
     friend class MPEGSystemStreamParser::MPMapBuilderPS1Parser;
     friend class MPEGSystemStreamParser::MPMapBuilderPS2Parser;

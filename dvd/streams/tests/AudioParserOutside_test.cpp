@@ -15,6 +15,7 @@
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/streams/ElementaryAudio.h"
+#include "dvd/streams/mpeg/tests/MpegOutside.h"
 
 namespace {
 
@@ -151,14 +152,10 @@ TEST_F(AudioParserOutside, Ac3FieldsAndFramesMatchMediainfoAndA52dec) {
 TEST_F(AudioParserOutside, Ac3SubstreamOfProgramStreamMatchesA52dec) {
     ASSERT_TRUE(AudioToolPresent("ffmpeg")) << "ffmpeg is not installed";
     ASSERT_TRUE(AudioToolPresent("a52dec")) << "a52dec (liba52-0.7.4-dev) is not installed";
-    const std::string ps =
-        Make("ps.mpg", "-f lavfi -i testsrc2=size=720x480:rate=30000/1001"
-                       " -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2"
-                       " -map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -b:v 4M -g 15 -bf 2"
-                       " -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 -f dvd");
+    const std::string& ps = mpegoutside::SharedDvd().programStream;
     const int decoded = DecodedFrames(AudioToolOutput("a52dec -s0x80 -o null '" + ps + "' 2>&1"));
     ASSERT_GT(decoded, 10);
-    const std::string sub = Make("sub.ac3", "-i '" + ps + "' -map 0:a:1 -c copy -f ac3");
+    const std::string& sub = mpegoutside::SharedDvd().ac3;
     const std::vector<uint8_t> bytes = AudioFileBytes(sub);
     MemoryStream file(bytes);
     ac3_stream ac3(&file);

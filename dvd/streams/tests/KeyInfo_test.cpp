@@ -77,17 +77,34 @@ protected:
     void TearDown() override {
         if (!folder_.empty()) KeyInfoToolOutput("rm -rf '" + folder_ + "'");
     }
-    // An MPEG video elementary stream of the pictures at the rate, closed by a sequence end code.
+    struct Made {
+        std::string name;
+        std::string rate;
+        int frames;
+        std::string options;
+    };
+    // MPEG video elementary streams of the pictures at the rates, each closed by a sequence end code,
+    // made by one ffmpeg run (the same bytes as one run each); answers their paths.
+    std::vector<std::string> MakeSeveral(const std::vector<Made>& streams) {
+        std::string inputs, outputs;
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const Made& s = streams[i];
+            paths.push_back(folder_ + "/" + s.name);
+            inputs += " -f lavfi -i testsrc2=size=720x480:rate=" + s.rate;
+            outputs += " -map " + std::to_string(i) + ":v -frames:v " + std::to_string(s.frames) +
+                       " -b:v 4M -g 15 -bf 2 " + s.options + " '" + paths.back() + "'";
+        }
+        KeyInfoToolOutput("ffmpeg -nostdin -hide_banner -loglevel error -y" + inputs + outputs + " 2>&1");
+        for (const std::string& path : paths) {
+            std::ofstream end(path, std::ios::binary | std::ios::app);
+            end.write("\x00\x00\x01\xB7", 4);
+        }
+        return paths;
+    }
     std::string Make(const std::string& name, const std::string& rate, int frames,
                      const std::string& options) {
-        const std::string path = folder_ + "/" + name;
-        KeyInfoToolOutput(
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=" + rate +
-            " -frames:v " + std::to_string(frames) + " -b:v 4M -g 15 -bf 2 " + options + " '" + path +
-            "' 2>&1");
-        std::ofstream end(path, std::ios::binary | std::ios::app);
-        end.write("\x00\x00\x01\xB7", 4);
-        return path;
+        return MakeSeveral({{name, rate, frames, options}})[0];
     }
     static std::vector<uint8_t> Bytes(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
@@ -180,10 +197,16 @@ TEST_F(KeyInfo, FrameRatesMapToCodesModesAndRecords) {
         {"30000/1001", "00:00:10:00", 0, 2, 19, 30000.0 / 1001.0},
         {"60000/1001", "00:00:10;00", 0, 2, 3, 30000.0 / 1001.0},
     };
+    std::vector<Made> streams;
     for (const auto& c : cases) {
+        streams.push_back({"r" + std::to_string(streams.size()) + ".m2v", c.rate, 2,
+                           std::string("-c:v mpeg2video -timecode '") + c.timecode + "' -f mpeg2video"});
+    }
+    const std::vector<std::string> paths = MakeSeveral(streams);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string& path = paths[i];
         SCOPED_TRACE(std::string(c.rate) + " " + c.timecode);
-        const std::string path = Make(
-            "r.m2v", c.rate, 2, std::string("-c:v mpeg2video -timecode '") + c.timecode + "' -f mpeg2video");
         MPEGKeyInfo key;
         Read(path, key);
         EXPECT_EQ(key.frameRateCode, c.code);
@@ -237,15 +260,19 @@ TEST_F(KeyInfo, FilmRateIsRefusedWithItsMessage) {
 }
 
 TEST_F(KeyInfo, StillsMpeg1AndRefusedStreams) {
+    const std::vector<std::string> paths =
+        MakeSeveral({{"one.m2v", "25", 1, "-c:v mpeg2video -f mpeg2video"},
+                     {"two.m2v", "25", 2, "-c:v mpeg2video -f mpeg2video"},
+                     {"one.m1v", "25", 3, "-c:v mpeg1video -f mpeg1video"}});
     MPEGKeyInfo one;
-    Read(Make("one.m2v", "25", 1, "-c:v mpeg2video -f mpeg2video"), one);
+    Read(paths[0], one);
     EXPECT_TRUE(one.isStill);
     MPEGKeyInfo two;
-    Read(Make("two.m2v", "25", 2, "-c:v mpeg2video -f mpeg2video"), two);
+    Read(paths[1], two);
     EXPECT_FALSE(two.isStill);
 
     MPEGKeyInfo mpeg1;
-    Read(Make("one.m1v", "25", 3, "-c:v mpeg1video -f mpeg1video"), mpeg1);
+    Read(paths[2], mpeg1);
     EXPECT_EQ(mpeg1.mpeg2, 0);
     EXPECT_FALSE(mpeg1.progressiveSequence);
     EXPECT_EQ(mpeg1.frameRateCode, 1);

@@ -44,16 +44,16 @@ struct MapVideoMedia {
         }
         const std::string cd = "cd '" + folder.string() + "' && ";
         int status = 0;
+        // One run makes both files (each from its own sources), one more takes out the streams.
         outsidetool::Run(
             cd + "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
-                 "sine=frequency=440:sample_rate=44100 -t 2 -c:v mpeg2video -g 12 -bf 2 -b:v 1M "
-                 "-c:a mp2 -b:a 128k -ar 44100 -f mpeg a.mpg >/dev/null 2>&1 && "
-                 "ffmpeg -v error -y -i a.mpg -map 0:v -c copy -f mpeg2video v.m2v >/dev/null 2>&1 && "
-                 "ffmpeg -v error -y -i a.mpg -map 0:a:0 -c copy -f mp2 a.mp2 >/dev/null 2>&1 && "
-                 "ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                 "sine=frequency=440:sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a -c:v mpeg2video "
-                 "-g 12 -b:v 2M -c:a:0 ac3 -b:a:0 192k -c:a:1 pcm_dvd -ac 2 -f dvd d.vob >/dev/null 2>&1 && "
-                 "ffmpeg -v error -y -i d.vob -map 0:a:0 -c copy -f ac3 d.ac3 >/dev/null 2>&1",
+                 "sine=frequency=440:sample_rate=44100 -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+                 "sine=frequency=440:sample_rate=48000 -map 0:v -map 1:a -t 2 -c:v mpeg2video -g 12 -bf 2 "
+                 "-b:v 1M -c:a mp2 -b:a 128k -ar 44100 -f mpeg a.mpg -t 1 -map 2:v -map 3:a -map 3:a "
+                 "-c:v mpeg2video -g 12 -b:v 2M -c:a:0 ac3 -b:a:0 192k -c:a:1 pcm_dvd -ac 2 -f dvd d.vob "
+                 ">/dev/null 2>&1 && "
+                 "ffmpeg -v error -y -i a.mpg -i d.vob -map 0:v -c copy -f mpeg2video v.m2v "
+                 "-map 0:a:0 -c copy -f mp2 a.mp2 -map 1:a:0 -c copy -f ac3 d.ac3 >/dev/null 2>&1",
             &status);
         if (status != 0) error = "ffmpeg failed";
     }
@@ -72,14 +72,14 @@ const MapVideoMedia& MapMedia() {
     return media;
 }
 
-class MapVideoStreamTest : public streamobj::FilesTest {
+// A session where one of the made media files was imported through the map builder.
+class MapImportTest : public streamobj::FilesTest {
 protected:
-    void SetUp() override {
-        FilesTest::SetUp();
+    void Import(const char* name) {
         ASSERT_EQ(MapMedia().error, "");
-        WriteBytes(File("a.mpg"), MapMedia().Bytes("a.mpg"));
+        WriteBytes(File(name), MapMedia().Bytes(name));
         MPEGMapBuilder builder(summary_.editor);
-        builder.ParseFile(FileSpec(File("a.mpg")), Tickler());
+        builder.ParseFile(FileSpec(File(name)), Tickler());
         session_ = streamobj::MakeSession(summary_, Folder());
     }
     // The stream object of the first stream file of that class.
@@ -94,6 +94,17 @@ protected:
                     DVDBaseSession::FindStreamMaker(classType)(session_, file.GetUniqueID()));
         }
         return nullptr;
+    }
+
+    streamobj::Summary summary_;
+    CountedPtr<DVDBaseSession> session_;
+};
+
+class MapVideoStreamTest : public MapImportTest {
+protected:
+    void SetUp() override {
+        MapImportTest::SetUp();
+        Import("a.mpg");
     }
     std::unique_ptr<MPEGVideoStreamMPEGMap> Video() {
         std::unique_ptr<DVDBaseStream> stream = StreamOfClass(0x10003);
@@ -114,9 +125,6 @@ protected:
         }
         return Stream::EntryArray();
     }
-
-    streamobj::Summary summary_;
-    CountedPtr<DVDBaseSession> session_;
 };
 
 const char* MapPictureType(uint32_t codingType) {
@@ -327,27 +335,14 @@ TEST_F(MapVideoStreamTest, SetFormatWritesTheChannelsBeforeRefusingARate) {
 }
 
 // The stream of that class in a session where d.vob was imported.
-class MapDvdAudioTest : public streamobj::FilesTest {
+class MapDvdAudioTest : public MapImportTest {
 protected:
     void SetUp() override {
-        FilesTest::SetUp();
-        ASSERT_EQ(MapMedia().error, "");
-        WriteBytes(File("d.vob"), MapMedia().Bytes("d.vob"));
-        MPEGMapBuilder builder(summary_.editor);
-        builder.ParseFile(FileSpec(File("d.vob")), Tickler());
-        session_ = streamobj::MakeSession(summary_, Folder());
+        MapImportTest::SetUp();
+        Import("d.vob");
     }
     std::unique_ptr<AudioStreamMPEGMap> Audio(uint32_t classType) {
-        auto files = summary_.editor.GetStreamFileArray();
-        for (uint32_t i = 0; i < files.GetCount(); ++i) {
-            Stream::StreamFileEditor file = files.GetAt(i);
-            Stream::StreamInfoEditor info;
-            file.GetStreamInfo(info);
-            if (static_cast<uint32_t>(info.GetStreamClassType()) == classType)
-                return MapAudioOf(std::unique_ptr<DVDBaseStream>(
-                    DVDBaseSession::FindStreamMaker(classType)(session_, file.GetUniqueID())));
-        }
-        return nullptr;
+        return MapAudioOf(StreamOfClass(classType));
     }
     // Every unit's bytes, read in order from the first.
     static std::string ReadUnits(AudioStreamMPEGMap& audio) {
@@ -364,9 +359,6 @@ protected:
         EXPECT_EQ(units, audio.GetFrameCount());
         return bytes;
     }
-
-    streamobj::Summary summary_;
-    CountedPtr<DVDBaseSession> session_;
 };
 
 TEST_F(MapDvdAudioTest, Ac3UnitsReadInOrderGiveTheElementaryStream) {

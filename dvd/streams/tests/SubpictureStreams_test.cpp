@@ -68,6 +68,18 @@ protected:
         entry.SetDisplayCommand(1);
         if (withColour) entry.SetColorValues(0, 1, 2, 3);
     }
+    // Stream 1 of a session of one subpicture stream, its data file encoded from SpsPixmap() (kept in
+    // source_) with one start entry.
+    SPUStream& EncodedSpu(DVDStream& handle) {
+        MakeSessionWith({{1, 0x40000}});
+        handle = Stream(1);
+        auto& stream = dynamic_cast<SPUStream&>(*handle.Get());
+        source_ = SpsPixmap();
+        stream.SetSourcePixmap(source_.get(), 0, 0, 0, 0);
+        AddStart(stream, false);
+        stream.EncodeSubpicture(FileSpec(), nullptr, nullptr);
+        return stream;
+    }
     static std::string Context(const std::function<void()>& call) {
         try {
             call();
@@ -80,6 +92,7 @@ protected:
     streamobj::Summary summary_;
     std::vector<Stream::StreamFileEditor> files_;
     CountedPtr<DVDBaseSession> session_;
+    std::unique_ptr<WinPIPixmap> source_;
 };
 
 TEST_F(SubpictureStreams, FactoryMakesEachClassAndTheHandleReachesThePixmapOperation) {
@@ -157,13 +170,8 @@ TEST_F(SubpictureStreams, EncodeAppendsUnitsWithHeaderPixelsCommandsAndEvenSize)
 }
 
 TEST_F(SubpictureStreams, AUnitSaidToRunPastItsFileIsRefusedWithoutReadingBeyond) {
-    MakeSessionWith({{1, 0x40000}});
-    DVDStream handle = Stream(1);
-    auto& stream = dynamic_cast<SPUStream&>(*handle.Get());
-    auto pixmap = SpsPixmap();
-    stream.SetSourcePixmap(pixmap.get(), 0, 0, 0, 0);
-    AddStart(stream, false);
-    stream.EncodeSubpicture(FileSpec(), nullptr, nullptr);
+    DVDStream handle;
+    SPUStream& stream = EncodedSpu(handle);
     const int64_t length = int64_t(ReadBytes(File("menu_1.spu")).size());
     stream.GetStreamInfo().SetAUInfoSize(60000);
     char buffer[64] = {};
@@ -246,13 +254,8 @@ TEST_F(SubpictureStreams, ProgressCancelAndMissingPixmapRefuseWithoutWriting) {
 }
 
 TEST_F(SubpictureStreams, AnExistingDataFileThatCannotBeOpenedIsLeftAsItWas) {
-    MakeSessionWith({{1, 0x40000}});
-    DVDStream handle = Stream(1);
-    auto& stream = dynamic_cast<SPUStream&>(*handle.Get());
-    auto pixmap = SpsPixmap();
-    stream.SetSourcePixmap(pixmap.get(), 0, 0, 0, 0);
-    AddStart(stream, false);
-    stream.EncodeSubpicture(FileSpec(), nullptr, nullptr);
+    DVDStream handle;
+    SPUStream& stream = EncodedSpu(handle);
     const SpsBytes before = ReadBytes(File("menu_1.spu"));
     ASSERT_FALSE(before.empty());
 

@@ -97,22 +97,37 @@ TEST_F(WavFiles, SamplesComeInTheOrderOfTheDvdMuxersLpcm) {
         uint32_t bits;
         uint32_t channels;
     };
+    // ffmpeg's cases give their output arguments (all made by one run over the tones), sox's the
+    // whole command.
     const Case cases[] = {
-        {"s16.wav", "ffmpeg", "-v error -y " + tones + " -c:a pcm_s16le s16.wav", "", 16, 2},
-        {"m16.wav", "ffmpeg", "-v error -y " + tones + " -ac 1 -c:a pcm_s16le m16.wav", "", 16, 1},
+        {"s16.wav", "ffmpeg", "-c:a pcm_s16le s16.wav", "", 16, 2},
+        {"m16.wav", "ffmpeg", "-ac 1 -c:a pcm_s16le m16.wav", "", 16, 1},
         {"s24.wav", "sox", "-n -r 48000 -c 2 -b 24 -t wavpcm s24.wav synth 2 sine 440 sine 1000",
          "-sample_fmt s32", 24, 2},
         {"m24.wav", "sox", "-n -r 48000 -c 1 -b 24 -t wavpcm m24.wav synth 2 sine 440", "-sample_fmt s32", 24,
          1},
     };
+    // One ffmpeg run makes the WAV files, one more puts each into a DVD program stream of its own
+    // ("s16.wav.mpg" ...); the same bytes as a run each.
+    std::string tonesOutputs, inputs, muxes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (std::string(c.tool) == "ffmpeg")
+            tonesOutputs += " " + c.make;
+        else
+            Make(c.tool, c.make);
+        inputs += std::string(" -i ") + c.name;
+        muxes +=
+            " -map " + std::to_string(i) + " -c:a pcm_dvd " + c.sampleFormat + " -f dvd " + c.name + ".mpg";
+    }
+    Make("ffmpeg", "-v error -y " + tones + tonesOutputs);
+    Make("ffmpeg", "-v error -y" + inputs + muxes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Make(c.tool, c.make);
-        Make("ffmpeg",
-             std::string("-v error -y -i ") + c.name + " -c:a pcm_dvd " + c.sampleFormat + " -f dvd out.mpg");
         // The DVD LPCM substream 0xA0, after its 7-byte header (substream, frame count, first
         // access unit, emphasis/frame number, quantisation/rate/channels, dynamic range).
-        const std::vector<uint8_t> expected = PrivateStreamPayload(ReadBytes(File("out.mpg")), 0xA0, 7);
+        const std::vector<uint8_t> expected =
+            PrivateStreamPayload(ReadBytes(File((std::string(c.name) + ".mpg").c_str())), 0xA0, 7);
         ASSERT_EQ(expected.size(), 2u * 48000 * c.channels * (c.bits / 8));
 
         std::ifstream in(File(c.name), std::ios::binary);
@@ -193,26 +208,34 @@ TEST_F(WavFiles, ListBeforeDataIsSkippedAndAfterItDeliveredAsSamples) {
 }
 
 TEST_F(WavFiles, FormatsOutsideDvdLpcmAreRefusedWithTheirTexts) {
-    const std::string tone = "-v error -y -f lavfi -i 'sine=frequency=440:sample_rate=48000' -t 0.2 ";
     struct Case {
         const char* name;
         const char* tool;
         std::string make;
         const char* raised;
     };
+    // ffmpeg's cases give their output arguments (all made by one run over the tone), sox's the whole
+    // command.
     const Case cases[] = {
-        {"r32.wav", "ffmpeg", tone + "-ac 2 -ar 32000 -c:a pcm_s16le r32.wav",
+        {"r32.wav", "ffmpeg", "-t 0.2 -ac 2 -ar 32000 -c:a pcm_s16le r32.wav",
          "DVer -26203 Only 48KHz or 44.1kHz sample rate is supported."},
-        {"u8.wav", "ffmpeg", tone + "-ac 2 -c:a pcm_u8 u8.wav",
+        {"u8.wav", "ffmpeg", "-t 0.2 -ac 2 -c:a pcm_u8 u8.wav",
          "DVer -26202 Only 16-bit & 24-bit wav streams are supported."},
         {"c3.wav", "sox", "-n -r 48000 -c 3 -b 16 -t wavpcm c3.wav synth 0.2 sine 440",
          "DVer -26204 Only mono and stereo streams are supported."},
-        {"ext24.wav", "ffmpeg", tone + "-ac 2 -c:a pcm_s24le ext24.wav",
+        {"ext24.wav", "ffmpeg", "-t 0.2 -ac 2 -c:a pcm_s24le ext24.wav",
          "DVer -26207 Unsupported wav encoding format."},
     };
+    std::string toneOutputs;
+    for (const Case& c : cases) {
+        if (std::string(c.tool) == "ffmpeg")
+            toneOutputs += " " + c.make;
+        else
+            Make(c.tool, c.make);
+    }
+    Make("ffmpeg", "-v error -y -f lavfi -i 'sine=frequency=440:sample_rate=48000'" + toneOutputs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Make(c.tool, c.make);
         if (std::string(c.name) == "ext24.wav") {
             const std::vector<uint8_t> bytes = ReadBytes(File(c.name));
             ASSERT_GT(bytes.size(), 22u);

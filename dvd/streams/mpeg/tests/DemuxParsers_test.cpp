@@ -253,22 +253,13 @@ protected:
         char pattern[] = "/tmp/demux_outside_XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         folder_ = pattern;
-        const std::string ps = folder_ + "/ps.mpg";
-        mpegoutside::Run(
-            std::string(mpegoutside::Ffmpeg()) +
-            "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=frequency=440:sample_rate=48000 -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v "
-            "mpeg2video -b:v 4M -g 15 -bf 2 -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 "
-            "-f dvd '" +
-            ps + "' 2>&1");
+        const std::string& ps = mpegoutside::SharedDvd().programStream;
         // The video on standard output: the same bytes as its -o file output, which writes in small
         // unbuffered pieces and takes seconds.
         mpegoutside::Run("mpeg2desc -v 0 < '" + ps + "' > '" + folder_ + "/v.m2v' 2>/dev/null");
-        mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) + "-i '" + ps + "' -map 0:a:1 -c copy -f ac3 '" +
-                         folder_ + "/a.ac3' 2>&1");
         input_ = mpegoutside::ReadFile(ps);
         video_ = mpegoutside::ReadFile(folder_ + "/v.m2v");
-        ac3_ = mpegoutside::ReadFile(folder_ + "/a.ac3");
+        ac3_ = mpegoutside::ReadFile(mpegoutside::SharedDvd().ac3);
     }
     static void TearDownTestSuite() {
         if (!folder_.empty()) mpegoutside::Run("rm -rf '" + folder_ + "'");

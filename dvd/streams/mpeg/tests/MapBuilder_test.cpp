@@ -26,24 +26,6 @@ public:
     std::vector<double> values;
 };
 
-// The ffmpeg DVD program stream of the outside checks (made once per test program).
-const std::string& MapTestProgramStream() {
-    static const std::string path = [] {
-        std::string folder = "/tmp/map_builder_test_XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr) return std::string();
-        const std::string file = folder + "/ps.mpg";
-        mpegoutside::Run(
-            std::string(mpegoutside::Ffmpeg()) +
-            "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=frequency=440:sample_rate=48000 -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v "
-            "mpeg2video -b:v 4M -g 15 -bf 2 -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 "
-            "-f dvd '" +
-            file + "'");
-        return file;
-    }();
-    return path;
-}
-
 // Runs a builder over bytes held in memory.
 void MapFeed(MPEGMapBuilder& builder, const std::vector<uint8_t>& bytes) {
     builder.bytesOffered += bytes.size();
@@ -145,7 +127,7 @@ TEST_F(MapBuilderTest, ProgramStreamMapsEveryElementaryStreamAsTheToolsReadIt) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg"));
     ASSERT_TRUE(mpegoutside::HaveTool("mpeg2desc"));
     ASSERT_TRUE(mpegoutside::HaveTool("ffprobe"));
-    const std::string& host = MapTestProgramStream();
+    const std::string& host = mpegoutside::SharedDvd().programStream;
     ASSERT_FALSE(mpegoutside::ReadFile(host).empty());
     const std::string media = Place(host, "ps.mpg");
     summary.editor.SetLastUniqueID(10);
@@ -231,7 +213,7 @@ TEST_F(MapBuilderTest, ProgramStreamMapsEveryElementaryStreamAsTheToolsReadIt) {
 TEST_F(MapBuilderTest, DVDTitleSetEntriesSitAtTheNavigationPacks) {
     ASSERT_TRUE(mpegoutside::HaveTool("dvdauthor"));
     ASSERT_TRUE(mpegoutside::HaveTool("mpeg2desc"));
-    const std::string& host = MapTestProgramStream();
+    const std::string& host = mpegoutside::SharedDvd().programStream;
     const std::string folder = host.substr(0, host.rfind('/')) + "/dvd";
     mpegoutside::Run("rm -rf '" + folder + "'; VIDEO_FORMAT=NTSC dvdauthor -o '" + folder + "' -t '" + host +
                      "' >/dev/null 2>&1 && dvdauthor -o '" + folder + "' -T >/dev/null 2>&1");
@@ -279,7 +261,7 @@ TEST_F(MapBuilderTest, DVDTitleSetEntriesSitAtTheNavigationPacks) {
 
 TEST_F(MapBuilderTest, SecondParseContinuesTheIdentities) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg"));
-    const std::string media = Place(MapTestProgramStream(), "ps.mpg");
+    const std::string media = Place(mpegoutside::SharedDvd().programStream, "ps.mpg");
     for (int pass = 0; pass < 2; ++pass) {
         MPEGMapBuilder builder(summary.editor);
         builder.ParseFile(FileSpec(media), Tickler());

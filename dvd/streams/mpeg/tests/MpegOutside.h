@@ -48,6 +48,42 @@ inline const char* Ffmpeg() {
     return "ffmpeg -nostdin -hide_banner -loglevel error -y ";
 }
 
+// The DVD program stream several outside checks read, made once per test program run: 2 s of 720x480
+// 29.97 frames/s MPEG-2 video (4 Mbit/s, GOPs of 15 with 2 B pictures) with three 48 kHz stereo
+// audio streams, MPEG audio, AC-3 (substream 0x80) and LPCM (substream 0xA0). Beside it, ffmpeg's copy of
+// the AC-3 substream. The folder goes when the program ends; the paths name missing files when ffmpeg
+// could not make them.
+struct SharedDvdMedia {
+    std::string folder;
+    std::string programStream;
+    std::string ac3;
+    SharedDvdMedia() {
+        char pattern[] = "/tmp/mpeg_shared_dvd_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        folder = pattern;
+        programStream = folder + "/ps.mpg";
+        ac3 = folder + "/sub.ac3";
+        Run(std::string(Ffmpeg()) +
+            "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000"
+            " -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -b:v 4M -g 15 -bf 2"
+            " -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 -f dvd '" +
+            programStream + "' 2>&1");
+        Run(std::string(Ffmpeg()) + "-i '" + programStream + "' -map 0:a:1 -c copy -f ac3 '" + ac3 +
+            "' 2>&1");
+    }
+    ~SharedDvdMedia() {
+        if (!folder.empty()) Run("rm -rf '" + folder + "'");
+    }
+    SharedDvdMedia(const SharedDvdMedia&) = delete;
+    SharedDvdMedia& operator=(const SharedDvdMedia&) = delete;
+};
+
+inline const SharedDvdMedia& SharedDvd() {
+    static const SharedDvdMedia media;
+    return media;
+}
+
 // A fixture with a scratch folder removed afterwards.
 class Scratch : public ::testing::Test {
 protected:

@@ -184,16 +184,8 @@ protected:
 TEST_F(PesOutside, DvdProgramStreamMatchesMpeg2descAndFfmpeg) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is not installed";
     ASSERT_TRUE(mpegoutside::HaveTool("mpeg2desc")) << "mpeg2desc (dvdauthor) is not installed";
-    const std::string ps = Path("ps.mpg");
-    mpegoutside::Run(
-        std::string(mpegoutside::Ffmpeg()) +
-        "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000"
-        " -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -b:v 4M -g 15 -bf 2"
-        " -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 -f dvd '" +
-        ps + "' 2>&1");
-    const std::string ac3 = Path("sub.ac3");
-    mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) + "-i '" + ps + "' -map 0:i:0x80 -c copy -f ac3 '" +
-                     ac3 + "' 2>&1");
+    const std::string& ps = mpegoutside::SharedDvd().programStream;
+    const std::string& ac3 = mpegoutside::SharedDvd().ac3;
     PesCollector parser;
     size_t listed = 0;
     CompareWithMpeg2desc(ps, 31, &listed, parser);

@@ -147,44 +147,54 @@ SliceRun WalkSlice(const std::vector<uint8_t>& data, const SliceRef& slice, int3
     return WalkSlice(file, slice, expected);
 }
 
+// The streams the tests read: four pictures of 720x480 (45 macroblocks a row) each, coded with the
+// options. The first is the plain MPEG-2 stream most tests take.
+struct SliceStreamKind {
+    const char* name;
+    const char* options;
+};
+const SliceStreamKind kSliceStreams[] = {
+    {"plain.m2v", "-c:v mpeg2video -f mpeg2video"},
+    {"vlc.m2v", "-c:v mpeg2video -intra_vlc 1 -f mpeg2video"},
+    {"interlaced.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -f mpeg2video"},
+    {"alternate.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
+    {"chroma422.m2v", "-c:v mpeg2video -pix_fmt yuv422p -f mpeg2video"},
+    {"mpeg1.m1v", "-c:v mpeg1video -f mpeg1video"},
+};
+
+// The bytes of every stream of kSliceStreams, in its order, made by one ffmpeg run once per program run
+// (each output coded from the same source pictures, as separate runs would). Empty when ffmpeg failed.
+const std::vector<std::vector<uint8_t>>& SliceMadeStreams() {
+    static const std::vector<std::vector<uint8_t>> made = [] {
+        std::vector<std::vector<uint8_t>> bytes(std::size(kSliceStreams));
+        char pattern[] = "/tmp/slice_parser_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return bytes;
+        const std::string folder = pattern;
+        std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                              "testsrc2=size=720x480:rate=30000/1001";
+        for (const SliceStreamKind& kind : kSliceStreams)
+            command += std::string(" -frames:v 4 -b:v 4M -g 3 -bf 1 ") + kind.options + " '" + folder + "/" +
+                       kind.name + "'";
+        SliceToolRun(command + " 2>&1");
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = SliceFileBytes(folder + "/" + kSliceStreams[i].name);
+        SliceToolRun("rm -rf '" + folder + "'");
+        return bytes;
+    }();
+    return made;
+}
+
 class SliceParser : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/slice_parser_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        if (!folder_.empty()) SliceToolRun("rm -rf '" + folder_ + "'");
-    }
-    // Four pictures of 720x480 (45 macroblocks a row) made by ffmpeg with the given options.
-    std::vector<uint8_t> Make(const std::string& name, const std::string& options) {
-        EXPECT_TRUE(SliceToolPresent("ffmpeg")) << "ffmpeg is not installed";
-        const std::string path = folder_ + "/" + name;
-        SliceToolRun("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-                     "testsrc2=size=720x480:rate=30000/1001 "
-                     "-frames:v 4 -b:v 4M -g 3 -bf 1 " +
-                     options + " '" + path + "' 2>&1");
-        return SliceFileBytes(path);
-    }
-    std::string folder_;
+    void SetUp() override { EXPECT_TRUE(SliceToolPresent("ffmpeg")) << "ffmpeg is not installed"; }
+    // The plain MPEG-2 stream.
+    static const std::vector<uint8_t>& Plain() { return SliceMadeStreams()[0]; }
 };
 
 TEST_F(SliceParser, EverySliceOfMadeStreamsHoldsItsMacroblocks) {
-    const struct {
-        const char* name;
-        const char* options;
-    } streams[] = {
-        {"plain.m2v", "-c:v mpeg2video -f mpeg2video"},
-        {"vlc.m2v", "-c:v mpeg2video -intra_vlc 1 -f mpeg2video"},
-        {"interlaced.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -f mpeg2video"},
-        {"alternate.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
-        {"chroma422.m2v", "-c:v mpeg2video -pix_fmt yuv422p -f mpeg2video"},
-        {"mpeg1.m1v", "-c:v mpeg1video -f mpeg1video"},
-    };
-    for (const auto& s : streams) {
-        SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> data = Make(s.name, s.options);
+    for (size_t i = 0; i < std::size(kSliceStreams); ++i) {
+        SCOPED_TRACE(kSliceStreams[i].name);
+        const std::vector<uint8_t>& data = SliceMadeStreams()[i];
         const std::vector<SliceRef> slices = ListSlices(data);
         ASSERT_GE(slices.size(), 4u * 4u);
         MemoryStream file(data);
@@ -209,7 +219,7 @@ TEST_F(SliceParser, EverySliceOfMadeStreamsHoldsItsMacroblocks) {
 }
 
 TEST_F(SliceParser, ExpectedCountDecidesTheResult) {
-    const std::vector<uint8_t> data = Make("count.m2v", "-c:v mpeg2video -f mpeg2video");
+    const std::vector<uint8_t>& data = Plain();
     const std::vector<SliceRef> slices = ListSlices(data);
     ASSERT_FALSE(slices.empty());
     const SliceRef& slice = slices[0];
@@ -252,7 +262,7 @@ TEST_F(SliceParser, ExpectedCountDecidesTheResult) {
 }
 
 TEST_F(SliceParser, DamagedLastMacroblockGetsRepairBytes) {
-    const std::vector<uint8_t> data = Make("damage.m2v", "-c:v mpeg2video -f mpeg2video");
+    const std::vector<uint8_t>& data = Plain();
     const std::vector<SliceRef> slices = ListSlices(data);
     int repaired = 0;
     for (size_t k = 0; k < slices.size() && repaired < 8; ++k) {
@@ -300,7 +310,7 @@ TEST_F(SliceParser, DamagedLastMacroblockGetsRepairBytes) {
 }
 
 TEST_F(SliceParser, BadInputFailsWithoutCrash) {
-    const std::vector<uint8_t> data = Make("bad.m2v", "-c:v mpeg2video -f mpeg2video");
+    const std::vector<uint8_t>& data = Plain();
     const std::vector<SliceRef> slices = ListSlices(data);
     ASSERT_FALSE(slices.empty());
     // chroma_format 0 and an unknown picture type are slice damage.

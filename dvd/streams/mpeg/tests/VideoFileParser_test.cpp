@@ -460,8 +460,9 @@ TEST_F(VideoFileOutside, PulldownFieldsMatchFfprobeRepeatPict) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffprobe")) << "ffprobe is not installed";
     ASSERT_TRUE(mpegoutside::HaveTool("mpeg2enc")) << "mpeg2enc (mjpegtools) is not installed";
     const std::string path = Path("p.m2v");
+    // Half a second (13 pictures, 6 of them of three fields): mpeg2enc codes slowly.
     mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
-                     "-f lavfi -i testsrc2=size=720x480:rate=24000/1001 -t 1 -f yuv4mpegpipe - 2>/dev/null"
+                     "-f lavfi -i testsrc2=size=720x480:rate=24000/1001 -t 0.5 -f yuv4mpegpipe - 2>/dev/null"
                      " | mpeg2enc -v 0 -f 8 -p -o '" +
                      path + "' 2>&1");
     const std::vector<VfUnit> ours = VfWalk(path);
