@@ -10,7 +10,7 @@ option(CORVANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
-set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
+set(CORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
 # Extra compile flags of the test programs only. The CI presets build tests without optimisation and with
 # line tables only: test bodies are large and simple, and generating optimised code for them is most of the
 # build's time, while the engine code they drive keeps its own flags.
