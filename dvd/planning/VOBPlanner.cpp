@@ -24,6 +24,9 @@ namespace {
 // clip with the same cuts give plans of the same content.
 constexpr int kVobPlannerNameTexts = 3;
 
+// Cell IDs are bytes counted from 1: a VOB holds at most 255 cells.
+constexpr std::size_t kVobPlannerMaxCells = 255;
+
 bool VobPlannerSameSegment(const ESSegment& a, const ESSegment& b) {
     ESSegment x = a;
     ESSegment y = b;
@@ -122,6 +125,8 @@ void VobPlanner::BuildVOBNodes(uint32_t firstVOB, uint32_t count, CBlockNode& bl
 }
 
 void VobPlanner::BuildCellNodes(const std::vector<CellPlan>& cells, CVNode& vob) {
+    // A longer chain of seamless cells would wrap the byte cell IDs and give two cells one ID.
+    if (cells.size() > kVobPlannerMaxCells) ThrowDVDErrMsg(-1, "Too many cells in VOB.");
     int64_t start = 0;
     uint8_t id = 1;
     for (const CellPlan& plan : cells) {

@@ -208,6 +208,9 @@ TEST(VobPlanner, BadPlans) {
          [](BlockPlanCollection& c) { c.blocks.at(0).VOBCount = 3; }, "other: invalid vector<T> subscript"},
         {"a block starting at VOB 0", [](BlockPlanCollection& c) { c.blocks.at(0).firstVOB = 0; },
          "other: invalid vector<T> subscript"},
+        {"a VOB of more cells than byte cell IDs can number",
+         [](BlockPlanCollection& c) { c.VOBs.at(0).cells.resize(256, c.VOBs.at(0).cells.front()); },
+         "KV_X -1: Too many cells in VOB."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
