@@ -83,10 +83,12 @@ void NavLayoutDemote(DREditor& root, const std::string& name, int32_t domain, co
     }
 }
 
-// Erases the last track of the type.
-void NavLayoutEraseLastOfType(TrackArray& tracks, int32_t type) {
+// Erases the last track of the type; false when there is none.
+bool NavLayoutEraseLastOfType(TrackArray& tracks, int32_t type) {
     const TrackEditor last = tracks.FindLastByType(type);
-    if (last.IsValid()) tracks.EraseChildAt(static_cast<uint32_t>(last.GetIndexInParent()));
+    if (!last.IsValid()) return false;
+    tracks.EraseChildAt(static_cast<uint32_t>(last.GetIndexInParent()));
+    return true;
 }
 
 // The logical track count of a type: consecutive tracks of one logical sequence count once.
@@ -227,16 +229,16 @@ bool SyncTracks(PGCEditor& pgc) {
                                 attributes.GetSubpicture().GetStreamCount(), 1};
     bool changed = false;
     for (int32_t type = 1; type <= 4; ++type) {
-        uint32_t have = NavLayoutLogicalCount(tracks, type);
-        for (; have < wanted[type - 1]; ++have) {
+        for (uint32_t have = NavLayoutLogicalCount(tracks, type); have < wanted[type - 1]; ++have) {
             TrackEditor track = tracks.InsertTrackAt(tracks.GetChildCount(), type, false);
             if (type == 3) track.SetDecodeTypeCode(0);
             changed = true;
         }
-        for (; have > wanted[type - 1]; --have) {
-            NavLayoutEraseLastOfType(tracks, type);
+        // Erasing one track of a logical track shared by several leaves the count unchanged: count again
+        // after every erase.
+        while (NavLayoutLogicalCount(tracks, type) > wanted[type - 1] &&
+               NavLayoutEraseLastOfType(tracks, type))
             changed = true;
-        }
     }
     if (changed) tracks.RenumberLogicalSequences();
     return changed;

@@ -92,6 +92,24 @@ TEST(PlacePGC, TitleNumberOneUsesTheExistingTitleOrAppendsOne) {
     EXPECT_EQ(b.GetDomain(), "");
 }
 
+TEST(SyncTracks, SurplusSubpictureSharingALogicalTrackIsErasedUntilTheCountIsRight) {
+    Project project;
+    PGCEditor menu;
+    project.root.AddPGC(menu);
+    NavLayout::PlacePGC(project.root, menu, 2, false, "", 0, 2, 0x656E, true);
+    TrackArray tracks = menu.GetTrackArray();
+    ASSERT_EQ(tracks.CountSubpictureTracks(), 1u);
+    // Logical subpicture tracks 1 and 2, the second made of two tracks (two variants of one stream).
+    tracks.FindByType(3).SetLogicalSequence(1);
+    tracks.AddTrack(3, false).SetLogicalSequence(2);
+    tracks.AddTrack(3, false).SetLogicalSequence(2);
+    ASSERT_EQ(tracks.CountSubpictureTracks(), 3u);
+    EXPECT_TRUE(NavLayout::SyncTracks(menu));
+    // The manager's menus have one subpicture stream: one logical track of one track is left.
+    EXPECT_EQ(tracks.CountSubpictureTracks(), 1u);
+    EXPECT_FALSE(NavLayout::SyncTracks(menu));
+}
+
 TEST(CommandLinks, FormsWriteTheirComponents) {
     Project project("DR = { PGC = [ P = { } ] }");
     CommandArray commands = project.Chain("P").GetPreCommandArray();
