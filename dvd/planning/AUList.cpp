@@ -5,6 +5,8 @@
 #include <iomanip>
 #include <ostream>
 
+#include "dvd/planning/TimeRanges.h"
+
 namespace {
 
 // Grid periods of the audio lists, in ticks of 1/1,323,000,000 s.
@@ -18,13 +20,6 @@ const char kAudioOrderError[] = "Audio frame times out of order.";
 
 // Video lists put their first grid point this many field periods before the first PTS.
 constexpr int64_t kVideoDecodeLeadFields = 7;
-
-// Largest multiple of 300 (one 90 kHz tick) not above the time.
-int64_t FloorTo90kHz(int64_t time) {
-    int64_t q = time / 300;
-    if (time % 300 != 0 && time < 0) --q;
-    return q * 300;
-}
 
 const char* AUStructureName(uint32_t structure) {
     switch (structure) {

@@ -7,19 +7,13 @@
 #include <ostream>
 
 #include "dvd/build/VobNodes.h"
+#include "dvd/planning/TimeRanges.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
 // Lower than any time of a plan: the starting best latest SCR of a choice.
 constexpr int64_t kMuxNoBestLatest = static_cast<int64_t>(0xF000000000000001ull);
-
-// Rounds down (towards minus infinity) to a multiple of 300 ticks (one 90 kHz tick).
-int64_t FloorToMuxTick(int64_t t) {
-    int64_t q = t / 300;
-    if (t % 300 != 0 && t < 0) --q;
-    return q * 300;
-}
 
 double MuxRateOfEntry(const StreamMuxer* nav) {
     if (nav == nullptr || nav->Cursor().AtEnd()) return kMuxDefaultRate;
@@ -142,7 +136,7 @@ bool MuxScheduler::Emit(bool recordSCR, const KeyIndexPair& chosen, KeyIndexPair
     if (muxer == nullptr) ThrowKVErr(kErrOutOfMemory);
     scr_ = std::min(scr_ - packTime_, muxer->LatestSCRValue());
     angleSwitch_ = false;
-    if (activeCount_ == 1 && muxer->Cursor().Index() == 0) scr_ = FloorToMuxTick(std::min(scr_, -startLead_));
+    if (activeCount_ == 1 && muxer->Cursor().Index() == 0) scr_ = FloorTo90kHz(std::min(scr_, -startLead_));
     if (muxer->Emit(scr_, recordSCR)) {
         overflowKey = chosen;
     } else {

@@ -22,3 +22,9 @@ bool IsTimeRangeEmpty(const TimeRange& range) noexcept {
     if (range.start > range.end) return true;
     return range.start == range.end && !(range.startIncluded && range.endIncluded);
 }
+
+int64_t FloorTo90kHz(int64_t time) noexcept {
+    int64_t q = time / 300;
+    if (time % 300 != 0 && time < 0) --q;
+    return q * 300;
+}

@@ -23,3 +23,7 @@ void IntersectTimeRanges(TimeRange* out, const TimeRange& a, const TimeRange& b)
 // True when no point lies in the range: the start after the end, or start equal to end without both
 // ends included.
 bool IsTimeRangeEmpty(const TimeRange& range) noexcept;
+
+// The largest multiple of 300 ticks (one 90 kHz tick of a 27 MHz clock) not above `time`: rounds
+// towards minus infinity, so a negative time off the grid goes to the earlier tick.
+int64_t FloorTo90kHz(int64_t time) noexcept;

@@ -60,4 +60,13 @@ TEST(TimeRanges, OutputMayBeAnInput) {
     EXPECT_TRUE(a.endIncluded);
 }
 
+TEST(TimeRanges, FloorTo90kHzRoundsTowardsMinusInfinity) {
+    const struct {
+        int64_t time;
+        int64_t expected;
+    } rows[] = {{0, 0},     {299, 0},     {300, 300},   {601, 600},
+                {-1, -300}, {-300, -300}, {-301, -600}, {-1620000, -1620000}};
+    for (const auto& row : rows) EXPECT_EQ(FloorTo90kHz(row.time), row.expected) << row.time;
+}
+
 } // namespace
