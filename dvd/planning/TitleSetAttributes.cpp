@@ -12,6 +12,7 @@
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/planning/AttributeCodes.h"
+#include "dvd/planning/CellPieceEnumerator.h"
 #include "dvd/planning/PGCInfoBuilder.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -243,22 +244,12 @@ void TitleSetTableBuilder::FillAttributes() {
 
 void TitleSetTableBuilder::StoreMenuCell(VTSI& record, uint32_t n, uint32_t vobId, uint32_t cellId,
                                          uint32_t first, uint32_t last) {
-    VTSM_CPI& piece = record.menuCells.at(0).pieces.at(n - 1);
-    piece.Clear();
-    piece.vobId.Set(vobId);
-    piece.cellId.Set(cellId);
-    piece.firstSector.Set(first);
-    piece.lastSector.Set(last);
+    StoreCellPiece(record.menuCells.at(0).pieces.at(n - 1), vobId, cellId, first, last);
 }
 
 void TitleSetTableBuilder::StoreTitleCell(VTSI& record, uint32_t n, uint32_t vobId, uint32_t cellId,
                                           uint32_t first, uint32_t last) {
-    VTS_CPI& piece = record.cells.pieces.at(n - 1);
-    piece.Clear();
-    piece.vobId.Set(vobId);
-    piece.cellId.Set(cellId);
-    piece.firstSector.Set(first);
-    piece.lastSector.Set(last);
+    StoreCellPiece(record.cells.pieces.at(n - 1), vobId, cellId, first, last);
 }
 
 void TitleSetTableBuilder::Finish() {
