@@ -3,6 +3,7 @@
 
 #include "dvd/build/VolumeTree.h"
 #include "dvd/planning/VolumeFolders.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ TEST(VolumeFolders, VideoAndAudioFoldersUnderTheOutputLocation) {
         {"D:\\Out", "", "D:\\Out\\VIDEO_TS", "D:\\Out\\AUDIO_TS"},
         {"D:\\Out", "Disc1", "D:\\Out\\Disc1\\VIDEO_TS", "D:\\Out\\Disc1\\AUDIO_TS"},
         {"D:\\Out\\", "Disc1", "D:\\Out\\Disc1\\VIDEO_TS", "D:\\Out\\Disc1\\AUDIO_TS"},
-        {"D:\\Out\\Work", "..\\Disc1", "D:\\Out\\Disc1\\VIDEO_TS", "D:\\Out\\Disc1\\AUDIO_TS"},
+        {"D:\\Out\\Work", "Disc1\\A", "D:\\Out\\Work\\Disc1\\A\\VIDEO_TS",
+         "D:\\Out\\Work\\Disc1\\A\\AUDIO_TS"},
     };
     for (const FolderCase& c : cases) {
         EXPECT_EQ(VolumeFolderPath(c.outputFolder, c.subFolder, "VIDEO_TS"), c.video) << c.subFolder;
@@ -28,6 +30,19 @@ TEST(VolumeFolders, VideoAndAudioFoldersUnderTheOutputLocation) {
         EXPECT_EQ(VideoFolderPath(volume), c.video) << c.subFolder;
         EXPECT_EQ(AudioFolderPath(volume), c.audio) << c.subFolder;
     }
+}
+
+TEST(VolumeFolders, ASubFolderClimbingOutOfTheOutputFolderIsRefused) {
+    for (const char* subFolder : {"..", "..\\Disc1", "Disc1\\..\\..\\Other", "a/../../b"}) {
+        try {
+            VolumeFolderPath("D:\\Out\\Work", subFolder, "VIDEO_TS");
+            ADD_FAILURE() << subFolder;
+        } catch (const KV_X& error) {
+            EXPECT_STREQ(error.what(), "Volume folder outside the output folder.") << subFolder;
+        }
+    }
+    // A name that merely contains dots stays a folder level of its own.
+    EXPECT_EQ(VolumeFolderPath("D:\\Out", "Disc..1", "VIDEO_TS"), "D:\\Out\\Disc..1\\VIDEO_TS");
 }
 
 } // namespace
