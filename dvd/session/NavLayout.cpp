@@ -11,6 +11,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -227,6 +228,10 @@ bool SyncTracks(PGCEditor& pgc) {
     }
     const uint32_t wanted[4] = {videoCount, attributes.GetAudio().GetStreamCount(),
                                 attributes.GetSubpicture().GetStreamCount(), 1};
+    // The counts come from the project: beyond what a disc holds (9 angles, 8 audio and 32 subpicture
+    // streams) they are damaged, and filling them would add tracks without end.
+    if (wanted[0] > 9 || wanted[1] > 8 || wanted[2] > 32)
+        ThrowDVDErrMsg(-1, "Stream count beyond what a disc holds.");
     bool changed = false;
     for (int32_t type = 1; type <= 4; ++type) {
         for (uint32_t have = NavLayoutLogicalCount(tracks, type); have < wanted[type - 1]; ++have) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace navlayout_test {
 
@@ -108,6 +110,24 @@ TEST(SyncTracks, SurplusSubpictureSharingALogicalTrackIsErasedUntilTheCountIsRig
     // The manager's menus have one subpicture stream: one logical track of one track is left.
     EXPECT_EQ(tracks.CountSubpictureTracks(), 1u);
     EXPECT_FALSE(NavLayout::SyncTracks(menu));
+}
+
+TEST(SyncTracks, DamagedStreamCountsAreRefusedWithoutAddingTracks) {
+    Project project;
+    PGCEditor menu;
+    project.root.AddPGC(menu);
+    NavLayout::PlacePGC(project.root, menu, 2, false, "", 0, 2, 0x656E, true);
+    const uint32_t before = menu.GetTrackArray().GetChildCount();
+    StreamAttributesEditor attributes;
+    menu.GetStreamAttributes(attributes);
+    attributes.GetSubpicture().SetStreamCount(0xFFFFFFFF);
+    try {
+        NavLayout::SyncTracks(menu);
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_STREQ(error.what(), "Stream count beyond what a disc holds.");
+    }
+    EXPECT_EQ(menu.GetTrackArray().GetChildCount(), before);
 }
 
 TEST(CommandLinks, FormsWriteTheirComponents) {
