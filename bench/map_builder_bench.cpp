@@ -32,7 +32,8 @@ struct MapBenchInput {
         const std::string command =
             "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
             "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 80 "
-            "-map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -b:v 8M -maxrate 9M -bufsize 1835k -g 15 "
+            "-map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -threads 1 -b:v 8M -maxrate 9M -bufsize "
+            "1835k -g 15 "
             "-bf 2 -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 -f dvd '" +
             host + "'";
         if (std::system(command.c_str()) != 0) return;

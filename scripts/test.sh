@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every check CI runs: the layer order of the includes and the source format,
+# that the sources and headers changed lately compile on their own (scripts/check-alone.sh),
 # then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs (built,
 # not run) with every test, the threaded programs again under ThreadSanitizer, and the fuzz targets for a
 # few seconds each over their seeds.
@@ -62,6 +63,7 @@ step "set-up" bash scripts/setup.sh
 step "layer check" python3 scripts/check-layers.py
 step "format check" bash scripts/format-check.sh
 step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
+step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 300
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF

@@ -16,6 +16,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 

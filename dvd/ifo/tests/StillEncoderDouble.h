@@ -39,7 +39,7 @@ public:
         outsidetool::Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=black:size=" +
                              std::to_string(settings.width) + "x" + std::to_string(settings.height) +
                              ":rate=" + (settings.videoMode == 2 ? "30000/1001" : "25") +
-                             " -frames:v 1 -c:v " + codec + " -aspect " +
+                             " -frames:v 1 -c:v " + codec + " -threads 1 -aspect " +
                              (settings.aspect == 2 ? "16:9" : "4:3") + " -f " + codec + " '" + path +
                              "' >/dev/null 2>&1",
                          &status);

@@ -35,10 +35,11 @@ protected:
     SeqBytes MakeStream() {
         EXPECT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is missing";
         const std::string path = folder_ + "/es.m2v";
-        mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
-                         "-f lavfi -i testsrc2=size=176x144:rate=25 -t 1.2 -c:v mpeg2video -g 12 -bf 2 "
-                         "-f mpeg2video '" +
-                         path + "'");
+        mpegoutside::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+            "-f lavfi -i testsrc2=size=176x144:rate=25 -t 1.2 -c:v mpeg2video -threads 1 -g 12 -bf 2 "
+            "-f mpeg2video '" +
+            path + "'");
         return mpegoutside::ReadFile(path);
     }
 };

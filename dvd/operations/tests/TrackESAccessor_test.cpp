@@ -56,8 +56,9 @@ protected:
     }
     // Three MPEG-2 I pictures (GOPs of one) of 176 x 144 at 25 frames per second, imported; the stream id.
     uint32_t ImportVideo() {
-        video_ = Make("v.m2v", "-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 3 -c:v mpeg2video -g 1 "
-                               "-bf 0 -f mpeg2video");
+        video_ = Make("v.m2v",
+                      "-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 3 -c:v mpeg2video -threads 1 -g 1 "
+                      "-bf 0 -f mpeg2video");
         return Import("v.m2v", 0x10001);
     }
     // Four AC-3 frames (4 x 1536 samples at 48 kHz, 192 kbit/s: 768 bytes each), imported.

@@ -53,7 +53,7 @@ TEST_F(AccessorReaderPasses, VideoAndAC3FromImportedStreams) {
     // Three PAL I pictures of 176 x 144 and four AC-3 frames of 768 bytes.
     const uint32_t video =
         MakeStream("v.m2v",
-                   "-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 3 -c:v mpeg2video -g 1 "
+                   "-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 3 -c:v mpeg2video -threads 1 -g 1 "
                    "-bf 0 -f mpeg2video",
                    0x10001);
     const uint32_t audio =

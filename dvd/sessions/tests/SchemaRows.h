@@ -16,6 +16,8 @@
 
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/editors/SchemaEditor.h"
+#include "dvd/vocabulary/KeyGroup.h"
 
 namespace schemarows {
 

@@ -129,7 +129,7 @@ protected:
 TEST_F(KeyInfo, DropFrameTimeCodeAndHeadersMatchMediainfo) {
     ASSERT_TRUE(KeyInfoToolPresent("mediainfo")) << "mediainfo is not installed";
     const std::string path =
-        Make("tc.m2v", "30000/1001", 6, "-c:v mpeg2video -timecode '01:02:03;04' -f mpeg2video");
+        Make("tc.m2v", "30000/1001", 6, "-c:v mpeg2video -threads 1 -timecode '01:02:03;04' -f mpeg2video");
     MPEGKeyInfo key;
     PictureHeaderInfo picture;
     PictureCodingValues coding;
@@ -199,8 +199,9 @@ TEST_F(KeyInfo, FrameRatesMapToCodesModesAndRecords) {
     };
     std::vector<Made> streams;
     for (const auto& c : cases) {
-        streams.push_back({"r" + std::to_string(streams.size()) + ".m2v", c.rate, 2,
-                           std::string("-c:v mpeg2video -timecode '") + c.timecode + "' -f mpeg2video"});
+        streams.push_back(
+            {"r" + std::to_string(streams.size()) + ".m2v", c.rate, 2,
+             std::string("-c:v mpeg2video -threads 1 -timecode '") + c.timecode + "' -f mpeg2video"});
     }
     const std::vector<std::string> paths = MakeSeveral(streams);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -242,7 +243,7 @@ TEST_F(KeyInfo, FrameRatesMapToCodesModesAndRecords) {
 }
 
 TEST_F(KeyInfo, FilmRateIsRefusedWithItsMessage) {
-    const std::string path = Make("film.m2v", "24000/1001", 2, "-c:v mpeg2video -f mpeg2video");
+    const std::string path = Make("film.m2v", "24000/1001", 2, "-c:v mpeg2video -threads 1 -f mpeg2video");
     MemoryStream file(Bytes(path));
     MPEGKeyInfo key;
     ::testing::internal::CaptureStdout();
@@ -261,9 +262,9 @@ TEST_F(KeyInfo, FilmRateIsRefusedWithItsMessage) {
 
 TEST_F(KeyInfo, StillsMpeg1AndRefusedStreams) {
     const std::vector<std::string> paths =
-        MakeSeveral({{"one.m2v", "25", 1, "-c:v mpeg2video -f mpeg2video"},
-                     {"two.m2v", "25", 2, "-c:v mpeg2video -f mpeg2video"},
-                     {"one.m1v", "25", 3, "-c:v mpeg1video -f mpeg1video"}});
+        MakeSeveral({{"one.m2v", "25", 1, "-c:v mpeg2video -threads 1 -f mpeg2video"},
+                     {"two.m2v", "25", 2, "-c:v mpeg2video -threads 1 -f mpeg2video"},
+                     {"one.m1v", "25", 3, "-c:v mpeg1video -threads 1 -f mpeg1video"}});
     MPEGKeyInfo one;
     Read(paths[0], one);
     EXPECT_TRUE(one.isStill);
@@ -280,7 +281,7 @@ TEST_F(KeyInfo, StillsMpeg1AndRefusedStreams) {
     const std::string ps = folder_ + "/ps.mpg";
     KeyInfoToolOutput(
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=25 "
-        "-frames:v 3 -c:v mpeg2video -f dvd '" +
+        "-frames:v 3 -c:v mpeg2video -threads 1 -f dvd '" +
         ps + "' 2>&1");
     const struct {
         std::vector<uint8_t> bytes;
@@ -323,7 +324,7 @@ TEST_F(KeyInfoDrive, PathForm) {
     const std::string host = (Host() / "p.m2v").string();
     KeyInfoToolOutput(
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=25 "
-        "-frames:v 2 -c:v mpeg2video -f mpeg2video '" +
+        "-frames:v 2 -c:v mpeg2video -threads 1 -f mpeg2video '" +
         host + "' 2>&1");
     MPEGKeyInfo key;
     std::string failure;

@@ -55,11 +55,12 @@ const StillMedia& Media() {
         if (mkdtemp(folder.data()) == nullptr) return made;
         const std::string file = folder + "/two.m2v";
         int status = 0;
-        outsidetool::Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                         "testsrc2=size=720x480:rate=30000/1001 -frames:v 2 -g 100 -bf 0 -c:v mpeg2video "
-                         "-f mpeg2video '" +
-                             file + "' >/dev/null 2>&1",
-                         &status);
+        outsidetool::Run(
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+            "testsrc2=size=720x480:rate=30000/1001 -frames:v 2 -g 100 -bf 0 -c:v mpeg2video -threads 1 "
+            "-f mpeg2video '" +
+                file + "' >/dev/null 2>&1",
+            &status);
         std::ifstream in(file, std::ios::binary);
         made.twoPictures.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         std::error_code ignored;

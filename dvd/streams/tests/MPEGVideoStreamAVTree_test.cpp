@@ -48,14 +48,16 @@ const AVTreeMedia& Media() {
         char pattern[] = "/tmp/avtree_media_XXXXXX";
         if (mkdtemp(pattern) == nullptr) return m;
         const std::string folder = pattern;
-        mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
-                         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 2 -c:v mpeg2video -g 15 -bf 2 "
-                         "-f mpeg2video '" +
-                         folder + "/x.m2v' 2>&1");
-        mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
-                         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -frames:v 1 -c:v mpeg2video "
-                         "-f mpeg2video '" +
-                         folder + "/s.m2v' 2>&1");
+        mpegoutside::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+            "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 2 -c:v mpeg2video -threads 1 -g 15 -bf 2 "
+            "-f mpeg2video '" +
+            folder + "/x.m2v' 2>&1");
+        mpegoutside::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+            "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -frames:v 1 -c:v mpeg2video -threads 1 "
+            "-f mpeg2video '" +
+            folder + "/s.m2v' 2>&1");
         m.m2v = mpegoutside::ReadFile(folder + "/x.m2v");
         m.still = mpegoutside::ReadFile(folder + "/s.m2v");
         for (auto* bytes : {&m.m2v, &m.still})

@@ -48,9 +48,11 @@ struct MapVideoMedia {
         outsidetool::Run(
             cd + "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
                  "sine=frequency=440:sample_rate=44100 -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-                 "sine=frequency=440:sample_rate=48000 -map 0:v -map 1:a -t 2 -c:v mpeg2video -g 12 -bf 2 "
+                 "sine=frequency=440:sample_rate=48000 -map 0:v -map 1:a -t 2 -c:v mpeg2video -threads 1 -g "
+                 "12 -bf 2 "
                  "-b:v 1M -c:a mp2 -b:a 128k -ar 44100 -f mpeg a.mpg -t 1 -map 2:v -map 3:a -map 3:a "
-                 "-c:v mpeg2video -g 12 -b:v 2M -c:a:0 ac3 -b:a:0 192k -c:a:1 pcm_dvd -ac 2 -f dvd d.vob "
+                 "-c:v mpeg2video -threads 1 -g 12 -b:v 2M -c:a:0 ac3 -b:a:0 192k -c:a:1 pcm_dvd -ac 2 -f "
+                 "dvd d.vob "
                  ">/dev/null 2>&1 && "
                  "ffmpeg -v error -y -i a.mpg -i d.vob -map 0:v -c copy -f mpeg2video v.m2v "
                  "-map 0:a:0 -c copy -f mp2 a.mp2 -map 1:a:0 -c copy -f ac3 d.ac3 >/dev/null 2>&1",

@@ -257,13 +257,14 @@ const ImportMedia& MadeMedia() {
             return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         };
         int status = 0;
-        outsidetool::Run(source +
-                             "-t 2 -map 0:v -map 1:a -c:v mpeg2video -b:v 4M -g 15 -bf 2 -c:a mp2 -ar 48000 "
-                             "-ac 2 -f dvd '" +
-                             folder + "/ps.mpg' >/dev/null 2>&1",
-                         &status);
+        outsidetool::Run(
+            source +
+                "-t 2 -map 0:v -map 1:a -c:v mpeg2video -threads 1 -b:v 4M -g 15 -bf 2 -c:a mp2 -ar 48000 "
+                "-ac 2 -f dvd '" +
+                folder + "/ps.mpg' >/dev/null 2>&1",
+            &status);
         if (status == 0) made.twoStreams = read(folder + "/ps.mpg");
-        outsidetool::Run(source + "-t 1 -map 0:v -c:v mpeg2video -g 15 -f mpeg2video '" + folder +
+        outsidetool::Run(source + "-t 1 -map 0:v -c:v mpeg2video -threads 1 -g 15 -f mpeg2video '" + folder +
                              "/v.m2v' >/dev/null 2>&1",
                          &status);
         if (status == 0) made.videoOnly = read(folder + "/v.m2v");

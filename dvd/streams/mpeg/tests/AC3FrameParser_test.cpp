@@ -120,7 +120,7 @@ TEST_F(ElementaryAC3, FirstFrameOfAFileAndOfADvdSubstreamMatchFfprobe) {
     mpegoutside::Run(
         std::string(mpegoutside::Ffmpeg()) +
         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000"
-        " -t 1 -map 0:v -map 1:a -c:v mpeg2video -c:a ac3 -b:a 192k -ac 2 -f dvd '" +
+        " -t 1 -map 0:v -map 1:a -c:v mpeg2video -threads 1 -c:a ac3 -b:a 192k -ac 2 -f dvd '" +
         ps + "' 2>&1");
     const std::vector<uint32_t> inPs = Ac3Probe(ps);
     const std::vector<uint8_t> psData = mpegoutside::ReadFile(ps);

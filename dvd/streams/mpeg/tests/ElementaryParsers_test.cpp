@@ -341,11 +341,11 @@ TEST_F(ElementaryOutside, VideoPicturesOfAProgramStreamMatchFfprobeFrames) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is not installed";
     ASSERT_TRUE(mpegoutside::HaveTool("ffprobe")) << "ffprobe is not installed";
     const std::string path = Path("ps.mpg");
-    mpegoutside::Run(
-        std::string(mpegoutside::Ffmpeg()) +
-        "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 2 -c:v mpeg2video -b:v 4M -g 15 -bf 2 -f "
-        "dvd '" +
-        path + "' 2>&1");
+    mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
+                     "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 2 -c:v mpeg2video -threads 1 -b:v "
+                     "4M -g 15 -bf 2 -f "
+                     "dvd '" +
+                     path + "' 2>&1");
     const EsBytes data = mpegoutside::ReadFile(path);
     ASSERT_GT(data.size(), 100000u);
     std::map<uint32_t, int> expected;

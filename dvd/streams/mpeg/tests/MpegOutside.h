@@ -66,7 +66,7 @@ struct SharedDvdMedia {
         Run(std::string(Ffmpeg()) +
             "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
             "sine=frequency=440:sample_rate=48000"
-            " -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -b:v 4M -g 15 -bf 2"
+            " -t 2 -map 0:v -map 1:a -map 1:a -map 1:a -c:v mpeg2video -threads 1 -b:v 4M -g 15 -bf 2"
             " -c:a:0 mp2 -c:a:1 ac3 -c:a:2 pcm_dvd -ar 48000 -ac 2 -f dvd '" +
             programStream + "' 2>&1");
         Run(std::string(Ffmpeg()) + "-i '" + programStream + "' -map 0:a:1 -c copy -f ac3 '" + ac3 +

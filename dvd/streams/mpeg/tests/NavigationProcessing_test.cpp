@@ -229,11 +229,11 @@ protected:
     // The file is made once for the program and written into each test's folder.
     std::vector<uint8_t> MakeM2v(const std::string& path) {
         static const std::vector<uint8_t> made = [&] {
-            mpegoutside::Run(
-                std::string(mpegoutside::Ffmpeg()) +
-                "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 2 -c:v mpeg2video -g 15 -bf 2 "
-                "-f mpeg2video '" +
-                path + "' 2>&1");
+            mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
+                             "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 2 -c:v mpeg2video "
+                             "-threads 1 -g 15 -bf 2 "
+                             "-f mpeg2video '" +
+                             path + "' 2>&1");
             return mpegoutside::ReadFile(path);
         }();
         mpegoutside::WriteFile(path, made);

@@ -216,7 +216,7 @@ TEST_F(PesOutside, VcdProgramStreamMatchesMpeg2desc) {
     mpegoutside::Run(
         std::string(mpegoutside::Ffmpeg()) +
         "-f lavfi -i testsrc2=size=352x240:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=44100"
-        " -t 2 -target ntsc-vcd '" +
+        " -t 2 -target ntsc-vcd -threads 1 '" +
         vcd + "' 2>&1");
     PesCollector parser;
     size_t listed = 0;

@@ -82,7 +82,7 @@ TEST_F(PushOutside, ProgramStreamInRandomBlocksMatchesMpeg2desc) {
     outsidetool::Run("ffmpeg -nostdin -hide_banner -loglevel error -y"
                      " -f lavfi -i testsrc2=size=720x480:rate=30000/1001"
                      " -f lavfi -i sine=frequency=1000:sample_rate=48000 -t 1"
-                     " -c:v mpeg2video -b:v 4M -c:a ac3 -b:a 192k -f dvd '" +
+                     " -c:v mpeg2video -threads 1 -b:v 4M -c:a ac3 -b:a 192k -f dvd '" +
                      path + "' 2>&1");
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good()) << "ffmpeg made no " << path;

@@ -154,12 +154,13 @@ struct SliceStreamKind {
     const char* options;
 };
 const SliceStreamKind kSliceStreams[] = {
-    {"plain.m2v", "-c:v mpeg2video -f mpeg2video"},
-    {"vlc.m2v", "-c:v mpeg2video -intra_vlc 1 -f mpeg2video"},
-    {"interlaced.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -f mpeg2video"},
-    {"alternate.m2v", "-c:v mpeg2video -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
-    {"chroma422.m2v", "-c:v mpeg2video -pix_fmt yuv422p -f mpeg2video"},
-    {"mpeg1.m1v", "-c:v mpeg1video -f mpeg1video"},
+    {"plain.m2v", "-c:v mpeg2video -threads 1 -f mpeg2video"},
+    {"vlc.m2v", "-c:v mpeg2video -threads 1 -intra_vlc 1 -f mpeg2video"},
+    {"interlaced.m2v", "-c:v mpeg2video -threads 1 -flags +ildct+ilme -top 1 -f mpeg2video"},
+    {"alternate.m2v",
+     "-c:v mpeg2video -threads 1 -flags +ildct+ilme -top 1 -intra_vlc 1 -qscale:v 2 -f mpeg2video"},
+    {"chroma422.m2v", "-c:v mpeg2video -threads 1 -pix_fmt yuv422p -f mpeg2video"},
+    {"mpeg1.m1v", "-c:v mpeg1video -threads 1 -slices 8 -f mpeg1video"},
 };
 
 // The bytes of every stream of kSliceStreams, in its order, made by one ffmpeg run once per program run

@@ -388,11 +388,11 @@ TEST_F(VideoFileOutside, HeadersMatchMediainfoAndFfprobe) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffprobe")) << "ffprobe is not installed";
     ASSERT_TRUE(mpegoutside::HaveTool("mediainfo")) << "mediainfo is not installed";
     const std::string path = Path("v.m2v");
-    mpegoutside::Run(
-        std::string(mpegoutside::Ffmpeg()) +
-        "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 1 -c:v mpeg2video -b:v 4M -g 15 -bf 2"
-        " -f mpeg2video '" +
-        path + "' 2>&1");
+    mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
+                     "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 1 -c:v mpeg2video -threads 1 -b:v "
+                     "4M -g 15 -bf 2"
+                     " -f mpeg2video '" +
+                     path + "' 2>&1");
     const std::vector<VfUnit> ours = VfWalk(path);
     const std::vector<VfUnit> listed = VfMediainfo(path);
     ASSERT_GT(listed.size(), 30u);
@@ -420,11 +420,11 @@ TEST_F(VideoFileOutside, HeadersMatchMediainfoAndFfprobe) {
 TEST_F(VideoFileOutside, SlicesOfEveryPictureHoldTheirMacroblocks) {
     ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg")) << "ffmpeg is not installed";
     const std::string path = Path("s.m2v");
-    mpegoutside::Run(
-        std::string(mpegoutside::Ffmpeg()) +
-        "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 0.5 -c:v mpeg2video -b:v 6M -g 15 -bf 2"
-        " -f mpeg2video '" +
-        path + "' 2>&1");
+    mpegoutside::Run(std::string(mpegoutside::Ffmpeg()) +
+                     "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 0.5 -c:v mpeg2video -threads 1 "
+                     "-b:v 6M -g 15 -bf 2"
+                     " -f mpeg2video '" +
+                     path + "' 2>&1");
     MemoryStream file(mpegoutside::ReadFile(path));
     CMPEGFileParser parser(&file);
     parser.SetVerbosity(0);

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Checks that every C++ source and header changed lately compiles on its own (syntax only), since the
+# unity batches of the ci, tsan and fuzz builds hide a missing include that the dev and release presets,
+# which compile file by file, stop on.
+# "Lately" is what the commits of the last CORVANE_ALONE_HOURS hours (default 4, longer than a working
+# session) before HEAD's commit changed, plus what the work tree changes; the window is measured from
+# HEAD's commit time, so a run on a fresh clone checks the same files as a run right after the commit.
+# CORVANE_ALONE_ALL=1 checks every source and header instead; CORVANE_ALONE_FILES="a.cpp b.h" just those.
+# Usage: scripts/check-alone.sh [COMPILE_COMMANDS_JSON]   (default build/ci/compile_commands.json)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+database=${1:-build/ci/compile_commands.json}
+[ -f "$database" ] || { echo "check-alone: $database is missing: configure a preset first" >&2; exit 1; }
+jobs=${JOBS:-$(nproc)}
+hours=${CORVANE_ALONE_HOURS:-4}
+
+files=$(mktemp)
+flags_file=$(mktemp)
+failures=$(mktemp)
+trap 'rm -f "$files" "$flags_file" "$failures"' EXIT
+
+if [ -n "${CORVANE_ALONE_FILES:-}" ]; then
+    printf '%s\n' $CORVANE_ALONE_FILES >"$files"
+elif [ "${CORVANE_ALONE_ALL:-0}" = 1 ]; then
+    git ls-files -- '*.cpp' '*.h' >"$files"
+else
+    head_time=$(git log -1 --format=%ct HEAD)
+    base=$(git rev-list -1 --before=$((head_time - hours * 3600)) HEAD)
+    if [ -z "$base" ]; then
+        git ls-files -- '*.cpp' '*.h' >"$files"
+    else
+        # The base against the work tree: committed and uncommitted changes alike.
+        git diff --name-only --diff-filter=AMR "$base" -- '*.cpp' '*.h' >"$files"
+    fi
+fi
+# Fuzz targets and files that no longer exist are left to their own builds.
+grep -v -E '^fuzz/' "$files" | while read -r f; do [ -f "$f" ] && echo "$f"; done >"$files.kept" || true
+mv "$files.kept" "$files"
+
+# The include paths and definitions of every compilation in the database, without the unity ones.
+python3 - "$database" >"$flags_file" <<'PY'
+import json, shlex, sys
+seen = []
+for entry in json.load(open(sys.argv[1])):
+    args = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if a in ("-I", "-isystem", "-D") and i + 1 < len(args):
+            flag = [a, args[i + 1]]
+            i += 1
+        elif a.startswith(("-I", "-D")):
+            flag = [a]
+        else:
+            flag = None
+        if flag and not any("UNITY" in f or f.endswith("_EXPORTS") for f in flag) and flag not in seen:
+            seen.append(flag)
+        i += 1
+for flag in seen:
+    for part in flag:
+        print(part)
+PY
+
+count=$(wc -l <"$files")
+echo "check-alone: $count changed sources and headers"
+[ "$count" -gt 0 ] || exit 0
+
+# Test sources are built with GoogleTest and GoogleMock as a precompiled header included first (as in
+# every preset): the files under a tests/ folder are checked with the same headers included first.
+pch_dir=$(mktemp -d)
+trap 'rm -f "$files" "$flags_file" "$failures"; rm -rf "$pch_dir"' EXIT
+printf '#include <gmock/gmock.h>\n#include <gtest/gtest.h>\n' >"$pch_dir/test_pch.hxx"
+mapfile -t flags <"$flags_file"
+clang++ -std=c++20 -w -x c++-header "${flags[@]}" "$pch_dir/test_pch.hxx" -o "$pch_dir/test_pch.hxx.pch"
+
+export FLAGS_FILE=$flags_file TEST_PCH=$pch_dir/test_pch.hxx.pch
+# One compiler run per file; a failure prints the file and its first errors.
+xargs -P "$jobs" -I{} bash -c '
+    mapfile -t flags <"$FLAGS_FILE"
+    file={}
+    language=()
+    case "$file" in *.h) language=(-x c++ -Wno-pragma-once-outside-header) ;; esac
+    first=()
+    case "/$file" in */tests/*) first=(-include-pch "$TEST_PCH") ;; esac
+    if ! out=$(clang++ -std=c++20 -fsyntax-only -w "${language[@]}" "${first[@]}" "${flags[@]}" "$file" 2>&1); then
+        printf "%s does not compile on its own:\n%s\n" "$file" "$(printf "%s\n" "$out" | grep -m 5 error)"
+    fi
+' <"$files" >"$failures"
+if [ -s "$failures" ]; then
+    cat "$failures" >&2
+    exit 1
+fi
+echo "check-alone: every one compiles on its own"
