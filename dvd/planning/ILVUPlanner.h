@@ -56,7 +56,7 @@ struct AngleRecord {
 // VOBs skips a VOB that has fewer units.
 class InterleaveILVUPlanner {
 public:
-    // Skips of every unit from the sizes (see the .cpp); answers the first VOB's unit count.
+    // Skips of every unit from the sizes (see the .cpp); answers the unit count (rounds).
     virtual int32_t ComputeSkips() = 0;
 
     // One record per VOB of the block, each iterator at its first VOBU (KV_X 'DVer' -1 for a VOB
