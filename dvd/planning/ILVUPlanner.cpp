@@ -49,13 +49,6 @@ ILVUInfo UnitOfVOBU(const CVobuNode& vobu) {
     return unit;
 }
 
-// True when any VOB's iterator is at its end.
-bool AnyAtEnd(const std::vector<AngleRecord>& angles) {
-    for (const AngleRecord& angle : angles)
-        if (angle.vobus.AtEnd()) return true;
-    return false;
-}
-
 void LogPlannerSkip(const char* text, int32_t skip, const InterleaveILVUPlanner& planner) {
     {
         LogChannelScope log(kSkipLogChannel);
@@ -104,9 +97,34 @@ void InterleaveILVUPlanner::CollectAngles(CBlockNode& block) {
     for (const auto& vob : block.VOBs()) angles.emplace_back(*vob);
 }
 
+std::size_t InterleaveILVUPlanner::UnitCount() const {
+    std::size_t count = 0;
+    for (const AngleRecord& angle : angles) count = std::max(count, angle.units.size());
+    return count;
+}
+
+const AngleRecord& InterleaveILVUPlanner::FirstWithUnit(std::size_t i) const {
+    for (const AngleRecord& angle : angles)
+        if (i < angle.units.size()) return angle;
+    return angles.front();
+}
+
+int32_t InterleaveILVUPlanner::FewestVOBUs(std::size_t i) const {
+    int32_t fewest = std::numeric_limits<int32_t>::max();
+    for (const AngleRecord& angle : angles)
+        if (i < angle.units.size()) fewest = std::min(fewest, angle.units[i].vobuCount);
+    return fewest;
+}
+
 void InterleaveILVUPlanner::UnitsFromNumbers() {
-    for (uint32_t round = 0; !angles.empty() && !AnyAtEnd(angles); ++round) {
+    // Every pass reads one unit of each VOB not yet at its end, so the loop ends after as many passes as
+    // the longest VOB has VOBUs at most.
+    bool read = true;
+    for (uint32_t round = 0; read; ++round) {
+        read = false;
         for (AngleRecord& angle : angles) {
+            if (angle.vobus.AtEnd()) continue;
+            read = true;
             ILVUInfo unit = UnitOfVOBU(*angle.vobus);
             angle.vobus.Next();
             while (!angle.vobus.AtEnd() && angle.vobus->ILVUNum == round) {
@@ -123,10 +141,16 @@ void InterleaveILVUPlanner::UnitsFromNumbers() {
 }
 
 void InterleaveILVUPlanner::UnitsPerVOBU() {
-    while (!angles.empty() && !AnyAtEnd(angles)) {
+    // A pass that meets a VOB at its end is completed for the others, and passes go on while any VOB
+    // has VOBUs left: a branch longer than the others gets a unit for every VOBU as well.
+    bool read = true;
+    while (read) {
+        read = false;
         for (AngleRecord& angle : angles) {
+            if (angle.vobus.AtEnd()) continue;
             angle.units.push_back(UnitOfVOBU(*angle.vobus));
             angle.vobus.Next();
+            read = true;
         }
     }
 }
@@ -165,12 +189,28 @@ int32_t InterleaveILVUPlanner::SkipOf(std::size_t i) const {
 
 int32_t InterleaveILVUPlanner::SharedComputeSkips() {
     const std::size_t count = UnitCount();
+    // rest[i]: sectors of all units of round i and later, over every VOB.
+    std::vector<int64_t> rest(count + 1, 0);
+    for (std::size_t i = count; i-- > 0;) {
+        rest[i] = rest[i + 1];
+        for (const AngleRecord& angle : angles)
+            if (i < angle.units.size()) rest[i] += angle.units[i].sectors;
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        int64_t b = SkipOf(i + 1);
+        // Leaving unit i of VOB k the player jumps over unit i of the VOBs after k and, as an allowance
+        // for the next round, SkipOf(i + 1). A VOB whose last unit this is while later rounds exist
+        // leaves the block instead: it jumps over everything stored after its unit (with the same 5 %
+        // allowance). With VOBs of equal unit counts that happens in the last round only, where both
+        // allowances are 0.
+        const int64_t next = SkipOf(i + 1);
+        const int64_t leave = static_cast<int64_t>(double(rest[i + 1]) * 1.05);
+        int64_t later = 0;
         for (std::size_t k = angles.size(); k-- > 0;) {
             if (i >= angles[k].units.size()) continue;
+            const bool goesOn = i + 1 < angles[k].units.size() || i + 1 >= count;
+            const int64_t b = (goesOn ? next : leave) + later;
             angles[k].units[i].skip = static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX));
-            b += angles[k].units[i].sectors;
+            later += angles[k].units[i].sectors;
         }
     }
     return static_cast<int32_t>(count);
@@ -204,10 +244,10 @@ void InterleaveILVUPlanner::MergeWithNext(std::size_t i) {
 void InterleaveILVUPlanner::MergeUntilLegal() {
     for (std::size_t i = UnitCount() == 0 ? 0 : UnitCount() - 1; i >= 1; --i) {
         if (i >= UnitCount()) continue;
-        if (RateMargin(i) >= 0 || angles.front().units[i].vobuCount < 2) MergeWithNext(i - 1);
+        if (RateMargin(i) >= 0 || FewestVOBUs(i) < 2) MergeWithNext(i - 1);
     }
     while (UnitCount() > 1) {
-        if (RateMargin(0) < 0 && angles.front().units[0].vobuCount >= 2) break;
+        if (RateMargin(0) < 0 && FewestVOBUs(0) >= 2) break;
         MergeWithNext(0);
     }
 }
@@ -244,12 +284,21 @@ int32_t InterleaveILVUPlanner::CheckInterleave(CBlockNode& block, int32_t follow
     CheckInterleaveShape(block, following);
     CollectAngles(block);
     UnitsFromNumbers();
-    const AngleRecord& first = angles.front();
-    for (std::size_t i = first.units.size(); i-- > 1;)
-        if (RateMargin(i) >= 0)
-            throw pgc_error(kInterleaveMessage, kInterleaveErrorCode,
-                            PGCInfo::FromNodeAtTime(*first.vob, first.units[i].start));
+    for (std::size_t i = UnitCount(); i-- > 1;) {
+        if (RateMargin(i) < 0) continue;
+        const AngleRecord& first = FirstWithUnit(i);
+        throw pgc_error(kInterleaveMessage, kInterleaveErrorCode,
+                        PGCInfo::FromNodeAtTime(*first.vob, first.units[i].start));
+    }
     return SkipIntoBlock();
+}
+
+void InterleaveILVUPlanner::RefuseUnjumpableUnits() const {
+    for (const AngleRecord& angle : angles)
+        for (const ILVUInfo& unit : angle.units)
+            if (unit.skip >= kMaxJumpSectors)
+                throw pgc_error(kInterleaveMessage, kInterleaveErrorCode,
+                                PGCInfo::FromNodeAtTime(*angle.vob, unit.start));
 }
 
 int32_t InterleaveILVUPlanner::PlanDirectors(CBlockNode& block, int32_t following) {
@@ -257,6 +306,7 @@ int32_t InterleaveILVUPlanner::PlanDirectors(CBlockNode& block, int32_t followin
     CollectAngles(block);
     UnitsPerVOBU();
     MergeUntilLegal();
+    RefuseUnjumpableUnits();
     WriteBack();
     return SkipIntoBlock();
 }

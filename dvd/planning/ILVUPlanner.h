@@ -49,32 +49,36 @@ struct AngleRecord {
     VOBUIterator vobus;
 };
 
-// The units of the VOBs of one interleaved block. Unit i of VOB k is angles[k].units[i]; every
-// operation that walks unit indexes over all VOBs skips a VOB that has fewer units.
+// The units of the VOBs of one interleaved block. Unit i of VOB k is angles[k].units[i]; the units of
+// index i of all VOBs form round i, stored one after the other in VOB order. The angles of an angle
+// block all have the same unit count; the branches of a directors cut block may not, and a branch that
+// ends early simply has no unit in the later rounds: every operation that walks unit indexes over all
+// VOBs skips a VOB that has fewer units.
 class InterleaveILVUPlanner {
 public:
-    // Skips of every unit from the sizes (see the .cpp); answers the first VOB's unit count.
+    // Skips of every unit from the sizes (see the .cpp); answers the unit count (rounds).
     virtual int32_t ComputeSkips() = 0;
 
     // One record per VOB of the block, each iterator at its first VOBU (KV_X 'DVer' -1 for a VOB
     // without VOBUs, from the iterator).
     void CollectAngles(CBlockNode& block);
-    // Cuts the VOBs into the units their VOBUs' unit numbers give, then ComputeSkips.
+    // Cuts the VOBs into the units their VOBUs' unit numbers give, round after round until every VOB
+    // is read to its end, then ComputeSkips.
     void UnitsFromNumbers();
-    // One unit per VOBU; skips stay 0.
+    // One unit per VOBU of every VOB (rounds go on until the longest VOB ends); skips stay 0.
     void UnitsPerVOBU();
     // UnitsPerVOBU, AlignAngles, ComputeSkips.
     void AlignedUnitsPerVOBU();
     // Every unit index: smallest start and smallest end over the VOBs.
     void AlignAngles();
-    // 0 when i is not below the first VOB's unit count; else 1.05 x the sizes of unit i of every VOB
-    // but the last, truncated.
+    // 0 when i is not below the unit count; else 1.05 x the sizes of unit i of every VOB but the last,
+    // truncated.
     int32_t SkipOf(std::size_t i) const;
     // Largest BitRate - LegalBitRate of unit i over the VOBs, from -10,000,000; >= 0 is illegal.
     double RateMargin(std::size_t i) const;
     // Unit i absorbs unit i + 1 in every VOB; then ComputeSkips. Nothing when i + 1 is no unit.
     void MergeWithNext(std::size_t i);
-    // Merges until every unit but a lone one has >= 2 VOBUs and a negative margin.
+    // Merges until every unit but those of a lone round has >= 2 VOBUs and a negative margin.
     void MergeUntilLegal();
     // Writes mux rate, unit number and unit-start flag into every VOBU.
     void WriteBack();
@@ -82,6 +86,9 @@ public:
     // Each returns the skip into the block. Structural faults: KV_X 'DVer' -1 ("Bad number of VOBS in
     // an Interleaved block.", "Successive interleave blocks are illegal."); rates: pgc_error -20404
     // "Unable to interleave angles.  Reencode at a lower bit rate."; angle shapes: pgc_error -31000.
+    // PlanDirectors also refuses (-20404, before marking any VOBU) a plan that leaves a unit with a
+    // jump of 20000 sectors or more, such as a short branch's last unit in front of a long branch's
+    // rest: no jump-table row holds it and its VOBUs would get a mux rate of 0.
     int32_t CheckInterleave(CBlockNode& block, int32_t following);
     int32_t PlanDirectors(CBlockNode& block, int32_t following);
     int32_t PlanAngles(CBlockNode& block, int32_t following);
@@ -89,7 +96,8 @@ public:
     // "Angle # " lines and one line per unit with its size, duration, skip, VOBUs and rates.
     void Dump(std::ostream& out) const;
 
-    std::size_t UnitCount() const { return angles.empty() ? 0 : angles.front().units.size(); }
+    // The number of rounds: the largest unit count of the VOBs.
+    std::size_t UnitCount() const;
 
     std::vector<AngleRecord> angles;
 
@@ -101,6 +109,11 @@ protected:
 private:
     void CheckInterleaveShape(const CBlockNode& block, int32_t following) const;
     int32_t SkipIntoBlock() const;
+    // The first VOB that has a unit i (there is one for every i below UnitCount()).
+    const AngleRecord& FirstWithUnit(std::size_t i) const;
+    // Fewest VOBUs in a unit i over the VOBs that have one.
+    int32_t FewestVOBUs(std::size_t i) const;
+    void RefuseUnjumpableUnits() const;
 };
 
 // Seamless-branching (directors cut) blocks.

@@ -2,9 +2,12 @@
 // errors of interleaved blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
@@ -228,4 +231,172 @@ TEST(InterleavePlanner, OversizedBlockRefusesTheJumpInto) {
     AddIlvuVOB(block, {{30000, 100 * kIlvuSecond}});
     AddIlvuVOB(block, {{30000, 100 * kIlvuSecond}});
     EXPECT_EQ(IlvuError([&] { PlanBlock(block, 0); }).first, -20404);
+}
+
+namespace {
+
+// Sentinels that no plan writes: a VOBU still holding one was left unplanned.
+constexpr uint16_t kIlvuUnplannedUnit = 0xBEEF;
+constexpr uint8_t kIlvuUnplannedStart = 7;
+constexpr double kIlvuUnplannedRate = -1.0;
+
+// A directors cut block of branches with the given VOBU counts. VOBU v of branch k is 100 + 10k + v
+// sectors of 1 s (at most 1.7 Mbit/s, legal for any jump below 20000 sectors), so every unit size tells
+// which VOBUs it holds.
+void AddIlvuBranches(CBlockNode& block, const std::vector<int>& lengths) {
+    block.BlockType = kBlockInterleaved;
+    block.Flag = 1;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        std::vector<IlvuVobu> vobus;
+        for (int v = 0; v < lengths[k]; ++v)
+            vobus.push_back({int32_t(100 + 10 * k + v), kIlvuSecond, kIlvuUnplannedUnit});
+        CVNode& vob = AddIlvuVOB(block, vobus);
+        for (CVobuNode& vobu : vob.Cells()[0].VOBUs()) {
+            vobu.ILVUStart = kIlvuUnplannedStart;
+            vobu.MuxRate = kIlvuUnplannedRate;
+        }
+    }
+}
+
+// Sectors the player jumps over when it leaves each unit, from the layout itself: round after round,
+// unit i of every VOB that has one in VOB order. After a VOB's unit i comes its unit i + 1, or, after
+// its last unit, the end of the block.
+std::vector<std::vector<int64_t>> IlvuStoredJumps(const std::vector<AngleRecord>& angles) {
+    std::size_t rounds = 0;
+    for (const AngleRecord& angle : angles) rounds = std::max(rounds, angle.units.size());
+    std::vector<std::vector<int64_t>> ends(angles.size()), starts(angles.size());
+    int64_t at = 0;
+    for (std::size_t i = 0; i < rounds; ++i) {
+        for (std::size_t k = 0; k < angles.size(); ++k) {
+            if (i >= angles[k].units.size()) continue;
+            starts[k].push_back(at);
+            at += angles[k].units[i].sectors;
+            ends[k].push_back(at);
+        }
+    }
+    std::vector<std::vector<int64_t>> jumps(angles.size());
+    for (std::size_t k = 0; k < angles.size(); ++k)
+        for (std::size_t i = 0; i < ends[k].size(); ++i)
+            jumps[k].push_back((i + 1 < starts[k].size() ? starts[k][i + 1] : at) - ends[k][i]);
+    return jumps;
+}
+
+} // namespace
+
+namespace {
+
+// Checks a directors cut plan of `block`: every VOBU of every branch lies in a unit and carries that
+// unit's number, start flag and the mux rate of its jump's table row; every unit's skip covers the jump
+// the stored layout asks of it and stays below 20000 sectors; every unit but those of a lone round has
+// two or more VOBUs, and the rounds after the first a legal rate. Then the check that runs after a
+// multiplex must read the same units back from the unit numbers.
+void ExpectIlvuDirectorsPlan(CBlockNode& block, const DirectorsILVUPlanner& planner, int32_t skip) {
+    ASSERT_EQ(planner.angles.size(), block.VOBCount());
+    const std::vector<std::vector<int64_t>> jumps = IlvuStoredJumps(planner.angles);
+    const bool loneRound = planner.UnitCount() == 1;
+    for (std::size_t k = 0; k < planner.angles.size(); ++k) {
+        const std::vector<ILVUInfo>& units = planner.angles[k].units;
+        const std::vector<CVobuNode>& vobus = block.VOB(k).Cells()[0].VOBUs();
+        std::size_t v = 0;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            EXPECT_GE(units[i].skip, jumps[k][i]) << "VOB " << k << " unit " << i;
+            EXPECT_LT(units[i].skip, kMaxJumpSectors) << "VOB " << k << " unit " << i;
+            if (!loneRound) EXPECT_GE(units[i].vobuCount, 2) << "VOB " << k << " unit " << i;
+            for (int32_t n = 0; n < units[i].vobuCount; ++n, ++v) {
+                ASSERT_LT(v, vobus.size()) << "VOB " << k << " unit " << i;
+                EXPECT_EQ(vobus[v].ILVUNum, i) << "VOB " << k << " VOBU " << v;
+                EXPECT_EQ(vobus[v].ILVUStart, n == 0 ? 1 : 0) << "VOB " << k << " VOBU " << v;
+                EXPECT_EQ(vobus[v].MuxRate, TableRate(units[i].skip)) << "VOB " << k << " VOBU " << v;
+            }
+        }
+        EXPECT_EQ(v, vobus.size()) << "VOB " << k << ": VOBUs outside every unit";
+    }
+    for (std::size_t i = 1; i < planner.UnitCount(); ++i) EXPECT_LT(planner.RateMargin(i), 0.0) << i;
+
+    DirectorsILVUPlanner check;
+    EXPECT_EQ(check.CheckInterleave(block, 0), skip);
+    for (std::size_t k = 0; k < planner.angles.size(); ++k) {
+        ASSERT_EQ(check.angles[k].units.size(), planner.angles[k].units.size()) << "VOB " << k;
+        for (std::size_t i = 0; i < check.angles[k].units.size(); ++i) {
+            EXPECT_EQ(check.angles[k].units[i].vobuCount, planner.angles[k].units[i].vobuCount);
+            EXPECT_EQ(check.angles[k].units[i].skip, planner.angles[k].units[i].skip);
+        }
+    }
+}
+
+} // namespace
+
+TEST(InterleavePlanner, DirectorsCutPlansEveryVOBUOfBranchesOfAnyLength) {
+    const struct {
+        const char* name;
+        std::vector<int> lengths;
+    } cases[] = {
+        {"equal", {6, 6}},
+        {"shorter first", {4, 8}},
+        {"shorter last", {8, 4}},
+        {"one VOBU and five", {1, 5}},
+        {"three branches", {4, 8, 6}},
+        {"short middle", {5, 1, 3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CBlockNode block;
+        AddIlvuBranches(block, row.lengths);
+        DirectorsILVUPlanner planner;
+        const int32_t skip = planner.PlanDirectors(block, 0);
+        ExpectIlvuDirectorsPlan(block, planner, skip);
+        // Units this small jump less than 5000 sectors: the first row of the jump table.
+        for (std::size_t k = 0; k < block.VOBCount(); ++k)
+            for (const CVobuNode& vobu : block.VOB(k).Cells()[0].VOBUs()) EXPECT_EQ(vobu.MuxRate, 8000000.0);
+        EXPECT_EQ(CheckBlock(block, 0), skip);
+
+        // Typed as an angle block the same VOBs are refused unless their lengths agree.
+        block.BlockType = kBlockMultiAngle;
+        const bool equal = std::equal(row.lengths.begin() + 1, row.lengths.end(), row.lengths.begin());
+        EXPECT_EQ(IlvuError([&] { PlanBlock(block, 0); }).first, equal ? 0 : -31000);
+    }
+}
+
+TEST(InterleavePlanner, RandomBranchesArePlannedWhole) {
+    std::mt19937 random(49);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        CBlockNode block;
+        block.BlockType = kBlockInterleaved;
+        const int branches = 2 + round % 2;
+        for (int k = 0; k < branches; ++k) {
+            std::vector<IlvuVobu> vobus;
+            const int length = 1 + int(random() % 30);
+            for (int i = 0; i < length; ++i)
+                vobus.push_back({int32_t(20 + random() % 300),
+                                 int64_t(kIlvuSecond / 2 + random() % kIlvuSecond), kIlvuUnplannedUnit});
+            AddIlvuVOB(block, vobus);
+        }
+        DirectorsILVUPlanner planner;
+        const int32_t skip = planner.PlanDirectors(block, 0);
+        ExpectIlvuDirectorsPlan(block, planner, skip);
+    }
+}
+
+TEST(InterleavePlanner, ShortBranchBeforeALongRestIsRefused) {
+    // The first branch is one VOBU; the second 25,000 sectors. Whatever the cut, the first branch's last
+    // unit must jump over the rest of the second: beyond the 19,999 sectors the jump table holds.
+    CBlockNode block;
+    block.BlockType = kBlockInterleaved;
+    AddIlvuVOB(block, {{100, kIlvuSecond, kIlvuUnplannedUnit}});
+    AddIlvuVOB(block, std::vector<IlvuVobu>(5, IlvuVobu{5000, 20 * kIlvuSecond, kIlvuUnplannedUnit}));
+    EXPECT_EQ(
+        IlvuError([&] { PlanBlock(block, 0); }),
+        std::make_pair(-20404, std::string("Unable to interleave angles.  Reencode at a lower bit rate.")));
+    // Refused before any VOBU was marked.
+    for (std::size_t k = 0; k < 2; ++k)
+        for (const CVobuNode& vobu : block.VOB(k).Cells()[0].VOBUs())
+            EXPECT_EQ(vobu.ILVUNum, kIlvuUnplannedUnit);
+
+    // The other order is refused too: there the jump into the block passes the long branch.
+    CBlockNode reversed;
+    reversed.BlockType = kBlockInterleaved;
+    AddIlvuVOB(reversed, std::vector<IlvuVobu>(5, IlvuVobu{5000, 20 * kIlvuSecond}));
+    AddIlvuVOB(reversed, {{100, kIlvuSecond}});
+    EXPECT_EQ(IlvuError([&] { PlanBlock(reversed, 0); }).first, -20404);
 }
