@@ -2,7 +2,9 @@
 #include "dvd/ifo/CaseDispatchers.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "dvd/ifo/RegisterBitFields.h"
 #include "dvd/model/CommandEditor.h"
@@ -20,6 +22,11 @@ namespace {
 constexpr uint16_t kCaseDispatchersEnglish = 0x656E; // "en"
 constexpr uint32_t kCaseDispatchersTitleRegister = 15;
 const char* const kCaseDispatchersOverflow = "Overflowed precommand block.";
+
+// The lines of a range of cases whose (commands + 1) sum to `sum`: one compare per case but one.
+uint64_t CaseDispatchersLines(uint64_t sum) {
+    return sum != 0 ? sum - 1 : 0;
+}
 
 // Position of the first case whose key is not less than `key`.
 std::vector<DispatchCase>::const_iterator CaseDispatchersLowerBound(const std::vector<DispatchCase>& cases,
@@ -86,17 +93,36 @@ bool DispatchCaseList::HasCase(int32_t key) const {
 }
 
 uint32_t DispatchLines(const std::vector<DispatchCase>& cases, size_t first, size_t last) {
-    uint32_t sum = 0;
-    for (size_t i = first; i < last; ++i) sum += cases[i].GetCommands().GetChildCount() + 1;
-    return sum != 0 ? sum - 1 : 0;
+    uint64_t sum = 0;
+    for (size_t i = first; i < last; ++i) sum += uint64_t(cases[i].GetCommands().GetChildCount()) + 1;
+    return static_cast<uint32_t>(CaseDispatchersLines(sum));
 }
 
-void EmitDispatchTree(CommandArray& target, const std::vector<DispatchCase>& cases, size_t first, size_t last,
-                      uint32_t reg) {
+namespace {
+
+// Cases of a dispatch tree, with the running sums of their (commands + 1): `sums[i]` covers cases
+// [0, i), so the lines of any range come without counting its cases again.
+struct CaseDispatchersRange {
+    std::vector<const DispatchCase*> cases;
+    std::vector<uint64_t> sums{0};
+
+    void Add(const DispatchCase& c, uint32_t commands) {
+        cases.push_back(&c);
+        sums.push_back(sums.back() + commands + 1);
+    }
+    uint32_t Lines(size_t first, size_t last) const {
+        return static_cast<uint32_t>(CaseDispatchersLines(sums[last] - sums[first]));
+    }
+};
+
+// Appends the dispatch tree over cases [first, last) of the range. Recursion depth is log2 of the case
+// count.
+void CaseDispatchersTree(CommandArray& target, const CaseDispatchersRange& range, size_t first, size_t last,
+                         uint32_t reg) {
     const size_t n = last - first;
     if (n == 0) return;
     if (n == 1) {
-        const CommandArray source = cases[first].GetCommands();
+        const CommandArray source = range.cases[first]->GetCommands();
         const uint32_t count = source.GetChildCount();
         for (uint32_t i = 0; i < count; ++i) {
             CommandEditor copy = target.Append();
@@ -107,32 +133,66 @@ void EmitDispatchTree(CommandArray& target, const std::vector<DispatchCase>& cas
     const size_t mid = first + n / 2;
     CommandEditor compare = target.Append();
     const uint32_t line = target.GetChildCount();
-    CommandLinks::MakeGoTo(compare, line + DispatchLines(cases, first, mid));
-    CommandLinks::MakeCompare(compare, reg, static_cast<uint32_t>(cases[mid].GetKey()));
-    EmitDispatchTree(target, cases, first, mid, reg);
-    EmitDispatchTree(target, cases, mid, last, reg);
+    CommandLinks::MakeGoTo(compare, line + range.Lines(first, mid));
+    CommandLinks::MakeCompare(compare, reg, static_cast<uint32_t>(range.cases[mid]->GetKey()));
+    CaseDispatchersTree(target, range, first, mid, reg);
+    CaseDispatchersTree(target, range, mid, last, reg);
+}
+
+} // namespace
+
+void EmitDispatchTree(CommandArray& target, const std::vector<DispatchCase>& cases, size_t first, size_t last,
+                      uint32_t reg) {
+    CaseDispatchersRange range;
+    for (size_t i = first; i < last; ++i) range.Add(cases[i], cases[i].GetCommands().GetChildCount());
+    CaseDispatchersTree(target, range, 0, range.cases.size(), reg);
 }
 
 void EmitDispatcher(CommandArray& target, const DispatchCaseList& cases, DREditor& root, int32_t domain,
                     const std::string& titleSetName, uint32_t reg) {
-    std::vector<DispatchCase> remaining = cases.Cases();
+    // The caller's cases are only read: what remains to dispatch is the case linking to the latest
+    // overflow chain (when one was made) followed by cases [next, end) of the list. Each case's command
+    // count is read once and the remaining lines are kept as a running sum, so every case is counted a
+    // bounded number of times whatever the list's length.
+    const std::vector<DispatchCase>& all = cases.Cases();
+    std::vector<uint32_t> commands(all.size());
+    uint64_t remaining = 0; // sum of (commands + 1) over what remains
+    for (size_t i = 0; i < all.size(); ++i) {
+        commands[i] = all[i].GetCommands().GetChildCount();
+        remaining += uint64_t(commands[i]) + 1;
+    }
+    std::optional<DispatchCase> link;
+    size_t next = 0;
     const uint32_t existing = target.GetChildCount();
-    while (DispatchLines(remaining, 0, remaining.size()) + existing > kDispatchBlockLimit) {
-        size_t prefix = remaining.size();
-        while (prefix > 0 && DispatchLines(remaining, 0, prefix) > kDispatchBlockLimit) --prefix;
+    while (CaseDispatchersLines(remaining) + existing > kDispatchBlockLimit) {
+        // The longest prefix whose lines fit one block. Every case adds at least one line, so the prefix
+        // ends at the first case that would pass the limit.
+        CaseDispatchersRange prefix;
+        if (link) prefix.Add(*link, 1);
+        size_t end = next;
+        while (end < all.size() &&
+               CaseDispatchersLines(prefix.sums.back() + commands[end] + 1) <= kDispatchBlockLimit) {
+            prefix.Add(all[end], commands[end]);
+            ++end;
+        }
         // A prefix that is one case of at most one command would be replaced by a link of the same size.
-        if (prefix == 0 || DispatchLines(remaining, 0, prefix) <= 1)
+        if (prefix.cases.empty() || CaseDispatchersLines(prefix.sums.back()) <= 1)
             throw std::runtime_error(kCaseDispatchersOverflow);
         PGCEditor chain = CaseDispatchersOverflowChain(target, root, domain, titleSetName);
         CommandArray overflow = chain.GetPreCommandArray();
-        EmitDispatchTree(overflow, remaining, 0, prefix, reg);
-        DispatchCase link(remaining.front().GetKey());
-        CommandEditor command = link.GetCommands().Append();
+        CaseDispatchersTree(overflow, prefix, 0, prefix.cases.size(), reg);
+        // The prefix's place goes to one case of its smallest key holding a link to the new chain.
+        DispatchCase replacement(prefix.cases.front()->GetKey());
+        CommandEditor command = replacement.GetCommands().Append();
         CommandLinks::MakeNamedLink(command, chain.GetName());
-        remaining.erase(remaining.begin(), remaining.begin() + static_cast<std::ptrdiff_t>(prefix));
-        remaining.insert(remaining.begin(), link);
+        remaining = remaining - prefix.sums.back() + 2;
+        link = std::move(replacement);
+        next = end;
     }
-    EmitDispatchTree(target, remaining, 0, remaining.size(), reg);
+    CaseDispatchersRange rest;
+    if (link) rest.Add(*link, 1);
+    for (size_t i = next; i < all.size(); ++i) rest.Add(all[i], commands[i]);
+    CaseDispatchersTree(target, rest, 0, rest.cases.size(), reg);
 }
 
 void PrefixClearRegister(DispatchCaseList& cases, uint32_t reg) {

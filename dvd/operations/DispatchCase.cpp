@@ -35,6 +35,10 @@ DispatchCase& DispatchCase::operator=(const DispatchCase& other) {
     return *this;
 }
 
+DispatchCase::DispatchCase(DispatchCase&& other) noexcept = default;
+
+DispatchCase& DispatchCase::operator=(DispatchCase&& other) noexcept = default;
+
 DispatchCase::~DispatchCase() = default;
 
 CommandArray DispatchCase::GetCommands() const {

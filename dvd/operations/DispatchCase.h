@@ -15,6 +15,10 @@ public:
     // Copies the key and the whole command tree: the two cases are independent afterwards.
     DispatchCase(const DispatchCase& other);
     DispatchCase& operator=(const DispatchCase& other);
+    // Takes over the other's tree without copying it (cheap inside containers); the moved-from object may
+    // only be assigned to or destroyed.
+    DispatchCase(DispatchCase&& other) noexcept;
+    DispatchCase& operator=(DispatchCase&& other) noexcept;
     ~DispatchCase();
 
     int32_t GetKey() const noexcept { return key_; }

@@ -31,6 +31,10 @@ NumberedComponents& NumberedComponents::operator=(const NumberedComponents& othe
     return *this;
 }
 
+NumberedComponents::NumberedComponents(NumberedComponents&& other) noexcept = default;
+
+NumberedComponents& NumberedComponents::operator=(NumberedComponents&& other) noexcept = default;
+
 NumberedComponents::~NumberedComponents() = default;
 
 ComponentsEditor NumberedComponents::GetComponents() const {

@@ -14,6 +14,10 @@ public:
     // Copies the number and the tree's values; the copies are independent.
     NumberedComponents(const NumberedComponents& other);
     NumberedComponents& operator=(const NumberedComponents& other);
+    // Takes over the other's tree without copying it (cheap inside containers); the moved-from object may
+    // only be assigned to or destroyed.
+    NumberedComponents(NumberedComponents&& other) noexcept;
+    NumberedComponents& operator=(NumberedComponents&& other) noexcept;
     ~NumberedComponents();
 
     int32_t GetNumber() const noexcept { return number_; }

@@ -2,6 +2,7 @@
 // the remote-control menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,210 @@ TEST(Dispatcher, ErrorsOfTheCaseLists) {
     RemoteCommandPlanner planner;
     EXPECT_EQ(compilerproject::ThrownText([&] { planner.TitleSetList("V1", 2); }), "Illegal menu id.");
     EXPECT_EQ(compilerproject::ThrownText([&] { planner.TitleSetList("V1", 8); }), "Illegal menu id.");
+}
+
+// One line of text per command of the list: "?K>L" if register >= K go to 1-based line L, ">L" go to L,
+// "@N" link to the N-th overflow chain (1-based, in `chains` order), "rA=V" set register A to V.
+std::string DumpBlock(const CommandArray& commands, const std::vector<std::string>& chains) {
+    std::string text;
+    for (uint32_t i = 0; i < commands.GetChildCount(); ++i) {
+        const ComponentsEditor c = navproject::At(commands, i);
+        if (!text.empty()) text += ' ';
+        if (c.GetCommandType() == 1) {
+            if (c.GetComparisonType() == 4) text += "?" + std::to_string(c.GetCompArgTwo());
+            text += ">" + std::to_string(c.GetCommandNum());
+        } else if (c.GetCommandType() == 2) {
+            size_t n = 0;
+            while (n < chains.size() && chains[n] != c.GetMainDestination()) ++n;
+            text += "@" + (n < chains.size() ? std::to_string(n + 1) : c.GetMainDestination());
+        } else if (c.GetCommandType() == 4) {
+            text += "r" + std::to_string(c.GetSetArgOne()) + "=" + std::to_string(c.GetSetArgTwo());
+        } else {
+            text += "?";
+        }
+    }
+    return text;
+}
+
+// A dispatcher over the cases emitted into the pre-commands of manager menu Pw, which first receives
+// `existing` commands; the chains it made, in order.
+struct EmittedDispatcher {
+    Project project{"Pw", ""};
+    std::vector<std::string> chains;
+    CommandArray target;
+
+    EmittedDispatcher(const DispatchCaseList& cases, uint32_t existing) {
+        target = project.Chain("Pw").GetPreCommandArray();
+        target.Clear();
+        for (uint32_t i = 0; i < existing; ++i) {
+            CommandEditor command = target.Append();
+            CommandLinks::MakeSet(command, 2, 1000 + i);
+        }
+        const uint32_t before = project.root.GetPGCCount();
+        EmitDispatcher(target, cases, project.root, 2, "", 15);
+        for (uint32_t i = before; i < project.root.GetPGCCount(); ++i)
+            chains.push_back(project.root.GetPGCAt(i).GetName());
+    }
+    CommandArray Chain(size_t n) { return project.Chain(chains[n]).GetPreCommandArray(); }
+    // "target: ..." then "N: ..." for each overflow chain.
+    std::string Dump() {
+        std::string text = "T: " + DumpBlock(target, chains);
+        for (size_t n = 0; n < chains.size(); ++n)
+            text += "\n" + std::to_string(n + 1) + ": " + DumpBlock(Chain(n), chains);
+        return text;
+    }
+};
+
+// Cases 1..count; case k holds "r1=k" then `extra(k)` commands "r3=k*100+j"; in a case whose key is a
+// multiple of 10 a go-to to its fourth command and an "r3=k*100+99" it skips follow "r1=k" when `skips`.
+// With `clear` every case first sets register 15 to 0.
+DispatchCaseList MakeCases(int32_t count, const std::function<uint32_t(int32_t)>& extra, bool skips,
+                           bool clear) {
+    DispatchCaseList cases;
+    for (int32_t k = 1; k <= count; ++k) {
+        CommandArray commands = cases.AddCase(k);
+        CommandEditor set = commands.Append();
+        CommandLinks::MakeSet(set, 1, static_cast<uint32_t>(k));
+        if (skips && k % 10 == 0) {
+            CommandEditor skip = commands.Append();
+            CommandLinks::MakeGoTo(skip, 3);
+            CommandEditor skipped = commands.Append();
+            CommandLinks::MakeSet(skipped, 3, static_cast<uint32_t>(k) * 100 + 99);
+        }
+        for (uint32_t j = 0; j < extra(k); ++j) {
+            CommandEditor more = commands.Append();
+            CommandLinks::MakeSet(more, 3, static_cast<uint32_t>(k) * 100 + j);
+        }
+    }
+    if (clear) PrefixClearRegister(cases, 15);
+    return cases;
+}
+
+TEST(Dispatcher, OverflowChainsHoldTheLongestPrefixThatFitsAndLinkOnward) {
+    struct Row {
+        const char* what;
+        int32_t count;
+        uint32_t existing;
+        std::function<uint32_t(int32_t)> extra;
+        const char* dump;
+    };
+    const Row rows[] = {
+        // Worked by hand: nine cases of two lines and case 10 of four; the first eight (15 lines) fill
+        // chain 1; the target holds the link in place of cases 1-8, then cases 9 and 10, whose go-to
+        // (case line 4) moves to block line 8, past its "r3=1099".
+        {"ten short cases", 10, 0, [](int32_t) { return 0u; },
+         "T: ?9>3 @1 ?10>5 r1=9 r1=10 >8 r3=1099\n"
+         "1: ?5>9 ?3>6 ?2>5 r1=1 r1=2 ?4>8 r1=3 r1=4 ?7>13 ?6>12 r1=5 r1=6 ?8>15 r1=7 r1=8"},
+        // Emitted by the previous quadratic implementation, whose chains were checked by the outside
+        // reader; kept to show the rewrite emits the same commands.
+        {"forty mixed cases behind three commands", 40, 3, [](int32_t k) { return uint32_t(k * 7 % 4); },
+         "T: r2=1000 r2=1001 r2=1002 ?40>6 @11 r1=40 >9 r3=4099\n"
+         "1: ?3>10 ?2>7 r1=1 r3=100 r3=101 r3=102 r1=2 r3=200 r3=201 ?4>13 r1=3 r3=300 r1=4\n"
+         "2: ?6>8 ?5>4 @1 r1=5 r3=500 r3=501 r3=502 ?7>12 r1=6 r3=600 r3=601 ?8>15 r1=7 r3=700 r1=8\n"
+         "3: ?10>8 ?9>4 @2 r1=9 r3=900 r3=901 r3=902 ?11>14 r1=10 >12 r3=1099 r3=1000 r3=1001 r1=11 r3=1100\n"
+         "4: ?13>5 ?12>4 @3 r1=12 ?14>10 r1=13 r3=1300 r3=1301 r3=1302 ?15>14 r1=14 r3=1400 r3=1401 r1=15 "
+         "r3=1500\n"
+         "5: ?17>5 ?16>4 @4 r1=16 ?18>10 r1=17 r3=1700 r3=1701 r3=1702 ?19>14 r1=18 r3=1800 r3=1801 r1=19 "
+         "r3=1900\n"
+         "6: ?21>7 ?20>4 @5 r1=20 >7 r3=2099 ?22>12 r1=21 r3=2100 r3=2101 r3=2102 r1=22 r3=2200 r3=2201\n"
+         "7: ?24>6 ?23>4 @6 r1=23 r3=2300 ?25>8 r1=24 ?26>13 r1=25 r3=2500 r3=2501 r3=2502 r1=26 r3=2600 "
+         "r3=2601\n"
+         "8: ?28>6 ?27>4 @7 r1=27 r3=2700 ?29>8 r1=28 r1=29 r3=2900 r3=2901 r3=2902\n"
+         "9: ?31>9 ?30>4 @8 r1=30 >7 r3=3099 r3=3000 r3=3001 ?32>12 r1=31 r3=3100 r1=32\n"
+         "10: ?34>8 ?33>4 @9 r1=33 r3=3300 r3=3301 r3=3302 ?35>12 r1=34 r3=3400 r3=3401 ?36>15 r1=35 r3=3500 "
+         "r1=36\n"
+         "11: ?38>8 ?37>4 @10 r1=37 r3=3700 r3=3701 r3=3702 ?39>12 r1=38 r3=3800 r3=3801 r1=39 r3=3900"},
+    };
+    for (const Row& row : rows) {
+        const DispatchCaseList cases = MakeCases(row.count, row.extra, true, false);
+        EmittedDispatcher emitted(cases, row.existing);
+        EXPECT_EQ(emitted.Dump(), row.dump) << row.what;
+    }
+}
+
+// The emitted blocks read once: block 0 the target, block n overflow chain n; in each command the kind
+// (1 go-to, 2 link, 4 set), the compare key (0: none), the 1-based go-to line, the linked block, the set
+// register and value.
+struct PlainCommand {
+    uint32_t type, key, line, block, reg, value;
+};
+std::vector<std::vector<PlainCommand>> ReadBlocks(EmittedDispatcher& emitted) {
+    std::vector<std::vector<PlainCommand>> blocks;
+    for (size_t n = 0; n <= emitted.chains.size(); ++n) {
+        const CommandArray commands = n == 0 ? emitted.target : emitted.Chain(n - 1);
+        std::vector<PlainCommand>& block = blocks.emplace_back();
+        for (uint32_t i = 0; i < commands.GetChildCount(); ++i) {
+            const ComponentsEditor c = navproject::At(commands, i);
+            PlainCommand plain{c.GetCommandType(), 0, c.GetCommandNum(), 0, c.GetSetArgOne(),
+                               c.GetSetArgTwo()};
+            if (c.GetComparisonType() == 4) plain.key = c.GetCompArgTwo();
+            if (plain.type == 2) {
+                const auto at =
+                    std::find(emitted.chains.begin(), emitted.chains.end(), c.GetMainDestination());
+                EXPECT_NE(at, emitted.chains.end()) << "link to " << c.GetMainDestination();
+                plain.block = static_cast<uint32_t>(at - emitted.chains.begin()) + 1;
+            }
+            block.push_back(plain);
+        }
+    }
+    return blocks;
+}
+
+// Runs the dispatcher with register 15 holding `key` as a player would: a compare-and-goto jumps when
+// the register is at least its key, a go-to jumps, a link starts the linked block at its first line,
+// other commands run in order until the block ends. Returns the values of the "r1=" sets in run order.
+std::vector<uint32_t> RunDispatcher(const std::vector<std::vector<PlainCommand>>& blocks, uint32_t key) {
+    std::vector<uint32_t> reached;
+    size_t block = 0;
+    size_t line = 0;
+    for (uint32_t steps = 0; steps < 100000 && line < blocks[block].size(); ++steps) {
+        const PlainCommand& c = blocks[block][line++];
+        if (c.type == 1 && key >= c.key) {
+            line = c.line - 1;
+        } else if (c.type == 2) {
+            block = c.block;
+            line = 0;
+        } else if (c.type == 4 && c.reg == 1) {
+            reached.push_back(c.value);
+        }
+    }
+    return reached;
+}
+
+TEST(Dispatcher, SixHundredCasesReachEveryCaseOnceWithinTheBlockLimit) {
+    struct Row {
+        const char* what;
+        uint32_t existing;
+        std::function<uint32_t(int32_t)> extra;
+        bool skips;
+        size_t chains; // 0: not worked out by hand
+    };
+    const Row rows[] = {
+        // Three lines a case: five cases (15 lines) fill chain 1, then the link and five more (17 lines
+        // less one) each later chain, until the link and the last five cases (16 lines) fit the target:
+        // (600 - 5) / 5 = 119 chains.
+        {"uniform", 0, [](int32_t) { return 0u; }, false, 119},
+        {"mixed behind three commands", 3, [](int32_t k) { return uint32_t(k * 7 % 4); }, true, 0},
+    };
+    for (const Row& row : rows) {
+        const DispatchCaseList cases = MakeCases(600, row.extra, row.skips, true);
+        EmittedDispatcher emitted(cases, row.existing);
+        if (row.chains != 0) EXPECT_EQ(emitted.chains.size(), row.chains) << row.what;
+        const std::vector<std::vector<PlainCommand>> blocks = ReadBlocks(emitted);
+        std::vector<uint32_t> copies(601);
+        for (size_t n = 0; n < blocks.size(); ++n) {
+            EXPECT_LE(blocks[n].size(), kDispatchBlockLimit) << row.what << " block " << n;
+            for (const PlainCommand& c : blocks[n])
+                if (c.type == 4 && c.reg == 1 && c.value <= 600) ++copies[c.value];
+        }
+        for (uint32_t k = 1; k <= 600; ++k) {
+            EXPECT_EQ(copies[k], 1u) << row.what << " case " << k;
+            // The case's own commands run first; no jump follows a case, so later cases may run after.
+            const std::vector<uint32_t> reached = RunDispatcher(blocks, k);
+            ASSERT_FALSE(reached.empty()) << row.what << " case " << k;
+            EXPECT_EQ(reached.front(), k) << row.what;
+        }
+    }
 }
 
 // Title sets V1 (titles t1, t2) and V2 (t3, t4, t5); the project's audio key sets register 1 to 100, the

@@ -1,7 +1,9 @@
 // Tests of the dispatcher case, the numbered command components and the overflow menu program chains.
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "dvd/model/CommandEditor.h"
 #include "dvd/operations/DispatchCase.h"
@@ -34,6 +36,48 @@ TEST(DispatchCase, StartsEmptyAndCopiesAreIndependent) {
     EXPECT_EQ(assigned.GetCommands().GetAt(0).GetComponents().GetCommandType(), 2u);
     // New commands get distinct names inside the case.
     EXPECT_NE(assigned.GetCommands().GetAt(0).GetName(), assigned.GetCommands().GetAt(1).GetName());
+}
+
+// Moves hand the tree over: containers that insert or erase move their elements instead of cloning
+// every command tree.
+static_assert(std::is_nothrow_move_constructible_v<DispatchCase>);
+static_assert(std::is_nothrow_move_assignable_v<DispatchCase>);
+static_assert(std::is_nothrow_move_constructible_v<NumberedComponents>);
+static_assert(std::is_nothrow_move_assignable_v<NumberedComponents>);
+
+TEST(DispatchCase, MovesKeepTheTreeAndErasingKeepsTheOthers) {
+    navproject::Project project;
+    DispatchCase original(7);
+    original.GetCommands().Append().GetComponents().SetCommandType(4);
+    const AVTreeMultiNode* tree = original.GetCommands().GetNode();
+
+    DispatchCase moved(std::move(original));
+    EXPECT_EQ(moved.GetKey(), 7);
+    EXPECT_EQ(moved.GetCommands().GetNode(), tree);
+    DispatchCase assigned(1);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.GetKey(), 7);
+    EXPECT_EQ(assigned.GetCommands().GetNode(), tree);
+    EXPECT_EQ(assigned.GetCommands().GetAt(0).GetComponents().GetCommandType(), 4u);
+
+    std::vector<DispatchCase> cases;
+    for (int32_t key = 1; key <= 3; ++key) cases.emplace_back(key);
+    const AVTreeMultiNode* last = cases[2].GetCommands().GetNode();
+    cases.erase(cases.begin());
+    ASSERT_EQ(cases.size(), 2u);
+    EXPECT_EQ(cases[1].GetKey(), 3);
+    EXPECT_EQ(cases[1].GetCommands().GetNode(), last);
+
+    NumberedComponents components(5);
+    components.GetComponents().SetMainDestination("menu");
+    const AVTreeMultiNode* node = components.GetComponents().GetNode();
+    NumberedComponents taken(std::move(components));
+    EXPECT_EQ(taken.GetNumber(), 5);
+    EXPECT_EQ(taken.GetComponents().GetNode(), node);
+    NumberedComponents given(9);
+    given = std::move(taken);
+    EXPECT_EQ(given.GetNumber(), 5);
+    EXPECT_EQ(given.GetComponents().GetMainDestination(), "menu");
 }
 
 TEST(NumberedComponents, CopiesAreIndependentAndStartAtDefaults) {
