@@ -177,8 +177,12 @@ const std::vector<std::vector<uint8_t>>& SliceMadeStreams() {
             command += std::string(" -frames:v 4 -b:v 4M -g 3 -bf 1 ") + kind.options + " '" + folder + "/" +
                        kind.name + "'";
         SliceToolRun(command + " 2>&1");
-        for (size_t i = 0; i < bytes.size(); ++i)
+        // Each stream ends with a sequence end code, which ffmpeg leaves out: the last slice then ends
+        // at a start code like every other, not at the end of the data.
+        for (size_t i = 0; i < bytes.size(); ++i) {
             bytes[i] = SliceFileBytes(folder + "/" + kSliceStreams[i].name);
+            if (!bytes[i].empty()) bytes[i].insert(bytes[i].end(), {0x00, 0x00, 0x01, 0xB7});
+        }
         SliceToolRun("rm -rf '" + folder + "'");
         return bytes;
     }();
