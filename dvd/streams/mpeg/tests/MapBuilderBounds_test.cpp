@@ -24,14 +24,7 @@ using navpack::Bytes;
 // Pushes the bytes through the builder and ends the parse; answers the 'DVer' code thrown, or 0.
 int32_t BoundsRun(MPEGMapBuilder& builder, const Bytes& bytes) {
     try {
-        builder.bytesOffered += bytes.size();
-        const uint8_t* p = bytes.data();
-        const uint8_t* last = p + bytes.size();
-        while (p < last) {
-            const uint8_t* q = builder.Consume(p, last);
-            if (q <= p) break;
-            p = q;
-        }
+        navpack::Feed(builder, bytes);
         builder.EndOnce();
     } catch (const KV_X& error) {
         return error.GetError();

@@ -13,6 +13,7 @@
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "dvd/streams/mpeg/tests/NavPackStreams.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -28,14 +29,7 @@ public:
 
 // Runs a builder over bytes held in memory.
 void MapFeed(MPEGMapBuilder& builder, const std::vector<uint8_t>& bytes) {
-    builder.bytesOffered += bytes.size();
-    const uint8_t* p = bytes.data();
-    const uint8_t* last = p + bytes.size();
-    while (p < last) {
-        const uint8_t* q = builder.Consume(p, last);
-        if (q <= p) break;
-        p = q;
-    }
+    navpack::Feed(builder, bytes);
 }
 
 std::vector<uint8_t> MapStartCode(uint8_t id) {

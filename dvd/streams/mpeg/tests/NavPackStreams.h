@@ -3,6 +3,7 @@
 // navigation units name thousands of different VOB ids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -17,6 +18,19 @@ inline void Append(Bytes& out, std::initializer_list<int> bytes) {
 
 inline void Append(Bytes& out, const Bytes& bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Offers the bytes to a push parser (the map builder) in one block, for as long as it takes them; the
+// bytes count into its `bytesOffered`.
+template <class Parser> void Feed(Parser& parser, const Bytes& bytes) {
+    parser.bytesOffered += bytes.size();
+    const uint8_t* p = bytes.data();
+    const uint8_t* last = p + bytes.size();
+    while (p < last) {
+        const uint8_t* q = parser.Consume(p, last);
+        if (q <= p) break;
+        p = q;
+    }
 }
 
 inline void PutBE16(Bytes& out, size_t at, uint32_t v) {
