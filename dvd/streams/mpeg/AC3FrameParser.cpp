@@ -8,9 +8,7 @@
 
 namespace MPEGSystemStreamParser {
 
-AC3FrameParser::AC3FrameParser()
-    : ring_(new ring_rt_stream(kWindowBytes)), frameSink_(ring_),
-      reader_(std::make_unique<ac3_stream>(ring_.Get())) {}
+AC3FrameParser::AC3FrameParser() : ring_(new ring_rt_stream(kWindowBytes)), frameSink_(ring_) {}
 
 AC3FrameParser::AC3FrameParser(const AC3FrameParser& other)
     : StateMachineBase(other), ring_(other.ring_), frameSink_(other.frameSink_), done_(other.done_) {}
@@ -18,28 +16,32 @@ AC3FrameParser::AC3FrameParser(const AC3FrameParser& other)
 AC3FrameParser::~AC3FrameParser() = default;
 
 std::unique_ptr<Base> AC3FrameParser::Clone() {
-    auto copy = std::make_unique<AC3FrameParser>(*this);
-    copy->reader_ = std::move(reader_);
-    return copy;
+    return std::make_unique<AC3FrameParser>(*this);
 }
 
 void AC3FrameParser::OnFrame(const AC3StreamInfo& /*info*/) {}
 
 bool AC3FrameParser::ParseFirstFrame() {
     auto* ring = static_cast<ring_rt_stream*>(ring_.Get());
-    if (!reader_ || ring == nullptr) return false;
-    // The reader looks at the ring's unread bytes.
-    reader_->SetBaseOffset(ring->GetReadPos());
-    const int32_t rc = reader_->Parse();
-    if (rc != 0) {
-        Error(rc);
-        return false;
-    }
+    if (ring == nullptr) return false;
     AC3StreamInfo info;
-    info.bitRate = uint32_t(reader_->GetBitRate());
-    info.sampleRate = uint32_t(std::lround(reader_->GetSampleRate()));
-    info.channelCount = uint32_t(reader_->GetChannels());
+    {
+        // A reader for this attempt: it looks at the ring's unread bytes.
+        ac3_stream reader(ring);
+        reader.SetBaseOffset(ring->GetReadPos());
+        const int32_t rc = reader.Parse();
+        if (rc != 0) {
+            Error(rc);
+            return false;
+        }
+        info.bitRate = uint32_t(reader.GetBitRate());
+        info.sampleRate = uint32_t(std::lround(reader.GetSampleRate()));
+        info.channelCount = uint32_t(reader.GetChannels());
+    }
     done_ = true;
+    // Nothing is read any more: the ring goes.
+    frameSink_.ReleaseStream();
+    ring_ = CountedPtr<rt_stream>();
     OnFrame(info);
     return true;
 }

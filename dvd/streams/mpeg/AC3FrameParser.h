@@ -8,7 +8,6 @@
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/streams/mpeg/PushParser.h"
 
-class ac3_stream;
 class ring_rt_stream;
 class rt_stream;
 
@@ -26,13 +25,15 @@ struct AC3StreamInfo {
 // reader fails, its code is reported through Error and the window slides on by 1024 bytes, so that a
 // stream the reader cannot read is still taken through to its end (never asked again on the same bytes).
 // After the first frame the rest of the stream is taken unread. Finish asks once more over what the ring
-// holds when no frame was found yet.
+// holds when no frame was found yet. The reader (and its work buffer) lives for one attempt only, and the
+// ring is let go once the frame is found, so that a parser that is done holds no buffers: a map builder
+// keeps one per AC-3 stream of every VOB.
 class AC3FrameParser : public StateMachineBase {
 public:
     static constexpr int32_t kWindowBytes = 2048;
 
     AC3FrameParser();
-    // Copies the state; the reader is not copied (Clone moves it).
+    // Copies the state; the copy shares the ring.
     AC3FrameParser(const AC3FrameParser& other);
     ~AC3FrameParser() override;
 
@@ -48,9 +49,9 @@ protected:
     bool ParseFirstFrame();
 
 private:
+    // Let go (null) once done.
     CountedPtr<rt_stream> ring_;
     RTStreamCaptureParser frameSink_;
-    std::unique_ptr<ac3_stream> reader_;
     bool done_ = false;
 };
 

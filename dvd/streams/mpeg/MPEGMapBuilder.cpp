@@ -35,6 +35,8 @@ constexpr size_t kExtensionCapture = 16384;
 constexpr size_t kSequenceEndCapture = 4;
 constexpr size_t kGOPCapture = 8;
 constexpr int32_t kFieldDetectRing = 16384;
+// extension_start_code_identifier of the sequence extension.
+constexpr uint8_t kSequenceExtensionId = 1;
 
 bool IsVideoId(uint8_t id) noexcept {
     return id >= 0xE0 && id <= 0xEF;
@@ -47,6 +49,11 @@ bool IsAC3Substream(uint8_t id) noexcept {
 }
 bool IsLPCMSubstream(uint8_t id) noexcept {
     return id >= 0xA0 && id <= 0xA7;
+}
+// Video start codes whose units are headers: picture, user data, sequence header, extension, sequence
+// end, GOP.
+bool IsHeaderUnit(uint8_t id) noexcept {
+    return id == 0x00 || id == 0xB2 || id == 0xB3 || id == 0xB5 || id == 0xB7 || id == 0xB8;
 }
 
 // Audio time (1/1,323,000,000 s) rounded to 90 kHz.
@@ -296,6 +303,7 @@ std::unique_ptr<Base> MPEGMapBuilder::Clone() {
     copy->initialStreamFileCount = initialStreamFileCount;
     copy->initialLastUniqueID = initialLastUniqueID;
     copy->psParser = std::move(psParser);
+    copy->filesMade = std::move(filesMade);
     // The parsers keep their addresses (only their owners moved) and now report to the copy. This
     // builder is left without them: it swallows whatever it is offered from now on.
     copy->RebindParsers(copy.get());
@@ -345,39 +353,50 @@ void MPEGMapBuilder::OnGOPTimes(GOPBuilder& /*builder*/) {}
 
 MPEGMapBuilder::StreamRecord& MPEGMapBuilder::GetStreamRecord(uint32_t vob, StreamKey key) {
     std::unique_ptr<StreamRecord>& slot = vobs[vob].streams[key];
-    if (slot) return *slot;
-    auto record = std::make_unique<StreamRecord>();
-    record->fileIndex = session.GetStreamFileCount();
-    session.CreateStreamFile(record->file);
-    record->file.GetStreamInfo(record->info);
-    record->file.GetMPEGMap(record->map);
-    record->map.SetStreamID(key.first);
-    record->map.SetSubstreamID(key.second);
-    record->map.SetVOBID(vob);
-    record->info.SetStreamFileType(static_cast<Stream::eStreamFileType>(9));
+    if (!slot) slot = std::make_unique<StreamRecord>();
+    return *slot;
+}
+
+void MPEGMapBuilder::MakeStreamFile(StreamRecord& record, uint32_t vob, StreamKey key) {
+    if (record.hasFile) return;
+    record.fileIndex = session.GetStreamFileCount();
+    session.CreateStreamFile(record.file);
+    record.hasFile = true;
+    filesMade.push_back(&record);
+    record.file.GetStreamInfo(record.info);
+    record.file.GetMPEGMap(record.map);
+    record.map.SetStreamID(key.first);
+    record.map.SetSubstreamID(key.second);
+    record.map.SetVOBID(vob);
+    record.info.SetStreamFileType(static_cast<Stream::eStreamFileType>(9));
     const uint8_t id = key.first;
     const uint8_t sub = key.second;
     if (IsVideoId(id) && sub == 0) {
-        record->info.SetStreamClassType(Stream::eStreamClassMPEGMap);
-        record->info.SetSuggestedIndex(id & 0x0F);
+        record.info.SetStreamClassType(Stream::eStreamClassMPEGMap);
+        record.info.SetSuggestedIndex(id & 0x0F);
     } else if (IsMPEGAudioId(id) && sub == 0) {
-        record->info.SetStreamClassType(Stream::eStreamClassAudioMPEGMap);
-        record->info.SetSuggestedIndex(id & 0x1F);
+        record.info.SetStreamClassType(Stream::eStreamClassAudioMPEGMap);
+        record.info.SetSuggestedIndex(id & 0x1F);
     } else if (id == 0xBD && IsAC3Substream(sub)) {
-        record->info.SetStreamClassType(Stream::eStreamClassAudioAC3Map);
-        record->info.SetSuggestedIndex(5);
+        record.info.SetStreamClassType(Stream::eStreamClassAudioAC3Map);
+        record.info.SetSuggestedIndex(5);
     } else if (id == 0xBD && IsLPCMSubstream(sub)) {
-        record->info.SetStreamClassType(Stream::eStreamClassAudioPCMMap);
-        record->info.SetSuggestedIndex(5);
+        record.info.SetStreamClassType(Stream::eStreamClassAudioPCMMap);
+        record.info.SetSuggestedIndex(5);
     } else if (id == 0xBD && sub >= 0x20 && sub <= 0x3F) {
-        record->info.SetStreamClassType(Stream::eStreamClassSPU);
-        record->info.SetSuggestedIndex(29);
+        record.info.SetStreamClassType(Stream::eStreamClassSPU);
+        record.info.SetSuggestedIndex(29);
     }
     char name[16];
     std::snprintf(name, sizeof name, "V%04x%02x%02x", unsigned(vob & 0xFFFF), unsigned(id), unsigned(sub));
-    record->info.SetName(name);
-    slot = std::move(record);
-    return *slot;
+    record.info.SetName(name);
+    if (record.ac3InfoHeld) WriteAC3Info(record);
+}
+
+void MPEGMapBuilder::WriteAC3Info(StreamRecord& record) {
+    record.info.SetBitRate(record.ac3Info.bitRate);
+    record.info.SetSampleRate(record.ac3Info.sampleRate);
+    record.info.SetNumChannels(record.ac3Info.channelCount);
 }
 
 Base* MPEGMapBuilder::GetStreamParser(StreamKey key) {
@@ -444,7 +463,7 @@ void MPEGMapBuilder::OnDSI(const DSIRecord& dsi) {
         auto vob = vobs.find(vobId);
         if (vob != vobs.end()) {
             auto video = vob->second.streams.find({0xE0, 0});
-            if (video != vob->second.streams.end() && video->second->esParser) {
+            if (video != vob->second.streams.end() && video->second->esParser && video->second->hasFile) {
                 StreamRecord& r = *video->second;
                 Stream::EntryArray entries = r.map.GetEntryPoints();
                 if (entries.GetCount() > 0)
@@ -532,9 +551,10 @@ bool MPEGMapBuilder::OnAC3Header(const AC3SubstreamHeader& header, uint64_t last
 
 void MPEGMapBuilder::OnAC3StreamInfo(const AC3StreamInfo& info) {
     StreamRecord& r = CurrentRecord();
-    r.info.SetBitRate(info.bitRate);
-    r.info.SetSampleRate(info.sampleRate);
-    r.info.SetNumChannels(info.channelCount);
+    // Held for the stream file when the stream has none yet (no entry so far).
+    r.ac3Info = info;
+    r.ac3InfoHeld = true;
+    if (r.hasFile) WriteAC3Info(r);
 }
 
 bool MPEGMapBuilder::OnMPEGAudioFrame(const AudioFrame& frame) {
@@ -579,9 +599,23 @@ bool MPEGMapBuilder::OnMPEGAudioFrame(const AudioFrame& frame) {
 Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
     StreamRecord& r = CurrentRecord();
     size_t limit = kExtensionCapture;
+    bool extensionFollows = false;
     if (r.lastStartCode == 0xB7 && id != 0xB3) {
-        // After a sequence end (and before the first sequence header) units are only captured.
+        // After a sequence end (and before the first sequence header) header units are only captured;
+        // slices and system start codes are not, so that the entry's "HeaderData" holds headers only.
+        if (!IsHeaderUnit(id)) return nullptr;
     } else {
+        if (r.extensionAt != kNoExtension) {
+            // The unit after the sequence header has ended: extension identifier 1 (in the high four
+            // bits of its fifth byte) is the sequence extension of MPEG-2 video.
+            r.mpeg2 = r.headerData.size() > r.extensionAt + 4 &&
+                      (uint8_t(r.headerData[r.extensionAt + 4]) >> 4) == kSequenceExtensionId;
+            r.extensionAt = kNoExtension;
+        }
+        if (r.lastStartCode == 0xB3) {
+            r.mpeg2 = false;
+            extensionFollows = id == 0xB5;
+        }
         r.lastStartCode = id;
         if (id == 0x00) {
             if (r.entryOpen) {
@@ -595,12 +629,15 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
             }
             r.pendingPTS = kNoPTS;
             r.pictureCount += 1;
+            if (!r.mpeg2) r.lastSlice = 0;
             limit = kPictureCapture;
-        } else if (id == 0x01) {
-            r.lastSlice = 1;
-            return nullptr;
-        } else if (id >= 0x02 && id <= 0xAF) {
-            if (id != r.lastSlice && id != r.lastSlice + 1) Error(kBadStreamData);
+        } else if (id >= 0x01 && id <= 0xAF) {
+            // MPEG-2 slices start on a new row of macroblocks, so their ids repeat or go on by one (01
+            // starts a picture); an MPEG-1 slice may span rows, so its ids may skip but never go back
+            // within a picture.
+            const bool inOrder =
+                r.mpeg2 ? id == 0x01 || id == r.lastSlice || id == r.lastSlice + 1 : id >= r.lastSlice;
+            if (!inOrder) Error(kBadStreamData);
             r.lastSlice = id;
             return nullptr;
         } else if (id == 0xB2) {
@@ -621,9 +658,11 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
             limit = kSequenceEndCapture;
         } else if (id == 0xB8) {
             AddEntry(3, pos);
-            Stream::EntryArray entries = r.map.GetEntryPoints();
-            if (entries.GetCount() > 0)
-                entries.GetAt(entries.GetCount() - 1).SetGOPHeaderOffset(uint32_t(pos - r.entryStart));
+            if (r.hasFile) {
+                Stream::EntryArray entries = r.map.GetEntryPoints();
+                if (entries.GetCount() > 0)
+                    entries.GetAt(entries.GetCount() - 1).SetGOPHeaderOffset(uint32_t(pos - r.entryStart));
+            }
             r.gopCount += 1;
             limit = kGOPCapture;
         } else {
@@ -632,6 +671,7 @@ Base* MPEGMapBuilder::OnVideoStartCode(uint8_t id, uint64_t pos) {
     }
     // Bytes captured while no entry is open can never reach an entry: keep none of them.
     if (!r.entryOpen) r.headerData.clear();
+    if (extensionFollows) r.extensionAt = r.headerData.size();
     r.headerSink.SetLimit(r.headerData.size() + limit);
     return &r.headerSink;
 }
@@ -678,9 +718,11 @@ void MPEGMapBuilder::AddEntry(uint32_t type, uint64_t pos) {
     }
     if (type == 2 || (type == 3 && lastEntryType == 3)) {
         StreamRecord& r = CurrentRecord();
-        Stream::EntryArray entries = r.map.GetEntryPoints();
-        const uint32_t count = entries.GetCount();
-        if (count >= 2) entries.GetAt(count - 2).SetGOPEnd(uint32_t(pos - r.entryStart));
+        if (r.hasFile) {
+            Stream::EntryArray entries = r.map.GetEntryPoints();
+            const uint32_t count = entries.GetCount();
+            if (count >= 2) entries.GetAt(count - 2).SetGOPEnd(uint32_t(pos - r.entryStart));
+        }
         r.entryStart = pos;
     }
     lastEntryType = type;
@@ -712,6 +754,7 @@ void MPEGMapBuilder::CloseOtherEntries() {
 
 void MPEGMapBuilder::MakeEntry(StreamKey key) {
     StreamRecord& r = GetStreamRecord(vobId, key);
+    MakeStreamFile(r, vobId, key);
     Stream::EntryArray entries = r.map.GetEntryPoints();
     if (r.entryOpen && !r.headerData.empty() && entries.GetCount() > 0)
         entries.GetAt(entries.GetCount() - 1).SetHeaderData(r.headerData);
@@ -747,13 +790,22 @@ void MPEGMapBuilder::MakeEntry(StreamKey key) {
 void MPEGMapBuilder::FinishMap(bool complete) {
     StateMachineBase::Finish();
     if (psParser) psParser->EndOnce();
-    for (auto& vob : vobs)
-        for (auto& stream : vob.second.streams)
-            if (stream.second->esParser) stream.second->esParser->EndOnce();
+    // What a parser reports while it ends (a last start code, the first AC-3 frame found only now) goes to
+    // its own stream: the current key is the parser's, not that of the last packet read.
+    for (auto& vob : vobs) {
+        for (auto& stream : vob.second.streams) {
+            if (!stream.second->esParser) continue;
+            vobId = vob.first;
+            currentStreamId = stream.first.first;
+            currentSubstreamId = stream.first.second;
+            stream.second->esParser->EndOnce();
+        }
+    }
 
     for (auto& vob : vobs) {
         for (auto& stream : vob.second.streams) {
             StreamRecord& r = *stream.second;
+            if (!r.hasFile) continue;
             Stream::EntryArray entries = r.map.GetEntryPoints();
             if (r.esParser) {
                 if (entries.GetCount() > 0)
@@ -793,6 +845,7 @@ void MPEGMapBuilder::FinishMap(bool complete) {
         for (auto& vob : vobs) {
             for (auto& stream : vob.second.streams) {
                 StreamRecord& r = *stream.second;
+                if (!r.hasFile) continue;
                 Stream::EntryArray entries = r.map.GetEntryPoints();
                 if (entries.GetCount() == 0) continue;
                 const uint32_t pts = entries.GetAt(0).GetPTS();
@@ -801,23 +854,18 @@ void MPEGMapBuilder::FinishMap(bool complete) {
         }
     }
 
-    // Stream files of this parse without entries go, last first.
-    std::vector<StreamRecord*> added;
-    for (auto& vob : vobs)
-        for (auto& stream : vob.second.streams) added.push_back(stream.second.get());
-    std::sort(added.begin(), added.end(),
-              [](const StreamRecord* a, const StreamRecord* b) { return a->fileIndex < b->fileIndex; });
+    // Stream files of this parse without entries go, last first, so that the indices of the files still
+    // to be looked at do not move. A stream file is made with its first entry, so this finds none unless
+    // a pass above took every entry of a file.
     Stream::StreamFileArray files = session.GetStreamFileArray();
-    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+    for (auto it = filesMade.rbegin(); it != filesMade.rend(); ++it) {
         StreamRecord& r = **it;
         if (r.removed || r.map.GetEntryPoints().GetCount() > 0) continue;
         files.Erase(r.fileIndex);
         r.removed = true;
-        for (StreamRecord* other : added)
-            if (!other->removed && other->fileIndex > r.fileIndex) other->fileIndex -= 1;
     }
     uint32_t id = initialLastUniqueID;
-    for (StreamRecord* r : added) {
+    for (StreamRecord* r : filesMade) {
         if (r->removed) continue;
         id += 1;
         r->info.SetUniqueID(id);

@@ -68,6 +68,8 @@ public:
     // (stream id, substream id); the substream id is 0 except for private stream 1 (0xBD).
     using StreamKey = std::pair<uint8_t, uint8_t>;
 
+    static constexpr size_t kNoExtension = ~size_t(0);
+
     // What the builder knows of one elementary stream of one VOB.
     struct StreamRecord {
         StreamRecord();
@@ -86,10 +88,17 @@ public:
         std::string headerData;
         // Pictures (and a sequence end) seen in the current entry.
         uint32_t pictureCount = 0;
+        // Last slice start code id (0 at the start of an MPEG-1 picture).
         uint32_t lastSlice = 0;
         // Last video start code id; a sequence end at first, so that nothing before the first sequence
         // header makes an entry.
         uint8_t lastStartCode = 0xB7;
+        // The last sequence header was followed by a sequence extension (MPEG-2 video); false for MPEG-1,
+        // whose slices may span rows, so that their ids skip.
+        bool mpeg2 = false;
+        // Offset in headerData of the extension unit that followed the last sequence header, whose
+        // identifier is read when its unit ends; kNoExtension when none is waiting.
+        size_t extensionAt = kNoExtension;
         MPEGSystemStreamParser::StringCaptureParser headerSink;
         // Created on the first MPEG audio frame.
         std::unique_ptr<AudioFrameSizePredictor> frameSizes;
@@ -102,7 +111,11 @@ public:
         // Duration of one MPEG audio frame and the sum over the open entry, in 1/1,323,000,000 s.
         uint64_t frameDuration = 0;
         uint64_t entryAudioTime = 0;
-        // Index of the stream file in the session (kept up to date when earlier ones are removed).
+        // The first AC-3 frame's stream information, held until the stream file is made.
+        MPEGSystemStreamParser::AC3StreamInfo ac3Info;
+        bool ac3InfoHeld = false;
+        // The stream file (made with the stream's first entry) and its index in the session.
+        bool hasFile = false;
         uint32_t fileIndex = 0;
         // The stream file was removed at the end of the parse (it had no entry).
         bool removed = false;
@@ -178,7 +191,8 @@ protected:
     MPEGSystemStreamParser::Base* GetVideoESParser() override;
     // Called by the video pass for every entry whose GOP it rebuilt. Base: nothing.
     virtual void OnGOPTimes(GOPBuilder& builder);
-    // Finds or creates the stream record of a VOB, with its new stream file.
+    // Finds or creates the stream record of a VOB. Its stream file is made with its first entry, so
+    // that streams without entries (however many VOB ids a file names) cost no stream file.
     virtual StreamRecord& GetStreamRecord(uint32_t vobId, StreamKey key);
 
     // The first video entry's field duration (ticks) and progressive_sequence, from its "HeaderData";
@@ -220,6 +234,9 @@ private:
     // Re-points every parser of this builder at `to` (after a Clone).
     void RebindParsers(MPEGMapBuilder* to);
 
+    // Appends the record's stream file to the session and names it, once.
+    void MakeStreamFile(StreamRecord& record, uint32_t vob, StreamKey key);
+    void WriteAC3Info(StreamRecord& record);
     void AddEntry(uint32_t type, uint64_t pos);
     void CloseOtherEntries();
     void CloseEntry(StreamRecord& record);
@@ -255,4 +272,6 @@ private:
     uint32_t initialStreamFileCount = 0;
     uint32_t initialLastUniqueID = 0;
     std::unique_ptr<MPEGSystemStreamParser::MPMapBuilderPSParser> psParser;
+    // Records with a stream file, in the order the files were made (their session order).
+    std::vector<StreamRecord*> filesMade;
 };

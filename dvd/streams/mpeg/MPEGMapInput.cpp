@@ -159,22 +159,20 @@ void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pi
     if (pieces.empty()) return;
     const int32_t modDate = pieces[0].file.GetModifiedDate();
     const FileSpec base = session.GetSessionFileSpec();
-    for (auto& vob : vobs) {
-        for (auto& stream : vob.second.streams) {
-            StreamRecord& r = *stream.second;
-            if (r.removed) continue;
-            r.info.SetAssetModDate(uint32_t(modDate));
-            for (const MPEGFilePiece& piece : pieces) {
-                Stream::SystemStreamPartEditor part;
-                if (!r.file.FindSystemStreamPartByPath(piece.file.GetPath(), part))
-                    part = r.file.GetSystemStreamParts().AppendNew();
-                NodePtr node(new AVTree(InternName("File")));
-                FileRef reference(node->AsMultiNode());
-                reference.SetFromSpec(piece.file, base);
-                part.SetFile(reference);
-                part.SetFrom(piece.from);
-                part.SetTo(piece.from + piece.length);
-            }
+    for (StreamRecord* made : filesMade) {
+        StreamRecord& r = *made;
+        if (r.removed) continue;
+        r.info.SetAssetModDate(uint32_t(modDate));
+        for (const MPEGFilePiece& piece : pieces) {
+            Stream::SystemStreamPartEditor part;
+            if (!r.file.FindSystemStreamPartByPath(piece.file.GetPath(), part))
+                part = r.file.GetSystemStreamParts().AppendNew();
+            NodePtr node(new AVTree(InternName("File")));
+            FileRef reference(node->AsMultiNode());
+            reference.SetFromSpec(piece.file, base);
+            part.SetFile(reference);
+            part.SetFrom(piece.from);
+            part.SetTo(piece.from + piece.length);
         }
     }
 }
@@ -187,7 +185,6 @@ void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<std::string>& path
     if (pieces.empty()) return;
     WriteSystemStreamParts(pieces);
     if (modDate == nullptr) return;
-    for (auto& vob : vobs)
-        for (auto& stream : vob.second.streams)
-            if (!stream.second->removed) stream.second->info.SetAssetModDate(uint32_t(*modDate));
+    for (StreamRecord* made : filesMade)
+        if (!made->removed) made->info.SetAssetModDate(uint32_t(*modDate));
 }

@@ -96,6 +96,8 @@ public:
     // 0, or the code of the first write that failed or took fewer bytes than offered (then -1).
     int32_t GetError() const noexcept { return error_; }
     const CountedPtr<rt_stream>& GetStream() const noexcept { return stream_; }
+    // Lets go of the stream; bytes offered afterwards are lost and counted as an error.
+    void ReleaseStream() noexcept { stream_ = CountedPtr<rt_stream>(); }
 
 private:
     CountedPtr<rt_stream> stream_;

@@ -347,17 +347,18 @@ TEST_F(StreamImport_MPEG, ADescriptionOfAProgramStreamParsesTheMediaFile) {
 }
 
 TEST_F(StreamImport_MPEG, AFailedOrEmptyParseLeavesNoNewStreamFile) {
-    // A video elementary stream whose slices skip a row: bad stream data once a stream file exists.
+    // An MPEG-2 video elementary stream whose slices skip a row: bad stream data once a stream file exists.
     const std::string badSlices("\x00\x00\x01\xB3\x2D\x01\xE0\x34\xFF\xFF\xE0\x18"
+                                "\x00\x00\x01\xB5\x14\x8A\x00\x01\x00\x00"
                                 "\x00\x00\x01\xB8\x00\x08\x00\x00"
                                 "\x00\x00\x01\x00\x00\x0F\xFF\xF8"
                                 "\x00\x00\x01\x01\x12\x34\x56"
                                 "\x00\x00\x01\x03\x12\x34\x56",
-                                42);
+                                52);
     WriteBytes(File("slices.m2v"), badSlices);
     // A file that starts with a PES packet maps nothing.
     WriteBytes(File("pes.mpg"), std::string("\x00\x00\x01\xE0\x00\x08\x81\x80\x05\x21\x00\x01\x00\x01", 14) +
-                                    badSlices.substr(0, 28));
+                                    badSlices.substr(0, 38));
     WriteBytes(File("noise.bin"), std::string(5000, '\x5A'));
     auto session = NewSession("s.ses", 3);
     DVDSession handle(session);

@@ -13,6 +13,7 @@
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "dvd/streams/mpeg/tests/NavPackStreams.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -28,14 +29,7 @@ public:
 
 // Runs a builder over bytes held in memory.
 void MapFeed(MPEGMapBuilder& builder, const std::vector<uint8_t>& bytes) {
-    builder.bytesOffered += bytes.size();
-    const uint8_t* p = bytes.data();
-    const uint8_t* last = p + bytes.size();
-    while (p < last) {
-        const uint8_t* q = builder.Consume(p, last);
-        if (q <= p) break;
-        p = q;
-    }
+    navpack::Feed(builder, bytes);
 }
 
 std::vector<uint8_t> MapStartCode(uint8_t id) {
@@ -46,18 +40,39 @@ void MapAppend(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-// A video elementary stream: sequence header, GOP header, an I picture whose slices have the given ids.
-std::vector<uint8_t> MapVideoWithSlices(const std::vector<uint8_t>& slices) {
+// What follows the sequence header of MapVideoWithSlices.
+enum class MapVersion {
+    kMPEG1,      // nothing: MPEG-1 video
+    kMPEG2,      // a sequence extension (identifier 1): MPEG-2 video
+    kDisplayExt, // a sequence display extension (identifier 2) where the sequence extension belongs
+    kCutExt,     // an extension start code with nothing after it
+};
+
+// A video elementary stream: sequence header (and what the version puts after it), GOP header, then one
+// I picture per list of slice ids.
+std::vector<uint8_t> MapVideoWithSlices(const std::vector<std::vector<uint8_t>>& pictures,
+                                        MapVersion version = MapVersion::kMPEG1) {
     std::vector<uint8_t> v;
     MapAppend(v, MapStartCode(0xB3));
     MapAppend(v, {0x2D, 0x01, 0xE0, 0x34, 0xFF, 0xFF, 0xE0, 0x18});
+    if (version == MapVersion::kMPEG2) {
+        MapAppend(v, MapStartCode(0xB5));
+        MapAppend(v, {0x14, 0x8A, 0x00, 0x01, 0x00, 0x00});
+    } else if (version == MapVersion::kDisplayExt) {
+        MapAppend(v, MapStartCode(0xB5));
+        MapAppend(v, {0x23, 0x05, 0x05, 0x05, 0x2D, 0x02, 0x1E, 0x00});
+    } else if (version == MapVersion::kCutExt) {
+        MapAppend(v, MapStartCode(0xB5));
+    }
     MapAppend(v, MapStartCode(0xB8));
     MapAppend(v, {0x00, 0x08, 0x00, 0x00});
-    MapAppend(v, MapStartCode(0x00));
-    MapAppend(v, {0x00, 0x0F, 0xFF, 0xF8});
-    for (uint8_t id : slices) {
-        MapAppend(v, MapStartCode(id));
-        MapAppend(v, {0x12, 0x34, 0x56});
+    for (const std::vector<uint8_t>& slices : pictures) {
+        MapAppend(v, MapStartCode(0x00));
+        MapAppend(v, {0x00, 0x0F, 0xFF, 0xF8});
+        for (uint8_t id : slices) {
+            MapAppend(v, MapStartCode(id));
+            MapAppend(v, {0x12, 0x34, 0x56});
+        }
     }
     return v;
 }
@@ -275,7 +290,7 @@ TEST_F(MapBuilderTest, FileStartingWithAPESPacketMapsNothing) {
     std::vector<uint8_t> bytes;
     MapAppend(bytes, MapStartCode(0xE0));
     MapAppend(bytes, {0x00, 0x08, 0x81, 0x80, 0x05, 0x21, 0x00, 0x01, 0x00, 0x01});
-    MapAppend(bytes, MapVideoWithSlices({1}));
+    MapAppend(bytes, MapVideoWithSlices({{1}}));
     MPEGMapBuilder builder(summary.editor);
     EXPECT_EQ(MapErrorOf([&] {
                   MapFeed(builder, bytes);
@@ -285,16 +300,37 @@ TEST_F(MapBuilderTest, FileStartingWithAPESPacketMapsNothing) {
     EXPECT_EQ(summary.editor.GetStreamFileCount(), 0u);
 }
 
+// MPEG-2 slices repeat their row or go on by one (01 starts over); MPEG-1 slices may span rows, so
+// their ids skip, but never go back within a picture. The version is told by the extension that
+// follows the sequence header.
 TEST_F(MapBuilderTest, SlicesMustComeInOrder) {
     struct Case {
-        std::vector<uint8_t> slices;
+        const char* what;
+        MapVersion version;
+        std::vector<std::vector<uint8_t>> pictures;
         int32_t error;
     };
-    const Case cases[] = {{{0x01, 0x02, 0x02, 0x03}, 0}, {{0x01, 0x03}, -20400}};
+    using V = MapVersion;
+    const Case cases[] = {
+        {"MPEG-2 rows in order", V::kMPEG2, {{0x01, 0x02, 0x02, 0x03}}, 0},
+        {"MPEG-2 skipped row", V::kMPEG2, {{0x01, 0x03}}, -20400},
+        {"MPEG-2 row back", V::kMPEG2, {{0x01, 0x02, 0x03, 0x02}}, -20400},
+        {"MPEG-2 01 starts over", V::kMPEG2, {{0x01, 0x02, 0x01, 0x02}}, 0},
+        {"MPEG-2 first row skipped", V::kMPEG2, {{0x01, 0x02}, {0x05}}, -20400},
+        {"MPEG-1 ids skip as ffmpeg writes them", V::kMPEG1, {{0x01, 0x03, 0x04, 0x06, 0x08}}, 0},
+        {"MPEG-1 repeated ids", V::kMPEG1, {{0x01, 0x01, 0x02, 0x02}}, 0},
+        {"MPEG-1 first slice below row 1", V::kMPEG1, {{0x02, 0x05, 0xAF}}, 0},
+        {"MPEG-1 id back within a picture", V::kMPEG1, {{0x01, 0x05, 0x03}}, -20400},
+        {"MPEG-1 01 again within a picture", V::kMPEG1, {{0x01, 0x05, 0x01}}, -20400},
+        {"MPEG-1 each picture starts over", V::kMPEG1, {{0x01, 0x09}, {0x01, 0x03}, {0x02}}, 0},
+        {"display extension is not MPEG-2", V::kDisplayExt, {{0x01, 0x03}}, 0},
+        {"cut extension is not MPEG-2", V::kCutExt, {{0x01, 0x03}}, 0},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         streamobj::Summary own;
         MPEGMapBuilder builder(own.editor);
-        EXPECT_EQ(MapErrorOf([&] { MapFeed(builder, MapVideoWithSlices(c.slices)); }), c.error);
+        EXPECT_EQ(MapErrorOf([&] { MapFeed(builder, MapVideoWithSlices(c.pictures, c.version)); }), c.error);
     }
 }
 
