@@ -21,6 +21,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
+#include "dvd/session/NavLayout.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -393,25 +394,12 @@ void PrepareNavigationForBuild(DREditor& root) {
     VMGEditor vmg = root.GetVMG();
     vmg.RemoveEmptyMenuLUs();
 
-    // 2. Titles no title search pointer refers to, then empty menu units, per title set.
+    // 2. Titles no title search pointer refers to, then empty menu units, per title set; 3. title
+    // sets left with nothing, after which the parental tables no longer fit the title sets.
+    if (NavLayout::CompactTitleSets(root)) vmg.ClearPTL_MAI();
+
     PGCArray pgcs = root.GetPGCArray();
     VTSArray titleSets = root.GetVTSArray();
-    for (uint32_t i = 0; i < titleSets.GetChildCount(); ++i) {
-        VTSEditor vts = titleSets.GetAt(i);
-        vts.RemoveUnreferencedTitles(pgcs);
-        vts.RemoveEmptyMenuLUs();
-    }
-
-    // 3. Title sets left with nothing; the parental tables no longer fit the title sets then.
-    bool erased = false;
-    for (uint32_t n = titleSets.GetChildCount(); n-- > 0;) {
-        VTSEditor vts = titleSets.GetAt(n);
-        if (vts.GetTitleCount() == 0 && vts.GetMenuLUCount() == 0) {
-            root.RemoveVTS(n);
-            erased = true;
-        }
-    }
-    if (erased) vmg.ClearPTL_MAI();
 
     // 4. A title for every title set that has only menus.
     for (uint32_t i = 0; i < titleSets.GetChildCount(); ++i) {
