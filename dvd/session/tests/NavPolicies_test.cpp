@@ -196,7 +196,7 @@ TEST(NavLayoutHandOver, NextChainOfTheSlotBecomesTheEntryPerDomain) {
     };
     const Row rows[] = {
         {"VMGM", &m[0], &m[1], nullptr},
-        {"VTSM: the next of the same menu ID", &s[0], &s[2], &s[1]},
+        {"VTSM: the next of the same menu ID", &s[0], &s[2], nullptr},
         {"VTS: the next of the same title", &t[0], &t[1], nullptr},
         {"VTS: the next is another title's", &t[1], nullptr, &t[2]},
     };
@@ -211,6 +211,22 @@ TEST(NavLayoutHandOver, NextChainOfTheSlotBecomesTheEntryPerDomain) {
     const std::string before = roottest::TreeText(*project.tree);
     NavLayout::HandOverEntry(project.root, loose);
     EXPECT_EQ(roottest::TreeText(*project.tree), before);
+}
+
+// A title-set menu unit whose search pointers give the menu IDs 3, 2, 3: the leaving entry's heir is
+// the next of its own menu ID, not the next search pointer.
+TEST(NavLayoutHandOver, TitleSetMenuPassesOverOtherMenuIDs) {
+    Project project(R"(DR = {
+        VTS = [ V1 = { VTSM = { VTSM_LU = [ u = { LCD = 25966; LU_PGCI_SRP = [
+            a = { MenuID = 3; bpIDReference = "A" }, b = { MenuID = 2; bpIDReference = "B" },
+            c = { MenuID = 3; bpIDReference = "C" } ] } ] } } ];
+        PGC = [ A = { domain = "VTSM"; vtsIDReference = "V1"; srpIDReference = "a"; entryType = true },
+                B = { domain = "VTSM"; vtsIDReference = "V1"; srpIDReference = "b" },
+                C = { domain = "VTSM"; vtsIDReference = "V1"; srpIDReference = "c" } ] })");
+    PGCEditor leaving = project.Chain("A");
+    NavLayout::HandOverEntry(project.root, leaving);
+    EXPECT_TRUE(project.Chain("C").GetEntryType());
+    EXPECT_FALSE(project.Chain("B").GetEntryType());
 }
 
 TEST(NavLayoutCopies, CopiesArePlacedBesideTheirSource) {
