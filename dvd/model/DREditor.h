@@ -196,6 +196,11 @@ public:
     // the named title set's menu attributes for 3 and its title attributes for every other domain
     // (unbound when the title set does not exist).
     void GetStreamAttributes(int32_t domain, const std::string& vtsName, StreamAttributesEditor& out);
+    // The stream attributes whose video block holds a domain's copy-protection settings: the video
+    // manager's menu attributes for 2, the named title set's title attributes for 3 and 4 (a
+    // title-set menu shares its titles' settings); unbound for any other domain and for a title set
+    // that does not exist (the empty name included).
+    StreamAttributesEditor GetCopyrightAttributes(int32_t domain, const std::string& vtsName);
     // The video block's `isCopyrighted` / `copyrights` of the video manager's menu attributes for
     // domain 2, of the named title set's title attributes for 3 and 4; false / 0 for any other
     // domain and for a title set that does not exist.

@@ -30,18 +30,6 @@ uint32_t MenuSRPNumber(LUEditor unit, const std::string& srpName) {
     return srp.IsValid() ? srp.GetPosition() + 1 : 0;
 }
 
-// The stream attributes whose video block holds the copyright settings of a domain: the video
-// manager's menu attributes for 2, the title set's title attributes for 3 and 4; unbound
-// otherwise.
-StreamAttributesEditor CopyrightAttributes(DREditor& root, int32_t domain, const std::string& vtsName) {
-    if (domain == 2) return root.GetVMG().GetMenuStreamAttributes();
-    if (domain == 3 || domain == 4) {
-        VTSEditor vts = FindTitleSetByName(root, vtsName);
-        if (vts.IsValid()) return vts.GetTitleStreamAttributes();
-    }
-    return StreamAttributesEditor();
-}
-
 } // namespace
 
 // ---- Titles -------------------------------------------------------------------------------------------
@@ -162,13 +150,22 @@ void DREditor::GetStreamAttributes(int32_t domain, const std::string& vtsName, S
     out = domain == 3 ? vts.GetMenuStreamAttributes() : vts.GetTitleStreamAttributes();
 }
 
+StreamAttributesEditor DREditor::GetCopyrightAttributes(int32_t domain, const std::string& vtsName) {
+    if (domain == 2) return GetVMG().GetMenuStreamAttributes();
+    if (domain == 3 || domain == 4) {
+        VTSEditor vts = FindTitleSetByName(*this, vtsName);
+        if (vts.IsValid()) return vts.GetTitleStreamAttributes();
+    }
+    return StreamAttributesEditor();
+}
+
 bool DREditor::GetIsCopyrighted(int32_t domain, const std::string& vtsName) {
-    StreamAttributesEditor attributes = CopyrightAttributes(*this, domain, vtsName);
+    StreamAttributesEditor attributes = GetCopyrightAttributes(domain, vtsName);
     return attributes.IsValid() && attributes.GetVideo().GetIsCopyrighted();
 }
 
 uint32_t DREditor::GetCopyrights(int32_t domain, const std::string& vtsName) {
-    StreamAttributesEditor attributes = CopyrightAttributes(*this, domain, vtsName);
+    StreamAttributesEditor attributes = GetCopyrightAttributes(domain, vtsName);
     return attributes.IsValid() ? attributes.GetVideo().GetCopyrights() : 0;
 }
 

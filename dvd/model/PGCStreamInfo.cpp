@@ -21,6 +21,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
+#include "dvd/session/NavLayout.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -246,25 +247,36 @@ bool PGCStreamInfo::IsNot16x9(PGCEditor& pgc) {
 
 // ---- Timing -------------------------------------------------------------------------------------------
 
-double PGCStreamInfo::GetFrameRate(PGCEditor& pgc) {
+double PGCStreamInfo::FrameRateFor(bool isNTSC) {
     // 30 / 1.001, which is 29.970029970029973 in double precision (one unit in the last place above
     // 30000 / 1001): the value the stored durations were computed with.
-    return IsNTSC(pgc) ? 30.0 / 1.001 : 25.0;
+    return isNTSC ? 30.0 / 1.001 : 25.0;
 }
 
-double PGCStreamInfo::GetFrameDuration(PGCEditor& pgc) {
-    return 1.0 / GetFrameRate(pgc);
+double PGCStreamInfo::FrameDurationFor(bool isNTSC) {
+    return 1.0 / FrameRateFor(isNTSC);
 }
 
-double PGCStreamInfo::GetMinimumSegmentDuration(PGCEditor& pgc) {
-    const double frame = GetFrameDuration(pgc);
+double PGCStreamInfo::MinimumSegmentDurationFor(bool isNTSC) {
+    const double frame = FrameDurationFor(isNTSC);
     return frame * std::floor(kMinimumSegmentSeconds / frame + 0.5);
 }
 
+double PGCStreamInfo::GetFrameRate(PGCEditor& pgc) {
+    return FrameRateFor(IsNTSC(pgc));
+}
+
+double PGCStreamInfo::GetFrameDuration(PGCEditor& pgc) {
+    return FrameDurationFor(IsNTSC(pgc));
+}
+
+double PGCStreamInfo::GetMinimumSegmentDuration(PGCEditor& pgc) {
+    return MinimumSegmentDurationFor(IsNTSC(pgc));
+}
+
 double PGCStreamInfo::GetPGCDuration(PGCEditor& pgc) {
-    const double rate = GetFrameRate(pgc);
-    const double frame = 1.0 / rate;
-    const double minimum = frame * std::floor(kMinimumSegmentSeconds / frame + 0.5);
+    const bool isNTSC = IsNTSC(pgc);
+    const double minimum = MinimumSegmentDurationFor(isNTSC);
 
     double end = 0.0;
     double videoEnd = 0.0;
@@ -290,6 +302,7 @@ double PGCStreamInfo::GetPGCDuration(PGCEditor& pgc) {
     else if (userPlayTime != 0.0)
         pgc.SetUserPlayTime(0.0);
 
+    const double rate = FrameRateFor(isNTSC);
     return std::floor(2.0 * rate * end + 0.5) / (2.0 * rate);
 }
 
@@ -381,25 +394,12 @@ void PrepareNavigationForBuild(DREditor& root) {
     VMGEditor vmg = root.GetVMG();
     vmg.RemoveEmptyMenuLUs();
 
-    // 2. Titles no title search pointer refers to, then empty menu units, per title set.
+    // 2. Titles no title search pointer refers to, then empty menu units, per title set; 3. title
+    // sets left with nothing, after which the parental tables no longer fit the title sets.
+    if (NavLayout::CompactTitleSets(root)) vmg.ClearPTL_MAI();
+
     PGCArray pgcs = root.GetPGCArray();
     VTSArray titleSets = root.GetVTSArray();
-    for (uint32_t i = 0; i < titleSets.GetChildCount(); ++i) {
-        VTSEditor vts = titleSets.GetAt(i);
-        vts.RemoveUnreferencedTitles(pgcs);
-        vts.RemoveEmptyMenuLUs();
-    }
-
-    // 3. Title sets left with nothing; the parental tables no longer fit the title sets then.
-    bool erased = false;
-    for (uint32_t n = titleSets.GetChildCount(); n-- > 0;) {
-        VTSEditor vts = titleSets.GetAt(n);
-        if (vts.GetTitleCount() == 0 && vts.GetMenuLUCount() == 0) {
-            root.RemoveVTS(n);
-            erased = true;
-        }
-    }
-    if (erased) vmg.ClearPTL_MAI();
 
     // 4. A title for every title set that has only menus.
     for (uint32_t i = 0; i < titleSets.GetChildCount(); ++i) {

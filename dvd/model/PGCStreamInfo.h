@@ -55,7 +55,13 @@ bool GetPGCVideoAttributes(PGCEditor& pgc, bool& isNTSC, bool& not16x9);
 bool IsNTSC(PGCEditor& pgc);
 bool IsNot16x9(PGCEditor& pgc);
 
-// 29.970029970029973 (30 / 1.001) frames per second when IsNTSC, else 25.
+// 29.970029970029973 (30 / 1.001) frames per second for NTSC, else 25.
+double FrameRateFor(bool isNTSC);
+// 1 / FrameRateFor: 1001/30000 s for NTSC, else 0.04 s.
+double FrameDurationFor(bool isNTSC);
+// 0.4 s rounded to whole frames: 0.4 at 25 frames per second, 12 frames (0.4004 s) for NTSC.
+double MinimumSegmentDurationFor(bool isNTSC);
+// FrameRateFor(IsNTSC).
 double GetFrameRate(PGCEditor& pgc);
 // 1 / GetFrameRate.
 double GetFrameDuration(PGCEditor& pgc);

@@ -1,6 +1,8 @@
 // The hand-written editors of the remote-control menu-key commands and of a chapter's text data.
 #include "dvd/model/RemoteCommandEditor.h"
 
+#include <stdexcept>
+
 #include "dvd/tree/AVTree.h"
 
 CommandArray RemoteCommandEditor::GetTitleCommandArray() {
@@ -44,6 +46,14 @@ CommandArray RemoteCommandEditor::GetCommandArrayForMenu(uint32_t menuType) {
     default:
         return CommandArray();
     }
+}
+
+CommandArray RemoteCommandEditor::GetCommandArray(uint32_t index) {
+    // Key index order: title, root, angle, audio, subtitle, chapter.
+    static constexpr uint32_t kMenuTypeOfIndex[kRemoteCommandLists] = {2, 3, 6, 5, 4, 7};
+    if (index >= kRemoteCommandLists)
+        throw std::out_of_range("Remote-control command list index out of range");
+    return GetCommandArrayForMenu(kMenuTypeOfIndex[index]);
 }
 
 bool RemoteCommandEditor::HasTitleCommands() {

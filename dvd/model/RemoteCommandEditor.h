@@ -25,6 +25,11 @@ public:
     CommandArray GetChapterCommandArray();
     // The list of the menu type; an unbound list for a code outside 2 to 7 (nothing is created).
     CommandArray GetCommandArrayForMenu(uint32_t menuType);
+    // The list of the key index: 0 "TitleCommand", 1 "RootCommand", 2 "AngleCommand", 3
+    // "AudioCommand", 4 "SubtitleCommand", 5 "ChapterCommand" (created empty when absent). An index
+    // of kRemoteCommandLists or more raises std::out_of_range before anything is created.
+    static constexpr uint32_t kRemoteCommandLists = 6;
+    CommandArray GetCommandArray(uint32_t index);
 
     // Whether the list holds a command.
     bool HasTitleCommands();

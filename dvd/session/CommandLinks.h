@@ -1,5 +1,6 @@
-// The command forms the navigation builders compose (go-to, named link, set, compare) and the copy and
-// insertion of commands that keep go-to targets pointing at the same commands.
+// The command forms the navigation builders compose (jump-anywhere link, go-to, named link, default
+// link, set, compare), the copy and insertion of commands that keep go-to targets pointing at the same
+// commands, the remote-control key commands and the button number of a new button.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,38 @@
 
 class CommandArray;
 class CommandEditor;
+class EntryPointEditor;
+class PGCEditor;
+class RemoteCommandEditor;
 
+namespace MenuCore {
+class HLILayerEditor;
+class MenuEditor;
+class MenuItemEditor;
+} // namespace MenuCore
+
+// Where a form "clears the components first", every existing key of the command's "components" is
+// erased before the form is written; the other forms overwrite only the keys they name. Whether a
+// command is a jump-anywhere link is CommandEditor::IsJumpAnywhere.
 namespace CommandLinks {
+
+// Jump-anywhere link (components cleared first): `commandType` 3, `specificCommand`
+// kJumpAnywhereCommand, `mainDestination` the chain's node name, `subDestination` the entry point's
+// (may be empty).
+void SetJumpAnywhere(CommandEditor& command, const std::string& pgcName, const std::string& entryPointName);
+// SetJumpAnywhere to the chain's entry point at position 0. A chain without entry points raises the
+// editors' BadEditorExcept before the command is touched.
+void SetLinkToPGC(CommandEditor& command, PGCEditor& pgc);
+// The main destination of a link, with its sub-destination in `subDestination`: for a
+// `specificCommand` of 2 or kJumpAnywhereCommand "mainDestination" and "subDestination"; for 6, by
+// `domainID`, "mainDestination" for 1 and 3, "subDestination" for 2 (the out text empty); both empty
+// for any other command.
+std::string GetDestinations(CommandEditor& command, std::string& subDestination);
+// The button's highlight layer is emptied, then gets one command: the jump-anywhere link to the chain
+// and entry point (an unbound entry point: empty `subDestination`).
+void LinkButton(MenuCore::MenuItemEditor& item, PGCEditor& pgc, EntryPointEditor& entryPoint);
+// Default link (components cleared first): `commandType` 2, `specificCommand` 1, `linkSIns` 5.
+void MakeDefaultLink(CommandEditor& command);
 
 // Go to the command at 0-based `position` of the same list: `commandType` 1, `specificCommand` 1,
 // `commandNum` position + 1.
@@ -30,4 +61,22 @@ void CopyCommand(CommandEditor& destination, const CommandEditor& source);
 // `position`; its editor.
 CommandEditor InsertCommandAt(CommandArray& commands, uint32_t position);
 
+// Remote-control key lists of a "RemoteCommand" node (the project's or a chain's), by key index 0
+// "TitleCommand", 1 "RootCommand", 2 "AngleCommand", 3 "AudioCommand", 4 "SubtitleCommand", 5
+// "ChapterCommand". An index above 5 raises std::out_of_range and nothing is written.
+//
+// The list's first command (components cleared), or a command appended to an empty list, becomes the
+// jump-anywhere link to the chain and entry point (unbound: empty `subDestination`). Other commands
+// of the list stay.
+void SetRemoteLink(RemoteCommandEditor& remote, uint32_t list, PGCEditor& pgc, EntryPointEditor& entryPoint);
+// Erases every command of the list.
+void ClearRemoteCommands(RemoteCommandEditor& remote, uint32_t list);
+// `command` is bound to the list's first command of `commandType` 3; unbound when it has none.
+void GetRemoteLink(RemoteCommandEditor& remote, uint32_t list, CommandEditor& command);
+
 } // namespace CommandLinks
+
+// The highest button number of the menu's enabled items plus 1 becomes the layer's "ButtonNumber". A
+// menu already numbering a button above 35 raises -37011 'DVer' "Invalid button number specified"
+// and the layer is left as it is: a menu holds at most 36 numbered buttons.
+void AssignButtonNumber(MenuCore::MenuEditor& menu, MenuCore::HLILayerEditor& layer);

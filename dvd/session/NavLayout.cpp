@@ -1,7 +1,10 @@
 // Placement of program chains into the navigation records of their domains.
 #include "dvd/session/NavLayout.h"
 
+#include <utility>
+
 #include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/PGCEditor.h"
@@ -247,6 +250,139 @@ bool SyncTracks(PGCEditor& pgc) {
     }
     if (changed) tracks.RenumberLogicalSequences();
     return changed;
+}
+
+void HandOverEntry(DREditor& root, PGCEditor& pgc) {
+    int32_t domain = 0;
+    std::string vtsName;
+    pgc.GetDomainAndVTS(domain, vtsName);
+    const std::string name = pgc.GetName();
+    PGCArray pgcs = root.GetPGCArray();
+    if (domain == 2 || domain == 3) {
+        VTSEditor vts;
+        if (domain == 3) {
+            vts = NavLayoutFindTitleSet(root, vtsName);
+            if (!vts.IsValid()) return;
+        }
+        LUArray units = domain == 2 ? root.GetVMG().GetVMGM_LUArray() : vts.GetVTSM().GetVTSM_LUArray();
+        const uint32_t unitCount = units.GetChildCount();
+        for (uint32_t u = 0; u < unitCount; ++u) {
+            MenuSRPArray srps = units.GetAt(u).GetLU_PGCI_SRPArray();
+            const auto own = static_cast<uint32_t>(srps.IndexOfReference(name));
+            const uint32_t count = srps.GetChildCount();
+            if (own >= count) continue;
+            const uint32_t menuID = srps.GetAt(own).GetMenuID();
+            for (uint32_t next = own + 1; next < count; ++next) {
+                const SRPEditor srp = srps.GetAt(next);
+                if (domain == 3 && srp.GetMenuID() != menuID) continue;
+                PGCEditor heir = srp.GetPGC(pgcs);
+                if (heir.IsValid()) heir.SetEntryType(true);
+                if (domain == 3) vts.SortSRPs(root);
+                break;
+            }
+            return;
+        }
+        return;
+    }
+    if (domain == 4) {
+        VTSEditor vts = NavLayoutFindTitleSet(root, vtsName);
+        const std::string srpName = pgc.GetSrpIDReference();
+        if (!vts.IsValid() || srpName.empty()) return;
+        TitleSRPArray srps = vts.GetVTS_PGCI_SRPArray();
+        const SRPEditor own = srps.FindByName(srpName);
+        if (!own.IsValid() || own.GetPosition() + 1 >= srps.GetChildCount()) return;
+        PGCEditor heir = srps.GetAt(own.GetPosition() + 1).GetPGC(pgcs);
+        if (heir.IsValid() && heir.GetTtIDReference() == pgc.GetTtIDReference()) heir.SetEntryType(true);
+    }
+}
+
+void PlaceTitleInOwnTitleSet(DREditor& root, PGCEditor& pgc, VTSEditor* titleSet) {
+    VTSEditor vts =
+        root.GetVTSCount() == 0 || root.GetVTSAt(0).GetTitleCount() > 0 ? root.AppendVTS() : root.GetVTSAt(0);
+    vts.GetTitleStreamAttributes().GetAudio().ResizeStreams(pgc.CountTracksOfType(2));
+    PlacePGC(root, pgc, 4, true, vts.GetName(), 1, 0, 0, true);
+    if (titleSet != nullptr) *titleSet = vts;
+}
+
+void PlaceTitleInFirstTitleSet(DREditor& root, PGCEditor& pgc, VTSEditor* titleSet) {
+    if (root.GetVTSCount() == 0)
+        root.AppendVTS().GetTitleStreamAttributes().GetAudio().ResizeStreams(pgc.CountTracksOfType(2));
+    VTSEditor vts = root.GetVTSAt(0);
+    PlacePGC(root, pgc, 4, true, vts.GetName(), vts.GetTitleCount() + 1, 0, 0, true);
+    if (titleSet != nullptr) *titleSet = vts;
+}
+
+void PlaceTitle(DREditor& root, PGCEditor& pgc) {
+    if (root.IsSubProjectType2())
+        PlaceTitleInFirstTitleSet(root, pgc);
+    else
+        PlaceTitleInOwnTitleSet(root, pgc);
+}
+
+void PlaceRootMenu(DREditor& root, PGCEditor& pgc) {
+    constexpr uint16_t kEnglish = 0x656E;
+    constexpr uint32_t kRootMenu = 3;
+    VTSEditor vts = root.GetVTSCount() == 0 ? root.AppendVTS() : root.GetVTSAt(0);
+    const std::string setName = vts.GetName();
+    const bool isEntry = FindEntryPGC(root, 3, setName, 0, kEnglish, kRootMenu).empty();
+    vts.GetMenuStreamAttributes().GetAudio().ResizeStreams(pgc.CountTracksOfType(2));
+    PlacePGC(root, pgc, 3, isEntry, setName, 0, kRootMenu, kEnglish, true);
+}
+
+bool CompactTitleSets(DREditor& root) {
+    PGCArray pgcs = root.GetPGCArray();
+    VTSArray titleSets = root.GetVTSArray();
+    for (uint32_t i = 0; i < titleSets.GetChildCount(); ++i) {
+        VTSEditor vts = titleSets.GetAt(i);
+        vts.RemoveUnreferencedTitles(pgcs);
+        vts.RemoveEmptyMenuLUs();
+    }
+    bool erased = false;
+    for (uint32_t n = titleSets.GetChildCount(); n-- > 0;) {
+        VTSEditor vts = titleSets.GetAt(n);
+        if (vts.GetTitleCount() == 0 && vts.GetMenuLUCount() == 0) {
+            root.RemoveVTS(n);
+            erased = true;
+        }
+    }
+    return erased;
+}
+
+void PlaceDuplicate(DREditor& root, PGCEditor& source, PGCEditor& copy, int32_t sourceDomain) {
+    uint32_t menuID = 0;
+    uint16_t language = 0;
+    switch (sourceDomain) {
+    case 2:
+        root.GetVMG().FindMenuSRP(source.GetSrpIDReference(), menuID, language);
+        PlacePGC(root, copy, 2, false, std::string(), 0, menuID, language, true);
+        break;
+    case 3: {
+        const std::string setName = source.GetVtsIDReference();
+        VTSEditor vts = NavLayoutFindTitleSet(root, setName);
+        if (!vts.IsValid()) ThrowDVDErrMsg(-1, "The title set of the menu to copy does not exist.");
+        vts.FindMenuSRP(source.GetSrpIDReference(), menuID, language);
+        PlacePGC(root, copy, 3, false, setName, 0, menuID, language, true);
+        break;
+    }
+    case 4:
+        PlaceTitle(root, copy);
+        break;
+    default:
+        break;
+    }
+}
+
+void InstallNavLayoutBuildHooks() {
+    BuildHooks hooks = GetBuildHooks();
+    hooks.addPGC = [](DREditor& root) {
+        PGCEditor pgc;
+        root.AddPGC(pgc);
+        return pgc;
+    };
+    hooks.placePGC = [](DREditor& root, PGCEditor& pgc, int32_t domain, const std::string& vtsName) {
+        PlacePGC(root, pgc, domain, true, vtsName, 1, 0, 0, true);
+    };
+    InstallBuildHooks(std::move(hooks));
 }
 
 } // namespace NavLayout

@@ -8,6 +8,7 @@
 
 class DREditor;
 class PGCEditor;
+class VTSEditor;
 
 namespace NavLayout {
 
@@ -34,5 +35,43 @@ bool SyncTracks(PGCEditor& pgc);
 // The node name of the current entry chain of a slot; empty when none.
 std::string FindEntryPGC(DREditor& root, int32_t domain, const std::string& setName, uint32_t titleNumber,
                          uint16_t language, uint32_t menuID);
+
+// Before an entry chain is deleted, the next chain of its slot takes the entry role: for a manager
+// menu the search pointer after its own in the same language unit; for a title-set menu the next
+// one of the same menu ID in the same unit (the title set's search pointers are then sorted again);
+// for a title the next title search pointer when it belongs to the same title. Nothing for other
+// domains or when no such search pointer follows.
+void HandOverEntry(DREditor& root, PGCEditor& pgc);
+
+// Placement policies; each ends in one PlacePGC with removeFirst. The chain's audio track count
+// becomes the audio stream count of the attributes named.
+//
+// A title in a title set of its own: the first title set while it holds no title, else a new one
+// (title stream attributes); entry of title 1. `titleSet` (when not null) is bound to the set.
+void PlaceTitleInOwnTitleSet(DREditor& root, PGCEditor& pgc, VTSEditor* titleSet = nullptr);
+// A new title (entry) of the first title set; a title set made for it gets the chain's audio count,
+// an existing one keeps its attributes.
+void PlaceTitleInFirstTitleSet(DREditor& root, PGCEditor& pgc, VTSEditor* titleSet = nullptr);
+// The title policy of the project: every title in the first title set for a DVD project of
+// sub-project type 2 (DREditor::IsSubProjectType2), else a title set per title.
+void PlaceTitle(DREditor& root, PGCEditor& pgc);
+// A root menu (menu ID 3, "en") of the first title set (made when there is none), the entry when the
+// set has no root menu yet (menu stream attributes).
+void PlaceRootMenu(DREditor& root, PGCEditor& pgc);
+
+// Each title set loses the titles no program chain refers to and its menu language units without
+// search pointers (menu attributes reset when none is left); then title sets left with neither
+// titles nor menu units are erased, the last first. True when a title set was erased.
+bool CompactTitleSets(DREditor& root);
+
+// Places a copy made of `source` (unplaced, as a duplicate is) by the source's domain: a manager or
+// title-set menu with the source's menu ID and language, not entry, in the source's title set; a
+// title by the title policy (PlaceTitle); any other domain leaves the copy unplaced. The source's
+// search pointer must exist (else the editors' error propagates).
+void PlaceDuplicate(DREditor& root, PGCEditor& source, PGCEditor& copy, int32_t sourceDomain);
+
+// Installs DREditor::AddPGC and PlacePGC (a title-set title: entry, title 1) as the build preparation's
+// program-chain hooks (BuildHooks), keeping the other hooks.
+void InstallNavLayoutBuildHooks();
 
 } // namespace NavLayout

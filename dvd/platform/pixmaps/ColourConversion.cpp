@@ -1,5 +1,7 @@
-// Colour conversion between RGB and YCrCb with the engine's own fixed coefficients.
+// Colour conversion between RGB and YCrCb with the engine's own fixed coefficients, and between RGB and HSL.
 #include "dvd/platform/pixmaps/ColourConversion.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -114,4 +116,30 @@ void HslToRgb(double hue, double saturation, double lightness, uint8_t& red, uin
     red = HslChannelByte(HslRampChannel(p, q, hue + 1.0 / 3.0));
     green = HslChannelByte(HslRampChannel(p, q, hue));
     blue = HslChannelByte(HslRampChannel(p, q, hue - 1.0 / 3.0));
+}
+
+void RGBToHSL(uint8_t red, uint8_t green, uint8_t blue, double& hue, double& saturation, double& lightness) {
+    const double r = red / 255.0;
+    const double g = green / 255.0;
+    const double b = blue / 255.0;
+    const double high = std::max({r, g, b});
+    const double low = std::min({r, g, b});
+    lightness = (high + low) / 2.0;
+    if (high == low) {
+        saturation = 0.0;
+        hue = 0.0;
+        return;
+    }
+    const double d = high - low;
+    saturation = lightness < 0.5 ? d / (high + low) : d / (2.0 - high - low);
+    double h = 0.0;
+    if (r == high)
+        h = (g - b) / d;
+    else if (g == high)
+        h = (b - r) / d + 2.0;
+    else
+        h = (r - g) / d + 4.0;
+    h /= 6.0;
+    if (h < 0.0) h += 1.0;
+    hue = h;
 }

@@ -1,4 +1,5 @@
-// Conversions between RGB and studio-range Y, Cr, Cb for palette entries and decoded pixels.
+// Conversions between RGB and studio-range Y, Cr, Cb for palette entries and decoded pixels, and between
+// RGB and HSL for menu colours.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +36,10 @@ uint8_t YCbToBlue(int16_t y, int16_t cb);
 // outside 0..1 (stored colours are not range-checked) can give channels outside 0..1: those are
 // clamped to 0 and 255, and NaN gives 0, so every input has a defined answer.
 void HslToRgb(double hue, double saturation, double lightness, uint8_t& red, uint8_t& green, uint8_t& blue);
+
+// Red, green and blue bytes to hue, saturation and lightness, each a fraction from 0 to 1 (hue of a
+// full turn). Lightness is (max + min) / 2 of the channels as fractions; a grey (max equal to min)
+// has saturation and hue 0. Otherwise, with d = max - min, saturation is d / (max + min) below
+// lightness 0.5, else d / (2 - max - min); the hue sector is taken from the largest channel, red
+// tested first, then green. Every input has an answer.
+void RGBToHSL(uint8_t red, uint8_t green, uint8_t blue, double& hue, double& saturation, double& lightness);

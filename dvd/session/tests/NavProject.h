@@ -10,16 +10,20 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace navproject {
 
 struct Project {
     NodePtr tree;
+    // The undo root of a logged project (unused otherwise).
+    NodePtr undo{new AVTree(InternName("undo"))};
     DREditor root;
 
-    explicit Project(const std::string& text = "DR = { }")
+    // With `logged`, the root editor carries an accessor on the undo root, so actions are recorded.
+    explicit Project(const std::string& text = "DR = { }", bool logged = false)
         : tree((roottest::EnsurePrototypes(), roottest::ParseTree(text))),
-          root(tree->AsMultiNode(), AVUndoAccessor()) {
+          root(tree->AsMultiNode(), logged ? AVUndoAccessor(undo.Get()) : AVUndoAccessor()) {
         root.BindSchema(10);
     }
     PGCEditor Chain(const std::string& name) { return root.GetPGCByName(name); }
