@@ -3,25 +3,21 @@
 // attributes, the title chain, its time map, cell addresses and VOBU map.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "dvd/ifo/VTSI.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableProject.h"
 
 extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 }
 
@@ -29,16 +25,7 @@ namespace {
 
 using tableproject::kTicksPerSecond;
 
-// Fields of libdvdread's packed records are read by value.
-template <class T> constexpr uint64_t TsoU(T value) {
-    return static_cast<uint64_t>(value);
-}
-
-void TsoLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    static_cast<std::string*>(sink)->append(line).append("\n");
-}
+using videots::ByValue;
 
 void TsoWrite(VTSI& record, const std::filesystem::path& path) {
     std::ostringstream out;
@@ -123,88 +110,86 @@ TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
     for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
         TsoWrite(vts.Info(), folder.Path() / "VIDEO_TS" / name);
 
-    std::string log;
-    static const dvd_logger_cb logger{&TsoLog};
-    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
-    ASSERT_NE(dvd, nullptr) << log;
-    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> reader(dvd, &DVDClose);
-    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> handle(ifoOpen(dvd, 1), &ifoClose);
-    ASSERT_NE(handle, nullptr) << log;
-    EXPECT_EQ(log.find("CHECK_VALUE failed"), std::string::npos) << log;
+    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
+    videots::Reader reader(folder.Path());
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    videots::Reader::Ifo handle = reader.Open(1);
+    ASSERT_NE(handle, nullptr) << reader.log;
+    EXPECT_EQ(reader.log.find("CHECK_VALUE failed"), std::string::npos) << reader.log;
 
     const vtsi_mat_t* mat = handle->vtsi_mat;
     ASSERT_NE(mat, nullptr);
     EXPECT_EQ(std::string(mat->vts_identifier, 12), "DVDVIDEO-VTS");
-    EXPECT_EQ(TsoU(mat->specification_version), 0x11u);
-    EXPECT_EQ(TsoU(mat->vtsi_last_sector), ifo - 1);
-    EXPECT_EQ(TsoU(mat->vts_last_sector), 2 * ifo + sector - 1);
-    EXPECT_EQ(TsoU(mat->vtstt_vobs), ifo);
-    EXPECT_EQ(TsoU(mat->vtsm_vobs), 0u);
-    EXPECT_EQ(TsoU(mat->vtsi_last_byte), 2047u);
+    EXPECT_EQ(ByValue(mat->specification_version), 0x11u);
+    EXPECT_EQ(ByValue(mat->vtsi_last_sector), ifo - 1);
+    EXPECT_EQ(ByValue(mat->vts_last_sector), 2 * ifo + sector - 1);
+    EXPECT_EQ(ByValue(mat->vtstt_vobs), ifo);
+    EXPECT_EQ(ByValue(mat->vtsm_vobs), 0u);
+    EXPECT_EQ(ByValue(mat->vtsi_last_byte), 2047u);
 
     // No menus: every menu attribute is 0.
-    EXPECT_EQ(TsoU(mat->vtsm_video_attr.mpeg_version), 0u);
-    EXPECT_EQ(TsoU(mat->nr_of_vtsm_audio_streams), 0u);
-    EXPECT_EQ(TsoU(mat->nr_of_vtsm_subp_streams), 0u);
+    EXPECT_EQ(ByValue(mat->vtsm_video_attr.mpeg_version), 0u);
+    EXPECT_EQ(ByValue(mat->nr_of_vtsm_audio_streams), 0u);
+    EXPECT_EQ(ByValue(mat->nr_of_vtsm_subp_streams), 0u);
 
     // MPEG-2, 625/50, 16:9 with the project's display mode, 720 x 576.
     const video_attr_t& video = mat->vts_video_attr;
-    EXPECT_EQ(TsoU(video.mpeg_version), 1u);
-    EXPECT_EQ(TsoU(video.video_format), 1u);
-    EXPECT_EQ(TsoU(video.display_aspect_ratio), 3u);
-    EXPECT_EQ(TsoU(video.permitted_df), 2u);
-    EXPECT_EQ(TsoU(video.picture_size), 0u);
+    EXPECT_EQ(ByValue(video.mpeg_version), 1u);
+    EXPECT_EQ(ByValue(video.video_format), 1u);
+    EXPECT_EQ(ByValue(video.display_aspect_ratio), 3u);
+    EXPECT_EQ(ByValue(video.permitted_df), 2u);
+    EXPECT_EQ(ByValue(video.picture_size), 0u);
 
-    EXPECT_EQ(TsoU(mat->nr_of_vts_audio_streams), 2u);
+    EXPECT_EQ(ByValue(mat->nr_of_vts_audio_streams), 2u);
     const audio_attr_t& ac3 = mat->vts_audio_attr[0];
-    EXPECT_EQ(TsoU(ac3.audio_format), 0u);
-    EXPECT_EQ(TsoU(ac3.lang_type), 1u);
-    EXPECT_EQ(TsoU(ac3.quantization), 3u);
-    EXPECT_EQ(TsoU(ac3.sample_frequency), 0u);
-    EXPECT_EQ(TsoU(ac3.channels), 1u);
-    EXPECT_EQ(TsoU(ac3.lang_code), 0x656Eu);
+    EXPECT_EQ(ByValue(ac3.audio_format), 0u);
+    EXPECT_EQ(ByValue(ac3.lang_type), 1u);
+    EXPECT_EQ(ByValue(ac3.quantization), 3u);
+    EXPECT_EQ(ByValue(ac3.sample_frequency), 0u);
+    EXPECT_EQ(ByValue(ac3.channels), 1u);
+    EXPECT_EQ(ByValue(ac3.lang_code), 0x656Eu);
     const audio_attr_t& pcm = mat->vts_audio_attr[1];
-    EXPECT_EQ(TsoU(pcm.audio_format), 4u);
-    EXPECT_EQ(TsoU(pcm.quantization), 2u);
-    EXPECT_EQ(TsoU(pcm.sample_frequency), 1u);
-    EXPECT_EQ(TsoU(pcm.lang_code), 0x6672u);
-    EXPECT_EQ(TsoU(mat->nr_of_vts_subp_streams), 1u);
-    EXPECT_EQ(TsoU(mat->vts_subp_attr[0].lang_code), 0x656Eu);
+    EXPECT_EQ(ByValue(pcm.audio_format), 4u);
+    EXPECT_EQ(ByValue(pcm.quantization), 2u);
+    EXPECT_EQ(ByValue(pcm.sample_frequency), 1u);
+    EXPECT_EQ(ByValue(pcm.lang_code), 0x6672u);
+    EXPECT_EQ(ByValue(mat->nr_of_vts_subp_streams), 1u);
+    EXPECT_EQ(ByValue(mat->vts_subp_attr[0].lang_code), 0x656Eu);
 
     // The title chain: title 1, an entry chain of 10 s (PAL), its two cells.
     ASSERT_NE(handle->vts_pgcit, nullptr);
-    EXPECT_EQ(TsoU(handle->vts_pgcit->nr_of_pgci_srp), 1u);
+    EXPECT_EQ(ByValue(handle->vts_pgcit->nr_of_pgci_srp), 1u);
     const pgci_srp_t* pointers = handle->vts_pgcit->pgci_srp;
-    EXPECT_EQ(TsoU(pointers[0].entry_id), 0x81u);
+    EXPECT_EQ(ByValue(pointers[0].entry_id), 0x81u);
     const pgc_t* pgc = pointers[0].pgc;
     ASSERT_NE(pgc, nullptr);
-    EXPECT_EQ(TsoU(pgc->playback_time.second), 0x10u);
-    EXPECT_EQ(TsoU(pgc->playback_time.frame_u), 0x40u);
-    EXPECT_EQ(TsoU(pgc->nr_of_cells), 2u);
+    EXPECT_EQ(ByValue(pgc->playback_time.second), 0x10u);
+    EXPECT_EQ(ByValue(pgc->playback_time.frame_u), 0x40u);
+    EXPECT_EQ(ByValue(pgc->nr_of_cells), 2u);
 
     // One time map of 9 entries (1 s to 9 s), each in the VOBU playing then.
     ASSERT_NE(handle->vts_tmapt, nullptr);
-    EXPECT_EQ(TsoU(handle->vts_tmapt->nr_of_tmaps), 1u);
+    EXPECT_EQ(ByValue(handle->vts_tmapt->nr_of_tmaps), 1u);
     const vts_tmap_t* maps = handle->vts_tmapt->tmap;
-    EXPECT_EQ(TsoU(maps[0].tmu), 1u);
-    ASSERT_EQ(TsoU(maps[0].nr_of_entries), 9u);
+    EXPECT_EQ(ByValue(maps[0].tmu), 1u);
+    ASSERT_EQ(ByValue(maps[0].nr_of_entries), 9u);
     const map_ent_t* entries = maps[0].map_ent;
-    EXPECT_EQ(TsoU(entries[0]), 0u);          // 1 s: first VOBU
-    EXPECT_EQ(TsoU(entries[2]), 10u);         // 3 s: second VOBU
-    EXPECT_EQ(TsoU(entries[3]), 0x8000000Au); // 4 s: second VOBU, last entry of cell 1
-    EXPECT_EQ(TsoU(entries[4]), 20u);         // 5 s: on the boundary, the third VOBU
-    EXPECT_EQ(TsoU(entries[8]), 0x8000001Eu); // 9 s: fourth VOBU, last entry of cell 2
+    EXPECT_EQ(ByValue(entries[0]), 0u);          // 1 s: first VOBU
+    EXPECT_EQ(ByValue(entries[2]), 10u);         // 3 s: second VOBU
+    EXPECT_EQ(ByValue(entries[3]), 0x8000000Au); // 4 s: second VOBU, last entry of cell 1
+    EXPECT_EQ(ByValue(entries[4]), 20u);         // 5 s: on the boundary, the third VOBU
+    EXPECT_EQ(ByValue(entries[8]), 0x8000001Eu); // 9 s: fourth VOBU, last entry of cell 2
 
     ASSERT_NE(handle->vts_c_adt, nullptr);
-    EXPECT_EQ(TsoU(handle->vts_c_adt->nr_of_vobs), 1u);
+    EXPECT_EQ(ByValue(handle->vts_c_adt->nr_of_vobs), 1u);
     const cell_adr_t* cells = handle->vts_c_adt->cell_adr_table;
-    EXPECT_EQ(TsoU(cells[1].cell_id), 2u);
-    EXPECT_EQ(TsoU(cells[1].start_sector), 20u);
-    EXPECT_EQ(TsoU(cells[1].last_sector), 39u);
+    EXPECT_EQ(ByValue(cells[1].cell_id), 2u);
+    EXPECT_EQ(ByValue(cells[1].start_sector), 20u);
+    EXPECT_EQ(ByValue(cells[1].last_sector), 39u);
 
     ASSERT_NE(handle->vts_vobu_admap, nullptr);
     const uint32_t* vobus = handle->vts_vobu_admap->vobu_start_sectors;
-    EXPECT_EQ(TsoU(vobus[3]), 30u);
+    EXPECT_EQ(ByValue(vobus[3]), 30u);
 }
 
 } // namespace
