@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "dvd/build/BlockLists.h"
 #include "dvd/ifo/VTSI.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
@@ -35,6 +36,23 @@ void TsoWrite(VTSI& record, const std::filesystem::path& path) {
     ASSERT_TRUE(file.good()) << path;
 }
 
+// The title set V1 built, placed (information, then `titleSectors` of title VOBs, then the backup) and
+// finished by the title-set table builder, written as VTS_01_0.IFO and .BUP beside a minimal manager into
+// folder/VIDEO_TS. Returns the information sectors.
+uint32_t TsoBuildAndWrite(tableproject::Project& project, CVTSNode& vts, uint32_t titleSectors,
+                          const std::filesystem::path& folder) {
+    TitleSetTableBuilder builder(project.volume, "V1");
+    builder.Build();
+    const uint32_t ifo = builder.InformationSectors();
+    tableproject::PlaceTitleSet(project.volume, "V1", ifo, 0, titleSectors, 64 + ifo);
+    builder.Finish();
+    ifodisc::MinimalDisc disc({}, {});
+    disc.WriteTo(folder);
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+        TsoWrite(vts.Info(), folder / "VIDEO_TS" / name);
+    return ifo;
+}
+
 // Title set V1: title t1 played by P1 (PAL 16:9, 10 s, time interval 1, one chapter), AC-3 and linear PCM
 // audio in English and French, one English subpicture stream.
 const char* const kTsoProject =
@@ -50,9 +68,26 @@ const char* const kTsoProject =
     "streamCount = 1 } "
     "} } ] }";
 
-TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
-    tableproject::VideoFacts facts;
-    tableproject::Project project(kTsoProject);
+// Appends a VOBU of 2.5 s and 10 sectors at the sector to the cell.
+CVobuNode& TsoVobu(CCellNode& cell, uint32_t sector) {
+    CVobuNode& vobu = cell.AppendVOBU();
+    vobu.PlayTime = 5 * kTicksPerSecond / 2;
+    vobu.LBNumber = sector;
+    vobu.PackCount = 10;
+    return vobu;
+}
+
+// The one program of the title chain P1, the chain of title 1.
+CPGNode& TsoProgram(DomainContent& titles) {
+    CPGCNode& chain = titles.nav.AppendPGCToFirstLU();
+    chain.Ref = "P1";
+    chain.TitleNum = 1;
+    return chain.AppendPG();
+}
+
+// The volume's title set V1 of kTsoProject with its streams: PAL 16:9 720 x 576 video, AC-3 and linear PCM
+// audio in English and French, one English subpicture stream.
+CVTSNode& TsoTitleSet(tableproject::Project& project) {
     VTSEditor settings = project.root.GetVTSByName("V1");
     AudioSPUAttributeEditor audio = settings.GetTitleStreamAttributes().GetAudio();
     audio.ResizeStreams(2);
@@ -69,6 +104,14 @@ TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
     titles.video.HorizontalResolution = 720;
     titles.video.VerticalResolution = 576;
     titles.audio = {AudioInfo{1, 16, 2, 2}, AudioInfo{0, 24, 3, 2}};
+    return vts;
+}
+
+TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
+    tableproject::VideoFacts facts;
+    tableproject::Project project(kTsoProject);
+    CVTSNode& vts = TsoTitleSet(project);
+    DomainContent& titles = vts.Title();
     // One VOB of two 5-second cells, each of two VOBUs of 2.5 s and 10 sectors, from sector 0 of the title
     // VOBs.
     CBlockNode& block = titles.vobs.AppendBlock();
@@ -81,34 +124,19 @@ TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
         cell.AngleCount = 1;
         cell.PlayTime = 5 * kTicksPerSecond;
         for (int k = 0; k < 2; ++k) {
-            CVobuNode& vobu = cell.AppendVOBU();
-            vobu.PlayTime = 5 * kTicksPerSecond / 2;
-            vobu.LBNumber = sector;
-            vobu.PackCount = 10;
+            TsoVobu(cell, sector);
             sector += 10;
         }
     }
-    CPGCNode& chain = titles.nav.AppendPGCToFirstLU();
-    chain.Ref = "P1";
-    chain.TitleNum = 1;
-    CPGNode& program = chain.AppendPG();
+    CPGNode& program = TsoProgram(titles);
     for (uint8_t id = 1; id <= 2; ++id) {
         CellRef& cell = program.AppendCell();
         cell.VobID = 1;
         cell.CellID = id;
     }
 
-    TitleSetTableBuilder builder(project.volume, "V1");
-    builder.Build();
-    const uint32_t ifo = builder.InformationSectors();
-    tableproject::PlaceTitleSet(project.volume, "V1", ifo, 0, sector, 64 + ifo);
-    builder.Finish();
-
-    ifodisc::MinimalDisc disc({}, {});
     ifodisc::TempFolder folder;
-    disc.WriteTo(folder.Path());
-    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
-        TsoWrite(vts.Info(), folder.Path() / "VIDEO_TS" / name);
+    const uint32_t ifo = TsoBuildAndWrite(project, vts, sector, folder.Path());
 
     EXPECT_EQ(videots::TableProblems(folder.Path()), "");
     videots::Reader reader(folder.Path());
@@ -190,6 +218,37 @@ TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
     ASSERT_NE(handle->vts_vobu_admap, nullptr);
     const uint32_t* vobus = handle->vts_vobu_admap->vobu_start_sectors;
     EXPECT_EQ(ByValue(vobus[3]), 30u);
+}
+
+// A directors-cut block: two VOBs of one 5-second cell each, whose interleaved units alternate on the disc
+// (VOB 1 at sectors 0 and 20, VOB 2 at 10 and 30, 10 sectors each). The title VOBU map lists the VOBUs in
+// disc order and every table agrees with the others.
+TEST(TitleSetOutsideRead, InterleavedBlockTablesAgree) {
+    tableproject::VideoFacts facts;
+    tableproject::Project project(kTsoProject);
+    DomainContent& titles = TsoTitleSet(project).Title();
+    CBlockNode& block = titles.vobs.AppendBlock();
+    block.BlockType = kBlockInterleaved;
+    CPGNode& program = TsoProgram(titles);
+    for (uint16_t id = 1; id <= 2; ++id) {
+        CVNode& vob = block.AppendVNode();
+        vob.SetVOBID(id);
+        CCellNode& cell = vob.AppendCell();
+        cell.ID = 1;
+        cell.AngleCount = 1;
+        cell.PlayTime = 5 * kTicksPerSecond;
+        for (uint16_t unit = 0; unit < 2; ++unit) {
+            CVobuNode& vobu = TsoVobu(cell, 10 * (id - 1) + 20 * unit);
+            vobu.ILVUNum = unit;
+            vobu.ILVUStart = 1;
+        }
+        CellRef& entry = program.AppendCell();
+        entry.VobID = id;
+        entry.CellID = 1;
+    }
+    ifodisc::TempFolder folder;
+    TsoBuildAndWrite(project, project.volume.TitleSets()[0], 40, folder.Path());
+    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
 }
 
 } // namespace
