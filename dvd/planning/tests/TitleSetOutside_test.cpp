@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/ifo/VTSI.h"
@@ -220,35 +222,53 @@ TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
     EXPECT_EQ(ByValue(vobus[3]), 30u);
 }
 
-// A directors-cut block: two VOBs of one 5-second cell each, whose interleaved units alternate on the disc
-// (VOB 1 at sectors 0 and 20, VOB 2 at 10 and 30, 10 sectors each). The title VOBU map lists the VOBUs in
-// disc order and every table agrees with the others.
+// A directors-cut block of two VOBs whose interleaved units alternate on the disc; each VOBU is 10
+// sectors and 2.5 s. The chain plays every cell of both VOBs.
+struct TsoInterleavedCase {
+    const char* name;
+    // For each VOB, for each cell, its VOBUs as (start sector, interleaved-unit number).
+    std::vector<std::vector<std::vector<std::pair<uint32_t, uint16_t>>>> vobs;
+    uint32_t sectors; // title VOB sectors in all
+};
+
+// The title VOBU map lists the VOBUs in disc order; every cell piece holds only its own cell's VOBUs; every
+// table agrees with the others.
 TEST(TitleSetOutsideRead, InterleavedBlockTablesAgree) {
-    tableproject::VideoFacts facts;
-    tableproject::Project project(kTsoProject);
-    DomainContent& titles = TsoTitleSet(project).Title();
-    CBlockNode& block = titles.vobs.AppendBlock();
-    block.BlockType = kBlockInterleaved;
-    CPGNode& program = TsoProgram(titles);
-    for (uint16_t id = 1; id <= 2; ++id) {
-        CVNode& vob = block.AppendVNode();
-        vob.SetVOBID(id);
-        CCellNode& cell = vob.AppendCell();
-        cell.ID = 1;
-        cell.AngleCount = 1;
-        cell.PlayTime = 5 * kTicksPerSecond;
-        for (uint16_t unit = 0; unit < 2; ++unit) {
-            CVobuNode& vobu = TsoVobu(cell, 10 * (id - 1) + 20 * unit);
-            vobu.ILVUNum = unit;
-            vobu.ILVUStart = 1;
+    const TsoInterleavedCase cases[] = {
+        {"BranchesOfOneCellEach", {{{{0, 0}, {20, 1}}}, {{{10, 0}, {30, 1}}}}, 40},
+        // VOB 1's first unit holds its cell 1 and the start of its cell 2.
+        {"UnitAcrossTwoCells", {{{{0, 0}}, {{10, 0}, {30, 1}}}, {{{20, 0}, {40, 1}}}}, 50},
+    };
+    for (const TsoInterleavedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tableproject::VideoFacts facts;
+        tableproject::Project project(kTsoProject);
+        DomainContent& titles = TsoTitleSet(project).Title();
+        CBlockNode& block = titles.vobs.AppendBlock();
+        block.BlockType = kBlockInterleaved;
+        CPGNode& program = TsoProgram(titles);
+        for (uint16_t id = 1; id <= c.vobs.size(); ++id) {
+            CVNode& vob = block.AppendVNode();
+            vob.SetVOBID(id);
+            for (const std::vector<std::pair<uint32_t, uint16_t>>& vobus : c.vobs[id - 1]) {
+                CCellNode& cell = vob.AppendCell();
+                cell.ID = static_cast<uint8_t>(vob.Cells().size());
+                cell.AngleCount = 1;
+                for (const auto& [sector, unit] : vobus) {
+                    CVobuNode& vobu = TsoVobu(cell, sector);
+                    vobu.ILVUNum = unit;
+                    vobu.ILVUStart = 1;
+                    cell.PlayTime += vobu.PlayTime;
+                }
+                CellRef& entry = program.AppendCell();
+                entry.VobID = id;
+                entry.CellID = cell.ID;
+            }
         }
-        CellRef& entry = program.AppendCell();
-        entry.VobID = id;
-        entry.CellID = 1;
+        ifodisc::TempFolder folder;
+        TsoBuildAndWrite(project, project.volume.TitleSets()[0], c.sectors, folder.Path());
+        EXPECT_EQ(videots::TableProblems(folder.Path()), "");
     }
-    ifodisc::TempFolder folder;
-    TsoBuildAndWrite(project, project.volume.TitleSets()[0], 40, folder.Path());
-    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
 }
 
 } // namespace
