@@ -112,10 +112,12 @@ TEST(GeneratedNavigationOutside, DvdunauthorShowsDispatchersAndTrampolines) {
          "<!-- Title 2/2 --> <pgc> <pre> call vmgm menu 2 resume 1; </pre>"});
 }
 
-// libdvdread reads the generated chains where the tables put them: three manager menus (the title menu and
-// two trampolines), three title-set menus (root, audio, dispatcher) with their command counts.
+// libdvdread reads the generated chains where the tables put them, in tables that agree with each other:
+// three manager menus (the title menu and two trampolines), three title-set menus (root, audio, dispatcher)
+// with their command counts.
 TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
     NavigationDisc disc;
+    EXPECT_EQ(videots::TableProblems(disc.folder.Path()), "");
     videots::Reader reader(disc.folder.Path());
     ASSERT_NE(reader.dvd, nullptr) << reader.log;
     {

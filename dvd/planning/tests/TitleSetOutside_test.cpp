@@ -222,10 +222,11 @@ TEST(TitleSetOutsideRead, LibdvdreadReadsTheTitleSetFieldByField) {
     EXPECT_EQ(ByValue(vobus[3]), 30u);
 }
 
-// A directors-cut block of two VOBs whose interleaved units alternate on the disc; each VOBU is 10
-// sectors and 2.5 s. The chain plays every cell of both VOBs.
+// An interleaved block of two VOBs, directors-cut branches or the two angles of title t1, whose interleaved
+// units alternate on the disc; each VOBU is 10 sectors and 2.5 s. The chain plays every cell of both VOBs.
 struct TsoInterleavedCase {
     const char* name;
+    int32_t kind; // block kind
     // For each VOB, for each cell, its VOBUs as (start sector, interleaved-unit number).
     std::vector<std::vector<std::vector<std::pair<uint32_t, uint16_t>>>> vobs;
     uint32_t sectors; // title VOB sectors in all
@@ -235,17 +236,20 @@ struct TsoInterleavedCase {
 // table agrees with the others.
 TEST(TitleSetOutsideRead, InterleavedBlockTablesAgree) {
     const TsoInterleavedCase cases[] = {
-        {"BranchesOfOneCellEach", {{{{0, 0}, {20, 1}}}, {{{10, 0}, {30, 1}}}}, 40},
+        {"BranchesOfOneCellEach", kBlockInterleaved, {{{{0, 0}, {20, 1}}}, {{{10, 0}, {30, 1}}}}, 40},
         // VOB 1's first unit holds its cell 1 and the start of its cell 2.
-        {"UnitAcrossTwoCells", {{{{0, 0}}, {{10, 0}, {30, 1}}}, {{{20, 0}, {40, 1}}}}, 50},
+        {"UnitAcrossTwoCells", kBlockInterleaved, {{{{0, 0}}, {{10, 0}, {30, 1}}}, {{{20, 0}, {40, 1}}}}, 50},
+        {"TwoAngles", kBlockMultiAngle, {{{{0, 0}, {20, 1}}}, {{{10, 0}, {30, 1}}}}, 40},
     };
     for (const TsoInterleavedCase& c : cases) {
         SCOPED_TRACE(c.name);
         tableproject::VideoFacts facts;
-        tableproject::Project project(kTsoProject);
+        std::string text = kTsoProject;
+        if (c.kind == kBlockMultiAngle) text.replace(text.find("AGL_Ns = 1"), 10, "AGL_Ns = 2");
+        tableproject::Project project(text);
         DomainContent& titles = TsoTitleSet(project).Title();
         CBlockNode& block = titles.vobs.AppendBlock();
-        block.BlockType = kBlockInterleaved;
+        block.BlockType = c.kind;
         CPGNode& program = TsoProgram(titles);
         for (uint16_t id = 1; id <= c.vobs.size(); ++id) {
             CVNode& vob = block.AppendVNode();
@@ -253,7 +257,7 @@ TEST(TitleSetOutsideRead, InterleavedBlockTablesAgree) {
             for (const std::vector<std::pair<uint32_t, uint16_t>>& vobus : c.vobs[id - 1]) {
                 CCellNode& cell = vob.AppendCell();
                 cell.ID = static_cast<uint8_t>(vob.Cells().size());
-                cell.AngleCount = 1;
+                cell.AngleCount = c.kind == kBlockMultiAngle ? static_cast<uint8_t>(c.vobs.size()) : 1;
                 for (const auto& [sector, unit] : vobus) {
                     CVobuNode& vobu = TsoVobu(cell, sector);
                     vobu.ILVUNum = unit;
