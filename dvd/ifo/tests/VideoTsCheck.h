@@ -328,9 +328,17 @@ private:
         }
     }
 
-    // The title set's file, its two VOB sets, chains, chapters and time maps. Returns the chapter count of
-    // each of its titles (empty when the file cannot be read).
-    std::vector<uint64_t> CheckTitleSet(int number) {
+    // What the manager's tables are checked against: the chapter count of each title, the file's bytes
+    // and its last sector (as in its management table).
+    struct TitleSetFacts {
+        bool read = false;
+        std::vector<uint64_t> chapters;
+        std::string bytes;
+        uint64_t lastSector = 0;
+    };
+
+    // The title set's file, its two VOB sets, chains, chapters and time maps.
+    TitleSetFacts CheckTitleSet(int number) {
         char stem[16];
         std::snprintf(stem, sizeof stem, "VTS_%02d_0", number);
         const std::string file = std::string(stem) + ".IFO";
@@ -341,7 +349,8 @@ private:
         }
         const ifo_handle_t& ifo = *handle;
         const vtsi_mat_t& mat = *ifo.vtsi_mat;
-        const std::string bytes = InformationBytes(stem);
+        TitleSetFacts facts{true, {}, InformationBytes(stem), ByValue(mat.vts_last_sector)};
+        const std::string& bytes = facts.bytes;
         const uint64_t infoSectors = ByValue(mat.vtsi_last_sector) + 1;
         const auto bytesOf = [](auto* table) { return table == nullptr ? 0 : ByValue(table->last_byte) + 1; };
         CheckPlaces(file, bytes.size(), ByValue(mat.vtsi_last_sector), ByValue(mat.vtsi_last_byte) + 1,
@@ -392,7 +401,7 @@ private:
             CheckChain(file + ", title chain " + std::to_string(i + 1), chains->pgci_srp[i].pgc, titles);
 
         // Chapters: each names a chain of its own title and a program of that chain.
-        std::vector<uint64_t> chapters;
+        std::vector<uint64_t>& chapters = facts.chapters;
         const vts_ptt_srpt_t* ptt = ifo.vts_ptt_srpt;
         for (uint64_t t = 0; ptt != nullptr && t < ByValue(ptt->nr_of_srpts); ++t) {
             const ttu_t& unit = ptt->title[t];
@@ -448,7 +457,7 @@ private:
                 }
             }
         }
-        return chapters;
+        return facts;
     }
 
     void CheckManager(const ifo_handle_t& ifo) {
@@ -501,11 +510,28 @@ private:
         if (ifo.vts_atrt != nullptr && ByValue(ifo.vts_atrt->nr_of_vtss) != titleSets)
             Add(file, "attributes of " + std::to_string(ByValue(ifo.vts_atrt->nr_of_vtss)) + " title sets, " +
                           std::to_string(titleSets) + " title sets");
-        std::vector<std::vector<uint64_t>> chapters(titleSets + 1);
-        for (uint64_t n = 1; n <= titleSets; ++n) chapters[n] = CheckTitleSet(static_cast<int>(n));
+        std::vector<TitleSetFacts> sets(titleSets + 1);
+        for (uint64_t n = 1; n <= titleSets; ++n) sets[n] = CheckTitleSet(static_cast<int>(n));
 
-        // Titles: each names a title of a title set, with that title's chapter count.
+        // Each title set's attribute record in the manager holds the category and the attribute block
+        // (bytes 34-37 and 256-1023) of the title set's own management table.
+        const vts_atrt_t* attributes = ifo.vts_atrt;
+        for (uint64_t n = 1; attributes != nullptr && n <= titleSets; ++n) {
+            if (!sets[n].read || n > ByValue(attributes->nr_of_vtss)) continue;
+            const uint64_t record =
+                ByValue(mat.vts_atrt) * kSector + ByValue(attributes->vts_atrt_offsets[n - 1]);
+            const std::string& own = sets[n].bytes;
+            if (bytes.size() < record + 776 || own.size() < 1024 ||
+                bytes.compare(record + 4, 4, own, 34, 4) != 0 ||
+                bytes.compare(record + 8, 768, own, 256, 768) != 0)
+                Add(file, "the attributes of title set " + std::to_string(n) +
+                              " differ from those of its own management table");
+        }
+
+        // Titles: each names a title of a title set, with that title's chapter count; the titles of one title
+        // set give it one start sector, and the title sets follow the manager and each other in order.
         const tt_srpt_t* titles = ifo.tt_srpt;
+        std::map<uint64_t, uint64_t> setStarts;
         for (uint64_t t = 0; titles != nullptr && t < ByValue(titles->nr_of_srpts); ++t) {
             const title_info_t& title = titles->title[t];
             const uint64_t set = ByValue(title.title_set_nr), number = ByValue(title.vts_ttn);
@@ -515,13 +541,26 @@ private:
                 Add(name, "names no title set of the " + std::to_string(titleSets));
                 continue;
             }
-            if (number == 0 || number > chapters[set].size()) {
-                Add(name, "names no title of the title set's " + std::to_string(chapters[set].size()));
+            const uint64_t start = ByValue(title.title_set_sector);
+            const auto [known, fresh] = setStarts.try_emplace(set, start);
+            if (!fresh && known->second != start)
+                Add(name, "title set start sector " + std::to_string(start) +
+                              ", another title of the set has " + std::to_string(known->second));
+            const std::vector<uint64_t>& chapters = sets[set].chapters;
+            if (number == 0 || number > chapters.size()) {
+                Add(name, "names no title of the title set's " + std::to_string(chapters.size()));
                 continue;
             }
-            if (ByValue(title.nr_of_ptts) != chapters[set][number - 1])
+            if (ByValue(title.nr_of_ptts) != chapters[number - 1])
                 Add(name, std::to_string(ByValue(title.nr_of_ptts)) + " chapters, the title set has " +
-                              std::to_string(chapters[set][number - 1]));
+                              std::to_string(chapters[number - 1]));
+        }
+        uint64_t free = ByValue(mat.vmg_last_sector) + 1;
+        for (const auto& [set, start] : setStarts) {
+            if (start < free)
+                Add(file, "title set " + std::to_string(set) + " starts at sector " + std::to_string(start) +
+                              ", before sector " + std::to_string(free) + " where the one before it ends");
+            free = start + (sets[set].read ? sets[set].lastSector + 1 : 0);
         }
     }
 

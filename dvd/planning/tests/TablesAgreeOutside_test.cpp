@@ -133,6 +133,20 @@ const AgreeFault kAgreeFaults[] = {
     {"TitleOfAMissingTitleSet", "VIDEO_TS",
      [](CVolumeNode& v) { return v.Manager().Info().mat.titleSearchStart.Get() * kAgreeSector + 8 + 12 + 6; },
      1, AgreeConstant(3), "title 2 (title set 3, title 2): names no title set of the 2"},
+    {"TitleSetInsideTheManager", "VIDEO_TS",
+     [](CVolumeNode& v) { return v.Manager().Info().mat.titleSearchStart.Get() * kAgreeSector + 8 + 8; }, 4,
+     AgreeConstant(1), "title set 1 starts at sector 1, before sector"},
+    {"TitlesOfOneSetAtTwoStarts", "VIDEO_TS",
+     [](CVolumeNode& v) { return v.Manager().Info().mat.titleSearchStart.Get() * kAgreeSector + 8 + 12 + 8; },
+     4, [](CVolumeNode& v) { return v.Layout().Get("V1").GetIFOSector() + 1; },
+     "title 2 (title set 1, title 2): title set start sector"},
+    // The audio language of title set 1's first stream in the manager's copy of its attributes (byte 518 of
+    // the title set's management table, 8 + 262 into the second of two records).
+    {"ManagerAttributesOtherThanTheTitleSets", "VIDEO_TS",
+     [](CVolumeNode& v) {
+         return v.Manager().Info().mat.attributesStart.Get() * kAgreeSector + 8 + 2 * 4 + 8 + 262;
+     },
+     2, AgreeConstant(0x7A7A), "the attributes of title set 1 differ from those of its own management table"},
     {"TextTablePastTheFile", "VIDEO_TS",
      [](CVolumeNode& v) { return v.Manager().Info().mat.textStart.Get() * kAgreeSector + 16; }, 4,
      AgreeConstant(4 * kAgreeSector), "runs past the end of the file"},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
+#include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
@@ -39,8 +40,8 @@ void TsoWrite(VTSI& record, const std::filesystem::path& path) {
 }
 
 // The title set V1 built, placed (information, then `titleSectors` of title VOBs, then the backup) and
-// finished by the title-set table builder, written as VTS_01_0.IFO and .BUP beside a minimal manager into
-// folder/VIDEO_TS. Returns the information sectors.
+// finished by the title-set table builder, written as VTS_01_0.IFO and .BUP beside a minimal manager (with
+// the title set's attributes) into folder/VIDEO_TS. Returns the information sectors.
 uint32_t TsoBuildAndWrite(tableproject::Project& project, CVTSNode& vts, uint32_t titleSectors,
                           const std::filesystem::path& folder) {
     TitleSetTableBuilder builder(project.volume, "V1");
@@ -49,6 +50,9 @@ uint32_t TsoBuildAndWrite(tableproject::Project& project, CVTSNode& vts, uint32_
     tableproject::PlaceTitleSet(project.volume, "V1", ifo, 0, titleSectors, 64 + ifo);
     builder.Finish();
     ifodisc::MinimalDisc disc({}, {});
+    VTS_ATR& attributes = disc.vmgi.attributes.records[0]; // what the manager's builder copies
+    attributes.category.CopyFrom(vts.Info().mat.category);
+    attributes.attributes.CopyFrom(vts.Info().mat.attributes);
     disc.WriteTo(folder);
     for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
         TsoWrite(vts.Info(), folder / "VIDEO_TS" / name);
