@@ -4,7 +4,6 @@
 // libdvdread, lsdvd and mediainfo.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -85,18 +84,6 @@ void BedWrite(BSPMolecule& record, const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
-}
-
-// The text with every run of white space made one blank.
-std::string BedSquashed(const std::string& text) {
-    std::string squashed;
-    for (const char c : text) {
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            squashed += c;
-        else if (!squashed.empty() && squashed.back() != ' ')
-            squashed += ' ';
-    }
-    return squashed;
 }
 
 // The volume of BedProject planned (one VOB per chain), built, placed and finished as the back end does.
@@ -280,8 +267,8 @@ TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
 
     ASSERT_TRUE(ifodisc::ToolPresent("lsdvd")) << "lsdvd is not installed";
     int status = -1;
-    const std::string xml =
-        BedSquashed(ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status));
+    const std::string xml = ifodisc::Squashed(
+        ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status));
     EXPECT_EQ(status, 0) << xml;
     // NTSC: 10 s play 299 frames (9 s and 29 frames), 3 s 89; one chapter per program of title 1.
     EXPECT_NE(xml.find("<track> <ix>1</ix> <length>9.967</length> <vts_id>DVDVIDEO-VTS</vts_id> <chapter> "
@@ -296,12 +283,12 @@ TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
     // manager's menus.
     ASSERT_TRUE(ifodisc::ToolPresent("mediainfo")) << "mediainfo is not installed";
     const std::string vts =
-        BedSquashed(ifodisc::Run("mediainfo '" + (videoTs / "VTS_01_0.IFO").string() + "'"));
+        ifodisc::Squashed(ifodisc::Run("mediainfo '" + (videoTs / "VTS_01_0.IFO").string() + "'"));
     for (const char* line :
          {"Format : DVD Video", "Format profile : Program", "Duration : 9 s 966 ms", "Width : 720 pixels",
           "Height : 480 pixels", "Standard : NTSC", "00:00:00.000 : Chapter 1", "00:00:04.966 : Chapter 2"})
         EXPECT_NE(vts.find(line), std::string::npos) << line << "\n" << vts;
     const std::string vmg =
-        BedSquashed(ifodisc::Run("mediainfo '" + (videoTs / "VIDEO_TS.IFO").string() + "'"));
+        ifodisc::Squashed(ifodisc::Run("mediainfo '" + (videoTs / "VIDEO_TS.IFO").string() + "'"));
     EXPECT_NE(vmg.find("Format profile : Menu"), std::string::npos) << vmg;
 }
