@@ -1,6 +1,8 @@
 // Cell pieces of a block for the cell address tables.
 #include "dvd/planning/CellPieceEnumerator.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -76,9 +78,18 @@ void CellPieceEnumerator::Enumerate(CellPieceStore store, BSPMolecule& record) {
             while (at < walk.size() && walk[at].vobu->ILVUNum == walk[start].vobu->ILVUNum) ++at;
             const Placed& first = walk[start];
             const Placed& last = walk[at - 1];
+            // A unit that runs across cells gives each cell a piece of its own VOBUs only, so that no two
+            // pieces claim the same sectors; a cell of the range without VOBUs in the unit gets the unit.
             for (uint32_t id = first.cellId; id <= last.cellId; ++id) {
-                store(record, next_++, vob->VOBID(), id, first.vobu->LBNumber,
-                      CellPieceLastSector(*last.vobu));
+                uint32_t from = first.vobu->LBNumber, to = CellPieceLastSector(*last.vobu);
+                bool own = false;
+                for (std::size_t k = start; k < at; ++k) {
+                    if (walk[k].cellId != id) continue;
+                    if (!own) from = walk[k].vobu->LBNumber;
+                    to = CellPieceLastSector(*walk[k].vobu);
+                    own = true;
+                }
+                store(record, next_++, vob->VOBID(), id, from, to);
             }
         }
     }

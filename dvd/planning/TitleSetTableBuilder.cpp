@@ -216,11 +216,13 @@ void TitleSetTableBuilder::BuildCellAddressTable() {
 
 void TitleSetTableBuilder::BuildVOBUAddressMap() {
     std::vector<uint32_t> sectors = TstbVOBUSectors(titleBlocks_);
-    // The VOBs of the angles of an angle block are interleaved on the disc: the walk visits each angle's
-    // VOBUs in turn, the map lists them in disc order.
-    const bool multiAngle =
-        std::any_of(titleBlocks_.begin(), titleBlocks_.end(),
-                    [](const CBlockNode& block) { return block.BlockType == kBlockMultiAngle; });
-    if (multiAngle) std::stable_sort(sectors.begin(), sectors.end());
+    // The VOBs of an angle block, and those of an interleaved (directors cut) block, are interleaved on the
+    // disc: the walk visits each VOB's VOBUs in turn, the map lists them in disc order, which players
+    // search as ascending.
+    const bool interleaved =
+        std::any_of(titleBlocks_.begin(), titleBlocks_.end(), [](const CBlockNode& block) {
+            return block.BlockType == kBlockMultiAngle || block.BlockType == kBlockInterleaved;
+        });
+    if (interleaved) std::stable_sort(sectors.begin(), sectors.end());
     TstbFillVOBUMap(info_.vobus, sectors);
 }

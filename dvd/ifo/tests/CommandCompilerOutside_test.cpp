@@ -2,23 +2,19 @@
 // dvdunauthor decompiles them, libdvdread returns their bytes.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "dvd/ifo/RegisterBitFields.h"
 #include "dvd/ifo/tests/CompilerProject.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 
 extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 }
 
@@ -77,13 +73,6 @@ std::vector<uint64_t> CompiledWords() {
     return words;
 }
 
-// libdvdread's messages, kept rather than printed.
-void CollectLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    static_cast<std::string*>(sink)->append(line).append("\n");
-}
-
 } // namespace compileroutside
 
 TEST(CommandCompilerOutside, DvdunauthorDecompilesTheCompiledCommands) {
@@ -109,13 +98,11 @@ TEST(CommandCompilerOutside, LibdvdreadReturnsTheCompiledWords) {
     ifodisc::TempFolder folder;
     disc.WriteTo(folder.Path());
 
-    std::string log;
-    static const dvd_logger_cb logger{&compileroutside::CollectLog};
-    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
-    ASSERT_NE(dvd, nullptr) << log;
-    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closeDvd(dvd, &DVDClose);
-    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vts(ifoOpen(dvd, 1), &ifoClose);
-    ASSERT_NE(vts, nullptr);
+    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
+    videots::Reader reader(folder.Path());
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    videots::Reader::Ifo vts = reader.Open(1);
+    ASSERT_NE(vts, nullptr) << reader.log;
     ASSERT_NE(vts->vts_pgcit, nullptr);
     ASSERT_GE(vts->vts_pgcit->nr_of_pgci_srp, 1);
     const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;

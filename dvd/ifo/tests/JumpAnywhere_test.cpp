@@ -3,28 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "dvd/ifo/JumpAnywhere.h"
 #include "dvd/ifo/tests/CompilerProject.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
-
-extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-}
 
 namespace jumpanywhere_test {
 
@@ -284,12 +277,6 @@ std::vector<uint64_t> CompileAll(Project& project, PGCEditor pgc, CommandArray c
     return words;
 }
 
-void CollectLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    static_cast<std::string*>(sink)->append(line).append("\n");
-}
-
 // The generated blocks, compiled and stored in a minimal VIDEO_TS: the trampoline as first-play
 // pre-commands, the three-case dispatcher and the title set's dispatcher case as title pre-commands.
 TEST(JumpAnywhereOutside, DvdunauthorShowsDispatcherAndTrampolineBlocks) {
@@ -328,17 +315,18 @@ TEST(JumpAnywhereOutside, DvdunauthorShowsDispatcherAndTrampolineBlocks) {
         EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
     }
 
-    std::string log;
-    static const dvd_logger_cb logger{&CollectLog};
-    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
-    ASSERT_NE(dvd, nullptr) << log;
-    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closeDvd(dvd, &DVDClose);
-    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vmg(ifoOpen(dvd, 0), &ifoClose);
-    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> vts(ifoOpen(dvd, 1), &ifoClose);
-    EXPECT_NE(vmg, nullptr);
-    EXPECT_NE(vts, nullptr);
+    videots::Reader reader(folder.Path());
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    {
+        videots::Reader::Ifo vmg = reader.Open(0);
+        videots::Reader::Ifo vts = reader.Open(1);
+        EXPECT_NE(vmg, nullptr);
+        EXPECT_NE(vts, nullptr);
+    }
     // Nothing about the information files in the reader's log (it reports the missing disc keys and
-    // device of a folder).
+    // device of a folder), and tables that agree with each other.
+    const std::string& log = reader.log;
+    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
     std::string lower = log;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(lower.find("ifo"), std::string::npos) << log;

@@ -4,10 +4,7 @@
 // libdvdread, lsdvd and mediainfo.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,14 +15,13 @@
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableBuilderProject.h"
 #include "dvd/platform/streams/CountedPtr.h"
 
 extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 }
 
@@ -83,32 +79,12 @@ std::vector<uint8_t> BedFile(BSPMolecule& record) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-void BedLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    static_cast<std::string*>(sink)->append(line).append("\n");
-}
-
 void BedWrite(BSPMolecule& record, const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = BedFile(record);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
 }
-
-// The text with every run of white space made one blank.
-std::string BedSquashed(const std::string& text) {
-    std::string squashed;
-    for (const char c : text) {
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            squashed += c;
-        else if (!squashed.empty() && squashed.back() != ' ')
-            squashed += ' ';
-    }
-    return squashed;
-}
-
-using BedIfo = std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)>;
 
 // The volume of BedProject planned (one VOB per chain), built, placed and finished as the back end does.
 struct BedVolume {
@@ -126,13 +102,15 @@ struct BedVolume {
         tableproject::AddChain(v1.Menu(), "M1", tableproject::AddVOB(v1.Menu(), {kBedSecond}, 1, 0, 3));
         CPGCNode& p1 = tableproject::AddChain(
             v1.Title(), "P1", tableproject::AddVOB(v1.Title(), {5 * kBedSecond, 5 * kBedSecond}, 1, 0, 10));
+        p1.TitleNum = 1; // the title each chain plays, as the planners number it
         // A program per chapter: the second cell starts program 2.
         p1.PGs().front().Cells().pop_back();
         CellRef& second = p1.AppendPG().AppendCell();
         second.VobID = 1;
         second.CellID = 2;
         CVTSNode& v2 = volume.AppendTitleSet("V2");
-        tableproject::AddChain(v2.Title(), "Q1", tableproject::AddVOB(v2.Title(), {3 * kBedSecond}, 1, 0, 6));
+        tableproject::AddChain(v2.Title(), "Q1", tableproject::AddVOB(v2.Title(), {3 * kBedSecond}, 1, 0, 6))
+            .TitleNum = 1;
 
         // The planners number the VOBs of every domain from 1.
         for (DomainContent* content : {&volume.Manager().Menu(), &v1.Menu(), &v1.Title(), &v2.Title()})
@@ -234,12 +212,12 @@ TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
         BedWrite(node.Info(), videoTs / node.BUPFileName());
     }
 
-    std::string log;
-    static const dvd_logger_cb logger{&BedLog};
-    dvd_reader_t* dvd = DVDOpen2(&log, &logger, folder.Path().c_str());
-    ASSERT_NE(dvd, nullptr) << log;
+    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
+    auto reader = std::make_unique<videots::Reader>(folder.Path());
+    const std::string& log = reader->log;
+    ASSERT_NE(reader->dvd, nullptr) << log;
     {
-        BedIfo vmg(ifoOpen(dvd, 0), &ifoClose);
+        videots::Reader::Ifo vmg = reader->Open(0);
         ASSERT_NE(vmg, nullptr) << log;
         const vmgi_mat_t& mat = *vmg->vmgi_mat;
         EXPECT_EQ(std::string(mat.vmg_identifier, 12), "DVDVIDEO-VMG");
@@ -271,7 +249,7 @@ TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
         ASSERT_NE(vmg->menu_vobu_admap, nullptr);
     }
     {
-        BedIfo vts(ifoOpen(dvd, 1), &ifoClose);
+        videots::Reader::Ifo vts = reader->Open(1);
         ASSERT_NE(vts, nullptr) << log;
         EXPECT_EQ(std::string(vts->vtsi_mat->vts_identifier, 12), "DVDVIDEO-VTS");
         ASSERT_NE(vts->vts_ptt_srpt, nullptr);
@@ -284,13 +262,13 @@ TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
         ASSERT_NE(vts->vts_pgcit, nullptr);
         EXPECT_EQ(vts->vts_pgcit->nr_of_pgci_srp, 1);
     }
-    DVDClose(dvd);
     EXPECT_EQ(log.find("CHECK_VALUE failed"), std::string::npos) << log;
+    reader.reset();
 
     ASSERT_TRUE(ifodisc::ToolPresent("lsdvd")) << "lsdvd is not installed";
     int status = -1;
-    const std::string xml =
-        BedSquashed(ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status));
+    const std::string xml = ifodisc::Squashed(
+        ifodisc::Run("lsdvd -Ox -c -d '" + folder.Path().string() + "' 2>/dev/null", &status));
     EXPECT_EQ(status, 0) << xml;
     // NTSC: 10 s play 299 frames (9 s and 29 frames), 3 s 89; one chapter per program of title 1.
     EXPECT_NE(xml.find("<track> <ix>1</ix> <length>9.967</length> <vts_id>DVDVIDEO-VTS</vts_id> <chapter> "
@@ -305,12 +283,12 @@ TEST(BackEndDrive, OutsideReadersReadTheWrittenInformationFiles) {
     // manager's menus.
     ASSERT_TRUE(ifodisc::ToolPresent("mediainfo")) << "mediainfo is not installed";
     const std::string vts =
-        BedSquashed(ifodisc::Run("mediainfo '" + (videoTs / "VTS_01_0.IFO").string() + "'"));
+        ifodisc::Squashed(ifodisc::Run("mediainfo '" + (videoTs / "VTS_01_0.IFO").string() + "'"));
     for (const char* line :
          {"Format : DVD Video", "Format profile : Program", "Duration : 9 s 966 ms", "Width : 720 pixels",
           "Height : 480 pixels", "Standard : NTSC", "00:00:00.000 : Chapter 1", "00:00:04.966 : Chapter 2"})
         EXPECT_NE(vts.find(line), std::string::npos) << line << "\n" << vts;
     const std::string vmg =
-        BedSquashed(ifodisc::Run("mediainfo '" + (videoTs / "VIDEO_TS.IFO").string() + "'"));
+        ifodisc::Squashed(ifodisc::Run("mediainfo '" + (videoTs / "VIDEO_TS.IFO").string() + "'"));
     EXPECT_NE(vmg.find("Format profile : Menu"), std::string::npos) << vmg;
 }

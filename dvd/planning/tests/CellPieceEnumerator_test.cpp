@@ -104,14 +104,20 @@ TEST(CellPieceEnumerator, InterleavedUnitsWithinCellsGiveOnePiecePerUnit) {
               (PieceTexts{"1:1/1 0-7", "2:1/1 8-13", "3:1/2 14-16", "4:2/1 17-18", "5:2/1 19-22"}));
 }
 
-TEST(CellPieceEnumerator, UnitRunningIntoTheNextCellGivesEachCellAPieceOfTheWholeUnit) {
+// The pieces of a unit that runs across cells are cut at the cells: no two pieces share a sector.
+TEST(CellPieceEnumerator, UnitRunningIntoTheNextCellGivesEachCellAPieceOfItsOwnVobus) {
     CBlockNode block;
     block.BlockType = kBlockMultiAngle;
-    // Unit 1 starts in cell 1 and ends in cell 2.
-    PieceAddVOB(block, 5, {{{0, 4, 0}, {4, 4, 1}}, {{8, 4, 1}, {12, 4, 2}}});
+    // Unit 1 starts in cell 1 and ends in cell 2; unit 3 runs across cells 3, 4 and 5.
+    PieceAddVOB(block, 5,
+                {{{0, 4, 0}, {4, 4, 1}},
+                 {{8, 4, 1}, {12, 4, 2}, {16, 2, 3}},
+                 {{18, 3, 3}},
+                 {{21, 1, 3}, {22, 4, 3}, {26, 4, 4}}});
     const PieceRun run = PieceEnumerate(block, 10);
-    EXPECT_EQ(run.counted, 4u);
-    EXPECT_EQ(run.pieces, (PieceTexts{"11:5/1 0-3", "12:5/1 4-11", "13:5/2 4-11", "14:5/2 12-15"}));
+    EXPECT_EQ(run.counted, 8u);
+    EXPECT_EQ(run.pieces, (PieceTexts{"11:5/1 0-3", "12:5/1 4-7", "13:5/2 8-11", "14:5/2 12-15",
+                                      "15:5/2 16-17", "16:5/3 18-20", "17:5/4 21-25", "18:5/4 26-29"}));
 }
 
 TEST(CellPieceEnumerator, InterleavedVobWhoseFirstCellHasNoVobusGivesOnePiecePerCell) {

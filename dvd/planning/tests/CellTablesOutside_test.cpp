@@ -2,11 +2,8 @@
 // volume tree, written as a title set and read back by libdvdread's ifoOpen field by field.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +11,13 @@
 #include "dvd/ifo/BSPLists.h"
 #include "dvd/ifo/PGCTables.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/planning/CellPieceEnumerator.h"
 #include "dvd/planning/PGCInfoBuilder.h"
 #include "dvd/planning/TimeMapBuilder.h"
 #include "dvd/planning/tests/CellTablesVolume.h"
 
 extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 }
 
@@ -31,15 +27,7 @@ using celltables::Vobu;
 
 constexpr int64_t kCellsOutsideHalfSecond = 13500000;
 
-template <class T> constexpr uint64_t CellsOutsideU(T value) {
-    return static_cast<uint64_t>(value);
-}
-
-void CellsOutsideLog(void* sink, dvd_logger_level_t, const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    static_cast<std::string*>(sink)->append(line).append("\n");
-}
+using videots::ByValue;
 
 void CellsOutsidePiece(BSPMolecule& record, uint32_t, uint32_t vobId, uint32_t cellId, uint32_t first,
                        uint32_t last) {
@@ -139,29 +127,27 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
 
     ifodisc::TempFolder folder;
     disc.WriteTo(folder.Path());
-    std::string log;
-    static const dvd_logger_cb logger{&CellsOutsideLog};
+    EXPECT_EQ(videots::TableProblems(folder.Path()), "");
     // The reader outlives the information file handle.
-    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> dvd(DVDOpen2(&log, &logger, folder.Path().c_str()),
-                                                               &DVDClose);
-    ASSERT_NE(dvd, nullptr) << log;
-    std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)> ifo(ifoOpen(dvd.get(), 1), &ifoClose);
-    ASSERT_NE(ifo, nullptr) << log;
-    EXPECT_EQ(log.find("CHECK_VALUE failed"), std::string::npos) << log;
+    videots::Reader reader(folder.Path());
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    videots::Reader::Ifo ifo = reader.Open(1);
+    ASSERT_NE(ifo, nullptr) << reader.log;
+    EXPECT_EQ(reader.log.find("CHECK_VALUE failed"), std::string::npos) << reader.log;
 
     ASSERT_NE(ifo->vts_pgcit, nullptr);
     const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[0].pgc;
     ASSERT_NE(pgc, nullptr);
-    EXPECT_EQ(CellsOutsideU(pgc->nr_of_programs), 2u);
-    ASSERT_EQ(CellsOutsideU(pgc->nr_of_cells), 4u);
+    EXPECT_EQ(ByValue(pgc->nr_of_programs), 2u);
+    ASSERT_EQ(ByValue(pgc->nr_of_cells), 4u);
     // Pointer members of libdvdread's packed structures are copied out before use (they may be misaligned).
     const pgc_program_map_t* programMap = pgc->program_map;
     const cell_playback_t* playback = pgc->cell_playback;
     const cell_position_t* positions = pgc->cell_position;
     const pgc_command_tbl_t* commands = pgc->command_tbl;
     ASSERT_NE(programMap, nullptr);
-    EXPECT_EQ(CellsOutsideU(programMap[0]), 1u);
-    EXPECT_EQ(CellsOutsideU(programMap[1]), 2u);
+    EXPECT_EQ(ByValue(programMap[0]), 1u);
+    EXPECT_EQ(ByValue(programMap[1]), 2u);
 
     // Cell playback: block mode and type, interleaving, sectors and the cell command number.
     struct Cell {
@@ -173,53 +159,53 @@ TEST(CellTablesOutsideRead, LibdvdreadReadsTheBuiltTablesFieldByField) {
                               {3, 1, 1, 56, 65, 66, 71, 0, 3, 1}};
     for (int k = 0; k < 4; ++k) {
         const cell_playback_t& cell = playback[k];
-        EXPECT_EQ(CellsOutsideU(cell.block_mode), expected[k].mode) << k;
-        EXPECT_EQ(CellsOutsideU(cell.block_type), expected[k].type) << k;
-        EXPECT_EQ(CellsOutsideU(cell.interleaved), expected[k].interleaved) << k;
-        EXPECT_EQ(CellsOutsideU(cell.seamless_angle), 1u) << k;
-        EXPECT_EQ(CellsOutsideU(cell.first_sector), expected[k].first) << k;
-        EXPECT_EQ(CellsOutsideU(cell.first_ilvu_end_sector), expected[k].ilvuEnd) << k;
-        EXPECT_EQ(CellsOutsideU(cell.last_vobu_start_sector), expected[k].lastVobu) << k;
-        EXPECT_EQ(CellsOutsideU(cell.last_sector), expected[k].last) << k;
-        EXPECT_EQ(CellsOutsideU(cell.cell_cmd_nr), expected[k].command) << k;
-        EXPECT_EQ(CellsOutsideU(positions[k].vob_id_nr), expected[k].vob) << k;
-        EXPECT_EQ(CellsOutsideU(positions[k].cell_nr), expected[k].id) << k;
+        EXPECT_EQ(ByValue(cell.block_mode), expected[k].mode) << k;
+        EXPECT_EQ(ByValue(cell.block_type), expected[k].type) << k;
+        EXPECT_EQ(ByValue(cell.interleaved), expected[k].interleaved) << k;
+        EXPECT_EQ(ByValue(cell.seamless_angle), 1u) << k;
+        EXPECT_EQ(ByValue(cell.first_sector), expected[k].first) << k;
+        EXPECT_EQ(ByValue(cell.first_ilvu_end_sector), expected[k].ilvuEnd) << k;
+        EXPECT_EQ(ByValue(cell.last_vobu_start_sector), expected[k].lastVobu) << k;
+        EXPECT_EQ(ByValue(cell.last_sector), expected[k].last) << k;
+        EXPECT_EQ(ByValue(cell.cell_cmd_nr), expected[k].command) << k;
+        EXPECT_EQ(ByValue(positions[k].vob_id_nr), expected[k].vob) << k;
+        EXPECT_EQ(ByValue(positions[k].cell_nr), expected[k].id) << k;
     }
     // One second at 25 frames a second: 00:00:01 frame 0, rate 1.
-    EXPECT_EQ(CellsOutsideU(playback[0].playback_time.second), 0x01u);
-    EXPECT_EQ(CellsOutsideU(playback[0].playback_time.frame_u), 0x40u);
+    EXPECT_EQ(ByValue(playback[0].playback_time.second), 0x01u);
+    EXPECT_EQ(ByValue(playback[0].playback_time.frame_u), 0x40u);
 
     // The commands: goto 3 and goto 4 before, goto 5 as cell command 1.
     ASSERT_NE(commands, nullptr);
-    ASSERT_EQ(CellsOutsideU(commands->nr_of_pre), 2u);
-    EXPECT_EQ(CellsOutsideU(commands->nr_of_post), 0u);
-    ASSERT_EQ(CellsOutsideU(commands->nr_of_cell), 1u);
-    EXPECT_EQ(CellsOutsideU(commands->pre_cmds[1].bytes[7]), 4u);
-    EXPECT_EQ(CellsOutsideU(commands->cell_cmds[0].bytes[1]), 1u);
-    EXPECT_EQ(CellsOutsideU(commands->cell_cmds[0].bytes[7]), 5u);
+    ASSERT_EQ(ByValue(commands->nr_of_pre), 2u);
+    EXPECT_EQ(ByValue(commands->nr_of_post), 0u);
+    ASSERT_EQ(ByValue(commands->nr_of_cell), 1u);
+    EXPECT_EQ(ByValue(commands->pre_cmds[1].bytes[7]), 4u);
+    EXPECT_EQ(ByValue(commands->cell_cmds[0].bytes[1]), 1u);
+    EXPECT_EQ(ByValue(commands->cell_cmds[0].bytes[7]), 5u);
 
     // Time map: 2.5 s in units of 1 s, entries at 1 s (second cell's first VOBU) and 2 s (the angle
     // block's first VOBU), each the last entry of its cell.
     ASSERT_NE(ifo->vts_tmapt, nullptr);
-    ASSERT_EQ(CellsOutsideU(ifo->vts_tmapt->nr_of_tmaps), 1u);
+    ASSERT_EQ(ByValue(ifo->vts_tmapt->nr_of_tmaps), 1u);
     const vts_tmap_t* tmaps = ifo->vts_tmapt->tmap;
-    EXPECT_EQ(CellsOutsideU(tmaps[0].tmu), 1u);
-    ASSERT_EQ(CellsOutsideU(tmaps[0].nr_of_entries), 2u);
+    EXPECT_EQ(ByValue(tmaps[0].tmu), 1u);
+    ASSERT_EQ(ByValue(tmaps[0].nr_of_entries), 2u);
     const map_ent_t* entries = tmaps[0].map_ent;
-    EXPECT_EQ(CellsOutsideU(entries[0]), 0x80000000u | 20u);
-    EXPECT_EQ(CellsOutsideU(entries[1]), 0x80000000u | 40u);
+    EXPECT_EQ(ByValue(entries[0]), 0x80000000u | 20u);
+    EXPECT_EQ(ByValue(entries[1]), 0x80000000u | 40u);
 
     // Cell addresses: one piece per cell of the contiguous VOB and per unit of each angle VOB.
     ASSERT_NE(ifo->vts_c_adt, nullptr);
-    EXPECT_EQ(CellsOutsideU(ifo->vts_c_adt->nr_of_vobs), 3u);
+    EXPECT_EQ(ByValue(ifo->vts_c_adt->nr_of_vobs), 3u);
     ASSERT_EQ(pieces, 6u);
     const cell_adr_t* adr = ifo->vts_c_adt->cell_adr_table;
-    EXPECT_EQ(CellsOutsideU(adr[0].last_sector), 19u);
-    EXPECT_EQ(CellsOutsideU(adr[2].start_sector), 40u);
-    EXPECT_EQ(CellsOutsideU(adr[2].last_sector), 49u);
-    EXPECT_EQ(CellsOutsideU(adr[5].vob_id), 3u);
-    EXPECT_EQ(CellsOutsideU(adr[5].start_sector), 66u);
-    EXPECT_EQ(CellsOutsideU(adr[5].last_sector), 71u);
+    EXPECT_EQ(ByValue(adr[0].last_sector), 19u);
+    EXPECT_EQ(ByValue(adr[2].start_sector), 40u);
+    EXPECT_EQ(ByValue(adr[2].last_sector), 49u);
+    EXPECT_EQ(ByValue(adr[5].vob_id), 3u);
+    EXPECT_EQ(ByValue(adr[5].start_sector), 66u);
+    EXPECT_EQ(ByValue(adr[5].last_sector), 71u);
 }
 
 } // namespace

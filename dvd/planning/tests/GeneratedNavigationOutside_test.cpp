@@ -11,6 +11,7 @@
 #include "dvd/ifo/CaseDispatchers.h"
 #include "dvd/ifo/JumpAnywhere.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
 
 namespace {
@@ -77,7 +78,7 @@ struct NavigationDisc {
     }
 };
 
-using tablesvolume::ByValue;
+using videots::ByValue;
 
 // A command word as stored, most significant byte first.
 uint64_t NavigationWord(const vm_cmd_t& command) {
@@ -111,14 +112,16 @@ TEST(GeneratedNavigationOutside, DvdunauthorShowsDispatchersAndTrampolines) {
          "<!-- Title 2/2 --> <pgc> <pre> call vmgm menu 2 resume 1; </pre>"});
 }
 
-// libdvdread reads the generated chains where the tables put them: three manager menus (the title menu and
-// two trampolines), three title-set menus (root, audio, dispatcher) with their command counts.
+// libdvdread reads the generated chains where the tables put them, in tables that agree with each other:
+// three manager menus (the title menu and two trampolines), three title-set menus (root, audio, dispatcher)
+// with their command counts.
 TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
     NavigationDisc disc;
-    tablesvolume::Reader reader(disc.folder.Path());
+    EXPECT_EQ(videots::TableProblems(disc.folder.Path()), "");
+    videots::Reader reader(disc.folder.Path());
     ASSERT_NE(reader.dvd, nullptr) << reader.log;
     {
-        tablesvolume::Reader::Ifo vmg = reader.Open(0);
+        videots::Reader::Ifo vmg = reader.Open(0);
         ASSERT_NE(vmg, nullptr) << reader.log;
         ASSERT_NE(vmg->pgci_ut, nullptr);
         ASSERT_EQ(ByValue(vmg->pgci_ut->nr_of_lus), 1u);
@@ -138,7 +141,7 @@ TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
         EXPECT_EQ(ByValue(vmg->tt_srpt->nr_of_srpts), 2u);
     }
     {
-        tablesvolume::Reader::Ifo vts = reader.Open(1);
+        videots::Reader::Ifo vts = reader.Open(1);
         ASSERT_NE(vts, nullptr) << reader.log;
         ASSERT_NE(vts->pgci_ut, nullptr);
         EXPECT_EQ(ByValue(vts->pgci_ut->lu[0].exists), 0xA0u); // root and audio menus

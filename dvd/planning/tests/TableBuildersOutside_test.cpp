@@ -9,14 +9,15 @@
 #include <string>
 
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
 
 namespace {
 
-using tablesvolume::ByValue;
 using tablesvolume::FileBytes;
 using tablesvolume::OneLine;
-using tablesvolume::Reader;
+using videots::ByValue;
+using videots::Reader;
 
 // The small disc written once into a temporary folder.
 struct WrittenDisc {

@@ -1,19 +1,18 @@
 // Test fixture of whole-volume table builds: a least-form volume tree that mirrors the project's search
 // pointers (one chain node per pointer, in project order, title chains with a VOB of given cells), the
 // table builders driven as the back end drives them, the navigation files written through the back end's
-// file stream, and a libdvdread reader whose messages are kept.
+// file stream.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,12 +28,6 @@
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableProject.h"
 #include "dvd/platform/streams/CountedPtr.h"
-
-extern "C" {
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-#include <dvdread/ifo_types.h>
-}
 
 namespace tablesvolume {
 
@@ -162,40 +155,6 @@ inline void WriteVideoTs(CVolumeNode& volume, const std::filesystem::path& folde
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) throw std::runtime_error("cannot write " + name);
     }
-}
-
-// libdvdread over a folder; every message of its logger is kept in `log`. Information handles must be
-// closed before the reader is.
-struct Reader {
-    static void Keep(void* sink, dvd_logger_level_t, const char* format, va_list args) {
-        char line[1024];
-        std::vsnprintf(line, sizeof line, format, args);
-        static_cast<std::string*>(sink)->append(line).append("\n");
-    }
-    explicit Reader(const std::filesystem::path& folder) {
-        static const dvd_logger_cb logger{&Keep};
-        dvd = DVDOpen2(&log, &logger, folder.c_str());
-    }
-    ~Reader() {
-        if (dvd != nullptr) DVDClose(dvd);
-    }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    using Ifo = std::unique_ptr<ifo_handle_t, void (*)(ifo_handle_t*)>;
-    Ifo Open(int titleSet) { return Ifo(ifoOpen(dvd, titleSet), &ifoClose); }
-    // Whether libdvdread reported a failed check of what it read.
-    bool ChecksFailed() const {
-        return log.find("CHECK_VALUE failed") != std::string::npos ||
-               log.find("Zero check failed") != std::string::npos || log.find("Invalid") != std::string::npos;
-    }
-
-    std::string log;
-    dvd_reader_t* dvd = nullptr;
-};
-
-// A field of one of libdvdread's packed records, by value (never bind a reference to a packed member).
-template <class T> uint64_t ByValue(T value) {
-    return static_cast<uint64_t>(value);
 }
 
 // The bytes of a file; empty when it cannot be read.

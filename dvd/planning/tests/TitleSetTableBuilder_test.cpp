@@ -236,7 +236,8 @@ void TstbAngleBlock(DomainContent& titles, int32_t kind) {
     }
 }
 
-TEST(TitleSetTableBuilder, TitleVOBUMapSortedOnlyWithAMultiAngleBlock) {
+// The VOBUs of interleaved VOBs, angles or directors-cut branches, are listed in disc order.
+TEST(TitleSetTableBuilder, TitleVOBUMapSortedWithAnInterleavedOrMultiAngleBlock) {
     for (int32_t kind : {kBlockInterleaved, kBlockMultiAngle}) {
         SCOPED_TRACE(kind);
         TstbFixture f(TstbProject({10.0}, {0}));
@@ -245,8 +246,7 @@ TEST(TitleSetTableBuilder, TitleVOBUMapSortedOnlyWithAMultiAngleBlock) {
         builder.Build();
         std::vector<uint32_t> sectors;
         for (const VTS_VOBU_AD& entry : f.vts.Info().vobus.vobus) sectors.push_back(entry.sector.Get());
-        EXPECT_EQ(sectors, kind == kBlockMultiAngle ? (std::vector<uint32_t>{10, 20, 30, 40})
-                                                    : (std::vector<uint32_t>{10, 30, 20, 40}));
+        EXPECT_EQ(sectors, (std::vector<uint32_t>{10, 20, 30, 40}));
     }
 }
 
