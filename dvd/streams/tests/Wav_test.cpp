@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -383,10 +384,11 @@ TEST(Wav, OddLengthsDeliverEveryWholeSamplePeriodAndGetSizeSaysSo) {
             EXPECT_EQ(wav.ReadAt(int64_t(at), piece.data(), 32, &got), 0);
             const size_t left = at < c.delivered.size() ? c.delivered.size() - at : 0;
             ASSERT_EQ(got, left) << at;
-            if (left > 0)
+            if (left > 0) {
                 EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + std::ptrdiff_t(left),
                                        c.delivered.begin() + std::ptrdiff_t(at)))
                     << at;
+            }
         }
     }
 }
