@@ -232,7 +232,8 @@ void AudioStream::LoadNavigation() {
     unit_.size = static_cast<uint32_t>(std::max(parser_->GetFrameBytes(), 0));
     headerLength_ = static_cast<uint32_t>(std::max(parser_->GetFramePrefixSize(), 0));
     stride_ = static_cast<uint32_t>(std::max(parser_->GetFrameSize(), 0));
-    if (stride_ == 0 || unit_.size == 0 || headerLength_ + unit_.size > stride_ || !(unit_.duration > 0.0))
+    if (stride_ == 0 || unit_.size == 0 || (FramesShareOneSize() && headerLength_ + unit_.size > stride_) ||
+        !(unit_.duration > 0.0))
         ThrowStreamMessageWithContext(kStreamNotInitialized, "audio frames have no size or duration");
     int32_t frame = 0;
     if (rawFile_) {
@@ -532,6 +533,10 @@ void MPEGAudioStream::SetupInfoFromLowerStream() {
         unit_.bytePosition = 0;
         MeasureFromFile();
     }
+}
+
+bool MPEGAudioStream::FramesShareOneSize() {
+    return parser_ && parser_->GetSampleRate() == 48000.0;
 }
 
 bool MPEGAudioStream::Is48k() {

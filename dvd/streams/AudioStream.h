@@ -95,6 +95,10 @@ protected:
     static void CheckSetter(int32_t rc, const char* what);
     // Binds the encoder-parameter editor to the current stream file.
     void BindEncParams();
+    // True when every frame of the parsed file has the parser's frame size, so that a unit larger
+    // than the stride is a broken geometry; false where frames differ by a padding slot and each
+    // step measures its own.
+    virtual bool FramesShareOneSize() { return true; }
 
     bool dataOpen_ = false;
     double streamDuration_ = 0.0;
@@ -142,6 +146,8 @@ public:
 private:
     MPEGAudioStream(const MPEGAudioStream& other) = default;
     bool Is48k();
+    // Away from 48 kHz frames differ by the padding byte.
+    bool FramesShareOneSize() override;
     void ComputeNominal();
     // Unit size from the padding bit of the header at the byte position; false when unreadable.
     bool ReadUnitSizeAt(int64_t pos);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/streams/MPEGAudioHeader.h"
 
 namespace elementary_audio_internal {
 
@@ -16,10 +17,17 @@ namespace elementary_audio_internal {
 constexpr int32_t kAc3BitRates[19] = {32000,  40000,  48000,  56000,  64000,  80000,  96000,
                                       112000, 128000, 160000, 192000, 224000, 256000, 320000,
                                       384000, 448000, 512000, 576000, 640000};
-// MPEG-1 Layer II bit rates by bitrate_index (0: free format).
-constexpr int32_t kMpegBitRates[15] = {0,      32000,  48000,  56000,  64000,  80000,  96000, 112000,
-                                       128000, 160000, 192000, 224000, 256000, 320000, 384000};
-constexpr double kMpegSampleRates[3] = {44100.0, 48000.0, 32000.0};
+// DTS core bit rates in bit/s by the 5-bit RATE field 0-28; 29 (open), 30 (variable) and 31
+// (lossless) name no rate.
+constexpr int32_t kDtsBitRates[29] = {32000,   56000,   64000,   96000,   112000,  128000,  192000,  224000,
+                                      256000,  320000,  384000,  448000,  512000,  576000,  640000,  768000,
+                                      960000,  1024000, 1152000, 1280000, 1344000, 1408000, 1411200, 1472000,
+                                      1536000, 1920000, 2048000, 3072000, 3840000};
+// DTS core sampling frequencies in Hz by the 4-bit SFREQ field; 0 where the code is invalid.
+constexpr int32_t kDtsSampleRates[16] = {0,     8000, 16000, 32000, 0,     0,     11025, 22050,
+                                         44100, 0,    0,     12000, 24000, 48000, 0,     0};
+// Bytes from the DTS sync word to the end of the RATE field (bit 75).
+constexpr int32_t kDtsHeaderBytesThroughRate = 10;
 // DTS core channel count by AMODE (LFE not counted).
 constexpr int32_t kDtsChannels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
 // Channels assumed for the user-defined DTS arrangements (AMODE 16 and above).
@@ -677,23 +685,46 @@ int32_t dts_stream::SetSampleRate(double hz) {
 }
 
 int32_t dts_stream::SetBitRate(int32_t bitsPerSecond) {
-    if (std::find(std::begin(kAc3BitRates), std::end(kAc3BitRates), bitsPerSecond) == std::end(kAc3BitRates))
+    if (std::find(std::begin(kDtsBitRates), std::end(kDtsBitRates), bitsPerSecond) == std::end(kDtsBitRates))
         return kAudioOutOfRange;
     return bit_rate_stream::SetBitRate(bitsPerSecond);
+}
+
+int32_t dts_stream::ParseFrameHeader(const uint8_t* header) {
+    BoundedBitReader bits(header, static_cast<size_t>(kDtsHeaderBytesThroughRate));
+    if (bits.Get(32) != 0x7FFE8001u) return kAudioNoSync;
+    bits.Skip(1 + 5 + 1 + 7);
+    const auto fsize = static_cast<int32_t>(bits.Get(14));
+    bits.Skip(6);
+    const int32_t sampleRate = kDtsSampleRates[bits.Get(4)];
+    const uint32_t rate = bits.Get(5);
+    // An invalid sampling code, or a rate code that names no rate (open, variable, lossless).
+    if (sampleRate == 0 || rate >= std::size(kDtsBitRates)) return kAudioOutOfRange;
+    int32_t rc = SetSampleRate(sampleRate);
+    if (rc == 0) rc = SetBitRate(kDtsBitRates[rate]);
+    if (rc != 0) return rc;
+    // The header's frame length, not the one the nominal rate gives.
+    codedFrameBytes_ = fsize + 1;
+    frameBytes_ = codedFrameBytes_;
+    return 0;
 }
 
 int32_t dts_stream::FindFrames(uint8_t** position, int32_t length) {
     uint8_t* p = *position;
     if (length <= 7) return kAudioNotEnoughData;
-    const int32_t skipped = FindSync32(p, length, 0xFFFFFFFFu, 0x7FFE8001u);
-    if (skipped < 0) return kAudioNoSync;
-    p += skipped;
-    length -= skipped;
-    if (length <= 7) return kAudioNotEnoughData;
-    BoundedBitReader bits(p, static_cast<size_t>(length));
-    bits.Skip(32 + 1 + 5 + 1 + 7);
-    codedFrameBytes_ = static_cast<int32_t>(bits.Get(14)) + 1;
-    frameBytes_ = codedFrameBytes_;
+    for (int32_t attempt = 0;; ++attempt) {
+        const int32_t skipped = FindSync32(p, length, 0xFFFFFFFFu, 0x7FFE8001u);
+        if (skipped < 0) return kAudioNoSync;
+        p += skipped;
+        length -= skipped;
+        if (length < kDtsHeaderBytesThroughRate) return kAudioNotEnoughData;
+        const int32_t rc = ParseFrameHeader(p);
+        if (rc == 0) break;
+        // A sync pattern inside other data: one more search from the next byte.
+        if (attempt == 1) return rc;
+        ++p;
+        --length;
+    }
     *position = p;
     if (length - codedFrameBytes_ < 8) return kAudioNotEnoughData;
     const int32_t gap = FindSync32(p + codedFrameBytes_, length - codedFrameBytes_, 0xFFFFFFFFu, 0x7FFE8001u);
@@ -769,29 +800,56 @@ int32_t mpeg_audio_stream::SetSampleRate(double hz) {
     return bit_rate_stream::SetSampleRate(hz);
 }
 
+namespace elementary_audio_internal {
+
+// The layer field of a header as the tables take it: a reserved layer (0) counts as Layer II.
+uint32_t TableLayer(int32_t layerBits) {
+    return layerBits >= 1 && layerBits <= 3 ? static_cast<uint32_t>(layerBits) : kMPEGAudioLayerII;
+}
+
+} // namespace elementary_audio_internal
+
 int32_t mpeg_audio_stream::SetBitRate(int32_t bitsPerSecond) {
-    const auto* it = std::find(std::begin(kMpegBitRates), std::end(kMpegBitRates), bitsPerSecond);
-    bitRateIndex_ = it == std::end(kMpegBitRates) ? 0 : static_cast<int32_t>(it - std::begin(kMpegBitRates));
+    const uint16_t* row = kMPEGAudioKbits[kMPEGAudioLayerI - TableLayer(layerBits_)];
+    bitRateIndex_ = 0;
+    for (int32_t i = 1; i < 15; ++i)
+        if (int32_t{row[i]} * 1000 == bitsPerSecond) bitRateIndex_ = i;
     return bit_rate_stream::SetBitRate(bitsPerSecond);
+}
+
+int32_t mpeg_audio_stream::GetSamplesPerFrame() {
+    return static_cast<int32_t>(MPEGAudioSamplesPerFrame(TableLayer(layerBits_)));
 }
 
 void mpeg_audio_stream::Recalculate() {
     bit_rate_stream::Recalculate();
-    codedFrameBytes_ = 3 * static_cast<int32_t>(std::floor(bytesPerFrame_ / 3.0 + 0.999));
+    // Frames of one stream differ by the padding slot where the rates give no whole number of
+    // slots (44.1 kHz): frame bytes are the padded length there, the exact length elsewhere.
+    const uint32_t layer = TableLayer(layerBits_);
+    const auto rate = static_cast<uint32_t>(std::lround(sampleRate_ < 0.1 ? 48000.0 : sampleRate_));
+    const auto bitRate = static_cast<uint32_t>(std::max(bitRate_, 0));
+    const uint32_t unpadded = MPEGAudioFrameLength(layer, bitRate, rate, 0);
+    const uint64_t slotsTimesRate =
+        uint64_t{MPEGAudioSamplesPerFrame(layer) / 8 / MPEGAudioSlotBytes(layer)} * bitRate;
+    const bool padded = slotsTimesRate % rate != 0;
+    codedFrameBytes_ = static_cast<int32_t>(unpadded + (padded ? MPEGAudioSlotBytes(layer) : 0));
     frameBytes_ = codedFrameBytes_;
 }
 
 int32_t mpeg_audio_stream::ParseFrameHeader(const uint8_t* header) {
     const uint16_t word = Read16(header, 1);
     if ((word & 0xFFF0) != 0xFFF0) return kAudioNoSync;
+    // The reserved layer has no frame length.
+    if (((word >> 1) & 3) == 0) return kAudioOutOfRange;
     layerBits_ = (word >> 1) & 3;
     const int32_t bitRateIndex = header[2] >> 4;
     if (bitRateIndex > 14) return kAudioOutOfRange;
-    int32_t rc = SetBitRate(kMpegBitRates[bitRateIndex]);
+    int32_t rc = SetBitRate(static_cast<int32_t>(
+        MPEGAudioBitRate(static_cast<uint32_t>(layerBits_), static_cast<uint32_t>(bitRateIndex))));
     if (rc != 0) return rc;
     const int32_t frequency = (header[2] >> 2) & 3;
     if (frequency > 2) return kAudioOutOfRange;
-    rc = SetSampleRate(kMpegSampleRates[frequency]);
+    rc = SetSampleRate(MPEGAudioSampleRate(static_cast<uint32_t>(frequency)));
     if (rc != 0) return rc;
     paddingBit_ = static_cast<uint8_t>((header[2] >> 1) & 1);
     return 0;
@@ -813,12 +871,17 @@ int32_t mpeg_audio_stream::FindFrames(uint8_t** position, int32_t length) {
         --length;
     }
     *position = p;
-    // The next frame carries the same header, except perhaps its padding bit; a padded frame is one
-    // byte longer than an unpadded one, so the search starts a byte before the rounded-up frame
-    // length (at the next byte for free format).
+    // The next frame carries the same header, except perhaps its padding bit, and starts where this
+    // frame's length (its own padding slot included) ends; with free format the search starts at the
+    // next byte.
     const uint32_t mask = 0xFFFFFDFFu;
     const uint32_t pattern = ReadBE32(p) & mask;
-    const int32_t from = std::max(1, codedFrameBytes_ - 1);
+    const auto rate = static_cast<uint32_t>(std::lround(sampleRate_));
+    const int32_t from =
+        bitRate_ > 0
+            ? static_cast<int32_t>(MPEGAudioFrameLength(static_cast<uint32_t>(layerBits_),
+                                                        static_cast<uint32_t>(bitRate_), rate, paddingBit_))
+            : 1;
     if (length - from < 4) return kAudioNotEnoughData;
     const int32_t gap = FindSync32(p + from, length - from, mask, pattern);
     if (gap < 0) return kAudioNoSync;

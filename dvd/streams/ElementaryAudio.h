@@ -255,10 +255,15 @@ public:
     int32_t GetSamplesPerFrame() override { return 512; }
     bool IsSyncAt(int64_t position) override;
     int32_t FindSync(int64_t* position) override;
+    // Only the DTS core rates (32000 to 3840000 bit/s); else -12010.
     int32_t SetBitRate(int32_t bitsPerSecond) override;
     int32_t GetParam(int32_t index, int32_t* value) { return keeper_.GetParam(index, value); }
 
 private:
+    // Checks the sync word at header (at least 10 bytes) and takes sample rate, bit rate and frame
+    // length from the header's SFREQ, RATE and FSIZE fields: -12010 for an invalid sampling code, a
+    // rate the engine does not take, or a rate code that names no rate (open, variable, lossless).
+    int32_t ParseFrameHeader(const uint8_t* header);
     int32_t FindFrames(uint8_t** position, int32_t length);
 
     ARRAY_DTS_PARAM_KEEPER keeper_;
@@ -276,11 +281,14 @@ public:
     int32_t ReadHeader() override;
     int32_t ParsePeekedHeader() override { return kAudioUnsupported; }
     int32_t SetSampleRate(double hz) override;
-    int32_t GetSamplesPerFrame() override { return 1152; }
+    // 384 in Layer I, else 1152.
+    int32_t GetSamplesPerFrame() override;
     bool IsSyncAt(int64_t position) override;
     int32_t FindSync(int64_t* position) override;
+    // Frame bytes: the longest frame the rates give (a padded one where frames differ by a slot).
     void Recalculate() override;
-    // Stores the table index of the rate (0, free format, when it is not in the table).
+    // Stores the index of the rate in the table of the layer last read (Layer II before a header was
+    // read); 0, free format, when it is not in the table.
     int32_t SetBitRate(int32_t bitsPerSecond) override;
 
     int32_t GetBitRateIndex() const noexcept { return bitRateIndex_; }

@@ -3,38 +3,10 @@
 
 #include <vector>
 
+#include "dvd/streams/MPEGAudioHeader.h"
 #include "dvd/streams/mpeg/ProgramStreamParser.h"
 
 namespace MPEGSystemStreamParser {
-
-namespace {
-
-// kbit/s by layer (index 0 Layer I, 1 Layer II, 2 Layer III) and bitrate_index 1 to 14.
-constexpr uint16_t kAudioKbits[3][15] = {
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-};
-
-} // namespace
-
-uint32_t MPEGAudioBitRate(uint32_t layer, uint32_t bitrateIndex) noexcept {
-    if (layer < 1 || layer > 3 || bitrateIndex > 14) return 0;
-    return uint32_t(kAudioKbits[3 - layer][bitrateIndex]) * 1000;
-}
-
-uint32_t MPEGAudioSampleRate(uint32_t samplingFrequency) noexcept {
-    switch (samplingFrequency) {
-    case 0:
-        return 44100;
-    case 1:
-        return 48000;
-    case 2:
-        return 32000;
-    default:
-        return 0;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------------
 // VideoElementaryParser
@@ -365,13 +337,8 @@ const uint8_t* AudioElementaryParser::Step(const uint8_t* first, const uint8_t* 
                     SkipAll();
                     return first;
                 }
-                if (frame.layer == 3) {
-                    frame.frameLength =
-                        frame.bitRate * 384 / (frame.sampleRate * 8) + (frame.paddingBit ? 4 : 0);
-                } else {
-                    frame.frameLength =
-                        frame.bitRate * 1152 / (frame.sampleRate * 8) + (frame.paddingBit ? 1 : 0);
-                }
+                frame.frameLength =
+                    MPEGAudioFrameLength(frame.layer, frame.bitRate, frame.sampleRate, frame.paddingBit);
                 frame.framePosition = GetPosition() - 4;
                 Skip(int64_t(frame.frameLength) - 4);
                 OnFrame(frame);

@@ -205,12 +205,6 @@ struct AudioFrame {
     uint64_t framePosition = 0;
 };
 
-// The MPEG-1 bit rate in bits per second of a layer (1 III, 2 II, 3 I) and bitrate_index; 0 for free
-// format, index 15 or layer 0.
-uint32_t MPEGAudioBitRate(uint32_t layer, uint32_t bitrateIndex) noexcept;
-// 44100, 48000 or 32000 Hz for sampling_frequency 0, 1, 2; 0 for the reserved 3.
-uint32_t MPEGAudioSampleRate(uint32_t samplingFrequency) noexcept;
-
 // Finds MPEG-1 audio frames: at a 0xFF byte it captures 4 bytes and checks the 12-bit sync word; a false
 // sync costs those 4 bytes and no error. Each frame is reported through OnFrame and skipped by its
 // length. A reserved layer, a reserved sampling frequency or a free-format bit rate ends the parsing of

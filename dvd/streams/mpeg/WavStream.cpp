@@ -104,11 +104,23 @@ template <uint32_t Samples> void WavConvert24(uint8_t* bytes, uint32_t count) {
 void wav_rt_stream::ConvertGroups(uint8_t* bytes, uint32_t count) const {
     if (bitsPerSample_ == 16) {
         for (uint32_t i = 0; i + 1 < count; i += 2) std::swap(bytes[i], bytes[i + 1]);
-    } else if (channels_ == 2) {
-        WavConvert24<4>(bytes, count);
-    } else {
-        WavConvert24<2>(bytes, count);
+        return;
     }
+    const uint32_t whole = count - count % groupSize_;
+    if (channels_ == 2) {
+        WavConvert24<4>(bytes, whole);
+        WavConvert24<2>(bytes + whole, count - whole); // a last lone sample period
+    } else {
+        WavConvert24<2>(bytes, whole);
+        WavConvert24<1>(bytes + whole, count - whole);
+    }
+}
+
+int64_t wav_rt_stream::DataSize() {
+    int64_t sourceSize = 0;
+    if (source_->GetSize(&sourceSize) != kStreamOK) return 0;
+    const int64_t bytes = std::max<int64_t>(sourceSize - dataStart_, 0);
+    return bytes - bytes % (groupSize_ / 2);
 }
 
 bool wav_rt_stream::Refill(int64_t pos) {
@@ -116,8 +128,14 @@ bool wav_rt_stream::Refill(int64_t pos) {
     uint32_t got = 0;
     const int32_t result = data_->ReadAt(groupStart, buffer_.get(), bufferSize_, &got);
     if (result != kStreamOK && result != kStreamNoMoreData) ThrowDVDErr(result);
+    got = std::min(got, bufferSize_);
     bufferStart_ = groupStart;
-    bufferValid_ = std::min(got, bufferSize_) - std::min(got, bufferSize_) % groupSize_;
+    bufferValid_ = got - got % groupSize_;
+    // Data of an odd number of sample periods ends in half a group: that last period is delivered
+    // on its own (only there, so that a short read elsewhere never splits a group).
+    const uint32_t periodBytes = groupSize_ / 2;
+    if (got - bufferValid_ >= periodBytes && groupStart + bufferValid_ + periodBytes == DataSize())
+        bufferValid_ += periodBytes;
     ConvertGroups(buffer_.get(), bufferValid_);
     return pos - bufferStart_ < int64_t(bufferValid_);
 }
@@ -146,7 +164,7 @@ int32_t wav_rt_stream::WriteAt(int64_t, const void*, uint32_t, uint32_t* written
 int32_t wav_rt_stream::GetSize(int64_t* size) {
     int64_t sourceSize = 0;
     const int32_t result = source_->GetSize(&sourceSize);
-    *size = result == kStreamOK ? std::max<int64_t>(sourceSize - dataStart_, 0) : 0;
+    *size = result == kStreamOK ? DataSize() : 0;
     return result;
 }
 

@@ -19,8 +19,10 @@ inline constexpr int32_t kWavErrFormat = -26207;
 // two sample periods): 16-bit samples byte-swapped; 24-bit samples as the upper two bytes of every
 // sample of the group, most significant first, followed by the low byte of every sample. Positions
 // (GetReadPos, SetReadPos, ReadAt) count converted bytes from the first sample; a read from inside a
-// group delivers that group's converted bytes from the position asked. An incomplete group at the
-// end of the source is not delivered. Writing is refused with -1.
+// group delivers that group's converted bytes from the position asked. Data of an odd number of
+// sample periods ends in half a group, whose one period is converted on its own (the same layout
+// over the samples present) and delivered; bytes after the last whole sample period are not
+// delivered. Writing is refused with -1.
 //
 // The header is checked when the stream is made; refusals throw KV_X 'DVer': -26207 for a file
 // that is not RIFF WAVE, a header cut short, a "data" chunk before "fmt " or a chunk running past
@@ -35,7 +37,8 @@ public:
 
     int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override;
     int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override;
-    // The source's size minus the position of the first sample.
+    // The bytes a read delivers: the source's size minus the position of the first sample, less
+    // the bytes after the last whole sample period.
     int32_t GetSize(int64_t* size) override;
     int32_t SetSize(int64_t size) override;
 
@@ -50,6 +53,9 @@ private:
     // Fills the buffer with the converted groups from the group holding `pos` on; false at the end
     // of the data.
     bool Refill(int64_t pos);
+    // Bytes of whole sample periods from the first sample to the end of the source; 0 when the
+    // source's size is unknown.
+    int64_t DataSize();
     void ConvertGroups(uint8_t* bytes, uint32_t count) const;
 
     std::unique_ptr<uint8_t[]> buffer_;

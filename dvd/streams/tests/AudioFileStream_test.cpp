@@ -238,4 +238,77 @@ TEST_F(AudioFileStreamTest, CurrentUnitWithoutADataFileIsTheRecordForMpegAudioAn
     EXPECT_THROW(ac3Stream->GetCurrentAccessUnit(), KV_X);
 }
 
+// DTS files away from 384 kbit/s and 48 kHz: the stream's bit rate and sample rate are ffprobe's, and
+// its duration is the decoded frames of 512 samples each.
+TEST_F(AudioFileStreamTest, DtsStreamInfoTakesRateAndSampleRateFromTheFrameHeader) {
+    const struct {
+        const char* file;
+        uint32_t rate;
+        const char* bitRate;
+    } cases[] = {{"d48.dts", 48000, "768k"}, {"d44.dts", 44100, "768k"}, {"d44h.dts", 44100, "1536k"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        summary_ = streamobj::Summary();
+        auto stream =
+            Make(c.file, std::string("-threads 1 -c:a dca -strict -2 -b:a ") + c.bitRate + " -f dts", 0x30005,
+                 c.rate);
+        ASSERT_TRUE(AudioFileToolPresent("dcadec")) << "dcadec is missing";
+        const std::string host = HostOf(File(c.file));
+        const std::string decoded = AudioFileRun("dcadec -o null '" + host + "' 2>&1");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(decoded, match, std::regex("(\\d+) frames decoded"))) << decoded;
+        const std::string probed =
+            AudioFileRun("ffprobe -v error -show_entries stream=bit_rate,sample_rate -of "
+                         "default=noprint_wrappers=1 '" +
+                         host + "'");
+        auto* audio = dynamic_cast<AudioStream*>(stream.get());
+        ASSERT_NE(audio, nullptr);
+        stream->OpenNavigation();
+        audio->SetupInfoFromLowerStream();
+        audio->StoreStreamInfo();
+        Stream::StreamInfoEditor& info = stream->GetStreamInfo();
+        EXPECT_NE(probed.find("bit_rate=" + std::to_string(info.GetBitRate()) + "\n"), std::string::npos)
+            << probed;
+        EXPECT_NE(probed.find("sample_rate=" + std::to_string(info.GetSampleRate()) + "\n"),
+                  std::string::npos)
+            << probed;
+        EXPECT_EQ(info.GetSampleRate(), c.rate);
+        EXPECT_DOUBLE_EQ(info.GetDuration(), std::stod(match[1].str()) * 512.0 / c.rate);
+    }
+}
+
+// Files cut inside their first frame's header, or after one frame: the stream refuses them with the
+// parser's code through the engine's error; nothing hangs.
+TEST_F(AudioFileStreamTest, CutDtsAndMpegAudioFilesAreRefusedWithTheParsersCode) {
+    const std::string dts = "\x7F\xFE\x80\x01\xFC\x3C\x3F\xF0\xB5\xE0"; // 768k 48 kHz
+    const std::string mp2 = "\xFF\xFD\xA4\x04";                         // 192k 48 kHz
+    const struct {
+        const char* name;
+        uint32_t classType;
+        std::string bytes;
+    } cases[] = {
+        {"sync only.dts", 0x30005, dts.substr(0, 4)},
+        {"header cut before its rate.dts", 0x30005, dts.substr(0, 9)},
+        {"one frame, then half a header.dts", 0x30005, dts + std::string(1024 - 10, '\0') + dts.substr(0, 6)},
+        {"sync only.mp2", 0x30003, mp2.substr(0, 2)},
+        {"header cut.mp2", 0x30003, mp2.substr(0, 3)},
+        {"one frame, then half a header.mp2", 0x30003, mp2 + std::string(576 - 4, '\0') + mp2.substr(0, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        streamobj::Summary summary;
+        WriteBytes(File(c.name), c.bytes);
+        Stream::StreamFileEditor file = summary.AddStream(1, c.classType, "a", 2.0);
+        streamobj::SetPartFile(file, File(c.name), Folder());
+        CountedPtr<DVDBaseSession> session = streamobj::MakeSession(summary, Folder());
+        std::unique_ptr<DVDBaseStream> stream(DVDBaseSession::FindStreamMaker(c.classType)(session, 1));
+        try {
+            stream->SeekToTime(0.0);
+            ADD_FAILURE() << "no error";
+        } catch (const KV_X& e) {
+            EXPECT_EQ(e.GetError(), -12016);
+        }
+    }
+}
+
 } // namespace

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,12 @@ protected:
         AudioToolOutput("ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + path +
                         "' 2>&1");
         return path;
+    }
+    // One ffmpeg run over 1 s of a 48 kHz 440 Hz tone makes every output the arguments name.
+    void MakeFromTone(const std::string& outputs) {
+        AudioToolOutput("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -t 1 -i "
+                        "sine=frequency=440:sample_rate=48000" +
+                        outputs + " 2>&1");
     }
     std::string folder_;
 };
@@ -181,6 +189,91 @@ TEST_F(AudioParserOutside, DtsFramesMatchDcadec) {
     EXPECT_EQ(dts.GetFrameBytes(), fsize + 1);
     EXPECT_EQ(dts.GetChannels(), 2);
     EXPECT_EQ(WalkFrames(dts, static_cast<int64_t>(bytes.size())), decoded);
+}
+
+// The values ffprobe -show_streams gives the file's first audio stream, by key.
+std::map<std::string, std::string> ProbeStream(const std::string& path) {
+    std::istringstream text(AudioToolOutput(
+        "ffprobe -v error -select_streams a:0 -show_entries stream=bit_rate,sample_rate,channels -of "
+        "default=noprint_wrappers=1 '" +
+        path + "' 2>&1"));
+    std::map<std::string, std::string> fields;
+    for (std::string line; std::getline(text, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
+TEST_F(AudioParserOutside, DtsBitRateAndSampleRateMatchFfprobe) {
+    ASSERT_TRUE(AudioToolPresent("ffmpeg")) << "ffmpeg is not installed";
+    ASSERT_TRUE(AudioToolPresent("ffprobe")) << "ffprobe is not installed";
+    ASSERT_TRUE(AudioToolPresent("dcadec")) << "dcadec (libdca-utils) is not installed";
+    const struct {
+        int rate;
+        const char* bitRate;
+    } cases[] = {{48000, "768k"}, {44100, "768k"}, {48000, "1536k"}, {44100, "1411.2k"}, {32000, "384k"}};
+    std::string outputs;
+    for (const auto& c : cases)
+        outputs += " -ar " + std::to_string(c.rate) + " -ac 2 -threads 1 -c:a dca -strict -2 -b:a " +
+                   c.bitRate + " -f dts '" + folder_ + "/" + std::to_string(c.rate) + "_" + c.bitRate +
+                   ".dts'";
+    MakeFromTone(outputs);
+    for (const auto& c : cases) {
+        const std::string path = folder_ + "/" + std::to_string(c.rate) + "_" + c.bitRate + ".dts";
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> bytes = AudioFileBytes(path);
+        ASSERT_GT(bytes.size(), 10000u);
+        MemoryStream file(bytes);
+        dts_stream dts(&file);
+        ASSERT_EQ(dts.Parse(), 0);
+        std::map<std::string, std::string> probed = ProbeStream(path);
+        EXPECT_EQ(std::to_string(dts.GetBitRate()), probed["bit_rate"]);
+        EXPECT_EQ(std::to_string(std::lround(dts.GetSampleRate())), probed["sample_rate"]);
+        EXPECT_EQ(std::to_string(dts.GetChannels()), probed["channels"]);
+        // Every frame of the file steps by the header's frame length and lasts 512 samples.
+        const int decoded = DecodedFrames(AudioToolOutput("dcadec -o null '" + path + "' 2>&1"));
+        EXPECT_EQ(WalkFrames(dts, static_cast<int64_t>(bytes.size())), decoded);
+        EXPECT_DOUBLE_EQ(dts.GetFrameDuration(), 512.0 / c.rate);
+    }
+}
+
+TEST_F(AudioParserOutside, MpegAudioFrameSizeIsTheFirstPacketOfFfprobe) {
+    ASSERT_TRUE(AudioToolPresent("ffmpeg")) << "ffmpeg is not installed";
+    ASSERT_TRUE(AudioToolPresent("ffprobe")) << "ffprobe is not installed";
+    const struct {
+        const char* name;
+        const char* codec;
+        int32_t layerBits;
+    } cases[] = {
+        {"a44.mp2", "-ar 44100 -c:a mp2 -b:a 128k", 2},
+        {"a44_192.mp2", "-ar 44100 -c:a mp2 -b:a 192k", 2},
+        {"a32.mp2", "-ar 32000 -c:a mp2 -b:a 128k", 2},
+        {"a44.mp3", "-ar 44100 -c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0", 1},
+    };
+    std::string outputs;
+    for (const auto& c : cases)
+        outputs += std::string(" -ac 2 -threads 1 ") + c.codec + " '" + folder_ + "/" + c.name + "'";
+    MakeFromTone(outputs);
+    for (const auto& c : cases) {
+        const std::string path = folder_ + "/" + c.name;
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> bytes = AudioFileBytes(path);
+        ASSERT_GT(bytes.size(), 5000u);
+        const std::string packets = AudioToolOutput(
+            "ffprobe -v error -read_intervals %+#1 -show_entries packet=pos,size -of csv=p=0 '" + path + "'");
+        unsigned long size = 0, pos = 0;
+        ASSERT_EQ(sscanf(packets.c_str(), "%lu,%lu", &size, &pos), 2) << packets;
+        MemoryStream file(bytes);
+        mpeg_audio_stream mpeg(&file);
+        ASSERT_EQ(mpeg.Parse(), 0);
+        EXPECT_EQ(mpeg.GetLayerBits(), c.layerBits);
+        EXPECT_EQ(mpeg.GetBaseOffset(), static_cast<int64_t>(pos));
+        EXPECT_EQ(mpeg.GetFrameSize(), static_cast<int32_t>(size));
+        std::map<std::string, std::string> probed = ProbeStream(path);
+        EXPECT_EQ(std::to_string(mpeg.GetBitRate()), probed["bit_rate"]);
+        EXPECT_EQ(std::to_string(std::lround(mpeg.GetSampleRate())), probed["sample_rate"]);
+    }
 }
 
 TEST_F(AudioParserOutside, MpegAudioFramesMatchMpg123) {

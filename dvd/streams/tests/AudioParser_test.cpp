@@ -406,8 +406,8 @@ TEST(AudioParserAc3, BadBytesGiveCodesNotCrashes) {
     EXPECT_EQ(ac3_stream(&failing).Parse(), -36);
 }
 
-// A DTS core frame header of fsize + 1 bytes with the given AMODE.
-std::vector<uint8_t> DtsFrame(int fsize, int amode) {
+// A DTS core frame header of fsize + 1 bytes with the given AMODE, SFREQ and RATE.
+std::vector<uint8_t> DtsFrame(int fsize, int amode, int sfreq = 13, int rate = 24) {
     AudioBitWriter w;
     w.Put(0x7FFE8001u, 32);
     w.Put(1, 1);  // FTYPE
@@ -416,8 +416,8 @@ std::vector<uint8_t> DtsFrame(int fsize, int amode) {
     w.Put(15, 7); // NBLKS
     w.Put(static_cast<uint32_t>(fsize), 14);
     w.Put(static_cast<uint32_t>(amode), 6);
-    w.Put(13, 4);      // SFREQ 48 kHz
-    w.Put(24, 5);      // RATE
+    w.Put(static_cast<uint32_t>(sfreq), 4);
+    w.Put(static_cast<uint32_t>(rate), 5);
     w.Put(0, 5);       // MIX, DYNF, TIMEF, AUXF, HDCD
     w.Put(0, 3);       // EXT_AUDIO_ID
     w.Put(0, 2);       // EXT_AUDIO, ASPF
@@ -465,6 +465,81 @@ TEST(AudioParserDts, FrameSizeAndChannelsFromTheHeader) {
         dts.FrameToOffset(&pos, &second);
         EXPECT_TRUE(dts.IsSyncAt(pos));
     }
+}
+
+TEST(AudioParserDts, BitRateAndSampleRateFromTheHeader) {
+    // ETSI TS 102 114 core RATE values (kbit/s) by code 0-28, typed from the standard; 29-31 (open,
+    // variable, lossless) name no rate.
+    const double kbits[29] = {32,   56,   64,     96,   112,  128,  192,  224,  256,  320,
+                              384,  448,  512,    576,  640,  768,  960,  1024, 1152, 1280,
+                              1344, 1408, 1411.2, 1472, 1536, 1920, 2048, 3072, 3840};
+    for (int rate = 0; rate < 32; ++rate) {
+        SCOPED_TRACE(rate);
+        MemoryStream file(RepeatAudioFrame(DtsFrame(1005, 2, 13, rate), 3));
+        dts_stream dts(&file);
+        if (rate >= 29) {
+            EXPECT_EQ(dts.Parse(), kAudioNotEnoughData); // a file shorter than the work buffer
+            continue;
+        }
+        ASSERT_EQ(dts.Parse(), 0);
+        EXPECT_EQ(dts.GetBitRate(), static_cast<int32_t>(std::lround(kbits[rate] * 1000)));
+        EXPECT_EQ(dts.GetFrameBytes(), 1006); // the header's length, not the nominal rate's
+        EXPECT_EQ(dts.GetFrameSize(), 1006);
+    }
+    // SFREQ: 13 48 kHz, 8 44.1 kHz, 3 32 kHz; invalid codes and rates the engine does not take refused.
+    const struct {
+        int sfreq;
+        double hz;
+    } rates[] = {{13, 48000.0}, {8, 44100.0}, {3, 32000.0}, {0, 0.0}, {1, 0.0}, {12, 0.0}, {14, 0.0}};
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.sfreq);
+        std::vector<uint8_t> bytes = RepeatAudioFrame(DtsFrame(1005, 2, r.sfreq, 15), 30);
+        MemoryStream file(bytes);
+        dts_stream dts(&file);
+        if (r.hz == 0.0) {
+            EXPECT_EQ(dts.Parse(), kAudioOutOfRange);
+            continue;
+        }
+        ASSERT_EQ(dts.Parse(), 0);
+        EXPECT_EQ(dts.GetSampleRate(), r.hz);
+        EXPECT_EQ(dts.GetBitRate(), 768000);
+        EXPECT_DOUBLE_EQ(dts.GetFrameDuration(), 512.0 / r.hz);
+        EXPECT_EQ(dts.GetFrameSize(), 1006);
+    }
+    dts_stream probe(nullptr);
+    EXPECT_EQ(probe.SetBitRate(768000), 0);
+    EXPECT_EQ(probe.SetBitRate(1411200), 0);
+    EXPECT_EQ(probe.SetBitRate(40000), kAudioOutOfRange); // an AC-3 rate, not a DTS one
+}
+
+TEST(AudioParserTruncated, CutHeadersGiveCodesNotCrashes) {
+    // A DTS frame and a Layer II frame, each followed by the start of a second one, cut after every
+    // byte count; and a file of many frames cut inside the last header.
+    const std::vector<uint8_t> dtsFrames = RepeatAudioFrame(DtsFrame(1005, 2, 13, 15), 2);
+    std::vector<uint8_t> mpegFrames(576 * 2, 0);
+    for (size_t at : {size_t{0}, size_t{576}}) {
+        mpegFrames[at] = 0xFF;
+        mpegFrames[at + 1] = 0xFD;
+        mpegFrames[at + 2] = 0xA4;
+        mpegFrames[at + 3] = 0x04;
+    }
+    for (size_t cut = 0; cut <= 1006 + 16; ++cut) {
+        SCOPED_TRACE(cut);
+        // A file shorter than the work buffer answers -12016 until the next frame's header is whole.
+        MemoryStream dtsFile(
+            std::vector<uint8_t>(dtsFrames.begin(), dtsFrames.begin() + std::ptrdiff_t(cut)));
+        EXPECT_EQ(dts_stream(&dtsFile).Parse(), cut >= 1006 + 8 ? 0 : kAudioNotEnoughData);
+        MemoryStream mpegFile(
+            std::vector<uint8_t>(mpegFrames.begin(), mpegFrames.begin() + std::ptrdiff_t(cut)));
+        EXPECT_EQ(mpeg_audio_stream(&mpegFile).Parse(), cut >= 576 + 4 ? 0 : kAudioNotEnoughData);
+    }
+    // Longer than the work buffer: the cut header at its end is not where the frames are looked for.
+    std::vector<uint8_t> longDts = RepeatAudioFrame(DtsFrame(1005, 2, 13, 15), 30);
+    longDts.resize(longDts.size() - 1006 + 7);
+    MemoryStream longFile(longDts);
+    dts_stream dts(&longFile);
+    EXPECT_EQ(dts.Parse(), 0);
+    EXPECT_EQ(dts.GetBitRate(), 768000);
 }
 
 // An MPEG-1 Layer II frame header (no CRC) padded to size bytes.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -311,6 +312,100 @@ TEST(Wav, ReadErrorsOfTheSourceAreRaisedWithTheirCode) {
     std::vector<uint8_t> buffer(8);
     uint32_t got = 0;
     EXPECT_EQ(wavtest::Raised([&] { (void)wav.ReadAt(0, buffer.data(), 8, &got); }).substr(0, 8), "DVer -36");
+}
+
+} // namespace
+
+namespace {
+
+// A WAV file whose "data" chunk holds exactly `data` to the end of the file (no pad byte).
+std::vector<uint8_t> WavWithData(const std::vector<uint8_t>& format, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> file = WavFile({{"fmt ", format}});
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    WavPut32(file, uint32_t(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+TEST(Wav, OddLengthsDeliverEveryWholeSamplePeriodAndGetSizeSaysSo) {
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint16_t channels;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> delivered;
+    };
+    const Case cases[] = {
+        {"16-bit stereo, 3 periods",
+         16,
+         2,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11}},
+        {"16-bit mono, 1 period", 16, 1, {1, 2}, {2, 1}},
+        {"16-bit stereo, 3 periods and a stray byte",
+         16,
+         2,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11}},
+        // A group, then the lone period in the same layout: upper two bytes of each sample, most
+        // significant first, then the low bytes.
+        {"24-bit stereo, 3 periods",
+         24,
+         2,
+         {0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22, 0x30, 0x31, 0x32, 0x40, 0x41, 0x42, 0x50,
+          0x51, 0x52},
+         {0x02, 0x01, 0x12, 0x11, 0x22, 0x21, 0x32, 0x31, 0x00, 0x10, 0x20, 0x30, 0x42, 0x41, 0x52, 0x51,
+          0x40, 0x50}},
+        {"24-bit mono, 3 periods",
+         24,
+         1,
+         {0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22},
+         {0x02, 0x01, 0x12, 0x11, 0x00, 0x10, 0x22, 0x21, 0x20}},
+        {"24-bit stereo, 1 period and 5 stray bytes",
+         24,
+         2,
+         {0x40, 0x41, 0x42, 0x50, 0x51, 0x52, 9, 9, 9, 9, 9},
+         {0x42, 0x41, 0x52, 0x51, 0x40, 0x50}},
+        {"16-bit stereo, less than a period", 16, 2, {1, 2, 3}, {}},
+        {"24-bit mono, no data", 24, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavOverBytes w(WavWithData(WavFormat(1, c.channels, 48000, c.bits), c.data));
+        wav_rt_stream wav(&w.source);
+        int64_t size = -1;
+        EXPECT_EQ(wav.GetSize(&size), 0);
+        EXPECT_EQ(size, int64_t(c.delivered.size()));
+        for (uint32_t piece : {1u, 5u, 10007u}) EXPECT_EQ(WavReadAll(wav, piece), c.delivered) << piece;
+        // From every position (inside groups too) to the end and past it.
+        for (size_t at = 0; at <= c.delivered.size() + 1; ++at) {
+            std::vector<uint8_t> piece(32, 0xEE);
+            uint32_t got = 99;
+            EXPECT_EQ(wav.ReadAt(int64_t(at), piece.data(), 32, &got), 0);
+            const size_t left = at < c.delivered.size() ? c.delivered.size() - at : 0;
+            ASSERT_EQ(got, left) << at;
+            if (left > 0) {
+                EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + std::ptrdiff_t(left),
+                                       c.delivered.begin() + std::ptrdiff_t(at)))
+                    << at;
+            }
+        }
+    }
+}
+
+TEST_F(WavFiles, AnOddNumberOfSamplePeriodsEndsAsInTheDvdMuxersLpcm) {
+    // 48001 periods; ffmpeg's DVD muxer carries every one of them for 16-bit stereo samples.
+    Make("sox", "-n -r 48000 -c 2 -b 16 -t wavpcm s16.wav synth 48001s sine 440 sine 1000");
+    Make("ffmpeg", "-v error -y -i s16.wav -threads 1 -c:a pcm_dvd -f dvd s16.wav.mpg");
+    const std::vector<uint8_t> expected = PrivateStreamPayload(ReadBytes(File("s16.wav.mpg")), 0xA0, 7);
+    ASSERT_EQ(expected.size(), 48001u * 4);
+    std::ifstream in(File("s16.wav"), std::ios::binary);
+    ios_rt_stream source(&in, nullptr);
+    wav_rt_stream wav(&source);
+    int64_t size = 0;
+    EXPECT_EQ(wav.GetSize(&size), 0);
+    EXPECT_EQ(size, int64_t(expected.size()));
+    EXPECT_TRUE(WavReadAll(wav) == expected);
 }
 
 } // namespace
