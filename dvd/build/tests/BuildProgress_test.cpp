@@ -11,7 +11,11 @@
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/ImageFeedBack.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -192,6 +196,39 @@ TEST(BuildProgress, EveryPhaseTextHasItsDefault) {
         EXPECT_EQ(sink.calls[sink.calls.size() - 2], std::string("SetStatusText ") + texts[code]) << code;
         sink.Take();
     }
+}
+
+// The host program at T:\app\prog.exe with a high-level message file that names phase 6 only.
+class BuildProgressMessageFiles : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        MakeHostFile("app/prog.exe", "program");
+        std::string bytes("\xFF\xFE", 2);
+        for (char c : std::string("-806 S Planning the disc\n")) bytes += std::string{c, '\0'};
+        MakeHostFile("app/Error Strings/English/HighLevelErrMessages.txt", bytes);
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        ReleaseAppSpec();
+        ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); // finds this folder
+    }
+    void TearDown() override {
+        ReleaseAppSpec();
+        win32::SetHostProgramPathForTesting("");
+        ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); // forgets it
+        FileSpecDrive::TearDown();
+    }
+};
+
+TEST_F(BuildProgressMessageFiles, APhaseTextFromTheMessageFilesReplacesItsDefault) {
+    ProgressRecordingSink sink;
+    CMainUI presenter(&sink);
+    presenter.SetPhase(6, 0, nullptr);
+    presenter.SetPhase(7, 0, nullptr);
+    std::vector<std::string> texts;
+    for (const std::string& call : sink.calls)
+        if (call.rfind("SetStatusText", 0) == 0) texts.push_back(call);
+    EXPECT_EQ(texts, (std::vector<std::string>{"SetStatusText Planning the disc",
+                                               "SetStatusText Planning project: BLOCKS"}));
 }
 
 TEST_F(BuildProgressTest, PhaseNineteenChangesOnlyTheText) {
