@@ -141,7 +141,7 @@ std::tm BrokenDown(std::time_t time, bool local) {
 }
 
 // strftime's text of a format in the C locale, whatever the process locale.
-std::string FormatTime(const std::tm& parts, const char* format) {
+std::string CLocaleTimeText(const std::tm& parts, const char* format) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text << std::put_time(&parts, format);
@@ -150,7 +150,7 @@ std::string FormatTime(const std::tm& parts, const char* format) {
 
 // The ctime text of a time without its line end ("Thu Jan  1 00:00:00 1970").
 std::string CTimeText(std::time_t time) {
-    return FormatTime(BrokenDown(time, true), "%a %b %e %H:%M:%S %Y");
+    return CLocaleTimeText(BrokenDown(time, true), "%a %b %e %H:%M:%S %Y");
 }
 
 } // namespace
@@ -337,7 +337,7 @@ void DebugLogLevel::Write(bool stamp, const std::string& text) {
 }
 
 std::string TimeStamp() {
-    return FormatTime(BrokenDown(std::time(nullptr), true), "%X ");
+    return CLocaleTimeText(BrokenDown(std::time(nullptr), true), "%X ");
 }
 
 std::string JobStartText() {
@@ -356,7 +356,7 @@ std::string JobEndText() {
 std::string JobEndText(std::time_t now) {
     const std::time_t elapsed = now - TheLogs().jobStart;
     return "\nEND OF JOB at " + CTimeText(now) +
-           "\nJob elapsed Time = " + FormatTime(BrokenDown(elapsed, false), "%X") + "\n";
+           "\nJob elapsed Time = " + CLocaleTimeText(BrokenDown(elapsed, false), "%X") + "\n";
 }
 
 std::string IndentText(int depth) {
