@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
+#include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VobNodes.h"
@@ -22,6 +23,10 @@
 #include "dvd/streams/VideoAccessUnit.h"
 
 namespace {
+
+// Plan dump kinds of the stream plans: as built ("ESPlans_1.out") and with sized segments ("ESPlans_2.out").
+constexpr int kBuiltPlanDumpKind = 7;
+constexpr int kSizedPlanDumpKind = 8;
 
 // The audio classes the planners take (0x3000A: DTS converted to a map).
 constexpr uint32_t kAUPlannersFirstAudioClass = Stream::eStreamClassAudioWAV;
@@ -521,6 +526,8 @@ void SizeSegments(ESPlan& plan, const AUListRegistry& registry) {
             for (ESSegment& segment : track.segments) segment.totalBytes = kHighlightSegmentBytes;
         }
     }
+    LogFileScope dump(kSizedPlanDumpKind);
+    if (dump.IsEnabled()) dump.Stream() << plan;
 }
 
 namespace {
@@ -580,6 +587,8 @@ std::unique_ptr<ESPlan> BuildStreamPlan(const std::vector<CellPlan>& cells, uint
         }
         cellStart += cell.duration;
     }
+    LogFileScope dump(kBuiltPlanDumpKind, "Adding plan...");
+    if (dump.IsEnabled()) dump.Stream() << *plan;
     return plan;
 }
 

@@ -43,7 +43,7 @@ void TimeMapBuilder::Start(uint32_t pgcNumber, int64_t playTime, bool ntsc) {
     next_ = 1;
     const int64_t entries = (playTime - 1) / unit_;
     if (entries > kTimeMapMaxEntries) {
-        LogChannelScope log(kAnyChannel);
+        DebugLogLevel log(1);
         if (log.IsEnabled())
             log.Stream() << "(playTime / mTMU) > 2048\n"
                          << "Playtime: " << playTime << "\n"

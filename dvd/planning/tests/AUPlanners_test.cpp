@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dvd/build/BuildDebugSettings.h"
+#include "dvd/build/BuildLogs.h"
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/operations/PGCError.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/tests/AUTestReaders.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -552,6 +560,42 @@ TEST(BuildStreamPlanTest, TracksByPieceKeyAndSegmentsOnTheVOBTimeLine) {
     EXPECT_EQ(copied.flag1, 1);
     EXPECT_EQ(plan->At(0).segments.back().startTime, 7 * s);
     EXPECT_EQ(CountAudioTracks(*plan), 1);
+}
+
+TEST(BuildStreamPlanTest, PlanDumpKindsSevenAndEightReceiveTheBuiltAndTheSizedPlans) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "esplandumpXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    BuildDebugSettings settings;
+    settings.PlanChoices[7] = settings.PlanChoices[8] = 1;
+    ArmPlanChoices(settings);
+    SetDumpFolder(win32::HostPathToDriveC(folder.string()));
+
+    CellPlan cell;
+    cell.duration = kAUPlannersTestSecond;
+    cell.pieces[StreamPieceKey{0x10001, 1, 3, 0}] = {AUPlannersTestPiece(1, 0, 0, kAUPlannersTestSecond)};
+    std::unique_ptr<ESPlan> plan = BuildStreamPlan({cell}, 0, 0);
+    BuildStreamPlan({cell}, 0, 0); // a second VOB's plan is appended
+    autest::TestDomain d;
+    CVNode& vob = AUPlannersTestVOBWithVideo(d, 30);
+    SizeSegments(*plan, vob.AULists());
+    ArmPlanChoices(BuildDebugSettings());
+    SetDumpFolder("");
+
+    auto fileText = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string built = fileText("ESPlans_1.out");
+    const std::string head = "Adding plan...\n\nESPLAN\n  esTRACK:\n\t   track#: \t1\n";
+    EXPECT_EQ(built.rfind(head, 0), 0u) << built;
+    EXPECT_EQ(built.size() % 2, 0u);
+    EXPECT_EQ(built.substr(built.size() / 2), built.substr(0, built.size() / 2));
+    const std::string sized = fileText("ESPlans_2.out");
+    EXPECT_EQ(sized.rfind("\nESPLAN\n  esTRACK:\n", 0), 0u) << sized;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -2,17 +2,24 @@
 // each cell's last entry, the cut at the end, and the limits.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dvd/build/BuildLogs.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/ifo/BSPLists.h"
 #include "dvd/ifo/VTSI.h"
 #include "dvd/planning/TimeMapBuilder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -171,6 +178,9 @@ TEST(TimeMapBuilder, MoreThan2048EntriesAreRefused) {
     TimeMapBuilder builder(set.vtsi);
     builder.Start(1, 2049 * kTmapSecond, false);
     EXPECT_EQ(set.Entries(1).size(), 2048u);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tmapbuildlogXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    OpenBuildLog(win32::HostPathToDriveC(pattern));
     try {
         builder.Start(1, 2049 * kTmapSecond + 1, false);
         FAIL() << "no error";
@@ -178,6 +188,16 @@ TEST(TimeMapBuilder, MoreThan2048EntriesAreRefused) {
         EXPECT_EQ(error.GetError(), -1);
         EXPECT_STREQ(error.what(), "(playTime / mTMU) > 2048");
     }
+    CloseBuildLog();
+    // The explanation goes to the build log at level 1.
+    std::ifstream in(std::filesystem::path(pattern) / "build.log", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "Log opened...\n(playTime / mTMU) > 2048\nPlaytime: " + std::to_string(2049 * kTmapSecond + 1) +
+                  "\nTMU: " + std::to_string(kTmapSecond) +
+                  "\nDon't forget we are in 27Mhz\nLog closed...\n");
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace
