@@ -2,9 +2,13 @@
 #include "dvd/tree/AVTree.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -274,7 +278,7 @@ void AVTreeMultiNode::DynamicContainer::IndexRemove(AVTreeBase* node) {
     nameIndex->erase(it);
 }
 
-AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key) {
+std::size_t AVTreeMultiNode::DynamicContainer::CountNamed(const AVTreeBase& key) {
     if (nameIndex == nullptr) {
         auto index = std::make_unique<std::vector<AVTreeBase*>>();
         index->reserve(children.size());
@@ -292,10 +296,17 @@ AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key)
     const auto range = std::equal_range(
         nameIndex->begin(), nameIndex->end(), &key,
         [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
-    const auto count = range.second - range.first;
+    return static_cast<std::size_t>(range.second - range.first);
+}
+
+AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key) {
+    const std::size_t count = CountNamed(key);
     if (count == 0) return nullptr;
     if (count > 1) throw std::logic_error("Item " + KeyText(key) + " is not unique.");
-    return *range.first;
+    const auto it = std::lower_bound(
+        nameIndex->begin(), nameIndex->end(), &key,
+        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
+    return *it;
 }
 
 // ---- TreeMemberCollector ---------------------------------------------------------------------------
@@ -451,6 +462,22 @@ AVTreeBase::ConstChildIterator AVTreeBase::FindConst(const char* name) const {
 
 AVTreeBase::ConstChildIterator AVTreeBase::FindConst(const NameAtom& name) const {
     return const_cast<AVTreeBase*>(this)->Find(name);
+}
+
+bool AVTreeMultiNode::HoldsName(std::string_view name) const {
+    const std::string text(name);
+    const AVTreeLeaf key(AVTreeLeaf::SearchKey{}, text.c_str(), true);
+    auto& self = const_cast<AVTreeMultiNode&>(*this);
+    if (container_->IsStatic()) {
+        const StaticContainer::Range range = Static(self).EqualRange(key);
+        return range.firstKey != range.lastKey;
+    }
+    DynamicContainer& dynamic = Dynamic(self);
+    if (GetStorageClass() == StorageClass::Tree) {
+        const uint32_t position = dynamic.LowerBound(key);
+        return position < dynamic.Size() && CompareNodeText(*dynamic.NodeAt(position), key) == 0;
+    }
+    return dynamic.CountNamed(key) != 0;
 }
 
 AVTreeBase::ChildIterator AVTreeBase::InsertChild(const ChildIterator& position, AVTreeBase* node) {
@@ -744,6 +771,16 @@ void AVTreeMultiNode::SetStatic(const AVTreeKey* const* first, const AVTreeKey* 
             } else {
                 AVTreeValue::Assign(key, slot, this, static_cast<AVTreeLeaf*>(child)->GetValue());
             }
+        }
+        // An adopted subtree takes its key's spelling ("pgc" matched the key "PGC"): paths are
+        // built from node names and matched against key names exactly, so the file's spelling
+        // would leave the subtree without an editor class. The names differ in letter case only,
+        // so no container that also holds the node loses its name order.
+        for (uint32_t i = 0; i < fixed->Size(); ++i) {
+            const AVTreeKey& key = fixed->KeyAt(i);
+            AVTreeMultiNode* subtree = fixed->SlotAt(i).subtree;
+            if (key.IsTreeOrArray() && subtree != nullptr && subtree->GetNameText() != key.GetNameText())
+                TreeAccess::SetName(*subtree, key.GetName());
         }
     }
     InstallContainer(fixed.release());

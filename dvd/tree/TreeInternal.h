@@ -81,6 +81,8 @@ public:
     // Arrays: the one child of that text through the name index (built on first use); null when
     // none; several raise std::logic_error "Item <name> is not unique.".
     AVTreeBase* FindUnique(const AVTreeBase& key);
+    // Arrays: how many children carry the key's text, through the name index (built on first use).
+    std::size_t CountNamed(const AVTreeBase& key);
     void IndexInsert(AVTreeBase* node);
     // Removes this very pointer from the run of its name; std::runtime_error (the name) when it is
     // not there.
