@@ -227,9 +227,17 @@ void AVTreeMultiNode::DynamicContainer::ReserveOneMore() {
     children.reserve(std::min(capacity, kMaxChildren));
 }
 
+void AVTreeMultiNode::DynamicContainer::ReserveIndexOneMore() {
+    if (nameIndex == nullptr || nameIndex->size() < nameIndex->capacity()) return;
+    // Grown by half as the children are, not by one: an index reallocated on every insertion would
+    // copy itself each time.
+    const std::size_t capacity = nameIndex->capacity();
+    nameIndex->reserve(std::max(capacity + capacity / 2, std::max<std::size_t>(nameIndex->size() + 1, 16)));
+}
+
 void AVTreeMultiNode::DynamicContainer::InsertAt(uint32_t position, AVTreeBase* node) {
     ReserveOneMore();
-    if (nameIndex != nullptr) nameIndex->reserve(nameIndex->size() + 1);
+    ReserveIndexOneMore();
     position = std::min<uint32_t>(position, Size());
     children.insert(children.begin() + position, NodePtr(node));
     if (nameIndex != nullptr && node != nullptr) IndexInsert(node);
@@ -654,7 +662,7 @@ void AVTreeMultiNode::RenameChild(AVTreeBase* child, const NameAtom& newName) {
         return;
     }
     if (dynamic.HasNameIndex()) {
-        dynamic.nameIndex->reserve(dynamic.nameIndex->size() + 1);
+        dynamic.ReserveIndexOneMore();
         dynamic.IndexRemove(child);
         TreeAccess::SetName(*child, newName);
         dynamic.IndexInsert(child);

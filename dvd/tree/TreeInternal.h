@@ -67,6 +67,8 @@ public:
     // Makes room for one more entry: 16 at first, then half as many again as held; more than
     // 0x3FFFFFFF entries raise std::length_error "vector<T> too long".
     void ReserveOneMore();
+    // Makes room for one more entry in the name index, when there is one, growing it by half.
+    void ReserveIndexOneMore();
     // A counted entry before the position, also entered into the name index when it exists.
     void InsertAt(uint32_t position, AVTreeBase* node);
     // Takes the entry out of the vector and the name index and returns its count to the caller.
