@@ -2,6 +2,7 @@
 #include "dvd/tree/editors/SchemaEditor.h"
 
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ void SchemaClass::BindDocument(AVTreeMultiNode* node, uint32_t flags) const {
     } catch (KV_X& error) {
         error.SetContext(RefusedPath(at));
         throw;
+    } catch (const std::bad_alloc&) {
+        throw; // the machine's refusal, not the file's
     } catch (const std::exception& error) {
         ThrowRefusal(error.what(), RefusedPath(at));
     }

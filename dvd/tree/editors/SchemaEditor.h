@@ -101,7 +101,8 @@ struct SchemaClass {
     // in container", "bad cast", ...) and, as its context, the path of the node being bound (the
     // node names from the document root down, "/" between, an unnamed element by its index:
     // "DR/PGC/Apgc/overview"). An engine error (KV_X) keeps its domain, code and message and gets
-    // the same context. What was bound before the refused node stays bound, as with BindSchema.
+    // the same context; std::bad_alloc passes unchanged. What was bound before the refused node
+    // stays bound, as with BindSchema.
     void BindDocument(AVTreeMultiNode* node, uint32_t flags) const;
 
     // The row of a field, by key or by name (case-insensitive, as the key table is searched); null
