@@ -1,5 +1,5 @@
 // Benchmarks of a generated schema accessor against reading and writing the field through its key,
-// and of binding a whole project to its schema against copying it.
+// of binding a whole project to its schema against copying it, and of new list names.
 //
 // Each accessor call builds one temporary field editor, which registers with the node's cache and
 // unregisters again.
@@ -13,6 +13,7 @@
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
@@ -186,5 +187,34 @@ void BM_ProjectAssignTree(benchmark::State& state) {
 
 BENCHMARK(BM_ProjectBindSchema)->PROJECT_BENCH_ARGS;
 BENCHMARK(BM_ProjectAssignTree)->PROJECT_BENCH_ARGS;
+
+// ---- Unique names past the names a list holds ----------------------------------------------------------
+
+NameRecord gBenchPgc("pgc");
+
+// A list of n elements whose name counter was lost (a file written by another program) takes n
+// more: the first new name skips the n names in use, the rest follow on. The time per element
+// stays flat as n grows, since the counter only advances.
+void BM_AppendPastHeldNames(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        NodePtr root(new AVTree(InternName("Project")));
+        AVTreeArray* array = root->AsTree()->NewChildArray("pgcArray");
+        EditorArray<ProjectCopyEditor> list(
+            EditorLocator{array, root->AsMultiNode(), AVUndoAccessor(), &gBenchPgc});
+        for (uint32_t i = 0; i < n; ++i) list.Append();
+        root->AsMultiNode()->RemoveChild("uniqueCounts");
+        state.ResumeTiming();
+        for (uint32_t i = 0; i < n; ++i) list.Append();
+        state.PauseTiming();
+        list.Detach();
+        root.Reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_AppendPastHeldNames)->RangeMultiplier(4)->Range(1000, 16000)->Complexity(benchmark::oN);
 
 } // namespace

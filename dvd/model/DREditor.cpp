@@ -59,6 +59,11 @@ DREditorCache& DREditor::GetEditorCache() {
     return *own;
 }
 
+void DREditor::BindSchema(uint32_t flags) {
+    CheckValid();
+    kSchema.BindDocument(GetNode(), flags);
+}
+
 FileSpec DREditor::GetProjectFile() {
     return GetEditorCache().projectFile;
 }

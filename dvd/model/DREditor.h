@@ -37,8 +37,10 @@ public:
     // The project-level prototype registration of engine start-up (EditorPrototypes.cpp).
     static void RegisterPrototypes();
 
-    // BindSchema(flags) (of SchemaEditor) checks the editor, then binds the whole tree: flags 8 for
-    // a new project, 10 for one read from a file.
+    // Checks the editor, then binds the whole tree: flags 8 for a new project, 10 for one read
+    // from a file. A refused node raises KV_X ('DVer', -19013) with the tree's message and the
+    // node's path as context ("DR/PGC/Apgc"); see SchemaClass::BindDocument.
+    void BindSchema(uint32_t flags);
 
     // ---- The cache. A client cache of another class on the root raises KV_X ('KVer', 1).
     DREditorCache& GetEditorCache();

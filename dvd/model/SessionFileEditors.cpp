@@ -261,8 +261,16 @@ void SFSet::SessionIterator::Skip() {
 SFSet::~SFSet() = default;
 
 SFEditor SFSet::Adopt(SFSetCache& cache, SFEditor entry) {
+    // The session version first: a copied entry whose session cannot take it (a text where the
+    // version belongs, keys its class lacks under a bound entry) is taken out again, so that a
+    // refused addition leaves the set and the cache list as they were.
+    try {
+        entry.SetSessionCurrentVersion();
+    } catch (...) {
+        EraseChildAt(static_cast<uint32_t>(entry.GetIndexInParent()));
+        throw;
+    }
     cache.AddName(entry.GetName());
-    entry.SetSessionCurrentVersion();
     return entry;
 }
 
@@ -281,7 +289,9 @@ SFEditor SFSet::FindOrAdd(const std::string& name) {
 SFEditor SFSet::AddCopy(const EditorBase& entry) {
     entry.CheckValid();
     SFSetCache& cache = GetCache();
-    return Adopt(cache, MakeElement(AddChild(*entry.GetNode())));
+    // The copy is taken as it is, bound to nothing (binding it after the insertion could refuse
+    // it with the entry already in the set).
+    return Adopt(cache, SFEditor(AddChild(*entry.GetNode())));
 }
 
 void SFSet::CollectMenuReferences(const SFEditorSet* editors, SFNameSet* names) const {

@@ -156,7 +156,9 @@ public:
     SFEditor AddNew();
     // The entry of that name, unchanged; else a new entry of exactly that name, as AddNew.
     SFEditor FindOrAdd(const std::string& name);
-    // A copy of the editor's node under the next unique name, as AddNew.
+    // A copy of the editor's node under the next unique name, as AddNew, but bound to nothing:
+    // the copy keeps its keys as they are. A copy whose session cannot take the version leaves the
+    // set and the cache list as they were (the name counter has advanced).
     SFEditor AddCopy(const EditorBase& entry);
 
     SessionIterator SessionBegin() const { return SessionIterator(this, 0); }
@@ -176,7 +178,7 @@ public:
     void SetSessionFileMgrCache(SessionFileMgrCache* cache);
 
 private:
-    // What every addition does after inserting the entry (bound to its class when the set's
-    // owner is bound): the cache record and the session version.
+    // What every addition does after inserting the entry: the session version, then the cache
+    // record. A failure of the version erases the entry again and passes the error on.
     SFEditor Adopt(SFSetCache& cache, SFEditor entry);
 };

@@ -650,6 +650,11 @@ public:
     uint32_t IndexOf(const AVTreeRef& ref) const;
     uint32_t IndexOf(const ConstAVTreeRef& ref) const { return IndexOf(ref.Unconst()); }
 
+    // Whether a child (a key, for a static container) has that name without regard to letter case.
+    // Unlike Find, several children of the name in an array are an answer (true), not an error.
+    // Trees: binary search; arrays: the name index, built on first use.
+    bool HoldsName(std::string_view name) const;
+
     // Turns the node static over [first, last) or, for an empty range, dynamic (flags
     // kStatic...). The new container is built completely before it replaces the old one; on an
     // error the node keeps its container and values. Does not mark the node changed.

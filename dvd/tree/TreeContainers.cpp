@@ -2,9 +2,13 @@
 #include "dvd/tree/AVTree.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -223,9 +227,17 @@ void AVTreeMultiNode::DynamicContainer::ReserveOneMore() {
     children.reserve(std::min(capacity, kMaxChildren));
 }
 
+void AVTreeMultiNode::DynamicContainer::ReserveIndexOneMore() {
+    if (nameIndex == nullptr || nameIndex->size() < nameIndex->capacity()) return;
+    // Grown by half as the children are, not by one: an index reallocated on every insertion would
+    // copy itself each time.
+    const std::size_t capacity = nameIndex->capacity();
+    nameIndex->reserve(std::max(capacity + capacity / 2, std::max<std::size_t>(nameIndex->size() + 1, 16)));
+}
+
 void AVTreeMultiNode::DynamicContainer::InsertAt(uint32_t position, AVTreeBase* node) {
     ReserveOneMore();
-    if (nameIndex != nullptr) nameIndex->reserve(nameIndex->size() + 1);
+    ReserveIndexOneMore();
     position = std::min<uint32_t>(position, Size());
     children.insert(children.begin() + position, NodePtr(node));
     if (nameIndex != nullptr && node != nullptr) IndexInsert(node);
@@ -274,7 +286,7 @@ void AVTreeMultiNode::DynamicContainer::IndexRemove(AVTreeBase* node) {
     nameIndex->erase(it);
 }
 
-AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key) {
+std::size_t AVTreeMultiNode::DynamicContainer::CountNamed(const AVTreeBase& key) {
     if (nameIndex == nullptr) {
         auto index = std::make_unique<std::vector<AVTreeBase*>>();
         index->reserve(children.size());
@@ -292,10 +304,17 @@ AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key)
     const auto range = std::equal_range(
         nameIndex->begin(), nameIndex->end(), &key,
         [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
-    const auto count = range.second - range.first;
+    return static_cast<std::size_t>(range.second - range.first);
+}
+
+AVTreeBase* AVTreeMultiNode::DynamicContainer::FindUnique(const AVTreeBase& key) {
+    const std::size_t count = CountNamed(key);
     if (count == 0) return nullptr;
     if (count > 1) throw std::logic_error("Item " + KeyText(key) + " is not unique.");
-    return *range.first;
+    const auto it = std::lower_bound(
+        nameIndex->begin(), nameIndex->end(), &key,
+        [](const AVTreeBase* a, const AVTreeBase* b) { return CompareNodeText(*a, *b) < 0; });
+    return *it;
 }
 
 // ---- TreeMemberCollector ---------------------------------------------------------------------------
@@ -451,6 +470,22 @@ AVTreeBase::ConstChildIterator AVTreeBase::FindConst(const char* name) const {
 
 AVTreeBase::ConstChildIterator AVTreeBase::FindConst(const NameAtom& name) const {
     return const_cast<AVTreeBase*>(this)->Find(name);
+}
+
+bool AVTreeMultiNode::HoldsName(std::string_view name) const {
+    const std::string text(name);
+    const AVTreeLeaf key(AVTreeLeaf::SearchKey{}, text.c_str(), true);
+    auto& self = const_cast<AVTreeMultiNode&>(*this);
+    if (container_->IsStatic()) {
+        const StaticContainer::Range range = Static(self).EqualRange(key);
+        return range.firstKey != range.lastKey;
+    }
+    DynamicContainer& dynamic = Dynamic(self);
+    if (GetStorageClass() == StorageClass::Tree) {
+        const uint32_t position = dynamic.LowerBound(key);
+        return position < dynamic.Size() && CompareNodeText(*dynamic.NodeAt(position), key) == 0;
+    }
+    return dynamic.CountNamed(key) != 0;
 }
 
 AVTreeBase::ChildIterator AVTreeBase::InsertChild(const ChildIterator& position, AVTreeBase* node) {
@@ -627,7 +662,7 @@ void AVTreeMultiNode::RenameChild(AVTreeBase* child, const NameAtom& newName) {
         return;
     }
     if (dynamic.HasNameIndex()) {
-        dynamic.nameIndex->reserve(dynamic.nameIndex->size() + 1);
+        dynamic.ReserveIndexOneMore();
         dynamic.IndexRemove(child);
         TreeAccess::SetName(*child, newName);
         dynamic.IndexInsert(child);
@@ -744,6 +779,16 @@ void AVTreeMultiNode::SetStatic(const AVTreeKey* const* first, const AVTreeKey* 
             } else {
                 AVTreeValue::Assign(key, slot, this, static_cast<AVTreeLeaf*>(child)->GetValue());
             }
+        }
+        // An adopted subtree takes its key's spelling ("pgc" matched the key "PGC"): paths are
+        // built from node names and matched against key names exactly, so the file's spelling
+        // would leave the subtree without an editor class. The names differ in letter case only,
+        // so no container that also holds the node loses its name order.
+        for (uint32_t i = 0; i < fixed->Size(); ++i) {
+            const AVTreeKey& key = fixed->KeyAt(i);
+            AVTreeMultiNode* subtree = fixed->SlotAt(i).subtree;
+            if (key.IsTreeOrArray() && subtree != nullptr && subtree->GetNameText() != key.GetNameText())
+                TreeAccess::SetName(*subtree, key.GetName());
         }
     }
     InstallContainer(fixed.release());

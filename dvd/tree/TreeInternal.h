@@ -67,6 +67,8 @@ public:
     // Makes room for one more entry: 16 at first, then half as many again as held; more than
     // 0x3FFFFFFF entries raise std::length_error "vector<T> too long".
     void ReserveOneMore();
+    // Makes room for one more entry in the name index, when there is one, growing it by half.
+    void ReserveIndexOneMore();
     // A counted entry before the position, also entered into the name index when it exists.
     void InsertAt(uint32_t position, AVTreeBase* node);
     // Takes the entry out of the vector and the name index and returns its count to the caller.
@@ -81,6 +83,8 @@ public:
     // Arrays: the one child of that text through the name index (built on first use); null when
     // none; several raise std::logic_error "Item <name> is not unique.".
     AVTreeBase* FindUnique(const AVTreeBase& key);
+    // Arrays: how many children carry the key's text, through the name index (built on first use).
+    std::size_t CountNamed(const AVTreeBase& key);
     void IndexInsert(AVTreeBase* node);
     // Removes this very pointer from the run of its name; std::runtime_error (the name) when it is
     // not there.

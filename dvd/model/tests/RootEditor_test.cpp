@@ -57,7 +57,7 @@ TEST(RootEditor, BindingAReadProjectKeepsKnownKeysAndDropsUnknownOnes) {
     EXPECT_TRUE(editor.GetVTSAt(0).GetNode()->HasStaticContainer());
 
     // Session-file entries: their stray keys dropped, any entry type kept; a leaf where a list
-    // element belongs is a bad cast.
+    // element belongs refuses the file (the tree's bad cast, with the element's path).
     NodePtr withEntries =
         ParseTree("DR = { sessionFiles = { Asf = { SFType = 77; junk = 2; menu = { bogus = 1 } } } }");
     DREditor entries(withEntries->AsMultiNode(), AVUndoAccessor());
@@ -68,7 +68,7 @@ TEST(RootEditor, BindingAReadProjectKeepsKnownKeysAndDropsUnknownOnes) {
     EXPECT_FALSE(entry.HasChild("junk"));
     NodePtr leafElement = ParseTree("DR = { VTS = [ 5 ] }");
     DREditor leaf(leafElement->AsMultiNode(), AVUndoAccessor());
-    EXPECT_EQ(Outcome([&] { leaf.BindSchema(10); }), "bad_cast");
+    EXPECT_EQ(roottest::RefusalOf([&] { leaf.BindSchema(10); }), "bad cast at DR/VTS/0");
 
     // Flags 8 on a new project: every slot there, the version 0 until set.
     Project fresh;
@@ -78,7 +78,8 @@ TEST(RootEditor, BindingAReadProjectKeepsKnownKeysAndDropsUnknownOnes) {
     // Without flag 2 an unknown name is refused and the node stays as it was.
     NodePtr bad = ParseTree("DR = { bogus = 1 }");
     DREditor strict(bad->AsMultiNode(), AVUndoAccessor());
-    EXPECT_EQ(Outcome([&] { strict.BindSchema(8); }), "Named item (bogus) not found in container");
+    EXPECT_EQ(roottest::RefusalOf([&] { strict.BindSchema(8); }),
+              "Named item (bogus) not found in container at DR");
     EXPECT_FALSE(bad->AsMultiNode()->HasStaticContainer());
 }
 

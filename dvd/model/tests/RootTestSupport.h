@@ -114,4 +114,19 @@ template <class Call> std::string Outcome(Call&& call) {
     return "no error";
 }
 
+// For a refused project file: "<message> at <context>" of the KV_X ('DVer', -19013) the call
+// raises; Outcome of anything else.
+template <class Call> std::string RefusalOf(Call&& call) {
+    std::string refusal;
+    const std::string outcome = Outcome([&] {
+        try {
+            call();
+        } catch (const KV_X& error) {
+            if (error.GetDomain() != kDomainDVD || error.GetError() != -19013) throw;
+            refusal = std::string(error.what()) + " at " + error.GetContext();
+        }
+    });
+    return refusal.empty() ? outcome : refusal;
+}
+
 } // namespace roottest

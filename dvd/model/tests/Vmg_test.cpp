@@ -97,8 +97,8 @@ TEST(VmgParental, OpeningBindsTheLevelRecordsOfEveryCountryTable) {
     EXPECT_EQ(tables.FindByName("FR").GetAt(0).GetPTL_ID_FLD_VMG(), 0u);
     // An unknown key in a level record is refused as in any other node, and dropped with flag 2.
     const NodePtr strict = roottest::ParseTree("DR = { VMG = { PTL_MAI = [ US = [ a = { bogus = 1 } ] ] } }");
-    EXPECT_EQ(Outcome([&] { DREditor(strict->AsMultiNode(), AVUndoAccessor()).BindSchema(8); }),
-              "Named item (bogus) not found in container");
+    EXPECT_EQ(roottest::RefusalOf([&] { DREditor(strict->AsMultiNode(), AVUndoAccessor()).BindSchema(8); }),
+              "Named item (bogus) not found in container at DR/VMG/PTL_MAI/US/a");
     // The values survive saving and reading again.
     const NodePtr again = roottest::ParseTree(roottest::TreeText(*file.root));
     DREditor reread(again->AsMultiNode(), AVUndoAccessor());

@@ -2,12 +2,14 @@
 #include "dvd/tree/editors/EditorBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/TreeInternal.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/LoggedEdits.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/KeyGroup.h"
@@ -16,6 +18,33 @@ namespace {
 
 constexpr const char* kUniqueCounts = "uniqueCounts";
 constexpr const char* kUnknownClass = "unknown";
+// The last value a unique-name counter takes: the counters are 32-bit and never wrap back to names
+// already handed out.
+constexpr uint32_t kLastUniqueCount = 0xFFFFFFFFu;
+// Code of 'KVer' (the engine's message error) for a list whose unique names are used up.
+constexpr int32_t kErrNoUniqueName = 2;
+
+// The counter written in letters, least significant first, then the class name: 1 to 26 give A
+// to Z, 27 gives AA, 28 BA, 702 ZZ, 703 AAA. The span is 64-bit so that every 32-bit counter
+// (n >= 1) has its letters.
+std::string UniqueNameText(uint32_t n, const std::string& className) {
+    uint32_t letters = 1;
+    uint64_t span = 26;
+    while (n > span) {
+        n -= static_cast<uint32_t>(span);
+        span *= 26;
+        ++letters;
+    }
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name;
+    name.reserve(letters + className.size());
+    uint32_t v = n - 1;
+    for (uint32_t i = 0; i < letters; ++i) {
+        name.push_back(kAlphabet[v % 26]);
+        v /= 26;
+    }
+    return name + className;
+}
 
 // The name lookups of the tree take C texts.
 std::string NameText(std::string_view name) {
@@ -217,34 +246,31 @@ EditorLocator EditorBase::GetArrayLocator(ElementClass& elementClass) {
 std::string EditorBase::MakeUniqueNameFor(const std::string& className) {
     if (root_ == nullptr) return className;
 
-    // The counter of the class in the root's "uniqueCounts" tree; neither is logged.
+    // The counter of the class in the root's "uniqueCounts" tree; neither is logged. A counter that
+    // is missing or behind the names in use (a file written elsewhere, a counter reset by hand)
+    // would name an element the list already holds: a set would replace it and an array would
+    // hold the name twice. So the counter advances past every name this editor's node already
+    // holds. It only ever advances, so the names skipped over a list's life are at most its
+    // elements, each looked up once by name.
     AVTree* counts = AVTreeBase::GetChildTree(*root_, InternName(kUniqueCounts), nullptr);
     const AVTreeBase::ChildIterator it = counts->Find(className.c_str());
-    uint32_t n = it.IsValid() ? it->GetInt() + 1 : 1;
+    uint32_t n = it.IsValid() ? it->GetInt() : 0;
+    std::string name;
+    do {
+        if (n == kLastUniqueCount) {
+            throw KV_X(kDomainKV, kErrNoUniqueName,
+                       "No unique name is left for a new \"" + className + "\" element.");
+        }
+        ++n;
+        name = UniqueNameText(n, className);
+    } while (node_ != nullptr && node_->HoldsName(name));
+
     if (it.IsValid()) {
         counts->SetAt<uint32_t>(it.Index(), n);
     } else {
         counts->AddChild(new AVTreeLeaf(InternName(className), n));
     }
-
-    // Letters in base 26, least significant first: 1 to 26 give A to Z, 27 gives AA, 28 BA, 702
-    // ZZ, 703 AAA. The span is 64-bit so that every 32-bit counter has its letters.
-    uint32_t letters = 1;
-    uint64_t span = 26;
-    while (n > span) {
-        n -= static_cast<uint32_t>(span);
-        span *= 26;
-        ++letters;
-    }
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string name;
-    name.reserve(letters + className.size());
-    uint32_t v = n - 1;
-    for (uint32_t i = 0; i < letters; ++i) {
-        name.push_back(kAlphabet[v % 26]);
-        v /= 26;
-    }
-    return name + className;
+    return name;
 }
 
 std::string EditorBase::NextUniqueName() {

@@ -215,8 +215,11 @@ public:
     void CheckValid() const override; // 3
     // A new child name: letters counted up in the document root's "uniqueCounts" subtree followed
     // by the element class's name ("unknown" without one): Apgc, Bpgc, ... Zpgc, AApgc, BApgc, ...
-    // ZZpgc, AAApgc. Without a document root, the class name alone and nothing is stored. The
-    // counters are not logged: undo does not roll them back.
+    // ZZpgc, AAApgc. The counter skips every name this editor's node already holds (letter case
+    // aside), so a counter missing or behind never names an element twice; it stops at
+    // 4294967295, after which KV_X ('KVer', 2) refuses and nothing changes. Without a document
+    // root, the class name alone and nothing is stored. The counters are not logged: undo does
+    // not roll them back.
     virtual std::string MakeUniqueName(); // 5
 
     ElementClass* GetElementClass() const noexcept { return elementClass_; }

@@ -1,12 +1,16 @@
 // Schema editors: the child factory, BindSchema, prototypes and child getters over class descriptors.
 #include "dvd/tree/editors/SchemaEditor.h"
 
+#include <exception>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/TreeInternal.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/KeyGroup.h"
 
@@ -16,11 +20,33 @@ EditorBase* FactoryThunk(const void* context, std::string_view path) {
     return static_cast<const SchemaClass*>(context)->FindEditor(path);
 }
 
-// The tree or array element at the index; a leaf raises the tree's bad cast.
-AVTreeMultiNode* ElementAt(const AVTreeMultiNode& container, uint32_t index) {
+// The tree or array element at the index; a leaf raises the tree's bad cast. `at` becomes the
+// element's node first, so that a refusal can name it.
+AVTreeMultiNode* ElementAt(const AVTreeMultiNode& container, uint32_t index, const AVTreeBase*& at) {
     AVTreeRef element;
     container.GetChildRef(index, element);
+    if (element.GetNode() != nullptr) at = element.GetNode();
     return element.AsMultiNode();
+}
+
+// The path of the node a refusal names: its names from the document root down, "/" between, an
+// unnamed element by its index.
+std::string RefusedPath(const AVTreeBase* at) {
+    return at != nullptr ? at->GetPathText() : std::string();
+}
+
+// Code of 'DVer' for a file whose records do not fit together.
+constexpr int32_t kErrBadFile = -19013;
+
+// KV_X ('DVer', -19013) with the message and the context. A copied KV_X starts without context, so
+// the context is set on the thrown object itself.
+[[noreturn]] void ThrowRefusal(const std::string& message, const std::string& context) {
+    try {
+        throw KV_X(kDomainDVD, kErrBadFile, message);
+    } catch (KV_X& refused) {
+        refused.SetContext(context);
+        throw;
+    }
 }
 
 // The element at the index when it is an array, else null.
@@ -71,7 +97,27 @@ AVUndo::ChildFactory SchemaClass::GetChildFactory() const noexcept {
 }
 
 void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
+    const AVTreeBase* at = nullptr;
+    BindWalk(node, flags, at);
+}
+
+void SchemaClass::BindDocument(AVTreeMultiNode* node, uint32_t flags) const {
+    const AVTreeBase* at = nullptr;
+    try {
+        BindWalk(node, flags, at);
+    } catch (KV_X& error) {
+        error.SetContext(RefusedPath(at));
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw; // the machine's refusal, not the file's
+    } catch (const std::exception& error) {
+        ThrowRefusal(error.what(), RefusedPath(at));
+    }
+}
+
+void SchemaClass::BindWalk(AVTreeMultiNode* node, uint32_t flags, const AVTreeBase*& at) const {
     if (node == nullptr) return;
+    at = node;
     node->SetStatic(keys->begin(), keys->end(), flags);
     if ((flags & kStaticRecursive) == 0) return;
     // The nodes being bound, depth first, each with its class, the row it is at and, in an array
@@ -90,17 +136,18 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
         uint32_t outerCount;
     };
     std::vector<Frame> open{{this, node, firstChild, nullptr, 0, 0, nullptr, 0, 0}};
-    const auto enter = [&open, flags](const SchemaClass& schema, AVTreeMultiNode* at) {
-        if (at == nullptr) return;
-        at->SetStatic(schema.keys->begin(), schema.keys->end(), flags);
-        open.push_back({&schema, at, schema.firstChild, nullptr, 0, 0, nullptr, 0, 0});
+    const auto enter = [&open, &at, flags](const SchemaClass& schema, AVTreeMultiNode* child) {
+        if (child == nullptr) return;
+        at = child;
+        child->SetStatic(schema.keys->begin(), schema.keys->end(), flags);
+        open.push_back({&schema, child, schema.firstChild, nullptr, 0, 0, nullptr, 0, 0});
     };
     while (!open.empty()) {
         Frame& frame = open.back();
         if (frame.array != nullptr) {
             if (frame.next < frame.count) {
                 const SchemaClass& elementClass = *frame.row->schema;
-                enter(elementClass, ElementAt(*frame.array, frame.next++)); // `frame` may move
+                enter(elementClass, ElementAt(*frame.array, frame.next++, at)); // `frame` may move
                 continue;
             }
             frame.array = nullptr;
@@ -128,6 +175,7 @@ void SchemaClass::BindSchema(AVTreeMultiNode* node, uint32_t flags) const {
             continue;
         }
         const SchemaChild& row = *frame.row;
+        at = frame.node;
         if (row.schema == nullptr) {
             ++frame.row;
             continue;

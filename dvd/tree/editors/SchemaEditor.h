@@ -10,6 +10,7 @@
 #include "dvd/tree/editors/EditorBase.h"
 #include "dvd/tree/editors/FieldEditor.h"
 
+class AVTreeBase;
 class AVTreeKey;
 struct KeyGroup;
 namespace AVUndo {
@@ -95,6 +96,14 @@ struct SchemaClass {
     // that is an array (other elements are left as they are). Nothing is created and rows without
     // a class are left alone. An element that is not a tree or array raises the tree's bad cast.
     void BindSchema(AVTreeMultiNode* node, uint32_t flags) const;
+    // BindSchema for a document read from a file, whose refusal must say where the file is wrong:
+    // any refusal raises KV_X ('DVer', -19013) with the tree's message ("Named item (x) not found
+    // in container", "bad cast", ...) and, as its context, the path of the node being bound (the
+    // node names from the document root down, "/" between, an unnamed element by its index:
+    // "DR/PGC/Apgc/overview"). An engine error (KV_X) keeps its domain, code and message and gets
+    // the same context; std::bad_alloc passes unchanged. What was bound before the refused node
+    // stays bound, as with BindSchema.
+    void BindDocument(AVTreeMultiNode* node, uint32_t flags) const;
 
     // The row of a field, by key or by name (case-insensitive, as the key table is searched); null
     // when the class has none.
@@ -102,6 +111,11 @@ struct SchemaClass {
     const SchemaChild* FindChildRow(std::string_view name) const noexcept;
     // The row whose key's name is exactly `name` (case-sensitive), as the child factory matches.
     const SchemaChild* FindExactChildRow(std::string_view name) const noexcept;
+
+private:
+    // BindSchema's walk; `at` is the node being bound (or the element being reached) at any time,
+    // so that a refusal can name it.
+    void BindWalk(AVTreeMultiNode* node, uint32_t flags, const AVTreeBase*& at) const;
 };
 
 // Whether a tree child's getter installs the child class's factory on the child's cache.

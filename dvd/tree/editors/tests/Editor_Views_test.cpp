@@ -9,6 +9,8 @@
 
 #include "EditorTestSupport.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/undo/TreeCache.h"
 #include "dvd/vocabulary/KeyGroup.h"
 
@@ -319,4 +321,101 @@ TEST(EditorViews, ConstEditorIsAReadOnlyView) {
     const ConstEditorBase unbound;
     EXPECT_EQ(unbound.GetChildCount(), 0u);
     EXPECT_EQ(Raised<BadEditorExcept>([&] { unbound.CheckValid(); }), "Use of invalid editor : EditorBase");
+}
+
+// ---- Unique names never name an element the list holds.
+
+namespace {
+
+// The counter of the class set to a value, as a file may carry it.
+void SetCounter(Document& doc, const char* className, uint32_t value) {
+    AVTree* counts = doc.root->AsTree()->GetOrCreateChildTree("uniqueCounts");
+    const AVTreeBase::ChildIterator counter = counts->Find(className);
+    if (counter.IsValid()) {
+        counts->SetAt<uint32_t>(counter.Index(), value);
+    } else {
+        counts->AddChild(new AVTreeLeaf(InternName(className), value));
+    }
+}
+
+} // namespace
+
+TEST(EditorViews, UniqueNamesSkipNamesTheListHolds) {
+    // Counters missing or behind the elements a file holds; names compared without letter case, as
+    // the tree finds them; a name held twice in an array is in use, not an error.
+    struct Row {
+        const char* what;
+        std::vector<const char*> held;
+        int64_t counter; // -1: none stored
+        const char* expected;
+        uint32_t expectedCounter;
+    };
+    const Row rows[] = {
+        {"no counter, A held", {"Apgc"}, -1, "Bpgc", 2},
+        {"counter behind", {"Apgc", "Bpgc", "Cpgc"}, 1, "Dpgc", 4},
+        {"gap after the counter", {"Bpgc", "Dpgc"}, 0, "Apgc", 1},
+        {"gap skipped only as far as needed", {"Cpgc"}, 1, "Bpgc", 2},
+        {"other letter case", {"APGC", "bpgc"}, -1, "Cpgc", 3},
+        {"a name held twice", {"Apgc", "Apgc"}, -1, "Bpgc", 2},
+        {"past Z", {"Zpgc", "AApgc"}, 25, "BApgc", 28},
+        {"other classes do not count", {"Asf", "Aunknown"}, -1, "Apgc", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Document doc;
+        for (const char* name : row.held) doc.array->AddChild(new AVTree(InternName(name)));
+        if (row.counter >= 0) SetCounter(doc, "pgc", static_cast<uint32_t>(row.counter));
+        PlainArray editor(doc.ArrayLocator(&gViewsPgc));
+        EXPECT_EQ(editor.MakeUniqueName(), row.expected);
+        EXPECT_EQ(doc.Counter("pgc"), int64_t{row.expectedCounter});
+    }
+}
+
+TEST(EditorViews, UniqueNamesOfASetSkipNamesTheSetHolds) {
+    // A set is a tree of named elements: an element added under a name it holds would replace it.
+    Document doc;
+    AVTree* set = doc.root->AsTree()->NewChildTree("Fades");
+    set->AddChild(new AVTree(InternName("Afade")));
+    NameRecord fade("fade");
+    EditorSet<PlainEditor> fades(EditorLocator{set, doc.root->AsMultiNode(), AVUndoAccessor(), &fade});
+    const AVTreeMultiNode* kept = set->Find("Afade").AsMultiNode();
+    EXPECT_EQ(fades.AppendNew().GetName(), "Bfade");
+    EXPECT_EQ(ChildNames(*set), "Afade,Bfade");
+    EXPECT_EQ(set->Find("Afade").AsMultiNode(), kept);
+}
+
+TEST(EditorViews, UniqueNamesStopAtTheLastCounterInsteadOfWrapping) {
+    Document doc;
+    SetCounter(doc, "pgc", 0xFFFFFFFEu);
+    PlainArray editor(doc.ArrayLocator(&gViewsPgc));
+    // The last counter still names an element: seven letters (26 + ... + 26^6 < 2^32 - 1).
+    const std::string last = editor.MakeUniqueName();
+    EXPECT_EQ(last.size(), 7u + 3u);
+    EXPECT_EQ(last.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 7u);
+    EXPECT_EQ(doc.Counter("pgc"), int64_t{0xFFFFFFFFu});
+
+    const auto refused = [](PlainArray& list) {
+        try {
+            list.MakeUniqueName();
+        } catch (const KV_X& error) {
+            return std::to_string(error.GetDomain() == kDomainKV) + " " + std::to_string(error.GetError()) +
+                   " " + error.what();
+        }
+        return std::string("no error");
+    };
+    const std::string expected = "1 2 No unique name is left for a new \"pgc\" element.";
+    EXPECT_EQ(refused(editor), expected);
+    EXPECT_EQ(doc.Counter("pgc"), int64_t{0xFFFFFFFFu});
+    // An insertion is refused before anything changes.
+    const NodePtr value = NewTree("value");
+    EXPECT_THROW(editor.InsertChildAt(*value->AsMultiNode(), 0), KV_X);
+    EXPECT_EQ(doc.array->ChildCount(), 0u);
+
+    // Reaching the end while skipping held names refuses too and stores nothing.
+    Document full;
+    SetCounter(full, "pgc", 0xFFFFFFFEu);
+    full.array->AddChild(new AVTree(InternName(last)));
+    PlainArray fullEditor(full.ArrayLocator(&gViewsPgc));
+    EXPECT_EQ(refused(fullEditor), expected);
+    EXPECT_EQ(full.Counter("pgc"), int64_t{0xFFFFFFFEu});
 }

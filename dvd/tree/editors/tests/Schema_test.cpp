@@ -9,6 +9,7 @@
 #include "EditorTestSupport.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/tests/TreeTestSupport.h"
 #include "dvd/tree/undo/TreeCache.h"
@@ -268,6 +269,86 @@ TEST_F(SchemaEditors, BindSchemaRecursionRefusesBadElements) {
                   AlbumEditorBase::kSchema.BindSchema(arrayForTree->AsMultiNode(), kStaticRecursive);
               }),
               "Illegal operator (Static arrays are not currently supported.) on static tree.");
+}
+
+// ---- Names a file spells in another letter case.
+
+TEST_F(SchemaEditors, BindingGivesAdoptedSubtreesTheirKeysSpelling) {
+    // The tree matches names without regard to case, the child factory matches them exactly: a
+    // subtree bound under the file's spelling would have no editor class.
+    const NodePtr root = Parse(
+        R"(Album = { cover = { year = 1 } TRACKS = [ { NOTES = { text = "x" } } ] tags = { atag = { label = "y" } } })");
+    AlbumEditor album(On(root->AsMultiNode(), root->AsMultiNode()));
+    album.BindSchema(kStaticRecursive);
+    struct Row {
+        const char* path; // found without regard to case
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"cover", "Album/Cover"},
+        {"tracks/0/notes", "Album/Tracks/0/Notes"},
+        {"tags/atag", "Album/Tags/atag"}, // an element keeps its own name
+    };
+    for (const Row& row : rows) {
+        const AVTreeBase* node = Child(root.Get(), row.path);
+        ASSERT_NE(node, nullptr) << row.path;
+        EXPECT_EQ(node->GetPathText(), row.expected);
+    }
+    NotesEditor notes(On(const_cast<AVTreeMultiNode*>(Child(root.Get(), "Tracks/0/Notes")->AsMultiNode()),
+                         root->AsMultiNode()));
+    EXPECT_STREQ(notes.GetParentEditor().GetClassName(), "TestSchema::TrackEditorBase");
+    EXPECT_NE(dynamic_cast<TrackArray*>(&TrackEditor(notes.GetParentEditor().GetLocator()).GetParentEditor()),
+              nullptr);
+    CoverEditor cover(
+        On(const_cast<AVTreeMultiNode*>(Child(root.Get(), "Cover")->AsMultiNode()), root->AsMultiNode()));
+    EXPECT_STREQ(cover.GetParentEditor().GetClassName(), "TestSchema::AlbumEditorBase");
+
+    // A refused binding renames nothing.
+    const NodePtr refused = Parse(R"(Album = { cover = { year = 1 } bogus = 1 })");
+    EXPECT_THROW(AlbumEditorBase::kSchema.BindSchema(refused->AsMultiNode(), 0), std::runtime_error);
+    EXPECT_EQ(ChildNames(*refused->AsMultiNode()), "bogus,cover");
+}
+
+TEST_F(SchemaEditors, BindDocumentNamesTheRefusedNode) {
+    struct Row {
+        const char* text;
+        uint32_t flags;
+        const char* message; // empty: bound
+        const char* context;
+    };
+    const Row rows[] = {
+        {R"(Album = { bogus = 1 })", 0, "Named item (bogus) not found in container", "Album"},
+        {R"(Album = { Tracks = [ { length = 1ULL }, { speed = 2 } ] })", kStaticRecursive,
+         "Named item (speed) not found in container", "Album/Tracks/1"},
+        {R"(Album = { Tracks = [ { Notes = { d = 1 } } ] })", kStaticRecursive,
+         "Named item (d) not found in container", "Album/Tracks/0/Notes"},
+        {R"(Album = { Tags = { Atag = { label = "x" } Btag = { f = 1 } } })", kStaticRecursive,
+         "Named item (f) not found in container", "Album/Tags/Btag"},
+        {R"(Album = { Cover = { artist = 5 } })", kStaticRecursive, "Can not convert types in static trees.",
+         "Album/Cover"},
+        {R"(Album = { Tracks = [ { }, 7 ] })", kStaticRecursive | kStaticSkipUnmatched, "bad cast",
+         "Album/Tracks/1"},
+        {R"(Album = { Tracks = [ [ 1 ] ] })", kStaticRecursive | kStaticSkipUnmatched,
+         "Illegal operator (Static arrays are not currently supported.) on static tree.", "Album/Tracks/0"},
+        {R"(Album = { Tracks = [ { speed = 2 } ] junk = 1 })", kStaticRecursive | kStaticSkipUnmatched, "",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const NodePtr root = Parse(row.text);
+        ASSERT_TRUE(root);
+        try {
+            AlbumEditorBase::kSchema.BindDocument(root->AsMultiNode(), row.flags);
+            EXPECT_STREQ(row.message, "");
+            EXPECT_TRUE(IsStatic(root.Get()));
+        } catch (const KV_X& error) {
+            EXPECT_EQ(error.GetDomain(), kDomainDVD);
+            EXPECT_EQ(error.GetError(), -19013);
+            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.GetContext(), row.context);
+        }
+    }
+    AlbumEditorBase::kSchema.BindDocument(nullptr, kStaticRecursive); // nothing
 }
 
 TEST_F(SchemaEditors, ChildGetterRefusesUnknownChildrenOfTheChild) {
