@@ -5,7 +5,11 @@
 #include <ostream>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/TitlePlan.h"
 #include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VolumeLayoutNames.h"
@@ -94,6 +98,10 @@ std::string CVMGNode::VOBFileName(int32_t) const {
     return "VIDEO_TS.VOB";
 }
 
+void CVMGNode::AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) {}
+
+void CVMGNode::AddImageAdditions(Image::ImageAdditions&) {}
+
 CVTSNode::CVTSNode() : CDomainNode(kTitleSet) {
     vtsi_.Bind(nullptr, nullptr);
     vtsi_.Clear();
@@ -125,7 +133,7 @@ CVTSNode& CVTSNode::operator=(const CVTSNode& other) {
 int32_t CVTSNode::TitleSetNumber() const {
     const CVolumeNode* volume = Volume();
     if (volume) {
-        const std::vector<CVTSNode>& sets = volume->TitleSets();
+        const CVolumeNode::TitleSetList& sets = volume->TitleSets();
         for (std::size_t i = 0; i < sets.size(); ++i)
             if (&sets[i] == this) return static_cast<int32_t>(i + 1);
     }
@@ -143,6 +151,10 @@ std::string CVTSNode::BUPFileName() const {
 std::string CVTSNode::VOBFileName(int32_t part) const {
     return TitleSetFileName(TitleSetNumber(), std::to_string(part) + ".VOB");
 }
+
+void CVTSNode::AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) {}
+
+void CVTSNode::AddImageAdditions(Image::ImageAdditions&) {}
 
 CVolumeNode::CVolumeNode() {
     manager_.SetVolume(this);
@@ -163,6 +175,23 @@ VIDEOTSLayout& CVolumeNode::Layout() {
     return *layout_;
 }
 
+void CVolumeNode::SetupFolders(const std::string& volumeName, bool create) {
+    std::string base = project_.GetDirectoryReferencePath();
+    if (base.empty()) base = project_.GetProjectFileFolder().GetPath();
+    // One rule for every folder the name reaches: checked before the volume changes.
+    const std::string videoPath = VolumeFolderPath(base, volumeName, VolumeLayoutNames::kVideoFolder);
+    const std::string audioPath = VolumeFolderPath(base, volumeName, VolumeLayoutNames::kAudioFolder);
+    baseFolder_ = base;
+    volumeName_ = volumeName;
+    if (!create) return;
+    CreateFolderTree(videoPath);
+    CreateFolderIfMissing(audioPath);
+}
+
+void CVolumeNode::SetBuildProjectFile() {
+    project_.SetProjectFile(FileSpec(JoinPath(baseFolder_, "build.dr")));
+}
+
 std::string CVolumeNode::VideoTSPath() const {
     return VideoFolderPath(*this);
 }
@@ -178,10 +207,7 @@ CVTSNode& CVolumeNode::AppendTitleSet(const std::string& name) {
             log.Stream() << "  "
                          << "Appending New VTS:" << std::endl;
     }
-    const bool moves = titleSets_.size() == titleSets_.capacity();
     titleSets_.push_back(CVTSNode());
-    if (moves)
-        for (CVTSNode& node : titleSets_) node.SetVolume(this);
     CVTSNode& node = titleSets_.back();
     node.SetVolume(this);
     node.SetName(name);

@@ -54,7 +54,7 @@ TEST(VolumeTree, AppendedTitleSetsKeepNamesNumbersAndFiles) {
     volume.ReserveTitleSets(2);
     volume.AppendTitleSet("Main");
     volume.AppendTitleSet("Extras");
-    CVTSNode& third = volume.AppendTitleSet("Trailers"); // beyond the reserved room: nodes move
+    CVTSNode& third = volume.AppendTitleSet("Trailers"); // beyond the reserved room: nothing moves
     EXPECT_EQ(third.Name(), "Trailers");
     ASSERT_EQ(volume.TitleSetCount(), 3u);
     EXPECT_EQ(volume.TitleSets()[0].Name(), "Main");
