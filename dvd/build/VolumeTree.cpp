@@ -10,6 +10,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VolumeLayoutNames.h"
@@ -162,6 +163,8 @@ CVolumeNode::CVolumeNode() {
 
 CVolumeNode::CVolumeNode(const DREditor& project) : project_(project) {
     manager_.SetVolume(this);
+    if (project_.IsValid())
+        encryptionStatus_ = static_cast<uint8_t>(project_.GetVolInfo().GetDiscEncryptionStatus());
 }
 
 CVolumeNode::~CVolumeNode() = default;

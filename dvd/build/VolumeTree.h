@@ -196,7 +196,7 @@ public:
     // layout; the project editor unbound.
     CVolumeNode();
     // The same with the project editor over the project's tree (a view: the tree must outlive the
-    // volume).
+    // volume) and the encryption status read once from the project's VolInfo "discEncryptionStatus".
     explicit CVolumeNode(const DREditor& project);
     CVolumeNode(const CVolumeNode&) = delete;
     CVolumeNode& operator=(const CVolumeNode&) = delete;

@@ -18,10 +18,15 @@
 #include "dvd/build/TitlePlan.h"
 #include "dvd/build/VolumeAnalysis.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/DomainVideoTracks.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/SRPArray.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackArray.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
@@ -318,6 +323,37 @@ TEST(VolumeAnalysis, PointersNamingNoPGCAreEngineErrors) {
     EXPECT_EQ(Raised([&] { analysis.FillTitlePGCs(vts, node.Title().nav); }),
               "DVer -1 Search pointer s1 names no PGC 'Gone'.");
     EXPECT_EQ(Records(node.Title().nav), (Recs{{"E1", 1}}));
+}
+
+TEST(VolumeAnalysisFlags, LineTwentyOneVideoOfTheDomainsPGCs) {
+    AnalysedProject project(
+        "DR = { PGC = [ " + TitlePGC("E1", "V", "T1", 1) + ", " + TitlePGC("P", "V", "T1") +
+        " ];\n  VMG = { VMGM_LU = [ L = { LCD = 1; LU_PGCI_SRP = [ g = { bpIDReference = \"P\" } "
+        "] } ] };\n  VTS = [ V = { VTSTT = [ T1 = { } ]; " +
+        Pointers({"E1", "Gone"}) + " } ] }");
+    // P: a video track whose second segment carries captions of field 2.
+    TrackEditor track = project.root.GetPGCByName("P").GetTrackArray().AddTrack(1, false);
+    track.AppendSegment().SetStreamClassType(static_cast<Stream::eStreamClassType>(0x00010000u));
+    SegmentEditor captioned = track.AppendSegment();
+    captioned.SetStreamClassType(static_cast<Stream::eStreamClassType>(0x00010000u));
+    FileRef caption = captioned.GetLine21Field(2);
+    caption.SetVersion(1);
+    caption.SetFullPathName("captions.scc");
+
+    PGCArray pgcs = project.root.GetPGCArray();
+    TitleSRPArray titlePointers = project.root.GetVTSAt(0).GetVTS_PGCI_SRPArray();
+    LUArray units = project.root.GetVMG().GetVMGM_LUArray();
+    struct FlagCase {
+        int32_t kind;
+        bool titles, menus;
+    };
+    const FlagCase cases[] = {{1, false, false}, {2, false, true}, {0, false, false}, {3, false, false}};
+    for (const FlagCase& c : cases) {
+        EXPECT_EQ(DomainHasVideoTrackOfKind(c.kind, pgcs, titlePointers), c.titles) << c.kind;
+        EXPECT_EQ(DomainHasVideoTrackOfKind(c.kind, pgcs, units), c.menus) << c.kind;
+    }
+    titlePointers.Append().SetBpIDReference("P"); // the missing "Gone" is passed over
+    EXPECT_TRUE(DomainHasVideoTrackOfKind(2, pgcs, titlePointers));
 }
 
 } // namespace analysistest

@@ -2,6 +2,7 @@
 // addresses of its title-set nodes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +94,22 @@ TEST(VolumeTitleSets, NodesKeepTheirAddressesWhateverTheCount) {
         EXPECT_EQ(node.Menu().owner, &node);
         EXPECT_EQ(node.Title().owner, &node);
     }
+}
+
+TEST(VolumeTitleSets, EncryptionStatusIsReadFromTheProjectOnce) {
+    roottest::EnsurePrototypes();
+    for (const uint32_t status : {0u, 1u, 2u}) {
+        NodePtr tree = roottest::ParseTree(
+            "DR = { VolInfo = { discEncryptionStatus = " + std::to_string(status) + " } }");
+        DREditor root(tree->AsMultiNode(), AVUndoAccessor());
+        root.BindSchema(10);
+        CVolumeNode volume(root);
+        EXPECT_EQ(volume.EncryptionStatus(), status);
+    }
+    NodePtr tree = roottest::ParseTree("DR = { }");
+    DREditor root(tree->AsMultiNode(), AVUndoAccessor());
+    root.BindSchema(10);
+    EXPECT_EQ(CVolumeNode(root).EncryptionStatus(), 2); // the field's default: not encrypted
 }
 
 TEST(VolumeTitleSets, TitlePlanIsMadeOnceThroughTheHolder) {
