@@ -81,6 +81,49 @@ void NumberInDiscOrder(std::vector<VIDEOTSLayout::VTS*>& used, uint32_t managerE
     }
 }
 
+// The free runs between the manager's end and the capacity end around the entries in `used` (sorted by
+// outer start here), a run across `split` cut in two there (0: no cut). An entry starting before the
+// end of the one before, or a last end beyond the capacity, throws Error.
+template <class Error>
+std::vector<Gap> FreeGaps(std::vector<VIDEOTSLayout::VTS*>& used, uint64_t current, uint64_t end,
+                          uint64_t split) {
+    std::vector<Gap> gaps;
+    const auto addGap = [&](uint64_t from, uint64_t to) {
+        if (from < split && split < to) {
+            gaps.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(split - from)});
+            from = split;
+        }
+        if (from < to) gaps.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(to - from)});
+    };
+    SortByOuterStart(used);
+    for (VIDEOTSLayout::VTS* entry : used) {
+        const uint64_t outer = entry->GetOuterStart();
+        if (outer < current) throw Error();
+        addGap(current, outer);
+        current = outer + entry->GetExtent();
+    }
+    if (current > end) throw Error();
+    addGap(current, end);
+    return gaps;
+}
+
+// Places each entry, in order, at the start of the smallest gap strictly longer than its extent and
+// adds it to `used`; an entry that finds none throws Error.
+template <class Error>
+void PlaceInGaps(std::vector<Gap>& gaps, const std::vector<VIDEOTSLayout::VTS*>& entries, std::size_t from,
+                 std::vector<VIDEOTSLayout::VTS*>& used) {
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        VIDEOTSLayout::VTS* entry = entries[i];
+        const uint32_t extent = entry->GetExtent();
+        Gap* gap = FindGap(gaps, extent);
+        if (!gap) throw Error();
+        entry->PlaceAt(gap->start);
+        gap->start += extent;
+        gap->length -= extent;
+        used.push_back(entry);
+    }
+}
+
 } // namespace
 
 bool ParseVIDEOTSFileName(const std::string& name, VIDEOTSFileName& out) {
@@ -304,30 +347,9 @@ void VIDEOTSLayout::ComputeEditOnDisc(uint32_t first, uint32_t end) {
     std::vector<VTS*> used;
     std::vector<VTS*> toPlace;
     for (auto& [name, entry] : entries_) (entry.IsKept() ? used : toPlace).push_back(&entry);
-    SortByOuterStart(used);
     SortByExtentDown(toPlace);
-
-    std::vector<Gap> gaps;
-    uint64_t current = managerEnd;
-    for (VTS* entry : used) {
-        const uint32_t outer = entry->GetOuterStart();
-        if (outer < current) throw EditDisc::errMustDefragmentThisDisc();
-        if (outer > current)
-            gaps.push_back({static_cast<uint32_t>(current), static_cast<uint32_t>(outer - current)});
-        current = uint64_t(outer) + entry->GetExtent();
-    }
-    if (current > end) throw EditDisc::errMustDefragmentThisDisc();
-    if (current < end) gaps.push_back({static_cast<uint32_t>(current), static_cast<uint32_t>(end - current)});
-
-    for (VTS* entry : toPlace) {
-        const uint32_t extent = entry->GetExtent();
-        Gap* gap = FindGap(gaps, extent);
-        if (!gap) throw EditDisc::errMustDefragmentThisDisc();
-        entry->PlaceAt(gap->start);
-        gap->start += extent;
-        gap->length -= extent;
-        used.push_back(entry);
-    }
+    std::vector<Gap> gaps = FreeGaps<EditDisc::errMustDefragmentThisDisc>(used, managerEnd, end, 0);
+    PlaceInGaps<EditDisc::errMustDefragmentThisDisc>(gaps, toPlace, 0, used);
     NumberInDiscOrder(used, managerEnd, end);
 }
 
@@ -366,34 +388,8 @@ void VIDEOTSLayout::ComputeDualLayer(uint32_t first, uint32_t end, uint32_t laye
     }
 
     if (next < toPlace.size()) {
-        SortByOuterStart(used);
-        std::vector<Gap> gaps;
-        uint64_t current = managerEnd;
-        const auto addGap = [&](uint64_t from, uint64_t to) {
-            if (from < layerBreak && layerBreak < to) {
-                gaps.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(layerBreak - from)});
-                from = layerBreak;
-            }
-            if (from < to) gaps.push_back({static_cast<uint32_t>(from), static_cast<uint32_t>(to - from)});
-        };
-        for (VTS* entry : used) {
-            const uint64_t outer = entry->GetOuterStart();
-            if (outer < current) throw EditDisc::errMustSetLayerBreak();
-            addGap(current, outer);
-            current = outer + entry->GetExtent();
-        }
-        if (current > end) throw EditDisc::errMustSetLayerBreak();
-        addGap(current, end);
-        for (; next < toPlace.size(); ++next) {
-            VTS* entry = toPlace[next];
-            const uint32_t extent = entry->GetExtent();
-            Gap* gap = FindGap(gaps, extent);
-            if (!gap) throw EditDisc::errMustSetLayerBreak();
-            entry->PlaceAt(gap->start);
-            gap->start += extent;
-            gap->length -= extent;
-            used.push_back(entry);
-        }
+        std::vector<Gap> gaps = FreeGaps<EditDisc::errMustSetLayerBreak>(used, managerEnd, end, layerBreak);
+        PlaceInGaps<EditDisc::errMustSetLayerBreak>(gaps, toPlace, next, used);
     }
     NumberInDiscOrder(used, static_cast<uint32_t>(managerEnd), end);
 }

@@ -119,6 +119,9 @@ public:
         // Candidate layer-break offsets from the outer start, sorted (computed when stale).
         const std::vector<uint32_t>& GetBoundaries();
 
+        // Places the entry with its outer start at `outer`: start := outer + P1 + I + M.
+        void PlaceAt(uint32_t outer);
+
         // Names under the new number ("not ready" while it has none); the existing-disc name of piece k
         // under the disc number ("" when it has none).
         std::string GetIFOName() const;
@@ -132,9 +135,6 @@ public:
             field = value;
             boundariesValid_ = false;
         }
-        // Start := outer position + P1 + I + M.
-        void PlaceAt(uint32_t outer);
-
         VIDEOTSLayout* layout_;
         std::string name_;
         int32_t number_;
