@@ -132,13 +132,9 @@ CVTSNode& CVTSNode::operator=(const CVTSNode& other) {
 }
 
 int32_t CVTSNode::TitleSetNumber() const {
-    const CVolumeNode* volume = Volume();
-    if (volume) {
-        const CVolumeNode::TitleSetList& sets = volume->TitleSets();
-        for (std::size_t i = 0; i < sets.size(); ++i)
-            if (&sets[i] == this) return static_cast<int32_t>(i + 1);
-    }
-    ThrowTitleSetNotFound();
+    CVolumeNode* volume = Volume();
+    if (!volume) ThrowTitleSetNotFound();
+    return volume->Layout().Get(name_).GetNumber();
 }
 
 std::string CVTSNode::IFOFileName() const {
@@ -224,8 +220,8 @@ CVTSNode& CVolumeNode::FindTitleSetByName(const std::string& name) {
 }
 
 CVTSNode& CVolumeNode::FindTitleSetByNumber(int32_t n) {
-    if (n < 1 || static_cast<std::size_t>(n) > titleSets_.size()) ThrowTitleSetNotFound();
-    return titleSets_[static_cast<std::size_t>(n) - 1];
+    if (n < 1) ThrowTitleSetNotFound();
+    return FindTitleSetByName(Layout().GetByNumber(n).GetName());
 }
 
 const CVTSNode& CVolumeNode::FindTitleSetByNumber(int32_t n) const {

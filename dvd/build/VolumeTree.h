@@ -151,8 +151,9 @@ public:
     CVTSNode& operator=(const CVTSNode& other);
     ~CVTSNode() = default;
 
-    // The node's place in its volume: title set i+1 at index i. KV_X 'DVer' -1 "VIDEOTSLayout::VTS not
-    // found." when the node is in no volume.
+    // The number of the volume's layout entry that carries the node's name (the place in the volume
+    // until the layout is computed). KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when the node is in
+    // no volume or the layout has no such entry, "VIDEOTSLayout not ready." while its number is unassigned.
     int32_t TitleSetNumber() const override;
     std::string IFOFileName() const override;             // VTS_nn_0.IFO
     std::string BUPFileName() const override;             // VTS_nn_0.BUP
@@ -252,7 +253,8 @@ public:
 
     // The first title set with exactly this name; KV_X 'DVer' -1 "VTS " + name + " not found." when none.
     CVTSNode& FindTitleSetByName(const std::string& name);
-    // Title set n (1 up); KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when the volume has none such.
+    // The title set named by layout entry n (1 up); KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when
+    // the layout has no entry n, "VTS " + name + " not found." when no title set has its name.
     CVTSNode& FindTitleSetByNumber(int32_t n);
     const CVTSNode& FindTitleSetByNumber(int32_t n) const;
 

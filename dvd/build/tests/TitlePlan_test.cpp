@@ -93,15 +93,15 @@ TEST(TitlePlan, ErrorsCarryTheirContext) {
     TitlePlan plan;
     AddEntry(plan, "B", "P1", 1);
     AddEntry(plan, "B", "P2", 2);
-    plan.AddPGC(kTitle, "B", "tOnlyOthers", "Q", false, 0);
+    plan.AddPGC(kTitle, "C", "tOnlyOthers", "Q", false, 0);
     try {
-        plan.GetTitle("B", 4);
+        plan.GetTitle("B", 3);
         ADD_FAILURE();
     } catch (const TitlePlan::errTitleNotFound& error) {
         EXPECT_EQ(error.GetDomain(), kDomainDVD);
         EXPECT_EQ(error.GetError(), -31230);
         EXPECT_STREQ(error.what(), "TitlePlan -- title not found.");
-        EXPECT_EQ(error.Context(), (std::pair<std::string, std::string>("B", "4")));
+        EXPECT_EQ(error.Context(), (std::pair<std::string, std::string>("B", "3")));
     }
     for (int n : {0, -1}) EXPECT_THROW(plan.GetTitle("B", n), TitlePlan::errTitleNotFound) << n;
     EXPECT_THROW(plan.GetTitle("Z", 1), TitlePlan::errTitleNotFound);
@@ -119,7 +119,7 @@ TEST(TitlePlan, ErrorsCarryTheirContext) {
     EXPECT_EQ(unnumbered(plan.GetTitle("B", 1)), "B/tP1");
     plan.AssignTitleNumbers();
     EXPECT_EQ(unnumbered(plan.GetTitle("B", 1)), "numbered");
-    EXPECT_EQ(unnumbered(plan.GetTitle("B", 3)), "B/tOnlyOthers");
+    EXPECT_EQ(unnumbered(plan.GetTitle("C", 1)), "C/tOnlyOthers");
 }
 
 TEST(TitlePlan, OnlyTitleDomainPGCsOfTheProjectAreEntered) {

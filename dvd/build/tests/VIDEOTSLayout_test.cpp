@@ -59,6 +59,26 @@ TEST(VIDEOTSLayout, VolumeNumbersItsTitleSetsOnFirstUse) {
     EXPECT_EQ(bare.Layout().Count(), 0u);
 }
 
+TEST(VIDEOTSLayout, TitleSetFilesFollowTheComputedNumbers) {
+    CVolumeNode volume;
+    volume.AppendTitleSet("Second");
+    volume.AppendTitleSet("First");
+    EXPECT_EQ(volume.FindTitleSetByName("Second").IFOFileName(), "VTS_01_0.IFO"); // place until computed
+    VIDEOTSLayout& layout = volume.Layout();
+    layout.Get("First").SetIFOSize(10);
+    layout.Get("Second").SetIFOSize(10);
+    layout.Compute(0, 100000, false, 0);
+    EXPECT_EQ(volume.FindTitleSetByName("First").IFOFileName(), "VTS_01_0.IFO");
+    EXPECT_EQ(volume.FindTitleSetByName("Second").VOBFileName(1), "VTS_02_1.VOB");
+    EXPECT_EQ(volume.FindTitleSetByNumber(1).Name(), "First");
+    EXPECT_EQ(volume.FindTitleSetByNumber(2).TitleSetNumber(), 2);
+    CVTSNode& late = volume.AppendTitleSet("Late"); // appended after the layout was made: no entry
+    EXPECT_EQ(layouttest::LayoutError([&] { late.TitleSetNumber(); }),
+              "DVer -1 VIDEOTSLayout::VTS not found.");
+    layout.GetOrCreate("Late");
+    EXPECT_EQ(layouttest::LayoutError([&] { late.TitleSetNumber(); }), "DVer -1 VIDEOTSLayout not ready.");
+}
+
 TEST(VIDEOTSLayout, EntryPositionsFollowFromStartAndSizes) {
     VIDEOTSLayout layout;
     VIDEOTSLayout::VTS& entry = layout.GetOrCreate("A");
