@@ -242,8 +242,6 @@ public:
     CVMGNode& Manager() noexcept { return manager_; }
     const CVMGNode& Manager() const noexcept { return manager_; }
 
-    // Kept for callers that size the volume ahead; nodes never move, so nothing needs reserving.
-    void ReserveTitleSets(std::size_t) noexcept {}
     // Appends a fresh title set with the name, owned by this volume; channel 60 tells of it.
     CVTSNode& AppendTitleSet(const std::string& name);
     std::size_t TitleSetCount() const noexcept { return titleSets_.size(); }
