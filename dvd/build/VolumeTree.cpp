@@ -5,7 +5,12 @@
 #include <ostream>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/TitlePlan.h"
 #include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VolumeLayoutNames.h"
@@ -94,6 +99,10 @@ std::string CVMGNode::VOBFileName(int32_t) const {
     return "VIDEO_TS.VOB";
 }
 
+void CVMGNode::AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) {}
+
+void CVMGNode::AddImageAdditions(Image::ImageAdditions&) {}
+
 CVTSNode::CVTSNode() : CDomainNode(kTitleSet) {
     vtsi_.Bind(nullptr, nullptr);
     vtsi_.Clear();
@@ -123,13 +132,9 @@ CVTSNode& CVTSNode::operator=(const CVTSNode& other) {
 }
 
 int32_t CVTSNode::TitleSetNumber() const {
-    const CVolumeNode* volume = Volume();
-    if (volume) {
-        const std::vector<CVTSNode>& sets = volume->TitleSets();
-        for (std::size_t i = 0; i < sets.size(); ++i)
-            if (&sets[i] == this) return static_cast<int32_t>(i + 1);
-    }
-    ThrowTitleSetNotFound();
+    CVolumeNode* volume = Volume();
+    if (!volume) ThrowTitleSetNotFound();
+    return volume->Layout().Get(name_).GetNumber();
 }
 
 std::string CVTSNode::IFOFileName() const {
@@ -144,12 +149,18 @@ std::string CVTSNode::VOBFileName(int32_t part) const {
     return TitleSetFileName(TitleSetNumber(), std::to_string(part) + ".VOB");
 }
 
+void CVTSNode::AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) {}
+
+void CVTSNode::AddImageAdditions(Image::ImageAdditions&) {}
+
 CVolumeNode::CVolumeNode() {
     manager_.SetVolume(this);
 }
 
 CVolumeNode::CVolumeNode(const DREditor& project) : project_(project) {
     manager_.SetVolume(this);
+    if (project_.IsValid())
+        encryptionStatus_ = static_cast<uint8_t>(project_.GetVolInfo().GetDiscEncryptionStatus());
 }
 
 CVolumeNode::~CVolumeNode() = default;
@@ -161,6 +172,23 @@ VIDEOTSLayout& CVolumeNode::Layout() {
         layout_ = std::move(layout);
     }
     return *layout_;
+}
+
+void CVolumeNode::SetupFolders(const std::string& volumeName, bool create) {
+    std::string base = project_.GetDirectoryReferencePath();
+    if (base.empty()) base = project_.GetProjectFileFolder().GetPath();
+    // One rule for every folder the name reaches: checked before the volume changes.
+    const std::string videoPath = VolumeFolderPath(base, volumeName, VolumeLayoutNames::kVideoFolder);
+    const std::string audioPath = VolumeFolderPath(base, volumeName, VolumeLayoutNames::kAudioFolder);
+    baseFolder_ = base;
+    volumeName_ = volumeName;
+    if (!create) return;
+    CreateFolderTree(videoPath);
+    CreateFolderIfMissing(audioPath);
+}
+
+void CVolumeNode::SetBuildProjectFile() {
+    project_.SetProjectFile(FileSpec(JoinPath(baseFolder_, "build.dr")));
 }
 
 std::string CVolumeNode::VideoTSPath() const {
@@ -178,10 +206,7 @@ CVTSNode& CVolumeNode::AppendTitleSet(const std::string& name) {
             log.Stream() << "  "
                          << "Appending New VTS:" << std::endl;
     }
-    const bool moves = titleSets_.size() == titleSets_.capacity();
     titleSets_.push_back(CVTSNode());
-    if (moves)
-        for (CVTSNode& node : titleSets_) node.SetVolume(this);
     CVTSNode& node = titleSets_.back();
     node.SetVolume(this);
     node.SetName(name);
@@ -195,8 +220,8 @@ CVTSNode& CVolumeNode::FindTitleSetByName(const std::string& name) {
 }
 
 CVTSNode& CVolumeNode::FindTitleSetByNumber(int32_t n) {
-    if (n < 1 || static_cast<std::size_t>(n) > titleSets_.size()) ThrowTitleSetNotFound();
-    return titleSets_[static_cast<std::size_t>(n) - 1];
+    if (n < 1) ThrowTitleSetNotFound();
+    return FindTitleSetByName(Layout().GetByNumber(n).GetName());
 }
 
 const CVTSNode& CVolumeNode::FindTitleSetByNumber(int32_t n) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,13 @@
 
 class CDomainNode;
 class CVolumeNode;
+class StructureEstimator;
+class TitlePlan;
 class VIDEOTSLayout;
+namespace Image {
+class DirEntry;
+class ImageAdditions;
+} // namespace Image
 
 // The "##INFO" video record of a domain, filled from its first video stream.
 struct VideoInfo {
@@ -84,6 +91,11 @@ public:
     virtual std::string BUPFileName() const = 0;
     // Part 0 is the menu VOB; parts 1 up are a title set's title VOB pieces.
     virtual std::string VOBFileName(int32_t part) const = 0;
+    // The node's VIDEO_TS files in the image script's root entry, sized from `sizes` when given (null:
+    // from the node's blocks), and the node's protection additions. The image-script step fills these
+    // slots; until then they add nothing.
+    virtual void AddDirectoryEntries(Image::DirEntry& root, StructureEstimator* sizes) = 0;
+    virtual void AddImageAdditions(Image::ImageAdditions& additions) = 0;
 
     bool Copyrighted = false;  // video "isCopyrighted"
     bool IsCSSEnabled = false; // video "css"
@@ -115,6 +127,8 @@ public:
     std::string IFOFileName() const override;             // "VIDEO_TS.IFO"
     std::string BUPFileName() const override;             // "VIDEO_TS.BUP"
     std::string VOBFileName(int32_t part) const override; // "VIDEO_TS.VOB"
+    void AddDirectoryEntries(Image::DirEntry& root, StructureEstimator* sizes) override;
+    void AddImageAdditions(Image::ImageAdditions& additions) override;
 
     VMGI& Info() noexcept { return vmgi_; }
     const VMGI& Info() const noexcept { return vmgi_; }
@@ -137,12 +151,15 @@ public:
     CVTSNode& operator=(const CVTSNode& other);
     ~CVTSNode() = default;
 
-    // The node's place in its volume: title set i+1 at index i. KV_X 'DVer' -1 "VIDEOTSLayout::VTS not
-    // found." when the node is in no volume.
+    // The number of the volume's layout entry that carries the node's name (the place in the volume
+    // until the layout is computed). KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when the node is in
+    // no volume or the layout has no such entry, "VIDEOTSLayout not ready." while its number is unassigned.
     int32_t TitleSetNumber() const override;
     std::string IFOFileName() const override;             // VTS_nn_0.IFO
     std::string BUPFileName() const override;             // VTS_nn_0.BUP
     std::string VOBFileName(int32_t part) const override; // VTS_nn_p.VOB
+    void AddDirectoryEntries(Image::DirEntry& root, StructureEstimator* sizes) override;
+    void AddImageAdditions(Image::ImageAdditions& additions) override;
 
     const std::string& Name() const noexcept { return name_; }
     void SetName(const std::string& name) { name_ = name; }
@@ -169,14 +186,18 @@ struct VOBFileEntry {
 };
 
 // The plan of one DVD-Video volume while it is built: folders, protection mode, the manager and the title
-// sets. Owns every node; lives for one build. Not copyable (its nodes point back at it).
+// sets. Owns every node; lives for one build. Not copyable (its nodes point back at it). Title-set nodes
+// keep their addresses however many are appended (navigation and block nodes point at them).
 class CVolumeNode {
 public:
+    // Title set i+1 at index i; appending never moves a node already held.
+    using TitleSetList = std::deque<CVTSNode>;
+
     // Base folder empty, volume name "DVDVolume", no encryption, ADP flag off, no title sets, no
     // layout; the project editor unbound.
     CVolumeNode();
     // The same with the project editor over the project's tree (a view: the tree must outlive the
-    // volume).
+    // volume) and the encryption status read once from the project's VolInfo "discEncryptionStatus".
     explicit CVolumeNode(const DREditor& project);
     CVolumeNode(const CVolumeNode&) = delete;
     CVolumeNode& operator=(const CVolumeNode&) = delete;
@@ -187,6 +208,19 @@ public:
     // The build's VIDEO_TS layout, made on first call: the title sets the volume holds then are entered
     // with their numbers (VIDEOTSLayout::NumberFromVolume).
     VIDEOTSLayout& Layout();
+    // The holder of the build's title plan (empty until TitlePlan::Get fills it); destroyed first with
+    // the volume.
+    std::unique_ptr<TitlePlan>& TitlePlanHolder() noexcept { return titlePlan_; }
+
+    // Base folder := the project's directory-reference path resolved against the project file, or, when
+    // that is empty, the project file's parent folder; volume name := `volumeName` (may be empty: then
+    // VIDEO_TS lies directly under the base folder). With `create`, makes VIDEO_TS with any missing
+    // parents and AUDIO_TS when missing. A volume name with a ".." step, a rooted name ("\x") or a
+    // drive-qualified one ("C:x") raises KV_X 'DVer' -1 "Volume folder outside the output folder."
+    // before anything changes. Folder creation errors pass through.
+    void SetupFolders(const std::string& volumeName, bool create);
+    // Stores base folder + "build.dr" as the project file of the volume's project.
+    void SetBuildProjectFile();
 
     // The folder under which VIDEO_TS and AUDIO_TS are written (a Windows path).
     const std::string& BaseFolder() const noexcept { return baseFolder_; }
@@ -208,18 +242,17 @@ public:
     CVMGNode& Manager() noexcept { return manager_; }
     const CVMGNode& Manager() const noexcept { return manager_; }
 
-    // Room for n title sets, so that appending up to n moves no node.
-    void ReserveTitleSets(std::size_t n) { titleSets_.reserve(n); }
     // Appends a fresh title set with the name, owned by this volume; channel 60 tells of it.
     CVTSNode& AppendTitleSet(const std::string& name);
     std::size_t TitleSetCount() const noexcept { return titleSets_.size(); }
     // The title sets in title-set order (title set i+1 at index i).
-    std::vector<CVTSNode>& TitleSets() noexcept { return titleSets_; }
-    const std::vector<CVTSNode>& TitleSets() const noexcept { return titleSets_; }
+    TitleSetList& TitleSets() noexcept { return titleSets_; }
+    const TitleSetList& TitleSets() const noexcept { return titleSets_; }
 
     // The first title set with exactly this name; KV_X 'DVer' -1 "VTS " + name + " not found." when none.
     CVTSNode& FindTitleSetByName(const std::string& name);
-    // Title set n (1 up); KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when the volume has none such.
+    // The title set named by layout entry n (1 up); KV_X 'DVer' -1 "VIDEOTSLayout::VTS not found." when
+    // the layout has no entry n, "VTS " + name + " not found." when no title set has its name.
     CVTSNode& FindTitleSetByNumber(int32_t n);
     const CVTSNode& FindTitleSetByNumber(int32_t n) const;
 
@@ -241,7 +274,8 @@ private:
     uint8_t encryptionStatus_ = 0;
     uint8_t adpFlag_ = 0;
     CVMGNode manager_;
-    std::vector<CVTSNode> titleSets_;
+    TitleSetList titleSets_;
     std::unique_ptr<VIDEOTSLayout> layout_;
+    std::unique_ptr<TitlePlan> titlePlan_; // declared after the layout: destroyed before it
     std::map<std::string, VOBFileEntry> vobFiles_;
 };

@@ -200,7 +200,7 @@ void ManagerTableBuilder::Finish() {
     VTS_ATRT& attributes = info_.attributes;
     attributes.info.end.Set(attributes.Size(0) - 1);
     for (VTS_ATR& record : attributes.records) record.end.Set(record.Size(0) - 1);
-    const std::vector<CVTSNode>& titleSets = context_.TitleSets();
+    const CVolumeNode::TitleSetList& titleSets = context_.TitleSets();
     for (std::size_t i = 0; i < titleSets.size() && i < attributes.records.size(); ++i)
         if (titleSets[i].Menu().vobs.BlockCount() == 0) {
             VTS_ATRI& block = attributes.records[i].attributes;

@@ -8,9 +8,12 @@
 
 namespace {
 
-// True when a step of the sub-folder climbs to a parent folder: the volume name comes from the project
-// and must never place the disc folders outside the output folder.
+// True when the sub-folder leaves the output folder: a step that climbs to a parent folder, a rooted
+// name ("\\x", "/x") or a drive-qualified one ("C:x"). The volume name comes from the project and must
+// never place the disc folders outside the output folder.
 bool VolumeFolderClimbs(const std::string& subFolder) {
+    if (!subFolder.empty() && (subFolder[0] == '\\' || subFolder[0] == '/')) return true;
+    if (subFolder.find(':') != std::string::npos) return true;
     std::size_t start = 0;
     while (start <= subFolder.size()) {
         std::size_t end = subFolder.find_first_of("\\/", start);

@@ -6,9 +6,10 @@
 class CVolumeNode;
 
 // JoinPath(JoinPath(output folder, sub-folder), name) when the sub-folder is not empty, else
-// JoinPath(output folder, name): Windows paths with backslashes. A
-// sub-folder with a parent-folder step ("..") raises KV_X 'DVer' -1 "Volume folder outside the output
-// folder.": the name comes from the project and must not move the disc folders out of the output folder.
+// JoinPath(output folder, name): Windows paths with backslashes. A sub-folder with a parent-folder step
+// (".."), a rooted one ("\\x", "/x") or one with a drive or stream colon ("C:x") raises KV_X 'DVer' -1
+// "Volume folder outside the output folder.": the name comes from the project and must not move the
+// disc folders out of the output folder.
 std::string VolumeFolderPath(const std::string& outputFolder, const std::string& subFolder,
                              const std::string& name);
 

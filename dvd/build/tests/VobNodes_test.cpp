@@ -148,7 +148,6 @@ struct NavFixture {
     CPGCNode* pgc;
 
     NavFixture() {
-        volume.ReserveTitleSets(1);
         vts = &volume.AppendTitleSet("Main");
         vob = &AddPlannedVOB(vts->Title().vobs.AppendBlock(), {1, 1, 1, 1, 1});
         for (std::size_t i = 1; i <= 3; ++i) vob->Cells()[i].AngleCount = 3;

@@ -51,10 +51,9 @@ TEST(VolumeTree, FolderPathsWithAndWithoutVolumeName) {
 
 TEST(VolumeTree, AppendedTitleSetsKeepNamesNumbersAndFiles) {
     CVolumeNode volume;
-    volume.ReserveTitleSets(2);
     volume.AppendTitleSet("Main");
     volume.AppendTitleSet("Extras");
-    CVTSNode& third = volume.AppendTitleSet("Trailers"); // beyond the reserved room: nodes move
+    CVTSNode& third = volume.AppendTitleSet("Trailers");
     EXPECT_EQ(third.Name(), "Trailers");
     ASSERT_EQ(volume.TitleSetCount(), 3u);
     EXPECT_EQ(volume.TitleSets()[0].Name(), "Main");

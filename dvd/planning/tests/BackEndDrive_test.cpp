@@ -97,7 +97,6 @@ struct BedVolume {
         CVolumeNode& volume = project.volume;
         tableproject::AddChain(volume.Manager().Menu(), "G1",
                                tableproject::AddVOB(volume.Manager().Menu(), {kBedSecond}, 1, 0, 4));
-        volume.ReserveTitleSets(2);
         CVTSNode& v1 = volume.AppendTitleSet("V1");
         tableproject::AddChain(v1.Menu(), "M1", tableproject::AddVOB(v1.Menu(), {kBedSecond}, 1, 0, 3));
         CPGCNode& p1 = tableproject::AddChain(

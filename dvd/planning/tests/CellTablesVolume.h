@@ -55,7 +55,6 @@ struct Vobu {
 // before the first VOB is filled: appending moves the blocks).
 struct Volume {
     explicit Volume(uint32_t angles = 1) : project(ProjectText(angles)) {
-        project.volume.ReserveTitleSets(1);
         titleSet = &project.volume.AppendTitleSet("V1");
     }
 

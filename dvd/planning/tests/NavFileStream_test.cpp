@@ -31,7 +31,6 @@ std::vector<uint8_t> Served(CVolumeNode& plan, const std::string& name, bool raw
 class NavFilePlan : public ::testing::Test {
 protected:
     void SetUp() override {
-        plan_.ReserveTitleSets(2);
         plan_.AppendTitleSet("Main").Info().Layout(0, nullptr);
         plan_.AppendTitleSet("Extras").Info().Layout(0, nullptr);
         plan_.Manager().Info().Layout(0, nullptr);

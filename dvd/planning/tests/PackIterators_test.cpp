@@ -192,7 +192,6 @@ TEST(TitlePackIteratorTest, BlocksFollowEachOtherAndEmptyOnesArePassed) {
 
 TEST(DiscCellIteratorTest, WalksTheCellsOfEveryDomainWithChains) {
     CVolumeNode volume;
-    volume.ReserveTitleSets(2);
     CVTSNode& first = volume.AppendTitleSet("A");
     CVTSNode& second = volume.AppendTitleSet("B");
     {

@@ -70,7 +70,6 @@ inline void MirrorProject(tableproject::Project& project, const ChainCells& cell
         for (uint32_t s = 0; s < unit.GetSRPCount(); ++s)
             MirrorChain(volume.Manager().Menu(), node, unit.GetSRPAt(s).GetBpIDReference(), cells);
     }
-    volume.ReserveTitleSets(root.GetVTSCount());
     for (uint32_t v = 0; v < root.GetVTSCount(); ++v) {
         VTSEditor titleSet = root.GetVTSAt(v);
         CVTSNode& node = volume.AppendTitleSet(titleSet.GetName());

@@ -33,7 +33,8 @@ TEST(VolumeFolders, VideoAndAudioFoldersUnderTheOutputLocation) {
 }
 
 TEST(VolumeFolders, ASubFolderClimbingOutOfTheOutputFolderIsRefused) {
-    for (const char* subFolder : {"..", "..\\Disc1", "Disc1\\..\\..\\Other", "a/../../b"}) {
+    for (const char* subFolder :
+         {"..", "..\\Disc1", "Disc1\\..\\..\\Other", "a/../../b", "\\x", "/x", "C:x", "C:\\x", "a\\C:x"}) {
         try {
             VolumeFolderPath("D:\\Out\\Work", subFolder, "VIDEO_TS");
             ADD_FAILURE() << subFolder;

@@ -1,0 +1,81 @@
+// Structure estimates: IFO and backup sizes from the project, scripted domain sizes asked once, totals.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "dvd/model/DREditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/StructureEstimator.h"
+
+namespace structureestimatortest {
+
+// Title search pointers p0 .. p<count-1>.
+std::string SearchPointers(int count) {
+    std::string text = "VTS_PGCI_SRP = [ ";
+    for (int i = 0; i < count; ++i) text += (i ? ", p" : "p") + std::to_string(i) + " = { }";
+    return text + " ]";
+}
+
+const std::string kMenus = "VTSM = { VTSM_LU = [ L = { LCD = 25966 } ] }";
+
+struct EstimatedProject {
+    NodePtr tree;
+    DREditor root;
+    explicit EstimatedProject(const std::string& text)
+        : tree(roottest::ParseTree(text)), root(tree->AsMultiNode(), AVUndoAccessor()) {
+        roottest::EnsurePrototypes();
+        root.BindSchema(10);
+    }
+};
+
+TEST(StructureEstimator, StructureFilesDomainsAndTotals) {
+    EstimatedProject project(
+        "DR = { VMG = { overview = { initialHasPTL = true }; VMGM_LU = [ G = { LCD = 1 } ] };\n"
+        "  VTS = [ A = { " +
+        SearchPointers(12) + "; " + kMenus + " }, B = { " + SearchPointers(12) + " }, C = { " +
+        SearchPointers(3) + " } ] }");
+    std::map<std::pair<int, std::size_t>, int> asked;
+    const int32_t menus[] = {10, 0, 5};
+    const int32_t titles[] = {1000, 2000, 3000};
+    StructureEstimator estimator(project.root, 3, [&](StructureEstimator::Domain domain, std::size_t index) {
+        ++asked[{static_cast<int>(domain), index}];
+        switch (domain) {
+        case StructureEstimator::Domain::VMGMenus:
+            return int32_t(100);
+        case StructureEstimator::Domain::VTSMenus:
+            return menus[index];
+        case StructureEstimator::Domain::VTSTitles:
+            return titles[index];
+        }
+        return int32_t(0);
+    });
+    EXPECT_EQ(estimator.VMGIFOSectors(), 15); // 3 * 3 + (3 + 6 + 3) - 6
+    EXPECT_EQ(estimator.VMGBackupSectors(), 31);
+    EXPECT_EQ(estimator.VTSIFOSectors(0), 23); // 11 + 48 - 36
+    EXPECT_EQ(estimator.VTSIFOSectors(1), 17); // 5 + 48 - 36
+    EXPECT_EQ(estimator.VTSIFOSectors(2), 5);
+    EXPECT_EQ(estimator.FileSystemSectors(), 293);
+    // 15 + 100 + 31 + (23 + 10 + 1000 + 23) + (17 + 0 + 2000 + 17) + (5 + 5 + 3000 + 5)
+    EXPECT_EQ(estimator.TotalSectors(), 6251);
+    EXPECT_EQ(estimator.TotalWithFileSystemSectors(), 6544);
+    EXPECT_EQ(estimator.VTSTitleSectors(1), 2000);
+    EXPECT_EQ(asked.size(), 7u);
+    for (const auto& [domain, count] : asked) EXPECT_EQ(count, 1) << domain.first << " " << domain.second;
+}
+
+TEST(StructureEstimator, SmallVolumesAndNoSizeSource) {
+    EstimatedProject project("DR = { VTS = [ A = { " + SearchPointers(9) + " }, B = { " + SearchPointers(10) +
+                             " } ] }");
+    StructureEstimator estimator(project.root, 2, nullptr);
+    EXPECT_EQ(estimator.VMGIFOSectors(), 3);
+    EXPECT_EQ(estimator.VTSIFOSectors(0), 5);
+    EXPECT_EQ(estimator.VTSIFOSectors(1), 9); // 5 + 40 - 36
+    EXPECT_EQ(estimator.VMGMenuSectors(), 0);
+    EXPECT_EQ(estimator.TotalSectors(), 3 + 0 + 19 + 2 * 5 + 2 * 9);
+    EXPECT_EQ(estimator.FileSystemSectors(), 288);
+}
+
+} // namespace structureestimatortest
