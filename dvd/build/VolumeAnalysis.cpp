@@ -25,8 +25,8 @@ namespace {
 
 // One line of the build's report at a level (1 = errors). Written on the any-channel of the debug log
 // until the level-filtered build log is at hand.
-void ReportToBuildLog(int /*level*/, const std::string& line) {
-    LogChannelScope log(kAnyChannel);
+void ReportToBuildLog(int32_t level, const std::string& line) {
+    DebugLogLevel log(level);
     if (log.IsEnabled()) log.Stream() << line << std::endl;
 }
 

@@ -4,7 +4,6 @@
 
 #include <stdlib.h>
 
-#include <bitset>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -184,19 +183,16 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "srporderXXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
-        std::bitset<kDebugChannelCount> on;
-        on.set(3);
-        SetDebugChannels(on);
-        OpenDebugLog(win32::HostPathToDriveC(folder_.string()));
+        LoadLogLevel();
+        OpenBuildLog(win32::HostPathToDriveC(folder_.string()));
     }
     void TearDown() override {
-        CloseDebugLog();
-        SetDebugChannels({});
+        CloseBuildLog();
         std::filesystem::remove_all(folder_);
     }
     std::string LogText() {
-        CloseDebugLog();
-        std::ifstream in(folder_ / "debug.log", std::ios::binary);
+        CloseBuildLog();
+        std::ifstream in(folder_ / "build.log", std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
