@@ -56,7 +56,6 @@ void AddDomainSectors(DomainContent& domain, uint32_t sectors) {
 class BuildProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        volume_.ReserveTitleSets(2);
         AddDomainSectors(volume_.Manager().Menu(), 20);
         CVTSNode& first = volume_.AppendTitleSet("one");
         AddDomainSectors(first.Menu(), 20);
