@@ -484,10 +484,12 @@ std::time_t TimeStamp::ToTime() const {
         if (fields.tm_isdst == summer) break;
         summer = fields.tm_isdst;
     }
-    const int32_t zoneNow = CurrentTimeZone();
+    // The correction uses the local zone of the moment itself, not of today: a summer stamp read in
+    // winter is otherwise an hour off.
+    const int32_t localZone = ZoneOf(result);
     const int32_t stored = TimeZone();
-    if (zoneNow == kNoTimeZone || stored == kNoTimeZone) return result;
-    return result + static_cast<std::time_t>(zoneNow - stored) * 60;
+    if (localZone == kNoTimeZone || stored == kNoTimeZone) return result;
+    return result + static_cast<std::time_t>(localZone - stored) * 60;
 }
 
 void TimeStamp::WriteAt(uint8_t* at) const {

@@ -359,8 +359,8 @@ public:
     // Type 1, the zone of t, the local calendar fields of t; 1900-01-01 00:00:00 when t has no local
     // time.
     void SetFromTime(std::time_t t);
-    // The stored local time as a calendar time, corrected by (zone now - stored zone) minutes unless
-    // either is -2047. The summer-time flag is settled in at most two conversions, so a time in a
+    // The stored local time as a calendar time, corrected by (local zone of that moment - stored zone)
+    // minutes unless either is -2047. The summer-time flag is settled in at most two conversions, so a time in a
     // spring-forward gap ends with the second result.
     std::time_t ToTime() const;
     // Zone of the moment t in minutes east of UTC; -2047 for t = -1, no UTC time or a zone beyond a day.
