@@ -588,7 +588,8 @@ void LogicalVolumeIntegrityDesc::Layout() {
     partitionCount.Set(freeSpaceTable.Count());
     uint32_t implementationUse = kIntegrityImplementationUse;
     uint32_t length = TailOffset() + kIntegrityImplementationUse;
-    if (implementationIdentifier.marker.Get() == 0) {
+    withExtension_ = implementationIdentifier.marker.Get() == 0;
+    if (withExtension_) {
         extensionLength.Set(extension.Width());
         implementationUse += 4 + extension.Width();
         length += 4 + extension.Width();
@@ -612,7 +613,7 @@ void LogicalVolumeIntegrityDesc::SetMarker(uint8_t marker) {
 int32_t LogicalVolumeIntegrityDesc::Validate() const {
     if (freeSpaceTable.Validate() != 0 || sizeTable.Validate() != 0 || implementationIdentifier.Validate() != 0)
         return kUdfMissingArray;
-    if (implementationIdentifier.marker.Get() == 0 && extension.Validate() != 0) return kUdfMissingArray;
+    if (withExtension_ && extension.Validate() != 0) return kUdfMissingArray;
     return 0;
 }
 
@@ -659,7 +660,7 @@ void LogicalVolumeIntegrityDesc::WriteBody(uint8_t* buffer) const {
     minimumReadRevision.Write(tail);
     minimumWriteRevision.Write(tail);
     maximumWriteRevision.Write(tail);
-    if (implementationIdentifier.marker.Get() == 0) {
+    if (withExtension_) {
         extensionLength.Write(tail);
         extension.Write(tail);
     }
@@ -707,13 +708,16 @@ int32_t LogicalVolumeIntegrityDesc::ReadBody(std::span<const uint8_t> buffer) {
     } else {
         extension.Resize(1, kLongAds);
     }
-    Layout();
-    // The recorded values win over the ones the layout computes.
+    // The layout read, not the one the marker alone would give: another implementation's marker byte
+    // says nothing about an extension.
     partitionCount.Read(at);
     implementationUseLength.Read(at);
+    withExtension_ = withExtension;
     if (withExtension)
         extensionLength.Read(tail);
     else
         extensionLength.Set(0);
+    SetDescriptorLength(static_cast<uint32_t>(tailOffset + kIntegrityImplementationUse +
+                                              (withExtension ? 4u + extension.Width() : 0u)));
     return 0;
 }

@@ -307,7 +307,8 @@ protected:
 
 // Logical volume integrity descriptor (identifier 9) for n partitions. With the implementation
 // identifier's marker byte 1 (the default) it ends after the maximum write revision (126 + 8n bytes);
-// with marker 0 an extension length and k long allocation descriptors follow.
+// with marker 0 an extension length and k long allocation descriptors follow. A descriptor read keeps
+// the layout it was read with (an extension only after this implementation's identifier and marker 0).
 class LogicalVolumeIntegrityDesc : public TaggedDescriptor {
 public:
     LogicalVolumeIntegrityDesc(uint16_t partitionCount, uint16_t extensionCount);
@@ -346,4 +347,5 @@ protected:
 
 private:
     void Layout();
+    bool withExtension_ = false; // the extension length and table are part of the descriptor
 };
