@@ -267,7 +267,8 @@ ImplementUseVolumeDesc::ImplementUseVolumeDesc()
 }
 
 int32_t ImplementUseVolumeDesc::Validate() const {
-    return implementationIdentifier.Validate() != 0 || implementationUse.Validate() != 0 ? kUdfMissingArray : 0;
+    return implementationIdentifier.Validate() != 0 || implementationUse.Validate() != 0 ? kUdfMissingArray
+                                                                                         : 0;
 }
 
 void ImplementUseVolumeDesc::Clear() {
@@ -386,7 +387,8 @@ PartitionDesc::PartitionDesc() : TaggedDescriptor(kTagPartition, kVolumeDescript
 }
 
 int32_t PartitionDesc::Validate() const {
-    return contents.Validate() != 0 || implementationIdentifier.Validate() != 0 || implementationUse.Validate() != 0
+    return contents.Validate() != 0 || implementationIdentifier.Validate() != 0 ||
+                   implementationUse.Validate() != 0
                ? kUdfMissingArray
                : 0;
 }
@@ -508,7 +510,8 @@ int32_t LogicalVolumeDesc::ReadBody(std::span<const uint8_t> buffer) {
     if (!Fits(buffer, kMapsOffset)) return kUdfDoesNotFit;
     const uint8_t* at = buffer.data();
     const uint32_t count = GetLE32(at + 268);
-    if (count > 0xFFFF || !Fits(buffer, kMapsOffset + static_cast<std::size_t>(PartitionMap1::kWidth) * count))
+    if (count > 0xFFFF ||
+        !Fits(buffer, kMapsOffset + static_cast<std::size_t>(PartitionMap1::kWidth) * count))
         return kUdfDoesNotFit;
     descriptorCharSet.Read(at);
     sequenceNumber.Read(at);
@@ -577,8 +580,7 @@ bool KnownIntegrityImplementation(const std::string& identifier) {
 } // namespace
 
 LogicalVolumeIntegrityDesc::LogicalVolumeIntegrityDesc(uint16_t partitions, uint16_t extensionEntries)
-    : TaggedDescriptor(kTagLogicalVolumeIntegrity, 0),
-      freeSpaceTable(80, partitions),
+    : TaggedDescriptor(kTagLogicalVolumeIntegrity, 0), freeSpaceTable(80, partitions),
       sizeTable(80, partitions),
       extension(static_cast<uint16_t>(kIntegrityExtensionAt), extensionEntries, kLongAds) {
     SetDefaults();
@@ -611,7 +613,8 @@ void LogicalVolumeIntegrityDesc::SetMarker(uint8_t marker) {
 }
 
 int32_t LogicalVolumeIntegrityDesc::Validate() const {
-    if (freeSpaceTable.Validate() != 0 || sizeTable.Validate() != 0 || implementationIdentifier.Validate() != 0)
+    if (freeSpaceTable.Validate() != 0 || sizeTable.Validate() != 0 ||
+        implementationIdentifier.Validate() != 0)
         return kUdfMissingArray;
     if (withExtension_ && extension.Validate() != 0) return kUdfMissingArray;
     return 0;
@@ -683,8 +686,8 @@ int32_t LogicalVolumeIntegrityDesc::ReadBody(std::span<const uint8_t> buffer) {
         if (!Fits(buffer, tailOffset + kIntegrityExtensionAt)) return kUdfDoesNotFit;
         extensionBytes = GetLE32(tail + 46);
         const uint32_t entries = ADTable::CountForLength(extensionBytes, kLongAds);
-        if (entries > 0xFFFF ||
-            !Fits(buffer, tailOffset + kIntegrityExtensionAt + static_cast<std::size_t>(entries) * LongAd::kWidth))
+        if (entries > 0xFFFF || !Fits(buffer, tailOffset + kIntegrityExtensionAt +
+                                                  static_cast<std::size_t>(entries) * LongAd::kWidth))
             return kUdfDoesNotFit;
     }
     recordingTime.Read(at);

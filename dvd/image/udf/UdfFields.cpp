@@ -13,8 +13,7 @@ using namespace udfbytes;
 
 // ---- Integers
 
-template <class T>
-void UintField<T>::WriteAt(uint8_t* at) const {
+template <class T> void UintField<T>::WriteAt(uint8_t* at) const {
     if constexpr (sizeof(T) == 1)
         at[0] = value_;
     else if constexpr (sizeof(T) == 2)
@@ -23,8 +22,7 @@ void UintField<T>::WriteAt(uint8_t* at) const {
         PutLE32(at, value_);
 }
 
-template <class T>
-void UintField<T>::ReadAt(const uint8_t* at) {
+template <class T> void UintField<T>::ReadAt(const uint8_t* at) {
     if constexpr (sizeof(T) == 1)
         value_ = at[0];
     else if constexpr (sizeof(T) == 2)
@@ -60,7 +58,8 @@ uint32_t BitGroup::Normalise(std::size_t i, uint32_t value) const {
     const BitSubField& field = fields_[i];
     if (field.width == 1) return value != 0 ? (1u << field.position) : 0;
     uint32_t bits = value & LowMask(field.width);
-    if (field.isSigned && field.width < 32 && (bits & (1u << (field.width - 1))) != 0) bits |= ~LowMask(field.width);
+    if (field.isSigned && field.width < 32 && (bits & (1u << (field.width - 1))) != 0)
+        bits |= ~LowMask(field.width);
     return bits;
 }
 
@@ -200,9 +199,7 @@ void ZeroBytes::WriteAt(uint8_t* at) const {
 // ---- Entity identifiers
 
 RegID::RegID(uint16_t offset)
-    : flags(0, 1, {{0, 1, false, 0}, {1, 1, false, 0}, {2, 6, false, 0}}),
-      identifier(1, 23),
-      offset_(offset),
+    : flags(0, 1, {{0, 1, false, 0}, {1, 1, false, 0}, {2, 6, false, 0}}), identifier(1, 23), offset_(offset),
       suffix_(24, 8) {}
 
 void RegID::WriteAt(uint8_t* at) const {
@@ -352,7 +349,8 @@ void CharSpec::Clear() {
 }
 
 bool IsOstaCs0(const CharSpec& charSpec) {
-    return charSpec.type.Get() == 0 && charSpec.information.TextUpToZero() == UdfEntityIdentifiers::kCharacterSet.text;
+    return charSpec.type.Get() == 0 &&
+           charSpec.information.TextUpToZero() == UdfEntityIdentifiers::kCharacterSet.text;
 }
 
 // ---- Text
@@ -601,7 +599,8 @@ void ShortAd::Clear() {
     position.Clear();
 }
 
-LongAd::LongAd(uint16_t offset) : length(0), location(4), flags(10), implementationUse(12, 4), offset_(offset) {}
+LongAd::LongAd(uint16_t offset)
+    : length(0), location(4), flags(10), implementationUse(12, 4), offset_(offset) {}
 
 void LongAd::WriteAt(uint8_t* at) const {
     length.Write(at);
@@ -625,7 +624,8 @@ void LongAd::Clear() {
 }
 
 ExtAd::ExtAd(uint16_t offset)
-    : length(0), recordedLength(4), informationLength(8), location(12), implementationUse(18), offset_(offset) {}
+    : length(0), recordedLength(4), informationLength(8), location(12), implementationUse(18),
+      offset_(offset) {}
 
 void ExtAd::WriteAt(uint8_t* at) const {
     length.Write(at);
@@ -678,8 +678,7 @@ void PartitionMap1::Clear() {
 
 namespace udfdetail {
 
-template <class Entry>
-void EntryArray<Entry>::Resize(uint16_t count) {
+template <class Entry> void EntryArray<Entry>::Resize(uint16_t count) {
     if (count == count_ && entries_) {
         Clear();
         return;
@@ -689,20 +688,17 @@ void EntryArray<Entry>::Resize(uint16_t count) {
     Clear();
 }
 
-template <class Entry>
-void EntryArray<Entry>::Clear() {
+template <class Entry> void EntryArray<Entry>::Clear() {
     if (!entries_) return;
     for (std::size_t i = 0; i < count_; ++i) entries_[i].Clear();
 }
 
-template <class Entry>
-void EntryArray<Entry>::Write(uint8_t* base) const {
+template <class Entry> void EntryArray<Entry>::Write(uint8_t* base) const {
     if (!entries_) return;
     for (std::size_t i = 0; i < count_; ++i) entries_[i].WriteAt(base + offset_ + i * Entry::kWidth);
 }
 
-template <class Entry>
-void EntryArray<Entry>::Read(const uint8_t* base) {
+template <class Entry> void EntryArray<Entry>::Read(const uint8_t* base) {
     if (!entries_) return;
     for (std::size_t i = 0; i < count_; ++i) entries_[i].ReadAt(base + offset_ + i * Entry::kWidth);
 }
@@ -728,11 +724,16 @@ ADTable::ADTable(uint16_t offset, uint16_t count, int32_t kind) : offset_(offset
 
 uint32_t ADTable::EntryWidth(int32_t kind) {
     switch (kind) {
-    case kShortAds: return ShortAd::kWidth;
-    case kLongAds: return LongAd::kWidth;
-    case kExtAds: return ExtAd::kWidth;
-    case kEmbeddedData: return 1;
-    default: return 0;
+    case kShortAds:
+        return ShortAd::kWidth;
+    case kLongAds:
+        return LongAd::kWidth;
+    case kExtAds:
+        return ExtAd::kWidth;
+    case kEmbeddedData:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -754,11 +755,20 @@ void ADTable::Resize(uint16_t count, int32_t kind) {
     count_ = EntryWidth(kind) == 0 ? 0 : count;
     const std::size_t allocated = count_ == 0 ? 1 : count_;
     switch (kind_) {
-    case kShortAds: shorts_.reset(new (std::nothrow) ShortAd[allocated]); break;
-    case kLongAds: longs_.reset(new (std::nothrow) LongAd[allocated]); break;
-    case kExtAds: exts_.reset(new (std::nothrow) ExtAd[allocated]); break;
-    case kEmbeddedData: embedded_.Resize(count_); break;
-    default: break;
+    case kShortAds:
+        shorts_.reset(new (std::nothrow) ShortAd[allocated]);
+        break;
+    case kLongAds:
+        longs_.reset(new (std::nothrow) LongAd[allocated]);
+        break;
+    case kExtAds:
+        exts_.reset(new (std::nothrow) ExtAd[allocated]);
+        break;
+    case kEmbeddedData:
+        embedded_.Resize(count_);
+        break;
+    default:
+        break;
     }
     Clear();
 }
@@ -824,15 +834,19 @@ void ADTable::Read(const uint8_t* base) {
 int32_t ADTable::Validate() const {
     if (count_ == 0) return 0;
     switch (kind_) {
-    case kShortAds: return shorts_ ? 0 : 1;
+    case kShortAds:
+        return shorts_ ? 0 : 1;
     case kLongAds:
         if (!longs_) return 1;
         for (std::size_t i = 0; i < count_; ++i)
             if (longs_[i].Validate() != 0) return 1;
         return 0;
-    case kExtAds: return exts_ ? 0 : 1;
-    case kEmbeddedData: return embedded_.Allocated() ? 0 : 1;
-    default: return 0;
+    case kExtAds:
+        return exts_ ? 0 : 1;
+    case kEmbeddedData:
+        return embedded_.Allocated() ? 0 : 1;
+    default:
+        return 0;
     }
 }
 

@@ -19,8 +19,7 @@
 // reading that field does nothing.
 
 // An unsigned little-endian integer field of 1, 2 or 4 bytes.
-template <class T>
-class UintField {
+template <class T> class UintField {
 public:
     static constexpr uint16_t kWidth = sizeof(T);
     explicit UintField(uint16_t offset = 0, T value = 0) : offset_(offset), value_(value) {}
@@ -360,8 +359,8 @@ public:
     // time.
     void SetFromTime(std::time_t t);
     // The stored local time as a calendar time, corrected by (local zone of that moment - stored zone)
-    // minutes unless either is -2047. The summer-time flag is settled in at most two conversions, so a time in a
-    // spring-forward gap ends with the second result.
+    // minutes unless either is -2047. The summer-time flag is settled in at most two conversions, so a time
+    // in a spring-forward gap ends with the second result.
     std::time_t ToTime() const;
     // Zone of the moment t in minutes east of UTC; -2047 for t = -1, no UTC time or a zone beyond a day.
     static int32_t ZoneOf(std::time_t t);
@@ -496,8 +495,7 @@ namespace udfdetail {
 // The entries of a table: a count apart from the allocation (at least one entry allocated), laid one
 // after another from the table's offset, and a default entry that `At` gives for an index beyond the
 // count or when nothing is allocated.
-template <class Entry>
-class EntryArray {
+template <class Entry> class EntryArray {
 public:
     EntryArray(uint16_t offset, uint16_t count) : offset_(offset) { Resize(count); }
     EntryArray(const EntryArray&) = delete;

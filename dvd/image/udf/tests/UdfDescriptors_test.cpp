@@ -32,8 +32,8 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, std::size_t from, 
 TEST(UdfTagTest, TerminatingDescriptorAtSector300) {
     TerminatingDesc terminating;
     const std::vector<uint8_t> block = WriteBlock(terminating, 300);
-    EXPECT_EQ(Slice(block, 0, 16), (std::vector<uint8_t>{0x08, 0x00, 0x02, 0x00, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                         0xF0, 0x01, 0x2C, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(Slice(block, 0, 16), (std::vector<uint8_t>{0x08, 0x00, 0x02, 0x00, 0x28, 0x00, 0x00, 0x00, 0x00,
+                                                         0x00, 0xF0, 0x01, 0x2C, 0x01, 0x00, 0x00}));
     EXPECT_EQ(Slice(block, 16, kBlock - 16), std::vector<uint8_t>(kBlock - 16, 0));
     EXPECT_EQ(terminating.GetStatus(), 0);
 }
@@ -48,9 +48,9 @@ TEST(UdfTagTest, UnallocatedSpaceDescriptorIs24BytesWithCrcLength8) {
     UnallocatedSpaceDesc unallocated;
     EXPECT_EQ(unallocated.DescriptorLength(), 24u);
     const std::vector<uint8_t> block = WriteBlock(unallocated, 0);
-    EXPECT_EQ(Slice(block, 0, 24), (std::vector<uint8_t>{0x07, 0x00, 0x02, 0x00, 0x11, 0x00, 0x00, 0x00,
-                                                         0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Slice(block, 0, 24),
+              (std::vector<uint8_t>{0x07, 0x00, 0x02, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00,
+                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST(UdfTagTest, ReadingChecksChecksumIdentifierAndCrc) {
@@ -73,7 +73,8 @@ TEST(UdfTagTest, ReadingChecksChecksumIdentifierAndCrc) {
         {"tag location", [](std::vector<uint8_t>& b) { b[12] ^= 1; }, &good, kUdfTagChecksum},
         {"checksum itself", [](std::vector<uint8_t>& b) { b[4] ^= 1; }, &good, kUdfTagChecksum},
         {"anchor read as primary", [](std::vector<uint8_t>&) {}, &anchorBlock, kUdfWrongIdentifier},
-        {"all zero", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0); }, &good, kUdfWrongIdentifier},
+        {"all zero", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), 0); }, &good,
+         kUdfWrongIdentifier},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -210,7 +211,8 @@ TEST(UdfVolumeDescriptorTest, EveryDescriptorWrittenThenReadIsEqual) {
             [](const PrimaryVolumeDesc& a, const PrimaryVolumeDesc& b) {
                 EXPECT_EQ(b.volumeIdentifier.Text().encoding, kRecordedEncoding);
                 EXPECT_EQ(b.volumeIdentifier.Text().bytes, std::string("\x10\0D\0I\0S\0C\x01\x01", 11));
-                EXPECT_EQ(b.volumeSetIdentifier.Text().bytes, "\x08" "0123456789ABCDEF");
+                EXPECT_EQ(b.volumeSetIdentifier.Text().bytes, "\x08"
+                                                              "0123456789ABCDEF");
                 EXPECT_EQ(a.volumeIdentifier.LengthByte(), b.volumeIdentifier.LengthByte());
                 EXPECT_EQ(a.applicationIdentifier.Identifier(), b.applicationIdentifier.Identifier());
                 EXPECT_EQ(a.recordingTime.year.Get(), b.recordingTime.year.Get());
@@ -370,8 +372,12 @@ TEST(UdfVolumeDescriptorTest, DeclaredSizesBeyondTheBlockAreRefusedBeforeReading
          },
          [] { return std::make_unique<LogicalVolumeIntegrityDesc>(1, 0); }},
         {"CRC length past the block", 600,
-         [](std::vector<uint8_t>& b) { SealTag(b, kTagTerminating, 496); b[10] = 0xFF; b[11] = 0xFF;
-             b[4] = UdfTagChecksum(b.data()); },
+         [](std::vector<uint8_t>& b) {
+             SealTag(b, kTagTerminating, 496);
+             b[10] = 0xFF;
+             b[11] = 0xFF;
+             b[4] = UdfTagChecksum(b.data());
+         },
          [] { return std::make_unique<TerminatingDesc>(); }},
         {"block shorter than the tag", 10, [](std::vector<uint8_t>&) {},
          [] { return std::make_unique<TerminatingDesc>(); }},

@@ -16,8 +16,7 @@ using udftest::ScopedTimeZone;
 using udftest::TextBytes;
 
 // Writes a field into a zero-filled buffer of `size` bytes at offset 0.
-template <class Field>
-std::vector<uint8_t> WrittenBytes(const Field& field, std::size_t size) {
+template <class Field> std::vector<uint8_t> WrittenBytes(const Field& field, std::size_t size) {
     std::vector<uint8_t> bytes(size, 0);
     field.Write(bytes.data());
     return bytes;
@@ -43,13 +42,19 @@ TEST(UdfDstringTest, WritesTheRecordedFormOfEachEncoding) {
         bool clear;
         std::vector<uint8_t> expected;
     } rows[] = {
-        {"empty", {"empty", kNarrowEncoding}, false,
+        {"empty",
+         {"empty", kNarrowEncoding},
+         false,
          Concat({{8}, TextBytes("empty"), std::vector<uint8_t>(25, 0), {6}})},
         {"wide cut to 15 units", MakeEncodedText(wide), false, Concat({wideBytes, {31}})},
         {"cleared", {"gone", kNarrowEncoding}, true, std::vector<uint8_t>(32, 0)},
-        {"8-bit cut to 30", {std::string(40, 'x'), kNarrowEncoding}, false,
+        {"8-bit cut to 30",
+         {std::string(40, 'x'), kNarrowEncoding},
+         false,
          Concat({{8}, std::vector<uint8_t>(30, 'x'), {31}})},
-        {"recorded bytes kept", {std::string("\x10\x00\x41", 3), kRecordedEncoding}, false,
+        {"recorded bytes kept",
+         {std::string("\x10\x00\x41", 3), kRecordedEncoding},
+         false,
          Concat({{16, 0, 0x41}, std::vector<uint8_t>(28, 0), {4}})},
     };
     for (const auto& row : rows) {
@@ -91,7 +96,7 @@ TEST(UdfTimeStampTest, TimeZoneWordKeepsADayAndMarksTheRestUnspecified) {
         int32_t stored;
         uint16_t word;
     } rows[] = {
-        {60, 60, 0x103C},     {1440, 1440, 0x15A0},   {-1440, -1440, 0x1A60},
+        {60, 60, 0x103C},      {1440, 1440, 0x15A0},   {-1440, -1440, 0x1A60},
         {1441, -2047, 0x1801}, {-1441, -2047, 0x1801}, {-60, -60, 0x1FC4},
     };
     for (const auto& row : rows) {
@@ -209,8 +214,11 @@ TEST(UdfBitGroupTest, WritingKeepsTheBitsOfOtherSubFieldsInTheBuffer) {
 
 TEST(UdfRegIdTest, VariantsWriteTheirIdentifiersAndSuffixes) {
     DomainRegID domain(0);
-    std::vector<uint8_t> expected = Concat({{0}, TextBytes("*OSTA UDF Compliant"), std::vector<uint8_t>(4, 0),
-                                            {0x02, 0x01, 0x00}, std::vector<uint8_t>(5, 0)});
+    std::vector<uint8_t> expected = Concat({{0},
+                                            TextBytes("*OSTA UDF Compliant"),
+                                            std::vector<uint8_t>(4, 0),
+                                            {0x02, 0x01, 0x00},
+                                            std::vector<uint8_t>(5, 0)});
     EXPECT_EQ(WrittenBytes(domain, 32), expected);
     const struct {
         int32_t mode;
@@ -225,7 +233,10 @@ TEST(UdfRegIdTest, VariantsWriteTheirIdentifiersAndSuffixes) {
 
     ImplRegID implementation(0);
     implementation.marker.Set(1);
-    expected = Concat({{0}, TextBytes("*Tarnlockwell 1.0"), std::vector<uint8_t>(6, 0), {0, 0, 1},
+    expected = Concat({{0},
+                       TextBytes("*Tarnlockwell 1.0"),
+                       std::vector<uint8_t>(6, 0),
+                       {0, 0, 1},
                        std::vector<uint8_t>(5, 0)});
     EXPECT_EQ(WrittenBytes(implementation, 32), expected);
     implementation.SetIdentifier("other");
@@ -235,7 +246,10 @@ TEST(UdfRegIdTest, VariantsWriteTheirIdentifiersAndSuffixes) {
 
     OSTARegID osta(0);
     osta.SetIdentifier("*UDF LV Info");
-    expected = Concat({{0}, TextBytes("*UDF LV Info"), std::vector<uint8_t>(11, 0), {0x02, 0x01},
+    expected = Concat({{0},
+                       TextBytes("*UDF LV Info"),
+                       std::vector<uint8_t>(11, 0),
+                       {0x02, 0x01},
                        std::vector<uint8_t>(6, 0)});
     EXPECT_EQ(WrittenBytes(osta, 32), expected);
     // Identifiers longer than 23 bytes are cut.
@@ -247,7 +261,8 @@ TEST(UdfCharSpecTest, OstaCs0IsRecognisedOnlyExactly) {
     CharSpec fresh(0);
     EXPECT_TRUE(IsOstaCs0(fresh));
     std::vector<uint8_t> bytes = WrittenBytes(fresh, 64);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 24), TextBytes("OSTA Compressed Unicode"));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 24),
+              TextBytes("OSTA Compressed Unicode"));
     CharSpec changed(0);
     bytes[5] = 'x';
     changed.Read(bytes.data());

@@ -52,18 +52,26 @@ std::vector<uint8_t> SectorOf(const std::vector<uint8_t>& image, std::size_t sec
 std::unique_ptr<TaggedDescriptor> DescriptorFor(const std::vector<uint8_t>& block) {
     const uint16_t identifier = static_cast<uint16_t>(block[0] | (block[1] << 8));
     switch (identifier) {
-    case kTagPrimaryVolume: return std::make_unique<PrimaryVolumeDesc>();
-    case kTagAnchor: return std::make_unique<AnchorVolumeDesc>();
+    case kTagPrimaryVolume:
+        return std::make_unique<PrimaryVolumeDesc>();
+    case kTagAnchor:
+        return std::make_unique<AnchorVolumeDesc>();
     case kTagImplementationUse:
         if (std::string(reinterpret_cast<const char*>(block.data()) + 21, 12) == "*UDF LV Info")
             return std::make_unique<OSTAVolumeDesc>();
         return std::make_unique<ImplementUseVolumeDesc>();
-    case kTagPartition: return std::make_unique<PartitionDesc>();
-    case kTagLogicalVolume: return std::make_unique<LogicalVolumeDesc>(1);
-    case kTagUnallocatedSpace: return std::make_unique<UnallocatedSpaceDesc>();
-    case kTagTerminating: return std::make_unique<TerminatingDesc>();
-    case kTagLogicalVolumeIntegrity: return std::make_unique<LogicalVolumeIntegrityDesc>(1, 0);
-    default: return nullptr;
+    case kTagPartition:
+        return std::make_unique<PartitionDesc>();
+    case kTagLogicalVolume:
+        return std::make_unique<LogicalVolumeDesc>(1);
+    case kTagUnallocatedSpace:
+        return std::make_unique<UnallocatedSpaceDesc>();
+    case kTagTerminating:
+        return std::make_unique<TerminatingDesc>();
+    case kTagLogicalVolumeIntegrity:
+        return std::make_unique<LogicalVolumeIntegrityDesc>(1, 0);
+    default:
+        return nullptr;
     }
 }
 
@@ -115,8 +123,9 @@ TEST(UdfOutsideTest, GenisoimageVolumeStructureReads) {
     ASSERT_FALSE(scratch.Path().empty());
     const std::string& dir = scratch.Path();
     int status = 0;
-    outsidetool::Run("mkdir -p '" + dir + "/src/DIR' && printf 'hello udf\\n' > '" + dir + "/src/DIR/a.txt' && " +
-                         "genisoimage -quiet -udf -J -V X -o '" + dir + "/g.iso' '" + dir + "/src' 2>&1",
+    outsidetool::Run("mkdir -p '" + dir + "/src/DIR' && printf 'hello udf\\n' > '" + dir +
+                         "/src/DIR/a.txt' && " + "genisoimage -quiet -udf -J -V X -o '" + dir + "/g.iso' '" +
+                         dir + "/src' 2>&1",
                      &status);
     ASSERT_EQ(status, 0);
     const std::vector<uint8_t> image = ReadFileBytes(dir + "/g.iso");
