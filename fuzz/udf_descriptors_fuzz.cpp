@@ -1,6 +1,7 @@
-// libFuzzer target of the UDF descriptor readers: any block is read as every descriptor kind; a read
-// must end with a status and never touch bytes beyond the block, and a descriptor read with status 0
-// must write itself again into a block of the same size without complaint.
+// libFuzzer target of the UDF descriptor readers: any block is read as every descriptor kind and as an
+// extended attribute header; a read must end with a status and never touch bytes beyond the block, and a
+// descriptor read with status 0 must write itself again into a block of the same size (plus the padding
+// of a file identifier that ends the block) without complaint.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dvd/image/udf/UdfDescriptors.h"
+#include "dvd/image/udf/UdfFileStructures.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ std::vector<std::unique_ptr<TaggedDescriptor>> EveryKind() {
     kinds.push_back(std::make_unique<UnallocatedSpaceDesc>());
     kinds.push_back(std::make_unique<TerminatingDesc>());
     kinds.push_back(std::make_unique<LogicalVolumeIntegrityDesc>(1, 0));
+    kinds.push_back(std::make_unique<FileSetDesc>());
+    kinds.push_back(std::make_unique<FileEntry>(1, kShortAds));
+    kinds.push_back(std::make_unique<IndirectEntry>());
+    kinds.push_back(std::make_unique<FileIdentifierDesc>());
+    kinds.push_back(std::make_unique<ExtendedAttrHeaderDesc>());
     return kinds;
 }
 
@@ -35,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         descriptor->Read(std::span<const uint8_t>(block.data(), block.size()));
         const int32_t status = descriptor->GetStatus();
         if (status != kUdfGood) continue;
-        // The descriptor fitted in the block, so it fits again.
-        std::vector<uint8_t> again(size, 0);
+        // The descriptor fitted in the block, so it fits again (a file identifier pads to 4 bytes).
+        std::vector<uint8_t> again(size + 3, 0);
         descriptor->Write(again, descriptor->Tag().location);
         if (descriptor->GetStatus() != kUdfGood) std::abort();
     }
+    // The same bytes as an extended attribute area: each header read and checked.
+    EAHeaderReader reader;
+    if (reader.Parse(std::span<const uint8_t>(block.data(), block.size())) == 0) (void)reader.Validate();
     return 0;
 }

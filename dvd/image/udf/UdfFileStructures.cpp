@@ -55,7 +55,8 @@ FileSetDesc::FileSetDesc() : TaggedDescriptor(kTagFileSet, kFileSetLength) {
 }
 
 int32_t FileSetDesc::Validate() const {
-    return logicalVolumeCharSet.Validate() != 0 || fileSetCharSet.Validate() != 0 || domainIdentifier.Validate() != 0
+    return logicalVolumeCharSet.Validate() != 0 || fileSetCharSet.Validate() != 0 ||
+                   domainIdentifier.Validate() != 0
                ? kUdfMissingArray
                : 0;
 }
@@ -132,7 +133,8 @@ int32_t FileSetDesc::ReadBody(std::span<const uint8_t> buffer) {
 
 // ---- ICB tag
 
-IcbFlags::IcbFlags(uint16_t offset) : BitGroup(offset, 2, {{0, 3, false, 0}, {3, 10, false, 0}, {13, 3, false, 0}}) {}
+IcbFlags::IcbFlags(uint16_t offset)
+    : BitGroup(offset, 2, {{0, 3, false, 0}, {3, 10, false, 0}, {13, 3, false, 0}}) {}
 
 void IcbFlags::WriteAt(uint8_t* at) const {
     IcbFlags written = *this;
@@ -185,8 +187,7 @@ int32_t IcbTag::AllocationKind() const {
 // ---- File entry
 
 FileEntry::FileEntry(uint16_t count, int32_t kind)
-    : TaggedDescriptor(kTagFileEntry, kFileEntryFixed),
-      icbTag(16, 0, static_cast<uint32_t>(kind) & 7u),
+    : TaggedDescriptor(kTagFileEntry, kFileEntryFixed), icbTag(16, 0, static_cast<uint32_t>(kind) & 7u),
       permissions(44, 4, {{0, 15, false, 0}, {15, 17, false, 0}}),
       allocationDescriptors(static_cast<uint16_t>(kFileEntryFixed), count, kind) {
     SetDefaults();
@@ -355,8 +356,7 @@ int32_t IndirectEntry::ReadBody(std::span<const uint8_t> buffer) {
 
 FileIdentifierDesc::FileIdentifierDesc(const EncodedText& identifier)
     : TaggedDescriptor(kTagFileIdentifier, kIdentifierFixed),
-      characteristics(18, 1,
-                      {{0, 1, false, 0}, {1, 1, false, 0}, {2, 1, false, 0}, {3, 1, false, 0}}) {
+      characteristics(18, 1, {{0, 1, false, 0}, {1, 1, false, 0}, {2, 1, false, 0}, {3, 1, false, 0}}) {
     SetDefaults();
     SetFileIdentifier(identifier);
 }
@@ -373,7 +373,8 @@ void FileIdentifierDesc::SetFileIdentifier(const EncodedText& identifier) {
         identifierLength_ = static_cast<uint8_t>(identifier_.bytes.size());
     } else {
         if (identifier_.bytes.size() > 254) identifier_.bytes.resize(254);
-        identifierLength_ = identifier_.bytes.empty() ? 0 : static_cast<uint8_t>(identifier_.bytes.size() + 1);
+        identifierLength_ =
+            identifier_.bytes.empty() ? 0 : static_cast<uint8_t>(identifier_.bytes.size() + 1);
     }
     SetLength();
 }
@@ -434,7 +435,8 @@ int32_t FileIdentifierDesc::ReadBody(std::span<const uint8_t> buffer) {
     icb.Read(at);
     implementationUse.Resize(useLength);
     implementationUse.Read(at);
-    identifier_.bytes.assign(reinterpret_cast<const char*>(at + kIdentifierFixed + useLength), identifierLength);
+    identifier_.bytes.assign(reinterpret_cast<const char*>(at + kIdentifierFixed + useLength),
+                             identifierLength);
     identifier_.encoding = kRecordedEncoding;
     identifierLength_ = identifierLength;
     SetLength();
@@ -499,8 +501,7 @@ bool ImplementationUseEA::Write(std::span<uint8_t> buffer) const {
 }
 
 FreeEASpaceEA::FreeEASpaceEA(uint32_t size)
-    : ImplementationUseEA(FreeEASpaceName().c_str(),
-                          size > kAttributeHeader ? size - kAttributeHeader : 0) {}
+    : ImplementationUseEA(FreeEASpaceName().c_str(), size > kAttributeHeader ? size - kAttributeHeader : 0) {}
 
 void FreeEASpaceEA::WriteData(uint8_t* attribute) const {
     std::memset(attribute + kAttributeHeader, 0, implementationUseLength.Get() - 2);
@@ -551,8 +552,7 @@ void UDFFXInfo::WriteAt(uint8_t* at) const {
 }
 
 MacFinderInfoEA::MacFinderInfoEA(bool directory)
-    : ImplementationUseEA(MacFinderInfoName().c_str(), directory ? 38 : 46),
-      directory_(directory) {}
+    : ImplementationUseEA(MacFinderInfoName().c_str(), directory ? 38 : 46), directory_(directory) {}
 
 void MacFinderInfoEA::WriteData(uint8_t* attribute) const {
     std::memset(attribute + 50, 0, 2);
@@ -569,8 +569,9 @@ void MacFinderInfoEA::WriteData(uint8_t* attribute) const {
 }
 
 MacUniqueIDTableEA::MacUniqueIDTableEA(uint32_t maps)
-    : ImplementationUseEA(MacUniqueIDTableName().c_str(),
-                          static_cast<uint32_t>(6 + 8 * static_cast<uint64_t>(maps > 0x1FFFFFF0u ? 0x1FFFFFF0u : maps))),
+    : ImplementationUseEA(
+          MacUniqueIDTableName().c_str(),
+          static_cast<uint32_t>(6 + 8 * static_cast<uint64_t>(maps > 0x1FFFFFF0u ? 0x1FFFFFF0u : maps))),
       maps_(maps > 0x1FFFFFF0u ? 0x1FFFFFF0u : maps) {}
 
 void MacUniqueIDTableEA::WriteData(uint8_t* attribute) const {
@@ -631,14 +632,26 @@ int32_t EAHeaderReader::Parse(std::span<const uint8_t> buffer) {
         headerChecksum = GetLE16(at + 48);
     }
     switch (type) {
-    case 1: fixedHeaderLength = 17; break;
-    case 3: fixedHeaderLength = 18; break;
+    case 1:
+        fixedHeaderLength = 17;
+        break;
+    case 3:
+        fixedHeaderLength = 18;
+        break;
     case 5:
-    case 6: fixedHeaderLength = 20; break;
-    case 12: fixedHeaderLength = 24; break;
+    case 6:
+        fixedHeaderLength = 20;
+        break;
+    case 12:
+        fixedHeaderLength = 24;
+        break;
     case 2048:
-    case 65536: fixedHeaderLength = 48; break;
-    default: fixedHeaderLength = attributeLength.Get(); break;
+    case 65536:
+        fixedHeaderLength = 48;
+        break;
+    default:
+        fixedHeaderLength = attributeLength.Get();
+        break;
     }
     return 0;
 }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,8 @@ std::vector<uint8_t> WriteFileBlock(TaggedDescriptor& descriptor, uint32_t locat
 }
 
 uint32_t LE32(const std::vector<uint8_t>& bytes, std::size_t at) {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
 TEST(UdfFileEntryTest, LengthByDescriptorKind) {
@@ -36,11 +37,11 @@ TEST(UdfFileEntryTest, LengthByDescriptorKind) {
     FileEntry longEntry(1, kLongAds);
     EXPECT_EQ(longEntry.DescriptorLength(), 192u);
     const std::vector<uint8_t> block = WriteFileBlock(longEntry, 2);
-    EXPECT_EQ(block[16 + 4], 4);       // strategy 4
-    EXPECT_EQ(block[16 + 8], 1);       // maximum entries 1
-    EXPECT_EQ(block[16 + 18], 1);      // allocation type 1 (long)
-    EXPECT_EQ(LE32(block, 108), 1u);   // checkpoint
-    EXPECT_EQ(LE32(block, 172), 16u);  // L_AD
+    EXPECT_EQ(block[16 + 4], 4);      // strategy 4
+    EXPECT_EQ(block[16 + 8], 1);      // maximum entries 1
+    EXPECT_EQ(block[16 + 18], 1);     // allocation type 1 (long)
+    EXPECT_EQ(LE32(block, 108), 1u);  // checkpoint
+    EXPECT_EQ(LE32(block, 172), 16u); // L_AD
 }
 
 TEST(UdfFileEntryTest, ExtendedAttributesLengthAnswers) {
@@ -179,11 +180,13 @@ TEST(UdfFileSetTest, DefaultsAndRoundTrip) {
     EXPECT_EQ(block[1], 0x01);
     EXPECT_EQ(block[28], 3);
     EXPECT_EQ(block[32], 1);
-    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 417, block.begin() + 436), TextBytes("*OSTA UDF Compliant"));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 417, block.begin() + 436),
+              TextBytes("*OSTA UDF Compliant"));
     FileSetDesc back;
     back.Read(block);
     ASSERT_EQ(back.GetStatus(), 0);
-    EXPECT_EQ(back.fileSetIdentifier.Text().bytes, "\x08" "FS");
+    EXPECT_EQ(back.fileSetIdentifier.Text().bytes, "\x08"
+                                                   "FS");
     EXPECT_EQ(back.rootDirectoryIcb.location.block.Get(), 2u);
     EXPECT_EQ(WriteFileBlock(back, 0), block);
 
@@ -283,9 +286,8 @@ TEST(UdfExtendedAttributeTest, HeaderReaderChecksTheLengthItDeclares) {
         uint32_t fixed;
         int32_t validate;
     } rows[] = {
-        {5, 24, 8, 20, kUdfBadAttributeLength}, {5, 28, 8, 20, 0}, {1, 20, 0, 17, 0},
-        {3, 20, 99, 18, 0},                     {12, 24, 4, 24, kUdfBadAttributeLength},
-        {77, 40, 9, 40, 0},
+        {5, 24, 8, 20, kUdfBadAttributeLength},  {5, 28, 8, 20, 0},  {1, 20, 0, 17, 0}, {3, 20, 99, 18, 0},
+        {12, 24, 4, 24, kUdfBadAttributeLength}, {77, 40, 9, 40, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.type);
@@ -325,11 +327,14 @@ TEST(UdfFileEntryTest, AreasBeyondTheBlockAreRefusedBeforeReading) {
         uint32_t value;
         std::function<std::unique_ptr<TaggedDescriptor>()> make;
     } rows[] = {
-        {"L_EA huge", kTagFileEntry, 168, 0xFFFFFFF0, [] { return std::make_unique<FileEntry>(1, kShortAds); }},
-        {"L_AD huge", kTagFileEntry, 172, 0xFFFFFFF0, [] { return std::make_unique<FileEntry>(1, kShortAds); }},
+        {"L_EA huge", kTagFileEntry, 168, 0xFFFFFFF0,
+         [] { return std::make_unique<FileEntry>(1, kShortAds); }},
+        {"L_AD huge", kTagFileEntry, 172, 0xFFFFFFF0,
+         [] { return std::make_unique<FileEntry>(1, kShortAds); }},
         {"L_EA + L_AD one past", kTagFileEntry, 168, 2048 - 176 + 1,
          [] { return std::make_unique<FileEntry>(1, kShortAds); }},
-        {"L_IU past", kTagFileIdentifier, 36, 2048 - 38 + 1, [] { return std::make_unique<FileIdentifierDesc>(); }},
+        {"L_IU past", kTagFileIdentifier, 36, 2048 - 38 + 1,
+         [] { return std::make_unique<FileIdentifierDesc>(); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

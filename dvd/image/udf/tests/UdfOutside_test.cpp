@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvd/image/udf/UdfDescriptors.h"
+#include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace {
@@ -70,27 +71,37 @@ std::unique_ptr<TaggedDescriptor> DescriptorFor(const std::vector<uint8_t>& bloc
         return std::make_unique<TerminatingDesc>();
     case kTagLogicalVolumeIntegrity:
         return std::make_unique<LogicalVolumeIntegrityDesc>(1, 0);
+    case kTagFileSet:
+        return std::make_unique<FileSetDesc>();
+    case kTagFileIdentifier:
+        return std::make_unique<FileIdentifierDesc>();
+    case kTagIndirectEntry:
+        return std::make_unique<IndirectEntry>();
+    case kTagFileEntry:
+        return std::make_unique<FileEntry>(0, kShortAds);
+    case kTagExtendedAttributeHeader:
+        return std::make_unique<ExtendedAttrHeaderDesc>();
     default:
         return nullptr;
     }
 }
 
-// Reads each listed sector with the class of its kind and checks status, tag location, the bytes
-// written back (when the class holds every field of the block) and the status after each flipped byte.
-void CheckSectors(const std::vector<uint8_t>& image, const std::vector<std::size_t>& sectors,
-                  const std::vector<uint16_t>& kinds) {
-    ASSERT_EQ(sectors.size(), kinds.size());
-    for (std::size_t i = 0; i < sectors.size(); ++i) {
-        const std::size_t sector = sectors[i];
-        SCOPED_TRACE("sector " + std::to_string(sector));
-        const std::vector<uint8_t> block = SectorOf(image, sector);
-        ASSERT_FALSE(block.empty());
-        std::unique_ptr<TaggedDescriptor> descriptor = DescriptorFor(block);
-        ASSERT_NE(descriptor, nullptr);
-        EXPECT_EQ(descriptor->Tag().identifier, kinds[i]);
-        descriptor->Read(block);
-        ASSERT_EQ(descriptor->GetStatus(), 0);
-        EXPECT_EQ(descriptor->Tag().location, sector);
+// Reads one descriptor (at the start of `block`) with the class of its kind and checks status, tag
+// location, the bytes written back (when the class holds every field of the block) and the status
+// after each flipped byte. Answers the descriptor's length (0 on failure).
+std::size_t CheckDescriptor(const std::vector<uint8_t>& block, uint16_t kind, uint32_t location) {
+    std::unique_ptr<TaggedDescriptor> descriptor = DescriptorFor(block);
+    if (descriptor == nullptr) {
+        ADD_FAILURE() << "no descriptor class for kind " << (block[0] | (block[1] << 8));
+        return 0;
+    }
+    EXPECT_EQ(descriptor->Tag().identifier, kind);
+    descriptor->Read(block);
+    EXPECT_EQ(descriptor->GetStatus(), 0);
+    if (descriptor->GetStatus() != 0) return 0;
+    EXPECT_EQ(descriptor->Tag().location, location);
+    {
+        const uint32_t sector = location;
 
         const std::size_t covered = 16u + (block[10] | (block[11] << 8));
         EXPECT_EQ(descriptor->Tag().crcLength + 16u, covered);
@@ -98,7 +109,7 @@ void CheckSectors(const std::vector<uint8_t>& image, const std::vector<std::size
         const bool holdsAll = unallocated == nullptr || unallocated->allocationDescriptorCount.Get() == 0;
         if (holdsAll) {
             std::vector<uint8_t> again(kSector, 0);
-            descriptor->Write(again, static_cast<uint32_t>(sector));
+            descriptor->Write(again, sector);
             EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + covered),
                       std::vector<uint8_t>(block.begin(), block.begin() + covered));
         }
@@ -115,6 +126,52 @@ void CheckSectors(const std::vector<uint8_t>& image, const std::vector<std::size
                 ADD_FAILURE() << "byte " << at << " flipped gives " << status << ", not " << expected;
         }
     }
+    return descriptor->DescriptorLength();
+}
+
+// Every listed sector holds one descriptor whose tag location is its sector number.
+void CheckSectors(const std::vector<uint8_t>& image, const std::vector<std::size_t>& sectors,
+                  const std::vector<uint16_t>& kinds) {
+    ASSERT_EQ(sectors.size(), kinds.size());
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        SCOPED_TRACE("sector " + std::to_string(sectors[i]));
+        const std::vector<uint8_t> block = SectorOf(image, sectors[i]);
+        ASSERT_FALSE(block.empty());
+        EXPECT_NE(CheckDescriptor(block, kinds[i], static_cast<uint32_t>(sectors[i])), 0u);
+    }
+}
+
+// Descriptors of the file structure, one per partition block; tag locations count from the partition.
+void CheckPartitionBlocks(const std::vector<uint8_t>& image, std::size_t partitionStart,
+                          const std::vector<uint32_t>& locations, const std::vector<uint16_t>& kinds) {
+    ASSERT_EQ(locations.size(), kinds.size());
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        SCOPED_TRACE("partition block " + std::to_string(locations[i]));
+        const std::vector<uint8_t> block = SectorOf(image, partitionStart + locations[i]);
+        ASSERT_FALSE(block.empty());
+        EXPECT_NE(CheckDescriptor(block, kinds[i], locations[i]), 0u);
+    }
+}
+
+// The descriptors of a directory block of partition block `location`, one after another: answers
+// their identifiers as recorded.
+std::vector<std::string> CheckIdentifiers(const std::vector<uint8_t>& image, std::size_t partitionStart,
+                                          uint32_t location, std::size_t count) {
+    const std::vector<uint8_t> block = SectorOf(image, partitionStart + location);
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count && at + 40 <= block.size(); ++i) {
+        SCOPED_TRACE("identifier " + std::to_string(i));
+        // Each identifier read from a block of its own that begins with it.
+        const std::vector<uint8_t> rest(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
+        const std::size_t length = CheckDescriptor(rest, kTagFileIdentifier, location);
+        if (length == 0) break;
+        FileIdentifierDesc identifier;
+        identifier.Read(rest);
+        names.push_back(identifier.GetFileIdentifier().bytes);
+        at += length;
+    }
+    return names;
 }
 
 TEST(UdfOutsideTest, GenisoimageVolumeStructureReads) {
@@ -149,6 +206,25 @@ TEST(UdfOutsideTest, GenisoimageVolumeStructureReads) {
     anchor.Read(SectorOf(image, 256));
     EXPECT_EQ(anchor.mainSequence.second.Get(), 32u);
     EXPECT_EQ(anchor.reserveSequence.second.Get(), 48u);
+
+    // The file structure in the partition at 257: file set, root entry, root identifiers, DIR's entry
+    // and identifiers, a.txt's entry.
+    CheckPartitionBlocks(image, 257, {0, 2, 4, 6}, {256, 261, 261, 261});
+    FileSetDesc fileSet;
+    fileSet.Read(SectorOf(image, 257));
+    EXPECT_EQ(fileSet.rootDirectoryIcb.location.block.Get(), 2u);
+    FileEntry root(0, kShortAds);
+    root.Read(SectorOf(image, 259));
+    EXPECT_EQ(root.icbTag.fileType.Get(), 4); // directory
+    ASSERT_EQ(root.allocationDescriptors.Count(), 1);
+    EXPECT_EQ(root.allocationDescriptors.ShortAt(0)->position.Get(), 3u);
+    EXPECT_EQ(CheckIdentifiers(image, 257, 3, 2), (std::vector<std::string>{"", "\x08"
+                                                                                "DIR"}));
+    EXPECT_EQ(CheckIdentifiers(image, 257, 5, 2), (std::vector<std::string>{"", "\x08"
+                                                                                "a.txt"}));
+    FileEntry file(0, kShortAds);
+    file.Read(SectorOf(image, 263));
+    EXPECT_EQ(file.informationLength.GetUint64(), 10u);
 }
 
 TEST(UdfOutsideTest, MkudffsVolumeStructureReads) {
@@ -169,6 +245,10 @@ TEST(UdfOutsideTest, MkudffsVolumeStructureReads) {
     EXPECT_EQ(integrity.freeSpaceTable.Count(), 1);
     EXPECT_EQ(integrity.minimumReadRevision.Get(), 0x0102);
     EXPECT_EQ(integrity.integrityType.Get(), 1u);
+
+    // File set and root directory in the partition at 257.
+    CheckPartitionBlocks(bytes, 257, {1, 2}, {256, 261});
+    EXPECT_EQ(CheckIdentifiers(bytes, 257, 3, 1), std::vector<std::string>{""});
 }
 
 } // namespace
