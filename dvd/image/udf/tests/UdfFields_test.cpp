@@ -353,3 +353,15 @@ TEST(UdfWordPairTest, HoldsA64BitIntegerLowWordFirst) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UdfTextTest, DumpWideTextPrintsTheNarrowTextAndEveryUnit) {
+    testing::internal::CaptureStdout();
+    DumpWideText(u"ab");
+    DumpWideText(u"a\u0101");
+    // A text with a unit above 255 has no narrow form: only its units are printed.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ab(61 62 )(61 101 )");
+}
+
+} // namespace
