@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint32_t kVolumeDescriptorLength = 512;
 
-int32_t TextEncodingFor(const CharSpec& charSpec) {
-    return IsOstaCs0(charSpec) ? kRecordedEncoding : kNarrowEncoding;
-}
-
 } // namespace
 
 uint16_t KnownTagIdentifier(uint16_t identifier) {
@@ -237,7 +233,7 @@ int32_t PrimaryVolumeDesc::ReadBody(std::span<const uint8_t> buffer) {
     const uint8_t* at = buffer.data();
     descriptorCharSet.Read(at);
     explanatoryCharSet.Read(at);
-    const int32_t encoding = TextEncodingFor(descriptorCharSet);
+    const int32_t encoding = TextEncodingUnder(descriptorCharSet);
     sequenceNumber.Read(at);
     primaryNumber.Read(at);
     volumeIdentifier.Read(at, encoding);
@@ -341,7 +337,7 @@ int32_t OSTAVolumeDesc::ReadBody(std::span<const uint8_t> buffer) {
     if (!Fits(buffer, kVolumeDescriptorLength)) return kUdfDoesNotFit;
     const uint8_t* at = buffer.data();
     lviCharSet.Read(at);
-    const int32_t encoding = TextEncodingFor(lviCharSet);
+    const int32_t encoding = TextEncodingUnder(lviCharSet);
     sequenceNumber.Read(at);
     implementationIdentifier.Read(at);
     logicalVolumeIdentifier.Read(at, encoding);
@@ -515,7 +511,7 @@ int32_t LogicalVolumeDesc::ReadBody(std::span<const uint8_t> buffer) {
         return kUdfDoesNotFit;
     descriptorCharSet.Read(at);
     sequenceNumber.Read(at);
-    logicalVolumeIdentifier.Read(at, TextEncodingFor(descriptorCharSet));
+    logicalVolumeIdentifier.Read(at, TextEncodingUnder(descriptorCharSet));
     logicalBlockSize.Read(at);
     domainIdentifier.Read(at);
     fileSetLocation.Read(at);

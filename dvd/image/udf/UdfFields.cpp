@@ -353,6 +353,10 @@ bool IsOstaCs0(const CharSpec& charSpec) {
            charSpec.information.TextUpToZero() == UdfEntityIdentifiers::kCharacterSet.text;
 }
 
+int32_t TextEncodingUnder(const CharSpec& charSpec) {
+    return IsOstaCs0(charSpec) ? kRecordedEncoding : kNarrowEncoding;
+}
+
 // ---- Text
 
 EncodedText MakeEncodedText(const std::u16string& text) {

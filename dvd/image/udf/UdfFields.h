@@ -631,6 +631,9 @@ private:
 // True when the type is 0 and the information, up to its first zero byte, is "OSTA Compressed Unicode".
 bool IsOstaCs0(const CharSpec& charSpec);
 
+// Encoding code for text read under the character set: 1 (as recorded) for OSTA CS0, else 0.
+int32_t TextEncodingUnder(const CharSpec& charSpec);
+
 // True only when the lengths are equal and all bytes match.
 bool SameBytes(const uint8_t* a, std::size_t lengthA, const uint8_t* b, std::size_t lengthB);
 

@@ -42,10 +42,6 @@ const std::string& MacResourceForkName() {
     return UdfEntityIdentifiers::kIdentifiers[7].text; // "*UDF Mac ResourceFork"
 }
 
-int32_t EncodingUnder(const CharSpec& charSpec) {
-    return IsOstaCs0(charSpec) ? kRecordedEncoding : kNarrowEncoding;
-}
-
 } // namespace
 
 // ---- File set
@@ -120,8 +116,8 @@ int32_t FileSetDesc::ReadBody(std::span<const uint8_t> buffer) {
     maximumCharacterSetList.Read(at);
     fileSetNumber.Read(at);
     fileSetDescriptorNumber.Read(at);
-    logicalVolumeIdentifier.Read(at, EncodingUnder(logicalVolumeCharSet));
-    const int32_t encoding = EncodingUnder(fileSetCharSet);
+    logicalVolumeIdentifier.Read(at, TextEncodingUnder(logicalVolumeCharSet));
+    const int32_t encoding = TextEncodingUnder(fileSetCharSet);
     fileSetIdentifier.Read(at, encoding);
     copyrightFileIdentifier.Read(at, encoding);
     abstractFileIdentifier.Read(at, encoding);
