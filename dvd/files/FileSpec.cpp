@@ -40,11 +40,11 @@ void Check(int32_t rc, const FileSpec& spec) {
     if (rc != kFsNoError) ThrowFileError(rc, spec);
 }
 
-uint32_t GetBigEndian32(const uint8_t* bytes) {
+uint32_t GetTypeCreatorWord(const uint8_t* bytes) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
-void PutBigEndian32(uint8_t* bytes, uint32_t value) {
+void PutTypeCreatorWord(uint8_t* bytes, uint32_t value) {
     bytes[0] = static_cast<uint8_t>(value >> 24);
     bytes[1] = static_cast<uint8_t>(value >> 16);
     bytes[2] = static_cast<uint8_t>(value >> 8);
@@ -448,16 +448,16 @@ void FileSpec::GetTypeCreator(uint32_t& type, uint32_t& creator) const {
     if (!VolumeSupports(kFinderInfoFeature)) return;
     uint8_t record[32] = {};
     GetFinderInfo(record);
-    type = GetBigEndian32(record);
-    creator = GetBigEndian32(record + 4);
+    type = GetTypeCreatorWord(record);
+    creator = GetTypeCreatorWord(record + 4);
 }
 
 bool FileSpec::SetTypeCreator(uint32_t type, uint32_t creator) {
     if (!VolumeSupports(kFinderInfoFeature)) return false;
     uint8_t record[32] = {};
     GetFinderInfo(record);
-    PutBigEndian32(record, type);
-    PutBigEndian32(record + 4, creator);
+    PutTypeCreatorWord(record, type);
+    PutTypeCreatorWord(record + 4, creator);
     SetFinderInfo(record);
     return true;
 }

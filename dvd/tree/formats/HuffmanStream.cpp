@@ -276,7 +276,7 @@ constexpr HuffmanCode kBuiltInTable[256] = {
 constexpr uint32_t kWordsPerTransfer = 256;
 constexpr uint32_t kReadChunkBytes = 1024;
 
-void PutBigEndian32(uint8_t* p, uint32_t v) {
+void PutHuffmanWord(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
     p[2] = static_cast<uint8_t>(v >> 8);
@@ -455,7 +455,7 @@ void huffman_rt_stream::SendWords() {
     if (outCount_ == 0) return;
     uint8_t bytes[kWordsPerTransfer * 4];
     for (uint32_t i = 0; i < outCount_; ++i) {
-        PutBigEndian32(bytes + 4 * i, outWords_[i] + writeKey_);
+        PutHuffmanWord(bytes + 4 * i, outWords_[i] + writeKey_);
         writeKey_ = HuffmanKeystreamStep(writeKey_);
     }
     const uint32_t size = outCount_ * 4;
