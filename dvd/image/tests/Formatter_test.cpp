@@ -18,6 +18,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/ImageFeedBack.h"
 #include "dvd/model/DREditor.h"
@@ -33,6 +34,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -351,7 +353,7 @@ TEST_F(FormatterFiles, BuildLogGoesToTheProjectsTemporaryFolder) {
         FormatterDouble formatter;
         formatter.BeginBuildLog("", project);
     } // the destructor ends the log
-    const std::string log = ReadHost(top_ / "drive" / "proj" / "tmp" / "build.log");
+    const std::string log = ReadHost(Host() / "proj" / "tmp" / "build.log");
     EXPECT_EQ(log.rfind("Log opened...", 0), 0u) << log;
     EXPECT_NE(log.find("STARTING JOB at "), std::string::npos) << log;
     EXPECT_NE(log.find("\n  Building project to:  \tT:\\proj\\tmp\n"), std::string::npos) << log;
@@ -359,25 +361,45 @@ TEST_F(FormatterFiles, BuildLogGoesToTheProjectsTemporaryFolder) {
     EXPECT_NE(log.find("Log closed..."), std::string::npos) << log;
 }
 
-TEST_F(FormatterFiles, ArchiveLeastForm) {
-    const NodePtr projectRoot = roottest::ParseTree("DR = { }");
-    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
-    Image::ImageScript script = project.GetImageScript();
-    Image::ImageSource source;
-    script.GetSource(source);
-    Image::FileDescriptor folder;
-    source.GetAuthoringScriptFolder(folder);
-    FormatterDouble formatter;
-    Image::DirEntry dir;
-    folder.GetDirEntry(dir);
-    const uint32_t before = dir.GetEntries().GetCount();
-
-    folder.SetIncludeAs(static_cast<Image::as_inclusions>(0));
-    formatter.AddProjectArchive(project, FileSpec(), folder);
-    EXPECT_EQ(dir.GetEntries().GetCount(), before);
-    folder.SetIncludeAs(static_cast<Image::as_inclusions>(2));
-    EXPECT_EQ(FormatterRaised([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
-              "-19010 Unimplemented");
+TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
+    // The host program lies at T:\app\prog.exe; marker files are looked for beside it.
+    MakeHostFile("app/prog.exe", "program");
+    win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+    ReleaseAppSpec();
+    const struct {
+        bool add, dont;
+        uint32_t includeAs, after;
+        const char* raised;
+    } rows[] = {
+        {false, false, 0, 0, "no error"},             // no archive asked for: nothing is added
+        {false, true, 2, 0, "no error"},              // "dont.add.egg" alone suppresses it
+        {true, true, 0, 2, "-19010 Unimplemented"},   // "add.egg" wins over "dont.add.egg"
+        {false, false, 1, 1, "-19010 Unimplemented"}, // archiving itself is not built yet
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove(Host() / "app" / "add.egg");
+        std::filesystem::remove(Host() / "app" / "dont.add.egg");
+        if (row.add) MakeHostFile("app/add.egg", "");
+        if (row.dont) MakeHostFile("app/dont.add.egg", "");
+        const NodePtr projectRoot = roottest::ParseTree("DR = { }");
+        DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+        Image::ImageScript script = project.GetImageScript();
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor folder;
+        source.GetAuthoringScriptFolder(folder);
+        Image::DirEntry dir;
+        folder.GetDirEntry(dir);
+        folder.SetIncludeAs(static_cast<Image::as_inclusions>(row.includeAs));
+        FormatterDouble formatter;
+        EXPECT_EQ(FormatterRaised([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
+                  row.raised)
+            << row.add << row.dont << row.includeAs;
+        EXPECT_EQ(static_cast<uint32_t>(folder.GetIncludeAs()), row.after);
+        EXPECT_EQ(dir.GetEntries().GetCount(), 0u); // no "Velmarin"
+    }
+    ReleaseAppSpec();
+    win32::SetHostProgramPathForTesting("");
 }
 
 } // namespace
