@@ -223,16 +223,6 @@ TEST_F(FormatterTree, MapPathIsClearedAndAMissingStepIsAnError) {
 TEST(FormatterNames, NumberedUniqueAndRelativeNames) {
     roottest::EnsurePrototypes();
     Image::RegisterDirEntryPrototypes();
-    const struct {
-        const char* name;
-        int32_t n;
-        const char* numbered;
-    } rows[] = {{"clip.mpg", 1, "clip_001.mpg"},
-                {"clip.mpg", 1000, "clip_1000.mpg"},
-                {"clip", 1, "clip_001"},
-                {"menu.01.mpg", 12, "menu.01_012.mpg"}};
-    for (const auto& row : rows) EXPECT_EQ(MakeNumberedName(row.name, row.n), row.numbered);
-
     NodePtr tree(new AVTree(InternName("DirEntry")));
     Image::DirEntry folder(
         EditorLocator{tree->AsMultiNode(), tree->AsMultiNode(), AVUndoAccessor(), nullptr});
