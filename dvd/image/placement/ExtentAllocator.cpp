@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "dvd/files/FileError.h"
@@ -99,9 +100,17 @@ RecordedCDAddresses ReadRecordedCDAddresses(DravelCore::SVCDEditorBase& svcd) {
 }
 
 ExtentAllocator::ExtentAllocator(const Image::ImageScript& script, uint32_t firstFreeSector)
-    : counter_(firstFreeSector), script_(script), audio_(std::make_unique<Image::DirEntryInfo>()),
-      video_(std::make_unique<Image::DirEntryInfo>()), control_(std::make_unique<Image::DirEntryInfo>()),
-      tracks_(std::make_unique<Image::DirEntryInfo>()), segments_(std::make_unique<Image::DirEntryInfo>()) {}
+    : counter_(firstFreeSector), script_(script) {
+    try {
+        audio_ = std::make_unique<Image::DirEntryInfo>();
+        video_ = std::make_unique<Image::DirEntryInfo>();
+        control_ = std::make_unique<Image::DirEntryInfo>();
+        tracks_ = std::make_unique<Image::DirEntryInfo>();
+        segments_ = std::make_unique<Image::DirEntryInfo>();
+    } catch (const std::bad_alloc&) {
+        ThrowKVErr(1);
+    }
+}
 
 ExtentAllocator::~ExtentAllocator() = default;
 
