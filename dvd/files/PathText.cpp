@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
@@ -558,6 +559,14 @@ std::string ElideMiddle(const std::string& text, int32_t maxLength) {
     const std::size_t keepFront = static_cast<std::size_t>(maxLength - 5) / 2;
     const std::size_t cut = text.size() + 5 - static_cast<std::size_t>(maxLength);
     return text.substr(0, keepFront) + " ... " + text.substr(keepFront + cut);
+}
+
+std::string MakeNumberedName(const std::string& name, int32_t number) {
+    const std::size_t dot = name.rfind('.');
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    if (dot == std::string::npos) return name + "_" + digits;
+    return name.substr(0, dot) + "_" + digits + name.substr(dot);
 }
 
 std::string NumberedFileName(const std::string& path, int32_t number, int32_t width) {

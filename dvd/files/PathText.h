@@ -209,6 +209,11 @@ std::string ElideMiddle(const std::string& text, int32_t maxLength);
 // _movie007.mpg; the result holds no folder.
 std::string NumberedFileName(const std::string& path, int32_t number, int32_t width);
 
+// The name without its extension (the text from its last period), "_", `number` in decimal padded
+// on the left with '0' to 3 digits, then "." and the extension when the name has one: clip.mpg
+// with 1 gives clip_001.mpg, with 1000 clip_1000.mpg; clip with 1 gives clip_001.
+std::string MakeNumberedName(const std::string& name, int32_t number);
+
 // Numbers a name one further: a name ending in "_" and a number that begins with a digit 1-9
 // gets that number plus 1, with anything after its digits dropped (take_9b becomes take_10); any
 // other name gets "_1" appended (clip_0 becomes clip_0_1). The number may have any count of

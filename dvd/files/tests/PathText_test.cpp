@@ -498,6 +498,22 @@ TEST(PathText, NumberedFileName) {
     }
 }
 
+TEST(PathText, MakeNumberedName) {
+    const struct {
+        const char* name;
+        int32_t number;
+        const char* expected;
+    } rows[] = {
+        {"clip.mpg", 1, "clip_001.mpg"},
+        {"clip.mpg", 1000, "clip_1000.mpg"},
+        {"clip", 1, "clip_001"},
+        {"menu.01.mpg", 12, "menu.01_012.mpg"}, // the last period
+        {"AVSEQ01.MPG", 2, "AVSEQ01_002.MPG"},
+        {"", 3, "_003"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(MakeNumberedName(row.name, row.number), row.expected) << row.name;
+}
+
 TEST(PathText, NextNumberedName) {
     struct Row {
         std::string name;

@@ -1,0 +1,145 @@
+// The base of the disc-kind formatters of the imager: the build driver's slots, the build log, the
+// verifier question, the stream lookup of the image's files and the naming helpers of the archive.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dvd/image/StreamLocator.h"
+
+class CMainUI;
+class DREditor;
+class FileSpec;
+class PGCEditor;
+class TesmarStatus;
+class imageFeedBack;
+
+namespace Image {
+
+class DirEntryArray;
+class FileDescriptor;
+class ImageAdditions;
+class ImageSink;
+// The imager's source collection and source moving, handed through slots 10 and 11 unread here.
+class ImageSourceCollector;
+class ImageSourceMover;
+
+// Name to name, in the usual string order: disc media file to session file (disc-file map), or full
+// source path to the name stored on the disc (source map).
+using NameMap = std::map<std::string, std::string>;
+
+// The byte lengths and relative paths of a title set's video parts that one map stream covers.
+struct VOBMapParts {
+    std::vector<std::string> paths;
+    std::vector<uint64_t> lengths;
+};
+
+// The parts a map stream of `entry` (a file of the format folder `folder`) covers: the entry itself,
+// and for a name VTS_nn_1.VOB the parts 2 to 9 of the same title set that `folder` holds, up to the
+// first missing one. Each path is "..\..\..\<folder name>\<part>"; each length the part's "sectors"
+// times 2048.
+VOBMapParts CollectVOBMapParts(DirEntry& entry, DirEntry& folder);
+
+// Owned by the imager, which calls the slots in the order of a build and deletes it through slot 0.
+// Every operation runs on the build's thread. Nothing is caught here: every exception passes to the
+// imager.
+class Formatter : public StreamLocator {
+public:
+    // Reports through `status` (not owned) when given, else through a status object of its own.
+    // A part that cannot be made raises KV_X ('KVer', 1).
+    explicit Formatter(TesmarStatus* status);
+    // 0: closes the build log (EndBuildLog).
+    ~Formatter() override;
+
+    // 1: the bytes of a file of the image. A flag, or an unbound entry, gives nothing. A file outside
+    // the format folders gives its session file in the binary tree form, padded with zeros to exactly
+    // its "sectors" estimate (2048-byte sectors), or nothing when it has no stream file; a form that
+    // needs more sectors prints "Actual Stream size : ..." to standard output and raises the file error
+    // -27326 ("Invalid Stream File") naming the entry; a ring that cannot be made raises its error
+    // code in 'DVer'. A file inside a format folder gives the kind's stream (slot 20), wrapped in a
+    // map stream when its "mpegMapPath" names a session file (the path is cleared; a missing step
+    // raises -27326).
+    void GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value, bool flag) override;
+    virtual void ReplanVolume(DREditor& project, FileDescriptor& folder) = 0;                   // 2
+    virtual void PrepareVolume(DREditor& project, ImageSink& sink, FileDescriptor& folder) = 0; // 3
+    // 4: the editable copy of the project on the disc. The support file "add.egg" makes the folder's
+    // "include_as" 2, else "dont.add.egg" makes it 0; 0 adds nothing. Archiving itself is not built
+    // yet: any other value raises 'DVer' -19010 ("Unimplemented").
+    virtual void AddProjectArchive(DREditor& project, const FileSpec& temporaryFolder,
+                                   FileDescriptor& folder);
+    virtual void WriteVolume() = 0;                       // 5
+    virtual void SetMetaDataStartSector(uint32_t sector); // 6: nothing
+    virtual void FinishPreparation();                     // 7: nothing
+    virtual void SetForceADPIDBits(int32_t flag);         // 8: nothing
+    virtual void CompletePlan() = 0;                      // 9
+    virtual void CollectSources(FileDescriptor& folder, const std::string& first, const std::string& second,
+                                ImageSourceCollector* collector); // 10: nothing
+    // 11: `handling` := 0.
+    virtual void QuerySourceHandling(FileDescriptor& folder, const FileSpec& source, bool flag,
+                                     ImageSourceCollector* collector, ImageSourceMover* mover,
+                                     uint8_t& handling);
+    virtual void PrepareProject(DREditor& project, FileDescriptor& folder); // 12: nothing
+    virtual void SetImageAdditions(ImageAdditions& additions);              // 13: nothing
+    // 14: opens "build.log" (and "debug.log" when a debug channel is on) in `folder`, or, for an empty
+    // folder, in the project's temporary folder (made with its missing parents), and writes the job
+    // header naming the folder. A log that cannot be opened stays silent.
+    virtual void BeginBuildLog(const std::string& folder, DREditor& project);
+    // 15: the job trailer, then closes the build log; nothing when none is open.
+    virtual void EndBuildLog();
+    // 16: a project never run through the verifier asks -27318, one with violations -27319; a refusal
+    // raises -19012 ("User cancel"). A verified project without violations asks nothing.
+    virtual void ConfirmVerified(DREditor& project);
+    virtual void RelinkTitles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) = 0;        // 17
+    virtual void AddDiscSessionFiles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) = 0; // 18
+    virtual void GetFormatFolders(std::set<std::string>& folders) = 0;                                   // 19
+    virtual void GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value) = 0;   // 20
+    // 21 to 24, 26 and 27 belong to the archive, which is not built yet: each raises 'DVer' -19010.
+    virtual void StripMenuSessions(DREditor& project);                                                 // 21
+    virtual void RemoveEmptySessionFiles(DREditor& project);                                           // 22
+    virtual void GatherSources(DREditor& project, FileDescriptor& folder, NameMap& sources);           // 23
+    virtual void ArchiveSlideshowSources(DREditor& project, FileDescriptor& folder, NameMap& sources); // 24
+    virtual bool IsOnDisc(const FileSpec& file, FileDescriptor& folder); // 25: false
+    virtual void WriteReadMePage(const FileSpec& resources, const FileSpec& destination,
+                                 const std::string& applicationName);              // 26
+    virtual void AddFolderEntries(const FileSpec& folder, DirEntryArray& entries); // 27
+    // 28: `name`, or its numbered form (MakeNumberedName) for 1, 2, ... until no entry of `entries`
+    // has that "name" (exact comparison).
+    virtual std::string MakeUniqueEntryName(const std::string& name, DirEntryArray& entries);
+    // 29: `name` with its periods turned into underscores, numbered as slot 28 numbers until the
+    // project has no session file of that name.
+    virtual std::string MakeUniqueSessionName(const std::string& name, DREditor& project);
+    virtual std::string GetDiscKindName() = 0; // 30
+    // 31: "..\..\..\<folder>\<file>" (JoinPath).
+    virtual std::string MakeDiscRelativePath(const std::string& folder, const std::string& file);
+    virtual bool IsStillProgramChain(PGCEditor& pgc);              // 32: false
+    virtual bool IsSilentSlideshow(PGCEditor& pgc);                // 33: false
+    virtual std::string NextNumberedName(const std::string& name); // 34: `name`
+
+    // The program-chain relinking helpers of the archive; not built yet: each raises 'DVer' -19010.
+    void RelinkSlideshowPGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
+                            NameMap& discFiles, int32_t& count);
+    void RelinkMoviePGC(DREditor& project, PGCEditor& pgc, const std::string& discFile, NameMap& discFiles);
+    void EnsureStreamFileEntry(DREditor& project, const std::string& sessionName, uint32_t streamNumber,
+                               bool skip);
+
+    TesmarStatus& GetStatus() const noexcept { return *status_; }
+    imageFeedBack& GetFeedBack() const noexcept { return *feedback_; }
+    CMainUI& GetUI() const noexcept { return *ui_; }
+    // Seconds from local midnight, 1 January 2000, to the construction (low 32 bits).
+    uint32_t GetTimeStamp() const noexcept { return timeStamp_; }
+
+protected:
+    TesmarStatus* status_;                    // not owned; ownStatus_ when none was given
+    std::unique_ptr<imageFeedBack> feedback_; // over status_
+    std::unique_ptr<TesmarStatus> ownStatus_;
+    int32_t buildToFolder_ = 0; // 1 when the image sink is a folder
+    std::unique_ptr<FileSpec> workFolder_;
+    uint32_t timeStamp_;
+    std::unique_ptr<CMainUI> ui_;
+};
+
+} // namespace Image

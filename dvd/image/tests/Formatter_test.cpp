@@ -1,0 +1,395 @@
+// The image formatter base: the session-file streams of the archive (exact, padded, too large), the
+// parts a title set's map stream covers, the naming helpers, the verifier question, the build log, the
+// fixed slot bodies and the least form of the project archive.
+#include "dvd/image/formatters/Formatter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileRef.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/image/ImageFeedBack.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageEnums.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/formats/TreeBinary.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Process.h"
+
+namespace {
+
+// A formatter of one kind whose format folder is "VIDEO_TS"; its format files come from a ring.
+class FormatterDouble final : public Image::Formatter {
+public:
+    FormatterDouble() : Image::Formatter(nullptr) {}
+    void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
+    void PrepareVolume(DREditor&, Image::ImageSink&, Image::FileDescriptor&) override {}
+    void WriteVolume() override {}
+    void CompletePlan() override {}
+    void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
+    void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
+    void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
+    void GetFormatFileStream(CountedPtr<rt_stream>& out, Image::DirEntry&, uint32_t value) override {
+        values.push_back(value);
+        out = formatStream;
+    }
+    std::string GetDiscKindName() override { return "TEST"; }
+
+    CountedPtr<rt_stream> formatStream{new ring_rt_stream(4096)};
+    std::vector<uint32_t> values;
+};
+
+std::string FormatterRaised(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const FileError& error) {
+        return std::to_string(error.GetError()) + " " + error.what() + " [" + error.GetPath() + "]";
+    } catch (const KV_X& error) {
+        return std::to_string(error.GetError()) + " " + error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+class FormatterTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        roottest::EnsurePrototypes();
+        Image::RegisterDirEntryPrototypes();
+        Stream::RegisterSessionFileEditorPrototypes();
+        top.SetName("Untitled");
+        top.SetIsDirectory(true);
+    }
+    Image::DirEntry Add(Image::DirEntry& folder, const std::string& name, bool isFolder,
+                        uint32_t sectors = 0) {
+        Image::DirEntry entry = folder.GetEntries().AppendNew();
+        entry.SetName(name);
+        entry.SetIsDirectory(isFolder);
+        entry.SetSectors(sectors);
+        return entry;
+    }
+    // Gives the entry a session file with one stream file whose binary tree is exactly `bytes` long
+    // (the reference's path text is grown or shrunk until it is).
+    static void SessionOfSize(Image::DirEntry& entry, int64_t bytes) {
+        Stream::SessionFileEditor session;
+        entry.GetSessionFile(session);
+        if (session.GetStreamFileCount() == 0) {
+            Stream::StreamFileEditor file;
+            session.CreateStreamFile(file);
+        }
+        FileRef reference = session.GetSessionFileRef();
+        int64_t length = 0;
+        for (int round = 0; round < 8; ++round) {
+            reference.SetFullPathName(std::string(static_cast<size_t>(length), 'p'));
+            const int64_t size = BinarySize(session);
+            if (size == bytes) return;
+            length += bytes - size;
+            ASSERT_GE(length, 0) << "the session file is larger than " << bytes << " bytes already";
+        }
+        FAIL() << "no path length gives " << bytes << " bytes";
+    }
+    static int64_t BinarySize(Stream::SessionFileEditor& session) {
+        ring_rt_stream scratch(1 << 20);
+        WriteAVTreeBinary(scratch, session.AsTree());
+        return scratch.GetWritePos();
+    }
+
+    NodePtr root{new AVTree(InternName("DirEntry"))};
+    Image::DirEntry top{EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr}};
+};
+
+TEST_F(FormatterTree, SessionFileStreamIsExactlyItsEstimate) {
+    Image::DirEntry velmarin = Add(top, "Velmarin", true);
+    Image::DirEntry file = Add(velmarin, "VTS_01_1_VOB.ses", false, 3);
+    FormatterDouble formatter;
+
+    // The last size below three sectors that a tree's binary form takes (4k + 1 bytes): handed out as
+    // written, with the 3 zero bytes that make three sectors.
+    SessionOfSize(file, 3 * 2048 - 3);
+    CountedPtr<rt_stream> out;
+    formatter.GetStream(out, file, 0, false);
+    ASSERT_NE(out.Get(), nullptr);
+    EXPECT_EQ(out.Get()->GetWritePos(), 3 * 2048);
+    Stream::SessionFileEditor session;
+    file.GetSessionFile(session);
+    std::vector<uint8_t> expected(3 * 2048), got(3 * 2048);
+    ring_rt_stream reference(4 * 2048);
+    WriteAVTreeBinary(reference, session.AsTree());
+    uint32_t n = 0;
+    ASSERT_EQ(reference.ReadAt(0, expected.data(), 3 * 2048 - 3, &n), 0);
+    ASSERT_EQ(out.Get()->ReadAt(0, got.data(), 3 * 2048, &n), 0);
+    EXPECT_EQ(n, 3u * 2048);
+    EXPECT_EQ(got, expected);
+
+    // Shorter: zeros up to the estimate.
+    SessionOfSize(file, 2 * 2048 + 5);
+    formatter.GetStream(out, file, 0, false);
+    ASSERT_NE(out.Get(), nullptr);
+    EXPECT_EQ(out.Get()->GetWritePos(), 3 * 2048);
+    ASSERT_EQ(out.Get()->ReadAt(2 * 2048 + 5, got.data(), 2048 - 5, &n), 0);
+    EXPECT_TRUE(std::all_of(got.begin(), got.begin() + (2048 - 5), [](uint8_t b) { return b == 0; }));
+
+    // One byte more than the estimate.
+    SessionOfSize(file, 3 * 2048 + 1);
+    testing::internal::CaptureStdout();
+    const std::string raised = FormatterRaised([&] { formatter.GetStream(out, file, 0, false); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // The line comes first; the engine exception's own debug line may follow it.
+    EXPECT_EQ(
+        printed.rfind("Actual Stream size : 4 exceeds estimated stream size: 3 file: VTS_01_1_VOB.ses\n", 0),
+        0u)
+        << printed;
+    EXPECT_EQ(raised, "-27326 Invalid Stream File [VTS_01_1_VOB.ses]");
+    EXPECT_EQ(out.Get(), nullptr);
+}
+
+TEST_F(FormatterTree, StreamsThatAreNotHandedOut) {
+    FormatterDouble formatter;
+    Image::DirEntry other = Add(top, "Other", true);
+    Image::DirEntry plain = Add(other, "plain.txt", false, 1); // no stream file
+    CountedPtr<rt_stream> out(new ring_rt_stream(16));
+    formatter.GetStream(out, plain, 0, false);
+    EXPECT_EQ(out.Get(), nullptr);
+    SessionOfSize(plain, 1001);
+    formatter.GetStream(out, plain, 0, true); // the flag
+    EXPECT_EQ(out.Get(), nullptr);
+    Image::DirEntry unbound;
+    formatter.GetStream(out, unbound, 0, false);
+    EXPECT_EQ(out.Get(), nullptr);
+    // An estimate no ring can hold ends in the ring's error for a bad capacity; nothing is allocated.
+    plain.SetSectors(0xFFFFFFFFu);
+    EXPECT_EQ(FormatterRaised([&] { formatter.GetStream(out, plain, 0, false); }), "-1 DVD err");
+}
+
+TEST_F(FormatterTree, FormatFolderFileWithoutMapPathIsTheKindsStream) {
+    FormatterDouble formatter;
+    Image::DirEntry video = Add(top, "VIDEO_TS", true);
+    Image::DirEntry vob = Add(video, "VTS_01_1.VOB", false, 10);
+    CountedPtr<rt_stream> out;
+    formatter.GetStream(out, vob, 77, false);
+    EXPECT_EQ(out.Get(), formatter.formatStream.Get());
+    EXPECT_EQ(formatter.values, (std::vector<uint32_t>{77}));
+}
+
+TEST_F(FormatterTree, MapStreamCoversConsecutiveTitleSetParts) {
+    Image::DirEntry video = Add(top, "VIDEO_TS", true);
+    Image::DirEntry first = Add(video, "VTS_01_1.VOB", false, 10);
+    Add(video, "VTS_01_2.VOB", false, 20);
+    Add(video, "VTS_01_4.VOB", false, 40);
+    Image::DirEntry menu = Add(video, "VTS_01_0.VOB", false, 5);
+    Image::DirEntry manager = Add(video, "VIDEO_TS.VOB", false, 6);
+
+    const Image::VOBMapParts parts = Image::CollectVOBMapParts(first, video);
+    EXPECT_EQ(parts.paths, (std::vector<std::string>{"..\\..\\..\\VIDEO_TS\\VTS_01_1.VOB",
+                                                     "..\\..\\..\\VIDEO_TS\\VTS_01_2.VOB"}));
+    EXPECT_EQ(parts.lengths, (std::vector<uint64_t>{10 * 2048, 20 * 2048}));
+    EXPECT_EQ(Image::CollectVOBMapParts(menu, video).paths,
+              (std::vector<std::string>{"..\\..\\..\\VIDEO_TS\\VTS_01_0.VOB"}));
+    EXPECT_EQ(Image::CollectVOBMapParts(manager, video).lengths, (std::vector<uint64_t>{6 * 2048}));
+}
+
+TEST_F(FormatterTree, MapPathIsClearedAndAMissingStepIsAnError) {
+    FormatterDouble formatter;
+    Image::DirEntry video = Add(top, "VIDEO_TS", true);
+    Image::DirEntry vob = Add(video, "VTS_01_1.VOB", false, 10);
+    vob.SetMpegMapPath("Untitled\\Velmarin\\missing.ses");
+    CountedPtr<rt_stream> out;
+    EXPECT_EQ(FormatterRaised([&] { formatter.GetStream(out, vob, 0, false); }),
+              "-27326 Invalid Stream File");
+    EXPECT_EQ(vob.GetMpegMapPath(), "");
+}
+
+TEST(FormatterNames, NumberedUniqueAndRelativeNames) {
+    roottest::EnsurePrototypes();
+    Image::RegisterDirEntryPrototypes();
+    NodePtr tree(new AVTree(InternName("DirEntry")));
+    Image::DirEntry folder(
+        EditorLocator{tree->AsMultiNode(), tree->AsMultiNode(), AVUndoAccessor(), nullptr});
+    for (const char* name : {"a.mpg", "a_001.mpg", "A_002.MPG"})
+        folder.GetEntries().AppendNew().SetName(name);
+    FormatterDouble formatter;
+    Image::DirEntryArray entries = folder.GetEntries();
+    EXPECT_EQ(formatter.MakeUniqueEntryName("a.mpg", entries), "a_002.mpg"); // A_002.MPG is no clash
+    EXPECT_EQ(formatter.MakeUniqueEntryName("b.mpg", entries), "b.mpg");
+
+    const NodePtr projectRoot = roottest::ParseTree("DR = { }");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    EXPECT_EQ(formatter.MakeUniqueSessionName("menu.01.mpg", project), "menu_01_mpg");
+    project.GetOrAddSessionFile("AVSEQ01_MPG");
+    EXPECT_EQ(formatter.MakeUniqueSessionName("AVSEQ01.MPG", project), "AVSEQ01_001_MPG");
+
+    EXPECT_EQ(formatter.MakeDiscRelativePath("MPEG2", "AVSEQ01.MPG"), "..\\..\\..\\MPEG2\\AVSEQ01.MPG");
+    EXPECT_EQ(formatter.NextNumberedName("take_9"), "take_9");
+    EXPECT_EQ(formatter.GetDiscKindName(), "TEST");
+}
+
+TEST(FormatterSlots, FixedBodies) {
+    roottest::EnsurePrototypes();
+    FormatterDouble formatter;
+    uint8_t handling = 9;
+    Image::FileDescriptor folder;
+    formatter.QuerySourceHandling(folder, FileSpec(), true, nullptr, nullptr, handling);
+    EXPECT_EQ(handling, 0);
+    EXPECT_FALSE(formatter.IsOnDisc(FileSpec(), folder));
+    EXPECT_EQ(&formatter.GetStatus(), &formatter.GetFeedBack().Status());
+    // The archive's own steps are not built yet.
+    const NodePtr projectRoot = roottest::ParseTree("DR = { }");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    Image::NameMap map;
+    Image::DirEntryArray entries;
+    const std::vector<std::function<void()>> later = {
+        [&] { formatter.StripMenuSessions(project); },
+        [&] { formatter.RemoveEmptySessionFiles(project); },
+        [&] { formatter.GatherSources(project, folder, map); },
+        [&] { formatter.ArchiveSlideshowSources(project, folder, map); },
+        [&] { formatter.WriteReadMePage(FileSpec(), FileSpec(), "app"); },
+        [&] { formatter.AddFolderEntries(FileSpec(), entries); },
+        [&] { formatter.EnsureStreamFileEntry(project, "s", 1, false); },
+    };
+    for (const auto& call : later) EXPECT_EQ(FormatterRaised(call), "-19010 Unimplemented");
+}
+
+TEST(FormatterSlots, TimeStampIsTheEngineClockAtConstruction) {
+    const FormatterDouble formatter;
+    // Seconds since 2000: more than 20 years' worth, and within the 32 bits kept.
+    EXPECT_GT(formatter.GetTimeStamp(), 20u * 365 * 24 * 3600);
+}
+
+class FormatterVerifier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        roottest::EnsurePrototypes();
+        win32::ResetMessageBoxes();
+    }
+    void TearDown() override { win32::ResetMessageBoxes(); }
+};
+
+TEST_F(FormatterVerifier, QuestionsAndRefusal) {
+    const struct {
+        bool checked;
+        uint32_t violations;
+        int32_t answer; // 0: no question expected
+        const char* text;
+        const char* raised;
+    } rows[] = {
+        {true, 0, 0, "", "no error"},
+        {false, 0, win32::kIdOk,
+         "This Authoring Script has not been run through the Project Verifier. Do you wish to continue",
+         "no error"},
+        {true, 3, win32::kIdOk,
+         "This Authoring Script has some outstanding violations in the Project Verifier. Do you wish to "
+         "continue",
+         "no error"},
+        {false, 2, win32::kIdCancel,
+         "This Authoring Script has not been run through the Project Verifier. Do you wish to continue",
+         "-19012 User cancel"},
+    };
+    for (const auto& row : rows) {
+        win32::ResetMessageBoxes();
+        const NodePtr projectRoot = roottest::ParseTree(
+            "DR = { ToDo = { violationCount = " + std::to_string(row.violations) + "; }; }");
+        ASSERT_TRUE(projectRoot);
+        DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+        ToDoEditor todo(project.GetToDoNode());
+        todo.SetHasBeenChecked(row.checked);
+        ASSERT_EQ(todo.GetViolationCount(), row.violations);
+        if (row.answer != 0) win32::QueueMessageBoxAnswer(row.answer);
+        FormatterDouble formatter;
+        EXPECT_EQ(FormatterRaised([&] { formatter.ConfirmVerified(project); }), row.raised) << row.text;
+        const auto calls = win32::MessageBoxCalls();
+        ASSERT_EQ(calls.size(), row.answer != 0 ? 1u : 0u) << row.text;
+        if (!calls.empty()) EXPECT_EQ(calls[0].text.rfind(row.text, 0), 0u) << calls[0].text;
+    }
+}
+
+class FormatterFiles : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        roottest::EnsurePrototypes();
+    }
+    std::string ReadHost(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(FormatterFiles, BuildLogGoesToTheProjectsTemporaryFolder) {
+    const NodePtr projectRoot = roottest::ParseTree("DR = { }");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    project.SetTempFolder(FileSpec("T:\\proj\\tmp"));
+    {
+        FormatterDouble formatter;
+        formatter.BeginBuildLog("", project);
+    } // the destructor ends the log
+    const std::string log = ReadHost(Host() / "proj" / "tmp" / "build.log");
+    EXPECT_EQ(log.rfind("Log opened...", 0), 0u) << log;
+    EXPECT_NE(log.find("STARTING JOB at "), std::string::npos) << log;
+    EXPECT_NE(log.find("\n  Building project to:  \tT:\\proj\\tmp\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("END OF JOB at "), std::string::npos) << log;
+    EXPECT_NE(log.find("Log closed..."), std::string::npos) << log;
+}
+
+TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
+    // The host program lies at T:\app\prog.exe; marker files are looked for beside it.
+    MakeHostFile("app/prog.exe", "program");
+    win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+    ReleaseAppSpec();
+    const struct {
+        bool add, dont;
+        uint32_t includeAs, after;
+        const char* raised;
+    } rows[] = {
+        {false, false, 0, 0, "no error"},             // no archive asked for: nothing is added
+        {false, true, 2, 0, "no error"},              // "dont.add.egg" alone suppresses it
+        {true, true, 0, 2, "-19010 Unimplemented"},   // "add.egg" wins over "dont.add.egg"
+        {false, false, 1, 1, "-19010 Unimplemented"}, // archiving itself is not built yet
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove(Host() / "app" / "add.egg");
+        std::filesystem::remove(Host() / "app" / "dont.add.egg");
+        if (row.add) MakeHostFile("app/add.egg", "");
+        if (row.dont) MakeHostFile("app/dont.add.egg", "");
+        const NodePtr projectRoot = roottest::ParseTree("DR = { }");
+        DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+        Image::ImageScript script = project.GetImageScript();
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor folder;
+        source.GetAuthoringScriptFolder(folder);
+        Image::DirEntry dir;
+        folder.GetDirEntry(dir);
+        folder.SetIncludeAs(static_cast<Image::as_inclusions>(row.includeAs));
+        FormatterDouble formatter;
+        EXPECT_EQ(FormatterRaised([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
+                  row.raised)
+            << row.add << row.dont << row.includeAs;
+        EXPECT_EQ(static_cast<uint32_t>(folder.GetIncludeAs()), row.after);
+        EXPECT_EQ(dir.GetEntries().GetCount(), 0u); // no "Velmarin"
+    }
+    ReleaseAppSpec();
+    win32::SetHostProgramPathForTesting("");
+}
+
+} // namespace
