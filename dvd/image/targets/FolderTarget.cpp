@@ -23,7 +23,8 @@
 namespace {
 
 constexpr int32_t kFolderChunkBytes = 262144;
-// Buffers of the stream over each file of the volume, both ways.
+// The write buffer of the stream over each file of the volume. The files are opened for writing
+// only, so the stream gets no read buffer: a read-ahead could only fail.
 constexpr int32_t kFolderFileBufferBytes = 65536;
 // Finder information is written only on volumes that keep it.
 constexpr uint32_t kFinderInfoFeature = 0x80;
@@ -172,7 +173,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
                 ThrowFileErrorForPath(error, file.path);
         }
         CountedPtr<buffered_rt_stream> buffered(
-            new buffered_rt_stream(held, kFolderFileBufferBytes, kFolderFileBufferBytes));
+            new buffered_rt_stream(held, 0, kFolderFileBufferBytes));
         fileStreams_.push_back(held);
         bufferStreams_.push_back(buffered);
         if (rawSize != 0) {
