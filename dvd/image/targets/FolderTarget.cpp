@@ -145,13 +145,15 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
     for (Placed& file : files) {
         const int64_t filePos = int64_t{sectorSize_} * file.entry.GetExtent();
         const uint64_t rawSize = file.entry.GetRawSize();
-        if (filePos < position || rawSize > uint64_t(INT64_MAX) || int64_t(rawSize) > transferBytes - filePos)
+        // An empty file takes no bytes of the image: wherever its extent lies, it is only created.
+        if (rawSize != 0 &&
+            (filePos < position || rawSize > uint64_t(INT64_MAX) || int64_t(rawSize) > transferBytes - filePos))
             ThrowFolderInternalError(file.path);
         if (volumeFolder_.empty()) volumeFolder_ = volumeTop;
 
         FileSpec spec(file.path);
         if (!spec.Exists()) spec.CreateFolderTree();
-        if (filePos != position) {
+        if (rawSize != 0 && filePos != position) {
             if (const int32_t error = files_->AddStream(gap_.Get(), 0, filePos - position))
                 throw KV_X(kDomainTesmar, error);
         }
@@ -180,7 +182,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             if (const int32_t error = files_->AddStream(buffered.Get(), 0, int64_t(rawSize)))
                 throw KV_X(kDomainTesmar, error, file.path);
         }
-        position = filePos + int64_t(rawSize);
+        if (rawSize != 0) position = filePos + int64_t(rawSize);
     }
     if (transferBytes > position) {
         if (const int32_t error = files_->AddStream(gap_.Get(), 0, transferBytes - position))

@@ -137,13 +137,16 @@ TEST_F(FolderTargetTest, EveryFileGetsItsBytesOfTheImageOnce) {
           {2, "VTS_01_1.VOB", false, 9, 1, 2048},
           {1, "README.TXT", false, 5, 1, 100}},
          12 * kSector},
-        // Empty files share the extent of the file after them, also across folders.
+        // Empty files share the extent of a file, before or after it, also across folders.
         {"empty files",
          {{1, "E1", false, 3, 0, 0},
           {1, "SUB", true, 0, 0, 0},
           {2, "E2", false, 3, 0, 0},
           {2, "F", false, 3, 3, 5000},
-          {1, "G", false, 6, 1, 1}},
+          {1, "G", false, 6, 1, 1},
+          // After the file of its extent (as genisoimage places them), and at an extent past the image.
+          {1, "H", false, 6, 0, 0},
+          {1, "Z", false, 99, 0, 0}},
          8 * kSector},
     };
     for (const MapCase& c : cases) {
