@@ -33,9 +33,9 @@ constexpr uint32_t kHiddenAttribute = 0x01;
 constexpr size_t kFolderMaxDepth = 128;
 
 [[noreturn]] void ThrowFolderInternalError(const std::string& path) {
-    ThrowFileErrorMessageForPath(
-        targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, targetmessages::kInternalSoftwareError),
-        path);
+    ThrowFileErrorMessageForPath(targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages,
+                                                      targetmessages::kInternalSoftwareError),
+                                 path);
 }
 
 // A name that stays inside its folder when joined to it: not empty, not "." or "..", no separator
@@ -122,7 +122,8 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             Image::DirEntry child = children.GetAt(i);
             const std::string name = FolderEntryName(child);
             const std::string path = where.first + "\\" + name;
-            if (!IsFolderPlainName(name) || where.second + 1 > kFolderMaxDepth) ThrowFolderInternalError(path);
+            if (!IsFolderPlainName(name) || where.second + 1 > kFolderMaxDepth)
+                ThrowFolderInternalError(path);
             if (child.GetIsDirectory()) {
                 FileSpec made(path);
                 if (!made.Exists()) {
@@ -138,16 +139,17 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
         for (auto it = folders.rbegin(); it != folders.rend(); ++it) pending.push_back(std::move(*it));
     }
 
-    std::stable_sort(files.begin(), files.end(),
-                     [](const Placed& a, const Placed& b) { return a.entry.GetExtent() < b.entry.GetExtent(); });
+    std::stable_sort(files.begin(), files.end(), [](const Placed& a, const Placed& b) {
+        return a.entry.GetExtent() < b.entry.GetExtent();
+    });
 
     int64_t position = 0;
     for (Placed& file : files) {
         const int64_t filePos = int64_t{sectorSize_} * file.entry.GetExtent();
         const uint64_t rawSize = file.entry.GetRawSize();
         // An empty file takes no bytes of the image: wherever its extent lies, it is only created.
-        if (rawSize != 0 &&
-            (filePos < position || rawSize > uint64_t(INT64_MAX) || int64_t(rawSize) > transferBytes - filePos))
+        if (rawSize != 0 && (filePos < position || rawSize > uint64_t(INT64_MAX) ||
+                             int64_t(rawSize) > transferBytes - filePos))
             ThrowFolderInternalError(file.path);
         if (volumeFolder_.empty()) volumeFolder_ = volumeTop;
 
@@ -167,15 +169,15 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             throw KV_X(kDomainTesmar, error.GetError(), file.path);
         }
         CountedPtr<rt_stream> held(stream);
-        if (const int32_t error = stream->SetSize(int64_t(rawSize))) throw KV_X(kDomainTesmar, error, file.path);
+        if (const int32_t error = stream->SetSize(int64_t(rawSize)))
+            throw KV_X(kDomainTesmar, error, file.path);
         if (spec.VolumeSupports(kFinderInfoFeature)) {
             uint8_t record[32];
             FolderFinderRecord(file.entry, record);
             if (const int32_t error = spec.GetHandle().setFinderInfo(record, nullptr))
                 ThrowFileErrorForPath(error, file.path);
         }
-        CountedPtr<buffered_rt_stream> buffered(
-            new buffered_rt_stream(held, 0, kFolderFileBufferBytes));
+        CountedPtr<buffered_rt_stream> buffered(new buffered_rt_stream(held, 0, kFolderFileBufferBytes));
         fileStreams_.push_back(held);
         bufferStreams_.push_back(buffered);
         if (rawSize != 0) {

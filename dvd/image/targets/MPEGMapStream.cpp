@@ -21,7 +21,8 @@ MPEG_map_rt_stream::MPEG_map_rt_stream(rt_stream* inner, const MPEGMapStreamSetu
 
 void MPEG_map_rt_stream::Setup(const MPEGMapStreamSetup& setup) {
     if (setup.optionA != 0 || setup.optionB != 0)
-        ThrowTesmarMessage(targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kStreamUnimplemented));
+        ThrowTesmarMessage(
+            targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kStreamUnimplemented));
     if (!setup.session.IsValid()) ThrowKVErr(kErrOutOfMemory);
     builder_ = std::make_unique<MPEGMapBuilder>(setup.session);
     fileNames_ = setup.fileNames;

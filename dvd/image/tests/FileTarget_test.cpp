@@ -30,10 +30,12 @@ std::vector<uint8_t> ImagePattern(size_t size) {
 }
 
 // Writes all bytes into the stream in pieces of the given sizes, round and round.
-void WriteInPieces(rt_stream* stream, const std::vector<uint8_t>& bytes, const std::vector<uint32_t>& pieces) {
+void WriteInPieces(rt_stream* stream, const std::vector<uint8_t>& bytes,
+                   const std::vector<uint32_t>& pieces) {
     size_t at = 0;
     for (size_t k = 0; at < bytes.size(); ++k) {
-        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(pieces[k % pieces.size()], bytes.size() - at));
+        const uint32_t n =
+            static_cast<uint32_t>(std::min<size_t>(pieces[k % pieces.size()], bytes.size() - at));
         uint32_t written = 0;
         ASSERT_EQ(stream->Write(bytes.data() + at, n, &written), 0);
         ASSERT_EQ(written, n);
@@ -171,8 +173,8 @@ TEST_F(FileTargetTest, AnAbortedImageKeepsItsLengthAndTheFileIsClosed) {
 
 TEST_F(FileTargetTest, AFileThatCannotBeOpenedRaisesTheStreamsCodeInTheTesmarDomain) {
     FileSpec path("T:\\no such folder\\image.iso");
-    const std::string raised =
-        filespectest::RaisedBy([&] { FileTarget target(Image::ImageSink(), path, 0, nullptr, kImagerRingBytes); });
+    const std::string raised = filespectest::RaisedBy(
+        [&] { FileTarget target(Image::ImageSink(), path, 0, nullptr, kImagerRingBytes); });
     EXPECT_EQ(raised.rfind("KV_X TMer -", 0), 0u) << raised;
 }
 

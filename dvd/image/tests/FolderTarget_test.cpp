@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/targets/RealTimeTarget.h"
+#include "dvd/platform/streams/rt_stream.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/AVTree.h"
@@ -40,7 +42,8 @@ public:
         Image::RegisterDirEntryPrototypes();
         node_ = NodePtr(new AVTree(InternName("DirEntry")));
         Image::DirEntryEditorBase::kSchema.BindSchema(node_->AsMultiNode(), 0);
-        root_ = Image::DirEntry(EditorLocator{node_->AsMultiNode(), node_->AsMultiNode(), AVUndoAccessor(), nullptr});
+        root_ = Image::DirEntry(
+            EditorLocator{node_->AsMultiNode(), node_->AsMultiNode(), AVUndoAccessor(), nullptr});
         root_.SetName(rootName);
         root_.SetIsDirectory(true);
         std::vector<Image::DirEntry> parents{root_};
@@ -184,9 +187,13 @@ TEST_F(FolderTargetTest, TreesThatWouldLeaveTheFolderOrOverlapAreRefusedNamingTh
         {{{1, "..\\evil", false, 1, 1, 10}}, 4 * kSector, "FileError -19024 [T:\\out\\..\\evil]"},
         {{{1, "a/b", false, 1, 1, 10}}, 4 * kSector, "FileError -19024 [T:\\out\\a/b]"},
         {{{1, "C:x", false, 1, 1, 10}}, 4 * kSector, "FileError -19024 [T:\\out\\C:x]"},
-        {{{1, "D", true, 0, 0, 0}, {2, "..", true, 0, 0, 0}}, 4 * kSector, "FileError -19024 [T:\\out\\D\\..]"},
+        {{{1, "D", true, 0, 0, 0}, {2, "..", true, 0, 0, 0}},
+         4 * kSector,
+         "FileError -19024 [T:\\out\\D\\..]"},
         // B starts inside A.
-        {{{1, "A", false, 1, 2, 4096}, {1, "B", false, 2, 1, 10}}, 4 * kSector, "FileError -19024 [T:\\out\\B]"},
+        {{{1, "A", false, 1, 2, 4096}, {1, "B", false, 2, 1, 10}},
+         4 * kSector,
+         "FileError -19024 [T:\\out\\B]"},
         // A runs past the image.
         {{{1, "A", false, 2, 2, 4097}}, 4 * kSector, "FileError -19024 [T:\\out\\A]"},
         {{{1, "A", false, 5, 1, 1}}, 4 * kSector, "FileError -19024 [T:\\out\\A]"},
@@ -199,14 +206,16 @@ TEST_F(FolderTargetTest, TreesThatWouldLeaveTheFolderOrOverlapAreRefusedNamingTh
                   c.raised);
         // Nothing appeared beside the target's folder.
         size_t outside = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(Host())) outside += entry.path().filename() != "out";
+        for (const auto& entry : std::filesystem::directory_iterator(Host()))
+            outside += entry.path().filename() != "out";
         EXPECT_EQ(outside, 0u);
     }
 }
 
 TEST_F(FolderTargetTest, HiddenFlagsAndDatesComeOnlyWithEndImage) {
     const uint32_t kDate = 700000000; // seconds from 2000: 2022
-    ImageTree tree({{1, "HIDDEN", true, 0, 0, 0}, {2, "A.BIN", false, 1, 1, 2000}, {1, "B.BIN", false, 2, 1, 10}});
+    ImageTree tree(
+        {{1, "HIDDEN", true, 0, 0, 0}, {2, "A.BIN", false, 1, 1, 2000}, {1, "B.BIN", false, 2, 1, 10}});
     tree.Entry(0).SetHidden(true);
     tree.Entry(1).SetHidden(true);
     tree.Entry(1).SetModifiedDate(kDate);
@@ -282,7 +291,10 @@ TEST_F(FolderTargetTest, RemoveVolumeFolderNeverReachesAboveTheTargetsFolder) {
         {"", {{1, "A.BIN", false, 0, 1, 10}}, "out", "keep.txt"},
         {"", {{1, "VIDEO_TS", true, 0, 0, 0}, {2, "V.IFO", false, 0, 1, 10}}, "out", "keep.txt"},
         {"DISC", {{1, "A.BIN", false, 0, 1, 10}}, "out/DISC", "out"},
-        {"DISC", {{1, "D1", true, 0, 0, 0}, {2, "D2", true, 0, 0, 0}, {3, "F", false, 0, 1, 10}}, "out/DISC", "out"},
+        {"DISC",
+         {{1, "D1", true, 0, 0, 0}, {2, "D2", true, 0, 0, 0}, {3, "F", false, 0, 1, 10}},
+         "out/DISC",
+         "out"},
     };
     for (const RemoveCase& c : cases) {
         SCOPED_TRACE(c.removed);
@@ -302,9 +314,12 @@ TEST_F(FolderTargetTest, RemoveVolumeFolderNeverReachesAboveTheTargetsFolder) {
 
 TEST_F(FolderTargetTest, AnUnsetFolderOrUnboundTreeIsRefused) {
     ImageTree tree({});
-    EXPECT_EQ(filespectest::RaisedBy([&] { FolderTarget t(Image::ImageSink(), FileSpec(), tree.Root(), nullptr, kFolderRing); }),
+    EXPECT_EQ(filespectest::RaisedBy(
+                  [&] { FolderTarget t(Image::ImageSink(), FileSpec(), tree.Root(), nullptr, kFolderRing); }),
               "KV_X KVer 1");
-    EXPECT_EQ(filespectest::RaisedBy([&] { FolderTarget t(Image::ImageSink(), folder_, Image::DirEntry(), nullptr, kFolderRing); }),
+    EXPECT_EQ(filespectest::RaisedBy([&] {
+                  FolderTarget t(Image::ImageSink(), folder_, Image::DirEntry(), nullptr, kFolderRing);
+              }),
               "KV_X KVer 1");
 }
 

@@ -181,7 +181,8 @@ TEST_F(StatusThreadTest, ACancelShowsTheWaitingTextAndTheThreadGoesOn) {
 }
 
 TEST_F(StatusThreadTest, AnyOtherFailureOfTheCallbackEndsTheThread) {
-    for (const CallbackStatus::Answer answer : {CallbackStatus::Answer::kOtherKV, CallbackStatus::Answer::kOther}) {
+    for (const CallbackStatus::Answer answer :
+         {CallbackStatus::Answer::kOtherKV, CallbackStatus::Answer::kOther}) {
         CallbackStatus status;
         status.answer = answer;
         PlainTarget target(&status);

@@ -32,9 +32,10 @@ std::vector<std::string> MapSummary(Stream::SessionFileEditor& session) {
         file.GetStreamInfo(info);
         Stream::MPEGMapEditor map;
         file.GetMPEGMap(map);
-        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " + std::to_string(info.GetSize()) +
-                        " duration " + std::to_string(info.GetDuration()) + " type " +
-                        std::to_string(map.GetMPEGStreamType()) + " eptm " + std::to_string(map.GetEPTM()));
+        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " +
+                        std::to_string(info.GetSize()) + " duration " + std::to_string(info.GetDuration()) +
+                        " type " + std::to_string(map.GetMPEGStreamType()) + " eptm " +
+                        std::to_string(map.GetEPTM()));
     }
     return lines;
 }
@@ -79,7 +80,9 @@ TEST_F(MapStreamTest, ReadsInPiecesOfAnySizeMakeTheMapOfTheFile) {
             size_t at = 0;
             uint32_t got = 0;
             while (at < copy.size()) {
-                ASSERT_EQ(filter.Read(copy.data() + at, std::min<uint32_t>(piece, uint32_t(copy.size() - at)), &got), 0);
+                ASSERT_EQ(filter.Read(copy.data() + at, std::min<uint32_t>(piece, uint32_t(copy.size() - at)),
+                                      &got),
+                          0);
                 ASSERT_GT(got, 0u);
                 at += got;
             }

@@ -3,6 +3,7 @@
 // (diff -r against the source folder judges). A missing tool fails the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +11,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/targets/RealTimeTarget.h"
+#include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageSink.h"
@@ -48,7 +51,8 @@ std::vector<ReportedFile> ParseReport(const std::string& report) {
         ReportedFile file;
         int extentNumber = 0;
         char comma = 0;
-        fields >> extentNumber >> comma >> file.startLba >> comma >> file.blocks >> comma >> file.size >> comma;
+        fields >> extentNumber >> comma >> file.startLba >> comma >> file.blocks >> comma >> file.size >>
+            comma;
         std::string rest;
         std::getline(fields, rest);
         const size_t open = rest.find('\'');
@@ -70,7 +74,8 @@ public:
         Image::RegisterDirEntryPrototypes();
         node_ = NodePtr(new AVTree(InternName("DirEntry")));
         Image::DirEntryEditorBase::kSchema.BindSchema(node_->AsMultiNode(), 0);
-        root_ = Image::DirEntry(EditorLocator{node_->AsMultiNode(), node_->AsMultiNode(), AVUndoAccessor(), nullptr});
+        root_ = Image::DirEntry(
+            EditorLocator{node_->AsMultiNode(), node_->AsMultiNode(), AVUndoAccessor(), nullptr});
         root_.SetName("");
         root_.SetIsDirectory(true);
         for (const ReportedFile& file : files) {
@@ -118,8 +123,12 @@ protected:
         // Files of several sizes (below, at and across sector ends), an empty one, three levels.
         const std::filesystem::path src = top_ / "src";
         const std::pair<const char*, size_t> files[] = {
-            {"a.bin", 5000},        {"VIDEO_TS/VTS_01_1.VOB", 3 * 262144 + 100}, {"VIDEO_TS/VIDEO_TS.IFO", 2048},
-            {"sub/empty.txt", 0},   {"sub/deeper/c.bin", 1},                      {"sub/deeper/d.bin", 70001},
+            {"a.bin", 5000},
+            {"VIDEO_TS/VTS_01_1.VOB", 3 * 262144 + 100},
+            {"VIDEO_TS/VIDEO_TS.IFO", 2048},
+            {"sub/empty.txt", 0},
+            {"sub/deeper/c.bin", 1},
+            {"sub/deeper/d.bin", 70001},
         };
         for (const auto& [name, size] : files) {
             std::filesystem::create_directories((src / name).parent_path());
@@ -128,8 +137,8 @@ protected:
             std::ofstream(src / name, std::ios::binary) << bytes;
         }
         int status = -1;
-        outsidetool::Run("genisoimage -quiet -udf -J -V X -o " + Quoted(Host() / "g.iso") + " " + Quoted(src) +
-                             " 2>&1",
+        outsidetool::Run("genisoimage -quiet -udf -J -V X -o " + Quoted(Host() / "g.iso") + " " +
+                             Quoted(src) + " 2>&1",
                          &status);
         ASSERT_EQ(status, 0);
         std::ifstream in(Host() / "g.iso", std::ios::binary);
@@ -160,7 +169,8 @@ TEST_F(TargetOutside, TheFileTargetCopiesAGenisoimageImageByteForByte) {
         ASSERT_NO_FATAL_FAILURE(Feed(target));
     }
     int status = -1;
-    const std::string said = outsidetool::Run("cmp " + Quoted(Host() / "g.iso") + " " + Quoted(Host() / "copy.iso") + " 2>&1", &status);
+    const std::string said = outsidetool::Run(
+        "cmp " + Quoted(Host() / "g.iso") + " " + Quoted(Host() / "copy.iso") + " 2>&1", &status);
     EXPECT_EQ(status, 0) << said;
 }
 
@@ -177,7 +187,8 @@ TEST_F(TargetOutside, TheFolderTargetCutsTheImageIntoTheSourceFilesAlongXorrisos
         FolderTarget target(Image::ImageSink(), FileSpec("T:\\out"), tree.Root(), nullptr, kOutsideRing);
         ASSERT_NO_FATAL_FAILURE(Feed(target));
     }
-    const std::string said = outsidetool::Run("diff -r " + Quoted(top_ / "src") + " " + Quoted(Host() / "out") + " 2>&1", &status);
+    const std::string said =
+        outsidetool::Run("diff -r " + Quoted(top_ / "src") + " " + Quoted(Host() / "out") + " 2>&1", &status);
     EXPECT_EQ(status, 0) << said;
 }
 
