@@ -98,8 +98,8 @@ void ImageTarget::CheckCancel() {
 
 void ImageTarget::StartStatusThread() {
     if (status_ == nullptr || statusThread_ != nullptr) return;
+    // A thread that cannot be made throws (KV_X 'OSer'); nothing is stored then.
     statusThread_ = std::make_unique<StatusThread>(status_);
-    if (statusThread_ == nullptr) ThrowKVErr(kErrOutOfMemory);
     statusThread_->Resume();
 }
 

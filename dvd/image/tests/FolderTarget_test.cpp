@@ -278,6 +278,36 @@ TEST_F(FolderTargetTest, ADateThatCannotBeSetPrintsHuhAndTheBuildSucceeds) {
     EXPECT_EQ(FileSpec("T:\\out\\NEXT.BIN").GetModifiedDate(), int32_t(kDate)); // the next entry was handled
 }
 
+TEST_F(FolderTargetTest, AFolderGoneBeforeTheEndFailsTheEndInTheRootAndPrintsHuhBelowIt) {
+    struct GoneCase {
+        const char* removed; // below the target's folder, on the host
+        size_t huhLines;
+        const char* raised;
+    };
+    const GoneCase cases[] = {
+        {"TOP", 0, "FileError -19024 [T:\\out\\TOP]"},
+        {"TOP/MID", 1, "no error"},
+    };
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(c.removed);
+        std::filesystem::remove_all(Host() / "out");
+        std::filesystem::create_directories(Host() / "out");
+        ImageTree tree({{1, "TOP", true, 0, 0, 0}, {2, "MID", true, 0, 0, 0}, {1, "F.BIN", false, 0, 1, 10}});
+        FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
+        target.BeginImage(kSector, 0, int32_t(kSector));
+        target.Preroll(0, 0);
+        std::filesystem::remove_all(Host() / "out" / c.removed);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(filespectest::RaisedBy([&] { target.EndImage(); }), c.raised);
+        // The engine's exception lines go to standard output too; only the "huh" lines count.
+        const std::string printed = testing::internal::GetCapturedStdout();
+        size_t huhLines = 0;
+        for (size_t at = printed.find("huh\n"); at != std::string::npos; at = printed.find("huh\n", at + 1))
+            ++huhLines;
+        EXPECT_EQ(huhLines, c.huhLines) << printed;
+    }
+}
+
 TEST_F(FolderTargetTest, RemoveVolumeFolderNeverReachesAboveTheTargetsFolder) {
     MakeHostFile("keep.txt", "beside the target's folder");
     struct RemoveCase {
