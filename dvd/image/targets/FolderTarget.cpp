@@ -98,9 +98,9 @@ void FolderTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
     BuildFileMap(transferBytes);
 }
 
-// The walk is iterative: folders are created as they are met, files collected with their paths in
-// depth-first order. A name that would leave the folder, or a tree deeper than kFolderMaxDepth,
-// throws 'DVer' -19024 naming the path before anything is placed.
+// The walk is iterative and collects folders and files with their paths in depth-first order. A name
+// that would leave the folder, or a tree deeper than kFolderMaxDepth, throws 'DVer' -19024 naming the
+// path, and so do overlapping extents; both before anything is created.
 void FolderTarget::BuildFileMap(int64_t transferBytes) {
     const std::string rootName = FolderEntryName(*tree_);
     const std::string top = folder_->GetPath();
@@ -110,6 +110,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
     // Collect first, sort once: each file is placed exactly once, in the order of its extent, the
     // first met in the tree first among equal extents (an empty file shares the next file's extent).
     std::vector<Placed> files;
+    std::vector<std::string> folderPaths;
     std::vector<std::pair<Image::DirEntry, std::pair<std::string, size_t>>> pending;
     pending.push_back({*tree_, {volumeTop, 0}});
     while (!pending.empty()) {
@@ -125,11 +126,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             if (!IsFolderPlainName(name) || where.second + 1 > kFolderMaxDepth)
                 ThrowFolderInternalError(path);
             if (child.GetIsDirectory()) {
-                FileSpec made(path);
-                if (!made.Exists()) {
-                    made.CreateFolderTree();
-                    made.CreateFolder();
-                }
+                folderPaths.push_back(path);
                 folders.push_back({child, {path, where.second + 1}});
             } else {
                 files.push_back(Placed{child, path});
@@ -143,14 +140,32 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
         return a.entry.GetExtent() < b.entry.GetExtent();
     });
 
+    // The extents are checked before anything is created: an empty file takes no bytes of the image,
+    // wherever its extent lies; every other file must start at or after the end of the one before it
+    // and end within the image.
+    int64_t checked = 0;
+    for (const Placed& file : files) {
+        const int64_t filePos = int64_t{sectorSize_} * file.entry.GetExtent();
+        const uint64_t rawSize = file.entry.GetRawSize();
+        if (rawSize == 0) continue;
+        if (filePos < checked || rawSize > uint64_t(INT64_MAX) || int64_t(rawSize) > transferBytes - filePos)
+            ThrowFolderInternalError(file.path);
+        checked = filePos + int64_t(rawSize);
+    }
+
+    // Every folder of the tree, also one that holds no file (an image's AUDIO_TS is empty).
+    for (const std::string& path : folderPaths) {
+        FileSpec made(path);
+        if (!made.Exists()) {
+            made.CreateFolderTree();
+            made.CreateFolder();
+        }
+    }
+
     int64_t position = 0;
     for (Placed& file : files) {
         const int64_t filePos = int64_t{sectorSize_} * file.entry.GetExtent();
         const uint64_t rawSize = file.entry.GetRawSize();
-        // An empty file takes no bytes of the image: wherever its extent lies, it is only created.
-        if (rawSize != 0 && (filePos < position || rawSize > uint64_t(INT64_MAX) ||
-                             int64_t(rawSize) > transferBytes - filePos))
-            ThrowFolderInternalError(file.path);
         if (volumeFolder_.empty()) volumeFolder_ = volumeTop;
 
         FileSpec spec(file.path);

@@ -204,11 +204,12 @@ TEST_F(FolderTargetTest, TreesThatWouldLeaveTheFolderOrOverlapAreRefusedNamingTh
         FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
         EXPECT_EQ(filespectest::RaisedBy([&] { target.BeginImage(c.transferBytes, 0, int32_t(kSector)); }),
                   c.raised);
-        // Nothing appeared beside the target's folder.
+        // Nothing was created beside the target's folder.
         size_t outside = 0;
         for (const auto& entry : std::filesystem::directory_iterator(Host()))
             outside += entry.path().filename() != "out";
         EXPECT_EQ(outside, 0u);
+        EXPECT_TRUE(std::filesystem::is_empty(Host() / "out")); // nor inside it
     }
 }
 
