@@ -27,8 +27,8 @@ constexpr int32_t kFolderChunkBytes = 262144;
 // only, so the stream gets no read buffer: a read-ahead could only fail.
 constexpr int32_t kFolderFileBufferBytes = 65536;
 // Finder information is written only on volumes that keep it.
-constexpr uint32_t kFinderInfoFeature = 0x80;
-constexpr uint32_t kHiddenAttribute = 0x01;
+constexpr uint32_t kFolderFinderInfoFeature = 0x80;
+constexpr uint32_t kFolderHiddenAttribute = 0x01;
 // Deepest folder nesting taken from a tree; deeper trees are refused before any walk recurses.
 constexpr size_t kFolderMaxDepth = 128;
 
@@ -45,19 +45,11 @@ bool IsFolderPlainName(const std::string& name) {
     return name.find_first_of("\\/:") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// The 32-byte finder record of an entry: its "AVFinderInfo" when that holds 32 bytes, else type and
-// creator, each big-endian, and zeros.
+// The 32-byte finder record of an entry: its "AVFinderInfo", cut or padded with zeros to 32 bytes.
 void FolderFinderRecord(const Image::DirEntry& entry, uint8_t (&record)[32]) {
     const std::string stored = entry.GetAVFinderInfo();
-    if (stored.size() == sizeof record) {
-        std::copy(stored.begin(), stored.end(), record);
-        return;
-    }
     std::fill(std::begin(record), std::end(record), uint8_t{0});
-    const uint32_t codes[2] = {entry.GetFileType(), entry.GetFileCreator()};
-    for (int i = 0; i < 2; ++i) {
-        for (int b = 0; b < 4; ++b) record[i * 4 + b] = static_cast<uint8_t>(codes[i] >> (24 - 8 * b));
-    }
+    std::copy_n(stored.begin(), std::min(stored.size(), sizeof record), record);
 }
 
 std::string FolderEntryName(const Image::DirEntry& entry) {
@@ -186,7 +178,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
         CountedPtr<rt_stream> held(stream);
         if (const int32_t error = stream->SetSize(int64_t(rawSize)))
             throw KV_X(kDomainTesmar, error, file.path);
-        if (spec.VolumeSupports(kFinderInfoFeature)) {
+        if (spec.VolumeSupports(kFolderFinderInfoFeature)) {
             uint8_t record[32];
             FolderFinderRecord(file.entry, record);
             if (const int32_t error = spec.GetHandle().setFinderInfo(record, nullptr))
@@ -250,7 +242,7 @@ static void ApplyFolderAttributes(Image::DirEntry& folderEntry, const std::strin
         if (isFolder && !exists) ThrowFolderInternalError(path);
         if (!exists) continue;
         try {
-            if (child.GetHidden()) spec.SetAttributes(kHiddenAttribute);
+            if (child.GetHidden()) spec.SetAttributes(kFolderHiddenAttribute);
             if (isFolder) {
                 ApplyFolderAttributes(child, path, depth + 1);
             } else {

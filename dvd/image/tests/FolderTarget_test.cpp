@@ -240,6 +240,37 @@ TEST_F(FolderTargetTest, HiddenFlagsAndDatesComeOnlyWithEndImage) {
     EXPECT_EQ(OutBytes("HIDDEN/A.BIN"), Slice(1, 2000));
 }
 
+TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
+    std::string record(32, '\0');
+    for (size_t i = 0; i < record.size(); ++i) record[i] = char(i * 7 + 1);
+    ImageTree tree({{1, "STORED.BIN", false, 0, 1, 10}, {1, "PLAIN.BIN", false, 1, 1, 10}});
+    tree.Entry(0).SetAVFinderInfo(record);
+    ASSERT_TRUE(folder_.VolumeSupports(0x80));
+    FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
+    target.BeginImage(2 * kSector, 0, int32_t(kSector));
+    target.Preroll(0, 0);
+    target.Abort();
+    // Type, creator and flags: the part of the record the drive keeps.
+    uint8_t stored[32];
+    FileSpec("T:\\out\\STORED.BIN").GetFinderInfo(stored);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), 16), record.substr(0, 16));
+    uint32_t type = 0, creator = 0;
+    FileSpec("T:\\out\\STORED.BIN").GetTypeCreator(type, creator);
+    EXPECT_EQ(type, 0x01080F16u);
+    FileSpec("T:\\out\\PLAIN.BIN").GetTypeCreator(type, creator);
+    EXPECT_EQ(type, 0u);
+    EXPECT_EQ(creator, 0u);
+
+    // A volume without finder information gets the files all the same.
+    MapFatDrive('F');
+    std::filesystem::create_directories(top_ / "fatF" / "out");
+    FolderTarget onFat(Image::ImageSink(), FileSpec("F:\\out"), tree.Root(), nullptr, kFolderRing);
+    onFat.BeginImage(2 * kSector, 0, int32_t(kSector));
+    onFat.Preroll(0, 0);
+    onFat.Abort();
+    EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "STORED.BIN"), 10u);
+}
+
 TEST_F(FolderTargetTest, AfterAbortTheFilesKeepTheirLengthsButGetNoAttributes) {
     const uint32_t kDate = 700000000;
     ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}, {1, "B.BIN", false, 3, 1, 2048}});
