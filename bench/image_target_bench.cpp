@@ -1,6 +1,7 @@
 // Speed of the image file target: 1 GiB written through its stream (the ring, the mover thread and the
 // file) against plain write() calls of the same pieces into a host file, each reported also against
-// memcpy of the same number of bytes ("x_memcpy"). Anchor: a 111 MB bridge image in 0.24 s.
+// memcpy of the same number of bytes ("x_memcpy"); rates are of wall time, as the mover thread works
+// beside the producer. Anchor: a 111 MB bridge image in 0.24 s (about 460 MB/s).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,7 +71,7 @@ void FileTargetBench(benchmark::State& state) {
     }
     SetMemcpyRatio(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
-BENCHMARK(FileTargetBench)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FileTargetBench)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void PosixWriteBench(benchmark::State& state) {
     if (!TargetDrive().mapped()) {
@@ -95,6 +96,6 @@ void PosixWriteBench(benchmark::State& state) {
     }
     SetMemcpyRatio(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
-BENCHMARK(PosixWriteBench)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PosixWriteBench)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
