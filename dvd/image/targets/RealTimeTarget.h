@@ -102,9 +102,9 @@ private:
 // EndImage or Abort; dates and hidden flags are applied only by EndImage.
 //
 // The tree is outside input: a name that is empty, ".", "..", or holds a path separator or a drive
-// colon would leave the folder and throws 'DVer' -19024 naming it; so do files whose extents overlap
-// or that end past transferBytes. A folder tree deeper than the stack allows is walked without
-// recursion.
+// colon would leave the folder and throws FileError 'DVer' -19024 with its path; so do files whose
+// extents overlap or that end past transferBytes, and folders nested more than 128 deep. All of this
+// is checked before anything is created. Empty files take no bytes, wherever their extent lies.
 class FolderTarget : public RealTimeTarget {
 public:
     // The folder (must be set), the root entry of the image's directory tree (must be bound),
