@@ -154,6 +154,10 @@ public:
     // Reads the pieces as one byte stream (the sector payload of a lone CDXA file) in 65536-byte blocks,
     // one tickler step per block; then EndOnce and WriteSystemStreamParts.
     void ParseFilePieces(std::vector<MPEGFilePiece> pieces, const Tickler& tickler);
+    // Offers the next n bytes of the input (counted in bytesOffered) to the parse, for owners that see
+    // the input pass by in pieces of any size (a zero-length piece offers nothing). Errors of the
+    // stream data throw as in the parse of a file.
+    void Feed(const uint8_t* data, size_t n);
     // Every stream file of the parse gets "AssetModDate" (the first piece's file date) and one
     // "SystemStreamParts" entry per piece ("File" relative to the session, "From", "To"), an entry whose
     // "File" already names the piece's path being reused.

@@ -138,21 +138,25 @@ void MPEGMapBuilder::ParseFilePieces(std::vector<MPEGFilePiece> pieces, const Ti
         uint32_t got = 0;
         reader.Read(block.data(), kBlockSize, &got);
         if (got == 0) break;
-        bytesOffered += got;
-        const uint8_t* p = block.data();
-        const uint8_t* const last = p + got;
-        // The recogniser gives control back when its parser yields; offer the rest again until all is
-        // taken (a call that takes nothing twice in a row would never end: the rest is dropped).
-        int stalls = 0;
-        while (p < last && stalls < 2) {
-            const uint8_t* q = Consume(p, last);
-            stalls = q <= p ? stalls + 1 : 0;
-            if (q > p) p = q;
-        }
+        Feed(block.data(), got);
         counter.Step();
     }
     EndOnce();
     WriteSystemStreamParts(pieces);
+}
+
+void MPEGMapBuilder::Feed(const uint8_t* data, size_t n) {
+    bytesOffered += n;
+    const uint8_t* p = data;
+    const uint8_t* const last = data + n;
+    // The recogniser gives control back when its parser yields; offer the rest again until all is
+    // taken (a call that takes nothing twice in a row would never end: the rest is dropped).
+    int stalls = 0;
+    while (p < last && stalls < 2) {
+        const uint8_t* q = Consume(p, last);
+        stalls = q <= p ? stalls + 1 : 0;
+        if (q > p) p = q;
+    }
 }
 
 void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pieces) {
