@@ -164,7 +164,10 @@ void PutCoefficient(const StillEncodeState& s, int32_t run, int32_t level) {
     }
 }
 
-void PutBlock(const StillEncodeState& s, const int16_t* block, int32_t& predictor, bool luma) {
+} // namespace
+
+void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
+    const StillEncodeState& s = gStillEncodeState;
     const int32_t dc = block[0];
     PutDcDifferential(s, dc - predictor, luma);
     predictor = dc;
@@ -180,6 +183,8 @@ void PutBlock(const StillEncodeState& s, const int16_t* block, int32_t& predicto
     }
     WriteBits(kEndOfBlock.code, kEndOfBlock.length);
 }
+
+namespace {
 
 void PutSequenceHeaders(const StillEncodeState& s) {
     PutStartCode(kSequenceHeaderCode);
@@ -276,7 +281,7 @@ void PutSlices(const StillEncodeState& s) {
             const int16_t* blocks = s.blocks + mb * 6 * 64;
             for (int32_t b = 0; b < 6; ++b) {
                 const int32_t component = b < 4 ? 0 : b - 3;
-                PutBlock(s, blocks + b * 64, predictors[component], b < 4);
+                PutIntraBlock(blocks + b * 64, predictors[component], b < 4);
             }
         }
     }

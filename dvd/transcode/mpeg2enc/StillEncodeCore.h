@@ -107,5 +107,10 @@ void ConvertChroma422To420();
 void ForwardDct8x8(int16_t* block);
 // Quantises an intra block in place with quantiser scale q (2 x quality); raster order.
 void QuantiseIntraBlock(int16_t* block, int32_t q);
+// Writes one quantised intra block (raster order): the DC differential to `predictor` (which then
+// holds the block's DC), the AC coefficients in zigzag order and the end of block. A DC differential or
+// an AC run or level beyond the syntax range raises "DC value out of range (%d)\n" or "AC value out of
+// range (run=%d, signed_level=%d)\n".
+void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma);
 // vbv_delay of the picture whose start code was just written.
 int32_t ComputeVbvDelay();
