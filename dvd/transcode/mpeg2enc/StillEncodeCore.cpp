@@ -16,12 +16,12 @@ namespace {
 StillEncodeState gStillEncodeState;
 constexpr double kStillPi = 3.14159265358979323846;
 
-constexpr uint32_t kSequenceHeaderCode = 0x000001B3;
-constexpr uint32_t kExtensionStartCode = 0x000001B5;
-constexpr uint32_t kSequenceEndCode = 0x000001B7;
-constexpr uint32_t kGroupStartCode = 0x000001B8;
-constexpr uint32_t kPictureStartCode = 0x00000100;
-constexpr uint32_t kSliceStartCode = 0x00000101;
+constexpr uint32_t kStillSequenceHeaderCode = 0x000001B3;
+constexpr uint32_t kStillExtensionStartCode = 0x000001B5;
+constexpr uint32_t kStillSequenceEndCode = 0x000001B7;
+constexpr uint32_t kStillGroupStartCode = 0x000001B8;
+constexpr uint32_t kStillPictureStartCode = 0x00000100;
+constexpr uint32_t kStillSliceStartCode = 0x00000101;
 
 // A working block of the encode from the current watchdog.
 void* StillDogAlloc(int64_t size, int32_t line) {
@@ -187,7 +187,7 @@ void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
 namespace {
 
 void PutSequenceHeaders(const StillEncodeState& s) {
-    PutStartCode(kSequenceHeaderCode);
+    PutStartCode(kStillSequenceHeaderCode);
     WriteBits(uint32_t(s.horizontalSize), 12);
     WriteBits(uint32_t(s.verticalSize), 12);
     WriteBits(uint32_t(s.aspectCode), 4);
@@ -201,7 +201,7 @@ void PutSequenceHeaders(const StillEncodeState& s) {
     WriteBits(0, 1); // load_non_intra_quantiser_matrix
     if (s.mpeg1) return;
 
-    PutStartCode(kExtensionStartCode);
+    PutStartCode(kStillExtensionStartCode);
     WriteBits(1, 4);
     WriteBits(uint32_t(s.profileAndLevel), 8);
     WriteBits(s.progressiveSequence ? 1 : 0, 1);
@@ -215,7 +215,7 @@ void PutSequenceHeaders(const StillEncodeState& s) {
     WriteBits(0, 2); // frame_rate_extension_n
     WriteBits(0, 5); // frame_rate_extension_d
 
-    PutStartCode(kExtensionStartCode);
+    PutStartCode(kStillExtensionStartCode);
     WriteBits(2, 4);
     WriteBits(uint32_t(s.videoFormat), 3);
     WriteBits(1, 1); // colour_description
@@ -228,7 +228,7 @@ void PutSequenceHeaders(const StillEncodeState& s) {
 }
 
 void PutGroupAndPictureHeaders(const StillEncodeState& s) {
-    PutStartCode(kGroupStartCode);
+    PutStartCode(kStillGroupStartCode);
     WriteBits(0, 1); // drop_frame_flag
     WriteBits(0, 5); // hours
     WriteBits(0, 6); // minutes
@@ -238,7 +238,7 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     WriteBits(1, 1); // closed_gop
     WriteBits(0, 1); // broken_link
 
-    PutStartCode(kPictureStartCode);
+    PutStartCode(kStillPictureStartCode);
     const int32_t vbvDelay = ComputeVbvDelay();
     WriteBits(0, 10); // temporal_reference
     WriteBits(1, 3);  // I picture
@@ -246,7 +246,7 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     WriteBits(0, 1); // extra_bit_picture
     if (s.mpeg1) return;
 
-    PutStartCode(kExtensionStartCode);
+    PutStartCode(kStillExtensionStartCode);
     WriteBits(8, 4);
     for (int32_t i = 0; i < 4; ++i) WriteBits(uint32_t(s.fCode), 4);
     WriteBits(uint32_t(s.intraDcPrecision), 2);
@@ -265,7 +265,7 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
 
 void PutSlices(const StillEncodeState& s) {
     for (int32_t row = 0; row < s.mbRows; ++row) {
-        PutStartCode(kSliceStartCode + uint32_t(row));
+        PutStartCode(kStillSliceStartCode + uint32_t(row));
         WriteBits(uint32_t(row == 0 ? 1 : s.quality), 5);
         WriteBits(0, 1); // extra_bit_slice
         int32_t predictors[3] = {0, 0, 0};
@@ -499,5 +499,5 @@ void EncodeStillSequence(WinPIPixmap* pixmap) {
     PutSequenceHeaders(s);
     PutGroupAndPictureHeaders(s);
     PutSlices(s);
-    PutStartCode(kSequenceEndCode);
+    PutStartCode(kStillSequenceEndCode);
 }
