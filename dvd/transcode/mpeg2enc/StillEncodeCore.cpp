@@ -49,6 +49,12 @@ inline int32_t ClampedSample(const uint8_t* line, int32_t index, int32_t count, 
 
 // The between-samples half-band filter at output position i/2 of `count` samples `step` apart.
 int32_t BetweenSamplesSum(const uint8_t* s, int32_t i, int32_t count, int32_t step) {
+    if (i >= 5 && i + 6 < count) {
+        const uint8_t* p = s + int64_t(i) * step;
+        auto at = [&](int32_t k) { return int32_t(p[int64_t(k) * step]); };
+        return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
+               11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
+    }
     auto at = [&](int32_t k) { return ClampedSample(s, i + k, count, step); };
     return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
            11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
@@ -56,6 +62,10 @@ int32_t BetweenSamplesSum(const uint8_t* s, int32_t i, int32_t count, int32_t st
 
 // The co-sited filter of MPEG-2 (its taps add up to 514).
 int32_t CoSitedSum(const uint8_t* s, int32_t i, int32_t count) {
+    if (i >= 5 && i + 5 < count) {
+        const uint8_t* p = s + i;
+        return 256 * p[0] + 159 * (p[-1] + p[1]) - 52 * (p[-3] + p[3]) + 22 * (p[-5] + p[5]);
+    }
     auto at = [&](int32_t k) { return ClampedSample(s, i + k, count, 1); };
     return 256 * at(0) + 159 * (at(-1) + at(1)) - 52 * (at(-3) + at(3)) + 22 * (at(-5) + at(5));
 }
@@ -91,13 +101,12 @@ void EnsureInputPlanes(StillEncodeState& s) {
     s.inputHeight = s.codedHeight;
 }
 
-// Copies one 8 x 8 block of a plane, minus its prediction, into `block`.
-void TakeBlock(const uint8_t* plane, const uint8_t* prediction, int32_t stride, int32_t x, int32_t y,
-               int16_t* block) {
+// Copies one 8 x 8 block of a plane, minus the intra prediction 128, into `block`.
+void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y, int16_t* block) {
     for (int32_t row = 0; row < 8; ++row) {
         const int64_t at = int64_t(y + row) * stride + x;
         for (int32_t column = 0; column < 8; ++column)
-            block[row * 8 + column] = int16_t(plane[at + column] - prediction[at + column]);
+            block[row * 8 + column] = int16_t(plane[at + column] - 128);
     }
 }
 
@@ -110,10 +119,10 @@ void TransformAndQuantise(StillEncodeState& s) {
             s.macroblocks[mb] = StillMacroblock{1, q};
             int16_t* blocks = s.blocks + mb * 6 * 64;
             for (int32_t b = 0; b < 4; ++b)
-                TakeBlock(s.planes[0], s.prediction[0], s.codedWidth, 16 * mbX + 8 * (b & 1),
-                          16 * mbY + 8 * (b >> 1), blocks + b * 64);
-            TakeBlock(s.planes[1], s.prediction[1], chromaStride, 8 * mbX, 8 * mbY, blocks + 4 * 64);
-            TakeBlock(s.planes[2], s.prediction[2], chromaStride, 8 * mbX, 8 * mbY, blocks + 5 * 64);
+                TakeBlock(s.planes[0], s.codedWidth, 16 * mbX + 8 * (b & 1), 16 * mbY + 8 * (b >> 1),
+                          blocks + b * 64);
+            TakeBlock(s.planes[1], chromaStride, 8 * mbX, 8 * mbY, blocks + 4 * 64);
+            TakeBlock(s.planes[2], chromaStride, 8 * mbX, 8 * mbY, blocks + 5 * 64);
             for (int32_t b = 0; b < 6; ++b) {
                 ForwardDct8x8(blocks + b * 64);
                 QuantiseIntraBlock(blocks + b * 64, q);
@@ -304,7 +313,7 @@ void ResetStillParameters() {
     s.frameBasedPrediction = 1;
     s.fCode = 15;
     // Blocks of an earlier encode died with its watchdog.
-    for (int32_t c = 0; c < 3; ++c) s.planes[c] = s.prediction[c] = nullptr;
+    for (int32_t c = 0; c < 3; ++c) s.planes[c] = nullptr;
     s.blocks = nullptr;
     s.macroblocks = nullptr;
     s.clipTable = nullptr;
@@ -333,7 +342,6 @@ void InitStillEncode() {
     for (int32_t c = 0; c < 3; ++c) {
         const int64_t size = c == 0 ? luma : chroma;
         s.planes[c] = static_cast<uint8_t*>(StillDogAlloc(size, __LINE__));
-        s.prediction[c] = static_cast<uint8_t*>(StillDogAlloc(size, __LINE__));
     }
     const int64_t macroblocks = int64_t(s.mbColumns) * s.mbRows;
     s.blocks =
@@ -351,15 +359,18 @@ void ReleasePictureInputPlanes() {
 
 void WriteBits(uint32_t value, int32_t n) {
     StillEncodeState& s = gStillEncodeState;
-    for (int32_t i = n - 1; i >= 0; --i) {
-        s.pendingByte = (s.pendingByte << 1) | ((value >> i) & 1u);
-        if (++s.pendingBits == 8) {
-            std::fputc(int(s.pendingByte & 0xFF), s.output);
-            ++s.bytesWritten;
-            s.pendingByte = 0;
-            s.pendingBits = 0;
-        }
+    if (n <= 0) return;
+    if (n < 32) value &= (1u << n) - 1u;
+    // At most 7 pending bits and 32 new ones.
+    const uint64_t bits = (uint64_t(s.pendingByte) << n) | value;
+    int32_t count = s.pendingBits + n;
+    while (count >= 8) {
+        count -= 8;
+        putc_unlocked(int((bits >> count) & 0xFF), s.output);
+        ++s.bytesWritten;
     }
+    s.pendingByte = uint32_t(bits & ((1u << count) - 1u));
+    s.pendingBits = count;
 }
 
 void PadToByte() {
@@ -384,16 +395,27 @@ void ReadPixmapPicture(WinPIPixmap* pixmap) {
         uint8_t* luma = s.planes[0] + int64_t(y) * s.codedWidth;
         uint8_t* cb = s.cbFull + int64_t(y) * s.codedWidth;
         uint8_t* cr = s.crFull + int64_t(y) * s.codedWidth;
+        // Runs of equal pixels are converted once.
+        uint32_t lastPixel = 0xFFFFFFFFu;
+        uint8_t samples[3] = {};
         for (int32_t x = 0; x < s.horizontalSize; ++x) {
-            const double blue = row[4 * x];
-            const double green = row[4 * x + 1];
-            const double red = row[4 * x + 2];
-            const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
-            const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
-            const double v = (red - yy) * 0.5 / (1.0 - 0.299);
-            luma[x] = uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
-            cb[x] = uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
-            cr[x] = uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
+            const uint8_t* pixel = row + 4 * x;
+            const uint32_t key = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
+            if (key != lastPixel) {
+                const double blue = pixel[0];
+                const double green = pixel[1];
+                const double red = pixel[2];
+                const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
+                const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
+                const double v = (red - yy) * 0.5 / (1.0 - 0.299);
+                samples[0] = uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
+                samples[1] = uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
+                samples[2] = uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
+                lastPixel = key;
+            }
+            luma[x] = samples[0];
+            cb[x] = samples[1];
+            cr[x] = samples[2];
         }
     }
 }
@@ -491,9 +513,6 @@ void EncodeStillSequence(WinPIPixmap* pixmap) {
     ExtendPictureBorders();
     ConvertChroma444To422();
     ConvertChroma422To420();
-    const int64_t luma = int64_t(s.codedWidth) * s.codedHeight;
-    const int64_t chroma = int64_t(s.chromaWidth) * s.chromaHeight;
-    for (int32_t c = 0; c < 3; ++c) std::memset(s.prediction[c], 128, size_t(c == 0 ? luma : chroma));
     TransformAndQuantise(s);
 
     PutSequenceHeaders(s);

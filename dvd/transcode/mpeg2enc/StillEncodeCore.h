@@ -60,9 +60,8 @@ struct StillEncodeState {
     uint64_t bytesWritten = 0;
 
     // Working storage of one encode, from dog_malloc.
-    uint8_t* planes[3] = {};     // Y, Cb, Cr of the coded picture
-    uint8_t* prediction[3] = {}; // the intra prediction (128)
-    int16_t* blocks = nullptr;   // 64 coefficients per block, 6 blocks per macroblock
+    uint8_t* planes[3] = {};   // Y, Cb, Cr of the coded picture
+    int16_t* blocks = nullptr; // 64 coefficients per block, 6 blocks per macroblock
     StillMacroblock* macroblocks = nullptr;
     uint8_t* clipTable = nullptr; // 1024 entries for -384..639
     double dctMatrix[8][8] = {};

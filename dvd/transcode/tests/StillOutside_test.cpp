@@ -38,22 +38,16 @@ protected:
     // ffmpeg's strict decode of the still: the whole file with error concealment off, and the stream up to
     // its sequence end code also with the bitstream checks (ffmpeg's slice decoder counts the bits of a
     // sequence end code after the last slice as slice data and so refuses its own encoder's output with
-    // one appended). Answers what ffmpeg printed; `status` gets the worse exit status.
+    // one appended). Both in one run; answers what ffmpeg printed and its exit status.
     std::string StrictDecode(const std::string& name, int& status) {
         const std::string bytes = Bytes(name);
         EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x00\x00\x01\xB7", 4));
         WriteBytes(File("body-" + name), bytes.substr(0, bytes.size() - 4));
-        int whole = -1;
-        int body = -1;
         std::string errors =
-            outsidetool::Run("ffmpeg -nostdin -v error -err_detect crccheck+explode -xerror -i '" +
-                                 Host(name) + "' -f null - 2>&1",
-                             &whole);
-        errors +=
-            outsidetool::Run("ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -i '" +
-                                 Host("body-" + name) + "' -f null - 2>&1",
-                             &body);
-        status = whole != 0 ? whole : body;
+            outsidetool::Run("ffmpeg -nostdin -v error -xerror -err_detect crccheck+explode -i '" +
+                                 Host(name) + "' -err_detect crccheck+bitstream+explode -i '" +
+                                 Host("body-" + name) + "' -map 0:v -f null - -map 1:v -f null - 2>&1",
+                             &status);
         return errors;
     }
 };
