@@ -248,8 +248,15 @@ std::string EditorBase::MakeUniqueNameFor(const std::string& className) {
 }
 
 std::string EditorBase::NextUniqueName() {
-    if (auto* container = dynamic_cast<EditorContainerBase*>(this)) return container->MakeUniqueName();
-    return MakeUniqueNameFor(kUnknownClass);
+    // The counters of a document read from a file may lag behind the names its nodes already carry
+    // (or be missing): a name a child of this node has is passed over, so that a new child never
+    // replaces an old one. Each turn moves the counter on, so this ends within the child count.
+    auto* container = dynamic_cast<EditorContainerBase*>(this);
+    std::string name;
+    do {
+        name = container != nullptr ? container->MakeUniqueName() : MakeUniqueNameFor(kUnknownClass);
+    } while (node_ != nullptr && node_->Find(name.c_str()).IsValid());
+    return name;
 }
 
 void EditorBase::MergeUniqueCounts(const EditorBase& other) {
