@@ -166,7 +166,12 @@ void ProjectFile::Open(AVTreeMultiNode& tree, const FileSpec& file, const FileSp
     AVTreeMultiNode* readRoot = read->AsMultiNode();
     if (readRoot == nullptr) ThrowTesmarMessage(kInvalidProject);
     // The gate looks at the tree as read, so that a refused file leaves the caller's tree as it was.
-    const uint32_t version = VersionOf(*readRoot);
+    uint32_t version = 0;
+    try {
+        version = VersionOf(*readRoot);
+    } catch (...) {
+        ThrowTesmarMessage(kInvalidProject); // a "VersionNumber" of another kind
+    }
     if (version == 0 || version > kProjectFileVersion)
         ThrowTesmarMessageWithContext(kUnknownVersion, "Unrecognized Dravel version");
     if (version < kProjectFileVersion && !GetSessionHooks().upgradeProject) ThrowKVErr(kErrOutOfMemory);

@@ -149,6 +149,22 @@ TEST_F(ProjectFilesTest, DamagedOrMissingFilesAreInvalidProjects) {
     EXPECT_EQ(OpenInto(tree, File("absent.dr")), "KV_X DVer -45013");
 }
 
+TEST_F(ProjectFilesTest, WrongFieldsAreRefusedWithTheCallersTreeUntouched) {
+    const struct {
+        const char* text;
+        const char* outcome;
+    } rows[] = {{"DR = { VersionNumber = \"twelve\" }", "KV_X DVer -45013"},
+                {"DR = { VersionNumber = -3 }", "KV_X DVer -45000"},
+                {"DR = 7", "KV_X DVer -45013"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        WriteBytes(File("w.dr"), row.text);
+        NodePtr tree;
+        EXPECT_EQ(OpenInto(tree, File("w.dr")), row.outcome);
+        EXPECT_EQ(tree->AsMultiNode()->ChildCount(), 0u);
+    }
+}
+
 TEST_F(ProjectFilesTest, CreateWritesVersionTwelveAndTheCacheSettings) {
     NodePtr tree(new AVTree(InternName("DR")));
     ProjectFile::Create(*tree->AsMultiNode(), FileSpec(File("new.dr")), FileSpec(File("tmp")),
