@@ -82,7 +82,7 @@ uint32_t VersionOf(AVTreeMultiNode& root) {
     return DREditor(&root, AVUndoAccessor()).GetVersionNumber();
 }
 
-// The folder, created with its missing parents when it does not exist, as a spec of the folder
+// The folder, created with its missing parents when it does not exist, as a FileSpec of the folder
 // made. An unset folder throws KV_X ('DVer', -16019).
 FileSpec EnsureFolderTree(const FileSpec& folder) {
     if (!folder.IsSet()) ThrowDVDErr(kFsFileNotFound);

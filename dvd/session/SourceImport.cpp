@@ -27,6 +27,9 @@ namespace {
 
 const TesmarMessage& kSessionFileNotFound = StreamSessionMessages::kStreamSessionMessages[14]; // -19814
 
+// The importers' answer for a file none of them takes.
+constexpr int32_t kNotImported = -19011;
+
 bool IsSkippedCompanion(const FileSpec& file) {
     const std::string extension = ToLower(file.GetExtension());
     for (const char* skipped : kSkippedCompanionExtensions)
@@ -165,10 +168,20 @@ void SourceImport::UseSessionFile(const FileSpec& sessionFile, SFEditor& entry, 
     firstNewStream = 0;
     entry = root.FindSessionFileOfSessionFile(sessionFile);
     if (entry.IsValid()) return;
+    // A session file that is missing or cannot be read is refused like a media file no importer
+    // takes, and the entry made for it is removed again.
+    if (!sessionFile.Exists() || sessionFile.IsFolder()) ThrowFileError(kNotImported, sessionFile);
     std::string name;
     root.AddSessionFile(name, sessionFile);
     entry = root.GetSessionFileByName(name);
-    BasicSessionFileMgr opened(entry);
+    try {
+        BasicSessionFileMgr opened(entry);
+    } catch (const KV_X& error) {
+        if (error.GetError() == kErrUserCancel) throw;
+        root.RemoveSessionFile(name);
+        entry = SFEditor();
+        ThrowFileError(kNotImported, sessionFile);
+    }
 }
 
 // ---- Palette -------------------------------------------------------------------------------------

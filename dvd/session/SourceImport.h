@@ -48,7 +48,8 @@ int32_t RunImporters(DREditor& root, const FileSpec& source, const FileSpec& ses
                      SourceMediaImporter& importer, SFEditor& entry, uint32_t& firstNewStream, bool newEntry,
                      const Tickler& tickler);
 // Binds `entry` to the project's entry for the session file, adding one (opened once) when there is
-// none; `firstNewStream` is 0.
+// none; `firstNewStream` is 0. A new session file that is missing or cannot be read throws FileError
+// -19011 for it, and its entry is removed again.
 void UseSessionFile(const FileSpec& sessionFile, SFEditor& entry, DREditor& root, uint32_t& firstNewStream);
 } // namespace SourceImport
 

@@ -263,6 +263,20 @@ TEST_F(SourceImportTest, BadMediaFilesFailWithTheirPathAndLeaveNothing) {
     EXPECT_EQ(entries.GetCount(), 0u);
 }
 
+TEST_F(SourceImportTest, BadSessionFilesFailWithTheirPathAndLeaveNoEntry) {
+    LoadEmptyProject();
+    WriteBytes(File("empty.ses"), "");
+    WriteBytes(File("garbage.ses"), std::string(3000, '\x7F'));
+    std::filesystem::create_directories(HostOf(File("folder.ses")));
+    for (const char* name : {"empty.ses", "garbage.ses", "folder.ses", "missing.ses"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Import(name), "FileError -19011 [" + File(name) + "]");
+        EXPECT_EQ(root.GetSessionFilesSet().GetChildCount(), 0u);
+        EXPECT_FALSE(entry.IsValid());
+    }
+    EXPECT_TRUE(importer.asked.empty());
+}
+
 TEST_F(SourceImportTest, PaletteGetsEachImportedStreamOnce) {
     MakeMedia();
     LoadEmptyProject();
