@@ -2,6 +2,8 @@
 // session files taken as they are, and the media palette's additions, checks and pruning.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -59,22 +61,43 @@ public:
     std::set<std::string> cancel;
 };
 
-// The media of the companion cases, made once per test program by ffmpeg (threads pinned, fixed
-// sources): a 1 s DVD program stream of MPEG-2 video and MPEG audio, its AC-3 and WAV companions,
-// a recorder's index file and a file of another base name.
 class SourceImportTest : public sessionfiles::SessionFilesTest {
 protected:
-    void MakeMedia() {
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/corvane-import-media-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        mediaFolder_ = pattern;
+        if (!outsidetool::InUsrBin("ffmpeg")) return;
         const std::string video = "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 ";
         const std::string audio = "-f lavfi -i sine=frequency=440:sample_rate=48000 ";
-        Ffmpeg(
-            video + audio +
-            "-t 1 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -b:v 4M -g 15 -bf 2 -c:a mp2 -ar 48000 -ac 2 "
-            "-bitexact -f dvd clip.mpg -t 1 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -g 15 -c:a mp2 "
-            "-bitexact -f dvd clip2.mpg");
-        Ffmpeg(audio +
-               "-t 1 -threads 1 -c:a ac3 -b:a 192k -ac 2 -bitexact clip.ac3 -t 1.5 -threads 1 -c:a pcm_s16le "
-               "-ac 2 -bitexact -f wav CLIP.WAV");
+        const std::string run = "cd '" + mediaFolder_ + "' && ffmpeg -nostdin -v error -y ";
+        int status = 0;
+        outsidetool::Run(run + video + audio +
+                             "-t 1 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -b:v 4M -g 15 -bf 2 -c:a mp2 "
+                             "-ar 48000 -ac 2 -bitexact -f dvd clip.mpg -t 1 -map 0:v -map 1:a -threads 1 "
+                             "-c:v mpeg2video -g 15 -c:a mp2 -bitexact -f dvd clip2.mpg 2>&1",
+                         &status);
+        if (status != 0) return;
+        outsidetool::Run(run + audio +
+                             "-t 1 -threads 1 -c:a ac3 -b:a 192k -ac 2 -bitexact clip.ac3 -t 1.5 -threads 1 "
+                             "-c:a pcm_s16le -ac 2 -bitexact -f wav CLIP.WAV 2>&1",
+                         &status);
+        mediaMade_ = status == 0;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!mediaFolder_.empty()) std::filesystem::remove_all(mediaFolder_, ignored);
+    }
+
+    // The media of the companion cases, made once for the suite by ffmpeg (threads pinned, fixed
+    // sources): a 1 s DVD program stream of MPEG-2 video and MPEG audio, its AC-3 and WAV companions,
+    // a recorder's index file and a file of another base name.
+    void MakeMedia() {
+        ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+        ASSERT_TRUE(mediaMade_) << "ffmpeg could not make the media";
+        for (const char* name : {"clip.mpg", "clip2.mpg", "clip.ac3", "CLIP.WAV"})
+            std::filesystem::copy_file(std::filesystem::path(mediaFolder_) / name, HostOf(File(name)),
+                                       std::filesystem::copy_options::overwrite_existing);
         WriteBytes(File("clip.grf"), "recorder index");
     }
     void LoadEmptyProject() { LoadProject("DR = { }"); }
@@ -105,6 +128,10 @@ protected:
     SFEditor entry;
     uint32_t first = 0;
     int32_t own = 0;
+
+private:
+    static inline std::string mediaFolder_;
+    static inline bool mediaMade_ = false;
 };
 
 TEST_F(SourceImportTest, CompanionsOfTheSameBaseNameAreImportedIntoOneEntry) {
