@@ -248,14 +248,18 @@ std::string EditorBase::MakeUniqueNameFor(const std::string& className) {
 }
 
 std::string EditorBase::NextUniqueName() {
+    auto* container = dynamic_cast<EditorContainerBase*>(this);
+    const auto next = [&] {
+        return container != nullptr ? container->MakeUniqueName() : MakeUniqueNameFor(kUnknownClass);
+    };
+    std::string name = next();
     // The counters of a document read from a file may lag behind the names its nodes already carry
     // (or be missing): a name a child of this node has is passed over, so that a new child never
-    // replaces an old one. Each turn moves the counter on, so this ends within the child count.
-    auto* container = dynamic_cast<EditorContainerBase*>(this);
-    std::string name;
-    do {
-        name = container != nullptr ? container->MakeUniqueName() : MakeUniqueNameFor(kUnknownClass);
-    } while (node_ != nullptr && node_->Find(name.c_str()).IsValid());
+    // replaces an old one. Only a document root keeps counters; without one the name never changes
+    // and is given as it is. Each turn moves the counter on, so at most one turn per child is taken.
+    if (root_ == nullptr || node_ == nullptr) return name;
+    for (uint32_t turns = node_->ChildCount(); turns > 0 && node_->Find(name.c_str()).IsValid(); --turns)
+        name = next();
     return name;
 }
 

@@ -127,6 +127,11 @@ TEST(EditorChildren, GeneratedNamesPassOverNamesAlreadyInUse) {
     // The old children are still there, unchanged.
     EXPECT_EQ(ChildNames(*doc.root->AsMultiNode()), "Aunknown,Bunknown,Cunknown,pgcArray,uniqueCounts");
     EXPECT_EQ(ChildNames(*doc.root->Find("Aunknown").AsMultiNode()), "inner");
+    // Without a document root there is no counter to move on: the name is given as it is.
+    const NodePtr loose = NewTree("loose");
+    loose->AsTree()->NewChildTree("unknown");
+    PlainEditor free(On(loose->AsMultiNode(), nullptr));
+    EXPECT_EQ(PlainEditor(free.AddChild(*value->AsMultiNode())).GetName(), "unknown");
 }
 
 TEST(EditorChildren, EraseClampsAndClearErasesTheLastFirst) {
