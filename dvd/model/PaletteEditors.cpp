@@ -100,6 +100,42 @@ bool PaletteEntryArray::TreeIterator::operator==(const TreeIterator& other) cons
     return a.index == b.index && a.list.GetNode() == b.list.GetNode();
 }
 
+// ---- PaletteEntryArray::StreamIterator ---------------------------------------------------------------
+
+PaletteEntryArray::StreamIterator PaletteEntryArray::StreamBegin() const {
+    return StreamIterator(*this, 0);
+}
+
+PaletteEntryArray::StreamIterator PaletteEntryArray::StreamEnd() const {
+    return StreamIterator(*this, GetCount());
+}
+
+PaletteEntryArray::StreamIterator::StreamIterator(const PaletteEntryArray& top, uint32_t offset)
+    : walk_(top, offset), end_(top, top.GetCount()) {
+    SkipGroups();
+}
+
+void PaletteEntryArray::StreamIterator::SkipGroups() {
+    while (!(walk_ == end_) && (*walk_).GetIsGroup()) ++walk_;
+}
+
+PaletteEntryArray::StreamIterator& PaletteEntryArray::StreamIterator::operator++() {
+    if (!(walk_ == end_)) ++walk_;
+    SkipGroups();
+    return *this;
+}
+
+PaletteEntryArray::StreamIterator PaletteEntryArray::StreamIterator::operator++(int) {
+    StreamIterator old = *this;
+    ++*this;
+    return old;
+}
+
+PaletteEntryArray::StreamIterator& PaletteEntryArray::StreamIterator::operator+=(uint32_t n) {
+    for (uint32_t i = 0; i < n && !(walk_ == end_); ++i) ++*this;
+    return *this;
+}
+
 // ---- PaletteEditor -----------------------------------------------------------------------------------
 
 void PaletteEditor::RegisterPrototypes() {

@@ -48,9 +48,13 @@ public:
     // A place in an entry list, and the pre-order walk over the entry tree below a list.
     struct Position;
     class TreeIterator;
+    class StreamIterator;
 
     TreeIterator TreeBegin() const;
     TreeIterator TreeEnd() const;
+    // The same walk stopping only at stream entries (IsGroup false): the palette's streams.
+    StreamIterator StreamBegin() const;
+    StreamIterator StreamEnd() const;
 };
 
 // A place in an entry list: the list and an index into it (the element count is its end).
@@ -90,6 +94,30 @@ public:
 
 private:
     std::vector<Position> stack_; // never empty; the back is the current position
+};
+
+// The pre-order walk of TreeIterator over the stream entries only: every position that holds a
+// group is passed over (its sub-entries are still visited). Like TreeIterator it creates nothing.
+class PaletteEntryArray::StreamIterator {
+public:
+    // At the top list's position `offset` (the element count gives the end), or at the first
+    // stream entry after it.
+    StreamIterator(const PaletteEntryArray& top, uint32_t offset);
+
+    PaletteEntryEditor operator*() const { return *walk_; }
+    StreamIterator& operator++();
+    StreamIterator operator++(int);
+    // `n` stream entries further on (stopping at the end).
+    StreamIterator& operator+=(uint32_t n);
+    size_t Depth() const noexcept { return walk_.Depth(); }
+    bool operator==(const StreamIterator& other) const noexcept { return walk_ == other.walk_; }
+
+private:
+    // Moves on while the position holds a group.
+    void SkipGroups();
+
+    TreeIterator walk_;
+    TreeIterator end_; // the end of the whole walk
 };
 
 inline PaletteEntryArray::TreeIterator PaletteEntryArray::TreeBegin() const {

@@ -115,6 +115,42 @@ TEST_P(MediaPaletteTest, TreeWalkVisitsGroupItemsThenEmptyGroup) {
     EXPECT_TRUE(++second == entries.TreeEnd());
 }
 
+TEST_P(MediaPaletteTest, StreamWalkYieldsStreamEntriesOnlyInDepthFirstOrder) {
+    PaletteEntryEditor group, inner, item, empty;
+    top.AddGroup(empty, "E0");
+    top.AddStreamEntry(item, "S1", 1);
+    top.AddGroup(group, "G");
+    group.AddGroup(inner, "H");
+    inner.AddStreamEntry(item, "S2", 2);
+    group.AddStreamEntry(item, "S3", 3);
+    top.AddGroup(empty, "E1");
+    top.AddStreamEntry(item, "S4", 4);
+    top.AddGroup(empty, "E2");
+    PaletteEntryArray entries;
+    top.GetEntriesArray(entries);
+    std::vector<std::pair<std::string, size_t>> visited;
+    for (PaletteEntryArray::StreamIterator it = entries.StreamBegin(); !(it == entries.StreamEnd()); ++it)
+        visited.emplace_back((*it).GetRef(), it.Depth());
+    const std::vector<std::pair<std::string, size_t>> expected = {{"S1", 0}, {"S2", 2}, {"S3", 1}, {"S4", 0}};
+    EXPECT_EQ(visited, expected);
+    // Post-increment gives the old place; advancing by n stops at the end.
+    PaletteEntryArray::StreamIterator it = entries.StreamBegin();
+    EXPECT_EQ((*it++).GetRef(), "S1");
+    EXPECT_EQ((*it).GetRef(), "S2");
+    it += 2;
+    EXPECT_EQ((*it).GetRef(), "S4");
+    it += 5;
+    EXPECT_TRUE(it == entries.StreamEnd());
+    // A list of groups only holds no stream.
+    PaletteEntryEditor groups, sub;
+    top.AddGroup(groups, "GG");
+    groups.AddGroup(sub, "G1");
+    groups.AddGroup(sub, "G2");
+    PaletteEntryArray none;
+    groups.GetEntriesArray(none);
+    EXPECT_TRUE(none.StreamBegin() == none.StreamEnd());
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndBound, MediaPaletteTest, ::testing::Bool());
 
 TEST(MediaPaletteWalk, EmptyListBeginsAtItsEnd) {

@@ -116,6 +116,24 @@ TEST(EditorChildren, AddAndSetNamedChildOnATree) {
               "Use of invalid editor : Using an array as a tree.");
 }
 
+TEST(EditorChildren, GeneratedNamesPassOverNamesAlreadyInUse) {
+    // A document read without counters: the first generated names are taken already.
+    LoggedDocument doc;
+    doc.root->AsTree()->NewChildTree("Aunknown")->NewChildTree("inner");
+    doc.root->AsTree()->NewChildTree("Bunknown");
+    PlainEditor editor(doc.RootLocator());
+    const NodePtr value = NewTree("value");
+    EXPECT_EQ(PlainEditor(editor.AddChild(*value->AsMultiNode())).GetName(), "Cunknown");
+    // The old children are still there, unchanged.
+    EXPECT_EQ(ChildNames(*doc.root->AsMultiNode()), "Aunknown,Bunknown,Cunknown,pgcArray,uniqueCounts");
+    EXPECT_EQ(ChildNames(*doc.root->Find("Aunknown").AsMultiNode()), "inner");
+    // Without a document root there is no counter to move on: the name is given as it is.
+    const NodePtr loose = NewTree("loose");
+    loose->AsTree()->NewChildTree("unknown");
+    PlainEditor free(On(loose->AsMultiNode(), nullptr));
+    EXPECT_EQ(PlainEditor(free.AddChild(*value->AsMultiNode())).GetName(), "unknown");
+}
+
 TEST(EditorChildren, EraseClampsAndClearErasesTheLastFirst) {
     LoggedDocument doc;
     PlainArray editor(doc.ArrayLocator());
