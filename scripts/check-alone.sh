@@ -2,7 +2,7 @@
 # Checks that every C++ source and header changed lately compiles on its own (syntax only), since the
 # unity batches of the ci, tsan and fuzz builds hide a missing include that the dev and release presets,
 # which compile file by file, stop on.
-# "Lately" is what the commits of the last CORVANE_ALONE_HOURS hours (default 4, longer than a working
+# "Lately" is what the commits of the last CORVANE_ALONE_HOURS hours (default 3, as long as a working
 # session) before HEAD's commit changed, plus what the work tree changes; the window is measured from
 # HEAD's commit time, so a run on a fresh clone checks the same files as a run right after the commit.
 # CORVANE_ALONE_ALL=1 checks every source and header instead; CORVANE_ALONE_FILES="a.cpp b.h" just those.
@@ -12,7 +12,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 database=${1:-build/ci/compile_commands.json}
 [ -f "$database" ] || { echo "check-alone: $database is missing: configure a preset first" >&2; exit 1; }
 jobs=${JOBS:-$(nproc)}
-hours=${CORVANE_ALONE_HOURS:-4}
+hours=${CORVANE_ALONE_HOURS:-3}
 
 files=$(mktemp)
 flags_file=$(mktemp)

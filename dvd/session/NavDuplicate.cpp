@@ -8,6 +8,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/session/NavLayout.h"
 #include "dvd/session/StreamFiles.h"
 
 namespace {
@@ -39,5 +40,12 @@ PGCEditor& NavLayout::DuplicatePGC(DREditor& project, PGCEditor& source, PGCEdit
         renames[name] = duplicate.GetName();
     }
     if (!renames.empty()) output.RemapSessionFileRefs(renames);
+    return output;
+}
+
+PGCEditor& NavLayout::DuplicateAndPlacePGC(DREditor& project, PGCEditor& source, PGCEditor& output,
+                                           int32_t domain) {
+    DuplicatePGC(project, source, output);
+    PlaceDuplicate(project, source, output, domain);
     return output;
 }

@@ -2,6 +2,8 @@
 // uses.
 #pragma once
 
+#include <cstdint>
+
 class DREditor;
 class PGCEditor;
 
@@ -13,4 +15,7 @@ namespace NavLayout {
 // duplicate; other session files stay shared. Errors of the editors and of the session layer pass
 // through, inside the caller's undo action.
 PGCEditor& DuplicatePGC(DREditor& project, PGCEditor& source, PGCEditor& output);
+// DuplicatePGC, then the copy placed by the source's domain (2 manager menu, 3 title-set menu, 4 title;
+// PlaceDuplicate): any other domain leaves it unplaced. Returns `output`, bound to the copy.
+PGCEditor& DuplicateAndPlacePGC(DREditor& project, PGCEditor& source, PGCEditor& output, int32_t domain);
 } // namespace NavLayout

@@ -12,6 +12,7 @@
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/ImageFeedBack.h"
+#include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/SimpleAlert.h"
@@ -57,12 +58,15 @@ std::string FormatterBasePath(const std::string& folder) {
 }
 
 // The map stream over a format file's stream: the MPEG map builder over the session file takes the
-// bytes as they pass. The map stream is made by the image targets' stream family, which this build
-// does not hold yet.
-void MakeVOBMapStream(CountedPtr<rt_stream>& /*out*/, const CountedPtr<rt_stream>& /*inner*/,
-                      Stream::SessionFileEditor& /*session*/, const VOBMapParts& /*parts*/,
-                      uint32_t /*timeStamp*/) {
-    FormatterUnimplemented();
+// bytes as they pass, and the map records the parts with their lengths and the build's date stamp.
+void MakeVOBMapStream(CountedPtr<rt_stream>& out, const CountedPtr<rt_stream>& inner,
+                      Stream::SessionFileEditor& session, const VOBMapParts& parts, uint32_t timeStamp) {
+    MPEGMapStreamSetup setup;
+    setup.session = session;
+    setup.fileNames = parts.paths;
+    setup.lengths = parts.lengths;
+    setup.dateStamp = static_cast<int32_t>(timeStamp);
+    out = CountedPtr<rt_stream>(new MPEG_map_rt_stream(inner, setup));
 }
 
 } // namespace

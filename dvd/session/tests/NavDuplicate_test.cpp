@@ -82,4 +82,25 @@ TEST_F(NavDuplicateTest, CopyIsUnplacedSharesPlainFilesAndOwnsItsMenuFile) {
               (std::vector<std::string>{"Video_M_Asf.mpg", "SPU_M_Asf.spu", "HLI_M_Asf.hli"}));
 }
 
+TEST_F(NavDuplicateTest, DuplicateAndPlacePutsTheCopyByTheDomainGiven) {
+    const struct {
+        int32_t domain;
+        const char* copyDomain;
+    } rows[] = {{4, "VTS"}, {6, ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.domain);
+        LoadProject(kProject);
+        PGCEditor source = root.GetPGCByName("M");
+        PGCEditor copy;
+        EXPECT_EQ(&NavLayout::DuplicateAndPlacePGC(root, source, copy, row.domain), &copy);
+        ASSERT_TRUE(copy.IsValid());
+        EXPECT_NE(copy.GetName(), "M");
+        EXPECT_EQ(copy.GetDomain(), row.copyDomain);
+        // A title copy gets a title set and a search pointer of its own; the source keeps its place.
+        EXPECT_EQ(copy.GetSrpIDReference().empty(), std::string(row.copyDomain).empty());
+        EXPECT_EQ(source.GetDomain(), "VTSM");
+        EXPECT_EQ(source.GetVtsIDReference(), "V");
+    }
+}
+
 } // namespace nav_duplicate_test

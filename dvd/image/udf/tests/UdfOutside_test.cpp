@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kSector = 2048;
+constexpr std::size_t kUdfImageSector = 2048;
 
 // A scratch folder removed at the end of the test.
 class ScratchFolder {
@@ -45,8 +45,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 std::vector<uint8_t> SectorOf(const std::vector<uint8_t>& image, std::size_t sector) {
-    if ((sector + 1) * kSector > image.size()) return {};
-    return std::vector<uint8_t>(image.begin() + sector * kSector, image.begin() + (sector + 1) * kSector);
+    if ((sector + 1) * kUdfImageSector > image.size()) return {};
+    return std::vector<uint8_t>(image.begin() + sector * kUdfImageSector,
+                                image.begin() + (sector + 1) * kUdfImageSector);
 }
 
 // The descriptor object for the kind a block's tag names.
@@ -108,7 +109,7 @@ std::size_t CheckDescriptor(const std::vector<uint8_t>& block, uint16_t kind, ui
         const auto* unallocated = dynamic_cast<const UnallocatedSpaceDesc*>(descriptor.get());
         const bool holdsAll = unallocated == nullptr || unallocated->allocationDescriptorCount.Get() == 0;
         if (holdsAll) {
-            std::vector<uint8_t> again(kSector, 0);
+            std::vector<uint8_t> again(kUdfImageSector, 0);
             descriptor->Write(again, sector);
             EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + covered),
                       std::vector<uint8_t>(block.begin(), block.begin() + covered));
@@ -236,7 +237,7 @@ TEST(UdfOutsideTest, MkudffsVolumeStructureReads) {
     outsidetool::Run("mkudffs -b 2048 -m hd -r 1.02 --ad=short '" + image + "' 4096 2>&1", &status);
     ASSERT_EQ(status, 0);
     const std::vector<uint8_t> bytes = ReadFileBytes(image);
-    ASSERT_EQ(bytes.size(), 4096 * kSector);
+    ASSERT_EQ(bytes.size(), 4096 * kUdfImageSector);
     CheckSectors(bytes, {96, 97, 98, 99, 100, 101, 128, 129, 256, 4095}, {1, 6, 5, 7, 4, 8, 9, 8, 2, 2});
 
     LogicalVolumeIntegrityDesc integrity(1, 0);
