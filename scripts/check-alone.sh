@@ -67,13 +67,22 @@ echo "check-alone: $count changed sources and headers"
 
 # Test sources are built with GoogleTest and GoogleMock as a precompiled header included first (as in
 # every preset): the files under a tests/ folder are checked with the same headers included first.
-pch_dir=$(mktemp -d)
-trap 'rm -f "$files" "$flags_file" "$failures"; rm -rf "$pch_dir"' EXIT
+# The header lives beside the compile database, at a fixed path, so that ccache (below) knows it again.
+pch_dir=$(dirname "$database")/check-alone
+mkdir -p "$pch_dir"
 printf '#include <gmock/gmock.h>\n#include <gtest/gtest.h>\n' >"$pch_dir/test_pch.hxx"
 mapfile -t flags <"$flags_file"
 clang++ -std=c++20 -w -x c++-header "${flags[@]}" "$pch_dir/test_pch.hxx" -o "$pch_dir/test_pch.hxx.pch"
 
-export FLAGS_FILE=$flags_file TEST_PCH=$pch_dir/test_pch.hxx.pch
+# Through ccache where it is installed: a file whose text, included headers and flags were checked
+# before is not parsed again (CCACHE_DISABLE=1, as scripts/ci-cost.sh sets, checks every one anew).
+launcher=""
+if command -v ccache >/dev/null 2>&1; then
+    launcher=ccache
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
+fi
+
+export FLAGS_FILE=$flags_file TEST_PCH=$pch_dir/test_pch.hxx.pch LAUNCHER=$launcher
 # One compiler run per file; a failure prints the file and its first errors.
 xargs -P "$jobs" -I{} bash -c '
     mapfile -t flags <"$FLAGS_FILE"
@@ -82,7 +91,8 @@ xargs -P "$jobs" -I{} bash -c '
     case "$file" in *.h) language=(-x c++ -Wno-pragma-once-outside-header) ;; esac
     first=()
     case "/$file" in */tests/*) first=(-include-pch "$TEST_PCH") ;; esac
-    if ! out=$(clang++ -std=c++20 -fsyntax-only -w "${language[@]}" "${first[@]}" "${flags[@]}" "$file" 2>&1); then
+    if ! out=$($LAUNCHER clang++ -std=c++20 -fsyntax-only -w "${language[@]}" "${first[@]}" "${flags[@]}" \
+        "$file" 2>&1); then
         printf "%s does not compile on its own:\n%s\n" "$file" "$(printf "%s\n" "$out" | grep -m 5 error)"
     fi
 ' <"$files" >"$failures"
