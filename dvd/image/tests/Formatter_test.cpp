@@ -1,10 +1,11 @@
 // The image formatter base: the session-file streams of the archive (exact, padded, too large), the
-// parts a title set's map stream covers, the naming helpers, the verifier question, the build log, the
-// fixed slot bodies and the least form of the project archive.
+// parts a title set's map stream covers, the map a VOB with a map path gets, the naming helpers, the verifier
+// question, the build log, the fixed slot bodies and the least form of the project archive.
 #include "dvd/image/formatters/Formatter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,11 +27,13 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -218,6 +221,71 @@ TEST_F(FormatterTree, MapPathIsClearedAndAMissingStepIsAnError) {
     EXPECT_EQ(FormatterRaised([&] { formatter.GetStream(out, vob, 0, false); }),
               "-27326 Invalid Stream File");
     EXPECT_EQ(vob.GetMpegMapPath(), "");
+}
+
+// A title set's first VOB whose entry names a session file: the bytes of an ffmpeg DVD program stream
+// written through the handed-out stream reach the format file's stream as they are, and at the release
+// the session file holds the stream's map, each stream file naming the VOB as one part of the entry's
+// length, dated with the formatter's stamp.
+TEST_F(FormatterTree, MapPathGivesAMapStreamThatMapsTheVOBIntoTheSessionFile) {
+    ASSERT_TRUE(mpegoutside::HaveTool("ffmpeg"));
+    ASSERT_TRUE(mpegoutside::HaveTool("ffprobe"));
+    const std::string made = mpegoutside::SharedDvd().programStream;
+    const std::vector<uint8_t> media = mpegoutside::ReadFile(made);
+    ASSERT_GT(media.size(), 100000u);
+    ASSERT_EQ(media.size() % 2048, 0u); // a DVD program stream is whole 2048-byte packs
+    // ffprobe's count of the video and audio streams (the navigation packets are none): one stream
+    // file each in the map.
+    const std::string probed =
+        mpegoutside::Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + made +
+                         "' | grep -c -E '^(video|audio)'");
+    const uint32_t streamCount = static_cast<uint32_t>(std::stoul(probed));
+    ASSERT_EQ(streamCount, 4u) << probed;
+
+    Image::DirEntry video = Add(top, "VIDEO_TS", true);
+    Image::DirEntry vob = Add(video, "VTS_01_1.VOB", false, static_cast<uint32_t>(media.size() / 2048));
+    Image::DirEntry velmarin = Add(top, "Velmarin", true);
+    Image::DirEntry described = Add(velmarin, "VTS_01_1_VOB.ses", false, 1);
+    vob.SetMpegMapPath("Untitled\\Velmarin\\VTS_01_1_VOB.ses");
+    Stream::SessionFileEditor session;
+    described.GetSessionFile(session);
+    ASSERT_EQ(session.GetStreamFileCount(), 0u);
+
+    FormatterDouble formatter;
+    auto* inner = new MemoryStream();
+    formatter.formatStream = CountedPtr<rt_stream>(inner);
+    CountedPtr<rt_stream> out;
+    formatter.GetStream(out, vob, 5, false);
+    ASSERT_NE(out.Get(), nullptr);
+    EXPECT_NE(out.Get(), formatter.formatStream.Get());
+    EXPECT_EQ(formatter.values, (std::vector<uint32_t>{5}));
+    uint32_t written = 0;
+    for (size_t at = 0; at < media.size(); at += 2048 * 7) {
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(2048 * 7, media.size() - at));
+        ASSERT_EQ(out.Get()->Write(media.data() + at, n, &written), 0);
+        ASSERT_EQ(written, n);
+    }
+    out = CountedPtr<rt_stream>();
+    EXPECT_EQ(inner->Data(), media);
+
+    ASSERT_EQ(session.GetStreamFileCount(), streamCount);
+    for (uint32_t i = 0; i < streamCount; ++i) {
+        SCOPED_TRACE(i);
+        Stream::StreamFileEditor file;
+        session.GetStreamFile(i, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        EXPECT_EQ(info.GetAssetModDate(), formatter.GetTimeStamp());
+        auto parts = file.GetSystemStreamParts();
+        ASSERT_EQ(parts.GetCount(), 1u);
+        Stream::SystemStreamPartEditor part = parts.GetAt(0);
+        EXPECT_EQ(part.GetFrom(), 0u);
+        EXPECT_EQ(part.GetTo(), media.size());
+        FileRef reference;
+        part.GetFile(reference);
+        EXPECT_EQ(reference.GetRelativePath(), "..\\..\\..\\VIDEO_TS\\VTS_01_1.VOB")
+            << reference.GetFullPathName();
+    }
 }
 
 TEST(FormatterNames, NumberedUniqueAndRelativeNames) {

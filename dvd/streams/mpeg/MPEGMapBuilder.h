@@ -163,7 +163,8 @@ public:
     // "File" already names the piece's path being reused.
     void WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pieces);
     // The same for owners that read the input themselves: one part per path from 0 to its length;
-    // modDate null takes the first path's file date.
+    // each path is stored as given (relative ones relative to the session file); modDate null takes
+    // the first path's file date, a given date is used without looking at any file.
     void WriteSystemStreamParts(const std::vector<std::string>& paths, const std::vector<uint64_t>& lengths,
                                 const int32_t* modDate = nullptr);
     // True when the file is RIFF "CDXA" whose first sector starts with the CD sync pattern; the layout
@@ -211,6 +212,10 @@ protected:
     MPEGMapBuilder(const MPEGMapBuilder& source, TakeState);
 
 private:
+    // The parts of the pieces, with modDate as every stream file's "AssetModDate"; with texts, part i
+    // names the path text texts[i] as given instead of piece i's file.
+    void WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pieces, int32_t modDate,
+                                const std::vector<std::string>* texts);
     friend class MPEGSystemStreamParser::MPMapBuilderPSParser;
     template <class Parser> friend class MPEGSystemStreamParser::MPMapBuilderPacketParser;
     friend class MPEGSystemStreamParser::MPMapBuilderPESParser;

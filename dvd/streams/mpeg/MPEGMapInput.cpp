@@ -161,19 +161,29 @@ void MPEGMapBuilder::Feed(const uint8_t* data, size_t n) {
 
 void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pieces) {
     if (pieces.empty()) return;
-    const int32_t modDate = pieces[0].file.GetModifiedDate();
+    WriteSystemStreamParts(pieces, pieces[0].file.GetModifiedDate(), nullptr);
+}
+
+void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pieces, int32_t modDate,
+                                            const std::vector<std::string>* texts) {
     const FileSpec base = session.GetSessionFileSpec();
     for (StreamRecord* made : filesMade) {
         StreamRecord& r = *made;
         if (r.removed) continue;
         r.info.SetAssetModDate(uint32_t(modDate));
-        for (const MPEGFilePiece& piece : pieces) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const MPEGFilePiece& piece = pieces[i];
+            const std::string path = texts != nullptr ? (*texts)[i] : piece.file.GetPath();
             Stream::SystemStreamPartEditor part;
-            if (!r.file.FindSystemStreamPartByPath(piece.file.GetPath(), part))
+            if (!r.file.FindSystemStreamPartByPath(path, part))
                 part = r.file.GetSystemStreamParts().AppendNew();
             NodePtr node(new AVTree(InternName("File")));
             FileRef reference(node->AsMultiNode());
-            reference.SetFromSpec(piece.file, base);
+            if (texts != nullptr) {
+                reference = FileRef(node->AsMultiNode(), path, base);
+            } else {
+                reference.SetFromSpec(piece.file, base);
+            }
             part.SetFile(reference);
             part.SetFrom(piece.from);
             part.SetTo(piece.from + piece.length);
@@ -183,12 +193,13 @@ void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<MPEGFilePiece>& pi
 
 void MPEGMapBuilder::WriteSystemStreamParts(const std::vector<std::string>& paths,
                                             const std::vector<uint64_t>& lengths, const int32_t* modDate) {
+    if (paths.empty()) return;
+    // The paths are stored as given: they may be relative to the session file, or name files that do
+    // not exist yet (the VOBs of a disc image being built), so no file is looked at unless the date is
+    // to come from the first one.
     std::vector<MPEGFilePiece> pieces;
     for (size_t i = 0; i < paths.size(); ++i)
-        pieces.push_back(MPEGFilePiece{FileSpec(paths[i]), 0, i < lengths.size() ? lengths[i] : 0});
-    if (pieces.empty()) return;
-    WriteSystemStreamParts(pieces);
-    if (modDate == nullptr) return;
-    for (StreamRecord* made : filesMade)
-        if (!made->removed) made->info.SetAssetModDate(uint32_t(*modDate));
+        pieces.push_back(MPEGFilePiece{FileSpec(), 0, i < lengths.size() ? lengths[i] : 0});
+    WriteSystemStreamParts(pieces, modDate != nullptr ? *modDate : FileSpec(paths[0]).GetModifiedDate(),
+                           &paths);
 }
