@@ -67,12 +67,19 @@ echo "check-alone: $count changed sources and headers"
 
 # Test sources are built with GoogleTest and GoogleMock as a precompiled header included first (as in
 # every preset): the files under a tests/ folder are checked with the same headers included first.
-# The header lives beside the compile database, at a fixed path, so that ccache (below) knows it again.
-pch_dir=$(dirname "$database")/check-alone
+# The precompiled header holds system headers only, so it is made without the project's paths, once, at
+# a fixed place outside the work tree: the same file for every clone, which ccache (below) knows again.
+# It is made anew when it cannot be used (the system headers changed since).
+pch_dir=${TMPDIR:-/tmp}/corvane-check-alone-$(id -u)
+pch=$pch_dir/test_pch.hxx.pch
+pch_flags=(-std=c++20 -w -DGTEST_HAS_PTHREAD=1)
 mkdir -p "$pch_dir"
-printf '#include <gmock/gmock.h>\n#include <gtest/gtest.h>\n' >"$pch_dir/test_pch.hxx"
-mapfile -t flags <"$flags_file"
-clang++ -std=c++20 -w -x c++-header "${flags[@]}" "$pch_dir/test_pch.hxx" -o "$pch_dir/test_pch.hxx.pch"
+if ! printf 'int check_alone_probe;\n' | clang++ "${pch_flags[@]}" -fsyntax-only -include-pch "$pch" -x c++ - \
+    >/dev/null 2>&1; then
+    printf '#include <gmock/gmock.h>\n#include <gtest/gtest.h>\n' >"$pch_dir/test_pch.hxx"
+    clang++ "${pch_flags[@]}" -x c++-header "$pch_dir/test_pch.hxx" -o "$pch.$$"
+    mv "$pch.$$" "$pch"
+fi
 
 # Through ccache where it is installed: a file whose text, included headers and flags were checked
 # before is not parsed again (CCACHE_DISABLE=1, as scripts/ci-cost.sh sets, checks every one anew).
@@ -82,7 +89,7 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
 fi
 
-export FLAGS_FILE=$flags_file TEST_PCH=$pch_dir/test_pch.hxx.pch LAUNCHER=$launcher
+export FLAGS_FILE=$flags_file TEST_PCH=$pch LAUNCHER=$launcher
 # One compiler run per file; a failure prints the file and its first errors.
 xargs -P "$jobs" -I{} bash -c '
     mapfile -t flags <"$FLAGS_FILE"
