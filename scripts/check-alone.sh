@@ -53,8 +53,15 @@ for entry in json.load(open(sys.argv[1])):
             flag = [a]
         else:
             flag = None
-        if flag and not any("UNITY" in f or f.endswith("_EXPORTS") for f in flag) and flag not in seen:
-            seen.append(flag)
+        if flag and not any("UNITY" in f or f.endswith("_EXPORTS") for f in flag):
+            # A definition that names a path of this clone (the source folder, a built library) gets an
+            # empty text: the syntax does not depend on it, and the flags stay the same in every clone.
+            if flag[-1].startswith("-D") or flag[0] == "-D":
+                name, eq, value = flag[-1].removeprefix("-D").partition("=")
+                if eq and value.strip('"').startswith("/"):
+                    flag = ["-D" + name + '=""']
+            if flag not in seen:
+                seen.append(flag)
         i += 1
 for flag in seen:
     for part in flag:
