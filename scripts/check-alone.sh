@@ -33,9 +33,26 @@ else
         git diff --name-only --diff-filter=AMR "$base" -- '*.cpp' '*.h' >"$files"
     fi
 fi
-# Fuzz targets and files that no longer exist are left to their own builds.
-grep -v -E '^fuzz/' "$files" | while read -r f; do [ -f "$f" ] && echo "$f"; done >"$files.kept" || true
-mv "$files.kept" "$files"
+# Fuzz targets and files that no longer exist are left to their own builds. A header whose source is on
+# the list too and includes it first is checked by that source's run: nothing precedes it there.
+python3 - "$files" <<'PY'
+import os, sys
+listed = [f for f in open(sys.argv[1]).read().split() if not f.startswith("fuzz/") and os.path.isfile(f)]
+chosen = set(listed)
+def covered(header):
+    source = header[:-2] + ".cpp"
+    if source not in chosen:
+        return False
+    with open(source, errors="replace") as text:
+        for line in text:
+            if line.startswith("#include"):
+                return line.split()[1:2] == ['"%s"' % header]
+    return False
+with open(sys.argv[1], "w") as out:
+    for f in listed:
+        if not (f.endswith(".h") and covered(f)):
+            out.write(f + "\n")
+PY
 
 # The include paths and definitions of every compilation in the database, without the unity ones.
 python3 - "$database" >"$flags_file" <<'PY'
