@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dvd/files/FileError.h"
+#include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/SvcdModelSchemas.h"
@@ -23,20 +24,6 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
-
-// What a call raised: "<code> <message> [<path>]", the text of another exception, or "no error".
-template <class Call> std::string PlacementRaised(Call&& call) {
-    try {
-        call();
-    } catch (const FileError& error) {
-        return std::to_string(error.GetError()) + " " + error.what() + " [" + error.GetPath() + "]";
-    } catch (const KV_X& error) {
-        return std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 struct FileRow {
     const char* folder; // "" for the root
@@ -148,7 +135,7 @@ TEST_F(Placement, MissingTitleSetNumberLeavesLaterSetsUnplaced) {
             {"VIDEO_TS", "VTS_03_0.IFO", 1},
             {"VIDEO_TS", "VTS_03_1.VOB", 1}});
     ExtentAllocator allocator(script, 100);
-    EXPECT_EQ(PlacementRaised([&] { allocator.AssignExtents(top); }),
+    EXPECT_EQ(imagetest::RaisedText([&] { allocator.AssignExtents(top); }),
               "-27303 Unexpected files were found in the AUDIO_TS or VIDEO_TS directory.");
     EXPECT_EQ(ExtentOf("VIDEO_TS", "VTS_01_0.IFO"), 117u); // placed before the error, and kept
     EXPECT_EQ(ExtentOf("VIDEO_TS", "VTS_03_0.IFO"), 0u);
@@ -349,7 +336,7 @@ TEST_F(Placement, CdPlacementErrors) {
         SetType(row.type);
         ExtentAllocator allocator(script, row.firstFree);
         if (row.recorded) allocator.SetRecordedCDAddresses(RecordedCDAddresses{450, row.starts});
-        const std::string raised = PlacementRaised([&] { allocator.AssignExtents(top); });
+        const std::string raised = imagetest::RaisedText([&] { allocator.AssignExtents(top); });
         EXPECT_EQ(raised.substr(0, std::string(row.raised).size()), row.raised) << raised;
     }
 }
@@ -361,7 +348,7 @@ TEST_F(Placement, TwoLayerVolumeThatFitsOnOneLayer) {
     Add({"VIDEO_TS", "VTS_01_0.IFO", 1});
     Add({"VIDEO_TS", "VTS_01_1.VOB", 2084960 - 400}); // ends before sector 2,084,960
     ExtentAllocator allocator(script, 300);
-    EXPECT_EQ(PlacementRaised([&] { allocator.AssignExtents(top); }),
+    EXPECT_EQ(imagetest::RaisedText([&] { allocator.AssignExtents(top); }),
               "-27313 Target Volume will fit on a Single Layer");
 }
 
@@ -374,7 +361,7 @@ TEST_F(Placement, LayerBreakInsideAnAVFileOrAtLayerCapacity) {
     vob.SetIsAV(true);
     {
         ExtentAllocator allocator(script, 300);
-        EXPECT_EQ(PlacementRaised([&] { allocator.AssignExtents(top); }),
+        EXPECT_EQ(imagetest::RaisedText([&] { allocator.AssignExtents(top); }),
                   "-27317 Layer Break has not been properly set during Formatting "
                   "[Untitled\\VIDEO_TS\\VTS_01_1.VOB]");
     }
@@ -439,7 +426,7 @@ TEST_F(Placement, CheckExtentsFindsOverlapsOnly) {
     EXPECT_TRUE(files[1].IsSameNode(b));
     EXPECT_TRUE(files[2].IsSameNode(c));
     b.SetExtent(109);
-    EXPECT_EQ(PlacementRaised([&] { allocator.CheckExtents(top, files); }),
+    EXPECT_EQ(imagetest::RaisedText([&] { allocator.CheckExtents(top, files); }),
               "-19024 Internal Software Error [Untitled\\a]");
 }
 
@@ -448,7 +435,7 @@ TEST_F(Placement, ACounterBeyondThirtyTwoBitsIsAnError) {
     Add({"", "a", 0xFFFFFFE0u});
     Add({"", "b", 0x20});
     ExtentAllocator allocator(script, 16);
-    EXPECT_EQ(PlacementRaised([&] { allocator.AssignExtents(top); }),
+    EXPECT_EQ(imagetest::RaisedText([&] { allocator.AssignExtents(top); }),
               "-19024 Internal Software Error [Untitled\\b]");
 }
 

@@ -22,6 +22,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/ImageFeedBack.h"
+#include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
@@ -61,19 +62,6 @@ public:
     CountedPtr<rt_stream> formatStream{new ring_rt_stream(4096)};
     std::vector<uint32_t> values;
 };
-
-std::string FormatterRaised(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const FileError& error) {
-        return std::to_string(error.GetError()) + " " + error.what() + " [" + error.GetPath() + "]";
-    } catch (const KV_X& error) {
-        return std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 class FormatterTree : public ::testing::Test {
 protected:
@@ -156,7 +144,7 @@ TEST_F(FormatterTree, SessionFileStreamIsExactlyItsEstimate) {
     // One byte more than the estimate.
     SessionOfSize(file, 3 * 2048 + 1);
     testing::internal::CaptureStdout();
-    const std::string raised = FormatterRaised([&] { formatter.GetStream(out, file, 0, false); });
+    const std::string raised = imagetest::RaisedText([&] { formatter.GetStream(out, file, 0, false); });
     const std::string printed = testing::internal::GetCapturedStdout();
     // The line comes first; the engine exception's own debug line may follow it.
     EXPECT_EQ(
@@ -182,7 +170,7 @@ TEST_F(FormatterTree, StreamsThatAreNotHandedOut) {
     EXPECT_EQ(out.Get(), nullptr);
     // An estimate no ring can hold ends in the ring's error for a bad capacity; nothing is allocated.
     plain.SetSectors(0xFFFFFFFFu);
-    EXPECT_EQ(FormatterRaised([&] { formatter.GetStream(out, plain, 0, false); }), "-1 DVD err");
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GetStream(out, plain, 0, false); }), "-1 DVD err");
 }
 
 TEST_F(FormatterTree, FormatFolderFileWithoutMapPathIsTheKindsStream) {
@@ -218,7 +206,7 @@ TEST_F(FormatterTree, MapPathIsClearedAndAMissingStepIsAnError) {
     Image::DirEntry vob = Add(video, "VTS_01_1.VOB", false, 10);
     vob.SetMpegMapPath("Untitled\\Velmarin\\missing.ses");
     CountedPtr<rt_stream> out;
-    EXPECT_EQ(FormatterRaised([&] { formatter.GetStream(out, vob, 0, false); }),
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GetStream(out, vob, 0, false); }),
               "-27326 Invalid Stream File");
     EXPECT_EQ(vob.GetMpegMapPath(), "");
 }
@@ -335,7 +323,7 @@ TEST(FormatterSlots, FixedBodies) {
         [&] { formatter.AddFolderEntries(FileSpec(), entries); },
         [&] { formatter.EnsureStreamFileEntry(project, "s", 1, false); },
     };
-    for (const auto& call : later) EXPECT_EQ(FormatterRaised(call), "-19010 Unimplemented");
+    for (const auto& call : later) EXPECT_EQ(imagetest::RaisedText(call), "-19010 Unimplemented");
 }
 
 TEST(FormatterSlots, TimeStampIsTheEngineClockAtConstruction) {
@@ -384,7 +372,7 @@ TEST_F(FormatterVerifier, QuestionsAndRefusal) {
         ASSERT_EQ(todo.GetViolationCount(), row.violations);
         if (row.answer != 0) win32::QueueMessageBoxAnswer(row.answer);
         FormatterDouble formatter;
-        EXPECT_EQ(FormatterRaised([&] { formatter.ConfirmVerified(project); }), row.raised) << row.text;
+        EXPECT_EQ(imagetest::RaisedText([&] { formatter.ConfirmVerified(project); }), row.raised) << row.text;
         const auto calls = win32::MessageBoxCalls();
         ASSERT_EQ(calls.size(), row.answer != 0 ? 1u : 0u) << row.text;
         if (!calls.empty()) EXPECT_EQ(calls[0].text.rfind(row.text, 0), 0u) << calls[0].text;
@@ -450,7 +438,7 @@ TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
         folder.GetDirEntry(dir);
         folder.SetIncludeAs(static_cast<Image::as_inclusions>(row.includeAs));
         FormatterDouble formatter;
-        EXPECT_EQ(FormatterRaised([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
+        EXPECT_EQ(imagetest::RaisedText([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
                   row.raised)
             << row.add << row.dont << row.includeAs;
         EXPECT_EQ(static_cast<uint32_t>(folder.GetIncludeAs()), row.after);
