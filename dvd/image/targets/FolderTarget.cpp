@@ -11,6 +11,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
@@ -26,8 +27,6 @@ constexpr int32_t kFolderChunkBytes = 262144;
 // The write buffer of the stream over each file of the volume. The files are opened for writing
 // only, so the stream gets no read buffer: a read-ahead could only fail.
 constexpr int32_t kFolderFileBufferBytes = 65536;
-// Finder information is written only on volumes that keep it.
-constexpr uint32_t kFolderFinderInfoFeature = 0x80;
 constexpr uint32_t kFolderHiddenAttribute = 0x01;
 // Deepest folder nesting taken from a tree; deeper trees are refused before any walk recurses.
 constexpr size_t kFolderMaxDepth = 128;
@@ -178,7 +177,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
         CountedPtr<rt_stream> held(stream);
         if (const int32_t error = stream->SetSize(int64_t(rawSize)))
             throw KV_X(kDomainTesmar, error, file.path);
-        if (spec.VolumeSupports(kFolderFinderInfoFeature)) {
+        if (spec.VolumeSupports(kVolumeFeatureFinderInfo)) {
             uint8_t record[32];
             FolderFinderRecord(file.entry, record);
             if (const int32_t error = spec.GetHandle().setFinderInfo(record, nullptr))
