@@ -9,6 +9,7 @@
 #include "dvd/build/NavNodes.h"
 #include "dvd/build/TitlePlan.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/ifo/PrepareCommands.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/DomainVideoTracks.h"
 #include "dvd/model/LUArray.h"
@@ -74,6 +75,9 @@ void VolumeAnalysis::Run(int prepareFlag) {
 
     VTSArray titleSets = root.GetVTSArray();
     if (titleSets.GetChildCount() >= 2) SortTitleSets(titleSets, plan);
+
+    // Before the navigation records: the generated menus and trampolines are program chains too.
+    PrepareCommands(root);
 
     VMGEditor vmg = root.GetVMG();
     CVMGNode& manager = volume_.Manager();

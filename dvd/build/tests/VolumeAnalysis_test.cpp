@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "dvd/build/VolumeTree.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/model/BuildHooks.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/DomainVideoTracks.h"
 #include "dvd/model/LUArray.h"
@@ -29,6 +31,7 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/session/NavLayout.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/Process.h"
 
@@ -280,6 +283,25 @@ TEST(VolumeAnalysis, ATitleSetWithoutTitlesGetsOneThroughTheHooks) {
     PlacementHooks none(true);
     AnalysedProject project(text);
     EXPECT_EQ(Raised([&] { VolumeAnalysis(project.volume).Run(0); }).substr(0, 7), "KVer 1 ");
+}
+
+// The command preparation runs before the manager's records are read: the title key's generated menu
+// (an entry menu 2 of unit "en", reading the title number first) is among them.
+TEST(VolumeAnalysis, GeneratedRemoteMenusAreAmongTheManagersRecords) {
+    PlacementHooks hooks;
+    std::string text = kTwoSets;
+    text.replace(text.find("DR = { "), 7,
+                 "DR = { RemoteCommand = { TitleCommand = [ b = { components = { commandType = 4; "
+                 "specificCommand = 1; setArgOne = 2; setArgTwo = 7; directSet = true } } ] };\n ");
+    AnalysedProject project(text);
+    VolumeAnalysis(project.volume).Run(0);
+
+    const std::string menu = NavLayout::FindEntryPGC(project.root, 2, "", 0, 0x656E, 2);
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(project.root.GetPGCByName(menu).GetPreCommandArray().GetAt(0).GetComponents().GetBitFieldName(),
+              "TTN");
+    const Recs records = Records(project.volume.Manager().Menu().nav);
+    EXPECT_NE(std::find(records.begin(), records.end(), std::make_pair(menu, 2)), records.end());
 }
 
 TEST(VolumeAnalysis, BadProjectsFailWithAnError) {
