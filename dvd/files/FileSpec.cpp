@@ -8,6 +8,7 @@
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -38,17 +39,6 @@ bool IsMissing(int32_t rc) {
 
 void Check(int32_t rc, const FileSpec& spec) {
     if (rc != kFsNoError) ThrowFileError(rc, spec);
-}
-
-uint32_t GetTypeCreatorWord(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
-}
-
-void PutTypeCreatorWord(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value >> 24);
-    bytes[1] = static_cast<uint8_t>(value >> 16);
-    bytes[2] = static_cast<uint8_t>(value >> 8);
-    bytes[3] = static_cast<uint8_t>(value);
 }
 
 // Creates the folders above `path` that do not exist, outermost first. Stops at a parent that
@@ -448,16 +438,16 @@ void FileSpec::GetTypeCreator(uint32_t& type, uint32_t& creator) const {
     if (!VolumeSupports(kFinderInfoFeature)) return;
     uint8_t record[32] = {};
     GetFinderInfo(record);
-    type = GetTypeCreatorWord(record);
-    creator = GetTypeCreatorWord(record + 4);
+    type = byteorder::GetBE32(record);
+    creator = byteorder::GetBE32(record + 4);
 }
 
 bool FileSpec::SetTypeCreator(uint32_t type, uint32_t creator) {
     if (!VolumeSupports(kFinderInfoFeature)) return false;
     uint8_t record[32] = {};
     GetFinderInfo(record);
-    PutTypeCreatorWord(record, type);
-    PutTypeCreatorWord(record + 4, creator);
+    byteorder::PutBE32(record, type);
+    byteorder::PutBE32(record + 4, creator);
     SetFinderInfo(record);
     return true;
 }

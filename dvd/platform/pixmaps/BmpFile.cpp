@@ -3,6 +3,7 @@
 
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/Files.h"
@@ -18,17 +19,6 @@ constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kReadPiece = 1u << 20;
 // Largest count one stream transfer takes.
 constexpr uint32_t kMaxTransfer = 0x7FFFFFFF;
-
-uint32_t GetLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutLE32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
 
 // Field widths of the two header kinds; fields of the larger headers beyond 40 bytes, and the
 // masks, are 32-bit words.
@@ -49,14 +39,14 @@ void ConvertFields(const uint8_t* in, uint8_t* out, uint32_t bytes, bool core, b
             } else {
                 uint32_t v;
                 std::memcpy(&v, in + offset, 4);
-                PutLE32(out + offset, v);
+                byteorder::PutLE32(out + offset, v);
             }
         } else {
             if (width == 2) {
                 const uint16_t v = uint16_t(in[offset] | in[offset + 1] << 8);
                 std::memcpy(out + offset, &v, 2);
             } else {
-                const uint32_t v = GetLE32(in + offset);
+                const uint32_t v = byteorder::GetLE32(in + offset);
                 std::memcpy(out + offset, &v, 4);
             }
         }
@@ -143,13 +133,13 @@ std::vector<uint8_t> ReadBMP(rt_stream& stream) {
     uint8_t fileHeader[kFileHeaderBytes];
     if (!ReadFully(stream, fileHeader, sizeof fileHeader)) return {};
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return {};
-    const uint32_t fileSize = GetLE32(fileHeader + 2);
+    const uint32_t fileSize = byteorder::GetLE32(fileHeader + 2);
     if (fileSize < kFileHeaderBytes + 4) return {};
     const uint32_t length = fileSize - kFileHeaderBytes;
 
     uint8_t sizeField[4];
     if (!ReadFully(stream, sizeField, sizeof sizeField)) return {};
-    const uint32_t headerSize = GetLE32(sizeField);
+    const uint32_t headerSize = byteorder::GetLE32(sizeField);
     const bool core = headerSize == sizeof(gdi::BitmapCoreHeader);
     if ((!core && headerSize < sizeof(gdi::BitmapInfoHeader)) || headerSize > kDIBHeaderStoreBytes ||
         headerSize > length)
@@ -172,7 +162,7 @@ std::vector<uint8_t> ReadBMP(rt_stream& stream) {
         // The masks behind a 40-byte header.
         std::vector<uint8_t> masks(dib.begin() + headerSize, dib.begin() + masked);
         for (uint32_t i = 0; i + 4 <= masks.size(); i += 4) {
-            const uint32_t v = GetLE32(masks.data() + i);
+            const uint32_t v = byteorder::GetLE32(masks.data() + i);
             std::memcpy(dib.data() + headerSize + i, &v, 4);
         }
     }
@@ -192,14 +182,14 @@ bool WriteBMP(const void* dib, rt_stream& stream) {
     std::vector<uint8_t> out(total);
     out[0] = 'B';
     out[1] = 'M';
-    PutLE32(out.data() + 2, uint32_t(total));
-    PutLE32(out.data() + 10, kFileHeaderBytes + tableEnd);
+    byteorder::PutLE32(out.data() + 2, uint32_t(total));
+    byteorder::PutLE32(out.data() + 10, kFileHeaderBytes + tableEnd);
     uint8_t* packed = out.data() + kFileHeaderBytes;
     ConvertFields(in, packed, headerSize, headerSize == sizeof(gdi::BitmapCoreHeader), true);
     for (uint32_t i = headerSize; i + 4 <= masked; i += 4) {
         uint32_t v;
         std::memcpy(&v, in + i, 4);
-        PutLE32(packed + i, v);
+        byteorder::PutLE32(packed + i, v);
     }
     std::memcpy(packed + masked, in + masked, size_t(total - kFileHeaderBytes - masked));
     return WriteFully(stream, out.data(), total);

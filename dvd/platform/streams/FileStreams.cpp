@@ -13,6 +13,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -54,13 +55,6 @@ void SleepBetweenAttempts() {
 
 constexpr RemoveFileTiming kDefaultTiming{&SteadyMilliseconds, &SleepBetweenAttempts};
 std::atomic<const RemoveFileTiming*> gRemoveTiming{&kDefaultTiming};
-
-void PutBigEndian32(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value >> 24);
-    bytes[1] = static_cast<uint8_t>(value >> 16);
-    bytes[2] = static_cast<uint8_t>(value >> 8);
-    bytes[3] = static_cast<uint8_t>(value);
-}
 
 // The largest position a standard stream can seek to.
 constexpr int64_t kLargestStreamOffset =
@@ -462,8 +456,8 @@ int32_t universal_file_rt_stream::SetFinderCodes(uint32_t a, uint32_t b) {
     uint8_t record[kFinderRecordBytes] = {};
     lastError_ = entry_->getFinderInfo(record, nullptr);
     if (lastError_ != kFsNoError) return lastError_;
-    PutBigEndian32(record, b);
-    PutBigEndian32(record + 4, a);
+    byteorder::PutBE32(record, b);
+    byteorder::PutBE32(record + 4, a);
     lastError_ = entry_->setFinderInfo(record, nullptr);
     return lastError_;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -276,17 +277,6 @@ constexpr HuffmanCode kBuiltInTable[256] = {
 constexpr uint32_t kWordsPerTransfer = 256;
 constexpr uint32_t kReadChunkBytes = 1024;
 
-void PutHuffmanWord(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t GetBigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 [[noreturn]] void ThrowBadCode() {
     throw std::runtime_error("Code has an error state.");
 }
@@ -455,7 +445,7 @@ void huffman_rt_stream::SendWords() {
     if (outCount_ == 0) return;
     uint8_t bytes[kWordsPerTransfer * 4];
     for (uint32_t i = 0; i < outCount_; ++i) {
-        PutHuffmanWord(bytes + 4 * i, outWords_[i] + writeKey_);
+        byteorder::PutBE32(bytes + 4 * i, outWords_[i] + writeKey_);
         writeKey_ = HuffmanKeystreamStep(writeKey_);
     }
     const uint32_t size = outCount_ * 4;
@@ -520,7 +510,7 @@ void huffman_rt_stream::LoadWords() {
     const int32_t rc = lastReadResult_;
     if (words == 0) throw KV_X(kDomainTesmar, rc != kStreamOK ? rc : kStreamNoMoreData);
     for (uint32_t i = 0; i < words; ++i) {
-        inWords_[i] = GetBigEndian32(bytes + 4 * i) - readKey_;
+        inWords_[i] = byteorder::GetBE32(bytes + 4 * i) - readKey_;
         readKey_ = HuffmanKeystreamStep(readKey_);
     }
     inIndex_ = 0;

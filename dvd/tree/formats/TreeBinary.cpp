@@ -19,6 +19,7 @@
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
@@ -48,17 +49,6 @@ constexpr int32_t kErrBadFile = -19013;
 
 constexpr uint64_t Pad4(uint64_t n) {
     return (n + 3) & ~uint64_t{3};
-}
-
-void PutLittleEndian32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLittleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 [[noreturn]] void ThrowStreamError(int32_t code) {
@@ -273,7 +263,7 @@ void BinaryAVWriter::Drain() {
 
 void BinaryAVWriter::Put32(uint32_t word) {
     uint8_t bytes[4];
-    PutLittleEndian32(bytes, word);
+    byteorder::PutLE32(bytes, word);
     buffer_.insert(buffer_.end(), bytes, bytes + 4);
     if (buffer_.size() >= kOutputPiece) Drain();
 }
@@ -332,8 +322,8 @@ void BinaryAVWriter::PutRecord(const Item& item) {
 
 void BinaryAVWriter::Write(const AVTreeBase& root) {
     uint8_t header[8];
-    PutLittleEndian32(header, kMagicWord);
-    PutLittleEndian32(header + 4, kCodedVariant);
+    byteorder::PutLE32(header, kMagicWord);
+    byteorder::PutLE32(header + 4, kCodedVariant);
     uint32_t written = 0;
     int32_t rc = stream_->Write(header, sizeof header, &written);
     if (rc != kStreamOK) ThrowStreamError(rc);
@@ -424,7 +414,7 @@ void BinaryAVReader::ReadExact(void* buf, uint32_t n) {
 uint32_t BinaryAVReader::ReadWord() {
     uint8_t bytes[4];
     ReadExact(bytes, 4);
-    return GetLittleEndian32(bytes);
+    return byteorder::GetLE32(bytes);
 }
 
 void BinaryAVReader::ReadText(uint32_t n) {
@@ -471,8 +461,8 @@ AVTreeBase* BinaryAVReader::ReadRoot() {
         if (!open.empty() && open.back().size - open.back().taken < kHeaderBytes) ThrowDVDErr(kErrBadFile);
         uint8_t header[kHeaderBytes];
         ReadExact(header, kHeaderBytes);
-        const uint32_t a = GetLittleEndian32(header);
-        const uint32_t b = GetLittleEndian32(header + 4);
+        const uint32_t a = byteorder::GetLE32(header);
+        const uint32_t b = byteorder::GetLE32(header + 4);
         const uint32_t kind = a >> 28;
         const auto format = static_cast<uint16_t>((a >> 24) & 0xF);
         const uint32_t index = a & kMaxNameIndex;
@@ -582,8 +572,8 @@ AVTreeBase* ReadAVTreeBinary(rt_stream& in) {
         if (rc != kStreamOK || got == 0 || got > sizeof header - done) return nullptr;
         done += got;
     }
-    const uint32_t magic = GetLittleEndian32(header);
-    const uint32_t variant = GetLittleEndian32(header + 4);
+    const uint32_t magic = byteorder::GetLE32(header);
+    const uint32_t variant = byteorder::GetLE32(header + 4);
     if (magic != kMagicWord || (variant != kPlainVariant && variant != kCodedVariant)) return nullptr;
     if (variant == kPlainVariant) return BinaryAVReader(&in).ReadRoot();
     huffman_rt_stream coder(&in);

@@ -8,6 +8,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Files.h"
@@ -25,18 +26,11 @@ constexpr uint32_t kAfpBackupTime = 0x80000000; // the backup time "never"
 constexpr uint32_t kAfpHeaderBytes = 16;
 constexpr uint32_t kAfpFieldBytes = 16;
 
-void PutUint32Le(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-    at[2] = static_cast<uint8_t>(value >> 16);
-    at[3] = static_cast<uint8_t>(value >> 24);
-}
-
 void AfpHeader(uint8_t (&header)[kAfpHeaderBytes]) {
-    PutUint32Le(header + 0, kAfpSignature);
-    PutUint32Le(header + 4, kAfpVersion);
-    PutUint32Le(header + 8, kAfpThirdWord);
-    PutUint32Le(header + 12, kAfpBackupTime);
+    byteorder::PutLE32(header + 0, kAfpSignature);
+    byteorder::PutLE32(header + 4, kAfpVersion);
+    byteorder::PutLE32(header + 8, kAfpThirdWord);
+    byteorder::PutLE32(header + 12, kAfpBackupTime);
 }
 
 // The shortcut extension and the description of the shortcuts made here.
