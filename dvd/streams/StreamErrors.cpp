@@ -23,7 +23,12 @@ void ThrowStreamMessage(int32_t code) {
 void ThrowStreamMessageWithContext(int32_t code, const std::string& context) {
     if (const TesmarMessage* record = FindStreamMessage(code))
         ThrowTesmarMessageWithContext(*record, context);
-    KV_X error(kDomainDVD, code);
-    error.SetContext(context);
-    throw error;
+    // The context is set on the thrown object itself: throwing a named KV_X would copy it, and a copy
+    // starts without context.
+    try {
+        throw KV_X(kDomainDVD, code);
+    } catch (KV_X& error) {
+        error.SetContext(context);
+        throw;
+    }
 }
