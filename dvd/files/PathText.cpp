@@ -3,6 +3,7 @@
 
 #include "dvd/platform/system/Locks.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -601,4 +602,25 @@ void NextNumberedName(std::string& name) {
     } else {
         name += "_1";
     }
+}
+
+bool PathClimbsOutOfFolder(const std::string& subFolder) {
+    if (!subFolder.empty() && (subFolder[0] == '\\' || subFolder[0] == '/')) return true;
+    if (subFolder.find(':') != std::string::npos) return true;
+    std::size_t start = 0;
+    while (start <= subFolder.size()) {
+        std::size_t end = subFolder.find_first_of("\\/", start);
+        if (end == std::string::npos) end = subFolder.size();
+        if (subFolder.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsPlainPathComponent(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+void ThrowVolumeFolderOutside() {
+    ThrowDVDErrMsg(-1, "Volume folder outside the output folder.");
 }

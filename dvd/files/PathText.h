@@ -88,6 +88,17 @@ std::u16string GetAncestorNameW(const std::u16string& path, int32_t n);
 std::string JoinPath(const std::string& first, const std::string& second);
 std::u16string JoinPathW(const std::u16string& first, const std::u16string& second);
 
+// ---- Folders named by project text.
+
+// True when the sub-folder would leave the folder it is joined to: a step that climbs to a parent
+// folder, a rooted name ("\\x", "/x") or a drive-qualified one ("C:x").
+bool PathClimbsOutOfFolder(const std::string& subFolder);
+// True for one plain folder or file name: not empty, no separator or drive colon, not "." or "..".
+bool IsPlainPathComponent(const std::string& name);
+// The error of a volume folder name from a project that would place the volume outside the output
+// folder: KV_X 'DVer' -1 "Volume folder outside the output folder.".
+[[noreturn]] void ThrowVolumeFolderOutside();
+
 // Removes each "..\" step together with the component before it, when that component is
 // preceded by a backslash and is not itself ".."; every "..\" left after that is dropped.
 std::string FoldParentSteps(const std::string& path);

@@ -7,10 +7,20 @@
 // bound, and the member BindSchema(flags) of every schema editor binds an editor's own node.
 #pragma once
 
+#include <cstdint>
+
 #include "dvd/model/SvcdModelSchemas.h"
 #include "dvd/model/SvcdTrackListSchemas.h"
 
 class DREditor;
+template <class Element> class EditorArray;
+class AVTrackEditor;
+class EPEditor;
+class EStreamEditor;
+class PINEditor;
+class SAEditor;
+class SOFEditor;
+class VSTEditor;
 
 // One entry of the list-ID offset table (elements "ListID" of `SVCDLot`).
 class ListIDEditor : public DravelCore::ListIDEditorBase {
@@ -19,6 +29,11 @@ public:
     explicit ListIDEditor(const EditorLocator& locator) : ListIDEditorBase(locator) {}
     EditorBase* Clone() const override { return new ListIDEditor(*this); }
 };
+
+// List operations of the editors below: the array getter makes the list node when it is absent (a
+// logged insertion); a count answers 0 for an absent list and makes nothing; an element getter binds
+// the child at the index (an index beyond the list fails with the editor error); a clear erases the
+// children last first as logged changes and does nothing to an absent list.
 
 // One volume start time (elements "VST" of `VolumeStartTimes`).
 class VSTEditor : public DravelCore::VSTEditorBase {
@@ -34,6 +49,13 @@ public:
     SVCDTrackEditor() noexcept = default;
     explicit SVCDTrackEditor(const EditorLocator& locator) : SVCDTrackEditorBase(locator) {}
     EditorBase* Clone() const override { return new SVCDTrackEditor(*this); }
+
+    EditorArray<EPEditor> GetEntryPoints();
+    uint32_t GetEntryPointCount() const;
+    EPEditor GetEntryPointAt(uint32_t index);
+    EditorArray<AVTrackEditor> GetAVTracks();
+    uint32_t GetAVTrackCount() const;
+    AVTrackEditor GetAVTrackAt(uint32_t index);
 };
 
 // One elementary-stream track of an SVCD track (elements "AVTrack" of `AVTracks`).
@@ -42,6 +64,14 @@ public:
     AVTrackEditor() noexcept = default;
     explicit AVTrackEditor(const EditorLocator& locator) : AVTrackEditorBase(locator) {}
     EditorBase* Clone() const override { return new AVTrackEditor(*this); }
+
+    EditorArray<EStreamEditor> GetEStreams();
+    uint32_t GetEStreamCount() const;
+    EStreamEditor GetEStreamAt(uint32_t index);
+    // A new empty "EStream" at the index (clamped to the count) / at the end, bound to its key table
+    // when this track is, as a logged change; its editor.
+    EStreamEditor InsertEStreamAt(uint32_t index);
+    EStreamEditor AppendEStream();
 };
 
 // The byte count of one source segment of an elementary stream (elements "EStream" of `EStreams`).
@@ -66,6 +96,11 @@ public:
     SVCDSelectListEditor() noexcept = default;
     explicit SVCDSelectListEditor(const EditorLocator& locator) : SVCDSelectListEditorBase(locator) {}
     EditorBase* Clone() const override { return new SVCDSelectListEditor(*this); }
+
+    EditorArray<SOFEditor> GetSelectionOffsets();
+    uint32_t GetSelectionOffsetCount() const;
+    EditorArray<SAEditor> GetSelectionAreaEntries();
+    uint32_t GetSelectionAreaEntryCount() const;
 };
 
 // A selection area of a selection list (elements "SA" of `SelectionAreaEntries`); carried only.
@@ -90,6 +125,10 @@ public:
     SVCDPlayListEditor() noexcept = default;
     explicit SVCDPlayListEditor(const EditorLocator& locator) : SVCDPlayListEditorBase(locator) {}
     EditorBase* Clone() const override { return new SVCDPlayListEditor(*this); }
+
+    EditorArray<PINEditor> GetPlayItemNos();
+    uint32_t GetPlayItemNoCount() const;
+    PINEditor GetPlayItemNoAt(uint32_t index);
 };
 
 // One play item number of a play list (elements "PIN" of `PlayItemNos`).
@@ -106,6 +145,20 @@ public:
     SVCDEditor() noexcept = default;
     explicit SVCDEditor(const EditorLocator& locator) : SVCDEditorBase(locator) {}
     EditorBase* Clone() const override { return new SVCDEditor(*this); }
+
+    EditorArray<SVCDTrackEditor> GetSVCDTracks();
+    uint32_t GetSVCDTrackCount() const;
+    EditorArray<SVCDPlayListEditor> GetSVCDPlayLists();
+    uint32_t GetSVCDPlayListCount() const;
+    void ClearSVCDPlayLists();
+    EditorArray<SVCDSelectListEditor> GetSVCDSelectLists();
+    uint32_t GetSVCDSelectListCount() const;
+    void ClearSVCDSelectLists();
+    EditorArray<ListIDEditor> GetSVCDLot();
+    uint32_t GetSVCDLotCount() const;
+    ListIDEditor GetSVCDLotEntryAt(uint32_t index);
+    EditorArray<VSTEditor> GetVolumeStartTimes();
+    VSTEditor GetVolumeStartTimeAt(uint32_t index);
 
     // The start of an (S)VCD build: replaces the project's "SVCD" child by a new node in which
     // every key has its default and every list is empty (bound when the root is), keeping only two

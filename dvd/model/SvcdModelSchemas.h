@@ -58,6 +58,7 @@ public:
     void SetNumOfSPItems(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumOfSPItems, v); }
     uint32_t GetNumOfTracks() const { return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumOfTracks); }
     void SetNumOfTracks(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::NumOfTracks, v); }
+    uint32_t GetPSD_XSize() const { return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSD_XSize); }
     void SetPSD_XSize(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSD_XSize, v); }
     uint32_t GetPSDSize() const { return GetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSDSize); }
     void SetPSDSize(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(SVCDKeys::PSDSize, v); }

@@ -11,30 +11,14 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/SVCDFormatter.h"
-#include "dvd/vcd/SVCDNavigationModel.h"
 #include "dvd/vcd/SVCDTrackGenerator.h"
+#include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/plan/SVCDVolumePlan.h"
 
 namespace {
 
 constexpr int32_t kInternalSoftwareError = -19024;
 constexpr uint32_t kControlSectorBytes = 2048;
-
-// The record a control-file name selects, or null (see the table in the header of the stream).
-SVCDNavigationRecord* SelectRecord(SVCDNavigationModel& model, const std::string& fileName) {
-    const std::string base = GetBaseName(fileName);
-    if (base == "INFO") return model.GetInfoRecord();
-    if (base == "ENTRIES") return model.GetEntriesRecord();
-    if (base == "LOT") return model.GetLotRecord();
-    if (base == "PSD") return model.GetPsdRecord();
-    if (model.IsSVCD()) {
-        if (fileName == "SEARCH.DAT") return model.GetSearchRecord();
-        if (fileName == "TRACKS.SVD") return model.GetTracksRecord();
-    } else {
-        if (fileName == "LOT_X.VCD") return model.GetLotXRecord();
-        if (fileName == "PSD_X.VCD") return model.GetPsdXRecord();
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -52,7 +36,7 @@ CountedPtr<rt_stream> MakeSVCDContentStream(CSVCDFormatter* formatter, Image::Di
         return CountedPtr<rt_stream>(new SVCD_writer_rt_stream(std::move(generator)));
     }
     if (folder == "EXT" || folder == "SVCD" || folder == "VCD")
-        return CountedPtr<rt_stream>(new SVCD_nav_writer_rt_stream(formatter->GetNavigationModel(), name));
+        return CountedPtr<rt_stream>(new SVCD_nav_writer_rt_stream(formatter->GetVolumePlan(), name));
     return CountedPtr<rt_stream>();
 }
 
@@ -138,13 +122,13 @@ int32_t SVCD_writer_rt_stream::GetKind() {
 
 // ---- Control-file stream.
 
-SVCD_nav_writer_rt_stream::SVCD_nav_writer_rt_stream(SVCDNavigationModel* model, const std::string& fileName)
+SVCD_nav_writer_rt_stream::SVCD_nav_writer_rt_stream(SVCDVolumePlan* plan, const std::string& fileName)
     : filter_rt_stream(nullptr) {
-    SVCDNavigationRecord* record = model != nullptr ? SelectRecord(*model, fileName) : nullptr;
-    if (record == nullptr) return;
+    SVCDBaseWriter* writer = plan != nullptr ? plan->WriterForFile(fileName) : nullptr;
+    if (writer == nullptr) return;
 
     std::ostringstream bytes;
-    record->WriteTo(bytes);
+    writer->WriteTo(bytes);
     const std::string data = bytes.str();
     const uint64_t length = data.size();
     const uint64_t capacity = (length + kControlSectorBytes - 1) / kControlSectorBytes * kControlSectorBytes;

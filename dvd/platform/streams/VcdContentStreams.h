@@ -8,7 +8,7 @@
 #include "dvd/platform/streams/rt_stream.h"
 
 class CSVCDFormatter;
-class SVCDNavigationModel;
+class SVCDVolumePlan;
 class SVCDTrackGenerator;
 namespace Image {
 class DirEntry;
@@ -17,8 +17,8 @@ class DirEntry;
 // The content stream of one directory entry of an (S)VCD image, by the name of the folder holding
 // it: "MPEG2", "MPEGAV" or "SEGMENT" give a generator stream over the formatter's track generator
 // for the entry's name; "EXT", "SVCD" or "VCD" a control-file stream over the formatter's
-// navigation model; any other folder an empty holder (no generated content). Names compare exactly.
-// Raises KV_X 'DVer' -19024 ("Internal Software Error") for a true `flag`, and 'KVer' 1 for a null
+// volume plan's control-file writers; any other folder an empty holder (no generated content). Names compare
+// exactly. Raises KV_X 'DVer' -19024 ("Internal Software Error") for a true `flag`, and 'KVer' 1 for a null
 // formatter or a track the formatter has no generator for.
 CountedPtr<rt_stream> MakeSVCDContentStream(CSVCDFormatter* formatter, Image::DirEntry& entry, bool flag);
 
@@ -61,12 +61,12 @@ private:
 
 // A control file of the disc ("INFO.SVD", "PSD.VCD", "SEARCH.DAT", ...) serialised once into memory
 // and padded with zeros to a whole number of 2,048-byte sectors; every operation forwards to that
-// in-memory ring (filter_rt_stream). A name the model has no record for leaves the stream without
+// in-memory ring (filter_rt_stream). A name the plan has no writer for leaves the stream without
 // inner stream: every operation then answers -1 (0 for positions and sizes).
 class SVCD_nav_writer_rt_stream : public filter_rt_stream {
 public:
-    // Raises KV_X 'KVer' 1 when the ring cannot be allocated. `model` may be null (no record).
-    SVCD_nav_writer_rt_stream(SVCDNavigationModel* model, const std::string& fileName);
+    // Raises KV_X 'KVer' 1 when the ring cannot be allocated. `plan` may be null (no writer).
+    SVCD_nav_writer_rt_stream(SVCDVolumePlan* plan, const std::string& fileName);
     ~SVCD_nav_writer_rt_stream() override;
 
 private:

@@ -1,12 +1,10 @@
-// The least (S)VCD authoring pieces: numbered sectors, empty records, a formatter without tracks.
+// The least (S)VCD track generator: numbered sectors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
 #include "dvd/vcd/SVCDFormatter.h"
-#include "dvd/vcd/SVCDNavigationModel.h"
 #include "dvd/vcd/SVCDTrackGenerator.h"
 
 namespace {
@@ -41,21 +39,6 @@ TEST(SVCDAuthoring, WideSectorsAndTooSmallBuffers) {
     EXPECT_EQ(got, 0u);
     generator.NextChunk(buf.data(), 2336, &got);
     EXPECT_EQ(got, 2336u);
-}
-
-TEST(SVCDAuthoring, LeastModelAndFormatter) {
-    SVCDNavigationModel model(true);
-    EXPECT_TRUE(model.IsSVCD());
-    std::ostringstream out;
-    model.GetPsdRecord()->WriteTo(out);
-    EXPECT_TRUE(out.str().empty());
-    EXPECT_NE(model.GetSearchRecord(), model.GetTracksRecord());
-
-    CSVCDFormatter formatter(&model);
-    EXPECT_EQ(formatter.GetNavigationModel(), &model);
-    CountedPtr<SVCDTrackGenerator> holder(new SVCDTrackGenerator(1, 2324));
-    formatter.MakeTrackGenerator(&holder, "AVSEQ01.MPG");
-    EXPECT_FALSE(holder);
 }
 
 } // namespace

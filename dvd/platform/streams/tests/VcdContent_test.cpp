@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "MemoryStream.h"
+#include "dvd/model/SchemaEnums.h"
+#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/VcdContentStreams.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
@@ -15,48 +17,62 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/SVCDFormatter.h"
-#include "dvd/vcd/SVCDNavigationModel.h"
 #include "dvd/vcd/SVCDTrackGenerator.h"
+#include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/plan/SVCDVolumePlan.h"
 
 namespace {
 
 using streamtest::Raised;
 
-// A record writing `size` bytes: its tag letter first, then the bytes 1, 2, 3, ... (mod 256, never 0).
-class FixedRecord : public SVCDNavigationRecord {
+// A writer writing `size` bytes: its tag letter first, then the bytes 1, 2, 3, ... (mod 256, never 0).
+class FixedWriter : public SVCDBaseWriter {
 public:
-    FixedRecord(char tag, size_t size) : tag_(tag), size_(size) {}
-    void WriteTo(std::ostream& out) const override {
+    FixedWriter(SVCDVolumePlan* plan, char tag, size_t size) : SVCDBaseWriter(plan), tag_(tag), size_(size) {}
+    void Prepare() override {}
+    void WriteTo(std::ostream& out) override {
         for (size_t i = 0; i < size_; ++i) out.put(i == 0 ? tag_ : static_cast<char>(1 + i % 255));
     }
+    void Write() override {}
+    uint32_t GetSize() override { return static_cast<uint32_t>(size_); }
 
 private:
     char tag_;
     size_t size_;
 };
 
-// Every record writes a distinct tag; PSD writes `psdSize` bytes, the others 10.
-class TaggedModel : public SVCDNavigationModel {
+// A project of the kind (1 SVCD, 2 VCD) for a volume plan.
+struct KindProject {
+    roottest::Project project;
+    explicit KindProject(bool isSVCD) {
+        roottest::EnsurePrototypes();
+        project.editor.SetProjectType(static_cast<eProjectType>(isSVCD ? 1u : 2u));
+    }
+};
+
+// Every writer writes a distinct tag; PSD writes `psdSize` bytes, the others 10.
+class TaggedPlan : private KindProject, public SVCDVolumePlan {
 public:
-    TaggedModel(bool isSVCD, size_t psdSize = 10) : SVCDNavigationModel(isSVCD), psd_('P', psdSize) {}
-    SVCDNavigationRecord* GetInfoRecord() override { return &info_; }
-    SVCDNavigationRecord* GetEntriesRecord() override { return &entries_; }
-    SVCDNavigationRecord* GetLotRecord() override { return &lot_; }
-    SVCDNavigationRecord* GetPsdRecord() override { return &psd_; }
-    SVCDNavigationRecord* GetLotXRecord() override { return &lotX_; }
-    SVCDNavigationRecord* GetPsdXRecord() override { return &psdX_; }
-    SVCDNavigationRecord* GetSearchRecord() override { return &search_; }
-    SVCDNavigationRecord* GetTracksRecord() override { return &tracks_; }
+    TaggedPlan(bool isSVCD, size_t psdSize = 10)
+        : KindProject(isSVCD), SVCDVolumePlan(project.editor), psd_(this, 'P', psdSize) {}
+    SVCDBaseWriter* GetInfoWriter() override { return &info_; }
+    SVCDBaseWriter* GetEntriesWriter() override { return &entries_; }
+    SVCDBaseWriter* GetLotWriter() override { return &lot_; }
+    SVCDBaseWriter* GetPSDWriter() override { return &psd_; }
+    SVCDBaseWriter* GetLotXWriter() override { return &lotX_; }
+    SVCDBaseWriter* GetPSDXWriter() override { return &psdX_; }
+    SVCDBaseWriter* GetSearchWriter() override { return &search_; }
+    SVCDBaseWriter* GetTracksWriter() override { return &tracks_; }
 
 private:
-    FixedRecord info_{'I', 10}, entries_{'E', 10}, lot_{'L', 10}, psd_, lotX_{'l', 10}, psdX_{'p', 10},
-        search_{'S', 10}, tracks_{'T', 10};
+    FixedWriter info_{this, 'I', 10}, entries_{this, 'E', 10}, lot_{this, 'L', 10}, psd_,
+        lotX_{this, 'l', 10}, psdX_{this, 'p', 10}, search_{this, 'S', 10}, tracks_{this, 'T', 10};
 };
 
 // Makes a generator of `sectors` sectors for every name but "NOTRACK.MPG", and remembers the names.
 class TestFormatter : public CSVCDFormatter {
 public:
-    explicit TestFormatter(SVCDNavigationModel* model) : CSVCDFormatter(model) {}
+    explicit TestFormatter(SVCDVolumePlan* plan) : CSVCDFormatter(plan) {}
     void MakeTrackGenerator(CountedPtr<SVCDTrackGenerator>* out, const std::string& name) override {
         asked.push_back(name);
         if (name == "NOTRACK.MPG")
@@ -135,7 +151,7 @@ const FolderCase kFolders[] = {
 TEST(VcdContent_Factory, TheHoldingFolderChoosesTheStream) {
     for (const FolderCase& c : kFolders) {
         SCOPED_TRACE(c.folder);
-        TaggedModel model(true);
+        TaggedPlan model(true);
         TestFormatter formatter(&model);
         ImageTree image(c.folder, c.expected == FolderCase::Control ? "PSD.SVD" : "AVSEQ01.MPG");
         CountedPtr<rt_stream> stream = MakeSVCDContentStream(&formatter, image.File(), false);
@@ -162,7 +178,7 @@ TEST(VcdContent_Factory, TheHoldingFolderChoosesTheStream) {
 }
 
 TEST(VcdContent_Factory, ATrueFlagIsAnInternalError) {
-    TaggedModel model(true);
+    TaggedPlan model(true);
     TestFormatter formatter(&model);
     ImageTree image("MPEGAV", "AVSEQ01.MPG");
     EXPECT_EQ(Raised([&] { (void)MakeSVCDContentStream(&formatter, image.File(), true); }),
@@ -171,7 +187,7 @@ TEST(VcdContent_Factory, ATrueFlagIsAnInternalError) {
 }
 
 TEST(VcdContent_Factory, AMissingGeneratorOrFormatterRaisesKVer1) {
-    TaggedModel model(true);
+    TaggedPlan model(true);
     TestFormatter formatter(&model);
     ImageTree image("SEGMENT", "NOTRACK.MPG");
     EXPECT_EQ(Raised([&] { (void)MakeSVCDContentStream(&formatter, image.File(), false); }),
@@ -201,7 +217,7 @@ TEST(VcdContent_Control, NamesSelectRecordsByDiscKind) {
     for (const SelectCase& c : kSelections) {
         for (const bool svcd : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (svcd ? " in SVCD" : " in VCD"));
-            TaggedModel model(svcd);
+            TaggedPlan model(svcd);
             SVCD_nav_writer_rt_stream stream(&model, c.name);
             const char tag = svcd ? c.svcdTag : c.vcdTag;
             uint8_t first = 0;
@@ -219,7 +235,7 @@ TEST(VcdContent_Control, NamesSelectRecordsByDiscKind) {
 }
 
 TEST(VcdContent_Control, ThreeThousandBytesArePaddedToTwoSectors) {
-    TaggedModel model(false, 3000);
+    TaggedPlan model(false, 3000);
     SVCD_nav_writer_rt_stream stream(&model, "PSD.VCD");
     EXPECT_EQ(stream.GetReadRemaining(), 4096);
     const std::vector<uint8_t> bytes = ReadAll(stream, 1000);
@@ -230,7 +246,7 @@ TEST(VcdContent_Control, ThreeThousandBytesArePaddedToTwoSectors) {
 }
 
 TEST(VcdContent_Control, AWholeSectorIsNotPadded) {
-    TaggedModel model(true, 2048);
+    TaggedPlan model(true, 2048);
     SVCD_nav_writer_rt_stream stream(&model, "PSD.SVD");
     const std::vector<uint8_t> bytes = ReadAll(stream, 4096);
     ASSERT_EQ(bytes.size(), 2048u);
