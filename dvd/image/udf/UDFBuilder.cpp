@@ -41,9 +41,9 @@ constexpr uint32_t kEntryIcbFlags = (1u << (4 - 3)) | (1u << (5 - 3)) | (1u << (
 constexpr uint32_t kFileTypeDirectory = 4;
 constexpr uint32_t kFileTypeFile = 5;
 constexpr uint32_t kFileTypeAttributes = 8;
-constexpr uint32_t kReadPermissions = 0x1084;        // owner, group, other: read
-constexpr uint32_t kDirectoryPermissions = 0x14A5;   // owner, group, other: read and execute
-constexpr uint32_t kAllPermissions = 0x7FFF;         // every permission bit
+constexpr uint32_t kReadPermissions = 0x1084;      // owner, group, other: read
+constexpr uint32_t kDirectoryPermissions = 0x14A5; // owner, group, other: read and execute
+constexpr uint32_t kAllPermissions = 0x7FFF;       // every permission bit
 constexpr uint32_t kNoOwner = 0xFFFFFFFFu;
 
 // The extended attribute area of an entry: header descriptor, free space, and the CGMS attribute.
@@ -236,10 +236,11 @@ int32_t UDFBuilder::WriteVolumeDescriptors(rt_stream* stream, Image::DirEntry& r
         unallocated.sequenceNumber.Set(4);
         TerminatingDesc terminating;
 
-        TaggedDescriptor* sequenceDescriptors[] = {&primary,    &information,  &partition,
-                                                   &logical,    &unallocated,  &terminating};
+        TaggedDescriptor* sequenceDescriptors[] = {&primary, &information, &partition,
+                                                   &logical, &unallocated, &terminating};
         for (TaggedDescriptor* descriptor : sequenceDescriptors)
-            if (const int32_t code = sink_.WriteDescriptor(*descriptor, kBuilderBlock); code != 0) return code;
+            if (const int32_t code = sink_.WriteDescriptor(*descriptor, kBuilderBlock); code != 0)
+                return code;
         if (const int32_t code = sink_.WriteZeros(10 * kBuilderBlock); code != 0) return code;
     }
 
@@ -473,7 +474,8 @@ int32_t UDFBuilder::WriteResourceHeader(uint64_t resourceBytes, uint32_t block, 
     std::fill(buffer.begin(), buffer.begin() + kResourceHeaderBytes, uint8_t{0});
     header.Write(buffer.first(kAttributeHeaderBytes), block);
     if (const int32_t status = header.GetStatus(); status != 0) return status;
-    if (!freeSpace.Write(buffer.subspan(kAttributeHeaderBytes, kResourceFreeSpaceBytes))) return kUdfDoesNotFit;
+    if (!freeSpace.Write(buffer.subspan(kAttributeHeaderBytes, kResourceFreeSpaceBytes)))
+        return kUdfDoesNotFit;
     if (!fork.WriteHeader(buffer.subspan(kBuilderBlock, ImplementationUseEA::kHeaderBytes)))
         return kUdfDoesNotFit;
     return 0;

@@ -19,7 +19,9 @@ inline constexpr int32_t kUdfBadAttributeLength = 706;
 class FileSetDesc : public TaggedDescriptor {
 public:
     FileSetDesc();
-    class TimeStamp recordingTime{16};
+    class TimeStamp recordingTime {
+        16
+    };
     Uint16Field interchangeLevel{28};
     Uint16Field maximumInterchangeLevel{30};
     Uint32Field characterSetList{32};
@@ -101,9 +103,15 @@ public:
     Uint32Field recordLength{52};
     WordPair informationLength{56};
     WordPair logicalBlocksRecorded{64};
-    class TimeStamp accessTime{72};
-    class TimeStamp modificationTime{84};
-    class TimeStamp attributeTime{96};
+    class TimeStamp accessTime {
+        72
+    };
+    class TimeStamp modificationTime {
+        84
+    };
+    class TimeStamp attributeTime {
+        96
+    };
     Uint32Field checkpoint{108};
     LongAd extendedAttributeIcb{112};
     ImplRegID implementationIdentifier{128};
@@ -235,8 +243,12 @@ protected:
 class MacVolumeInfoEA : public ImplementationUseEA {
 public:
     MacVolumeInfoEA();
-    class TimeStamp lastModification{50};
-    class TimeStamp lastBackup{62};
+    class TimeStamp lastModification {
+        50
+    };
+    class TimeStamp lastBackup {
+        62
+    };
     Int32Table finderInformation{74, 8};
 
 protected:

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
@@ -62,7 +63,8 @@ TEST(DescriptorSink, ATerminatingDescriptorCarriesTheCurrentBlockAsItsTagLocatio
                                            0x00, 0x00, 0xF0, 0x01, 0x2C, 0x01, 0x00, 0x00};
     ASSERT_EQ(stream.Data().size(), 2048u);
     EXPECT_EQ(std::vector<uint8_t>(stream.Data().begin(), stream.Data().begin() + 16), expected);
-    EXPECT_TRUE(std::all_of(stream.Data().begin() + 16, stream.Data().end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(stream.Data().begin() + 16, stream.Data().end(), [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(sink.CurrentBlock(), 301u);
     EXPECT_EQ(sink.ByteOffset(), 0u);
 }
@@ -78,10 +80,10 @@ TEST(DescriptorSink, TheUnallocatedSpaceDescriptorIs24BytesWithCrcLength8InItsBl
     const std::vector<uint8_t>& bytes = stream.Data();
     ASSERT_EQ(bytes.size(), 2048u);
     EXPECT_EQ(bytes[0], 7);
-    EXPECT_EQ(bytes[10] | (bytes[11] << 8), 8);  // CRC length
-    EXPECT_EQ(BuilderLE32(bytes, 12), 36u);      // tag location
-    EXPECT_EQ(BuilderLE32(bytes, 16), 4u);       // sequence number
-    EXPECT_EQ(BuilderLE32(bytes, 20), 0u);       // no allocation descriptors
+    EXPECT_EQ(bytes[10] | (bytes[11] << 8), 8); // CRC length
+    EXPECT_EQ(BuilderLE32(bytes, 12), 36u);     // tag location
+    EXPECT_EQ(BuilderLE32(bytes, 16), 4u);      // sequence number
+    EXPECT_EQ(BuilderLE32(bytes, 20), 0u);      // no allocation descriptors
     EXPECT_TRUE(std::all_of(bytes.begin() + 24, bytes.end(), [](uint8_t b) { return b == 0; }));
     UnallocatedSpaceDesc back;
     back.Read(bytes);
@@ -158,8 +160,12 @@ TEST(ShortOrWideString, LengthsBytesAndTheBigEndianCopy) {
     const Row rows[] = {
         {ShortOrWideString(std::string("AB")), true, 2, {'A', 'B'}, {'A', 'B'}, "AB"},
         {ShortOrWideString(std::u16string(u"AB")), false, 4, {'A', 0, 'B', 0}, {0, 'A', 0, 'B'}, "AB"},
-        {ShortOrWideString(std::u16string(u"\u00E9\u03A9")), false, 4, {0xE9, 0, 0xA9, 0x03},
-         {0, 0xE9, 0x03, 0xA9}, "-"},
+        {ShortOrWideString(std::u16string(u"\u00E9\u03A9")),
+         false,
+         4,
+         {0xE9, 0, 0xA9, 0x03},
+         {0, 0xE9, 0x03, 0xA9},
+         "-"},
         {ShortOrWideString(std::u16string(u"\u00E9")), false, 2, {0xE9, 0}, {0, 0xE9}, "\xE9"},
         {ShortOrWideString(std::string()), true, 0, {}, {}, ""},
     };
@@ -188,9 +194,10 @@ TEST(ShortOrWideString, LengthsBytesAndTheBigEndianCopy) {
 
 // ---- Trees of directory entries
 
-class UdfBuilderTree : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A directory tree of its own document, with a project whose image script gives the options.
+class BuilderTree {
+public:
+    BuilderTree() {
         roottest::EnsurePrototypes();
         Image::RegisterDirEntryPrototypes();
         project = DREditor(projectRoot->AsMultiNode(), AVUndoAccessor());
@@ -208,8 +215,8 @@ protected:
         Image::GetVolumeParams(top, params);
         params.SetVolumeId(id);
     }
-    Image::DirEntry Add(Image::DirEntry& folder, const std::u16string& name, bool directory, uint64_t size = 0,
-                        uint64_t resource = 0) {
+    Image::DirEntry Add(Image::DirEntry& folder, const std::u16string& name, bool directory,
+                        uint64_t size = 0, uint64_t resource = 0) {
         Image::DirEntry entry = folder.GetEntries().AppendNew();
         entry.SetName(WideToUtf8(name));
         entry.SetNameUdf(name);
@@ -237,6 +244,8 @@ protected:
     Image::DirEntry top{EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr}};
 };
 
+class UdfBuilderTree : public ::testing::Test, public BuilderTree {};
+
 TEST_F(UdfBuilderTree, AnEmptyRootTakesFourMetadataBlocks) {
     UDFBuilder builder;
     const UDFBuilder::MetadataCounts counts = Measure(builder);
@@ -253,11 +262,11 @@ TEST_F(UdfBuilderTree, EachNameTakesItsIdentifiersBytesRoundedToFour) {
         uint32_t bytes;
     };
     const Row rows[] = {
-        {u"ABCDEFGHIJ", 52},                          // (10 + 42) rounded down to 4
-        {u"ABCDEFGHI\u0100", 60},                     // 16-bit: (20 + 42) rounded down to 4
-        {u"A", 40},                                   // 38 + 2, already a multiple of 4
-        {u"\u00E9t\u00E9", 44},                       // below 256: 8-bit
-        {std::u16string(200, u'\u0101'), 296},        // cut to 127 units as the identifier records it
+        {u"ABCDEFGHIJ", 52},                   // (10 + 42) rounded down to 4
+        {u"ABCDEFGHI\u0100", 60},              // 16-bit: (20 + 42) rounded down to 4
+        {u"A", 40},                            // 38 + 2, already a multiple of 4
+        {u"\u00E9t\u00E9", 44},                // below 256: 8-bit
+        {std::u16string(200, u'\u0101'), 296}, // cut to 127 units as the identifier records it
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(WideToUtf8(row.name));
@@ -282,9 +291,11 @@ TEST_F(UdfBuilderTree, CountsCoverEveryLevelResourceEntriesAndContentsBlocks) {
     Image::DirEntry data = Add(top, u"DATA", true);
     Image::DirEntry sub = Add(data, u"SUB", true);
     // SUB's identifiers: 40 + 43 names of 9 characters (48 bytes each) = 2104 bytes, two blocks.
-    for (int i = 0; i < 43; ++i) Add(sub, u"FILE" + std::u16string(1, char16_t(u'A' + i % 26)) + u"0" +
-                                              std::u16string(1, char16_t(u'0' + i / 26)) + u".X",
-                                     false, 1);
+    for (int i = 0; i < 43; ++i)
+        Add(sub,
+            u"FILE" + std::u16string(1, char16_t(u'A' + i % 26)) + u"0" +
+                std::u16string(1, char16_t(u'0' + i / 26)) + u".X",
+            false, 1);
     UDFBuilder builder;
     const UDFBuilder::MetadataCounts counts = Measure(builder);
     EXPECT_EQ(sub.GetDirectorySizeUdf(), 40u + 43 * 48);
@@ -326,9 +337,9 @@ TEST_F(UdfBuilderMemory, VolumeIdentifiersAreCutToTheirFieldsAndAWideOneStaysWid
     struct Row {
         std::u16string id;
         uint8_t compression;
-        uint8_t primaryLength;      // length byte of the 32-byte identifiers
-        uint8_t logicalLength;      // length byte of the 128-byte identifiers
-        std::vector<uint8_t> head;  // the first recorded characters
+        uint8_t primaryLength;     // length byte of the 32-byte identifiers
+        uint8_t logicalLength;     // length byte of the 128-byte identifiers
+        std::vector<uint8_t> head; // the first recorded characters
     };
     const std::u16string forty = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
     const std::u16string wide = u"\u03A9MEGA\u03A9MEGA\u03A9MEGA\u03A9MEGA"; // 20 units
@@ -406,7 +417,8 @@ TEST_F(UdfBuilderMemory, EveryStructureReadsBackWithTheValuesWritten) {
     EXPECT_EQ(logical.DescriptorLength(), 446u);
     EXPECT_EQ(logical.fileSetLocation.length.Length(), 4096u);
     EXPECT_EQ(logical.integritySequence.second.Get(), 64u);
-    EXPECT_EQ(logical.domainIdentifier.domainFlags.Get(0) != 0 && logical.domainIdentifier.domainFlags.Get(1) != 0,
+    EXPECT_EQ(logical.domainIdentifier.domainFlags.Get(0) != 0 &&
+                  logical.domainIdentifier.domainFlags.Get(1) != 0,
               true);
     UnallocatedSpaceDesc unallocated;
     unallocated.Read(BuilderBlock(image, 36));
@@ -609,6 +621,204 @@ TEST(UDFBuilderResource, TheResourceHeaderFillsTheFirstBlockAndOpensTheForkAttri
     }
     std::vector<uint8_t> shorter(UDFBuilder::kResourceHeaderBytes - 1);
     EXPECT_EQ(UDFBuilder::WriteResourceHeader(10, 0, shorter), kUdfDoesNotFit);
+}
+
+// ---- A UDF-only image through the file target, judged by outside programs
+
+// Deterministic contents of a file of the test image.
+std::vector<uint8_t> BuilderContent(uint32_t seed, uint64_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (uint64_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251 + seed);
+    return bytes;
+}
+
+// A byte run of the image at a sector.
+struct BuilderRegion {
+    uint64_t sector;
+    std::vector<uint8_t> bytes;
+};
+
+class UdfBuilderImage : public filespectest::FileSpecDrive, public BuilderTree {
+protected:
+    std::vector<uint8_t> HostBytes(const std::string& name) const {
+        std::ifstream in(Host() / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static int32_t ZerosTo(rt_stream* out, uint64_t byte) {
+        const int64_t at = out->GetWritePos();
+        if (at < 0 || uint64_t(at) > byte) return kStreamFailed;
+        uint32_t written = 0;
+        return out->WriteZeros(static_cast<uint32_t>(byte - uint64_t(at)), &written);
+    }
+    static int32_t Bytes(rt_stream* out, const std::vector<uint8_t>& bytes) {
+        uint32_t written = 0;
+        return bytes.empty() ? 0 : out->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    }
+};
+
+TEST_F(UdfBuilderImage, AUdfOnlyImageReadsBackInOutsidePrograms) {
+    for (const char* tool : {"udfinfo", "7z", "udfclient", "udfdump"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    Image::DirEntry movie = Add(top, u"MOVIE", true);
+    movie.SetIsAV(true);
+    Image::DirEntry ifo = Add(movie, u"VIDEO_TS.IFO", false, 6144);
+    ifo.SetNeedsSectorHeader(true);
+    ifo.SetCgms(3);
+    Add(movie, u"VTS_01_1.VOB", false, 70000);
+    Image::DirEntry readme = Add(top, u"readme.txt", false, 100, 3000);
+    Add(top, u"\u03A9mega.txt", false, 5000);
+    Image::DirEntry data = Add(top, u"DATA", true);
+    Image::DirEntry sub = Add(data, u"SUB", true);
+    Add(data, u"empty", true);
+    Add(sub, u"deep.bin", false, 2049);
+    Add(sub, u"zero.bin", false, 0);
+
+    UDFBuilder builder;
+    const UDFBuilder::MetadataCounts counts = Measure(builder);
+    const uint32_t P = builder.LayoutPartitionStart();
+    ASSERT_EQ(P, 257u);
+    ExtentAllocator allocator(script, P + counts.metadataBlocks);
+    allocator.AssignExtents(top);
+    UDFBuilder::VolumeLayout layout;
+    layout.totalSectors = (allocator.GetCounter() + 1 + 15) / 16 * 16;
+    builder.SetVolumeLayout(layout);
+    const uint64_t total = layout.totalSectors;
+
+    // What lies after the metadata: every file's bytes and resource area, in sector order.
+    std::vector<Image::DirEntryInfo> files;
+    allocator.CheckExtents(top, files);
+    std::vector<BuilderRegion> regions;
+    uint32_t seed = 1;
+    for (const Image::DirEntryInfo& file : files) {
+        regions.push_back({file.GetExtent(), BuilderContent(seed++, file.GetCookedSize())});
+        if (file.GetResourceSize() == 0) continue;
+        std::vector<uint8_t> area(UDFBuilder::kResourceHeaderBytes);
+        EXPECT_EQ(UDFBuilder::WriteResourceHeader(file.GetResourceSize(), file.GetResourceExtent() - P, area),
+                  0);
+        const std::vector<uint8_t> fork = BuilderContent(99, file.GetResourceSize());
+        area.insert(area.end(), fork.begin(), fork.end());
+        regions.push_back({file.GetResourceExtent(), area});
+    }
+    std::sort(regions.begin(), regions.end(),
+              [](const BuilderRegion& a, const BuilderRegion& b) { return a.sector < b.sector; });
+
+    FileSpec path("T:\\udf.img");
+    {
+        FileTarget target(Image::ImageSink(), path, 0, nullptr, 2621440);
+        target.BeginImage(int64_t(total * kBuilderSector), 0, kBuilderSector);
+        target.Preroll(0, 0);
+        rt_stream* out = target.GetStream();
+        ASSERT_EQ(ZerosTo(out, 16 * kBuilderSector), 0);
+        for (const char* identifier : {"BEA01", "NSR02", "TEA01"}) {
+            std::vector<uint8_t> sector(kBuilderSector, 0);
+            std::copy(identifier, identifier + 5, sector.begin() + 1);
+            sector[6] = 1;
+            ASSERT_EQ(Bytes(out, sector), 0);
+        }
+        ASSERT_EQ(ZerosTo(out, 32 * kBuilderSector), 0);
+        ASSERT_EQ(builder.WriteVolumeDescriptors(out, top), 0);
+        ASSERT_EQ(builder.PartitionStart(), P);
+        ASSERT_EQ(builder.WriteFileSet(out, top, P), 0);
+        ASSERT_EQ(out->GetWritePos(), int64_t(P + counts.metadataBlocks) * kBuilderSector);
+        for (const BuilderRegion& region : regions) {
+            ASSERT_EQ(ZerosTo(out, region.sector * kBuilderSector), 0);
+            ASSERT_EQ(Bytes(out, region.bytes), 0);
+        }
+        ASSERT_EQ(ZerosTo(out, (total - 1) * kBuilderSector), 0);
+        ASSERT_EQ(builder.WriteClosingAnchor(out), 0);
+        target.EndImage();
+    }
+    const std::vector<uint8_t> image = HostBytes("udf.img");
+    ASSERT_EQ(image.size(), total * kBuilderSector);
+    EXPECT_EQ(total % 16, 0u);
+    const std::string img = (Host() / "udf.img").string();
+
+    // udfinfo checks no CRC and exits 0 on broken images: its warnings must be absent too.
+    int status = 0;
+    const std::string info = outsidetool::Run("udfinfo '" + img + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    const std::string pspace = "start=257, blocks=" + std::to_string(total - P - 1) + ", type=PSPACE\n";
+    const std::string lastAnchor = "start=" + std::to_string(total - 1) + ", blocks=1, type=ANCHOR\n";
+    for (const std::string& line :
+         {std::string("label=CORVANE_TEST\n"), std::string("udfrev=1.02\n"),
+          std::string("integrity=closed\n"), std::string("accesstype=readonly\n"),
+          std::string("softwriteprotect=yes\n"), std::string("hardwriteprotect=yes\n"),
+          "numfiles=" + std::to_string(counts.files) + "\n",
+          "numdirs=" + std::to_string(counts.directories) + "\n",
+          std::string("start=32, blocks=16, type=MVDS\n"), std::string("start=48, blocks=16, type=RVDS\n"),
+          std::string("start=64, blocks=1, type=LVID\n"), std::string("start=256, blocks=1, type=ANCHOR\n"),
+          pspace, lastAnchor})
+        EXPECT_NE(info.find(line), std::string::npos) << line << info;
+    EXPECT_EQ(info.substr(info.size() - lastAnchor.size()), lastAnchor) << info;
+
+    // 7z refuses a bad tag or CRC with exit status 2.
+    const std::string listing = outsidetool::Run("7z l -tUdf '" + img + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << listing;
+    // Size, then bytes in whole blocks, then the path.
+    for (const char* line :
+         {" 70000        71680  MOVIE/VTS_01_1.VOB\n", " 6144         6144  MOVIE/VIDEO_TS.IFO\n",
+          " 100         2048  readme.txt\n", " 2049         4096  DATA/SUB/deep.bin\n",
+          " 0            0  DATA/SUB/zero.bin\n", "D....                            DATA/empty\n",
+          " 5000         6144  \xCE\xA9mega.txt\n", "6 files, 4 folders"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+
+    // udfclient takes files out of the volume; they must equal what the image holds at their extents.
+    const std::string fullVsid = [&] {
+        const size_t at = info.find("fullvsid=");
+        return at == std::string::npos ? std::string() : info.substr(at + 9, info.find('\n', at) - at - 9);
+    }();
+    const std::string mount = fullVsid + ":CORVANE_TEST:CORVANE_TEST:CORVANE_TEST";
+    const std::string out = (Host() / "got").string();
+    std::filesystem::create_directory(out);
+    const std::string commands =
+        "cd \"" + mount + "/MOVIE\"\nget VTS_01_1.VOB\ncd \"/" + mount + "/DATA/SUB\"\nget deep.bin\nquit\n";
+    const std::string session = outsidetool::Run("cd '" + out + "' && printf '%s' '" + commands +
+                                                     "' | timeout 60 udfclient -b 2048 '" + img + "' 2>&1",
+                                                 &status);
+    for (const auto& [name, folder, file] :
+         {std::tuple<std::string, std::string, std::u16string>{"VTS_01_1.VOB", "MOVIE", u"VTS_01_1.VOB"},
+          {"deep.bin", "DATA\\SUB", u"deep.bin"}}) {
+        Image::DirEntryInfo found;
+        for (const Image::DirEntryInfo& candidate : files)
+            if (candidate.GetNameUdf() == file) found = candidate;
+        ASSERT_TRUE(found.IsValid()) << name;
+        const std::vector<uint8_t> got = HostBytes("got/" + name);
+        const auto start = image.begin() + int64_t(found.GetExtent()) * kBuilderSector;
+        EXPECT_EQ(got, std::vector<uint8_t>(start, start + int64_t(found.GetCookedSize())))
+            << name << session;
+    }
+
+    // udfdump walks the file set and lists every file below the root directory.
+    const std::string dump = outsidetool::Run("timeout 60 udfdump -t -b 2048 '" + img + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << dump;
+    for (const char* path :
+         {":Rootdir/MOVIE/VTS_01_1.VOB", ":Rootdir/DATA/SUB/deep.bin", ":Rootdir/readme.txt"})
+        EXPECT_NE(dump.find(path), std::string::npos) << path << "\n" << dump;
+
+    // The resource area: its entry follows the file's and records ceil((R + 2098) / 2048) blocks at
+    // "resource_extent" - P; the area starts with the header the builder wrote.
+    FileEntry resourceEntry(1, kShortAds);
+    bool foundResource = false;
+    for (uint32_t block = 2; block < counts.metadataBlocks && !foundResource; ++block) {
+        FileEntry entry(1, kShortAds);
+        entry.Read(BuilderBlock(image, P + block));
+        if (entry.GetStatus() != 0 || entry.icbTag.fileType.Get() != 8) continue;
+        resourceEntry.Read(BuilderBlock(image, P + block));
+        foundResource = true;
+        FileEntry owner(1, kShortAds);
+        owner.Read(BuilderBlock(image, P + block - 1));
+        EXPECT_EQ(owner.GetStatus(), 0);
+        EXPECT_EQ(owner.extendedAttributeIcb.location.block.Get(), block);
+        EXPECT_EQ(owner.informationLength.GetUint64(), 100u);
+    }
+    ASSERT_TRUE(foundResource);
+    EXPECT_EQ(resourceEntry.logicalBlocksRecorded.GetUint64(), (3000u + 2098 + 2047) / 2048);
+    EXPECT_EQ(resourceEntry.allocationDescriptors.ShortAt(0)->position.Get(), readme.GetResourceExtent() - P);
+    std::vector<uint8_t> header(UDFBuilder::kResourceHeaderBytes);
+    ASSERT_EQ(UDFBuilder::WriteResourceHeader(3000, readme.GetResourceExtent() - P, header), 0);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(),
+                           image.begin() + int64_t(readme.GetResourceExtent()) * kBuilderSector));
 }
 
 } // namespace
