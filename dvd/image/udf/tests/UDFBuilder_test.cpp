@@ -569,6 +569,42 @@ TEST_F(UdfBuilderMemory, AFileBeyondTheLongestExtentIsRecordedAsConsecutiveExten
     EXPECT_EQ(entry.informationLength.GetUint64(), big.GetCookedSize());
 }
 
+TEST_F(UdfBuilderMemory, IdentifiersRunAcrossBlockEndsAndTheContentsEndOnABlock) {
+    // 40 + 43 identifiers of 48 bytes: 2104 bytes in two blocks, 1992 zero bytes after them.
+    for (int i = 0; i < 43; ++i) {
+        std::u16string name = u"NAME_" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                              std::u16string(1, char16_t(u'0' + i / 26)) + u".X";
+        Add(top, name, false, 1).SetExtent(400 + i);
+    }
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = WriteVolume(builder);
+    EXPECT_EQ(top.GetDirectorySizeUdf(), 2104u);
+    EXPECT_EQ(builder.Counts().metadataBlocks, 2u + 2 + 1 + 43);
+    FileEntry rootEntry(1, kShortAds);
+    rootEntry.Read(BuilderBlock(image, 257 + 2));
+    ASSERT_EQ(rootEntry.GetStatus(), 0);
+    EXPECT_EQ(rootEntry.logicalBlocksRecorded.GetUint64(), 2u);
+    EXPECT_EQ(rootEntry.allocationDescriptors.ShortAt(0)->position.Get(), 3u);
+    std::vector<uint8_t> contents = BuilderBlock(image, 257 + 3);
+    const std::vector<uint8_t> second = BuilderBlock(image, 257 + 4);
+    contents.insert(contents.end(), second.begin(), second.end());
+    size_t at = 40;
+    for (uint32_t i = 0; i < 43; ++i) {
+        FileIdentifierDesc identifier;
+        identifier.Read(std::span<const uint8_t>(contents).subspan(at));
+        ASSERT_EQ(identifier.GetStatus(), 0) << i;
+        EXPECT_EQ(identifier.Tag().location, at < 2048 ? 3u : 4u) << i;
+        EXPECT_EQ(identifier.icb.location.block.Get(), 5u + i) << i; // the entries follow the contents
+        at += identifier.DescriptorLength();
+    }
+    EXPECT_EQ(at, 2104u);
+    EXPECT_TRUE(std::all_of(contents.begin() + 2104, contents.end(), [](uint8_t b) { return b == 0; }));
+    FileEntry last(1, kShortAds);
+    last.Read(BuilderBlock(image, 257 + 5 + 42));
+    ASSERT_EQ(last.GetStatus(), 0);
+    EXPECT_EQ(last.allocationDescriptors.ShortAt(0)->position.Get(), 400u + 42 - 257);
+}
+
 TEST_F(UdfBuilderMemory, AStreamFailureEndsTheWriterWithTheStreamsCode) {
     Add(top, u"a.txt", false, 10);
     UDFBuilder builder;
