@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,7 +261,7 @@ int32_t UDFBuilder::WriteVolumeDescriptors(rt_stream* stream, Image::DirEntry& r
     if (const int32_t code = sink_.WriteZeros(uint64_t{kAnchorSector - kIntegritySector - 2} * kBuilderBlock);
         code != 0)
         return code;
-    return WriteClosingAnchor(stream);
+    return WriteAnchor();
 }
 
 int32_t UDFBuilder::WriteClosingAnchor(rt_stream* stream) {
@@ -269,6 +269,10 @@ int32_t UDFBuilder::WriteClosingAnchor(rt_stream* stream) {
     const int64_t position = stream->GetWritePos();
     if (position < 0 || position % kBuilderBlock != 0) return kStreamFailed;
     sink_.Start(stream, 0, static_cast<uint32_t>(position / kBuilderBlock));
+    return WriteAnchor();
+}
+
+int32_t UDFBuilder::WriteAnchor() {
     AnchorVolumeDesc anchor;
     anchor.mainSequence.first.Set(kSequenceBytes);
     anchor.mainSequence.second.Set(kMainSequenceSector);

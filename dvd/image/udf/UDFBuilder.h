@@ -99,6 +99,8 @@ public:
     static int32_t WriteResourceHeader(uint64_t resourceBytes, uint32_t block, std::span<uint8_t> buffer);
 
 private:
+    // An anchor pointing at both volume descriptor sequences, at the sink's current block.
+    [[nodiscard]] int32_t WriteAnchor();
     void InitFileEntry(const Image::DirEntry& entry, FileEntry& fileEntry) const;
     [[nodiscard]] int32_t WriteFileEntry(Image::DirEntry& file);
     [[nodiscard]] int32_t WriteDirectoryEntry(Image::DirEntry& directory, uint32_t depth);

@@ -630,6 +630,27 @@ TEST_F(UdfBuilderMemory, AStreamFailureEndsTheWriterWithTheStreamsCode) {
     EXPECT_TRUE(untouched.Data().empty());
 }
 
+TEST(UDFBuilderAnchor, TheClosingAnchorGoesToTheSectorOfTheWritePositionAndOnlyOnASectorBoundary) {
+    UDFBuilder builder;
+    MemoryStream unaligned;
+    ASSERT_EQ(unaligned.SetWritePos(1000), 0);
+    EXPECT_EQ(builder.WriteClosingAnchor(&unaligned), kStreamFailed);
+    EXPECT_TRUE(unaligned.Data().empty());
+    EXPECT_EQ(builder.WriteClosingAnchor(nullptr), kStreamFailed);
+    MemoryStream stream;
+    ASSERT_EQ(stream.SetWritePos(int64_t{1023} * 2048), 0);
+    ASSERT_EQ(builder.WriteClosingAnchor(&stream), 0);
+    ASSERT_EQ(stream.Data().size(), 1024u * 2048);
+    AnchorVolumeDesc anchor;
+    anchor.Read(BuilderBlock(stream.Data(), 1023));
+    EXPECT_EQ(anchor.GetStatus(), 0);
+    EXPECT_EQ(anchor.Tag().location, 1023u);
+    EXPECT_EQ(anchor.mainSequence.first.Get(), 32768u);
+    EXPECT_EQ(anchor.mainSequence.second.Get(), 32u);
+    EXPECT_EQ(anchor.reserveSequence.first.Get(), 32768u);
+    EXPECT_EQ(anchor.reserveSequence.second.Get(), 48u);
+}
+
 TEST(UDFBuilderResource, TheResourceHeaderFillsTheFirstBlockAndOpensTheForkAttribute) {
     struct Row {
         uint64_t bytes;
