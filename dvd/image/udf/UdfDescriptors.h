@@ -151,7 +151,9 @@ public:
     WordPair volumeAbstract{328};
     WordPair volumeCopyrightNotice{336};
     RegID applicationIdentifier{344};
-    TimeStamp recordingTime{376};
+    class TimeStamp recordingTime {
+        376
+    };
     ImplRegID implementationIdentifier{388};
     Bytes implementationUse{420, 64};
     Uint32Field predecessorLocation{484};
@@ -312,7 +314,9 @@ protected:
 class LogicalVolumeIntegrityDesc : public TaggedDescriptor {
 public:
     LogicalVolumeIntegrityDesc(uint16_t partitionCount, uint16_t extensionCount);
-    TimeStamp recordingTime{16};
+    class TimeStamp recordingTime {
+        16
+    };
     Uint32Field integrityType{28}; // 0 open, 1 close
     WordPair nextIntegrityExtent{32};
     WordPair uniqueId{40}; // 64-bit

@@ -339,6 +339,8 @@ private:
 // Time zone value meaning "no time zone specified".
 inline constexpr int32_t kNoTimeZone = -2047;
 
+// Members of this type are declared as `class TimeStamp`: the engine's build log has a function of the
+// same name, and a translation unit that sees both would otherwise take the name for the function.
 // Time stamp (12 bytes): type and time zone (zone bits 0-11 signed minutes, type bits 12-15) at 0,
 // year (16-bit) at 2, month, day, hour, minute, second, centiseconds, hundreds of microseconds,
 // microseconds at 4-11.

@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kFileSetLength = 512;
 constexpr uint32_t kFileEntryFixed = 176;
 constexpr uint32_t kIdentifierFixed = 38;
-constexpr uint32_t kAttributeHeader = 50;
+constexpr uint32_t kAttributeHeader = ImplementationUseEA::kHeaderBytes;
 
 uint32_t RoundUp4(uint64_t value) {
     const uint64_t rounded = (value + 3) & ~uint64_t{3};
@@ -481,7 +481,13 @@ int32_t ImplementationUseEA::SetAttributeLength(uint32_t length) {
 }
 
 bool ImplementationUseEA::Write(std::span<uint8_t> buffer) const {
-    if (buffer.size() < attributeLength.Get() || buffer.size() < kAttributeHeader) return false;
+    if (buffer.size() < attributeLength.Get() || !WriteHeader(buffer)) return false;
+    WriteData(buffer.data());
+    return true;
+}
+
+bool ImplementationUseEA::WriteHeader(std::span<uint8_t> buffer) const {
+    if (buffer.size() < kAttributeHeader) return false;
     uint8_t* at = buffer.data();
     attributeType.Write(at);
     attributeSubtype.Write(at);
@@ -492,7 +498,6 @@ bool ImplementationUseEA::Write(std::span<uint8_t> buffer) const {
     uint32_t sum = 0;
     for (int i = 0; i < 48; ++i) sum += at[i];
     PutLE16(at + 48, sum & 0xFFFF);
-    WriteData(at);
     return true;
 }
 

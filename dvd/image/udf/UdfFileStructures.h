@@ -19,7 +19,9 @@ inline constexpr int32_t kUdfBadAttributeLength = 706;
 class FileSetDesc : public TaggedDescriptor {
 public:
     FileSetDesc();
-    TimeStamp recordingTime{16};
+    class TimeStamp recordingTime {
+        16
+    };
     Uint16Field interchangeLevel{28};
     Uint16Field maximumInterchangeLevel{30};
     Uint32Field characterSetList{32};
@@ -101,9 +103,15 @@ public:
     Uint32Field recordLength{52};
     WordPair informationLength{56};
     WordPair logicalBlocksRecorded{64};
-    TimeStamp accessTime{72};
-    TimeStamp modificationTime{84};
-    TimeStamp attributeTime{96};
+    class TimeStamp accessTime {
+        72
+    };
+    class TimeStamp modificationTime {
+        84
+    };
+    class TimeStamp attributeTime {
+        96
+    };
     Uint32Field checkpoint{108};
     LongAd extendedAttributeIcb{112};
     ImplRegID implementationIdentifier{128};
@@ -207,6 +215,12 @@ public:
     // Writes the attribute at the buffer's start; false (nothing written) when the buffer is shorter
     // than the attribute length.
     bool Write(std::span<uint8_t> buffer) const;
+    // Writes only the 50 bytes of the header (common header, implementation use length, identifier,
+    // checksum) at the buffer's start, whatever the attribute length; false (nothing written) when the
+    // buffer is shorter than 50 bytes. For an attribute whose data follows from elsewhere.
+    bool WriteHeader(std::span<uint8_t> buffer) const;
+    // Bytes of the header `WriteHeader` writes.
+    static constexpr uint32_t kHeaderBytes = 50;
     // 0, or 706 (length kept) below 50 + data width rounded up to 4 or not a multiple of 4.
     int32_t SetAttributeLength(uint32_t length);
     // 50 + data width rounded up to a multiple of 4.
@@ -229,8 +243,12 @@ protected:
 class MacVolumeInfoEA : public ImplementationUseEA {
 public:
     MacVolumeInfoEA();
-    TimeStamp lastModification{50};
-    TimeStamp lastBackup{62};
+    class TimeStamp lastModification {
+        50
+    };
+    class TimeStamp lastBackup {
+        62
+    };
     Int32Table finderInformation{74, 8};
 
 protected:
