@@ -23,63 +23,63 @@ constexpr const char* kDumpIndent8 = "        ";
 // The search indexes before which a VOBU's list starts a new line: lines of 1, 4, 15, 1, 1, 15, 4 and 1.
 constexpr std::size_t kSearchLineStarts[] = {1, 5, 20, 21, 22, 37, 41};
 
+// One line of each value form: the indent, the label, the value and "\n".
 // A 27 MHz time in 90 kHz units as an unsigned 32-bit decimal; the stream keeps precision 20 after it.
-void PutTime(std::ostream& out, int64_t time) {
+void TimeLine(std::ostream& out, const std::string& indent, const char* label, int64_t time) {
     out.precision(20);
-    out << static_cast<uint32_t>(time / 300);
+    out << indent << label << static_cast<uint32_t>(time / 300) << "\n";
 }
 
 // A byte as the one character of that code.
-void PutChar(std::ostream& out, uint8_t value) {
+void CharLine(std::ostream& out, const std::string& indent, const char* label, uint8_t value) {
+    out << indent << label;
     out.put(static_cast<char>(value));
-}
-
-void PutBool(std::ostream& out, bool value) {
-    out << (value ? "1" : "0");
-}
-
-void DumpProtection(std::ostream& out, const CDomainNode& node) {
-    out << kDumpIndent2 << "Copyrighted:  ";
-    PutBool(out, node.Copyrighted);
-    out << "\n" << kDumpIndent2 << "IsCSSEnabled: ";
-    PutBool(out, node.IsCSSEnabled);
-    out << "\n" << kDumpIndent2 << "CGMS:         ";
-    PutChar(out, node.CGMS);
-    out << "\n" << kDumpIndent2 << "APS:          ";
-    PutChar(out, node.APS);
     out << "\n";
 }
 
+void BoolLine(std::ostream& out, const std::string& indent, const char* label, bool value) {
+    out << indent << label << (value ? "1" : "0") << "\n";
+}
+
+// Decimal integers, texts and reals (general notation at the stream's precision).
+template <class T>
+void ValueLine(std::ostream& out, const std::string& indent, const char* label, const T& value) {
+    out << indent << label << value << "\n";
+}
+
+void DumpProtection(std::ostream& out, const CDomainNode& node) {
+    const std::string in = kDumpIndent2;
+    BoolLine(out, in, "Copyrighted:  ", node.Copyrighted);
+    BoolLine(out, in, "IsCSSEnabled: ", node.IsCSSEnabled);
+    CharLine(out, in, "CGMS:         ", node.CGMS);
+    CharLine(out, in, "APS:          ", node.APS);
+}
+
 void DumpVideoInfo(std::ostream& out, const VideoInfo& info) {
-    const char* in = kDumpIndent6;
+    const std::string in = kDumpIndent6;
     out << in << "##INFO\n";
-    out << in << "VideoFormat:          " << info.VideoFormat << "\n";
-    out << in << "AspectRatio:          " << info.AspectRatio << "\n";
-    out << in << "DisplayMode:          " << info.DisplayMode << "\n";
-    out << in << "Line21Switch1:        " << static_cast<uint32_t>(info.Line21Switch1) << "\n";
-    out << in << "Line21Switch2:        " << static_cast<uint32_t>(info.Line21Switch2) << "\n";
-    out << in << "HorizontalResolution: " << info.HorizontalResolution << "\n";
-    out << in << "VerticalResolution:   " << info.VerticalResolution << "\n";
+    ValueLine(out, in, "VideoFormat:          ", info.VideoFormat);
+    ValueLine(out, in, "AspectRatio:          ", info.AspectRatio);
+    ValueLine(out, in, "DisplayMode:          ", info.DisplayMode);
+    ValueLine(out, in, "Line21Switch1:        ", static_cast<uint32_t>(info.Line21Switch1));
+    ValueLine(out, in, "Line21Switch2:        ", static_cast<uint32_t>(info.Line21Switch2));
+    ValueLine(out, in, "HorizontalResolution: ", info.HorizontalResolution);
+    ValueLine(out, in, "VerticalResolution:   ", info.VerticalResolution);
 }
 
 void DumpVOBU(std::ostream& out, const CVobuNode& vobu) {
     const std::string in = std::string(kDumpIndent4) + kDumpIndent8;
     out << in << "##VOBUNODE\n";
-    out << in << "StartTime:   ";
-    PutTime(out, vobu.StartTime);
-    out << "\n" << in << "PlayTime:    ";
-    PutTime(out, vobu.PlayTime);
-    out << "\n" << in << "StopTime:    ";
-    PutTime(out, vobu.StopTime());
-    out << "\n" << in << "LBNumber:    " << vobu.LBNumber << "\n";
-    out << in << "PackCount:   " << vobu.PackCount << "\n";
-    out << in << "MuxRate:     " << vobu.MuxRate << "\n";
-    out << in << "ILVUNum:     " << vobu.ILVUNum << "\n";
-    out << in << "VidPlayTime: ";
-    PutTime(out, vobu.VidPlayTime);
-    out << "\n" << in << "SeqEnd:      ";
-    PutBool(out, vobu.SeqEnd);
-    out << "\n" << in << "SRI_Indexes: \n";
+    TimeLine(out, in, "StartTime:   ", vobu.StartTime);
+    TimeLine(out, in, "PlayTime:    ", vobu.PlayTime);
+    TimeLine(out, in, "StopTime:    ", vobu.StopTime());
+    ValueLine(out, in, "LBNumber:    ", vobu.LBNumber);
+    ValueLine(out, in, "PackCount:   ", vobu.PackCount);
+    ValueLine(out, in, "MuxRate:     ", vobu.MuxRate);
+    ValueLine(out, in, "ILVUNum:     ", vobu.ILVUNum);
+    TimeLine(out, in, "VidPlayTime: ", vobu.VidPlayTime);
+    BoolLine(out, in, "SeqEnd:      ", vobu.SeqEnd);
+    out << in << "SRI_Indexes: \n";
 
     const std::string opening = in + "   ";
     out << opening;
@@ -97,33 +97,22 @@ void DumpVOBU(std::ostream& out, const CVobuNode& vobu) {
 void DumpCell(std::ostream& out, const CCellNode& cell) {
     const std::string in = std::string(kDumpIndent4) + kDumpIndent6;
     out << in << "##CNODE\n";
-    out << in << "StartTime:    ";
-    PutTime(out, cell.StartTime);
-    out << "\n" << in << "PlayTime:     ";
-    PutTime(out, cell.PlayTime);
-    out << "\n" << in << "StopTime:     ";
-    PutTime(out, cell.StopTime());
-    out << "\n" << in << "LBN:          " << cell.GetLBN() << "\n";
-    out << in << "ID:           ";
-    PutChar(out, cell.ID);
-    out << "\n" << in << "Discon:       ";
-    PutBool(out, cell.Discon);
-    out << "\n";
+    TimeLine(out, in, "StartTime:    ", cell.StartTime);
+    TimeLine(out, in, "PlayTime:     ", cell.PlayTime);
+    TimeLine(out, in, "StopTime:     ", cell.StopTime());
+    ValueLine(out, in, "LBN:          ", cell.GetLBN());
+    CharLine(out, in, "ID:           ", cell.ID);
+    BoolLine(out, in, "Discon:       ", cell.Discon);
     for (const CVobuNode& vobu : cell.VOBUs()) DumpVOBU(out, vobu);
 }
 
 void DumpAudioGap(std::ostream& out, const AudioGap& gap) {
     const std::string in = std::string(kDumpIndent4) + kDumpIndent6;
     out << in << "##AUDIOGAP\n";
-    out << in << "Gap1Start:    ";
-    PutTime(out, gap.Gap1Start);
-    out << "\n" << in << "Gap1Duration: ";
-    PutTime(out, gap.Gap1Duration);
-    out << "\n" << in << "Gap2Start:    ";
-    PutTime(out, gap.Gap2Start);
-    out << "\n" << in << "Gap2Duration: ";
-    PutTime(out, gap.Gap2Duration);
-    out << "\n";
+    TimeLine(out, in, "Gap1Start:    ", gap.Gap1Start);
+    TimeLine(out, in, "Gap1Duration: ", gap.Gap1Duration);
+    TimeLine(out, in, "Gap2Start:    ", gap.Gap2Start);
+    TimeLine(out, in, "Gap2Duration: ", gap.Gap2Duration);
 }
 
 } // namespace
@@ -131,16 +120,12 @@ void DumpAudioGap(std::ostream& out, const AudioGap& gap) {
 void DumpVOBNode(std::ostream& out, const CVNode& vob) {
     const std::string in = std::string(kDumpIndent4) + kDumpIndent4;
     out << in << "##VNODE\n";
-    out << in << "PlayTime:      ";
-    PutTime(out, vob.GetPlayTime());
-    out << "\n" << in << "LBN:           " << vob.GetLBN() << "\n";
-    out << in << "VOBID:         " << vob.VOBID() << "\n";
-    out << in << "TimeOffset:    " << vob.GetTimeOffset() << "\n";
-    out << in << "AudioBound:    ";
-    PutChar(out, vob.AudioBound);
-    out << "\n" << in << "AngleNumber:   ";
-    PutChar(out, vob.AngleNumber);
-    out << "\n";
+    TimeLine(out, in, "PlayTime:      ", vob.GetPlayTime());
+    ValueLine(out, in, "LBN:           ", vob.GetLBN());
+    ValueLine(out, in, "VOBID:         ", vob.VOBID());
+    ValueLine(out, in, "TimeOffset:    ", vob.GetTimeOffset());
+    CharLine(out, in, "AudioBound:    ", vob.AudioBound);
+    CharLine(out, in, "AngleNumber:   ", vob.AngleNumber);
     for (const AudioGap& gap : vob.AudioGaps()) DumpAudioGap(out, gap);
     for (const CCellNode& cell : vob.Cells()) DumpCell(out, cell);
 }
@@ -152,23 +137,21 @@ void DumpNavigation(std::ostream& out, const CNavNode& nav) {
     const std::string cellIn = std::string(kDumpIndent4) + kDumpIndent8;
     for (const CLUNode& unit : nav.LUs()) {
         out << unitIn << "##LU\n";
-        out << unitIn << "LangCode: " << unit.LangCode << "\n";
+        ValueLine(out, unitIn, "LangCode: ", unit.LangCode);
         for (const CPGCNode& chain : unit.PGCs()) {
             out << chainIn << "##PGC\n";
-            out << chainIn << "Ref:      " << chain.Ref << "\n";
-            out << chainIn << "TitleNum: " << chain.TitleNum << "\n";
+            ValueLine(out, chainIn, "Ref:      ", chain.Ref);
+            ValueLine(out, chainIn, "TitleNum: ", chain.TitleNum);
             for (const CPGNode& program : chain.PGs()) {
                 out << programIn << "##PG\n";
-                out << programIn << "CellCount: " << static_cast<uint32_t>(program.Cells().size()) << "\n";
-                out << programIn << "PGRef:     " << program.PGRef << "\n";
-                out << programIn << "IsPtt:     " << static_cast<uint32_t>(program.IsPtt) << "\n";
+                ValueLine(out, programIn, "CellCount: ", static_cast<uint32_t>(program.Cells().size()));
+                ValueLine(out, programIn, "PGRef:     ", program.PGRef);
+                ValueLine(out, programIn, "IsPtt:     ", static_cast<uint32_t>(program.IsPtt));
                 for (const CellRef& ref : program.Cells()) {
                     const CCellNode& cell = ref.Resolve();
                     const uint32_t vobID = cell.VOB() != nullptr ? cell.VOB()->VOBID() : 0;
-                    out << cellIn << "VobID:   " << vobID << "\n";
-                    out << cellIn << " CellID: ";
-                    PutChar(out, cell.ID);
-                    out << "\n";
+                    ValueLine(out, cellIn, "VobID:   ", vobID);
+                    CharLine(out, cellIn, " CellID: ", cell.ID);
                 }
             }
         }
@@ -183,10 +166,8 @@ void DumpDomainContent(std::ostream& out, const DomainContent& content) {
 
 void DumpVolumePlan(std::ostream& out, const CVolumeNode& volume) {
     out << "##Volume\n";
-    out << "DiskEncryptStatus: ";
-    PutChar(out, volume.EncryptionStatus());
-    out << "\n"
-        << "BaseDirectory:     " << volume.BaseFolder() << "\n";
+    CharLine(out, "", "DiskEncryptStatus: ", volume.EncryptionStatus());
+    ValueLine(out, "", "BaseDirectory:     ", volume.BaseFolder());
 
     const CVMGNode& manager = volume.Manager();
     out << kDumpIndent2 << "##VMG\n";

@@ -80,8 +80,20 @@ std::vector<FileRow> FilesOf(Image::DirEntry folder) {
     return rows;
 }
 
+// The layout sizes of PlannedVolume: IFOs of 2 and 3 sectors, menus of 10 and 40, titles of 600,000.
+VIDEOTSLayout::VTS& SizePlannedLayout(CVolumeNode& volume) {
+    VIDEOTSLayout& layout = volume.Layout();
+    layout.Manager().SetIFOSize(2);
+    layout.Manager().SetMenuVOBSize(10);
+    VIDEOTSLayout::VTS& entry = layout.Get("Movie");
+    entry.SetIFOSize(3);
+    entry.SetMenuVOBSize(40);
+    entry.SetTitleVOBSize(600000);
+    return entry;
+}
+
 // A volume with title set "Movie": the manager's menus hold 10 sectors, the title set's menus 40 and its
-// titles 600,000; the layout has IFO sizes 2 and 3.
+// titles 600,000, and the layout has their sizes.
 struct PlannedVolume {
     CVolumeNode volume;
     PlannedVolume() {
@@ -89,13 +101,7 @@ struct PlannedVolume {
         tableproject::AddVOB(volume.Manager().Menu(), {27000000}, 1, 0, 10);
         tableproject::AddVOB(movie.Menu(), {27000000}, 1, 0, 40);
         tableproject::AddVOB(movie.Title(), {27000000}, 1, 0, 600000);
-        VIDEOTSLayout& layout = volume.Layout();
-        layout.Manager().SetIFOSize(2);
-        layout.Manager().SetMenuVOBSize(10);
-        VIDEOTSLayout::VTS& entry = layout.Get("Movie");
-        entry.SetIFOSize(3);
-        entry.SetMenuVOBSize(40);
-        entry.SetTitleVOBSize(600000);
+        SizePlannedLayout(volume);
     }
 };
 
@@ -285,17 +291,10 @@ TEST(ImageScriptEntries, TheLayerBreakFileAndOffsetGoIntoTheProject) {
     tableproject::Project project("DR = { }");
     CVolumeNode& volume = project.volume;
     volume.AppendTitleSet("Movie");
-    VIDEOTSLayout& layout = volume.Layout();
-    layout.Manager().SetIFOSize(2);
-    layout.Manager().SetMenuVOBSize(10);
-    VIDEOTSLayout::VTS& entry = layout.Get("Movie");
-    entry.SetIFOSize(3);
-    entry.SetMenuVOBSize(40);
-    entry.SetTitleVOBSize(600000);
-    entry.AddTitleCellOffset(250000);
+    SizePlannedLayout(volume).AddTitleCellOffset(250000);
     // The title set straddles the break at sector 300,000 on the boundary 3 + 40 + 250,000 sectors into
     // it: its first title VOB starts at 50,000, so the break lies 250,000 sectors into that file.
-    layout.Compute(8192, 4169920, false, 300000);
+    volume.Layout().Compute(8192, 4169920, false, 300000);
     ScriptRoot script;
     volume.AddToImageScript(script.root, nullptr);
     std::string fileName;
