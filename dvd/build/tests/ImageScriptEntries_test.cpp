@@ -18,6 +18,7 @@
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageScriptKeys.h"
 
 namespace {
@@ -207,6 +208,22 @@ TEST(ImageScriptEntries, AFolderAndFilesInAnotherLetterCaseAreUsed) {
         {"VIDEO_TS.BUP", kBUPCode, false, 2, 0},
     };
     EXPECT_EQ(FilesOf(script.Folder("video_ts")), expected);
+}
+
+TEST(ImageScriptEntries, ATitleSetTheLayoutDoesNotKnowRaisesTheLookupError) {
+    CVolumeNode volume;
+    volume.Layout().Manager().SetIFOSize(2);
+    volume.AppendTitleSet("Late"); // after the layout was made: it has no entry
+    ScriptRoot script;
+    try {
+        volume.AddToImageScript(script.root, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_EQ(e.GetError(), -1);
+        EXPECT_STREQ(e.what(), "VIDEOTSLayout::VTS not found.");
+    }
+    // The manager's files written before stay.
+    EXPECT_EQ(FilesOf(script.Folder()).size(), 2u);
 }
 
 // A title set of 1000 title sectors that was title set 2 of the disc being edited, starting at sector

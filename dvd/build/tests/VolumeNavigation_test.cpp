@@ -14,6 +14,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
 #include "dvd/planning/tests/TableProject.h"
+#include "dvd/tree/editors/EditorErrors.h"
 
 namespace {
 
@@ -129,6 +130,21 @@ TEST(VolumeNavigation, AVolumeWithoutTitleSetsTakesOneStep) {
     EXPECT_EQ(layout.Count(), 0u);
     EXPECT_GT(layout.Manager().GetIFOSize(), 0u);
     EXPECT_EQ(layout.Manager().GetMenuVOBSize(), 0u);
+}
+
+TEST(VolumeNavigation, ATitleSetMissingFromTheProjectStopsTheStep) {
+    tableproject::Project project("DR = { }");
+    project.volume.AppendTitleSet("Ghost");
+    RecordedProgress progress;
+    try {
+        BuildVolumeNavigation(project.volume, Tickler(&progress), 0);
+        ADD_FAILURE() << "no error";
+    } catch (const BadEditorExcept& e) {
+        // The title-set builder's editor over the project's title set of that name is unbound.
+        EXPECT_STREQ(e.what(), "Use of invalid editor : DravelCore::VTSEditorBase");
+    }
+    // The manager's step was counted; nothing was placed.
+    EXPECT_EQ(progress.values, (std::vector<double>{0.5}));
 }
 
 } // namespace

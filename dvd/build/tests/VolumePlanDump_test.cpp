@@ -54,6 +54,34 @@ TEST(VolumePlanDump, AVolumeWithoutTitleSetsDumpsTheManagerOnly) {
     EXPECT_EQ(PlanText(volume), expected);
 }
 
+TEST(VolumePlanDump, AVOBWhoseCellHoldsNoVOBUDumpsZeroAddresses) {
+    CVNode vob;
+    vob.AppendCell();
+    std::ostringstream out;
+    DumpVOBNode(out, vob);
+    const std::string nul(1, '\0');
+    EXPECT_EQ(out.str(), "        ##VNODE\n"
+                         "        PlayTime:      0\n"
+                         "        LBN:           0\n"
+                         "        VOBID:         0\n"
+                         "        TimeOffset:    0\n"
+                         "        AudioBound:    " +
+                             nul +
+                             "\n"
+                             "        AngleNumber:   " +
+                             nul +
+                             "\n"
+                             "          ##CNODE\n"
+                             "          StartTime:    0\n"
+                             "          PlayTime:     0\n"
+                             "          StopTime:     0\n"
+                             "          LBN:          0\n"
+                             "          ID:           " +
+                             nul +
+                             "\n"
+                             "          Discon:       0\n");
+}
+
 // One title set whose titles hold one block with one VOB of one cell and two VOBUs, played by one
 // program of one chain.
 class PlannedTitleSet : public ::testing::Test {

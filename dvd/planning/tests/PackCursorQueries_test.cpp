@@ -10,6 +10,7 @@
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -132,6 +133,29 @@ TEST(PackCursorQueries, AnEmptyListHasNeitherAFirstNorALastPack) {
     EXPECT_TRUE(p.IsFirstPack());
     EXPECT_TRUE(p.IsLastPack());
     EXPECT_EQ(p.FirstUnitOffset(), kQueryHeader + kQueryPrivate);
+}
+
+TEST(PackCursorQueries, AZeroSizeUnitRaisesThePlansErrorInsteadOfAnAnswer) {
+    HandAUList aus(kStreamAC3, UnitsOfSizes({0, 100}));
+    PackList list(aus, nullptr, std::make_unique<FixedChunkPlan>(kQueryHeader, kQueryPrivate, INT64_MAX));
+    ProgramStreamEntry vobu;
+    list.AppendPack(100, &vobu);
+    list.ResizeSCRs(1);
+    PackCursor c = list.Begin();
+    EXPECT_TRUE(c.IsFirstPack());
+    EXPECT_EQ(c.CurrentUnitNumber(), 0u);
+    for (int query = 0; query < 2; ++query) {
+        try {
+            if (query == 0)
+                (void)c.UnitCount();
+            else
+                (void)c.FirstUnitOffset();
+            ADD_FAILURE() << "no error";
+        } catch (const KV_X& e) {
+            EXPECT_EQ(e.GetError(), -1);
+            EXPECT_STREQ(e.what(), "Adding empty chunk.");
+        }
+    }
 }
 
 } // namespace
