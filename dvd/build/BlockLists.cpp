@@ -2,9 +2,11 @@
 // program-chain context of a VOB position.
 #include "dvd/build/BlockLists.h"
 
+#include <memory>
 #include <ostream>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/VolumePlanDump.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/operations/PGCError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -148,6 +150,7 @@ void VOBSNode::DumpBlocks(std::ostream& out) const {
         out << "    "
             << "  "
             << "BlockType: " << block.BlockType << std::endl;
+        for (const std::shared_ptr<CVNode>& vob : block.VOBs()) DumpVOBNode(out, *vob);
     }
 }
 

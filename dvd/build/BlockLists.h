@@ -86,7 +86,7 @@ public:
     // the VOB from FindCell."; number 0 fails the same way.
     CCellNode& FindCell(uint16_t vobNumber, uint8_t cellNumber) const;
 
-    // Writes "##BLOCK" and the block type of every block (the VOBs' own dumps are not written here).
+    // Writes "##BLOCK" and the block type of every block, each followed by its VOBs' "##VNODE" dumps.
     void DumpBlocks(std::ostream& out) const;
 
     uint8_t Flag1 = 0;

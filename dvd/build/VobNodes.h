@@ -192,6 +192,7 @@ public:
     std::vector<CCellNode>& Cells() noexcept { return cells_; }
     const std::vector<CCellNode>& Cells() const noexcept { return cells_; }
     std::vector<AudioGap>& AudioGaps() noexcept { return audioGaps_; }
+    const std::vector<AudioGap>& AudioGaps() const noexcept { return audioGaps_; }
 
     // VOBUs of all cells; sectors of all VOBUs of all cells (the VOB's size).
     uint64_t CellVOBUCount() const;

@@ -99,10 +99,6 @@ std::string CVMGNode::VOBFileName(int32_t) const {
     return "VIDEO_TS.VOB";
 }
 
-void CVMGNode::AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) {}
-
-void CVMGNode::AddImageAdditions(Image::ImageAdditions&) {}
-
 CVTSNode::CVTSNode() : CDomainNode(kTitleSet) {
     vtsi_.Bind(nullptr, nullptr);
     vtsi_.Clear();
@@ -148,10 +144,6 @@ std::string CVTSNode::BUPFileName() const {
 std::string CVTSNode::VOBFileName(int32_t part) const {
     return TitleSetFileName(TitleSetNumber(), std::to_string(part) + ".VOB");
 }
-
-void CVTSNode::AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) {}
-
-void CVTSNode::AddImageAdditions(Image::ImageAdditions&) {}
 
 CVolumeNode::CVolumeNode() {
     manager_.SetVolume(this);

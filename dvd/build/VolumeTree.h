@@ -91,9 +91,10 @@ public:
     virtual std::string BUPFileName() const = 0;
     // Part 0 is the menu VOB; parts 1 up are a title set's title VOB pieces.
     virtual std::string VOBFileName(int32_t part) const = 0;
-    // The node's VIDEO_TS files in the image script's root entry, sized from `sizes` when given (null:
-    // from the node's blocks), and the node's protection additions. The image-script step fills these
-    // slots; until then they add nothing.
+    // The node's VIDEO_TS files in the image script's root entry (in its "VIDEO_TS" folder entry, found
+    // in any letter case or made), sized from `sizes` when given (null: from the node's blocks) and
+    // placed as the volume's layout says; and the node's protection additions, one record per file
+    // name. See CVolumeNode::AddToImageScript and AddImageAdditions.
     virtual void AddDirectoryEntries(Image::DirEntry& root, StructureEstimator* sizes) = 0;
     virtual void AddImageAdditions(Image::ImageAdditions& additions) = 0;
 
@@ -263,6 +264,20 @@ public:
     CPGCNode& FindPGCByReference(const std::string& reference);
     // Audio slots of the content whose coding is not 3.
     static std::size_t CountUsedAudioInfos(const DomainContent& content);
+
+    // Fills the image script's root entry: its name becomes the volume name, the "VIDEO_TS" folder entry
+    // is found (in any letter case) or made, and when the volume has a title set or manager menu sectors
+    // every domain node adds its files, with the sectors from `sizes` when given (null: the sums of the
+    // blocks) and the positions of the layout ("Extent" 0 while the layout leaves placement to the image
+    // builder). A layer break that falls in a VOB file is stored in the project's "layerBreak" as
+    // "fileName" and "LBN". A kept title VOB of an edited disc that matches no file of the same size and
+    // position raises EditDisc::errInconsistantDisc; the layout's and title-set lookups raise theirs. The
+    // entries written before an error stay.
+    void AddToImageScript(Image::DirEntry& root, StructureEstimator* sizes);
+    // On a project whose "discEncryptionStatus" is 1 and a volume with a title set or manager menu
+    // sectors: every domain node's additions (three for the manager, twelve per title set); then, when
+    // any record has "has_sector_headers", every record gets it.
+    void AddImageAdditions(Image::ImageAdditions& additions);
 
     // The volume's VOB files by file name; an entry is made on first use.
     std::map<std::string, VOBFileEntry>& VOBFiles() noexcept { return vobFiles_; }

@@ -213,6 +213,28 @@ void PackCursor::DumpPack(std::ostream& out) {
     }
 }
 
+uint32_t PackCursor::CurrentUnitNumber() const {
+    return au_.Iterator().Index() + (au_.Offset() > 0 ? 1u : 0u);
+}
+
+int32_t PackCursor::UnitCount() {
+    return Plan().auStarts;
+}
+
+int32_t PackCursor::FirstUnitOffset() {
+    const ChunkPlan& plan = Plan();
+    AUByteCursor at = au_;
+    int32_t before = 0;
+    for (const ChunkSegment& segment : plan.segments) {
+        if (segment.kind == kChunkAUData) {
+            if (!at.Iterator().AtEnd() && at.Offset() == 0) return before;
+            at.Advance(segment.bytes);
+        }
+        before += segment.bytes;
+    }
+    return 0;
+}
+
 uint32_t PackCursor::HLIKind() const {
     return au_.Iterator().AtEnd() ? 0 : au_.Iterator()->HLIKind();
 }

@@ -123,6 +123,21 @@ public:
     // std::out_of_range beyond scrs.
     void DumpPack(std::ostream& out);
 
+    // Queries of the data packer. The first and the last pack of the list (false at PackCount()).
+    bool IsFirstPack() const { return index_ == 0 && list_->PackCount() > 0; }
+    bool IsLastPack() const { return int64_t(index_) == int64_t(list_->PackCount()) - 1; }
+    // The number (from 0) of the first unit that starts in the pack: the unit under the cursor, or the
+    // one after it when the pack begins inside a unit.
+    uint32_t CurrentUnitNumber() const;
+    // CurrentUnitNumber() mod 20: the frame number an LPCM pack header carries.
+    uint32_t LpcmFrameNumber() const { return CurrentUnitNumber() % 20; }
+    // Units whose start lies in the pack (planned first); 0 at PackCount().
+    int32_t UnitCount();
+    // Bytes of the pack before its first data run that begins at a unit's first byte: the headers, the
+    // stuffing, the private header and the tail of a unit begun in an earlier pack (planned first). 0
+    // when no unit begins in the pack.
+    int32_t FirstUnitOffset();
+
     // The highlight kind, start time and duration of the access unit under the cursor (0 at the end).
     uint32_t HLIKind() const;
     int64_t HLIPTS() const;
