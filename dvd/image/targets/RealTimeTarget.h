@@ -69,7 +69,6 @@ private:
     std::unique_ptr<thread_buffered_rt_stream> writer_;
     std::unique_ptr<data_mover_thread> mover_;
     bool started_ = false;
-    int32_t ringBytes_;
     int32_t chunkBytes_;
 };
 
