@@ -11,6 +11,7 @@
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -119,6 +120,17 @@ TEST_F(SyncVOB, PacksOfAnotherVOBIDAreIgnored) {
     for (const NavResults& r : Write()) {
         EXPECT_EQ(r.refs[0], 0u);
         EXPECT_EQ(r.audio0, 0u);
+    }
+}
+
+TEST_F(SyncVOB, AReferenceEndingBeforeItsNAVPackStopsTheBuild) {
+    p.VOBU(0).LBNumber = 5; // the VOBU claims a NAV address behind its pictures
+    try {
+        Write();
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_EQ(e.GetError(), -1);
+        EXPECT_STREQ(e.what(), "Internal error in reference frame calculation.");
     }
 }
 

@@ -255,4 +255,41 @@ TEST(StreamMuxers, NAVPacksPrecedeTheirVOBUsDataAndTheFirstVideoPackPrecedesTheS
     }
 }
 
+TEST(StreamMuxers, AVOBWithoutNAVPacksMultiplexesWithoutTheNAVInterlocks) {
+    PlannerVOB p(3, 27000000);
+    p.AddStream(kStreamVideo, 0, VideoUnits(3));
+    p.AddStream(kStreamAC3, 0, EvenUnits(90, 768, 864000, 2700000));
+    p.AddStream(kStreamSPU, 0, {HandUnit{3000, 2700000, 2700000, 13500000}});
+    PlanAll(p);
+    std::ostringstream report;
+    VOBMuxerSource source(p.vob);
+    MuxScheduler scheduler(source, kMuxStartLead, p.vob.EndTime(), 0, report);
+    EXPECT_TRUE(MuxToTheEnd(scheduler)) << report.str();
+}
+
+TEST(StreamMuxers, APartnerIsLookedUpAgainInTheSchedulerOfACopy) {
+    PlannerVOB p(2, 27000000);
+    AddAllStreams(p, 2, false);
+    PlanAll(p);
+    std::ostringstream report;
+    VOBMuxerSource source(p.vob);
+    MuxScheduler scheduler(source, kMuxStartLead, p.vob.EndTime(), 0, report);
+    MuxScheduler copy(scheduler);
+    const KeyIndexPair video{kStreamVideo, 0};
+    const KeyIndexPair nav{kStreamNAV, 0};
+
+    MuxerPartner partner(nav);
+    EXPECT_EQ(partner.Get(*scheduler.Find(video)), scheduler.Find(nav));
+    MuxerPartner copied(partner);
+    EXPECT_EQ(copied.Get(*copy.Find(video)), copy.Find(nav));
+    EXPECT_NE(copy.Find(nav), scheduler.Find(nav));
+
+    MuxerPartner missing(KeyIndexPair{kStreamDIVX, 0});
+    EXPECT_EQ(missing.Get(*scheduler.Find(video)), nullptr);
+    EXPECT_FALSE(missing.StillLooking());
+    MuxerPartner copiedMissing(missing);
+    EXPECT_EQ(copiedMissing.Get(*copy.Find(video)), nullptr);
+    EXPECT_FALSE(copiedMissing.StillLooking());
+}
+
 } // namespace
