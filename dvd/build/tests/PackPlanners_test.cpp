@@ -173,6 +173,25 @@ TEST(AudioPackPlanners, EveryPackCarriesAPTS) {
     }
 }
 
+TEST(AudioPackPlanners, APackWithoutAFrameStartShortensThePacksBefore) {
+    // Three 1792-byte frames. The third pack would hold only the tail of the last frame: the second
+    // pack is shortened to end before that frame, which leaves it without a frame start, so the first
+    // is shortened too. Every pack then starts one byte before its frame.
+    PlannerVOB p(1, 27000000);
+    const auto& aus = p.AddStream(kStreamAC3, 0, EvenUnits(3, 1792, 864000));
+    PlanAC3Packs(p.vob.PackLists(), p.vob, aus, VOBUIterator(p.vob, false), 0);
+    std::vector<PlannedPack> packs = PacksOf(*p.vob.FindPackList({kStreamAC3, 0}));
+    ASSERT_EQ(packs.size(), 3u);
+    const int32_t payloads[] = {1791, 1792, 1793};
+    const int32_t headers[] = {31, 31, 28}; // the buffer extension while the first frame is under the cursor
+    for (size_t i = 0; i < packs.size(); ++i) {
+        EXPECT_EQ(packs[i].data, payloads[i]) << i;
+        EXPECT_EQ(packs[i].header, headers[i]) << i;
+        EXPECT_TRUE(packs[i].hasPTS) << i;
+    }
+    EXPECT_EQ(p.VOBU(0).PackCount, 3u);
+}
+
 TEST(AudioPackPlanners, MPEGAudioStartsEveryVOBUWithAWholeFrame) {
     PlannerVOB p(4, 27000000);
     const auto& aus = p.AddStream(kStreamMPA, 0, EvenUnits(160, 1152, 648000));
