@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/BenchMux.h"
 #include "bench/BenchTitle.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/AUList.h"
@@ -129,21 +130,7 @@ void BM_SimpleMuxer2HourTitle(benchmark::State& state) {
     std::ostringstream report;
     for (auto _ : state) {
         MuxScheduler scheduler(title, kMuxStartLead, title.EndTime(), 0, report);
-        KeyIndexPair key;
-        int64_t sent = 0;
-        for (;;) {
-            bool continued = false;
-            const KeyIndexPair chosen = scheduler.Choose(key, continued);
-            KeyIndexPair overflow;
-            if (scheduler.Emit(true, chosen, overflow)) break;
-            ++sent;
-            if (IsMuxKey(overflow)) {
-                state.SkipWithError("the simple muxer overflowed");
-                break;
-            }
-            key = chosen;
-        }
-        benchmark::DoNotOptimize(sent);
+        benchmark::DoNotOptimize(benchmux::RunSimpleMux(scheduler, state));
     }
     state.SetItemsProcessed(state.iterations() * title.Packs());
     state.counters["packs"] = double(title.Packs());

@@ -16,7 +16,10 @@ class CBlockNode;
 class CCellNode;
 class CVNode;
 class ESPlan;
+class MuxScheduler;
+class NavSyncTracker;
 class PackList;
+class PackPlanner;
 
 // Default multiplex rate of a VOBU in bits per second.
 inline constexpr double kDefaultMuxRate = 10080000.0;
@@ -164,6 +167,8 @@ private:
 // The pack lists of one VOB by stream key. Shared pointers so that the map can be destroyed where the
 // pack list's class is not complete; the VOB node is their only owner.
 using VOBPackLists = std::map<KeyIndexPair, std::shared_ptr<PackList>>;
+// The pack planners a caller collects, by stream key.
+using PackPlannerSet = std::map<KeyIndexPair, std::shared_ptr<PackPlanner>>;
 
 // A VOB node: created by its block, held by a shared pointer there, not copyable. Times are 27 MHz
 // ticks on the VOB's time base; the VOB starts at its time offset and lasts PlayTime.
@@ -172,13 +177,25 @@ public:
     CVNode();
     ~CVNode() override;
 
-    virtual void SetVOBID(uint32_t id) { vobID_ = id; }
+    // Stores the ID here and in the VOB's NAV sync tracker.
+    virtual void SetVOBID(uint32_t id);
     virtual int64_t GetPlayTime() const { return PlayTime; }
     // LBN of the first VOBU of the first cell; 0 when there is no cell or VOBU.
     virtual uint32_t GetLBN() const;
     // Moves every cell and VOBU start and every audio gap start by the change of offset.
     virtual void SetTimeOffset(int64_t offset);
     virtual int64_t GetTimeOffset() const { return timeOffset_; }
+    // Unless the VOB is reused or has no stream: one pack planner per stream, in key order, by the
+    // stream's kind (NAV, video, AC-3, MPEG audio, LPCM, DTS, subpicture, DIVX), each registering its
+    // pack list in the VOB's map and stored in `planners` under the stream's key. Any other kind throws
+    // KV_X 'DVer' -1 "Illegal stream type in VOB." (planners made before it stay); a stream without an
+    // access-unit list throws KV_X 'KVer' 1; a VOB without VOBUs the VOBU iterator's error.
+    virtual void MakePackPlanners(PackPlannerSet& planners);
+    // One stream muxer per pack list of the VOB, by the list's kind, handed to the scheduler. The
+    // muxers keep in step with the VOB before this one in an interleaved block (when there is one) and
+    // this VOB. The video buffer is 1,425,408 bytes when the block's VOB set has "AssetCompliance" 3,
+    // else 237,568. Other kinds throw "Illegal stream type in VOB." as above.
+    virtual void MakeStreamMuxers(MuxScheduler& scheduler);
 
     int64_t StartTime() const { return timeOffset_; }
     int64_t EndTime() const { return timeOffset_ + PlayTime; }
@@ -205,6 +222,12 @@ public:
     // The list of the key, or null.
     PackList* FindPackList(const KeyIndexPair& key) const;
 
+    // The VOBs the VOB's muxers keep in step with: the VOB before it in an interleaved block, then
+    // itself.
+    std::vector<CVNode*> InStepVOBs();
+    NavSyncTracker& Tracker() noexcept { return *tracker_; }
+    const NavSyncTracker& Tracker() const noexcept { return *tracker_; }
+
     // The VOB's elementary-stream plan, shared with whoever made it; may be null.
     const std::shared_ptr<ESPlan>& StreamPlan() const noexcept { return esPlan_; }
     void SetStreamPlan(std::shared_ptr<ESPlan> plan) { esPlan_ = std::move(plan); }
@@ -226,4 +249,5 @@ private:
     AUListRegistry auLists_;
     VOBPackLists packLists_;
     std::shared_ptr<ESPlan> esPlan_;
+    std::unique_ptr<NavSyncTracker> tracker_;
 };

@@ -8,6 +8,7 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/ESPlan.h"
+#include "dvd/build/NavSyncTracker.h"
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/operations/PGCError.h"
@@ -58,6 +59,7 @@ void AUPassesMarkSubpicture(CVNode& vob, uint32_t s) {
     if (s >= kAUPassesSubpictureStreams)
         throw pgc_error("Subpicture stream number out of range.", PGCInfo::FromNode(vob));
     vob.SubpictureStreams |= 1u << s;
+    vob.Tracker().MarkSubpicturePresent(s, 1);
 }
 
 } // namespace

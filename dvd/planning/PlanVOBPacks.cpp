@@ -1,7 +1,74 @@
 // Cutting every stream of one VOB into packs with the planners of the stream kinds.
 #include "dvd/planning/PlanVOBPacks.h"
 
+#include "dvd/build/PackPlanners.h"
+#include "dvd/planning/AUList.h"
+#include "dvd/planning/PrivatePackPlans.h"
+
+namespace {
+
+const AUList& StreamAUs(const CVNode& vob, const KeyIndexPair& stream) {
+    return AUListAs<AUList>(vob.AULists().Find(stream.kind, stream.number));
+}
+
+} // namespace
+
 StreamPackPlanners::~StreamPackPlanners() = default;
+
+void BackEndPackPlanners::PlanNAV(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus) {
+    PlanNAVPacks(lists, vob, StreamAUs(vob, stream), vobus);
+}
+
+void BackEndPackPlanners::PlanVideo(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                    const VOBUIterator& vobus) {
+    PlanVideoPacks(lists, vob, StreamAUs(vob, stream), vobus);
+}
+
+void BackEndPackPlanners::PlanDIVX(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                   const VOBUIterator& vobus) {
+    PlanDIVXPacks(lists, vob, StreamAUs(vob, stream), vobus);
+}
+
+void BackEndPackPlanners::PlanHLI(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus) {
+    PlanHighlightPacks(lists, vob, StreamAUs(vob, stream), vobus);
+}
+
+void BackEndPackPlanners::PlanProgramEnd(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                         const VOBUIterator& vobus) {
+    PlanProgramEndPacks(lists, vob, StreamAUs(vob, stream), vobus);
+}
+
+void BackEndPackPlanners::PlanAC3(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus, uint32_t number) {
+    PlanAC3Packs(lists, vob, StreamAUs(vob, stream), vobus, number);
+}
+
+void BackEndPackPlanners::PlanMPA(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus, uint32_t number) {
+    PlanMPAPacks(lists, vob, StreamAUs(vob, stream), vobus, number);
+}
+
+void BackEndPackPlanners::PlanPCM(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus, uint32_t number) {
+    PlanPCMPacks(lists, vob, StreamAUs(vob, stream), vobus, number);
+}
+
+void BackEndPackPlanners::PlanDTS(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus, uint32_t number) {
+    PlanDTSPacks(lists, vob, StreamAUs(vob, stream), vobus, number);
+}
+
+void BackEndPackPlanners::PlanSPU(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus, uint32_t number) {
+    PlanSPUPacks(lists, vob, StreamAUs(vob, stream), vobus, number);
+}
+
+void BackEndPackPlanners::PlanRTI(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                                  const VOBUIterator& vobus, uint32_t number) {
+    PlanRTIPacks(lists, vob, StreamAUs(vob, stream), vobus, int32_t(number));
+}
 
 void PlanVOBPacks(VOBPackLists& lists, const std::vector<KeyIndexPair>& streams, CVNode& vob,
                   const VOBUIterator& vobus, StreamPackPlanners& planners, const Tickler& progress) {

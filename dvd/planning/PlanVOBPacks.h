@@ -41,6 +41,34 @@ public:
                          const VOBUIterator& vobus, uint32_t number) = 0;
 };
 
+// The planners of the back end: each stream's access-unit list is the VOB's list of the stream's key
+// (KV_X 'KVer' 1 when the VOB has none), planned to its end by the pack planner of its kind.
+class BackEndPackPlanners : public StreamPackPlanners {
+public:
+    void PlanNAV(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                 const VOBUIterator& vobus) override;
+    void PlanVideo(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                   const VOBUIterator& vobus) override;
+    void PlanDIVX(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                  const VOBUIterator& vobus) override;
+    void PlanHLI(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                 const VOBUIterator& vobus) override;
+    void PlanProgramEnd(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream,
+                        const VOBUIterator& vobus) override;
+    void PlanAC3(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream, const VOBUIterator& vobus,
+                 uint32_t number) override;
+    void PlanMPA(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream, const VOBUIterator& vobus,
+                 uint32_t number) override;
+    void PlanPCM(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream, const VOBUIterator& vobus,
+                 uint32_t number) override;
+    void PlanDTS(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream, const VOBUIterator& vobus,
+                 uint32_t number) override;
+    void PlanSPU(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream, const VOBUIterator& vobus,
+                 uint32_t number) override;
+    void PlanRTI(VOBPackLists& lists, CVNode& vob, const KeyIndexPair& stream, const VOBUIterator& vobus,
+                 uint32_t number) override;
+};
+
 // Sets the size of every VOBU of the VOB to 0 sectors, then runs the planner of each stream's kind in
 // the order of `streams` (NAV, video, DIVX, HLI, program end; AC-3, MPEG audio, PCM, DTS, subpicture and
 // RTI with their stream number). Streams of other kinds get no packs. The progress is split into one

@@ -188,3 +188,33 @@ protected:
     int32_t arrivalBias_;
     int32_t videoPTSExtra_;
 };
+
+// The muxer of another stream of the same scheduler that a muxer's readiness depends on, looked up by
+// key on first use. A lookup that finds nothing is not repeated; a copy keeps that knowledge but looks
+// a found partner up again (in the scheduler its owner is bound to by then).
+class MuxerPartner {
+public:
+    explicit MuxerPartner(const KeyIndexPair& key) : key_(key) {}
+    MuxerPartner(const MuxerPartner& other) : key_(other.key_), looking_(other.looking_) {}
+    MuxerPartner& operator=(const MuxerPartner& other) {
+        key_ = other.key_;
+        looking_ = other.looking_;
+        found_ = nullptr;
+        return *this;
+    }
+
+    // The partner in the scheduler `self` is bound to, or null.
+    StreamMuxer* Get(const StreamMuxer& self) {
+        if (found_ == nullptr && looking_) {
+            found_ = self.FindSibling(key_);
+            if (found_ == nullptr) looking_ = false;
+        }
+        return found_;
+    }
+    bool StillLooking() const { return looking_; }
+
+private:
+    KeyIndexPair key_;
+    bool looking_ = true;
+    StreamMuxer* found_ = nullptr;
+};

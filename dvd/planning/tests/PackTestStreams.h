@@ -19,6 +19,8 @@ struct HandUnit {
     int64_t duration = 0;
     bool sequenceEnd = false;
     uint32_t frameStart = 0;
+    uint32_t pictureType = 1;      // 1 I, 2 P, 3 B
+    uint32_t pictureStructure = 3; // 1 top field, 2 bottom field, 3 frame
 };
 
 // A list of hand-made units of any stream type.
@@ -34,6 +36,13 @@ public:
     Iterator End() const override { return Iterator(std::make_unique<HandState>(this, count_, totalSize_)); }
     void Reserve(uint32_t) override {}
     const std::vector<HandUnit>& Units() const { return units_; }
+    // Appends a unit (lists are registered empty, as registering clones them, and filled afterwards).
+    void Add(const HandUnit& unit) {
+        units_.push_back(unit);
+        ++count_;
+        totalSize_ += unit.size;
+    }
+    void SetCodingMode(const PCMCodingMode& mode) { codingMode_ = mode; }
 
 private:
     class HandState : public State {
@@ -47,6 +56,8 @@ private:
         int64_t Duration() const override { return Unit().duration; }
         bool HasSequenceEnd() const override { return Unit().sequenceEnd; }
         uint32_t FrameStartOffset() const override { return Unit().frameStart; }
+        uint32_t PictureType() const override { return Unit().pictureType; }
+        uint32_t PictureStructure() const override { return Unit().pictureStructure; }
         HandState(const HandState&) = default;
 
     private:

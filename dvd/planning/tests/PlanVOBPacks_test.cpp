@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 
@@ -128,6 +129,37 @@ TEST(PlanVOBPacksTest, NoStreamsResetsTheSizesOnly) {
     EXPECT_TRUE(planners.calls.empty());
     EXPECT_TRUE(lists.empty());
     EXPECT_EQ(vob.Cells()[0].VOBUs()[0].PackCount, 0u);
+}
+
+// The back end's planners plan each stream from the VOB's own access-unit list of its key; the VOBU
+// sizes then count every pack of every list.
+TEST(PlanVOBPacksTest, BackEndPlannersPlanTheVOBsOwnLists) {
+    plannertest::PlannerVOB p(2, 27000000);
+    p.AddStream(kStreamNAV, 0, plannertest::EvenUnits(2, kNavAccessUnitBytes, 27000000));
+    p.AddStream(kStreamVideo, 0, plannertest::EvenUnits(50, 6000, 1080000));
+    p.AddStream(kStreamAC3, 1, plannertest::EvenUnits(60, 768, 864000));
+    p.AddStream(kStreamSPU, 2, plannertest::EvenUnits(1, 5000, 27000000));
+    p.AddStream(kStreamProgramEnd, 0, plannertest::EvenUnits(1, 4, 27000000, 27000000));
+    const std::vector<KeyIndexPair> streams(p.vob.Streams().begin(), p.vob.Streams().end());
+    BackEndPackPlanners planners;
+    PlanVOBPacks(p.vob.PackLists(), streams, p.vob, VOBUIterator(p.vob, false), planners, Tickler());
+
+    ASSERT_EQ(p.vob.PackLists().size(), streams.size());
+    EXPECT_EQ(p.vob.FindPackList({kStreamNAV, 0})->PackCount(), 2);
+    EXPECT_EQ(p.vob.FindPackList({kStreamSPU, 2})->PackCount(), 3); // 2016 + 2024 + the rest
+    uint32_t packs = 0;
+    for (const auto& [key, list] : p.vob.PackLists()) packs += uint32_t(list->PackCount());
+    EXPECT_EQ(p.VOBU(0).PackCount + p.VOBU(1).PackCount, packs);
+
+    // A stream whose list the VOB does not hold.
+    try {
+        PlanVOBPacks(p.vob.PackLists(), {KeyIndexPair{kStreamDTS, 5}}, p.vob, VOBUIterator(p.vob, false),
+                     planners, Tickler());
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_EQ(e.GetDomain(), kDomainKV);
+        EXPECT_EQ(e.GetError(), 1);
+    }
 }
 
 } // namespace

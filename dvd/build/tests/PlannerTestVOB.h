@@ -1,0 +1,66 @@
+// A VOB built in memory for the pack planner, muxer and NAV sync tests: a block holding one VOB of one
+// cell of equal VOBUs, with hand-made access-unit lists registered under their stream keys.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dvd/build/BlockLists.h"
+#include "dvd/build/VobNodes.h"
+#include "dvd/planning/tests/PackTestStreams.h"
+
+namespace plannertest {
+
+using packtest::HandAUList;
+using packtest::HandUnit;
+
+// 25 frames a second.
+inline constexpr int64_t kFrameTicks = 1080000;
+
+class PlannerVOB {
+public:
+    // `vobus` VOBUs of `vobuTicks` each from time 0, in cell 1 of the only VOB of a contiguous block.
+    PlannerVOB(int vobus, int64_t vobuTicks) : block(set.AppendBlock()), vob(block.AppendVNode()) {
+        CCellNode& cell = vob.AppendCell();
+        cell.ID = 1;
+        cell.AngleCount = 1;
+        for (int i = 0; i < vobus; ++i) {
+            CVobuNode& vobu = cell.AppendVOBU();
+            vobu.StartTime = i * vobuTicks;
+            vobu.PlayTime = vobuTicks;
+        }
+        cell.PlayTime = vobus * vobuTicks;
+        vob.PlayTime = vobus * vobuTicks;
+    }
+    PlannerVOB(const PlannerVOB&) = delete;
+    PlannerVOB& operator=(const PlannerVOB&) = delete;
+
+    CVobuNode& VOBU(size_t i) { return vob.Cells()[0].VOBUs().at(i); }
+    size_t VOBUCount() const { return vob.Cells()[0].VOBUs().size(); }
+
+    // Registers an empty list of the kind under (kind, number), adds the stream key, fills the list.
+    HandAUList& AddStream(int32_t kind, uint32_t number, const std::vector<HandUnit>& units) {
+        AUList* stored =
+            vob.AULists().Register(std::make_unique<HandAUList>(kind, std::vector<HandUnit>{}), number);
+        HandAUList& list = AUListAs<HandAUList>(stored);
+        for (const HandUnit& unit : units) list.Add(unit);
+        vob.Streams().insert(KeyIndexPair{kind, number});
+        return list;
+    }
+
+    VOBSNode set;
+    CBlockNode& block;
+    CVNode& vob;
+};
+
+// `count` units of one size, one every `period` ticks from `first`, decoded at their presentation time.
+inline std::vector<HandUnit> EvenUnits(int count, uint32_t size, int64_t period, int64_t first = 0) {
+    std::vector<HandUnit> units;
+    for (int i = 0; i < count; ++i) {
+        const int64_t t = first + i * period;
+        units.push_back(HandUnit{size, t, t, period, false, 0});
+    }
+    return units;
+}
+
+} // namespace plannertest
