@@ -61,9 +61,9 @@ private:
     std::vector<int16_t> lookup_;
 };
 
-constexpr int16_t kEscape = -2;
+constexpr int16_t kSliceEscape = -2;
 constexpr int16_t kStuffing = -3;
-constexpr int16_t kEndOfBlock = -1;
+constexpr int16_t kSliceEndOfBlock = -1;
 
 // macroblock_address_increment.
 constexpr CodeText kAddressIncrement[] = {{"1", 1, 0},
@@ -100,7 +100,7 @@ constexpr CodeText kAddressIncrement[] = {{"1", 1, 0},
                                           {"0000 0011 001", 32, 0},
                                           {"0000 0011 000", 33, 0},
                                           {"0000 0001 111", kStuffing, 0},
-                                          {"0000 0001 000", kEscape, 0}};
+                                          {"0000 0001 000", kSliceEscape, 0}};
 
 // macroblock_type flags.
 constexpr int16_t kQuant = 1;
@@ -168,22 +168,22 @@ constexpr CodeText kMotionCode[] = {{"1", 0, 0},
                                     {"0000 0011 01", 15, 0},
                                     {"0000 0011 00", 16, 0}};
 
-constexpr CodeText kDcSizeLuma[] = {{"100", 0, 0},       {"00", 1, 0},           {"01", 2, 0},
-                                    {"101", 3, 0},       {"110", 4, 0},          {"1110", 5, 0},
-                                    {"1111 0", 6, 0},    {"1111 10", 7, 0},      {"1111 110", 8, 0},
-                                    {"1111 1110", 9, 0}, {"1111 1111 0", 10, 0}, {"1111 1111 1", 11, 0}};
-constexpr CodeText kDcSizeChroma[] = {{"00", 0, 0},
-                                      {"01", 1, 0},
-                                      {"10", 2, 0},
-                                      {"110", 3, 0},
-                                      {"1110", 4, 0},
-                                      {"1111 0", 5, 0},
-                                      {"1111 10", 6, 0},
-                                      {"1111 110", 7, 0},
-                                      {"1111 1110", 8, 0},
-                                      {"1111 1111 0", 9, 0},
-                                      {"1111 1111 10", 10, 0},
-                                      {"1111 1111 11", 11, 0}};
+constexpr CodeText kSliceDcSizeLuma[] = {{"100", 0, 0},       {"00", 1, 0},           {"01", 2, 0},
+                                         {"101", 3, 0},       {"110", 4, 0},          {"1110", 5, 0},
+                                         {"1111 0", 6, 0},    {"1111 10", 7, 0},      {"1111 110", 8, 0},
+                                         {"1111 1110", 9, 0}, {"1111 1111 0", 10, 0}, {"1111 1111 1", 11, 0}};
+constexpr CodeText kSliceDcSizeChroma[] = {{"00", 0, 0},
+                                           {"01", 1, 0},
+                                           {"10", 2, 0},
+                                           {"110", 3, 0},
+                                           {"1110", 4, 0},
+                                           {"1111 0", 5, 0},
+                                           {"1111 10", 6, 0},
+                                           {"1111 110", 7, 0},
+                                           {"1111 1110", 8, 0},
+                                           {"1111 1111 0", 9, 0},
+                                           {"1111 1111 10", 10, 0},
+                                           {"1111 1111 11", 11, 0}};
 
 // DCT coefficients, (run, level) without the sign bit that follows; run -1 end of block, -2 escape.
 // Codes of 10 bits and more shared by both tables.
@@ -215,7 +215,7 @@ constexpr CodeText kDcSizeChroma[] = {{"00", 0, 0},
     }
 
 // Table zero: every coefficient but the first of a non-intra block ("1s" there is run 0 level 1).
-constexpr CodeText kCoefficientsZero[] = {{"10", kEndOfBlock, 0},
+constexpr CodeText kCoefficientsZero[] = {{"10", kSliceEndOfBlock, 0},
                                           {"11", 0, 1},
                                           {"011", 1, 1},
                                           {"0100", 0, 2},
@@ -231,7 +231,7 @@ constexpr CodeText kCoefficientsZero[] = {{"10", kEndOfBlock, 0},
                                           {"0000 100", 2, 2},
                                           {"0000 111", 8, 1},
                                           {"0000 101", 9, 1},
-                                          {"0000 01", kEscape, 0},
+                                          {"0000 01", kSliceEscape, 0},
                                           {"0010 0110", 0, 5},
                                           {"0010 0001", 0, 6},
                                           {"0010 0101", 1, 3},
@@ -261,18 +261,50 @@ constexpr CodeText kCoefficientsZero[] = {{"10", kEndOfBlock, 0},
                                           SLICE_SHARED_LONG_CODES};
 
 // Table one: intra blocks of MPEG-2 pictures with intra_vlc_format set.
-constexpr CodeText kCoefficientsOne[] = {
-    {"0110", kEndOfBlock, 0}, {"10", 0, 1},          {"010", 1, 1},          {"110", 0, 2},
-    {"0010 1", 2, 1},         {"0111", 0, 3},        {"0011 1", 3, 1},       {"0001 10", 4, 1},
-    {"0011 0", 1, 2},         {"0001 11", 5, 1},     {"0000 110", 6, 1},     {"0000 100", 7, 1},
-    {"1110 0", 0, 4},         {"0000 111", 2, 2},    {"0000 101", 8, 1},     {"1111 000", 9, 1},
-    {"0000 01", kEscape, 0},  {"1110 1", 0, 5},      {"0001 01", 0, 6},      {"1111 001", 1, 3},
-    {"0010 0110", 3, 2},      {"1111 010", 10, 1},   {"0010 0001", 11, 1},   {"0010 0101", 12, 1},
-    {"0010 0100", 13, 1},     {"0001 00", 0, 7},     {"0010 0111", 1, 4},    {"1111 1100", 2, 3},
-    {"1111 1101", 4, 2},      {"0000 0010 0", 5, 2}, {"0000 0010 1", 14, 1}, {"0000 0011 1", 15, 1},
-    {"0000 0011 01", 16, 1},  {"1111 011", 0, 8},    {"1111 100", 0, 9},     {"0010 0011", 0, 10},
-    {"0010 0010", 0, 11},     {"0010 0000", 1, 5},   {"0000 0011 00", 2, 4}, {"1111 1010", 0, 12},
-    {"1111 1011", 0, 13},     {"1111 1110", 0, 14},  {"1111 1111", 0, 15},   SLICE_SHARED_LONG_CODES};
+constexpr CodeText kCoefficientsOne[] = {{"0110", kSliceEndOfBlock, 0},
+                                         {"10", 0, 1},
+                                         {"010", 1, 1},
+                                         {"110", 0, 2},
+                                         {"0010 1", 2, 1},
+                                         {"0111", 0, 3},
+                                         {"0011 1", 3, 1},
+                                         {"0001 10", 4, 1},
+                                         {"0011 0", 1, 2},
+                                         {"0001 11", 5, 1},
+                                         {"0000 110", 6, 1},
+                                         {"0000 100", 7, 1},
+                                         {"1110 0", 0, 4},
+                                         {"0000 111", 2, 2},
+                                         {"0000 101", 8, 1},
+                                         {"1111 000", 9, 1},
+                                         {"0000 01", kSliceEscape, 0},
+                                         {"1110 1", 0, 5},
+                                         {"0001 01", 0, 6},
+                                         {"1111 001", 1, 3},
+                                         {"0010 0110", 3, 2},
+                                         {"1111 010", 10, 1},
+                                         {"0010 0001", 11, 1},
+                                         {"0010 0101", 12, 1},
+                                         {"0010 0100", 13, 1},
+                                         {"0001 00", 0, 7},
+                                         {"0010 0111", 1, 4},
+                                         {"1111 1100", 2, 3},
+                                         {"1111 1101", 4, 2},
+                                         {"0000 0010 0", 5, 2},
+                                         {"0000 0010 1", 14, 1},
+                                         {"0000 0011 1", 15, 1},
+                                         {"0000 0011 01", 16, 1},
+                                         {"1111 011", 0, 8},
+                                         {"1111 100", 0, 9},
+                                         {"0010 0011", 0, 10},
+                                         {"0010 0010", 0, 11},
+                                         {"0010 0000", 1, 5},
+                                         {"0000 0011 00", 2, 4},
+                                         {"1111 1010", 0, 12},
+                                         {"1111 1011", 0, 13},
+                                         {"1111 1110", 0, 14},
+                                         {"1111 1111", 0, 15},
+                                         SLICE_SHARED_LONG_CODES};
 
 #undef SLICE_SHARED_LONG_CODES
 
@@ -284,8 +316,8 @@ struct SliceTables {
     CodeTable typeD{kTypeD};
     CodeTable blockPattern{kBlockPattern};
     CodeTable motionCode{kMotionCode};
-    CodeTable dcSizeLuma{kDcSizeLuma};
-    CodeTable dcSizeChroma{kDcSizeChroma};
+    CodeTable dcSizeLuma{kSliceDcSizeLuma};
+    CodeTable dcSizeChroma{kSliceDcSizeChroma};
     CodeTable coefficientsZero{kCoefficientsZero};
     CodeTable coefficientsOne{kCoefficientsOne};
 };
@@ -426,7 +458,7 @@ int32_t CMPEGSliceParser::MacroblockAddressIncrement() {
             Fail("Invalid macroblock_address_increment code\n");
         }
         Bits(c->length);
-        if (c->a == kEscape) {
+        if (c->a == kSliceEscape) {
             increment += 33;
         } else if (c->a != kStuffing) {
             return increment + c->a;
@@ -605,10 +637,10 @@ void CMPEGSliceParser::Coefficients(int32_t index, bool intra, int32_t i) {
             const Code* c = table.Match(reader_->PeekBits(table.MaxLength()));
             if (c == nullptr) {
                 damage = invalidCode;
-            } else if (c->a == kEndOfBlock) {
+            } else if (c->a == kSliceEndOfBlock) {
                 Bits(c->length);
                 return;
-            } else if (c->a == kEscape) {
+            } else if (c->a == kSliceEscape) {
                 Bits(c->length);
                 run = static_cast<int32_t>(Bits(6));
                 if (mpeg2) {
