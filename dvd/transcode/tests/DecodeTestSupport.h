@@ -168,21 +168,27 @@ inline Picture DecodeFirst(const std::string& bytes, int64_t start = 0, std::str
 
 // Every picture of the stream in coded order, through the core's steps (a whole stream rather than the
 // first frame only); field pairs come as one picture.
-inline std::vector<Picture> DecodeAll(const std::string& bytes, bool system = false) {
+// A failure ends the decode, its text in `failure`.
+inline std::vector<Picture> DecodeAll(const std::string& bytes, bool system = false,
+                                      std::string* failure = nullptr) {
     MemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     std::vector<Picture> pictures;
     Mpeg2DecodeState& s = GetDecodeState();
     s.systemStream = system;
     s.thumbnailMode = false;
     BindDecoderInput(&stream);
-    SetDecoderReadPosition(0);
-    InitDecoderTables();
-    bool allocated = false;
-    while (ReadNextHeaders() == 1) {
-        if (!allocated) AllocateDecoderFrames();
-        allocated = true;
-        DecodePictures();
-        pictures.push_back(TakeCurrentPicture(s, s.currentFrame));
+    try {
+        SetDecoderReadPosition(0);
+        InitDecoderTables();
+        bool allocated = false;
+        while (ReadNextHeaders() == 1) {
+            if (!allocated) AllocateDecoderFrames();
+            allocated = true;
+            DecodePictures();
+            pictures.push_back(TakeCurrentPicture(s, s.currentFrame));
+        }
+    } catch (const std::exception& e) {
+        if (failure) *failure = e.what();
     }
     ReleaseDecoderFrames();
     s.systemStream = false;
@@ -216,5 +222,130 @@ inline void ExpectClose(const std::string& ours, const std::string& theirs, cons
     EXPECT_EQ(d.byMore, 0u) << what << " (sizes " << ours.size() << " / " << theirs.size() << ")";
     EXPECT_LE(double(d.byOne), 0.005 * double(d.total)) << what << ": " << d.byOne << " of " << d.total;
 }
+
+// Writes MPEG video syntax bit by bit, for streams no outside encoder makes (field pictures, damaged or
+// unusual headers). Every field is written from the syntax of the MPEG-2 video standard.
+class BitWriter {
+public:
+    void Put(uint32_t value, int32_t n) {
+        for (int32_t i = n - 1; i >= 0; --i) {
+            byte_ = uint8_t((byte_ << 1) | ((value >> i) & 1u));
+            if (++filled_ == 8) {
+                bytes_ += char(byte_);
+                byte_ = 0;
+                filled_ = 0;
+            }
+        }
+    }
+    // A bit string such as "0011".
+    void PutBits(const char* bits) {
+        for (const char* p = bits; *p != '\0'; ++p) Put(uint32_t(*p - '0'), 1);
+    }
+    void Align() {
+        while (filled_ != 0) Put(0, 1);
+    }
+    void StartCode(uint32_t code) {
+        Align();
+        Put(0x000001, 24);
+        Put(code & 0xFF, 8);
+    }
+    std::string Bytes() {
+        Align();
+        return bytes_;
+    }
+
+    // Sequence header (no matrices) and, for MPEG-2, its sequence extension (Main profile at Main level).
+    void Sequence(int32_t width, int32_t height, bool mpeg2 = true, int32_t progressive = 0) {
+        StartCode(0xB3);
+        Put(uint32_t(width), 12);
+        Put(uint32_t(height), 12);
+        Put(2, 4);
+        Put(3, 4);
+        Put(0x3FFFF, 18);
+        Put(1, 1);
+        Put(112, 10);
+        Put(0, 3); // constrained, load_intra, load_non_intra
+        if (!mpeg2) return;
+        StartCode(0xB5);
+        Put(1, 4);
+        Put(0x48, 8);
+        Put(uint32_t(progressive), 1);
+        Put(1, 2); // 4:2:0
+        Put(0, 4);
+        Put(0, 12);
+        Put(1, 1);
+        Put(0, 8);
+        Put(0, 1);
+        Put(0, 7);
+    }
+    void Gop() {
+        StartCode(0xB8);
+        Put(0, 25);
+        Put(1, 1); // closed
+        Put(0, 1);
+    }
+    // Picture header and picture coding extension: type 1 I, 2 P; structure 1 top, 2 bottom, 3 frame.
+    void Picture(int32_t type, int32_t structure, int32_t fCode = 15, int32_t temporalReference = 0) {
+        StartCode(0x00);
+        Put(uint32_t(temporalReference), 10);
+        Put(uint32_t(type), 3);
+        Put(0xFFFF, 16);
+        if (type == 2) Put(0x7, 4); // full_pel 0, forward_f_code 7
+        Put(0, 1);
+        StartCode(0xB5);
+        Put(8, 4);
+        Put(uint32_t(type == 2 ? fCode : 15), 4);
+        Put(uint32_t(type == 2 ? fCode : 15), 4);
+        Put(15, 4);
+        Put(15, 4);
+        Put(0, 2); // intra_dc_precision 8 bits
+        Put(uint32_t(structure), 2);
+        Put(1, 1); // top_field_first
+        Put(1, 1); // frame_pred_frame_dct
+        Put(0, 5); // concealment, q_scale_type, intra_vlc, alternate_scan, repeat_first_field
+        Put(1, 1); // chroma_420_type
+        Put(structure == 3 ? 1 : 0, 1);
+        Put(0, 1);
+    }
+    // A DC differential of an intra block (luma or chroma size table), then end of block.
+    void DcBlock(int32_t diff, bool luma) {
+        static const char* const lumaSizes[12] = {"100",     "00",       "01",        "101",
+                                                  "110",     "1110",     "11110",     "111110",
+                                                  "1111110", "11111110", "111111110", "111111111"};
+        static const char* const chromaSizes[12] = {"00",       "01",        "10",         "110",
+                                                    "1110",     "11110",     "111110",     "1111110",
+                                                    "11111110", "111111110", "1111111110", "1111111111"};
+        int32_t size = 0;
+        while ((std::abs(diff) >> size) != 0) ++size;
+        PutBits(luma ? lumaSizes[size] : chromaSizes[size]);
+        if (size > 0) Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
+        PutBits("10");
+    }
+    // A slice of `count` intra macroblocks of 8-bit DC values (flat blocks) at row (0-based), quantiser
+    // scale code 8; value(i) gives the Y, Cb, Cr of macroblock i.
+    void IntraSlice(int32_t row, int32_t count, const std::function<void(int32_t, int32_t[3])>& value) {
+        StartCode(uint32_t(row + 1));
+        Put(8, 5);
+        Put(0, 1);
+        int32_t predictor[3] = {0, 0, 0};
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t target[3];
+            value(i, target);
+            Put(1, 1); // address increment 1
+            Put(1, 1); // intra
+            for (int32_t b = 0; b < 6; ++b) {
+                const int32_t cc = b < 4 ? 0 : b - 3;
+                const int32_t diff = (b == 0 || b >= 4) ? (target[cc] - 128) - predictor[cc] : 0;
+                predictor[cc] += diff;
+                DcBlock(diff, b < 4);
+            }
+        }
+    }
+
+private:
+    std::string bytes_;
+    uint8_t byte_ = 0;
+    int32_t filled_ = 0;
+};
 
 } // namespace decodetest
