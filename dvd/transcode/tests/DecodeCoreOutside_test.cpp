@@ -35,40 +35,31 @@ const Variant kVariants[] = {
 
 class DecodeCoreOutside : public DecodeTest {};
 
-TEST_F(DecodeCoreOutside, FirstPictureMatchesFfmpegAndMpeg2dec) {
+// Each variant's stream decodes through DecodeFirstPicture to ffmpeg's and mpeg2dec's first picture, and
+// picture by picture (I, P and B) through the core's steps to ffmpeg's pictures in display order.
+TEST_F(DecodeCoreOutside, EveryVariantMatchesFfmpegAndMpeg2dec) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
-        const bool vcd = std::string(v.name) == "vcd.mpg";
-        const int32_t width = vcd ? 352 : 352;
-        const int32_t height = vcd ? 240 : 288;
-        const std::string bytes = Make(v.name, width, height, 7, v.options);
-        ASSERT_FALSE(bytes.empty());
-        std::string failure;
-        const decodetest::Picture ours = decodetest::DecodeFirst(bytes, 0, &failure);
-        ASSERT_EQ(failure, "");
-        ASSERT_EQ(ours.width, width);
-        ASSERT_EQ(ours.height, height);
-        const std::string ffmpeg = FfmpegPlanes(v.name, v.pixelFormat);
-        ASSERT_GE(ffmpeg.size(), ours.planes.size());
-        decodetest::ExpectClose(ours.planes, ffmpeg.substr(0, ours.planes.size()), "ffmpeg");
-        if (v.mpeg2dec)
-            decodetest::ExpectClose(ours.planes, Mpeg2decFirstPlanes(v.name, width, height, v.system),
-                                    "mpeg2dec");
-    }
-}
-
-TEST_F(DecodeCoreOutside, EveryPictureOfAGroupMatchesFfmpeg) {
-    for (const Variant& v : kVariants) {
-        SCOPED_TRACE(v.name);
-        const bool vcd = std::string(v.name) == "vcd.mpg";
         const int32_t width = 352;
-        const int32_t height = vcd ? 240 : 288;
+        const int32_t height = std::string(v.name) == "vcd.mpg" ? 240 : 288;
         const std::string bytes = Make(v.name, width, height, 10, v.options);
+        ASSERT_FALSE(bytes.empty());
+        const std::string ffmpeg = FfmpegPlanes(v.name, v.pixelFormat);
+
+        std::string failure;
+        const decodetest::Picture first = decodetest::DecodeFirst(bytes, 0, &failure);
+        ASSERT_EQ(failure, "");
+        ASSERT_EQ(first.width, width);
+        ASSERT_EQ(first.height, height);
+        const size_t frameSize = first.planes.size();
+        ASSERT_EQ(ffmpeg.size(), 10 * frameSize);
+        decodetest::ExpectClose(first.planes, ffmpeg.substr(0, frameSize), "ffmpeg");
+        if (v.mpeg2dec)
+            decodetest::ExpectClose(first.planes, Mpeg2decFirstPlanes(v.name, width, height, v.system),
+                                    "mpeg2dec");
+
         const std::vector<decodetest::Picture> pictures = decodetest::DecodeAll(bytes, v.system);
         ASSERT_EQ(pictures.size(), 10u);
-        const std::string ffmpeg = FfmpegPlanes(v.name, v.pixelFormat);
-        const size_t frameSize = pictures[0].planes.size();
-        ASSERT_EQ(ffmpeg.size(), 10 * frameSize);
         int32_t types[4] = {};
         for (const decodetest::Picture& p : pictures) {
             ++types[p.codingType & 3];

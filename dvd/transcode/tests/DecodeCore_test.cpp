@@ -171,6 +171,106 @@ TEST_F(DecodeCore, AFirstFieldPullsInTheSecondAndFfmpegAgrees) {
     EXPECT_EQ(FfmpegPlanes("fields.m2v"), p.planes);
 }
 
+TEST_F(DecodeCore, PredictedFieldAndDualPrimePicturesMatchFfmpeg) {
+    BitWriter w;
+    w.Sequence(48, 64, true, 0);
+    w.Gop();
+    // An intra top field with a different value in every macroblock.
+    w.Picture(1, 1);
+    for (int32_t row = 0; row < 2; ++row)
+        w.IntraSlice(row, 3, [&](int32_t i, int32_t v[3]) {
+            v[0] = 40 + 30 * (3 * row + i);
+            v[1] = 100 + 10 * i;
+            v[2] = 150 - 10 * row;
+        });
+    // A predicted bottom field taking every macroblock from the top field of its own frame (field select 0,
+    // vector 0), and the macroblock at (16, 0) displaced by one sample right and one line down.
+    w.Picture(2, 2, 1);
+    for (int32_t row = 0; row < 2; ++row) {
+        w.StartCode(uint32_t(row + 1));
+        w.Put(8, 5);
+        w.Put(0, 1);
+        for (int32_t i = 0; i < 3; ++i) {
+            w.PutBits("1");   // address increment 1
+            w.PutBits("001"); // forward, not coded
+            w.PutBits("01");  // field prediction
+            w.PutBits("0");   // from the top field
+            const bool moved = row == 0 && i == 1;
+            // Vectors: the predictor runs along the slice, so the macroblock after the moved one returns.
+            w.PutBits(moved ? "010" : (row == 0 && i == 2 ? "011" : "1"));
+            w.PutBits(moved ? "010" : (row == 0 && i == 2 ? "011" : "1"));
+        }
+    }
+    // A predicted frame in dual prime from that frame: vector 0 with differentials (+1, -1) for the middle
+    // macroblock of the second row, zero frame vectors elsewhere.
+    w.Picture(2, 3, 1, 1, 0);
+    for (int32_t row = 0; row < 4; ++row) {
+        w.StartCode(uint32_t(row + 1));
+        w.Put(8, 5);
+        w.Put(0, 1);
+        for (int32_t i = 0; i < 3; ++i) {
+            w.PutBits("1");
+            w.PutBits("001");
+            if (row == 1 && i == 1) {
+                w.PutBits("11");  // dual prime
+                w.PutBits("110"); // horizontal 0, differential -1
+                w.PutBits("110"); // vertical 0, differential -1
+            } else {
+                w.PutBits("10"); // frame prediction
+                w.PutBits("11");
+            }
+        }
+    }
+    w.StartCode(0xB7);
+    const std::string bytes = w.Bytes();
+    const std::vector<decodetest::Picture> pictures = decodetest::DecodeAll(bytes);
+    ASSERT_EQ(pictures.size(), 2u);
+    decodetest::WriteFile(Path("predicted.m2v"), bytes);
+    const std::string ffmpeg = FfmpegPlanes("predicted.m2v");
+    const size_t frame = size_t(48 * 64 * 3 / 2);
+    ASSERT_EQ(ffmpeg.size(), 2 * frame);
+    EXPECT_EQ(pictures[0].planes, ffmpeg.substr(0, frame));
+    EXPECT_EQ(pictures[1].planes, ffmpeg.substr(frame, frame));
+    // The bottom field repeats the top field line for line where the vector is 0.
+    EXPECT_EQ(pictures[0].planes.substr(48, 16), pictures[0].planes.substr(0, 16));
+    // Nothing was damaged: every macroblock decoded without a diagnostic.
+    EXPECT_EQ(decodetest::CollectedDiagnostics(), "");
+}
+
+TEST_F(DecodeCore, Mpeg1DcOnlyPictureDecodesItsDcValues) {
+    BitWriter w;
+    w.Sequence(48, 32, false);
+    w.Gop();
+    w.StartCode(0x00);
+    w.Put(0, 10);
+    w.Put(4, 3); // D picture
+    w.Put(0xFFFF, 16);
+    w.Put(0, 1);
+    for (int32_t row = 0; row < 2; ++row) {
+        w.StartCode(uint32_t(row + 1));
+        w.Put(8, 5);
+        w.Put(0, 1);
+        int32_t predictor[3] = {0, 0, 0};
+        for (int32_t i = 0; i < 3; ++i) {
+            int32_t v[3];
+            FlatValues(3 * row + i, v);
+            w.PutBits("1"); // address increment 1
+            w.PutBits("1"); // intra
+            for (int32_t b = 0; b < 6; ++b) {
+                const int32_t cc = b < 4 ? 0 : b - 3;
+                const int32_t diff = (b == 0 || b >= 4) ? (v[cc] - 128) - predictor[cc] : 0;
+                predictor[cc] += diff;
+                w.DcOnly(diff, b < 4); // a D picture's blocks carry nothing more
+            }
+            w.PutBits("1"); // end_of_macroblock
+        }
+    }
+    w.StartCode(0xB7);
+    const decodetest::Picture p = decodetest::DecodeFirst(w.Bytes());
+    EXPECT_EQ(p.planes, FlatPlanes());
+    EXPECT_EQ(decodetest::CollectedDiagnostics(), "");
+}
+
 TEST_F(DecodeCore, DataCutMidPictureEndsThereAndLeavesClearedStoresNotOldPictures) {
     const std::string full = Make("cut.m2v", 176, 144, 1, "-c:v mpeg2video -q:v 2");
     const decodetest::Picture whole = decodetest::DecodeFirst(full);

@@ -285,7 +285,9 @@ public:
         Put(0, 1);
     }
     // Picture header and picture coding extension: type 1 I, 2 P; structure 1 top, 2 bottom, 3 frame.
-    void Picture(int32_t type, int32_t structure, int32_t fCode = 15, int32_t temporalReference = 0) {
+    // framePredFrameDct 0 lets frame pictures choose field, frame or dual-prime prediction.
+    void Picture(int32_t type, int32_t structure, int32_t fCode = 15, int32_t temporalReference = 0,
+                 int32_t framePredFrameDct = 1) {
         StartCode(0x00);
         Put(uint32_t(temporalReference), 10);
         Put(uint32_t(type), 3);
@@ -301,14 +303,14 @@ public:
         Put(0, 2); // intra_dc_precision 8 bits
         Put(uint32_t(structure), 2);
         Put(1, 1); // top_field_first
-        Put(1, 1); // frame_pred_frame_dct
+        Put(uint32_t(framePredFrameDct), 1);
         Put(0, 5); // concealment, q_scale_type, intra_vlc, alternate_scan, repeat_first_field
         Put(1, 1); // chroma_420_type
         Put(structure == 3 ? 1 : 0, 1);
         Put(0, 1);
     }
-    // A DC differential of an intra block (luma or chroma size table), then end of block.
-    void DcBlock(int32_t diff, bool luma) {
+    // The DC size and differential of an intra block (luma or chroma size table).
+    void DcOnly(int32_t diff, bool luma) {
         static const char* const lumaSizes[12] = {"100",     "00",       "01",        "101",
                                                   "110",     "1110",     "11110",     "111110",
                                                   "1111110", "11111110", "111111110", "111111111"};
@@ -319,6 +321,10 @@ public:
         while ((std::abs(diff) >> size) != 0) ++size;
         PutBits(luma ? lumaSizes[size] : chromaSizes[size]);
         if (size > 0) Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
+    }
+    // The DC differential, then end of block.
+    void DcBlock(int32_t diff, bool luma) {
+        DcOnly(diff, luma);
         PutBits("10");
     }
     // A slice of `count` intra macroblocks of 8-bit DC values (flat blocks) at row (0-based), quantiser
