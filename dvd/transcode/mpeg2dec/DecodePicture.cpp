@@ -31,7 +31,7 @@ struct MacroblockModes {
 
 // ---- Small helpers.
 
-int32_t Saturate(int32_t value) {
+int32_t SaturateCoefficient(int32_t value) {
     return value < -2048 ? -2048 : (value > 2047 ? 2047 : value);
 }
 
@@ -157,7 +157,7 @@ void DecodeMpeg2IntraBlock(Mpeg2DecodeState& s, int32_t block, int16_t* coeffici
         }
         const int32_t j = scan[i];
         int32_t magnitude = (std::abs(level) * s.quantiserScale * matrix[j]) >> 4;
-        value = Saturate(level < 0 ? -magnitude : magnitude);
+        value = SaturateCoefficient(level < 0 ? -magnitude : magnitude);
         coefficients[j] = int16_t(value);
         sum ^= value;
     }
@@ -204,7 +204,7 @@ void DecodeMpeg2NonIntraBlock(Mpeg2DecodeState& s, int32_t block, int16_t* coeff
         }
         const int32_t j = scan[i];
         const int32_t magnitude = ((2 * std::abs(level) + 1) * s.quantiserScale * matrix[j]) >> 5;
-        const int32_t value = Saturate(level < 0 ? -magnitude : magnitude);
+        const int32_t value = SaturateCoefficient(level < 0 ? -magnitude : magnitude);
         coefficients[j] = int16_t(value);
         sum ^= value;
     }
@@ -261,7 +261,7 @@ void DecodeMpeg1IntraBlock(Mpeg2DecodeState& s, int32_t block, int16_t* coeffici
         }
         const int32_t j = kDecodeScan[0][i];
         const int32_t magnitude = Mpeg1Odd((std::abs(level) * s.quantiserScale * s.intraMatrix[j]) >> 3);
-        coefficients[j] = int16_t(Saturate(level < 0 ? -magnitude : magnitude));
+        coefficients[j] = int16_t(SaturateCoefficient(level < 0 ? -magnitude : magnitude));
     }
 }
 
@@ -297,7 +297,7 @@ void DecodeMpeg1NonIntraBlock(Mpeg2DecodeState& s, int16_t* coefficients) {
         const int32_t j = kDecodeScan[0][i];
         const int32_t magnitude =
             Mpeg1Odd(((2 * std::abs(level) + 1) * s.quantiserScale * s.nonIntraMatrix[j]) >> 4);
-        coefficients[j] = int16_t(Saturate(level < 0 ? -magnitude : magnitude));
+        coefficients[j] = int16_t(SaturateCoefficient(level < 0 ? -magnitude : magnitude));
     }
 }
 
