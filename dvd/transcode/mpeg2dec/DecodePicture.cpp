@@ -941,6 +941,7 @@ void DecodeFirstPicture(rt_stream* stream, int64_t startPosition, uint16_t& hori
     s.quiet = false;
     s.verbose = 0;
     s.systemStream = false;
+    s.mpeg2 = false;
     s.fault = false;
     s.secondField = false;
     s.pictureCount = 0;

@@ -103,6 +103,8 @@ TEST_F(DecodeCore, StreamKindsAndHeadersAreRecognisedOrRefused) {
         {"temporal scalable", withPictureExtension(10), "temporal scalability not supported\n"},
         {"spatial scalable", withPictureExtension(9), "Couldn;t open YUV file for reading."},
         {"reserved extension", withPictureExtension(6), ""},
+        // The data ends inside the video packet, right after the picture: the padding ends the picture.
+        {"program stream ending after its picture", decodetest::OnePacketProgramStream(flat), ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -223,6 +223,18 @@ inline void ExpectClose(const std::string& ours, const std::string& theirs, cons
     EXPECT_LE(double(d.byOne), 0.005 * double(d.total)) << what << ": " << d.byOne << " of " << d.total;
 }
 
+// A program stream of one MPEG-2 pack and one video packet (MPEG-2 PES header without time stamps) around
+// the video, which may be up to 65,532 bytes.
+inline std::string OnePacketProgramStream(const std::string& video) {
+    std::string out("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 14);
+    out += std::string("\x00\x00\x01\xE0", 4);
+    const size_t length = video.size() + 3;
+    out += char(length >> 8);
+    out += char(length & 0xFF);
+    out += std::string("\x80\x00\x00", 3) + video;
+    return out;
+}
+
 // Writes MPEG video syntax bit by bit, for streams no outside encoder makes (field pictures, damaged or
 // unusual headers). Every field is written from the syntax of the MPEG-2 video standard.
 class BitWriter {

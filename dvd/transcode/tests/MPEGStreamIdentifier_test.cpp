@@ -118,17 +118,6 @@ TEST_F(StreamIdentifier, VcdDatFileIsReadThroughItsSectorPayloads) {
     EXPECT_EQ(videos[0].sequenceHeader[0], 352);
 }
 
-// A program stream of one pack and one video packet around the elementary stream.
-std::string OnePacket(const std::string& video) {
-    std::string out("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 14);
-    out += std::string("\x00\x00\x01\xE0", 4);
-    const size_t length = video.size() + 3;
-    out += char(length >> 8);
-    out += char(length & 0xFF);
-    out += std::string("\x80\x00\x00", 3) + video;
-    return out;
-}
-
 TEST_F(StreamIdentifier, VideoRecordFlagsFollowPicturesAndGroups) {
     decodetest::BitWriter single;
     single.Sequence(48, 32);
@@ -154,7 +143,7 @@ TEST_F(StreamIdentifier, VideoRecordFlagsFollowPicturesAndGroups) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        WriteBytes(File(row.name), OnePacket(row.video));
+        WriteBytes(File(row.name), decodetest::OnePacketProgramStream(row.video));
         std::vector<VideoStreamInfo> videos;
         uint16_t audio = 0;
         EXPECT_TRUE(Parse(row.name, videos, audio));
