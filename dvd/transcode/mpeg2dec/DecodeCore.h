@@ -139,7 +139,8 @@ struct Mpeg2DecodeState {
     int32_t dcPredictor[3] = {};
     int32_t motionPredictor[2][2][2] = {}; // [vector][direction][horizontal, vertical]
     bool secondField = false;
-    int32_t pictureCount = 0;
+    int32_t pictureCount = 0;      // pictures decoded in this decode
+    int32_t macroblockAddress = 0; // of the macroblock being decoded
 
     // Thumbnail state.
     bool thumbnailMode = false;

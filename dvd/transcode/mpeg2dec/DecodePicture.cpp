@@ -310,8 +310,8 @@ void DecodeMotionComponent(Mpeg2DecodeState& s, int32_t& predictor, int32_t rSiz
     if (code < 0) {
         if (!s.quiet) {
             char text[80];
-            std::snprintf(text, sizeof text, "Invalid motion_vector code (MBA %d, pic %d)\n", 0,
-                          s.pictureCount);
+            std::snprintf(text, sizeof text, "Invalid motion_vector code (MBA %d, pic %d)\n",
+                          s.macroblockAddress, s.pictureCount);
             Diagnose(false, text);
         }
         s.fault = true;
@@ -779,6 +779,7 @@ bool DecodeSlice(Mpeg2DecodeState& s, int32_t mbaMax, int32_t mbRowsPicture) {
             }
             if (mba >= mbaMax) return false;
         }
+        s.macroblockAddress = mba;
         const int32_t bx = 16 * (mba % s.mbColumns);
         const int32_t by = 16 * (mba / s.mbColumns);
         if (remaining == 1) {

@@ -22,11 +22,10 @@ void FlatValues(int32_t i, int32_t v[3]) {
     v[1] = 100 + i;
     v[2] = 150 - i;
 }
-std::string FlatFrame(BitWriter& w, bool mpeg2 = true) {
+std::string FlatFrame(BitWriter& w) {
     w.Picture(1, 3);
     for (int32_t row = 0; row < 2; ++row)
         w.IntraSlice(row, 3, [row](int32_t i, int32_t v[3]) { FlatValues(3 * row + i, v); });
-    (void)mpeg2;
     return w.Bytes();
 }
 std::string FlatStream() {
