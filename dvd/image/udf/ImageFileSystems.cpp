@@ -2,14 +2,28 @@
 #include "dvd/image/udf/ImageFileSystems.h"
 
 #include <new>
+#include <utility>
 
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 
+namespace {
+
+// A new object, or null when memory runs out (also inside its constructor).
+template <class T, class... Args> T* MakeOrNull(Args&&... args) {
+    try {
+        return new T(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
 BASE_VOLUME* UDFFileSystem::openVolume(rt_stream* source) {
-    auto* volume = new (std::nothrow) UDF_VOLUME(source);
+    auto* volume = MakeOrNull<UDF_VOLUME>(source);
     // A volume whose bridge could not be made is no volume.
     if (volume != nullptr && volume->bridge() == nullptr) {
         delete volume;
@@ -24,14 +38,14 @@ BASE_VOLUME* UDFFileSystem::createVolume() {
     return nullptr;
 }
 BASE_DIR_ENTRY* UDFFileSystem::createDirEntry() {
-    return new (std::nothrow) UDF_DIR_ENTRY();
+    return MakeOrNull<UDF_DIR_ENTRY>();
 }
 BASE_EXT_ATTR* UDFFileSystem::createExtAttr() {
-    return new (std::nothrow) UDF_EXT_ATTR();
+    return MakeOrNull<UDF_EXT_ATTR>();
 }
 
 BASE_VOLUME* DVDFileSystem::openVolume(rt_stream* source) {
-    return new (std::nothrow) DVD_VOLUME(source);
+    return MakeOrNull<DVD_VOLUME>(source);
 }
 BASE_VOLUME* DVDFileSystem::createVolume(char) {
     return nullptr;
@@ -40,14 +54,14 @@ BASE_VOLUME* DVDFileSystem::createVolume() {
     return nullptr;
 }
 BASE_DIR_ENTRY* DVDFileSystem::createDirEntry() {
-    return new (std::nothrow) DVD_DIR_ENTRY();
+    return MakeOrNull<DVD_DIR_ENTRY>();
 }
 BASE_EXT_ATTR* DVDFileSystem::createExtAttr() {
     return nullptr;
 }
 
 BASE_VOLUME* JolietFileSystem::openVolume(rt_stream* source) {
-    return new (std::nothrow) JOLIET_VOLUME(source);
+    return MakeOrNull<JOLIET_VOLUME>(source);
 }
 BASE_VOLUME* JolietFileSystem::createVolume(char) {
     return nullptr;
@@ -56,7 +70,7 @@ BASE_VOLUME* JolietFileSystem::createVolume() {
     return nullptr;
 }
 BASE_DIR_ENTRY* JolietFileSystem::createDirEntry() {
-    return new (std::nothrow) JOLIET_DIR_ENTRY();
+    return MakeOrNull<JOLIET_DIR_ENTRY>();
 }
 BASE_EXT_ATTR* JolietFileSystem::createExtAttr() {
     return nullptr;

@@ -11,6 +11,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 #include "dvd/image/udf/UdfDescriptors.h"
+#include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/system/DateEpoch.h"
 
 namespace {
@@ -275,7 +276,8 @@ int32_t UDF_VOLUME::getDirEntry(int32_t block, BASE_DIR_ENTRY* entry) {
 
 // ---- UDF_DIR_ENTRY
 
-UDF_DIR_ENTRY::UDF_DIR_ENTRY() : BASE_DIR_ENTRY(kVolumeTypeUdf), fileEntry_(0, kShortAds) {}
+UDF_DIR_ENTRY::UDF_DIR_ENTRY()
+    : BASE_DIR_ENTRY(kVolumeTypeUdf), fileEntry_(std::make_unique<FileEntry>(0, kShortAds)) {}
 
 UDF_DIR_ENTRY::~UDF_DIR_ENTRY() = default;
 
@@ -299,7 +301,7 @@ int32_t UDF_DIR_ENTRY::getPath(uint32_t capacity, char* buffer) {
 void UDF_DIR_ENTRY::firstExtent(uint32_t* block, uint32_t* length) const {
     *block = 0;
     *length = 0;
-    const ADTable& table = fileEntry_.allocationDescriptors;
+    const ADTable& table = fileEntry_->allocationDescriptors;
     if (const ShortAd* shortAd = table.ShortAt(0)) {
         *block = shortAd->position.Get();
         *length = shortAd->length.Length();
@@ -317,21 +319,21 @@ void UDF_DIR_ENTRY::fillFromFileEntry(int32_t parentID, int32_t ownID, const std
     attributes_.reset();
     fexists = true;
     name = entryName.substr(0, kUdfNameLimit);
-    isFolder = fileEntry_.icbTag.fileType.Get() == kUdfDirectoryFileType;
-    if (parentID == 0 && fileEntry_.icbTag.parentIcb.block.Get() != 0 && udf_ != nullptr) {
+    isFolder = fileEntry_->icbTag.fileType.Get() == kUdfDirectoryFileType;
+    if (parentID == 0 && fileEntry_->icbTag.parentIcb.block.Get() != 0 && udf_ != nullptr) {
         IndirectEntry indirect;
-        if (udf_->readDescriptorInPartition(indirect, fileEntry_.icbTag.parentIcb.block.Get()) == kFsNoError)
+        if (udf_->readDescriptorInPartition(indirect, fileEntry_->icbTag.parentIcb.block.Get()) == kFsNoError)
             parentID = static_cast<int32_t>(indirect.indirectIcb.location.block.Get());
     }
     parentID_ = parentID;
     dirID = ownID;
-    const int64_t modified = SecondsSinceDateEpoch(fileEntry_.modificationTime.ToTime());
+    const int64_t modified = SecondsSinceDateEpoch(fileEntry_->modificationTime.ToTime());
     creationDate = modifiedDate = static_cast<int32_t>(std::clamp<int64_t>(modified, INT32_MIN, INT32_MAX));
-    userID = fileEntry_.uid.Get();
-    groupID = fileEntry_.gid.Get();
-    access = fileEntry_.permissions.Get(0) | (fileEntry_.permissions.Get(1) << 15);
-    entryCount = fileCount = fileEntry_.icbTag.maximumEntries.Get();
-    const uint64_t size = fileEntry_.informationLength.GetUint64();
+    userID = fileEntry_->uid.Get();
+    groupID = fileEntry_->gid.Get();
+    access = fileEntry_->permissions.Get(0) | (fileEntry_->permissions.Get(1) << 15);
+    entryCount = fileCount = fileEntry_->icbTag.maximumEntries.Get();
+    const uint64_t size = fileEntry_->informationLength.GetUint64();
     logicalSizeHigh = static_cast<uint32_t>(size >> 32);
     logicalSizeLow = static_cast<uint32_t>(size);
 }
@@ -371,7 +373,7 @@ int32_t UDF_DIR_ENTRY::startStream() {
     const uint64_t start = (uint64_t{udf_->partitionStart()} + block) * kUdfBlockBytes;
     // Directories lie in the first 4 GiB.
     if (start > UINT32_MAX) return setRetval(kFsBadAddress, false);
-    stream_.reset(new (std::nothrow) UdfDirStream(udf_, fileEntry_.informationLength.GetUint64(),
+    stream_.reset(new (std::nothrow) UdfDirStream(udf_, fileEntry_->informationLength.GetUint64(),
                                                   static_cast<uint32_t>(start)));
     if (stream_ == nullptr) return setRetval(kFsOutOfMemory, false);
     if (const int32_t rc = stream_->start()) {
@@ -425,7 +427,7 @@ int32_t UDF_DIR_ENTRY::getEntries(int32_t index, int32_t* count, BASE_DIR_ENTRY*
     if (const int32_t rc = guard()) return rc;
     if (const int32_t rc = folderOnly()) return rc;
     if (index < 0 || (wanted > 0 && entries == nullptr)) return setRetval(kFsParameterError, false);
-    if (fileEntry_.informationLength.GetUint64() == 0 || wanted <= 0) return setRetval(kFsNoError, false);
+    if (fileEntry_->informationLength.GetUint64() == 0 || wanted <= 0) return setRetval(kFsNoError, false);
     if (const int32_t rc = startStream()) return rc;
     FileIdentifierDesc fid;
     int32_t rc = stream_->seek(index, fid);
@@ -442,12 +444,12 @@ int32_t UDF_DIR_ENTRY::getEAEntries(int32_t index, int32_t* count, BASE_EXT_ATTR
     const int32_t wanted = *count;
     *count = 0;
     if (const int32_t rc = guard()) return rc;
-    const uint32_t areaLength = fileEntry_.extendedAttributesLength.Get();
+    const uint32_t areaLength = fileEntry_->extendedAttributesLength.Get();
     if (areaLength <= kEAHeaderBytes || wanted <= 0) return setRetval(kFsNoError, false);
     if (index < 0 || attributes == nullptr) return setRetval(kFsParameterError, false);
     if (attributes_ == nullptr) {
         attributes_.reset(new (std::nothrow) UdfExtAttrIterator(
-            fileEntry_.extendedAttributes.Data() + kEAHeaderBytes, areaLength - kEAHeaderBytes));
+            fileEntry_->extendedAttributes.Data() + kEAHeaderBytes, areaLength - kEAHeaderBytes));
         if (attributes_ == nullptr) return setRetval(kFsOutOfMemory, false);
     }
     int32_t rc = attributes_->seek(index);
@@ -469,7 +471,7 @@ int32_t UDF_DIR_ENTRY::getEAEntries(int32_t index, int32_t* count, BASE_EXT_ATTR
 
 // ---- UDF_EXT_ATTR
 
-UDF_EXT_ATTR::UDF_EXT_ATTR() : BASE_EXT_ATTR(kVolumeTypeUdf) {}
+UDF_EXT_ATTR::UDF_EXT_ATTR() : BASE_EXT_ATTR(kVolumeTypeUdf), header_(std::make_unique<EAHeaderReader>()) {}
 
 UDF_EXT_ATTR::~UDF_EXT_ATTR() = default;
 
@@ -479,29 +481,29 @@ int32_t UDF_EXT_ATTR::setBytes(const uint8_t* bytes, uint32_t length) {
     } catch (const std::bad_alloc&) {
         return setRetval(kFsOutOfMemory, false);
     }
-    if (const int32_t rc = header_.Parse(bytes_)) return setRetval(rc, false);
-    return setRetval(header_.Validate(), false);
+    if (const int32_t rc = header_->Parse(bytes_)) return setRetval(rc, false);
+    return setRetval(header_->Validate(), false);
 }
 
 int32_t UDF_EXT_ATTR::attrType(uint32_t* type) {
-    *type = header_.attributeType.Get();
+    *type = header_->attributeType.Get();
     return setRetval(kFsNoError, false);
 }
 
 int32_t UDF_EXT_ATTR::attrSubtype(uint8_t* subtype) {
-    *subtype = header_.attributeSubtype.Get();
+    *subtype = header_->attributeSubtype.Get();
     return setRetval(kFsNoError, false);
 }
 
 int32_t UDF_EXT_ATTR::attrDataLength(uint32_t* length) {
-    const uint32_t whole = RoundUp4(uint64_t{header_.fixedHeaderLength} + header_.length);
+    const uint32_t whole = RoundUp4(uint64_t{header_->fixedHeaderLength} + header_->length);
     *length = whole > kEACommonHeaderBytes ? whole - kEACommonHeaderBytes : 0;
     return setRetval(kFsNoError, false);
 }
 
 int32_t UDF_EXT_ATTR::getAttrID(char* text, uint32_t capacity) {
     if (text == nullptr || capacity == 0) return setRetval(kFsParameterError, false);
-    const std::string identifier = header_.identifier.Identifier();
+    const std::string identifier = header_->identifier.Identifier();
     const std::size_t length = std::min<std::size_t>(identifier.size(), capacity - 1);
     std::memcpy(text, identifier.data(), length);
     text[length] = '\0';

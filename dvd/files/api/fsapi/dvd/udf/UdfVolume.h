@@ -10,9 +10,11 @@
 #include "dvd/files/api/fsapi/BaseExtAttr.h"
 #include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
-#include "dvd/image/udf/UdfFileStructures.h"
 
 class DVD_VOLUME;
+class EAHeaderReader;
+class FileEntry;
+class FileIdentifierDesc;
 class TaggedDescriptor;
 class rt_stream;
 
@@ -99,7 +101,7 @@ public:
 
     // Holds the volume (counted) and its UDF reader.
     void attach(UDF_VOLUME* udfVolume);
-    FileEntry& fileEntry() { return fileEntry_; }
+    FileEntry& fileEntry() { return *fileEntry_; }
     // Sets the entry from its file entry: name (at most 75 bytes), folder flag, identifiers,
     // dates, owner, permissions, entry counts, the information length.
     void fillFromFileEntry(int32_t parentID, int32_t ownID, const std::string& entryName);
@@ -113,7 +115,7 @@ private:
     int32_t startStream();
 
     UDF_VOLUME* udf_ = nullptr; // not counted: the base's volume reference keeps it
-    FileEntry fileEntry_;
+    std::unique_ptr<FileEntry> fileEntry_;
     int32_t parentID_ = 0;
     std::unique_ptr<UdfDirStream> stream_;
     std::unique_ptr<UdfExtAttrIterator> attributes_;
@@ -137,7 +139,7 @@ public:
     int32_t setBytes(const uint8_t* bytes, uint32_t length);
 
 private:
-    EAHeaderReader header_;
+    std::unique_ptr<EAHeaderReader> header_;
     std::vector<uint8_t> bytes_;
 };
 
