@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/image/udf/UdfDescriptors.h"
+#include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 
@@ -260,6 +262,25 @@ void Reframe(const std::string& from, const std::string& to, uint32_t header, ui
     WriteFile(to, framed);
 }
 
+// A UDF volume over an image file, held by a handle.
+class UdfImage {
+public:
+    explicit UdfImage(const std::string& path) : file_(path), volume_(new UDF_VOLUME(file_.get())) {
+        handle_.assign(volume_);
+    }
+    UDF_VOLUME* operator->() const { return volume_; }
+    UDF_VOLUME* get() const { return volume_; }
+    // The mount's result; what it prints is dropped.
+    int32_t mount() {
+        return fstest::Silently([&] { return volume_->mount(); });
+    }
+
+private:
+    ImageFile file_;
+    QSE_VOLUME handle_;
+    UDF_VOLUME* volume_;
+};
+
 class ImageReadersOutside : public testing::Test {
 protected:
     void SetUp() override {
@@ -326,11 +347,8 @@ TEST_F(ImageReadersOutside, UdfListingAndBytesMatchSevenZip) {
             path = scratch_ / ("udf" + std::to_string(header) + ".img");
             Reframe(image(), path, header, header == 12 ? 4 : 0);
         }
-        ImageFile file(path);
-        QSE_VOLUME handle;
-        auto* volume = new UDF_VOLUME(file.get());
-        handle.assign(volume);
-        ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), 0);
+        UdfImage volume(path);
+        ASSERT_EQ(volume.mount(), 0);
         // genisoimage's layout: partition at 257, file set at block 0, root at 2.
         uint32_t start = 0;
         ASSERT_EQ(volume->GetPartitionStart(&start), 0);
@@ -343,7 +361,7 @@ TEST_F(ImageReadersOutside, UdfListingAndBytesMatchSevenZip) {
         ASSERT_EQ(volume->getName(name, sizeof name), 0);
         EXPECT_STREQ(name, "X");
         std::map<std::string, std::string> files;
-        EXPECT_EQ(ListUdf(volume, &files), sevenZip) << header;
+        EXPECT_EQ(ListUdf(volume.get(), &files), sevenZip) << header;
         ASSERT_EQ(files.size(), 64u);
         for (const auto& [filePath, bytes] : files) EXPECT_EQ(bytes, source(filePath)) << filePath;
         const std::string extracted =
@@ -353,11 +371,8 @@ TEST_F(ImageReadersOutside, UdfListingAndBytesMatchSevenZip) {
 }
 
 TEST_F(ImageReadersOutside, UdfLookupFindsTheFileBesideTheFolder) {
-    ImageFile file(image());
-    QSE_VOLUME handle;
-    auto* volume = new UDF_VOLUME(file.get());
-    handle.assign(volume);
-    ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), 0);
+    UdfImage volume(image());
+    ASSERT_EQ(volume.mount(), 0);
     FsHandle root(0, new UDF_DIR_ENTRY());
     ASSERT_EQ(volume->getRootDir(root.get()), 0);
     FsHandle found(0, new UDF_DIR_ENTRY());
@@ -384,11 +399,8 @@ TEST_F(ImageReadersOutside, UdfFileBeyondFourGiB) {
     fs::copy_file(image(), copy);
     uint32_t entryBlock = 0, partitionStart = 0;
     {
-        ImageFile file(copy);
-        QSE_VOLUME handle;
-        auto* volume = new UDF_VOLUME(file.get());
-        handle.assign(volume);
-        ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), 0);
+        UdfImage volume(copy);
+        ASSERT_EQ(volume.mount(), 0);
         ASSERT_EQ(volume->GetPartitionStart(&partitionStart), 0);
         FsHandle root(0, new UDF_DIR_ENTRY()), vob(0, new UDF_DIR_ENTRY()), folder(0, new UDF_DIR_ENTRY());
         ASSERT_EQ(volume->getRootDir(root.get()), 0);
@@ -421,11 +433,8 @@ TEST_F(ImageReadersOutside, UdfFileBeyondFourGiB) {
     patch.write(far.data(), static_cast<std::streamsize>(far.size()));
     patch.close();
 
-    ImageFile file(copy);
-    QSE_VOLUME handle;
-    auto* volume = new UDF_VOLUME(file.get());
-    handle.assign(volume);
-    ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), 0);
+    UdfImage volume(copy);
+    ASSERT_EQ(volume.mount(), 0);
     FsHandle vob(0, new UDF_DIR_ENTRY());
     ASSERT_EQ(volume->getDirEntry(static_cast<int32_t>(entryBlock), vob.get()), 0);
     uint64_t location = 0;
@@ -440,13 +449,220 @@ TEST_F(ImageReadersOutside, UdfWithoutIsoSideHasNoHomeBlock) {
     int status = -1;
     outsidetool::Run("mkudffs -b 2048 -m hd -r 1.02 '" + path + "' 4096 >/dev/null 2>&1", &status);
     ASSERT_EQ(status, 0);
-    ImageFile file(path);
-    QSE_VOLUME handle;
-    auto* volume = new UDF_VOLUME(file.get());
-    handle.assign(volume);
+    UdfImage volume(path);
     volume->setQuiet(true);
     EXPECT_EQ(volume->mount(), kFsBadHomeBlock);
     EXPECT_EQ(FsErrorName(volume->getRetval()), std::string("bad home block"));
+}
+
+// A block of an image file: read, changed, its descriptor tag's CRC (over the CRC length the tag then
+// holds, when that fits the block) and checksum made right again, written back.
+template <class Change> void PatchBlock(const std::string& path, uint64_t block, Change change) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<uint8_t> bytes(2048);
+    file.seekg(static_cast<std::streamoff>(block * 2048));
+    file.read(reinterpret_cast<char*>(bytes.data()), 2048);
+    change(bytes.data());
+    const uint16_t crcLength = static_cast<uint16_t>(bytes[10] | (bytes[11] << 8));
+    if (16u + crcLength <= 2048) {
+        const uint16_t crc = UdfCrc(bytes.data() + 16, crcLength);
+        bytes[8] = static_cast<uint8_t>(crc);
+        bytes[9] = static_cast<uint8_t>(crc >> 8);
+    }
+    bytes[4] = UdfTagChecksum(bytes.data());
+    file.seekp(static_cast<std::streamoff>(block * 2048));
+    file.write(reinterpret_cast<const char*>(bytes.data()), 2048);
+}
+
+void PutLE16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutLE32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLE32At(const uint8_t* at) {
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (uint32_t{at[3]} << 24);
+}
+
+// Where genisoimage puts the UDF side of the image: the partition at 257, the root's file entry at
+// partition block 2, and the root's identifiers right after it.
+constexpr uint64_t kPartitionAt = 257;
+constexpr uint64_t kRootEntryAt = kPartitionAt + 2;
+
+// Damaged UDF structures answer codes: the descriptor's status (8 wrong tag, 90 an area past its
+// block) or the device's; nothing reads outside the block or loops.
+TEST_F(ImageReadersOutside, DamagedUdfStructuresAnswerCodes) {
+    struct DamageCase {
+        const char* what;
+        uint64_t block;
+        void (*damage)(uint8_t*);
+        int32_t mount;
+        int32_t root; // getDirEntry of the root, then its listing
+    };
+    const DamageCase cases[] = {
+        {"partition descriptor tagged as logical volume", 34, [](uint8_t* b) { PutLE16(b, 6); },
+         kUdfWrongIdentifier, 0},
+        {"partition beyond the image", 34, [](uint8_t* b) { PutLE32(b + 188, 1u << 30); }, kFsDiskReadError,
+         0},
+        {"root entry with L_EA past the block", kRootEntryAt, [](uint8_t* b) { PutLE32(b + 168, 0x10000); },
+         0, kUdfDoesNotFit},
+        {"root entry with L_AD past the block", kRootEntryAt, [](uint8_t* b) { PutLE32(b + 172, 4000); }, 0,
+         kUdfDoesNotFit},
+        {"root entry with a tag CRC length past the block", kRootEntryAt,
+         [](uint8_t* b) { PutLE16(b + 10, 0xFFFF); }, 0, kUdfDoesNotFit},
+    };
+    for (const DamageCase& c : cases) {
+        const std::string copy = scratch_ / "damaged.img";
+        fs::remove(copy);
+        fs::copy_file(image(), copy);
+        PatchBlock(copy, c.block, c.damage);
+        UdfImage volume(copy);
+        volume->setQuiet(true);
+        ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), c.mount) << c.what;
+        if (c.mount != 0) continue;
+        FsHandle root(0, new UDF_DIR_ENTRY());
+        root.get()->setQuiet(true);
+        EXPECT_EQ(volume->getDirEntry(2, root.get()), c.root) << c.what;
+    }
+}
+
+// Damaged file identifiers in the root's directory: the listing ends with the descriptor's status.
+TEST_F(ImageReadersOutside, DamagedUdfIdentifiersEndTheListing) {
+    struct IdentifierCase {
+        const char* what;
+        void (*damage)(uint8_t*); // the first identifier after the parent's (40 bytes in)
+        int32_t listing;
+    };
+    const IdentifierCase cases[] = {
+        {"L_IU past the block", [](uint8_t* fid) { PutLE16(fid + 36, 0xFFFF); }, kUdfDoesNotFit},
+        {"L_FI past the block", [](uint8_t* fid) { fid[19] = 255; }, kUdfDoesNotFit},
+        {"CRC length past the window", [](uint8_t* fid) { PutLE16(fid + 10, 0xF000); }, kUdfDoesNotFit},
+        {"another tag", [](uint8_t* fid) { PutLE16(fid, 261); }, kUdfWrongIdentifier},
+    };
+    // The root's identifiers: the block its file entry's first allocation descriptor names.
+    const std::string plain = Bytes(image());
+    const auto* rootEntry = reinterpret_cast<const uint8_t*>(plain.data()) + kRootEntryAt * 2048;
+    const uint64_t identifiersAt = kPartitionAt + GetLE32At(rootEntry + 176 + GetLE32At(rootEntry + 168) + 4);
+    for (const IdentifierCase& c : cases) {
+        const std::string copy = scratch_ / "damaged_fid.img";
+        fs::remove(copy);
+        fs::copy_file(image(), copy);
+        {
+            std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+            std::vector<uint8_t> block(2048);
+            file.seekg(static_cast<std::streamoff>(identifiersAt * 2048));
+            file.read(reinterpret_cast<char*>(block.data()), 2048);
+            uint8_t* fid = block.data() + 40;
+            ASSERT_EQ(fid[0] | (fid[1] << 8), 257) << "a file identifier follows the parent's";
+            c.damage(fid);
+            // The CRC made right where the CRC length still fits, so the length checks are reached.
+            const uint16_t crcLength = static_cast<uint16_t>(fid[10] | (fid[11] << 8));
+            if (40u + 16u + crcLength <= 2048) {
+                const uint16_t crc = UdfCrc(fid + 16, crcLength);
+                fid[8] = static_cast<uint8_t>(crc);
+                fid[9] = static_cast<uint8_t>(crc >> 8);
+            }
+            fid[4] = UdfTagChecksum(fid);
+            file.seekp(static_cast<std::streamoff>(identifiersAt * 2048));
+            file.write(reinterpret_cast<const char*>(block.data()), 2048);
+        }
+        UdfImage volume(copy);
+        ASSERT_EQ(volume.mount(), 0);
+        FsHandle root(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getRootDir(root.get()), 0);
+        root.get()->setQuiet(true);
+        FsHandle a(0, new UDF_DIR_ENTRY()), b(0, new UDF_DIR_ENTRY());
+        BASE_DIR_ENTRY* const two[2] = {a.get(), b.get()};
+        int32_t count = 2;
+        EXPECT_EQ(root.get()->getEntries(0, &count, two), c.listing) << c.what;
+        EXPECT_EQ(count, 1) << c.what; // the parent came before
+        FsHandle found(0, new UDF_DIR_ENTRY());
+        EXPECT_EQ(root.get()->lookup("README.TXT", found.get(), 0), c.listing) << c.what;
+    }
+}
+
+// A file entry given an extended attribute area (header descriptor and attributes of type 1) in place.
+TEST_F(ImageReadersOutside, UdfExtendedAttributesOfAFileEntry) {
+    struct AreaCase {
+        uint32_t secondLength; // attribute length of a second attribute (0: none)
+        int32_t answer;
+        int32_t count;
+    };
+    const AreaCase cases[] = {{0, 0, 1}, {64, -16014, 1}, {4, kUdfBadAttributeLength, 1}};
+    uint32_t entryBlock = 0;
+    {
+        UdfImage volume(image());
+        ASSERT_EQ(volume.mount(), 0);
+        FsHandle root(0, new UDF_DIR_ENTRY()), readme(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getRootDir(root.get()), 0);
+        ASSERT_EQ(root.get()->lookup("readme.txt", readme.get(), 1), 0);
+        int32_t id = 0;
+        ASSERT_EQ(readme.get()->getDirID(&id), 0);
+        entryBlock = static_cast<uint32_t>(id);
+    }
+    for (const AreaCase& c : cases) {
+        const std::string copy = scratch_ / "attributes.img";
+        fs::remove(copy);
+        fs::copy_file(image(), copy);
+        static uint32_t second; // the case's second length, for the capture-free change below
+        second = c.secondLength;
+        PatchBlock(copy, kPartitionAt + entryBlock, [](uint8_t* b) {
+            const uint32_t oldEA = GetLE32At(b + 168);
+            const uint32_t adLength = GetLE32At(b + 172);
+            std::vector<uint8_t> ads(b + 176 + oldEA, b + 176 + oldEA + adLength);
+            const uint32_t eaLength = 24 + 32 + (second != 0 ? 32 : 0);
+            std::memset(b + 176, 0, 2048 - 176);
+            ExtendedAttrHeaderDesc header;
+            header.implementationAttributesLocation.Set(eaLength);
+            header.applicationAttributesLocation.Set(eaLength);
+            header.Write(std::span<uint8_t>(b + 176, 24), GetLE32At(b + 12));
+            uint8_t* attribute = b + 176 + 24;
+            PutLE32(attribute, 1);
+            attribute[4] = 1;
+            PutLE32(attribute + 8, 32);
+            PutLE32(attribute + 12, 15);
+            std::memcpy(attribute + 16, "character set...", 16);
+            if (second != 0) {
+                PutLE32(attribute + 32, 1);
+                attribute[36] = 1;
+                PutLE32(attribute + 40, second);
+                PutLE32(attribute + 44, 15);
+            }
+            std::memcpy(b + 176 + eaLength, ads.data(), ads.size());
+            PutLE32(b + 168, eaLength);
+            PutLE16(b + 10, 176 + eaLength + adLength - 16);
+        });
+        UdfImage volume(copy);
+        ASSERT_EQ(volume.mount(), 0);
+        FsHandle readme(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getDirEntry(static_cast<int32_t>(entryBlock), readme.get()), 0);
+        readme.get()->setQuiet(true);
+        EXPECT_EQ(ReadWhole(readme), "hello\n") << "the data moved with its descriptors";
+        UDF_EXT_ATTR* attributes[3] = {new UDF_EXT_ATTR(), new UDF_EXT_ATTR(), new UDF_EXT_ATTR()};
+        for (UDF_EXT_ATTR* attribute : attributes) attribute->addReference();
+        BASE_EXT_ATTR* asked[3] = {attributes[0], attributes[1], attributes[2]};
+        int32_t count = 3;
+        EXPECT_EQ(readme.get()->getEAEntries(0, &count, asked), c.answer) << c.secondLength;
+        EXPECT_EQ(count, c.count) << c.secondLength;
+        uint32_t type = 0;
+        EXPECT_EQ(attributes[0]->attrType(&type), 0);
+        EXPECT_EQ(type, 1u);
+        uint8_t data[100] = {};
+        uint32_t got = 0;
+        EXPECT_EQ(attributes[0]->read(data, 100, &got), 0);
+        EXPECT_EQ(got, 20u);
+        EXPECT_EQ(0, std::memcmp(data + 4, "character set...", 16));
+        // A second call continues after the first: nothing more (or the same failure).
+        if (c.answer == 0) {
+            count = 1;
+            EXPECT_EQ(readme.get()->getEAEntries(1, &count, asked), 0);
+            EXPECT_EQ(count, 0);
+        }
+        for (UDF_EXT_ATTR* attribute : attributes) FsReleaseObject(attribute);
+    }
 }
 
 // An attribute of type 1 with 15 variable bytes: 17 + 15 rounded to 32, 20 bytes after the header.
