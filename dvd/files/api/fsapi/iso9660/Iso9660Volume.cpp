@@ -284,7 +284,6 @@ void ISO9660_VOLUME::takeVolumeInformation(const uint8_t* descriptor) {
     totalBlocks = Be32(descriptor + 84);
     freeBlocks = 0;
     fourthCapacity = 0;
-    words_[0] = words_[1] = words_[2] = 1;
 }
 
 int32_t ISO9660_VOLUME::loadPathTable(uint32_t size, uint32_t sector) {

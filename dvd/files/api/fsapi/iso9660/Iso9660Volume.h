@@ -84,7 +84,7 @@ protected:
     // Loads `size` bytes at sector `sector` as the path table (allocation checked against the
     // volume size first).
     int32_t loadPathTable(uint32_t size, uint32_t sector);
-    // Block size, volume size, counters and the three words set to 1, from a checked descriptor.
+    // Block size and volume size from a checked descriptor; the free-block and fourth counters cleared.
     void takeVolumeInformation(const uint8_t* descriptor);
     void releasePathTable() { pathTable_.reset(); }
 
@@ -103,7 +103,6 @@ private:
     uint8_t trailer_[kIsoMaxTrailerBytes] = {};
     // Staging of mapped writes; made on the first one, one per volume.
     std::vector<uint8_t> staging_;
-    uint32_t words_[3] = {};
 };
 
 // The plain ISO 9660 view (volume type 6): 8-bit names of the primary hierarchy. The root has the

@@ -284,7 +284,7 @@ private:
 class ImageReadersOutside : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"genisoimage", "isoinfo", "7z", "mkudffs"})
+        for (const char* tool : {"genisoimage", "isoinfo", "7z", "mkudffs", "udfclient"})
             ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
         MakeSourceTree(scratch_ / "src");
         int status = -1;
@@ -294,6 +294,21 @@ protected:
         ASSERT_EQ(status, 0);
     }
     std::string image() const { return scratch_ / "g.iso"; }
+    // The file as udfclient copies it out of the image (its volume set is the root's one folder).
+    std::string UdfclientGet(const std::string& folder, const std::string& name) const {
+        const std::string listing =
+            outsidetool::Run("printf 'ls\\nquit\\n' | udfclient -b 2048 '" + image() + "' 2>/dev/null");
+        std::string volumeSet;
+        std::istringstream lines(listing);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] == 'd') volumeSet = line.substr(line.find_last_of(' ') + 1);
+        }
+        const std::string out = scratch_ / "udfclient";
+        fs::create_directories(out);
+        outsidetool::Run("cd '" + out + "' && printf 'cd " + volumeSet + "/" + folder + "\\nget " + name +
+                         "\\nquit\\n' | udfclient -b 2048 '" + image() + "' >/dev/null 2>&1");
+        return Bytes(out + "/" + name);
+    }
     std::string source(const std::string& path) const { return Bytes(scratch_ / ("src/" + path)); }
 
     Scratch scratch_;
@@ -341,6 +356,8 @@ TEST_F(ImageReadersOutside, IsoAndJolietListingsMatchIsoinfo) {
 TEST_F(ImageReadersOutside, UdfListingAndBytesMatchSevenZip) {
     const std::set<std::string> sevenZip = SevenZipListing(outsidetool::Run("7z l -tUdf '" + image() + "'"));
     ASSERT_EQ(sevenZip.size(), 66u); // 64 files, 2 folders
+    const std::string viaUdfclient = UdfclientGet("VIDEO_TS", "VTS_01_1.VOB");
+    ASSERT_EQ(viaUdfclient.size(), 70000u);
     for (const uint32_t header : {0u, 12u, 6u}) {
         std::string path = image();
         if (header != 0) {
@@ -367,6 +384,7 @@ TEST_F(ImageReadersOutside, UdfListingAndBytesMatchSevenZip) {
         const std::string extracted =
             outsidetool::Run("7z x -so -tUdf '" + image() + "' VIDEO_TS/VTS_01_1.VOB 2>/dev/null");
         EXPECT_EQ(files["VIDEO_TS/VTS_01_1.VOB"], extracted);
+        EXPECT_EQ(files["VIDEO_TS/VTS_01_1.VOB"], viaUdfclient);
     }
 }
 

@@ -258,7 +258,6 @@ int32_t UDF_VOLUME::readVolumeStructure() {
     FileSetDesc fileSet;
     if (const int32_t rc = readDescriptorInPartition(fileSet, fileSetBlock)) return rc;
     root_dirid = root_parid = static_cast<int32_t>(fileSet.rootDirectoryIcb.location.block.Get());
-    words_[0] = words_[1] = words_[2] = 1;
     freeBlocks = 0;
     fourthCapacity = 0;
     return kFsNoError;

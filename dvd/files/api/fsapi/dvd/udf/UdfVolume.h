@@ -66,7 +66,6 @@ private:
     std::unique_ptr<DVD_VOLUME> bridge_;
     uint32_t partitionStart_ = 0;
     uint32_t partitionLength_ = 0;
-    uint32_t words_[3] = {};
 };
 
 class UdfDirStream;
