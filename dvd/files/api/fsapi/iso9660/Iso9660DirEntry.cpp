@@ -10,6 +10,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsText.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
+#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
 #include "dvd/platform/text/TextConversion.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr const char* kIsoChannelSource = "api\\fsapi\\iso9660\\iso9660_filechan
 // Longest name an entry keeps.
 constexpr std::size_t kIsoNameLimit = 75;
 constexpr uint8_t kIsoDirectoryFlag = 0x02;
-
-uint32_t RecordBe32(const uint8_t* at) {
-    return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
-           (static_cast<uint32_t>(at[2]) << 8) | at[3];
-}
 
 bool RecordIsDirectory(const uint8_t* record) {
     return (record[25] & kIsoDirectoryFlag) != 0;
@@ -97,11 +93,11 @@ void ISO9660_DIR_ENTRY::setRecord(const uint8_t* record) {
 }
 
 uint32_t ISO9660_DIR_ENTRY::extentLocation() const {
-    return RecordBe32(record_ + 6);
+    return isobytes::GetBE32(record_ + 6);
 }
 
 uint32_t ISO9660_DIR_ENTRY::dataLength() const {
-    return RecordBe32(record_ + 14);
+    return isobytes::GetBE32(record_ + 14);
 }
 
 int32_t ISO9660_DIR_ENTRY::readDirBlock(uint8_t* buffer, uint32_t length, uint32_t block,

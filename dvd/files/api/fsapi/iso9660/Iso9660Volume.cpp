@@ -9,7 +9,14 @@
 
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
+#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
+#include "dvd/image/udf/UdfBytes.h"
 #include "dvd/platform/streams/rt_stream.h"
+
+using isobytes::GetBE16;
+using isobytes::GetBE32;
+using udfbytes::GetLE16;
+using udfbytes::GetLE32;
 
 namespace {
 
@@ -24,21 +31,6 @@ constexpr std::size_t kStagingBytes = 512 * 2064 + 16;
 
 constexpr uint8_t kEscapeSequences[3][3] = {{0x25, 0x2F, 0x40}, {0x25, 0x2F, 0x43}, {0x25, 0x2F, 0x45}};
 
-uint32_t Be16(const uint8_t* at) {
-    return (static_cast<uint32_t>(at[0]) << 8) | at[1];
-}
-uint32_t Be32(const uint8_t* at) {
-    return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
-           (static_cast<uint32_t>(at[2]) << 8) | at[3];
-}
-uint32_t Le16(const uint8_t* at) {
-    return at[0] | (static_cast<uint32_t>(at[1]) << 8);
-}
-uint32_t Le32(const uint8_t* at) {
-    return at[0] | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
-           (static_cast<uint32_t>(at[3]) << 24);
-}
-
 bool HasStandardIdentifier(const uint8_t* descriptor) {
     return std::memcmp(descriptor + 1, "CD001", 5) == 0;
 }
@@ -52,18 +44,18 @@ void PrintDescriptorChecks(const uint8_t* d, const char* prefix, uint8_t typeWan
     if (d[7] != 0) std::printf("%s%s\n", prefix, flagsName);
     for (int i = 0; i < 8; ++i)
         if (d[72 + i] != 0) std::printf("%sunusedField2[%d] is not zero\n", prefix, i);
-    if (Le32(d + 80) != Be32(d + 84)) std::printf("%svolumeSpaceSize LE and BE do not match\n", prefix);
+    if (GetLE32(d + 80) != GetBE32(d + 84)) std::printf("%svolumeSpaceSize LE and BE do not match\n", prefix);
     if (typeWanted == 1) {
         for (int i = 0; i < 32; ++i)
             if (d[88 + i] != 0) std::printf("unusedField3[%d] is not zero\n", i);
     }
-    if (Le16(d + 120) != 1) std::printf("%svolumeSetSizeLE is bad\n", prefix);
-    if (Be16(d + 122) != 1) std::printf("%svolumeSetSizeBE is bad\n", prefix);
-    if (Le16(d + 124) != 1) std::printf("%svolumeSequenceNumberLE is bad\n", prefix);
-    if (Be16(d + 126) != 1) std::printf("%svolumeSequenceNumberBE is bad\n", prefix);
-    if (Le16(d + 128) != 2048) std::printf("%slogicalBlockSizeLE is bad\n", prefix);
-    if (Be16(d + 130) != 2048) std::printf("%slogicalBlockSizeBE is bad\n", prefix);
-    if (Le32(d + 132) != Be32(d + 136)) std::printf("%spathTableSize LE and BE do not match\n", prefix);
+    if (GetLE16(d + 120) != 1) std::printf("%svolumeSetSizeLE is bad\n", prefix);
+    if (GetBE16(d + 122) != 1) std::printf("%svolumeSetSizeBE is bad\n", prefix);
+    if (GetLE16(d + 124) != 1) std::printf("%svolumeSequenceNumberLE is bad\n", prefix);
+    if (GetBE16(d + 126) != 1) std::printf("%svolumeSequenceNumberBE is bad\n", prefix);
+    if (GetLE16(d + 128) != 2048) std::printf("%slogicalBlockSizeLE is bad\n", prefix);
+    if (GetBE16(d + 130) != 2048) std::printf("%slogicalBlockSizeBE is bad\n", prefix);
+    if (GetLE32(d + 132) != GetBE32(d + 136)) std::printf("%spathTableSize LE and BE do not match\n", prefix);
     if (d[188] != 1 || d[189] != 0) std::printf("%srootDirectoryIdentifier is bad\n", prefix);
     if (d[881] != 1) std::printf("%sfileStructureVersion is not one\n", prefix);
     if (d[882] != 0) std::printf("%sreserved1 is not zero\n", prefix);
@@ -243,7 +235,7 @@ int32_t ISO9660_VOLUME::readParentDirID(int32_t dirID, int32_t* parentID) {
     if (!IsoRecordFits(block, room)) return setRetval(kFsDirectoryGarbled, false);
     const uint32_t second = block[0];
     if (!IsoRecordFits(block + second, room - second)) return setRetval(kFsDirectoryGarbled, false);
-    *parentID = static_cast<int32_t>(Be32(block + second + 6) * kIsoSectorBytes);
+    *parentID = static_cast<int32_t>(GetBE32(block + second + 6) * kIsoSectorBytes);
     return setRetval(kFsNoError, false);
 }
 
@@ -280,8 +272,8 @@ int32_t ISO9660_VOLUME::readPrimaryDescriptor() {
 }
 
 void ISO9660_VOLUME::takeVolumeInformation(const uint8_t* descriptor) {
-    blockSize = Be16(descriptor + 130);
-    totalBlocks = Be32(descriptor + 84);
+    blockSize = GetBE16(descriptor + 130);
+    totalBlocks = GetBE32(descriptor + 84);
     freeBlocks = 0;
     fourthCapacity = 0;
 }
@@ -322,7 +314,7 @@ int32_t DVD_VOLUME::unmount() {
 }
 
 int32_t DVD_VOLUME::readPathTable() {
-    return loadPathTable(Be32(primary_ + 136), Be32(primary_ + 148));
+    return loadPathTable(GetBE32(primary_ + 136), GetBE32(primary_ + 148));
 }
 
 namespace {
@@ -362,7 +354,7 @@ int32_t DVD_VOLUME::getDirEntry(int32_t dirID, BASE_DIR_ENTRY* entry) {
 JOLIET_VOLUME::JOLIET_VOLUME(rt_stream* device) : ISO9660_VOLUME(device, kVolumeTypeJoliet) {}
 
 int32_t JOLIET_VOLUME::readJolietDescriptor() {
-    const uint32_t volumeBlocks = Be32(primary_ + 84);
+    const uint32_t volumeBlocks = GetBE32(primary_ + 84);
     for (uint32_t sector = 17;; ++sector) {
         // The descriptor set lies inside the volume.
         if (volumeBlocks > 17 && sector >= volumeBlocks) return setRetval(kFsVolumeNotFound, false);
@@ -370,7 +362,7 @@ int32_t JOLIET_VOLUME::readJolietDescriptor() {
             return rc;
         if (joliet_[0] == 255 && HasStandardIdentifier(joliet_) && joliet_[6] == 1)
             return setRetval(kFsVolumeNotFound, false);
-        root_dirid = root_parid = static_cast<int32_t>(Be32(joliet_ + 162) * kIsoSectorBytes);
+        root_dirid = root_parid = static_cast<int32_t>(GetBE32(joliet_ + 162) * kIsoSectorBytes);
         if (NamesUcs2(joliet_)) break;
     }
     PrintDescriptorChecks(joliet_, "SVD ", 2, "volumeFlags is not zero");
@@ -412,7 +404,7 @@ int32_t JOLIET_VOLUME::getNameW(char16_t* buffer, uint32_t capacity) {
 }
 
 int32_t JOLIET_VOLUME::readPathTable() {
-    return loadPathTable(Be32(joliet_ + 136), Be32(joliet_ + 148));
+    return loadPathTable(GetBE32(joliet_ + 136), GetBE32(joliet_ + 148));
 }
 
 int32_t JOLIET_VOLUME::getDirEntry(int32_t dirID, BASE_DIR_ENTRY* entry) {

@@ -24,7 +24,9 @@
 #include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
+#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
+#include "dvd/image/udf/UdfBytes.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/streams/FileStreams.h"
@@ -98,11 +100,6 @@ private:
     std::unique_ptr<ios_rt_stream> stream_;
 };
 
-uint32_t RecordField(const uint8_t* record, int at) {
-    return (uint32_t{record[at]} << 24) | (uint32_t{record[at + 1]} << 16) | (uint32_t{record[at + 2]} << 8) |
-           record[at + 3];
-}
-
 // Reads a whole file through a channel of the entry.
 std::string ReadWhole(FsHandle& file) {
     FsChannelHandle channel;
@@ -142,8 +139,8 @@ template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::st
             char name[256] = {};
             EXPECT_EQ(child.getName(name, sizeof name), 0);
             const std::string shown = index == 0 ? "." : index == 1 ? ".." : name;
-            text += std::to_string(RecordField(record, 14)) + " [" + std::to_string(RecordField(record, 6)) +
-                    "] " + shown + "\n";
+            text += std::to_string(isobytes::GetBE32(record + 14)) + " [" +
+                    std::to_string(isobytes::GetBE32(record + 6)) + "] " + shown + "\n";
             bool directory = false;
             EXPECT_EQ(child.isDirectory(&directory), 0);
             if (index < 2) continue;
@@ -492,19 +489,6 @@ template <class Change> void PatchBlock(const std::string& path, uint64_t block,
     file.write(reinterpret_cast<const char*>(bytes.data()), 2048);
 }
 
-void PutLE16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLE32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetLE32At(const uint8_t* at) {
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (uint32_t{at[3]} << 24);
-}
-
 // Where genisoimage puts the UDF side of the image: the partition at 257, the root's file entry at
 // partition block 2, and the root's identifiers right after it.
 constexpr uint64_t kPartitionAt = 257;
@@ -521,16 +505,16 @@ TEST_F(ImageReadersOutside, DamagedUdfStructuresAnswerCodes) {
         int32_t root; // getDirEntry of the root, then its listing
     };
     const DamageCase cases[] = {
-        {"partition descriptor tagged as logical volume", 34, [](uint8_t* b) { PutLE16(b, 6); },
+        {"partition descriptor tagged as logical volume", 34, [](uint8_t* b) { udfbytes::PutLE16(b, 6); },
          kUdfWrongIdentifier, 0},
-        {"partition beyond the image", 34, [](uint8_t* b) { PutLE32(b + 188, 1u << 30); }, kFsDiskReadError,
-         0},
-        {"root entry with L_EA past the block", kRootEntryAt, [](uint8_t* b) { PutLE32(b + 168, 0x10000); },
-         0, kUdfDoesNotFit},
-        {"root entry with L_AD past the block", kRootEntryAt, [](uint8_t* b) { PutLE32(b + 172, 4000); }, 0,
-         kUdfDoesNotFit},
+        {"partition beyond the image", 34, [](uint8_t* b) { udfbytes::PutLE32(b + 188, 1u << 30); },
+         kFsDiskReadError, 0},
+        {"root entry with L_EA past the block", kRootEntryAt,
+         [](uint8_t* b) { udfbytes::PutLE32(b + 168, 0x10000); }, 0, kUdfDoesNotFit},
+        {"root entry with L_AD past the block", kRootEntryAt,
+         [](uint8_t* b) { udfbytes::PutLE32(b + 172, 4000); }, 0, kUdfDoesNotFit},
         {"root entry with a tag CRC length past the block", kRootEntryAt,
-         [](uint8_t* b) { PutLE16(b + 10, 0xFFFF); }, 0, kUdfDoesNotFit},
+         [](uint8_t* b) { udfbytes::PutLE16(b + 10, 0xFFFF); }, 0, kUdfDoesNotFit},
     };
     for (const DamageCase& c : cases) {
         const std::string copy = scratch_ / "damaged.img";
@@ -555,15 +539,17 @@ TEST_F(ImageReadersOutside, DamagedUdfIdentifiersEndTheListing) {
         int32_t listing;
     };
     const IdentifierCase cases[] = {
-        {"L_IU past the block", [](uint8_t* fid) { PutLE16(fid + 36, 0xFFFF); }, kUdfDoesNotFit},
+        {"L_IU past the block", [](uint8_t* fid) { udfbytes::PutLE16(fid + 36, 0xFFFF); }, kUdfDoesNotFit},
         {"L_FI past the block", [](uint8_t* fid) { fid[19] = 255; }, kUdfDoesNotFit},
-        {"CRC length past the window", [](uint8_t* fid) { PutLE16(fid + 10, 0xF000); }, kUdfDoesNotFit},
-        {"another tag", [](uint8_t* fid) { PutLE16(fid, 261); }, kUdfWrongIdentifier},
+        {"CRC length past the window", [](uint8_t* fid) { udfbytes::PutLE16(fid + 10, 0xF000); },
+         kUdfDoesNotFit},
+        {"another tag", [](uint8_t* fid) { udfbytes::PutLE16(fid, 261); }, kUdfWrongIdentifier},
     };
     // The root's identifiers: the block its file entry's first allocation descriptor names.
     const std::string plain = Bytes(image());
     const auto* rootEntry = reinterpret_cast<const uint8_t*>(plain.data()) + kRootEntryAt * 2048;
-    const uint64_t identifiersAt = kPartitionAt + GetLE32At(rootEntry + 176 + GetLE32At(rootEntry + 168) + 4);
+    const uint64_t identifiersAt =
+        kPartitionAt + udfbytes::GetLE32(rootEntry + 176 + udfbytes::GetLE32(rootEntry + 168) + 4);
     for (const IdentifierCase& c : cases) {
         const std::string copy = scratch_ / "damaged_fid.img";
         fs::remove(copy);
@@ -628,30 +614,30 @@ TEST_F(ImageReadersOutside, UdfExtendedAttributesOfAFileEntry) {
         static uint32_t second; // the case's second length, for the capture-free change below
         second = c.secondLength;
         PatchBlock(copy, kPartitionAt + entryBlock, [](uint8_t* b) {
-            const uint32_t oldEA = GetLE32At(b + 168);
-            const uint32_t adLength = GetLE32At(b + 172);
+            const uint32_t oldEA = udfbytes::GetLE32(b + 168);
+            const uint32_t adLength = udfbytes::GetLE32(b + 172);
             std::vector<uint8_t> ads(b + 176 + oldEA, b + 176 + oldEA + adLength);
             const uint32_t eaLength = 24 + 32 + (second != 0 ? 32 : 0);
             std::memset(b + 176, 0, 2048 - 176);
             ExtendedAttrHeaderDesc header;
             header.implementationAttributesLocation.Set(eaLength);
             header.applicationAttributesLocation.Set(eaLength);
-            header.Write(std::span<uint8_t>(b + 176, 24), GetLE32At(b + 12));
+            header.Write(std::span<uint8_t>(b + 176, 24), udfbytes::GetLE32(b + 12));
             uint8_t* attribute = b + 176 + 24;
-            PutLE32(attribute, 1);
+            udfbytes::PutLE32(attribute, 1);
             attribute[4] = 1;
-            PutLE32(attribute + 8, 32);
-            PutLE32(attribute + 12, 15);
+            udfbytes::PutLE32(attribute + 8, 32);
+            udfbytes::PutLE32(attribute + 12, 15);
             std::memcpy(attribute + 16, "character set...", 16);
             if (second != 0) {
-                PutLE32(attribute + 32, 1);
+                udfbytes::PutLE32(attribute + 32, 1);
                 attribute[36] = 1;
-                PutLE32(attribute + 40, second);
-                PutLE32(attribute + 44, 15);
+                udfbytes::PutLE32(attribute + 40, second);
+                udfbytes::PutLE32(attribute + 44, 15);
             }
             std::memcpy(b + 176 + eaLength, ads.data(), ads.size());
-            PutLE32(b + 168, eaLength);
-            PutLE16(b + 10, 176 + eaLength + adLength - 16);
+            udfbytes::PutLE32(b + 168, eaLength);
+            udfbytes::PutLE16(b + 10, 176 + eaLength + adLength - 16);
         });
         UdfImage volume(copy);
         ASSERT_EQ(volume.mount(), 0);

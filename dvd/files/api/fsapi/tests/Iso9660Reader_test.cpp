@@ -13,6 +13,7 @@
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/IsoImageBuilder.h"
+#include "dvd/image/udf/UdfBytes.h"
 
 namespace isoreader {
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Iso9660Layouts,
 
 TEST(Iso9660Reader, MismatchedVolumeSizePrintsAndStillMounts) {
     Image image = SampleImage();
-    isoimage::PutLe32(image.Sector(16) + 80, 1000);
+    udfbytes::PutLE32(image.Sector(16) + 80, 1000);
     isoimage::PutBe32(image.Sector(16) + 84, 1001);
     image.Sector(16)[7] = 3;
     image.Sector(16)[1400] = 1;

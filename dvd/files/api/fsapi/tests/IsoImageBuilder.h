@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/image/udf/UdfBytes.h"
 #include "dvd/platform/streams/FileStreams.h"
 
 namespace isoimage {
@@ -21,16 +22,12 @@ inline void PutBoth16(uint8_t* at, uint32_t value) {
     at[3] = static_cast<uint8_t>(value);
 }
 
-inline void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 inline void PutBe32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
 inline void PutBoth32(uint8_t* at, uint32_t value) {
-    PutLe32(at, value);
+    udfbytes::PutLE32(at, value);
     PutBe32(at + 4, value);
 }
 
@@ -91,7 +88,7 @@ public:
         PutBoth16(d + 124, 1);
         PutBoth16(d + 128, kSector);
         PutBoth32(d + 132, 10);
-        PutLe32(d + 140, 19);
+        udfbytes::PutLE32(d + 140, 19);
         PutBe32(d + 148, 19);
         d[881] = 1;
     }

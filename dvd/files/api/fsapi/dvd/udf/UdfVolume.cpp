@@ -32,7 +32,7 @@ constexpr uint32_t kEACommonHeaderBytes = 12;
 constexpr int32_t kFsEntityGarbled = -16014;
 constexpr uint8_t kUdfDirectoryFileType = 4;
 
-uint32_t RoundUp4(uint64_t value) {
+uint32_t PaddedTo4(uint64_t value) {
     return static_cast<uint32_t>((value + 3) / 4 * 4);
 }
 
@@ -69,7 +69,7 @@ public:
         fid.Read(std::span<const uint8_t>(buffer_ + readPos_, unread()));
         if (const int32_t status = fid.GetStatus()) return last_ = status;
         const uint32_t size =
-            RoundUp4(uint64_t{kFidFixedBytes} + fid.ImplementationUseLength() + fid.IdentifierLength());
+            PaddedTo4(uint64_t{kFidFixedBytes} + fid.ImplementationUseLength() + fid.IdentifierLength());
         // Padding missing at the very end of the data is not looked for.
         const uint32_t advance = std::min(size, unread());
         consumed_ += advance;
@@ -495,7 +495,7 @@ int32_t UDF_EXT_ATTR::attrSubtype(uint8_t* subtype) {
 }
 
 int32_t UDF_EXT_ATTR::attrDataLength(uint32_t* length) {
-    const uint32_t whole = RoundUp4(uint64_t{header_->fixedHeaderLength} + header_->length);
+    const uint32_t whole = PaddedTo4(uint64_t{header_->fixedHeaderLength} + header_->length);
     *length = whole > kEACommonHeaderBytes ? whole - kEACommonHeaderBytes : 0;
     return setRetval(kFsNoError, false);
 }
