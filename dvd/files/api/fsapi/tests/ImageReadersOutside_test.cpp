@@ -336,6 +336,8 @@ TEST_F(ImageReadersOutside, IsoAndJolietListingsMatchIsoinfo) {
             EXPECT_EQ(joliet->mount(), 0);
         });
         EXPECT_EQ(printed, "") << "genisoimage's descriptors break no check";
+        // genisoimage names UCS-2 level 3 at the start of the escape field.
+        EXPECT_EQ(0, std::memcmp(joliet->jolietDescriptor() + 88, "%/E", 3));
         uint32_t header = 9, trailer = 9;
         ASSERT_EQ(plain->getSectorInfo(&header, &trailer), 0);
         EXPECT_EQ(header, layout.header);
