@@ -28,6 +28,8 @@ constexpr uint64_t kTaggedDescriptorAt = 16 * 2054 + 6;
 // Mapped writes gather at most this many bytes before going to the device: 512 frames of 2064
 // bytes plus 16.
 constexpr std::size_t kStagingBytes = 512 * 2064 + 16;
+// Bytes of the path table read (and allocated) at a time.
+constexpr uint32_t kPathTablePiece = 65536;
 
 constexpr uint8_t kEscapeSequences[3][3] = {{0x25, 0x2F, 0x40}, {0x25, 0x2F, 0x43}, {0x25, 0x2F, 0x45}};
 
@@ -279,16 +281,24 @@ void ISO9660_VOLUME::takeVolumeInformation(const uint8_t* descriptor) {
 }
 
 int32_t ISO9660_VOLUME::loadPathTable(uint32_t size, uint32_t sector) {
-    pathTable_.reset();
+    pathTable_.clear();
+    pathTable_.shrink_to_fit();
     // A table larger than the volume is no table of it.
     if (static_cast<uint64_t>(size) > static_cast<uint64_t>(totalBlocks) * kIsoSectorBytes)
         return setRetval(kFsBadHomeBlock, false);
-    std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-    if (table == nullptr) return setRetval(kFsOutOfMemory, false);
-    if (size > 0) {
-        if (const int32_t rc =
-                readBytes(table.get(), size, static_cast<uint64_t>(sector) * kIsoSectorBytes, false))
-            return rc;
+    // The volume size is the medium's word too: the table grows piece by piece as it is read, so an
+    // image that ends before the table's end costs no more memory than it holds.
+    std::vector<uint8_t> table;
+    const uint64_t start = static_cast<uint64_t>(sector) * kIsoSectorBytes;
+    for (uint32_t done = 0; done < size;) {
+        const uint32_t piece = std::min<uint32_t>(size - done, kPathTablePiece);
+        try {
+            table.resize(std::size_t{done} + piece);
+        } catch (const std::bad_alloc&) {
+            return setRetval(kFsOutOfMemory, false);
+        }
+        if (const int32_t rc = readBytes(table.data() + done, piece, start + done, false)) return rc;
+        done += piece;
     }
     pathTable_ = std::move(table);
     return setRetval(kFsNoError, false);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,15 +80,18 @@ public:
 protected:
     // The "not implemented" line under this reader's source path, then setRetval(-16063).
     int32_t notImplementedIso(const char* operation, int32_t line);
-    // Loads `size` bytes at sector `sector` as the path table (allocation checked against the
-    // volume size first).
+    // Loads `size` bytes at sector `sector` as the path table (-16001 for a table larger than the
+    // volume; memory taken only as the bytes are read).
     int32_t loadPathTable(uint32_t size, uint32_t sector);
     // Block size and volume size from a checked descriptor; the free-block and fourth counters cleared.
     void takeVolumeInformation(const uint8_t* descriptor);
-    void releasePathTable() { pathTable_.reset(); }
+    void releasePathTable() {
+        pathTable_.clear();
+        pathTable_.shrink_to_fit();
+    }
 
     uint8_t primary_[kIsoSectorBytes] = {};
-    std::unique_ptr<uint8_t[]> pathTable_;
+    std::vector<uint8_t> pathTable_; // kept from mount to unmount; lookups do not use it
 
 private:
     int32_t readDevice(void* buffer, uint32_t length, uint64_t position);

@@ -386,6 +386,13 @@ TEST(Iso9660Reader, BadImagesAnswerCodes) {
         {"no descriptor", [](Image& i) { i.Sector(16)[1] = 'X'; }, kFsBadHomeBlock, 0},
         {"path table beyond the volume", [](Image& i) { isoimage::PutBoth32(i.Sector(16) + 132, 41 * 2048); },
          kFsBadHomeBlock, 0},
+        // Found by fuzzing: a volume of 2^32 - 1 blocks made a table of nearly 4 GiB pass the check.
+        {"path table of nearly 4 GiB past the image's end",
+         [](Image& i) {
+             isoimage::PutBoth32(i.Sector(16) + 80, 0xFFFFFFFF);
+             isoimage::PutBoth32(i.Sector(16) + 132, 0xFFFFFF00);
+         },
+         kFsDiskReadError, 0},
         {"root record too short", [](Image& i) { i.Sector(16)[156] = 20; }, 0, kFsBadHomeBlock},
         {"record shorter than 34", [](Image& i) { i.Sector(20)[68] = 12; }, 0, kFsDirectoryGarbled},
         {"record past its block",
