@@ -446,8 +446,9 @@ TEST(Iso9660Reader, ShortImageHasNoHomeBlock) {
     QSE_VOLUME handle;
     auto* volume = Hold<DVD_VOLUME>(handle, device.get());
     volume->setQuiet(true);
-    EXPECT_NE(volume->mount(), 0);
-    EXPECT_NE(volume->getRetval(), 0);
+    // Long enough for sector 16 of every layout, with no "CD001" in any.
+    EXPECT_EQ(volume->mount(), kFsBadHomeBlock);
+    EXPECT_EQ(volume->getRetval(), kFsBadHomeBlock);
 }
 
 TEST(Iso9660Reader, SharedReaderIsNotMountable) {

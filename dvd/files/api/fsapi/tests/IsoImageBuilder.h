@@ -105,9 +105,8 @@ public:
     }
 
     // A directory at `sector` of `blocks` blocks with self and parent records (parent at `parent`).
-    uint32_t Directory(uint32_t sector, uint32_t parent, uint32_t blocks = 1, bool joliet = false) {
+    uint32_t Directory(uint32_t sector, uint32_t parent, uint32_t blocks = 1) {
         uint32_t at = Put(sector, 0, Record(sector, blocks * kSector, 2, std::string(1, '\0')));
-        (void)joliet;
         return Put(sector, at, Record(parent, kSector, 2, std::string(1, '\1')));
     }
 
