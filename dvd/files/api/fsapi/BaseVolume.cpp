@@ -211,7 +211,7 @@ int32_t BASE_VOLUME::getSectorTags(uint32_t* first, uint32_t* second, uint8_t* t
     return notImplementedHere("getSectorTags", __LINE__);
 }
 
-int32_t BASE_VOLUME::setSectorInfo(uint32_t, uint32_t, uint8_t, uint8_t) {
+int32_t BASE_VOLUME::setSectorInfo(uint32_t, uint32_t, const uint8_t*, const uint8_t*) {
     if (const int32_t rc = guard()) return rc;
     return notImplementedHere("setSectorInfo", __LINE__);
 }

@@ -96,12 +96,16 @@ public:
     virtual int32_t lookupUFID(uint32_t ufid, BASE_DIR_ENTRY* entry);
     // Out first 0; guarded; not implemented.
     virtual int32_t allocateBlocks(uint32_t firstBlock, uint32_t blockCount, uint32_t* allocated);
+    // The sector layout of an image volume: header and trailer bytes around each 2048-byte sector.
     // Outs first 0; guarded; not implemented.
-    virtual int32_t getSectorInfo(uint32_t* first, uint32_t* second);
-    // Outs first 0; guarded; not implemented.
-    virtual int32_t getSectorTags(uint32_t* first, uint32_t* second, uint8_t* third, uint8_t* fourth);
+    virtual int32_t getSectorInfo(uint32_t* headerSize, uint32_t* trailerSize);
+    // Sizes and copies of the header bytes (up to 12) and trailer bytes (up to 8). Outs first 0
+    // (the first byte of each buffer); guarded; not implemented.
+    virtual int32_t getSectorTags(uint32_t* headerSize, uint32_t* trailerSize, uint8_t* header,
+                                  uint8_t* trailer);
     // Guarded; not implemented.
-    virtual int32_t setSectorInfo(uint32_t first, uint32_t second, uint8_t third, uint8_t fourth);
+    virtual int32_t setSectorInfo(uint32_t headerSize, uint32_t trailerSize, const uint8_t* header,
+                                  const uint8_t* trailer);
     // Out first 0; guarded; not implemented.
     virtual int32_t GetPartitionStart(uint32_t* start);
     // Out first 0; guarded; not implemented.

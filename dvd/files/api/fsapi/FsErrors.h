@@ -7,7 +7,11 @@
 // Windows error code passed through unchanged (and a failing COM result its own negative value).
 inline constexpr int32_t kFsNoError = 0;
 inline constexpr int32_t kFsAccessDenied = -16000;
+// No volume structure where the medium should hold one (no descriptor, or one that cannot be used).
+inline constexpr int32_t kFsBadHomeBlock = -16001;
 inline constexpr int32_t kFsNoFreeBlocks = -16006;
+// A directory whose records do not fit their block or their own lengths.
+inline constexpr int32_t kFsDirectoryGarbled = -16012;
 inline constexpr int32_t kFsFileLocked = -16016;
 inline constexpr int32_t kFsFileNotFound = -16019;
 inline constexpr int32_t kFsNameTooLong = -16021;
@@ -21,9 +25,12 @@ inline constexpr int32_t kFsVolumeLocked = -16048;
 inline constexpr int32_t kFsVolumeNotFound = -16049;
 // A reference count that went below 0, or was not 0 when its object was destroyed. No text.
 inline constexpr int32_t kFsBadReferenceCount = -16052;
+// A read of the medium that failed or came back short.
+inline constexpr int32_t kFsDiskReadError = -16053;
 inline constexpr int32_t kFsFileInUse = -16056;
 inline constexpr int32_t kFsNotAFile = -16062;
 inline constexpr int32_t kFsNotImplemented = -16063;
+inline constexpr int32_t kFsVolumeNotMounted = -16066;
 inline constexpr int32_t kFsBadAddress = -16067;
 inline constexpr int32_t kFsParameterError = -16071;
 inline constexpr int32_t kFsNoDiskInDrive = -16073;

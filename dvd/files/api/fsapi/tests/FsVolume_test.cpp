@@ -65,7 +65,7 @@ TEST_F(FsVolumeTest, DefaultAnswersAndTheirOutValues) {
         EXPECT_EQ(volume.setGroupID(1), -16063);
         EXPECT_EQ(volume.setAccess(1), -16063);
         EXPECT_EQ(volume.getVolumePreformance(&a, &b), -16063);
-        EXPECT_EQ(volume.setSectorInfo(1, 2, 3, 4), -16063);
+        EXPECT_EQ(volume.setSectorInfo(1, 2, nullptr, nullptr), -16063);
         EXPECT_EQ(volume.lookupUFID(1, nullptr), -16063);
         EXPECT_EQ(volume.getDevice(), nullptr);
     });

@@ -1,0 +1,364 @@
+// ISO 9660 and Joliet entries: record walks, lookup, listing, names and dates; the file channel over the
+// volume.
+#include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsText.h"
+#include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
+#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
+#include "dvd/platform/text/TextConversion.h"
+
+namespace {
+
+constexpr const char* kIsoChannelSource = "api\\fsapi\\iso9660\\iso9660_filechan";
+// Longest name an entry keeps.
+constexpr std::size_t kIsoNameLimit = 75;
+constexpr uint8_t kIsoDirectoryFlag = 0x02;
+
+bool RecordIsDirectory(const uint8_t* record) {
+    return (record[25] & kIsoDirectoryFlag) != 0;
+}
+
+// The unit that holds the stored bytes 00 3B (";") in stored order.
+char16_t StoredUnit(uint8_t first, uint8_t second) {
+    const uint8_t bytes[2] = {first, second};
+    char16_t unit;
+    std::memcpy(&unit, bytes, 2);
+    return unit;
+}
+
+int32_t ClampSeconds(int64_t seconds) {
+    return static_cast<int32_t>(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+bool IsoRecordFits(const uint8_t* record, uint32_t room) {
+    if (room < kIsoMinRecordBytes) return false;
+    const uint32_t length = record[0];
+    return length >= kIsoMinRecordBytes && length <= room && 33u + record[32] <= length;
+}
+
+int64_t IsoRecordingDateToSeconds(const uint8_t* date) {
+    // Days from 2000-01-01 in the proleptic Gregorian calendar (March-based years).
+    int64_t year = 1900 + static_cast<int64_t>(date[0]);
+    const int64_t month = date[1];
+    const int64_t day = date[2];
+    if (month <= 2) --year;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t monthFromMarch = (month + 9) % 12;
+    const int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t daysFrom1970 = era * 146097 + dayOfEra - 719468;
+    const int64_t daysFrom2000 = daysFrom1970 - 10957;
+    return daysFrom2000 * 86400 + int64_t{date[3]} * 3600 + int64_t{date[4]} * 60 + date[5];
+}
+
+std::string IsoUcs2ToNarrow(const uint8_t* bytes, std::size_t units) {
+    std::u16string host;
+    host.reserve(units);
+    for (std::size_t i = 0; i < units; ++i)
+        host.push_back(static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]));
+    std::string narrow;
+    if (!WideToMultiByteString(host, narrow, 0)) return std::string();
+    return narrow;
+}
+
+// ---- ISO9660_DIR_ENTRY
+
+ISO9660_DIR_ENTRY::ISO9660_DIR_ENTRY(int32_t type) : BASE_DIR_ENTRY(type) {}
+
+ISO9660_DIR_ENTRY::~ISO9660_DIR_ENTRY() = default;
+
+int32_t ISO9660_DIR_ENTRY::checkInit() {
+    if (volume == nullptr || iso_ == nullptr) return setRetval(kFsNotInitialized, false);
+    if (!iso_->isMountedFlag()) return setRetval(kFsVolumeNotMounted, false);
+    return kFsNoError;
+}
+
+void ISO9660_DIR_ENTRY::attach(ISO9660_VOLUME* isoVolume) {
+    SetVolume(isoVolume);
+    iso_ = isoVolume;
+}
+
+void ISO9660_DIR_ENTRY::setRecord(const uint8_t* record) {
+    std::memset(record_, 0, sizeof record_);
+    std::memcpy(record_, record, record[0]);
+}
+
+uint32_t ISO9660_DIR_ENTRY::extentLocation() const {
+    return isobytes::GetBE32(record_ + 6);
+}
+
+uint32_t ISO9660_DIR_ENTRY::dataLength() const {
+    return isobytes::GetBE32(record_ + 14);
+}
+
+int32_t ISO9660_DIR_ENTRY::readDirBlock(uint8_t* buffer, uint32_t length, uint32_t block,
+                                        uint64_t* position) {
+    if (uint64_t{block} * kIsoSectorBytes >= dataLength()) return setRetval(kFsFileNotFound, false);
+    const uint64_t at = uint64_t{extentLocation()} * kIsoSectorBytes + uint64_t{block} * kIsoSectorBytes;
+    if (const int32_t rc = iso_->readBytes(buffer, length, at, false)) return setRetval(rc, false);
+    *position = at;
+    return kFsNoError;
+}
+
+template <class Visit> int32_t ISO9660_DIR_ENTRY::walkRecords(Visit visit) {
+    uint8_t block[kIsoSectorBytes];
+    for (uint32_t index = 0;; ++index) {
+        uint64_t position = 0;
+        // -16019: the directory has ended.
+        if (const int32_t rc = readDirBlock(block, kIsoSectorBytes, index, &position)) return rc;
+        uint32_t at = 0;
+        while (at < kIsoSectorBytes && block[at] != 0) {
+            if (!IsoRecordFits(block + at, kIsoSectorBytes - at))
+                return setRetval(kFsDirectoryGarbled, false);
+            if (!visit(block + at, position + at)) return kFsNoError;
+            at += block[at];
+        }
+    }
+}
+
+int32_t ISO9660_DIR_ENTRY::countEntries(uint32_t* entries, uint32_t* files) {
+    *entries = 0;
+    *files = 0;
+    const int32_t rc = walkRecords([&](const uint8_t* record, uint64_t) {
+        ++*entries;
+        if (!RecordIsDirectory(record)) ++*files;
+        return true;
+    });
+    return rc == kFsFileNotFound ? kFsNoError : rc;
+}
+
+int32_t ISO9660_DIR_ENTRY::fillFromRecord(int32_t parentID, int32_t ownID) {
+    fexists = true;
+    std::string text = ownRecordName();
+    if (text.size() > kIsoNameLimit) text.resize(kIsoNameLimit);
+    isFolder = RecordIsDirectory(record_);
+    if (!isFolder) {
+        const std::string::size_type version = text.rfind(';');
+        if (version != std::string::npos) text.resize(version);
+    }
+    name = text;
+    parentID_ = parentID;
+    dirID = ownID;
+    creationDate = modifiedDate = ClampSeconds(IsoRecordingDateToSeconds(record_ + 18));
+    entryCount = fileCount = 0;
+    if (isFolder) {
+        if (const int32_t rc = countEntries(&entryCount, &fileCount)) return rc;
+    }
+    logicalSizeHigh = 0;
+    logicalSizeLow = dataLength();
+    return kFsNoError;
+}
+
+bool ISO9660_DIR_ENTRY::compareNames(const char* a, const char* b, std::size_t length, bool exact) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (a[i] == '\0' || b[i] == '\0') return true;
+        const int ca = static_cast<unsigned char>(a[i]);
+        const int cb = static_cast<unsigned char>(b[i]);
+        if (exact ? ca != cb : std::toupper(ca) != std::toupper(cb)) return false;
+    }
+    return true;
+}
+
+int32_t ISO9660_DIR_ENTRY::fillChild(BASE_DIR_ENTRY* child, const uint8_t* record, uint64_t position) {
+    auto* isoChild = dynamic_cast<ISO9660_DIR_ENTRY*>(child);
+    if (isoChild == nullptr) return setRetval(kFsParameterError, false);
+    isoChild->attach(iso_);
+    isoChild->setRecord(record);
+    return isoChild->fillFromRecord(dirID, static_cast<int32_t>(static_cast<uint32_t>(position)));
+}
+
+int32_t ISO9660_DIR_ENTRY::getMediaByteLocation(uint64_t* location) {
+    *location = 0;
+    if (const int32_t rc = guard()) return rc;
+    *location = uint64_t{extentLocation()} * iso_->physicalSectorBytes();
+    return setRetval(kFsNoError, false);
+}
+
+BASE_FILE_CHANNEL* ISO9660_DIR_ENTRY::createChannel(uint32_t flags, uint64_t start, uint64_t size) {
+    return new (std::nothrow) ISO9660_FILE_CHANNEL(iso_, iso_, volumeType, dirID, flags, start, size);
+}
+
+int32_t ISO9660_DIR_ENTRY::open(uint32_t mode, BASE_FILE_CHANNEL** channel, uint32_t* granted) {
+    if (granted != nullptr) *granted = 0;
+    if (channel != nullptr) *channel = nullptr;
+    if (const int32_t rc = guard()) return rc;
+    if (const int32_t rc = fileOnly()) return rc;
+    if (mode == 0 || channel == nullptr) return setRetval(kFsParameterError, false);
+    const uint64_t sectorBytes =
+        (mode & kIsoOpenPhysical) != 0 ? iso_->physicalSectorBytes() : kIsoSectorBytes;
+    BASE_FILE_CHANNEL* made = createChannel(mode, uint64_t{extentLocation()} * sectorBytes, dataLength());
+    if (made == nullptr) return setRetval(kFsOutOfMemory, false);
+    *channel = made;
+    if (granted != nullptr) *granted = mode;
+    return setRetval(kFsNoError, false);
+}
+
+int32_t ISO9660_DIR_ENTRY::lookup(const char* wanted, BASE_DIR_ENTRY* entry, uint32_t flags) {
+    if (const int32_t rc = guard()) return rc;
+    if (const int32_t rc = folderOnly()) return rc;
+    if (wanted == nullptr || entry == nullptr) return setRetval(kFsParameterError, false);
+    const std::size_t wantedLength = std::strlen(wanted);
+    int32_t result = kFsFileNotFound;
+    const int32_t rc = walkRecords([&](const uint8_t* record, uint64_t position) {
+        const std::string candidate = recordName(record);
+        std::size_t compared = candidate.size();
+        if (!RecordIsDirectory(record)) {
+            const std::string::size_type version = candidate.rfind(';');
+            if (version != std::string::npos) compared = version;
+        }
+        if (compared != wantedLength || !compareNames(candidate.c_str(), wanted, compared, flags != 0))
+            return true;
+        result = fillChild(entry, record, position);
+        return false;
+    });
+    if (rc != kFsNoError) return setRetval(rc, false);
+    return setRetval(result, false);
+}
+
+int32_t ISO9660_DIR_ENTRY::getEntries(int32_t index, int32_t* count, BASE_DIR_ENTRY* const* entries) {
+    const int32_t wanted = *count;
+    *count = 0;
+    if (const int32_t rc = guard()) return rc;
+    if (const int32_t rc = folderOnly()) return rc;
+    if (index < 0 || (wanted > 0 && entries == nullptr)) return setRetval(kFsParameterError, false);
+    if (wanted <= 0) return setRetval(kFsNoError, false);
+    int32_t skipped = 0;
+    int32_t result = kFsNoError;
+    const int32_t rc = walkRecords([&](const uint8_t* record, uint64_t position) {
+        if (skipped < index) {
+            ++skipped;
+            return true;
+        }
+        result = fillChild(entries[*count], record, position);
+        if (result != kFsNoError) return false;
+        return ++*count < wanted;
+    });
+    if (rc != kFsNoError) return setRetval(rc, false);
+    return setRetval(result, false);
+}
+
+// ---- DVD_DIR_ENTRY
+
+DVD_DIR_ENTRY::DVD_DIR_ENTRY() : ISO9660_DIR_ENTRY(kVolumeTypeDvdHfsFile) {}
+
+std::string DVD_DIR_ENTRY::recordName(const uint8_t* record) const {
+    return std::string(reinterpret_cast<const char*>(record + 33), record[32]);
+}
+
+// ---- JOLIET_DIR_ENTRY
+
+JOLIET_DIR_ENTRY::JOLIET_DIR_ENTRY() : ISO9660_DIR_ENTRY(kVolumeTypeJoliet) {}
+
+bool JOLIET_DIR_ENTRY::flavourFlag() {
+    return true;
+}
+
+std::string JOLIET_DIR_ENTRY::recordName(const uint8_t* record) const {
+    return IsoUcs2ToNarrow(record + 33, record[32] / 2u);
+}
+
+std::u16string JOLIET_DIR_ENTRY::recordNameW(const uint8_t* record) const {
+    std::u16string units(record[32] / 2u, u'\0');
+    std::memcpy(units.data(), record + 33, units.size() * 2);
+    return units;
+}
+
+int32_t JOLIET_DIR_ENTRY::getNameW(char16_t* buffer, uint32_t capacity) {
+    if (buffer == nullptr || capacity == 0) return setRetval(kFsParameterError, false);
+    if (const int32_t rc = guard()) return rc;
+    std::u16string units = ownRecordNameW();
+    if (!isFolder) {
+        const std::u16string::size_type version = units.rfind(StoredUnit(0x00, 0x3B));
+        if (version != std::u16string::npos) units.resize(version);
+    }
+    FsCopyName(buffer, capacity, units);
+    return kFsNoError;
+}
+
+int32_t JOLIET_DIR_ENTRY::lookupw(const char16_t* wanted, BASE_DIR_ENTRY* entry) {
+    if (const int32_t rc = guard()) return rc;
+    if (const int32_t rc = folderOnly()) return rc;
+    if (wanted == nullptr || entry == nullptr) return setRetval(kFsParameterError, false);
+    const std::u16string wantedUnits(wanted);
+    int32_t result = kFsFileNotFound;
+    const int32_t rc = walkRecords([&](const uint8_t* record, uint64_t position) {
+        std::u16string candidate = recordNameW(record);
+        if (!RecordIsDirectory(record)) {
+            const std::u16string::size_type version = candidate.rfind(StoredUnit(0x00, 0x3B));
+            if (version != std::u16string::npos) candidate.resize(version);
+        }
+        if (candidate != wantedUnits) return true;
+        result = fillChild(entry, record, position);
+        return false;
+    });
+    if (rc != kFsNoError) return setRetval(rc, false);
+    return setRetval(result, false);
+}
+
+// ---- ISO9660_FILE_CHANNEL
+
+ISO9660_FILE_CHANNEL::ISO9660_FILE_CHANNEL(BASE_VOLUME* holder, ISO9660_VOLUME* isoVolume, int32_t type,
+                                           int32_t fileID, uint32_t openFlags, uint64_t start, uint64_t size)
+    : BASE_FILE_CHANNEL(type, holder, fileID, openFlags), iso_(isoVolume), start_(start), size_(size) {}
+
+ISO9660_FILE_CHANNEL::~ISO9660_FILE_CHANNEL() = default;
+
+const char* ISO9660_FILE_CHANNEL::sourcePath() const {
+    return kIsoChannelSource;
+}
+
+int32_t ISO9660_FILE_CHANNEL::getEof(uint64_t* length) {
+    *length = size_;
+    return setRetval(kFsNoError, false);
+}
+
+int32_t ISO9660_FILE_CHANNEL::read(void* buffer, uint32_t length, uint32_t* count, uint32_t mode,
+                                   FsAsyncRequest* request) {
+    if (count != nullptr) *count = 0;
+    if (request != nullptr) {
+        notImplemented("read", sourcePath(), __LINE__, __DATE__, __TIME__, VolumeTypeName(volumeType));
+        return setRetval(kFsNotImplemented, false);
+    }
+    if (fPos >= size_) {
+        length = 0;
+    } else if (length > size_ - fPos) {
+        length = static_cast<uint32_t>(size_ - fPos);
+    }
+    if (count != nullptr) *count = length;
+    if (length == 0) return setRetval(kFsNoError, false);
+    const uint64_t at = start_ + fPos;
+    fPos += length;
+    return setRetval(iso_->readBytes(buffer, length, at, rawTransfer(mode)), false);
+}
+
+int32_t ISO9660_FILE_CHANNEL::write(const void* buffer, uint32_t length, uint32_t mode,
+                                    FsAsyncRequest* request) {
+    if (request != nullptr) {
+        notImplemented("write", sourcePath(), __LINE__, __DATE__, __TIME__, VolumeTypeName(volumeType));
+        return setRetval(kFsNotImplemented, false);
+    }
+    if ((mode & kIsoTransferPastEnd) == 0) {
+        if (fPos >= size_) {
+            length = 0;
+        } else if (length > size_ - fPos) {
+            length = static_cast<uint32_t>(size_ - fPos);
+        }
+    }
+    if (length == 0) return setRetval(kFsNoError, false);
+    const uint64_t at = start_ + fPos;
+    fPos += length;
+    return setRetval(iso_->writeBytes(buffer, length, at, rawTransfer(mode)), false);
+}
+
+int32_t ISO9660_FILE_CHANNEL::close() {
+    return setRetval(kFsNoError, false);
+}

@@ -1,0 +1,698 @@
+// The ISO 9660, Joliet and UDF readers on images made by genisoimage and mkudffs: listings compared with
+// isoinfo and 7z, file bytes with the source tree and 7z, framed copies, and a file placed beyond 4 GiB.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/files/api/fsapi/QseHandles.h"
+#include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
+#include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
+#include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
+#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
+#include "dvd/files/api/fsapi/tests/FsTestOutput.h"
+#include "dvd/image/udf/UdfBytes.h"
+#include "dvd/image/udf/UdfDescriptors.h"
+#include "dvd/image/udf/UdfFileStructures.h"
+#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+
+namespace readersoutside {
+
+namespace fs = std::filesystem;
+
+// A scratch folder removed at the end of the test.
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/image_readers_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made != nullptr ? made : "";
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Seeded pseudo-random bytes.
+std::string Noise(std::size_t size, uint32_t seed) {
+    std::string out(size, '\0');
+    for (char& c : out) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return out;
+}
+
+// The source tree: a VIDEO_TS folder beside a file VIDEO_TS.IFO, a folder whose identifiers take
+// several blocks, and a multi-sector file.
+void MakeSourceTree(const std::string& root) {
+    WriteFile(root + "/VIDEO_TS.IFO", "root file");
+    WriteFile(root + "/VIDEO_TS/VIDEO_TS.IFO", Noise(5000, 1));
+    WriteFile(root + "/VIDEO_TS/VTS_01_1.VOB", Noise(70000, 2));
+    WriteFile(root + "/readme.txt", "hello\n");
+    for (int i = 0; i < 60; ++i) {
+        WriteFile(root + "/many/file_with_a_longer_name_" + std::to_string(100 + i) + ".dat",
+                  Noise(static_cast<std::size_t>(i * 37), 10 + i));
+    }
+}
+
+// An image file opened as a byte stream.
+class ImageFile {
+public:
+    explicit ImageFile(const std::string& path)
+        : in_(path, std::ios::binary), stream_(std::make_unique<ios_rt_stream>(&in_, nullptr)) {}
+    rt_stream* get() { return stream_.get(); }
+
+private:
+    std::ifstream in_;
+    std::unique_ptr<ios_rt_stream> stream_;
+};
+
+// Reads a whole file through a channel of the entry.
+std::string ReadWhole(FsHandle& file) {
+    FsChannelHandle channel;
+    uint32_t mode = 1;
+    EXPECT_EQ(file.open(&mode, channel), 0);
+    uint64_t size = 0;
+    EXPECT_EQ(file.getLogicalSize(&size), 0);
+    std::string out(size, '\0');
+    uint32_t count = 0;
+    EXPECT_EQ(channel.read(out.data(), static_cast<uint32_t>(size), &count, 0, nullptr), 0);
+    EXPECT_EQ(count, size);
+    return out;
+}
+
+// The directories of an ISO 9660 or Joliet volume in the form "Directory listing of /PATH/" then
+// "size [extent] name" per record ("." and ".." for the first two), directories in the order met; and
+// the bytes of each file by path.
+template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::string, std::string>* files) {
+    std::string text;
+    std::deque<std::pair<std::string, FsHandle>> queue;
+    FsHandle root(0, new Entry());
+    EXPECT_EQ(volume->getRootDir(root.get()), 0);
+    queue.emplace_back("/", root);
+    while (!queue.empty()) {
+        auto [path, folder] = queue.front();
+        queue.pop_front();
+        text += "Directory listing of " + path + "\n";
+        for (int32_t index = 0;; ++index) {
+            FsHandle child(0, new Entry());
+            BASE_DIR_ENTRY* const one[1] = {child.get()};
+            int32_t count = 1;
+            const int32_t rc = folder.get()->getEntries(index, &count, one);
+            if (rc == kFsFileNotFound) break;
+            EXPECT_EQ(rc, 0);
+            if (rc != 0 || count != 1) break;
+            const uint8_t* record = static_cast<Entry*>(child.get())->getRecord();
+            char name[256] = {};
+            EXPECT_EQ(child.getName(name, sizeof name), 0);
+            const std::string shown = index == 0 ? "." : index == 1 ? ".." : name;
+            text += std::to_string(isobytes::GetBE32(record + 14)) + " [" +
+                    std::to_string(isobytes::GetBE32(record + 6)) + "] " + shown + "\n";
+            bool directory = false;
+            EXPECT_EQ(child.isDirectory(&directory), 0);
+            if (index < 2) continue;
+            if (directory) {
+                queue.emplace_back(path + shown + "/", child);
+            } else if (files != nullptr) {
+                (*files)[path + shown] = ReadWhole(child);
+            }
+        }
+    }
+    return text;
+}
+
+// isoinfo's listing in the same form; file versions (";1") are dropped.
+std::string IsoinfoListing(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line, text;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Directory listing of ", 0) == 0) {
+            text += line + "\n";
+            continue;
+        }
+        const std::string::size_type open = line.find('[');
+        const std::string::size_type close = line.find(']');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream fields(line.substr(0, open));
+        std::string skip, size;
+        for (int i = 0; i < 5; ++i) fields >> (i == 4 ? size : skip);
+        std::istringstream place(line.substr(open + 1, close - open - 1));
+        uint32_t extent = 0;
+        place >> extent;
+        std::string name = line.substr(close + 3);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, ";1") == 0) name.resize(name.size() - 2);
+        text += size + " [" + std::to_string(extent) + "] " + name + "\n";
+    }
+    return text;
+}
+
+// A UDF volume's tree as sorted lines "path size" for files and "path/" for folders, the bytes of
+// each file, and the check that each folder lists its parent (empty name) first.
+std::set<std::string> ListUdf(UDF_VOLUME* volume, std::map<std::string, std::string>* files) {
+    std::set<std::string> lines;
+    std::deque<std::pair<std::string, FsHandle>> queue;
+    FsHandle root(0, new UDF_DIR_ENTRY());
+    EXPECT_EQ(volume->getRootDir(root.get()), 0);
+    queue.emplace_back("", root);
+    while (!queue.empty()) {
+        auto [path, folder] = queue.front();
+        queue.pop_front();
+        // Two entries per call: each call continues where the last stopped.
+        for (int32_t index = 0;; index += 2) {
+            FsHandle a(0, new UDF_DIR_ENTRY()), b(0, new UDF_DIR_ENTRY());
+            BASE_DIR_ENTRY* const two[2] = {a.get(), b.get()};
+            int32_t count = 2;
+            EXPECT_EQ(folder.get()->getEntries(index, &count, two), 0);
+            for (int32_t i = 0; i < count; ++i) {
+                FsHandle child(0, two[i]);
+                char name[256] = {};
+                EXPECT_EQ(child.getName(name, sizeof name), 0);
+                if (index + i == 0) {
+                    EXPECT_STREQ(name, "") << path;
+                    continue;
+                }
+                bool directory = false;
+                EXPECT_EQ(child.isDirectory(&directory), 0);
+                const std::string full = path + name;
+                if (directory) {
+                    lines.insert(full + "/");
+                    queue.emplace_back(full + "/", child);
+                } else {
+                    uint64_t size = 0;
+                    EXPECT_EQ(child.getLogicalSize(&size), 0);
+                    lines.insert(full + " " + std::to_string(size));
+                    if (files != nullptr) (*files)[full] = ReadWhole(child);
+                }
+            }
+            if (count < 2) break;
+        }
+    }
+    return lines;
+}
+
+// 7z's listing of the UDF side in the same form.
+std::set<std::string> SevenZipListing(const std::string& output) {
+    std::set<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    int rulers = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("-------------------", 0) == 0) {
+            ++rulers;
+            continue;
+        }
+        if (rulers != 1) continue;
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields),
+                                   std::istream_iterator<std::string>()};
+        if (f.size() >= 4 && f[2][0] == 'D')
+            lines.insert(f.back() + "/");
+        else if (f.size() >= 6)
+            lines.insert(f[5] + " " + f[3]);
+    }
+    return lines;
+}
+
+// The image re-framed into frames of header + 2048 + trailer bytes.
+void Reframe(const std::string& from, const std::string& to, uint32_t header, uint32_t trailer) {
+    const std::string plain = Bytes(from);
+    std::string framed;
+    for (std::size_t at = 0; at < plain.size(); at += 2048) {
+        framed.append(header, '\x5A');
+        framed.append(plain, at, 2048);
+        framed.append(trailer, '\x3C');
+    }
+    WriteFile(to, framed);
+}
+
+// A UDF volume over an image file, held by a handle.
+class UdfImage {
+public:
+    explicit UdfImage(const std::string& path) : file_(path), volume_(new UDF_VOLUME(file_.get())) {
+        handle_.assign(volume_);
+    }
+    UDF_VOLUME* operator->() const { return volume_; }
+    UDF_VOLUME* get() const { return volume_; }
+    // The mount's result; what it prints is dropped.
+    int32_t mount() {
+        return fstest::Silently([&] { return volume_->mount(); });
+    }
+
+private:
+    ImageFile file_;
+    QSE_VOLUME handle_;
+    UDF_VOLUME* volume_;
+};
+
+class ImageReadersOutside : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"genisoimage", "isoinfo", "7z", "mkudffs", "udfclient"})
+            ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+        MakeSourceTree(scratch_ / "src");
+        int status = -1;
+        outsidetool::Run("genisoimage -quiet -udf -J -V X -o '" + image() + "' '" + (scratch_ / "src") +
+                             "' 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0);
+    }
+    std::string image() const { return scratch_ / "g.iso"; }
+    // The file as udfclient copies it out of the image (its volume set is the root's one folder).
+    std::string UdfclientGet(const std::string& folder, const std::string& name) const {
+        const std::string listing =
+            outsidetool::Run("printf 'ls\\nquit\\n' | udfclient -b 2048 '" + image() + "' 2>/dev/null");
+        std::string volumeSet;
+        std::istringstream lines(listing);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] == 'd') volumeSet = line.substr(line.find_last_of(' ') + 1);
+        }
+        const std::string out = scratch_ / "udfclient";
+        fs::create_directories(out);
+        outsidetool::Run("cd '" + out + "' && printf 'cd " + volumeSet + "/" + folder + "\\nget " + name +
+                         "\\nquit\\n' | udfclient -b 2048 '" + image() + "' >/dev/null 2>&1");
+        return Bytes(out + "/" + name);
+    }
+    std::string source(const std::string& path) const { return Bytes(scratch_ / ("src/" + path)); }
+
+    Scratch scratch_;
+};
+
+TEST_F(ImageReadersOutside, IsoAndJolietListingsMatchIsoinfo) {
+    const std::string isoinfoPlain = IsoinfoListing(outsidetool::Run("isoinfo -l -i '" + image() + "'"));
+    const std::string isoinfoJoliet = IsoinfoListing(outsidetool::Run("isoinfo -l -J -i '" + image() + "'"));
+    ASSERT_NE(isoinfoPlain.find("VIDEO_TS.IFO"), std::string::npos) << isoinfoPlain;
+    struct Layout {
+        uint32_t header;
+        uint32_t trailer;
+    };
+    for (const Layout layout : {Layout{0, 0}, Layout{12, 4}, Layout{6, 0}}) {
+        std::string path = image();
+        if (layout.header != 0) {
+            path = scratch_ / ("framed" + std::to_string(layout.header) + ".img");
+            Reframe(image(), path, layout.header, layout.trailer);
+        }
+        ImageFile file(path);
+        QSE_VOLUME plainHandle, jolietHandle;
+        auto* plain = new DVD_VOLUME(file.get());
+        plainHandle.assign(plain);
+        auto* joliet = new JOLIET_VOLUME(file.get());
+        jolietHandle.assign(joliet);
+        const std::string printed = fstest::Output([&] {
+            EXPECT_EQ(plain->mount(), 0);
+            EXPECT_EQ(joliet->mount(), 0);
+        });
+        EXPECT_EQ(printed, "") << "genisoimage's descriptors break no check";
+        // genisoimage names UCS-2 level 3 at the start of the escape field.
+        EXPECT_EQ(0, std::memcmp(joliet->jolietDescriptor() + 88, "%/E", 3));
+        uint32_t header = 9, trailer = 9;
+        ASSERT_EQ(plain->getSectorInfo(&header, &trailer), 0);
+        EXPECT_EQ(header, layout.header);
+        EXPECT_EQ(trailer, layout.trailer);
+        std::map<std::string, std::string> plainFiles, jolietFiles;
+        EXPECT_EQ(ListIso<DVD_DIR_ENTRY>(plain, &plainFiles), isoinfoPlain) << layout.header;
+        EXPECT_EQ(ListIso<JOLIET_DIR_ENTRY>(joliet, &jolietFiles), isoinfoJoliet) << layout.header;
+        EXPECT_EQ(plainFiles["/VIDEO_TS/VTS_01_1.VOB"], source("VIDEO_TS/VTS_01_1.VOB"));
+        EXPECT_EQ(plainFiles["/README.TXT"], source("readme.txt"));
+        ASSERT_EQ(jolietFiles.size(), 64u);
+        for (const auto& [name, bytes] : jolietFiles) EXPECT_EQ(bytes, source(name.substr(1))) << name;
+    }
+}
+
+TEST_F(ImageReadersOutside, UdfListingAndBytesMatchSevenZip) {
+    const std::set<std::string> sevenZip = SevenZipListing(outsidetool::Run("7z l -tUdf '" + image() + "'"));
+    ASSERT_EQ(sevenZip.size(), 66u); // 64 files, 2 folders
+    const std::string viaUdfclient = UdfclientGet("VIDEO_TS", "VTS_01_1.VOB");
+    ASSERT_EQ(viaUdfclient.size(), 70000u);
+    for (const uint32_t header : {0u, 12u, 6u}) {
+        std::string path = image();
+        if (header != 0) {
+            path = scratch_ / ("udf" + std::to_string(header) + ".img");
+            Reframe(image(), path, header, header == 12 ? 4 : 0);
+        }
+        UdfImage volume(path);
+        ASSERT_EQ(volume.mount(), 0);
+        // genisoimage's layout: partition at 257, file set at block 0, root at 2.
+        uint32_t start = 0;
+        ASSERT_EQ(volume->GetPartitionStart(&start), 0);
+        EXPECT_EQ(start, 257u);
+        int32_t rootID = 0, rootParent = 0;
+        ASSERT_EQ(volume->getRootIDs(&rootID, &rootParent), 0);
+        EXPECT_EQ(rootID, 2);
+        EXPECT_EQ(rootParent, 2);
+        char name[96] = {};
+        ASSERT_EQ(volume->getName(name, sizeof name), 0);
+        EXPECT_STREQ(name, "X");
+        std::map<std::string, std::string> files;
+        EXPECT_EQ(ListUdf(volume.get(), &files), sevenZip) << header;
+        ASSERT_EQ(files.size(), 64u);
+        for (const auto& [filePath, bytes] : files) EXPECT_EQ(bytes, source(filePath)) << filePath;
+        const std::string extracted =
+            outsidetool::Run("7z x -so -tUdf '" + image() + "' VIDEO_TS/VTS_01_1.VOB 2>/dev/null");
+        EXPECT_EQ(files["VIDEO_TS/VTS_01_1.VOB"], extracted);
+        EXPECT_EQ(files["VIDEO_TS/VTS_01_1.VOB"], viaUdfclient);
+    }
+}
+
+TEST_F(ImageReadersOutside, UdfLookupFindsTheFileBesideTheFolder) {
+    UdfImage volume(image());
+    ASSERT_EQ(volume.mount(), 0);
+    FsHandle root(0, new UDF_DIR_ENTRY());
+    ASSERT_EQ(volume->getRootDir(root.get()), 0);
+    FsHandle found(0, new UDF_DIR_ENTRY());
+    ASSERT_EQ(root.get()->lookup("video_ts.ifo", found.get(), 0), 0);
+    bool directory = true;
+    ASSERT_EQ(found.isDirectory(&directory), 0);
+    EXPECT_FALSE(directory);
+    EXPECT_EQ(ReadWhole(found), "root file");
+    FsHandle exact(0, new UDF_DIR_ENTRY());
+    root.get()->setQuiet(true);
+    EXPECT_EQ(root.get()->lookup("video_ts.ifo", exact.get(), 1), kFsFileNotFound);
+    FsHandle folder(0, new UDF_DIR_ENTRY());
+    ASSERT_EQ(root.get()->lookup("VIDEO_TS", folder.get(), 1), 0);
+    ASSERT_EQ(folder.isDirectory(&directory), 0);
+    EXPECT_TRUE(directory);
+    // A file is no folder to look in.
+    found.get()->setQuiet(true);
+    EXPECT_EQ(found.get()->lookup("x", exact.get(), 0), kFsNotADirectory);
+}
+
+// A file entry moved to data beyond 4 GiB of a sparse copy: the channel reads it there.
+TEST_F(ImageReadersOutside, UdfFileBeyondFourGiB) {
+    const std::string copy = scratch_ / "sparse.img";
+    fs::copy_file(image(), copy);
+    uint32_t entryBlock = 0, partitionStart = 0;
+    {
+        UdfImage volume(copy);
+        ASSERT_EQ(volume.mount(), 0);
+        ASSERT_EQ(volume->GetPartitionStart(&partitionStart), 0);
+        FsHandle root(0, new UDF_DIR_ENTRY()), vob(0, new UDF_DIR_ENTRY()), folder(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getRootDir(root.get()), 0);
+        ASSERT_EQ(root.get()->lookup("VIDEO_TS", folder.get(), 1), 0);
+        ASSERT_EQ(folder.get()->lookup("VTS_01_1.VOB", vob.get(), 1), 0);
+        int32_t id = 0;
+        ASSERT_EQ(vob.get()->getDirID(&id), 0);
+        entryBlock = static_cast<uint32_t>(id);
+    }
+    // Patch the first short allocation descriptor's position, then the tag's CRC and checksum.
+    constexpr uint32_t kFarBlock = (1u << 21) + 100; // 4 GiB + 100 blocks into the partition
+    std::fstream patch(copy, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff at = static_cast<std::streamoff>(partitionStart + entryBlock) * 2048;
+    std::vector<uint8_t> block(2048);
+    patch.seekg(at);
+    patch.read(reinterpret_cast<char*>(block.data()), 2048);
+    const uint32_t eaLength =
+        block[168] | (block[169] << 8) | (block[170] << 16) | (uint32_t{block[171]} << 24);
+    uint8_t* position = block.data() + 176 + eaLength + 4;
+    for (int i = 0; i < 4; ++i) position[i] = static_cast<uint8_t>(kFarBlock >> (8 * i));
+    const uint16_t crcLength = static_cast<uint16_t>(block[10] | (block[11] << 8));
+    const uint16_t crc = UdfCrc(block.data() + 16, crcLength);
+    block[8] = static_cast<uint8_t>(crc);
+    block[9] = static_cast<uint8_t>(crc >> 8);
+    block[4] = UdfTagChecksum(block.data());
+    patch.seekp(at);
+    patch.write(reinterpret_cast<const char*>(block.data()), 2048);
+    const std::string far = Noise(70000, 99);
+    patch.seekp(static_cast<std::streamoff>(uint64_t{partitionStart + kFarBlock} * 2048));
+    patch.write(far.data(), static_cast<std::streamsize>(far.size()));
+    patch.close();
+
+    UdfImage volume(copy);
+    ASSERT_EQ(volume.mount(), 0);
+    FsHandle vob(0, new UDF_DIR_ENTRY());
+    ASSERT_EQ(volume->getDirEntry(static_cast<int32_t>(entryBlock), vob.get()), 0);
+    uint64_t location = 0;
+    ASSERT_EQ(vob.getMediaByteLocation(&location), 0);
+    EXPECT_EQ(location, uint64_t{kFarBlock} * 2048);
+    EXPECT_GT(location, 0xFFFFFFFFull);
+    EXPECT_EQ(ReadWhole(vob), far);
+}
+
+TEST_F(ImageReadersOutside, UdfWithoutIsoSideHasNoHomeBlock) {
+    const std::string path = scratch_ / "plain_udf.img";
+    int status = -1;
+    outsidetool::Run("mkudffs -b 2048 -m hd -r 1.02 '" + path + "' 4096 >/dev/null 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    UdfImage volume(path);
+    volume->setQuiet(true);
+    EXPECT_EQ(volume->mount(), kFsBadHomeBlock);
+    EXPECT_EQ(FsErrorName(volume->getRetval()), std::string("bad home block"));
+}
+
+// A block of an image file: read, changed, its descriptor tag's CRC (over the CRC length the tag then
+// holds, when that fits the block) and checksum made right again, written back.
+template <class Change> void PatchBlock(const std::string& path, uint64_t block, Change change) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<uint8_t> bytes(2048);
+    file.seekg(static_cast<std::streamoff>(block * 2048));
+    file.read(reinterpret_cast<char*>(bytes.data()), 2048);
+    change(bytes.data());
+    const uint16_t crcLength = static_cast<uint16_t>(bytes[10] | (bytes[11] << 8));
+    if (16u + crcLength <= 2048) {
+        const uint16_t crc = UdfCrc(bytes.data() + 16, crcLength);
+        bytes[8] = static_cast<uint8_t>(crc);
+        bytes[9] = static_cast<uint8_t>(crc >> 8);
+    }
+    bytes[4] = UdfTagChecksum(bytes.data());
+    file.seekp(static_cast<std::streamoff>(block * 2048));
+    file.write(reinterpret_cast<const char*>(bytes.data()), 2048);
+}
+
+// Where genisoimage puts the UDF side of the image: the partition at 257, the root's file entry at
+// partition block 2, and the root's identifiers right after it.
+constexpr uint64_t kPartitionAt = 257;
+constexpr uint64_t kRootEntryAt = kPartitionAt + 2;
+
+// Damaged UDF structures answer codes: the descriptor's status (8 wrong tag, 90 an area past its
+// block) or the device's; nothing reads outside the block or loops.
+TEST_F(ImageReadersOutside, DamagedUdfStructuresAnswerCodes) {
+    struct DamageCase {
+        const char* what;
+        uint64_t block;
+        void (*damage)(uint8_t*);
+        int32_t mount;
+        int32_t root; // getDirEntry of the root, then its listing
+    };
+    const DamageCase cases[] = {
+        {"partition descriptor tagged as logical volume", 34, [](uint8_t* b) { udfbytes::PutLE16(b, 6); },
+         kUdfWrongIdentifier, 0},
+        {"partition beyond the image", 34, [](uint8_t* b) { udfbytes::PutLE32(b + 188, 1u << 30); },
+         kFsDiskReadError, 0},
+        {"root entry with L_EA past the block", kRootEntryAt,
+         [](uint8_t* b) { udfbytes::PutLE32(b + 168, 0x10000); }, 0, kUdfDoesNotFit},
+        {"root entry with L_AD past the block", kRootEntryAt,
+         [](uint8_t* b) { udfbytes::PutLE32(b + 172, 4000); }, 0, kUdfDoesNotFit},
+        {"root entry with a tag CRC length past the block", kRootEntryAt,
+         [](uint8_t* b) { udfbytes::PutLE16(b + 10, 0xFFFF); }, 0, kUdfDoesNotFit},
+    };
+    for (const DamageCase& c : cases) {
+        const std::string copy = scratch_ / "damaged.img";
+        fs::remove(copy);
+        fs::copy_file(image(), copy);
+        PatchBlock(copy, c.block, c.damage);
+        UdfImage volume(copy);
+        volume->setQuiet(true);
+        ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), c.mount) << c.what;
+        if (c.mount != 0) continue;
+        FsHandle root(0, new UDF_DIR_ENTRY());
+        root.get()->setQuiet(true);
+        EXPECT_EQ(volume->getDirEntry(2, root.get()), c.root) << c.what;
+    }
+}
+
+// Damaged file identifiers in the root's directory: the listing ends with the descriptor's status.
+TEST_F(ImageReadersOutside, DamagedUdfIdentifiersEndTheListing) {
+    struct IdentifierCase {
+        const char* what;
+        void (*damage)(uint8_t*); // the first identifier after the parent's (40 bytes in)
+        int32_t listing;
+    };
+    const IdentifierCase cases[] = {
+        {"L_IU past the block", [](uint8_t* fid) { udfbytes::PutLE16(fid + 36, 0xFFFF); }, kUdfDoesNotFit},
+        {"L_FI past the block", [](uint8_t* fid) { fid[19] = 255; }, kUdfDoesNotFit},
+        {"CRC length past the window", [](uint8_t* fid) { udfbytes::PutLE16(fid + 10, 0xF000); },
+         kUdfDoesNotFit},
+        {"another tag", [](uint8_t* fid) { udfbytes::PutLE16(fid, 261); }, kUdfWrongIdentifier},
+    };
+    // The root's identifiers: the block its file entry's first allocation descriptor names.
+    const std::string plain = Bytes(image());
+    const auto* rootEntry = reinterpret_cast<const uint8_t*>(plain.data()) + kRootEntryAt * 2048;
+    const uint64_t identifiersAt =
+        kPartitionAt + udfbytes::GetLE32(rootEntry + 176 + udfbytes::GetLE32(rootEntry + 168) + 4);
+    for (const IdentifierCase& c : cases) {
+        const std::string copy = scratch_ / "damaged_fid.img";
+        fs::remove(copy);
+        fs::copy_file(image(), copy);
+        {
+            std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+            std::vector<uint8_t> block(2048);
+            file.seekg(static_cast<std::streamoff>(identifiersAt * 2048));
+            file.read(reinterpret_cast<char*>(block.data()), 2048);
+            uint8_t* fid = block.data() + 40;
+            ASSERT_EQ(fid[0] | (fid[1] << 8), 257) << "a file identifier follows the parent's";
+            c.damage(fid);
+            // The CRC made right where the CRC length still fits, so the length checks are reached.
+            const uint16_t crcLength = static_cast<uint16_t>(fid[10] | (fid[11] << 8));
+            if (40u + 16u + crcLength <= 2048) {
+                const uint16_t crc = UdfCrc(fid + 16, crcLength);
+                fid[8] = static_cast<uint8_t>(crc);
+                fid[9] = static_cast<uint8_t>(crc >> 8);
+            }
+            fid[4] = UdfTagChecksum(fid);
+            file.seekp(static_cast<std::streamoff>(identifiersAt * 2048));
+            file.write(reinterpret_cast<const char*>(block.data()), 2048);
+        }
+        UdfImage volume(copy);
+        ASSERT_EQ(volume.mount(), 0);
+        FsHandle root(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getRootDir(root.get()), 0);
+        root.get()->setQuiet(true);
+        FsHandle a(0, new UDF_DIR_ENTRY()), b(0, new UDF_DIR_ENTRY());
+        BASE_DIR_ENTRY* const two[2] = {a.get(), b.get()};
+        int32_t count = 2;
+        EXPECT_EQ(root.get()->getEntries(0, &count, two), c.listing) << c.what;
+        EXPECT_EQ(count, 1) << c.what; // the parent came before
+        FsHandle found(0, new UDF_DIR_ENTRY());
+        EXPECT_EQ(root.get()->lookup("README.TXT", found.get(), 0), c.listing) << c.what;
+    }
+}
+
+// A file entry given an extended attribute area (header descriptor and attributes of type 1) in place.
+TEST_F(ImageReadersOutside, UdfExtendedAttributesOfAFileEntry) {
+    struct AreaCase {
+        uint32_t secondLength; // attribute length of a second attribute (0: none)
+        int32_t answer;
+        int32_t count;
+    };
+    const AreaCase cases[] = {{0, 0, 1}, {64, -16014, 1}, {4, kUdfBadAttributeLength, 1}};
+    uint32_t entryBlock = 0;
+    {
+        UdfImage volume(image());
+        ASSERT_EQ(volume.mount(), 0);
+        FsHandle root(0, new UDF_DIR_ENTRY()), readme(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getRootDir(root.get()), 0);
+        ASSERT_EQ(root.get()->lookup("readme.txt", readme.get(), 1), 0);
+        int32_t id = 0;
+        ASSERT_EQ(readme.get()->getDirID(&id), 0);
+        entryBlock = static_cast<uint32_t>(id);
+    }
+    for (const AreaCase& c : cases) {
+        const std::string copy = scratch_ / "attributes.img";
+        fs::remove(copy);
+        fs::copy_file(image(), copy);
+        static uint32_t second; // the case's second length, for the capture-free change below
+        second = c.secondLength;
+        PatchBlock(copy, kPartitionAt + entryBlock, [](uint8_t* b) {
+            const uint32_t oldEA = udfbytes::GetLE32(b + 168);
+            const uint32_t adLength = udfbytes::GetLE32(b + 172);
+            std::vector<uint8_t> ads(b + 176 + oldEA, b + 176 + oldEA + adLength);
+            const uint32_t eaLength = 24 + 32 + (second != 0 ? 32 : 0);
+            std::memset(b + 176, 0, 2048 - 176);
+            ExtendedAttrHeaderDesc header;
+            header.implementationAttributesLocation.Set(eaLength);
+            header.applicationAttributesLocation.Set(eaLength);
+            header.Write(std::span<uint8_t>(b + 176, 24), udfbytes::GetLE32(b + 12));
+            uint8_t* attribute = b + 176 + 24;
+            udfbytes::PutLE32(attribute, 1);
+            attribute[4] = 1;
+            udfbytes::PutLE32(attribute + 8, 32);
+            udfbytes::PutLE32(attribute + 12, 15);
+            std::memcpy(attribute + 16, "character set...", 16);
+            if (second != 0) {
+                udfbytes::PutLE32(attribute + 32, 1);
+                attribute[36] = 1;
+                udfbytes::PutLE32(attribute + 40, second);
+                udfbytes::PutLE32(attribute + 44, 15);
+            }
+            std::memcpy(b + 176 + eaLength, ads.data(), ads.size());
+            udfbytes::PutLE32(b + 168, eaLength);
+            udfbytes::PutLE16(b + 10, 176 + eaLength + adLength - 16);
+        });
+        UdfImage volume(copy);
+        ASSERT_EQ(volume.mount(), 0);
+        FsHandle readme(0, new UDF_DIR_ENTRY());
+        ASSERT_EQ(volume->getDirEntry(static_cast<int32_t>(entryBlock), readme.get()), 0);
+        readme.get()->setQuiet(true);
+        EXPECT_EQ(ReadWhole(readme), "hello\n") << "the data moved with its descriptors";
+        UDF_EXT_ATTR* attributes[3] = {new UDF_EXT_ATTR(), new UDF_EXT_ATTR(), new UDF_EXT_ATTR()};
+        for (UDF_EXT_ATTR* attribute : attributes) attribute->addReference();
+        BASE_EXT_ATTR* asked[3] = {attributes[0], attributes[1], attributes[2]};
+        int32_t count = 3;
+        EXPECT_EQ(readme.get()->getEAEntries(0, &count, asked), c.answer) << c.secondLength;
+        EXPECT_EQ(count, c.count) << c.secondLength;
+        uint32_t type = 0;
+        EXPECT_EQ(attributes[0]->attrType(&type), 0);
+        EXPECT_EQ(type, 1u);
+        uint8_t data[100] = {};
+        uint32_t got = 0;
+        EXPECT_EQ(attributes[0]->read(data, 100, &got), 0);
+        EXPECT_EQ(got, 20u);
+        EXPECT_EQ(0, std::memcmp(data + 4, "character set...", 16));
+        // A second call continues after the first: nothing more (or the same failure).
+        if (c.answer == 0) {
+            count = 1;
+            EXPECT_EQ(readme.get()->getEAEntries(1, &count, asked), 0);
+            EXPECT_EQ(count, 0);
+        }
+        for (UDF_EXT_ATTR* attribute : attributes) FsReleaseObject(attribute);
+    }
+}
+
+// An attribute of type 1 with 15 variable bytes: 17 + 15 rounded to 32, 20 bytes after the header.
+TEST(UdfExtAttr, ReadIsCutToTheDataLength) {
+    std::vector<uint8_t> attribute(32, 0);
+    attribute[0] = 1;  // type
+    attribute[4] = 1;  // subtype
+    attribute[8] = 32; // attribute length
+    attribute[12] = 15;
+    for (int i = 16; i < 32; ++i) attribute[i] = static_cast<uint8_t>(i);
+    UDF_EXT_ATTR* raw = new UDF_EXT_ATTR();
+    raw->addReference();
+    const std::unique_ptr<UDF_EXT_ATTR, void (*)(UDF_EXT_ATTR*)> release(raw, FsReleaseObject<UDF_EXT_ATTR>);
+    ASSERT_EQ(raw->setBytes(attribute.data(), 32), 0);
+    uint32_t length = 0, type = 0;
+    ASSERT_EQ(raw->attrDataLength(&length), 0);
+    EXPECT_EQ(length, 20u);
+    ASSERT_EQ(raw->attrType(&type), 0);
+    EXPECT_EQ(type, 1u);
+    uint8_t buffer[100] = {};
+    uint32_t count = 0;
+    ASSERT_EQ(raw->read(buffer, 100, &count), 0);
+    EXPECT_EQ(count, 20u);
+    EXPECT_EQ(0, std::memcmp(buffer, attribute.data() + 12, 20));
+}
+
+} // namespace readersoutside
