@@ -762,6 +762,8 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
     if (heldDc_) return Busy();
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
 
     double p0x = corners[0], p0y = corners[1], p1x = corners[2], p1y = corners[3], p2x = corners[4],
            p2y = corners[5];
@@ -1115,6 +1117,8 @@ Status Graphics::DrawCachedBitmap(const CachedBitmap* cached, int32_t x, int32_t
     if (heldDc_) return Busy();
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
     const int32_t x0 = std::max(0, x),
                   x1 = int32_t(std::min<int64_t>(target.width, int64_t(x) + cached->GetWidth()));
     const int32_t y0 = std::max(0, y),
