@@ -671,6 +671,7 @@ Status AppendTextOutlines(const char16_t* text, int32_t length, const Font& font
             piece.tags.push_back(source.tags[i]);
         }
         for (int i = 0; i < source.n_contours; ++i) piece.contourEnds.push_back(int16_t(source.contours[i]));
+        piece.flags = source.flags;
         outline.pieces.push_back(std::move(piece));
     }
     return Ok;

@@ -50,7 +50,7 @@ struct FtPiece {
         outline.points = points.data();
         outline.tags = tags.data();
         outline.contours = contours.data();
-        outline.flags = FT_OUTLINE_NONE;
+        outline.flags = piece.flags & ~FT_OUTLINE_OWNER;
     }
 };
 
@@ -71,15 +71,20 @@ struct SpanTarget {
     const RasterView* view;
     const Brush* brush;
     std::vector<ARGB> run;
+    FT_Pos shiftX = 0; // how far the piece was moved right and up, in pixels
+    FT_Pos shiftY = 0;
 };
 
 void PaintSpans(int y, int count, const FT_Span* spans, void* user) {
     auto* target = static_cast<SpanTarget*>(user);
-    const int32_t row = -y - 1; // scanline y covers device rows [-y - 1, -y)
-    if (row < 0 || row >= target->view->height) return;
+    // Scanline y covers device row -(y - shiftY) - 1.
+    const int64_t row64 = -(int64_t(y) - target->shiftY) - 1;
+    if (row64 < 0 || row64 >= target->view->height) return;
+    const int32_t row = int32_t(row64);
     for (int i = 0; i < count; ++i) {
-        const int32_t x0 = std::max<int32_t>(spans[i].x, 0);
-        const int32_t x1 = std::min<int32_t>(int32_t(spans[i].x) + spans[i].len, target->view->width);
+        const int64_t left = int64_t(spans[i].x) - target->shiftX;
+        const int32_t x0 = int32_t(std::max<int64_t>(left, 0));
+        const int32_t x1 = int32_t(std::min<int64_t>(left + spans[i].len, target->view->width));
         if (x0 >= x1 || spans[i].coverage == 0) continue;
         target->run.resize(size_t(x1 - x0));
         for (int32_t x = x0; x < x1; ++x) {
@@ -93,7 +98,10 @@ void PaintSpans(int y, int count, const FT_Span* spans, void* user) {
 }
 
 int64_t ToFixed(double v) {
-    return int64_t(std::llround(std::clamp(v * 64.0, -1.0e15, 1.0e15)));
+    // Points far off any bitmap are held at 2^22 pixels, inside what the rasteriser takes.
+    constexpr double kLimit = 268435456.0; // 2^22 pixels in 26.6
+    if (std::isnan(v)) return 0;
+    return int64_t(std::llround(std::clamp(v * 64.0, -kLimit, kLimit)));
 }
 
 void AppendPiecePoint(OutlinePiece& piece, double x, double y) {
@@ -118,7 +126,20 @@ void FillOutline(const RasterView& view, const Brush& brush, const PathOutline& 
         params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
         params.gray_spans = PaintSpans;
         params.user = &target;
-        params.clip_box = FT_BBox{0, -FT_Pos(view.height), FT_Pos(view.width), 0};
+        // The rasteriser's integer arithmetic rounds negative coordinates differently, so each
+        // piece is moved (by whole pixels) to start at (0, 0) as a glyph's own bitmap render does,
+        // which keeps its coverage equal to that render's; spans are moved back when painted.
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&ft.outline, &box);
+        if (box.xMin >= FT_Pos(view.width) * 64 || box.xMax <= 0 || box.yMin >= 0 ||
+            box.yMax <= -FT_Pos(view.height) * 64)
+            continue; // nothing of it on the view
+        const FT_Pos shiftX = -(box.xMin >> 6), shiftY = -(box.yMin >> 6);
+        FT_Outline_Translate(&ft.outline, shiftX * 64, shiftY * 64);
+        target.shiftX = shiftX;
+        target.shiftY = shiftY;
+        // The view in the moved coordinates.
+        params.clip_box = FT_BBox{shiftX, -FT_Pos(view.height) + shiftY, FT_Pos(view.width) + shiftX, shiftY};
         FT_Outline_Render(library.library, &ft.outline, &params);
     }
 }

@@ -24,6 +24,7 @@ struct OutlinePiece {
     std::vector<int64_t> ys;
     std::vector<char> tags;
     std::vector<int16_t> contourEnds;
+    int32_t flags = 0; // FreeType's outline flags (a glyph's own, e.g. overlapping contours)
 };
 
 // Outlines in device space, each piece filled on its own with the non-zero rule.
