@@ -457,7 +457,6 @@ double LineWidth(const std::vector<Glyph>& glyphs, size_t begin, size_t end, boo
     return width;
 }
 
-
 // What one layout of a text gives: its glyphs, lines, the lines kept, the box and the units
 // fitted, and the metrics placing needs.
 struct TextLayout {
@@ -652,7 +651,8 @@ Status AppendTextOutlines(const char16_t* text, int32_t length, const Font& font
     if (!face.face) return Ok;
     FontLibrary& library = FontLibrary::Instance();
     std::lock_guard<std::mutex> guard(library.Lock());
-    const FT_F26Dot6 size = FT_F26Dot6(std::llround(std::clamp(double(font.GetEmPixels()), 1.0, 16384.0) * 64.0));
+    const FT_F26Dot6 size =
+        FT_F26Dot6(std::llround(std::clamp(double(font.GetEmPixels()), 1.0, 16384.0) * 64.0));
     if (FT_Set_Char_Size(face.face, 0, size, 72, 72) != 0) return Ok;
     for (const PlacedGlyph& glyph : placed) {
         if (IsSpace(glyph.codePoint) || glyph.codePoint == u'\t') continue;

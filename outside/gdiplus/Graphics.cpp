@@ -506,7 +506,8 @@ Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* fo
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
     detail::PathOutline outline;
-    const Status status = detail::AppendTextOutlines(text, length, *font, layout, format, scaleX_, scaleY_, outline);
+    const Status status =
+        detail::AppendTextOutlines(text, length, *font, layout, format, scaleX_, scaleY_, outline);
     if (status != Ok) return Record(status);
     const detail::ClipKeeper keep(target, clipped_, clip_);
     if (keep.Nothing()) return Ok;

@@ -43,7 +43,8 @@ struct FtPiece {
 
     explicit FtPiece(const OutlinePiece& piece) : tags(piece.tags) {
         points.resize(piece.xs.size());
-        for (size_t i = 0; i < points.size(); ++i) points[i] = FT_Vector{FT_Pos(piece.xs[i]), FT_Pos(piece.ys[i])};
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i] = FT_Vector{FT_Pos(piece.xs[i]), FT_Pos(piece.ys[i])};
         contours.assign(piece.contourEnds.begin(), piece.contourEnds.end());
         outline.n_points = short(points.size());
         outline.n_contours = short(contours.size());
@@ -151,7 +152,8 @@ bool WidenOutline(const PathOutline& in, double width, PathOutline& out) {
     FT_Stroker stroker = nullptr;
     if (FT_Stroker_New(library.library, &stroker) != 0) return false;
     const FT_Fixed radius = FT_Fixed(std::llround(std::clamp(width, 0.0, 1.0e6) * 32.0));
-    FT_Stroker_Set(stroker, radius, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_FIXED, FT_Fixed(10) << 16);
+    FT_Stroker_Set(stroker, radius, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_FIXED,
+                   FT_Fixed(10) << 16);
     for (const OutlinePiece& piece : in.pieces) {
         if (!UsablePiece(piece)) continue;
         FtPiece ft(piece);
@@ -210,7 +212,8 @@ RectF OutlineBounds(const PathOutline& outline) {
             maxY = std::max(maxY, piece.ys[i]);
         }
     if (!any) return RectF{};
-    return RectF{float(minX / 64.0), float(-maxY / 64.0), float((maxX - minX) / 64.0), float((maxY - minY) / 64.0)};
+    return RectF{float(minX / 64.0), float(-maxY / 64.0), float((maxX - minX) / 64.0),
+                 float((maxY - minY) / 64.0)};
 }
 
 } // namespace gdiplus::detail

@@ -31,8 +31,8 @@ public:
     // family's face for the style at `emSize` pixels. InvalidParameter for a null text or family,
     // an em size that is not above 0, or a length below -1; FontStyleNotFound when the family
     // lacks the style.
-    Status AddString(const char16_t* text, int32_t length, const FontFamily* family, int32_t style, float emSize,
-                     const RectF& layout, const StringFormat* format);
+    Status AddString(const char16_t* text, int32_t length, const FontFamily* family, int32_t style,
+                     float emSize, const RectF& layout, const StringFormat* format);
     // A closed rectangle (InvalidParameter for a negative or non-finite size).
     Status AddRectangle(const RectF& rect);
     // Replaces every figure by the ring the pen traces around it (the pen's width; the matrix

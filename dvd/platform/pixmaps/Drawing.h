@@ -1,5 +1,6 @@
 // Drawing services of the menu renderer: surface primitives, the drawing primitives handed to render
-// bots (colours, brushes, pens, fonts), GDI+ brushes and pens made of them, the GDI+ font behind a font, text measuring and the character set of a language.
+// bots (colours, brushes, pens, fonts), GDI+ brushes and pens made of them, the GDI+ font behind a font, text
+// measuring and the character set of a language.
 #pragma once
 
 #include "dvd/platform/geometry/Rectangles.h"
@@ -186,7 +187,8 @@ namespace RenderBotGDI {
 
 // A new GDI+ brush for a brush primitive (the caller owns it): kind 0 solid in colour 0, 1 hatch
 // (style, colour 0 on colour 1), 2 linear gradient over the rectangle from colour 0 to colour 1.
-// Other kinds throw std::range_error "Unimplemented brush type in RenderBotGDI::PiBrush2GDI". Null when memory runs out.
+// Other kinds throw std::range_error "Unimplemented brush type in RenderBotGDI::PiBrush2GDI". Null when
+// memory runs out.
 std::unique_ptr<gdiplus::Brush> PiBrush2GDI(const TesmarSurface::PiBrush& brush);
 // A new GDI+ pen of the pen's width: in colour 0 for a solid brush, painting with PiBrush2GDI's
 // brush for kinds 1 and 2. Other kinds throw std::range_error

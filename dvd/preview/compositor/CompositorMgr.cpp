@@ -50,7 +50,9 @@ constexpr int32_t kScreenDepth = 32;
 
 } // namespace
 
-uint32_t CurrentThreadId() { return uint32_t(::gettid()); }
+uint32_t CurrentThreadId() {
+    return uint32_t(::gettid());
+}
 
 UpdateReceiver::~UpdateReceiver() = default;
 
@@ -67,7 +69,9 @@ CompositorPixmapContext::~CompositorPixmapContext() {
         ReleasePixmap();
 }
 
-WinGDIPIPixmap* CompositorPixmapContext::GetGdiPixmap() const { return dynamic_cast<WinGDIPIPixmap*>(pixmap_); }
+WinGDIPIPixmap* CompositorPixmapContext::GetGdiPixmap() const {
+    return dynamic_cast<WinGDIPIPixmap*>(pixmap_);
+}
 
 void CompositorPixmapContext::SetPixmap(WinPIPixmap* pixmap, bool owns) {
     if (pixmap_) ReleasePixmap();
@@ -255,7 +259,9 @@ CompositorMgr::~CompositorMgr() {
     if (gInstance == this) gInstance = nullptr;
 }
 
-CompositorMgr* CompositorMgr::Instance() { return gInstance; }
+CompositorMgr* CompositorMgr::Instance() {
+    return gInstance;
+}
 
 void CompositorMgr::Initialize() {
     WinSpinLock lock(&gInitializeLock);
@@ -294,7 +300,8 @@ MenuCompositor* CompositorMgr::GetCompositor(int32_t id) {
 MenuCompositor* CompositorMgr::GetPreviewCompositor() {
     if (!previewCompositor_) {
         previewCompositor_ = GetCompositor(NewCompositor(kCompositorPreview));
-        std::unique_ptr<WinGDIPIPixmap> canvas = CreateCompositorPixmap(kPreviewCanvasWidth, kPreviewCanvasHeight, 0);
+        std::unique_ptr<WinGDIPIPixmap> canvas =
+            CreateCompositorPixmap(kPreviewCanvasWidth, kPreviewCanvasHeight, 0);
         CompositorPixmapContext* context = NewPixmapContext(canvas.get(), true);
         canvas.release();
         previewCompositor_->SetContext(context);
@@ -429,7 +436,8 @@ std::unique_ptr<WinGDIPIPixmap> CreateCompositorPixmap(int32_t width, int32_t he
     if (width < 0 || height < 0) return nullptr;
     try {
         if (width == 0 || height == 0) return std::make_unique<WinGDIPIPixmap>();
-        return std::make_unique<WinGDIPIPixmap>(width, height, depth == 0 ? kScreenDepth : depth, nullptr, false);
+        return std::make_unique<WinGDIPIPixmap>(width, height, depth == 0 ? kScreenDepth : depth, nullptr,
+                                                false);
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const KV_X&) {

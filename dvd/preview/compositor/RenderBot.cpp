@@ -27,8 +27,8 @@ uint32_t ChannelByte(float value) {
 } // namespace
 
 uint32_t RenderColourToARGB(const RenderColour& colour) {
-    return (ChannelByte(colour.alpha) << 24) | (ChannelByte(colour.red) << 16) | (ChannelByte(colour.green) << 8) |
-           ChannelByte(colour.blue);
+    return (ChannelByte(colour.alpha) << 24) | (ChannelByte(colour.red) << 16) |
+           (ChannelByte(colour.green) << 8) | ChannelByte(colour.blue);
 }
 
 RenderBot::RenderBot(int32_t kind, int32_t typeCode) : kind_(kind), typeCode_(typeCode) {}
@@ -37,22 +37,29 @@ RenderBot::~RenderBot() {
     ReplacePrimitive(pen_, penOwned_, static_cast<TesmarSurface::PiPen*>(nullptr), false);
     ReplacePrimitive(brush_, brushOwned_, static_cast<TesmarSurface::PiBrush*>(nullptr), false);
     ReplacePrimitive(font_, fontOwned_, static_cast<TesmarSurface::PiFont*>(nullptr), false);
-    ReplacePrimitive(selectionBrush_, selectionBrushOwned_, static_cast<TesmarSurface::PiBrush*>(nullptr), false);
+    ReplacePrimitive(selectionBrush_, selectionBrushOwned_, static_cast<TesmarSurface::PiBrush*>(nullptr),
+                     false);
 }
 
-void RenderBot::SetPen(TesmarSurface::PiPen* pen, bool owned) { ReplacePrimitive(pen_, penOwned_, pen, owned); }
+void RenderBot::SetPen(TesmarSurface::PiPen* pen, bool owned) {
+    ReplacePrimitive(pen_, penOwned_, pen, owned);
+}
 
 void RenderBot::SetBrush(TesmarSurface::PiBrush* brush, bool owned) {
     ReplacePrimitive(brush_, brushOwned_, brush, owned);
 }
 
-void RenderBot::SetFont(TesmarSurface::PiFont* font, bool owned) { ReplacePrimitive(font_, fontOwned_, font, owned); }
+void RenderBot::SetFont(TesmarSurface::PiFont* font, bool owned) {
+    ReplacePrimitive(font_, fontOwned_, font, owned);
+}
 
 void RenderBot::SetSelectionBrush(TesmarSurface::PiBrush* brush, bool owned) {
     ReplacePrimitive(selectionBrush_, selectionBrushOwned_, brush, owned);
 }
 
-PixelRect RenderBot::ToDeviceRect(const PixelRect& /*rect*/, int32_t /*canvasHeight*/) { return PixelRect{}; }
+PixelRect RenderBot::ToDeviceRect(const PixelRect& /*rect*/, int32_t /*canvasHeight*/) {
+    return PixelRect{};
+}
 
 PixelRect RenderBot::RoundRect(const FloatRect& rect) {
     return PixelRect{TruncateToInt32(rect.x), TruncateToInt32(rect.y),
@@ -71,12 +78,12 @@ void RenderBot::DrawDashedRect(CompositorPixmapContext*, const PixelRect&, float
 void RenderBot::FillBrushRect(CompositorPixmapContext*, const FloatRect&, float) {}
 void RenderBot::FillRect(CompositorPixmapContext*, const FloatRect&, float, const RenderColour&) {}
 void RenderBot::SetBlending(bool) {}
-void RenderBot::DrawOutlinedText(CompositorPixmapContext*, const std::u16string&, int32_t, const PixelRect&, int32_t,
-                                 const TesmarSurface::PiPen*, int32_t) {}
-void RenderBot::DrawText(CompositorPixmapContext*, const std::u16string&, int32_t, const PixelRect&, int32_t, int32_t,
-                         int32_t) {}
-void RenderBot::DrawTextSimple(CompositorPixmapContext*, const std::u16string&, const PixelRect&, int32_t, int32_t,
-                               int32_t) {}
+void RenderBot::DrawOutlinedText(CompositorPixmapContext*, const std::u16string&, int32_t, const PixelRect&,
+                                 int32_t, const TesmarSurface::PiPen*, int32_t) {}
+void RenderBot::DrawText(CompositorPixmapContext*, const std::u16string&, int32_t, const PixelRect&, int32_t,
+                         int32_t, int32_t) {}
+void RenderBot::DrawTextSimple(CompositorPixmapContext*, const std::u16string&, const PixelRect&, int32_t,
+                               int32_t, int32_t) {}
 void RenderBot::DrawPixmap(CompositorPixmapContext*, const PixelRect&, int32_t, const float (&)[3], PIPixmap*,
                            const PixelRect&) {}
 

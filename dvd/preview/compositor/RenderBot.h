@@ -82,11 +82,12 @@ public:
                           const RenderColour& colour);
     virtual void SetBlending(bool on);
     // Text in 16-bit units; alignment 1 centred, 2 right, any other left.
-    virtual void DrawOutlinedText(CompositorPixmapContext* context, const std::u16string& text, int32_t unused,
-                                  const PixelRect& rect, int32_t alignment, const TesmarSurface::PiPen* pen,
-                                  int32_t unused2);
+    virtual void DrawOutlinedText(CompositorPixmapContext* context, const std::u16string& text,
+                                  int32_t unused, const PixelRect& rect, int32_t alignment,
+                                  const TesmarSurface::PiPen* pen, int32_t unused2);
     virtual void DrawText(CompositorPixmapContext* context, const std::u16string& text, int32_t unused,
-                          const PixelRect& rect, int32_t alignment, int32_t compositingSpeed, int32_t unused2);
+                          const PixelRect& rect, int32_t alignment, int32_t compositingSpeed,
+                          int32_t unused2);
     virtual void DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text,
                                 const PixelRect& rect, int32_t alignment, int32_t unused, int32_t unused2);
     // The source rectangle of `source` into `rect` moved by the offset (x, y; the third value is
@@ -100,7 +101,8 @@ public:
     virtual void FlipContext(CompositorPixmapContext* context);
     virtual void MirrorContext(CompositorPixmapContext* context);
     virtual void ResizeContext(CompositorPixmapContext* context, const PixelPoint& size);
-    virtual void FitContext(CompositorPixmapContext* context, const PixelRect& rect, const RenderColour& colour);
+    virtual void FitContext(CompositorPixmapContext* context, const PixelRect& rect,
+                            const RenderColour& colour);
 
     int32_t GetKind() const { return kind_; }
     int32_t GetTypeCode() const { return typeCode_; }

@@ -86,7 +86,8 @@ public:
         const int32_t width = pixmap->GetWidth(), height = pixmap->GetHeight();
         if (width <= 0 || height <= 0 || height > 65535) return;
         uint8_t* row0 = pixmap->GetRowPointer(0);
-        const std::ptrdiff_t stride = height > 1 ? pixmap->GetRowPointer(1) - row0 : std::ptrdiff_t(pixmap->GetRowBytes());
+        const std::ptrdiff_t stride =
+            height > 1 ? pixmap->GetRowPointer(1) - row0 : std::ptrdiff_t(pixmap->GetRowBytes());
         if (!row0 || stride <= 0 || stride > INT32_MAX) return;
         try {
             surface_.Create(width, height, depth == 32 ? SurfaceFormat::Bgra32 : SurfaceFormat::Bgr24, row0,
@@ -136,8 +137,7 @@ void CopyPalette(WinPIPixmap* from, WinPIPixmap* to) {
 
 // Moves every pixel of `from` to `to` at the place `where` gives (x, y -> x', y'); both locked.
 // Pixmaps of 8 bits and more move whole bytes, lower depths indexes.
-template <typename Where>
-void MovePixels(WinPIPixmap* from, WinPIPixmap* to, Where where) {
+template <typename Where> void MovePixels(WinPIPixmap* from, WinPIPixmap* to, Where where) {
     const int32_t width = from->GetWidth(), height = from->GetHeight(), depth = from->GetDepth();
     if (width <= 0 || height <= 0 || height > 65535 || width > 65535) return;
     const size_t bytes = size_t(depth / 8);
@@ -209,11 +209,17 @@ PixelRect RenderBotGDI::ToDeviceRect(const PixelRect& rect, int32_t /*canvasHeig
     return NonNegative(rect);
 }
 
-void RenderBotGDI::BeginScene() { WinSpinLock lock(&gGdiBeginSceneLock); }
+void RenderBotGDI::BeginScene() {
+    WinSpinLock lock(&gGdiBeginSceneLock);
+}
 
-void RenderBotGDI::EndScene(CompositorPixmapContext* /*context*/) { WinSpinLock lock(&gGdiEndSceneLock); }
+void RenderBotGDI::EndScene(CompositorPixmapContext* /*context*/) {
+    WinSpinLock lock(&gGdiEndSceneLock);
+}
 
-void RenderBotGDI::SetBlending(bool /*on*/) { WinSpinLock lock(&gGdiBlendingLock); }
+void RenderBotGDI::SetBlending(bool /*on*/) {
+    WinSpinLock lock(&gGdiBlendingLock);
+}
 
 void RenderBotGDI::Clear(CompositorPixmapContext* context, const RenderColour& colour) {
     WinSpinLock lock(&gGdiClearLock);
@@ -265,8 +271,8 @@ void RenderBotGDI::DrawPenLine(CompositorPixmapContext* context, const PixelRect
     if (!graphics.Get() || !gdiPen_) return;
     const gdiplus::SmoothingMode previous = graphics.Get()->GetSmoothingMode();
     graphics.Get()->SetSmoothingMode(gdiplus::SmoothingModeAntiAlias);
-    graphics.Get()->DrawLine(gdiPen_.get(), float(rect.left), float(rect.top), float(int64_t(rect.left) + rect.width),
-                             float(int64_t(rect.top) + rect.height));
+    graphics.Get()->DrawLine(gdiPen_.get(), float(rect.left), float(rect.top),
+                             float(int64_t(rect.left) + rect.width), float(int64_t(rect.top) + rect.height));
     graphics.Get()->SetSmoothingMode(previous);
 }
 
@@ -294,7 +300,8 @@ void RenderBotGDI::DrawRect(CompositorPixmapContext* context, const PixelRect& r
     ContextGraphics graphics(context);
     if (!graphics.Get()) return;
     gdiplus::Pen pen(RenderColourToARGB(colour), float(lineWidth_));
-    graphics.Get()->DrawRectangle(&pen, float(rect.left), float(rect.top), float(rect.width), float(rect.height));
+    graphics.Get()->DrawRectangle(&pen, float(rect.left), float(rect.top), float(rect.width),
+                                  float(rect.height));
 }
 
 void RenderBotGDI::DrawDashedRect(CompositorPixmapContext* context, const PixelRect& rect, float /*depth*/,
@@ -305,7 +312,8 @@ void RenderBotGDI::DrawDashedRect(CompositorPixmapContext* context, const PixelR
     gdiplus::Pen pen(RenderColourToARGB(colour), float(lineWidth_));
     const float pattern[2] = {5.0f, 5.0f};
     pen.SetDashPattern(pattern, 2);
-    graphics.Get()->DrawRectangle(&pen, float(rect.left), float(rect.top), float(rect.width), float(rect.height));
+    graphics.Get()->DrawRectangle(&pen, float(rect.left), float(rect.top), float(rect.width),
+                                  float(rect.height));
 }
 
 void RenderBotGDI::FillBrushRect(CompositorPixmapContext* context, const FloatRect& rect, float /*depth*/) {
@@ -343,14 +351,16 @@ bool BeginText(gdiplus::Graphics* graphics, gdiplus::StringFormat& format, int32
 } // namespace
 
 void RenderBotGDI::DrawText(CompositorPixmapContext* context, const std::u16string& text, int32_t /*unused*/,
-                            const PixelRect& rect, int32_t alignment, int32_t compositingSpeed, int32_t /*unused2*/) {
+                            const PixelRect& rect, int32_t alignment, int32_t compositingSpeed,
+                            int32_t /*unused2*/) {
     WinSpinLock lock(&gGdiTextLock);
     ContextGraphics graphics(context);
     gdiplus::Graphics* g = graphics.Get();
     if (!g || text.size() > size_t(INT32_MAX)) return;
     gdiplus::StringFormat format;
     gdiplus::RectF layout;
-    if (!BeginText(g, format, alignment, textScaleX_, textScaleY_, compositingSpeed != 0, rect, layout)) return;
+    if (!BeginText(g, format, alignment, textScaleX_, textScaleY_, compositingSpeed != 0, rect, layout))
+        return;
     const int32_t length = int32_t(text.size());
     if (showSelection_ && gdiSelectionBrush_ && gdiFont_) {
         // Index 0 is always examined; examining stops at the text's end or after index end - 1.
@@ -359,30 +369,33 @@ void RenderBotGDI::DrawText(CompositorPixmapContext* context, const std::u16stri
                 const gdiplus::CharacterRange range{i, 1};
                 format.SetMeasurableCharacterRanges(1, &range);
                 gdiplus::Region region;
-                if (g->MeasureCharacterRanges(text.data(), length, gdiFont_.get(), layout, &format, 1, &region) ==
-                    gdiplus::Ok) {
+                if (g->MeasureCharacterRanges(text.data(), length, gdiFont_.get(), layout, &format, 1,
+                                              &region) == gdiplus::Ok) {
                     gdiplus::RectF bounds;
                     region.GetBounds(&bounds, g);
-                    if (bounds.Width > 0.0f && bounds.Height > 0.0f) g->FillRectangle(gdiSelectionBrush_.get(), bounds);
+                    if (bounds.Width > 0.0f && bounds.Height > 0.0f)
+                        g->FillRectangle(gdiSelectionBrush_.get(), bounds);
                 }
             }
             if (i >= selectionEnd_ - 1) break;
         }
         format.SetMeasurableCharacterRanges(0, nullptr);
     }
-    if (gdiFont_ && gdiBrush_) g->DrawString(text.data(), length, gdiFont_.get(), layout, &format, gdiBrush_.get());
+    if (gdiFont_ && gdiBrush_)
+        g->DrawString(text.data(), length, gdiFont_.get(), layout, &format, gdiBrush_.get());
     g->ResetTransform();
 }
 
-void RenderBotGDI::DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text, const PixelRect& rect,
-                                  int32_t alignment, int32_t /*unused*/, int32_t /*unused2*/) {
+void RenderBotGDI::DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text,
+                                  const PixelRect& rect, int32_t alignment, int32_t /*unused*/,
+                                  int32_t /*unused2*/) {
     WinSpinLock lock(&gGdiTextSimpleLock);
     DrawText(context, text, 0, rect, alignment, 0, 0);
 }
 
-void RenderBotGDI::DrawOutlinedText(CompositorPixmapContext* context, const std::u16string& text, int32_t /*unused*/,
-                                    const PixelRect& rect, int32_t alignment, const TesmarSurface::PiPen* pen,
-                                    int32_t /*unused2*/) {
+void RenderBotGDI::DrawOutlinedText(CompositorPixmapContext* context, const std::u16string& text,
+                                    int32_t /*unused*/, const PixelRect& rect, int32_t alignment,
+                                    const TesmarSurface::PiPen* pen, int32_t /*unused2*/) {
     WinSpinLock lock(&gGdiOutlinedTextLock);
     ContextGraphics graphics(context);
     gdiplus::Graphics* g = graphics.Get();
@@ -395,19 +408,22 @@ void RenderBotGDI::DrawOutlinedText(CompositorPixmapContext* context, const std:
         std::unique_ptr<gdiplus::Pen> outlinePen = ::RenderBotGDI::PiPen2GDI(*pen);
         if (outlinePen) {
             gdiplus::ARGB colour = kGdiOpaqueBlack;
-            if (outlinePen->GetPenType() != gdiplus::PenTypeSolidColor || outlinePen->GetColor(&colour) != gdiplus::Ok)
+            if (outlinePen->GetPenType() != gdiplus::PenTypeSolidColor ||
+                outlinePen->GetColor(&colour) != gdiplus::Ok)
                 colour = kGdiOpaqueBlack;
             std::unique_ptr<gdiplus::FontFamily> family = gdiFont_->GetFamily();
             gdiplus::GraphicsPath path;
-            if (family && path.AddString(text.data(), length, family.get(), gdiFont_->GetStyle(), gdiFont_->GetEmPixels(),
-                                         layout, &format) == gdiplus::Ok &&
+            if (family &&
+                path.AddString(text.data(), length, family.get(), gdiFont_->GetStyle(),
+                               gdiFont_->GetEmPixels(), layout, &format) == gdiplus::Ok &&
                 path.Widen(outlinePen.get(), nullptr, 0.25f) == gdiplus::Ok) {
                 gdiplus::SolidBrush fill(colour);
                 g->FillPath(&fill, &path);
             }
         }
     }
-    if (gdiFont_ && gdiBrush_) g->DrawString(text.data(), length, gdiFont_.get(), layout, &format, gdiBrush_.get());
+    if (gdiFont_ && gdiBrush_)
+        g->DrawString(text.data(), length, gdiFont_.get(), layout, &format, gdiBrush_.get());
     g->ResetTransform();
 }
 
@@ -464,8 +480,9 @@ void RenderBotGDI::RotateContext(CompositorPixmapContext* context, float degrees
         if (angle == 90)
             MovePixels(pixmap, turned.get(), [h](int32_t x, int32_t y) { return std::pair{h - 1 - y, x}; });
         else if (angle == 180)
-            MovePixels(pixmap, turned.get(),
-                       [w, h](int32_t x, int32_t y) { return std::pair{w - 1 - x, h - 1 - y}; });
+            MovePixels(pixmap, turned.get(), [w, h](int32_t x, int32_t y) {
+                return std::pair{w - 1 - x, h - 1 - y};
+            });
         else
             MovePixels(pixmap, turned.get(), [w](int32_t x, int32_t y) { return std::pair{y, w - 1 - x}; });
     }
@@ -513,11 +530,13 @@ void RenderBotGDI::ResizeContext(CompositorPixmapContext* context, const PixelPo
     const int32_t w = std::max(0, size.x), h = std::max(0, size.y);
     std::unique_ptr<WinGDIPIPixmap> resized = NewPicture(w, h, pixmap->GetDepth());
     if (w > 0 && h > 0 && pixmap->GetWidth() > 0 && pixmap->GetHeight() > 0)
-        resized->Draw(pixmap, PixelRect{0, 0, w, h}, PixelRect{0, 0, pixmap->GetWidth(), pixmap->GetHeight()}, 0);
+        resized->Draw(pixmap, PixelRect{0, 0, w, h}, PixelRect{0, 0, pixmap->GetWidth(), pixmap->GetHeight()},
+                      0);
     context->ReplacePixmap(resized.release());
 }
 
-void RenderBotGDI::FitContext(CompositorPixmapContext* context, const PixelRect& rect, const RenderColour& colour) {
+void RenderBotGDI::FitContext(CompositorPixmapContext* context, const PixelRect& rect,
+                              const RenderColour& colour) {
     WinSpinLock lock(&gGdiFitLock);
     WinGDIPIPixmap* pixmap = context ? context->GetGdiPixmap() : nullptr;
     if (!pixmap) return;

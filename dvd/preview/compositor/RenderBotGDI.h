@@ -68,7 +68,8 @@ public:
     // which the world transform multiplies back); with the selection shown, the cells of the
     // selected characters are filled with the selection brush first.
     void DrawText(CompositorPixmapContext* context, const std::u16string& text, int32_t unused,
-                  const PixelRect& rect, int32_t alignment, int32_t compositingSpeed, int32_t unused2) override;
+                  const PixelRect& rect, int32_t alignment, int32_t compositingSpeed,
+                  int32_t unused2) override;
     // DrawText at high quality.
     void DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text, const PixelRect& rect,
                         int32_t alignment, int32_t unused, int32_t unused2) override;
@@ -88,7 +89,8 @@ public:
     void ResizeContext(CompositorPixmapContext* context, const PixelPoint& size) override;
     // A new pixmap of the rectangle's size filled with the colour, with the picture in the
     // largest centred rectangle of its own aspect ratio.
-    void FitContext(CompositorPixmapContext* context, const PixelRect& rect, const RenderColour& colour) override;
+    void FitContext(CompositorPixmapContext* context, const PixelRect& rect,
+                    const RenderColour& colour) override;
 
 private:
     std::unique_ptr<gdiplus::Pen> gdiPen_;

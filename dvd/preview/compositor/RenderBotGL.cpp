@@ -20,14 +20,16 @@ constexpr double kSceneFar = -100.0;
 constexpr GLushort kStipplePattern = 0xAAAA;
 constexpr GLint kStippleFactor = 5;
 
-void Colour(const RenderColour& colour) { glColor4f(colour.red, colour.green, colour.blue, colour.alpha); }
+void Colour(const RenderColour& colour) {
+    glColor4f(colour.red, colour.green, colour.blue, colour.alpha);
+}
 
 } // namespace
 
 PixelRect RenderBotGL::ToDeviceRect(const PixelRect& rect, int32_t canvasHeight) {
     const int64_t top = int64_t(canvasHeight) - rect.top - rect.height;
-    return PixelRect{rect.left, int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)), std::max(0, rect.width),
-                     std::max(0, rect.height)};
+    return PixelRect{rect.left, int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
+                     std::max(0, rect.width), std::max(0, rect.height)};
 }
 
 bool RenderBotGL::MakeCurrent(CompositorPixmapContext* context) {
@@ -39,7 +41,9 @@ bool RenderBotGL::MakeCurrent(CompositorPixmapContext* context) {
     return true;
 }
 
-float RenderBotGL::PenWidth() const { return pen_ && pen_->width > 0.0f ? pen_->width : 1.0f; }
+float RenderBotGL::PenWidth() const {
+    return pen_ && pen_->width > 0.0f ? pen_->width : 1.0f;
+}
 
 void RenderBotGL::BeginScene() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

@@ -26,7 +26,8 @@ constexpr ARGB kRasterOpaqueBlack = 0xFF000000u;
 class RasteriserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gdiplus_test::InstallTestFonts()) GTEST_FAIL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+        if (!gdiplus_test::InstallTestFonts())
+            GTEST_FAIL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
         bitmap_ = Bitmap::Create(200, 120, PixelFormat32bppARGB);
         ASSERT_NE(bitmap_, nullptr);
         graphics_ = Graphics::FromImage(bitmap_.get());
@@ -98,13 +99,15 @@ TEST_F(RasteriserTest, GlyphAtIntegerOriginHasFreeTypesCoverage) {
     auto font = Font::Create(u"DejaVu Sans", 24.0f, FontStyleRegular, UnitPixel);
     ASSERT_NE(font, nullptr);
     auto family = font->GetFamily();
-    const double ascent = 24.0 * family->GetCellAscent(FontStyleRegular) / family->GetEmHeight(FontStyleRegular);
+    const double ascent =
+        24.0 * family->GetCellAscent(FontStyleRegular) / family->GetEmHeight(FontStyleRegular);
     for (char16_t c : {u'g', u'A', u'@'}) {
         SCOPED_TRACE(int(c));
         ASSERT_EQ(graphics_->Clear(0), Ok);
         SolidBrush black(kRasterOpaqueBlack);
         const char16_t text[2] = {c, 0};
-        ASSERT_EQ(graphics_->DrawString(text, 1, font.get(), RectF{10.0f, 20.0f, 0.0f, 0.0f}, nullptr, &black), Ok);
+        ASSERT_EQ(
+            graphics_->DrawString(text, 1, font.get(), RectF{10.0f, 20.0f, 0.0f, 0.0f}, nullptr, &black), Ok);
         const FreeTypeGlyph expected = RenderWithFreeType(c, 24.0);
         ASSERT_GT(expected.width, 0);
         const int32_t originX = 14, baseline = int32_t(std::lround(20.0 + ascent));
@@ -151,7 +154,9 @@ TEST_F(RasteriserTest, ClipRectangleStopsEveryDraw) {
         [&] { return graphics_->FillRectangle(&red, 0.0f, 0.0f, 200.0f, 120.0f); },
         [&] { return graphics_->DrawLine(&pen, 0.0f, 0.0f, 199.0f, 119.0f); },
         [&] { return graphics_->DrawRectangle(&pen, 50.0f, 40.0f, 100.0f, 50.0f); },
-        [&] { return graphics_->DrawString(u"Wide text", -1, font.get(), RectF{0, 0, 0, 0}, nullptr, &red); },
+        [&] {
+            return graphics_->DrawString(u"Wide text", -1, font.get(), RectF{0, 0, 0, 0}, nullptr, &red);
+        },
         [&] { return graphics_->DrawImage(picture.get(), 0, 0); },
         [&] {
             graphics_->SetSmoothingMode(SmoothingModeAntiAlias);
@@ -169,7 +174,8 @@ TEST_F(RasteriserTest, ClipRectangleStopsEveryDraw) {
         int32_t inside = 0;
         for (int32_t y = 0; y < 120; ++y)
             for (int32_t x = 0; x < 200; ++x) {
-                const bool in = x >= clip.X && x < clip.X + clip.Width && y >= clip.Y && y < clip.Y + clip.Height;
+                const bool in =
+                    x >= clip.X && x < clip.X + clip.Width && y >= clip.Y && y < clip.Y + clip.Height;
                 if (!in)
                     ASSERT_EQ(AlphaAt(x, y), 0) << x << "," << y;
                 else if (AlphaAt(x, y))
@@ -206,7 +212,8 @@ TEST_F(RasteriserTest, WidenedPathIsPenWide) {
     }
     GraphicsPath text;
     auto family = FontFamily::Create(u"DejaVu Sans");
-    ASSERT_EQ(text.AddString(u"Ab", -1, family.get(), FontStyleRegular, 30.0f, RectF{0, 0, 0, 0}, nullptr), Ok);
+    ASSERT_EQ(text.AddString(u"Ab", -1, family.get(), FontStyleRegular, 30.0f, RectF{0, 0, 0, 0}, nullptr),
+              Ok);
     const int32_t before = text.GetPointCount();
     Pen pen(kRasterOpaqueBlack, 3.0f);
     ASSERT_EQ(text.Widen(&pen), Ok);
@@ -218,7 +225,8 @@ TEST_F(RasteriserTest, SmoothLineCoverageIsLengthTimesWidth) {
     struct Row {
         float x1, y1, x2, y2, width;
     };
-    const Row rows[] = {{10.3f, 20.7f, 180.2f, 90.1f, 1.0f}, {15.0f, 100.5f, 170.0f, 15.5f, 3.5f},
+    const Row rows[] = {{10.3f, 20.7f, 180.2f, 90.1f, 1.0f},
+                        {15.0f, 100.5f, 170.0f, 15.5f, 3.5f},
                         {20.0f, 60.0f, 180.0f, 60.0f, 2.0f}};
     for (const Row& row : rows) {
         graphics_->Clear(0);
@@ -238,8 +246,9 @@ TEST_F(RasteriserTest, CharacterRangesFollowTheDrawnCells) {
     const CharacterRange ranges[2] = {{2, 1}, {3, 1}};
     ASSERT_EQ(format.SetMeasurableCharacterRanges(2, ranges), Ok);
     Region regions[2];
-    ASSERT_EQ(graphics_->MeasureCharacterRanges(u"abcdef", 6, font.get(), RectF{5, 5, 0, 0}, &format, 2, regions),
-              Ok);
+    ASSERT_EQ(
+        graphics_->MeasureCharacterRanges(u"abcdef", 6, font.get(), RectF{5, 5, 0, 0}, &format, 2, regions),
+        Ok);
     RectF c, d;
     regions[0].GetBounds(&c, graphics_.get());
     regions[1].GetBounds(&d, graphics_.get());

@@ -76,7 +76,8 @@ TEST(DrawingTest, BrushKinds) {
     TesmarSurface::PiSolidBrush red(255, 0, 0, 255);
     std::unique_ptr<TesmarSurface::PiBrush> redCopy = red.Clone();
     ASSERT_NE(dynamic_cast<TesmarSurface::PiSolidBrush*>(redCopy.get()), nullptr);
-    EXPECT_EQ(static_cast<gdiplus::SolidBrush&>(*RenderBotGDI::PiBrush2GDI(*redCopy)).GetColor(), 0xFFFF0000u);
+    EXPECT_EQ(static_cast<gdiplus::SolidBrush&>(*RenderBotGDI::PiBrush2GDI(*redCopy)).GetColor(),
+              0xFFFF0000u);
 }
 
 TEST(DrawingTest, PenKinds) {

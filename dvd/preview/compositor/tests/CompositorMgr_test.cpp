@@ -17,8 +17,7 @@ namespace {
 using namespace TesmarCompositor;
 
 // Expects KV_X ('KVer', 1) from the call.
-template <typename Call>
-void ExpectKVer1(Call call) {
+template <typename Call> void ExpectKVer1(Call call) {
     try {
         call();
         ADD_FAILURE() << "no exception";

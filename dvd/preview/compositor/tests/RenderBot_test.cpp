@@ -70,7 +70,8 @@ TEST(RenderBotBaseTest, OwnedPrimitivesAreDeletedWhenReplaced) {
 class RenderBotGDITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gdiplus_test::InstallTestFonts()) GTEST_FAIL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+        if (!gdiplus_test::InstallTestFonts())
+            GTEST_FAIL() << "DejaVu Sans (fonts-dejavu-core) is not installed";
         manager_ = std::make_unique<CompositorMgr>();
         manager_->Initialize();
         bot_ = static_cast<GdiBot*>(manager_->GetRegistry().FindBot(kRenderBotGDI));
@@ -115,7 +116,8 @@ TEST_F(RenderBotGDITest, XorLineTwiceRestores) {
     EXPECT_GT(changed, 30);
     bot_->DrawXorLine(canvas, PixelRect{2, 3, 30, 20}, 0.0f, RenderColour{1.0f, 0.0f, 1.0f, 1.0f});
     for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(Pixel(canvas, x, y), before[size_t(y * 40 + x)]) << x << "," << y;
+        for (int32_t x = 0; x < 40; ++x)
+            ASSERT_EQ(Pixel(canvas, x, y), before[size_t(y * 40 + x)]) << x << "," << y;
 }
 
 TEST_F(RenderBotGDITest, DrawPixmapTruncatesEachEdge) {
@@ -220,7 +222,8 @@ TEST_F(RenderBotGDITest, SelectionFillsExactlyTheSelectedCells) {
     const gdiplus::CharacterRange cd[1] = {{2, 2}};
     format.SetMeasurableCharacterRanges(1, cd);
     gdiplus::Region region;
-    graphics->MeasureCharacterRanges(u"abcdef", 6, font.get(), gdiplus::RectF{10, 10, 0, 0}, &format, 1, &region);
+    graphics->MeasureCharacterRanges(u"abcdef", 6, font.get(), gdiplus::RectF{10, 10, 0, 0}, &format, 1,
+                                     &region);
     gdiplus::RectF cells;
     region.GetBounds(&cells, graphics.get());
     ASSERT_GT(cells.Width, 10.0f);
@@ -280,7 +283,9 @@ TEST_F(RenderBotGDITest, EachLockExcludesOnlyItsOwnOperation) {
     CompositorPixmapContext* second = NewCanvas(20, 20);
     GatePixmap gate;
     const float offset[3] = {0, 0, 0};
-    std::thread held([&] { bot_->DrawPixmap(first, PixelRect{0, 0, 4, 4}, 4, offset, &gate, PixelRect{0, 0, 2, 2}); });
+    std::thread held([&] {
+        bot_->DrawPixmap(first, PixelRect{0, 0, 4, 4}, 4, offset, &gate, PixelRect{0, 0, 2, 2});
+    });
     while (!gate.entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Another operation runs at once, on another bot too.
     GdiBot other(kRenderBotGDI, kRenderBotTypeGDI);
