@@ -5,6 +5,7 @@
 
 #include "outside/gdiplus/GdiPlusTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct PathOutline {
 };
 
 // The largest number of points a piece may hold.
-inline constexpr size_t kMaxPiecePoints = 32767;
+inline constexpr std::size_t kMaxPiecePoints = 32767;
 
 // Renders every piece to coverage and lays the brush over each covered pixel of the view by the
 // brush colour's alpha times the coverage (coverage 255 lays the colour as it is).
