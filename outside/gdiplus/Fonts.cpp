@@ -245,6 +245,28 @@ std::shared_ptr<const FamilyRecord> FindFamily(const std::string& name) {
     return family;
 }
 
+// The families the font configuration names as metric-compatible stand-ins for `name` (its
+// aliases bound strongly or as "same", as "Liberation Sans" is for "Arial", not the weak
+// preference lists), in the configuration's order.
+std::vector<std::string> MetricSubstitutes(const std::string& name) {
+    std::vector<std::string> names;
+    FontLibrary& library = FontLibrary::Instance();
+    std::lock_guard<std::mutex> guard(library.Lock());
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return names;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int k = 1; FcPatternGetWithBinding(pattern, FC_FAMILY, k, &value, &binding) == FcResultMatch; ++k) {
+        if (binding == FcValueBindingWeak || value.type != FcTypeString) continue;
+        const std::string alias(reinterpret_cast<const char*>(value.u.s));
+        if (!SameName(alias, name)) names.push_back(alias);
+    }
+    FcPatternDestroy(pattern);
+    return names;
+}
+
 // The face of the family that carries the bold and italic bits of the style: normal width
 // first, then the weight nearest to regular (or bold).
 std::shared_ptr<const FaceRecord> FaceForStyle(const FamilyRecord& family, int32_t style) {
@@ -293,7 +315,11 @@ std::unique_ptr<FontFamily> FontFamily::Create(const char16_t* name, const FontC
         detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
-    auto family = detail::FindFamily(detail::ToUtf8(name));
+    const std::string wanted = detail::ToUtf8(name);
+    auto family = detail::FindFamily(wanted);
+    if (!family)
+        for (const std::string& alias : detail::MetricSubstitutes(wanted))
+            if ((family = detail::FindFamily(alias))) break;
     if (!family) {
         detail::SetStatus(status, FontFamilyNotFound);
         return nullptr;

@@ -25,7 +25,9 @@ struct FaceRecord;
 // strikeout are drawn over any face and do not count. Safe to use from several threads.
 class FontFamily {
 public:
-    // The installed family of that name (compared without regard to case). Null with
+    // The installed family of that name (compared without regard to case), or else the first
+    // installed family the font configuration names as its metric-compatible stand-in (as
+    // "Liberation Sans" stands in for "Arial"). Null with
     // FontFamilyNotFound when there is none, InvalidParameter for a null or empty name or a
     // collection.
     static std::unique_ptr<FontFamily>
