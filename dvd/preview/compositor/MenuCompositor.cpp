@@ -2,6 +2,7 @@
 #include "dvd/preview/compositor/MenuCompositor.h"
 
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/preview/compositor/CompositorItem.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/RenderBot.h"
 
@@ -50,6 +51,10 @@ void MenuCompositor::InvalidateRect(const FloatRect& rect) {
     CompositorMgr* manager = CompositorMgr::Instance();
     RenderBot* bot = manager ? manager->GetRegistry().GetCurrentBot() : nullptr;
     if (bot) Invalidate(bot->RoundRect(rect));
+}
+
+void MenuCompositor::InvalidateItem(CompositorItem* item) {
+    if (item) InvalidateRect(item->pixelRect);
 }
 
 std::vector<PixelRect> MenuCompositor::TakeInvalid() {

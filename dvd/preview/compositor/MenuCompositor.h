@@ -10,6 +10,7 @@
 
 namespace TesmarCompositor {
 
+class CompositorItem;
 class CompositorPixmapContext;
 
 // Made and owned by the compositor manager. One thread (the engine's) at a time.
@@ -44,6 +45,8 @@ public:
     void Invalidate(const PixelRect& rect);
     // The float rectangle through RoundRect's rounding.
     void InvalidateRect(const FloatRect& rect);
+    // The item's pixel rectangle (through RoundRect's rounding).
+    void InvalidateItem(CompositorItem* item);
     // The rectangles invalidated since the last TakeInvalid, in order; empties the list.
     std::vector<PixelRect> TakeInvalid();
 

@@ -54,10 +54,8 @@ TEST_F(FontsTest, MetricCompatibleSubstitutes) {
         const char16_t* found; // null: no family
     };
     const Row rows[] = {
-        {u"Arial", u"Liberation Sans"},
-        {u"Times New Roman", u"Liberation Serif"},
-        {u"Courier New", u"Liberation Mono"},
-        {u"DejaVu Sans", u"DejaVu Sans"},
+        {u"Arial", u"Liberation Sans"},       {u"Times New Roman", u"Liberation Serif"},
+        {u"Courier New", u"Liberation Mono"}, {u"DejaVu Sans", u"DejaVu Sans"},
         {u"No Such Face At All", nullptr},
     };
     for (const Row& row : rows) {

@@ -101,9 +101,8 @@ public:
         const std::string xml =
             "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
             "<dir>" +
-            dejaVuFolder + "</dir><dir>" + folder_ + "</dir>" + substitutes +
-            "<cachedir>" +
-            folder_ + "/cache</cachedir>" + RenameRule(upright, "Corvane Upright", false) +
+            dejaVuFolder + "</dir><dir>" + folder_ + "</dir>" + substitutes + "<cachedir>" + folder_ +
+            "/cache</cachedir>" + RenameRule(upright, "Corvane Upright", false) +
             RenameRule(uprightBold, "Corvane Upright", false) +
             RenameRule(italic, "Corvane Italic Only", true) + "</fontconfig>";
         FcConfig* config = FcConfigCreate();
