@@ -110,8 +110,12 @@ void CompositorPixmapContext::ShareFrom(const CompositorPixmapContext& source) {
     ownsPixmap_ = false;
     deviceContext_ = source.deviceContext_;
     if (source.glContext_ && deviceContext_) {
+        // A context of this thread's own on the same dc, sharing the source's lists and textures.
         glContext_ = wgl::CreateContext(deviceContext_);
-        if (glContext_) wgl::MakeCurrent(deviceContext_, glContext_);
+        if (glContext_) {
+            wgl::ShareLists(source.glContext_, glContext_);
+            wgl::MakeCurrent(deviceContext_, glContext_);
+        }
     }
 }
 

@@ -58,7 +58,8 @@ public:
     // pixmap, forgets the pixmap and resets the clip. Nothing without a pixmap.
     void ReleasePixmap();
     // Borrows the source's pixmap and device context; when the source has an OpenGL context, a
-    // new one is made on that device context and made current on the calling thread.
+    // new one sharing its lists is made on that device context and made current on the calling
+    // thread.
     void ShareFrom(const CompositorPixmapContext& source);
     // Deletes an own OpenGL context and forgets what was borrowed.
     void Unshare();

@@ -7,6 +7,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/gdiplus/Graphics.h"
 #include "outside/gdiplus/Startup.h"
+#include "outside/opengl/Wgl.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,30 @@ TEST_F(CompositorMgrTest, BotsAndCompositors) {
     ExpectKVer1([&] { manager_->NewCompositor(4); });
     ExpectKVer1([&] { manager_->GetCompositor(77); });
     EXPECT_EQ(manager_->NewCompositor(0), 3);
+}
+
+TEST_F(CompositorMgrTest, SharedContextsGetOpenGLContextsOfTheirOwn) {
+    WinPIPixmap canvas(64, 48, 32);
+    CompositorPixmapContext* source = manager_->NewPixmapContext(&canvas, false);
+    source->EnsureGLContext();
+    ASSERT_NE(source->GetGLContext(), nullptr);
+    source->EnsureGLContext(); // a second call keeps the context
+    wgl::ContextObject* sourceGl = source->GetGLContext();
+    wgl::ContextObject* theirs = nullptr;
+    bool current = false;
+    std::thread other([&] {
+        const int32_t id = manager_->AcquireContext(source->GetId());
+        CompositorPixmapContext* shared = manager_->GetContext(id);
+        theirs = shared->GetGLContext();
+        current = wgl::GetCurrentContext() == theirs;
+        manager_->ReleaseContext(0);
+        EXPECT_EQ(wgl::GetCurrentContext(), nullptr);
+    });
+    other.join();
+    EXPECT_NE(theirs, nullptr);
+    EXPECT_NE(theirs, sourceGl);
+    EXPECT_TRUE(current);
+    manager_->DeleteContext(source);
 }
 
 TEST(CompositorPixmapTest, SizesAndDepths) {
