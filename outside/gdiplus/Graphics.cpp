@@ -509,7 +509,27 @@ Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* fo
     const Status status =
         detail::AppendTextOutlines(text, length, *font, layout, format, scaleX_, scaleY_, outline);
     if (status != Ok) return Record(status);
-    const detail::ClipKeeper keep(target, clipped_, clip_);
+    // Without NoClip, a layout rectangle of some width and height also bounds the text.
+    bool clipped = clipped_;
+    Rect clip = clip_;
+    const int32_t flags = format ? format->GetFormatFlags() : 0;
+    if (!(flags & StringFormatFlagsNoClip) && layout.Width > 0.0f && layout.Height > 0.0f) {
+        const double x0 = std::floor(double(layout.X) * scaleX_), y0 = std::floor(double(layout.Y) * scaleY_);
+        const double x1 = std::ceil((double(layout.X) + layout.Width) * scaleX_);
+        const double y1 = std::ceil((double(layout.Y) + layout.Height) * scaleY_);
+        int64_t left = ToPixel(std::min(x0, x1)), top = ToPixel(std::min(y0, y1));
+        int64_t right = ToPixel(std::max(x0, x1)), bottom = ToPixel(std::max(y0, y1));
+        if (clipped) {
+            left = std::max<int64_t>(left, clip.X);
+            top = std::max<int64_t>(top, clip.Y);
+            right = std::min<int64_t>(right, int64_t(clip.X) + clip.Width);
+            bottom = std::min<int64_t>(bottom, int64_t(clip.Y) + clip.Height);
+        }
+        clipped = true;
+        clip = Rect{int32_t(left), int32_t(top), int32_t(std::clamp<int64_t>(right - left, 0, INT32_MAX)),
+                    int32_t(std::clamp<int64_t>(bottom - top, 0, INT32_MAX))};
+    }
+    const detail::ClipKeeper keep(target, clipped, clip);
     if (keep.Nothing()) return Ok;
     detail::FillOutline(target, *brush, outline);
     return Ok;

@@ -91,7 +91,8 @@ public:
     // width by the alignment, its start and baseline on whole device pixels (so a glyph at an
     // integer origin has the coverage FreeType's own gray render of it gives), then the
     // advances follow without rounding. Glyph outlines are scaled by the world transform about
-    // the device origin. Unpaired surrogates draw the face's missing glyph; no unit past
+    // the device origin. Without StringFormatFlagsNoClip, a layout rectangle of some width and
+    // height also clips the text. Unpaired surrogates draw the face's missing glyph; no unit past
     // `length` is read.
     Status DrawString(const char16_t* text, int32_t length, const Font* font, const RectF& layout,
                       const StringFormat* format, const Brush* brush);

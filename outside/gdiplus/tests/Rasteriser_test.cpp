@@ -191,6 +191,27 @@ TEST_F(RasteriserTest, ClipRectangleStopsEveryDraw) {
     EXPECT_EQ(InkBox()[2], 0);
 }
 
+TEST_F(RasteriserTest, LayoutRectangleClipsUnlessNoClip) {
+    auto font = Font::Create(u"DejaVu Sans", 30.0f, FontStyleRegular, UnitPixel);
+    SolidBrush black(kRasterOpaqueBlack);
+    for (int32_t flags : {0, int32_t(StringFormatFlagsNoClip)}) {
+        SCOPED_TRACE(flags);
+        graphics_->Clear(0);
+        StringFormat format(flags | StringFormatFlagsNoWrap);
+        ASSERT_EQ(graphics_->DrawString(u"WWWWWWWW", -1, font.get(), RectF{10, 10, 60, 20}, &format, &black),
+                  Ok);
+        const std::vector<int32_t> box = InkBox();
+        if (flags) {
+            EXPECT_GT(box[2], 70);
+            EXPECT_GT(box[3], 30);
+        } else {
+            EXPECT_LE(box[2], 70);
+            EXPECT_LE(box[3], 30);
+            EXPECT_GE(box[0], 10);
+        }
+    }
+}
+
 TEST_F(RasteriserTest, WidenedPathIsPenWide) {
     for (float width : {2.0f, 5.0f, 9.0f}) {
         SCOPED_TRACE(width);
