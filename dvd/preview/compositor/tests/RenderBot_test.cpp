@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,50 @@ TEST_F(RenderBotGDITest, ClearMarkerIsRedWhateverTheBrush) {
     bot_->ClearMarker(canvas);
     EXPECT_EQ(Pixel(canvas, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(Pixel(canvas, 15, 7), 0xFFFF0000u);
+}
+
+TEST_F(RenderBotGDITest, LinesAndOutlines) {
+    CompositorPixmapContext* canvas = NewCanvas(120, 80);
+    const RenderColour green{0.0f, 1.0f, 0.0f, 1.0f};
+    // The pen line is anti-aliased: partly covered pixels appear, and the coverage adds up to
+    // the line's area (length x width).
+    bot_->Clear(canvas, RenderColour{0, 0, 0, 0});
+    bot_->SetPen(new TesmarSurface::PiPen(TesmarSurface::PiSolidBrush(255, 0, 0, 255), 2.0f), true);
+    bot_->DrawPenLine(canvas, PixelRect{10, 10, 90, 50}, 0.0f);
+    double coverage = 0.0;
+    int32_t partial = 0;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 120; ++x) {
+            const uint32_t a = Pixel(canvas, x, y) >> 24;
+            coverage += a / 255.0;
+            partial += a > 0 && a < 255;
+        }
+    EXPECT_NEAR(coverage, std::hypot(90.0, 50.0) * 2.0, std::hypot(90.0, 50.0) * 2.0 * 0.01);
+    EXPECT_GT(partial, 20);
+    // A dashed outline leaves gaps along its edge; a plain one does not.
+    for (bool dashed : {false, true}) {
+        bot_->Clear(canvas, RenderColour{0, 0, 0, 0});
+        if (dashed)
+            bot_->DrawDashedRect(canvas, PixelRect{10, 10, 100, 60}, 0.0f, green);
+        else
+            bot_->DrawRect(canvas, PixelRect{10, 10, 100, 60}, 0.0f, green);
+        int32_t lit = 0;
+        for (int32_t x = 10; x <= 110; ++x) lit += Pixel(canvas, x, 10) == 0xFF00FF00u;
+        if (dashed) {
+            EXPECT_GT(lit, 30);
+            EXPECT_LT(lit, 70);
+        } else {
+            EXPECT_EQ(lit, 101);
+        }
+    }
+    // The brush fill paints the float rectangle's pixel centres.
+    bot_->Clear(canvas, RenderColour{0, 0, 0, 0});
+    bot_->SetBrush(new TesmarSurface::PiSolidBrush(0, 0, 255, 255), true);
+    bot_->FillBrushRect(canvas, FloatRect{4.5f, 4.0f, 3.0f, 2.0f}, 0.0f);
+    EXPECT_EQ(Pixel(canvas, 4, 4), 0u);
+    EXPECT_EQ(Pixel(canvas, 5, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(canvas, 7, 5), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(canvas, 8, 5), 0u);
 }
 
 TEST_F(RenderBotGDITest, XorLineTwiceRestores) {
