@@ -364,16 +364,23 @@ ARGB Unpremultiply(ARGB colour) {
 
 namespace gdiplus::detail {
 
-ClipKeeper::ClipKeeper(const RasterView& view, bool clipped, const Rect& clip) : view_(view) {
-    if (!clipped || !view.scan0) return;
+Rect ClipInside(const RasterView& view, bool clipped, const Rect& clip) {
+    if (!clipped) return Rect{0, 0, view.width, view.height};
     const int64_t x0 = std::max<int64_t>(clip.X, 0), y0 = std::max<int64_t>(clip.Y, 0);
     const int64_t x1 = std::min<int64_t>(int64_t(clip.X) + std::max(clip.Width, 0), view.width);
     const int64_t y1 = std::min<int64_t>(int64_t(clip.Y) + std::max(clip.Height, 0), view.height);
-    if (x0 >= x1 || y0 >= y1) {
+    if (x0 >= x1 || y0 >= y1) return Rect{};
+    return Rect{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+}
+
+ClipKeeper::ClipKeeper(const RasterView& view, bool clipped, const Rect& clip) : view_(view) {
+    if (!clipped || !view.scan0) return;
+    const Rect inside = ClipInside(view, clipped, clip);
+    if (inside.Width <= 0 || inside.Height <= 0) {
         nothing_ = true;
         return;
     }
-    left_ = int32_t(x0), top_ = int32_t(y0), right_ = int32_t(x1), bottom_ = int32_t(y1);
+    left_ = inside.X, top_ = inside.Y, right_ = inside.X + inside.Width, bottom_ = inside.Y + inside.Height;
     if (left_ == 0 && top_ == 0 && right_ == view.width && bottom_ == view.height) return;
     active_ = true;
     Walk(true);

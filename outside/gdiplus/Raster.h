@@ -61,6 +61,10 @@ bool DrawFastPaths();
 ARGB Premultiply(ARGB colour);
 ARGB Unpremultiply(ARGB colour);
 
+// The part of the view a clip leaves to draw into (the whole view without a clip); of no width or
+// height when the clip leaves nothing.
+Rect ClipInside(const RasterView& view, bool clipped, const Rect& clip);
+
 // Keeps the pixels of a view outside a clip rectangle as they are across one drawing call: the
 // constructor saves them, the destructor puts them back. With no clip, or a clip that covers
 // the view, it saves nothing. Nothing() tells the caller that the clip leaves no pixel to draw.
