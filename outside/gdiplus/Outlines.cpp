@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace gdiplus::detail {
 namespace {
@@ -74,7 +75,14 @@ struct SpanTarget {
     std::vector<ARGB> run;
     FT_Pos shiftX = 0; // how far the piece was moved right and up, in pixels
     FT_Pos shiftY = 0;
+    std::optional<ARGB> solid; // the colour of a solid brush
 };
+
+// The colour with its alpha multiplied by the coverage (0..255), rounded.
+ARGB Covered(ARGB colour, uint32_t coverage) {
+    const uint32_t alpha = ((colour >> 24) * coverage + 127) / 255;
+    return (colour & 0x00FFFFFFu) | (alpha << 24);
+}
 
 void PaintSpans(int y, int count, const FT_Span* spans, void* user) {
     auto* target = static_cast<SpanTarget*>(user);
@@ -88,11 +96,12 @@ void PaintSpans(int y, int count, const FT_Span* spans, void* user) {
         const int32_t x1 = int32_t(std::min<int64_t>(left + spans[i].len, target->view->width));
         if (x0 >= x1 || spans[i].coverage == 0) continue;
         target->run.resize(size_t(x1 - x0));
-        for (int32_t x = x0; x < x1; ++x) {
-            const ARGB colour = target->brush->ColourAt(x, row);
-            const uint32_t alpha = (colour >> 24) * spans[i].coverage;
-            const uint32_t scaled = (alpha + 127) / 255;
-            target->run[size_t(x - x0)] = (colour & 0x00FFFFFFu) | (scaled << 24);
+        if (target->solid) {
+            // One colour: the whole span takes it at the span's coverage.
+            std::fill(target->run.begin(), target->run.end(), Covered(*target->solid, spans[i].coverage));
+        } else {
+            for (int32_t x = x0; x < x1; ++x)
+                target->run[size_t(x - x0)] = Covered(target->brush->ColourAt(x, row), spans[i].coverage);
         }
         BlendRow(*target->view, x0, row, x1 - x0, target->run.data());
     }
@@ -118,7 +127,8 @@ void FillOutline(const RasterView& view, const Brush& brush, const PathOutline& 
     OutlineLibrary& library = OutlineLibrary::Instance();
     std::lock_guard<std::mutex> hold(library.mutex);
     if (!library.library) return;
-    SpanTarget target{&view, &brush, {}};
+    SpanTarget target{&view, &brush, {}, 0, 0, std::nullopt};
+    if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) target.solid = solid->GetColor();
     for (const OutlinePiece& piece : outline.pieces) {
         if (!UsablePiece(piece)) continue;
         FtPiece ft(piece);
