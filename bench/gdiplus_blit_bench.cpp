@@ -56,7 +56,7 @@ BENCHMARK(Draw)
     ->ArgNames({"quality", "scale", "fast"})
     ->Unit(benchmark::kMillisecond);
 
-// The same-size draw with a clip in place: part 0 clips to the whole target, 1 to its middle half.
+// The same-size draw with a clip in place: clip 0 is the whole target, clip 1 its middle half.
 void DrawClipped(benchmark::State& state) {
     Pictures pictures(1);
     gdiplus::Graphics* graphics = pictures.target.AcquireGraphics();
@@ -72,6 +72,6 @@ void DrawClipped(benchmark::State& state) {
     pictures.target.ReleaseGraphics();
 }
 
-BENCHMARK(DrawClipped)->Arg(0)->Arg(1)->ArgName("part")->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawClipped)->Arg(0)->Arg(1)->ArgName("clip")->Unit(benchmark::kMillisecond);
 
 } // namespace
