@@ -1,7 +1,9 @@
 // Speed of GDI+ pixmap drawing: a 720 x 576 picture drawn at twice its size with nearest, bilinear
 // and bicubic interpolation, and at its own size, next to memcpy of the bytes written ("x_memcpy");
-// fast:0 runs the general resampler for comparison.
+// fast:0 runs the general resampler for comparison; the same-size draw again with a clip rectangle
+// (the whole target, or a part) and a world scale in place.
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "outside/gdiplus/Graphics.h"
 #include "outside/gdiplus/Raster.h"
 
 #include "bench/MemcpyRatio.h"
@@ -53,5 +55,23 @@ BENCHMARK(Draw)
     ->ArgsProduct({{6, 4, 5}, {1, 2}, {1, 0}})
     ->ArgNames({"quality", "scale", "fast"})
     ->Unit(benchmark::kMillisecond);
+
+// The same-size draw with a clip in place: clip 0 is the whole target, clip 1 its middle half.
+void DrawClipped(benchmark::State& state) {
+    Pictures pictures(1);
+    gdiplus::Graphics* graphics = pictures.target.AcquireGraphics();
+    if (state.range(0) == 0)
+        graphics->SetClipRectI(0, 0, kWidth, kHeight);
+    else
+        graphics->SetClipRectI(kWidth / 4, kHeight / 4, kWidth / 2, kHeight / 2);
+    graphics->ScaleTransform(2.0f, 2.0f);
+    RunAgainstMemcpy(state, size_t(kWidth) * size_t(kHeight) * 4, [&] {
+        pictures.target.DrawWithQuality(&pictures.source, PixelRect{0, 0, kWidth, kHeight},
+                                        PixelRect{0, 0, kWidth, kHeight}, 0, 6);
+    });
+    pictures.target.ReleaseGraphics();
+}
+
+BENCHMARK(DrawClipped)->Arg(0)->Arg(1)->ArgName("clip")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "outside/gdiplus/Fonts.h"
 
 #include "outside/gdiplus/Graphics.h"
+#include "outside/gdiplus/Outlines.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +245,28 @@ std::shared_ptr<const FamilyRecord> FindFamily(const std::string& name) {
     return family;
 }
 
+// The families the font configuration names as metric-compatible stand-ins for `name` (its
+// aliases bound strongly or as "same", as "Liberation Sans" is for "Arial", not the weak
+// preference lists), in the configuration's order.
+std::vector<std::string> MetricSubstitutes(const std::string& name) {
+    std::vector<std::string> names;
+    FontLibrary& library = FontLibrary::Instance();
+    std::lock_guard<std::mutex> guard(library.Lock());
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return names;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int k = 1; FcPatternGetWithBinding(pattern, FC_FAMILY, k, &value, &binding) == FcResultMatch; ++k) {
+        if (binding == FcValueBindingWeak || value.type != FcTypeString) continue;
+        const std::string alias(reinterpret_cast<const char*>(value.u.s));
+        if (!SameName(alias, name)) names.push_back(alias);
+    }
+    FcPatternDestroy(pattern);
+    return names;
+}
+
 // The face of the family that carries the bold and italic bits of the style: normal width
 // first, then the weight nearest to regular (or bold).
 std::shared_ptr<const FaceRecord> FaceForStyle(const FamilyRecord& family, int32_t style) {
@@ -291,7 +315,11 @@ std::unique_ptr<FontFamily> FontFamily::Create(const char16_t* name, const FontC
         detail::SetStatus(status, InvalidParameter);
         return nullptr;
     }
-    auto family = detail::FindFamily(detail::ToUtf8(name));
+    const std::string wanted = detail::ToUtf8(name);
+    auto family = detail::FindFamily(wanted);
+    if (!family)
+        for (const std::string& alias : detail::MetricSubstitutes(wanted))
+            if ((family = detail::FindFamily(alias))) break;
     if (!family) {
         detail::SetStatus(status, FontFamilyNotFound);
         return nullptr;
@@ -418,6 +446,14 @@ Status StringFormat::SetTrimming(StringTrimming trimming) {
     return Ok;
 }
 
+Status StringFormat::SetMeasurableCharacterRanges(int32_t count, const CharacterRange* ranges) {
+    if (count < 0 || (count > 0 && !ranges)) return lastStatus_ = InvalidParameter;
+    for (int32_t i = 0; i < count; ++i)
+        if (ranges[i].First < 0 || ranges[i].Length < 0) return lastStatus_ = InvalidParameter;
+    ranges_.assign(ranges, ranges + count);
+    return Ok;
+}
+
 // ---- Measuring
 
 namespace detail {
@@ -447,11 +483,22 @@ double LineWidth(const std::vector<Glyph>& glyphs, size_t begin, size_t end, boo
     return width;
 }
 
-} // namespace
+// What one layout of a text gives: its glyphs, lines, the lines kept, the box and the units
+// fitted, and the metrics placing needs.
+struct TextLayout {
+    std::vector<Glyph> glyphs;
+    std::vector<Line> lines;
+    size_t kept = 0;
+    RectF box;
+    int32_t fitted = 0;
+    double lineHeight = 0.0;
+    double ascent = 0.0;
+    double margin = 0.0;
+};
 
-Status MeasureText(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
-                   const StringFormat* format, RectF* box, int32_t* codepointsFitted, int32_t* linesFilled) {
-    if (!text || !box || length < -1) return InvalidParameter;
+Status LayoutCore(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
+                  const StringFormat* format, TextLayout& out) {
+    if (!text || length < -1) return InvalidParameter;
     if (length == -1) {
         length = 0;
         while (text[length]) ++length;
@@ -464,9 +511,12 @@ Status MeasureText(const char16_t* text, int32_t length, const Font& font, const
     const double scale = em / face.unitsPerEm;
     const double lineHeight = face.lineSpacing * scale;
     const double margin = em / 6.0;
-
+    out.lineHeight = lineHeight;
+    out.ascent = face.ascent * scale;
+    out.margin = margin;
+    std::vector<Glyph>& glyphs = out.glyphs;
+    std::vector<Line>& lines = out.lines;
     // Glyphs with their advances; line ends are kept as glyphs of no width.
-    std::vector<Glyph> glyphs;
     {
         FontLibrary& library = FontLibrary::Instance();
         std::lock_guard<std::mutex> guard(library.Lock());
@@ -489,7 +539,6 @@ Status MeasureText(const char16_t* text, int32_t length, const Font& font, const
     }
 
     // Break into lines.
-    std::vector<Line> lines;
     const double available = std::max(0.0, double(layout.Width) - 2.0 * margin);
     size_t start = 0;
     while (start < glyphs.size()) {
@@ -561,9 +610,96 @@ Status MeasureText(const char16_t* text, int32_t length, const Font& font, const
         if (lineAlignment == StringAlignmentCenter) y += (layout.Height - boxHeight) / 2.0;
         if (lineAlignment == StringAlignmentFar) y += layout.Height - boxHeight;
     }
-    *box = RectF{float(x), float(y), float(boxWidth), float(boxHeight)};
-    if (codepointsFitted) *codepointsFitted = fitted;
-    if (linesFilled) *linesFilled = int32_t(kept);
+    out.box = RectF{float(x), float(y), float(boxWidth), float(boxHeight)};
+    out.kept = kept;
+    out.fitted = fitted;
+    return Ok;
+}
+
+} // namespace
+
+Status MeasureText(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
+                   const StringFormat* format, RectF* box, int32_t* codepointsFitted, int32_t* linesFilled) {
+    if (!box) return InvalidParameter;
+    TextLayout laid;
+    const Status status = LayoutCore(text, length, font, layout, format, laid);
+    if (status != Ok) return status;
+    *box = laid.box;
+    if (codepointsFitted) *codepointsFitted = laid.fitted;
+    if (linesFilled) *linesFilled = int32_t(laid.kept);
+    return Ok;
+}
+
+Status PlaceText(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
+                 const StringFormat* format, double scaleX, double scaleY, std::vector<PlacedGlyph>* placed) {
+    if (!placed || !std::isfinite(scaleX) || !std::isfinite(scaleY)) return InvalidParameter;
+    TextLayout laid;
+    const Status status = LayoutCore(text, length, font, layout, format, laid);
+    if (status != Ok) return status;
+    placed->clear();
+    const StringAlignment alignment = format ? format->GetAlignment() : StringAlignmentNear;
+    for (size_t k = 0; k < laid.kept; ++k) {
+        const Line& line = laid.lines[k];
+        double x = layout.X + laid.margin;
+        if (layout.Width > 0.0f) {
+            const double used = line.width + 2.0 * laid.margin;
+            if (alignment == StringAlignmentCenter) x += (layout.Width - used) / 2.0;
+            if (alignment == StringAlignmentFar) x += layout.Width - used;
+        }
+        const double top = double(laid.box.Y) + double(k) * laid.lineHeight;
+        double pen = std::round(x * scaleX);
+        const double baseline = std::round((top + laid.ascent) * scaleY);
+        for (size_t i = line.begin; i < line.end && i < laid.glyphs.size(); ++i) {
+            const Glyph& glyph = laid.glyphs[i];
+            if (glyph.codePoint == u'\n' || glyph.codePoint == u'\r') continue;
+            PlacedGlyph made;
+            made.codePoint = glyph.codePoint;
+            made.firstUnit = glyph.firstUnit;
+            made.units = glyph.units;
+            made.x = pen;
+            made.baseline = baseline;
+            made.advance = glyph.advance * scaleX;
+            made.lineTop = top * scaleY;
+            made.lineHeight = laid.lineHeight * scaleY;
+            placed->push_back(made);
+            pen += made.advance;
+        }
+    }
+    return Ok;
+}
+
+Status AppendTextOutlines(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
+                          const StringFormat* format, double scaleX, double scaleY, PathOutline& outline) {
+    std::vector<PlacedGlyph> placed;
+    const Status status = PlaceText(text, length, font, layout, format, scaleX, scaleY, &placed);
+    if (status != Ok) return status;
+    const FaceRecord& face = font.Face();
+    if (!face.face) return Ok;
+    FontLibrary& library = FontLibrary::Instance();
+    std::lock_guard<std::mutex> guard(library.Lock());
+    const FT_F26Dot6 size =
+        FT_F26Dot6(std::llround(std::clamp(double(font.GetEmPixels()), 1.0, 16384.0) * 64.0));
+    if (FT_Set_Char_Size(face.face, 0, size, 72, 72) != 0) return Ok;
+    for (const PlacedGlyph& glyph : placed) {
+        if (IsSpace(glyph.codePoint) || glyph.codePoint == u'\t') continue;
+        const FT_UInt index = FT_Get_Char_Index(face.face, glyph.codePoint);
+        if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+        const FT_GlyphSlot slot = face.face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+        const FT_Outline& source = slot->outline;
+        if (source.n_points <= 0 || source.n_contours <= 0) continue;
+        OutlinePiece piece;
+        const int64_t dx = std::llround(glyph.x * 64.0), dy = std::llround(glyph.baseline * 64.0);
+        for (int i = 0; i < source.n_points; ++i) {
+            const double px = double(source.points[i].x) * scaleX, py = double(source.points[i].y) * scaleY;
+            piece.xs.push_back((scaleX == 1.0 ? int64_t(source.points[i].x) : std::llround(px)) + dx);
+            piece.ys.push_back((scaleY == 1.0 ? int64_t(source.points[i].y) : std::llround(py)) - dy);
+            piece.tags.push_back(source.tags[i]);
+        }
+        for (int i = 0; i < source.n_contours; ++i) piece.contourEnds.push_back(int16_t(source.contours[i]));
+        piece.flags = source.flags;
+        outline.pieces.push_back(std::move(piece));
+    }
     return Ok;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gdiplus {
 
@@ -24,7 +25,9 @@ struct FaceRecord;
 // strikeout are drawn over any face and do not count. Safe to use from several threads.
 class FontFamily {
 public:
-    // The installed family of that name (compared without regard to case). Null with
+    // The installed family of that name (compared without regard to case), or else the first
+    // installed family the font configuration names as its metric-compatible stand-in (as
+    // "Liberation Sans" stands in for "Arial"). Null with
     // FontFamilyNotFound when there is none, InvalidParameter for a null or empty name or a
     // collection.
     static std::unique_ptr<FontFamily>
@@ -111,6 +114,9 @@ private:
 //   below it are left out (with StringFormatFlagsLineLimit also a line cut by it), and the box
 //   is no higher than the layout nor wider than a layout width above 0;
 // - the box is placed in the layout rectangle by the alignment and the line alignment.
+// Drawing (Graphics::DrawString, GraphicsPath::AddString) places each line in a layout width above
+// 0 by the alignment (the line with its margins), below the previous one, its baseline the face's
+// ascent below the line's top.
 class StringFormat {
 public:
     explicit StringFormat(int32_t flags = 0, uint16_t language = 0) : flags_(flags), language_(language) {}
@@ -128,8 +134,14 @@ public:
     StringTrimming GetTrimming() const { return trimming_; }
     uint16_t GetLanguage() const { return language_; }
     Status GetLastStatus() const { return lastStatus_; }
+    // The ranges Graphics::MeasureCharacterRanges measures (InvalidParameter for a negative count
+    // or null ranges with a count, or a range of negative first unit or length).
+    Status SetMeasurableCharacterRanges(int32_t count, const CharacterRange* ranges);
+    int32_t GetMeasurableCharacterRangeCount() const { return int32_t(ranges_.size()); }
+    const std::vector<CharacterRange>& MeasurableRanges() const { return ranges_; }
 
 private:
+    std::vector<CharacterRange> ranges_;
     int32_t flags_;
     uint16_t language_;
     StringAlignment alignment_ = StringAlignmentNear;
@@ -139,6 +151,30 @@ private:
 };
 
 namespace detail {
+
+struct PathOutline;
+
+// A glyph as drawing places it, in device pixels under a world scale: its code point and text
+// units, its origin on the baseline, its advance, and the top and height of its line.
+struct PlacedGlyph {
+    char32_t codePoint = 0;
+    int32_t firstUnit = 0;
+    int32_t units = 1;
+    double x = 0.0;
+    double baseline = 0.0;
+    double advance = 0.0;
+    double lineTop = 0.0;
+    double lineHeight = 0.0;
+};
+
+// The glyphs of the lines the layout keeps (line breaks left out), placed as drawing places them
+// under the world scale (sx, sy): each line's start and baseline rounded to whole device pixels.
+Status PlaceText(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
+                 const StringFormat* format, double scaleX, double scaleY, std::vector<PlacedGlyph>* glyphs);
+
+// Appends the outline of every placed glyph (one piece per glyph) in device pixels.
+Status AppendTextOutlines(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
+                          const StringFormat* format, double scaleX, double scaleY, PathOutline& outline);
 
 // The layout rules above applied to the text; the box is written on success.
 Status MeasureText(const char16_t* text, int32_t length, const Font& font, const RectF& layout,

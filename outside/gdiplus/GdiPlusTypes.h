@@ -188,6 +188,30 @@ enum StringTrimming : int32_t {
 };
 
 // Bits of a string format's flags.
+// How a new clip combines with the current one; only Replace is drawn by this stand-in.
+enum CombineMode : int32_t {
+    CombineModeReplace = 0,
+    CombineModeIntersect = 1,
+    CombineModeUnion = 2,
+    CombineModeXor = 3,
+    CombineModeExclude = 4,
+    CombineModeComplement = 5,
+};
+
+enum SmoothingMode : int32_t {
+    SmoothingModeDefault = 0,
+    SmoothingModeHighSpeed = 1,
+    SmoothingModeHighQuality = 2,
+    SmoothingModeNone = 3,
+    SmoothingModeAntiAlias = 4,
+};
+
+// A run of text units: the first and how many.
+struct CharacterRange {
+    int32_t First = 0;
+    int32_t Length = 0;
+};
+
 enum StringFormatFlags : int32_t {
     StringFormatFlagsDirectionRightToLeft = 0x0001,
     StringFormatFlagsDirectionVertical = 0x0002,

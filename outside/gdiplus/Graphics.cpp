@@ -4,6 +4,9 @@
 #include "outside/gdi/Raster.h"
 #include "outside/gdiplus/Bitmap.h"
 #include "outside/gdiplus/Brushes.h"
+#include "outside/gdiplus/Fonts.h"
+#include "outside/gdiplus/Outlines.h"
+#include "outside/gdiplus/Paths.h"
 #include "outside/gdiplus/Raster.h"
 
 #include <algorithm>
@@ -379,6 +382,8 @@ Status Graphics::Clear(ARGB colour) {
     if (heldDc_) return Busy();
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
     std::vector<ARGB> row(size_t(target.width), colour);
     for (int32_t y = 0; y < target.height; ++y) detail::WriteRow(target, 0, y, target.width, row.data());
     return Ok;
@@ -396,6 +401,12 @@ Status Graphics::FillRectangle(const Brush* brush, float x, float y, float width
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
     if (!(width > 0.0f) || !(height > 0.0f)) return Ok;
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
+    x *= scaleX_;
+    y *= scaleY_;
+    width *= scaleX_;
+    height *= scaleY_;
     // Centres i with x <= i < x + width.
     const int32_t left = int32_t(std::clamp<double>(std::ceil(double(x)), 0, target.width));
     const int32_t right = int32_t(std::clamp<double>(std::ceil(double(x) + width), 0, target.width));
@@ -411,14 +422,30 @@ Status Graphics::FillRectangle(const Brush* brush, float x, float y, float width
 }
 
 Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2) {
-    const double points[4] = {x1, y1, x2, y2};
-    return Stroke(pen, points, 2, false);
+    const double points[4] = {double(x1) * scaleX_, double(y1) * scaleY_, double(x2) * scaleX_,
+                              double(y2) * scaleY_};
+    const bool smooth = smoothing_ == SmoothingModeAntiAlias || smoothing_ == SmoothingModeHighQuality;
+    if (!smooth || !pen || !pen->DashPattern().empty()) return Stroke(pen, points, 2, false);
+    for (double v : points)
+        if (!std::isfinite(v)) return Record(InvalidParameter);
+    const double width = double(pen->GetWidth());
+    if (!std::isfinite(width) || width < 0.0) return Record(InvalidParameter);
+    if (heldDc_) return Busy();
+    const detail::RasterView target = Target();
+    if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
+    detail::PathOutline outline;
+    detail::AppendLineOutline(outline, points[0], points[1], points[2], points[3], std::max(1.0, width));
+    detail::FillOutline(target, pen->GetBrush(), outline);
+    return Ok;
 }
 
 Status Graphics::DrawRectangle(const Pen* pen, float x, float y, float width, float height) {
     if (!(width >= 0.0f) || !(height >= 0.0f)) return Record(InvalidParameter);
-    const double right = double(x) + width, bottom = double(y) + height;
-    const double points[8] = {x, y, right, y, right, bottom, x, bottom};
+    const double left = double(x) * scaleX_, top = double(y) * scaleY_;
+    const double right = (double(x) + width) * scaleX_, bottom = (double(y) + height) * scaleY_;
+    const double points[8] = {left, top, right, top, right, bottom, left, bottom};
     return Stroke(pen, points, 4, true);
 }
 
@@ -432,6 +459,8 @@ Status Graphics::Stroke(const Pen* pen, const double* points, int32_t count, boo
     if (heldDc_) return Busy();
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
 
     const bool thin = !(width > 1.0);
     const double reach = thin ? 1.0 : width / 2.0 + 1.0;
@@ -467,6 +496,119 @@ Status Graphics::Stroke(const Pen* pen, const double* points, int32_t count, boo
             WideCorner(mask, bx, by, (bx - ax) / length, (by - ay) / length, width);
     }
     mask.Paint(target, pen->GetBrush());
+    return Ok;
+}
+
+Status Graphics::DrawString(const char16_t* text, int32_t length, const Font* font, const RectF& layout,
+                            const StringFormat* format, const Brush* brush) {
+    if (!text || !font || !brush || length < -1) return Record(InvalidParameter);
+    if (heldDc_) return Busy();
+    const detail::RasterView target = Target();
+    if (!target.scan0) return Record(WrongState);
+    detail::PathOutline outline;
+    const Status status =
+        detail::AppendTextOutlines(text, length, *font, layout, format, scaleX_, scaleY_, outline);
+    if (status != Ok) return Record(status);
+    // Without NoClip, a layout rectangle of some width and height also bounds the text.
+    bool clipped = clipped_;
+    Rect clip = clip_;
+    const int32_t flags = format ? format->GetFormatFlags() : 0;
+    if (!(flags & StringFormatFlagsNoClip) && layout.Width > 0.0f && layout.Height > 0.0f) {
+        const double x0 = std::floor(double(layout.X) * scaleX_), y0 = std::floor(double(layout.Y) * scaleY_);
+        const double x1 = std::ceil((double(layout.X) + layout.Width) * scaleX_);
+        const double y1 = std::ceil((double(layout.Y) + layout.Height) * scaleY_);
+        int64_t left = ToPixel(std::min(x0, x1)), top = ToPixel(std::min(y0, y1));
+        int64_t right = ToPixel(std::max(x0, x1)), bottom = ToPixel(std::max(y0, y1));
+        if (clipped) {
+            left = std::max<int64_t>(left, clip.X);
+            top = std::max<int64_t>(top, clip.Y);
+            right = std::min<int64_t>(right, int64_t(clip.X) + clip.Width);
+            bottom = std::min<int64_t>(bottom, int64_t(clip.Y) + clip.Height);
+        }
+        clipped = true;
+        clip = Rect{int32_t(left), int32_t(top), int32_t(std::clamp<int64_t>(right - left, 0, INT32_MAX)),
+                    int32_t(std::clamp<int64_t>(bottom - top, 0, INT32_MAX))};
+    }
+    const detail::ClipKeeper keep(target, clipped, clip);
+    if (keep.Nothing()) return Ok;
+    detail::FillOutline(target, *brush, outline);
+    return Ok;
+}
+
+Status Graphics::MeasureCharacterRanges(const char16_t* text, int32_t length, const Font* font,
+                                        const RectF& layout, const StringFormat* format, int32_t regionCount,
+                                        Region* regions) {
+    if (!text || !font || !format || length < -1 || regionCount < 0 || (regionCount > 0 && !regions))
+        return Record(InvalidParameter);
+    const std::vector<CharacterRange>& ranges = format->MeasurableRanges();
+    if (size_t(regionCount) != ranges.size()) return Record(InvalidParameter);
+    std::vector<detail::PlacedGlyph> placed;
+    const Status status = detail::PlaceText(text, length, *font, layout, format, scaleX_, scaleY_, &placed);
+    if (status != Ok) return Record(status);
+    for (int32_t r = 0; r < regionCount; ++r) {
+        const int64_t first = ranges[size_t(r)].First, end = first + ranges[size_t(r)].Length;
+        std::vector<RectF> cells;
+        for (const detail::PlacedGlyph& glyph : placed) {
+            if (glyph.firstUnit + glyph.units <= first || glyph.firstUnit >= end) continue;
+            // World coordinates: the placement is in device pixels under the scale.
+            cells.push_back(RectF{float(glyph.x / scaleX_), float(glyph.lineTop / scaleY_),
+                                  float(glyph.advance / scaleX_), float(glyph.lineHeight / scaleY_)});
+        }
+        regions[r].SetRects(std::move(cells));
+    }
+    return Ok;
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
+    if (!brush || !path) return Record(InvalidParameter);
+    if (heldDc_) return Busy();
+    const detail::RasterView target = Target();
+    if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
+    if (scaleX_ == 1.0f && scaleY_ == 1.0f) {
+        detail::FillOutline(target, *brush, path->Outline());
+        return Ok;
+    }
+    detail::PathOutline scaled = path->Outline();
+    for (detail::OutlinePiece& piece : scaled.pieces) {
+        for (int64_t& x : piece.xs) x = int64_t(std::llround(double(x) * scaleX_));
+        for (int64_t& y : piece.ys) y = int64_t(std::llround(double(y) * scaleY_));
+    }
+    detail::FillOutline(target, *brush, scaled);
+    return Ok;
+}
+
+Status Graphics::SetClipRectI(int32_t x, int32_t y, int32_t width, int32_t height, CombineMode mode) {
+    if (mode != CombineModeReplace) return Record(NotImplemented);
+    clipped_ = true;
+    clip_ = Rect{x, y, std::max(0, width), std::max(0, height)};
+    return Ok;
+}
+
+Status Graphics::ResetClip() {
+    clipped_ = false;
+    clip_ = Rect{};
+    return Ok;
+}
+
+Status Graphics::ScaleTransform(float scaleX, float scaleY) {
+    const float x = scaleX_ * scaleX, y = scaleY_ * scaleY;
+    if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0f || y == 0.0f) return Record(InvalidParameter);
+    scaleX_ = x;
+    scaleY_ = y;
+    return Ok;
+}
+
+Status Graphics::ResetTransform() {
+    scaleX_ = 1.0f;
+    scaleY_ = 1.0f;
+    return Ok;
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+    if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias) return Record(InvalidParameter);
+    smoothing_ = mode;
     return Ok;
 }
 

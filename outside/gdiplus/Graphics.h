@@ -15,19 +15,24 @@ class Bitmap;
 class Brush;
 class CachedBitmap;
 class Font;
+class GraphicsPath;
 class Pen;
+class Region;
 class StringFormat;
 namespace detail {
 struct RasterView;
 }
 
-// Coordinates are device pixels (no transform). Shapes are sampled without anti-aliasing at
+// Coordinates are device pixels. The world transform (a scale) applies to text and paths only;
+// shapes and images are placed in device pixels. Aliased shapes are sampled without anti-aliasing at
 // pixel centres, which lie on integer coordinates: a fill of (x, y, w, h) covers the pixels
 // whose centres lie in [x, x + w) x [y, y + h). Images map whole pixel areas, so that drawing a
 // picture at its own size copies it pixel for pixel. Colours are laid over the target by their
 // alpha. Every operation answers a status and records a status other than Ok as the last
 // status. A graphics draws into memory it does not own: the bitmap (or the device context's
-// bitmap) must outlive it. One thread at a time.
+// bitmap) must outlive it. The clip rectangle (when set) bounds every drawing call, Clear
+// included. Text and paths are rendered as FreeType outlines to coverage (anti-aliased) and laid
+// over the target by the brush's alpha times the coverage. One thread at a time.
 class Graphics {
 public:
     // A graphics on the bitmap's pixels. Null (status InvalidParameter) for a null bitmap.
@@ -82,6 +87,41 @@ public:
                          const StringFormat* format, RectF* box, int32_t* codepointsFitted = nullptr,
                          int32_t* linesFilled = nullptr);
 
+    // Draws the text laid out as MeasureString lays it out; each line is placed in the layout
+    // width by the alignment, its start and baseline on whole device pixels (so a glyph at an
+    // integer origin has the coverage FreeType's own gray render of it gives), then the
+    // advances follow without rounding. Glyph outlines are scaled by the world transform about
+    // the device origin. Without StringFormatFlagsNoClip, a layout rectangle of some width and
+    // height also clips the text. Unpaired surrogates draw the face's missing glyph; no unit past
+    // `length` is read.
+    Status DrawString(const char16_t* text, int32_t length, const Font* font, const RectF& layout,
+                      const StringFormat* format, const Brush* brush);
+    // One region per measurable character range of the format (regionCount must equal their
+    // count, else InvalidParameter): the cells (advance x line height) of the range's units as
+    // DrawString places them, in device pixels. Ranges past the text give empty regions.
+    Status MeasureCharacterRanges(const char16_t* text, int32_t length, const Font* font, const RectF& layout,
+                                  const StringFormat* format, int32_t regionCount, Region* regions);
+    // Fills the path's outlines (non-zero winding) with coverage, through the world transform.
+    Status FillPath(const Brush* brush, const GraphicsPath* path);
+
+    // Replaces the clip by the rectangle (other modes answer NotImplemented). A rectangle of no
+    // width or height clips everything away; one beyond the target is cut to it.
+    Status SetClipRectI(int32_t x, int32_t y, int32_t width, int32_t height,
+                        CombineMode mode = CombineModeReplace);
+    // No clip: the whole target.
+    Status ResetClip();
+    bool IsClipped() const { return clipped_; }
+    Rect GetClipRect() const { return clip_; }
+    // Multiplies the world transform by a scale (non-finite or zero factors: InvalidParameter).
+    Status ScaleTransform(float scaleX, float scaleY);
+    Status ResetTransform();
+    float GetScaleX() const { return scaleX_; }
+    float GetScaleY() const { return scaleY_; }
+    // AntiAlias (and HighQuality) makes DrawLine cover the line's rectangle with anti-aliasing;
+    // the other modes keep the aliased pixel-centre sampling.
+    Status SetSmoothingMode(SmoothingMode mode);
+    SmoothingMode GetSmoothingMode() const { return smoothing_; }
+
     // A GDI device context for drawing into the same pixels with GDI calls, until ReleaseHDC;
     // meanwhile every other drawing call of this graphics answers ObjectBusy. A graphics on a dc
     // hands out that dc. A graphics on a bitmap hands out a memory dc holding a 32-bit copy of
@@ -113,6 +153,12 @@ private:
 
     Status Busy() const;
     void GiveBackDc();
+
+    bool clipped_ = false;
+    Rect clip_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    SmoothingMode smoothing_ = SmoothingModeDefault;
 
     Bitmap* image_ = nullptr;             // the bitmap drawn into, or null for a graphics on a dc
     gdi::HDC dc_ = nullptr;               // the dc drawn into, or null for a graphics on a bitmap

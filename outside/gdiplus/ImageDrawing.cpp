@@ -432,17 +432,19 @@ bool Overlap(const detail::RasterView& a, const detail::RasterView& b) {
 // the source pixel under each target centre taken whole. The smooth modes see each pixel on its
 // own sample point, so they give the pixel premultiplied and back (what a one-tap resampler
 // does); nearest gives it unchanged. Either way the result is laid over the target by its alpha.
-// The source and target memory must not overlap.
-void CopySameSize(const detail::RasterView& source, const detail::RasterView& target, int64_t srcX,
-                  int64_t srcY, int64_t width, int64_t height, int64_t x, int64_t y, bool flip,
+// Only the target pixels inside `inside` (the clip) are written. The source and target memory must
+// not overlap.
+void CopySameSize(const detail::RasterView& source, const detail::RasterView& target, const Rect& inside,
+                  int64_t srcX, int64_t srcY, int64_t width, int64_t height, int64_t x, int64_t y, bool flip,
                   bool nearest) {
     // Columns and rows whose centres fall inside the target rectangle, on the target, and whose
     // source pixel lies on the picture.
     const int64_t sx0 = std::max<int64_t>(srcX, 0), sx1 = std::min<int64_t>(srcX + width, source.width);
     const int64_t sy0 = std::max<int64_t>(srcY, 0), sy1 = std::min<int64_t>(srcY + height, source.height);
-    const int64_t i0 = std::max({x, int64_t(0), x + sx0 - srcX});
-    const int64_t i1 = std::min({x + width, int64_t(target.width), x + sx1 - srcX});
-    const int64_t j0 = std::max<int64_t>(y, 0), j1 = std::min<int64_t>(y + height, target.height);
+    const int64_t i0 = std::max({x, int64_t(inside.X), x + sx0 - srcX});
+    const int64_t i1 = std::min({x + width, int64_t(inside.X) + inside.Width, x + sx1 - srcX});
+    const int64_t j0 = std::max<int64_t>(y, inside.Y),
+                  j1 = std::min<int64_t>(y + height, int64_t(inside.Y) + inside.Height);
     if (i0 >= i1 || j0 >= j1) return;
     const int32_t count = int32_t(i1 - i0);
     const int32_t firstColumn = int32_t(srcX + (i0 - x));
@@ -762,6 +764,9 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
     if (heldDc_) return Busy();
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
+    // The same-size copy keeps to the clip itself; every other draw goes through a keeper.
+    const Rect inside = detail::ClipInside(target, clipped_, clip_);
+    if (inside.Width <= 0 || inside.Height <= 0) return Ok;
 
     double p0x = corners[0], p0y = corners[1], p1x = corners[2], p1y = corners[3], p2x = corners[4],
            p2y = corners[5];
@@ -802,11 +807,12 @@ Status Graphics::DrawImageParallelogram(Bitmap* image, const double corners[6], 
         whole(p0y) && whole(srcX) && whole(srcY) && whole(srcWidth) && whole(srcHeight) &&
         !Overlap(source, target)) {
         const bool flip = e2y < 0.0;
-        CopySameSize(source, target, int64_t(srcX), int64_t(srcY), int64_t(srcWidth), int64_t(srcHeight),
-                     int64_t(p0x), int64_t(flip ? p0y + e2y : p0y), flip,
+        CopySameSize(source, target, inside, int64_t(srcX), int64_t(srcY), int64_t(srcWidth),
+                     int64_t(srcHeight), int64_t(p0x), int64_t(flip ? p0y + e2y : p0y), flip,
                      interpolation_ == InterpolationModeNearestNeighbor);
         return Ok;
     }
+    const detail::ClipKeeper keep(target, clipped_, clip_);
 
     // The part of the source rectangle that lies on the image.
     const int32_t rx0 = int32_t(std::clamp(std::floor(srcX), 0.0, double(source.width)));
@@ -1115,6 +1121,8 @@ Status Graphics::DrawCachedBitmap(const CachedBitmap* cached, int32_t x, int32_t
     if (heldDc_) return Busy();
     const detail::RasterView target = Target();
     if (!target.scan0) return Record(WrongState);
+    const detail::ClipKeeper keep(target, clipped_, clip_);
+    if (keep.Nothing()) return Ok;
     const int32_t x0 = std::max(0, x),
                   x1 = int32_t(std::min<int64_t>(target.width, int64_t(x) + cached->GetWidth()));
     const int32_t y0 = std::max(0, y),

@@ -361,3 +361,69 @@ ARGB Unpremultiply(ARGB colour) {
 
 } // namespace detail
 } // namespace gdiplus
+
+namespace gdiplus::detail {
+
+Rect ClipInside(const RasterView& view, bool clipped, const Rect& clip) {
+    if (!clipped) return Rect{0, 0, view.width, view.height};
+    const int64_t x0 = std::max<int64_t>(clip.X, 0), y0 = std::max<int64_t>(clip.Y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(clip.X) + std::max(clip.Width, 0), view.width);
+    const int64_t y1 = std::min<int64_t>(int64_t(clip.Y) + std::max(clip.Height, 0), view.height);
+    if (x0 >= x1 || y0 >= y1) return Rect{};
+    return Rect{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+}
+
+ClipKeeper::ClipKeeper(const RasterView& view, bool clipped, const Rect& clip) : view_(view) {
+    if (!clipped || !view.scan0) return;
+    const Rect inside = ClipInside(view, clipped, clip);
+    if (inside.Width <= 0 || inside.Height <= 0) {
+        nothing_ = true;
+        return;
+    }
+    left_ = inside.X, top_ = inside.Y, right_ = inside.X + inside.Width, bottom_ = inside.Y + inside.Height;
+    if (left_ == 0 && top_ == 0 && right_ == view.width && bottom_ == view.height) return;
+    active_ = true;
+    Walk(true);
+}
+
+ClipKeeper::~ClipKeeper() {
+    if (active_) Walk(false);
+}
+
+// Visits the pixels outside the clip row by row, in runs, saving or restoring their bytes (their
+// indexes for formats below 8 bits, whose bytes hold pixels on both sides of an edge).
+void ClipKeeper::Walk(bool save) {
+    const int32_t bits = GetPixelFormatSize(view_.format);
+    size_t at = 0;
+    auto run = [&](int32_t y, int32_t x0, int32_t x1) {
+        if (x0 >= x1) return;
+        if (bits < 8) {
+            for (int32_t x = x0; x < x1; ++x) {
+                if (save)
+                    kept_.push_back(ReadIndex(view_, x, y));
+                else
+                    WriteIndex(view_, x, y, kept_[at++]);
+            }
+            return;
+        }
+        const size_t bytes = size_t(bits / 8);
+        uint8_t* row = view_.Row(y) + size_t(x0) * bytes;
+        const size_t n = size_t(x1 - x0) * bytes;
+        if (save) {
+            kept_.insert(kept_.end(), row, row + n);
+        } else {
+            std::memcpy(row, kept_.data() + at, n);
+            at += n;
+        }
+    };
+    for (int32_t y = 0; y < view_.height; ++y) {
+        if (y < top_ || y >= bottom_) {
+            run(y, 0, view_.width);
+        } else {
+            run(y, 0, left_);
+            run(y, right_, view_.width);
+        }
+    }
+}
+
+} // namespace gdiplus::detail

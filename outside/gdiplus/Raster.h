@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gdiplus::detail {
 
@@ -59,5 +60,30 @@ bool DrawFastPaths();
 // Premultiplies red, green and blue by alpha (rounded), and the inverse (0 for alpha 0).
 ARGB Premultiply(ARGB colour);
 ARGB Unpremultiply(ARGB colour);
+
+// The part of the view a clip leaves to draw into (the whole view without a clip); of no width or
+// height when the clip leaves nothing.
+Rect ClipInside(const RasterView& view, bool clipped, const Rect& clip);
+
+// Keeps the pixels of a view outside a clip rectangle as they are across one drawing call: the
+// constructor saves them, the destructor puts them back. With no clip, or a clip that covers
+// the view, it saves nothing. Nothing() tells the caller that the clip leaves no pixel to draw.
+class ClipKeeper {
+public:
+    ClipKeeper(const RasterView& view, bool clipped, const Rect& clip);
+    ClipKeeper(const ClipKeeper&) = delete;
+    ClipKeeper& operator=(const ClipKeeper&) = delete;
+    ~ClipKeeper();
+    bool Nothing() const { return nothing_; }
+
+private:
+    void Walk(bool save);
+
+    RasterView view_;
+    int32_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0; // the clip inside the view
+    bool active_ = false;
+    bool nothing_ = false;
+    std::vector<uint8_t> kept_;
+};
 
 } // namespace gdiplus::detail

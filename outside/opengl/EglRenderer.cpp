@@ -173,6 +173,7 @@ std::unique_ptr<Renderer> Renderer::Create(int32_t width, int32_t height, int32_
         renderer->surface_ = nullptr;
         return nullptr;
     }
+    renderer->config_ = config;
     renderer->context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
     if (renderer->context_ == EGL_NO_CONTEXT) {
         renderer->context_ = nullptr;
@@ -186,6 +187,7 @@ std::unique_ptr<Renderer> Renderer::Create(int32_t width, int32_t height, int32_
 bool Renderer::MakeCurrent(const gdi::PixelImage& target) {
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
     if (!eglMakeCurrent(Display(), surface_, surface_, context_)) return false;
+    everCurrent_ = true;
     if (uploaded_ || !target.top || !IsRenderableLayout(target.layout)) return true;
     uploaded_ = true;
     // A new context: every fragment operation is still off, so the pixels land as they are.
@@ -239,6 +241,16 @@ void Renderer::ReadBack(const gdi::PixelImage& target) {
             for (int32_t x = 0; x < width; ++x) out[4 * x + 3] = 0xFF;
         }
     }
+}
+
+bool Renderer::ShareWith(const Renderer& other) {
+    if (everCurrent_ || &other == this || !other.context_ || !eglBindAPI(EGL_OPENGL_API)) return false;
+    EGLDisplay display = Display();
+    EGLContext shared = eglCreateContext(display, config_, other.context_, nullptr);
+    if (shared == EGL_NO_CONTEXT) return false;
+    if (context_) eglDestroyContext(display, context_);
+    context_ = shared;
+    return true;
 }
 
 bool Renderer::ReleaseCurrent() {

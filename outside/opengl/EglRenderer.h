@@ -36,10 +36,19 @@ public:
     void ReadBack(const gdi::PixelImage& target);
     // Leaves the calling thread without a current context.
     static bool ReleaseCurrent();
+    // Puts this renderer's context in the share group of `other`'s (display lists, textures and
+    // buffers become common): the context is made again, sharing. Only before it was first made
+    // current, since its own objects would be lost; false then, or when EGL refuses (the old
+    // context stays).
+    bool ShareWith(const Renderer& other);
+    // Whether the context has ever been made current.
+    bool HasBeenCurrent() const noexcept { return everCurrent_; }
 
 private:
     Renderer() = default;
 
+    void* config_ = nullptr; // EGLConfig
+    bool everCurrent_ = false;
     void* surface_ = nullptr; // EGLSurface
     void* context_ = nullptr; // EGLContext
     int32_t width_ = 0;

@@ -187,6 +187,17 @@ HGLRC CreateContext(HDC dc) {
     return context.release();
 }
 
+bool ShareLists(HGLRC first, HGLRC second) {
+    State& state = Shared();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!first || !second || first == second || !state.contexts.count(first) || !state.contexts.count(second))
+        return Fail(win32::kErrorInvalidHandle, false);
+    if (second->owner != std::thread::id() || second->renderer->HasBeenCurrent())
+        return Fail(win32::kErrorInvalidParameter, false);
+    if (!second->renderer->ShareWith(*first->renderer)) return Fail(win32::kErrorNotSupported, false);
+    return true;
+}
+
 bool MakeCurrent(HDC dc, HGLRC context) {
     if (Fails(FailingCall::MakeCurrent)) return false;
     if (!context) return ReleaseCurrentContext();

@@ -83,6 +83,11 @@ HGLRC CreateContext(HDC dc);
 // releases. False when the context is current on another thread, the dc does not fit, or the
 // renderer refuses.
 bool MakeCurrent(HDC dc, HGLRC context);
+// Makes `second` share the display lists, textures and buffers of `first` (and of every context
+// already sharing with it). Only a context that has never been current can join: false with
+// kErrorInvalidParameter otherwise, kErrorInvalidHandle for a handle that is not a live context
+// or the same context twice, kErrorNotSupported when the renderer refuses.
+bool ShareLists(HGLRC first, HGLRC second);
 // Deletes a context, releasing it first when it is current on the calling thread. False for a
 // handle that is not a live context or a context current on another thread.
 bool DeleteContext(HGLRC context);

@@ -82,18 +82,53 @@ int32_t AvailableStyle(const gdiplus::FontFamily* family, int32_t style) {
 
 } // namespace
 
-uint32_t CompositorColourToARGB(const CompositorColour& colour) {
+namespace TesmarSurface {
+
+uint32_t PiColourToARGB(const PiColour& colour) {
     return (uint32_t(colour.alpha) << 24) | (uint32_t(colour.red) << 16) | (uint32_t(colour.green) << 8) |
            uint32_t(colour.blue);
 }
 
-namespace TesmarSurface {
-
 PsImplementation::~PsImplementation() = default;
+
+PiPrimitive::~PiPrimitive() = default;
+
+std::unique_ptr<PiBrush> PiBrush::Clone() const {
+    auto copy = std::make_unique<PiBrush>(kind);
+    copy->colours[0] = colours[0];
+    copy->colours[1] = colours[1];
+    copy->hatchStyle = hatchStyle;
+    copy->gradientRect = gradientRect;
+    copy->gradientMode = gradientMode;
+    return copy;
+}
+
+PiSolidBrush::PiSolidBrush(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : PiBrush(kPiBrushSolid) {
+    colours[0] = PiColour{red, green, blue, alpha};
+}
+
+std::unique_ptr<PiBrush> PiSolidBrush::Clone() const {
+    const PiColour& c = colours[0];
+    return std::make_unique<PiSolidBrush>(c.red, c.green, c.blue, c.alpha);
+}
+
+PiPen::PiPen(const PiBrush& paint, float penWidth) : PiPrimitive(0), brush(paint.kind), width(penWidth) {
+    brush.colours[0] = paint.colours[0];
+    brush.colours[1] = paint.colours[1];
+    brush.hatchStyle = paint.hatchStyle;
+    brush.gradientRect = paint.gradientRect;
+    brush.gradientMode = paint.gradientMode;
+}
+
+PiFont::PiFont(const std::u16string& face, uint32_t fontSize, int32_t fontStyle, int32_t script)
+    : PiPrimitive(script), faceName(face), size(fontSize), style(fontStyle) {}
+
+PiFont::PiFont(const std::string& face, uint32_t fontSize, int32_t fontStyle, int32_t script)
+    : PiPrimitive(script), faceName(Latin1ToWide(face)), size(fontSize), style(fontStyle) {}
 
 GDIFontImplementation::GDIFontImplementation() : PsImplementation(kGDIFontImplementation) {}
 
-GDIFontImplementation::GDIFontImplementation(const CompositorFont& description)
+GDIFontImplementation::GDIFontImplementation(const PiFont& description)
     : PsImplementation(kGDIFontImplementation) {
     std::unique_ptr<gdiplus::FontFamily> family =
         description.faceName.empty() ? nullptr : gdiplus::FontFamily::Create(description.faceName.c_str());
@@ -209,15 +244,14 @@ void WinPrimitives::FillRectangle(WinSurface* surface, const FloatRect& rect, co
 
 namespace RenderBotGDI {
 
-std::unique_ptr<gdiplus::Brush> PiBrush2GDI(const CompositorBrush& brush) {
-    if (brush.kind < kCompositorBrushSolid || brush.kind > kCompositorBrushLinearGradient)
+std::unique_ptr<gdiplus::Brush> PiBrush2GDI(const TesmarSurface::PiBrush& brush) {
+    if (brush.kind < TesmarSurface::kPiBrushSolid || brush.kind > TesmarSurface::kPiBrushLinearGradient)
         throw std::range_error("Unimplemented brush type in RenderBotGDI::PiBrush2GDI");
-    if (!brush.colours) ThrowKVErr(kErrOutOfMemory);
     try {
-        const uint32_t first = CompositorColourToARGB(brush.colours[0]);
-        if (brush.kind == kCompositorBrushSolid) return std::make_unique<gdiplus::SolidBrush>(first);
-        const uint32_t second = CompositorColourToARGB(brush.colours[1]);
-        if (brush.kind == kCompositorBrushHatch)
+        const uint32_t first = TesmarSurface::PiColourToARGB(brush.colours[0]);
+        if (brush.kind == TesmarSurface::kPiBrushSolid) return std::make_unique<gdiplus::SolidBrush>(first);
+        const uint32_t second = TesmarSurface::PiColourToARGB(brush.colours[1]);
+        if (brush.kind == TesmarSurface::kPiBrushHatch)
             return std::make_unique<gdiplus::HatchBrush>(gdiplus::HatchStyle(brush.hatchStyle), first,
                                                          second);
         const gdiplus::RectF rect{brush.gradientRect.x, brush.gradientRect.y, brush.gradientRect.width,
@@ -229,14 +263,13 @@ std::unique_ptr<gdiplus::Brush> PiBrush2GDI(const CompositorBrush& brush) {
     }
 }
 
-std::unique_ptr<gdiplus::Pen> PiPen2GDI(const CompositorPen& pen) {
-    const CompositorBrush& brush = pen.brush;
-    if (brush.kind < kCompositorBrushSolid || brush.kind > kCompositorBrushLinearGradient)
+std::unique_ptr<gdiplus::Pen> PiPen2GDI(const TesmarSurface::PiPen& pen) {
+    const TesmarSurface::PiBrush& brush = pen.brush;
+    if (brush.kind < TesmarSurface::kPiBrushSolid || brush.kind > TesmarSurface::kPiBrushLinearGradient)
         throw std::range_error("Unimplemented brush type in RenderBotGDI::PiPen2GDI.");
-    if (!brush.colours) ThrowKVErr(kErrOutOfMemory);
     try {
-        if (brush.kind == kCompositorBrushSolid)
-            return std::make_unique<gdiplus::Pen>(CompositorColourToARGB(brush.colours[0]), pen.width);
+        if (brush.kind == TesmarSurface::kPiBrushSolid)
+            return std::make_unique<gdiplus::Pen>(TesmarSurface::PiColourToARGB(brush.colours[0]), pen.width);
         std::unique_ptr<gdiplus::Brush> fill = PiBrush2GDI(brush);
         if (!fill) return nullptr;
         return std::make_unique<gdiplus::Pen>(*fill, pen.width);
@@ -247,7 +280,7 @@ std::unique_ptr<gdiplus::Pen> PiPen2GDI(const CompositorPen& pen) {
 
 } // namespace RenderBotGDI
 
-std::unique_ptr<gdiplus::Font> GetGdiplusFont(CompositorFont& description) {
+std::unique_ptr<gdiplus::Font> GetGdiplusFont(TesmarSurface::PiFont& description) {
     auto* implementation =
         dynamic_cast<TesmarSurface::GDIFontImplementation*>(description.implementation.get());
     if (!implementation || implementation->GetKind() != TesmarSurface::kGDIFontImplementation) {

@@ -1,5 +1,6 @@
-// Drawing services of the menu renderer: surface primitives, GDI+ brushes and pens from the compositor's
-// descriptions, the GDI+ font behind a font description, text measuring and the character set of a language.
+// Drawing services of the menu renderer: surface primitives, the drawing primitives handed to render
+// bots (colours, brushes, pens, fonts), GDI+ brushes and pens made of them, the GDI+ font behind a font, text
+// measuring and the character set of a language.
 #pragma once
 
 #include "dvd/platform/geometry/Rectangles.h"
@@ -16,45 +17,11 @@ class Pen;
 class StringFormat;
 } // namespace gdiplus
 
-// ---- What the compositor's descriptions hold (only the fields drawing reads).
-
-// A compositor colour: 8-bit red, green, blue and alpha.
-struct CompositorColour {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t alpha = 0;
-};
-
-// The ARGB value of a compositor colour: alpha << 24 | red << 16 | green << 8 | blue.
-uint32_t CompositorColourToARGB(const CompositorColour& colour);
-
-// Brush kinds of a compositor brush.
-inline constexpr int32_t kCompositorBrushSolid = 0;
-inline constexpr int32_t kCompositorBrushHatch = 1;
-inline constexpr int32_t kCompositorBrushLinearGradient = 2;
-
-// A compositor brush: its kind, its colours (colour 0 and colour 1; not owned), the GDI+ hatch
-// style of a hatch brush, and the rectangle and GDI+ linear-gradient mode of a gradient.
-struct CompositorBrush {
-    int32_t kind = kCompositorBrushSolid;
-    const CompositorColour* colours = nullptr;
-    int32_t hatchStyle = 0;
-    FloatRect gradientRect;
-    int32_t gradientMode = 0;
-};
-
-// A compositor pen: the brush it paints with and its width in pixels.
-struct CompositorPen {
-    CompositorBrush brush;
-    float width = 1.0f;
-};
-
 namespace TesmarSurface {
 
 class WinSurface;
 
-// The base of the font implementations a font description may carry; the kind tells which one.
+// The base of the platform objects a drawing primitive may carry; the kind tells which one.
 class PsImplementation {
 public:
     explicit PsImplementation(int32_t kind) : kind_(kind) {}
@@ -69,18 +36,80 @@ private:
     int32_t kind_;
 };
 
-} // namespace TesmarSurface
+// A colour of the drawing primitives: 8-bit red, green, blue and alpha.
+struct PiColour {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t alpha = 0;
+};
 
-// A compositor font: its implementation (owned, or none), face name, size in points and GDI+
-// style bits (1 bold, 2 italic, 4 underline, 8 strikeout).
-struct CompositorFont {
-    std::unique_ptr<TesmarSurface::PsImplementation> implementation;
+// The ARGB value of a colour: alpha << 24 | red << 16 | green << 8 | blue.
+uint32_t PiColourToARGB(const PiColour& colour);
+
+// A drawing primitive handed to render bots: its platform object (made on first use, owned,
+// deleted with the primitive; may be none) and a kind whose meaning each primitive gives.
+class PiPrimitive {
+public:
+    explicit PiPrimitive(int32_t primitiveKind) : kind(primitiveKind) {}
+    PiPrimitive(const PiPrimitive&) = delete;
+    PiPrimitive& operator=(const PiPrimitive&) = delete;
+    virtual ~PiPrimitive();
+
+    std::unique_ptr<PsImplementation> implementation;
+    int32_t kind = 0;
+};
+
+// Brush kinds.
+inline constexpr int32_t kPiBrushSolid = 0;
+inline constexpr int32_t kPiBrushHatch = 1;
+inline constexpr int32_t kPiBrushLinearGradient = 2;
+
+// A brush: the kind is its type. A solid brush paints colour 0; a hatch brush draws its GDI+ hatch
+// style in colour 0 on colour 1; a linear gradient runs from colour 0 to colour 1 over the
+// rectangle in its GDI+ gradient mode.
+class PiBrush : public PiPrimitive {
+public:
+    explicit PiBrush(int32_t type = kPiBrushSolid) : PiPrimitive(type) {}
+    // A new brush of the same type, colours and geometry, without implementation.
+    virtual std::unique_ptr<PiBrush> Clone() const;
+
+    PiColour colours[2];
+    int32_t hatchStyle = 0;
+    FloatRect gradientRect;
+    int32_t gradientMode = 0;
+};
+
+// A solid brush of one colour (colour 0).
+class PiSolidBrush : public PiBrush {
+public:
+    PiSolidBrush(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+    std::unique_ptr<PiBrush> Clone() const override;
+    const PiColour& GetColour() const { return colours[0]; }
+};
+
+// A pen: the brush it paints with (a copy the pen owns) and its width in pixels. Kind 0.
+class PiPen : public PiPrimitive {
+public:
+    PiPen() : PiPrimitive(0) {}
+    PiPen(const PiBrush& paint, float penWidth);
+
+    PiBrush brush;
+    float width = 1.0f;
+};
+
+// A font: the kind holds its script; face name (a narrow name is widened byte by byte), size in
+// points and GDI+ style bits (1 bold, 2 italic, 4 underline, 8 strikeout).
+class PiFont : public PiPrimitive {
+public:
+    PiFont() : PiPrimitive(0) {}
+    PiFont(const std::u16string& face, uint32_t fontSize, int32_t fontStyle, int32_t script);
+    PiFont(const std::string& face, uint32_t fontSize, int32_t fontStyle, int32_t script);
+
     std::u16string faceName;
     uint32_t size = 0;
     int32_t style = 0;
 };
-
-namespace TesmarSurface {
 
 // Kind number of GDIFontImplementation.
 inline constexpr int32_t kGDIFontImplementation = 1;
@@ -92,7 +121,7 @@ inline constexpr int32_t kGDIFontImplementation = 1;
 // Holds no font when none could be made.
 class GDIFontImplementation : public PsImplementation {
 public:
-    explicit GDIFontImplementation(const CompositorFont& description);
+    explicit GDIFontImplementation(const PiFont& description);
     ~GDIFontImplementation() override;
     // A new implementation holding a clone of the font.
     std::unique_ptr<PsImplementation> Clone() const override;
@@ -156,22 +185,22 @@ public:
 
 namespace RenderBotGDI {
 
-// A new GDI+ brush for a compositor brush (the caller owns it): kind 0 solid in colour 0, 1 hatch
+// A new GDI+ brush for a brush primitive (the caller owns it): kind 0 solid in colour 0, 1 hatch
 // (style, colour 0 on colour 1), 2 linear gradient over the rectangle from colour 0 to colour 1.
-// Other kinds throw std::range_error "Unimplemented brush type in RenderBotGDI::PiBrush2GDI"; a
-// brush without colours throws KV_X ('KVer', 1). Null when memory runs out.
-std::unique_ptr<gdiplus::Brush> PiBrush2GDI(const CompositorBrush& brush);
+// Other kinds throw std::range_error "Unimplemented brush type in RenderBotGDI::PiBrush2GDI". Null when
+// memory runs out.
+std::unique_ptr<gdiplus::Brush> PiBrush2GDI(const TesmarSurface::PiBrush& brush);
 // A new GDI+ pen of the pen's width: in colour 0 for a solid brush, painting with PiBrush2GDI's
 // brush for kinds 1 and 2. Other kinds throw std::range_error
 // "Unimplemented brush type in RenderBotGDI::PiPen2GDI."; null when memory runs out.
-std::unique_ptr<gdiplus::Pen> PiPen2GDI(const CompositorPen& pen);
+std::unique_ptr<gdiplus::Pen> PiPen2GDI(const TesmarSurface::PiPen& pen);
 
 } // namespace RenderBotGDI
 
 // A clone of the description's GDI+ font, which the caller owns. A description without a font
 // implementation of kind 1 first gets a new GDIFontImplementation (its previous implementation
 // is deleted). Null when no font could be made.
-std::unique_ptr<gdiplus::Font> GetGdiplusFont(CompositorFont& description);
+std::unique_ptr<gdiplus::Font> GetGdiplusFont(TesmarSurface::PiFont& description);
 
 // A font from a face name in the ANSI code page and a style byte (bit 0 bold, bit 1 italic, bit 2
 // underline, bit 7 strikeout) at ceil(size x 4 / 3) pixels, the size taken as unsigned; the

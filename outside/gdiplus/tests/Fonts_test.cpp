@@ -47,6 +47,34 @@ TEST_F(FontsTest, GenericSansSerifIsDejaVuSans) {
               family->GetLineSpacing(FontStyleRegular));
 }
 
+TEST_F(FontsTest, MetricCompatibleSubstitutes) {
+    ASSERT_FALSE(gdiplus_test::detail::LiberationFolder().empty()) << "fonts-liberation2 is not installed";
+    struct Row {
+        const char16_t* asked;
+        const char16_t* found; // null: no family
+    };
+    const Row rows[] = {
+        {u"Arial", u"Liberation Sans"},       {u"Times New Roman", u"Liberation Serif"},
+        {u"Courier New", u"Liberation Mono"}, {u"DejaVu Sans", u"DejaVu Sans"},
+        {u"No Such Face At All", nullptr},
+    };
+    for (const Row& row : rows) {
+        Status status = Ok;
+        auto family = FontFamily::Create(row.asked, nullptr, &status);
+        if (!row.found) {
+            EXPECT_EQ(family, nullptr);
+            EXPECT_EQ(status, FontFamilyNotFound);
+            // A font of an unknown face falls back to DejaVu Sans.
+            auto font = Font::Create(row.asked, 12.0f);
+            ASSERT_NE(font, nullptr);
+            EXPECT_EQ(font->GetFamily()->GetFamilyName(), u"DejaVu Sans");
+            continue;
+        }
+        ASSERT_NE(family, nullptr) << int(row.asked[0]);
+        EXPECT_EQ(family->GetFamilyName(), row.found);
+    }
+}
+
 TEST_F(FontsTest, FamiliesAreFoundWithoutRegardToCase) {
     auto family = FontFamily::Create(u"dejavu SANS");
     ASSERT_NE(family, nullptr);

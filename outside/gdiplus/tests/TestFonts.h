@@ -41,6 +41,28 @@ inline std::string DejaVuFile(int weight) {
     return file;
 }
 
+// The folder of the installed Liberation Sans face (fonts-liberation2), "" when it is not installed.
+inline std::string LiberationFolder() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string folder;
+    FcChar8* family = nullptr;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        std::string(reinterpret_cast<const char*>(family)) == "Liberation Sans" &&
+        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        folder = std::filesystem::path(reinterpret_cast<const char*>(path)).parent_path().string();
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return folder;
+}
+
+// The system's rules of metric-compatible aliases ("Arial" -> "Liberation Sans" and the like).
+inline constexpr char kMetricAliasRules[] = "/usr/share/fontconfig/conf.avail/30-metric-aliases.conf";
+
 // Rules that rename (and for the italic copy, slant) the copies when fontconfig scans them.
 inline std::string RenameRule(const std::string& file, const char* family, bool italic) {
     std::string rule = "<match target=\"scan\"><test name=\"file\"><string>" + file +
@@ -70,13 +92,17 @@ public:
         std::filesystem::copy_file(regular, italic, error);
         if (error) return;
         const std::string dejaVuFolder = std::filesystem::path(regular).parent_path().string();
+        // Liberation's faces and the alias rules, for the metric-compatible substitutes.
+        const std::string liberation = LiberationFolder();
+        std::string substitutes;
+        if (!liberation.empty()) substitutes += "<dir>" + liberation + "</dir>";
+        if (std::filesystem::exists(kMetricAliasRules))
+            substitutes += std::string("<include ignore_missing=\"yes\">") + kMetricAliasRules + "</include>";
         const std::string xml =
             "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
             "<dir>" +
-            dejaVuFolder + "</dir><dir>" + folder_ +
-            "</dir>"
-            "<cachedir>" +
-            folder_ + "/cache</cachedir>" + RenameRule(upright, "Corvane Upright", false) +
+            dejaVuFolder + "</dir><dir>" + folder_ + "</dir>" + substitutes + "<cachedir>" + folder_ +
+            "/cache</cachedir>" + RenameRule(upright, "Corvane Upright", false) +
             RenameRule(uprightBold, "Corvane Upright", false) +
             RenameRule(italic, "Corvane Italic Only", true) + "</fontconfig>";
         FcConfig* config = FcConfigCreate();

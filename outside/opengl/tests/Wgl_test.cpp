@@ -297,3 +297,38 @@ TEST_F(WglTest, AWindowDrawsIntoItsBitmap) {
 }
 
 } // namespace
+
+namespace {
+
+// Textures made in one context are seen by the contexts that share its lists, and only by them.
+TEST(WglShareLists, SharedContextsSeeTheFirstContextsTextures) {
+    BitmapDc bitmap(8, 8, 32);
+    wgl::HGLRC first = StartDrawing(bitmap.Dc(), BitmapRequest(32));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    ASSERT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(wgl::MakeCurrent(nullptr, nullptr));
+
+    wgl::HGLRC shared = wgl::CreateContext(bitmap.Dc());
+    wgl::HGLRC alone = wgl::CreateContext(bitmap.Dc());
+    ASSERT_TRUE(wgl::ShareLists(first, shared));
+    ASSERT_TRUE(wgl::MakeCurrent(bitmap.Dc(), shared));
+    EXPECT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(wgl::MakeCurrent(bitmap.Dc(), alone));
+    EXPECT_FALSE(glIsTexture(texture));
+    ASSERT_TRUE(wgl::MakeCurrent(nullptr, nullptr));
+
+    // A context that has been current cannot join any more; bad handles are refused.
+    win32::SetLastError(0);
+    EXPECT_FALSE(wgl::ShareLists(first, alone));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    EXPECT_FALSE(wgl::ShareLists(first, first));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+    EXPECT_FALSE(wgl::ShareLists(nullptr, shared));
+    EXPECT_TRUE(wgl::DeleteContext(alone));
+    EXPECT_TRUE(wgl::DeleteContext(shared));
+    EXPECT_TRUE(wgl::DeleteContext(first));
+}
+
+} // namespace

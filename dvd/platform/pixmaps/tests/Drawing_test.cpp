@@ -20,23 +20,24 @@
 
 namespace {
 
-TEST(DrawingTest, CompositorColourBecomesARGB) {
-    EXPECT_EQ(CompositorColourToARGB(CompositorColour{255, 0, 0, 128}), 0x80FF0000u);
-    EXPECT_EQ(CompositorColourToARGB(CompositorColour{0x12, 0x34, 0x56, 0x78}), 0x78123456u);
+TEST(DrawingTest, PiColourBecomesARGB) {
+    using TesmarSurface::PiColour;
+    EXPECT_EQ(TesmarSurface::PiColourToARGB(PiColour{255, 0, 0, 128}), 0x80FF0000u);
+    EXPECT_EQ(TesmarSurface::PiColourToARGB(PiColour{0x12, 0x34, 0x56, 0x78}), 0x78123456u);
 }
 
 TEST(DrawingTest, BrushKinds) {
-    const CompositorColour colours[2] = {{255, 0, 0, 255}, {0, 0, 255, 128}};
-    CompositorBrush brush;
-    brush.colours = colours;
+    TesmarSurface::PiBrush brush;
+    brush.colours[0] = {255, 0, 0, 255};
+    brush.colours[1] = {0, 0, 255, 128};
 
-    brush.kind = kCompositorBrushSolid;
+    brush.kind = TesmarSurface::kPiBrushSolid;
     auto solid = RenderBotGDI::PiBrush2GDI(brush);
     ASSERT_NE(solid, nullptr);
     EXPECT_EQ(solid->GetType(), gdiplus::BrushTypeSolidColor);
     EXPECT_EQ(static_cast<gdiplus::SolidBrush&>(*solid).GetColor(), 0xFFFF0000u);
 
-    brush.kind = kCompositorBrushHatch;
+    brush.kind = TesmarSurface::kPiBrushHatch;
     brush.hatchStyle = gdiplus::HatchStyleDiagonalCross;
     auto hatch = RenderBotGDI::PiBrush2GDI(brush);
     ASSERT_EQ(hatch->GetType(), gdiplus::BrushTypeHatchFill);
@@ -45,7 +46,7 @@ TEST(DrawingTest, BrushKinds) {
     EXPECT_EQ(hatchBrush.GetForegroundColor(), 0xFFFF0000u);
     EXPECT_EQ(hatchBrush.GetBackgroundColor(), 0x800000FFu);
 
-    brush.kind = kCompositorBrushLinearGradient;
+    brush.kind = TesmarSurface::kPiBrushLinearGradient;
     brush.gradientRect = FloatRect{1.0f, 2.0f, 30.0f, 40.0f};
     brush.gradientMode = gdiplus::LinearGradientModeVertical;
     auto gradient = RenderBotGDI::PiBrush2GDI(brush);
@@ -66,16 +67,22 @@ TEST(DrawingTest, BrushKinds) {
             EXPECT_STREQ(error.what(), "Unimplemented brush type in RenderBotGDI::PiBrush2GDI");
         }
     }
-    brush.kind = kCompositorBrushSolid;
-    brush.colours = nullptr;
-    EXPECT_THROW(RenderBotGDI::PiBrush2GDI(brush), KV_X);
+    // A clone keeps type, colours and geometry; a solid brush's clone stays solid.
+    brush.kind = TesmarSurface::kPiBrushHatch;
+    std::unique_ptr<TesmarSurface::PiBrush> copy = brush.Clone();
+    EXPECT_EQ(copy->kind, TesmarSurface::kPiBrushHatch);
+    EXPECT_EQ(copy->hatchStyle, gdiplus::HatchStyleDiagonalCross);
+    EXPECT_EQ(TesmarSurface::PiColourToARGB(copy->colours[1]), 0x800000FFu);
+    TesmarSurface::PiSolidBrush red(255, 0, 0, 255);
+    std::unique_ptr<TesmarSurface::PiBrush> redCopy = red.Clone();
+    ASSERT_NE(dynamic_cast<TesmarSurface::PiSolidBrush*>(redCopy.get()), nullptr);
+    EXPECT_EQ(static_cast<gdiplus::SolidBrush&>(*RenderBotGDI::PiBrush2GDI(*redCopy)).GetColor(),
+              0xFFFF0000u);
 }
 
 TEST(DrawingTest, PenKinds) {
-    const CompositorColour colours[2] = {{0, 255, 0, 255}, {0, 0, 0, 255}};
-    CompositorPen pen;
-    pen.brush.colours = colours;
-    pen.width = 3.5f;
+    TesmarSurface::PiPen pen(TesmarSurface::PiSolidBrush(0, 255, 0, 255), 3.5f);
+    pen.brush.colours[1] = {0, 0, 0, 255};
 
     auto solid = RenderBotGDI::PiPen2GDI(pen);
     ASSERT_NE(solid, nullptr);
@@ -85,9 +92,9 @@ TEST(DrawingTest, PenKinds) {
     ASSERT_EQ(solid->GetColor(&colour), gdiplus::Ok);
     EXPECT_EQ(colour, 0xFF00FF00u);
 
-    pen.brush.kind = kCompositorBrushHatch;
+    pen.brush.kind = TesmarSurface::kPiBrushHatch;
     EXPECT_EQ(RenderBotGDI::PiPen2GDI(pen)->GetPenType(), gdiplus::PenTypeHatchFill);
-    pen.brush.kind = kCompositorBrushLinearGradient;
+    pen.brush.kind = TesmarSurface::kPiBrushLinearGradient;
     pen.brush.gradientRect = FloatRect{0, 0, 10, 10};
     EXPECT_EQ(RenderBotGDI::PiPen2GDI(pen)->GetPenType(), gdiplus::PenTypeLinearGradient);
 
@@ -114,7 +121,7 @@ protected:
         float emPixels = 0.0f;
     };
     static Made FontFor(const std::u16string& face, uint32_t size, int32_t style) {
-        CompositorFont description;
+        TesmarSurface::PiFont description;
         description.faceName = face;
         description.size = size;
         description.style = style;
@@ -186,7 +193,7 @@ TEST_F(DrawingFontTest, WrappedTextMeasuresTaller) {
 }
 
 TEST_F(DrawingFontTest, DescriptionsKeepTheirImplementation) {
-    CompositorFont description;
+    TesmarSurface::PiFont description;
     description.faceName = u"DejaVu Sans";
     description.size = 9;
     auto first = GetGdiplusFont(description);
@@ -202,7 +209,7 @@ TEST_F(DrawingFontTest, DescriptionsKeepTheirImplementation) {
     EXPECT_FLOAT_EQ(static_cast<TesmarSurface::GDIFontImplementation&>(*copy).GetFont()->GetEmPixels(),
                     12.0f);
 
-    CompositorFont none;
+    TesmarSurface::PiFont none;
     none.faceName = gdiplus_test::kItalicOnlyFamily;
     none.size = 10;
     none.style = gdiplus::FontStyleUnderline;

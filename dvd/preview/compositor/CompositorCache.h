@@ -1,0 +1,129 @@
+// The picture cache of a compositor item (raw picture, alpha mask, GDI+ source, fast bitmap) and
+// the item that owns a numbered set of them and fills, rebuilds and draws them.
+#pragma once
+
+#include "dvd/preview/compositor/CompositorItem.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class WinFastCachePixmap;
+class WinGDIPIPixmap;
+class WinPIPixmap;
+
+namespace TesmarCompositor {
+
+// One picture in the stages drawing needs. A new cache holds nothing; Reset gives it an empty
+// 32-bit picture and an empty 8-bit mask. Every pixmap is owned. Used on the compositor's thread.
+class CompositorCache {
+public:
+    CompositorCache();
+    CompositorCache(const CompositorCache&) = delete;
+    CompositorCache& operator=(const CompositorCache&) = delete;
+    virtual ~CompositorCache();
+
+    void Reset();
+    void DropFastBitmap();
+    void DropSource();
+    void NewPicture();
+    void NewMask();
+    // Each takes ownership (the old one is deleted). The picture is a plain pixmap, the mask a
+    // plain 8-bit one, the source a GDI+ one.
+    void SetPicture(WinPIPixmap* picture);
+    void SetMask(WinPIPixmap* mask);
+    void SetSource(WinGDIPIPixmap* source);
+    // The source, now the caller's; the cache keeps none.
+    WinGDIPIPixmap* TakeSource();
+    // A pixmap exists and is wider and higher than 0.
+    bool HasPicture() const;
+    bool HasMask() const;
+    // The fast bitmap's size, (0, 0) without one.
+    PixelPoint GetFastSize() const;
+    // A fast bitmap of the pixmap's rectangle for the destination; its size is the rectangle's.
+    void AdoptFastBitmap(WinGDIPIPixmap* pixmap, const PixelRect& rect, WinGDIPIPixmap* destination);
+    // The source scaled to width x height (with the mask, scaled to that size when it differs,
+    // as its alpha) as a fast bitmap for the destination. No fast bitmap when the destination is
+    // not a GDI+ pixmap, without a source, or for a size not above 0 or above 16384 a side.
+    void BuildFastBitmap(PIPixmap* destination, int32_t width, int32_t height);
+    // Draws the fast bitmap at its size with its top-left corner at the point; nothing without
+    // one or for a destination that is not a GDI+ pixmap.
+    void DrawFastBitmap(PIPixmap* destination, const PixelPoint& point);
+
+    WinFastCachePixmap* GetFastBitmap() const { return fastBitmap_.get(); }
+    WinGDIPIPixmap* GetSource() const { return source_.get(); }
+    WinPIPixmap* GetPicture() const { return picture_.get(); }
+    WinPIPixmap* GetMask() const { return mask_.get(); }
+
+    CompositorItem* owner = nullptr; // not owned
+
+private:
+    std::unique_ptr<WinFastCachePixmap> fastBitmap_;
+    std::unique_ptr<WinGDIPIPixmap> source_;
+    int32_t fastWidth_ = 0;
+    int32_t fastHeight_ = 0;
+    std::unique_ptr<WinPIPixmap> picture_;
+    std::unique_ptr<WinPIPixmap> mask_;
+};
+
+// A compositor item with a numbered set of caches (numbers count up from 1 and are not reused).
+// The item owns every cache in its set. Its node's pictures are sized by its pixel rectangle,
+// held to 4 times the canvas a side (and to at least 1 pixel) before any pixmap is made.
+class CacheItem : public CompositorItem {
+public:
+    // Also fills the process's shadow jitter table once.
+    CacheItem(int32_t id, MenuCompositor* compositor);
+    ~CacheItem() override;
+
+    // A new, reset cache under the next number.
+    CompositorCache* NewCache();
+    // A cache made elsewhere under the next number (now owned); answers the number.
+    int32_t AddCache(CompositorCache* cache);
+    CompositorCache* FindCache(int32_t number) const;
+    // 0 when the cache is not in the set.
+    int32_t GetCacheNumber(const CompositorCache* cache) const;
+    // Removes the entry; the caller takes the cache over. Nothing for an unknown number.
+    virtual CompositorCache* ReleaseCache(int32_t number);
+    // Deletes the cache and its entry; nothing for a cache not in the set.
+    void DeleteCache(CompositorCache* cache);
+    void ResetCaches() override;
+    // Draws the cache at the item's position (its pixel rectangle's corner plus the draw offset
+    // plus `position`): the fast bitmap when asked and present (with the shadow offset when asked),
+    // else the source, else the raw picture, scaled into the pixel rectangle through the bot.
+    void DrawCache(CompositorCache* cache, bool withShadowOffset, const FloatRect& position,
+                   bool useFastBitmap);
+    // Resets the cache and loads the image layer's frame into it (the thumb layer's position);
+    // quiet decoder errors leave it empty. Answers whether a picture was loaded.
+    bool LoadImageLayer(CompositorCache* cache);
+    // The frame of the stream at the time into the cache's picture; for the background item
+    // (index 0) letterboxed to the item's size on grey. False without a node or after a quiet
+    // decoder error; other errors pass on.
+    bool RetrievePicture(const std::string& sessionFile, uint32_t streamId, double time,
+                         CompositorCache* cache);
+    // The picture as a 32-bit GDI+ source (bottom-up 32-bit rows turned upright); KV_X
+    // ('KVer', 1) for a depth outside 8..32.
+    void PictureToSource(CompositorCache* cache);
+    // The same at half the size; bottom-up 32-bit pictures are subsampled (every other row and
+    // column, from the top picture row).
+    void PictureToHalfSource(CompositorCache* cache);
+    // BuildFastBitmap for the canvas at the rectangle's size, or the pixel rectangle's.
+    void BuildFastAtItemSize(CompositorCache* cache, const PixelRect* rect);
+
+    const std::map<int32_t, std::unique_ptr<CompositorCache>>& Caches() const { return caches_; }
+
+protected:
+    // Whether the item's project is NTSC ("isNTSC" of its overview); true when it cannot be read.
+    virtual bool IsNTSCProject();
+    // The item's picture size held to the canvas limits.
+    PixelPoint ItemPictureSize() const;
+
+private:
+    std::map<int32_t, std::unique_ptr<CompositorCache>> caches_;
+    int32_t counter_ = 0;
+};
+
+// The shadow jitter table: 50 words of the C library's generator, filled once per process by the
+// first cache item.
+const int32_t* ShadowJitterTable();
+
+} // namespace TesmarCompositor

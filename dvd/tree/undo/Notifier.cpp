@@ -1,0 +1,21 @@
+// A change receiver attached to one node.
+#include "dvd/tree/undo/Notifier.h"
+
+#include "dvd/tree/editors/EditorBase.h"
+
+Notifier::~Notifier() {
+    Detach();
+}
+
+void Notifier::Attach(const EditorBase& editor) {
+    Detach();
+    if (!editor.IsValid()) return;
+    node_.reset(editor.Clone());
+    node_->RegisterNotify(this);
+}
+
+void Notifier::Detach() {
+    if (!node_) return;
+    if (node_->IsValid() && node_->IsNotifyRegistered(this)) node_->UnregisterNotify(this);
+    node_.reset();
+}

@@ -1,0 +1,37 @@
+// Start and stop of the 2-D graphics stand-in: tokens of the open sessions.
+#include "outside/gdiplus/Startup.h"
+
+#include <mutex>
+#include <set>
+
+namespace gdiplus {
+namespace {
+
+std::mutex gSessionMutex;
+std::set<uintptr_t>& Sessions() {
+    static std::set<uintptr_t> sessions;
+    return sessions;
+}
+uintptr_t gLastToken = 0;
+
+} // namespace
+
+Status GdiplusStartup(uintptr_t* token, const GdiplusStartupInput* input, void* /*output*/) {
+    if (!token || !input || input->GdiplusVersion != 1) return InvalidParameter;
+    std::lock_guard<std::mutex> hold(gSessionMutex);
+    *token = ++gLastToken;
+    Sessions().insert(*token);
+    return Ok;
+}
+
+void GdiplusShutdown(uintptr_t token) {
+    std::lock_guard<std::mutex> hold(gSessionMutex);
+    Sessions().erase(token);
+}
+
+int32_t GdiplusSessionCount() {
+    std::lock_guard<std::mutex> hold(gSessionMutex);
+    return int32_t(Sessions().size());
+}
+
+} // namespace gdiplus
