@@ -23,6 +23,7 @@
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/editors/EditorArray.h"
+#include "dvd/vcd/plan/SVCDMuxPlanner.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ protected:
         pgc.SetUserPlayTime(userPlayTime);
         video = pgc.InsertTrackOfType(1, true);
         audio = pgc.InsertTrackOfType(2, true);
-        avTrack = project->editor.GetSVCD().GetSVCDTracks().Append().GetAVTracks().Append();
+        svcdTrack = project->editor.GetSVCD().GetSVCDTracks().Append();
+        avTrack = svcdTrack.GetAVTracks().Append();
     }
     SegmentEditor AddSegment(TrackEditor& track, uint32_t streamID, double start, double playTime,
                              double esStart = 0.0) {
@@ -110,6 +112,7 @@ protected:
     }
     void TearDown() override {
         avTrack = AVTrackEditor();
+        svcdTrack = SVCDTrackEditor();
         video = TrackEditor();
         audio = TrackEditor();
         pgc = PGCEditor();
@@ -119,6 +122,7 @@ protected:
     PGCEditor pgc;
     TrackEditor video;
     TrackEditor audio;
+    SVCDTrackEditor svcdTrack;
     AVTrackEditor avTrack;
 };
 
@@ -139,6 +143,7 @@ TEST_F(SVCDAUPlannerTest, MotionPicturesMatchTheSourceForBothKinds) {
         SCOPED_TRACE(row.name);
         if (!first) { // each row starts with a fresh project
             avTrack = AVTrackEditor();
+            svcdTrack = SVCDTrackEditor();
             video = audio = TrackEditor();
             pgc = PGCEditor();
             project = std::make_unique<mgrtest::MgrProject>();
@@ -181,10 +186,11 @@ TEST_F(SVCDAUPlannerTest, MotionPicturesMatchTheSourceForBothKinds) {
 
         // The audio: 2.0 s is 76.56 frames, planned as 77, each at 731 or 732 bytes (224 kbit/s).
         AddSegment(audio, made[1].GetUniqueID(), 0.0, 2.0);
-        avTrack = project->editor.GetSVCD().GetSVCDTracks().Append().GetAVTracks().Append();
-        SVCDAudioPlanner(project->editor).Plan(lists, index, audio, avTrack);
-        EXPECT_EQ(index, 2u);
-        const AUList& frameList = *lists.Find(kStreamMPA, 1);
+        avTrack = svcdTrack.GetAVTracks().Append();
+        uint32_t audioIndex = 0;
+        SVCDAudioPlanner(project->editor).Plan(lists, audioIndex, audio, avTrack);
+        EXPECT_EQ(audioIndex, 1u);
+        const AUList& frameList = *lists.Find(kStreamMPA, 0);
         const std::vector<ProbedPacket> audioPackets = ProbePackets(HostPath(row.name), "a");
         ASSERT_GE(audioPackets.size(), 77u);
         ASSERT_EQ(frameList.Count(), 77u);
@@ -197,6 +203,27 @@ TEST_F(SVCDAUPlannerTest, MotionPicturesMatchTheSourceForBothKinds) {
             audioBytes += audioPackets[i].size;
         }
         EXPECT_EQ(StreamBytes(), std::vector<uint32_t>{audioBytes});
+
+        // The track's sectors at the source's video rate: every byte placed, an I-picture starting
+        // a time-stamped sector wherever ffprobe has a key frame.
+        svcdTrack.SetMPEGType(row.projectType == 1 ? 1 : 0);
+        std::vector<SVCDPackInfo> plan;
+        std::vector<uint32_t> entries, half, iPictures, five;
+        SVCDMuxPlanner mux(svcdTrack, lists, plan, entries, half, iPictures, five);
+        mux.SetSourceBitRate(made[0].GetStreamInfo().GetBitRate());
+        ASSERT_EQ(mux.Plan(Tickler()), 0);
+        uint64_t videoPayload = 0, audioPayload = 0;
+        uint32_t stamped = 0;
+        for (const SVCDPackInfo& p : plan) {
+            (p.streamId == 0xE0 ? videoPayload : audioPayload) += p.payload;
+            if (p.streamId == 0xE0 && p.pts != 0) ++stamped;
+        }
+        EXPECT_EQ(videoPayload, list.TotalSize());
+        EXPECT_EQ(audioPayload, frameList.TotalSize());
+        const auto keys =
+            std::count_if(packets.begin(), packets.end(), [](const ProbedPacket& p) { return p.key; });
+        EXPECT_EQ(stamped, uint32_t(keys));
+        EXPECT_EQ(row.projectType == 1 ? iPictures.size() : size_t(keys), size_t(keys));
     }
 }
 
@@ -286,6 +313,59 @@ TEST_F(SVCDAUPlannerTest, MissingStreamRaisesTheManagersError) {
     SVCDVideoAUPlanner(project->editor).PlanStill(lists, index, video, avTrack, 1);
     EXPECT_EQ(lists.Size(), 0u);
     EXPECT_EQ(index, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A one-picture MPEG-2 file imported as a still: the still item's list holds that picture (+18 for
+// the scan information) and lasts the segment's play time; the item's sectors carry it on the still
+// stream.
+TEST_F(SVCDAUPlannerTest, StillItemPlansOnePictureForItsPlayTime) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+    int status = 0;
+    outsidetool::Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=480x480:rate=30000/1001 "
+                     "-frames:v 1 -c:v mpeg2video -threads 1 -f mpeg2video '" +
+                         HostPath("still.m2v") + "' >/dev/null 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    // A still ends with a sequence end code, which ffmpeg's raw video leaves out.
+    outsidetool::Run("printf '\\000\\000\\001\\267' >> '" + HostPath("still.m2v") + "'");
+    const std::vector<ProbedPacket> packets = ProbePackets(HostPath("still.m2v"), "v");
+    ASSERT_EQ(packets.size(), 1u);
+    std::vector<DVDStream> made;
+    BasicSessionFileMgr(project->editor, project->sfName)
+        .GetSession()
+        .ImportFile(FileSpec("T:\\proj\\still.m2v"), 2, 0x20009, made, Tickler());
+    ASSERT_EQ(made.size(), 1u);
+    project->editor.SetProjectType(static_cast<eProjectType>(1));
+    MakeChain(5.0);
+    AddSegment(video, made[0].GetUniqueID(), 0.0, 0.0);
+    AddSegment(video, made[0].GetUniqueID(), 0.0, 5.0);
+    AUListRegistry lists;
+    uint32_t index = 0;
+    SVCDVideoAUPlanner(project->editor).PlanStill(lists, index, video, avTrack, 1);
+    const auto& list = AUListAs<VideoAUList>(lists.Find(kStreamVideo, 0));
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Begin()->Size(), packets[0].size + kSVCDScanInfoBytes);
+    EXPECT_EQ(list.TotalDuration(), 300 * kAUTestNTSCFrame / 2); // 5 s on the field grid
+    EXPECT_EQ(StreamBytes(), std::vector<uint32_t>{packets[0].size});
+
+    svcdTrack.SetMPEGType(1);
+    svcdTrack.SetIsSPItem(true);
+    std::vector<SVCDPackInfo> plan;
+    std::vector<uint32_t> entries, half, iPictures, five;
+    SVCDMuxPlanner mux(svcdTrack, lists, plan, entries, half, iPictures, five);
+    ASSERT_EQ(mux.Plan(Tickler()), 0);
+    uint64_t payload = 0;
+    for (const SVCDPackInfo& p : plan) {
+        EXPECT_EQ(p.streamId, 0xE1);
+        payload += p.payload;
+    }
+    EXPECT_EQ(payload, list.TotalSize());
+    EXPECT_EQ(iPictures, std::vector<uint32_t>{1});
+    EXPECT_TRUE(entries.empty());
 }
 
 } // namespace
