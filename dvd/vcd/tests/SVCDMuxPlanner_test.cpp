@@ -269,6 +269,31 @@ TEST(SVCDMuxPlanner, StillItemUsesTheStillStream) {
     EXPECT_EQ(r.iPictures, std::vector<uint32_t>{1});
 }
 
+TEST(SVCDMuxPlanner, HighResolutionItemCarriesTwoStillStreams) {
+    MuxTrack t(false);
+    t.track.SetIsSPItem(true);
+    t.track.SetIsHighRes(true);
+    AUListRegistry lists;
+    AddPictures(lists, {{'I', 20000}}, 0);
+    AddPictures(lists, {{'I', 90000}}, 1);
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    // The header names the second stream and leaves room for its buffer fields.
+    EXPECT_EQ(r.plan[0].streamId, 0xE2);
+    EXPECT_EQ(r.plan[0].streamClass, 0x20009u);
+    EXPECT_EQ(r.plan[0].padding, 2297 - 3);
+    // The first two choices are the two streams, each opening with its first packet.
+    EXPECT_EQ(r.plan[1].streamId, 0xE1);
+    EXPECT_EQ(r.plan[1].kind, SVCDPackInfo::kFirstPacket);
+    EXPECT_EQ(r.plan[2].streamId, 0xE2);
+    EXPECT_EQ(r.plan[2].kind, SVCDPackInfo::kFirstPacket);
+    EXPECT_EQ(PayloadOf(r, 0xE1), 20000u);
+    EXPECT_EQ(PayloadOf(r, 0xE2), 90000u);
+    // Both pictures are decoded two seconds after the start (54,000,000 ticks).
+    EXPECT_EQ(r.plan[1].dts, 180000u);
+    EXPECT_EQ(r.plan[2].dts, 180000u);
+}
+
 TEST(SVCDMuxPlanner, EntryPointsFollowTheTrackAndStopAfterTheLast) {
     MuxTrack t(true);
     for (const double time : {0.0, 1.0, 2.0}) t.track.GetEntryPoints().Append().SetRelativeTime(time);
@@ -312,6 +337,32 @@ TEST(SVCDMuxPlanner, AudioDueWithinASectorGoesFirst) {
     }
     EXPECT_GE(audioSectors, 150u * kMuxTestAudioFrame / 2296);
     EXPECT_EQ(PayloadOf(r, 0xC0), lists.Find(kStreamMPA, 0)->TotalSize());
+}
+
+// Records every progress value.
+class MuxProgress : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override { values.push_back(value); }
+    std::vector<double> values;
+};
+
+TEST(SVCDMuxPlanner, ProgressEvery50SectorsEndsAtOne) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(300, 15, 20000, 6000));
+    MuxProgress progress;
+    MuxResult r;
+    SVCDMuxPlanner planner(t.track, lists, r.plan, r.entries, r.halfSeconds, r.iPictures, r.fiveSeconds);
+    planner.SetSourceBitRate(2600000);
+    ASSERT_EQ(planner.Plan(Tickler(&progress)), 0);
+    // One report per 50 planned sectors (the header is not counted), then the final 1.
+    ASSERT_EQ(progress.values.size(), (r.plan.size() - 1) / 50 + 1);
+    for (size_t i = 1; i < progress.values.size(); ++i) {
+        EXPECT_GE(progress.values[i], progress.values[i - 1]);
+        EXPECT_LE(progress.values[i], 1.0);
+    }
+    EXPECT_EQ(progress.values.back(), 1.0);
 }
 
 TEST(SVCDStreamBuffer, DeliveredUnitsLeaveAtTheirDecodeTime) {
