@@ -119,9 +119,9 @@ void SVCDMuxPlanner::SetUpStreams() {
 
     const bool stillStream = segmentItem_ && !track_.GetIsMotionSPItem();
     for (uint32_t i = 0; i < 2; ++i) {
-        const AUList* list = lists_->Find(kStreamVideo, i);
+        AUList* list = lists_->Find(kStreamVideo, i);
         if (list == nullptr) break;
-        AUListAs<VideoAUList>(const_cast<AUList*>(list));
+        AUListAs<VideoAUList>(list); // a list of another kind raises KV_X 'KVer' 1
         if (i == 0) {
             const uint32_t capacity = (svcd_ ? kMuxSVCDVideoBuffer : kMuxVCDVideoBuffer) + bufferAllowance_;
             streams_.push_back(std::make_unique<StreamState>(*list, true, stillStream ? 0xE1 : 0xE0,
@@ -134,9 +134,9 @@ void SVCDMuxPlanner::SetUpStreams() {
     }
     videoCount_ = uint32_t(streams_.size());
     for (uint32_t j = 0; j < 2; ++j) {
-        const AUList* list = lists_->Find(kStreamMPA, j);
+        AUList* list = lists_->Find(kStreamMPA, j);
         if (list == nullptr) break;
-        AUListAs<MP2AUList44K>(const_cast<AUList*>(list));
+        AUListAs<MP2AUList44K>(list);
         streams_.push_back(
             std::make_unique<StreamState>(*list, false, uint16_t(0xC0 + j), kMuxAudioClass, kMuxAudioBuffer));
     }

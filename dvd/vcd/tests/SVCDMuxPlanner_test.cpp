@@ -18,6 +18,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 
@@ -318,6 +319,23 @@ TEST(SVCDMuxPlanner, VideoTooFastForTheSectorRateFails) {
     const MuxResult r = RunPlan(t, lists);
     EXPECT_EQ(r.code, SVCDMuxPlanner::kTooLate);
     EXPECT_GT(r.plan.size(), 1u); // what was planned is kept
+}
+
+TEST(SVCDMuxPlanner, AudioListOfAnotherKindIsRefused) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(30, 15, 9000, 3000));
+    lists.Register(std::make_unique<AudioAUList48K>(int32_t(kStreamMPA)), 0); // 48 kHz DVD audio
+    std::vector<SVCDPackInfo> plan;
+    std::vector<uint32_t> entries, half, iPictures, five;
+    SVCDMuxPlanner planner(t.track, lists, plan, entries, half, iPictures, five);
+    try {
+        (void)planner.Plan(Tickler());
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), 1);
+    }
+    EXPECT_TRUE(plan.empty());
 }
 
 TEST(SVCDMuxPlanner, AudioDueWithinASectorGoesFirst) {
