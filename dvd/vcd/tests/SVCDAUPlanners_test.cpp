@@ -369,3 +369,44 @@ TEST_F(SVCDAUPlannerTest, StillItemPlansOnePictureForItsPlayTime) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SVCDAUTimes, SnappingAndFrameSizes) {
+    // Field grid: nearest multiple, halves upwards, also below zero.
+    const struct {
+        double seconds;
+        int64_t period;
+        int64_t snapped;
+    } grid[] = {
+        {0.0, 450450, 0},
+        {225224.0 / 27e6, 450450, 0},
+        {225225.0 / 27e6, 450450, 450450},
+        {1.0, 450450, 60 * 450450},
+        {0.04, 540000, 1080000},
+        {-225225.0 / 27e6, 450450, 0},
+        {-225226.0 / 27e6, 450450, -450450},
+    };
+    for (const auto& row : grid)
+        EXPECT_EQ(SnapToFieldGrid(row.seconds, row.period), row.snapped) << row.seconds;
+
+    // Audio: whole 1152-sample frames at 44.1 kHz, halves upwards.
+    EXPECT_EQ(SnapToAudioFrames(1.0), 38 * kSVCDAudioFrameTicks); // 38.28 frames
+    EXPECT_EQ(SnapToAudioFrames(0.5), 19 * kSVCDAudioFrameTicks); // 19.14
+    EXPECT_EQ(SnapToAudioFrames(17280000.0 / 1323e6), kSVCDAudioFrameTicks);
+    EXPECT_EQ(SnapToAudioFrames(17279999.0 / 1323e6), 0);
+
+    // Layer II slots: 224 kbit/s frames are 731 bytes, 732 with the padding byte.
+    const struct {
+        uint32_t size;
+        uint32_t bitRate;
+        uint32_t planned;
+    } sizes[] = {
+        {731, 224000, 731}, {732, 224000, 732}, {700, 224000, 731}, {900, 224000, 732},
+        {0, 224000, 731},   {417, 128000, 417}, {419, 128000, 418}, {5, 0, 1},
+    };
+    for (const auto& row : sizes)
+        EXPECT_EQ(ClampMP2FrameSize(row.size, row.bitRate), row.planned) << row.size;
+}
+
+} // namespace
