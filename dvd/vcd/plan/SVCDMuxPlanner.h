@@ -74,7 +74,15 @@ private:
 };
 
 // Plans one track; made on the caller's stack, reads the lists and the track, writes the five
-// output sequences (not owned; appended to).
+// output sequences (not owned; appended to). The track's "MPEGType" 1 makes an SVCD (150 sectors a
+// second), anything else a VCD (75); video lists (up to two) and 44.1 kHz Layer II lists (up to two)
+// are taken by index from 0 until one is missing.
+//
+// Time line (27 MHz): the first video picture is decoded after a start-up delay and shown after the
+// pictures decoded ahead of its display; the lists give presentation times and durations, and a
+// picture is decoded where the one before it ends, an I-picture no earlier than its presentation
+// time less that lead (so a gap in the pictures, as between slides, is a gap in decoding too).
+// Audio frames follow one another at 1152 samples from where the first picture is shown.
 class SVCDMuxPlanner {
 public:
     // Code answered when data would reach a decoder after its decode time (the message "Bitrate is
