@@ -273,6 +273,12 @@ public:
     Iterator FindByPTS(int64_t time) const;
 
     int64_t FieldPeriod() const { return fieldPeriod_; }
+    // The play time the (S)VCD planner gives the list (27 MHz ticks); 0 until set.
+    int64_t TotalDuration() const { return totalDuration_; }
+    void SetTotalDuration(int64_t ticks) { totalDuration_ = ticks; }
+    // Set for the pictures of a VCD (MPEG-1) track.
+    bool IsVCD() const { return vcd_ != 0; }
+    void SetVCD(bool value) { vcd_ = value ? 1 : 0; }
     uint32_t GOPCount() const { return gopCount_; }
     bool TopFieldFirst() const { return topFieldFirst_ != 0; }
     void SetTopFieldFirst(bool value) { topFieldFirst_ = value ? 1 : 0; }
@@ -298,6 +304,8 @@ private:
     int64_t fieldPeriod_;
     uint8_t topFieldFirst_ = 1;
     uint8_t progressive_ = 0;
+    uint8_t vcd_ = 0;
+    int64_t totalDuration_ = 0;
     uint32_t gopCount_ = 0;
     std::vector<uint32_t> sizes_;
     std::vector<uint32_t> ptsIndex_;

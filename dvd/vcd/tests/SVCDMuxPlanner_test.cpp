@@ -1,0 +1,409 @@
+// The (S)VCD multiplex planner on access-unit lists made in the test: header sectors, where
+// I-pictures and time stamps fall, idle sectors, scan and entry points, late data, and the forward
+// buffer model.
+#include "dvd/vcd/plan/SVCDMuxPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dvd/model/DREditor.h"
+#include "dvd/model/SchemaEnums.h"
+#include "dvd/model/SvcdEditors.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/planning/AUList.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorArray.h"
+#include "dvd/vcd/plan/SVCDAUPlanners.h"
+
+namespace {
+
+constexpr int64_t kMuxTestFrame = 900900; // NTSC frame, 27 MHz
+constexpr uint16_t kMuxTestAudioFrame = 731;
+
+// A bound project with one (S)VCD track.
+struct MuxTrack {
+    NodePtr root{new AVTree(InternName("DR"))};
+    DREditor project;
+    SVCDTrackEditor track;
+    explicit MuxTrack(bool svcd) : project(root->AsMultiNode(), AVUndoAccessor()) {
+        roottest::EnsurePrototypes();
+        project.BindSchema(8);
+        project.SetProjectType(static_cast<eProjectType>(svcd ? 1 : 2));
+        track = project.GetSVCD().GetSVCDTracks().Append();
+        track.SetMPEGType(svcd ? 1 : 0);
+    }
+};
+
+// Pictures in decode order: a type letter (I, P, B) and a size each, one NTSC frame apiece, with
+// presentation times as an encoder with one B-picture run between anchors gives them.
+void AddPictures(AUListRegistry& lists, const std::vector<std::pair<char, uint32_t>>& pictures,
+                 uint32_t index = 0) {
+    auto owned = std::make_unique<VideoAUList>(kMuxTestFrame / 2);
+    VideoAUList& list = AUListAs<VideoAUList>(lists.Register(std::move(owned), index));
+    // Display position: an anchor is shown after the B-pictures that follow it in decode order.
+    std::vector<int64_t> display(pictures.size());
+    int64_t shown = 0;
+    for (size_t i = 0; i < pictures.size();) {
+        size_t b = i + 1;
+        while (b < pictures.size() && pictures[b].first == 'B') ++b;
+        for (size_t k = i + 1; k < b; ++k) display[k] = shown++;
+        display[i] = shown++;
+        i = b;
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        VideoAURecord record;
+        record.size = pictures[i].second;
+        record.pts = display[i] * kMuxTestFrame;
+        record.duration = kMuxTestFrame;
+        record.pictureType = pictures[i].first == 'I' ? 1 : pictures[i].first == 'P' ? 2 : 3;
+        record.gopStart = pictures[i].first == 'I';
+        list.AddAU(record);
+    }
+    list.SetTotalDuration(int64_t(pictures.size()) * kMuxTestFrame);
+}
+
+// GOPs of `gop` pictures (I then P) of the given sizes, `count` pictures in all.
+std::vector<std::pair<char, uint32_t>> Gops(uint32_t count, uint32_t gop, uint32_t iSize, uint32_t pSize) {
+    std::vector<std::pair<char, uint32_t>> pictures;
+    for (uint32_t i = 0; i < count; ++i)
+        pictures.emplace_back(i % gop == 0 ? 'I' : 'P', i % gop == 0 ? iSize : pSize);
+    return pictures;
+}
+
+void AddAudio(AUListRegistry& lists, uint32_t frames, uint32_t index = 0) {
+    MP2AUList44K& list = AUListAs<MP2AUList44K>(lists.Register(std::make_unique<MP2AUList44K>(), index));
+    for (uint32_t i = 0; i < frames; ++i)
+        list.AddAU(uint16_t(kMuxTestAudioFrame + (i % 3 == 0 ? 1 : 0)), int64_t(i) * kSVCDAudioFrameTicks);
+}
+
+struct MuxResult {
+    int32_t code = 0;
+    std::vector<SVCDPackInfo> plan;
+    std::vector<uint32_t> entries, halfSeconds, iPictures, fiveSeconds;
+};
+
+// The formatter gives the planner the source's bit rate; these are the kinds' usual ones.
+MuxResult RunPlan(MuxTrack& t, const AUListRegistry& lists) {
+    MuxResult r;
+    const uint64_t bitRate = t.track.GetMPEGType() == 1 ? 2600000 : 1150000;
+    SVCDMuxPlanner planner(t.track, lists, r.plan, r.entries, r.halfSeconds, r.iPictures, r.fiveSeconds);
+    planner.SetSourceBitRate(bitRate);
+    r.code = planner.Plan(Tickler());
+    return r;
+}
+
+uint64_t PayloadOf(const MuxResult& r, uint16_t streamId) {
+    uint64_t bytes = 0;
+    for (const SVCDPackInfo& p : r.plan)
+        if (p.streamId == streamId) bytes += p.payload;
+    return bytes;
+}
+
+TEST(SVCDMuxPlanner, HeaderSectorsByKind) {
+    for (const bool svcd : {true, false}) {
+        SCOPED_TRACE(svcd ? "SVCD" : "VCD");
+        MuxTrack t(svcd);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(30, 15, 9000, 3000));
+        AddAudio(lists, 40);
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        ASSERT_GE(r.plan.size(), 3u);
+        EXPECT_EQ(r.plan[0].scr, 0u);
+        EXPECT_EQ(r.plan[0].streamId, 0xE0);
+        EXPECT_EQ(r.plan[0].payload, 0u);
+        if (svcd) {
+            // One header sector whatever the audio; the next sector is the first video packet.
+            EXPECT_EQ(r.plan[0].padding, 2295 - 3);
+            EXPECT_EQ(r.plan[1].streamId, 0xE0);
+            EXPECT_EQ(r.plan[1].kind, SVCDPackInfo::kFirstPacket);
+            EXPECT_EQ(r.plan[1].scr, 600u);
+            EXPECT_EQ(r.entries, std::vector<uint32_t>{1});
+        } else {
+            // Video, then audio: two header sectors 1200 ticks of 90 kHz apart.
+            EXPECT_EQ(r.plan[0].padding, 2297);
+            EXPECT_EQ(r.plan[1].streamId, 0xC0);
+            EXPECT_EQ(r.plan[1].streamClass, 0x30003u);
+            EXPECT_EQ(r.plan[1].padding, 2297);
+            EXPECT_EQ(r.plan[1].scr, 1200u);
+            EXPECT_EQ(r.plan[2].streamId, 0xE0);
+            EXPECT_EQ(r.plan[2].kind, SVCDPackInfo::kFirstPacket);
+            EXPECT_EQ(r.entries, std::vector<uint32_t>{2});
+        }
+        // Every byte of both lists is planned exactly once.
+        EXPECT_EQ(PayloadOf(r, 0xE0), lists.Find(kStreamVideo, 0)->TotalSize());
+        EXPECT_EQ(PayloadOf(r, 0xC0), lists.Find(kStreamMPA, 0)->TotalSize());
+    }
+}
+
+TEST(SVCDMuxPlanner, EachIPictureStartsASectorWithTimeStamps) {
+    for (const bool svcd : {true, false}) {
+        SCOPED_TRACE(svcd ? "SVCD" : "VCD");
+        MuxTrack t(svcd);
+        AUListRegistry lists;
+        // Sizes that leave I-pictures to start in the middle of a sector if nothing forced them.
+        const auto pictures = Gops(60, 6, 7001, 1333);
+        AddPictures(lists, pictures);
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        // Byte offsets at which I-pictures start in the video stream.
+        std::map<uint64_t, bool> iStarts;
+        uint64_t offset = 0;
+        for (const auto& [type, size] : pictures) {
+            if (type == 'I') iStarts[offset] = false;
+            offset += size;
+        }
+        offset = 0;
+        std::vector<uint32_t> stamped;
+        uint32_t previousDts = 0;
+        for (uint32_t i = 0; i < r.plan.size(); ++i) {
+            const SVCDPackInfo& p = r.plan[i];
+            if (p.streamId != 0xE0 || p.payload == 0) continue;
+            const bool startsI = iStarts.count(offset) != 0;
+            EXPECT_EQ(p.pts != 0, startsI) << "sector " << i;
+            if (startsI) {
+                iStarts[offset] = true;
+                stamped.push_back(i);
+                EXPECT_GT(p.dts, previousDts);
+                EXPECT_GE(p.pts, p.dts);
+                EXPECT_LE(p.dts * 300ull, uint64_t(p.scr) * 300 + 27000000);
+                EXPECT_GT(uint64_t(p.dts), p.scr); // decoded after it arrives
+                previousDts = p.dts;
+            }
+            offset += p.payload;
+        }
+        for (const auto& [at, seen] : iStarts) EXPECT_TRUE(seen) << "I-picture at byte " << at;
+        EXPECT_EQ(stamped.size(), 10u);
+        if (svcd)
+            EXPECT_EQ(r.iPictures, stamped);
+        else
+            EXPECT_TRUE(r.iPictures.empty());
+    }
+}
+
+TEST(SVCDMuxPlanner, IdleSectorsByKind) {
+    // Small pictures: the buffers run ahead of the decoder and the planner waits.
+    for (const bool svcd : {true, false}) {
+        SCOPED_TRACE(svcd ? "SVCD" : "VCD");
+        MuxTrack t(svcd);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(90, 15, 3000, 500));
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        const uint32_t period90k = svcd ? 600 : 1200;
+        uint32_t idle = 0;
+        uint32_t jumps = 0;
+        for (size_t i = 1; i + 1 < r.plan.size(); ++i) {
+            const SVCDPackInfo& p = r.plan[i];
+            const uint32_t step = r.plan[i + 1].scr - p.scr;
+            if (p.payload != 0 || p.kind == SVCDPackInfo::kLastPacket) {
+                EXPECT_EQ(step, period90k) << "sector " << i;
+                continue;
+            }
+            ++idle;
+            EXPECT_EQ(p.pts, 0u);
+            EXPECT_EQ(p.stuffing, 0u);
+            EXPECT_EQ(p.streamId, 0xE0);
+            if (svcd) {
+                EXPECT_EQ(p.padding, 2301);
+                EXPECT_LE(step, 18000u); // at most 0.2 s
+                EXPECT_EQ(step % period90k, 0u);
+                if (step > period90k) ++jumps;
+            } else {
+                EXPECT_EQ(p.padding, 2324); // all-zero sector
+                EXPECT_EQ(step, period90k);
+            }
+        }
+        EXPECT_GT(idle, 0u);
+        if (svcd) EXPECT_GT(jumps, 0u);
+    }
+}
+
+TEST(SVCDMuxPlanner, HalfSecondPointsAreSpacedAndItemsHaveNone) {
+    {
+        MuxTrack t(true);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(450, 6, 20000, 6000)); // 15 s
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        ASSERT_GE(r.halfSeconds.size(), 20u);
+        for (size_t i = 1; i < r.halfSeconds.size(); ++i)
+            EXPECT_GE(int64_t(r.plan[r.halfSeconds[i]].scr - r.plan[r.halfSeconds[i - 1]].scr) * 300,
+                      13500000);
+        ASSERT_GE(r.fiveSeconds.size(), 3u);
+        for (size_t i = 1; i < r.fiveSeconds.size(); ++i)
+            EXPECT_GE(int64_t(r.plan[r.fiveSeconds[i]].scr - r.plan[r.fiveSeconds[i - 1]].scr) * 300,
+                      135000000);
+    }
+    {
+        MuxTrack t(true);
+        t.track.SetIsSPItem(true);
+        t.track.SetIsMotionSPItem(true);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(60, 6, 20000, 6000));
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        EXPECT_TRUE(r.halfSeconds.empty());
+        EXPECT_TRUE(r.entries.empty());
+        EXPECT_EQ(r.iPictures.size(), 10u);
+        EXPECT_EQ(r.fiveSeconds, std::vector<uint32_t>{1});
+    }
+}
+
+TEST(SVCDMuxPlanner, StillItemUsesTheStillStream) {
+    MuxTrack t(true);
+    t.track.SetIsSPItem(true);
+    AUListRegistry lists;
+    AddPictures(lists, {{'I', 60000}});
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.plan[0].streamId, 0xE1);
+    EXPECT_EQ(r.plan[0].streamClass, 0x20009u);
+    EXPECT_EQ(PayloadOf(r, 0xE1), 60000u);
+    EXPECT_EQ(r.iPictures, std::vector<uint32_t>{1});
+}
+
+TEST(SVCDMuxPlanner, HighResolutionItemCarriesTwoStillStreams) {
+    MuxTrack t(false);
+    t.track.SetIsSPItem(true);
+    t.track.SetIsHighRes(true);
+    AUListRegistry lists;
+    AddPictures(lists, {{'I', 20000}}, 0);
+    AddPictures(lists, {{'I', 90000}}, 1);
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    // The header names the second stream and leaves room for its buffer fields.
+    EXPECT_EQ(r.plan[0].streamId, 0xE2);
+    EXPECT_EQ(r.plan[0].streamClass, 0x20009u);
+    EXPECT_EQ(r.plan[0].padding, 2297 - 3);
+    // The first two choices are the two streams, each opening with its first packet.
+    EXPECT_EQ(r.plan[1].streamId, 0xE1);
+    EXPECT_EQ(r.plan[1].kind, SVCDPackInfo::kFirstPacket);
+    EXPECT_EQ(r.plan[2].streamId, 0xE2);
+    EXPECT_EQ(r.plan[2].kind, SVCDPackInfo::kFirstPacket);
+    EXPECT_EQ(PayloadOf(r, 0xE1), 20000u);
+    EXPECT_EQ(PayloadOf(r, 0xE2), 90000u);
+    // Both pictures are decoded two seconds after the start (54,000,000 ticks).
+    EXPECT_EQ(r.plan[1].dts, 180000u);
+    EXPECT_EQ(r.plan[2].dts, 180000u);
+}
+
+TEST(SVCDMuxPlanner, EntryPointsFollowTheTrackAndStopAfterTheLast) {
+    MuxTrack t(true);
+    for (const double time : {0.0, 1.0, 2.0}) t.track.GetEntryPoints().Append().SetRelativeTime(time);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(150, 15, 20000, 6000)); // 5 s, an I-picture every 0.5 s
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.entries.size(), 3u);
+    EXPECT_EQ(r.entries[0], 1u);
+    for (size_t i = 1; i < 3; ++i) {
+        const SVCDPackInfo& p = r.plan[r.entries[i]];
+        EXPECT_NE(p.pts, 0u);
+        EXPECT_GE(int64_t(p.scr) * 300, int64_t(i) * 27000000);
+        EXPECT_LT(int64_t(p.scr) * 300, int64_t(i) * 27000000 + 15000000);
+    }
+}
+
+TEST(SVCDMuxPlanner, VideoTooFastForTheSectorRateFails) {
+    MuxTrack t(false);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(60, 15, 40000, 30000)); // about 7 Mbit/s against VCD's 1.4
+    const MuxResult r = RunPlan(t, lists);
+    EXPECT_EQ(r.code, SVCDMuxPlanner::kTooLate);
+    EXPECT_GT(r.plan.size(), 1u); // what was planned is kept
+}
+
+TEST(SVCDMuxPlanner, AudioListOfAnotherKindIsRefused) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(30, 15, 9000, 3000));
+    lists.Register(std::make_unique<AudioAUList48K>(int32_t(kStreamMPA)), 0); // 48 kHz DVD audio
+    std::vector<SVCDPackInfo> plan;
+    std::vector<uint32_t> entries, half, iPictures, five;
+    SVCDMuxPlanner planner(t.track, lists, plan, entries, half, iPictures, five);
+    try {
+        (void)planner.Plan(Tickler());
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), 1);
+    }
+    EXPECT_TRUE(plan.empty());
+}
+
+TEST(SVCDMuxPlanner, AudioDueWithinASectorGoesFirst) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(120, 15, 20000, 8000));
+    AddAudio(lists, 150);
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    // Every audio frame reaches its buffer before it is decoded: the PTS of a packet is never
+    // before the clock of its sector.
+    uint32_t audioSectors = 0;
+    for (const SVCDPackInfo& p : r.plan) {
+        if (p.streamId != 0xC0 || p.payload == 0) continue;
+        ++audioSectors;
+        if (p.pts != 0) EXPECT_GE(p.pts, p.scr);
+    }
+    EXPECT_GE(audioSectors, 150u * kMuxTestAudioFrame / 2296);
+    EXPECT_EQ(PayloadOf(r, 0xC0), lists.Find(kStreamMPA, 0)->TotalSize());
+}
+
+// Records every progress value.
+class MuxProgress : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override { values.push_back(value); }
+    std::vector<double> values;
+};
+
+TEST(SVCDMuxPlanner, ProgressEvery50SectorsEndsAtOne) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(300, 15, 20000, 6000));
+    MuxProgress progress;
+    MuxResult r;
+    SVCDMuxPlanner planner(t.track, lists, r.plan, r.entries, r.halfSeconds, r.iPictures, r.fiveSeconds);
+    planner.SetSourceBitRate(2600000);
+    ASSERT_EQ(planner.Plan(Tickler(&progress)), 0);
+    // One report per 50 planned sectors (the header is not counted), then the final 1.
+    ASSERT_EQ(progress.values.size(), (r.plan.size() - 1) / 50 + 1);
+    for (size_t i = 1; i < progress.values.size(); ++i) {
+        EXPECT_GE(progress.values[i], progress.values[i - 1]);
+        EXPECT_LE(progress.values[i], 1.0);
+    }
+    EXPECT_EQ(progress.values.back(), 1.0);
+}
+
+TEST(SVCDStreamBuffer, DeliveredUnitsLeaveAtTheirDecodeTime) {
+    SVCDStreamBuffer buffer(4096);
+    EXPECT_EQ(buffer.FreeSpace(), 4096u);
+    buffer.BeginUnit(1000, 100);
+    buffer.Deliver(600);
+    EXPECT_EQ(buffer.Occupancy(), 600u);
+    EXPECT_FALSE(buffer.HasQueued()); // still arriving
+    buffer.Deliver(400);
+    ASSERT_TRUE(buffer.HasQueued());
+    EXPECT_EQ(buffer.EarliestQueued(), 100);
+    buffer.BeginUnit(3000, 200);
+    buffer.Deliver(3000);
+    EXPECT_EQ(buffer.FreeSpace(), 96u);
+    buffer.RemoveDecoded(99);
+    EXPECT_EQ(buffer.Occupancy(), 4000u);
+    buffer.RemoveDecoded(100);
+    EXPECT_EQ(buffer.Occupancy(), 3000u);
+    EXPECT_EQ(buffer.EarliestQueued(), 200);
+    buffer.RemoveDecoded(1000);
+    EXPECT_EQ(buffer.Occupancy(), 0u);
+    EXPECT_FALSE(buffer.HasQueued());
+}
+
+} // namespace
