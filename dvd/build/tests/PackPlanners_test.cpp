@@ -21,16 +21,6 @@ using plannertest::HandUnit;
 using plannertest::kFrameTicks;
 using plannertest::PlannerVOB;
 
-std::string PlannerErrorText(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const KV_X& e) {
-        if (e.GetError() != -1) return "code " + std::to_string(e.GetError());
-        return e.what();
-    }
-    return "no error";
-}
-
 // What a cursor's re-planned pack shows.
 struct PlannedPack {
     int32_t header = 0;   // the leading header segment
@@ -250,16 +240,16 @@ TEST(AudioPackPlanners, PCMAndDTSPacksCarryTheirFixedPayload) {
 TEST(AudioPackPlanners, BadAudioParametersAreRefused) {
     PlannerVOB p(1, 27000000);
     auto& dts = p.AddStream(kStreamDTS, 0, EvenUnits(4, 1000, 288000));
-    EXPECT_EQ(
-        PlannerErrorText([&] { PlanDTSPacks(p.vob.PackLists(), p.vob, dts, VOBUIterator(p.vob, false), 0); }),
-        "Illegal DTS data rate.");
+    EXPECT_EQ(plannertest::ErrorText(
+                  [&] { PlanDTSPacks(p.vob.PackLists(), p.vob, dts, VOBUIterator(p.vob, false), 0); }),
+              "Illegal DTS data rate.");
     auto& pcm = p.AddStream(kStreamPCM, 1, EvenUnits(4, 320, 45000));
     for (uint16_t channels : {0, 2}) {
         PCMCodingMode mode;
         mode.SetChannels(channels, 1);
         mode.SetBits(channels == 0 ? 16 : 0, 1);
         pcm.SetCodingMode(mode);
-        EXPECT_EQ(PlannerErrorText(
+        EXPECT_EQ(plannertest::ErrorText(
                       [&] { PlanPCMPacks(p.vob.PackLists(), p.vob, pcm, VOBUIterator(p.vob, false), 1); }),
                   "Illegal LPCM sample size.");
     }
@@ -306,14 +296,14 @@ TEST(PackPlanners, BadStreamsGiveTheirErrorsInsteadOfLooping) {
     {
         PlannerVOB p(1, 27000000);
         const auto& aus = p.AddStream(kStreamVideo, 0, {Picture(0, 0, 1), Picture(500, 1)});
-        EXPECT_EQ(PlannerErrorText(
+        EXPECT_EQ(plannertest::ErrorText(
                       [&] { PlanVideoPacks(p.vob.PackLists(), p.vob, aus, VOBUIterator(p.vob, false)); }),
                   "Adding empty chunk.");
     }
     {
         PlannerVOB p(1, 27000000);
         const auto& aus = p.AddStream(kStreamAC3, 0, {HandUnit{0, 0, 0, 864000}});
-        EXPECT_EQ(PlannerErrorText(
+        EXPECT_EQ(plannertest::ErrorText(
                       [&] { PlanAC3Packs(p.vob.PackLists(), p.vob, aus, VOBUIterator(p.vob, false), 0); }),
                   "Adding empty chunk.");
     }
@@ -329,7 +319,7 @@ TEST(PackPlanners, BadStreamsGiveTheirErrorsInsteadOfLooping) {
     {
         PlannerVOB p(2, 27000000);
         const auto& aus = p.AddStream(kStreamNAV, 0, EvenUnits(3, kNavAccessUnitBytes, 27000000));
-        EXPECT_EQ(PlannerErrorText(
+        EXPECT_EQ(plannertest::ErrorText(
                       [&] { PlanNAVPacks(p.vob.PackLists(), p.vob, aus, VOBUIterator(p.vob, false)); }),
                   "VOBUIterator dereferenced at its end.");
     }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/tests/PackTestStreams.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace plannertest {
 
@@ -61,6 +64,18 @@ inline std::vector<HandUnit> EvenUnits(int count, uint32_t size, int64_t period,
         units.push_back(HandUnit{size, t, t, period, false, 0});
     }
     return units;
+}
+
+// The text of the engine error a call raises: "code <n>" for codes other than -1, the message for -1,
+// "no error" when nothing is raised.
+inline std::string ErrorText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const KV_X& e) {
+        if (e.GetError() != -1) return "code " + std::to_string(e.GetError());
+        return e.what();
+    }
+    return "no error";
 }
 
 } // namespace plannertest

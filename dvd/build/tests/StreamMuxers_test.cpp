@@ -24,16 +24,6 @@ using plannertest::HandUnit;
 using plannertest::kFrameTicks;
 using plannertest::PlannerVOB;
 
-std::string MuxerErrorText(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const KV_X& e) {
-        if (e.GetError() != -1) return "code " + std::to_string(e.GetError());
-        return e.what();
-    }
-    return "no error";
-}
-
 // One GOP of 12 frame pictures per second of VOBU: an I picture of 24,000 bytes, P pictures of 6,000.
 std::vector<HandUnit> VideoUnits(int seconds) {
     std::vector<HandUnit> units;
@@ -96,7 +86,8 @@ TEST(VOBNodePlanners, OtherKindsReusedVOBsAndVOBsWithoutVOBUs) {
         p.AddStream(kStreamNAV, 0, EvenUnits(1, kNavAccessUnitBytes, 27000000));
         p.AddStream(kStreamRTI, 0, EvenUnits(1, 100, 27000000));
         PackPlannerSet planners;
-        EXPECT_EQ(MuxerErrorText([&] { p.vob.MakePackPlanners(planners); }), "Illegal stream type in VOB.");
+        EXPECT_EQ(plannertest::ErrorText([&] { p.vob.MakePackPlanners(planners); }),
+                  "Illegal stream type in VOB.");
         EXPECT_EQ(planners.size(), 1u); // the NAV planner made before it stays
         p.vob.Reused = true;
         PackPlannerSet none;
@@ -109,10 +100,11 @@ TEST(VOBNodePlanners, OtherKindsReusedVOBsAndVOBsWithoutVOBUs) {
         vob.AppendCell();
         vob.Streams().insert(KeyIndexPair{kStreamNAV, 0});
         PackPlannerSet planners;
-        EXPECT_EQ(MuxerErrorText([&] { vob.MakePackPlanners(planners); }), "code 1"); // no access units
+        EXPECT_EQ(plannertest::ErrorText([&] { vob.MakePackPlanners(planners); }),
+                  "code 1"); // no access units
         vob.AULists().Register(std::make_unique<plannertest::HandAUList>(kStreamNAV, std::vector<HandUnit>{}),
                                0);
-        EXPECT_EQ(MuxerErrorText([&] { vob.MakePackPlanners(planners); }),
+        EXPECT_EQ(plannertest::ErrorText([&] { vob.MakePackPlanners(planners); }),
                   "VOBUIterator constructed on an unplanned VOB.");
     }
 }
@@ -169,9 +161,9 @@ TEST(StreamMuxers, AListOfAnotherKindHasNoMuxer) {
         std::make_shared<PackList>(rti, &p.vob, std::make_unique<NAVChunkPlan>());
     std::ostringstream report;
     VOBMuxerSource source(p.vob);
-    EXPECT_EQ(
-        MuxerErrorText([&] { MuxScheduler scheduler(source, kMuxStartLead, p.vob.EndTime(), 0, report); }),
-        "Illegal stream type in VOB.");
+    EXPECT_EQ(plannertest::ErrorText(
+                  [&] { MuxScheduler scheduler(source, kMuxStartLead, p.vob.EndTime(), 0, report); }),
+              "Illegal stream type in VOB.");
 }
 
 // Runs the simple scheduler to the end with SCRs recorded; answers whether it finished.
