@@ -84,6 +84,10 @@ int32_t tee_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
     return first_->Read(buf, n, got);
 }
 
+int32_t tee_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
+    return first_->CopyTo(dst, n, copied);
+}
+
 int64_t tee_rt_stream::GetWritePos() {
     return first_->GetWritePos();
 }

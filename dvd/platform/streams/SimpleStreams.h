@@ -58,6 +58,8 @@ public:
     int32_t GetError() override;
     int64_t GetReadPos() override;
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
+    // Moves the first stream's readable bytes into dst (the first stream's CopyTo).
+    int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     int64_t GetWritePos() override;
     // Stops at the first stream that fails and answers its code; the count is then what reached
     // both streams (the first's count when the first one failed).
