@@ -114,7 +114,8 @@ struct Unit {
         codec->gop_size = values[11];
         codec->max_b_frames = values[13];
         codec->thread_count = 1;
-        if (values[12] != 0) codec->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+        // GOPs at fixed distances: none started at scene changes.
+        av_opt_set_int(codec, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
         if (codec->width <= 0 || codec->height <= 0 || avcodec_open2(codec, encoder, nullptr) < 0)
             return kFail;
         frame->format = codec->pix_fmt;
