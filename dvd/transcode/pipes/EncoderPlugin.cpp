@@ -151,69 +151,69 @@ void PluginLoader::LoadFolder() {
 
 namespace {
 
-std::unique_ptr<PluginLoader> gRegistry;
+std::unique_ptr<PluginLoader> gTranscoderRegistry;
 constexpr int32_t kNoUsablePlugin = -104;
 constexpr int32_t kBadPluginIndex = -108;
-constexpr int32_t kUnexpected = -101;
+constexpr int32_t kRegistryUnexpected = -101;
 
 // Runs the body and turns its exceptions into codes.
-template <class Body> int32_t Guarded(Body&& body) {
+template <class Body> int32_t RegistryGuarded(Body&& body) {
     try {
         return body();
     } catch (const KV_X& error) {
         return error.GetError();
     } catch (...) {
-        return kUnexpected;
+        return kRegistryUnexpected;
     }
 }
 
 } // namespace
 
 int32_t CreateTranscoderRegistry() {
-    return Guarded([] {
-        gRegistry.reset();
-        gRegistry = std::make_unique<PluginLoader>();
-        gRegistry->LoadFolder();
-        const std::vector<EncoderPlugin*> usable = gRegistry->CollectUsable({1});
+    return RegistryGuarded([] {
+        gTranscoderRegistry.reset();
+        gTranscoderRegistry = std::make_unique<PluginLoader>();
+        gTranscoderRegistry->LoadFolder();
+        const std::vector<EncoderPlugin*> usable = gTranscoderRegistry->CollectUsable({1});
         if (usable.empty()) return kNoUsablePlugin;
-        gRegistry->current = usable.front();
+        gTranscoderRegistry->current = usable.front();
         return 0;
     });
 }
 
 int32_t DestroyTranscoderRegistry() {
-    return Guarded([] {
-        gRegistry.reset();
+    return RegistryGuarded([] {
+        gTranscoderRegistry.reset();
         return 0;
     });
 }
 
 int32_t GetTranscoderCount(int32_t* count) {
-    return Guarded([&] {
-        if (!gRegistry) return 1;
-        *count = int32_t(gRegistry->plugins.size());
+    return RegistryGuarded([&] {
+        if (!gTranscoderRegistry) return 1;
+        *count = int32_t(gTranscoderRegistry->plugins.size());
         return 0;
     });
 }
 
 int32_t GetTranscoderName(int32_t index, std::string* name) {
-    return Guarded([&] {
-        if (!gRegistry) return 1;
-        if (index < 0 || size_t(index) >= gRegistry->plugins.size()) return kBadPluginIndex;
-        *name = gRegistry->plugins[size_t(index)]->GetName();
+    return RegistryGuarded([&] {
+        if (!gTranscoderRegistry) return 1;
+        if (index < 0 || size_t(index) >= gTranscoderRegistry->plugins.size()) return kBadPluginIndex;
+        *name = gTranscoderRegistry->plugins[size_t(index)]->GetName();
         return 0;
     });
 }
 
 int32_t SelectTranscoder(int32_t index) {
-    return Guarded([&] {
-        if (!gRegistry) return 1;
-        if (index < 0 || size_t(index) >= gRegistry->plugins.size()) return kBadPluginIndex;
-        gRegistry->current = gRegistry->plugins[size_t(index)];
+    return RegistryGuarded([&] {
+        if (!gTranscoderRegistry) return 1;
+        if (index < 0 || size_t(index) >= gTranscoderRegistry->plugins.size()) return kBadPluginIndex;
+        gTranscoderRegistry->current = gTranscoderRegistry->plugins[size_t(index)];
         return 0;
     });
 }
 
 EncoderPlugin* GetCurrentTranscoder() {
-    return gRegistry ? gRegistry->current : nullptr;
+    return gTranscoderRegistry ? gTranscoderRegistry->current : nullptr;
 }

@@ -51,7 +51,7 @@ int32_t EngineType(int32_t number) {
     return continuous.count(number) ? kParamContinuous : onOff.count(number) ? kParamOnOff : kParamList;
 }
 
-int32_t Dispatch(int32_t unit, uint32_t selector, intptr_t arg1, intptr_t arg2) {
+int32_t ScriptedDispatch(int32_t unit, uint32_t selector, intptr_t arg1, intptr_t arg2) {
     const std::string name = SelectorText(selector);
     auto* out = reinterpret_cast<int32_t*>(arg2);
     const bool valueArg =
@@ -134,7 +134,7 @@ class PipesParams : public ::testing::Test {
 protected:
     void SetUp() override {
         gUnit = ScriptedUnit();
-        params.BindAll(&Dispatch);
+        params.BindAll(&ScriptedDispatch);
     }
     // The SPAR requests of the log as "number value".
     static std::vector<std::string> Sets() {
@@ -147,12 +147,12 @@ protected:
 };
 
 // The common tail of every preset with width, height and T.
-std::vector<std::string> Tail(const std::string& w, const std::string& h, const std::string& t) {
+std::vector<std::string> PresetTail(const std::string& w, const std::string& h, const std::string& t) {
     return {"150 4",    "151 8",    "202 0", "300 " + w, "301 " + h, "152 1", "153 " + t,
             "154 " + t, "154 " + t, "108 0", "302 " + w, "303 " + h, "600 0", "602 0"};
 }
 
-std::vector<std::string> Join(std::vector<std::string> head, const std::vector<std::string>& tail) {
+std::vector<std::string> PresetJoin(std::vector<std::string> head, const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
@@ -168,26 +168,27 @@ TEST_F(PipesParams, PresetsSetTheirTables) {
     };
     const Case cases[] = {
         {"MPEG2NTSC", &PluginEncoderMPVParams::PresetMPEG2NTSC, true,
-         Join({"2 4", "3 2", "0 1", "4 720", "5 480", "10 1", "1 8000000", "12 1", "11 15", "13 2", "106 0",
-               "100 1"},
-              Tail("720", "480", "6"))},
+         PresetJoin({"2 4", "3 2", "0 1", "4 720", "5 480", "10 1", "1 8000000", "12 1", "11 15", "13 2",
+                     "106 0", "100 1"},
+                    PresetTail("720", "480", "6"))},
         {"MPEG2PAL", &PluginEncoderMPVParams::PresetMPEG2PAL, true,
-         Join({"2 3", "3 1", "0 1", "4 720", "5 576", "10 1", "1 8000000", "12 1", "11 15", "13 2", "106 0",
-               "100 1"},
-              Tail("720", "576", "5"))},
+         PresetJoin({"2 3", "3 1", "0 1", "4 720", "5 576", "10 1", "1 8000000", "12 1", "11 15", "13 2",
+                     "106 0", "100 1"},
+                    PresetTail("720", "576", "5"))},
         // The unit keeps the VCD constraint on: the VCD bit rate.
         {"MPEG1NTSC", &PluginEncoderMPVParams::PresetMPEG1NTSC, true,
-         Join({"2 4", "3 2", "0 0", "4 352", "5 240", "10 11", "106 1", "1 1140000", "12 1", "11 15", "13 2",
-               "100 1"},
-              Tail("352", "240", "1"))},
+         PresetJoin({"2 4", "3 2", "0 0", "4 352", "5 240", "10 11", "106 1", "1 1140000", "12 1", "11 15",
+                     "13 2", "100 1"},
+                    PresetTail("352", "240", "1"))},
         {"MPEG1PAL", &PluginEncoderMPVParams::PresetMPEG1PAL, true,
-         Join({"2 3", "3 1", "0 0", "4 352", "5 288", "10 7", "106 1", "1 1140000", "12 1", "11 15", "13 2",
-               "100 1"},
-              Tail("352", "288", "1"))},
+         PresetJoin({"2 3", "3 1", "0 0", "4 352", "5 288", "10 7", "106 1", "1 1140000", "12 1", "11 15",
+                     "13 2", "100 1"},
+                    PresetTail("352", "288", "1"))},
         // Without the constraint: the other MPEG-1 bit rate.
         {"MPEG1NTSC no 106", &PluginEncoderMPVParams::PresetMPEG1NTSC, false,
-         Join({"2 4", "3 2", "0 0", "4 352", "5 240", "10 11", "1 1856000", "12 1", "11 15", "13 2", "100 1"},
-              Tail("352", "240", "1"))},
+         PresetJoin(
+             {"2 4", "3 2", "0 0", "4 352", "5 240", "10 11", "1 1856000", "12 1", "11 15", "13 2", "100 1"},
+             PresetTail("352", "240", "1"))},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -264,7 +265,7 @@ class PipesEncoder : public ::testing::Test {
 protected:
     void SetUp() override {
         gUnit = ScriptedUnit();
-        filter.Bind(&Dispatch);
+        filter.Bind(&ScriptedDispatch);
     }
     void TearDown() override { pipestest::DeleteFrames(frames); }
     // Connects picture input and output (and optionally the other pins).
@@ -299,7 +300,7 @@ TEST_F(PipesEncoder, StartAndStopOpenAndCloseConnectedStreams) {
               (std::vector<std::string>{"DRAN", "SSPL", "OSPL", "ISCL", "DSCL", "OSCL", "SSCL"}));
     // Only pictures and output.
     PluginMPVFilterSimple plain;
-    plain.Bind(&Dispatch);
+    plain.Bind(&ScriptedDispatch);
     plain.pictureInput.queue = &frames;
     plain.output.stream = &sink;
     gUnit.log.clear();

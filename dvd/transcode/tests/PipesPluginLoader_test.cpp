@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
+std::string LoaderReadText(const std::filesystem::path& path) {
     std::ifstream file(path);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
@@ -62,7 +62,7 @@ TEST_F(PipesLoader, OnlyAcceptedLowerCaseDllsAreKept) {
     PluginLoader loader;
     loader.LoadFolder();
     EXPECT_EQ(Names(loader), (std::vector<std::string>{"good", "Plugin"}));
-    const std::string log = ReadText(log_);
+    const std::string log = LoaderReadText(log_);
     // The refused handshake and the refused version are each sent 'TERM' before unloading; the good
     // one is not (yet).
     EXPECT_NE(log.find("noserb SERB\nnoserb TERM\n"), std::string::npos) << log;
@@ -75,7 +75,7 @@ TEST_F(PipesLoader, OnlyAcceptedLowerCaseDllsAreKept) {
     EXPECT_EQ(usable[0], loader.plugins[0]);
     EXPECT_EQ(loader.CollectUsable({0}).size(), 2u);
     loader.UnloadAll();
-    EXPECT_NE(ReadText(log_).find("good TERM"), std::string::npos);
+    EXPECT_NE(LoaderReadText(log_).find("good TERM"), std::string::npos);
     EXPECT_TRUE(loader.plugins.empty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(PipesLoader, RegistryOperations) {
     EXPECT_EQ(GetCurrentTranscoder()->GetName(), "Plugin");
     EXPECT_EQ(DestroyTranscoderRegistry(), 0);
     EXPECT_EQ(GetCurrentTranscoder(), nullptr);
-    EXPECT_NE(ReadText(log_).find("good TERM"), std::string::npos);
+    EXPECT_NE(LoaderReadText(log_).find("good TERM"), std::string::npos);
 }
 
 TEST_F(PipesLoader, AMissingLibraryIsLoadErrorWithItsPath) {
