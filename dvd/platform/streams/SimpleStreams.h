@@ -47,8 +47,8 @@ public:
 };
 
 // Writes go to both streams (neither owned); reads and positions come from the first. Its
-// Write reports the smaller of the two counts. Every operation not listed is the interface's
-// default (-1, 0, kind 2).
+// Write gives the second stream the bytes the first took and reports the smaller of the two counts. Every
+// operation not listed is the interface's default (-1, 0, kind 2).
 class tee_rt_stream : public rt_stream {
 public:
     tee_rt_stream(rt_stream* first, rt_stream* second) noexcept : first_(first), second_(second) {}

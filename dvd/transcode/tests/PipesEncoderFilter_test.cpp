@@ -1,5 +1,5 @@
 // Encoder parameters and the plug-in encoder filter against a scripted in-process unit that logs every
-// request as "<selector> <argument 1> [<argument 2 when it is a value>]".
+// request as "<unit> <selector> <argument 1> [<argument 2 when it is a value>]".
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -56,7 +56,8 @@ int32_t ScriptedDispatch(int32_t unit, uint32_t selector, intptr_t arg1, intptr_
     auto* out = reinterpret_cast<int32_t*>(arg2);
     const bool valueArg =
         selector == PluginSel::kSPAR || selector == PluginSel::kPREP || selector == PluginSel::kISND;
-    gUnit.log.push_back(name + " " + std::to_string(arg1) + (valueArg ? " " + std::to_string(arg2) : ""));
+    gUnit.log.push_back(std::to_string(unit) + " " + name + " " + std::to_string(arg1) +
+                        (valueArg ? " " + std::to_string(arg2) : ""));
     if (unit != 1) return -1;
     const int32_t number = int32_t(arg1);
     switch (selector) {
@@ -140,7 +141,7 @@ protected:
     static std::vector<std::string> Sets() {
         std::vector<std::string> sets;
         for (const std::string& entry : gUnit.log)
-            if (entry.rfind("SPAR ", 0) == 0) sets.push_back(entry.substr(5));
+            if (entry.rfind("1 SPAR ", 0) == 0) sets.push_back(entry.substr(7));
         return sets;
     }
     PluginEncoderMPVParams params;
@@ -219,18 +220,19 @@ TEST_F(PipesParams, UnsupportedParameterGetsOnlyIPSP) {
     p->ApplyDefault();
     p->CheckType();
     params.SetIfAvailable(150, 4);
-    EXPECT_EQ(gUnit.log, (std::vector<std::string>{"IPSP 150", "IPSP 150", "IPSP 150"}));
+    EXPECT_EQ(gUnit.log, (std::vector<std::string>{"1 IPSP 150", "1 IPSP 150", "1 IPSP 150"}));
     // A supported one: default taken and set.
     gUnit.log.clear();
     params.Find(151)->ApplyDefault();
-    EXPECT_EQ(gUnit.log, (std::vector<std::string>{"IPSP 151", "IPAV 151", "GPDF 151", "SPAR 151 1151"}));
+    EXPECT_EQ(gUnit.log,
+              (std::vector<std::string>{"1 IPSP 151", "1 IPAV 151", "1 GPDF 151", "1 SPAR 151 1151"}));
 }
 
 TEST_F(PipesParams, TypeChecksAgreeAndMismatchNamesUnitAndParameter) {
     params.CheckTypes();
     // All 54 were asked, in member order.
     size_t asked = 0;
-    for (const std::string& entry : gUnit.log) asked += entry.rfind("GPTP ", 0) == 0;
+    for (const std::string& entry : gUnit.log) asked += entry.rfind("1 GPTP ", 0) == 0;
     EXPECT_EQ(asked, 54u);
     gUnit.typeOverride[1] = kParamList;
     try {
@@ -277,7 +279,7 @@ protected:
     }
     std::vector<std::string> Selectors() const {
         std::vector<std::string> names;
-        for (const std::string& entry : gUnit.log) names.push_back(entry.substr(0, 4));
+        for (const std::string& entry : gUnit.log) names.push_back(entry.substr(0, 6));
         return names;
     }
 
@@ -293,11 +295,12 @@ protected:
 TEST_F(PipesEncoder, StartAndStopOpenAndCloseConnectedStreams) {
     Connect(true, true);
     filter.Start();
-    EXPECT_EQ(gUnit.log, (std::vector<std::string>{"ISOP 0", "DSOP 0", "OSOP 0", "SSOP 0", "PREP 4 0"}));
+    EXPECT_EQ(gUnit.log,
+              (std::vector<std::string>{"1 ISOP 0", "1 DSOP 0", "1 OSOP 0", "1 SSOP 0", "1 PREP 4 0"}));
     gUnit.log.clear();
     filter.Stop();
-    EXPECT_EQ(Selectors(),
-              (std::vector<std::string>{"DRAN", "SSPL", "OSPL", "ISCL", "DSCL", "OSCL", "SSCL"}));
+    EXPECT_EQ(Selectors(), (std::vector<std::string>{"1 DRAN", "1 SSPL", "1 OSPL", "1 ISCL", "1 DSCL",
+                                                     "1 OSCL", "1 SSCL"}));
     // Only pictures and output.
     PluginMPVFilterSimple plain;
     plain.Bind(&ScriptedDispatch);
@@ -306,8 +309,8 @@ TEST_F(PipesEncoder, StartAndStopOpenAndCloseConnectedStreams) {
     gUnit.log.clear();
     plain.Start();
     plain.Stop();
-    EXPECT_EQ(Selectors(),
-              (std::vector<std::string>{"ISOP", "OSOP", "PREP", "DRAN", "OSPL", "ISCL", "OSCL"}));
+    EXPECT_EQ(Selectors(), (std::vector<std::string>{"1 ISOP", "1 OSOP", "1 PREP", "1 DRAN", "1 OSPL",
+                                                     "1 ISCL", "1 OSCL"}));
 }
 
 TEST_F(PipesEncoder, DynamicParametersNeedMoreThanOneRecordOfRoom) {
@@ -335,7 +338,7 @@ TEST_F(PipesEncoder, HeaderQueueIsCappedAt1024) {
     gUnit.log.clear();
     EXPECT_EQ(filter.Process(OpenTickler(), 1), 0);
     EXPECT_EQ(headers.size(), 1024u);
-    for (const std::string& entry : gUnit.log) EXPECT_NE(entry.substr(0, 4), "SSXF");
+    for (const std::string& entry : gUnit.log) EXPECT_NE(entry.substr(0, 6), "1 SSXF");
 }
 
 TEST_F(PipesEncoder, OutputMovesInBlocksAndTheRestAtStop) {
@@ -420,7 +423,7 @@ TEST_F(PipesEncoder, UnconnectedPicturesMoveOnlyTheRest) {
     EXPECT_EQ(filter.Process(OpenTickler(), 5), 0);
     EXPECT_EQ(sink.GetReadRemaining(), 2048);
     EXPECT_EQ(headers.size(), 1u);
-    for (const std::string& name : Selectors()) EXPECT_NE(name, "ISNA");
+    for (const std::string& name : Selectors()) EXPECT_NE(name, "1 ISNA");
 }
 
 TEST_F(PipesEncoder, OpenCheckAnswersWhetherTheUnitFits) {
