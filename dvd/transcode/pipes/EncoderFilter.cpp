@@ -14,6 +14,8 @@ namespace {
 constexpr int32_t kUnitNotAvailable = -7;
 constexpr int32_t kStreamKindUnsupported = -15;
 constexpr int32_t kBadBlockSize = -8;
+// Largest transfer into a stream that offers no buffer memory.
+constexpr int64_t kOutputChunk = 1 << 20;
 
 } // namespace
 
@@ -137,8 +139,9 @@ int64_t PluginEncoderFilterSync::MoveOutput(int64_t length) {
         if (rc != kStreamOK) ThrowDVDErr(rc);
         return n;
     }
-    // A stream without buffer memory of its own (a file) takes the bytes through Write.
-    std::vector<uint8_t> buffer(size_t(std::min<int64_t>(length, kProcessAll)));
+    // A stream without buffer memory of its own (a file) takes the bytes through Write, at most
+    // kOutputChunk at a time whatever count the unit reports; the callers poll again and go on.
+    std::vector<uint8_t> buffer(size_t(std::min<int64_t>(length, kOutputChunk)));
     PluginTransferInfo transfer;
     transfer.data = buffer.data();
     transfer.byteCount = int32_t(buffer.size());

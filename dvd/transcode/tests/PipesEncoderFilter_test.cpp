@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/EncoderParams.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
@@ -388,6 +389,26 @@ TEST_F(PipesEncoder, AFullOutputStreamEndsTheStopDrain) {
     // The stream took what it could; the loop ended instead of spinning on a full stream.
     EXPECT_EQ(small.GetReadRemaining(), 100);
     EXPECT_EQ(gUnit.outputBytes, 900);
+}
+
+// A file-like output offers no buffer memory: the bytes go through Write in bounded pieces, however many
+// the unit reports ready, and all of them arrive.
+TEST_F(PipesEncoder, FileOutputTakesEveryByteInBoundedPieces) {
+    MemoryStream file;
+    filter.pictureInput.queue = &frames;
+    filter.output.stream = &file;
+    gUnit.outputBytes = (3 << 20) + 5;
+    filter.Stop();
+    EXPECT_EQ(gUnit.outputBytes, 0);
+    ASSERT_EQ(file.Data().size(), size_t(3 << 20) + 5);
+    size_t wrong = 0;
+    for (size_t i = 0; i < file.Data().size(); ++i) wrong += file.Data()[i] != uint8_t(i & 0xFF);
+    EXPECT_EQ(wrong, 0u);
+    size_t largest = 0;
+    for (const std::string& entry : gUnit.log)
+        if (entry.rfind("1 OSXF", 0) == 0)
+            largest = std::max<size_t>(largest, std::stoul(entry.substr(entry.find("n=") + 2)));
+    EXPECT_EQ(largest, size_t(1) << 20);
 }
 
 TEST_F(PipesEncoder, FramesLiveUntilReleased) {
