@@ -84,6 +84,10 @@ int32_t tee_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
     return first_->Read(buf, n, got);
 }
 
+int32_t tee_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
+    return first_->CopyTo(dst, n, copied);
+}
+
 int64_t tee_rt_stream::GetWritePos() {
     return first_->GetWritePos();
 }
@@ -93,8 +97,10 @@ int32_t tee_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {
     int32_t rc = first_->Write(buf, n, &w1);
     *written = w1;
     if (rc != kStreamOK) return rc;
+    // Only what the first stream took goes on: a writer offers the rest again later, and the second
+    // stream must not see those bytes twice.
     uint32_t w2 = 0;
-    rc = second_->Write(buf, n, &w2);
+    rc = second_->Write(buf, w1, &w2);
     *written = std::min(w1, w2);
     return rc;
 }

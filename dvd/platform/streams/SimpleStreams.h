@@ -47,8 +47,8 @@ public:
 };
 
 // Writes go to both streams (neither owned); reads and positions come from the first. Its
-// Write reports the smaller of the two counts. Every operation not listed is the interface's
-// default (-1, 0, kind 2).
+// Write gives the second stream the bytes the first took and reports the smaller of the two counts. Every
+// operation not listed is the interface's default (-1, 0, kind 2).
 class tee_rt_stream : public rt_stream {
 public:
     tee_rt_stream(rt_stream* first, rt_stream* second) noexcept : first_(first), second_(second) {}
@@ -58,6 +58,8 @@ public:
     int32_t GetError() override;
     int64_t GetReadPos() override;
     int32_t Read(void* buf, uint32_t n, uint32_t* got) override;
+    // Moves the first stream's readable bytes into dst (the first stream's CopyTo).
+    int32_t CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) override;
     int64_t GetWritePos() override;
     // Stops at the first stream that fails and answers its code; the count is then what reached
     // both streams (the first's count when the first one failed).

@@ -425,6 +425,26 @@ TEST(TeeStreamTest, ReportsTheSmallerCount) {
     EXPECT_EQ(second.GetReadRemaining(), 0);
 }
 
+// A ring in front that takes part of a write: the second stream gets only those bytes, so the rest
+// offered again later reaches it once; reading and copying come from the ring.
+TEST(TeeStreamTest, SecondGetsWhatTheFirstTookAndCopiesComeFromTheFirst) {
+    ring_rt_stream first(10);
+    MemoryStream second;
+    tee_rt_stream tee(&first, &second);
+    const std::vector<uint8_t> bytes = Iota(25);
+    uint32_t written = 0;
+    EXPECT_EQ(tee.Write(bytes.data(), 25, &written), kStreamOK);
+    EXPECT_EQ(written, 10u);
+    EXPECT_EQ(second.Data(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10));
+    MemoryStream out;
+    uint32_t copied = 0;
+    EXPECT_EQ(tee.CopyTo(&out, 100, &copied), kStreamOK);
+    EXPECT_EQ(copied, 10u);
+    EXPECT_EQ(tee.Write(bytes.data() + 10, 15, &written), kStreamOK);
+    EXPECT_EQ(written, 10u);
+    EXPECT_EQ(second.Data(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20));
+}
+
 TEST(TeeStreamTest, StopsAtTheFirstFailureAndPrefersTheFirstError) {
     MemoryStream first, second;
     first.FailWritesAt(4, -16037);
