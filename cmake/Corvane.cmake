@@ -152,15 +152,19 @@ function(corvane_layer_libraries folder)
   endforeach()
 endfunction()
 
-# A stand-in for an outside platform: a library of every source below the folder, tests excluded.
+# A stand-in for an outside platform: a library of every source below the folder, tests excluded
+# (and the sources EXCLUDE names, relative to the folder: a deliverable's own entry file).
 # Stand-ins that hold process-wide state (SHARED) are shared libraries, so that every deliverable and
 # program of one process sees one copy of it; they show all their symbols, as the platform's own
 # libraries do.
 function(corvane_library target)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(FILTER sources EXCLUDE REGEX "/tests(_alone)?/")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   if(ARG_SHARED)
     add_library(${target} SHARED ${sources})
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default

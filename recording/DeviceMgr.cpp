@@ -1,146 +1,274 @@
-// The module's COM classes over the recording library: the device manager (device list and
-// pass-through of request blocks), the device information objects it hands out, and the log.
+// The device manager class: starts and ends the module's one library device manager, counts and
+// describes devices, opens and closes readers and writers, allocates transfer queues and passes
+// command blocks to devices.
 #include "recording/CdxInterfaces.h"
+#include "recording/Creators.h"
+#include "recording/Frame.h"
+#include "recording/LibraryObjects.h"
 
-#include "outside/qorvel/Simulator.h"
+#include "outside/qorvel/Library.h"
 
-#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
-// Written as constants, not parsed, so that they hold their values before any code runs at load
-// time (the module registers its classes then).
-const com::GUID CLSID_CdxDeviceMgr = {
-    0x185636FD, 0x71ED, 0x4AFA, {0x95, 0x12, 0xFA, 0x64, 0xDB, 0xB0, 0xB0, 0xDA}};
-const com::GUID IID_ICdxDeviceMgr = {
-    0x14B3FB63, 0xF161, 0x40AE, {0xB7, 0xBF, 0x3F, 0x3E, 0xF5, 0x10, 0xCB, 0xC4}};
-const com::GUID CLSID_CdxLog = {0xC3148094, 0xA73A, 0x48CA, {0xB4, 0xDC, 0xDC, 0xFF, 0xD7, 0x07, 0xF2, 0xE6}};
-const com::GUID IID_ICdxLog = {0x622C771F, 0x3FC7, 0x46BF, {0x9C, 0xEE, 0xAF, 0x65, 0xC6, 0x45, 0x54, 0xCD}};
-const com::GUID IID_ICdxDeviceInfo = {
-    0x2C17D7BE, 0x013A, 0x4D43, {0x92, 0x00, 0x50, 0x39, 0x33, 0xB6, 0xC2, 0x49}};
+namespace {
+const com::DispatchMember kDeviceMgrMembers[] = {
+#include "recording/members/ICdxDeviceMgr.def"
+};
+} // namespace
+CDX_DISPATCH_TABLE(ICdxDeviceMgr, kDeviceMgrMembers, "ICdxDeviceMgr Interface")
 
 namespace recording {
 
 namespace {
 
-std::atomic<int32_t> liveObjects{0};
-
-// Reference counting and interface lookup shared by the classes: Interface is the one interface
-// besides IUnknown that the object answers, iid its id. Objects start with one reference.
-template <class Interface> class ComObject : public Interface {
-public:
-    explicit ComObject(const com::GUID& iid) : iid_(iid) { ++liveObjects; }
-    ComObject(const ComObject&) = delete;
-    ComObject& operator=(const ComObject&) = delete;
-
-    com::HRESULT QueryInterface(const com::GUID& iid, void** object) override {
-        if (object == nullptr) return com::kEPointer;
-        if (iid == com::kIidIUnknown || iid == iid_) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return com::kSOk;
-        }
-        *object = nullptr;
-        return com::kENoInterface;
-    }
-    uint32_t AddRef() override { return references_.fetch_add(1) + 1; }
-    uint32_t Release() override {
-        const uint32_t left = references_.fetch_sub(1) - 1;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~ComObject() { --liveObjects; }
-
-private:
-    const com::GUID iid_;
-    std::atomic<uint32_t> references_{1};
+// The module's library device manager. A second Initialize without Close replaces the current one;
+// the one it replaces is kept (readers and writers it opened may still be used) until the module
+// is unloaded.
+struct SharedManagerState {
+    std::unique_ptr<qorvel::CCdxDeviceMgr> current;
+    std::vector<std::unique_ptr<qorvel::CCdxDeviceMgr>> replaced;
 };
 
-class CdxLog final : public ComObject<ICdxLog> {
-public:
-    CdxLog() : ComObject(IID_ICdxLog) {}
-};
+// Guards the module's reference (the library's readers may report on their own threads).
+std::mutex& SharedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
-class CdxDeviceInfo final : public ComObject<ICdxDeviceInfo> {
-public:
-    CdxDeviceInfo(int32_t adapter, int32_t target, const qorvel::DeviceInfoValues& values)
-        : ComObject(IID_ICdxDeviceInfo), adapter_(adapter), target_(target), values_(values) {}
-
-    com::HRESULT get_lFlags(int32_t* value) override { return Answer(value, values_.flags); }
-    com::HRESULT get_lParam1(int32_t* value) override { return Answer(value, adapter_); }
-    com::HRESULT get_lParam2(int32_t* value) override { return Answer(value, target_); }
-    com::HRESULT get_lSpeedWrite(int32_t* value) override { return Answer(value, values_.speedWrite); }
-
-private:
-    static com::HRESULT Answer(int32_t* out, int32_t value) {
-        if (out == nullptr) return com::kEPointer;
-        *out = value;
-        return com::kSOk;
-    }
-
-    const int32_t adapter_;
-    const int32_t target_;
-    const qorvel::DeviceInfoValues values_;
-};
+SharedManagerState& Shared() {
+    static SharedManagerState state; // destroyed, with every manager, when the module is unloaded
+    return state;
+}
 
 class CdxDeviceMgr final : public ComObject<ICdxDeviceMgr> {
 public:
-    CdxDeviceMgr() : ComObject(IID_ICdxDeviceMgr) {}
+    explicit CdxDeviceMgr(com::IUnknown* outer) : ComObject(outer) {}
 
-    com::HRESULT Initialize(ICdxLog* /*log*/, int32_t /*networkDevices*/, int32_t* result) override {
+    HRESULT IsDriveFilteringAvailable(VARIANT_BOOL* result) override {
+        return Flag(result, &qorvel::CCdxDeviceMgr::driveFilteringAvailable);
+    }
+    HRESULT IsASPIUsed(VARIANT_BOOL* result) override {
+        return Flag(result, &qorvel::CCdxDeviceMgr::aspiUsed);
+    }
+    HRESULT IsBroadcastUsed(VARIANT_BOOL* result) override {
+        return Flag(result, &qorvel::CCdxDeviceMgr::broadcastUsed);
+    }
+    HRESULT IsNetworkScan(VARIANT_BOOL* result) override {
+        return Flag(result, &qorvel::CCdxDeviceMgr::networkScan);
+    }
+    HRESULT IsNetworkDevice(VARIANT_BOOL* result) override {
+        return Flag(result, &qorvel::CCdxDeviceMgr::networkDevices);
+    }
+    HRESULT NetService(VARIANT_BOOL fStart, VARIANT_BOOL fBackground, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        *result = 1; // the recording library keeps its device list ready
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        *result = FromAnswer(manager->NetService(IsTrue(fStart), IsTrue(fBackground)));
         return com::kSOk;
     }
-
-    com::HRESULT DeviceTot(int32_t /*changer*/, ICdxLog* /*log*/, int32_t* count) override {
-        if (count == nullptr) return com::kEPointer;
-        *count = qorvel::DeviceListCount();
+    // The CD-database records belong to classes this module does not make yet: creating one answers
+    // the class factory's refusal.
+    HRESULT CDDBInit(ICdxLog* /*pILog*/, ICdxCDDBInfo** info) override {
+        return CreateUnfilled(CLSID_CdxCDDBInfo, IID_ICdxCDDBInfo, info);
+    }
+    HRESULT CDDBDeinit() override {
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        manager->CDDBDeinit();
         return com::kSOk;
     }
-
-    // Index 0 is the list's placeholder; an index with no entry (negative, or not below the count)
-    // fails with kEInvalidArg.
-    com::HRESULT DeviceGet(int32_t index, int32_t /*changer*/, ICdxLog* /*log*/,
-                           ICdxDeviceInfo** info) override {
+    HRESULT CDDBQuery(ICdxTOC* /*pITOC*/, VARIANT_BOOL /*fFly*/, ICdxCDDBEntry** entry) override {
+        return CreateUnfilled(CLSID_CdxCDDBEntry, IID_ICdxCDDBEntry, entry);
+    }
+    HRESULT CDDBDecode(ICdxTOC* /*pITOC*/, ICdxCDDBEntry* /*pIEntry*/, VARIANT_BOOL /*fFly*/) override {
+        return com::kSOk;
+    }
+    HRESULT IsWMAAvailable(VARIANT_BOOL fWrite, VARIANT_BOOL fMemory, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        *result = FromAnswer(manager->IsWMAAvailable(IsTrue(fWrite), IsTrue(fMemory)));
+        return com::kSOk;
+    }
+    HRESULT IsMP3Available(VARIANT_BOOL fWrite, VARIANT_BOOL fMemory, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        *result = FromAnswer(manager->IsMP3Available(IsTrue(fWrite), IsTrue(fMemory)));
+        return com::kSOk;
+    }
+    HRESULT FilterDrive(int32_t lIdx, VARIANT_BOOL fStart, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        *result = FromAnswer(manager->FilterDrive(lIdx, IsTrue(fStart), LibraryLogOf(pILog)));
+        return com::kSOk;
+    }
+    HRESULT DeviceTot(VARIANT_BOOL fChanger, ICdxLog* pILog, int32_t* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = 0;
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        *result = manager->DeviceTot(IsTrue(fChanger), LibraryLogOf(pILog));
+        return com::kSOk;
+    }
+    // An index without entry answers S_OK and null. Any non-zero fChanger asks for changers.
+    HRESULT DeviceGet(int32_t lIdx, VARIANT_BOOL fChanger, ICdxLog* pILog, ICdxDeviceInfo** info) override {
         if (info == nullptr) return com::kEPointer;
         *info = nullptr;
-        int32_t adapter = 0;
-        int32_t target = 0;
-        qorvel::DeviceInfoValues values;
-        if (!qorvel::GetDeviceListEntry(index, adapter, target, values)) return com::kEInvalidArg;
-        *info = new CdxDeviceInfo(adapter, target, values);
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        const com::HRESULT made = CreateByClass(CLSID_CdxDeviceInfo, IID_ICdxDeviceInfo, info);
+        if (com::Failed(made)) return made;
+        if (manager->DeviceGet(lIdx, *DeviceRecordOf(*info), int32_t(fChanger), LibraryLogOf(pILog)) == 0) {
+            (*info)->Release();
+            *info = nullptr;
+        }
+        return made;
+    }
+    HRESULT DeviceIsLocked(int32_t lIdx, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        *result = FromExactlyOne(manager->DeviceIsLocked(lIdx, LibraryLogOf(pILog)));
+        return com::kSOk;
+    }
+    // The text is handed back only when the library answers true.
+    HRESULT ChangerDescription(ICdxDeviceInfo* pIInfo, ICdxLog* pILog, BSTR* text) override {
+        if (text == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr || pIInfo == nullptr) return com::kEFail;
+        std::string description;
+        if (manager->ChangerDescription(*DeviceRecordOf(pIInfo), description, LibraryLogOf(pILog)) != 0)
+            *text = BstrFromNarrow(description);
+        return com::kSOk;
+    }
+    HRESULT CDReaderOpen(int32_t /*lIdx*/, int32_t /*lMaxTransfer*/, ICdxCDChangerRange* /*pIRange*/,
+                         ICdxLog* /*pILog*/, VARIANT /*vAbort*/, ICdxCDReader** reader) override {
+        if (reader == nullptr) return com::kEPointer;
+        *reader = nullptr;
+        if (SharedDeviceManager() == nullptr) return com::kEFail;
+        return CreateUnfilled(CLSID_CdxCDReader, IID_ICdxCDReader, reader);
+    }
+    HRESULT CDReaderClose(ICdxCDReader* /*pIReader*/, ICdxLog* /*pILog*/, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        return SharedDeviceManager() == nullptr ? com::kEFail : com::kSOk;
+    }
+    HRESULT CDWriterOpen(SAFEARRAY* /*paIdx*/, int32_t /*lMin*/, int32_t /*lMax*/, int32_t /*lMaxTransfer*/,
+                         ICdxCDChangerRange* /*pIRange*/, ICdxLog* /*pILog*/, VARIANT /*vAbort*/,
+                         ICdxCDWriter** writer) override {
+        if (writer == nullptr) return com::kEPointer;
+        *writer = nullptr;
+        if (SharedDeviceManager() == nullptr) return com::kEFail;
+        return CreateUnfilled(CLSID_CdxCDWriter, IID_ICdxCDWriter, writer);
+    }
+    HRESULT CDWriterClose(ICdxCDWriter* /*pIWriter*/, ICdxLog* /*pILog*/, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        return SharedDeviceManager() == nullptr ? com::kEFail : com::kSOk;
+    }
+    // The library is always asked for 128-byte alignment. A null queue leaves the answer as it was.
+    HRESULT QueueAllocate(int32_t lChunkTot, int32_t lChunkSize, ICdxLog* pILog, VARIANT_BOOL fBurnProof,
+                          VARIANT* queue) override {
+        if (queue == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        void* made = manager->QueueAllocate(lChunkTot, lChunkSize, kQueueAlignment, LibraryLogOf(pILog),
+                                            IsTrue(fBurnProof));
+        if (made != nullptr) {
+            com::VariantClear(queue);
+            *queue = VariantOfAddress(made);
+        }
+        return com::kSOk;
+    }
+    // A zero address answers false without asking the library.
+    HRESULT QueueFree(VARIANT vQueue, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        void* queue = PointerOf<void>(vQueue);
+        *result = queue != nullptr ? FromAnswer(manager->QueueFree(queue, LibraryLogOf(pILog)))
+                                   : com::kVariantFalse;
+        return com::kSOk;
+    }
+    HRESULT Initialize(ICdxLog* pILog, VARIANT_BOOL fNetworkDevices, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        int32_t success = 0;
+        std::unique_ptr<qorvel::CCdxDeviceMgr> made(new (std::nothrow) qorvel::CCdxDeviceMgr(
+            &success, 0xFFFFFFFFu, LibraryLogOf(pILog), IsTrue(fNetworkDevices) ? kNetworkOptions : 0u));
+        if (made == nullptr) return PublishError(CLSID_CdxDeviceMgr, kStringEngineInit);
+        SharedManagerState& state = Shared();
+        std::lock_guard lock(SharedMutex());
+        if (state.current != nullptr) state.replaced.push_back(std::move(state.current));
+        state.current = std::move(made);
+        *result = FromAnswer(success);
+        return com::kSOk;
+    }
+    HRESULT Close() override {
+        std::unique_ptr<qorvel::CCdxDeviceMgr> ending;
+        {
+            std::lock_guard lock(SharedMutex());
+            ending = std::move(Shared().current);
+        }
+        return com::kSOk;
+    }
+    // A zero command-block address answers E_FAIL and leaves the answer alone; any variant type.
+    HRESULT DevicePassThrough(VARIANT vCmd, uint32_t* result) override {
+        if (result == nullptr) return com::kEPointer;
+        void* block = PointerOf<void>(vCmd);
+        if (block == nullptr) return com::kEFail;
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        *result = manager->DevicePassThrough(block);
         return com::kSOk;
     }
 
-    // The variant must carry the block by reference as an unsigned long (kVtByRef | kVtUI4); any other
-    // type fails with kEInvalidArg and sends nothing.
-    com::HRESULT DevicePassThrough(com::VARIANT command, int32_t* result) override {
+private:
+    static constexpr int32_t kQueueAlignment = 128;
+    static constexpr uint32_t kNetworkOptions = 24;
+
+    // The shared manager, or null with the answer set to false.
+    static qorvel::CCdxDeviceMgr* Manager(VARIANT_BOOL* result) {
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) *result = com::kVariantFalse;
+        return manager;
+    }
+    static HRESULT Flag(VARIANT_BOOL* result, int32_t qorvel::CCdxDeviceMgr::*flag) {
         if (result == nullptr) return com::kEPointer;
-        if (command.vt != (com::kVtByRef | com::kVtUI4)) return com::kEInvalidArg;
-        if (command.byref == nullptr) return com::kEPointer;
-        *result = qorvel::PassThrough(command.byref);
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        *result = FromExactlyOne(manager->*flag);
         return com::kSOk;
+    }
+    // Creates an object of a class whose library side is not joined here; answers the creation
+    // result, the object released.
+    template <class Interface>
+    static HRESULT CreateUnfilled(const com::GUID& clsid, const com::GUID& iid, Interface** object) {
+        if (object == nullptr) return com::kEPointer;
+        const com::HRESULT made = CreateByClass(clsid, iid, object);
+        if (com::Succeeded(made)) {
+            reinterpret_cast<com::IUnknown*>(*object)->Release();
+            *object = nullptr;
+            return com::kENotImpl;
+        }
+        return made;
     }
 };
 
-template <class Class> com::HRESULT MakeObject(const com::GUID& iid, void** object) {
-    if (object == nullptr) return com::kEPointer;
-    auto* made = new Class;
-    const com::HRESULT result = made->QueryInterface(iid, object);
-    made->Release(); // the reference QueryInterface added stays with the caller
-    return result;
-}
-
 } // namespace
 
-void RegisterClasses() {
-    com::RegisterInprocClass(CLSID_CdxDeviceMgr, &MakeObject<CdxDeviceMgr>);
-    com::RegisterInprocClass(CLSID_CdxLog, &MakeObject<CdxLog>);
+qorvel::CCdxDeviceMgr* SharedDeviceManager() {
+    std::lock_guard lock(SharedMutex());
+    return Shared().current.get();
 }
 
-int32_t LiveObjectCount() {
-    return liveObjects.load();
+com::HRESULT CreateCdxDeviceMgr(com::IUnknown* outer, const com::GUID& iid, void** object) {
+    return CreateObject<CdxDeviceMgr>(outer, iid, object);
 }
 
 } // namespace recording

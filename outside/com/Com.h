@@ -1,5 +1,6 @@
-// COM stand-in: GUIDs, result codes, the unknown interface, in-process activation from a class table,
-// VARIANT and the COM error that failed calls raise.
+// COM stand-in: GUIDs, result codes, the unknown interface, in-process activation (a class table, or
+// the registry's class entries and the servers' DllGetClassObject), VARIANT and the COM error that
+// failed calls raise.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ inline constexpr HRESULT kEInvalidArg = int32_t(0x80070057);
 inline constexpr HRESULT kClassENoAggregation = int32_t(0x80040110);
 inline constexpr HRESULT kRegdbEClassNotReg = int32_t(0x80040154);
 inline constexpr HRESULT kCoENotInitialized = int32_t(0x800401F0);
+inline constexpr HRESULT kClassEClassNotAvailable = int32_t(0x80040111);
+inline constexpr HRESULT kEUnexpected = int32_t(0x8000FFFF);
 
 inline bool Succeeded(HRESULT hr) {
     return hr >= 0;
@@ -66,9 +69,12 @@ using ClassFactoryFunction = HRESULT (*)(const GUID& iid, void** object);
 // Counts initialisations of the calling process; every call succeeds (kSFalse after the first).
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
-// Looks the class up in the in-process class table. kRegdbEClassNotReg for an unknown class,
-// kClassENoAggregation with an outer object, kCoENotInitialized before CoInitialize; *object is
-// null on failure.
+// Looks the class up in the in-process class table, then in the registry's class entries
+// (HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 names the server file, whose DllGetClassObject
+// gives the class factory; a server announced by AnnounceServer in Server.h is used as loaded,
+// another is loaded from its file). kRegdbEClassNotReg for a class found in neither,
+// kClassENoAggregation with an outer object for a class of the in-process table,
+// kCoENotInitialized before CoInitialize; *object is null on failure.
 HRESULT CoCreateInstance(const GUID& clsid, IUnknown* outer, uint32_t context, const GUID& iid,
                          void** object);
 // The in-process class table that takes the place of the registry's class entries: a module
@@ -78,21 +84,58 @@ void UnregisterInprocClass(const GUID& clsid);
 // Forgets every registration and initialisation, for tests.
 void ResetForTesting();
 
+// Automation scalar types. A BSTR is 16-bit text whose byte length sits in the 4 bytes before it
+// (SysAllocString and friends in Automation.h); null stands for the empty text. A VARIANT_BOOL is
+// true only as kVariantTrue (-1). A DATE counts days since 30 December 1899, the fraction the time
+// of day.
+using BSTR = char16_t*;
+enum VARIANT_BOOL : int16_t {};
+inline constexpr VARIANT_BOOL kVariantTrue = VARIANT_BOOL(-1);
+inline constexpr VARIANT_BOOL kVariantFalse = VARIANT_BOOL(0);
+using DATE = double;
+struct IDispatch;
+struct SAFEARRAY;
+
 // Variant types used here.
 inline constexpr uint16_t kVtEmpty = 0;
+inline constexpr uint16_t kVtI2 = 2;
 inline constexpr uint16_t kVtI4 = 3;
+inline constexpr uint16_t kVtDate = 7;
+inline constexpr uint16_t kVtBstr = 8;
+inline constexpr uint16_t kVtDispatch = 9;
+inline constexpr uint16_t kVtError = 10;
+inline constexpr uint16_t kVtBool = 11;
+inline constexpr uint16_t kVtVariant = 12;
+inline constexpr uint16_t kVtUnknown = 13;
+inline constexpr uint16_t kVtUI1 = 17;
 inline constexpr uint16_t kVtUI4 = 19;
+inline constexpr uint16_t kVtI8 = 20;
+inline constexpr uint16_t kVtUI8 = 21;
+inline constexpr uint16_t kVtArray = 0x2000;
 inline constexpr uint16_t kVtByRef = 0x4000;
 
-// A tagged value. A by-reference value (kVtByRef set) carries a full pointer, never cut to 32 bits.
+// A tagged value. A by-reference value (kVtByRef set) carries a full pointer, never cut to 32 bits;
+// so does an address carried as kVtUI8. Owned contents (BSTR, interfaces, arrays) are released by
+// VariantClear (Automation.h), not by the destructor.
 struct VARIANT {
     uint16_t vt = kVtEmpty;
     union {
         int32_t lVal;
         uint32_t ulVal;
+        int64_t llVal;
+        uint64_t ullVal;
+        int16_t iVal;
+        uint8_t bVal;
+        VARIANT_BOOL boolVal;
+        DATE date;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        SAFEARRAY* parray;
+        HRESULT scode;
         void* byref;
     };
-    VARIANT() : byref(nullptr) {}
+    VARIANT() : ullVal(0) {}
 };
 
 // What a failed call of a wrapped interface raises: the result, the interface and its id. The

@@ -342,7 +342,11 @@ int AddDrive(int adapter, int target, std::unique_ptr<Drive> drive, const Device
 } // namespace
 
 int AddRecorder(int adapter, int target, const RecorderConfig& config) {
-    return AddDrive(adapter, target, detail::MakeRecorder(config), config.info);
+    DeviceInfoValues info = config.info;
+    if (info.vendor.empty()) info.vendor = config.vendor;
+    if (info.product.empty()) info.product = config.product;
+    if (info.revision.empty()) info.revision = config.revision;
+    return AddDrive(adapter, target, detail::MakeRecorder(config), info);
 }
 
 int AddTape(int adapter, int target, const TapeConfig& config) {

@@ -25,8 +25,23 @@ struct AdapterConfig {
 
 // What the recording library's device list says of a device.
 struct DeviceInfoValues {
-    int32_t flags = 0x7;       // lFlags
-    int32_t speedWrite = 0x1C; // lSpeedWrite
+    DeviceInfoValues(int32_t flagsValue = 0x7, int32_t speedWriteValue = 0x1C)
+        : flags(flagsValue), speedWrite(speedWriteValue) {}
+    int32_t flags;             // lFlags
+    int32_t speedWrite;        // lSpeedWrite
+    int32_t flagsRead = 0;     // lFlagsRead
+    int32_t flagsWrite = 0;    // lFlagsWrite
+    int32_t speedRead = 0;     // lSpeedRead
+    int32_t speedRewrite = 0;  // lSpeedRewrite
+    int32_t deviceClass = 3;   // enClass (SCSI-3)
+    int32_t io = 0;            // enIO (SCSI)
+    int32_t changer = 0;       // lChanger: 0 none
+    int32_t virtualAnswer = 0; // what the library's Virtual answers (0 real, 1 virtual, others odd)
+    int32_t networkAnswer = 0; // what the library's Network answers
+    bool locked = false;       // DeviceIsLocked
+    std::string vendor;        // identification texts; a recorder's inquiry texts when empty
+    std::string product;
+    std::string revision;
 };
 
 // A failure to answer instead of executing a command, taken from the device's queue in order.

@@ -33,7 +33,7 @@ struct RegistryKey {
 
 namespace {
 
-constexpr const char* kHiveNames[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+constexpr const char* kHiveNames[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CLASSES_ROOT"};
 constexpr size_t kMaxKeyNameLength = 255;
 // A hive file larger than this is not read (kErrorCantOpen): the store holds settings only.
 constexpr uintmax_t kMaxHiveFileBytes = 64u << 20;
@@ -56,7 +56,7 @@ struct Hive {
 
 std::mutex g_registryMutex;          // serialises every call of this process
 std::set<const RegistryKey*> g_open; // handles given out and not closed
-RegistryKey g_roots[2] = {{0, "", true, true}, {1, "", true, true}};
+RegistryKey g_roots[3] = {{0, "", true, true}, {1, "", true, true}, {2, "", true, true}};
 std::atomic<uint32_t> g_tempCounter{0};
 
 using detail::EqualAsciiNoCase;
@@ -292,6 +292,7 @@ uint32_t SaveHive(int hiveIndex, const Hive& hive) {
 RegistryKey* Resolve(HKey key) {
     if (key == kHKeyCurrentUser) return &g_roots[0];
     if (key == kHKeyLocalMachine) return &g_roots[1];
+    if (key == kHKeyClassesRoot) return &g_roots[2];
     if (key != nullptr && g_open.count(key) != 0) return key;
     return nullptr;
 }
@@ -415,10 +416,35 @@ uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, 
 
 uint32_t RegCloseKey(HKey key) {
     std::lock_guard lock(g_registryMutex);
-    if (key == kHKeyCurrentUser || key == kHKeyLocalMachine) return kErrorSuccess;
+    if (key == kHKeyCurrentUser || key == kHKeyLocalMachine || key == kHKeyClassesRoot) return kErrorSuccess;
     if (key == nullptr || g_open.erase(key) == 0) return kErrorInvalidHandle;
     delete key;
     return kErrorSuccess;
+}
+
+} // namespace win32
+
+namespace win32 {
+
+uint32_t RegDeleteTreeA(HKey key, const char* subKey) {
+    std::lock_guard lock(g_registryMutex);
+    const RegistryKey* parent = Resolve(key);
+    if (parent == nullptr) return kErrorInvalidHandle;
+    std::string path;
+    if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
+    if (path.empty()) return kErrorAccessDenied; // a hive's root stays
+    Hive hive;
+    if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
+    const Key* found = FindKey(hive, path);
+    if (found == nullptr) return kErrorFileNotFound;
+    const std::string top = found->path;
+    // One pass: the key itself and every key whose path continues it after a backslash.
+    std::erase_if(hive.keys, [&](const Key& candidate) {
+        if (candidate.path.size() < top.size()) return false;
+        if (!EqualAsciiNoCase(std::string_view(candidate.path).substr(0, top.size()), top)) return false;
+        return candidate.path.size() == top.size() || candidate.path[top.size()] == '\\';
+    });
+    return SaveHive(parent->hive, hive);
 }
 
 } // namespace win32

@@ -16,6 +16,7 @@ using HKey = RegistryKey*;
 // The predefined roots; always open, closing them does nothing.
 inline const HKey kHKeyCurrentUser = reinterpret_cast<HKey>(uintptr_t{0x80000001});
 inline const HKey kHKeyLocalMachine = reinterpret_cast<HKey>(uintptr_t{0x80000002});
+inline const HKey kHKeyClassesRoot = reinterpret_cast<HKey>(uintptr_t{0x80000000});
 
 // Value types.
 inline constexpr uint32_t kRegNone = 0;
@@ -44,7 +45,8 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 
 // Where the hives live: the host folder named by the environment variable CORVANE_WIN32_REGISTRY,
 // read on every call, else /tmp/corvane-win32-registry-<uid>. Each hive is one text file there
-// ("HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive"), read at every call and replaced whole
+// ("HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive",
+// "HKEY_CLASSES_ROOT.hive"), read at every call and replaced whole
 // (through a temporary file and a rename) by every change, so a reader never sees half a file.
 // A missing file is an empty hive; lines of a damaged file that cannot be read are skipped.
 // The folder holds one user's settings: it is made with mode 0700 (its parents as needed) and must
@@ -78,6 +80,11 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* reserved, u
 // reserved is not read; data may be null only when dataSize is 0 (else kErrorInvalidParameter).
 uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t reserved, uint32_t type,
                         const uint8_t* data, uint32_t dataSize);
+
+// Deletes the key subKey below key (null or empty: key itself) with its values and every key below
+// it. kErrorFileNotFound when it does not exist, kErrorAccessDenied for a hive's root. Handles open
+// on deleted keys stay open; their value calls then answer kErrorKeyDeleted.
+uint32_t RegDeleteTreeA(HKey key, const char* subKey);
 
 // Gives back a handle; 0, or kErrorInvalidHandle for a handle that is not open.
 uint32_t RegCloseKey(HKey key);

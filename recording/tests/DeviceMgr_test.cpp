@@ -72,10 +72,11 @@ TEST_F(RecordingModule, ObjectsAnswerTheirInterfacesAndCountReferences) {
 }
 
 TEST_F(RecordingModule, InitializeAnswersTrue) {
-    int32_t result = 0;
-    ASSERT_EQ(manager_->Initialize(log_, 0, &result), com::kSOk);
-    EXPECT_NE(result & 0xFFFF, 0);
-    EXPECT_EQ(manager_->Initialize(log_, 0, nullptr), com::kEPointer);
+    com::VARIANT_BOOL result = com::kVariantFalse;
+    ASSERT_EQ(manager_->Initialize(log_, com::kVariantFalse, &result), com::kSOk);
+    EXPECT_EQ(result, com::kVariantTrue);
+    EXPECT_EQ(manager_->Initialize(log_, com::kVariantFalse, nullptr), com::kEPointer);
+    EXPECT_EQ(manager_->Close(), com::kSOk);
 }
 
 struct InfoCase {
@@ -92,18 +93,20 @@ TEST_F(RecordingModule, DeviceListComesFromTheLibrary) {
     qorvel::TapeConfig tape;
     tape.info = {0x1, 0};
     qorvel::AddTape(0, 5, tape);
+    com::VARIANT_BOOL ready = com::kVariantFalse;
+    ASSERT_EQ(manager_->Initialize(log_, com::kVariantFalse, &ready), com::kSOk);
     int32_t count = 0;
-    ASSERT_EQ(manager_->DeviceTot(0, log_, &count), com::kSOk);
+    ASSERT_EQ(manager_->DeviceTot(com::kVariantFalse, log_, &count), com::kSOk);
     EXPECT_EQ(count, 3);
     const InfoCase cases[] = {
-        {0, 0, -1, -1, 0}, // the placeholder
         {1, 0x7, 1, 3, 0x7FFC},
         {2, 0x1, 0, 5, 0},
     };
     for (const InfoCase& c : cases) {
         SCOPED_TRACE(c.index);
         ICdxDeviceInfo* info = nullptr;
-        ASSERT_EQ(manager_->DeviceGet(c.index, 0, log_, &info), com::kSOk);
+        ASSERT_EQ(manager_->DeviceGet(c.index, com::kVariantFalse, log_, &info), com::kSOk);
+        ASSERT_NE(info, nullptr);
         int32_t value = 0;
         EXPECT_EQ(info->get_lFlags(&value), com::kSOk);
         EXPECT_EQ(value, c.flags);
@@ -119,13 +122,15 @@ TEST_F(RecordingModule, DeviceListComesFromTheLibrary) {
         EXPECT_EQ(info->Release(), 1u);
         EXPECT_EQ(static_cast<ICdxDeviceInfo*>(raw)->Release(), 0u);
     }
-    // Indices without an entry fail, the count itself included.
-    for (int32_t index : {count, count + 1, -1}) {
+    // Indices without an entry (the placeholder 0 and the count itself included) answer S_OK and
+    // no object.
+    for (int32_t index : {0, count, count + 1, -1}) {
         ICdxDeviceInfo* info = reinterpret_cast<ICdxDeviceInfo*>(uintptr_t{1});
-        EXPECT_TRUE(com::Failed(manager_->DeviceGet(index, 0, log_, &info)));
+        EXPECT_EQ(manager_->DeviceGet(index, com::kVariantFalse, log_, &info), com::kSOk);
         EXPECT_EQ(info, nullptr);
     }
-    EXPECT_EQ(manager_->DeviceTot(0, log_, nullptr), com::kEPointer);
+    EXPECT_EQ(manager_->DeviceTot(com::kVariantFalse, log_, nullptr), com::kEPointer);
+    EXPECT_EQ(manager_->Close(), com::kSOk);
 }
 
 TEST_F(RecordingModule, PassThroughRunsTheBlockTheVariantPointsAt) {
@@ -145,10 +150,12 @@ TEST_F(RecordingModule, PassThroughRunsTheBlockTheVariantPointsAt) {
     std::memcpy(block->cdb, inquiry, sizeof inquiry);
     block->completion = win32::CreateEvent(false, false);
 
+    com::VARIANT_BOOL ready = com::kVariantFalse;
+    ASSERT_EQ(manager_->Initialize(log_, com::kVariantFalse, &ready), com::kSOk);
     com::VARIANT command;
     command.vt = com::kVtByRef | com::kVtUI4;
     command.byref = block.get();
-    int32_t result = -1;
+    uint32_t result = 0xFFFFFFFF;
     ASSERT_EQ(manager_->DevicePassThrough(command, &result), com::kSOk);
     EXPECT_EQ(result, qorvel::kSsComp);
     EXPECT_EQ(block->header.status, qorvel::kSsComp);
@@ -168,48 +175,66 @@ TEST_F(RecordingModule, PassThroughRunsTheBlockTheVariantPointsAt) {
     EXPECT_EQ(result, qorvel::kSsComp);
     EXPECT_EQ(adapterInquiry.adapterCount, 1);
     win32::CloseHandle(block->completion);
+    EXPECT_EQ(manager_->Close(), com::kSOk);
 }
 
 struct VariantCase {
     const char* name;
     uint16_t vt;
-    bool nullPointer;
+    bool nullAddress;
     bool nullResult;
     com::HRESULT expected;
 };
 
-TEST_F(RecordingModule, PassThroughRefusesOtherVariants) {
+// A set address is carried whole whatever the variant's type; address 0 is refused with E_FAIL and
+// nothing is sent.
+TEST_F(RecordingModule, PassThroughTakesTheAddressOfAnyVariant) {
     qorvel::AddAdapter();
     qorvel::AddRecorder(0, 0, qorvel::RecorderConfig{});
-    qorvel::SrbHaInquiry block;
+    com::VARIANT_BOOL ready = com::kVariantFalse;
+    ASSERT_EQ(manager_->Initialize(log_, com::kVariantFalse, &ready), com::kSOk);
+    auto block = std::make_unique<qorvel::SrbHaInquiry>(); // on the heap: above 4 GiB here
     const VariantCase cases[] = {
-        {"by value", com::kVtUI4, false, false, com::kEInvalidArg},
-        {"signed by reference", com::kVtByRef | com::kVtI4, false, false, com::kEInvalidArg},
-        {"empty", com::kVtEmpty, true, false, com::kEInvalidArg},
-        {"null reference", com::kVtByRef | com::kVtUI4, true, false, com::kEPointer},
+        {"by reference", com::kVtByRef | com::kVtUI4, false, false, com::kSOk},
+        {"64-bit value", com::kVtUI8, false, false, com::kSOk},
+        {"empty", com::kVtEmpty, true, false, com::kEFail},
+        {"null reference", com::kVtByRef | com::kVtUI4, true, false, com::kEFail},
+        {"zero value", com::kVtUI8, true, false, com::kEFail},
         {"no result", com::kVtByRef | com::kVtUI4, false, true, com::kEPointer},
     };
-    qorvel::ClearCommandLog();
     for (const VariantCase& c : cases) {
         SCOPED_TRACE(c.name);
+        *block = qorvel::SrbHaInquiry{};
+        block->header.command = qorvel::kScHaInquiry;
         com::VARIANT command;
         command.vt = c.vt;
-        command.byref = c.nullPointer ? nullptr : &block;
-        int32_t result = 77;
+        if (c.vt == com::kVtUI8) {
+            command.ullVal = c.nullAddress ? 0 : uint64_t(reinterpret_cast<uintptr_t>(block.get()));
+        } else {
+            command.byref = c.nullAddress ? nullptr : block.get();
+        }
+        uint32_t result = 77;
         EXPECT_EQ(manager_->DevicePassThrough(command, c.nullResult ? nullptr : &result), c.expected);
-        EXPECT_EQ(result, 77);
+        if (c.expected == com::kSOk) {
+            EXPECT_EQ(result, qorvel::kSsComp);
+            EXPECT_EQ(block->header.status, qorvel::kSsComp);
+        } else {
+            EXPECT_EQ(result, 77u);
+            EXPECT_EQ(block->header.status, qorvel::kSsPending); // never sent
+        }
     }
-    EXPECT_EQ(block.header.status, qorvel::kSsPending); // never sent
+    EXPECT_EQ(manager_->Close(), com::kSOk);
 }
 
 TEST_F(RecordingModule, FailedCallsRaiseTheComErrorWithTheResult) {
-    ICdxDeviceInfo* info = nullptr;
-    const com::HRESULT failed = manager_->DeviceGet(5, 0, log_, &info);
+    com::VARIANT empty;
+    uint32_t answer = 0;
+    const com::HRESULT failed = manager_->DevicePassThrough(empty, &answer);
     try {
         com::CheckResult(failed, manager_, IID_ICdxDeviceMgr);
         ADD_FAILURE() << "no exception";
     } catch (const com::_com_error& error) {
-        EXPECT_EQ(error.Error(), com::kEInvalidArg);
+        EXPECT_EQ(error.Error(), com::kEFail);
         EXPECT_EQ(error.Source(), manager_);
         EXPECT_EQ(error.Iid(), IID_ICdxDeviceMgr);
     }

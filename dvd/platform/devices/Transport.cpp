@@ -349,9 +349,9 @@ int32_t CASPILibrary::SendCommand(void* block) {
     request.vt = com::kVtByRef | com::kVtUI4;
     request.byref = block;
     ICdxDeviceMgr* manager = OstrelDeviceManager().GetDeviceManager();
-    int32_t answer = 0;
+    uint32_t answer = 0;
     com::CheckResult(manager->DevicePassThrough(request, &answer), manager, IidDeviceMgr());
-    return answer;
+    return int32_t(answer);
 }
 
 int32_t CASPILibrary::HostAdapterInquiry(qorvel::SrbHaInquiry& block, uint8_t adapter) {
@@ -419,16 +419,17 @@ ICdxDeviceMgr* OstrelDeviceManager::GetDeviceManager() {
         made == nullptr)
         throw text_exception("Unable to initialize Device Manager interface");
     module.manager = static_cast<ICdxDeviceMgr*>(made);
-    int32_t ready = 0;
-    com::CheckResult(module.manager->Initialize(module.log, 0, &ready), module.manager, IidDeviceMgr());
-    if ((ready & 0xFFFF) == 0) throw text_exception("Unable to initialize Device Manager COM object");
+    com::VARIANT_BOOL ready = com::kVariantFalse;
+    com::CheckResult(module.manager->Initialize(module.log, com::kVariantFalse, &ready), module.manager,
+                     IidDeviceMgr());
+    if (ready == com::kVariantFalse) throw text_exception("Unable to initialize Device Manager COM object");
     return module.manager;
 }
 
 int32_t OstrelDeviceManager::DeviceCount() {
     ICdxDeviceMgr* manager = GetDeviceManager();
     int32_t count = 0;
-    com::CheckResult(manager->DeviceTot(0, GetLog(), &count), manager, IidDeviceMgr());
+    com::CheckResult(manager->DeviceTot(com::kVariantFalse, GetLog(), &count), manager, IidDeviceMgr());
     return count;
 }
 
@@ -436,7 +437,7 @@ void OstrelDeviceManager::GetDevice(int32_t index, ICdxDeviceInfo** info) {
     const int32_t count = DeviceCount();
     if (index > count) ThrowTesmarMessage(ImageBuilderMessages::kRecordingDeviceErrors[7]);
     ICdxDeviceMgr* manager = GetDeviceManager();
-    com::CheckResult(manager->DeviceGet(index, 0, GetLog(), info), manager, IidDeviceMgr());
+    com::CheckResult(manager->DeviceGet(index, com::kVariantFalse, GetLog(), info), manager, IidDeviceMgr());
 }
 
 void OstrelDeviceManager::Reset() {

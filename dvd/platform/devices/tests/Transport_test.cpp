@@ -257,7 +257,7 @@ TEST_F(Transports, CreationFailuresRaiseTheirTexts) {
     EXPECT_NE(module.GetDeviceManager(), nullptr);
 }
 
-// A device manager whose Initialize answers a result with 0 in its low 16 bits.
+// A device manager whose Initialize answers false.
 class RefusingManager final : public ICdxDeviceMgr {
 public:
     static std::atomic<int> made;
@@ -280,19 +280,71 @@ public:
         }
         return left;
     }
-    com::HRESULT Initialize(ICdxLog*, int32_t, int32_t* result) override {
-        *result = 0x10000;
+    com::HRESULT Initialize(ICdxLog*, com::VARIANT_BOOL, com::VARIANT_BOOL* result) override {
+        *result = com::kVariantFalse;
         return com::kSOk;
     }
-    com::HRESULT DeviceTot(int32_t, ICdxLog*, int32_t* count) override {
+    com::HRESULT DeviceTot(com::VARIANT_BOOL, ICdxLog*, int32_t* count) override {
         *count = 1;
         return com::kSOk;
     }
-    com::HRESULT DeviceGet(int32_t, int32_t, ICdxLog*, ICdxDeviceInfo** info) override {
+    com::HRESULT DeviceGet(int32_t, com::VARIANT_BOOL, ICdxLog*, ICdxDeviceInfo** info) override {
         *info = nullptr;
         return com::kEFail;
     }
-    com::HRESULT DevicePassThrough(com::VARIANT, int32_t*) override { return com::kEFail; }
+    com::HRESULT DevicePassThrough(com::VARIANT, uint32_t*) override { return com::kEFail; }
+    // The rest of the interface is not reached by the engine's device layer.
+    com::HRESULT GetTypeInfoCount(uint32_t*) override { return com::kENotImpl; }
+    com::HRESULT GetTypeInfo(uint32_t, uint32_t, com::ITypeInfo**) override { return com::kENotImpl; }
+    com::HRESULT GetIDsOfNames(const com::GUID&, char16_t**, uint32_t, uint32_t, int32_t*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT Invoke(int32_t, const com::GUID&, uint32_t, uint16_t, com::DISPPARAMS*, com::VARIANT*,
+                        com::EXCEPINFO*, uint32_t*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT IsDriveFilteringAvailable(com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT IsASPIUsed(com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT IsBroadcastUsed(com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT IsNetworkScan(com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT IsNetworkDevice(com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT NetService(com::VARIANT_BOOL, com::VARIANT_BOOL, com::VARIANT_BOOL*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT CDDBInit(ICdxLog*, ICdxCDDBInfo**) override { return com::kENotImpl; }
+    com::HRESULT CDDBDeinit() override { return com::kENotImpl; }
+    com::HRESULT CDDBQuery(ICdxTOC*, com::VARIANT_BOOL, ICdxCDDBEntry**) override { return com::kENotImpl; }
+    com::HRESULT CDDBDecode(ICdxTOC*, ICdxCDDBEntry*, com::VARIANT_BOOL) override { return com::kENotImpl; }
+    com::HRESULT IsWMAAvailable(com::VARIANT_BOOL, com::VARIANT_BOOL, com::VARIANT_BOOL*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT IsMP3Available(com::VARIANT_BOOL, com::VARIANT_BOOL, com::VARIANT_BOOL*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT FilterDrive(int32_t, com::VARIANT_BOOL, ICdxLog*, com::VARIANT_BOOL*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT DeviceIsLocked(int32_t, ICdxLog*, com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT ChangerDescription(ICdxDeviceInfo*, ICdxLog*, com::BSTR*) override { return com::kENotImpl; }
+    com::HRESULT CDReaderOpen(int32_t, int32_t, ICdxCDChangerRange*, ICdxLog*, com::VARIANT,
+                              ICdxCDReader**) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT CDReaderClose(ICdxCDReader*, ICdxLog*, com::VARIANT_BOOL*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT CDWriterOpen(com::SAFEARRAY*, int32_t, int32_t, int32_t, ICdxCDChangerRange*, ICdxLog*,
+                              com::VARIANT, ICdxCDWriter**) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT CDWriterClose(ICdxCDWriter*, ICdxLog*, com::VARIANT_BOOL*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT QueueAllocate(int32_t, int32_t, ICdxLog*, com::VARIANT_BOOL, com::VARIANT*) override {
+        return com::kENotImpl;
+    }
+    com::HRESULT QueueFree(com::VARIANT, ICdxLog*, com::VARIANT_BOOL*) override { return com::kENotImpl; }
+    com::HRESULT Close() override { return com::kENotImpl; }
 
     static com::HRESULT Make(const com::GUID& iid, void** object) {
         auto* manager = new RefusingManager;

@@ -1,0 +1,242 @@
+// The recording library's classes over the simulated drives: the log, the device manager and its
+// device records, the free conversion functions, and the small value classes (cluster, changer
+// range). Operations answer an int, non-zero on success, unless told otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qorvel {
+
+// Signal types that the log's signal hook receives (the type library's ECdxSignal values).
+inline constexpr int32_t kSignalProcess = 0;
+inline constexpr int32_t kSignalCache = 2;
+inline constexpr int32_t kSignalStop = 4;
+
+// A message the library reports: allocated by the library (AllocateMessage), handed to the log's
+// message hook, which frees it with FreeMessage.
+struct CdxMessage {
+    uint32_t serial = 0; // library data the hook does not read
+    int32_t eventType = 0;
+    int32_t filterLevel = 0;
+    char source[40] = {};    // NUL-terminated within the field
+    std::string description; // the rest of the record
+};
+CdxMessage* AllocateMessage(int32_t eventType, int32_t filterLevel, const char* source,
+                            const char* description);
+void FreeMessage(CdxMessage* message);
+
+// The library's log. The library reports through the two hooks; a derived log overrides them.
+class CCdxLog {
+public:
+    explicit CCdxLog(void* instance);
+    CCdxLog(const CCdxLog&) = delete;
+    CCdxLog& operator=(const CCdxLog&) = delete;
+    // The hook takes the record over and must free it.
+    virtual void OnMessage(CdxMessage* message);
+    virtual int32_t MessageBoxA(const char* text, const char* caption, uint32_t type);
+    virtual int32_t MessageBoxKill();
+    virtual void OnSignal(int32_t type, int32_t value);
+    virtual int32_t Copies();
+    virtual ~CCdxLog();
+
+    // Progress in percent and cache fill level: signals SignalProcess and SignalCache.
+    void Progress(int32_t percent);
+    void Cache(int32_t percent);
+    // Reports a message through the message hook.
+    void Message(int32_t eventType, int32_t filterLevel, const char* source, const char* description);
+
+private:
+    void* instance_;
+};
+
+// A device record: what the device list says of one device. Texts are fixed-width fields.
+class CCdxDeviceInfo {
+public:
+    void Clear();
+    int32_t Read(std::string& text);
+    // Combines this record's abilities with other's (the weaker of each): into other.
+    int32_t Minimum(CCdxDeviceInfo& other) const;
+    // "vendor product", the alias instead when asked and set; with fSuffix " (adapter:target)".
+    int32_t Name(std::string& text, int32_t alias, int32_t suffix) const;
+    int32_t GetVersion(std::string& text, int32_t withV, int32_t newest) const;
+    int32_t AffinityReader(CCdxDeviceInfo& info) const;
+    int32_t AffinityWriter(CCdxDeviceInfo& info) const;
+    int32_t AffinityRobotics(CCdxDeviceInfo& info) const;
+    int32_t Virtual() const { return virtualAnswer; }
+    int32_t Network() const { return networkAnswer; }
+    // Abilities from lFlags: bit 0 writer, bit 1 reader, bit 2 rewriter; `exclude` masks bits away.
+    int32_t Reader(int32_t exclude) const;
+    int32_t Writer(int32_t exclude) const;
+    int32_t Rewritable(int32_t exclude) const;
+    // Medium abilities from lFlagsRead (reading) and lFlagsWrite (writing): bit 0 CD, 1 DDCD, 2 DVD
+    // (reading); CD bit 0, DDCD 1, DVD-R 2, DVD+R 3, rewriting CD 4, DDCD 5, DVD-RW 6, DVD+RW 7,
+    // DVD-RAM 8 (writing).
+    int32_t ReaderCD() const { return (flagsRead & 0x1) != 0; }
+    int32_t ReaderDDCD() const { return (flagsRead & 0x2) != 0; }
+    int32_t ReaderDVD() const { return (flagsRead & 0x4) != 0; }
+    int32_t WriterCD() const { return (flagsWrite & 0x1) != 0; }
+    int32_t WriterDDCD() const { return (flagsWrite & 0x2) != 0; }
+    int32_t WriterDVDMinusR() const { return (flagsWrite & 0x4) != 0; }
+    int32_t WriterDVDPlusR() const { return (flagsWrite & 0x8) != 0; }
+    int32_t RewritableCD() const { return (flagsWrite & 0x10) != 0; }
+    int32_t RewritableDDCD() const { return (flagsWrite & 0x20) != 0; }
+    int32_t RewritableDVDMinusRW() const { return (flagsWrite & 0x40) != 0; }
+    int32_t RewritableDVDPlusRW() const { return (flagsWrite & 0x80) != 0; }
+    int32_t RewritableDVDRAM() const { return (flagsWrite & 0x100) != 0; }
+    void RemoveCDRead() { flagsRead &= ~0x3; }
+    void RemoveDVDRead() { flagsRead &= ~0x4; }
+    void RemoveCDWrite() { flagsWrite &= ~0x33; }
+    void RemoveDVDWrite() { flagsWrite &= ~0x1CC; }
+    // Changer abilities from lFlags bits 8 to 14.
+    int32_t HasChanger() const { return (flags & 0x100) != 0; }
+    int32_t HasPrinter() const { return (flags & 0x200) != 0; }
+    int32_t HasMailSlot() const { return (flags & 0x400) != 0; }
+    int32_t HasBarcodeReader() const { return (flags & 0x800) != 0; }
+    int32_t HasAlarm() const { return (flags & 0x1000) != 0; }
+    int32_t IsPrintBeforeOnly() const { return (flags & 0x2000) != 0; }
+    int32_t RandomChanger() const { return (flags & 0x4000) != 0; }
+    int32_t Changer() const { return changer; }
+    int32_t Cluster() const { return cluster; }
+    // Speeds in kB/s: a factor times 176 (CD) or 1385 (DVD).
+    int32_t WriteSpeedFlag(int32_t speed, int32_t rewrite, int32_t dvd) const;
+    int32_t IsWriteSpeedValid(int32_t speed, int32_t rewrite, int32_t dvd) const;
+    int32_t ReadSpeedMax(int32_t audio, int32_t dvd) const;
+    int32_t WriteSpeedRange(int32_t minimum, int32_t rewrite, int32_t dvd) const;
+
+    int32_t param1 = 0; // host adapter
+    int32_t param2 = 0; // target
+    int32_t param3 = 0; // logical unit
+    char idVendor[9] = {};
+    char idProduct[17] = {};
+    char idRom[5] = {};
+    int32_t idx = 0;
+    int32_t cluster = 0;
+    int32_t changer = 0;
+    int32_t io = 0;
+    char version[16] = {};
+    char alias[64] = {};
+    char location[64] = {};
+    int32_t deviceClass = 0;
+    int32_t affinity = 0;
+    char description[64] = {};
+    char lastVersion[16] = {};
+    int32_t driveLetter = 0;
+    int32_t flags = 0;
+    int32_t flagsRead = 0;
+    int32_t flagsWrite = 0;
+    int32_t speedRead = 0;
+    int32_t speedWrite = 0;
+    int32_t speedRewrite = 0;
+    int32_t seekTime = 0;
+    int32_t cacheSize = 0;
+    int32_t blocksMax = 0;
+    int32_t mediumMax = 0;
+    int32_t driveMax = 0;
+    int32_t magazineSize = 0;
+    int32_t rejectMax = 0;
+    int32_t virtualAnswer = 0;
+    int32_t networkAnswer = 0;
+};
+
+// The set of units of a writer that take part in an operation (indices 0 to 31).
+class CCdxActiveCluster {
+public:
+    int32_t IsUnitActive(int32_t unit) const;
+    int32_t IsAnyUnitActive() const { return active_ != 0 ? 1 : 0; }
+    void ActivateUnit(int32_t unit);
+    void DeactivateUnit(int32_t unit);
+    // Turns every unit below `units` to the other state.
+    void ReverseStatus(int32_t units);
+    void SetTotActiveUnit(int32_t total); // activates units 0 .. total - 1 only
+    int32_t GetTotActiveUnit() const;
+
+private:
+    uint32_t active_ = 0;
+};
+
+// A changer's main and reject disc ranges: a maximum and a first element each.
+class CCdxCDChangerRange {
+public:
+    int32_t MainSet(int32_t maximum, int32_t from);
+    int32_t RejectSet(int32_t maximum, int32_t from);
+    int32_t MainGet(int32_t* maximum, int32_t* from) const;
+    int32_t RejectGet(int32_t* maximum, int32_t* from) const;
+    int32_t RejectIsValid() const { return rejectMax_ > 0 ? 1 : 0; }
+
+private:
+    int32_t mainMax_ = 0, mainFrom_ = 0, rejectMax_ = 0, rejectFrom_ = 0;
+};
+
+// The library's device manager over the simulator's device list.
+class CCdxDeviceMgr {
+public:
+    // *success receives 1 when the list could be read. options: 24 includes network devices.
+    CCdxDeviceMgr(int32_t* success, uint32_t deviceMask, CCdxLog* log, uint32_t options);
+    CCdxDeviceMgr(const CCdxDeviceMgr&) = delete;
+    CCdxDeviceMgr& operator=(const CCdxDeviceMgr&) = delete;
+    ~CCdxDeviceMgr();
+
+    // Entries of the list including the placeholder at index 0 (changers: entries with a changer).
+    int32_t DeviceTot(int32_t changer, CCdxLog* log) const;
+    // 0 for an index without entry.
+    int32_t DeviceGet(int32_t index, CCdxDeviceInfo& info, int32_t changer, CCdxLog* log) const;
+    int32_t DeviceIsLocked(int32_t index, CCdxLog* log) const;
+    int32_t FilterDrive(int32_t index, int32_t start, CCdxLog* log);
+    int32_t ChangerDescription(const CCdxDeviceInfo& info, std::string& text, CCdxLog* log) const;
+    int32_t NetService(int32_t start, int32_t background);
+    int32_t IsWMAAvailable(int32_t write, int32_t memory) const;
+    int32_t IsMP3Available(int32_t write, int32_t memory) const;
+    int32_t CDDBDeinit();
+    // A transfer queue of chunkTotal chunks of chunkSize bytes each, aligned to `alignment` bytes;
+    // null for sizes out of range (each 1 to 0x100000, at most 64 MiB in all).
+    void* QueueAllocate(int32_t chunkTotal, int32_t chunkSize, int32_t alignment, CCdxLog* log,
+                        int32_t burnProof);
+    int32_t QueueFree(void* queue, CCdxLog* log);
+    // Runs a request block of the simulator; answers its request status.
+    uint32_t DevicePassThrough(void* block);
+
+    int32_t driveFilteringAvailable = 0;
+    int32_t aspiUsed = 1;
+    int32_t broadcastUsed = 0;
+    int32_t networkScan = 0;
+    int32_t networkDevices = 0;
+
+private:
+    std::vector<void*> queues_;
+};
+
+// What the library saw, for tests: the option flags of the last manager built, the alignment of
+// the last queue asked for, and the number of library calls of QueueFree.
+struct LibraryTrace {
+    int32_t managersBuilt = 0;
+    uint32_t lastOptions = 0;
+    int32_t lastQueueAlignment = 0;
+    int32_t queueFrees = 0;
+};
+LibraryTrace GetLibraryTrace();
+void ResetLibraryTrace();
+
+// ---- Free conversion functions. MSF addresses: 75 frames a second, 60 seconds a minute; with
+// wrap, block numbers count from the 2-second pregap (150 blocks) and addresses past 90 minutes
+// are the negative lead-in. Hex MSF bytes are binary, plain MSF bytes BCD. Speeds: 176 kB/s per
+// CD factor, 1385 kB/s per DVD factor. A multiple of 0 leaves the value as it is.
+uint8_t CdxBCDToBin(uint8_t bcd);
+uint8_t CdxBinToBCD(uint8_t value);
+uint32_t CdxMSFToBlocks(const uint8_t* msf, int32_t wrap);    // reads 3 bytes
+uint32_t CdxHexMSFToBlocks(const uint8_t* msf, int32_t wrap); // reads 3 bytes
+void CdxBlocksToMSF(int32_t blocks, uint8_t* minute, uint8_t* second, uint8_t* frame);
+void CdxBlocksToHexMSF(int32_t blocks, uint8_t* msf); // writes 3 bytes
+void CdxBlocksToHMSF(int32_t blocks, uint8_t* hour, uint8_t* minute, uint8_t* second, uint8_t* frame);
+uint32_t CdxSpeedToKBSec(int32_t speed, int32_t dvd);
+uint32_t CdxKBSecToSpeed(int32_t kbPerSecond, int32_t dvd);
+uint32_t CdxRoundToNearMultiple(int32_t value, int32_t multiple);
+uint32_t CdxRoundToPrevMultiple(int32_t value, int32_t multiple);
+uint32_t CdxRoundToNextMultiple(int32_t value, int32_t multiple);
+// Bytes of a block type: the number in its name (2048, 2336, 2352, 2368, 2448, 2340; the fake
+// types 2368 and 2448); 0 for an unknown type.
+uint32_t CdxBlockSizeFromType(int32_t blockType);
+
+} // namespace qorvel

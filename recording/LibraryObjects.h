@@ -1,0 +1,22 @@
+// The recording library objects held inside the module's COM objects, for the classes that hand
+// them to the library (an interface argument of one of the module's own classes is taken as that
+// class's object, without a QueryInterface). Each accessor answers null for a null argument.
+#pragma once
+
+#include "outside/qorvel/Library.h"
+
+struct ICdxLog;
+struct ICdxDeviceInfo;
+struct ICdxActiveCluster;
+struct ICdxCDChangerRange;
+
+namespace recording {
+
+qorvel::CCdxLog* LibraryLogOf(ICdxLog* log);
+qorvel::CCdxDeviceInfo* DeviceRecordOf(ICdxDeviceInfo* info);
+qorvel::CCdxActiveCluster* ClusterOf(ICdxActiveCluster* cluster);
+qorvel::CCdxCDChangerRange* ChangerRangeOf(ICdxCDChangerRange* range);
+// The module's one library device manager; null before Initialize and after Close.
+qorvel::CCdxDeviceMgr* SharedDeviceManager();
+
+} // namespace recording
