@@ -122,31 +122,6 @@ void CCdxMedium::SetDataBase(const CCdpImageData* image, int clear) {
     dataBase_ = image;
 }
 
-uint32_t CdxBlockBytes(int32_t blockType) {
-    switch (blockType) {
-    case 0:
-        return 2048;
-    case 1:
-        return 2336;
-    case 2:
-        return 2352;
-    case 3:
-        return 2368;
-    case 4:
-        return 2448;
-    case 5:
-        return 2340;
-    case 32:
-        return 2368;
-    case 33:
-        return 2448;
-    case 34:
-        return 2448;
-    default:
-        return 0;
-    }
-}
-
 int32_t CCdxTrack::IndexOffset(int32_t idx) const {
     if (!InsideList(idx, indexes.size())) return -1;
     return SaturatedSum(int64_t(address) + indexes[size_t(idx)]);

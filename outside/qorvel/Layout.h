@@ -110,10 +110,6 @@ private:
     const CCdpImageData* dataBase_ = nullptr;
 };
 
-// Byte size of a block type (ECdxCDBlock): Size2048 0 -> 2048, ... Size2448FakePW 34 -> 2448;
-// 0 for an unknown type.
-uint32_t CdxBlockBytes(int32_t blockType);
-
 // One track of a disc layout. Fields in the order the module documents.
 class CCdxTrack {
 public:
