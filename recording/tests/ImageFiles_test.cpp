@@ -298,5 +298,75 @@ TEST_F(ImageFileClasses, BuildersOverATree) {
     root->Release();
 }
 
+TEST_F(ImageFileClasses, ImageReaderWithoutAnImageRefusesSafely) {
+    ICdi* cdi = Make<ICdi>(CLSID_Cdi, IID_ICdi);
+    ASSERT_NE(cdi, nullptr);
+    int32_t answer = -1;
+    ASSERT_EQ(cdi->Initialize(nullptr, kTrue, &answer), com::kSOk);
+    EXPECT_EQ(answer, 0);
+    com::VARIANT buffer; // address 0
+    buffer.vt = com::kVtUI8;
+    ASSERT_EQ(cdi->GetPVD(&buffer, &answer), com::kSOk);
+    EXPECT_EQ(answer, 0);
+    ICdpFileData* entry = nullptr;
+    com::VARIANT handle;
+    ASSERT_EQ(cdi->FindFirst(0, &entry, &handle), com::kSOk);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(handle.vt, com::kVtUI8);
+    EXPECT_EQ(handle.ullVal, 0u);
+    entry->Release();
+    // A handle the reader never made: false, and a new empty entry all the same.
+    com::VARIANT bogus;
+    bogus.vt = com::kVtUI8;
+    bogus.ullVal = 0x123456789ABCull;
+    com::VARIANT_BOOL more = kTrue;
+    ASSERT_EQ(cdi->FindNext(bogus, &entry, &more), com::kSOk);
+    EXPECT_EQ(more, kFalse);
+    ASSERT_NE(entry, nullptr);
+    com::BSTR name = nullptr;
+    entry->get_bsName(&name);
+    EXPECT_EQ(Take(name), "");
+    entry->Release();
+    EXPECT_EQ(cdi->FindClose(bogus, &more), com::kSOk);
+    EXPECT_EQ(more, kFalse);
+    com::VARIANT read;
+    read.vt = com::kVtUI8;
+    read.ullVal = 77;
+    EXPECT_EQ(cdi->Read(bogus, &buffer, bogus, &read, &more), com::kSOk);
+    EXPECT_EQ(more, kFalse);
+    EXPECT_EQ(read.ullVal, 0u);
+    // Open makes no call: the handle's type becomes VT_UI8 and its value stays.
+    com::VARIANT opened;
+    opened.vt = com::kVtI4;
+    opened.ullVal = 5;
+    ASSERT_EQ(cdi->Open(0, &opened), com::kSOk);
+    EXPECT_EQ(opened.vt, com::kVtUI8);
+    EXPECT_EQ(opened.ullVal, 5u);
+    cdi->Release();
+}
+
+TEST_F(ImageFileClasses, FileDataKeepsValuesButNotTimes) {
+    ICdpFileData* entry = Make<ICdpFileData>(CLSID_CdpFileData, IID_ICdpFileData);
+    ASSERT_NE(entry, nullptr);
+    com::DATE before = 0.0;
+    entry->get_stTimeCreation(&before);
+    EXPECT_EQ(before, -109205.0); // FILETIME 0: 1601-01-01
+    EXPECT_EQ(entry->put_stTimeCreation(38000.0), com::kSOk); // accepted, not stored
+    com::DATE date = 0.0;
+    entry->get_stTimeCreation(&date);
+    EXPECT_EQ(date, before);
+    const std::string longName(400, 'n');
+    Text name(longName);
+    entry->put_bsName(name.get());
+    com::BSTR back = nullptr;
+    entry->get_bsName(&back);
+    EXPECT_EQ(Take(back), longName.substr(0, 259));
+    entry->put_lPosition(1234);
+    int32_t position = 0;
+    entry->get_lPosition(&position);
+    EXPECT_EQ(position, 1234);
+    entry->Release();
+}
+
 } // namespace
 } // namespace recording

@@ -485,6 +485,13 @@ TEST_F(LayoutClasses, CddbRecordsOfTheirOwn) {
     entry->Empty();
     entry->IsEmpty(&flag);
     EXPECT_EQ(flag, kTrue);
+    // A text longer than 255 characters comes back whole.
+    const std::string longTitle(1000, 't');
+    Text longText(longTitle);
+    entry->put_bsTitleDisc(longText.get());
+    com::BSTR back = nullptr;
+    entry->get_bsTitleDisc(&back);
+    EXPECT_EQ(Take(back), longTitle);
     entry->Release();
 }
 
