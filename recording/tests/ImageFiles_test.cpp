@@ -350,7 +350,7 @@ TEST_F(ImageFileClasses, FileDataKeepsValuesButNotTimes) {
     ASSERT_NE(entry, nullptr);
     com::DATE before = 0.0;
     entry->get_stTimeCreation(&before);
-    EXPECT_EQ(before, -109205.0); // FILETIME 0: 1601-01-01
+    EXPECT_EQ(before, -109205.0);                             // FILETIME 0: 1601-01-01
     EXPECT_EQ(entry->put_stTimeCreation(38000.0), com::kSOk); // accepted, not stored
     com::DATE date = 0.0;
     entry->get_stTimeCreation(&date);
