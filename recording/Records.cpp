@@ -164,7 +164,8 @@ public:
 
     qorvel::CCdxReaderImport* Import() { return import_.get(); }
 
-    // The three values go into the variants' 32-bit value members; their types are left as they are.
+    // The three values go into the variants' value members (sign-extended to the whole member, so that
+    // they read the same at any width); their types are left as they are.
     HRESULT Open(VARIANT* pvBlockSize, VARIANT* pvBlockOffset, VARIANT* pvStartAddress,
                  VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
@@ -174,9 +175,9 @@ public:
             return com::kEPointer;
         int32_t size = 0, offset = 0, start = 0;
         *result = FromAnswer(import_->Open(size, offset, start));
-        pvBlockSize->lVal = size;
-        pvBlockOffset->lVal = offset;
-        pvStartAddress->lVal = start;
+        pvBlockSize->llVal = size;
+        pvBlockOffset->llVal = offset;
+        pvStartAddress->llVal = start;
         return com::kSOk;
     }
     // The caller's buffer address is the pointer member of pvBuffer; the block address the low 32 bits
