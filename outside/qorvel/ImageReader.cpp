@@ -17,6 +17,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int32_t kCdiPvdBlock = 16;
 constexpr int32_t kCdiCopyChunkBlocks = 32;
+// The root directory's record inside the primary volume descriptor.
+constexpr size_t kCdiRootRecordAt = 156;
 // Entries listed at most; a larger image is refused rather than held in memory.
 constexpr size_t kCdiMaxEntries = 1000000;
 constexpr uint32_t kCdiAttributeReadOnly = 0x01;
@@ -172,6 +175,9 @@ struct CCdi::State {
         if (iso == nullptr) return false;
         bool ok = true;
         std::deque<std::string> folders{"/"};
+        // A folder whose extent was listed already (a directory record pointing back up the tree) is
+        // listed once: its entries appear, but it is not walked again.
+        std::set<uint32_t> listedExtents{ReadLe32(pvd + kCdiRootRecordAt + 2)};
         while (ok && !folders.empty()) {
             const std::string folder = folders.front();
             folders.pop_front();
@@ -200,7 +206,8 @@ struct CCdi::State {
                 entry.size = stat->type == iso9660_stat_s::_STAT_DIR ? 0 : stat->size;
                 entry.lsn = uint32_t(stat->lsn);
                 entry.time = FileTimeOfTm(stat->tm);
-                if (stat->type == iso9660_stat_s::_STAT_DIR) folders.push_back("/" + relative + "/");
+                if (stat->type == iso9660_stat_s::_STAT_DIR && listedExtents.insert(entry.lsn).second)
+                    folders.push_back("/" + relative + "/");
                 std::replace(relative.begin(), relative.end(), '/', '\\');
                 entry.path = relative;
                 entries.push_back(entry);

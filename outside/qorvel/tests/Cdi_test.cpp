@@ -178,6 +178,37 @@ TEST_F(CdiTest, BadImagesAreRefused) {
     }
 }
 
+// A folder whose directory record points back at the root directory: listed once, not walked.
+TEST_F(CdiTest, FolderPointingBackAtTheRootIsListedOnce) {
+    std::vector<uint8_t> bytes = image_;
+    const uint8_t* root = bytes.data() + 16 * kCdiTestBlock + 156;
+    const uint32_t rootExtent =
+        uint32_t(root[2]) | uint32_t(root[3]) << 8 | uint32_t(root[4]) << 16 | uint32_t(root[5]) << 24;
+    uint8_t* record = bytes.data() + size_t(rootExtent) * kCdiTestBlock;
+    bool patched = false;
+    for (size_t at = 0; at < kCdiTestBlock && record[at] != 0; at += record[at]) {
+        uint8_t* entry = record + at;
+        if (entry[32] == 3 && std::memcmp(entry + 33, "SUB", 3) == 0) {
+            for (int i = 0; i < 4; ++i) {
+                entry[2 + i] = uint8_t(rootExtent >> (8 * i)); // little-endian copy
+                entry[9 - i] = uint8_t(rootExtent >> (8 * i)); // big-endian copy
+            }
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    FileImport import(bytes, 2048, 0);
+    CCdi cdi;
+    ASSERT_EQ(cdi.Initialize(&import, 0), 1);
+    CCdpFileData entry;
+    void* find = cdi.FindFirst(0, entry);
+    ASSERT_NE(find, nullptr);
+    std::set<std::string> names;
+    do names.insert(entry.name);
+    while (cdi.FindNext(find, entry) != 0);
+    EXPECT_EQ(names, (std::set<std::string>{"A.TXT", "SUB"}));
+}
+
 TEST_F(CdiTest, ImportReadsTheSimulatedDiscThroughItsTrack) {
     AddAdapter();
     RecorderConfig config;
