@@ -368,6 +368,57 @@ protected:
     ~ICdxCDChangerRange() = default;
 };
 
+// One or more recorders opened together by the device manager.
+struct ICdxCDWriter : com::IDispatch {
+    virtual HRESULT UnitTot(int32_t* result) = 0;
+    virtual HRESULT UnitInfo(int32_t lDeviceNum, ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) = 0;
+    virtual HRESULT ClusterInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) = 0;
+    virtual HRESULT UnitActiveMask(VARIANT_BOOL fSet, ICdxActiveCluster* pIMask, VARIANT_BOOL* result) = 0;
+    virtual HRESULT Ready(int32_t lTimeout, ICdxMedium* pIMedium, VARIANT_BOOL fLogError,
+                          VARIANT_BOOL* pfMounted, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumMount(ICdxMedium* pIMedium, int32_t lAction, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumMountAny(ICdxMedium* pIMedium, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumMountBlank(ICdxMedium* pIMedium, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumMountNonBlank(ICdxMedium* pIMedium, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumUnmount(ICdxActiveCluster* pIMask, VARIANT_BOOL* result) = 0;
+    virtual HRESULT Control(int32_t lCmd, int32_t lParam, int32_t lParam2, int32_t lParam3,
+                            VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumLoad(VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumUnload(VARIANT_BOOL* result) = 0;
+    virtual HRESULT Reset(VARIANT_BOOL* result) = 0;
+    virtual HRESULT TOCClear(VARIANT_BOOL* result) = 0;
+    virtual HRESULT BufferRelease(VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumUpdateLabel(ICdxMediumLabel* pILabel, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumUpdateBarcode(SAFEARRAY** barcodes) = 0;
+    virtual HRESULT Initialize(VARIANT_BOOL fQuick, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumGet(ICdxMedium** medium) = 0;
+    virtual HRESULT MediumErase(int32_t lAction, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) = 0;
+    virtual HRESULT TOC(int32_t lFlags, ICdxTOC** toc) = 0;
+    virtual HRESULT WriteMedium(VARIANT_BOOL fStart, ICdxTOC* pITOC, int32_t enFormat, VARIANT vQueue,
+                                int32_t lFlags, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) = 0;
+    virtual HRESULT WriteSession(VARIANT_BOOL fStart, int32_t lIdx, VARIANT_BOOL* result) = 0;
+    virtual HRESULT WriteTrack(VARIANT_BOOL fStart, int32_t lIdx, int32_t* penBlock,
+                               VARIANT_BOOL* result) = 0;
+    virtual HRESULT BufferGet(int32_t* plBlocks, VARIANT* buffer) = 0;
+    virtual HRESULT BufferWrite(VARIANT pvBuffer, int32_t lBlocks, VARIANT_BOOL* result) = 0;
+    virtual HRESULT CacheStatus(int32_t* plPercent, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxGetMagazineStatus(int32_t lElement, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxGetDiscStatus(int32_t lElement, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxSetDiscStatus(int32_t lElement, VARIANT_BOOL fDisc, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxLoadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxFlipLoadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxUnloadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxFlipUnloadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxMoveDisc(int32_t lElementSrc, int32_t lElementDst, VARIANT_BOOL* result) = 0;
+    virtual HRESULT UnitCallback(VARIANT vCallback) = 0;
+    virtual HRESULT RandomInit() = 0;
+    virtual HRESULT RandomDeinit() = 0;
+    virtual HRESULT RandomWrite() = 0;
+
+protected:
+    ~ICdxCDWriter() = default;
+};
+
 // The entry to the machine's recorders and readers. DISPIDs 3 and 4 are not assigned.
 struct ICdxDeviceMgr : com::IDispatch {
     virtual HRESULT IsDriveFilteringAvailable(VARIANT_BOOL* result) = 0;

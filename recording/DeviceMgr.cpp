@@ -158,18 +158,51 @@ public:
         *result = com::kVariantFalse;
         return SharedDeviceManager() == nullptr ? com::kEFail : com::kSOk;
     }
-    HRESULT CDWriterOpen(SAFEARRAY* /*paIdx*/, int32_t /*lMin*/, int32_t /*lMax*/, int32_t /*lMaxTransfer*/,
-                         ICdxCDChangerRange* /*pIRange*/, ICdxLog* /*pILog*/, VARIANT /*vAbort*/,
+    // The device indices come from a SAFEARRAY of long, read from index 0 until reading fails; an
+    // array of another element type is refused with E_INVALIDARG.
+    HRESULT CDWriterOpen(SAFEARRAY* paIdx, int32_t lMin, int32_t lMax, int32_t lMaxTransfer,
+                         ICdxCDChangerRange* pIRange, ICdxLog* pILog, VARIANT vAbort,
                          ICdxCDWriter** writer) override {
         if (writer == nullptr) return com::kEPointer;
         *writer = nullptr;
-        if (SharedDeviceManager() == nullptr) return com::kEFail;
-        return CreateUnfilled(CLSID_CdxCDWriter, IID_ICdxCDWriter, writer);
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        std::vector<int32_t> units;
+        if (paIdx != nullptr) {
+            uint16_t vt = com::kVtEmpty;
+            if (com::Failed(com::SafeArrayGetVartype(paIdx, &vt)) || vt != com::kVtI4)
+                return com::kEInvalidArg;
+            for (int32_t index = 0; index < kMaxUnits; ++index) {
+                int32_t unit = 0;
+                if (com::Failed(com::SafeArrayGetElement(paIdx, &index, &unit))) break;
+                units.push_back(unit);
+            }
+        }
+        const com::HRESULT made = CreateByClass(CLSID_CdxCDWriter, IID_ICdxCDWriter, writer);
+        if (com::Failed(made)) return made;
+        qorvel::CCdxCDWriter* opened =
+            manager->CDWriterOpen(units, lMin, lMax, lMaxTransfer, ChangerRangeOf(pIRange),
+                                  LibraryLogOf(pILog), PointerOf<void>(vAbort));
+        if (opened == nullptr) {
+            (*writer)->Release();
+            *writer = nullptr;
+            return made;
+        }
+        LibraryWriterOf(*writer) = opened;
+        return made;
     }
-    HRESULT CDWriterClose(ICdxCDWriter* /*pIWriter*/, ICdxLog* /*pILog*/, VARIANT_BOOL* result) override {
+    HRESULT CDWriterClose(ICdxCDWriter* pIWriter, ICdxLog* pILog, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        *result = com::kVariantFalse;
-        return SharedDeviceManager() == nullptr ? com::kEFail : com::kSOk;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        if (pIWriter == nullptr) {
+            *result = com::kVariantFalse;
+            return com::kSOk;
+        }
+        qorvel::CCdxCDWriter*& held = LibraryWriterOf(pIWriter);
+        *result = FromAnswer(manager->CDWriterClose(held, LibraryLogOf(pILog)));
+        if (*result == com::kVariantTrue) held = nullptr; // closed: the object answers E_FAIL from now on
+        return com::kSOk;
     }
     // The library is always asked for 128-byte alignment. A null queue leaves the answer as it was.
     HRESULT QueueAllocate(int32_t lChunkTot, int32_t lChunkSize, ICdxLog* pILog, VARIANT_BOOL fBurnProof,
@@ -230,6 +263,7 @@ public:
 
 private:
     static constexpr int32_t kQueueAlignment = 128;
+    static constexpr int32_t kMaxUnits = 32; // units of one writer
     static constexpr uint32_t kNetworkOptions = 24;
 
     // The shared manager, or null with the answer set to false.

@@ -9,6 +9,7 @@ struct ICdxLog;
 struct ICdxDeviceInfo;
 struct ICdxActiveCluster;
 struct ICdxCDChangerRange;
+struct ICdxCDWriter;
 
 namespace recording {
 
@@ -16,6 +17,9 @@ qorvel::CCdxLog* LibraryLogOf(ICdxLog* log);
 qorvel::CCdxDeviceInfo* DeviceRecordOf(ICdxDeviceInfo* info);
 qorvel::CCdxActiveCluster* ClusterOf(ICdxActiveCluster* cluster);
 qorvel::CCdxCDChangerRange* ChangerRangeOf(ICdxCDChangerRange* range);
+// The library writer a writer object refers to (null for one made directly by class id); the
+// argument must not be null.
+qorvel::CCdxCDWriter*& LibraryWriterOf(ICdxCDWriter* writer);
 // The module's one library device manager; null before Initialize and after Close.
 qorvel::CCdxDeviceMgr* SharedDeviceManager();
 

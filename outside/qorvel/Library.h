@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,57 @@ private:
     int32_t mainMax_ = 0, mainFrom_ = 0, rejectMax_ = 0, rejectFrom_ = 0;
 };
 
+// A writer over one or more recorders of the device list, driven with MMC commands: writing
+// parameters page 05 when a medium write starts, WRITE(10) from the next block on, SYNCHRONIZE CACHE
+// and CLOSE TRACK/SESSION when a track or session ends. Owned by the device manager that opened it.
+class CCdxCDWriter {
+public:
+    // units: device-list indices; every one must name an entry with a drive behind it.
+    explicit CCdxCDWriter(std::vector<int32_t> units);
+    CCdxCDWriter(const CCdxCDWriter&) = delete;
+    CCdxCDWriter& operator=(const CCdxCDWriter&) = delete;
+
+    int32_t UnitTot() const { return int32_t(units_.size()); }
+    int32_t UnitInfo(int32_t unit, CCdxDeviceInfo& info, int32_t rescan) const;
+    int32_t Reset();
+    int32_t Initialize(int32_t quick);
+    int32_t MediumLoad();
+    int32_t MediumUnload();
+    int32_t MediumUnmount(const CCdxActiveCluster* cluster);
+    int32_t Control(int32_t command, int32_t parameter, int32_t parameter2, int32_t parameter3);
+    int32_t TOCClear();
+    // Starts (writing parameters for `format`: 0 track at once, 3 session at once, 5 test write)
+    // or ends (closes the session) a medium write on the active units.
+    int32_t WriteMedium(int32_t start, const void* toc, int32_t format, void* queue, int32_t flags,
+                        CCdxActiveCluster* cluster);
+    int32_t WriteSession(int32_t start, int32_t index);
+    // Starting a track takes its block type (ECdxCDBlock; 2048-byte blocks only on these drives:
+    // another type is changed to Size2048); ending flushes and closes it.
+    int32_t WriteTrack(int32_t start, int32_t index, int32_t* blockType);
+    // A buffer of *blocks blocks (cut to what one transfer may carry); null before a track starts.
+    void* BufferGet(int32_t* blocks);
+    int32_t BufferRelease();
+    // Writes `blocks` blocks of the buffer at the next block of the track; false on any failure.
+    int32_t BufferWrite(const void* buffer, int32_t blocks);
+    int32_t CacheStatus(int32_t* percent) const;
+    void SetCallback(uint64_t address) { callback_ = address; }
+    uint64_t Callback() const { return callback_; }
+
+private:
+    struct Unit {
+        int32_t adapter = -1;
+        int32_t target = -1;
+    };
+    // Runs one command on every unit; false when any unit does not answer GOOD.
+    bool Command(const uint8_t* cdb, uint8_t cdbLength, uint8_t* data, uint32_t dataBytes, bool dataOut);
+
+    std::vector<Unit> units_;
+    std::vector<uint8_t> buffer_;
+    uint32_t nextBlock_ = 0;
+    bool trackOpen_ = false;
+    uint64_t callback_ = 0;
+};
+
 // The library's device manager over the simulator's device list.
 class CCdxDeviceMgr {
 public:
@@ -190,6 +242,12 @@ public:
     int32_t IsWMAAvailable(int32_t write, int32_t memory) const;
     int32_t IsMP3Available(int32_t write, int32_t memory) const;
     int32_t CDDBDeinit();
+    // A writer over the units (device-list indices); null when an index names no entry. The writer
+    // stays the manager's until CDWriterClose.
+    CCdxCDWriter* CDWriterOpen(const std::vector<int32_t>& units, int32_t minimum, int32_t maximum,
+                               int32_t maxTransfer, CCdxCDChangerRange* range, CCdxLog* log, void* abort);
+    // False for a writer this manager does not hold.
+    int32_t CDWriterClose(CCdxCDWriter* writer, CCdxLog* log);
     // A transfer queue of chunkTotal chunks of chunkSize bytes each, aligned to `alignment` bytes;
     // null for sizes out of range (each 1 to 0x100000, at most 64 MiB in all).
     void* QueueAllocate(int32_t chunkTotal, int32_t chunkSize, int32_t alignment, CCdxLog* log,
@@ -206,6 +264,7 @@ public:
 
 private:
     std::vector<void*> queues_;
+    std::vector<std::unique_ptr<CCdxCDWriter>> writers_;
 };
 
 // What the library saw, for tests: the option flags of the last manager built, the alignment of

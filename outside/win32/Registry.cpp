@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win32 {
@@ -213,6 +214,14 @@ uint32_t LoadHive(int hiveIndex, Hive& hive) {
     std::string line;
     std::string path;
     std::vector<std::string_view> names;
+    // Keys read so far by their lower-case path, so that reading stays linear in the file.
+    std::unordered_map<std::string, size_t> byPath;
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        }
+        return text;
+    };
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == ';') continue;
@@ -221,11 +230,13 @@ uint32_t LoadHive(int hiveIndex, Hive& hive) {
             if (line.back() != ']' || line.size() < 2) continue;
             if (!Unescape(std::string_view(line).substr(1, line.size() - 2), path)) continue;
             if (!SplitPath(path, names)) continue;
-            current = FindKey(hive, path);
-            if (current == nullptr) {
-                hive.keys.push_back(Key{path, {}});
-                current = &hive.keys.back();
+            if (path.empty()) {
+                current = &hive.root;
+                continue;
             }
+            const auto [found, added] = byPath.emplace(lower(path), hive.keys.size());
+            if (added) hive.keys.push_back(Key{path, {}});
+            current = &hive.keys[found->second];
             continue;
         }
         if (current != nullptr) ParseValueLine(line, *current);

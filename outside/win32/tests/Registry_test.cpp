@@ -178,4 +178,48 @@ TEST_F(RegistryTest, MissingFolderIsMadePrivateAndHiveLinksAreRefused) {
     EXPECT_EQ(std::filesystem::file_size(folder_ / "target.hive"), 19u);
 }
 
+// The class root is a hive of its own; a tree deletion takes the key, its values and every key
+// below it, and nothing that merely starts with the same letters.
+TEST_F(RegistryTest, ClassesRootKeysAreDeletedAsTrees) {
+    const char* made[] = {"CLSID\\{A}\\InprocServer32", "CLSID\\{A}\\ProgID", "CLSID\\{AB}", "CLSID\\{B}"};
+    for (const char* path : made) {
+        HKey key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(kHKeyClassesRoot, path, &key), kErrorSuccess) << path;
+        ASSERT_EQ(RegSetValueExA(key, nullptr, 0, kRegSz, reinterpret_cast<const uint8_t*>("v"), 2),
+                  kErrorSuccess);
+        RegCloseKey(key);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "HKEY_CLASSES_ROOT.hive"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "HKEY_CURRENT_USER.hive"));
+
+    HKey stale = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(kHKeyClassesRoot, "clsid\\{a}\\progid", 0, kKeyRead, &stale), kErrorSuccess);
+    ASSERT_EQ(RegDeleteTreeA(kHKeyClassesRoot, "clsid\\{a}"), kErrorSuccess);
+    struct Left {
+        const char* path;
+        uint32_t status;
+    };
+    const Left rows[] = {
+        {"CLSID\\{A}", kErrorFileNotFound},
+        {"CLSID\\{A}\\InprocServer32", kErrorFileNotFound},
+        {"CLSID\\{A}\\ProgID", kErrorFileNotFound},
+        {"CLSID\\{AB}", kErrorSuccess},
+        {"CLSID\\{B}", kErrorSuccess},
+        {"CLSID", kErrorSuccess},
+    };
+    for (const Left& row : rows) {
+        HKey key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(kHKeyClassesRoot, row.path, 0, kKeyRead, &key), row.status) << row.path;
+        if (key != nullptr) RegCloseKey(key);
+    }
+    // A handle on a deleted key stays open and reads nothing.
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueExA(stale, nullptr, nullptr, nullptr, nullptr, &size), kErrorKeyDeleted);
+    EXPECT_EQ(RegCloseKey(stale), kErrorSuccess);
+    EXPECT_EQ(RegDeleteTreeA(kHKeyClassesRoot, "CLSID\\{A}"), kErrorFileNotFound);
+    EXPECT_EQ(RegDeleteTreeA(kHKeyClassesRoot, nullptr), kErrorAccessDenied);
+    EXPECT_EQ(RegDeleteTreeA(kHKeyClassesRoot, "CLSID\\\\{B}"), kErrorBadPathname);
+    EXPECT_EQ(RegCloseKey(kHKeyClassesRoot), kErrorSuccess);
+}
+
 } // namespace

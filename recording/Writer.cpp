@@ -1,0 +1,244 @@
+// The writer class: one or more recorders opened together by the device manager. It refers to the
+// library writer that the manager's CDWriterOpen made (the manager owns it until CDWriterClose);
+// an object created directly by class id holds none and answers E_FAIL where it would need one.
+#include "recording/CdxInterfaces.h"
+#include "recording/Creators.h"
+#include "recording/Frame.h"
+#include "recording/LibraryObjects.h"
+
+#include "outside/qorvel/Library.h"
+
+namespace {
+const com::DispatchMember kWriterMembers[] = {
+#include "recording/members/ICdxCDWriter.def"
+};
+} // namespace
+CDX_DISPATCH_TABLE(ICdxCDWriter, kWriterMembers, "ICdxCDWriter Interface")
+
+namespace recording {
+
+namespace {
+
+class CdxCDWriter final : public ComObject<ICdxCDWriter> {
+public:
+    explicit CdxCDWriter(com::IUnknown* outer) : ComObject(outer) {}
+
+    qorvel::CCdxCDWriter*& Library() { return writer_; }
+
+    HRESULT UnitTot(int32_t* result) override {
+        if (result == nullptr) return com::kEPointer;
+        if (writer_ == nullptr) return com::kEFail;
+        *result = writer_->UnitTot();
+        return com::kSOk;
+    }
+    // Fills the given device information (a temporary one without it); false answers E_FAIL.
+    HRESULT UnitInfo(int32_t lDeviceNum, ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
+        if (writer_ == nullptr) return com::kEFail;
+        qorvel::CCdxDeviceInfo temporary;
+        qorvel::CCdxDeviceInfo& record = pIInfo != nullptr ? *DeviceRecordOf(pIInfo) : temporary;
+        return writer_->UnitInfo(lDeviceNum, record, IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
+    }
+    HRESULT ClusterInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
+        return UnitInfo(0, pIInfo, fRescan);
+    }
+    HRESULT UnitActiveMask(VARIANT_BOOL /*fSet*/, ICdxActiveCluster* pIMask, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        if (pIMask == nullptr || writer_ == nullptr) return com::kEFail;
+        *result = com::kVariantTrue;
+        return com::kSOk;
+    }
+    // The medium classes are not joined to this module yet: without a medium the temporary one
+    // cannot be made and its creation result is answered; with one the library has no medium
+    // record to fill and answers false.
+    HRESULT Ready(int32_t /*lTimeout*/, ICdxMedium* pIMedium, VARIANT_BOOL /*fLogError*/,
+                  VARIANT_BOOL* /*pfMounted*/, VARIANT_BOOL* result) override {
+        return WithoutMediumRecord(pIMedium, result);
+    }
+    HRESULT MediumMount(ICdxMedium* pIMedium, int32_t /*lAction*/, VARIANT_BOOL* result) override {
+        return WithoutMediumRecord(pIMedium, result);
+    }
+    HRESULT MediumMountAny(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        return MediumMount(pIMedium, 0, result);
+    }
+    HRESULT MediumMountBlank(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        return MediumMount(pIMedium, 1, result);
+    }
+    HRESULT MediumMountNonBlank(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        return MediumMount(pIMedium, 2, result);
+    }
+    HRESULT MediumUnmount(ICdxActiveCluster* pIMask, VARIANT_BOOL* result) override {
+        return Answer(result,
+                      [&](qorvel::CCdxCDWriter& writer) { return writer.MediumUnmount(ClusterOf(pIMask)); });
+    }
+    HRESULT Control(int32_t lCmd, int32_t lParam, int32_t lParam2, int32_t lParam3,
+                    VARIANT_BOOL* result) override {
+        return Answer(result, [&](qorvel::CCdxCDWriter& writer) {
+            return writer.Control(lCmd, lParam, lParam2, lParam3);
+        });
+    }
+    HRESULT MediumLoad(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDWriter& writer) { return writer.MediumLoad(); });
+    }
+    HRESULT MediumUnload(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDWriter& writer) { return writer.MediumUnload(); });
+    }
+    HRESULT Reset(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDWriter& writer) { return writer.Reset(); });
+    }
+    HRESULT TOCClear(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDWriter& writer) { return writer.TOCClear(); });
+    }
+    HRESULT BufferRelease(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDWriter& writer) { return writer.BufferRelease(); });
+    }
+    HRESULT MediumUpdateLabel(ICdxMediumLabel* /*pILabel*/, VARIANT_BOOL* result) override {
+        return StoreOut(result, com::kVariantFalse);
+    }
+    HRESULT MediumUpdateBarcode(SAFEARRAY** /*barcodes*/) override { return com::kSOk; }
+    HRESULT Initialize(VARIANT_BOOL fQuick, VARIANT_BOOL* result) override {
+        return Answer(result,
+                      [&](qorvel::CCdxCDWriter& writer) { return writer.Initialize(IsTrue(fQuick)); });
+    }
+    HRESULT MediumGet(ICdxMedium** medium) override {
+        if (medium == nullptr) return com::kEPointer;
+        *medium = nullptr;
+        return com::kSOk; // no medium record to hand out: S_OK with null
+    }
+    // The cluster of pIGood (an empty one without it) is copied for the library; the copy is not
+    // handed back.
+    HRESULT MediumErase(int32_t /*lAction*/, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        if (writer_ == nullptr) return com::kEFail;
+        qorvel::CCdxActiveCluster copy = pIGood != nullptr ? *ClusterOf(pIGood) : qorvel::CCdxActiveCluster();
+        (void)copy;
+        *result = com::kVariantFalse; // erasing needs the medium classes' records
+        return com::kSOk;
+    }
+    HRESULT TOC(int32_t /*lFlags*/, ICdxTOC** toc) override {
+        if (toc == nullptr) return com::kEPointer;
+        if (*toc != nullptr) reinterpret_cast<com::IUnknown*>(*toc)->Release();
+        *toc = nullptr;
+        return com::kSOk;
+    }
+    HRESULT WriteMedium(VARIANT_BOOL fStart, ICdxTOC* /*pITOC*/, int32_t enFormat, VARIANT vQueue,
+                        int32_t lFlags, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantTrue;
+        if (writer_ == nullptr) {
+            *result = com::kVariantFalse;
+            return com::kEFail;
+        }
+        void* queue = PointerOf<void>(vQueue);
+        if (pIGood != nullptr) {
+            if (writer_->WriteMedium(IsTrue(fStart), nullptr, enFormat, queue, lFlags, ClusterOf(pIGood)) ==
+                0)
+                *result = com::kVariantFalse;
+            return com::kSOk;
+        }
+        if (!IsTrue(fStart)) {
+            *result = com::kVariantFalse;
+            return com::kEFail;
+        }
+        ICdxActiveCluster* cluster = nullptr;
+        const com::HRESULT made = CreateByClass(CLSID_CdxActiveCluster, IID_ICdxActiveCluster, &cluster);
+        if (com::Failed(made)) {
+            *result = com::kVariantFalse;
+            return made;
+        }
+        if (writer_->WriteMedium(1, nullptr, enFormat, queue, lFlags, ClusterOf(cluster)) == 0)
+            *result = com::kVariantFalse;
+        cluster->Release();
+        return com::kSOk;
+    }
+    HRESULT WriteSession(VARIANT_BOOL fStart, int32_t lIdx, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        if (writer_ == nullptr) return com::kEFail;
+        *result = FromAnswer(writer_->WriteSession(IsTrue(fStart), lIdx));
+        return com::kSOk;
+    }
+    HRESULT WriteTrack(VARIANT_BOOL fStart, int32_t lIdx, int32_t* penBlock, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        if (writer_ == nullptr) return com::kEFail;
+        *result = FromAnswer(writer_->WriteTrack(IsTrue(fStart), lIdx, penBlock));
+        return com::kSOk;
+    }
+    // The library may change the block count; the buffer's address is handed back as VT_UI8.
+    HRESULT BufferGet(int32_t* plBlocks, VARIANT* buffer) override {
+        if (plBlocks == nullptr || buffer == nullptr) return com::kEPointer;
+        com::VariantClear(buffer);
+        if (writer_ == nullptr) return com::kEFail;
+        *buffer = VariantOfAddress(writer_->BufferGet(plBlocks));
+        return com::kSOk;
+    }
+    HRESULT BufferWrite(VARIANT pvBuffer, int32_t lBlocks, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        const void* data = PointerOf<const void>(pvBuffer);
+        if (data == nullptr || writer_ == nullptr) {
+            *result = com::kVariantFalse;
+            return writer_ == nullptr ? com::kEFail : com::kSOk;
+        }
+        *result = FromAnswer(writer_->BufferWrite(data, lBlocks));
+        return com::kSOk;
+    }
+    HRESULT CacheStatus(int32_t* plPercent, VARIANT_BOOL* result) override {
+        return Answer(result, [&](qorvel::CCdxCDWriter& writer) { return writer.CacheStatus(plPercent); });
+    }
+    // The simulated recorders have no changer: every jukebox member answers false.
+    HRESULT JukeBoxGetMagazineStatus(int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
+    HRESULT JukeBoxGetDiscStatus(int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
+    HRESULT JukeBoxSetDiscStatus(int32_t, VARIANT_BOOL, VARIANT_BOOL* result) override {
+        return NoChanger(result);
+    }
+    HRESULT JukeBoxLoadDrive(int32_t, int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
+    HRESULT JukeBoxFlipLoadDrive(int32_t, int32_t, VARIANT_BOOL* result) override {
+        return NoChanger(result);
+    }
+    HRESULT JukeBoxUnloadDrive(int32_t, int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
+    HRESULT JukeBoxFlipUnloadDrive(int32_t, int32_t, VARIANT_BOOL* result) override {
+        return NoChanger(result);
+    }
+    HRESULT JukeBoxMoveDisc(int32_t, int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
+    HRESULT UnitCallback(VARIANT vCallback) override {
+        if (writer_ == nullptr) return com::kEFail;
+        writer_->SetCallback(AddressOf(vCallback));
+        return com::kSOk;
+    }
+    HRESULT RandomInit() override { return com::kSOk; }
+    HRESULT RandomDeinit() override { return com::kSOk; }
+    HRESULT RandomWrite() override { return com::kSOk; }
+
+private:
+    template <class Ask> HRESULT Answer(VARIANT_BOOL* result, Ask ask) {
+        if (result == nullptr) return com::kEPointer;
+        if (writer_ == nullptr) {
+            *result = com::kVariantFalse;
+            return com::kEFail;
+        }
+        *result = FromAnswer(ask(*writer_));
+        return com::kSOk;
+    }
+    static HRESULT NoChanger(VARIANT_BOOL* result) { return StoreOut(result, com::kVariantFalse); }
+    HRESULT WithoutMediumRecord(ICdxMedium* medium, VARIANT_BOOL* result) {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        if (medium != nullptr) return writer_ == nullptr ? com::kEFail : com::kSOk;
+        ICdxMedium* temporary = nullptr;
+        const com::HRESULT made = CreateByClass(CLSID_CdxMedium, IID_ICdxMedium, &temporary);
+        if (com::Succeeded(made)) reinterpret_cast<com::IUnknown*>(temporary)->Release();
+        return com::Failed(made) ? made : com::kSOk;
+    }
+
+    qorvel::CCdxCDWriter* writer_ = nullptr; // the device manager's
+};
+
+} // namespace
+
+qorvel::CCdxCDWriter*& LibraryWriterOf(ICdxCDWriter* writer) {
+    return static_cast<CdxCDWriter*>(writer)->Library();
+}
+
+com::HRESULT CreateCdxCDWriter(com::IUnknown* outer, const com::GUID& iid, void** object) {
+    return CreateObject<CdxCDWriter>(outer, iid, object);
+}
+
+} // namespace recording
