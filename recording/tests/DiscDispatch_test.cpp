@@ -15,7 +15,7 @@ namespace recording {
 namespace {
 
 using testing::DiscClasses;
-using testing::Take;
+using testing::TakeText;
 
 using DiscDispatch = DiscClasses;
 
@@ -36,7 +36,7 @@ std::string HelpOf(com::ITypeInfo* info, const char* member) {
     if (info->GetIDsOfNames(names, 1, &id) != com::kSOk) return "<unknown>";
     com::BSTR help = nullptr;
     info->GetDocumentation(id, nullptr, &help, nullptr, nullptr);
-    return Take(help);
+    return TakeText(help);
 }
 
 TEST_F(DiscDispatch, MemberCountsOfTheClassTable) {

@@ -1,12 +1,12 @@
-// Helpers of the tests of the module's layout and image classes: objects made through the class
-// table, and BSTR texts.
+// Helpers of the tests of the module's layout and image classes: objects made by free helpers, and
+// BSTR texts freed with their holder.
 #pragma once
 
 #include "recording/DiscInterfaces.h"
+#include "recording/tests/RecordingTestSupport.h"
 
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
-#include "outside/qorvel/Simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -41,28 +41,8 @@ private:
     com::BSTR bstr_;
 };
 
-// The ASCII text of a BSTR, which is freed.
-inline std::string Take(com::BSTR text) {
-    std::string ascii;
-    for (uint32_t i = 0; i < com::SysStringLen(text); ++i) ascii += char(text[i]);
-    com::SysFreeString(text);
-    return ascii;
-}
-
 // Every test starts with the module's classes in the class table and no object alive.
-class DiscClasses : public ::testing::Test {
-protected:
-    void SetUp() override {
-        com::ResetForTesting();
-        qorvel::Reset();
-        RegisterClasses();
-        ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
-    }
-    void TearDown() override {
-        EXPECT_EQ(LiveObjectCount(), 0);
-        qorvel::Reset();
-        com::ResetForTesting();
-    }
-};
+using DiscClasses = recording_test::ModuleTest;
+using recording_test::TakeText;
 
 } // namespace recording::testing

@@ -22,7 +22,7 @@ using testing::DiscClasses;
 using testing::kFalse;
 using testing::kTrue;
 using testing::Make;
-using testing::Take;
+using testing::TakeText;
 using testing::Text;
 
 ICdpFileSysNode* NewNode(const char* name = nullptr) {
@@ -52,23 +52,10 @@ uint64_t LengthOf(ICdpFileSysNode* node) {
 std::string NameOf(ICdpFileSysNode* node) {
     com::BSTR text = nullptr;
     node->get_bsName(&text);
-    return Take(text);
+    return TakeText(text);
 }
 
-class ImageFileClasses : public DiscClasses {
-protected:
-    void SetUp() override {
-        DiscClasses::SetUp();
-        char pattern[] = "/tmp/recording-image-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(folder_);
-        DiscClasses::TearDown();
-    }
-    std::string folder_;
-};
+using ImageFileClasses = DiscClasses;
 
 TEST_F(ImageFileClasses, AddMakesFoldersFilesAndMissingFiles) {
     ICdpFileSysNode* root = NewNode("ROOT");
@@ -94,7 +81,7 @@ TEST_F(ImageFileClasses, AddMakesFoldersFilesAndMissingFiles) {
     EXPECT_EQ(position, -1);
 
     // With a path: the file's attributes AND 0xFF and its size.
-    const std::string path = folder_ + "/movie.mpg";
+    const std::string path = (folder_ / "movie.mpg").string();
     std::ofstream(path) << std::string(3000, 'x');
     ICdpFileSysNode* file = NewNode("MOVIE.MPG");
     Text source(path);
@@ -107,7 +94,7 @@ TEST_F(ImageFileClasses, AddMakesFoldersFilesAndMissingFiles) {
 
     // A path that is not there: attributes 0, size 0xFFFFFFFF; the node is linked all the same.
     ICdpFileSysNode* gone = NewNode("GONE");
-    Text missing(folder_ + "/missing.bin");
+    Text missing((folder_ / "missing.bin").string());
     gone->put_bsSource(missing.get());
     ASSERT_EQ(gone->Add(folder, kTrue, &added), com::kSOk);
     EXPECT_EQ(added, kTrue);
@@ -208,7 +195,7 @@ TEST_F(ImageFileClasses, ImageDataTextsTimesAndBytes) {
         ASSERT_EQ((image->*field.put)(text.get()), com::kSOk);
         com::BSTR back = nullptr;
         ASSERT_EQ((image->*field.get)(&back), com::kSOk);
-        EXPECT_EQ(Take(back), longText.substr(0, field.width));
+        EXPECT_EQ(TakeText(back), longText.substr(0, field.width));
     }
 
     // 2004-06-13 was a Sunday: stored as day 1 of the week; the DATE comes back.
@@ -325,7 +312,7 @@ TEST_F(ImageFileClasses, ImageReaderWithoutAnImageRefusesSafely) {
     ASSERT_NE(entry, nullptr);
     com::BSTR name = nullptr;
     entry->get_bsName(&name);
-    EXPECT_EQ(Take(name), "");
+    EXPECT_EQ(TakeText(name), "");
     entry->Release();
     EXPECT_EQ(cdi->FindClose(bogus, &more), com::kSOk);
     EXPECT_EQ(more, kFalse);
@@ -360,7 +347,7 @@ TEST_F(ImageFileClasses, FileDataKeepsValuesButNotTimes) {
     entry->put_bsName(name.get());
     com::BSTR back = nullptr;
     entry->get_bsName(&back);
-    EXPECT_EQ(Take(back), longName.substr(0, 259));
+    EXPECT_EQ(TakeText(back), longName.substr(0, 259));
     entry->put_lPosition(1234);
     int32_t position = 0;
     entry->get_lPosition(&position);

@@ -19,7 +19,7 @@ using testing::kFalse;
 using testing::kOne;
 using testing::kTrue;
 using testing::Make;
-using testing::Take;
+using testing::TakeText;
 using testing::Text;
 
 using LayoutClasses = DiscClasses;
@@ -104,9 +104,9 @@ TEST_F(LayoutClasses, MediumFlagsAtipAndLabel) {
     label->put_bsCmdLineBad(bad.get());
     com::BSTR text = nullptr;
     label->get_bsCmdLineGood(&text);
-    EXPECT_EQ(Take(text), "print good");
+    EXPECT_EQ(TakeText(text), "print good");
     label->get_bsCmdLineBad(&text);
-    EXPECT_EQ(Take(text), "print bad");
+    EXPECT_EQ(TakeText(text), "print bad");
     label->put_fRejectBadDisc(kOne);
     label->get_fRejectBadDisc(&flag);
     EXPECT_EQ(flag, kFalse);
@@ -120,7 +120,7 @@ TEST_F(LayoutClasses, MediumFlagsAtipAndLabel) {
     EXPECT_EQ(flag, kFalse);
     ASSERT_EQ(medium->Label(kFalse, label), com::kSOk);
     label->get_bsCmdLineGood(&text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
     medium->IsLabel(&flag);
     EXPECT_EQ(flag, kFalse);
     label->put_bsCmdLineGood(good.get());
@@ -138,12 +138,12 @@ TEST_F(LayoutClasses, MediumTextsIdentityAndBarCodes) {
     com::BSTR text = nullptr;
     medium->SetName(nullptr, kFalse); // a null BSTR reads as the empty text
     medium->GetName(&text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
     Text name("disc.iso");
     medium->SetName(name.get(), kFalse);
     medium->SetIndex(4, kOne); // fClear passed on as it comes: 1 clears the file name
     medium->GetName(&text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
     int32_t index = 0;
     medium->GetIndex(&index);
     EXPECT_EQ(index, 4);
@@ -154,17 +154,17 @@ TEST_F(LayoutClasses, MediumTextsIdentityAndBarCodes) {
     ASSERT_EQ(medium->Description(kTrue, &in), com::kSOk);
     com::BSTR out = nullptr;
     ASSERT_EQ(medium->Description(kFalse, &out), com::kSOk);
-    EXPECT_EQ(Take(out), "Blank DVD-R");
+    EXPECT_EQ(TakeText(out), "Blank DVD-R");
     EXPECT_EQ(medium->Description(kFalse, nullptr), com::kEPointer);
 
     Text code("4006381333931");
     medium->SetBarCode(1, code.get());
     medium->GetBarCode(1, &text);
-    EXPECT_EQ(Take(text), "4006381333931");
+    EXPECT_EQ(TakeText(text), "4006381333931");
     medium->GetBarCode(-1, &text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
     medium->GetBarCode(1000, &text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
 
     medium->SetSuggested(2, 2, 1, 150, 3000);
     int32_t values[5] = {};
@@ -350,10 +350,10 @@ std::string TakeErrorDescription(std::string* source = nullptr) {
     if (source != nullptr) {
         com::BSTR from = nullptr;
         info->GetSource(&from);
-        *source = Take(from);
+        *source = TakeText(from);
     }
     info->Release();
-    return Take(text);
+    return TakeText(text);
 }
 
 TEST_F(LayoutClasses, TocSessionsErrorsAndMedium) {
@@ -467,11 +467,11 @@ TEST_F(LayoutClasses, CddbRecordsOfTheirOwn) {
     info->put_bsURL(nullptr);
     com::BSTR text = nullptr;
     info->get_bsURL(&text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
     Text proxy("proxy.example:8080");
     info->put_bsProxyServer(proxy.get());
     info->get_bsProxyServer(&text);
-    EXPECT_EQ(Take(text), "proxy.example:8080");
+    EXPECT_EQ(TakeText(text), "proxy.example:8080");
     other->Release();
     info->Release();
 
@@ -491,7 +491,7 @@ TEST_F(LayoutClasses, CddbRecordsOfTheirOwn) {
     entry->put_bsTitleDisc(longText.get());
     com::BSTR back = nullptr;
     entry->get_bsTitleDisc(&back);
-    EXPECT_EQ(Take(back), longTitle);
+    EXPECT_EQ(TakeText(back), longTitle);
     entry->Release();
 }
 
@@ -512,11 +512,11 @@ TEST_F(LayoutClasses, TextAlbumHoldsItsOwnRecord) {
     EXPECT_EQ(value, 0u);
     com::BSTR text = nullptr;
     album->get_bsTitle(&text);
-    EXPECT_EQ(Take(text), "Title");
+    EXPECT_EQ(TakeText(text), "Title");
     album->get_bsInfo4(&text);
-    EXPECT_EQ(Take(text), "Last");
+    EXPECT_EQ(TakeText(text), "Last");
     album->get_bsInfo3(&text);
-    EXPECT_EQ(Take(text), "");
+    EXPECT_EQ(TakeText(text), "");
     album->Release();
 }
 
