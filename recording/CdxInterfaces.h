@@ -368,6 +368,38 @@ protected:
     ~ICdxCDChangerRange() = default;
 };
 
+// One reader opened by the device manager.
+struct ICdxCDReader : com::IDispatch {
+    virtual HRESULT UnitInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) = 0;
+    virtual HRESULT Ready(int32_t lTimeout, ICdxMedium* pIMedium, VARIANT_BOOL fLogError,
+                          VARIANT_BOOL* pfMounted, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumMount(ICdxMedium* pIMedium, int32_t lAction, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumUnmount(int32_t lUnload, VARIANT_BOOL* result) = 0;
+    virtual HRESULT Control(int32_t lCmd, int32_t lParam, int32_t lParam2, int32_t lParam3) = 0;
+    virtual HRESULT MediumLoad(VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumUnload(VARIANT_BOOL* result) = 0;
+    virtual HRESULT Initialize(VARIANT_BOOL fQuick, VARIANT_BOOL* result) = 0;
+    virtual HRESULT MediumGet(ICdxMedium** medium) = 0;
+    virtual HRESULT TOC(int32_t lFlags, ICdxTOC** toc) = 0;
+    virtual HRESULT ReadTrack(VARIANT_BOOL fStart, ICdxTrack* pITrack, int32_t enBlock, int32_t lBlocks,
+                              VARIANT_BOOL* result) = 0;
+    virtual HRESULT BufferGet(int32_t* plBlocks, VARIANT* buffer) = 0;
+    virtual HRESULT BufferRelease(VARIANT_BOOL* result) = 0;
+    virtual HRESULT BufferRead(VARIANT pvBuffer, int32_t* plBlocks, VARIANT_BOOL* result) = 0;
+    virtual HRESULT BufferReadRandom(VARIANT* pvBuffer, int32_t lAddress, int32_t lBlocks) = 0;
+    virtual HRESULT JukeBoxGetMagazineStatus(int32_t lElement, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxGetDiscStatus(int32_t lElement, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxSetDiscStatus(int32_t lElement, VARIANT_BOOL fDisc, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxLoadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxFlipLoadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxUnloadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxFlipUnloadDrive(int32_t lElement, int32_t lDrive, VARIANT_BOOL* result) = 0;
+    virtual HRESULT JukeBoxMoveDisc(int32_t lElementSrc, int32_t lElementDst, VARIANT_BOOL* result) = 0;
+
+protected:
+    ~ICdxCDReader() = default;
+};
+
 // One or more recorders opened together by the device manager.
 struct ICdxCDWriter : com::IDispatch {
     virtual HRESULT UnitTot(int32_t* result) = 0;

@@ -12,6 +12,7 @@ com::HRESULT CreateCdxHelper(com::IUnknown* outer, const com::GUID& iid, void** 
 com::HRESULT CreateCdxDeviceInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdxActiveCluster(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdxCDChangerRange(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxCDReader(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdxCDWriter(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdxAVInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdxSCSIDeviceInfo(com::IUnknown* outer, const com::GUID& iid, void** object);

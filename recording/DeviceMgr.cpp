@@ -146,17 +146,36 @@ public:
             *text = BstrFromNarrow(description);
         return com::kSOk;
     }
-    HRESULT CDReaderOpen(int32_t /*lIdx*/, int32_t /*lMaxTransfer*/, ICdxCDChangerRange* /*pIRange*/,
-                         ICdxLog* /*pILog*/, VARIANT /*vAbort*/, ICdxCDReader** reader) override {
+    HRESULT CDReaderOpen(int32_t lIdx, int32_t lMaxTransfer, ICdxCDChangerRange* pIRange, ICdxLog* pILog,
+                         VARIANT vAbort, ICdxCDReader** reader) override {
         if (reader == nullptr) return com::kEPointer;
         *reader = nullptr;
-        if (SharedDeviceManager() == nullptr) return com::kEFail;
-        return CreateUnfilled(CLSID_CdxCDReader, IID_ICdxCDReader, reader);
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        const com::HRESULT made = CreateByClass(CLSID_CdxCDReader, IID_ICdxCDReader, reader);
+        if (com::Failed(made)) return made;
+        qorvel::CCdxCDReader* opened = manager->CDReaderOpen(lIdx, lMaxTransfer, ChangerRangeOf(pIRange),
+                                                             LibraryLogOf(pILog), PointerOf<void>(vAbort));
+        if (opened == nullptr) {
+            (*reader)->Release();
+            *reader = nullptr;
+            return made;
+        }
+        LibraryReaderOf(*reader) = opened;
+        return made;
     }
-    HRESULT CDReaderClose(ICdxCDReader* /*pIReader*/, ICdxLog* /*pILog*/, VARIANT_BOOL* result) override {
+    HRESULT CDReaderClose(ICdxCDReader* pIReader, ICdxLog* pILog, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        *result = com::kVariantFalse;
-        return SharedDeviceManager() == nullptr ? com::kEFail : com::kSOk;
+        qorvel::CCdxDeviceMgr* manager = Manager(result);
+        if (manager == nullptr) return com::kEFail;
+        if (pIReader == nullptr) {
+            *result = com::kVariantFalse;
+            return com::kSOk;
+        }
+        qorvel::CCdxCDReader*& held = LibraryReaderOf(pIReader);
+        *result = FromAnswer(manager->CDReaderClose(held, LibraryLogOf(pILog)));
+        if (*result == com::kVariantTrue) held = nullptr; // closed: the object answers E_FAIL from now on
+        return com::kSOk;
     }
     // The device indices come from a SAFEARRAY of long, read from index 0 until reading fails; an
     // array of another element type is refused with E_INVALIDARG.

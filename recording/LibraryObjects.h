@@ -10,6 +10,7 @@ struct ICdxDeviceInfo;
 struct ICdxActiveCluster;
 struct ICdxCDChangerRange;
 struct ICdxCDWriter;
+struct ICdxCDReader;
 
 namespace recording {
 
@@ -20,6 +21,7 @@ qorvel::CCdxCDChangerRange* ChangerRangeOf(ICdxCDChangerRange* range);
 // The library writer a writer object refers to (null for one made directly by class id); the
 // argument must not be null.
 qorvel::CCdxCDWriter*& LibraryWriterOf(ICdxCDWriter* writer);
+qorvel::CCdxCDReader*& LibraryReaderOf(ICdxCDReader* reader);
 // The module's one library device manager; null before Initialize and after Close.
 qorvel::CCdxDeviceMgr* SharedDeviceManager();
 

@@ -3,6 +3,7 @@
 // an object created directly by class id holds none and answers E_FAIL where it would need one.
 #include "recording/CdxInterfaces.h"
 #include "recording/Creators.h"
+#include "recording/DriveObject.h"
 #include "recording/Frame.h"
 #include "recording/LibraryObjects.h"
 
@@ -19,31 +20,29 @@ namespace recording {
 
 namespace {
 
-class CdxCDWriter final : public ComObject<ICdxCDWriter> {
+class CdxCDWriter final : public DriveObject<ICdxCDWriter, qorvel::CCdxCDWriter> {
 public:
-    explicit CdxCDWriter(com::IUnknown* outer) : ComObject(outer) {}
-
-    qorvel::CCdxCDWriter*& Library() { return writer_; }
+    explicit CdxCDWriter(com::IUnknown* outer) : DriveObject(outer) {}
 
     HRESULT UnitTot(int32_t* result) override {
         if (result == nullptr) return com::kEPointer;
-        if (writer_ == nullptr) return com::kEFail;
-        *result = writer_->UnitTot();
+        if (drive_ == nullptr) return com::kEFail;
+        *result = drive_->UnitTot();
         return com::kSOk;
     }
     // Fills the given device information (a temporary one without it); false answers E_FAIL.
     HRESULT UnitInfo(int32_t lDeviceNum, ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
-        if (writer_ == nullptr) return com::kEFail;
+        if (drive_ == nullptr) return com::kEFail;
         qorvel::CCdxDeviceInfo temporary;
         qorvel::CCdxDeviceInfo& record = pIInfo != nullptr ? *DeviceRecordOf(pIInfo) : temporary;
-        return writer_->UnitInfo(lDeviceNum, record, IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
+        return drive_->UnitInfo(lDeviceNum, record, IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
     }
     HRESULT ClusterInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
         return UnitInfo(0, pIInfo, fRescan);
     }
     HRESULT UnitActiveMask(VARIANT_BOOL /*fSet*/, ICdxActiveCluster* pIMask, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        if (pIMask == nullptr || writer_ == nullptr) return com::kEFail;
+        if (pIMask == nullptr || drive_ == nullptr) return com::kEFail;
         *result = com::kVariantTrue;
         return com::kSOk;
     }
@@ -108,7 +107,7 @@ public:
     // handed back.
     HRESULT MediumErase(int32_t /*lAction*/, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        if (writer_ == nullptr) return com::kEFail;
+        if (drive_ == nullptr) return com::kEFail;
         qorvel::CCdxActiveCluster copy = pIGood != nullptr ? *ClusterOf(pIGood) : qorvel::CCdxActiveCluster();
         (void)copy;
         *result = com::kVariantFalse; // erasing needs the medium classes' records
@@ -124,14 +123,13 @@ public:
                         int32_t lFlags, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantTrue;
-        if (writer_ == nullptr) {
+        if (drive_ == nullptr) {
             *result = com::kVariantFalse;
             return com::kEFail;
         }
         void* queue = PointerOf<void>(vQueue);
         if (pIGood != nullptr) {
-            if (writer_->WriteMedium(IsTrue(fStart), nullptr, enFormat, queue, lFlags, ClusterOf(pIGood)) ==
-                0)
+            if (drive_->WriteMedium(IsTrue(fStart), nullptr, enFormat, queue, lFlags, ClusterOf(pIGood)) == 0)
                 *result = com::kVariantFalse;
             return com::kSOk;
         }
@@ -145,62 +143,47 @@ public:
             *result = com::kVariantFalse;
             return made;
         }
-        if (writer_->WriteMedium(1, nullptr, enFormat, queue, lFlags, ClusterOf(cluster)) == 0)
+        if (drive_->WriteMedium(1, nullptr, enFormat, queue, lFlags, ClusterOf(cluster)) == 0)
             *result = com::kVariantFalse;
         cluster->Release();
         return com::kSOk;
     }
     HRESULT WriteSession(VARIANT_BOOL fStart, int32_t lIdx, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        if (writer_ == nullptr) return com::kEFail;
-        *result = FromAnswer(writer_->WriteSession(IsTrue(fStart), lIdx));
+        if (drive_ == nullptr) return com::kEFail;
+        *result = FromAnswer(drive_->WriteSession(IsTrue(fStart), lIdx));
         return com::kSOk;
     }
     HRESULT WriteTrack(VARIANT_BOOL fStart, int32_t lIdx, int32_t* penBlock, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
-        if (writer_ == nullptr) return com::kEFail;
-        *result = FromAnswer(writer_->WriteTrack(IsTrue(fStart), lIdx, penBlock));
+        if (drive_ == nullptr) return com::kEFail;
+        *result = FromAnswer(drive_->WriteTrack(IsTrue(fStart), lIdx, penBlock));
         return com::kSOk;
     }
     // The library may change the block count; the buffer's address is handed back as VT_UI8.
     HRESULT BufferGet(int32_t* plBlocks, VARIANT* buffer) override {
         if (plBlocks == nullptr || buffer == nullptr) return com::kEPointer;
         com::VariantClear(buffer);
-        if (writer_ == nullptr) return com::kEFail;
-        *buffer = VariantOfAddress(writer_->BufferGet(plBlocks));
+        if (drive_ == nullptr) return com::kEFail;
+        *buffer = VariantOfAddress(drive_->BufferGet(plBlocks));
         return com::kSOk;
     }
     HRESULT BufferWrite(VARIANT pvBuffer, int32_t lBlocks, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
         const void* data = PointerOf<const void>(pvBuffer);
-        if (data == nullptr || writer_ == nullptr) {
+        if (data == nullptr || drive_ == nullptr) {
             *result = com::kVariantFalse;
-            return writer_ == nullptr ? com::kEFail : com::kSOk;
+            return drive_ == nullptr ? com::kEFail : com::kSOk;
         }
-        *result = FromAnswer(writer_->BufferWrite(data, lBlocks));
+        *result = FromAnswer(drive_->BufferWrite(data, lBlocks));
         return com::kSOk;
     }
     HRESULT CacheStatus(int32_t* plPercent, VARIANT_BOOL* result) override {
         return Answer(result, [&](qorvel::CCdxCDWriter& writer) { return writer.CacheStatus(plPercent); });
     }
-    // The simulated recorders have no changer: every jukebox member answers false.
-    HRESULT JukeBoxGetMagazineStatus(int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
-    HRESULT JukeBoxGetDiscStatus(int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
-    HRESULT JukeBoxSetDiscStatus(int32_t, VARIANT_BOOL, VARIANT_BOOL* result) override {
-        return NoChanger(result);
-    }
-    HRESULT JukeBoxLoadDrive(int32_t, int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
-    HRESULT JukeBoxFlipLoadDrive(int32_t, int32_t, VARIANT_BOOL* result) override {
-        return NoChanger(result);
-    }
-    HRESULT JukeBoxUnloadDrive(int32_t, int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
-    HRESULT JukeBoxFlipUnloadDrive(int32_t, int32_t, VARIANT_BOOL* result) override {
-        return NoChanger(result);
-    }
-    HRESULT JukeBoxMoveDisc(int32_t, int32_t, VARIANT_BOOL* result) override { return NoChanger(result); }
     HRESULT UnitCallback(VARIANT vCallback) override {
-        if (writer_ == nullptr) return com::kEFail;
-        writer_->SetCallback(AddressOf(vCallback));
+        if (drive_ == nullptr) return com::kEFail;
+        drive_->SetCallback(AddressOf(vCallback));
         return com::kSOk;
     }
     HRESULT RandomInit() override { return com::kSOk; }
@@ -208,33 +191,21 @@ public:
     HRESULT RandomWrite() override { return com::kSOk; }
 
 private:
-    template <class Ask> HRESULT Answer(VARIANT_BOOL* result, Ask ask) {
-        if (result == nullptr) return com::kEPointer;
-        if (writer_ == nullptr) {
-            *result = com::kVariantFalse;
-            return com::kEFail;
-        }
-        *result = FromAnswer(ask(*writer_));
-        return com::kSOk;
-    }
-    static HRESULT NoChanger(VARIANT_BOOL* result) { return StoreOut(result, com::kVariantFalse); }
     HRESULT WithoutMediumRecord(ICdxMedium* medium, VARIANT_BOOL* result) {
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
-        if (medium != nullptr) return writer_ == nullptr ? com::kEFail : com::kSOk;
+        if (medium != nullptr) return drive_ == nullptr ? com::kEFail : com::kSOk;
         ICdxMedium* temporary = nullptr;
         const com::HRESULT made = CreateByClass(CLSID_CdxMedium, IID_ICdxMedium, &temporary);
         if (com::Succeeded(made)) reinterpret_cast<com::IUnknown*>(temporary)->Release();
         return com::Failed(made) ? made : com::kSOk;
     }
-
-    qorvel::CCdxCDWriter* writer_ = nullptr; // the device manager's
 };
 
 } // namespace
 
 qorvel::CCdxCDWriter*& LibraryWriterOf(ICdxCDWriter* writer) {
-    return static_cast<CdxCDWriter*>(writer)->Library();
+    return static_cast<CdxCDWriter*>(writer)->Drive();
 }
 
 com::HRESULT CreateCdxCDWriter(com::IUnknown* outer, const com::GUID& iid, void** object) {

@@ -293,7 +293,7 @@ bool ReadInteger(const VARIANT& given, int64_t& out) {
         out = byRef ? *static_cast<const int16_t*>(value.byref) : value.iVal;
         return true;
     case kVtBool:
-        out = byRef ? *static_cast<const int16_t*>(value.byref) : value.boolVal;
+        out = byRef ? *static_cast<const int16_t*>(value.byref) : int16_t(value.boolVal);
         return true;
     case kVtI4:
         out = byRef ? *static_cast<const int32_t*>(value.byref) : value.lVal;

@@ -219,7 +219,7 @@ template <class I, class... A> struct MemberTraits<HRESULT (I::*)(A...)> {
 };
 
 template <auto Member, class Traits, size_t... N>
-HRESULT CallWith(typename Traits::Interface* self, DISPPARAMS* params, VARIANT* result,
+HRESULT CallWith(typename Traits::Interface* self, DISPPARAMS* params, [[maybe_unused]] VARIANT* result,
                  uint32_t* argumentError, std::index_sequence<N...>) {
     constexpr size_t count = Traits::kCount;
     const uint32_t given = params != nullptr ? params->argumentCount : 0;
@@ -227,7 +227,7 @@ HRESULT CallWith(typename Traits::Interface* self, DISPPARAMS* params, VARIANT* 
     if (given != 0 && params->arguments == nullptr) return kEPointer;
     typename Traits::Slots slots;
     HRESULT status = kSOk;
-    auto load = [&](auto& slot, size_t position) {
+    [[maybe_unused]] auto load = [&](auto& slot, size_t position) {
         if (Failed(status)) return;
         const VARIANT* argument = position < given ? &params->arguments[given - 1 - position] : nullptr;
         status = slot.Load(argument, position + 1 == count);

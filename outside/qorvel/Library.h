@@ -222,6 +222,35 @@ private:
     uint64_t callback_ = 0;
 };
 
+// A reader over one device of the list: READ(10) of 2048-byte blocks from the start of a track
+// read. Owned by the device manager that opened it.
+class CCdxCDReader {
+public:
+    CCdxCDReader(int32_t adapter, int32_t target) : adapter_(adapter), target_(target) {}
+    CCdxCDReader(const CCdxCDReader&) = delete;
+    CCdxCDReader& operator=(const CCdxCDReader&) = delete;
+
+    int32_t UnitInfo(CCdxDeviceInfo& info, int32_t rescan) const;
+    int32_t Initialize(int32_t quick);
+    int32_t MediumLoad();
+    int32_t MediumUnload();
+    int32_t MediumUnmount(int32_t unload);
+    int32_t Control(int32_t command, int32_t parameter, int32_t parameter2, int32_t parameter3);
+    // Starts (from block 0 of the medium: the simulated discs hold one track) or ends a track read.
+    int32_t ReadTrack(int32_t start, const void* track, int32_t blockType, int32_t blocks);
+    void* BufferGet(int32_t* blocks);
+    int32_t BufferRelease();
+    // Reads up to *blocks blocks into the buffer from the next block; *blocks becomes the count read.
+    int32_t BufferRead(void* buffer, int32_t* blocks);
+
+private:
+    int32_t adapter_;
+    int32_t target_;
+    std::vector<uint8_t> buffer_;
+    uint32_t nextBlock_ = 0;
+    bool reading_ = false;
+};
+
 // The library's device manager over the simulator's device list.
 class CCdxDeviceMgr {
 public:
@@ -242,6 +271,11 @@ public:
     int32_t IsWMAAvailable(int32_t write, int32_t memory) const;
     int32_t IsMP3Available(int32_t write, int32_t memory) const;
     int32_t CDDBDeinit();
+    // A reader over the device of a list index; null for an index without entry. The reader stays
+    // the manager's until CDReaderClose.
+    CCdxCDReader* CDReaderOpen(int32_t index, int32_t maxTransfer, CCdxCDChangerRange* range, CCdxLog* log,
+                               void* abort);
+    int32_t CDReaderClose(CCdxCDReader* reader, CCdxLog* log);
     // A writer over the units (device-list indices); null when an index names no entry. The writer
     // stays the manager's until CDWriterClose.
     CCdxCDWriter* CDWriterOpen(const std::vector<int32_t>& units, int32_t minimum, int32_t maximum,
@@ -265,6 +299,7 @@ public:
 private:
     std::vector<void*> queues_;
     std::vector<std::unique_ptr<CCdxCDWriter>> writers_;
+    std::vector<std::unique_ptr<CCdxCDReader>> readers_;
 };
 
 // What the library saw, for tests: the option flags of the last manager built, the alignment of

@@ -55,7 +55,9 @@ TEST(AutomationArray, ElementsInsideTheBoundsOnly) {
         EXPECT_EQ(SafeArrayPutElement(array, &row.index, &value), row.expected);
         int32_t read = -1;
         EXPECT_EQ(SafeArrayGetElement(array, &row.index, &read), row.expected);
-        if (row.expected == kSOk) EXPECT_EQ(read, value);
+        if (row.expected == kSOk) {
+            EXPECT_EQ(read, value);
+        }
     }
     uint16_t vt = 0;
     EXPECT_EQ(SafeArrayGetVartype(array, &vt), kSOk);
@@ -283,7 +285,9 @@ TEST(AutomationDispatch, ArgumentsOutParametersAndFailures) {
         uint32_t position = 99;
         EXPECT_EQ(probe.Invoke(row.dispid, kIidNull, 0, row.flags, &params, nullptr, nullptr, &position),
                   row.expected);
-        if (row.expected == kDispETypeMismatch) EXPECT_EQ(position, 0u);
+        if (row.expected == kDispETypeMismatch) {
+            EXPECT_EQ(position, 0u);
+        }
     }
     EXPECT_EQ(probe.Invoke(4, kIidNull, 0, kDispatchMethod, &one, nullptr, nullptr, nullptr), kSOk); // a copy
     EXPECT_EQ(count.lVal, 3);

@@ -1,5 +1,6 @@
-// The recording library's writer over the simulated recorders: MMC commands sent through the
-// simulator's request blocks for writing parameters, block writes, flushes and closes.
+// The recording library's writer and reader over the simulated recorders: MMC commands sent
+// through the simulator's request blocks for writing parameters, block writes and reads, flushes
+// and closes.
 #include "outside/qorvel/Aspi.h"
 #include "outside/qorvel/Library.h"
 #include "outside/qorvel/Simulator.h"
@@ -29,6 +30,26 @@ void PutBe32(uint8_t* at, uint32_t value) {
     PutBe16(at + 2, value);
 }
 
+// Runs one command on the drive at (adapter, target); true when it answers GOOD.
+bool RunCommand(int32_t adapter, int32_t target, const uint8_t* cdb, uint8_t cdbLength, uint8_t* data,
+                uint32_t dataBytes, bool dataOut) {
+    SrbExecScsi block;
+    block.header.command = kScExecScsiCmd;
+    block.header.hostAdapter = uint8_t(adapter);
+    block.header.flags = dataBytes == 0 ? 0 : dataOut ? kSrbDirOut : kSrbDirIn;
+    block.target = uint8_t(target);
+    block.buffer = data;
+    block.bufferLength = dataBytes;
+    block.senseLength = kSenseLength;
+    block.cdbLength = cdbLength;
+    std::memcpy(block.cdb, cdb, cdbLength);
+    PassThrough(&block);
+    // A block completed by the simulator's own thread is waited for.
+    for (int wait = 0; block.header.status == kSsPending && wait < 5000; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return block.header.status == kSsComp && block.targetStatus == kStatusGood;
+}
+
 } // namespace
 
 CCdxCDWriter::CCdxCDWriter(std::vector<int32_t> units) {
@@ -43,21 +64,7 @@ bool CCdxCDWriter::Command(const uint8_t* cdb, uint8_t cdbLength, uint8_t* data,
                            bool dataOut) {
     if (units_.empty()) return false;
     for (const Unit& unit : units_) {
-        SrbExecScsi block;
-        block.header.command = kScExecScsiCmd;
-        block.header.hostAdapter = uint8_t(unit.adapter);
-        block.header.flags = dataBytes == 0 ? 0 : dataOut ? kSrbDirOut : kSrbDirIn;
-        block.target = uint8_t(unit.target);
-        block.buffer = data;
-        block.bufferLength = dataBytes;
-        block.senseLength = kSenseLength;
-        block.cdbLength = cdbLength;
-        std::memcpy(block.cdb, cdb, cdbLength);
-        PassThrough(&block);
-        // A block completed by the simulator's own thread is waited for.
-        for (int wait = 0; block.header.status == kSsPending && wait < 5000; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (block.header.status != kSsComp || block.targetStatus != kStatusGood) return false;
+        if (!RunCommand(unit.adapter, unit.target, cdb, cdbLength, data, dataBytes, dataOut)) return false;
     }
     return true;
 }
@@ -200,6 +207,98 @@ int32_t CCdxDeviceMgr::CDWriterClose(CCdxCDWriter* writer, CCdxLog* /*log*/) {
     for (size_t i = 0; i < writers_.size(); ++i) {
         if (writers_[i].get() == writer) {
             writers_.erase(writers_.begin() + std::ptrdiff_t(i));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace qorvel
+
+namespace qorvel {
+
+int32_t CCdxCDReader::UnitInfo(CCdxDeviceInfo& info, int32_t /*rescan*/) const {
+    info.Clear();
+    info.param1 = adapter_;
+    info.param2 = target_;
+    return 1;
+}
+
+int32_t CCdxCDReader::Initialize(int32_t /*quick*/) {
+    const uint8_t testUnitReady[6] = {0x00};
+    return RunCommand(adapter_, target_, testUnitReady, 6, nullptr, 0, false) ? 1 : 0;
+}
+
+int32_t CCdxCDReader::MediumLoad() {
+    const uint8_t load[6] = {0x1B, 0, 0, 0, 0x03, 0};
+    return RunCommand(adapter_, target_, load, 6, nullptr, 0, false) ? 1 : 0;
+}
+
+int32_t CCdxCDReader::MediumUnload() {
+    const uint8_t eject[6] = {0x1B, 0, 0, 0, 0x02, 0};
+    return RunCommand(adapter_, target_, eject, 6, nullptr, 0, false) ? 1 : 0;
+}
+
+int32_t CCdxCDReader::MediumUnmount(int32_t unload) {
+    return unload != 0 ? MediumUnload() : 1;
+}
+
+int32_t CCdxCDReader::Control(int32_t /*command*/, int32_t /*parameter*/, int32_t /*parameter2*/,
+                              int32_t /*parameter3*/) {
+    return 0;
+}
+
+int32_t CCdxCDReader::ReadTrack(int32_t start, const void* /*track*/, int32_t blockType, int32_t /*blocks*/) {
+    if (start == 0) {
+        reading_ = false;
+        return 1;
+    }
+    if (blockType != 0) return 0; // 2048-byte blocks only
+    reading_ = true;
+    nextBlock_ = 0;
+    return 1;
+}
+
+void* CCdxCDReader::BufferGet(int32_t* blocks) {
+    if (blocks == nullptr || *blocks <= 0 || !reading_) return nullptr;
+    if (uint32_t(*blocks) > kMaxTransferBlocks) *blocks = int32_t(kMaxTransferBlocks);
+    buffer_.assign(size_t(*blocks) * kWriterBlockBytes, 0);
+    return buffer_.data();
+}
+
+int32_t CCdxCDReader::BufferRelease() {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    return 1;
+}
+
+int32_t CCdxCDReader::BufferRead(void* buffer, int32_t* blocks) {
+    if (buffer == nullptr || blocks == nullptr || *blocks < 0 || !reading_) return 0;
+    const uint32_t count = uint32_t(*blocks) < kMaxTransferBlocks ? uint32_t(*blocks) : kMaxTransferBlocks;
+    uint8_t read[10] = {0x28};
+    PutBe32(read + 2, nextBlock_);
+    PutBe16(read + 7, count);
+    if (!RunCommand(adapter_, target_, read, 10, static_cast<uint8_t*>(buffer), count * kWriterBlockBytes,
+                    false))
+        return 0;
+    nextBlock_ += count;
+    *blocks = int32_t(count);
+    return 1;
+}
+
+CCdxCDReader* CCdxDeviceMgr::CDReaderOpen(int32_t index, int32_t /*maxTransfer*/,
+                                          CCdxCDChangerRange* /*range*/, CCdxLog* /*log*/, void* /*abort*/) {
+    int32_t adapter = 0, target = 0;
+    DeviceInfoValues values;
+    if (index <= 0 || !GetDeviceListEntry(index, adapter, target, values)) return nullptr;
+    readers_.push_back(std::make_unique<CCdxCDReader>(adapter, target));
+    return readers_.back().get();
+}
+
+int32_t CCdxDeviceMgr::CDReaderClose(CCdxCDReader* reader, CCdxLog* /*log*/) {
+    for (size_t i = 0; i < readers_.size(); ++i) {
+        if (readers_[i].get() == reader) {
+            readers_.erase(readers_.begin() + std::ptrdiff_t(i));
             return 1;
         }
     }

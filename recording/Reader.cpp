@@ -1,0 +1,122 @@
+// The reader class: one device opened for reading by the device manager. It refers to the library
+// reader that the manager's CDReaderOpen made (the manager owns it until CDReaderClose); an object
+// created directly by class id holds none and answers E_FAIL where it would need one.
+#include "recording/CdxInterfaces.h"
+#include "recording/Creators.h"
+#include "recording/DriveObject.h"
+#include "recording/Frame.h"
+#include "recording/LibraryObjects.h"
+
+#include "outside/qorvel/Library.h"
+
+namespace {
+const com::DispatchMember kReaderMembers[] = {
+#include "recording/members/ICdxCDReader.def"
+};
+} // namespace
+CDX_DISPATCH_TABLE(ICdxCDReader, kReaderMembers, "ICdxCDReader Interface")
+
+namespace recording {
+
+namespace {
+
+class CdxCDReader final : public DriveObject<ICdxCDReader, qorvel::CCdxCDReader> {
+public:
+    explicit CdxCDReader(com::IUnknown* outer) : DriveObject(outer) {}
+
+    HRESULT UnitInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
+        if (pIInfo == nullptr || drive_ == nullptr) return com::kEFail;
+        return drive_->UnitInfo(*DeviceRecordOf(pIInfo), IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
+    }
+    // Without a medium: error information "Object Medium not valid" and E_FAIL. With one: the
+    // medium classes are not joined to this module yet, so the library has no record to fill and
+    // answers false.
+    HRESULT Ready(int32_t /*lTimeout*/, ICdxMedium* pIMedium, VARIANT_BOOL /*fLogError*/,
+                  VARIANT_BOOL* /*pfMounted*/, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        if (pIMedium == nullptr) return PublishError(CLSID_CdxCDReader, kStringMediumNotValid);
+        return drive_ == nullptr ? com::kEFail : com::kSOk;
+    }
+    HRESULT MediumMount(ICdxMedium* pIMedium, int32_t /*lAction*/, VARIANT_BOOL* result) override {
+        return Ready(0, pIMedium, com::kVariantFalse, nullptr, result);
+    }
+    HRESULT MediumUnmount(int32_t lUnload, VARIANT_BOOL* result) override {
+        return Answer(result, [&](qorvel::CCdxCDReader& reader) { return reader.MediumUnmount(lUnload); });
+    }
+    HRESULT Control(int32_t lCmd, int32_t lParam, int32_t lParam2, int32_t lParam3) override {
+        if (drive_ == nullptr) return com::kEFail;
+        return drive_->Control(lCmd, lParam, lParam2, lParam3) != 0 ? com::kSOk : com::kEFail;
+    }
+    HRESULT MediumLoad(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDReader& reader) { return reader.MediumLoad(); });
+    }
+    HRESULT MediumUnload(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDReader& reader) { return reader.MediumUnload(); });
+    }
+    HRESULT Initialize(VARIANT_BOOL fQuick, VARIANT_BOOL* result) override {
+        return Answer(result,
+                      [&](qorvel::CCdxCDReader& reader) { return reader.Initialize(IsTrue(fQuick)); });
+    }
+    // A medium or table of contents cannot be filled yet: the creation result, or E_FAIL and null.
+    HRESULT MediumGet(ICdxMedium** medium) override {
+        return Unfilled(CLSID_CdxMedium, IID_ICdxMedium, medium);
+    }
+    HRESULT TOC(int32_t /*lFlags*/, ICdxTOC** toc) override {
+        return Unfilled(CLSID_CdxTOC, IID_ICdxTOC, toc);
+    }
+    HRESULT ReadTrack(VARIANT_BOOL fStart, ICdxTrack* pITrack, int32_t enBlock, int32_t lBlocks,
+                      VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        if (pITrack == nullptr || drive_ == nullptr) return com::kEFail;
+        *result = FromAnswer(drive_->ReadTrack(IsTrue(fStart), nullptr, enBlock, lBlocks));
+        return com::kSOk;
+    }
+    HRESULT BufferGet(int32_t* plBlocks, VARIANT* buffer) override {
+        if (plBlocks == nullptr || buffer == nullptr) return com::kEPointer;
+        if (drive_ == nullptr) return com::kEFail;
+        com::VariantClear(buffer);
+        *buffer = VariantOfAddress(drive_->BufferGet(plBlocks));
+        return com::kSOk;
+    }
+    HRESULT BufferRelease(VARIANT_BOOL* result) override {
+        return Answer(result, [](qorvel::CCdxCDReader& reader) { return reader.BufferRelease(); });
+    }
+    HRESULT BufferRead(VARIANT pvBuffer, int32_t* plBlocks, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        void* buffer = PointerOf<void>(pvBuffer);
+        if (buffer == nullptr) return com::kSOk;
+        if (drive_ == nullptr) return com::kEFail;
+        *result = FromAnswer(drive_->BufferRead(buffer, plBlocks));
+        return com::kSOk;
+    }
+    // No library call: S_OK for a non-zero buffer address, E_FAIL otherwise.
+    HRESULT BufferReadRandom(VARIANT* pvBuffer, int32_t /*lAddress*/, int32_t /*lBlocks*/) override {
+        return pvBuffer != nullptr && AddressOf(*pvBuffer) != 0 ? com::kSOk : com::kEFail;
+    }
+
+private:
+    template <class Interface>
+    static HRESULT Unfilled(const com::GUID& clsid, const com::GUID& iid, Interface** out) {
+        if (out == nullptr) return com::kEPointer;
+        const com::HRESULT made = CreateByClass(clsid, iid, out);
+        if (com::Failed(made)) return made;
+        reinterpret_cast<com::IUnknown*>(*out)->Release();
+        *out = nullptr;
+        return com::kEFail;
+    }
+};
+
+} // namespace
+
+qorvel::CCdxCDReader*& LibraryReaderOf(ICdxCDReader* reader) {
+    return static_cast<CdxCDReader*>(reader)->Drive();
+}
+
+com::HRESULT CreateCdxCDReader(com::IUnknown* outer, const com::GUID& iid, void** object) {
+    return CreateObject<CdxCDReader>(outer, iid, object);
+}
+
+} // namespace recording
