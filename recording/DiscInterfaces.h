@@ -19,7 +19,6 @@ class CCdpFileSysNode;
 class CCdpImageData;
 class CCdpFileSysBuilder;
 class CCdxReaderImport;
-class CCdxCDReader;
 } // namespace qorvel
 
 struct ICdxSession;
@@ -505,8 +504,6 @@ qorvel::CCdxSession* LibrarySessionOf(ICdxSession* session);
 qorvel::CCdxCDDBInfo* LibraryCddbInfoOf(ICdxCDDBInfo* info);
 qorvel::CCdxCDDBEntry* LibraryCddbEntryOf(ICdxCDDBEntry* entry);
 qorvel::CCdxNetInfo* LibraryNetInfoOf(ICdxNetInfo* net);
-// The library reader held by a reader object (its class keeps it).
-qorvel::CCdxCDReader* LibraryReaderOf(ICdxCDReader* reader);
 qorvel::CCdxReaderImport* LibraryImportOf(ICdxReaderImport* import);
 qorvel::CCdpImageData* LibraryImageDataOf(ICdpImageData* image);
 qorvel::CCdpFileSysNode* LibraryNodeOf(ICdpFileSysNode* node);

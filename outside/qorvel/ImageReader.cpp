@@ -2,10 +2,9 @@
 // into a temporary file and lists it with libiso9660; file bytes are then read through the import.
 #include "outside/qorvel/ImageReader.h"
 
-#include "outside/qorvel/Aspi.h"
 #include "outside/qorvel/FileSys.h"
 #include "outside/qorvel/Layout.h"
-#include "outside/qorvel/Simulator.h"
+#include "outside/qorvel/Library.h"
 
 #include <cdio/iso9660.h>
 
@@ -27,6 +26,8 @@ namespace qorvel {
 namespace {
 
 constexpr int32_t kCdiPvdBlock = 16;
+// Blocks the import asks of its reader at a time (one transfer of the drive).
+constexpr int32_t kImportChunkBlocks = 32;
 constexpr int32_t kCdiCopyChunkBlocks = 32;
 // The root directory's record inside the primary volume descriptor.
 constexpr size_t kCdiRootRecordAt = 156;
@@ -84,34 +85,18 @@ int CCdxReaderImport::Open(int32_t& blockSize, int32_t& blockOffset, int32_t& st
 }
 
 int CCdxReaderImport::Read(void* buffer, int32_t address, int32_t blocks) {
-    if (!open_ || buffer == nullptr || address < 0 || blocks <= 0 || blocks > kMaxReadBlocks ||
-        adapter_ < 0 || target_ < 0)
+    if (!open_ || reader_ == nullptr || buffer == nullptr || address < 0 || blocks <= 0 ||
+        blocks > kMaxReadBlocks)
         return 0;
-    const int64_t first = int64_t(start_) + address;
-    if (first > INT32_MAX) return 0;
-    SrbExecScsi block;
-    block.header.command = kScExecScsiCmd;
-    block.header.hostAdapter = uint8_t(adapter_);
-    block.header.flags = kSrbDirIn;
-    block.target = uint8_t(target_);
-    block.bufferLength = uint32_t(blocks) * uint32_t(kBlockBytes);
-    block.buffer = static_cast<uint8_t*>(buffer);
-    block.senseLength = kSenseLength;
-    block.cdbLength = 10;
-    const uint32_t lba = uint32_t(first);
-    const uint8_t cdb[10] = {0x28,
-                             0,
-                             uint8_t(lba >> 24),
-                             uint8_t(lba >> 16),
-                             uint8_t(lba >> 8),
-                             uint8_t(lba),
-                             0,
-                             uint8_t(uint32_t(blocks) >> 8),
-                             uint8_t(blocks),
-                             0};
-    std::memcpy(block.cdb, cdb, sizeof cdb);
-    // Immediate completion: the block is answered before PassThrough returns.
-    return (PassThrough(&block) == kSsComp && block.targetStatus == kStatusGood) ? 1 : 0;
+    if (int64_t(start_) + address + blocks > INT32_MAX) return 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (int32_t done = 0; done < blocks; done += kImportChunkBlocks) {
+        const int32_t count = std::min(kImportChunkBlocks, blocks - done);
+        if (reader_->ReadBlocks(uint32_t(start_ + address + done), count,
+                                bytes + size_t(done) * size_t(kBlockBytes)) == 0)
+            return 0;
+    }
+    return 1;
 }
 
 int CCdxReaderImport::Close() {

@@ -32,8 +32,8 @@ struct CCdpFileData {
 
 // The blocks of one track of a disc. Open answers the block size, the offset of the user data inside a
 // block and the track's first block (from the TOC); Read copies `blocks` blocks of blockSize bytes from
-// a block address relative to that start into a caller buffer, reading the reader's drive with
-// READ(10); each answers 1 on success. At most kMaxReadBlocks blocks a call.
+// a block address relative to that start into a caller buffer, read through the reader; each answers 1
+// on success. At most kMaxReadBlocks blocks a call.
 class CCdxReaderImport {
 public:
     static constexpr int32_t kBlockBytes = 2048;
@@ -57,9 +57,6 @@ protected:
     CCdxLog* log_;
     int32_t start_ = 0;
     bool open_ = false;
-    // The drive the reader drives: host adapter and target, -1 when unknown.
-    int32_t adapter_ = -1;
-    int32_t target_ = -1;
 };
 
 // Reads an ISO 9660 image through a reader import. Handles are addresses of the reader's own records;

@@ -3,6 +3,7 @@
 #include "outside/qorvel/FileSys.h"
 #include "outside/qorvel/ImageReader.h"
 #include "outside/qorvel/Layout.h"
+#include "outside/qorvel/Library.h"
 #include "outside/qorvel/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -58,15 +59,6 @@ private:
     std::vector<uint8_t> bytes_;
     int32_t blockSize_;
     int32_t offset_;
-};
-
-// The sim recorder's import: a real CCdxReaderImport aimed at (adapter 0, target 1).
-class SimImport final : public CCdxReaderImport {
-public:
-    SimImport(CCdxTOC* toc) : CCdxReaderImport(nullptr, toc, 0, 0, nullptr) {
-        adapter_ = 0;
-        target_ = 1;
-    }
 };
 
 class CdiTest : public ::testing::Test {
@@ -217,7 +209,8 @@ TEST_F(CdiTest, ImportReadsTheSimulatedDiscThroughItsTrack) {
     CCdxTOC toc;
     toc.sessions.resize(1);
     toc.sessions[0].tracks.resize(1);
-    SimImport import(&toc);
+    CCdxCDReader reader(0, 1);
+    CCdxReaderImport import(&reader, &toc, 0, 0, nullptr);
     std::vector<uint8_t> block(kCdiTestBlock);
     EXPECT_EQ(import.Read(block.data(), 16, 1), 0); // not open
     int32_t size = 0, offset = -1, start = -1;
