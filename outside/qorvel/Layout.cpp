@@ -295,7 +295,7 @@ void CCdxTOC::Description(std::string& num, std::string& desc, std::string& star
         int32_t free = 0;
         num = std::to_string(SessionTot());
         desc = extended != 0 ? "Disc " + volumeName : "Disc";
-        start = "0";
+        start = std::to_string(0);
         size = std::to_string(TOCSize(free));
         return;
     }
@@ -321,7 +321,7 @@ void CCdxTOC::Description(std::string& num, std::string& desc, std::string& star
     num = std::to_string(idx);
     desc = "Index";
     start = std::to_string(t->IndexOffset(idx));
-    size = "0";
+    size = std::to_string(0);
 }
 
 void CCdxCDDBEntry::Empty() {
