@@ -25,7 +25,9 @@ com::ITypeInfo* TypeInfoOfClass(const com::GUID& clsid, const com::GUID& iid, co
     EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, iid, &raw), com::kSOk);
     *object = static_cast<com::IDispatch*>(raw);
     com::ITypeInfo* info = nullptr;
-    if (*object != nullptr) EXPECT_EQ((*object)->GetTypeInfo(0, 0, &info), com::kSOk);
+    if (*object != nullptr) {
+        EXPECT_EQ((*object)->GetTypeInfo(0, 0, &info), com::kSOk);
+    }
     return info;
 }
 
