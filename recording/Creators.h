@@ -17,7 +17,24 @@ com::HRESULT CreateCdxCDWriter(com::IUnknown* outer, const com::GUID& iid, void*
 com::HRESULT CreateCdxAVInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdxSCSIDeviceInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdiReader(com::IUnknown* outer, const com::GUID& iid, void** object);
-com::HRESULT CreateCdxNetInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
 com::HRESULT CreateCdp(com::IUnknown* outer, const com::GUID& iid, void** object);
+
+com::HRESULT CreateCdxMedium(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxMediumLabel(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxTrack(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxSession(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxTOC(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxCDDBInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxCDDBEntry(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxReaderImport(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxNetInfo(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdxTextAlbum(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdpFileSysNode(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdpImageData(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdpDBFSysInterface(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdpDvdFileSysInterface(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdpVcdFileSysInterface(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdpFileData(com::IUnknown* outer, const com::GUID& iid, void** object);
+com::HRESULT CreateCdi(com::IUnknown* outer, const com::GUID& iid, void** object);
 
 } // namespace recording

@@ -17,10 +17,6 @@ struct ICdiReader : com::IDispatch {
 protected:
     ~ICdiReader() = default;
 };
-struct ICdxNetInfo : com::IDispatch {
-protected:
-    ~ICdxNetInfo() = default;
-};
 struct ICdp : com::IDispatch {
 protected:
     ~ICdp() = default;
@@ -45,5 +41,4 @@ protected:
 CDX_EMPTY_CLASS(CdxAVInfo, ICdxAVInfo)
 CDX_EMPTY_CLASS(CdxSCSIDeviceInfo, ICdxSCSIDeviceInfo)
 CDX_EMPTY_CLASS(CdiReader, ICdiReader)
-CDX_EMPTY_CLASS(CdxNetInfo, ICdxNetInfo)
 CDX_EMPTY_CLASS(Cdp, ICdp)

@@ -242,6 +242,9 @@ public:
     int32_t BufferRelease();
     // Reads up to *blocks blocks into the buffer from the next block; *blocks becomes the count read.
     int32_t BufferRead(void* buffer, int32_t* blocks);
+    // Reads `blocks` 2048-byte blocks from block `address` on into the buffer, whatever the track read;
+    // 1 on success, 0 for a null buffer, a count outside 1 .. the largest transfer, or a failed read.
+    int32_t ReadBlocks(uint32_t address, int32_t blocks, void* buffer);
 
 private:
     int32_t adapter_;

@@ -275,15 +275,21 @@ int32_t CCdxCDReader::BufferRelease() {
 int32_t CCdxCDReader::BufferRead(void* buffer, int32_t* blocks) {
     if (buffer == nullptr || blocks == nullptr || *blocks < 0 || !reading_) return 0;
     const uint32_t count = uint32_t(*blocks) < kMaxTransferBlocks ? uint32_t(*blocks) : kMaxTransferBlocks;
-    uint8_t read[10] = {0x28};
-    PutBe32(read + 2, nextBlock_);
-    PutBe16(read + 7, count);
-    if (!RunCommand(adapter_, target_, read, 10, static_cast<uint8_t*>(buffer), count * kWriterBlockBytes,
-                    false))
-        return 0;
+    if (count != 0 && ReadBlocks(nextBlock_, int32_t(count), buffer) == 0) return 0;
     nextBlock_ += count;
     *blocks = int32_t(count);
     return 1;
+}
+
+int32_t CCdxCDReader::ReadBlocks(uint32_t address, int32_t blocks, void* buffer) {
+    if (buffer == nullptr || blocks <= 0 || uint32_t(blocks) > kMaxTransferBlocks) return 0;
+    uint8_t read[10] = {0x28};
+    PutBe32(read + 2, address);
+    PutBe16(read + 7, uint16_t(blocks));
+    return RunCommand(adapter_, target_, read, 10, static_cast<uint8_t*>(buffer),
+                      uint32_t(blocks) * kWriterBlockBytes, false)
+               ? 1
+               : 0;
 }
 
 CCdxCDReader* CCdxDeviceMgr::CDReaderOpen(int32_t index, int32_t /*maxTransfer*/,

@@ -1,0 +1,150 @@
+// The recording library's image tree, volume record and file-system builders.
+#include "outside/qorvel/FileSys.h"
+
+#include "outside/win32/AsciiCase.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace qorvel {
+
+namespace {
+
+// Blocks before the first directory: the system area and the descriptors.
+constexpr int64_t kFileSysLeadBlocks = 18;
+constexpr uint64_t kFileSysBlockBytes = 2048;
+
+bool SameName(const std::string& a, const std::string& b) {
+    return win32::detail::EqualAsciiNoCase(a, b);
+}
+
+CCdpFileSysNode* ChildNamed(CCdpFileSysNode* folder, const std::string& name) {
+    for (CCdpFileSysNode* node = folder->child; node != nullptr; node = node->next)
+        if (SameName(node->name, name)) return node;
+    return nullptr;
+}
+
+// The next node of a depth-first walk of root's subtree, or null after the last.
+template <class Node, class Root> Node* NextInSubtree(Node* node, Root* root) {
+    if (node->child != nullptr) return node->child;
+    while (static_cast<const CCdpFileSysNode*>(node) != root) {
+        if (node->next != nullptr) return node->next;
+        node = node->parent;
+    }
+    return nullptr;
+}
+
+bool HoldsFolder(const CCdpFileSysNode* root, const char* name) {
+    return root != nullptr && ChildNamed(const_cast<CCdpFileSysNode*>(root), name) != nullptr;
+}
+
+} // namespace
+
+CCdpFileSysNode::~CCdpFileSysNode() {
+    Remove();
+    std::vector<CCdpFileSysNode*> pending;
+    for (CCdpFileSysNode* node = child; node != nullptr; node = node->next) pending.push_back(node);
+    child = nullptr;
+    while (!pending.empty()) {
+        CCdpFileSysNode* node = pending.back();
+        pending.pop_back();
+        for (CCdpFileSysNode* below = node->child; below != nullptr; below = below->next)
+            pending.push_back(below);
+        node->child = nullptr;
+        node->parent = node->next = node->prev = nullptr;
+        delete node;
+    }
+}
+
+int CCdpFileSysNode::Add(CCdpFileSysNode* parentNode, int beginning) {
+    if (parentNode == nullptr) return 0;
+    for (const CCdpFileSysNode* up = parentNode; up != nullptr; up = up->parent)
+        if (up == this) return 0;
+    Remove();
+    parent = parentNode;
+    if (beginning != 0 || parentNode->child == nullptr) {
+        next = parentNode->child;
+        if (next != nullptr) next->prev = this;
+        parentNode->child = this;
+        return 1;
+    }
+    CCdpFileSysNode* last = parentNode->child;
+    while (last->next != nullptr) last = last->next;
+    last->next = this;
+    prev = last;
+    return 1;
+}
+
+void CCdpFileSysNode::Remove() {
+    if (prev != nullptr)
+        prev->next = next;
+    else if (parent != nullptr && parent->child == this)
+        parent->child = next;
+    if (next != nullptr) next->prev = prev;
+    next = prev = parent = nullptr;
+}
+
+CCdpFileSysNode* CCdpFileSysNode::SearchFileSystem(const std::string& info) {
+    if (info.find_first_of("\\/") != std::string::npos) {
+        CCdpFileSysNode* node = this;
+        size_t start = 0;
+        while (node != nullptr && start <= info.size()) {
+            const size_t end = std::min(info.find_first_of("\\/", start), info.size());
+            if (end > start) node = ChildNamed(node, info.substr(start, end - start));
+            start = end + 1;
+        }
+        return node;
+    }
+    for (CCdpFileSysNode* node = child; node != nullptr; node = NextInSubtree(node, this))
+        if (SameName(node->name, info)) return node;
+    return nullptr;
+}
+
+uint64_t CCdpFileSysNode::GetTotalSize(int /*cached*/) const {
+    uint64_t total = 0;
+    for (const CCdpFileSysNode* node = this; node != nullptr; node = NextInSubtree(node, this))
+        if ((node->attributes & kAttributeFolder) == 0) total += node->size;
+    return total;
+}
+
+void CCdpImageData::Clear() {
+    CCdpFileSysBuilder* const keep = fileSystem;
+    *this = CCdpImageData();
+    fileSystem = keep;
+}
+
+void CCdpImageData::SetVolumeName(const std::string& name) {
+    CopyTextField(volume, name);
+}
+
+int32_t CCdpFileSysBuilder::Size() const {
+    if (root_ == nullptr) return 0;
+    int64_t blocks = kFileSysLeadBlocks;
+    for (const CCdpFileSysNode* node = root_; node != nullptr; node = NextInSubtree(node, root_)) {
+        if ((node->attributes & kAttributeFolder) != 0)
+            ++blocks;
+        else
+            blocks += int64_t((node->size + kFileSysBlockBytes - 1) / kFileSysBlockBytes);
+        if (blocks > INT32_MAX) return INT32_MAX;
+    }
+    return int32_t(blocks);
+}
+
+CCdpDvdFileSysInterface::CCdpDvdFileSysInterface(int& ok, CCdxTOC* /*toc*/, CCdxDeviceMgr* /*manager*/,
+                                                 CCdxLog* /*log*/, CCdpFileSysNode* root,
+                                                 CCdpImageData* image)
+    : CCdpFileSysBuilder(root) {
+    ok = (image != nullptr && HoldsFolder(root, "VIDEO_TS")) ? 1 : 0;
+}
+
+CCdpVcdFileSysInterface::CCdpVcdFileSysInterface(int& ok, CCdxTOC* /*toc*/, CCdxDeviceMgr* /*manager*/,
+                                                 CCdxLog* /*log*/, CCdpFileSysNode* root,
+                                                 CCdpImageData* image, const win32::SystemTime* time,
+                                                 int mpegMargins)
+    : CCdpFileSysBuilder(root), mpegMargins_(mpegMargins),
+      time_(time != nullptr ? *time : win32::SystemTime()) {
+    ok = (image != nullptr && (HoldsFolder(root, "MPEGAV") || HoldsFolder(root, "MPEG2"))) ? 1 : 0;
+}
+
+} // namespace qorvel

@@ -1,0 +1,135 @@
+// Tests of the recording library's image tree, volume record and file-system builders.
+#include "outside/qorvel/FileSys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qorvel {
+namespace {
+
+CCdpFileSysNode* Named(const char* name, uint32_t attributes = 0, uint64_t size = 0) {
+    auto* node = new CCdpFileSysNode;
+    node->name = name;
+    node->attributes = attributes;
+    node->size = size;
+    return node;
+}
+
+TEST(FileSysTree, AddAtEndOrBeginningAndRemove) {
+    CCdpFileSysNode root;
+    CCdpFileSysNode* a = Named("A");
+    CCdpFileSysNode* b = Named("B");
+    CCdpFileSysNode* c = Named("C");
+    ASSERT_EQ(a->Add(&root, 0), 1);
+    ASSERT_EQ(b->Add(&root, 0), 1);
+    ASSERT_EQ(c->Add(&root, 1), 1);
+    std::string order;
+    for (CCdpFileSysNode* n = root.child; n != nullptr; n = n->next) order += n->name;
+    EXPECT_EQ(order, "CAB");
+    EXPECT_EQ(b->prev, a);
+    EXPECT_EQ(a->parent, &root);
+    a->Remove();
+    EXPECT_EQ(c->next, b);
+    EXPECT_EQ(b->prev, c);
+    EXPECT_EQ(a->parent, nullptr);
+    delete a;
+}
+
+TEST(FileSysTree, AddRefusesNullParentAndCycles) {
+    CCdpFileSysNode root;
+    CCdpFileSysNode* folder = Named("F", kAttributeFolder);
+    CCdpFileSysNode* inner = Named("I");
+    ASSERT_EQ(folder->Add(&root, 0), 1);
+    ASSERT_EQ(inner->Add(folder, 0), 1);
+    EXPECT_EQ(folder->Add(nullptr, 0), 0);
+    EXPECT_EQ(folder->Add(inner, 0), 0);  // under its own child
+    EXPECT_EQ(folder->Add(folder, 0), 0); // under itself
+    EXPECT_EQ(folder->parent, &root);
+    EXPECT_EQ(inner->parent, folder);
+}
+
+TEST(FileSysTree, DeepTreeIsDestroyedWithoutRecursion) {
+    // Built from the bottom up, so that each Add looks at one parent only.
+    CCdpFileSysNode* top = Named("D", kAttributeFolder);
+    for (int i = 0; i < 200000; ++i) {
+        CCdpFileSysNode* node = Named("D", kAttributeFolder);
+        ASSERT_EQ(top->Add(node, 0), 1);
+        top = node;
+    }
+    EXPECT_EQ(top->GetTotalSize(0), 0u);
+    delete top;
+}
+
+TEST(FileSysTree, SearchByPathOrNameWithoutCase) {
+    CCdpFileSysNode root;
+    CCdpFileSysNode* video = Named("VIDEO_TS", kAttributeFolder);
+    CCdpFileSysNode* ifo = Named("VIDEO_TS.IFO", 0, 12288);
+    video->Add(&root, 0);
+    ifo->Add(video, 0);
+    EXPECT_EQ(root.SearchFileSystem("video_ts\\video_ts.ifo"), ifo);
+    EXPECT_EQ(root.SearchFileSystem("VIDEO_TS/VIDEO_TS.IFO"), ifo);
+    EXPECT_EQ(root.SearchFileSystem("Video_TS.ifo"), ifo);
+    EXPECT_EQ(root.SearchFileSystem("VIDEO_TS\\MISSING"), nullptr);
+    EXPECT_EQ(root.SearchFileSystem("MISSING"), nullptr);
+}
+
+TEST(FileSysTree, TotalSizeCountsFilesPast4GiB) {
+    CCdpFileSysNode root;
+    root.attributes = kAttributeFolder;
+    Named("A", 0, 0xFFFFFFFFull)->Add(&root, 0);
+    Named("B", 0, 0x10ull)->Add(&root, 0);
+    Named("F", kAttributeFolder, 999)->Add(&root, 0); // a folder's size is not counted
+    EXPECT_EQ(root.GetTotalSize(1), 0x10000000Full);
+}
+
+TEST(FileSysImageData, TextsAreCutToTheirFields) {
+    CCdpImageData image;
+    const std::string longText(300, 'x');
+    CopyTextField(image.system, longText);
+    CopyTextField(image.publisher, longText);
+    CopyTextField(image.copyright, longText);
+    CopyTextField(image.startupDirXA, longText);
+    image.SetVolumeName(longText);
+    EXPECT_EQ(TextOfField(image.system).size(), 32u);
+    EXPECT_EQ(TextOfField(image.volume).size(), 32u);
+    EXPECT_EQ(TextOfField(image.publisher).size(), 128u);
+    EXPECT_EQ(TextOfField(image.copyright).size(), 37u);
+    EXPECT_EQ(TextOfField(image.startupDirXA).size(), CCdpImageData::kStartupDirChars);
+    image.imageFlags = 5;
+    image.Clear();
+    EXPECT_EQ(image.imageFlags, 0);
+    EXPECT_EQ(TextOfField(image.volume), "");
+}
+
+TEST(FileSysBuilders, FlagsAndSizes) {
+    CCdpFileSysNode root;
+    root.attributes = kAttributeFolder;
+    CCdpImageData image;
+    int ok = -1;
+    CCdpDvdFileSysInterface emptyDvd(ok, nullptr, nullptr, nullptr, &root, &image);
+    EXPECT_EQ(ok, 0);
+    CCdpFileSysNode* video = Named("VIDEO_TS", kAttributeFolder);
+    video->Add(&root, 0);
+    Named("VTS_01_1.VOB", 0, 2049)->Add(video, 0);
+    CCdpDvdFileSysInterface dvd(ok, nullptr, nullptr, nullptr, &root, &image);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(dvd.Size(), 18 + 2 + 2); // lead blocks, two folders, two data blocks
+    CCdpDvdFileSysInterface noImage(ok, nullptr, nullptr, nullptr, &root, nullptr);
+    EXPECT_EQ(ok, 0);
+    win32::SystemTime time;
+    time.year = 2004;
+    CCdpVcdFileSysInterface vcd(ok, nullptr, nullptr, nullptr, &root, &image, &time, 1);
+    EXPECT_EQ(ok, 0); // no MPEGAV or MPEG2 folder
+    Named("MPEG2", kAttributeFolder)->Add(&root, 0);
+    CCdpVcdFileSysInterface svcd(ok, nullptr, nullptr, nullptr, &root, &image, &time, 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(svcd.Time().year, 2004);
+    EXPECT_EQ(svcd.MpegMargins(), 1);
+    CCdpDBFSysInterface data(nullptr, nullptr);
+    EXPECT_EQ(data.Size(), 0);
+}
+
+} // namespace
+} // namespace qorvel
