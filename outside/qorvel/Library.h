@@ -302,7 +302,14 @@ public:
     int32_t NetService(int32_t start, int32_t background);
     int32_t IsWMAAvailable(int32_t write, int32_t memory) const;
     int32_t IsMP3Available(int32_t write, int32_t memory) const;
+    // Prepares the CD-database look-up: info receives the database's settings (SetCddbDatabase);
+    // 0, info untouched, when they name no source (neither a server nor a local database).
+    int32_t CDDBInit(CCdxCDDBInfo& info, CCdxLog* log);
     int32_t CDDBDeinit();
+    // The database records for the disc of toc (idDisc equal to CddbDiscId as eight lower-case hex
+    // digits) replace entries; 0 before CDDBInit, after CDDBDeinit, for a null or trackless toc and
+    // when nothing matches. fly is not read.
+    int32_t CDDBQuery(const CCdxTOC* toc, std::vector<CCdxCDDBEntry>& entries, int32_t fly);
     // A reader over the device of a list index; null for an index without entry. The reader stays
     // the manager's until CDReaderClose.
     CCdxCDReader* CDReaderOpen(int32_t index, int32_t maxTransfer, CCdxCDChangerRange* range, CCdxLog* log,
@@ -329,6 +336,7 @@ public:
     int32_t networkDevices = 0;
 
 private:
+    bool cddbReady_ = false;
     std::vector<void*> queues_;
     std::vector<std::unique_ptr<CCdxCDWriter>> writers_;
     std::vector<std::unique_ptr<CCdxCDReader>> readers_;
@@ -344,6 +352,19 @@ struct LibraryTrace {
 };
 LibraryTrace GetLibraryTrace();
 void ResetLibraryTrace();
+
+// The CD database the library's look-up reaches on this machine (none until set): the settings
+// CDDBInit hands out and the disc records a query may find.
+struct CddbDatabase {
+    CCdxCDDBInfo settings;
+    std::vector<CCdxCDDBEntry> records;
+};
+void SetCddbDatabase(const CddbDatabase& database);
+// The CD-database disc id of a TOC's tracks (every session, in order): the digit sums of the
+// tracks' start seconds (addresses + 150 blocks, 75 blocks a second) modulo 255 in bits 24-31, the
+// seconds from the first track's start to the lead-out after the last track in bits 8-23, the
+// track count in bits 0-7. 0 for a TOC without tracks.
+uint32_t CddbDiscId(const CCdxTOC& toc);
 
 // ---- Free conversion functions. MSF addresses: 75 frames a second, 60 seconds a minute; with
 // wrap, block numbers count from the 2-second pregap (150 blocks) and addresses past 90 minutes

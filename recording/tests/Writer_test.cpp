@@ -154,7 +154,9 @@ TEST_F(WriterTest, EraseBlanksTheActiveUnitsAndLabelsGoToTheMountedMedium) {
     Open(2); // a complete disc
     ICdxMedium* medium = Make<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
     ICdxMediumLabel* label = Make<ICdxMediumLabel>(CLSID_CdxMediumLabel, IID_ICdxMediumLabel);
-    ASSERT_EQ(label->put_bsCmdLineGood(Text("print good")), com::kSOk);
+    com::BSTR good = Text("print good");
+    ASSERT_EQ(label->put_bsCmdLineGood(good), com::kSOk); // copied: the caller's text stays the caller's
+    com::SysFreeString(good);
     com::VARIANT_BOOL answer = com::kVariantTrue;
     // Nothing mounted: no label update.
     ASSERT_EQ(writer_->MediumUpdateLabel(label, &answer), com::kSOk);
