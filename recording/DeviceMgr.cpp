@@ -3,6 +3,7 @@
 // command blocks to devices.
 #include "recording/CdxInterfaces.h"
 #include "recording/Creators.h"
+#include "recording/DiscInterfaces.h"
 #include "recording/Frame.h"
 #include "recording/LibraryObjects.h"
 
@@ -69,10 +70,12 @@ public:
         *result = FromAnswer(manager->NetService(IsTrue(fStart), IsTrue(fBackground)));
         return com::kSOk;
     }
-    // The CD-database records belong to classes this module does not make yet: creating one answers
-    // the class factory's refusal.
-    HRESULT CDDBInit(ICdxLog* /*pILog*/, ICdxCDDBInfo** info) override {
-        return CreateUnfilled(CLSID_CdxCDDBInfo, IID_ICdxCDDBInfo, info);
+    // A new settings record filled by the library; when it answers false: null and the creation result.
+    HRESULT CDDBInit(ICdxLog* pILog, ICdxCDDBInfo** info) override {
+        return CreateFilled(CLSID_CdxCDDBInfo, IID_ICdxCDDBInfo, info,
+                            [&](qorvel::CCdxDeviceMgr& manager, ICdxCDDBInfo* made) {
+                                return manager.CDDBInit(*LibraryCddbInfoOf(made), LibraryLogOf(pILog));
+                            });
     }
     HRESULT CDDBDeinit() override {
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
@@ -80,8 +83,18 @@ public:
         manager->CDDBDeinit();
         return com::kSOk;
     }
-    HRESULT CDDBQuery(ICdxTOC* /*pITOC*/, VARIANT_BOOL /*fFly*/, ICdxCDDBEntry** entry) override {
-        return CreateUnfilled(CLSID_CdxCDDBEntry, IID_ICdxCDDBEntry, entry);
+    // The entry object shows the first of the library's answers; none (or a null TOC): null and the
+    // creation result.
+    HRESULT CDDBQuery(ICdxTOC* pITOC, VARIANT_BOOL fFly, ICdxCDDBEntry** entry) override {
+        return CreateFilled(CLSID_CdxCDDBEntry, IID_ICdxCDDBEntry, entry,
+                            [&](qorvel::CCdxDeviceMgr& manager, ICdxCDDBEntry* made) {
+                                std::vector<qorvel::CCdxCDDBEntry> entries;
+                                if (manager.CDDBQuery(LibraryTocOf(pITOC), entries, IsTrue(fFly)) == 0 ||
+                                    entries.empty())
+                                    return 0;
+                                *LibraryCddbEntryOf(made) = entries.front();
+                                return 1;
+                            });
     }
     HRESULT CDDBDecode(ICdxTOC* /*pITOC*/, ICdxCDDBEntry* /*pIEntry*/, VARIANT_BOOL /*fFly*/) override {
         return com::kSOk;
@@ -300,16 +313,23 @@ private:
     }
     // Creates an object of a class whose library side is not joined here; answers the creation
     // result, the object released.
-    template <class Interface>
-    static HRESULT CreateUnfilled(const com::GUID& clsid, const com::GUID& iid, Interface** object) {
+    // A new object of clsid that fill(manager, object) fills; without a manager null and E_FAIL,
+    // when fill answers 0 null and the creation result.
+    template <class Interface, class Fill>
+    static HRESULT CreateFilled(const com::GUID& clsid, const com::GUID& iid, Interface** object, Fill fill) {
         if (object == nullptr) return com::kEPointer;
-        const com::HRESULT made = CreateByClass(clsid, iid, object);
-        if (com::Succeeded(made)) {
-            reinterpret_cast<com::IUnknown*>(*object)->Release();
-            *object = nullptr;
-            return com::kENotImpl;
+        *object = nullptr;
+        qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
+        if (manager == nullptr) return com::kEFail;
+        Interface* made = nullptr;
+        const com::HRESULT created = CreateByClass(clsid, iid, &made);
+        if (com::Failed(created)) return created;
+        if (fill(*manager, made) == 0) {
+            reinterpret_cast<com::IUnknown*>(made)->Release();
+            return created;
         }
-        return made;
+        *object = made;
+        return created;
     }
 };
 

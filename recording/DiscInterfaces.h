@@ -12,6 +12,7 @@ class CCdxMedium;
 class CCdxTOC;
 class CCdxTrack;
 class CCdxSession;
+struct CCdxMediumLabel;
 struct CCdxNetInfo;
 struct CCdxCDDBInfo;
 class CCdxCDDBEntry;
@@ -498,6 +499,7 @@ namespace recording {
 // (an interface argument of this module's classes is taken as that class's object). Null for a null
 // argument.
 qorvel::CCdxMedium* LibraryMediumOf(ICdxMedium* medium);
+qorvel::CCdxMediumLabel* LibraryLabelOf(ICdxMediumLabel* label);
 qorvel::CCdxTOC* LibraryTocOf(ICdxTOC* toc);
 qorvel::CCdxTrack* LibraryTrackOf(ICdxTrack* track);
 qorvel::CCdxSession* LibrarySessionOf(ICdxSession* session);

@@ -236,6 +236,10 @@ qorvel::CCdxMedium* LibraryMediumOf(ICdxMedium* medium) {
     return medium != nullptr ? &static_cast<CdxMedium*>(medium)->Record() : nullptr;
 }
 
+qorvel::CCdxMediumLabel* LibraryLabelOf(ICdxMediumLabel* label) {
+    return label != nullptr ? &static_cast<CdxMediumLabel*>(label)->Record() : nullptr;
+}
+
 com::HRESULT CreateCdxMedium(com::IUnknown* outer, const com::GUID& iid, void** object) {
     return CreateObject<CdxMedium>(outer, iid, object);
 }

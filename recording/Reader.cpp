@@ -3,6 +3,7 @@
 // created directly by class id holds none and answers E_FAIL where it would need one.
 #include "recording/CdxInterfaces.h"
 #include "recording/Creators.h"
+#include "recording/DiscInterfaces.h"
 #include "recording/DriveObject.h"
 #include "recording/Frame.h"
 #include "recording/LibraryObjects.h"
@@ -28,18 +29,26 @@ public:
         if (pIInfo == nullptr || drive_ == nullptr) return com::kEFail;
         return drive_->UnitInfo(*DeviceRecordOf(pIInfo), IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
     }
-    // Without a medium: error information "Object Medium not valid" and E_FAIL. With one: the
-    // medium classes are not joined to this module yet, so the library has no record to fill and
-    // answers false.
-    HRESULT Ready(int32_t /*lTimeout*/, ICdxMedium* pIMedium, VARIANT_BOOL /*fLogError*/,
-                  VARIANT_BOOL* /*pfMounted*/, VARIANT_BOOL* result) override {
+    // Without a medium: error information "Object Medium not valid" and E_FAIL. The mounted flag is
+    // handed to the library as read, not copied back.
+    HRESULT Ready(int32_t lTimeout, ICdxMedium* pIMedium, VARIANT_BOOL fLogError, VARIANT_BOOL* pfMounted,
+                  VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pIMedium == nullptr) return PublishError(CLSID_CdxCDReader, kStringMediumNotValid);
-        return drive_ == nullptr ? com::kEFail : com::kSOk;
+        if (drive_ == nullptr) return com::kEFail;
+        const int32_t mounted = pfMounted != nullptr && IsTrue(*pfMounted) ? 1 : 0;
+        *result = FromAnswer(drive_->Ready(lTimeout, *LibraryMediumOf(pIMedium), IsTrue(fLogError),
+                                           pfMounted != nullptr ? &mounted : nullptr));
+        return com::kSOk;
     }
-    HRESULT MediumMount(ICdxMedium* pIMedium, int32_t /*lAction*/, VARIANT_BOOL* result) override {
-        return Ready(0, pIMedium, com::kVariantFalse, nullptr, result);
+    HRESULT MediumMount(ICdxMedium* pIMedium, int32_t lAction, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        if (pIMedium == nullptr) return PublishError(CLSID_CdxCDReader, kStringMediumNotValid);
+        if (drive_ == nullptr) return com::kEFail;
+        *result = FromAnswer(drive_->MediumMount(*LibraryMediumOf(pIMedium), lAction));
+        return com::kSOk;
     }
     HRESULT MediumUnmount(int32_t lUnload, VARIANT_BOOL* result) override {
         return Answer(result, [&](qorvel::CCdxCDReader& reader) { return reader.MediumUnmount(lUnload); });
@@ -58,19 +67,21 @@ public:
         return Answer(result,
                       [&](qorvel::CCdxCDReader& reader) { return reader.Initialize(IsTrue(fQuick)); });
     }
-    // A medium or table of contents cannot be filled yet: the creation result, or E_FAIL and null.
+    // A new medium or table of contents filled by the library; false: null and E_FAIL.
     HRESULT MediumGet(ICdxMedium** medium) override {
-        return Unfilled(CLSID_CdxMedium, IID_ICdxMedium, medium);
+        return Filled(CLSID_CdxMedium, IID_ICdxMedium, medium,
+                      [this](ICdxMedium* made) { return drive_->MediumGet(*LibraryMediumOf(made)); });
     }
-    HRESULT TOC(int32_t /*lFlags*/, ICdxTOC** toc) override {
-        return Unfilled(CLSID_CdxTOC, IID_ICdxTOC, toc);
+    HRESULT TOC(int32_t lFlags, ICdxTOC** toc) override {
+        return Filled(CLSID_CdxTOC, IID_ICdxTOC, toc,
+                      [&](ICdxTOC* made) { return drive_->TOC(*LibraryTocOf(made), lFlags); });
     }
     HRESULT ReadTrack(VARIANT_BOOL fStart, ICdxTrack* pITrack, int32_t enBlock, int32_t lBlocks,
                       VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pITrack == nullptr || drive_ == nullptr) return com::kEFail;
-        *result = FromAnswer(drive_->ReadTrack(IsTrue(fStart), nullptr, enBlock, lBlocks));
+        *result = FromAnswer(drive_->ReadTrack(IsTrue(fStart), LibraryTrackOf(pITrack), enBlock, lBlocks));
         return com::kSOk;
     }
     HRESULT BufferGet(int32_t* plBlocks, VARIANT* buffer) override {
@@ -98,14 +109,20 @@ public:
     }
 
 private:
-    template <class Interface>
-    static HRESULT Unfilled(const com::GUID& clsid, const com::GUID& iid, Interface** out) {
+    template <class Interface, class Fill>
+    HRESULT Filled(const com::GUID& clsid, const com::GUID& iid, Interface** out, Fill fill) {
         if (out == nullptr) return com::kEPointer;
-        const com::HRESULT made = CreateByClass(clsid, iid, out);
-        if (com::Failed(made)) return made;
-        reinterpret_cast<com::IUnknown*>(*out)->Release();
         *out = nullptr;
-        return com::kEFail;
+        if (drive_ == nullptr) return com::kEFail;
+        Interface* made = nullptr;
+        const com::HRESULT created = CreateByClass(clsid, iid, &made);
+        if (com::Failed(created)) return created;
+        if (fill(made) == 0) {
+            reinterpret_cast<com::IUnknown*>(made)->Release();
+            return com::kEFail;
+        }
+        *out = made;
+        return com::kSOk;
     }
 };
 

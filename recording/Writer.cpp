@@ -3,6 +3,7 @@
 // an object created directly by class id holds none and answers E_FAIL where it would need one.
 #include "recording/CdxInterfaces.h"
 #include "recording/Creators.h"
+#include "recording/DiscInterfaces.h"
 #include "recording/DriveObject.h"
 #include "recording/Frame.h"
 #include "recording/LibraryObjects.h"
@@ -46,15 +47,25 @@ public:
         *result = com::kVariantTrue;
         return com::kSOk;
     }
-    // The medium classes are not joined to this module yet: without a medium the temporary one
-    // cannot be made and its creation result is answered; with one the library has no medium
-    // record to fill and answers false.
-    HRESULT Ready(int32_t /*lTimeout*/, ICdxMedium* pIMedium, VARIANT_BOOL /*fLogError*/,
-                  VARIANT_BOOL* /*pfMounted*/, VARIANT_BOOL* result) override {
-        return WithoutMediumRecord(pIMedium, result);
+    // Without a medium a temporary one is filled and dropped (its creation failure is answered).
+    HRESULT Ready(int32_t lTimeout, ICdxMedium* pIMedium, VARIANT_BOOL fLogError, VARIANT_BOOL* pfMounted,
+                  VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        if (drive_ == nullptr) return com::kEFail;
+        return WithMedium(pIMedium, [&](qorvel::CCdxMedium& medium) {
+            const int32_t mounted = pfMounted != nullptr && IsTrue(*pfMounted) ? 1 : 0;
+            *result = FromAnswer(drive_->Ready(lTimeout, medium, IsTrue(fLogError),
+                                               pfMounted != nullptr ? &mounted : nullptr));
+        });
     }
-    HRESULT MediumMount(ICdxMedium* pIMedium, int32_t /*lAction*/, VARIANT_BOOL* result) override {
-        return WithoutMediumRecord(pIMedium, result);
+    HRESULT MediumMount(ICdxMedium* pIMedium, int32_t lAction, VARIANT_BOOL* result) override {
+        if (result == nullptr) return com::kEPointer;
+        *result = com::kVariantFalse;
+        if (drive_ == nullptr) return com::kEFail;
+        return WithMedium(pIMedium, [&](qorvel::CCdxMedium& medium) {
+            *result = FromAnswer(drive_->MediumMount(medium, lAction));
+        });
     }
     HRESULT MediumMountAny(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
         return MediumMount(pIMedium, 0, result);
@@ -90,37 +101,58 @@ public:
     HRESULT BufferRelease(VARIANT_BOOL* result) override {
         return Answer(result, [](qorvel::CCdxCDWriter& writer) { return writer.BufferRelease(); });
     }
-    HRESULT MediumUpdateLabel(ICdxMediumLabel* /*pILabel*/, VARIANT_BOOL* result) override {
-        return StoreOut(result, com::kVariantFalse);
+    // Without a label the library gets one as a new label object holds it.
+    HRESULT MediumUpdateLabel(ICdxMediumLabel* pILabel, VARIANT_BOOL* result) override {
+        return Answer(result, [&](qorvel::CCdxCDWriter& writer) {
+            return writer.MediumUpdateLabel(pILabel != nullptr ? *LibraryLabelOf(pILabel)
+                                                               : qorvel::CCdxMediumLabel());
+        });
     }
     HRESULT MediumUpdateBarcode(SAFEARRAY** /*barcodes*/) override { return com::kSOk; }
     HRESULT Initialize(VARIANT_BOOL fQuick, VARIANT_BOOL* result) override {
         return Answer(result,
                       [&](qorvel::CCdxCDWriter& writer) { return writer.Initialize(IsTrue(fQuick)); });
     }
+    // No mounted medium: S_OK and null.
     HRESULT MediumGet(ICdxMedium** medium) override {
         if (medium == nullptr) return com::kEPointer;
         *medium = nullptr;
-        return com::kSOk; // no medium record to hand out: S_OK with null
+        if (drive_ == nullptr) return com::kEFail;
+        ICdxMedium* made = nullptr;
+        const com::HRESULT created = CreateByClass(CLSID_CdxMedium, IID_ICdxMedium, &made);
+        if (com::Failed(created)) return created;
+        if (drive_->MediumGet(*LibraryMediumOf(made)) == 0) {
+            made->Release();
+            return com::kSOk;
+        }
+        *medium = made;
+        return com::kSOk;
     }
     // The cluster of pIGood (an empty one without it) is copied for the library; the copy is not
     // handed back.
-    HRESULT MediumErase(int32_t /*lAction*/, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
-        if (result == nullptr) return com::kEPointer;
-        if (drive_ == nullptr) return com::kEFail;
-        qorvel::CCdxActiveCluster copy = pIGood != nullptr ? *ClusterOf(pIGood) : qorvel::CCdxActiveCluster();
-        (void)copy;
-        *result = com::kVariantFalse; // erasing needs the medium classes' records
-        return com::kSOk;
+    HRESULT MediumErase(int32_t lAction, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
+        return Answer(result, [&](qorvel::CCdxCDWriter& writer) {
+            const qorvel::CCdxActiveCluster copy =
+                pIGood != nullptr ? *ClusterOf(pIGood) : qorvel::CCdxActiveCluster();
+            return writer.MediumErase(lAction, copy);
+        });
     }
-    HRESULT TOC(int32_t /*lFlags*/, ICdxTOC** toc) override {
+    // Fills the object in *toc or a new one; when the library answers false the object is released
+    // and the slot set to null.
+    HRESULT TOC(int32_t lFlags, ICdxTOC** toc) override {
         if (toc == nullptr) return com::kEPointer;
-        if (*toc != nullptr) reinterpret_cast<com::IUnknown*>(*toc)->Release();
-        *toc = nullptr;
-        return com::kSOk;
+        if (*toc == nullptr) {
+            const com::HRESULT created = CreateByClass(CLSID_CdxTOC, IID_ICdxTOC, toc);
+            if (com::Failed(created)) return created;
+        }
+        if (drive_ == nullptr || drive_->TOC(*LibraryTocOf(*toc), lFlags) == 0) {
+            reinterpret_cast<com::IUnknown*>(*toc)->Release();
+            *toc = nullptr;
+        }
+        return drive_ == nullptr ? com::kEFail : com::kSOk;
     }
-    HRESULT WriteMedium(VARIANT_BOOL fStart, ICdxTOC* /*pITOC*/, int32_t enFormat, VARIANT vQueue,
-                        int32_t lFlags, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
+    HRESULT WriteMedium(VARIANT_BOOL fStart, ICdxTOC* pITOC, int32_t enFormat, VARIANT vQueue, int32_t lFlags,
+                        ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantTrue;
         if (drive_ == nullptr) {
@@ -129,7 +161,8 @@ public:
         }
         void* queue = PointerOf<void>(vQueue);
         if (pIGood != nullptr) {
-            if (drive_->WriteMedium(IsTrue(fStart), nullptr, enFormat, queue, lFlags, ClusterOf(pIGood)) == 0)
+            if (drive_->WriteMedium(IsTrue(fStart), LibraryTocOf(pITOC), enFormat, queue, lFlags,
+                                    ClusterOf(pIGood)) == 0)
                 *result = com::kVariantFalse;
             return com::kSOk;
         }
@@ -143,7 +176,7 @@ public:
             *result = com::kVariantFalse;
             return made;
         }
-        if (drive_->WriteMedium(1, nullptr, enFormat, queue, lFlags, ClusterOf(cluster)) == 0)
+        if (drive_->WriteMedium(1, LibraryTocOf(pITOC), enFormat, queue, lFlags, ClusterOf(cluster)) == 0)
             *result = com::kVariantFalse;
         cluster->Release();
         return com::kSOk;
@@ -191,14 +224,18 @@ public:
     HRESULT RandomWrite() override { return com::kSOk; }
 
 private:
-    HRESULT WithoutMediumRecord(ICdxMedium* medium, VARIANT_BOOL* result) {
-        if (result == nullptr) return com::kEPointer;
-        *result = com::kVariantFalse;
-        if (medium != nullptr) return drive_ == nullptr ? com::kEFail : com::kSOk;
+    // Runs use(medium record of pIMedium), or of a temporary medium made for the call.
+    template <class Use> HRESULT WithMedium(ICdxMedium* pIMedium, Use use) {
+        if (pIMedium != nullptr) {
+            use(*LibraryMediumOf(pIMedium));
+            return com::kSOk;
+        }
         ICdxMedium* temporary = nullptr;
         const com::HRESULT made = CreateByClass(CLSID_CdxMedium, IID_ICdxMedium, &temporary);
-        if (com::Succeeded(made)) reinterpret_cast<com::IUnknown*>(temporary)->Release();
-        return com::Failed(made) ? made : com::kSOk;
+        if (com::Failed(made)) return made;
+        use(*LibraryMediumOf(temporary));
+        temporary->Release();
+        return com::kSOk;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "outside/qorvel/Simulator.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -337,8 +338,68 @@ int32_t CCdxDeviceMgr::IsMP3Available(int32_t /*write*/, int32_t /*memory*/) con
     return 0;
 }
 
-int32_t CCdxDeviceMgr::CDDBDeinit() {
+namespace {
+
+std::mutex g_cddbMutex;
+CddbDatabase g_cddb;
+
+int32_t DigitSum(int32_t value) {
+    int32_t sum = 0;
+    for (; value > 0; value /= 10) sum += value % 10;
+    return sum;
+}
+
+} // namespace
+
+void SetCddbDatabase(const CddbDatabase& database) {
+    std::lock_guard lock(g_cddbMutex);
+    g_cddb = database;
+}
+
+uint32_t CddbDiscId(const CCdxTOC& toc) {
+    constexpr int64_t kPregap = 150, kPerSecond = 75;
+    uint32_t digits = 0;
+    uint32_t tracks = 0;
+    int64_t firstStart = -1, leadOut = 0;
+    for (const CCdxSession& session : toc.sessions) {
+        for (const CCdxTrack& track : session.tracks) {
+            const int64_t start = int64_t(track.address) + kPregap;
+            if (firstStart < 0) firstStart = start;
+            digits += uint32_t(DigitSum(int32_t(start / kPerSecond)));
+            leadOut = start + track.size;
+            ++tracks;
+        }
+    }
+    if (tracks == 0) return 0;
+    const int64_t seconds = leadOut / kPerSecond - firstStart / kPerSecond;
+    return (digits % 255) << 24 | (uint32_t(seconds) & 0xFFFF) << 8 | (tracks & 0xFF);
+}
+
+int32_t CCdxDeviceMgr::CDDBInit(CCdxCDDBInfo& info, CCdxLog* /*log*/) {
+    std::lock_guard lock(g_cddbMutex);
+    if (g_cddb.settings.useUrl == 0 && g_cddb.settings.useLocal == 0) return 0;
+    info = g_cddb.settings;
+    cddbReady_ = true;
     return 1;
+}
+
+int32_t CCdxDeviceMgr::CDDBDeinit() {
+    cddbReady_ = false;
+    return 1;
+}
+
+int32_t CCdxDeviceMgr::CDDBQuery(const CCdxTOC* toc, std::vector<CCdxCDDBEntry>& entries, int32_t /*fly*/) {
+    entries.clear();
+    if (!cddbReady_ || toc == nullptr) return 0;
+    const uint32_t id = CddbDiscId(*toc);
+    if (id == 0) return 0;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", id);
+    std::lock_guard lock(g_cddbMutex);
+    for (const CCdxCDDBEntry& record : g_cddb.records) {
+        if (record.idDisc == text) entries.push_back(record);
+    }
+    return entries.empty() ? 0 : 1;
 }
 
 void* CCdxDeviceMgr::QueueAllocate(int32_t chunkTotal, int32_t chunkSize, int32_t alignment, CCdxLog* /*log*/,

@@ -3,6 +3,8 @@
 // range). Operations answer an int, non-zero on success, unless told otherwise.
 #pragma once
 
+#include "outside/qorvel/Layout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -190,6 +192,23 @@ public:
     int32_t MediumUnmount(const CCdxActiveCluster* cluster);
     int32_t Control(int32_t command, int32_t parameter, int32_t parameter2, int32_t parameter3);
     int32_t TOCClear();
+    // The disc in the first unit: TEST UNIT READY, then READ DISC INFORMATION and READ TRACK
+    // INFORMATION fill medium (state code 0 blank, 1 appendable, 2 complete, -5 without a disc; the
+    // erasable flag; free blocks in size). Ready answers 1 for a usable disc; `mounted` is not read.
+    int32_t Ready(int32_t timeout, CCdxMedium& medium, int32_t logError, const int32_t* mounted);
+    // As Ready, and the disc must suit the action (0 any usable disc, 1 blank, 2 not blank); a disc
+    // that suits becomes the writer's mounted medium.
+    int32_t MediumMount(CCdxMedium& medium, int32_t action);
+    // A copy of the mounted medium; 0 when none is mounted.
+    int32_t MediumGet(CCdxMedium& medium) const;
+    // The disc's layout read afresh: one track of the recorded blocks in a closed session, and a
+    // trailing open session while the disc is blank or appendable; 0 without a disc.
+    int32_t TOC(CCdxTOC& toc, int32_t flags);
+    // BLANK of the active units (all of them for an empty cluster): action 1 blanks the minimal
+    // area, any other the whole disc. The mounted medium, if any, becomes blank.
+    int32_t MediumErase(int32_t action, const CCdxActiveCluster& cluster);
+    // The mounted medium takes the label's settings; 0 when none is mounted.
+    int32_t MediumUpdateLabel(const CCdxMediumLabel& label);
     // Starts (writing parameters for `format`: 0 track at once, 3 session at once, 5 test write)
     // or ends (closes the session) a medium write on the active units.
     int32_t WriteMedium(int32_t start, const void* toc, int32_t format, void* queue, int32_t flags,
@@ -220,6 +239,8 @@ private:
     uint32_t nextBlock_ = 0;
     bool trackOpen_ = false;
     uint64_t callback_ = 0;
+    CCdxMedium mounted_;
+    bool hasMounted_ = false;
 };
 
 // A reader over one device of the list: READ(10) of 2048-byte blocks from the start of a track
@@ -236,8 +257,15 @@ public:
     int32_t MediumUnload();
     int32_t MediumUnmount(int32_t unload);
     int32_t Control(int32_t command, int32_t parameter, int32_t parameter2, int32_t parameter3);
-    // Starts (from block 0 of the medium: the simulated discs hold one track) or ends a track read.
-    int32_t ReadTrack(int32_t start, const void* track, int32_t blockType, int32_t blocks);
+    // As the writer's, on this reader's device.
+    int32_t Ready(int32_t timeout, CCdxMedium& medium, int32_t logError, const int32_t* mounted);
+    int32_t MediumMount(CCdxMedium& medium, int32_t action);
+    // The disc in the drive read afresh; 0 without a disc.
+    int32_t MediumGet(CCdxMedium& medium);
+    int32_t TOC(CCdxTOC& toc, int32_t flags);
+    // Starts a read from the track's first block, ending after its `size` blocks (a size of 0 or
+    // less: no end; without a track from block 0), or ends a track read.
+    int32_t ReadTrack(int32_t start, const CCdxTrack* track, int32_t blockType, int32_t blocks);
     void* BufferGet(int32_t* blocks);
     int32_t BufferRelease();
     // Reads up to *blocks blocks into the buffer from the next block; *blocks becomes the count read.
@@ -251,6 +279,7 @@ private:
     int32_t target_;
     std::vector<uint8_t> buffer_;
     uint32_t nextBlock_ = 0;
+    uint32_t endBlock_ = UINT32_MAX;
     bool reading_ = false;
 };
 
@@ -273,7 +302,14 @@ public:
     int32_t NetService(int32_t start, int32_t background);
     int32_t IsWMAAvailable(int32_t write, int32_t memory) const;
     int32_t IsMP3Available(int32_t write, int32_t memory) const;
+    // Prepares the CD-database look-up: info receives the database's settings (SetCddbDatabase);
+    // 0, info untouched, when they name no source (neither a server nor a local database).
+    int32_t CDDBInit(CCdxCDDBInfo& info, CCdxLog* log);
     int32_t CDDBDeinit();
+    // The database records for the disc of toc (idDisc equal to CddbDiscId as eight lower-case hex
+    // digits) replace entries; 0 before CDDBInit, after CDDBDeinit, for a null or trackless toc and
+    // when nothing matches. fly is not read.
+    int32_t CDDBQuery(const CCdxTOC* toc, std::vector<CCdxCDDBEntry>& entries, int32_t fly);
     // A reader over the device of a list index; null for an index without entry. The reader stays
     // the manager's until CDReaderClose.
     CCdxCDReader* CDReaderOpen(int32_t index, int32_t maxTransfer, CCdxCDChangerRange* range, CCdxLog* log,
@@ -300,6 +336,7 @@ public:
     int32_t networkDevices = 0;
 
 private:
+    bool cddbReady_ = false;
     std::vector<void*> queues_;
     std::vector<std::unique_ptr<CCdxCDWriter>> writers_;
     std::vector<std::unique_ptr<CCdxCDReader>> readers_;
@@ -315,6 +352,19 @@ struct LibraryTrace {
 };
 LibraryTrace GetLibraryTrace();
 void ResetLibraryTrace();
+
+// The CD database the library's look-up reaches on this machine (none until set): the settings
+// CDDBInit hands out and the disc records a query may find.
+struct CddbDatabase {
+    CCdxCDDBInfo settings;
+    std::vector<CCdxCDDBEntry> records;
+};
+void SetCddbDatabase(const CddbDatabase& database);
+// The CD-database disc id of a TOC's tracks (every session, in order): the digit sums of the
+// tracks' start seconds (addresses + 150 blocks, 75 blocks a second) modulo 255 in bits 24-31, the
+// seconds from the first track's start to the lead-out after the last track in bits 8-23, the
+// track count in bits 0-7. 0 for a TOC without tracks.
+uint32_t CddbDiscId(const CCdxTOC& toc);
 
 // ---- Free conversion functions. MSF addresses: 75 frames a second, 60 seconds a minute; with
 // wrap, block numbers count from the 2-second pregap (150 blocks) and addresses past 90 minutes

@@ -2,11 +2,13 @@
 // through the simulator's request blocks for writing parameters, block writes and reads, flushes
 // and closes.
 #include "outside/qorvel/Aspi.h"
+#include "outside/qorvel/Layout.h"
 #include "outside/qorvel/Library.h"
 #include "outside/qorvel/Simulator.h"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -48,6 +50,84 @@ bool RunCommand(int32_t adapter, int32_t target, const uint8_t* cdb, uint8_t cdb
     for (int wait = 0; block.header.status == kSsPending && wait < 5000; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return block.header.status == kSsComp && block.targetStatus == kStatusGood;
+}
+
+uint32_t GetBe32(const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
+
+// What a drive tells of its disc: READ DISC INFORMATION and READ TRACK INFORMATION of the last track.
+struct DiscFacts {
+    bool present = false;
+    int32_t status = 0; // 0 blank, 1 appendable, 2 complete
+    bool erasable = false;
+    uint32_t recorded = 0;   // blocks written from block 0
+    uint32_t freeBlocks = 0; // blocks still writable
+    int32_t leadOut = 0;     // block address of the last possible lead-out
+};
+
+// Asks the drive; a drive that is not ready (no disc, tray open) or fails a command gives a fact
+// record without a disc.
+DiscFacts ReadDisc(int32_t adapter, int32_t target) {
+    DiscFacts facts;
+    const uint8_t testUnitReady[6] = {0x00};
+    if (!RunCommand(adapter, target, testUnitReady, 6, nullptr, 0, false)) return facts;
+    uint8_t disc[34] = {};
+    uint8_t discInformation[10] = {0x51};
+    PutBe16(discInformation + 7, sizeof disc);
+    if (!RunCommand(adapter, target, discInformation, 10, disc, sizeof disc, false)) return facts;
+    uint8_t track[36] = {};
+    uint8_t trackInformation[10] = {0x52, 0x01}; // by track number: the last (invisible) track
+    PutBe32(trackInformation + 2, 0xFF);
+    PutBe16(trackInformation + 7, sizeof track);
+    if (!RunCommand(adapter, target, trackInformation, 10, track, sizeof track, false)) return facts;
+    facts.present = true;
+    facts.status = (disc[2] & 0x03) == 0 ? 0 : (disc[2] & 0x03) == 1 ? 1 : 2;
+    facts.erasable = (disc[2] & 0x10) != 0;
+    facts.leadOut = int32_t(CdxHexMSFToBlocks(disc + 21, 1));
+    const bool blank = (track[6] & 0x40) != 0;
+    facts.recorded = blank ? 0 : GetBe32(track + 28) + 1;
+    facts.freeBlocks = GetBe32(track + 16);
+    return facts;
+}
+
+void FillMedium(const DiscFacts& facts, CCdxMedium& medium) {
+    medium.id = facts.present ? facts.status : kMediumNotExisting;
+    medium.erasable = facts.present && facts.erasable ? 1 : 0;
+    medium.size = facts.present ? facts.freeBlocks : 0;
+}
+
+// Action 1 wants a blank disc, 2 a written one, any other a usable one.
+bool SuitsAction(const CCdxMedium& medium, int32_t action) {
+    if (action == 1) return medium.id == kMediumBlank;
+    if (action == 2) return medium.id > kMediumBlank;
+    return medium.id >= kMediumBlank;
+}
+
+// The layout the simulated discs carry: one data track of the recorded blocks in session 1, and a
+// trailing open session while more may be written.
+void FillToc(const DiscFacts& facts, const CCdxMedium& medium, CCdxTOC& toc) {
+    toc.Clear();
+    toc.UpdateMedium(medium);
+    toc.outerLeadOut = facts.leadOut;
+    if (facts.recorded != 0) {
+        CCdxSession session;
+        CCdxTrack track;
+        track.medium = medium;
+        track.mode = 1;
+        track.session = 1;
+        track.track = 1;
+        track.address = 0;
+        track.size = int32_t(facts.recorded);
+        track.ctrl = 0x04; // data track
+        session.tracks.push_back(track);
+        toc.sessions.push_back(session);
+    }
+    if (facts.status != 2) {
+        CCdxSession open;
+        open.type = kSessionOpen;
+        toc.sessions.push_back(open);
+    }
 }
 
 } // namespace
@@ -109,6 +189,53 @@ int32_t CCdxCDWriter::Control(int32_t /*command*/, int32_t /*parameter*/, int32_
 
 int32_t CCdxCDWriter::TOCClear() {
     return 1;
+}
+
+int32_t CCdxCDWriter::Ready(int32_t /*timeout*/, CCdxMedium& medium, int32_t /*logError*/,
+                            const int32_t* /*mounted*/) {
+    if (units_.empty()) return 0;
+    FillMedium(ReadDisc(units_[0].adapter, units_[0].target), medium);
+    return medium.id >= kMediumBlank ? 1 : 0;
+}
+
+int32_t CCdxCDWriter::MediumMount(CCdxMedium& medium, int32_t action) {
+    if (Ready(0, medium, 0, nullptr) == 0 || !SuitsAction(medium, action)) return 0;
+    mounted_ = medium;
+    hasMounted_ = true;
+    return 1;
+}
+
+int32_t CCdxCDWriter::MediumGet(CCdxMedium& medium) const {
+    if (!hasMounted_) return 0;
+    medium = mounted_;
+    return 1;
+}
+
+int32_t CCdxCDWriter::TOC(CCdxTOC& toc, int32_t /*flags*/) {
+    if (units_.empty()) return 0;
+    const DiscFacts facts = ReadDisc(units_[0].adapter, units_[0].target);
+    if (!facts.present) return 0;
+    CCdxMedium medium;
+    FillMedium(facts, medium);
+    FillToc(facts, medium, toc);
+    return 1;
+}
+
+int32_t CCdxCDWriter::MediumErase(int32_t action, const CCdxActiveCluster& cluster) {
+    const uint8_t blank[12] = {0xA1, uint8_t(action == 1 ? 0x01 : 0x00)};
+    bool done = !units_.empty();
+    for (size_t i = 0; i < units_.size() && done; ++i) {
+        if (cluster.IsAnyUnitActive() != 0 && cluster.IsUnitActive(int32_t(i)) == 0) continue;
+        done = RunCommand(units_[i].adapter, units_[i].target, blank, 12, nullptr, 0, false);
+    }
+    if (done && hasMounted_) mounted_.id = kMediumBlank;
+    return done ? 1 : 0;
+}
+
+int32_t CCdxCDWriter::MediumUpdateLabel(const CCdxMediumLabel& label) {
+    if (!hasMounted_) return 0;
+    CCdxMediumLabel copy = label;
+    return mounted_.Label(1, copy);
 }
 
 int32_t CCdxCDWriter::WriteMedium(int32_t start, const void* /*toc*/, int32_t format, void* /*queue*/,
@@ -248,14 +375,40 @@ int32_t CCdxCDReader::Control(int32_t /*command*/, int32_t /*parameter*/, int32_
     return 0;
 }
 
-int32_t CCdxCDReader::ReadTrack(int32_t start, const void* /*track*/, int32_t blockType, int32_t /*blocks*/) {
+int32_t CCdxCDReader::Ready(int32_t /*timeout*/, CCdxMedium& medium, int32_t /*logError*/,
+                            const int32_t* /*mounted*/) {
+    FillMedium(ReadDisc(adapter_, target_), medium);
+    return medium.id >= kMediumBlank ? 1 : 0;
+}
+
+int32_t CCdxCDReader::MediumMount(CCdxMedium& medium, int32_t action) {
+    return Ready(0, medium, 0, nullptr) != 0 && SuitsAction(medium, action) ? 1 : 0;
+}
+
+int32_t CCdxCDReader::MediumGet(CCdxMedium& medium) {
+    return Ready(0, medium, 0, nullptr);
+}
+
+int32_t CCdxCDReader::TOC(CCdxTOC& toc, int32_t /*flags*/) {
+    const DiscFacts facts = ReadDisc(adapter_, target_);
+    if (!facts.present) return 0;
+    CCdxMedium medium;
+    FillMedium(facts, medium);
+    FillToc(facts, medium, toc);
+    return 1;
+}
+
+int32_t CCdxCDReader::ReadTrack(int32_t start, const CCdxTrack* track, int32_t blockType,
+                                int32_t /*blocks*/) {
     if (start == 0) {
         reading_ = false;
         return 1;
     }
     if (blockType != 0) return 0; // 2048-byte blocks only
+    if (track != nullptr && track->address < 0) return 0;
     reading_ = true;
-    nextBlock_ = 0;
+    nextBlock_ = track != nullptr ? uint32_t(track->address) : 0;
+    endBlock_ = track != nullptr && track->size > 0 ? nextBlock_ + uint32_t(track->size) : UINT32_MAX;
     return 1;
 }
 
@@ -274,7 +427,8 @@ int32_t CCdxCDReader::BufferRelease() {
 
 int32_t CCdxCDReader::BufferRead(void* buffer, int32_t* blocks) {
     if (buffer == nullptr || blocks == nullptr || *blocks < 0 || !reading_) return 0;
-    const uint32_t count = uint32_t(*blocks) < kMaxTransferBlocks ? uint32_t(*blocks) : kMaxTransferBlocks;
+    uint32_t count = uint32_t(*blocks) < kMaxTransferBlocks ? uint32_t(*blocks) : kMaxTransferBlocks;
+    if (count > endBlock_ - nextBlock_) count = endBlock_ - nextBlock_; // the track's end
     if (count != 0 && ReadBlocks(nextBlock_, int32_t(count), buffer) == 0) return 0;
     nextBlock_ += count;
     *blocks = int32_t(count);
