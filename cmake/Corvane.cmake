@@ -301,8 +301,13 @@ function(corvane_deliverable target)
       list(APPEND archives "$<TARGET_FILE:${part}>")
     endif()
   endforeach()
+  # Only the deliverable's own sources export: the engine's archives stay inside it. Otherwise the
+  # outside libraries loaded with it bind to its copies of shared template code, and one that can
+  # never be unloaded (a library with unique symbols) would keep the deliverable mapped for good.
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive
+                        -Wl,--exclude-libs,ALL -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/deliverable-exports.map
                         ${ARG_PARTS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/deliverable-exports.map)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
 endfunction()

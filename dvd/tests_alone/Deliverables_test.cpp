@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -87,13 +91,27 @@ TEST(Deliverables, ParvaneCreatesTheClassesIlbraneRegisters) {
     // No module has entered the recording classes yet.
     EXPECT_EQ(hooks.recorderDeviceCount(), -1);
 
-    // Loading the module enters its classes into the one class table of the process.
+    // Loading the module announces it; once it has registered its classes (in a registry of this
+    // test's own), the engine creates them through the one activation layer of the process.
+    char folder[] = "/tmp/corvane-deliverables-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("CORVANE_WIN32_REGISTRY", folder, 1);
     void* ilbrane = dlopen(ILBRANE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(ilbrane, nullptr) << dlerror();
+    EXPECT_EQ(hooks.recorderDeviceCount(), -1); // not registered yet
+    using ServerFunction = int32_t (*)();
+    const auto registerServer = reinterpret_cast<ServerFunction>(dlsym(ilbrane, "DllRegisterServer"));
+    const auto unregisterServer = reinterpret_cast<ServerFunction>(dlsym(ilbrane, "DllUnregisterServer"));
+    ASSERT_TRUE(registerServer && unregisterServer);
+    ASSERT_EQ(registerServer(), 0);
     EXPECT_GE(hooks.recorderDeviceCount(), 0);
+    EXPECT_EQ(unregisterServer(), 0);
 
     EXPECT_EQ(dlclose(parvane), 0);
     EXPECT_EQ(dlclose(ilbrane), 0);
+    unsetenv("CORVANE_WIN32_REGISTRY");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace
