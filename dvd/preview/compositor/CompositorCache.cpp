@@ -278,7 +278,7 @@ bool CacheItem::LoadImageLayer(CompositorCache* cache) {
     if (!RetrievePicture(stream.GetSFRef(), stream.GetStreamID(), thumb.GetStreamPos(), cache)) return false;
     PictureToSource(cache);
     cache->NewPicture();
-    BuildFastAtItemSize(cache, nullptr);
+    RenderWithShadow(cache, nullptr);
     return true;
 }
 
