@@ -15,6 +15,7 @@
 #include "dvd/preview/compositor/RenderBot.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorErrors.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 #include <algorithm>
@@ -49,6 +50,13 @@ struct MenuCompositor::SavedSources {
 MenuCompositor::MenuCompositor(int32_t id) : id_(id) {
     if (CompositorMgr* manager = CompositorMgr::Instance())
         renderBot_ = manager->GetRegistry().FindBot(kRenderBotGDI);
+}
+
+RenderBot* MenuCompositor::Bot() {
+    if (!renderBot_)
+        if (CompositorMgr* manager = CompositorMgr::Instance())
+            renderBot_ = manager->GetRegistry().FindBot(kRenderBotGDI);
+    return renderBot_;
 }
 
 MenuCompositor::~MenuCompositor() {
@@ -276,8 +284,12 @@ void MenuCompositor::ApplySettings(CompositorItem* item) {
 }
 
 void MenuCompositor::UpdateItem(const MenuCore::MenuItemArray& list, const std::string& name, bool refresh) {
-    const MenuCore::MenuItemEditor menuItem = list.FindByName(name);
-    const uint32_t position = list.IndexOfName(name);
+    // The first element of the name, by position: a list may hold the name twice.
+    const uint32_t count = list.GetCount();
+    uint32_t position = 0;
+    while (position < count && list.GetChildNameAt(position) != name) ++position;
+    if (position == count) throw NamedItemNotFound(name);
+    const MenuCore::MenuItemEditor menuItem = list.GetAt(position);
     CompositorItem* item = FindItemByName(name);
     if (!item) {
         item = GetItem(CreateItem(menuItem.IsTextLayerOn() ? kItemText : kItemButton));
@@ -394,14 +406,15 @@ void MenuCompositor::DrawPasses(const PixelRect* clip) {
 }
 
 PixelRect MenuCompositor::RenderRect(const PixelRect& rect) {
+    RenderBot* bot = Bot();
     if (rect.left == 0 && rect.top == 0 && rect.width == 0 && rect.height == 0) return rect;
     CompositorPixmapContext* canvas = GetContext();
-    if (!renderBot_ || !canvas) return rect;
-    renderBot_->BeginScene();
+    if (!bot || !canvas) return rect;
+    bot->BeginScene();
     canvas->SetClip(ContextRect{rect.left, rect.top, rect.width, rect.height});
     DrawPasses(&rect);
     canvas->ClipToPixmap();
-    renderBot_->EndScene(canvas);
+    bot->EndScene(canvas);
     return rect;
 }
 
@@ -413,22 +426,24 @@ PixelRect MenuCompositor::RedrawDirty() {
 }
 
 void MenuCompositor::RedrawAll() {
+    RenderBot* bot = Bot();
     CheckNotifyIDs();
     ClearDirty();
     CompositorPixmapContext* canvas = GetContext();
-    if (!menu_.IsValid() || !renderBot_ || !canvas) return;
-    renderBot_->BeginScene();
+    if (!menu_.IsValid() || !bot || !canvas) return;
+    bot->BeginScene();
     ClearDirty();
     DrawPasses(nullptr);
-    renderBot_->EndScene(canvas);
+    bot->EndScene(canvas);
 }
 
 void MenuCompositor::ClearRect(const PixelRect& rect, float depth) {
-    if (renderBot_ && GetContext()) {
-        renderBot_->SetBlending(false);
-        renderBot_->FillRect(
-            GetContext(), FloatRect{float(rect.left), float(rect.top), float(rect.width), float(rect.height)},
-            depth, RenderColour{0.0f, 0.0f, 0.0f, 1.0f});
+    RenderBot* bot = Bot();
+    if (bot && GetContext()) {
+        bot->SetBlending(false);
+        bot->FillRect(GetContext(),
+                      FloatRect{float(rect.left), float(rect.top), float(rect.width), float(rect.height)},
+                      depth, RenderColour{0.0f, 0.0f, 0.0f, 1.0f});
     }
     Invalidate(rect);
 }
@@ -462,7 +477,7 @@ void MenuCompositor::Invalidate(const PixelRect& rect) {
 }
 
 void MenuCompositor::InvalidateRect(const FloatRect& rect) {
-    RenderBot* bot = renderBot_;
+    RenderBot* bot = Bot();
     if (!bot)
         if (CompositorMgr* manager = CompositorMgr::Instance()) bot = manager->GetRegistry().GetCurrentBot();
     if (bot) Invalidate(bot->RoundRect(rect));

@@ -155,6 +155,8 @@ public:
 
 private:
     struct SavedSources;
+    // The manager's GDI+ bot, looked up when the compositor was made before it.
+    RenderBot* Bot();
     int32_t NextItemId();
     void SaveSources(bool thumbnailOnly);
     void DrawPasses(const PixelRect* clip);
