@@ -26,6 +26,7 @@ constexpr int32_t kCacheMaxSide = 16384;
 constexpr uint32_t kLetterboxGrey = 0xFFAFAFAFu;
 constexpr int32_t kHighQualityBicubic = 8;
 constexpr int32_t kJitterWords = 50;
+constexpr int32_t kJitterMax = 32767;
 // The canvas assumed for the size limit of a compositor without canvas.
 constexpr int32_t kDefaultCanvasSide = 720;
 
@@ -168,8 +169,10 @@ void CompositorCache::DrawFastBitmap(PIPixmap* destination, const PixelPoint& po
 
 CacheItem::CacheItem(int32_t itemId, MenuCompositor* owner) : CompositorItem(itemId, owner) {
     if (gJitter[0] == 0) {
-        while (gJitter[0] == 0) gJitter[0] = std::rand();
-        for (int32_t i = 1; i < kJitterWords; ++i) gJitter[i] = std::rand();
+        // The blur's radius divides by 32767: the generator's values are held to 0..32767 here,
+        // whatever the C library's own range (glibc's reaches 2^31 - 1).
+        while (gJitter[0] == 0) gJitter[0] = std::rand() & kJitterMax;
+        for (int32_t i = 1; i < kJitterWords; ++i) gJitter[i] = std::rand() & kJitterMax;
     }
 }
 
@@ -278,7 +281,7 @@ bool CacheItem::LoadImageLayer(CompositorCache* cache) {
     if (!RetrievePicture(stream.GetSFRef(), stream.GetStreamID(), thumb.GetStreamPos(), cache)) return false;
     PictureToSource(cache);
     cache->NewPicture();
-    BuildFastAtItemSize(cache, nullptr);
+    RenderWithShadow(cache, nullptr);
     return true;
 }
 

@@ -14,6 +14,24 @@ class WinPIPixmap;
 
 namespace TesmarCompositor {
 
+// The look of the project's drop shadow as one render reads it: colour bytes, opacity 0..1, blur
+// in pixels (0 and up), distance as a fraction of the canvas width and angle as a fraction of a
+// full turn, with the item's shadow rectangle in canvas pixels.
+struct ShadowParams {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    double opacity = 1.0;
+    double blur = 0.0;
+    double distance = 0.0;
+    double angle = 0.0;
+    PixelRect shadowRect;
+};
+
+// The shadow's displacement on a canvas `canvasWidth` pixels wide: angle 0 left, 0.25 down, 0.5
+// right, 0.75 up, both components scaled by the width. Non-finite results give 0.
+PixelPoint ShadowOffsetFor(double angle, double distance, int32_t canvasWidth);
+
 // One picture in the stages drawing needs. A new cache holds nothing; Reset gives it an empty
 // 32-bit picture and an empty 8-bit mask. Every pixmap is owned. Used on the compositor's thread.
 class CompositorCache {
@@ -108,6 +126,16 @@ public:
     void PictureToHalfSource(CompositorCache* cache);
     // BuildFastBitmap for the canvas at the rectangle's size, or the pixel rectangle's.
     void BuildFastAtItemSize(CompositorCache* cache, const PixelRect* rect);
+
+    // Builds the cache's fast bitmap from its source: at the rectangle's size (or the pixel
+    // rectangle's), and, for an item other than the background with its drop-shadow switch on,
+    // over the project's shadow, the item then placed at its shadow bounds through shadowOffset.
+    // A shadow whose pixmap would exceed 16384 pixels a side is left out. KV_X ('KVer', 1) when
+    // the canvas is missing; std::bad_cast when the canvas is not a GDI+ pixmap.
+    void RenderWithShadow(CompositorCache* cache, const PixelRect* rect);
+    // The project's default shadow (defaults when missing; NaN and out-of-range values held to
+    // their ranges) with the shadow rectangle for a canvas of the size.
+    ShadowParams ReadShadowParams(int32_t canvasWidth, int32_t canvasHeight);
 
     const std::map<int32_t, std::unique_ptr<CompositorCache>>& Caches() const { return caches_; }
 
