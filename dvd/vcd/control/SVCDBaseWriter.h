@@ -4,10 +4,16 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 class SVCDVolumePlan;
+class SVD_ENTRIES;
+class SVD_INFO;
+class SVD_LOT;
+class SVD_SEARCH;
+class SVD_TRACKS;
 
 // One control file. Prepare builds the content from the plan's project once every sector address of
 // the volume is known; WriteTo, Write and GetSize may then be called any number of times and always
@@ -40,36 +46,61 @@ protected:
 };
 
 // The writers of the volume's files, one class per file; each writes its own file name in the control
-// folder ("EXT" for LOT_X and PSD_X). Their content is built by Prepare from the project's "SVCD"
-// description by the writers of the individual files; until then a writer's file has no bytes.
+// folder ("EXT" for LOT_X and PSD_X). A writer that owns a record makes it, attached to its own zeroed
+// buffer, in its constructor (KV_X 'KVer' 1 when it cannot be made); until Prepare the record holds
+// zeros. Prepare builds the content from the project's "SVCD" description.
 #define SVCD_WRITER_OPERATIONS                                                                               \
     void Prepare() override;                                                                                 \
     void WriteTo(std::ostream& out) override;                                                                \
     void Write() override;                                                                                   \
     uint32_t GetSize() override;
 
+// INFO.SVD / INFO.VCD: one 2048-byte sector. Prepare sets the project's "AlbumSetSeqNumber" to 0. A
+// volume of more MPEG tracks than the video standard bits describe (104), or whose segment items need
+// more segments than the table holds (1980), is refused with KV_X 'DVer' -1 before anything changes.
 class SVCDInfoWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDInfoWriter(SVCDVolumePlan* plan);
+    ~SVCDInfoWriter() override;
     SVCD_WRITER_OPERATIONS
+
+private:
+    std::unique_ptr<SVD_INFO> record_;
 };
 
+// ENTRIES.SVD / ENTRIES.VCD: one 2048-byte sector of at most 500 entry points; more are refused with
+// KV_X 'DVer' -1 naming the limit.
 class SVCDEntriesWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDEntriesWriter(SVCDVolumePlan* plan);
+    ~SVCDEntriesWriter() override;
     SVCD_WRITER_OPERATIONS
+
+private:
+    std::unique_ptr<SVD_ENTRIES> record_;
 };
 
+// LOT.SVD / LOT.VCD: the 65536-byte list-ID offset table from the "ListIDOffset" of each "SVCDLot"
+// entry (0xFFFF for list ids without an entry; the last word is always 0).
 class SVCDLotWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDLotWriter(SVCDVolumePlan* plan);
+    ~SVCDLotWriter() override;
     SVCD_WRITER_OPERATIONS
+
+protected:
+    // Fills the table from "ListIDOffsetX" when `extended`, else from "ListIDOffset".
+    void PrepareTable(bool extended);
+
+private:
+    std::unique_ptr<SVD_LOT> record_;
 };
 
-// LOT_X.VCD in "EXT"; a VCD's file only.
+// LOT_X.VCD in "EXT", from "ListIDOffsetX"; a VCD's file only.
 class SVCDLotXWriter : public SVCDLotWriter {
 public:
     using SVCDLotWriter::SVCDLotWriter;
+    void Prepare() override;
     void Write() override;
 };
 
@@ -86,20 +117,31 @@ public:
     void Write() override;
 };
 
-// SEARCH.DAT; an SVCD's file only. Its content comes from the volume's scan points, so Prepare does
-// nothing and PrepareScanPoints takes its place.
+// SEARCH.DAT; an SVCD's file only, 13 + 3 n bytes, not padded. Its content comes from the volume's
+// scan points, so Prepare does nothing and PrepareScanPoints takes its place; that also stores the
+// file's sector count as the project's "SearchSectors".
 class SVCDSearchWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDSearchWriter(SVCDVolumePlan* plan);
+    ~SVCDSearchWriter() override;
     SVCD_WRITER_OPERATIONS
+    // Scan points at the absolute sector addresses, in the order given.
     virtual void PrepareScanPoints(const std::vector<uint32_t>& sectors);
+
+private:
+    std::unique_ptr<SVD_SEARCH> record_;
 };
 
-// TRACKS.SVD; an SVCD's file only.
+// TRACKS.SVD; an SVCD's file only: playing time and stream contents of each MPEG track, padded to
+// whole 2048-byte sectors. Prepare stores the file's sector count as the project's "TracksSectors".
 class SVCDTracksWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDTracksWriter(SVCDVolumePlan* plan);
+    ~SVCDTracksWriter() override;
     SVCD_WRITER_OPERATIONS
+
+private:
+    std::unique_ptr<SVD_TRACKS> record_;
 };
 
 #undef SVCD_WRITER_OPERATIONS
