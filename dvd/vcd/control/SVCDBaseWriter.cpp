@@ -44,23 +44,3 @@ void SVCDBaseWriter::WriteFileAt(const std::string& path, bool emptyFirst) {
 std::string SVCDBaseWriter::NameForKind(const char* svcdName, const char* vcdName) const {
     return plan->IsSVCD() ? svcdName : vcdName;
 }
-
-// ---- Least bodies: no content until the file's own writer builds it.
-
-#define SVCD_CONTENTLESS(Writer, svcdName, vcdName, emptyFirst)                                              \
-    void Writer::Prepare() {}                                                                                \
-    void Writer::WriteTo(std::ostream&) {}                                                                   \
-    void Writer::Write() {                                                                                   \
-        WriteFileAt(plan->GetControlFilePath(NameForKind(svcdName, vcdName)), emptyFirst);                   \
-    }                                                                                                        \
-    uint32_t Writer::GetSize() {                                                                             \
-        return 0;                                                                                            \
-    }
-
-SVCD_CONTENTLESS(SVCDPSDWriter, "PSD.SVD", "PSD.VCD", true)
-
-#undef SVCD_CONTENTLESS
-
-void SVCDPSDXWriter::Write() {
-    WriteFileAt(plan->GetExtFilePath("PSD_X.VCD"), true);
-}

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "dvd/platform/geometry/Rectangles.h"
+
 class SVCDVolumePlan;
+class PGCEditor;
+class PLAY_LIST;
+class SELECT_LIST;
+class SVCDPlayListEditor;
+class SVCDSelectListEditor;
 class SVD_ENTRIES;
 class SVD_INFO;
 class SVD_LOT;
@@ -104,17 +111,45 @@ public:
     void Write() override;
 };
 
+// PSD.SVD / PSD.VCD: the play sequence descriptor. Prepare turns the project's selection and play lists
+// (by list id, from 1 up to the "SVCDLot" count) into records; each selection list of a menu takes the
+// menu's button rectangles in selection order, and carries them as an area block after the list on
+// an SVCD and in the extended file. Every list is padded to a multiple of 8 bytes; the end list closes
+// the file.
 class SVCDPSDWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDPSDWriter(SVCDVolumePlan* plan);
+    ~SVCDPSDWriter() override;
     SVCD_WRITER_OPERATIONS
+
+protected:
+    // The writer of PSD_X.VCD: list type 0x1A for selection lists, the X offsets, areas on every menu.
+    SVCDPSDWriter(SVCDVolumePlan* plan, bool extendedFile);
+
+    // The button rectangles of the menu chain `pgc`, in selection order, in pixels of the default
+    // menu frame; none when the menu behind its background session file is not valid.
+    virtual void CollectButtonBounds(PGCEditor& pgc, std::vector<PixelRect>& out);
+
+private:
+    // A selection list with its area block (empty when the list carries no areas).
+    struct SelectionEntry {
+        std::shared_ptr<SELECT_LIST> list;
+        std::vector<uint8_t> areas;
+    };
+    void AddSelectionList(SVCDSelectListEditor& source);
+    void AddPlayList(SVCDPlayListEditor& source);
+
+    std::vector<SelectionEntry> selectionLists;
+    std::vector<std::shared_ptr<PLAY_LIST>> playLists;
+    uint8_t endList[8] = {};
+    bool isSVCD;
+    bool extended = false;
 };
 
 // PSD_X.VCD in "EXT"; a VCD's file only.
 class SVCDPSDXWriter : public SVCDPSDWriter {
 public:
-    using SVCDPSDWriter::SVCDPSDWriter;
-    void Write() override;
+    explicit SVCDPSDXWriter(SVCDVolumePlan* plan) : SVCDPSDWriter(plan, true) {}
 };
 
 // SEARCH.DAT; an SVCD's file only, 13 + 3 n bytes, not padded. Its content comes from the volume's

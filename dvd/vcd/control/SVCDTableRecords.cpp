@@ -75,3 +75,23 @@ const BSPLayout SVD_SEARCH::kLayout{
     {BSPFieldRow<&SVD_SEARCH::fileId>(64), BSPFieldRow<&SVD_SEARCH::version>(16, 0x0100),
      BSPFieldRow<&SVD_SEARCH::count>(16, 1), BSPFieldRow<&SVD_SEARCH::interval>(8, 1),
      BSPListRow<&SVD_SEARCH::points>(BSPCountIn<&SVD_SEARCH::count>())}};
+
+const BSPLayout SELECT_LIST::kLayout{
+    "SELECT_LIST",
+    {BSPFieldRow<&SELECT_LIST::listType>(8, 0x18), BSPFieldRow<&SELECT_LIST::flags>(8),
+     BSPFieldRow<&SELECT_LIST::count>(8), BSPFieldRow<&SELECT_LIST::baseSelection>(8),
+     BSPFieldRow<&SELECT_LIST::listID>(16), BSPFieldRow<&SELECT_LIST::prevOffset>(16),
+     BSPFieldRow<&SELECT_LIST::nextOffset>(16), BSPFieldRow<&SELECT_LIST::returnOffset>(16),
+     BSPFieldRow<&SELECT_LIST::defaultOffset>(16), BSPFieldRow<&SELECT_LIST::timeoutOffset>(16),
+     BSPFieldRow<&SELECT_LIST::waitTime>(8), BSPFieldRow<&SELECT_LIST::jumpTiming>(1),
+     BSPFieldRow<&SELECT_LIST::loopCount>(7), BSPFieldRow<&SELECT_LIST::playItem>(16),
+     BSPListRow<&SELECT_LIST::selections>(BSPCountIn<&SELECT_LIST::count>())}};
+
+const BSPLayout PLAY_LIST::kLayout{
+    "PLAY_LIST",
+    {BSPFieldRow<&PLAY_LIST::listType>(8, 0x10), BSPFieldRow<&PLAY_LIST::count>(8, 1),
+     BSPFieldRow<&PLAY_LIST::listID>(16), BSPFieldRow<&PLAY_LIST::prevOffset>(16),
+     BSPFieldRow<&PLAY_LIST::nextOffset>(16), BSPFieldRow<&PLAY_LIST::returnOffset>(16),
+     BSPFieldRow<&PLAY_LIST::playingTime>(16), BSPFieldRow<&PLAY_LIST::itemWaitTime>(8),
+     BSPFieldRow<&PLAY_LIST::autoPauseWaitTime>(8),
+     BSPListRow<&PLAY_LIST::items>(BSPCountIn<&PLAY_LIST::count>())}};

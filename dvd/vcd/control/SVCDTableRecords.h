@@ -79,3 +79,20 @@ class SVD_SEARCH : public BSPMolecule {
     BSPAtom interval;
     std::vector<SVD_SCAN_POINTs> points;
 };
+
+// A selection list of the play sequence: 20 bytes, then one list offset per selection.
+class SELECT_LIST : public BSPMolecule {
+    BSP_RECORD(SELECT_LIST, 20)
+    BSPAtom listType, flags, count, baseSelection;
+    BSPAtom listID, prevOffset, nextOffset, returnOffset, defaultOffset, timeoutOffset;
+    BSPAtom waitTime, jumpTiming, loopCount, playItem;
+    std::vector<SELECT_OFFSETS> selections; // written from their number, low 8 bits
+};
+
+// A play list of the play sequence: 14 bytes, then one play item number per item.
+class PLAY_LIST : public BSPMolecule {
+    BSP_RECORD(PLAY_LIST, 14)
+    BSPAtom listType, count, listID, prevOffset, nextOffset, returnOffset;
+    BSPAtom playingTime, itemWaitTime, autoPauseWaitTime;
+    std::vector<PLAY_ITEMS> items; // written from their number, low 8 bits
+};

@@ -26,16 +26,6 @@ uint32_t TracksPadding(uint32_t bytes) {
     return rest == 0 ? 0 : kSVCDControlSector - rest;
 }
 
-// n new entries, each attached to its own zeroed buffer under `parent`.
-template <class Entry> void MakeEntries(std::vector<Entry>& list, std::size_t n, BSPMolecule& parent) {
-    list.clear();
-    list.resize(n);
-    for (Entry& entry : list) {
-        uint8_t* own = nullptr;
-        entry.Bind(&own, &parent);
-    }
-}
-
 } // namespace
 
 // ---- TRACKS.SVD
@@ -51,8 +41,8 @@ void SVCDTracksWriter::Prepare() {
     ResetSVCDRecord(tracksFile);
     const uint32_t n = svcd.GetNumOfTracks();
     tracksFile.count.Set(n);
-    MakeEntries(tracksFile.times, n, tracksFile);
-    MakeEntries(tracksFile.contents, n, tracksFile);
+    MakeSVCDRecordEntries(tracksFile.times, n, tracksFile);
+    MakeSVCDRecordEntries(tracksFile.contents, n, tracksFile);
     for (TRK_Contents& content : tracksFile.contents)
         content.Set(0, 0, kTracksDefaultVideo, kTracksDefaultAudio);
     SVCDStoreText(tracksFile.Data(), "TRACKSVD", 8, 0);
@@ -103,7 +93,7 @@ void SVCDSearchWriter::PrepareScanPoints(const std::vector<uint32_t>& sectors) {
     SVD_SEARCH& search = SVCDWriterRecord(record_);
     ResetSVCDRecord(search);
     search.count.Set(static_cast<uint32_t>(sectors.size()));
-    MakeEntries(search.points, sectors.size(), search);
+    MakeSVCDRecordEntries(search.points, sectors.size(), search);
     SVCDStoreText(search.Data(), "SEARCHSV", 8, 0);
     for (std::size_t k = 0; k < sectors.size(); ++k) search.points[k].SetSector(sectors[k]);
     plan->GetProject().GetSVCD().SetSearchSectorCount(SVCDSectorsFor(search.Size(0)));

@@ -2,10 +2,12 @@
 // resetting a record to its file's defaults, and the sector count of a file size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "dvd/ifo/BSPMolecule.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -41,4 +43,15 @@ inline void ResetSVCDRecord(BSPMolecule& record) {
 // Whole 2048-byte sectors that hold `bytes` (0 for 0).
 constexpr uint32_t SVCDSectorsFor(uint64_t bytes) {
     return static_cast<uint32_t>((bytes + kSVCDControlSector - 1) / kSVCDControlSector);
+}
+
+// The list becomes n new entries, each attached to its own zeroed buffer with `parent` as parent.
+template <class Entry>
+void MakeSVCDRecordEntries(std::vector<Entry>& list, std::size_t n, BSPMolecule& parent) {
+    list.clear();
+    list.resize(n);
+    for (Entry& entry : list) {
+        uint8_t* own = nullptr;
+        entry.Bind(&own, &parent);
+    }
 }

@@ -430,8 +430,11 @@ TEST_F(CtlFiles, MemoryFileAndImageStreamAgree) {
         std::vector<std::string> files; // path under the volume folder
     };
     const Row rows[] = {
-        {1, {"SVCD/INFO.SVD", "SVCD/ENTRIES.SVD", "SVCD/LOT.SVD", "SVCD/SEARCH.DAT", "SVCD/TRACKS.SVD"}},
-        {2, {"VCD/INFO.VCD", "VCD/ENTRIES.VCD", "VCD/LOT.VCD", "EXT/LOT_X.VCD"}},
+        {1,
+         {"SVCD/INFO.SVD", "SVCD/ENTRIES.SVD", "SVCD/LOT.SVD", "SVCD/SEARCH.DAT", "SVCD/TRACKS.SVD",
+          "SVCD/PSD.SVD"}},
+        {2,
+         {"VCD/INFO.VCD", "VCD/ENTRIES.VCD", "VCD/LOT.VCD", "EXT/LOT_X.VCD", "VCD/PSD.VCD", "EXT/PSD_X.VCD"}},
     };
     for (const Row& row : rows) {
         CtlProject p(row.type);
@@ -442,6 +445,11 @@ TEST_F(CtlFiles, MemoryFileAndImageStreamAgree) {
         EditorArray<ListIDEditor> lot = p.Svcd().GetSVCDLot();
         lot.Append();
         lot.Append().SetListIDOffset(1);
+        SVCDPlayListEditor playList;
+        p.Svcd().AddPlayList(playList);
+        playList.SetListID(1);
+        playList.SetNoOfItems(2);
+        for (const uint32_t item : {2u, 3u}) playList.GetPlayItemNos().Append().SetPlayItemNo(item);
         SVCDVolumePlan plan(p.project);
         const FileSpec folder("T:");
         plan.SetUp(&folder, "V", true);
