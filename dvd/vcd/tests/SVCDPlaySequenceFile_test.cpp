@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,12 +12,15 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SchemaEnums.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SvcdEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/EditorErrors.h"
+#include "dvd/tree/formats/TreeText.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
 #include "dvd/vcd/control/SVCDMenuButtons.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -208,6 +212,38 @@ TEST(SVCDPlaySequenceFile, AListNamingWhatIsNotThereIsAnError) {
     list.SetNoOfItems(3);
     SVCDVolumePlan plan(p.project);
     EXPECT_THROW(plan.GetPSDWriter()->Prepare(), BadEditorExcept);
+}
+
+// A menu chain whose menu track shows a session file with four buttons (labels NEXT, none, GOUP,
+// PREVIOUS) and a picture item without a highlight layer: PSD.SVD lists the buttons' areas in
+// selection order, the default frame being 720 x 480.
+TEST(SVCDPlaySequenceFile, TheButtonsOfAMenuSessionFile) {
+    PsdProject p(1, 2);
+    std::istringstream text(R"(Menu = { MenuItems = [
+        A = { Label = "NEXT"; Bounds = { Left = 0.5; Top = 0.5; Right = 1.0; Bottom = 1.0; };
+              HLILayer = { ButtonNumber = 1; Commands = [ Acmd = { } ]; }; },
+        B = { Label = "none"; Bounds = { Left = 0.0; Top = 0.0; Right = 0.1; Bottom = 0.1; };
+              HLILayer = { ButtonNumber = 2; Commands = [ Acmd = { } ]; }; },
+        C = { Label = "Picture"; Bounds = { Right = 1.0; Bottom = 1.0; }; },
+        D = { Label = "GOUP"; Bounds = { Left = 0.1; Top = 0.1; Right = 0.5; Bottom = 0.5; };
+              HLILayer = { ButtonNumber = 3; Commands = [ Acmd = { } ]; }; },
+        E = { Label = "PREVIOUS"; Bounds = { Left = 0.0; Top = 0.5; Right = 0.5; Bottom = 1.0; };
+              HLILayer = { ButtonNumber = 4; Commands = [ Acmd = { } ]; }; } ]; })");
+    NodePtr parsed(ParseAVTreeText(text));
+    p.project.GetSessionFilesSet().GetNode()->AddChildNamed(AVTreeRef(parsed.Get()), "menu.ses");
+    TrackEditor track = p.project.GetPGCAt(0).InsertTrackOfType(4, true);
+    track.AppendSegment().GetStreamRef().SetSFRef("menu.ses");
+    p.SelectList(1, 0);
+    SVCDSelectListEditor list;
+    p.project.GetSVCD().GetSelectList(0, list);
+    list.GetSelectionOffsets().Append();
+    SVCDVolumePlan plan(p.project);
+    const PsdBytes bytes = PsdWritten(*plan.GetPSDWriter());
+    ASSERT_EQ(bytes.size(), 20u + 8u + 32u + 4u + 8u);
+    EXPECT_EQ(bytes[2], 4);
+    EXPECT_EQ(PsdBytes(bytes.begin() + 28, bytes.begin() + 44), PsdBytes(16, 0));
+    EXPECT_EQ(PsdBytes(bytes.begin() + 44, bytes.begin() + 60),
+              (PsdBytes{0, 0, 25, 25, 25, 25, 127, 127, 0, 127, 127, 255, 127, 127, 255, 255}));
 }
 
 TEST(SVCDPlaySequenceFile, ButtonAreasInTheFrame) {
