@@ -4,10 +4,23 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dvd/platform/geometry/Rectangles.h"
+
 class SVCDVolumePlan;
+class PGCEditor;
+class PLAY_LIST;
+class SELECT_LIST;
+class SVCDPlayListEditor;
+class SVCDSelectListEditor;
+class SVD_ENTRIES;
+class SVD_INFO;
+class SVD_LOT;
+class SVD_SEARCH;
+class SVD_TRACKS;
 
 // One control file. Prepare builds the content from the plan's project once every sector address of
 // the volume is known; WriteTo, Write and GetSize may then be called any number of times and always
@@ -40,66 +53,130 @@ protected:
 };
 
 // The writers of the volume's files, one class per file; each writes its own file name in the control
-// folder ("EXT" for LOT_X and PSD_X). Their content is built by Prepare from the project's "SVCD"
-// description by the writers of the individual files; until then a writer's file has no bytes.
+// folder ("EXT" for LOT_X and PSD_X). A writer that owns a record makes it, attached to its own zeroed
+// buffer, in its constructor (KV_X 'KVer' 1 when it cannot be made); until Prepare the record holds
+// zeros. Prepare builds the content from the project's "SVCD" description.
 #define SVCD_WRITER_OPERATIONS                                                                               \
     void Prepare() override;                                                                                 \
     void WriteTo(std::ostream& out) override;                                                                \
     void Write() override;                                                                                   \
     uint32_t GetSize() override;
 
+// INFO.SVD / INFO.VCD: one 2048-byte sector. Prepare sets the project's "AlbumSetSeqNumber" to 0. A
+// volume of more MPEG tracks than the video standard bits describe (104), or whose segment items need
+// more segments than the table holds (1980), is refused with KV_X 'DVer' -1 before anything changes.
 class SVCDInfoWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDInfoWriter(SVCDVolumePlan* plan);
+    ~SVCDInfoWriter() override;
     SVCD_WRITER_OPERATIONS
+
+private:
+    std::unique_ptr<SVD_INFO> record_;
 };
 
+// ENTRIES.SVD / ENTRIES.VCD: one 2048-byte sector of at most 500 entry points; more are refused with
+// KV_X 'DVer' -1 naming the limit.
 class SVCDEntriesWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDEntriesWriter(SVCDVolumePlan* plan);
+    ~SVCDEntriesWriter() override;
     SVCD_WRITER_OPERATIONS
+
+private:
+    std::unique_ptr<SVD_ENTRIES> record_;
 };
 
+// LOT.SVD / LOT.VCD: the 65536-byte list-ID offset table from the "ListIDOffset" of each "SVCDLot"
+// entry (0xFFFF for list ids without an entry; the last word is always 0).
 class SVCDLotWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDLotWriter(SVCDVolumePlan* plan);
+    ~SVCDLotWriter() override;
     SVCD_WRITER_OPERATIONS
+
+protected:
+    // Fills the table from "ListIDOffsetX" when `extended`, else from "ListIDOffset".
+    void PrepareTable(bool extended);
+
+private:
+    std::unique_ptr<SVD_LOT> record_;
 };
 
-// LOT_X.VCD in "EXT"; a VCD's file only.
+// LOT_X.VCD in "EXT", from "ListIDOffsetX"; a VCD's file only.
 class SVCDLotXWriter : public SVCDLotWriter {
 public:
     using SVCDLotWriter::SVCDLotWriter;
+    void Prepare() override;
     void Write() override;
 };
 
+// PSD.SVD / PSD.VCD: the play sequence descriptor. Prepare turns the project's selection and play lists
+// (by list id, from 1 up to the "SVCDLot" count) into records; each selection list of a menu takes the
+// menu's button rectangles in selection order, and carries them as an area block after the list on
+// an SVCD and in the extended file. Every list is padded to a multiple of 8 bytes; the end list closes
+// the file.
 class SVCDPSDWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDPSDWriter(SVCDVolumePlan* plan);
+    ~SVCDPSDWriter() override;
     SVCD_WRITER_OPERATIONS
+
+protected:
+    // The writer of PSD_X.VCD: list type 0x1A for selection lists, the X offsets, areas on every menu.
+    SVCDPSDWriter(SVCDVolumePlan* plan, bool extendedFile);
+
+    // The button rectangles of the menu chain `pgc`, in selection order, in pixels of the default
+    // menu frame; none when the menu behind its background session file is not valid.
+    virtual void CollectButtonBounds(PGCEditor& pgc, std::vector<PixelRect>& out);
+
+private:
+    // A selection list with its area block (empty when the list carries no areas).
+    struct SelectionEntry {
+        std::shared_ptr<SELECT_LIST> list;
+        std::vector<uint8_t> areas;
+    };
+    void AddSelectionList(SVCDSelectListEditor& source);
+    void AddPlayList(SVCDPlayListEditor& source);
+
+    std::vector<SelectionEntry> selectionLists;
+    std::vector<std::shared_ptr<PLAY_LIST>> playLists;
+    uint8_t endList[8] = {};
+    bool isSVCD;
+    bool extended = false;
 };
 
 // PSD_X.VCD in "EXT"; a VCD's file only.
 class SVCDPSDXWriter : public SVCDPSDWriter {
 public:
-    using SVCDPSDWriter::SVCDPSDWriter;
-    void Write() override;
+    explicit SVCDPSDXWriter(SVCDVolumePlan* plan) : SVCDPSDWriter(plan, true) {}
 };
 
-// SEARCH.DAT; an SVCD's file only. Its content comes from the volume's scan points, so Prepare does
-// nothing and PrepareScanPoints takes its place.
+// SEARCH.DAT; an SVCD's file only, 13 + 3 n bytes, not padded. Its content comes from the volume's
+// scan points, so Prepare does nothing and PrepareScanPoints takes its place; that also stores the
+// file's sector count as the project's "SearchSectors".
 class SVCDSearchWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDSearchWriter(SVCDVolumePlan* plan);
+    ~SVCDSearchWriter() override;
     SVCD_WRITER_OPERATIONS
+    // Scan points at the absolute sector addresses, in the order given.
     virtual void PrepareScanPoints(const std::vector<uint32_t>& sectors);
+
+private:
+    std::unique_ptr<SVD_SEARCH> record_;
 };
 
-// TRACKS.SVD; an SVCD's file only.
+// TRACKS.SVD; an SVCD's file only: playing time and stream contents of each MPEG track, padded to
+// whole 2048-byte sectors. Prepare stores the file's sector count as the project's "TracksSectors".
 class SVCDTracksWriter : public SVCDBaseWriter {
 public:
-    using SVCDBaseWriter::SVCDBaseWriter;
+    explicit SVCDTracksWriter(SVCDVolumePlan* plan);
+    ~SVCDTracksWriter() override;
     SVCD_WRITER_OPERATIONS
+
+private:
+    std::unique_ptr<SVD_TRACKS> record_;
 };
 
 #undef SVCD_WRITER_OPERATIONS
