@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/streams/mpeg/LpcmOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -13,14 +13,10 @@ namespace {
 // The copy moves at most this many bytes per read and write.
 constexpr int32_t kSwapBufferBytes = 24576;
 
-// Output byte i of a 24-bit stereo unit is input byte kSwap24Order[i]: the high and middle bytes of
-// left 0, right 0, left 1, right 1, then their four low bytes.
-constexpr std::array<uint8_t, 12> kSwap24Order = {2, 1, 5, 4, 8, 7, 11, 10, 0, 3, 6, 9};
-
 } // namespace
 
 PCMSwapper::PCMSwapper(int32_t sampleRate, int32_t bits, int32_t channels, bool grouped)
-    : channels_(channels), bits_(bits), grouped_(grouped), unitSize_(0) {
+    : bits_(bits), unitSize_(0) {
     if (sampleRate != 48000 && sampleRate != 44100)
         ThrowDVDErrMsg(-26203, "Only 48KHz or 44.1kHz sample rate is supported.");
     if (bits != 16 && bits != 24) ThrowDVDErrMsg(-26202, "Only 16-bit and 24-bit streams are supported.");
@@ -33,17 +29,11 @@ PCMSwapper::~PCMSwapper() = default;
 
 int32_t PCMSwapper::SwapUnits(uint8_t* buf, int32_t units) const noexcept {
     if (units <= 0) return 0;
-    if (bits_ == 16) {
-        const size_t bytes = size_t(units) * size_t(unitSize_);
-        for (size_t i = 0; i + 1 < bytes; i += 2) std::swap(buf[i], buf[i + 1]);
-        return units;
-    }
-    std::array<uint8_t, 12> in{};
-    for (int32_t u = 0; u < units; ++u) {
-        uint8_t* unit = buf + size_t(u) * 12;
-        std::copy(unit, unit + 12, in.begin());
-        for (size_t i = 0; i < kSwap24Order.size(); ++i) unit[i] = in[kSwap24Order[i]];
-    }
+    const auto bytes = uint32_t(units) * uint32_t(unitSize_);
+    if (bits_ == 16)
+        LpcmOrder16(buf, bytes);
+    else
+        LpcmOrder24<4>(buf, bytes);
     return units;
 }
 

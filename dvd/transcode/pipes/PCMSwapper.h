@@ -30,8 +30,6 @@ public:
     int64_t Copy(rt_stream* input, rt_stream* output, int64_t count) const;
 
 private:
-    int32_t channels_;
     int32_t bits_;
-    bool grouped_;
-    int32_t unitSize_;
+    int32_t unitSize_; // 2 x bits x channels / 8
 };

@@ -414,3 +414,75 @@ TEST(SRClinterp, StreamFailuresAreRaisedInTheTranscodeDomain) {
 }
 
 } // namespace
+
+namespace {
+
+// A net as the transcode pass builds it for linear PCM at another rate: a source pass-through over a
+// 44.1 kHz WAV made by ffmpeg, the rate converter, the swapper, joined by 92160-byte connections, with
+// the swapper writing into memory. The result is ffmpeg's samples of the same file through the plain
+// reference, in big-endian order.
+TEST(AudioNet, ConvertsAFfmpegWavTo48kHzLinearPcm) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    std::string pattern = (std::filesystem::temp_directory_path() / "audionetXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    int status = -1;
+    const std::string wavPath = (folder / "a.wav").string();
+    // Left a 440 Hz tone, right a 997 Hz tone with ffmpeg's seeded noise: the channels differ.
+    std::string errors = outsidetool::Run("ffmpeg -nostdin -v error -y -f lavfi -i "
+                                          "'aevalsrc=0.5*sin(2*PI*440*t)|0.3*sin(2*PI*997*t)+0.2*random(0):s="
+                                          "44100:d=2' -threads 1 -c:a pcm_s16le '" +
+                                              wavPath + "' 2>&1",
+                                          &status);
+    ASSERT_EQ(status, 0) << errors;
+    errors = outsidetool::Run("ffmpeg -nostdin -v error -y -i '" + wavPath +
+                                  "' -threads 1 -f s16le -c:a pcm_s16le '" + (folder / "a.raw").string() +
+                                  "' 2>&1",
+                              &status);
+    ASSERT_EQ(status, 0) << errors;
+    const auto slurp = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    const auto wav = slurp(folder / "a.wav");
+    const auto raw = slurp(folder / "a.raw");
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(raw.size(), size_t(88200) * 4);
+    const std::string text(wav.begin(), wav.end());
+    const size_t data = text.find("data");
+    ASSERT_NE(data, std::string::npos);
+
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        samples.push_back(int16_t(uint16_t(raw[i] | (raw[i + 1] << 8))));
+    const auto expected = ReferenceConvert(samples, 2, 44100, 48000);
+
+    MemoryStream source(wav), result;
+    ASSERT_EQ(source.SetReadPos(int64_t(data) + 8), 0);
+    FilterNetSync net;
+    auto* reader = new PassthroughFilter;
+    auto* converter = new SRClinterp;
+    auto* swapper = new PCMSampleSwapper(16, 48000, 2, false);
+    converter->SetRates(44100, 48000);
+    converter->SetCount(2);
+    net.AddFilter(reader, true);
+    net.AddFilter(converter, true);
+    net.AddFilter(swapper, true);
+    reader->input.stream = &source;
+    net.Connect(reader->output, converter->input, 92160, false);
+    net.Connect(converter->output, swapper->input, 92160, false);
+    swapper->output.stream = &result;
+    net.Start();
+    EXPECT_EQ(net.Process(OpenTickler(), kProcessAll), int64_t(raw.size()));
+    net.Stop();
+
+    ASSERT_EQ(result.Data().size(), expected.size() * 2);
+    size_t mismatches = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        mismatches += result.Data()[2 * i] != uint8_t(uint16_t(expected[i]) >> 8) ||
+                      result.Data()[2 * i + 1] != uint8_t(uint16_t(expected[i]) & 0xFF);
+    EXPECT_EQ(mismatches, 0u);
+}
+
+} // namespace
