@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/streams/mpeg/LpcmOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -82,37 +83,18 @@ void wav_rt_stream::ParseWAVHeader() {
     }
 }
 
-namespace {
-
-// 24 bits, `Samples` samples a group: the upper two bytes of each sample, most significant first,
-// then the low byte of each sample, in the same order.
-template <uint32_t Samples> void WavConvert24(uint8_t* bytes, uint32_t count) {
-    constexpr uint32_t kGroup = 3 * Samples;
-    uint8_t group[kGroup];
-    for (uint8_t* at = bytes; at + kGroup <= bytes + count; at += kGroup) {
-        for (uint32_t s = 0; s < Samples; ++s) {
-            group[2 * s] = at[3 * s + 2];
-            group[2 * s + 1] = at[3 * s + 1];
-            group[2 * Samples + s] = at[3 * s];
-        }
-        std::memcpy(at, group, kGroup);
-    }
-}
-
-} // namespace
-
 void wav_rt_stream::ConvertGroups(uint8_t* bytes, uint32_t count) const {
     if (bitsPerSample_ == 16) {
-        for (uint32_t i = 0; i + 1 < count; i += 2) std::swap(bytes[i], bytes[i + 1]);
+        LpcmOrder16(bytes, count);
         return;
     }
     const uint32_t whole = count - count % groupSize_;
     if (channels_ == 2) {
-        WavConvert24<4>(bytes, whole);
-        WavConvert24<2>(bytes + whole, count - whole); // a last lone sample period
+        LpcmOrder24<4>(bytes, whole);
+        LpcmOrder24<2>(bytes + whole, count - whole); // a last lone sample period
     } else {
-        WavConvert24<2>(bytes, whole);
-        WavConvert24<1>(bytes + whole, count - whole);
+        LpcmOrder24<2>(bytes, whole);
+        LpcmOrder24<1>(bytes + whole, count - whole);
     }
 }
 
