@@ -187,6 +187,26 @@ void ComputeIlvuInfo(CBlockNode& block) {
     }
 }
 
+// Walks the packs in order: a NAV pack makes its VOBU current (atNav) and restarts the count; every pack
+// then sets the current VOBU's pack count to the count so far (atPack adds the rest).
+template <typename AtNav, typename AtPack>
+void CountVobuPacks(ProgramStreamPackIterator& packs, AtNav atNav, AtPack atPack) {
+    ProgramStreamEntry* vobu = nullptr;
+    uint32_t count = 0;
+    for (; !packs.Done(); packs.Next()) {
+        PackCursor& pack = packs.Current();
+        if (pack.List().Key().kind == kStreamNAV) {
+            vobu = pack.Entry();
+            count = 0;
+            if (vobu != nullptr) atNav(*vobu, pack);
+        }
+        ++count;
+        if (vobu == nullptr) continue;
+        vobu->PackCount = count;
+        atPack(*vobu, pack);
+    }
+}
+
 // The NAV pack after the NAV muxer's current one (the next earlier pack) gets SCR t.
 void SetNextNavSCR(MuxScheduler& scheduler, int64_t t, bool current) {
     StreamMuxer* nav = scheduler.Find(KeyIndexPair{kStreamNAV, 0});
@@ -292,21 +312,9 @@ void MultiplexBlockOnce(CBlockNode& block, int64_t& outLead, int64_t timeOffset,
         MultiplexContiguousBlock(block, outLead, timeOffset, tickler);
     if (block.VOBCount() == 0) return;
     BlockPackIterator packs(block);
-    ProgramStreamEntry* vobu = nullptr;
-    uint32_t count = 0;
-    for (; !packs.Done(); packs.Next()) {
-        PackCursor& pack = packs.Current();
-        if (pack.List().Key().kind == kStreamNAV) {
-            vobu = pack.Entry();
-            count = 0;
-            if (vobu != nullptr) vobu->SpanStart = pack.SCR();
-        }
-        ++count;
-        if (vobu != nullptr) {
-            vobu->PackCount = count;
-            vobu->SpanEnd = pack.SCR();
-        }
-    }
+    CountVobuPacks(
+        packs, [](ProgramStreamEntry& vobu, PackCursor& pack) { vobu.SpanStart = pack.SCR(); },
+        [](ProgramStreamEntry& vobu, PackCursor& pack) { vobu.SpanEnd = pack.SCR(); });
 }
 
 void MultiplexContiguousBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset,
@@ -451,19 +459,12 @@ void MultiplexAngleBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset
 
 void AssignVobuAddresses(ProgramStreamPackIterator& packs, const Tickler& tickler) {
     CountingTickler progress(tickler, packs.PackCount(), kAddressProgressPacks);
-    ProgramStreamEntry* vobu = nullptr;
-    uint32_t count = 0;
-    for (; !packs.Done(); packs.Next()) {
-        PackCursor& pack = packs.Current();
-        if (pack.List().Key().kind == kStreamNAV) {
-            vobu = pack.Entry();
-            count = 0;
-            if (vobu != nullptr) vobu->LBNumber = static_cast<uint32_t>(packs.PackIndex());
-        }
-        ++count;
-        if (vobu != nullptr) vobu->PackCount = count;
-        progress.Step();
-    }
+    CountVobuPacks(
+        packs,
+        [&packs](ProgramStreamEntry& vobu, PackCursor&) {
+            vobu.LBNumber = static_cast<uint32_t>(packs.PackIndex());
+        },
+        [&progress](ProgramStreamEntry&, PackCursor&) { progress.Step(); });
 }
 
 void ComputeUnitInfo(VOBSNode& vobs) {

@@ -38,7 +38,8 @@ uint16_t NavU16(const uint8_t* pack, uint32_t offset) {
 // 0.5 s with a NAV pack planned per VOBU.
 class NavVolume {
 public:
-    NavVolume(int vobCount, int32_t blockType, int vobus = 3, uint8_t angleCount = 1, bool emptyLastCell = false)
+    NavVolume(int vobCount, int32_t blockType, int vobus = 3, uint8_t angleCount = 1,
+              bool emptyLastCell = false)
         : block(volume.Manager().Menu().vobs.AppendBlock()) {
         block.BlockType = blockType;
         for (int v = 0; v < vobCount; ++v) {
