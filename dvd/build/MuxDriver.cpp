@@ -434,9 +434,17 @@ void MultiplexAngleBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset
         for (std::size_t i = 0; i < angles; ++i) {
             bool ended = false;
             for (;;) {
+                // Every stream sent counts as the end (the step that would report it sends nothing).
                 bool reached = true;
-                for (auto& [key, stream] : muxers[i]->Muxers())
+                bool allDone = true;
+                for (auto& [key, stream] : muxers[i]->Muxers()) {
+                    allDone = allDone && stream->Done();
                     if (stream->IsAngleCommon() && !stream->Done() && !stream->ReachedMark()) reached = false;
+                }
+                if (allDone) {
+                    ended = true;
+                    break;
+                }
                 if (reached) break;
                 if (step(i)) {
                     ended = true;

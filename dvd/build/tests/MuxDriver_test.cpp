@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
+#include "dvd/planning/tests/PackTestStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -195,6 +197,56 @@ TEST(MuxDriver, InterleavedUnitAddressesOfAnAngleBlock) {
     EXPECT_EQ(a0last.NextILVUStart, 0xFFFFFFFFu);
     EXPECT_EQ(a0last.NextILVUSize, 0xFFFF);
     EXPECT_EQ(a0last.AngleAddress(1), 0x7FFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+// A multi-angle block of two VOBs, each of `seconds` one-second VOBUs with NAV, video and AC-3.
+void AddAngleVOB(CBlockNode& block, int seconds) {
+    CVNode& vob = block.AppendVNode();
+    CCellNode& cell = vob.AppendCell();
+    cell.ID = 1;
+    cell.AngleCount = 2;
+    for (int i = 0; i < seconds; ++i) {
+        CVobuNode& vobu = cell.AppendVOBU();
+        vobu.StartTime = i * 27000000LL;
+        vobu.PlayTime = 27000000;
+        vobu.VidPlayTime = 27000000;
+    }
+    cell.PlayTime = seconds * 27000000LL;
+    vob.PlayTime = cell.PlayTime;
+    auto add = [&vob](int32_t kind, const std::vector<HandUnit>& units) {
+        AUList* stored =
+            vob.AULists().Register(std::make_unique<packtest::HandAUList>(kind, std::vector<HandUnit>{}), 0);
+        for (const HandUnit& unit : units) AUListAs<packtest::HandAUList>(stored).Add(unit);
+        vob.Streams().insert(KeyIndexPair{kind, 0});
+    };
+    add(kStreamNAV, EvenUnits(seconds, kNavAccessUnitBytes, 27000000));
+    add(kStreamVideo, MuxVideo(seconds));
+    add(kStreamAC3, EvenUnits(seconds * 27000000 / 864000 - 1, 768, 864000));
+}
+
+TEST(MuxDriver, AngleNAVPacksOfOneRoundShareTheirSCR) {
+    VOBSNode set;
+    CBlockNode& block = set.AppendBlock();
+    block.BlockType = kBlockMultiAngle;
+    AddAngleVOB(block, 6);
+    AddAngleVOB(block, 6);
+    ConsoleCapture console;
+    MultiplexTitleSet(set, Tickler(), true);
+    // The NAV packs that open a unit, per angle, in order.
+    std::vector<std::vector<int64_t>> opening(2);
+    for (size_t a = 0; a < 2; ++a) {
+        PackList& nav = *block.VOB(a).FindPackList({kStreamNAV, 0});
+        for (PackCursor pack = nav.Begin(); !pack.AtEnd(); pack.Next())
+            if (pack.Entry()->ILVUStart != 0) opening[a].push_back(pack.SCR());
+    }
+    ASSERT_GE(opening[0].size(), 2u);
+    EXPECT_EQ(opening[0], opening[1]);
+    ExpectMuxedVOB(block.VOB(0));
+    ExpectMuxedVOB(block.VOB(1));
 }
 
 } // namespace
