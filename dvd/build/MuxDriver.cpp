@@ -517,7 +517,7 @@ void PrintMultiplexerHistory(std::ostream& out, CVNode& vob, int32_t n) {
         if (pack.SCR() == 0) continue;
         std::ostringstream description;
         pack.DumpPack(description);
-        std::cout << "LBN = " << packs.PackIndex() << "; " << description.str() << std::flush;
+        out << "LBN = " << packs.PackIndex() << "; " << description.str() << std::flush;
         ++printed;
     }
     out << std::endl;

@@ -22,7 +22,8 @@ struct PlanningContext {
 };
 
 // The volume-planning sweep: block planner and VOB planner over every domain (VMGM, then per title set
-// its menus when it has any and its titles), then the edit-on-disc import from editPath (empty: none).
+// its menus when it has any and its titles). editPath names the existing disc's VIDEO_TS folder for the
+// edit-on-disc import, which this sweep does not run yet: the text is not read.
 class VolumePlanner {
 public:
     explicit VolumePlanner(PlanningContext& context) : context_(context) {}
