@@ -250,3 +250,25 @@ TEST(MuxDriver, AngleNAVPacksOfOneRoundShareTheirSCR) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MuxDriver, AdvancedMultiplexerTakesOverWhenTheSimpleOneOverruns) {
+    PlannerVOB p(2, 13500000);
+    p.AddStream(kStreamNAV, 0, EvenUnits(2, kNavAccessUnitBytes, 13500000));
+    std::vector<HandUnit> pictures;
+    for (int i = 0; i < 28; ++i) {
+        const int64_t t = 900900 + i * 900900;
+        pictures.push_back(
+            HandUnit{i % 3 == 0 ? 60000u : 5000u, t, t, 900900, false, 0, i == 0 ? 1u : 2u, 3});
+    }
+    p.AddStream(kStreamVideo, 0, pictures);
+    p.AddStream(kStreamAC3, 0, EvenUnits(30, 1536, 864000));
+    ConsoleCapture console;
+    MultiplexTitleSet(p.set, Tickler(), true);
+    EXPECT_NE(console.Text().find("Simple muxer failed.  Trying advanced muxer.\n"), std::string::npos)
+        << console.Text();
+    ExpectMuxedVOB(p.vob);
+}
+
+} // namespace
