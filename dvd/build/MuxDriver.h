@@ -35,7 +35,8 @@ int32_t MultiplexBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset, 
                        const Tickler& tickler);
 void MultiplexBlockOnce(CBlockNode& block, int64_t& outLead, int64_t timeOffset, int32_t skip,
                         const Tickler& tickler);
-void MultiplexContiguousBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset, const Tickler& tickler);
+void MultiplexContiguousBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset,
+                              const Tickler& tickler);
 void MultiplexAngleBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset, const Tickler& tickler);
 // One VOB through the simple multiplexer, then the advanced one when a stream overruns.
 void MultiplexVob(CVNode& vob, int64_t& outLead, int64_t timeOffset, const Tickler& tickler);

@@ -20,6 +20,7 @@
 #include "dvd/operations/RawBufferStream.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/StreamParamManagers.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/VideoAccessUnit.h"
@@ -440,4 +441,37 @@ std::ostream& operator<<(std::ostream& out, const CTrackESAccessor& accessor) {
     out << "    Current byte position:\t" << accessor.bytePosition_ << std::endl;
     out << "    Current dur position: \t" << accessor.durationPosition_ << std::endl;
     return out;
+}
+
+int32_t CTrackESAccessor::ReadPayload(uint8_t* buffer, uint32_t length) {
+    return ReadBytes(buffer, length);
+}
+
+int32_t CTrackESAccessor::FillHighlight(uint8_t* destination, int64_t vobuDuration) {
+    return ReadHighlight(destination, vobuDuration);
+}
+
+LPCMParameters CTrackESAccessor::GetLPCMParameters() {
+    LPCMParameters parameters;
+    CStreamParamInfoBase* base = nullptr;
+    try {
+        base = &GetStreamParams();
+    } catch (const KV_X&) {
+        return parameters;
+    }
+    const auto* pcm = dynamic_cast<const CStreamParamPCM*>(base);
+    if (pcm == nullptr) return parameters;
+    parameters.channels = pcm->GetChannelCount();
+    parameters.sampleRate = static_cast<uint32_t>(std::lround(pcm->GetSampleRate()));
+    parameters.bitsPerSample = pcm->GetBitsPerSample();
+    parameters.emphasis = pcm->GetFlag1();
+    parameters.mute = pcm->GetFlag2();
+    parameters.dynamicRange = static_cast<uint8_t>(pcm->GetValue128());
+    return parameters;
+}
+
+std::string CTrackESAccessor::ReaderName() const {
+    const ESSegment* segment = GetCurrentSegment();
+    if (segment != nullptr && !segment->texts[1].empty()) return segment->texts[1];
+    return "track " + std::to_string(track_ != nullptr ? track_->trackNumber : 0);
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "dvd/operations/StreamSourceReader.h"
+
 class BasicSessionFileMgr;
 class CStreamParamInfoBase;
 class DVDStream;
@@ -48,7 +50,7 @@ struct TrackAccessUnit {
 // mode; a call of the other kind before Reset raises KV_X ('DVer', -1) "Attempted to use
 // CTrackESAccessor in a mixed mode". Result codes: 0 success, -19901 at the end of the data, else the
 // code of a stream error (-19016 when the error carries none). One thread at a time.
-class CTrackESAccessor {
+class CTrackESAccessor : public StreamSourceReader {
 public:
     enum Mode : int32_t { kUnused = 0, kByteMode = 1, kAUMode = 2, kPEMode = 3 };
 
@@ -68,7 +70,7 @@ public:
     // segment's stream is opened again (at its ES start).
     CTrackESAccessor(const CTrackESAccessor& other);
     CTrackESAccessor& operator=(const CTrackESAccessor& other);
-    ~CTrackESAccessor();
+    ~CTrackESAccessor() override;
 
     // The id this accessor was built with (copies keep it): the source of the lists it feeds.
     uint32_t GetUniqueID() const noexcept { return uniqueID_; }
@@ -113,6 +115,16 @@ public:
     // Fills the start of the buffer with the current stream's stored unit (as many bytes as the stream
     // reports as its size, at most `length`); the bytes read.
     uint32_t ReadStoredUnit(uint8_t* buffer, uint32_t length);
+
+    // What the VOB writers' packers read. ReadPayload: ReadBytes. FillHighlight: ReadHighlight with the
+    // VOBU's duration as the slice. GetLPCMParameters: channels, sample rate and bits of the current
+    // stream's PCM parameters, its first flag as emphasis, its second as mute and its dynamic range
+    // value; the defaults when the stream is not PCM or has no parameters. ReaderName: the current
+    // segment's track name, else "track " and the track number.
+    int32_t ReadPayload(uint8_t* buffer, uint32_t length) override;
+    int32_t FillHighlight(uint8_t* destination, int64_t vobuDuration) override;
+    LPCMParameters GetLPCMParameters() override;
+    std::string ReaderName() const override;
 
     // The mode's name in the dump: "Unused", "ByteMode", "AUMode", "PEMode".
     static const char* ModeName(Mode mode);

@@ -1,0 +1,49 @@
+// A stream reader for the packer tests: hands out the bytes of an in-memory stream in order, notes the
+// stream offset of every read and can fail a chosen read.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dvd/operations/StreamSourceReader.h"
+
+namespace packertest {
+
+class MemoryReader : public StreamSourceReader {
+public:
+    explicit MemoryReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    int32_t ReadPayload(uint8_t* buffer, uint32_t length) override {
+        if (reads_ == failRead) return failCode;
+        ++reads_;
+        offsets.push_back(position_);
+        for (uint32_t i = 0; i < length; ++i)
+            buffer[i] = position_ + i < bytes_.size() ? bytes_[position_ + i] : uint8_t{0xAA};
+        position_ += length;
+        return 0;
+    }
+    int32_t FillHighlight(uint8_t* destination, int64_t vobuDuration) override {
+        highlightDuration = vobuDuration;
+        if (failCode != 0 && failRead == 0) return failCode;
+        std::memcpy(destination, highlight.data(), highlight.size());
+        return 0;
+    }
+    LPCMParameters GetLPCMParameters() override { return lpcm; }
+    std::string ReaderName() const override { return "Stream A"; }
+
+    std::vector<uint64_t> offsets; // stream offset of every read
+    LPCMParameters lpcm;
+    std::vector<uint8_t> highlight = std::vector<uint8_t>(694, 0);
+    int64_t highlightDuration = -1;
+    int failRead = -1; // index of the read that fails
+    int32_t failCode = 0;
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t position_ = 0;
+    int reads_ = 0;
+};
+
+} // namespace packertest
