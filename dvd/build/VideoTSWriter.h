@@ -1,5 +1,5 @@
-// Writing the VIDEO_TS folder of a planned volume to disk: the information files (IFO and BUP) and the
-// 6-byte sector headers that every sector of an encrypted volume's files carries.
+// The VIDEO_TS folder's information files (IFO and BUP) written to disk, and the 6-byte sector headers that
+// every sector of an encrypted volume's files carries.
 #pragma once
 
 #include <array>
