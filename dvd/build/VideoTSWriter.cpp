@@ -1,0 +1,127 @@
+// VIDEO_TS information files and the sector headers of an encrypted volume.
+#include "dvd/build/VideoTSWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "dvd/build/BuildLogs.h"
+#include "dvd/build/VolumeTree.h"
+#include "dvd/files/FileError.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/planning/NavFileStream.h"
+#include "dvd/planning/VolumeFolders.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/win32/CRuntime.h"
+#include "outside/win32/files/Files.h"
+
+namespace {
+
+constexpr uint32_t kInfoSectorBytes = 2048;
+constexpr uint32_t kInfoFileTypeIFO = FourCharCode("dVIF");
+constexpr uint32_t kInfoFileTypeBUP = FourCharCode("dVBU");
+constexpr uint32_t kInfoFileCreator = FourCharCode("ZmTq");
+constexpr int32_t kInfoFileNotFound = -16019;
+constexpr int32_t kInfoDiskFull = -16037;
+
+// The engine's file code for the errno of a failed C runtime call.
+int32_t FileCodeOfErrno(int error) {
+    if (error == ENOSPC) return kInfoDiskFull;
+    if (error == ENOENT) return kInfoFileNotFound;
+    return -1;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr OpenOrThrow(const std::string& path, const char* mode) {
+    FilePtr file(win32::OpenFileA(path.c_str(), mode));
+    if (!file) ThrowFileErrorForPath(FileCodeOfErrno(errno), path);
+    return file;
+}
+
+void CloseOrThrow(FilePtr& file, const std::string& path) {
+    std::FILE* raw = file.release();
+    if (std::fclose(raw) != 0) ThrowFileErrorForPath(FileCodeOfErrno(errno), path);
+}
+
+bool EndsWithText(const std::string& text, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+} // namespace
+
+void VideoTSSectorHeader::Prepare(bool encrypted, const CDomainNode& domain, uint32_t titleSet,
+                                  bool forVOBs) {
+    if (!encrypted) return;
+    active_ = true;
+    aps_ = domain.APS;
+    bytes_.fill(0);
+    if (!domain.Copyrighted) return;
+    bytes_[0] = static_cast<uint8_t>(0x80 | ((domain.CGMS & 3) << 4));
+    if (domain.IsCSSEnabled && forVOBs) {
+        bytes_[0] |= 0x08;
+        bytes_[1] = static_cast<uint8_t>(titleSet);
+    }
+}
+
+void VideoTSSectorHeader::Stamp(uint8_t* destination, bool marked) const {
+    if (!active_) return;
+    std::memcpy(destination, bytes_.data(), bytes_.size());
+    destination[0] = static_cast<uint8_t>(marked ? destination[0] | 0x40 : destination[0] & ~0x40);
+}
+
+void AddSectorHeaders(const std::string& path, const VideoTSSectorHeader& header) {
+    const std::string copyPath = path + ".tmp1";
+    {
+        FilePtr in = OpenOrThrow(path, "rb");
+        FilePtr out = OpenOrThrow(copyPath, "wb");
+        uint8_t sector[kVideoTSSectorHeaderBytes + kInfoSectorBytes];
+        header.Stamp(sector, false);
+        for (;;) {
+            const std::size_t got =
+                std::fread(sector + kVideoTSSectorHeaderBytes, 1, kInfoSectorBytes, in.get());
+            if (got < kInfoSectorBytes) {
+                if (std::ferror(in.get())) ThrowFileErrorForPath(-1, path);
+                break;
+            }
+            if (std::fwrite(sector, 1, sizeof sector, out.get()) != sizeof sector)
+                ThrowFileErrorForPath(FileCodeOfErrno(errno), copyPath);
+        }
+        CloseOrThrow(out, copyPath);
+    }
+    if (!win32::DeleteFileA(path.c_str())) ThrowFileErrorForPath(-1, path);
+    if (!win32::MoveFileExA(copyPath.c_str(), path.c_str(), 0)) ThrowFileErrorForPath(-1, copyPath);
+}
+
+void WriteInformationFile(CVolumeNode& volume, const std::string& name, const VideoTSSectorHeader& header) {
+    if (name == "VIDEO_TS.IFO" || name == "VIDEO_TS.BUP")
+        volume.Manager().Info().mat.adpId.value.Set(volume.ADPFlag() != 0 ? 1 : 0);
+    std::ostringstream record;
+    const uint8_t number = TitleSetNumberOfName(name);
+    if (number == 255)
+        volume.Manager().Info().Write(record, false);
+    else
+        volume.FindTitleSetByNumber(number).Info().Write(record, false);
+    const std::string bytes = record.str();
+
+    const std::string path = JoinPath(VideoFolderPath(volume), name);
+    DebugLogLevel log(3);
+    if (log.IsEnabled()) log.Write(true, "Writing:\t" + path + "\n");
+    FilePtr file = OpenOrThrow(path, "wb");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        ThrowFileErrorForPath(FileCodeOfErrno(errno), path);
+    CloseOrThrow(file, path);
+    if (volume.EncryptionStatus() == 1) AddSectorHeaders(path, header);
+    SetFileTypeCreator(path, EndsWithText(name, ".BUP") ? kInfoFileTypeBUP : kInfoFileTypeIFO,
+                       kInfoFileCreator);
+}

@@ -1,0 +1,46 @@
+// The VIDEO_TS folder's information files (IFO and BUP) written to disk, and the 6-byte sector headers that
+// every sector of an encrypted volume's files carries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class CDomainNode;
+class CVolumeNode;
+
+// Bytes of the sector header in front of each 2048-byte sector of an encrypted volume.
+inline constexpr uint32_t kVideoTSSectorHeaderBytes = 6;
+
+// Sector header of the files of one domain; empty (inactive) on a volume that is not encrypted.
+// Byte 0: bit 7 Copyrighted, bit 6 the sector's scramble mark, bits 5-4 the low two CGMS bits, bit 3 the
+// domain's CSS flag in its VOBs; byte 1 the title-set number in the VOBs of a CSS domain. A domain that
+// is not Copyrighted has six zero bytes but for the mark.
+class VideoTSSectorHeader {
+public:
+    // encrypted: the volume's encryption status is 1 (else the header stays inactive). titleSet: 0 for
+    // the manager.
+    void Prepare(bool encrypted, const CDomainNode& domain, uint32_t titleSet, bool forVOBs);
+    // When active: the 6 bytes, bit 6 of byte 0 set to marked, into destination; else nothing.
+    void Stamp(uint8_t* destination, bool marked) const;
+    bool Active() const noexcept { return active_; }
+    const std::array<uint8_t, kVideoTSSectorHeaderBytes>& Bytes() const noexcept { return bytes_; }
+    uint8_t APS() const noexcept { return aps_; }
+
+private:
+    bool active_ = false;
+    uint8_t aps_ = 0;
+    std::array<uint8_t, kVideoTSSectorHeaderBytes> bytes_{};
+};
+
+// Rewrites the finished file at path (a Windows path) with the header, mark clear, in front of every
+// whole 2048-byte sector, through path + ".tmp1"; a short last piece is dropped. FileError with the path
+// of the file that cannot be opened, read, written or renamed; the original stays until the copy is
+// complete.
+void AddSectorHeaders(const std::string& path, const VideoTSSectorHeader& header);
+
+// Writes name's information record ("VIDEO_TS.IFO"/".BUP" or "VTS_nn_0.IFO"/".BUP") of the volume into
+// its VIDEO_TS folder, adds the sector headers of an encrypted volume and tags the file with its type
+// ('dVIF' for IFO, 'dVBU' for BUP) and creator 'ZmTq'. The manager's ADP_ID flag follows the volume's
+// ADP flag. FileError with the path when the file cannot be made or written; files written before stay.
+void WriteInformationFile(CVolumeNode& volume, const std::string& name, const VideoTSSectorHeader& header);
