@@ -1,14 +1,16 @@
-// The least (S)VCD authoring pieces: track generator and formatter, with the formatter's project queries.
+// The (S)VCD formatter: track files and their writers, disc size, and the project queries of its build.
 #include "dvd/vcd/SVCDFormatter.h"
-#include "dvd/vcd/SVCDTrackGenerator.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "dvd/files/PathText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -18,37 +20,72 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/plan/SVCDTrackSectorWriter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
-SVCDTrackGenerator::SVCDTrackGenerator(uint32_t sectorCount, uint32_t bufferBytes, bool wideSectors) noexcept
-    : bufferSize_(bufferBytes), wideSectors_(wideSectors), sectorCount_(sectorCount) {}
+CSVCDFormatter::~CSVCDFormatter() = default;
 
-SVCDTrackGenerator::~SVCDTrackGenerator() = default;
-
-int64_t SVCDTrackGenerator::GetPosition() const {
-    return kSVCDSectorBytes;
+SVCDTrackSectorWriter* CSVCDFormatter::MakeSectorWriter(uint32_t j) {
+    if (j >= sectorPlans.size() || j >= iPictureOffsets.size() || j >= fiveSecondOffsets.size())
+        ThrowKVErr(1);
+    DREditor& project = plan_->GetProject();
+    SVCDTrackEditor track = project.GetSVCD().GetSVCDTracks().GetAt(j);
+    PGCEditor pgc = project.GetPGCAt(track.GetPGCRefNo());
+    return new SVCDTrackSectorWriter(*plan_, pgc, sectorPlans[j], iPictureOffsets[j], fiveSecondOffsets[j],
+                                     track);
 }
 
-void SVCDTrackGenerator::NextChunk(void* buf, int32_t size, uint32_t* got) {
-    *got = 0;
-    if (buf == nullptr || size <= 0) return;
-    const uint32_t sectorBytes = GetSectorBytes();
-    auto* out = static_cast<unsigned char*>(buf);
-    uint32_t room = static_cast<uint32_t>(size);
-    while (room >= sectorBytes && nextSector_ < sectorCount_) {
-        std::memset(out + *got, static_cast<int>(nextSector_ & 0xFFu), sectorBytes);
-        *got += sectorBytes;
-        room -= sectorBytes;
-        ++nextSector_;
+CountedPtr<SVCDTrackSectorWriter> CSVCDFormatter::OpenTrackFile(const std::string& fileName) {
+    if (plan_ == nullptr) ThrowDVDErr(-19024);
+    SVCDEditor svcd = plan_->GetProject().GetSVCD();
+    const uint32_t count = svcd.GetSVCDTrackCount();
+    uint32_t item = 0;
+    for (uint32_t j = 0; j < count; ++j) {
+        SVCDTrackEditor track = svcd.GetSVCDTracks().GetAt(j);
+        const bool segmentItem = track.GetIsSPItem();
+        const std::string candidate = GetFileNameTruncated(
+            segmentItem ? plan_->GetItemFileName(item) : plan_->GetTrackFileName(track.GetAVTrackNo()), 256);
+        if (candidate == fileName) return CountedPtr<SVCDTrackSectorWriter>(MakeSectorWriter(j));
+        if (segmentItem) item += SegmentUnits(j < sectorPlans.size() ? uint32_t(sectorPlans[j].size()) : 0);
+    }
+    ThrowDVDErr(-19024);
+}
+
+void CSVCDFormatter::WriteTrackData(const Tickler& progress) {
+    uint64_t total = 0;
+    for (const auto& list : sectorPlans) total += list.size();
+    SVCDEditor svcd = plan_->GetProject().GetSVCD();
+    const uint32_t count = svcd.GetSVCDTrackCount();
+    uint32_t item = 0;
+    uint32_t done = 0;
+    for (uint32_t j = 0; j < count; ++j) {
+        SVCDTrackEditor track = svcd.GetSVCDTracks().GetAt(j);
+        std::unique_ptr<SVCDTrackSectorWriter> writer(MakeSectorWriter(j));
+        uint32_t fileNumber = track.GetAVTrackNo();
+        if (track.GetIsSPItem()) {
+            fileNumber = item;
+            item += SegmentUnits(uint32_t(sectorPlans[j].size()));
+        }
+        writer->WriteTrackFile(progress, fileNumber, uint32_t(total), &done);
     }
 }
 
-CSVCDFormatter::~CSVCDFormatter() = default;
-
-void CSVCDFormatter::MakeTrackGenerator(CountedPtr<SVCDTrackGenerator>* out, const std::string&) {
-    out->Release();
+uint32_t CSVCDFormatter::GetTotalSectors() {
+    SVCDEditor svcd = plan_->GetProject().GetSVCD();
+    const uint32_t count = svcd.GetSVCDTrackCount();
+    const uint32_t gap = plan_->IsSVCD() ? 150 : 225;
+    uint32_t total = 450;
+    for (uint32_t j = 0; j < count; ++j) {
+        const uint32_t sectors = j < sectorPlans.size() ? uint32_t(sectorPlans[j].size()) : 0;
+        if (svcd.GetSVCDTracks().GetAt(j).GetIsSPItem())
+            total += SegmentUnits(sectors) * 150;
+        else
+            total += sectors + gap;
+    }
+    return total;
 }
 
 namespace {

@@ -1,19 +1,22 @@
-// The (S)VCD formatter: its volume plan, the track generators the image's content streams read, the
-// project queries of its build and the writing of the control files.
+// The (S)VCD formatter: its volume plan, the per-track pack plans, the track sector writers the
+// image's content streams read, the project queries of its build and the writing of the files.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/vcd/plan/SVCDMuxPlanner.h"
 
 class EditorBase;
 class PGCEditor;
-class SVCDTrackGenerator;
+class SVCDTrackSectorWriter;
 class SVCDVolumePlan;
+class Tickler;
 
-// Lays out one (S)VCD. This least form knows its volume plan (not owned; may be null) and makes no
-// track generators; the build derives the real formatter.
+// Lays out one (S)VCD. This form works over a volume plan it does not own (may be null) and the
+// per-track lists below, one list per element of the project's "SVCDTracks", indexed alike.
 class CSVCDFormatter {
 public:
     explicit CSVCDFormatter(SVCDVolumePlan* plan) noexcept : plan_(plan) {}
@@ -21,11 +24,26 @@ public:
     CSVCDFormatter& operator=(const CSVCDFormatter&) = delete;
     virtual ~CSVCDFormatter();
 
-    // Makes the generator of the MPEG track or segment file `name` and returns it in *out (which
-    // it replaces); *out may come back empty when the formatter has no such file. This form:
-    // always empty.
-    virtual void MakeTrackGenerator(CountedPtr<SVCDTrackGenerator>* out, const std::string& name);
+    // The track sector writer of the MPEG track or segment item file `fileName` (a bare file name as
+    // the volume plan names it), in a counted holder whose last owner frees it. Segment items are
+    // numbered in "SVCDTracks" order, each taking as many numbers as it has 150-sector units. A name
+    // that is no track file raises KV_X 'DVer' -19024; a track without its lists 'KVer' 1.
+    virtual CountedPtr<SVCDTrackSectorWriter> OpenTrackFile(const std::string& fileName);
+    // Writes every track into its AVSEQ or ITEM file in "SVCDTracks" order with progress over all
+    // sectors. Writer and file errors raise their KV_X.
+    void WriteTrackData(const Tickler& progress);
+    // The disc's size in sectors: 450, plus each segment item's sectors rounded up to 150, plus each
+    // MPEG track's sectors and 225 (VCD) or 150 (SVCD).
+    uint32_t GetTotalSectors();
     SVCDVolumePlan* GetVolumePlan() const noexcept { return plan_; }
+
+    // Per track: the pack plan, the entry-point and half-second scan offsets, the I-picture sectors
+    // and the five-second points, as the multiplex planner made them.
+    std::vector<std::vector<SVCDPackInfo>> sectorPlans;
+    std::vector<std::vector<uint32_t>> entryOffsets;
+    std::vector<std::vector<uint32_t>> scanOffsets;
+    std::vector<std::vector<uint32_t>> iPictureOffsets;
+    std::vector<std::vector<uint32_t>> fiveSecondOffsets;
 
     // The index among the project's program chains of the first whose node name is the editor's; -1
     // when none is. Needs a plan.
@@ -39,6 +57,10 @@ public:
     void WriteControlFiles();
 
 private:
+    // The writer of track j; 'KVer' 1 when the lists hold no entry for it.
+    SVCDTrackSectorWriter* MakeSectorWriter(uint32_t j);
+    static uint32_t SegmentUnits(uint32_t sectors) { return (sectors + 149) / 150; }
+
     SVCDVolumePlan* plan_;
 };
 
