@@ -16,15 +16,15 @@ class DirEntry;
 
 // The content stream of one directory entry of an (S)VCD image, by the name of the folder holding
 // it: "MPEG2", "MPEGAV" or "SEGMENT" give a track stream over the formatter's track sector writer
-// for the entry's name (CSVCDFormatter::OpenTrackFile, whose errors pass through); "EXT", "SVCD" or "VCD" a control-file stream over the formatter's
-// volume plan's control-file writers; any other folder an empty holder (no generated content). Names compare
-// exactly. Raises KV_X 'DVer' -19024 ("Internal Software Error") for a true `flag`, and 'KVer' 1 for a null
-// formatter or a handle that holds no writer.
+// for the entry's name (CSVCDFormatter::OpenTrackFile, whose errors pass through); "EXT", "SVCD" or "VCD" a
+// control-file stream over the formatter's volume plan's control-file writers; any other folder an empty
+// holder (no generated content). Names compare exactly. Raises KV_X 'DVer' -19024 ("Internal Software Error")
+// for a true `flag`, and 'KVer' 1 for a null formatter or a handle that holds no writer.
 CountedPtr<rt_stream> MakeSVCDContentStream(CSVCDFormatter* formatter, Image::DirEntry& entry, bool flag);
 
 // A read-only stream over a track sector writer: sectors are fetched one at a time (the writer's
-// sector size) and delivered in order; the writer's errors (KV_X) pass through Read and CopyTo. Not positionable: SetReadPos and SkipRead answer -19010,
-// every write operation -1. One thread at a time.
+// sector size) and delivered in order; the writer's errors (KV_X) pass through Read and CopyTo. Not
+// positionable: SetReadPos and SkipRead answer -19010, every write operation -1. One thread at a time.
 class SVCD_writer_rt_stream : public rt_stream {
 public:
     // Takes one reference of the holder. Raises KV_X 'KVer' 1 for a holder without writer or when

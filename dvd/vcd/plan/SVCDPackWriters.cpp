@@ -236,7 +236,10 @@ void VcdPack::WriteDataSector(uint8_t* buf, const SVCDPackInfo& entry) {
                                                   (last ? 4 : 0) - entry.padding);
     p = WriteU16BE(p, length);
     if (first) {
-        const uint32_t size = entry.streamId == 0xE1 ? 46 : entry.streamId == 0xE2 ? 230 : IsAudio() ? 32 : 46;
+        const uint32_t size = entry.streamId == 0xE1   ? 46
+                              : entry.streamId == 0xE2 ? 230
+                              : IsAudio()              ? 32
+                                                       : 46;
         p = PutBufferBound(p, 0x40, IsAudio() ? 0 : 1, size);
     }
     if (entry.stuffing > 0) {
@@ -276,8 +279,8 @@ void SvcdPack::WriteSystemHeaderSector(uint8_t* buf, uint32_t scr, uint32_t audi
     p = WriteU16BE(p, static_cast<uint16_t>(9 + 3 * audioCount));
     p = PutMarkedRate(p, kPackWSvcdMuxRate);
     *p++ = static_cast<uint8_t>(audioCount << 2); // fixed 0, CSPS 0
-    *p++ = 0xE1;                                   // audio lock, video lock, marker, video bound 1
-    *p++ = 0x7F;                                   // no packet rate restriction, reserved bits
+    *p++ = 0xE1;                                  // audio lock, video lock, marker, video bound 1
+    *p++ = 0x7F;                                  // no packet rate restriction, reserved bits
     *p++ = static_cast<uint8_t>(streamId_);
     p = PutBufferBound(p, 0xC0, 1, 230);
     for (uint32_t a = 0; a < audioCount; ++a) {
@@ -299,8 +302,7 @@ void SvcdPack::WriteDataSector(uint8_t* buf, const SVCDPackInfo& entry, const ui
         return;
     }
     const uint32_t optional = (pts ? (IsAudio() ? 5 : 10) : 0) + entry.stuffing + (first ? 3 : 0);
-    const uint32_t used =
-        kPackWSvcdHeader + 9 + optional + entry.payload + entry.padding + (last ? 4 : 0);
+    const uint32_t used = kPackWSvcdHeader + 9 + optional + entry.payload + entry.padding + (last ? 4 : 0);
     CheckFits(used, kSVCDSectorSize);
     if (optional > 255) ThrowDVDErr(-19024);
 

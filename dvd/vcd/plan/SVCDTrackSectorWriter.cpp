@@ -36,7 +36,8 @@ SVCDTrackSectorWriter::SVCDTrackSectorWriter(SVCDVolumePlan& plan, const PGCEdit
     // Video streams as the track was planned: a second only for a VCD high-resolution segment item,
     // so that the audio stream's "AVTrack" element and pack index follow the planned video.
     videoCount_ = std::min<uint32_t>(pgc_.CountTracksOfType(kTrackWVideoType), 2);
-    if (isSVCD_ || !track_.GetIsSPItem() || !track_.GetIsHighRes()) videoCount_ = std::min<uint32_t>(videoCount_, 1);
+    if (isSVCD_ || !track_.GetIsSPItem() || !track_.GetIsHighRes())
+        videoCount_ = std::min<uint32_t>(videoCount_, 1);
     streamCount_ = videoCount_;
     headerSectors_ = 1;
     TrackEditor audio;
@@ -134,19 +135,25 @@ void SVCDTrackSectorWriter::FillSectors(uint8_t* buffer, uint32_t capacity, uint
     }
 }
 
-void SVCDTrackSectorWriter::WriteTrackFile(const Tickler& progress, uint32_t fileNumber, uint32_t totalSectors,
-                                           uint32_t* sectorsDone) {
+void SVCDTrackSectorWriter::WriteTrackFile(const Tickler& progress, uint32_t fileNumber,
+                                           uint32_t totalSectors, uint32_t* sectorsDone) {
     const std::string path =
         track_.GetIsSPItem() ? plan_->GetItemFilePath(fileNumber) : plan_->GetTrackFilePath(fileNumber);
-    universal_file_rt_stream file(path.c_str(), kTrackWOpenForWriting);
-    if (file.GetError() != kStreamOK) ThrowFileErrorForPath(file.GetError(), path);
+    std::unique_ptr<universal_file_rt_stream> file;
+    try {
+        file = std::make_unique<universal_file_rt_stream>(path.c_str(), kTrackWOpenForWriting);
+    } catch (const KV_X& e) { // the stream's code, told with the file it concerns
+        ThrowFileErrorForPath(e.GetError(), path);
+    }
+    if (file->GetError() != kStreamOK) ThrowFileErrorForPath(file->GetError(), path);
     std::vector<uint8_t> round(size_t(kTrackWRoundSectors) * sectorSize_);
     for (;;) {
         uint32_t bytes = 0;
         FillSectors(round.data(), static_cast<uint32_t>(round.size()), &bytes);
         uint32_t put = 0;
-        const int32_t rc = bytes > 0 ? file.Write(round.data(), bytes, &put) : kStreamOK;
-        if (rc != kStreamOK || put != bytes) ThrowFileErrorForPath(rc != kStreamOK ? rc : kStreamFailed, path);
+        const int32_t rc = bytes > 0 ? file->Write(round.data(), bytes, &put) : kStreamOK;
+        if (rc != kStreamOK || put != bytes)
+            ThrowFileErrorForPath(rc != kStreamOK ? rc : kStreamFailed, path);
         *sectorsDone += bytes / sectorSize_;
         if (totalSectors != 0) progress.Tickle(double(*sectorsDone) / double(totalSectors));
         if (bytes == 0) break;

@@ -18,7 +18,8 @@ class Tickler;
 // plan and the two sector sequences are not owned and must outlive the writer.
 class SVCDTrackSectorWriter {
 public:
-    SVCDTrackSectorWriter(SVCDVolumePlan& plan, const PGCEditor& pgc, const std::vector<SVCDPackInfo>& packPlan,
+    SVCDTrackSectorWriter(SVCDVolumePlan& plan, const PGCEditor& pgc,
+                          const std::vector<SVCDPackInfo>& packPlan,
                           const std::vector<uint32_t>& iPictureSectors,
                           const std::vector<uint32_t>& fiveSecondSectors, const SVCDTrackEditor& track);
     SVCDTrackSectorWriter(const SVCDTrackSectorWriter&) = delete;

@@ -66,26 +66,14 @@ struct VcdHeaderCase {
 };
 
 const VcdHeaderCase kVcdHeaders[] = {
-    {0xE0,
-     {0, 0, 1, 0xBB, 0, 9, 0x80, 0x1B, 0x91, 0x01, 0xE1, 0xFF, 0xE0, 0xE0, 0x2E},
-     2297,
-     {0x0F},
-     0},
-    {0xE1,
-     {0, 0, 1, 0xBB, 0, 9, 0x80, 0x1B, 0x91, 0x00, 0xE1, 0xFF, 0xE1, 0xE0, 0x2E},
-     2297,
-     {0x0F},
-     0},
+    {0xE0, {0, 0, 1, 0xBB, 0, 9, 0x80, 0x1B, 0x91, 0x01, 0xE1, 0xFF, 0xE0, 0xE0, 0x2E}, 2297, {0x0F}, 0},
+    {0xE1, {0, 0, 1, 0xBB, 0, 9, 0x80, 0x1B, 0x91, 0x00, 0xE1, 0xFF, 0xE1, 0xE0, 0x2E}, 2297, {0x0F}, 0},
     {0xE2,
      {0, 0, 1, 0xBB, 0, 12, 0x80, 0x1B, 0x91, 0x00, 0xE2, 0xFF, 0xE1, 0xE0, 0x2E, 0xE2, 0xE0, 0xE6},
      2294,
      {0xFF, 0x0F},
      0},
-    {0xC0,
-     {0, 0, 1, 0xBB, 0, 9, 0x80, 0x1B, 0x91, 0x05, 0xE0, 0xFF, 0xC0, 0xC0, 0x20},
-     2277,
-     {0x0F},
-     20},
+    {0xC0, {0, 0, 1, 0xBB, 0, 9, 0x80, 0x1B, 0x91, 0x05, 0xE0, 0xFF, 0xC0, 0xC0, 0x20}, 2277, {0x0F}, 20},
 };
 
 TEST(VcdPack, SystemHeaderSectorsByStream) {
@@ -112,8 +100,9 @@ TEST(SvcdPack, SystemHeaderSectorsByAudioCount) {
         PackBytes s = PackSector();
         pack.WriteSystemHeaderSector(s.data(), 0, n);
         EXPECT_EQ(PackSlice(s, 0, 14), kSvcdPackHeader);
-        PackBytes header = {0, 0, 1, 0xBB, 0, uint8_t(9 + 3 * n), 0x80, 0x36, 0x79, uint8_t(n << 2), 0xE1, 0x7F,
-                        0xE0, 0xE0, 0xE6};
+        PackBytes header = {
+            0,    0,    1,    0xBB, 0,   uint8_t(9 + 3 * n), 0x80, 0x36, 0x79, uint8_t(n << 2),
+            0xE1, 0x7F, 0xE0, 0xE0, 0xE6};
         if (n >= 1) header.insert(header.end(), {0xC0, 0xC0, 0x20});
         if (n >= 2) header.insert(header.end(), {0xC1, 0xC0, 0x20});
         EXPECT_EQ(PackSlice(s, 14, header.size()), header);
@@ -121,7 +110,8 @@ TEST(SvcdPack, SystemHeaderSectorsByAudioCount) {
     }
 }
 
-SVCDPackInfo Entry(uint16_t id, uint16_t kind, uint32_t pts, uint32_t dts, uint16_t stuffing, uint16_t padding) {
+SVCDPackInfo Entry(uint16_t id, uint16_t kind, uint32_t pts, uint32_t dts, uint16_t stuffing,
+                   uint16_t padding) {
     SVCDPackInfo e;
     e.scr = 90000;
     e.streamId = id;
@@ -189,13 +179,7 @@ const VcdDataCase kVcdData[] = {
      2300,
      {0xFF, 0x0F},
      {0, 0, 1, 0xB9}},
-    {"short padding is plain 0xFF",
-     0xE0,
-     Entry(0xE0, 2, 0, 0, 2299, 5),
-     {},
-     0,
-     {},
-     {}},
+    {"short padding is plain 0xFF", 0xE0, Entry(0xE0, 2, 0, 0, 2299, 5), {}, 0, {}, {}},
 };
 
 TEST(VcdPack, DataSectorHeadersPaddingAndTrailers) {
@@ -252,8 +236,8 @@ TEST(SvcdPack, FirstAudioPacketHeader) {
     e.scr = 0;
     const uint32_t none[4] = {kSVCDNoSector, kSVCDNoSector, kSVCDNoSector, kSVCDNoSector};
     pack.WriteDataSector(s.data(), e, none);
-    EXPECT_EQ(PackSlice(s, 14, 17),
-              (PackBytes{0, 0, 1, 0xC0, 0, 11, 0x81, 0x81, 8, 0x21, 0x00, 0x05, 0xBF, 0x21, 0x1E, 0x40, 0x20}));
+    EXPECT_EQ(PackSlice(s, 14, 17), (PackBytes{0, 0, 1, 0xC0, 0, 11, 0x81, 0x81, 8, 0x21, 0x00, 0x05, 0xBF,
+                                               0x21, 0x1E, 0x40, 0x20}));
     ExpectPadding(s, 31, 2293, {});
 }
 
@@ -284,8 +268,8 @@ TEST(SVCDScanInformation, SectorNumbersAsDiscTimes) {
         uint32_t sector;
         PackBytes bytes;
     } rows[] = {
-        {0, {0x00, 0x80, 0x80}},         {74, {0x00, 0x80, 0xF4}},     {75, {0x00, 0x81, 0x80}},
-        {4500, {0x01, 0x80, 0x80}},      {4499, {0x00, 0xD9, 0xF4}},   {kSVCDNoSector, {0xFF, 0xFF, 0xFF}},
+        {0, {0x00, 0x80, 0x80}},      {74, {0x00, 0x80, 0xF4}},   {75, {0x00, 0x81, 0x80}},
+        {4500, {0x01, 0x80, 0x80}},   {4499, {0x00, 0xD9, 0xF4}}, {kSVCDNoSector, {0xFF, 0xFF, 0xFF}},
         {269999, {0x59, 0xD9, 0xF4}},
     };
     for (const auto& row : rows) {

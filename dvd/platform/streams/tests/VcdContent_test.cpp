@@ -69,18 +69,16 @@ private:
         lotX_{this, 'l', 10}, psdX_{this, 'p', 10}, search_{this, 'S', 10}, tracks_{this, 'T', 10};
 };
 
-constexpr uint32_t kSVCDSectorBytes = 2324;
-
 // A writer of `count` sectors whose every byte is the sector's number modulo 256.
 class NumberedSectorWriter : public SVCDTrackSectorWriter {
 public:
     explicit NumberedSectorWriter(uint32_t count) : count_(count) {}
     void FillSectors(uint8_t* buffer, uint32_t capacity, uint32_t* written) override {
         *written = 0;
-        while (capacity >= kSVCDSectorBytes && next_ < count_) {
-            std::memset(buffer + *written, static_cast<int>(next_ & 0xFF), kSVCDSectorBytes);
-            *written += kSVCDSectorBytes;
-            capacity -= kSVCDSectorBytes;
+        while (capacity >= kSVCDSectorSize && next_ < count_) {
+            std::memset(buffer + *written, static_cast<int>(next_ & 0xFF), kSVCDSectorSize);
+            *written += kSVCDSectorSize;
+            capacity -= kSVCDSectorSize;
             ++next_;
         }
     }
@@ -154,7 +152,7 @@ std::vector<uint8_t> ReadAll(rt_stream& stream, uint32_t step) {
 std::vector<uint8_t> Sectors(uint32_t sectors) {
     std::vector<uint8_t> bytes;
     for (uint32_t s = 0; s < sectors; ++s)
-        bytes.insert(bytes.end(), kSVCDSectorBytes, static_cast<uint8_t>(s));
+        bytes.insert(bytes.end(), kSVCDSectorSize, static_cast<uint8_t>(s));
     return bytes;
 }
 
@@ -166,9 +164,9 @@ struct FolderCase {
 };
 
 const FolderCase kFolders[] = {
-    {"MPEGAV", FolderCase::Track}, {"MPEG2", FolderCase::Track}, {"SEGMENT", FolderCase::Track},
-    {"EXT", FolderCase::Control},      {"SVCD", FolderCase::Control},    {"VCD", FolderCase::Control},
-    {"CDI", FolderCase::Nothing},      {"", FolderCase::Nothing},        {"mpegav", FolderCase::Nothing},
+    {"MPEGAV", FolderCase::Track}, {"MPEG2", FolderCase::Track},  {"SEGMENT", FolderCase::Track},
+    {"EXT", FolderCase::Control},  {"SVCD", FolderCase::Control}, {"VCD", FolderCase::Control},
+    {"CDI", FolderCase::Nothing},  {"", FolderCase::Nothing},     {"mpegav", FolderCase::Nothing},
 };
 
 TEST(VcdContent_Factory, TheHoldingFolderChoosesTheStream) {
@@ -281,8 +279,7 @@ TEST(VcdContent_Control, AWholeSectorIsNotPadded) {
 TEST(VcdContent_Track, DeliversTheSectorsInAnyPieces) {
     for (const uint32_t step : {1u, 1000u, 2324u, 4649u, 100000u}) {
         SCOPED_TRACE(step);
-        SVCD_writer_rt_stream stream(
-            Numbered(5));
+        SVCD_writer_rt_stream stream(Numbered(5));
         EXPECT_EQ(ReadAll(stream, step), Sectors(5));
         uint32_t got = 7;
         uint8_t byte = 0;
@@ -324,7 +321,7 @@ TEST(VcdContent_Track, CopyToStopsAtTheDestinationsError) {
     std::vector<uint8_t> rest(7000);
     uint32_t got = 0;
     EXPECT_EQ(stream.Read(rest.data(), 7000, &got), kStreamOK); // the copy resumes where it stopped
-    ASSERT_EQ(got, 3 * kSVCDSectorBytes - 3000);
+    ASSERT_EQ(got, 3 * kSVCDSectorSize - 3000);
     EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + got, expected.begin() + 3000));
 }
 
@@ -343,7 +340,7 @@ TEST(VcdContent_Track, CopyToAFullDestinationEndsInsteadOfSpinning) {
     EXPECT_EQ(copied, 3000u);
     ASSERT_EQ(ring.Read(drain, 3000, &got), kStreamOK);
     EXPECT_EQ(stream.CopyTo(&ring, 7000, &copied), kStreamOK);
-    EXPECT_EQ(copied, 3 * kSVCDSectorBytes - 6000);
+    EXPECT_EQ(copied, 3 * kSVCDSectorSize - 6000);
 }
 
 } // namespace
