@@ -37,6 +37,18 @@ public:
     uint32_t GetTotalSectors();
     SVCDVolumePlan* GetVolumePlan() const noexcept { return plan_; }
 
+    // Appends the chain's segment play items (a menu or a slideshow with video: one item per still,
+    // one for motion video) or its one MPEG track to the project's "SVCDTracks", numbering them with
+    // the counters below, and stores both counts on the "SVCD" node. On a VCD two 704-pixel-wide
+    // pictures raise KV_X 'DVer' -50002 before anything is appended; a segment whose session file
+    // yields no stream object raises 'KVer' 1. Needs a plan.
+    void AddTracksForPGC(PGCEditor& pgc, uint32_t pgcIndex);
+
+    // Segment play items and MPEG tracks made so far; the button count given to menu items (0).
+    uint32_t spItemCount = 0;
+    uint32_t avTrackCount = 0;
+    uint32_t menuButtonCount = 0;
+
     // Per track: the pack plan, the entry-point and half-second scan offsets, the I-picture sectors
     // and the five-second points, as the multiplex planner made them.
     std::vector<std::vector<SVCDPackInfo>> sectorPlans;
