@@ -37,6 +37,16 @@ public:
     uint32_t GetTotalSectors();
     SVCDVolumePlan* GetVolumePlan() const noexcept { return plan_; }
 
+    // Makes the track list: first every VTSM menu chain with buttons, then every title chain, in
+    // program-chain order (AddTracksForPGC). 0.
+    int32_t BuildTracks();
+    // Plans every track of "SVCDTracks" into the per-track lists below (replacing them), adds its
+    // "AVTrack" elements and stores its sector count. A track whose data would arrive late is still
+    // planned as far as it goes and the others after it too; then KV_X 'DVer' -50000 ("Bitrate is
+    // too high and VCD formatting failed") is raised once. Otherwise the last track's status (0).
+    // Errors of the planners and session files pass through.
+    int32_t Multiplex(const Tickler& progress);
+
     // Appends the chain's segment play items (a menu or a slideshow with video: one item per still,
     // one for motion video) or its one MPEG track to the project's "SVCDTracks", numbering them with
     // the counters below, and stores both counts on the "SVCD" node. On a VCD two 704-pixel-wide
@@ -48,6 +58,8 @@ public:
     uint32_t spItemCount = 0;
     uint32_t avTrackCount = 0;
     uint32_t menuButtonCount = 0;
+    // Bytes added to the video buffer of motion menus and titles when they are multiplexed.
+    uint32_t bufferAllowance = 0;
 
     // Per track: the pack plan, the entry-point and half-second scan offsets, the I-picture sectors
     // and the five-second points, as the multiplex planner made them.

@@ -29,6 +29,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
+#include "dvd/vcd/SVCDFormatter.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -372,6 +373,45 @@ TEST_F(SVCDTrackWriterTest, MissingSourceOrFolderRaises) {
             if (written == 0) break;
         },
         KV_X);
+}
+
+// The formatter's phases over a VCD title: the track list, the multiplex, the disc size, the track
+// file, which the strict decode accepts, and the same bytes through the track stream of its name.
+TEST_F(SVCDTrackWriterTest, FormatterWritesAndStreamsTheTitle) {
+    const std::vector<DVDStream> made = MakeSource(kVcdNTSC);
+    ASSERT_EQ(made.size(), 2u);
+    project->editor.SetProjectType(static_cast<eProjectType>(2));
+    pgc = project->editor.GetPGCArray().Append();
+    pgc.SetDomainType(4);
+    video = pgc.InsertTrackOfType(1, true);
+    audio = pgc.InsertTrackOfType(2, true);
+    AddSegment(video, made[0].GetUniqueID(), 3.0)
+        .SetStreamClassType(static_cast<Stream::eStreamClassType>(0x10001));
+    AddSegment(audio, made[1].GetUniqueID(), 3.0);
+    volume = std::make_unique<SVCDVolumePlan>(project->editor);
+    const FileSpec folder("T:\\proj");
+    volume->SetUp(&folder, "VOL", true);
+    CSVCDFormatter formatter(volume.get());
+    EXPECT_EQ(formatter.BuildTracks(), 0);
+    ASSERT_EQ(project->editor.GetSVCD().GetSVCDTrackCount(), 1u);
+    EXPECT_EQ(formatter.Multiplex(Tickler()), 0);
+    track = project->editor.GetSVCD().GetSVCDTracks().GetAt(0);
+    const uint32_t sectors = track.GetNoOfSectors();
+    ASSERT_EQ(sectors, formatter.sectorPlans[0].size());
+    EXPECT_EQ(track.GetAVTrackCount(), 2u);
+    EXPECT_EQ(formatter.GetTotalSectors(), 450 + sectors + 225);
+    formatter.WriteTrackData(Tickler());
+    const TrackBytes file = ReadHostFile(TrackFile(false));
+    ASSERT_EQ(file.size(), size_t(sectors) * kSVCDSectorSize);
+    EXPECT_EQ(outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i '" +
+                               TrackFile(false).string() + "' -threads 1 -f null - 2>&1"),
+              "");
+    SVCD_writer_rt_stream stream(formatter.OpenTrackFile("AVSEQ01.DAT"));
+    TrackBytes streamed(file.size() + 10);
+    uint32_t got = 0;
+    EXPECT_EQ(stream.Read(streamed.data(), uint32_t(streamed.size()), &got), kStreamOK);
+    streamed.resize(got);
+    EXPECT_TRUE(streamed == file);
 }
 
 } // namespace
