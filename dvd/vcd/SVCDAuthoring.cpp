@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -13,6 +14,8 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/model/VolInfoEditor.h"
+#include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/session/MenuPGC.h"
@@ -26,7 +29,29 @@
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
+CSVCDFormatter::CSVCDFormatter(const DREditor& project)
+    : ownedPlan_(std::make_unique<SVCDVolumePlan>(project)), plan_(ownedPlan_.get()) {
+    DREditor& own = plan_->GetProject();
+    FileSpec folder;
+    own.GetDirectoryReferenceFolder(folder);
+    std::string name = WideToNarrow(own.GetVolInfo().GetDisk_name());
+    if (name == "DVDVolume") name = plan_->IsSVCD() ? "SVDVolume" : "VCDVolume";
+    plan_->SetUp(&folder, name, true);
+    SVCDEditor::ReplaceForBuild(own, CountMenusWithButtons() == 1);
+}
+
 CSVCDFormatter::~CSVCDFormatter() = default;
+
+int32_t CSVCDFormatter::CountMenusWithButtons() {
+    DREditor& project = plan_->GetProject();
+    const uint32_t count = project.GetPGCCount();
+    int32_t menus = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        if (MenuButtonCount(pgc) != 0) ++menus;
+    }
+    return menus;
+}
 
 SVCDTrackSectorWriter* CSVCDFormatter::MakeSectorWriter(uint32_t j) {
     if (j >= sectorPlans.size() || j >= iPictureOffsets.size() || j >= fiveSecondOffsets.size())

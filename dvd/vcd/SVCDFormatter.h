@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 
+class DREditor;
 class EditorBase;
 class PGCEditor;
 class SVCDTrackSectorWriter;
@@ -20,6 +22,12 @@ class Tickler;
 class CSVCDFormatter {
 public:
     explicit CSVCDFormatter(SVCDVolumePlan* plan) noexcept : plan_(plan) {}
+    // The formatter of one build of the project: makes and owns its volume plan, set up in the
+    // project's folder under the volume name (a name "DVDVolume" becomes "SVDVolume" on an SVCD and
+    // "VCDVolume" on a VCD; the volume folder is rebuilt), and starts the project's "SVCD" node
+    // afresh keeping "VCDCompliance" and "HasDefaultMenu" (the latter only when exactly one menu
+    // has buttons). File and editor errors pass through.
+    explicit CSVCDFormatter(const DREditor& project);
     CSVCDFormatter(const CSVCDFormatter&) = delete;
     CSVCDFormatter& operator=(const CSVCDFormatter&) = delete;
     virtual ~CSVCDFormatter();
@@ -36,6 +44,8 @@ public:
     // MPEG track's sectors and 225 (VCD) or 150 (SVCD).
     uint32_t GetTotalSectors();
     SVCDVolumePlan* GetVolumePlan() const noexcept { return plan_; }
+    // The program chains whose MenuButtonCount is not 0.
+    int32_t CountMenusWithButtons();
 
     // Makes the track list: first every VTSM menu chain with buttons, then every title chain, in
     // program-chain order (AddTracksForPGC). 0.
@@ -85,6 +95,7 @@ private:
     SVCDTrackSectorWriter* MakeSectorWriter(uint32_t j);
     static uint32_t SegmentUnits(uint32_t sectors) { return (sectors + 149) / 150; }
 
+    std::unique_ptr<SVCDVolumePlan> ownedPlan_;
     SVCDVolumePlan* plan_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
@@ -224,6 +226,28 @@ TEST_F(SVCDTrackListTest, MpegTrackPlayTimeAndEntryPoints) {
     ASSERT_EQ(t.GetEntryPointCount(), 2u);
     EXPECT_DOUBLE_EQ(t.GetEntryPointAt(1).GetRelativeTime(), 12.5);
     EXPECT_EQ(project->editor.GetSVCD().GetNumOfTracks(), 1u);
+}
+
+// The build's formatter: its volume folder by the volume name, and the "SVCD" node started afresh.
+TEST_F(SVCDTrackListTest, BuildFormatterNamesItsVolumeAndStartsTheTrackListAfresh) {
+    const struct {
+        bool svcd;
+        const char16_t* name;
+        const char* folder;
+    } rows[] = {
+        {true, u"DVDVolume", "SVDVolume"}, {false, u"DVDVolume", "VCDVolume"}, {false, u"MYDISC", "MYDISC"}};
+    project->editor.SetDirectoryReferencePath("T:\\proj");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        project->editor.SetProjectType(static_cast<eProjectType>(row.svcd ? 1u : 2u));
+        project->editor.GetVolInfo().SetDisk_name(row.name);
+        project->editor.GetSVCD().GetSVCDTracks().Append();
+        CSVCDFormatter formatter(project->editor);
+        EXPECT_EQ(formatter.GetVolumePlan()->GetVolumeName(), row.folder);
+        EXPECT_TRUE(std::filesystem::is_directory(Host() / "proj" / row.folder));
+        EXPECT_EQ(project->editor.GetSVCD().GetSVCDTrackCount(), 0u);
+        EXPECT_EQ(formatter.CountMenusWithButtons(), 0);
+    }
 }
 
 } // namespace
