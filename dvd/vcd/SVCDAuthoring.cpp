@@ -29,6 +29,8 @@
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
+CSVCDFormatter::CSVCDFormatter(SVCDVolumePlan* plan) noexcept : plan_(plan) {}
+
 CSVCDFormatter::CSVCDFormatter(const DREditor& project)
     : ownedPlan_(std::make_unique<SVCDVolumePlan>(project)), plan_(ownedPlan_.get()) {
     DREditor& own = plan_->GetProject();

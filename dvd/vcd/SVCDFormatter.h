@@ -21,7 +21,7 @@ class Tickler;
 // per-track lists below, one list per element of the project's "SVCDTracks", indexed alike.
 class CSVCDFormatter {
 public:
-    explicit CSVCDFormatter(SVCDVolumePlan* plan) noexcept : plan_(plan) {}
+    explicit CSVCDFormatter(SVCDVolumePlan* plan) noexcept;
     // The formatter of one build of the project: makes and owns its volume plan, set up in the
     // project's folder under the volume name (a name "DVDVolume" becomes "SVDVolume" on an SVCD and
     // "VCDVolume" on a VCD; the volume folder is rebuilt), and starts the project's "SVCD" node
