@@ -57,6 +57,13 @@ public:
     // Errors of the planners and session files pass through.
     int32_t Multiplex(const Tickler& progress);
 
+    // Gives every MPEG track its "StartSector" and its entry points their "SectorAddress", counting
+    // from "FirstSegmentAddress" + 150 x "MaxSegmentNumber" + 150 (SVCD) or 180 (VCD) with a gap of 150
+    // (SVCD) or 225 (VCD) after each track; offsets beyond a track's entry points are ignored. Then
+    // the control-file writers prepare their records: INFO, LOT, LOT_X (VCD), ENTRIES, SEARCH with
+    // the scan points and TRACKS (SVCD), PSD, PSD_X (VCD). The tickler is not used.
+    void AssignStartSectors(const Tickler& progress);
+
     // Appends the chain's segment play items (a menu or a slideshow with video: one item per still,
     // one for motion video) or its one MPEG track to the project's "SVCDTracks", numbering them with
     // the counters below, and stores both counts on the "SVCD" node. On a VCD two 704-pixel-wide

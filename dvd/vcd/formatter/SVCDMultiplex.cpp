@@ -1,5 +1,5 @@
-// The (S)VCD formatter's track phases: the track list from the program chains, and the access-unit
-// and multiplex planning of every track into its pack plan.
+// The (S)VCD formatter's track phases: the track list from the program chains, the access-unit and
+// multiplex planning of every track into its pack plan, and the tracks' sector addresses.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/SVCDFormatter.h"
+#include "dvd/vcd/control/SVCDBaseWriter.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -118,4 +119,50 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
     if (failures > 0)
         throw KV_X(kDomainDVD, SVCDMuxPlanner::kTooLate, "Bitrate is too high and VCD formatting failed");
     return status;
+}
+
+void CSVCDFormatter::AssignStartSectors(const Tickler&) {
+    const bool svcd = plan_->IsSVCD();
+    SVCDEditor node = plan_->GetProject().GetSVCD();
+    EditorArray<SVCDTrackEditor> tracks = node.GetSVCDTracks();
+    const uint32_t count = tracks.GetCount();
+    const uint32_t gap = svcd ? 150 : 225;
+    const uint32_t first =
+        node.GetFirstSegmentAddress() + 150 * node.GetMaxSegmentNumber() + (svcd ? 150 : 180);
+    const auto sectorsOf = [this](uint32_t j) {
+        return j < sectorPlans.size() ? uint32_t(sectorPlans[j].size()) : 0;
+    };
+
+    std::vector<uint32_t> scanPoints;
+    uint32_t start = first;
+    for (uint32_t j = 0; j < count; ++j) {
+        SVCDTrackEditor track = tracks.GetAt(j);
+        if (track.GetIsSPItem()) continue;
+        track.SetStartSector(start);
+        if (j < scanOffsets.size())
+            for (const uint32_t o : scanOffsets[j]) scanPoints.push_back(start + o);
+        start += sectorsOf(j) + gap;
+    }
+    start = first;
+    for (uint32_t j = 0; j < count; ++j) {
+        SVCDTrackEditor track = tracks.GetAt(j);
+        if (track.GetIsSPItem()) continue;
+        const uint32_t points = track.GetEntryPointCount();
+        if (j < entryOffsets.size())
+            for (uint32_t k = 0; k < entryOffsets[j].size() && k < points; ++k)
+                track.GetEntryPointAt(k).SetSectorAddress(start + entryOffsets[j][k]);
+        start += sectorsOf(j) + gap;
+    }
+
+    plan_->GetInfoWriter()->Prepare();
+    plan_->GetLotWriter()->Prepare();
+    if (!svcd) plan_->GetLotXWriter()->Prepare();
+    plan_->GetEntriesWriter()->Prepare();
+    if (svcd) {
+        if (auto* search = dynamic_cast<SVCDSearchWriter*>(plan_->GetSearchWriter()))
+            search->PrepareScanPoints(scanPoints);
+        plan_->GetTracksWriter()->Prepare();
+    }
+    plan_->GetPSDWriter()->Prepare();
+    if (!svcd) plan_->GetPSDXWriter()->Prepare();
 }

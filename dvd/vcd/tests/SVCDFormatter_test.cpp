@@ -11,9 +11,11 @@
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
+#include "dvd/vcd/control/SVCDBaseWriter.h"
 #include "dvd/vcd/plan/SVCDTrackSectorWriter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
@@ -96,6 +98,49 @@ TEST(CSVCDFormatter, TrackFilesByNameCountingSegmentUnits) {
         SCOPED_TRACE(name);
         EXPECT_EQ(streamtest::Raised([&] { (void)p.formatter->OpenTrackFile(name); }),
                   std::make_pair(kDomainDVD, -19024));
+    }
+}
+
+// The search writer of an SVCD plan that keeps the scan points it is given.
+class ScanPointPlan : public SVCDVolumePlan {
+public:
+    explicit ScanPointPlan(const DREditor& project) : SVCDVolumePlan(project), search_(this) {}
+    SVCDBaseWriter* GetSearchWriter() override { return &search_; }
+    struct Search : public SVCDSearchWriter {
+        using SVCDSearchWriter::SVCDSearchWriter;
+        void PrepareScanPoints(const std::vector<uint32_t>& sectors) override { points = sectors; }
+        std::vector<uint32_t> points;
+    } search_;
+};
+
+TEST(CSVCDFormatter, StartSectorsEntryAddressesAndScanPoints) {
+    for (const bool svcd : {false, true}) {
+        SCOPED_TRACE(svcd ? "SVCD" : "VCD");
+        FormatterProject p(svcd, {300, -5, -7});
+        ScanPointPlan plan(p.project.editor);
+        CSVCDFormatter formatter(&plan);
+        formatter.sectorPlans = p.formatter->sectorPlans;
+        formatter.entryOffsets = {{}, {0, 3, 4}, {1}};
+        formatter.scanOffsets = {{}, {0, 2}, {6}};
+        SVCDEditor node = p.project.editor.GetSVCD();
+        node.SetFirstSegmentAddress(225);
+        node.SetMaxSegmentNumber(2);
+        SVCDTrackEditor one = node.GetSVCDTracks().GetAt(1);
+        one.GetEntryPoints().Append();
+        one.GetEntryPoints().Append(); // two entry points: the third offset is ignored
+        SVCDTrackEditor two = node.GetSVCDTracks().GetAt(2);
+        two.GetEntryPoints().Append();
+        formatter.AssignStartSectors(Tickler());
+        const uint32_t first = 225 + 300 + (svcd ? 150 : 180);
+        const uint32_t second = first + 5 + (svcd ? 150 : 225);
+        EXPECT_EQ(one.GetStartSector(), first);
+        EXPECT_EQ(two.GetStartSector(), second);
+        EXPECT_EQ(one.GetEntryPointCount(), 2u);
+        EXPECT_EQ(one.GetEntryPointAt(0).GetSectorAddress(), first);
+        EXPECT_EQ(one.GetEntryPointAt(1).GetSectorAddress(), first + 3);
+        EXPECT_EQ(two.GetEntryPointAt(0).GetSectorAddress(), second + 1);
+        EXPECT_EQ(plan.search_.points,
+                  svcd ? (std::vector<uint32_t>{first, first + 2, second + 6}) : std::vector<uint32_t>{});
     }
 }
 
