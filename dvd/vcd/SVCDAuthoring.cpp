@@ -25,6 +25,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDTrackSectorWriter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/TrackKeys.h"
@@ -136,11 +137,8 @@ int32_t CSVCDFormatter::FindPGCIndex(const EditorBase& editor) {
 bool CSVCDFormatter::IsMoviePGC(PGCEditor& pgc) {
     TrackEditor video = pgc.GetVideoTrack();
     SegmentEditor segment = video.GetFirstSegment();
-    const StreamRefEditor ref = segment.GetStreamRef();
-    BasicSessionFileMgr sessions(plan_->GetProject(), ref.GetSFRef());
-    sessions.OpenStream(ref.GetStreamID());
-    DVDStream& stream = sessions.GetStream();
-    if (stream.IsEmpty()) ThrowKVErr(1);
+    SVCDSegmentStream opened = OpenSVCDSegmentStream(plan_->GetProject(), segment);
+    DVDStream& stream = *opened.stream;
     if ((stream.GetStreamClassType() & 0xFFFF0000u) == kMotionVideoMajor || pgc.GetIsDummyMovie())
         return true;
     return pgc.IsSlideshow();

@@ -35,12 +35,8 @@ constexpr int32_t kMultiplexTitleDomain = 4;
 // session file yields no stream object.
 uint64_t SourceBitRate(DREditor& project, PGCEditor& pgc) {
     SegmentEditor segment = pgc.GetVideoTrack().GetFirstSegment();
-    StreamRefEditor reference = segment.GetStreamRef();
-    BasicSessionFileMgr manager(project, reference.GetSFRef());
-    manager.OpenStream(reference.GetStreamID());
-    DVDStream& stream = manager.GetStream();
-    if (stream.IsEmpty()) ThrowKVErr(1);
-    return stream.GetStreamInfo().GetBitRate();
+    SVCDSegmentStream opened = OpenSVCDSegmentStream(project, segment);
+    return opened.stream->GetStreamInfo().GetBitRate();
 }
 
 } // namespace

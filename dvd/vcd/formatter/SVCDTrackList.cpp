@@ -19,6 +19,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/SVCDFormatter.h"
+#include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
 namespace {
@@ -36,12 +37,8 @@ struct PictureSize {
 // The size of a segment's picture from its stream's "FrameRect"; 'KVer' 1 when the session file
 // yields no stream object.
 PictureSize SegmentPicture(DREditor& project, SegmentEditor segment) {
-    StreamRefEditor reference = segment.GetStreamRef();
-    BasicSessionFileMgr manager(project, reference.GetSFRef());
-    manager.OpenStream(reference.GetStreamID());
-    DVDStream& stream = manager.GetStream();
-    if (stream.IsEmpty()) ThrowKVErr(1);
-    Stream::StreamInfoEditor info = stream.GetStreamInfo();
+    SVCDSegmentStream opened = OpenSVCDSegmentStream(project, segment);
+    Stream::StreamInfoEditor info = opened.stream->GetStreamInfo();
     RectEditor rect;
     info.GetFrameRect(rect);
     return {rect.GetRight(), rect.GetBottom()};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dvd/model/SegmentEditor.h"
@@ -13,6 +14,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/control/SVCDBitRecords.h"
+#include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
@@ -138,13 +140,10 @@ void SVCDPackSource::OpenSegment() {
     manager_.reset();
     if (segment_ >= sourceTrack_.GetSegmentCount()) ThrowDVDErr(kStreamNoMoreData);
     SegmentEditor segment = sourceTrack_.GetSegmentAt(segment_);
-    StreamRefEditor reference = segment.GetStreamRef();
-    manager_ = std::make_unique<BasicSessionFileMgr>(plan_->GetProject(), reference.GetSFRef());
-    manager_->OpenStream(reference.GetStreamID());
-    DVDStream& stream = manager_->GetStream();
-    if (stream.IsEmpty()) ThrowKVErr(1);
-    stream.SeekToTime(segment.GetEsRelativeStart());
-    stream_ = &stream;
+    SVCDSegmentStream opened = OpenSVCDSegmentStream(plan_->GetProject(), segment);
+    opened.stream->SeekToTime(segment.GetEsRelativeStart());
+    manager_ = std::move(opened.manager);
+    stream_ = opened.stream;
     position_ = 0;
     taken_ = 0;
 }
