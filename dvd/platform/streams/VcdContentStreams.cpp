@@ -11,8 +11,8 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/SVCDFormatter.h"
-#include "dvd/vcd/SVCDTrackGenerator.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/plan/SVCDTrackSectorWriter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
 namespace {
@@ -30,22 +30,21 @@ CountedPtr<rt_stream> MakeSVCDContentStream(CSVCDFormatter* formatter, Image::Di
     std::string name;
     entry.GetName(&name);
     if (folder == "MPEG2" || folder == "MPEGAV" || folder == "SEGMENT") {
-        CountedPtr<SVCDTrackGenerator> generator;
-        formatter->MakeTrackGenerator(&generator, name);
-        if (generator.Get() == nullptr) ThrowKVErr(kErrOutOfMemory);
-        return CountedPtr<rt_stream>(new SVCD_writer_rt_stream(std::move(generator)));
+        CountedPtr<SVCDTrackSectorWriter> writer = formatter->OpenTrackFile(name);
+        if (writer.Get() == nullptr) ThrowKVErr(kErrOutOfMemory);
+        return CountedPtr<rt_stream>(new SVCD_writer_rt_stream(std::move(writer)));
     }
     if (folder == "EXT" || folder == "SVCD" || folder == "VCD")
         return CountedPtr<rt_stream>(new SVCD_nav_writer_rt_stream(formatter->GetVolumePlan(), name));
     return CountedPtr<rt_stream>();
 }
 
-// ---- Generator stream.
+// ---- Track stream.
 
-SVCD_writer_rt_stream::SVCD_writer_rt_stream(CountedPtr<SVCDTrackGenerator> generator)
-    : generator_(std::move(generator)) {
-    if (generator_.Get() == nullptr) ThrowKVErr(kErrOutOfMemory);
-    const uint32_t size = generator_->GetBufferSize();
+SVCD_writer_rt_stream::SVCD_writer_rt_stream(CountedPtr<SVCDTrackSectorWriter> writer)
+    : writer_(std::move(writer)) {
+    if (writer_.Get() == nullptr) ThrowKVErr(kErrOutOfMemory);
+    const uint32_t size = writer_->GetSectorSize();
     if (size > static_cast<uint32_t>(INT32_MAX)) ThrowKVErr(kErrOutOfMemory);
     chunkSize_ = static_cast<int32_t>(size);
     chunk_ = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
@@ -60,9 +59,9 @@ SVCD_writer_rt_stream::~SVCD_writer_rt_stream() {
 void SVCD_writer_rt_stream::Fetch() {
     offset_ = 0;
     uint32_t got = 0;
-    generator_->NextChunk(chunk_, chunkSize_, &got);
-    // A generator never reports more than it was offered; clamp so a faulty one cannot make us
-    // read past the buffer.
+    writer_->FillSectors(chunk_, static_cast<uint32_t>(chunkSize_), &got);
+    // A writer never reports more than it was offered; clamp so a faulty one cannot make us read
+    // past the buffer.
     count_ = std::min(got, static_cast<uint32_t>(chunkSize_));
     if (count_ == 0) atEnd_ = true;
 }
@@ -76,7 +75,7 @@ int32_t SVCD_writer_rt_stream::SetReadPos(int64_t) {
 }
 
 int64_t SVCD_writer_rt_stream::GetReadPos() {
-    return generator_->GetPosition() + offset_;
+    return int64_t(writer_->GetSectorSize()) + offset_;
 }
 
 int32_t SVCD_writer_rt_stream::SkipRead(int64_t) {

@@ -9,35 +9,35 @@
 
 class CSVCDFormatter;
 class SVCDVolumePlan;
-class SVCDTrackGenerator;
+class SVCDTrackSectorWriter;
 namespace Image {
 class DirEntry;
 }
 
 // The content stream of one directory entry of an (S)VCD image, by the name of the folder holding
-// it: "MPEG2", "MPEGAV" or "SEGMENT" give a generator stream over the formatter's track generator
-// for the entry's name; "EXT", "SVCD" or "VCD" a control-file stream over the formatter's
-// volume plan's control-file writers; any other folder an empty holder (no generated content). Names compare
-// exactly. Raises KV_X 'DVer' -19024 ("Internal Software Error") for a true `flag`, and 'KVer' 1 for a null
-// formatter or a track the formatter has no generator for.
+// it: "MPEG2", "MPEGAV" or "SEGMENT" give a track stream over the formatter's track sector writer
+// for the entry's name (CSVCDFormatter::OpenTrackFile, whose errors pass through); "EXT", "SVCD" or "VCD" a
+// control-file stream over the formatter's volume plan's control-file writers; any other folder an empty
+// holder (no generated content). Names compare exactly. Raises KV_X 'DVer' -19024 ("Internal Software Error")
+// for a true `flag`, and 'KVer' 1 for a null formatter or a handle that holds no writer.
 CountedPtr<rt_stream> MakeSVCDContentStream(CSVCDFormatter* formatter, Image::DirEntry& entry, bool flag);
 
-// A read-only stream over a track generator: sectors are fetched one chunk (the generator's buffer
-// size) at a time and delivered in order. Not positionable: SetReadPos and SkipRead answer -19010,
-// every write operation -1. One thread at a time.
+// A read-only stream over a track sector writer: sectors are fetched one at a time (the writer's
+// sector size) and delivered in order; the writer's errors (KV_X) pass through Read and CopyTo. Not
+// positionable: SetReadPos and SkipRead answer -19010, every write operation -1. One thread at a time.
 class SVCD_writer_rt_stream : public rt_stream {
 public:
-    // Takes one reference of the holder. Raises KV_X 'KVer' 1 for a holder without generator or when
-    // the chunk buffer cannot be allocated; fetches the first chunk.
-    explicit SVCD_writer_rt_stream(CountedPtr<SVCDTrackGenerator> generator);
+    // Takes one reference of the holder. Raises KV_X 'KVer' 1 for a holder without writer or when
+    // the sector buffer cannot be allocated; fetches the first sector.
+    explicit SVCD_writer_rt_stream(CountedPtr<SVCDTrackSectorWriter> writer);
     ~SVCD_writer_rt_stream() override;
 
     // 0.
     int32_t GetError() override;
     // -19010.
     int32_t SetReadPos(int64_t pos) override;
-    // The generator's position (always 2,324) plus the offset in the current chunk: not a byte
-    // position in the file.
+    // The writer's sector size (2,324) plus the offset in the current sector: not a byte position in
+    // the file.
     int64_t GetReadPos() override;
     // -19010.
     int32_t SkipRead(int64_t n) override;
@@ -51,7 +51,7 @@ public:
 private:
     void Fetch();
 
-    CountedPtr<SVCDTrackGenerator> generator_;
+    CountedPtr<SVCDTrackSectorWriter> writer_;
     uint8_t* chunk_ = nullptr; // owned
     int32_t chunkSize_ = 2324;
     uint32_t count_ = 0;  // bytes in the chunk

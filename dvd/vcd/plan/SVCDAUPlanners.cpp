@@ -26,21 +26,17 @@ constexpr uint32_t kAUPlanMPEGAudioClass = 0x30003;
 constexpr uint32_t kAUPlanMPEGAudioClass2 = 0x30008;
 constexpr int32_t kAUPlanProjectVCD = 2;
 
-// One source segment's stream, opened through the project's session-file manager and positioned at
-// the segment's start in the stream.
+// One source segment's stream, positioned at the segment's start in the stream.
 struct OpenedSegment {
-    std::unique_ptr<BasicSessionFileMgr> manager;
+    SVCDSegmentStream opened;
     DVDStream* stream = nullptr;
     Stream::StreamInfoEditor info;
 };
 
 OpenedSegment OpenSegment(const DREditor& project, SegmentEditor& segment) {
     OpenedSegment opened;
-    StreamRefEditor reference = segment.GetStreamRef();
-    opened.manager = std::make_unique<BasicSessionFileMgr>(project, reference.GetSFRef());
-    opened.manager->OpenStream(reference.GetStreamID());
-    opened.stream = &opened.manager->GetStream();
-    if (opened.stream->IsEmpty()) ThrowKVErr(1);
+    opened.opened = OpenSVCDSegmentStream(project, segment);
+    opened.stream = opened.opened.stream;
     opened.info = opened.stream->GetStreamInfo();
     opened.stream->SeekToTime(segment.GetEsRelativeStart());
     return opened;
@@ -119,6 +115,21 @@ PictureWalk WalkPictures(OpenedSegment& opened, VideoAUList& list, EStreamEditor
 }
 
 } // namespace
+
+SVCDSegmentStream::SVCDSegmentStream() = default;
+SVCDSegmentStream::SVCDSegmentStream(SVCDSegmentStream&&) noexcept = default;
+SVCDSegmentStream& SVCDSegmentStream::operator=(SVCDSegmentStream&&) noexcept = default;
+SVCDSegmentStream::~SVCDSegmentStream() = default;
+
+SVCDSegmentStream OpenSVCDSegmentStream(const DREditor& project, SegmentEditor& segment) {
+    SVCDSegmentStream opened;
+    StreamRefEditor reference = segment.GetStreamRef();
+    opened.manager = std::make_unique<BasicSessionFileMgr>(project, reference.GetSFRef());
+    opened.manager->OpenStream(reference.GetStreamID());
+    opened.stream = &opened.manager->GetStream();
+    if (opened.stream->IsEmpty()) ThrowKVErr(1);
+    return opened;
+}
 
 int64_t SnapToFieldGrid(double seconds, int64_t period) {
     const int64_t ticks = std::llround(seconds * 27000000.0);

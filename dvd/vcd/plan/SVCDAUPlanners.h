@@ -3,12 +3,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "dvd/model/DREditor.h"
 
 class AUListRegistry;
 class AVTrackEditor;
+class BasicSessionFileMgr;
+class DVDStream;
+class SegmentEditor;
 class TrackEditor;
+
+// The stream behind one source segment, opened through a session-file manager over the project (the
+// manager owns the stream; keep it while the stream is used).
+struct SVCDSegmentStream {
+    SVCDSegmentStream();
+    SVCDSegmentStream(SVCDSegmentStream&&) noexcept;
+    SVCDSegmentStream& operator=(SVCDSegmentStream&&) noexcept;
+    ~SVCDSegmentStream();
+    std::unique_ptr<BasicSessionFileMgr> manager;
+    DVDStream* stream = nullptr;
+};
+// Opens the segment's stream ("SFRef", "StreamID") unpositioned. The manager's KV_X when the session
+// file cannot be opened; 'KVer' 1 when it yields no stream object.
+SVCDSegmentStream OpenSVCDSegmentStream(const DREditor& project, SegmentEditor& segment);
 
 // Ticks of the audio clock per second (27 MHz x 49): one 1152-sample frame at 44.1 kHz lasts
 // exactly kSVCDAudioFrameTicks of them.

@@ -17,8 +17,8 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/SVCDFormatter.h"
-#include "dvd/vcd/SVCDTrackGenerator.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/plan/SVCDTrackSectorWriter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
 namespace {
@@ -69,16 +69,37 @@ private:
         lotX_{this, 'l', 10}, psdX_{this, 'p', 10}, search_{this, 'S', 10}, tracks_{this, 'T', 10};
 };
 
-// Makes a generator of `sectors` sectors for every name but "NOTRACK.MPG", and remembers the names.
+// A writer of `count` sectors whose every byte is the sector's number modulo 256.
+class NumberedSectorWriter : public SVCDTrackSectorWriter {
+public:
+    explicit NumberedSectorWriter(uint32_t count) : count_(count) {}
+    void FillSectors(uint8_t* buffer, uint32_t capacity, uint32_t* written) override {
+        *written = 0;
+        while (capacity >= kSVCDSectorSize && next_ < count_) {
+            std::memset(buffer + *written, static_cast<int>(next_ & 0xFF), kSVCDSectorSize);
+            *written += kSVCDSectorSize;
+            capacity -= kSVCDSectorSize;
+            ++next_;
+        }
+    }
+
+private:
+    uint32_t count_;
+    uint32_t next_ = 0;
+};
+
+CountedPtr<SVCDTrackSectorWriter> Numbered(uint32_t count) {
+    return CountedPtr<SVCDTrackSectorWriter>(new NumberedSectorWriter(count));
+}
+
+// Opens a writer of `sectors` sectors for every name but "NOTRACK.MPG", and remembers the names.
 class TestFormatter : public CSVCDFormatter {
 public:
     explicit TestFormatter(SVCDVolumePlan* plan) : CSVCDFormatter(plan) {}
-    void MakeTrackGenerator(CountedPtr<SVCDTrackGenerator>* out, const std::string& name) override {
+    CountedPtr<SVCDTrackSectorWriter> OpenTrackFile(const std::string& name) override {
         asked.push_back(name);
-        if (name == "NOTRACK.MPG")
-            out->Release();
-        else
-            *out = CountedPtr<SVCDTrackGenerator>(new SVCDTrackGenerator(sectors, 2 * kSVCDSectorBytes));
+        if (name == "NOTRACK.MPG") return CountedPtr<SVCDTrackSectorWriter>();
+        return Numbered(sectors);
     }
     std::vector<std::string> asked;
     uint32_t sectors = 3;
@@ -131,7 +152,7 @@ std::vector<uint8_t> ReadAll(rt_stream& stream, uint32_t step) {
 std::vector<uint8_t> Sectors(uint32_t sectors) {
     std::vector<uint8_t> bytes;
     for (uint32_t s = 0; s < sectors; ++s)
-        bytes.insert(bytes.end(), kSVCDSectorBytes, static_cast<uint8_t>(s));
+        bytes.insert(bytes.end(), kSVCDSectorSize, static_cast<uint8_t>(s));
     return bytes;
 }
 
@@ -139,13 +160,13 @@ std::vector<uint8_t> Sectors(uint32_t sectors) {
 
 struct FolderCase {
     const char* folder;
-    enum { Generator, Control, Nothing } expected;
+    enum { Track, Control, Nothing } expected;
 };
 
 const FolderCase kFolders[] = {
-    {"MPEGAV", FolderCase::Generator}, {"MPEG2", FolderCase::Generator}, {"SEGMENT", FolderCase::Generator},
-    {"EXT", FolderCase::Control},      {"SVCD", FolderCase::Control},    {"VCD", FolderCase::Control},
-    {"CDI", FolderCase::Nothing},      {"", FolderCase::Nothing},        {"mpegav", FolderCase::Nothing},
+    {"MPEGAV", FolderCase::Track}, {"MPEG2", FolderCase::Track},  {"SEGMENT", FolderCase::Track},
+    {"EXT", FolderCase::Control},  {"SVCD", FolderCase::Control}, {"VCD", FolderCase::Control},
+    {"CDI", FolderCase::Nothing},  {"", FolderCase::Nothing},     {"mpegav", FolderCase::Nothing},
 };
 
 TEST(VcdContent_Factory, TheHoldingFolderChoosesTheStream) {
@@ -156,7 +177,7 @@ TEST(VcdContent_Factory, TheHoldingFolderChoosesTheStream) {
         ImageTree image(c.folder, c.expected == FolderCase::Control ? "PSD.SVD" : "AVSEQ01.MPG");
         CountedPtr<rt_stream> stream = MakeSVCDContentStream(&formatter, image.File(), false);
         switch (c.expected) {
-        case FolderCase::Generator:
+        case FolderCase::Track:
             ASSERT_NE(dynamic_cast<SVCD_writer_rt_stream*>(stream.Get()), nullptr);
             EXPECT_EQ(formatter.asked, std::vector<std::string>{"AVSEQ01.MPG"});
             EXPECT_EQ(ReadAll(*stream, 5000), Sectors(3));
@@ -186,7 +207,7 @@ TEST(VcdContent_Factory, ATrueFlagIsAnInternalError) {
     EXPECT_TRUE(formatter.asked.empty());
 }
 
-TEST(VcdContent_Factory, AMissingGeneratorOrFormatterRaisesKVer1) {
+TEST(VcdContent_Factory, AMissingWriterOrFormatterRaisesKVer1) {
     TaggedPlan model(true);
     TestFormatter formatter(&model);
     ImageTree image("SEGMENT", "NOTRACK.MPG");
@@ -194,7 +215,7 @@ TEST(VcdContent_Factory, AMissingGeneratorOrFormatterRaisesKVer1) {
               std::make_pair(kDomainKV, 1));
     EXPECT_EQ(Raised([&] { (void)MakeSVCDContentStream(nullptr, image.File(), false); }),
               std::make_pair(kDomainKV, 1));
-    EXPECT_EQ(Raised([] { SVCD_writer_rt_stream stream{CountedPtr<SVCDTrackGenerator>()}; }),
+    EXPECT_EQ(Raised([] { SVCD_writer_rt_stream stream{CountedPtr<SVCDTrackSectorWriter>()}; }),
               std::make_pair(kDomainKV, 1));
 }
 
@@ -253,13 +274,12 @@ TEST(VcdContent_Control, AWholeSectorIsNotPadded) {
     EXPECT_EQ(bytes[2047], static_cast<uint8_t>(1 + 2047 % 255));
 }
 
-// ---- Generator streams.
+// ---- Track streams.
 
-TEST(VcdContent_Generator, DeliversTheSectorsInAnyPieces) {
+TEST(VcdContent_Track, DeliversTheSectorsInAnyPieces) {
     for (const uint32_t step : {1u, 1000u, 2324u, 4649u, 100000u}) {
         SCOPED_TRACE(step);
-        SVCD_writer_rt_stream stream(
-            CountedPtr<SVCDTrackGenerator>(new SVCDTrackGenerator(5, 2 * kSVCDSectorBytes)));
+        SVCD_writer_rt_stream stream(Numbered(5));
         EXPECT_EQ(ReadAll(stream, step), Sectors(5));
         uint32_t got = 7;
         uint8_t byte = 0;
@@ -268,8 +288,8 @@ TEST(VcdContent_Generator, DeliversTheSectorsInAnyPieces) {
     }
 }
 
-TEST(VcdContent_Generator, IsReadOnlyAndNotPositionable) {
-    SVCD_writer_rt_stream stream(CountedPtr<SVCDTrackGenerator>(new SVCDTrackGenerator(2, kSVCDSectorBytes)));
+TEST(VcdContent_Track, IsReadOnlyAndNotPositionable) {
+    SVCD_writer_rt_stream stream(Numbered(2));
     uint8_t buf[16] = {};
     uint32_t n = 5;
     EXPECT_EQ(stream.SetReadPos(0), -19010);
@@ -285,11 +305,11 @@ TEST(VcdContent_Generator, IsReadOnlyAndNotPositionable) {
     EXPECT_EQ(stream.GetKind(), 2);
     EXPECT_EQ(stream.GetReadPos(), 2324);
     EXPECT_EQ(stream.Read(buf, 10, &n), kStreamOK);
-    EXPECT_EQ(stream.GetReadPos(), 2334); // the generator's fixed answer plus the offset in the chunk
+    EXPECT_EQ(stream.GetReadPos(), 2334); // the sector size plus the offset in the sector
 }
 
-TEST(VcdContent_Generator, CopyToStopsAtTheDestinationsError) {
-    SVCD_writer_rt_stream stream(CountedPtr<SVCDTrackGenerator>(new SVCDTrackGenerator(3, kSVCDSectorBytes)));
+TEST(VcdContent_Track, CopyToStopsAtTheDestinationsError) {
+    SVCD_writer_rt_stream stream(Numbered(3));
     MemoryStream dst;
     dst.FailWritesAt(3000, -16040);
     uint32_t copied = 0;
@@ -301,12 +321,12 @@ TEST(VcdContent_Generator, CopyToStopsAtTheDestinationsError) {
     std::vector<uint8_t> rest(7000);
     uint32_t got = 0;
     EXPECT_EQ(stream.Read(rest.data(), 7000, &got), kStreamOK); // the copy resumes where it stopped
-    ASSERT_EQ(got, 3 * kSVCDSectorBytes - 3000);
+    ASSERT_EQ(got, 3 * kSVCDSectorSize - 3000);
     EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + got, expected.begin() + 3000));
 }
 
-TEST(VcdContent_Generator, CopyToAFullDestinationEndsInsteadOfSpinning) {
-    SVCD_writer_rt_stream stream(CountedPtr<SVCDTrackGenerator>(new SVCDTrackGenerator(3, kSVCDSectorBytes)));
+TEST(VcdContent_Track, CopyToAFullDestinationEndsInsteadOfSpinning) {
+    SVCD_writer_rt_stream stream(Numbered(3));
     ring_rt_stream ring(3000); // takes 3,000 bytes, then 0 bytes with result 0
     uint32_t copied = 0;
     EXPECT_EQ(stream.CopyTo(&ring, 7000, &copied), kStreamOK);
@@ -320,7 +340,7 @@ TEST(VcdContent_Generator, CopyToAFullDestinationEndsInsteadOfSpinning) {
     EXPECT_EQ(copied, 3000u);
     ASSERT_EQ(ring.Read(drain, 3000, &got), kStreamOK);
     EXPECT_EQ(stream.CopyTo(&ring, 7000, &copied), kStreamOK);
-    EXPECT_EQ(copied, 3 * kSVCDSectorBytes - 6000);
+    EXPECT_EQ(copied, 3 * kSVCDSectorSize - 6000);
 }
 
 } // namespace
