@@ -2,6 +2,7 @@
 // changed and removed, a moved button, palette and contrast edits, and a new entry-point time.
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/preview/compositor/CompositorItem.h"
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"
@@ -217,8 +218,15 @@ TEST_F(MenuNotifyTest, PaletteAndContrastEditsReachTheButtonAsANodeChange) {
     EXPECT_TRUE(Watches(&probe, colours.GetActionContrast(contrasts)));
     MenuCore::SubpictureLayerEditor layer;
     menu_.GetMenuItems().FindByName("A").GetSubpictureLayer(layer);
+    EXPECT_TRUE(Watches(&probe, layer));
     MenuCore::SubRectEditor sub;
     EXPECT_TRUE(Watches(&probe, layer.GetSubRect(sub)));
+    StreamRefEditor stream;
+    EXPECT_TRUE(Watches(&probe, layer.GetStream(stream)));
+    // Layers that are off are not watched.
+    MenuCore::ImageLayerEditor image;
+    menu_.GetMenuItems().FindByName("A").GetImageLayer(image);
+    EXPECT_FALSE(Watches(&probe, image));
 
     struct Row {
         const char* what;
