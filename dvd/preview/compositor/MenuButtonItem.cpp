@@ -1,6 +1,13 @@
 // The menu button item: layer caches, the recoloured highlight, button numbers and frames.
 #include "dvd/preview/compositor/MenuButtonItem.h"
 
+#include "dvd/model/ColorPaletteEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/EntryPointSchemas.h"
+#include "dvd/model/RootLookup.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/operations/ButtonLinks.h"
 #include "dvd/operations/MenuHighlights.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -10,9 +17,11 @@
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuGeometry.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
+#include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,21 +213,71 @@ bool MenuItem::Detach() {
 void MenuItem::Attach() {
     if (!menuItem.IsValid()) return;
     AddWatch(menuItem);
+    MenuCore::SubRectEditor bounds;
+    AddWatch(menuItem.GetBounds(bounds));
+    if (menuItem.IsThumbLayerOn()) {
+        MenuCore::ThumbLayerEditor layer;
+        menuItem.GetThumbLayer(layer);
+        AddWatch(layer);
+        WatchLinkTarget();
+    }
     if (menuItem.IsImageLayerOn()) {
         MenuCore::ImageLayerEditor layer;
         menuItem.GetImageLayer(layer);
         AddWatch(layer);
+        StreamRefEditor stream;
+        AddWatch(layer.GetStream(stream));
     }
     if (menuItem.IsSubpictureLayerOn()) {
         MenuCore::SubpictureLayerEditor layer;
         menuItem.GetSubpictureLayer(layer);
         AddWatch(layer);
+        StreamRefEditor stream;
+        AddWatch(layer.GetStream(stream));
+        MenuCore::SubRectEditor sub;
+        AddWatch(layer.GetSubRect(sub));
     }
-    if (menuItem.IsThumbLayerOn()) {
-        MenuCore::ThumbLayerEditor layer;
-        menuItem.GetThumbLayer(layer);
-        AddWatch(layer);
+    if (!pgc.IsValid()) return;
+    // The highlight preview reads these: a palette or contrast edit must reach the item.
+    ColorPaletteArray palette = pgc.GetPGC_PLTArray();
+    const uint32_t entries = palette.GetCount();
+    for (uint32_t i = 0; i < entries; ++i) AddWatch(palette.GetAt(i));
+    if (!compositor || !compositor->GetMenu().IsValid()) return;
+    MenuCore::ColorInfoEditor info;
+    compositor->GetMenu().GetColorInfo(info);
+    Stream::HLIColorEditor contrasts;
+    AddWatch(info.GetSPUContrast(contrasts));
+    Stream::HLIButtonColorEditor colours;
+    info.GetButtonColor1(colours);
+    AddWatch(colours.GetSelectionContrast(contrasts));
+    AddWatch(colours.GetActionContrast(contrasts));
+}
+
+void MenuItem::WatchLinkTarget() {
+    std::string pgcName, entryPointName;
+    if (GetButtonLinkNames(menuItem, pgcName, entryPointName) != 0) return;
+    PGCEditor target;
+    EntryPointEditor entryPoint;
+    try {
+        DREditor& project = GetDREditor(menuItem);
+        if (GetButtonLinkTarget(project, menuItem, target, entryPoint) != 0) return;
+    } catch (const std::exception&) {
+        return; // a menu outside a project links nowhere it can find
     }
+    if (entryPoint.IsValid()) AddWatch(entryPoint);
+}
+
+void MenuItem::OnValuesChanged(EditorBase* editor, const AVUndo::NameSet& keys) {
+    // A new time on the linked entry point changes the thumbnail's frame.
+    if (dynamic_cast<DravelCore::EntryPointEditorBase*>(editor) &&
+        DravelCore::EntryPointEditorBase::IsPgcRelativeTimeChanged(keys)) {
+        thumbCache_->Reset();
+        if (compositor) {
+            compositor->InvalidateItem(this);
+            compositor->NotifyRegistrants();
+        }
+    }
+    CacheItem::OnValuesChanged(editor, keys);
 }
 
 CompositorCache* MenuItem::ReleaseCache(int32_t number) {

@@ -38,6 +38,9 @@ public:
     MenuItem(int32_t id, MenuCompositor* compositor);
     ~MenuItem() override;
 
+    // A change of "pgcRelativeTime" on a watched entry point drops the thumbnail, invalidates the
+    // item and refreshes the compositor's registrants; then the base's geometry check.
+    void OnValuesChanged(EditorBase* editor, const AVUndo::NameSet& keys) override;
     void ResetCaches() override;
     void ResetSubpictureCache() override;
     void DropFastBitmaps() override;
@@ -58,6 +61,9 @@ public:
     void UpdateGeometry() override;
     void Draw() override;
     bool Detach() override;
+    // Watches the item node, its "Bounds", the layers that are on with their stream references
+    // (and the subpicture's "SubRect"), and, with a bound PGC, the palette entries and the menu's
+    // highlight contrasts.
     void Attach() override;
     // A released layer cache is replaced by a new empty one first.
     CompositorCache* ReleaseCache(int32_t number) override;
@@ -96,6 +102,8 @@ protected:
     std::string linkTarget_;
 
 private:
+    // Watches the entry point the button links to, when the project has it.
+    void WatchLinkTarget();
     TesmarSurface::PiFont numberFont_{std::string("Arial"), 11, 1, 0};
     TesmarSurface::PiSolidBrush numberBrush_{0, 0, 0, 255};
 };

@@ -60,6 +60,7 @@ RenderBot* MenuCompositor::Bot() {
 }
 
 MenuCompositor::~MenuCompositor() {
+    UnregisterNotify();
     items_.clear();
     savedSources_.clear();
     if (CompositorMgr* manager = CompositorMgr::Instance()) manager->DeleteContext(context_);
@@ -174,9 +175,13 @@ void MenuCompositor::SetDropShadowSwitch(bool on) {
 void MenuCompositor::SetMenu(const MenuCore::MenuEditor& menu, const PGCEditor& pgc, bool rebind,
                              bool force) {
     if (!force && menu_.IsSameNode(menu) && pgc_.IsSameNode(pgc) && menu_.IsValid()) return;
-    if (rebind) ClearItems(false);
+    if (rebind) {
+        UnregisterNotify();
+        ClearItems(false);
+    }
     menu_ = menu;
     pgc_ = pgc;
+    if (rebind) RegisterNotify();
     RebuildItems();
     ClearCanvas();
 }
@@ -187,8 +192,10 @@ void MenuCompositor::SetPGC(const PGCEditor& pgc, bool rebind) {
         pgc_ = pgc;
         return;
     }
+    UnregisterNotify();
     ClearItems(false);
     pgc_ = pgc;
+    RegisterNotify();
     RebuildItems();
     ClearCanvas();
 }
@@ -294,7 +301,7 @@ void MenuCompositor::UpdateItem(const MenuCore::MenuItemArray& list, const std::
     if (!item) {
         item = GetItem(CreateItem(menuItem.IsTextLayerOn() ? kItemText : kItemButton));
         item->name = name;
-        item->BindEditors(menuItem, pgc_, false);
+        item->BindEditors(menuItem, pgc_, observing_);
     }
     item->index = int32_t(std::min<uint32_t>(position, INT32_MAX));
     ApplySettings(item);
@@ -310,6 +317,7 @@ void MenuCompositor::RebuildItems() {
 
 void MenuCompositor::ClearItems(bool releaseMenu) {
     if (releaseMenu) {
+        UnregisterNotify();
         menu_ = MenuCore::MenuEditor();
         pgc_ = PGCEditor();
     }
@@ -318,6 +326,104 @@ void MenuCompositor::ClearItems(bool releaseMenu) {
 
 void MenuCompositor::CheckNotifyIDs() {
     for (auto& entry : items_) entry.second->CheckNotifyID();
+}
+
+// ---- Change notification
+
+void MenuCompositor::RegisterNotify() {
+    observing_ = true;
+    if (menu_.IsValid()) {
+        menu_.RegisterNotify(this);
+        MenuCore::MenuItemArray list = menu_.GetMenuItems();
+        list.RegisterNotify(this);
+    }
+    if (pgc_.IsValid()) pgc_.RegisterNotify(this);
+}
+
+void MenuCompositor::UnregisterNotify() {
+    if (!observing_) return;
+    // A node that left the tree has dropped its receivers and unbound its editors.
+    auto drop = [this](EditorBase& node) {
+        if (node.IsValid() && node.IsNotifyRegistered(this)) node.UnregisterNotify(this);
+    };
+    if (menu_.IsValid()) {
+        if (menu_.HasChild("MenuItems")) {
+            MenuCore::MenuItemArray list = menu_.GetMenuItems();
+            drop(list);
+        }
+        drop(menu_);
+    }
+    drop(pgc_);
+    observing_ = false;
+}
+
+void MenuCompositor::ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) {
+    OnValuesChanged(editor, names);
+}
+
+void MenuCompositor::ChildAdded(EditorBase* editor, const std::string& name) {
+    OnChildAdded(editor, name);
+}
+
+void MenuCompositor::ChildKept(EditorBase* editor, const std::string& name) {
+    OnChildChanged(editor, name);
+}
+
+void MenuCompositor::ChildRemoved(EditorBase* editor, const std::string& name) {
+    OnChildRemoved(editor, name);
+}
+
+void MenuCompositor::BeginNode(EditorBase* editor, bool changed) {
+    OnBeginUpdate(editor, changed);
+}
+
+void MenuCompositor::EndNode(EditorBase* editor) {
+    OnEndUpdate(editor);
+}
+
+void MenuCompositor::OnValuesChanged(EditorBase* /*editor*/, const AVUndo::NameSet& /*keys*/) {}
+
+void MenuCompositor::OnChildAdded(EditorBase* parent, const std::string& name) {
+    auto* list = dynamic_cast<MenuCore::MenuItemArray*>(parent);
+    if (!list) return;
+    UpdateItem(*list, name, false);
+    dirty_ = true;
+    structureChanged_ = true;
+}
+
+void MenuCompositor::OnChildChanged(EditorBase* parent, const std::string& /*name*/) {
+    if (dynamic_cast<MenuCore::MenuItemArray*>(parent)) dirty_ = true;
+}
+
+void MenuCompositor::OnChildRemoved(EditorBase* /*parent*/, const std::string& name) {
+    while (CompositorItem* item = FindItemByName(name)) {
+        DeleteItem(item->id);
+        dirty_ = true;
+        structureChanged_ = true;
+    }
+}
+
+namespace {
+bool IsMenuOrPGC(EditorBase* editor) {
+    return dynamic_cast<MenuCore::MenuEditor*>(editor) || dynamic_cast<PGCEditor*>(editor);
+}
+} // namespace
+
+void MenuCompositor::OnBeginUpdate(EditorBase* editor, bool /*changed*/) {
+    if (!IsMenuOrPGC(editor)) return;
+    dirty_ = false;
+    structureChanged_ = false;
+}
+
+void MenuCompositor::OnEndUpdate(EditorBase* editor) {
+    if (!IsMenuOrPGC(editor)) return;
+    if (dirty_) NotifyRegistrants();
+    if (structureChanged_ && dirty_) {
+        RedrawDirty();
+        Broadcast(1, 0, 0);
+    }
+    structureChanged_ = false;
+    dirty_ = false;
 }
 
 // ---- Kept pictures

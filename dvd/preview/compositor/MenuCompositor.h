@@ -5,6 +5,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/tree/undo/Notifier.h"
 
 #include <cstdint>
 #include <map>
@@ -32,8 +33,10 @@ inline constexpr int32_t kItemButton = 3;
 inline constexpr int32_t kItemOverlay = 4;
 
 // Made and owned by the compositor manager. One thread (the engine's) at a time. The compositor
-// owns its items and the pictures it keeps for them across a rebuild.
-class MenuCompositor {
+// owns its items and the pictures it keeps for them across a rebuild. While it observes (after
+// RegisterNotify) the tree's change notification of the menu, its item list and the PGC keeps the
+// items in step: the tree's calls arrive at the On... operations below.
+class MenuCompositor : public Notifier {
 public:
     explicit MenuCompositor(int32_t id);
     MenuCompositor(const MenuCompositor&) = delete;
@@ -42,6 +45,35 @@ public:
     virtual ~MenuCompositor();
 
     int32_t GetId() const { return id_; }
+
+    // Tree notification, passed on to the On... operations.
+    void ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) final;
+    void ChildAdded(EditorBase* editor, const std::string& name) final;
+    void ChildKept(EditorBase* editor, const std::string& name) final;
+    void ChildRemoved(EditorBase* editor, const std::string& name) final;
+    void BeginNode(EditorBase* editor, bool changed) final;
+    void EndNode(EditorBase* editor) final;
+    // Nothing: the items watch their own nodes.
+    virtual void OnValuesChanged(EditorBase* editor, const AVUndo::NameSet& keys);
+    // In the menu's item list: an item for the new element; marks dirty and the structure changed.
+    virtual void OnChildAdded(EditorBase* parent, const std::string& name);
+    // In the menu's item list: marks dirty.
+    virtual void OnChildChanged(EditorBase* parent, const std::string& name);
+    // Any parent: deletes every item of the name; marks dirty and the structure changed when
+    // there was one.
+    virtual void OnChildRemoved(EditorBase* parent, const std::string& name);
+    // For the menu or the PGC: forgets what the last update marked.
+    virtual void OnBeginUpdate(EditorBase* editor, bool changed);
+    // For the menu or the PGC: a dirty compositor refreshes its registrants; one whose items were
+    // added or removed also redraws its dirty area and broadcasts code 1.
+    virtual void OnEndUpdate(EditorBase* editor);
+    // Observes the menu node, its "MenuItems" list and the PGC node (each when bound); items made
+    // from now on watch their own nodes.
+    virtual void RegisterNotify();
+    // Stops observing; nothing when not observing. Nodes that have left the tree are skipped.
+    virtual void UnregisterNotify();
+    bool IsObserving() const { return observing_; }
+    bool IsStructureChanged() const { return structureChanged_; }
     // The canvas context (not owned until SetContext hands it over; the compositor deletes its
     // canvas context through the manager when it is replaced or the compositor dies).
     void SetContext(CompositorPixmapContext* context);
@@ -165,7 +197,9 @@ private:
     CompositorPixmapContext* context_ = nullptr;
     MenuCore::MenuEditor menu_;
     PGCEditor pgc_;
+    bool observing_ = false;
     std::vector<CompositorRegistrant*> registrants_;
+    bool structureChanged_ = false;
     bool dirty_ = false;
     std::map<int32_t, std::unique_ptr<CompositorItem>> items_;
     std::map<std::string, std::unique_ptr<SavedSources>> savedSources_;
