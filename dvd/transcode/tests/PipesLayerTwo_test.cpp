@@ -79,6 +79,23 @@ std::vector<size_t> FrameLengths(const std::vector<uint8_t>& s, int32_t kbps, in
     return lengths;
 }
 
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "layertwoXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, size_t count) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
+}
+
 TEST_F(LayerTwo, WholeFramesOnlyAndOneZeroByteAtTheEnd) {
     EXPECT_EQ(Encode(std::vector<uint8_t>(4607, 0), 192000, 48000).size(), 1u);
     const auto one = Encode(std::vector<uint8_t>(4608, 0), 192000, 48000);
@@ -102,6 +119,7 @@ const LayoutCase kLayoutCases[] = {
 };
 
 TEST_F(LayerTwo, FrameLayoutFollowsRateAndTable) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
     for (const auto& c : kLayoutCases) {
         SCOPED_TRACE(c.bitRate);
         StereoPCMMPAEncoder encoder;
@@ -125,20 +143,61 @@ TEST_F(LayerTwo, FrameLayoutFollowsRateAndTable) {
         // The lag rule pads as many frames as the fraction adds up to.
         const double slots = 144.0 * c.bitRate / c.rate;
         EXPECT_NEAR(double(padded), 40 * (slots - std::floor(slots)), 1.0);
+        // Every allocation table decodes cleanly by an outside decoder.
+        TempFolder folder;
+        WriteBytes(folder.path / "t.mp2", s, s.size() - 1);
+        int status = -1;
+        const std::string out =
+            outsidetool::Run("ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -i '" +
+                                 (folder.path / "t.mp2").string() + "' -threads 1 -f null - 2>&1",
+                             &status);
+        EXPECT_EQ(status, 0) << out;
     }
 }
 
+// Each table-file failure with its code and the text it prints first.
+struct TableErrorCase {
+    const char* file;
+    const char* content; // null removes the file
+    int32_t rate;
+    const char* raised;
+    const char* printed;
+};
+const TableErrorCase kTableErrorCases[] = {
+    {"alloc_1", nullptr, 44100, "KV_X DVer -27901", "Please check bit allocation table alloc_1\n"},
+    {"alloc_1", "thirty\n", 44100, "KV_X DVer -27901", "Please check bit allocation table alloc_1\n"},
+    {"alloc_1", "30\n0 1 3 5 3\n", 44100, "KV_X DVer -27901", "Please check bit allocation table alloc_1\n"},
+    {"alloc_1", "30\n40 1 3 5 3 0\n", 44100, "KV_X DVer -27901",
+     "Please check bit allocation table alloc_1\n"},
+    {"absthr_2", nullptr, 48000, "KV_X DVer -27909", "Please check absthr_2 table\n"},
+    {"absthr_2", "table 1\n0\n", 48000, "KV_X DVer -27910", "error in absthr table absthr_2"},
+    {"absthr_2", "table 2\n0\n1\n", 48000, "KV_X DVer -27910", "error in absthr table absthr_2"},
+    {"absthr_2", "table 2\nnot a number\n", 48000, "KV_X DVer -27910", "error in absthr table absthr_2"},
+};
+
 TEST_F(LayerTwo, TableFileErrors) {
-    std::filesystem::remove(Host() / "app/components/tables/alloc_1");
-    EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(192000, 44100); }), "KV_X DVer -27901");
-    MakeHostFile("app/components/tables/absthr_2", "table 1\n0\n");
-    EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(192000, 48000); }), "KV_X DVer -27910");
-    MakeHostFile("app/components/tables/absthr_2", "table 2\n0\nnot a number\n");
-    EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(192000, 48000); }), "KV_X DVer -27910");
-    std::filesystem::remove(Host() / "app/components/tables/absthr_2");
-    EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(192000, 48000); }), "KV_X DVer -27909");
+    for (const auto& c : kTableErrorCases) {
+        SCOPED_TRACE(std::string(c.file) + " " + (c.content ? c.content : "(missing)"));
+        const auto path = Host() / "app/components/tables" / c.file;
+        const std::string saved = SlurpText(path);
+        if (c.content)
+            MakeHostFile(std::string("app/components/tables/") + c.file, c.content);
+        else
+            std::filesystem::remove(path);
+        testing::internal::CaptureStdout();
+        const std::string raised = Raised([&] { StereoPCMMPAEncoder().Configure(192000, c.rate); });
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        MakeHostFile(std::string("app/components/tables/") + c.file, saved);
+    }
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(192000, 22050); }), "KV_X DVer -27908");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("SmpFrqIndex: 22050 is not a legal sample rate\n"),
+              std::string::npos);
+    // A rate outside the Layer II table would make a free-format stream.
     EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(200000, 48000); }), "KV_X DVer -27911");
+    EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(191999, 48000); }), "KV_X DVer -27911");
 }
 
 // A second encoding in the same process gives the bytes it gives alone.
@@ -148,23 +207,10 @@ TEST_F(LayerTwo, EncodingsDoNotLeakIntoEachOther) {
     const auto silenceAlone = Encode(silence, 192000, 48000);
     Encode(loud, 192000, 48000);
     EXPECT_EQ(Encode(silence, 192000, 48000), silenceAlone);
-}
-
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "layertwoXXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, size_t count) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
+    const auto other = SinePcm(1152 * 8, 1000, 44100, 20000);
+    const auto otherAlone = Encode(other, 192000, 44100);
+    Encode(loud, 192000, 48000);
+    EXPECT_EQ(Encode(other, 192000, 44100), otherAlone);
 }
 
 // A net as the transcode pass builds it: reader, rate converter and encoder joined by 92160-byte
