@@ -381,6 +381,14 @@ struct MPAEncoderState {
     std::unique_ptr<buffered_rt_stream> out;
     BitWriter writer;
     std::array<double, 512> prototype = MakePrototype();
+    // cos((2i + 1)(k - 16) pi / 64), the modulation of subband i.
+    std::array<std::array<double, 64>, kMpaSubbands> matrix = [] {
+        std::array<std::array<double, 64>, kMpaSubbands> m{};
+        for (int32_t i = 0; i < kMpaSubbands; ++i)
+            for (int32_t k = 0; k < 64; ++k)
+                m[size_t(i)][size_t(k)] = std::cos((2 * i + 1) * (k - 16) * kMpaPi / 64);
+        return m;
+    }();
     std::array<std::array<double, 512>, 2> history{};
     int32_t historyOffset = 0;
     std::array<PsychoModel, 2> model;
@@ -410,7 +418,7 @@ void Analyse(MPAEncoderState& s, int32_t ch, const double* in32, double* out32) 
     }
     for (int32_t i = 0; i < kMpaSubbands; ++i) {
         double sum = 0;
-        for (int32_t k = 0; k < 64; ++k) sum += std::cos((2 * i + 1) * (k - 16) * kMpaPi / 64) * y[k];
+        for (int32_t k = 0; k < 64; ++k) sum += s.matrix[size_t(i)][size_t(k)] * y[k];
         out32[i] = sum;
     }
 }
