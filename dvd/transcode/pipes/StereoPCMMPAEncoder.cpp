@@ -55,7 +55,7 @@ std::string TablePath(const std::string& name) {
 }
 
 // Opens a table file, printing the lookup lines on failure; null when it cannot be opened.
-std::FILE* OpenTable(const std::string& name) {
+std::FILE* OpenMpaTable(const std::string& name) {
     const std::string path = TablePath(name);
     std::FILE* file = win32::OpenFileA(path.c_str(), "r");
     if (file == nullptr) {
@@ -65,7 +65,7 @@ std::FILE* OpenTable(const std::string& name) {
     return file;
 }
 
-struct FileCloser {
+struct MpaFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
@@ -79,7 +79,7 @@ struct FileCloser {
 // or fields out of their ranges is refused like a missing file.
 int32_t ReadAllocTable(int32_t number, AllocTable& table) {
     const std::string name = "alloc_" + std::to_string(number);
-    std::unique_ptr<std::FILE, FileCloser> file(OpenTable(name));
+    std::unique_ptr<std::FILE, MpaFileCloser> file(OpenMpaTable(name));
     if (!file) AllocTableError(name);
     char line[81];
     int32_t limit = 0;
@@ -102,7 +102,7 @@ int32_t ReadAllocTable(int32_t number, AllocTable& table) {
 // Reads "absthr_N": "table N" and 513 thresholds in dB; answers them as spectral energies.
 std::vector<double> ReadAbsThreshold(int32_t number) {
     const std::string name = "absthr_" + std::to_string(number);
-    std::unique_ptr<std::FILE, FileCloser> file(OpenTable(name));
+    std::unique_ptr<std::FILE, MpaFileCloser> file(OpenMpaTable(name));
     if (!file) {
         std::printf("Please check %s table\n", name.c_str());
         std::fflush(stdout);
@@ -306,7 +306,7 @@ std::array<double, 512> MakePrototype() {
     return h;
 }
 
-class BitWriter {
+class MpaBitWriter {
 public:
     void Open(rt_stream* out) {
         out_ = out;
@@ -377,9 +377,10 @@ struct MPAEncoderState {
     int32_t wholeSlots = 0;
     double fraction = 0, lag = 0;
     int64_t frames = 0;
+    bool configured = false;
     rt_stream* in = nullptr;
     std::unique_ptr<buffered_rt_stream> out;
-    BitWriter writer;
+    MpaBitWriter writer;
     std::array<double, 512> prototype = MakePrototype();
     // cos((2i + 1)(k - 16) pi / 64), the modulation of subband i.
     std::array<std::array<double, 64>, kMpaSubbands> matrix = [] {
@@ -404,7 +405,7 @@ struct MPAEncoderState {
 
 namespace {
 
-void Analyse(MPAEncoderState& s, int32_t ch, const double* in32, double* out32) {
+void AnalyseGranule(MPAEncoderState& s, int32_t ch, const double* in32, double* out32) {
     auto& x = s.history[size_t(ch)];
     // x[0] is the newest sample after the shift.
     std::copy_backward(x.begin(), x.end() - 32, x.end());
@@ -427,7 +428,7 @@ int32_t ScfCount(int32_t scfsi) {
     return scfsi == 0 ? 3 : scfsi == 2 ? 1 : 2;
 }
 
-void EncodeFrame(MPAEncoderState& s) {
+void EncodeMpaFrame(MPAEncoderState& s) {
     // Padding by the running lag.
     s.padding = 0;
     if (s.fraction != 0) {
@@ -447,7 +448,7 @@ void EncodeFrame(MPAEncoderState& s) {
                 double in32[32];
                 for (int32_t i = 0; i < 32; ++i)
                     in32[i] = s.pcm[size_t(ch)][size_t(blk * 384 + gr * 32 + i)] / 32768.0;
-                Analyse(s, ch, in32, s.subband[ch][blk][gr]);
+                AnalyseGranule(s, ch, in32, s.subband[ch][blk][gr]);
             }
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t blk = 0; blk < 3; ++blk)
@@ -573,7 +574,7 @@ void EncodeFrame(MPAEncoderState& s) {
         for (int32_t ch = 0; ch < 2; ++ch)
             if (s.allocation[ch][sb] != 0) crc = CrcBits(crc, uint32_t(s.scfsi[ch][sb]), 2);
 
-    BitWriter& w = s.writer;
+    MpaBitWriter& w = s.writer;
     const uint64_t start = w.BitsWritten();
     w.Put(0xFFF, 12);
     w.Put(1, 1);
@@ -643,6 +644,7 @@ StereoPCMMPAEncoder::~StereoPCMMPAEncoder() = default;
 
 void StereoPCMMPAEncoder::Configure(int32_t bitRate, int32_t sampleRate) {
     MPAEncoderState& s = *state_;
+    s.configured = false;
     const int32_t kbps = bitRate / 1000;
     int32_t rateIndex = -1;
     if (sampleRate == 44100)
@@ -696,10 +698,13 @@ void StereoPCMMPAEncoder::Configure(int32_t bitRate, int32_t sampleRate) {
     for (auto& m : s.model) m.Init(sampleRate, threshold);
     for (auto& h : s.history) h.fill(0.0);
     s.frames = 0;
+    s.configured = true;
 }
 
 int64_t StereoPCMMPAEncoder::Process(OpenTickler, int64_t) {
     MPAEncoderState& s = *state_;
+    // Without a Configure that succeeded there is no rate, table or model to encode with.
+    if (!s.configured) ThrowDVDErr(-27908);
     if (!opened_) {
         if (!input.IsConnected() || !output.IsConnected()) return 0;
         s.in = input.stream;
@@ -719,7 +724,7 @@ int64_t StereoPCMMPAEncoder::Process(OpenTickler, int64_t) {
             s.pcm[0][size_t(i)] = int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8));
             s.pcm[1][size_t(i)] = int16_t(uint16_t(bytes[at + 2] | bytes[at + 3] << 8));
         }
-        EncodeFrame(s);
+        EncodeMpaFrame(s);
     }
     return 0;
 }

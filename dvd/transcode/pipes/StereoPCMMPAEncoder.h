@@ -31,7 +31,8 @@ public:
     // Writes the bit writer's pending bytes and flushes the buffered output; stream errors are raised
     // as DVD errors with their code.
     void Stop() override;
-    // Encodes every whole frame on the input; always 0.
+    // Encodes every whole frame on the input; always 0. Before a Configure that succeeded it raises
+    // -27908 ('DVer') and encodes nothing.
     int64_t Process(OpenTickler progress, int64_t count) override;
 
     IDataPin& GetInputPin() noexcept { return input; }

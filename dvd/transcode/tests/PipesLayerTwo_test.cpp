@@ -91,7 +91,7 @@ struct TempFolder {
     std::filesystem::path path;
 };
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, size_t count) {
+void WriteMp2Bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, size_t count) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
 }
@@ -145,7 +145,7 @@ TEST_F(LayerTwo, FrameLayoutFollowsRateAndTable) {
         EXPECT_NEAR(double(padded), 40 * (slots - std::floor(slots)), 1.0);
         // Every allocation table decodes cleanly by an outside decoder.
         TempFolder folder;
-        WriteBytes(folder.path / "t.mp2", s, s.size() - 1);
+        WriteMp2Bytes(folder.path / "t.mp2", s, s.size() - 1);
         int status = -1;
         const std::string out =
             outsidetool::Run("ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -i '" +
@@ -198,6 +198,15 @@ TEST_F(LayerTwo, TableFileErrors) {
     // A rate outside the Layer II table would make a free-format stream.
     EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(200000, 48000); }), "KV_X DVer -27911");
     EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(191999, 48000); }), "KV_X DVer -27911");
+    // An encoder whose configuration failed encodes nothing and writes nothing.
+    MemoryStream source(std::vector<uint8_t>(4608, 1)), result;
+    StereoPCMMPAEncoder refused;
+    EXPECT_EQ(Raised([&] { refused.Configure(192000, 22050); }), "KV_X DVer -27908");
+    refused.GetInputPin().stream = &source;
+    refused.GetOutputPin().stream = &result;
+    EXPECT_EQ(Raised([&] { refused.Process(OpenTickler(), kProcessAll); }), "KV_X DVer -27908");
+    refused.Stop();
+    EXPECT_TRUE(result.Data().empty());
 }
 
 // A second encoding in the same process gives the bytes it gives alone.
@@ -257,7 +266,7 @@ TEST_F(LayerTwo, TranscodeNetMakesA48kHzStreamOutsideToolsRead) {
     const auto& s = result.Data();
     ASSERT_EQ(s.size(), size_t(96000 / 1152) * 576 + 1);
     const auto mp2 = folder.path / "a.mp2";
-    WriteBytes(mp2, s, s.size() - 1);
+    WriteMp2Bytes(mp2, s, s.size() - 1);
     out = outsidetool::Run(
         "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate -of csv=p=0 '" +
             mp2.string() + "' 2>&1",
@@ -271,14 +280,14 @@ TEST_F(LayerTwo, TranscodeNetMakesA48kHzStreamOutsideToolsRead) {
     out = outsidetool::Run("mpg123 -t -v '" + mp2.string() + "' 2>&1", &status);
     EXPECT_NE(out.find("MPEG 1.0 L II cbr192 48000 stereo"), std::string::npos) << out;
     // With the final zero byte ffmpeg's strict decode refuses the stream; a flipped bit fails the CRC.
-    WriteBytes(mp2, s, s.size());
+    WriteMp2Bytes(mp2, s, s.size());
     outsidetool::Run("ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -i '" +
                          mp2.string() + "' -threads 1 -f null - 2>&1",
                      &status);
     EXPECT_NE(status, 0);
     auto flipped = s;
     flipped[576 * 3 + 8] ^= 0x10;
-    WriteBytes(mp2, flipped, flipped.size() - 1);
+    WriteMp2Bytes(mp2, flipped, flipped.size() - 1);
     out = outsidetool::Run("ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -i '" +
                                mp2.string() + "' -threads 1 -f null - 2>&1",
                            &status);
@@ -293,7 +302,7 @@ TEST_F(LayerTwo, SineSurvivesTheRoundTrip) {
     ASSERT_FALSE(folder.path.empty());
     const auto pcm = SinePcm(48000, 440, 48000, 16000);
     const auto s = Encode(pcm, 192000, 48000);
-    WriteBytes(folder.path / "b.mp2", s, s.size() - 1);
+    WriteMp2Bytes(folder.path / "b.mp2", s, s.size() - 1);
     int status = -1;
     const std::string out = outsidetool::Run(
         "ffmpeg -nostdin -v error -y -i '" + (folder.path / "b.mp2").string() +
