@@ -63,10 +63,10 @@ private:
     int* opens_;
 };
 
-// Ten one-second VOBUs of NAV and AC-3 packs, multiplexed.
+// Ten one-second VOBUs of NAV and AC-3 packs, multiplexed, as the titles of title set 1 of a volume.
 class WriterStreamTest : public ::testing::Test {
 protected:
-    WriterStreamTest() : p(10, kWsSecond) {
+    WriterStreamTest() : p(volume.AppendTitleSet("a").Title().vobs, 10, kWsSecond) {
         p.vob.SetVOBID(1);
         p.AddStream(kStreamNAV, 0, EvenUnits(10, kNavAccessUnitBytes, kWsSecond));
         p.AddStream(kStreamAC3, 0, EvenUnits(kWsFrames, kWsFrame, kWsFrameTicks));
@@ -108,6 +108,7 @@ protected:
         return bytes;
     }
 
+    CVolumeNode volume;
     PlannerVOB p;
 };
 
@@ -207,6 +208,51 @@ TEST_F(WriterStreamTest, HeadersPutSixBytesFromTheDomainInFrontOfEveryPack) {
     // The same domain without the request reads plain packs.
     auto plain = Open();
     EXPECT_EQ(ReadBytes(*plain, uint32_t(reference.size())), reference);
+}
+
+TEST_F(WriterStreamTest, FileNamesOpenTheirDomainsAtTheirPieces) {
+    const std::vector<uint8_t> reference = Reference();
+    auto open = [&](const char* name) {
+        return OpenVIDEOTSStream(volume, name, true, std::make_unique<WsOpener>(WsPayload(), nullptr));
+    };
+    CountedPtr<rt_stream> first = open("VTS_01_1.VOB");
+    ASSERT_NE(dynamic_cast<dvd_writer_rt_stream*>(first.Get()), nullptr);
+    // Not encrypted: the header request gives plain packs.
+    EXPECT_EQ(ReadBytes(*first, uint32_t(reference.size() + 10)), reference);
+    // The second piece starts 524,272 sectors in: past this domain's end.
+    CountedPtr<rt_stream> second = open("VTS_01_2.VOB");
+    EXPECT_TRUE(ReadBytes(*second, 100).empty());
+    // The menus of title set 1 and the manager's menus hold no pack.
+    EXPECT_TRUE(ReadBytes(*open("VTS_01_0.VOB"), 100).empty());
+    EXPECT_TRUE(ReadBytes(*open("VIDEO_TS.VOB"), 100).empty());
+    // Information files and audio names go to the navigation stream.
+    for (const char* name : {"VTS_01_0.IFO", "ATS_01_1.AOB", "VIDEO_TS.BUP"}) {
+        SCOPED_TRACE(name);
+        CountedPtr<rt_stream> stream = open(name);
+        EXPECT_EQ(dynamic_cast<dvd_writer_rt_stream*>(stream.Get()), nullptr);
+    }
+    // A title set the volume does not have, and a bad domain kind.
+    EXPECT_EQ(plannertest::ErrorText([&] { open("VTS_02_1.VOB"); }), "No such domain for the writer stream.");
+    EXPECT_EQ(plannertest::ErrorText([&] { OpenDomainStream(volume, 5, 1, false); }),
+              "No such domain for the writer stream.");
+}
+
+TEST_F(WriterStreamTest, ASourceIdTheVolumeDoesNotKnowStopsTheRead) {
+    PackList& ac3 = *p.vob.FindPackList({kStreamAC3, 0});
+    const_cast<AUList&>(ac3.AUs()).SetSource(4242);
+    CountedPtr<rt_stream> stream = OpenDomainStream(volume, kWriterTitleSetTitles, 1, false);
+    std::vector<uint8_t> bytes(20 * 2048);
+    uint32_t got = 0;
+    int32_t code = 0;
+    while (code == 0 && got < bytes.size()) {
+        uint32_t piece = 0;
+        code = stream->Read(bytes.data() + got, 2048, &piece);
+        got += piece;
+        if (piece == 0) break;
+    }
+    EXPECT_EQ(code, -1);
+    // The stream is usable again from the start.
+    EXPECT_EQ(stream->SetReadPos(0), 0);
 }
 
 // An AC-3 pack, then one pack each of kinds 2, 14 and 17 at 1, 2 and 3 seconds.
