@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +19,16 @@
 #include "dvd/build/NavSyncTracker.h"
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/VOBUIterator.h"
+#include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/build/tests/FolderListing.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
+#include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -63,37 +69,42 @@ private:
     int* opens_;
 };
 
-// Ten one-second VOBUs of NAV and AC-3 packs, multiplexed, as the titles of title set 1 of a volume.
+// The domain packed pack by pack, straight through the packers.
+std::vector<uint8_t> WsReference(VOBSNode& set) {
+    MemoryReader reader(WsPayload());
+    CDataPacker::ResetGOPCheck();
+    CDataPacker data;
+    CNavPacker nav;
+    nav.Init(0, 2);
+    std::vector<uint8_t> out;
+    TitlePackIterator packs(set);
+    for (uint32_t lbn = 0; !packs.Done(); packs.Next(), ++lbn) {
+        NavSyncObserver::OnPack(packs, lbn);
+        PackCursor& pack = packs.Current();
+        uint8_t buffer[2048] = {};
+        if (pack.List().Key().kind == kStreamNAV)
+            nav.Pack(pack, 0, buffer, nullptr);
+        else
+            data.Pack(pack, 0, buffer, &reader);
+        out.insert(out.end(), buffer, buffer + sizeof(buffer));
+    }
+    return out;
+}
+
+// Ten one-second VOBUs of NAV and AC-3 packs, multiplexed.
+void WsFillTitles(PlannerVOB& p) {
+    p.vob.SetVOBID(1);
+    p.AddStream(kStreamNAV, 0, EvenUnits(10, kNavAccessUnitBytes, kWsSecond));
+    p.AddStream(kStreamAC3, 0, EvenUnits(kWsFrames, kWsFrame, kWsFrameTicks));
+    MultiplexTitleSet(p.set, Tickler(), true);
+}
+
+// The titles above as the titles of title set 1 of a volume.
 class WriterStreamTest : public ::testing::Test {
 protected:
-    WriterStreamTest() : p(volume.AppendTitleSet("a").Title().vobs, 10, kWsSecond) {
-        p.vob.SetVOBID(1);
-        p.AddStream(kStreamNAV, 0, EvenUnits(10, kNavAccessUnitBytes, kWsSecond));
-        p.AddStream(kStreamAC3, 0, EvenUnits(kWsFrames, kWsFrame, kWsFrameTicks));
-        MultiplexTitleSet(p.set, Tickler(), true);
-    }
+    WriterStreamTest() : p(volume.AppendTitleSet("a").Title().vobs, 10, kWsSecond) { WsFillTitles(p); }
 
-    // The domain packed pack by pack, straight through the packers.
-    std::vector<uint8_t> Reference() {
-        MemoryReader reader(WsPayload());
-        CDataPacker::ResetGOPCheck();
-        CDataPacker data;
-        CNavPacker nav;
-        nav.Init(0, 2);
-        std::vector<uint8_t> out;
-        TitlePackIterator packs(p.set);
-        for (uint32_t lbn = 0; !packs.Done(); packs.Next(), ++lbn) {
-            NavSyncObserver::OnPack(packs, lbn);
-            PackCursor& pack = packs.Current();
-            uint8_t buffer[2048] = {};
-            if (pack.List().Key().kind == kStreamNAV)
-                nav.Pack(pack, 0, buffer, nullptr);
-            else
-                data.Pack(pack, 0, buffer, &reader);
-            out.insert(out.end(), buffer, buffer + sizeof(buffer));
-        }
-        return out;
-    }
+    std::vector<uint8_t> Reference() { return WsReference(p.set); }
 
     std::unique_ptr<dvd_writer_rt_stream> Open(const WriterStreamSetup& setup = {}, int* opens = nullptr) {
         return std::make_unique<dvd_writer_rt_stream>(std::make_unique<TitlePackIterator>(p.set),
@@ -253,6 +264,78 @@ TEST_F(WriterStreamTest, ASourceIdTheVolumeDoesNotKnowStopsTheRead) {
     EXPECT_EQ(code, -1);
     // The stream is usable again from the start.
     EXPECT_EQ(stream->SetReadPos(0), 0);
+}
+
+// The same title set written as a VIDEO_TS folder on drive T:, records laid out as they stand.
+class WriterFolder : public filespectest::FileSpecDrive {
+protected:
+    WriterFolder() : p(volume.AppendTitleSet("a").Title().vobs, 10, kWsSecond) { WsFillTitles(p); }
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        std::filesystem::create_directories(Host() / "out" / "VIDEO_TS");
+        volume.SetBaseFolder("T:\\out");
+        volume.SetVolumeName("");
+        volume.Manager().Info().Layout(0, nullptr);
+        volume.FindTitleSetByNumber(1).Info().Layout(0, nullptr);
+    }
+    std::vector<std::string> FolderNames() const {
+        return buildtest::SortedNamesIn(Host() / "out" / "VIDEO_TS");
+    }
+    std::string FilePath(const char* name) const { return (Host() / "out" / "VIDEO_TS" / name).string(); }
+
+    CVolumeNode volume;
+    PlannerVOB p;
+};
+
+// Counts the progress reports and keeps the last fraction.
+class WsProgress : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double fraction) override {
+        ++reports;
+        last = fraction;
+    }
+    int reports = 0;
+    double last = 0.0;
+};
+
+TEST_F(WriterFolder, TheTitleVOBHoldsEveryPackAndReadsBackInOutsideTools) {
+    ASSERT_TRUE(mpegoutside::HaveTool("ffprobe")) << "ffprobe is missing";
+    const std::vector<uint8_t> reference = WsReference(p.set);
+    VideoTSWriter writer(volume);
+    writer.SetSourceOpeners([] { return std::make_unique<WsOpener>(WsPayload(), nullptr); });
+    WsProgress impl;
+    writer.Write(Tickler(&impl));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP",
+                                                       "VTS_01_0.IFO", "VTS_01_1.VOB"}));
+    EXPECT_EQ(mpegoutside::ReadFile(FilePath("VTS_01_1.VOB")), reference);
+    EXPECT_DOUBLE_EQ(impl.last, double(reference.size() / 2048 / 32 * 32) / double(reference.size() / 2048));
+    const std::string streams =
+        mpegoutside::Run("ffprobe -v error -show_entries stream=id,codec_name -of compact=nokey=1 '" +
+                         FilePath("VTS_01_1.VOB") + "' 2>&1");
+    EXPECT_NE(streams.find("dvd_nav_packet|0x1bf"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("ac3|0x80"), std::string::npos) << streams;
+}
+
+TEST_F(WriterFolder, AnEncryptedVolumeWritesHeaderedSectorsAndAReadErrorStopsTheVOB) {
+    const std::vector<uint8_t> reference = WsReference(p.set);
+    volume.SetEncryptionStatus(1);
+    volume.FindTitleSetByNumber(1).Copyrighted = true;
+    volume.FindTitleSetByNumber(1).CGMS = 2;
+    VideoTSWriter writer(volume);
+    writer.SetSourceOpeners([] { return std::make_unique<WsOpener>(WsPayload(), nullptr); });
+    writer.Write(Tickler());
+    const std::vector<uint8_t> vob = mpegoutside::ReadFile(FilePath("VTS_01_1.VOB"));
+    ASSERT_EQ(vob.size(), reference.size() / 2048 * 2054);
+    for (size_t i = 0; i < reference.size() / 2048; ++i) {
+        ASSERT_EQ(vob[i * 2054], 0xA0) << i; // Copyrighted, CGMS 2, no CSS
+        ASSERT_EQ(0, std::memcmp(vob.data() + i * 2054 + 6, reference.data() + i * 2048, 2048)) << i;
+    }
+    // A source the volume cannot map stops the build with the engine's error.
+    PackList& ac3 = *p.vob.FindPackList({kStreamAC3, 0});
+    const_cast<AUList&>(ac3.AUs()).SetSource(77);
+    VideoTSWriter plain(volume);
+    EXPECT_EQ(filespectest::RaisedBy([&] { plain.Write(Tickler()); }), "KV_X DVer -1");
 }
 
 // An AC-3 pack, then one pack each of kinds 2, 14 and 17 at 1, 2 and 3 seconds.
