@@ -315,6 +315,17 @@ TEST_F(WriterFolder, TheTitleVOBHoldsEveryPackAndReadsBackInOutsideTools) {
                          FilePath("VTS_01_1.VOB") + "' 2>&1");
     EXPECT_NE(streams.find("dvd_nav_packet|0x1bf"), std::string::npos) << streams;
     EXPECT_NE(streams.find("ac3|0x80"), std::string::npos) << streams;
+    // Every file read through its VIDEO_TS stream equals the file written.
+    for (const std::string& name : FolderNames()) {
+        SCOPED_TRACE(name);
+        CountedPtr<rt_stream> stream =
+            OpenVIDEOTSStream(volume, name, true, std::make_unique<WsOpener>(WsPayload(), nullptr));
+        std::vector<uint8_t> bytes(reference.size() + 4096);
+        uint32_t got = 0;
+        ASSERT_EQ(stream->Read(bytes.data(), uint32_t(bytes.size()), &got), 0);
+        bytes.resize(got);
+        EXPECT_EQ(bytes, mpegoutside::ReadFile(FilePath(name.c_str())));
+    }
 }
 
 TEST_F(WriterFolder, AnEncryptedVolumeWritesHeaderedSectorsAndAReadErrorStopsTheVOB) {
