@@ -1,18 +1,24 @@
 // VIDEO_TS information files and the sector headers of an encrypted volume.
 #include "dvd/build/VideoTSWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/VobPackWriter.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/build/WriterStream.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/planning/NavFileStream.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -124,4 +130,85 @@ void WriteInformationFile(CVolumeNode& volume, const std::string& name, const Vi
     if (volume.EncryptionStatus() == 1) AddSectorHeaders(path, header);
     SetFileTypeCreator(path, EndsWithText(name, ".BUP") ? kInfoFileTypeBUP : kInfoFileTypeIFO,
                        kInfoFileCreator);
+}
+
+namespace {
+
+// Two decimal digits with a leading zero.
+std::string VideoTSTwoDigits(uint32_t n) {
+    return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10);
+}
+
+// One domain's VOB (its first piece's name; later pieces follow by the pack writer's split) from the
+// domain's writer stream into the file.
+void WriteDomainVOB(CVolumeNode& volume, int32_t kind, uint32_t titleSet, const std::string& name,
+                    std::unique_ptr<PackSourceOpener> opener, CountingTickler& progress) {
+    CountedPtr<rt_stream> stream = OpenDomainStream(volume, kind, int32_t(titleSet), true, std::move(opener));
+    const bool headers = volume.EncryptionStatus() == 1;
+    const std::string path = JoinPath(VideoFolderPath(volume), name);
+    VobPackWriter writer(headers);
+    writer.Open(path);
+    {
+        DebugLogLevel log(3);
+        if (log.IsEnabled()) log.Write(true, "Writing:\t" + path + "\n");
+    }
+    for (;;) {
+        const PackSlot slot = writer.AcquireSlot();
+        uint8_t* sector = headers ? slot.prefix : slot.pack;
+        uint32_t got = 0;
+        const int32_t code = stream->Read(sector, writer.SlotSize(), &got);
+        if (code != 0) throw KV_X(FourCharCode("DVer"), code);
+        // A short sector only at the end of the domain; the slot left unreleased is not written.
+        if (got < writer.SlotSize()) break;
+        writer.ReleaseSlot(slot);
+        progress.Step();
+    }
+    writer.Close();
+}
+
+} // namespace
+
+VideoTSWriter::VideoTSWriter(CVolumeNode& volume) : volume_(volume) {
+    makeOpener_ = [this] { return std::make_unique<TrackSourceOpener>(volume_); };
+}
+
+void VideoTSWriter::Write(const Tickler& progress) {
+    LogChannelScope entering(44, "Entering Writer\n");
+    LogChannelScope current(45);
+    const bool encrypted = volume_.EncryptionStatus() == 1;
+
+    uint64_t total = volume_.Manager().Menu().vobs.SectorCount();
+    for (CVTSNode& node : volume_.TitleSets())
+        total += node.Menu().vobs.SectorCount() + node.Title().vobs.SectorCount();
+    if (total == 0) total = 1;
+    CountingTickler steps(progress, int32_t(std::min<uint64_t>(total, INT32_MAX)), 32);
+
+    { LogChannelScope vmg(44, "  Writing VMG\n"); }
+    VideoTSSectorHeader header;
+    header.Prepare(encrypted, volume_.Manager(), 0, false);
+    const bool managerMenus = volume_.Manager().Menu().vobs.SectorCount() > 0;
+    if (!volume_.TitleSets().empty() || managerMenus) {
+        WriteInformationFile(volume_, "VIDEO_TS.IFO", header);
+        WriteInformationFile(volume_, "VIDEO_TS.BUP", header);
+    }
+    if (volume_.Manager().Menu().vobs.VOBUCount() > 0)
+        WriteDomainVOB(volume_, kWriterManagerMenus, 0, "VIDEO_TS.VOB", makeOpener_(), steps);
+
+    { LogChannelScope vts(44, "  Writing VTS\n"); }
+    uint32_t number = 0;
+    for (CVTSNode& node : volume_.TitleSets()) {
+        ++number;
+        LogChannelScope log(45);
+        if (IsChannelEnabled(45)) log.Stream() << "  Writing VTS " << number << std::endl;
+        const std::string stem = "VTS_" + VideoTSTwoDigits(number);
+        VideoTSSectorHeader setHeader;
+        setHeader.Prepare(encrypted, node, number, false);
+        WriteInformationFile(volume_, stem + "_0.IFO", setHeader);
+        WriteInformationFile(volume_, stem + "_0.BUP", setHeader);
+        if (node.Menu().vobs.VOBUCount() > 0)
+            WriteDomainVOB(volume_, kWriterTitleSetMenus, number, stem + "_0.VOB", makeOpener_(), steps);
+        if (node.Title().vobs.VOBUCount() > 0)
+            WriteDomainVOB(volume_, kWriterTitleSetTitles, number, stem + "_1.VOB", makeOpener_(), steps);
+    }
+    LogChannelScope leaving(44, "Leaving Writer...\n");
 }

@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 class CDomainNode;
 class CVolumeNode;
+class PackSourceOpener;
+class Tickler;
 
 // Bytes of the sector header in front of each 2048-byte sector of an encrypted volume.
 inline constexpr uint32_t kVideoTSSectorHeaderBytes = 6;
@@ -44,3 +48,27 @@ void AddSectorHeaders(const std::string& path, const VideoTSSectorHeader& header
 // ('dVIF' for IFO, 'dVBU' for BUP) and creator 'ZmTq'. The manager's ADP_ID flag follows the volume's
 // ADP flag. FileError with the path when the file cannot be made or written; files written before stay.
 void WriteInformationFile(CVolumeNode& volume, const std::string& name, const VideoTSSectorHeader& header);
+
+// Writes the whole VIDEO_TS folder of a planned, laid-out volume: the manager's information files (when
+// the volume has a title set or manager menus) and menu VOB, then per title set its information files,
+// menu VOB and title VOBs (split into files of 524,272 packs), each VOB built pack by pack from the plan.
+// An encrypted volume (status 1) gets the 6-byte header in front of every sector. Errors of the files,
+// the packers and the readers stop the build as KV_X; files written before stay.
+class VideoTSWriter {
+public:
+    // Readers of the stream payloads come from the volume's registered tracks unless a test sets another
+    // source of openers.
+    explicit VideoTSWriter(CVolumeNode& volume);
+
+    // Steps progress once per pack written, reporting every 32 packs, up to the total of all domains'
+    // sectors (1 when there are none).
+    void Write(const Tickler& progress);
+
+    void SetSourceOpeners(std::function<std::unique_ptr<PackSourceOpener>()> make) {
+        makeOpener_ = std::move(make);
+    }
+
+private:
+    CVolumeNode& volume_;
+    std::function<std::unique_ptr<PackSourceOpener>()> makeOpener_;
+};

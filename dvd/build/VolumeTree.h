@@ -18,6 +18,7 @@
 
 class CDomainNode;
 class CVolumeNode;
+struct ESTrack;
 class StructureEstimator;
 class TitlePlan;
 class VIDEOTSLayout;
@@ -282,6 +283,16 @@ public:
     // The volume's VOB files by file name; an entry is made on first use.
     std::map<std::string, VOBFileEntry>& VOBFiles() noexcept { return vobFiles_; }
 
+    // The track that a planning-time reader with unique id `source` read (the id its access-unit list
+    // records as its source), so that the writer can open a reader of the same track. The track must
+    // outlive the volume's build; a second registration of an id replaces the first.
+    void RegisterTrackSource(uint32_t source, const ESTrack& track) { trackSources_[source] = &track; }
+    // Null for an id that was never registered.
+    const ESTrack* TrackOfSource(uint32_t source) const {
+        const auto found = trackSources_.find(source);
+        return found == trackSources_.end() ? nullptr : found->second;
+    }
+
 private:
     std::string baseFolder_;
     std::string volumeName_ = "DVDVolume";
@@ -293,4 +304,5 @@ private:
     std::unique_ptr<VIDEOTSLayout> layout_;
     std::unique_ptr<TitlePlan> titlePlan_; // declared after the layout: destroyed before it
     std::map<std::string, VOBFileEntry> vobFiles_;
+    std::map<uint32_t, const ESTrack*> trackSources_;
 };

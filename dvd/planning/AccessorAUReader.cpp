@@ -1,6 +1,7 @@
 // The planners' access-unit reader over a track's elementary-stream accessor.
 #include "dvd/planning/AccessorAUReader.h"
 
+#include "dvd/build/VolumeTree.h"
 #include "dvd/sessions/StreamParamManagers.h"
 
 std::unique_ptr<TrackAUReader> AccessorAUReader::Clone() const {
@@ -37,5 +38,7 @@ bool AccessorAUReader::GetAudioParams(AudioStreamParams& out) {
 }
 
 std::unique_ptr<TrackAUReader> AccessorReaderFactory::Open(const ESTrack& track, CVNode&) const {
-    return std::make_unique<AccessorAUReader>(CTrackESAccessor(volume_, track));
+    auto reader = std::make_unique<AccessorAUReader>(CTrackESAccessor(volume_, track));
+    volume_.RegisterTrackSource(reader->SourceID(), track);
+    return reader;
 }

@@ -33,7 +33,8 @@ private:
     std::optional<TrackAccessUnit> current_;
 };
 
-// Opens an AccessorAUReader over each track, in the volume being built.
+// Opens an AccessorAUReader over each track, in the volume being built, and records in the volume which
+// track each reader's source id stands for.
 class AccessorReaderFactory : public TrackAUReaderFactory {
 public:
     explicit AccessorReaderFactory(CVolumeNode& volume) : volume_(volume) {}

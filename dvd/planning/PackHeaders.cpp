@@ -88,6 +88,18 @@ void WritePackHeader(uint8_t* p) {
     std::memcpy(p, kPackHeaderTemplate, sizeof(kPackHeaderTemplate));
 }
 
+void WritePaddingPack(uint8_t* pack, int64_t t) {
+    WritePackHeader(pack);
+    WriteSCR(pack, t);
+    uint8_t* packet = pack + kPackHeaderBytes;
+    packet[0] = 0x00;
+    packet[1] = 0x00;
+    packet[2] = 0x01;
+    packet[3] = 0xBE;
+    WriteU16BE(packet + 4, kFullPESPacketLength);
+    std::memset(packet + 6, 0xFF, kFullPESPacketLength);
+}
+
 void WriteSystemHeader(uint8_t* p) {
     std::memcpy(p, kSystemHeaderTemplate, sizeof(kSystemHeaderTemplate));
 }

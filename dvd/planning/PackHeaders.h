@@ -41,6 +41,9 @@ void WriteSystemHeader(uint8_t* p);
 void WritePCIPacketHeader(uint8_t* p);
 void WriteDSIPacketHeader(uint8_t* p);
 void WritePESHeader(uint8_t* p);
+// A whole 2048-byte pack that carries nothing: the pack header with the SCR of t ticks, then one padding
+// packet (00 00 01 BE, length 2028) of 0xFF bytes.
+void WritePaddingPack(uint8_t* pack, int64_t t);
 
 // A writer's view of its pack: the buffer and the bytes written so far.
 struct PackWriteCursor {

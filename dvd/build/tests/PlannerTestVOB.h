@@ -23,7 +23,10 @@ inline constexpr int64_t kFrameTicks = 1080000;
 class PlannerVOB {
 public:
     // `vobus` VOBUs of `vobuTicks` each from time 0, in cell 1 of the only VOB of a contiguous block.
-    PlannerVOB(int vobus, int64_t vobuTicks) : block(set.AppendBlock()), vob(block.AppendVNode()) {
+    PlannerVOB(int vobus, int64_t vobuTicks) : PlannerVOB(ownSet, vobus, vobuTicks) {}
+    // The same in a VOB set held elsewhere (a domain of a volume).
+    PlannerVOB(VOBSNode& into, int vobus, int64_t vobuTicks)
+        : set(into), block(set.AppendBlock()), vob(block.AppendVNode()) {
         CCellNode& cell = vob.AppendCell();
         cell.ID = 1;
         cell.AngleCount = 1;
@@ -51,7 +54,8 @@ public:
         return list;
     }
 
-    VOBSNode set;
+    VOBSNode ownSet;
+    VOBSNode& set;
     CBlockNode& block;
     CVNode& vob;
 };

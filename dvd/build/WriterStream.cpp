@@ -1,0 +1,274 @@
+// The on-demand VOB stream of a planned domain and the VIDEO_TS file streams of the formatter.
+#include "dvd/build/WriterStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "dvd/build/VolumeTree.h"
+#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/StreamSourceReader.h"
+#include "dvd/operations/TrackESAccessor.h"
+#include "dvd/planning/NavFileStream.h"
+#include "dvd/planning/PackHeaders.h"
+#include "dvd/planning/PackIterators.h"
+#include "dvd/planning/PackList.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+constexpr uint32_t kWriterPackBytes = 2048;
+constexpr uint32_t kWriterHeaderedSector = 2054;
+// Skips longer than this many sectors pass packs over without building them.
+constexpr int64_t kWriterSkipBuildSectors = 32;
+// Bytes read at a time while a track reader is brought to a stream offset.
+constexpr uint64_t kWriterSkipChunk = 1 << 20;
+// Sectors of one VOB file piece of a title domain.
+constexpr int64_t kWriterPieceSectors = 524272;
+
+// The stream kinds the data packer fills: video, AC-3, MPEG audio, LPCM, DTS, subpicture, DIVX.
+bool WriterIsDataPackKind(int32_t kind) {
+    switch (kind) {
+    case kStreamVideo:
+    case kStreamAC3:
+    case kStreamMPA:
+    case kStreamPCM:
+    case kStreamDTS:
+    case kStreamSPU:
+    case kStreamDIVX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a sector-building step, turning what it throws into the stream's result code.
+template <class Step> int32_t WriterGuarded(Step&& step) {
+    try {
+        return step();
+    } catch (const KV_X& e) {
+        return e.GetError();
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // namespace
+
+PackSourceOpener::~PackSourceOpener() = default;
+
+std::unique_ptr<StreamSourceReader> TrackSourceOpener::Open(const PackList& list, uint64_t byteOffset) {
+    const uint32_t source = list.AUs().Source();
+    if (source == 0) return nullptr;
+    const ESTrack* track = volume_.TrackOfSource(source);
+    if (track == nullptr)
+        throw KV_X(FourCharCode("DVer"), -1,
+                   "ERROR: Unable to find referenced track accessor.\n  Probable code error or bad Dravel\n");
+    auto reader = std::make_unique<CTrackESAccessor>(volume_, *track);
+    std::vector<uint8_t> scratch(std::min<uint64_t>(byteOffset, kWriterSkipChunk));
+    while (byteOffset > 0) {
+        const auto piece = static_cast<uint32_t>(std::min<uint64_t>(byteOffset, scratch.size()));
+        const int32_t code = reader->ReadPayload(scratch.data(), piece);
+        if (code != 0) throw KV_X(FourCharCode("DVer"), code);
+        byteOffset -= piece;
+    }
+    return reader;
+}
+
+dvd_writer_rt_stream::dvd_writer_rt_stream(std::unique_ptr<ProgramStreamPackIterator> packs,
+                                           std::unique_ptr<PackSourceOpener> sources,
+                                           const WriterStreamSetup& setup)
+    : packs_(std::move(packs)), sources_(std::move(sources)), setup_(setup),
+      sectorSize_(setup.headers ? kWriterHeaderedSector : kWriterPackBytes),
+      dataOffset_(setup.headers ? kVideoTSSectorHeaderBytes : 0), position_(sectorSize_) {
+    if (!packs_) throw KV_X(FourCharCode("KVer"), 1, "Writer stream without packs.");
+    start_ = packs_->Clone();
+    startIndex_ = packs_->PackIndex();
+    nav_.Init(setup_.apsMode, setup_.videoStandard);
+    marks_.Reset();
+    CDataPacker::ResetGOPCheck();
+    pendingError_ = Refill();
+}
+
+dvd_writer_rt_stream::~dvd_writer_rt_stream() = default;
+
+void dvd_writer_rt_stream::BuildSector() {
+    PackCursor& pack = packs_->Current();
+    PackList& list = pack.List();
+    StreamSourceReader* reader = nullptr;
+    if (sources_) {
+        auto found = readers_.find(&list);
+        if (found == readers_.end()) {
+            const AUByteCursor& at = pack.AUCursor();
+            const uint64_t offset = at.Iterator()->Offset() + uint64_t(at.Offset());
+            found = readers_.emplace(&list, sources_->Open(list, offset)).first;
+        }
+        reader = found->second.get();
+    }
+    const bool marked = marks_.NextPack(pack);
+    NavSyncObserver::OnPack(*packs_, static_cast<uint32_t>(packs_->PackIndex()));
+    uint8_t* data = sector_.data() + dataOffset_;
+    const int32_t kind = list.Key().kind;
+    if (kind == kStreamNAV)
+        nav_.Pack(pack, marked ? 1 : 0, data, reader);
+    else if (WriterIsDataPackKind(kind))
+        data_.Pack(pack, marked ? 1 : 0, data, reader);
+    else
+        WritePaddingPack(data, pack.SCR());
+    lastHeader_.fill(0);
+    setup_.header.Stamp(lastHeader_.data(), marked);
+    if (setup_.header.Active()) {
+        if (marked)
+            lastHeader_[0] |= 0x40;
+        else
+            lastHeader_[0] &= static_cast<uint8_t>(~0x40);
+    }
+    if (setup_.headers) std::memcpy(sector_.data(), lastHeader_.data(), kVideoTSSectorHeaderBytes);
+    if (pack.IsLastPack()) readers_.erase(&list);
+}
+
+int32_t dvd_writer_rt_stream::Refill() {
+    return WriterGuarded([&]() -> int32_t {
+        while (position_ >= sectorSize_ && !packs_->Done()) {
+            BuildSector();
+            packs_->Next();
+            position_ -= sectorSize_;
+        }
+        if (packs_->Done()) end_ = true;
+        return 0;
+    });
+}
+
+void dvd_writer_rt_stream::Rewind() {
+    packs_ = start_->Clone();
+    readers_.clear();
+    marks_.Reset();
+    CDataPacker::ResetGOPCheck();
+    end_ = false;
+    pendingError_ = 0;
+    position_ = sectorSize_;
+}
+
+int32_t dvd_writer_rt_stream::SkipForward(int64_t n) {
+    if (n <= 0) return 0;
+    int64_t position = int64_t(position_) + n;
+    if (n > kWriterSkipBuildSectors * sectorSize_) {
+        readers_.clear();
+        while (position > 2 * int64_t(sectorSize_) && !packs_->Done()) {
+            packs_->Next();
+            position -= sectorSize_;
+        }
+    }
+    // A skip past the end stops at the end of the last sector.
+    if (packs_->Done() && position > int64_t(sectorSize_)) position = sectorSize_;
+    position_ = static_cast<uint32_t>(position);
+    const int32_t code = Refill();
+    if (packs_->Done() && position_ > sectorSize_) position_ = sectorSize_;
+    return code;
+}
+
+int32_t dvd_writer_rt_stream::SkipRead(int64_t n) {
+    if (pendingError_ != 0) return std::exchange(pendingError_, 0);
+    return SkipForward(n);
+}
+
+int32_t dvd_writer_rt_stream::SetReadPos(int64_t p) {
+    if (p < 0) return -1;
+    const int64_t current = GetReadPos();
+    if (p >= current && pendingError_ == 0) return SkipForward(p - current);
+    Rewind();
+    const int32_t code = Refill();
+    if (code != 0) return code;
+    return SkipForward(p);
+}
+
+int64_t dvd_writer_rt_stream::GetReadPos() {
+    return int64_t(packs_->PackIndex() - startIndex_ - 1) * sectorSize_ + position_;
+}
+
+int32_t dvd_writer_rt_stream::Read(void* buf, uint32_t n, uint32_t* got) {
+    *got = 0;
+    if (pendingError_ != 0) return std::exchange(pendingError_, 0);
+    auto* out = static_cast<uint8_t*>(buf);
+    while (n > 0 && position_ < sectorSize_) {
+        const uint32_t piece = std::min(n, sectorSize_ - position_);
+        std::memcpy(out + *got, sector_.data() + position_, piece);
+        *got += piece;
+        n -= piece;
+        position_ += piece;
+        const int32_t code = Refill();
+        if (code != 0) return code;
+    }
+    return 0;
+}
+
+int32_t dvd_writer_rt_stream::CopyTo(rt_stream* dst, uint32_t n, uint32_t* copied) {
+    *copied = 0;
+    if (pendingError_ != 0) return std::exchange(pendingError_, 0);
+    while (n > 0 && position_ < sectorSize_) {
+        const uint32_t piece = std::min(n, sectorSize_ - position_);
+        uint32_t written = 0;
+        const int32_t result = dst->Write(sector_.data() + position_, piece, &written);
+        *copied += written;
+        position_ += written;
+        n -= written;
+        if (result != 0) return result;
+        if (written == 0) return -1;
+        const int32_t code = Refill();
+        if (code != 0) return code;
+    }
+    return 0;
+}
+
+CountedPtr<rt_stream> OpenDomainStream(CVolumeNode& volume, int32_t kind, int32_t titleSet, bool headers,
+                                       std::unique_ptr<PackSourceOpener> sources) {
+    DomainContent* domain = nullptr;
+    uint32_t number = 0;
+    if (kind == kWriterManagerMenus) {
+        domain = &volume.Manager().Menu();
+    } else if ((kind == kWriterTitleSetMenus || kind == kWriterTitleSetTitles) && titleSet >= 1 &&
+               size_t(titleSet) <= volume.TitleSets().size()) {
+        CVTSNode& node = volume.TitleSets()[size_t(titleSet) - 1];
+        domain = kind == kWriterTitleSetMenus ? &node.Menu() : &node.Title();
+        number = uint32_t(titleSet);
+    }
+    if (domain == nullptr || domain->owner == nullptr)
+        throw KV_X(FourCharCode("DVer"), -1, "No such domain for the writer stream.");
+    const bool encrypted = volume.EncryptionStatus() == 1;
+    WriterStreamSetup setup;
+    setup.headers = encrypted && headers;
+    setup.header.Prepare(encrypted, *domain->owner, number, true);
+    setup.apsMode = setup.header.APS();
+    setup.videoStandard = domain->video.VideoFormat;
+    if (!sources) sources = std::make_unique<TrackSourceOpener>(volume);
+    return CountedPtr<rt_stream>(new dvd_writer_rt_stream(std::make_unique<TitlePackIterator>(domain->vobs),
+                                                          std::move(sources), setup));
+}
+
+CountedPtr<rt_stream> OpenVIDEOTSStream(CVolumeNode& volume, const std::string& name, bool headers,
+                                        std::unique_ptr<PackSourceOpener> sources) {
+    if (name == "VIDEO_TS.VOB")
+        return OpenDomainStream(volume, kWriterManagerMenus, 0, headers, std::move(sources));
+    const uint8_t titleSet = TitleSetNumberOfName(name);
+    if (titleSet != 255 && name.compare(0, 4, "VTS_") == 0 && name.compare(8, 4, ".VOB") == 0) {
+        const int32_t piece = name[7] - '0';
+        if (piece == 0)
+            return OpenDomainStream(volume, kWriterTitleSetMenus, titleSet, headers, std::move(sources));
+        CountedPtr<rt_stream> stream =
+            OpenDomainStream(volume, kWriterTitleSetTitles, titleSet, headers, std::move(sources));
+        int32_t code = stream->GetError();
+        if (code == 0) {
+            const auto* writer = static_cast<dvd_writer_rt_stream*>(stream.Get());
+            code = stream->SetReadPos(int64_t(piece - 1) * kWriterPieceSectors * writer->SectorSize());
+        }
+        if (code != 0) throw KV_X(FourCharCode("DVer"), code);
+        return stream;
+    }
+    return CountedPtr<rt_stream>(new dvd_nav_writer_rt_stream(volume, name, headers));
+}
