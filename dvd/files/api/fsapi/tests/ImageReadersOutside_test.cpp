@@ -812,6 +812,38 @@ private:
     ReaderEntryFlavour<JOLIET_DIR_ENTRY> joliet_;
 };
 
+// Tests of the walk up to the root: the tools they use, a scratch folder, and the reader flavours
+// registered for the walk's parents.
+class IsoPathWalk : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"genisoimage", "isoinfo"})
+            ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    }
+
+    Scratch scratch;
+    ReaderFlavours flavours;
+};
+
+// The walk up from a Joliet entry fails with `code`: no parent, and an empty path.
+void ExpectNoWayUp(BASE_DIR_ENTRY* entry, int32_t code) {
+    entry->setQuiet(true);
+    FsHandle parent(0, new JOLIET_DIR_ENTRY());
+    EXPECT_EQ(entry->getParent(parent.get()), code);
+    char16_t path[256];
+    EXPECT_EQ(entry->getPathW(256, path), code);
+    EXPECT_EQ(path[0], u'\0');
+}
+
+// The narrow name of a Joliet entry's parent.
+std::string ParentName(BASE_DIR_ENTRY* entry) {
+    FsHandle parent(0, new JOLIET_DIR_ENTRY());
+    EXPECT_EQ(entry->getParent(parent.get()), 0);
+    char name[256] = {};
+    EXPECT_EQ(parent.get()->getName(name, sizeof name), 0);
+    return name;
+}
+
 // Nested folders, a chain of 34 levels and files at several depths.
 void MakeNestedTree(const std::string& root) {
     WriteFile(root + "/top.txt", "t");
@@ -825,11 +857,7 @@ void MakeNestedTree(const std::string& root) {
 // Joliet paths of entries listed by getEntries at every depth equal isoinfo's paths; an entry more
 // than 32 levels down keeps its 32 nearest names. The plain view's narrow path takes the same walk
 // and fails past 32 levels.
-TEST(IsoPathWalk, PathsOfNestedEntriesMatchIsoinfo) {
-    for (const char* tool : {"genisoimage", "isoinfo"})
-        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
-    Scratch scratch;
-    ReaderFlavours flavours;
+TEST_F(IsoPathWalk, PathsOfNestedEntriesMatchIsoinfo) {
     MakeNestedTree(scratch / "src");
     const std::string image = MakeImage(scratch, "-J -D", "nested.iso");
     const auto jolietPaths = IsoinfoPaths(outsidetool::Run("isoinfo -J -l -i '" + image + "'"));
@@ -888,11 +916,7 @@ TEST(IsoPathWalk, PathsOfNestedEntriesMatchIsoinfo) {
 
 // Joliet names past 64 units are cut in the path; the path length is measured in 256 units; a
 // small buffer keeps capacity - 1 units and ends with a zero unit.
-TEST(IsoPathWalk, LongJolietNamesAndCapacity) {
-    for (const char* tool : {"genisoimage", "isoinfo"})
-        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
-    Scratch scratch;
-    ReaderFlavours flavours;
+TEST_F(IsoPathWalk, LongJolietNamesAndCapacity) {
     std::string folder = scratch / "src";
     for (const char letter : {'a', 'b', 'c', 'd'}) folder += "/" + std::string(100, letter);
     WriteFile(folder + "/file.txt", "f");
@@ -941,10 +965,7 @@ TEST(IsoPathWalk, LongJolietNamesAndCapacity) {
 }
 
 // The walk up from entries whose folder is not known, and from the root.
-TEST(IsoPathWalk, ParentOfRootAndOfUnlistedFile) {
-    ASSERT_TRUE(outsidetool::OnPath("genisoimage")) << "genisoimage is missing (scripts/packages.txt)";
-    Scratch scratch;
-    ReaderFlavours flavours;
+TEST_F(IsoPathWalk, ParentOfRootAndOfUnlistedFile) {
     WriteFile(scratch / "src/sub/f.txt", "f");
     WriteFile(scratch / "src/sub/g.txt", "g");
     const std::string image = MakeImage(scratch, "-J", "small.iso");
@@ -974,15 +995,48 @@ TEST(IsoPathWalk, ParentOfRootAndOfUnlistedFile) {
     ASSERT_EQ(listed.get()->getDirID(&fileID), 0);
     FsHandle byID(0, new JOLIET_DIR_ENTRY());
     ASSERT_EQ(joliet->getDirEntry(fileID, byID.get()), 0);
-    FsHandle parent(0, new JOLIET_DIR_ENTRY());
-    byID.get()->setQuiet(true);
-    EXPECT_EQ(byID.get()->getParent(parent.get()), kFsFileNotFound);
-    EXPECT_EQ(byID.get()->getPathW(256, path), kFsFileNotFound);
-    EXPECT_EQ(path[0], u'\0');
-    ASSERT_EQ(listed.get()->getParent(parent.get()), 0);
-    char name[16] = {};
-    ASSERT_EQ(parent.get()->getName(name, sizeof name), 0);
-    EXPECT_STREQ(name, "sub");
+    ExpectNoWayUp(byID.get(), kFsFileNotFound);
+    EXPECT_EQ(ParentName(listed.get()), "sub");
+}
+
+// A folder whose ".." record names a folder that does not list it: the walk up from a file in it
+// answers -16012 and leaves the path empty; nothing is read past the image.
+TEST_F(IsoPathWalk, ParentThatDoesNotListTheFolder) {
+    WriteFile(scratch / "src/sub/f.txt", "f");
+    WriteFile(scratch / "src/other/o.txt", "o");
+    const std::string image = MakeImage(scratch, "-J", "garbled.iso");
+    uint32_t subExtent = 0, otherExtent = 0;
+    {
+        ReaderImage<JOLIET_VOLUME> joliet(image);
+        ASSERT_EQ(joliet.mount(), 0);
+        FsHandle root(0, new JOLIET_DIR_ENTRY()), sub(0, new JOLIET_DIR_ENTRY()),
+            other(0, new JOLIET_DIR_ENTRY());
+        ASSERT_EQ(joliet->getRootDir(root.get()), 0);
+        ASSERT_EQ(root.get()->lookup("sub", sub.get(), 1), 0);
+        ASSERT_EQ(root.get()->lookup("other", other.get(), 1), 0);
+        subExtent = isobytes::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(sub.get())->getRecord() + 6);
+        otherExtent = isobytes::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(other.get())->getRecord() + 6);
+    }
+    // Both copies of the ".." extent (little-endian at 2, big-endian at 6) now name "other".
+    std::string bytes = Bytes(image);
+    const std::size_t dotDot =
+        std::size_t{subExtent} * 2048 + static_cast<uint8_t>(bytes[std::size_t{subExtent} * 2048]);
+    for (int i = 0; i < 4; ++i) {
+        bytes[dotDot + 2 + i] = static_cast<char>(otherExtent >> (8 * i));
+        bytes[dotDot + 6 + i] = static_cast<char>(otherExtent >> (8 * (3 - i)));
+    }
+    const std::string garbled = scratch / "garbled-copy.iso";
+    WriteFile(garbled, bytes);
+
+    ReaderImage<JOLIET_VOLUME> joliet(garbled);
+    ASSERT_EQ(joliet.mount(), 0);
+    FsHandle root(0, new JOLIET_DIR_ENTRY()), sub(0, new JOLIET_DIR_ENTRY()), leaf(0, new JOLIET_DIR_ENTRY());
+    ASSERT_EQ(joliet->getRootDir(root.get()), 0);
+    ASSERT_EQ(root.get()->lookup("sub", sub.get(), 1), 0);
+    ASSERT_EQ(sub.get()->lookup("f.txt", leaf.get(), 1), 0);
+    ExpectNoWayUp(leaf.get(), kFsDirectoryGarbled);
+    // The folder itself goes up to the folder its ".." names, which the root lists.
+    EXPECT_EQ(ParentName(sub.get()), "other");
 }
 
 } // namespace readersoutside
