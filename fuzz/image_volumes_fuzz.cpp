@@ -1,6 +1,7 @@
 // libFuzzer target of the ISO 9660, Joliet and UDF volume readers: the input describes a disc image, which is
-// mounted as volume types 6, 15 and 10 and walked (listings, lookups, file reads, extended attributes). Every
-// failure must come back as a code; nothing may read outside the image, crash or keep walking for ever.
+// mounted as volume types 6, 15 and 10 and walked (listings, lookups, walks up to the root, file reads,
+// extended attributes). Every failure must come back as a code; nothing may read outside the image, crash or
+// keep walking for ever.
 //
 // Input: one byte choosing the sector layout (0 plain 2048-byte sectors, 1 frames of 12 + 2048 + 4 bytes,
 // 2 sectors of 6 + 2048 bytes), then chunks of a 16-bit little-endian logical sector number (below 4096)
@@ -60,6 +61,23 @@ template <class Entry> BASE_DIR_ENTRY* NewQuietEntry() {
     return entry;
 }
 
+// Walks up from the entry to the root as the path walk does: 33 steps at most, each parent a new entry.
+template <class Entry> void WalkUp(BASE_DIR_ENTRY* entry) {
+    BASE_DIR_ENTRY* current = entry;
+    bool owned = false;
+    for (int step = 0; step < 33; ++step) {
+        bool root = false;
+        if (current->isRoot(&root) != kFsNoError || root) break;
+        BASE_DIR_ENTRY* parent = NewQuietEntry<Entry>();
+        const int32_t rc = current->getParent(parent);
+        if (owned) FsReleaseObject(current);
+        current = parent;
+        owned = true;
+        if (rc != kFsNoError) break;
+    }
+    if (owned) FsReleaseObject(current);
+}
+
 // `firstChild`: the index of a folder's first entry that is neither the folder nor its parent.
 template <class Entry> void Walk(BASE_VOLUME* volume, int32_t firstChild) {
     std::deque<BASE_DIR_ENTRY*> folders;
@@ -89,6 +107,7 @@ template <class Entry> void Walk(BASE_VOLUME* volume, int32_t firstChild) {
             (void)child->getName(name, sizeof name);
             bool directory = false;
             (void)child->isDirectory(&directory);
+            WalkUp<Entry>(child);
             BASE_EXT_ATTR* attribute = nullptr;
             if (auto* udfChild = dynamic_cast<UDF_DIR_ENTRY*>(child)) {
                 auto* udfAttribute = new UDF_EXT_ATTR();

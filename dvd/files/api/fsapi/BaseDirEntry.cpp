@@ -1,6 +1,7 @@
 // BASE_DIR_ENTRY: default answers of the entry operations, the full-path walk, copyInfo and dump.
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,23 +20,29 @@ constexpr std::size_t kMaxPathLevels = 32;
 constexpr uint32_t kNameBufferSize = 256;
 constexpr uint32_t kPathLengthBuffer = 1024;
 
-int32_t NameOf(BASE_DIR_ENTRY* entry, char* buffer) {
-    return entry->getName(buffer, kNameBufferSize);
+// `capacity` is at most kNameBufferSize: the callers' buffers have that size.
+int32_t NameOf(BASE_DIR_ENTRY* entry, char* buffer, uint32_t capacity) {
+    return entry->getName(buffer, capacity);
 }
-int32_t NameOf(BASE_DIR_ENTRY* entry, char16_t* buffer) {
-    return entry->getNameW(buffer, kNameBufferSize);
+int32_t NameOf(BASE_DIR_ENTRY* entry, char16_t* buffer, uint32_t capacity) {
+    return entry->getNameW(buffer, capacity);
 }
-int32_t NameOf(BASE_VOLUME* volume, char* buffer) {
-    return volume->getName(buffer, kNameBufferSize);
+int32_t NameOf(BASE_VOLUME* volume, char* buffer, uint32_t capacity) {
+    return volume->getName(buffer, capacity);
 }
-int32_t NameOf(BASE_VOLUME* volume, char16_t* buffer) {
-    return volume->getNameW(buffer, kNameBufferSize);
+int32_t NameOf(BASE_VOLUME* volume, char16_t* buffer, uint32_t capacity) {
+    return volume->getNameW(buffer, capacity);
 }
 
+// The shape of the narrow path and of the base's wide path.
+constexpr FsPathShape kBasePathShape{kNameBufferSize, u'\\', false, kPathLengthBuffer};
+
 // The names from `self` up to (not including) its volume's root folder, then the volume name,
-// joined downwards with backslashes. The parents met on the way are made here and destroyed
-// here; `self` itself is not counted, so an entry nobody holds survives the walk.
-template <class Char> int32_t JoinPath(BASE_DIR_ENTRY& self, std::basic_string<Char>& joined) {
+// joined downwards with the shape's separator; each name and the volume name are read into
+// `shape.nameCapacity` units. The parents met on the way are made here and destroyed here; `self`
+// itself is not counted, so an entry nobody holds survives the walk.
+template <class Char>
+int32_t JoinPath(BASE_DIR_ENTRY& self, const FsPathShape& shape, std::basic_string<Char>& joined) {
     std::vector<std::basic_string<Char>> names;
     BASE_DIR_ENTRY* current = &self;
     bool ownsCurrent = false;
@@ -51,11 +58,12 @@ template <class Char> int32_t JoinPath(BASE_DIR_ENTRY& self, std::basic_string<C
     }
     while (!finished) {
         if (names.size() == kMaxPathLevels) {
+            if (shape.stopAtLimit) break;
             dropCurrent();
             return kFsNameTooLong;
         }
         Char nameBuffer[kNameBufferSize];
-        if (const int32_t rc = NameOf(current, nameBuffer)) {
+        if (const int32_t rc = NameOf(current, nameBuffer, shape.nameCapacity)) {
             dropCurrent();
             return rc;
         }
@@ -84,10 +92,10 @@ template <class Char> int32_t JoinPath(BASE_DIR_ENTRY& self, std::basic_string<C
     BASE_VOLUME* volume = self.getVolumePtr();
     if (volume == nullptr) return kFsNotInitialized;
     Char volumeName[kNameBufferSize];
-    if (const int32_t rc = NameOf(volume, volumeName)) return rc;
+    if (const int32_t rc = NameOf(volume, volumeName, shape.nameCapacity)) return rc;
     joined = volumeName;
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        joined += Char('\\');
+        joined += static_cast<Char>(shape.separator);
         joined += *name;
     }
     return kFsNoError;
@@ -191,7 +199,8 @@ int32_t BASE_DIR_ENTRY::getPathLengthW(uint32_t* length) {
     *length = 0;
     if (const int32_t rc = guard()) return rc;
     char16_t path[kPathLengthBuffer];
-    if (const int32_t rc = getPathW(kPathLengthBuffer, path)) return rc;
+    const uint32_t room = std::min(pathShapeW().lengthCapacity, kPathLengthBuffer);
+    if (const int32_t rc = getPathW(room, path)) return rc;
     *length = static_cast<uint32_t>(std::char_traits<char16_t>::length(path));
     return kFsNoError;
 }
@@ -201,7 +210,7 @@ int32_t BASE_DIR_ENTRY::getPath(uint32_t capacity, char* buffer) {
     buffer[0] = '\0';
     if (const int32_t rc = guard()) return rc;
     std::string path;
-    if (const int32_t rc = JoinPath(*this, path)) return setRetval(rc, false);
+    if (const int32_t rc = JoinPath(*this, kBasePathShape, path)) return setRetval(rc, false);
     CopyPath(path, capacity, buffer);
     return kFsNoError;
 }
@@ -211,9 +220,15 @@ int32_t BASE_DIR_ENTRY::getPathW(uint32_t capacity, char16_t* buffer) {
     buffer[0] = u'\0';
     if (const int32_t rc = guard()) return rc;
     std::u16string path;
-    if (const int32_t rc = JoinPath(*this, path)) return setRetval(rc, false);
+    FsPathShape shape = pathShapeW();
+    shape.nameCapacity = std::min(std::max(shape.nameCapacity, 1u), kNameBufferSize);
+    if (const int32_t rc = JoinPath(*this, shape, path)) return setRetval(rc, false);
     CopyPath(path, capacity, buffer);
     return kFsNoError;
+}
+
+FsPathShape BASE_DIR_ENTRY::pathShapeW() const {
+    return kBasePathShape;
 }
 
 int32_t BASE_DIR_ENTRY::getName(char* buffer, uint32_t capacity) {

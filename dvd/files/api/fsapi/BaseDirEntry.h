@@ -21,6 +21,17 @@ inline constexpr uint16_t kFsSettableAttributes =
 inline constexpr uint32_t kFinderInfoBytes = 32;
 inline constexpr uint32_t kExtendedFinderInfoBytes = 16;
 
+// How the full-path walk builds a path: each name and the volume name are read into
+// `nameCapacity` units (terminator included, at most 256); `separator` joins them; a walk that
+// meets more than 32 names below the root stops there with the 32 nearest (`stopAtLimit`) or
+// fails with -16021; the path length is measured on a path built into `lengthCapacity` units.
+struct FsPathShape {
+    uint32_t nameCapacity;
+    char16_t separator;
+    bool stopAtLimit;
+    uint32_t lengthCapacity;
+};
+
 // Conventions of the operations below:
 // - guarded: checkInit first (see BASE_COMMON::guard); an entry without a volume answers -16041;
 // - not implemented: the "not implemented" line (source "api\fsapi\base\base_dir_ent", the volume
@@ -67,12 +78,12 @@ public:
     // Out first 0; guarded; the length of getPath into 1024 bytes (0 when that fails, whose
     // result is returned).
     virtual int32_t getPathLength(uint32_t* length);
-    // The same with getPathW and 1024 units.
+    // The same with getPathW into the wide shape's length capacity (1024 units in the base).
     virtual int32_t getPathLengthW(uint32_t* length);
     // The full path: the volume's name, then each folder down to this entry, joined by
     // backslashes (the root folder's path is the volume name alone); at most capacity - 1
     // characters, terminated after them. Guarded. An entry more than 32 levels below its root
-    // gives -16021 and an empty buffer.
+    // gives -16021 and an empty buffer. getPathW builds the path in the shape of pathShapeW.
     virtual int32_t getPath(uint32_t capacity, char* buffer);
     virtual int32_t getPathW(uint32_t capacity, char16_t* buffer);
     // Guarded; the stored name, at most capacity - 1 characters, zero-filled up to capacity - 1.
@@ -196,6 +207,9 @@ public:
     void setAutoUpdate(bool on) noexcept { fautoUpdate = on; }
 
 protected:
+    // The shape of the wide path: 256-unit names, backslash, -16021 past 32 levels, 1024 units
+    // for the length. A flavour with other wide texts gives its own.
+    virtual FsPathShape pathShapeW() const;
     // The "not implemented" line for the operation, then setRetval(-16063).
     int32_t notImplementedHere(const char* operation, int32_t line);
     // -16039 through setRetval for a file, else 0.

@@ -19,6 +19,10 @@ constexpr const char* kIsoChannelSource = "api\\fsapi\\iso9660\\iso9660_filechan
 // Longest name an entry keeps.
 constexpr std::size_t kIsoNameLimit = 75;
 constexpr uint8_t kIsoDirectoryFlag = 0x02;
+// Units a Joliet path keeps of each name and of the volume name, and the buffer its length is
+// measured in.
+constexpr uint32_t kJolietPathNameUnits = 64;
+constexpr uint32_t kJolietPathLengthUnits = 256;
 
 bool RecordIsDirectory(const uint8_t* record) {
     return (record[25] & kIsoDirectoryFlag) != 0;
@@ -30,6 +34,11 @@ char16_t StoredUnit(uint8_t first, uint8_t second) {
     char16_t unit;
     std::memcpy(&unit, bytes, 2);
     return unit;
+}
+
+// Directory identifiers are 32-bit byte positions: a folder must start in the first 4 GiB.
+bool ExtentHasIdentifier(uint32_t extent) {
+    return extent <= UINT32_MAX / kIsoSectorBytes;
 }
 
 int32_t ClampSeconds(int64_t seconds) {
@@ -90,6 +99,7 @@ void ISO9660_DIR_ENTRY::attach(ISO9660_VOLUME* isoVolume) {
 void ISO9660_DIR_ENTRY::setRecord(const uint8_t* record) {
     std::memset(record_, 0, sizeof record_);
     std::memcpy(record_, record, record[0]);
+    listedIn_ = 0;
 }
 
 uint32_t ISO9660_DIR_ENTRY::extentLocation() const {
@@ -173,7 +183,63 @@ int32_t ISO9660_DIR_ENTRY::fillChild(BASE_DIR_ENTRY* child, const uint8_t* recor
     if (isoChild == nullptr) return setRetval(kFsParameterError, false);
     isoChild->attach(iso_);
     isoChild->setRecord(record);
+    isoChild->listedIn_ = extentLocation();
     return isoChild->fillFromRecord(dirID, static_cast<int32_t>(static_cast<uint32_t>(position)));
+}
+
+int32_t ISO9660_DIR_ENTRY::fillFolderAt(ISO9660_DIR_ENTRY* entry, uint32_t extent) {
+    if (!ExtentHasIdentifier(extent)) return setRetval(kFsDirectoryGarbled, false);
+    const int32_t folderID = static_cast<int32_t>(extent * kIsoSectorBytes);
+    int32_t holderID = 0;
+    if (const int32_t rc = iso_->readParentDirID(folderID, &holderID)) return setRetval(rc, false);
+    // Only the root names itself as its parent.
+    if (holderID == folderID) {
+        int32_t rootDirID = 0;
+        int32_t rootParentID = 0;
+        if (const int32_t rc = iso_->getRootIDs(&rootDirID, &rootParentID)) return setRetval(rc, false);
+        return setRetval(iso_->getDirEntry(rootDirID, entry), false);
+    }
+    // The holder's own record (its first) gives the extent and length that its walk reads.
+    uint8_t holderSelf[kIsoSectorBytes];
+    const uint64_t holderAt = static_cast<uint32_t>(holderID);
+    if (const int32_t rc = iso_->readBytes(holderSelf, kIsoSectorBytes, holderAt, false))
+        return setRetval(rc, false);
+    if (!IsoRecordFits(holderSelf, kIsoSectorBytes)) return setRetval(kFsDirectoryGarbled, false);
+    entry->attach(iso_);
+    entry->setRecord(holderSelf);
+    uint8_t found[kIsoMaxRecordBytes + 1] = {};
+    uint64_t foundAt = 0;
+    const int32_t rc = entry->walkRecords([&](const uint8_t* record, uint64_t position) {
+        const bool selfOrParent = record[32] == 1 && record[33] <= 1;
+        if (selfOrParent || !RecordIsDirectory(record) || isobytes::GetBE32(record + 6) != extent)
+            return true;
+        std::memcpy(found, record, record[0]);
+        foundAt = position;
+        return false;
+    });
+    if (rc == kFsFileNotFound || (rc == kFsNoError && found[0] == 0))
+        return setRetval(kFsDirectoryGarbled, false);
+    if (rc != kFsNoError) return setRetval(rc, false);
+    entry->setRecord(found);
+    entry->listedIn_ = static_cast<uint32_t>(holderAt / kIsoSectorBytes);
+    return setRetval(entry->fillFromRecord(holderID, static_cast<int32_t>(static_cast<uint32_t>(foundAt))),
+                     false);
+}
+
+int32_t ISO9660_DIR_ENTRY::getParent(BASE_DIR_ENTRY* parent) {
+    if (const int32_t rc = guard()) return rc;
+    auto* isoParent = dynamic_cast<ISO9660_DIR_ENTRY*>(parent);
+    if (isoParent == nullptr) return setRetval(kFsParameterError, false);
+    uint32_t holder = listedIn_;
+    if (isFolder) {
+        if (!ExtentHasIdentifier(extentLocation())) return setRetval(kFsDirectoryGarbled, false);
+        int32_t holderID = 0;
+        const int32_t folderID = static_cast<int32_t>(extentLocation() * kIsoSectorBytes);
+        if (const int32_t rc = iso_->readParentDirID(folderID, &holderID)) return setRetval(rc, false);
+        holder = static_cast<uint32_t>(holderID) / kIsoSectorBytes;
+    }
+    if (holder == 0) return setRetval(kFsFileNotFound, false);
+    return fillFolderAt(isoParent, holder);
 }
 
 int32_t ISO9660_DIR_ENTRY::getMediaByteLocation(uint64_t* location) {
@@ -270,6 +336,10 @@ std::u16string JOLIET_DIR_ENTRY::recordNameW(const uint8_t* record) const {
     std::u16string units(record[32] / 2u, u'\0');
     std::memcpy(units.data(), record + 33, units.size() * 2);
     return units;
+}
+
+FsPathShape JOLIET_DIR_ENTRY::pathShapeW() const {
+    return FsPathShape{kJolietPathNameUnits + 1, StoredUnit(0x00, 0x5C), true, kJolietPathLengthUnits};
 }
 
 int32_t JOLIET_DIR_ENTRY::getNameW(char16_t* buffer, uint32_t capacity) {

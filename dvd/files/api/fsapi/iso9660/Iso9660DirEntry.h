@@ -34,8 +34,10 @@ std::string IsoUcs2ToNarrow(const uint8_t* bytes, std::size_t units);
 // An entry backed by a copy of its whole ISO 9660 directory record (the record length byte says
 // how many bytes). Entries are filled by the volume's getDirEntry, or by lookup and getEntries of
 // their parent; an entry so filled gets the byte position of its record as its own identifier and
-// the parent directory's identifier as its parent. Records are checked before use: a length below
-// 34, one that runs past its 2048-byte block or one too short for its identifier answers -16012.
+// the parent directory's identifier as its parent, and keeps the extent of the directory it was
+// listed in, so that the walk up to the root (getParent) never depends on the identifiers. Records
+// are checked before use: a length below 34, one that runs past its 2048-byte block or one too
+// short for its identifier answers -16012.
 class ISO9660_DIR_ENTRY : public BASE_DIR_ENTRY {
 public:
     explicit ISO9660_DIR_ENTRY(int32_t volumeType);
@@ -54,6 +56,13 @@ public:
     // Fills the entries with the records from `index` on (self and parent included); -16019 with
     // the count filled when the directory ends first.
     int32_t getEntries(int32_t index, int32_t* count, BASE_DIR_ENTRY* const* entries) override;
+    // Fills `parent` (an entry of this reader) with the folder that holds this entry: for a folder
+    // the one its ".." record names, for a file the folder it was listed in. The root is filled
+    // through the volume's getDirEntry; any other folder from its record in its own parent, found
+    // by extent, with that record's position as its identifier. A file that was not listed by
+    // lookup or getEntries has no known folder: -16019. The root's parent is the root. -16012 when
+    // the parent folder does not list the folder.
+    int32_t getParent(BASE_DIR_ENTRY* parent) override;
 
     // The record copy (kIsoMaxRecordBytes + 1 bytes, zero beyond the record).
     const uint8_t* getRecord() const { return record_; }
@@ -87,9 +96,13 @@ protected:
     uint32_t dataLength() const;
     // Gives `child` this entry's volume, copies the record into it and fills it.
     int32_t fillChild(BASE_DIR_ENTRY* child, const uint8_t* record, uint64_t position);
+    // Fills `entry` with the folder whose extent starts at sector `extent` (see getParent).
+    int32_t fillFolderAt(ISO9660_DIR_ENTRY* entry, uint32_t extent);
 
     ISO9660_VOLUME* iso_ = nullptr; // not counted: the base's volume reference keeps it
     int32_t parentID_ = 0;
+    // First sector of the directory whose listing gave this record; 0 when unknown (getDirEntry).
+    uint32_t listedIn_ = 0;
     uint8_t record_[kIsoMaxRecordBytes + 1] = {};
 };
 
@@ -116,6 +129,11 @@ public:
     // The record's identifier as units in stored byte order.
     std::u16string recordNameW(const uint8_t* record) const;
     std::u16string ownRecordNameW() const { return recordNameW(record_); }
+
+protected:
+    // Names and the volume name of at most 64 units, the separator stored as 00 5C, a walk that
+    // stops after 32 names, and a path length measured in 256 units.
+    FsPathShape pathShapeW() const override;
 };
 
 // An open file: a byte window (start, size) of the volume. Transfers with mode 4 use physical

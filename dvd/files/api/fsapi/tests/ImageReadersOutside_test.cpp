@@ -20,6 +20,7 @@
 
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/files/api/fsapi/FsRegistry.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
@@ -114,11 +115,12 @@ std::string ReadWhole(FsHandle& file) {
     return out;
 }
 
-// The directories of an ISO 9660 or Joliet volume in the form "Directory listing of /PATH/" then
-// "size [extent] name" per record ("." and ".." for the first two), directories in the order met; and
-// the bytes of each file by path.
-template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::string, std::string>* files) {
-    std::string text;
+// Walks an ISO 9660 or Joliet tree breadth first from the root, filling one entry per getEntries
+// call: `onFolder`(path) as each folder starts, then `onRecord`(folder path, index, entry, folder
+// flag) for each record, which answers the name that extends the path of a folder below index 1
+// (the walk descends into those).
+template <class Entry, class OnFolder, class OnRecord>
+void WalkIsoTree(BASE_VOLUME* volume, OnFolder onFolder, OnRecord onRecord) {
     std::deque<std::pair<std::string, FsHandle>> queue;
     FsHandle root(0, new Entry());
     EXPECT_EQ(volume->getRootDir(root.get()), 0);
@@ -126,7 +128,7 @@ template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::st
     while (!queue.empty()) {
         auto [path, folder] = queue.front();
         queue.pop_front();
-        text += "Directory listing of " + path + "\n";
+        onFolder(path);
         for (int32_t index = 0;; ++index) {
             FsHandle child(0, new Entry());
             BASE_DIR_ENTRY* const one[1] = {child.get()};
@@ -135,22 +137,31 @@ template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::st
             if (rc == kFsFileNotFound) break;
             EXPECT_EQ(rc, 0);
             if (rc != 0 || count != 1) break;
+            bool directory = false;
+            EXPECT_EQ(child.isDirectory(&directory), 0);
+            const std::string shown = onRecord(path, index, child, directory);
+            if (index >= 2 && directory) queue.emplace_back(path + shown + "/", child);
+        }
+    }
+}
+
+// The directories of an ISO 9660 or Joliet volume in the form "Directory listing of /PATH/" then
+// "size [extent] name" per record ("." and ".." for the first two), directories in the order met; and
+// the bytes of each file by path.
+template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::string, std::string>* files) {
+    std::string text;
+    WalkIsoTree<Entry>(
+        volume, [&](const std::string& path) { text += "Directory listing of " + path + "\n"; },
+        [&](const std::string& path, int32_t index, FsHandle& child, bool directory) {
             const uint8_t* record = static_cast<Entry*>(child.get())->getRecord();
             char name[256] = {};
             EXPECT_EQ(child.getName(name, sizeof name), 0);
             const std::string shown = index == 0 ? "." : index == 1 ? ".." : name;
             text += std::to_string(isobytes::GetBE32(record + 14)) + " [" +
                     std::to_string(isobytes::GetBE32(record + 6)) + "] " + shown + "\n";
-            bool directory = false;
-            EXPECT_EQ(child.isDirectory(&directory), 0);
-            if (index < 2) continue;
-            if (directory) {
-                queue.emplace_back(path + shown + "/", child);
-            } else if (files != nullptr) {
-                (*files)[path + shown] = ReadWhole(child);
-            }
-        }
-    }
+            if (index >= 2 && !directory && files != nullptr) (*files)[path + shown] = ReadWhole(child);
+            return shown;
+        });
     return text;
 }
 
@@ -259,14 +270,14 @@ void Reframe(const std::string& from, const std::string& to, uint32_t header, ui
     WriteFile(to, framed);
 }
 
-// A UDF volume over an image file, held by a handle.
-class UdfImage {
+// A reader's volume over an image file, held by a handle.
+template <class Volume> class ReaderImage {
 public:
-    explicit UdfImage(const std::string& path) : file_(path), volume_(new UDF_VOLUME(file_.get())) {
+    explicit ReaderImage(const std::string& path) : file_(path), volume_(new Volume(file_.get())) {
         handle_.assign(volume_);
     }
-    UDF_VOLUME* operator->() const { return volume_; }
-    UDF_VOLUME* get() const { return volume_; }
+    Volume* operator->() const { return volume_; }
+    Volume* get() const { return volume_; }
     // The mount's result; what it prints is dropped.
     int32_t mount() {
         return fstest::Silently([&] { return volume_->mount(); });
@@ -275,8 +286,9 @@ public:
 private:
     ImageFile file_;
     QSE_VOLUME handle_;
-    UDF_VOLUME* volume_;
+    Volume* volume_;
 };
+using UdfImage = ReaderImage<UDF_VOLUME>;
 
 class ImageReadersOutside : public testing::Test {
 protected:
@@ -693,6 +705,338 @@ TEST(UdfExtAttr, ReadIsCutToTheDataLength) {
     ASSERT_EQ(raw->read(buffer, 100, &count), 0);
     EXPECT_EQ(count, 20u);
     EXPECT_EQ(0, std::memcmp(buffer, attribute.data() + 12, 20));
+}
+
+} // namespace readersoutside
+
+// ---- Full paths of entries walked up to the root
+
+namespace readersoutside {
+
+// Units in the medium's byte order (Joliet texts) as host text; the names here are ASCII.
+std::string StoredUnitsToText(const char16_t* units) {
+    std::string text;
+    for (; *units != u'\0'; ++units) {
+        uint8_t bytes[2];
+        std::memcpy(bytes, units, 2);
+        text.push_back(static_cast<char>((bytes[0] << 8) | bytes[1]));
+    }
+    return text;
+}
+
+// The paths isoinfo lists (without "." and "..", file versions dropped), each as its steps.
+std::vector<std::vector<std::string>> IsoinfoPaths(const std::string& output) {
+    std::vector<std::vector<std::string>> paths;
+    std::istringstream lines(output);
+    std::vector<std::string> folder;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Directory listing of ", 0) == 0) {
+            folder.clear();
+            std::istringstream steps(line.substr(21));
+            for (std::string step; std::getline(steps, step, '/');)
+                if (!step.empty()) folder.push_back(step);
+            continue;
+        }
+        const std::string::size_type close = line.find(']');
+        if (line.find('[') == std::string::npos || close == std::string::npos) continue;
+        std::string name = line.substr(close + 3);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, ";1") == 0) name.resize(name.size() - 2);
+        if (name == "." || name == "..") continue;
+        paths.push_back(folder);
+        paths.back().push_back(name);
+    }
+    return paths;
+}
+
+// The volume name, then the steps (each cut to `stepLimit` characters), the 32 nearest the entry
+// when there are more, joined by backslashes.
+std::string ExpectedPath(const std::string& volumeName, const std::vector<std::string>& steps,
+                         std::size_t stepLimit) {
+    std::string path = volumeName;
+    const std::size_t first = steps.size() > 32 ? steps.size() - 32 : 0;
+    for (std::size_t i = first; i < steps.size(); ++i) path += "\\" + steps[i].substr(0, stepLimit);
+    return path;
+}
+
+// Every entry below the root of a reader's tree, filled by getEntries of its folder.
+template <class Entry> std::vector<FsHandle> AllEntries(BASE_VOLUME* volume) {
+    std::vector<FsHandle> entries;
+    WalkIsoTree<Entry>(
+        volume, [](const std::string&) {},
+        [&](const std::string&, int32_t index, FsHandle& child, bool) {
+            if (index >= 2) entries.push_back(child);
+            return std::string(); // paths are not used here
+        });
+    return entries;
+}
+
+std::string MakeImage(const Scratch& scratch, const std::string& options, const std::string& name) {
+    int status = -1;
+    const std::string image = scratch / name;
+    outsidetool::Run("genisoimage -quiet " + options + " -V VOL -o '" + image + "' '" + (scratch / "src") +
+                         "' 2>&1",
+                     &status);
+    EXPECT_EQ(status, 0);
+    return image;
+}
+
+// A flavour that makes the readers' entries, so that the path walk can make the parents it meets.
+template <class Entry> class ReaderEntryFlavour final : public BaseFileSystem {
+public:
+    BASE_VOLUME* openVolume(rt_stream*) override { return nullptr; }
+    BASE_VOLUME* createVolume(char) override { return nullptr; }
+    BASE_VOLUME* createVolume() override { return nullptr; }
+    BASE_DIR_ENTRY* createDirEntry() override { return new Entry(); }
+    BASE_EXT_ATTR* createExtAttr() override { return nullptr; }
+};
+
+// Registers the reader flavours at types 6 and 15 for one test; the earlier ones are put back.
+class ReaderFlavours {
+public:
+    ReaderFlavours() : plainBefore_(findFileSystem(6)), jolietBefore_(findFileSystem(15)) {
+        registerFileSystem(6, &plain_);
+        registerFileSystem(15, &joliet_);
+    }
+    ReaderFlavours(const ReaderFlavours&) = delete;
+    ReaderFlavours& operator=(const ReaderFlavours&) = delete;
+    ~ReaderFlavours() {
+        registerFileSystem(6, plainBefore_);
+        registerFileSystem(15, jolietBefore_);
+    }
+
+private:
+    BaseFileSystem* plainBefore_;
+    BaseFileSystem* jolietBefore_;
+    ReaderEntryFlavour<DVD_DIR_ENTRY> plain_;
+    ReaderEntryFlavour<JOLIET_DIR_ENTRY> joliet_;
+};
+
+// Tests of the walk up to the root: the tools they use, a scratch folder, and the reader flavours
+// registered for the walk's parents.
+class IsoPathWalk : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"genisoimage", "isoinfo"})
+            ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    }
+
+    Scratch scratch;
+    ReaderFlavours flavours;
+};
+
+// The walk up from a Joliet entry fails with `code`: no parent, and an empty path.
+void ExpectNoWayUp(BASE_DIR_ENTRY* entry, int32_t code) {
+    entry->setQuiet(true);
+    FsHandle parent(0, new JOLIET_DIR_ENTRY());
+    EXPECT_EQ(entry->getParent(parent.get()), code);
+    char16_t path[256];
+    EXPECT_EQ(entry->getPathW(256, path), code);
+    EXPECT_EQ(path[0], u'\0');
+}
+
+// The narrow name of a Joliet entry's parent.
+std::string ParentName(BASE_DIR_ENTRY* entry) {
+    FsHandle parent(0, new JOLIET_DIR_ENTRY());
+    EXPECT_EQ(entry->getParent(parent.get()), 0);
+    char name[256] = {};
+    EXPECT_EQ(parent.get()->getName(name, sizeof name), 0);
+    return name;
+}
+
+// Nested folders, a chain of 34 levels and files at several depths.
+void MakeNestedTree(const std::string& root) {
+    WriteFile(root + "/top.txt", "t");
+    WriteFile(root + "/alpha/beta/gamma/deep.txt", "d");
+    WriteFile(root + "/alpha/other/x.txt", "x");
+    std::string chain = root;
+    for (int level = 1; level <= 34; ++level) chain += (level < 10 ? "/d0" : "/d") + std::to_string(level);
+    WriteFile(chain + "/leaf.txt", "leaf");
+}
+
+// Joliet paths of entries listed by getEntries at every depth equal isoinfo's paths; an entry more
+// than 32 levels down keeps its 32 nearest names. The plain view's narrow path takes the same walk
+// and fails past 32 levels.
+TEST_F(IsoPathWalk, PathsOfNestedEntriesMatchIsoinfo) {
+    MakeNestedTree(scratch / "src");
+    const std::string image = MakeImage(scratch, "-J -D", "nested.iso");
+    const auto jolietPaths = IsoinfoPaths(outsidetool::Run("isoinfo -J -l -i '" + image + "'"));
+    const auto plainPaths = IsoinfoPaths(outsidetool::Run("isoinfo -l -i '" + image + "'"));
+    ASSERT_EQ(jolietPaths.size(), 42u); // 38 folders, 4 files
+    ASSERT_EQ(plainPaths.size(), 42u);
+
+    ReaderImage<DVD_VOLUME> plainImage(image);
+    ReaderImage<JOLIET_VOLUME> jolietImage(image);
+    ASSERT_EQ(plainImage.mount(), 0);
+    ASSERT_EQ(jolietImage.mount(), 0);
+    DVD_VOLUME* plain = plainImage.get();
+    JOLIET_VOLUME* joliet = jolietImage.get();
+    char16_t volumeUnits[64] = {};
+    ASSERT_EQ(joliet->getNameW(volumeUnits, 64), 0);
+    const std::string jolietVolume = StoredUnitsToText(volumeUnits);
+
+    std::multiset<std::string> expected, walked;
+    for (const auto& steps : jolietPaths) expected.insert(ExpectedPath(jolietVolume, steps, 64));
+    for (FsHandle& entry : AllEntries<JOLIET_DIR_ENTRY>(joliet)) {
+        char16_t path[1024];
+        ASSERT_EQ(entry.get()->getPathW(1024, path), 0);
+        walked.insert(StoredUnitsToText(path));
+        uint32_t length = 0;
+        ASSERT_EQ(entry.get()->getPathLengthW(&length), 0);
+        EXPECT_EQ(length, std::char_traits<char16_t>::length(path));
+    }
+    EXPECT_EQ(walked, expected);
+    // The cut by hand: the folder 33 levels down and the file 35 levels down.
+    std::string from02 = jolietVolume, from04 = jolietVolume;
+    for (int level = 2; level <= 33; ++level) from02 += (level < 10 ? "\\d0" : "\\d") + std::to_string(level);
+    for (int level = 4; level <= 34; ++level) from04 += (level < 10 ? "\\d0" : "\\d") + std::to_string(level);
+    EXPECT_EQ(walked.count(from02), 1u) << from02;
+    EXPECT_EQ(walked.count(from04 + "\\leaf.txt"), 1u) << from04;
+
+    // The plain view: identifiers padded with spaces to 32 bytes; past 32 levels -16021.
+    const std::string plainVolume = "VOL" + std::string(29, ' ');
+    std::multiset<std::string> plainExpected, plainWalked;
+    for (const auto& steps : plainPaths)
+        if (steps.size() <= 32) plainExpected.insert(ExpectedPath(plainVolume, steps, 255));
+    int tooDeep = 0;
+    for (FsHandle& entry : AllEntries<DVD_DIR_ENTRY>(plain)) {
+        char path[1024];
+        const int32_t rc = fstest::Silently([&] { return entry.get()->getPath(1024, path); });
+        if (rc == kFsNameTooLong) {
+            EXPECT_STREQ(path, "");
+            ++tooDeep;
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        plainWalked.insert(path);
+    }
+    EXPECT_EQ(plainWalked, plainExpected);
+    EXPECT_EQ(tooDeep, 3); // D33, D34 and LEAF.TXT
+}
+
+// Joliet names past 64 units are cut in the path; the path length is measured in 256 units; a
+// small buffer keeps capacity - 1 units and ends with a zero unit.
+TEST_F(IsoPathWalk, LongJolietNamesAndCapacity) {
+    std::string folder = scratch / "src";
+    for (const char letter : {'a', 'b', 'c', 'd'}) folder += "/" + std::string(100, letter);
+    WriteFile(folder + "/file.txt", "f");
+    const std::string image = MakeImage(scratch, "-J -joliet-long", "long.iso");
+    const auto paths = IsoinfoPaths(outsidetool::Run("isoinfo -J -l -i '" + image + "'"));
+    ASSERT_EQ(paths.size(), 5u);
+    ASSERT_EQ(paths.back().size(), 5u);
+    ASSERT_EQ(paths.back()[0], std::string(100, 'a')) << "isoinfo shows the whole long name";
+
+    ReaderImage<JOLIET_VOLUME> jolietImage(image);
+    ASSERT_EQ(jolietImage.mount(), 0);
+    JOLIET_VOLUME* joliet = jolietImage.get();
+    char16_t volumeUnits[64] = {};
+    ASSERT_EQ(joliet->getNameW(volumeUnits, 64), 0);
+    const std::string volumeName = StoredUnitsToText(volumeUnits);
+
+    std::vector<FsHandle> entries = AllEntries<JOLIET_DIR_ENTRY>(joliet);
+    ASSERT_EQ(entries.size(), 5u);
+    FsHandle& leaf = entries.back();
+    const std::string whole = ExpectedPath(volumeName, paths.back(), 64);
+    ASSERT_GT(whole.size(), 255u);
+    char16_t path[1024];
+    ASSERT_EQ(leaf.get()->getPathW(1024, path), 0);
+    EXPECT_EQ(StoredUnitsToText(path), whole);
+    uint32_t length = 0;
+    ASSERT_EQ(leaf.get()->getPathLengthW(&length), 0);
+    EXPECT_EQ(length, 255u);
+    // The separator is stored as 00 5C, like the names' units.
+    const std::size_t separatorAt = volumeName.size();
+    uint8_t separator[2];
+    std::memcpy(separator, path + separatorAt, 2);
+    EXPECT_EQ(separator[0], 0x00);
+    EXPECT_EQ(separator[1], 0x5C);
+
+    struct CapacityCase {
+        uint32_t capacity;
+        std::size_t kept;
+    };
+    for (const CapacityCase row : {CapacityCase{1, 0}, CapacityCase{2, 1}, CapacityCase{6, 5}}) {
+        char16_t small[8];
+        std::fill(std::begin(small), std::end(small), u'\x7777');
+        ASSERT_EQ(leaf.get()->getPathW(row.capacity, small), 0) << row.capacity;
+        EXPECT_EQ(StoredUnitsToText(small), whole.substr(0, row.kept)) << row.capacity;
+        EXPECT_EQ(small[row.capacity], u'\x7777') << "nothing written past the capacity";
+    }
+}
+
+// The walk up from entries whose folder is not known, and from the root.
+TEST_F(IsoPathWalk, ParentOfRootAndOfUnlistedFile) {
+    WriteFile(scratch / "src/sub/f.txt", "f");
+    WriteFile(scratch / "src/sub/g.txt", "g");
+    const std::string image = MakeImage(scratch, "-J", "small.iso");
+    ReaderImage<JOLIET_VOLUME> jolietImage(image);
+    ASSERT_EQ(jolietImage.mount(), 0);
+    JOLIET_VOLUME* joliet = jolietImage.get();
+    FsHandle root(0, new JOLIET_DIR_ENTRY());
+    ASSERT_EQ(joliet->getRootDir(root.get()), 0);
+    char16_t volumeUnits[64] = {};
+    ASSERT_EQ(joliet->getNameW(volumeUnits, 64), 0);
+    char16_t path[256];
+    ASSERT_EQ(root.get()->getPathW(256, path), 0);
+    EXPECT_EQ(StoredUnitsToText(path), StoredUnitsToText(volumeUnits))
+        << "the root's path is the volume name";
+    FsHandle up(0, new JOLIET_DIR_ENTRY());
+    ASSERT_EQ(root.get()->getParent(up.get()), 0);
+    bool isRoot = false;
+    ASSERT_EQ(up.get()->isRoot(&isRoot), 0);
+    EXPECT_TRUE(isRoot) << "the root's parent is the root";
+
+    // A file filled by identifier (its record's position), not by its folder's listing, has no
+    // known folder.
+    FsHandle sub(0, new JOLIET_DIR_ENTRY()), listed(0, new JOLIET_DIR_ENTRY());
+    ASSERT_EQ(root.get()->lookupw(u"\x7300\x7500\x6200", sub.get()), 0); // "sub" in stored order
+    ASSERT_EQ(sub.get()->lookup("f.txt", listed.get(), 0), 0);
+    int32_t fileID = 0;
+    ASSERT_EQ(listed.get()->getDirID(&fileID), 0);
+    FsHandle byID(0, new JOLIET_DIR_ENTRY());
+    ASSERT_EQ(joliet->getDirEntry(fileID, byID.get()), 0);
+    ExpectNoWayUp(byID.get(), kFsFileNotFound);
+    EXPECT_EQ(ParentName(listed.get()), "sub");
+}
+
+// A folder whose ".." record names a folder that does not list it: the walk up from a file in it
+// answers -16012 and leaves the path empty; nothing is read past the image.
+TEST_F(IsoPathWalk, ParentThatDoesNotListTheFolder) {
+    WriteFile(scratch / "src/sub/f.txt", "f");
+    WriteFile(scratch / "src/other/o.txt", "o");
+    const std::string image = MakeImage(scratch, "-J", "garbled.iso");
+    uint32_t subExtent = 0, otherExtent = 0;
+    {
+        ReaderImage<JOLIET_VOLUME> joliet(image);
+        ASSERT_EQ(joliet.mount(), 0);
+        FsHandle root(0, new JOLIET_DIR_ENTRY()), sub(0, new JOLIET_DIR_ENTRY()),
+            other(0, new JOLIET_DIR_ENTRY());
+        ASSERT_EQ(joliet->getRootDir(root.get()), 0);
+        ASSERT_EQ(root.get()->lookup("sub", sub.get(), 1), 0);
+        ASSERT_EQ(root.get()->lookup("other", other.get(), 1), 0);
+        subExtent = isobytes::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(sub.get())->getRecord() + 6);
+        otherExtent = isobytes::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(other.get())->getRecord() + 6);
+    }
+    // Both copies of the ".." extent (little-endian at 2, big-endian at 6) now name "other".
+    std::string bytes = Bytes(image);
+    const std::size_t dotDot =
+        std::size_t{subExtent} * 2048 + static_cast<uint8_t>(bytes[std::size_t{subExtent} * 2048]);
+    for (int i = 0; i < 4; ++i) {
+        bytes[dotDot + 2 + i] = static_cast<char>(otherExtent >> (8 * i));
+        bytes[dotDot + 6 + i] = static_cast<char>(otherExtent >> (8 * (3 - i)));
+    }
+    const std::string garbled = scratch / "garbled-copy.iso";
+    WriteFile(garbled, bytes);
+
+    ReaderImage<JOLIET_VOLUME> joliet(garbled);
+    ASSERT_EQ(joliet.mount(), 0);
+    FsHandle root(0, new JOLIET_DIR_ENTRY()), sub(0, new JOLIET_DIR_ENTRY()), leaf(0, new JOLIET_DIR_ENTRY());
+    ASSERT_EQ(joliet->getRootDir(root.get()), 0);
+    ASSERT_EQ(root.get()->lookup("sub", sub.get(), 1), 0);
+    ASSERT_EQ(sub.get()->lookup("f.txt", leaf.get(), 1), 0);
+    ExpectNoWayUp(leaf.get(), kFsDirectoryGarbled);
+    // The folder itself goes up to the folder its ".." names, which the root lists.
+    EXPECT_EQ(ParentName(sub.get()), "other");
 }
 
 } // namespace readersoutside
