@@ -216,10 +216,11 @@ TEST_F(SVCDPlaySequenceTest, ADefaultMenuGivesOnePlayListPerTitle) {
     EXPECT_EQ(SelectList(0).GetWaitTimeForTimeout(), 0u);
 }
 
-TEST_F(SVCDPlaySequenceTest, ButtonsSelectByKindAndLinkOnce) {
-    for (const bool svcd : {true, false}) {
-        SetUp();
-        stills_.clear();
+class SVCDButtonLinksTest : public SVCDPlaySequenceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SVCDButtonLinksTest, ButtonsSelectByKindAndLinkOnce) {
+    const bool svcd = GetParam();
+    {
         Kind(svcd);
         PGCEditor title = Title(1);
         PGCEditor top = Menu();
@@ -254,10 +255,9 @@ TEST_F(SVCDPlaySequenceTest, ButtonsSelectByKindAndLinkOnce) {
         // Time-out to the first selected chain's first play list.
         EXPECT_EQ(h.GetTimeoutPGCIndex(), IndexOf(title));
         EXPECT_EQ(h.GetTimeoutListOffset(), OffsetOf(PlayList(0)));
-        TearDown();
     }
-    SetUp();
 }
+INSTANTIATE_TEST_SUITE_P(DiscKinds, SVCDButtonLinksTest, ::testing::Values(true, false));
 
 TEST_F(SVCDPlaySequenceTest, AButtonNamingNoChainIsAnEditorError) {
     Kind(true);
@@ -325,21 +325,24 @@ TEST_F(SVCDChainedTest, TwentyPicturesOnThreePages) {
     EXPECT_EQ(SelectList(0).GetWaitTimeForTimeout(), 255u);
 }
 
-TEST_F(SVCDChainedTest, AnIncompleteShapeIsAnEngineError) {
-    const struct {
-        uint32_t pages, pictures;
-        bool firstPlay, slideshow;
-    } rows[] = {{3, 20, false, true}, {3, 20, true, false}, {2, 20, true, true}, {0, 3, true, true}};
-    for (const auto& row : rows) {
-        SetUp();
-        Make(row.pages, row.pictures, row.firstPlay, row.slideshow);
-        EXPECT_THROW(formatter->BuildPlaySequence(), KV_X) << row.pages << " " << row.firstPlay;
-        EXPECT_EQ(Svcd().GetSVCDSelectListCount(), 0u);
-        EXPECT_EQ(Svcd().GetSVCDPlayListCount(), 0u);
-        pageChains.clear();
-        TearDown();
-    }
-    SetUp();
+struct ChainedShapeRow {
+    uint32_t pages, pictures;
+    bool firstPlay, slideshow;
+};
+class SVCDChainedShapeTest : public SVCDChainedTest, public ::testing::WithParamInterface<ChainedShapeRow> {};
+
+TEST_P(SVCDChainedShapeTest, AnIncompleteShapeIsAnEngineError) {
+    const ChainedShapeRow row = GetParam();
+    Make(row.pages, row.pictures, row.firstPlay, row.slideshow);
+    EXPECT_THROW(formatter->BuildPlaySequence(), KV_X);
+    EXPECT_EQ(Svcd().GetSVCDSelectListCount(), 0u);
+    EXPECT_EQ(Svcd().GetSVCDPlayListCount(), 0u);
 }
+// No first-play target, no slideshow, 20 pictures on two pages, no index page.
+INSTANTIATE_TEST_SUITE_P(Shapes, SVCDChainedShapeTest,
+                         ::testing::Values(ChainedShapeRow{3, 20, false, true},
+                                           ChainedShapeRow{3, 20, true, false},
+                                           ChainedShapeRow{2, 20, true, true},
+                                           ChainedShapeRow{0, 3, true, true}));
 
 } // namespace
