@@ -25,6 +25,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/formatter/SVCDMenuButtonList.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDTrackSectorWriter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -161,14 +162,5 @@ void CSVCDFormatter::WriteControlFiles() {
 uint32_t MenuButtonCount(PGCEditor& pgc) {
     const int32_t domain = pgc.GetDomainType();
     if (domain != kMenuDomainVMGM && domain != kMenuDomainVTSM) return 0;
-    MenuCore::MenuEditor menu;
-    MenuPGC::GetBackgroundSessionFile(pgc, menu);
-    if (!menu.IsValid()) return 0;
-    NodePtr scratchNode(new AVTreeArray(InternName("scratch")));
-    MenuCore::MenuItemArray scratch(
-        EditorLocator{scratchNode->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
-    bool consecutive = false;
-    uint32_t first = 0, last = 0;
-    menu.GetButtonNumberRange(scratch, consecutive, first, last);
-    return scratch.GetCount();
+    return SVCDMenuButtonList(pgc).GetCount();
 }

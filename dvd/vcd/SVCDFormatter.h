@@ -12,10 +12,21 @@
 
 class DREditor;
 class EditorBase;
+class ListIDEditor;
 class PGCEditor;
+class SVCDPlayListEditor;
+class SVCDSelectListEditor;
 class SVCDTrackSectorWriter;
 class SVCDVolumePlan;
 class Tickler;
+
+// Where the next list of the play sequence goes: the last list ID given out (IDs start at 1) and the
+// next free positions, in 8-byte units, in the play sequence file and its extended form (VCD).
+struct SVCDListPositions {
+    uint32_t listCounter = 0;
+    uint32_t psdOffset = 0;
+    uint32_t psdXOffset = 0;
+};
 
 // Lays out one (S)VCD. This form works over a volume plan it does not own (may be null) and the
 // per-track lists below, one list per element of the project's "SVCDTracks", indexed alike.
@@ -70,6 +81,58 @@ public:
     // pictures raise KV_X 'DVer' -50002 before anything is appended; a segment whose session file
     // yields no stream object raises 'KVer' 1. Needs a plan.
     void AddTracksForPGC(PGCEditor& pgc, uint32_t pgcIndex);
+
+    // Fills the play sequence of the "SVCD" node: a selection list per menu with buttons, per chapter
+    // a menu leads to (no default menu) and a play list per title entry a menu leads to, the list-ID
+    // table, the links between the lists, "MaxListID", "MaxSegmentNumber", "PSDSize", "PSD_XSize"
+    // and "FirstSegmentAddress", and the timing of every list. A project whose menus chain through
+    // next or previous references gets the chained shape instead. Editor errors pass through (a
+    // button whose command names no program chain, a chain without its track).
+    void BuildPlaySequence();
+    // The play sequence of a main menu, its chain of index pages (nine selections a page) and one
+    // slideshow: one play list per picture and one for the whole show. A project without a first-play
+    // target, another menu, a slideshow or enough index pages raises KV_X 'DVer' -50003 before any
+    // list is made.
+    void BuildChainedPlaySequence();
+    // Whether a menu visited by the project's menu iterator has a next or previous reference.
+    bool HasPGCChaining();
+
+    // Empties the play sequence's lists, resets the positions and play-item counters and enters the
+    // list-ID table's first element. Then, at the end: "MaxListID", "MaxSegmentNumber" (the segment
+    // items' 150-sector units), "PSDSize" and "PSD_XSize" ((offset + 1) x 8 bytes) and
+    // "FirstSegmentAddress" (the PSD's 2048-byte sectors + 334, rounded up to a multiple of 150).
+    void StartPlaySequence(SVCDListPositions& at);
+    void FinishPlaySequence(const SVCDListPositions& at);
+    // Each appends a list to the "SVCD" node, binds `out` to it, gives it the next list ID and a
+    // "ListID" element at the current positions, and advances the positions by its size. The
+    // chain's first track (for AddItemPlayList, its segment item of that stream number) is looked up
+    // in "SVCDTracks"; a missing one raises the list's index error.
+    void AddMenuSelectList(PGCEditor& pgc, uint32_t pgcIndex, SVCDListPositions& at,
+                           SVCDSelectListEditor& out);
+    void AddEntrySelectList(PGCEditor& pgc, uint32_t pgcIndex, uint32_t entryIndex, SVCDListPositions& at,
+                            SVCDSelectListEditor& out);
+    void AddTitlePlayList(PGCEditor& pgc, uint32_t pgcIndex, uint32_t entryIndex, SVCDListPositions& at,
+                          SVCDPlayListEditor& out);
+    void AddItemPlayList(PGCEditor& pgc, uint32_t pgcIndex, uint32_t entryIndex, SVCDListPositions& at,
+                         SVCDPlayListEditor& out);
+
+    // The first menu (program-chain order) one of whose buttons has a command to this chain and entry
+    // point (node names compared exactly); an unbound editor when none has.
+    PGCEditor FindMenuLinkingTo(PGCEditor& pgc, const EditorBase& entryPoint);
+    // The "ListID" element of the menu's first selection list; unbound when it has none.
+    ListIDEditor GetMenuListID(PGCEditor& menu);
+    // The menu's selections, return, next, previous and time-out links from its buttons in selection
+    // order. A button whose first command names no program chain raises the editors' error.
+    void LinkMenuSelectList(PGCEditor& menu);
+    // Return, time-out, next and previous links of the chapter selection list of title entry `entry`.
+    void LinkEntrySelectList(PGCEditor& title, uint32_t titleIndex, uint32_t entry);
+    // Links from the end of a title to the chain its first post command names.
+    void LinkTitlePlayList(PGCEditor& title);
+
+    // Play-item numbers of the next MPEG track, entry and segment play item of the play sequence.
+    uint32_t nextTrackItem = 2;
+    uint32_t nextEntryItem = 100;
+    uint32_t nextSegmentItem = 1000;
 
     // Segment play items and MPEG tracks made so far; the button count given to menu items (0).
     uint32_t spItemCount = 0;

@@ -19,6 +19,7 @@
 #include "dvd/vcd/control/SVCDMenuButtons.h"
 #include "dvd/vcd/control/SVCDTableRecords.h"
 #include "dvd/vcd/control/SVCDWriterSupport.h"
+#include "dvd/vcd/formatter/SVCDMenuButtonList.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "dvd/vocabulary/LinkKeywords.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
@@ -79,15 +80,7 @@ SVCDPSDWriter::SVCDPSDWriter(SVCDVolumePlan* plan, bool extendedFile)
 SVCDPSDWriter::~SVCDPSDWriter() = default;
 
 void SVCDPSDWriter::CollectButtonBounds(PGCEditor& pgc, std::vector<PixelRect>& out) {
-    MenuCore::MenuEditor menu;
-    MenuPGC::GetBackgroundSessionFile(pgc, menu);
-    if (!menu.IsValid()) return;
-    NodePtr scratchNode(new AVTreeArray(InternName("scratch")));
-    MenuCore::MenuItemArray buttons(
-        EditorLocator{scratchNode->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
-    bool consecutive = false;
-    uint32_t first = 0, last = 0;
-    menu.GetButtonNumberRange(buttons, consecutive, first, last);
+    const SVCDMenuButtonList buttons(pgc);
     std::vector<std::string> labels;
     for (uint32_t i = 0; i < buttons.GetCount(); ++i) labels.push_back(buttons.GetAt(i).GetLabel());
     const PixelRect frame = GetDefaultFrameRect();
