@@ -138,7 +138,9 @@ public:
     uint32_t spItemCount = 0;
     uint32_t avTrackCount = 0;
     uint32_t menuButtonCount = 0;
-    // Bytes added to the video buffer of motion menus and titles when they are multiplexed.
+    // Bytes added to the video buffer of motion menus and titles when they are multiplexed: the
+    // smallest allowance with which the chain last multiplexed fits (VCDMuxFitter); 0 when none did,
+    // and then the chain's video is marked for transcoding.
     uint32_t bufferAllowance = 0;
 
     // Per track: the pack plan, the entry-point and half-second scan offsets, the I-picture sectors

@@ -14,6 +14,7 @@
 #include "dvd/operations/VCDDefaults.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
+#include "dvd/session/VCDMuxFitter.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -106,6 +107,7 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
                                iPictureOffsets[j], fiveSecondOffsets[j]);
         if (pgc.IsMotionMenu() || (pgc.IsTitle() && !pgc.IsSlideshow())) {
             planner.SetSourceBitRate(SourceBitRate(project, pgc));
+            bufferAllowance = VCDMuxFitter().FindBufferAllowance(project, pgc, progress);
             planner.SetBufferAllowance(bufferAllowance);
         }
         status = planner.Plan(progress);

@@ -1,0 +1,66 @@
+// The (S)VCD multiplex fit check: simulates the player's decoder buffers sector by sector to find
+// whether an encoded title fits the disc's sector rate, and with how much extra video buffer.
+#pragma once
+
+#include <cstdint>
+
+class DREditor;
+class PGCEditor;
+class Tickler;
+
+// One check per program chain: its first video segment and, when the chain has audio, its first
+// audio segment (MPEG-1 Layer II at 44,100 Hz is assumed for the audio). Times are 27 MHz ticks.
+// A project of type 1 is an SVCD (150 sectors a second); any other type is taken as a VCD (75).
+// The buffer allowance (bytes added to the video buffer) starts at 0 and is kept between checks.
+// Session-file and stream errors raise their KV_X; nothing is caught.
+class VCDMuxFitter {
+public:
+    VCDMuxFitter() = default;
+    virtual ~VCDMuxFitter() = default;
+    VCDMuxFitter(const VCDMuxFitter&) = delete;
+    VCDMuxFitter& operator=(const VCDMuxFitter&) = delete;
+
+    // Runs one check with the largest allowance of the disc kind (64 KB SVCD, 184 KB VCD). When the
+    // material does not fit, the chain's first video segment is marked for transcoding at 2,300,000
+    // (SVCD) or 1,100,000 (VCD) bits per second and the allowance drops to 0.
+    void CheckOrTranscode(DREditor& project, PGCEditor& pgc, const Tickler& progress);
+    // Searches, from the current allowance upwards in steps of 1,024 bytes (64 steps SVCD, 184 VCD),
+    // the first allowance with which the material fits, and answers it. When a chain's first video
+    // segment is no video stream the search stops at once with the current allowance and marks
+    // nothing. When no step fits, the video is marked as CheckOrTranscode does and 0 is answered.
+    uint32_t FindBufferAllowance(DREditor& project, PGCEditor& pgc, const Tickler& progress);
+
+    // Sets up one simulation: streams, buffer sizes, start delay and clocks. False when the chain has
+    // no video segment or its first video segment is no video stream; otherwise the video stream's
+    // "ForceToTranscodeForVCD" is cleared (and its session file saved) and the answer is true.
+    bool Prepare(DREditor& project, PGCEditor& pgc);
+    // Runs the prepared simulation over the whole title: true when every access unit reached its
+    // buffer by its decode time. Progress (time over the video's duration) every 50 sectors.
+    bool Simulate(DREditor& project, PGCEditor& pgc, const Tickler& progress);
+    // Bits per second of the chain's first audio stream when it is 44,100 Hz Layer II (class 0x30003
+    // or 0x30008); 0 without audio or for any other audio.
+    uint32_t GetAudioBitRate(DREditor& project, PGCEditor& pgc);
+
+    uint32_t GetBufferAllowance() const noexcept { return allowance_; }
+    void SetBufferAllowance(uint32_t bytes) noexcept { allowance_ = bytes; }
+
+    // Elementary-stream bytes one sector carries: by disc kind, stream kind, whether it is the
+    // stream's first sector, and (video) whether the access unit at which the sector begins is an
+    // I-picture. SVCD audio counts as flagged; VCD audio always carries 2,279.
+    static uint32_t PayloadBytes(bool svcd, bool video, bool firstSector, bool startFlag) noexcept;
+
+private:
+    void MarkVideoForTranscoding(DREditor& project, PGCEditor& pgc);
+
+    bool svcd_ = false;
+    bool hasAudio_ = false;
+    int64_t ticksPerSector_ = 0;
+    int64_t startTime_ = 0;    // the clock where the first sector is sent
+    int64_t videoDecode_ = 0;  // decode time of the first picture
+    int64_t audioStart49_ = 0; // time of the first audio frame, in 1/49 ticks
+    uint32_t videoCapacity_ = 0;
+    uint32_t allowance_ = 0;
+    uint32_t audioBitRate_ = 0;
+    uint32_t audioRateOverride_ = 0;
+    double audioFrameBytes_ = 0.0;
+};
