@@ -173,11 +173,12 @@ public:
         *result = com::kVariantTrue;
         return com::kSOk;
     }
-    // Unlinks the node from its tree; this object owns it (and what hangs below it) again.
+    // Unlinks the node from its tree; the object that made it owns it (and what hangs below it) again.
+    // A borrowing object stays borrowing: it never deletes the node, so two borrowers, or a borrower and
+    // the maker, cannot free it twice.
     HRESULT Remove() override {
         node_->Remove();
         linked_ = false;
-        borrowed_ = false;
         return com::kSOk;
     }
     HRESULT Next(ICdpFileSysNode** result) override { return Borrowing(node_->next, result); }

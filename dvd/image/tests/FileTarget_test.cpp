@@ -106,8 +106,9 @@ TEST(RealTimeTarget, AbortEmptiesTheRingWithoutReporting) {
     target.Preroll(0, 0);
     uint8_t sector[2048] = {};
     uint32_t written = 0;
-    (void)target.GetStream()->Write(sector, sizeof sector, &written);
-    target.Abort(); // the mover's failure is not reported
+    EXPECT_EQ(target.GetStream()->Write(sector, sizeof sector, &written), 0);
+    EXPECT_EQ(written, 2048u);
+    EXPECT_NO_THROW(target.Abort()); // the mover's failure is not reported
 }
 
 class FileTargetTest : public filespectest::FileSpecDrive {

@@ -277,8 +277,8 @@ void CompositorMgr::Initialize() {
 void CompositorMgr::Update(int32_t, int32_t) {}
 
 int32_t CompositorMgr::NewCompositor(int32_t kind) {
+    const int32_t id = ++lastCompositorId_; // a refused kind uses up its id too
     if (kind < kCompositorPlain || kind > kCompositorOther) ThrowKVErr(kErrOutOfMemory);
-    const int32_t id = ++lastCompositorId_;
     std::unique_ptr<MenuCompositor> compositor;
     try {
         compositor = std::make_unique<MenuCompositor>(id);
@@ -306,8 +306,7 @@ MenuCompositor* CompositorMgr::GetPreviewCompositor() {
         previewCompositor_ = GetCompositor(NewCompositor(kCompositorPreview));
         std::unique_ptr<WinGDIPIPixmap> canvas =
             CreateCompositorPixmap(kPreviewCanvasWidth, kPreviewCanvasHeight, 0);
-        CompositorPixmapContext* context = NewPixmapContext(canvas.get(), true);
-        canvas.release();
+        CompositorPixmapContext* context = NewPixmapContext(canvas.release(), true);
         previewCompositor_->SetContext(context);
         if (RenderBot* bot = registry_->GetCurrentBot()) bot->ClearMarker(context);
     }
@@ -384,15 +383,11 @@ size_t CompositorMgr::GetContextCount() {
 }
 
 void CompositorMgr::DeleteContext(int32_t id) {
-    std::unique_ptr<CompositorPixmapContext> doomed;
-    {
-        WinSpinLock lock(&lockWord_);
-        auto found = contexts_.find(id);
-        if (found == contexts_.end()) return;
-        doomed = std::move(found->second);
-        contexts_.erase(found);
-    }
-    // Deleted outside the lock: ending an OpenGL context may take its time.
+    // The whole deletion holds the lock, so no other thread finds the context half destroyed.
+    WinSpinLock lock(&lockWord_);
+    auto found = contexts_.find(id);
+    if (found == contexts_.end()) return;
+    contexts_.erase(found);
 }
 
 void CompositorMgr::DeleteContext(CompositorPixmapContext* context) {

@@ -19,6 +19,8 @@ namespace TesmarCompositor {
 namespace {
 
 constexpr int32_t kShadowPixmapLimit = 16384;
+// The most pixels the blur's copies of the silhouette may draw for one item.
+constexpr int64_t kShadowWorkLimit = 200000000;
 constexpr int32_t kShadowJitterWords = 50;
 constexpr double kTwoPiSingle = 6.2831854820251465;
 constexpr double kPiSingle = 3.1415927410125732;
@@ -93,8 +95,10 @@ void CacheItem::RenderWithShadow(CompositorCache* cache, const PixelRect* rect) 
     const int32_t w = R.width, h = R.height;
     WinGDIPIPixmap* source = cache->GetSource();
     if (w <= 0 || h <= 0 || w > kShadowPixmapLimit || h > kShadowPixmapLimit || ew <= 0 || eh <= 0 ||
-        ew > kShadowPixmapLimit || eh > kShadowPixmapLimit) {
-        // No room for a shadow pixmap: the item alone.
+        ew > kShadowPixmapLimit || eh > kShadowPixmapLimit ||
+        (int64_t(2) * b + 15) * int64_t(S.width) * int64_t(S.height) > kShadowWorkLimit) {
+        // No room for a shadow pixmap, or a blur (a project value) whose copies would take minutes and
+        // hundreds of megabytes: the item alone.
         BuildFastAtItemSize(cache, &R);
         return;
     }

@@ -250,14 +250,20 @@ void OverlayItem::SetLineRect(double x, double y, double width, double height) {
 void OverlayItem::Draw() {
     if ((lineKind_ != 1 && lineKind_ != 2) || !renderBot || !compositor) return;
     TesmarSurface::PiPen* pen = renderBot->GetPen();
-    const float savedWidth = pen ? pen->width : 0.0f;
+    // The bot's pen keeps the line's width for this call only, also when drawing throws.
+    struct WidthRestore {
+        TesmarSurface::PiPen* pen;
+        float width;
+        ~WidthRestore() {
+            if (pen) pen->width = width;
+        }
+    } restore{pen, pen ? pen->width : 0.0f};
     if (pen) pen->width = float(lineWidth_);
     const PixelRect line = GetPixelRectInt();
     if (lineKind_ == 1)
         renderBot->DrawLine(compositor->GetContext(), line, float(index), colour_);
     else
         renderBot->DrawXorLine(compositor->GetContext(), line, float(index), colour_);
-    if (pen) pen->width = savedWidth;
 }
 
 } // namespace TesmarCompositor

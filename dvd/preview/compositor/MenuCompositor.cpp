@@ -101,8 +101,7 @@ void MenuCompositor::SetCanvasSize(int32_t width, int32_t height) {
         return;
     }
     std::unique_ptr<WinGDIPIPixmap> canvas = CreateCompositorPixmap(width, height, 0);
-    CompositorPixmapContext* context = manager->NewPixmapContext(canvas.get(), true);
-    canvas.release();
+    CompositorPixmapContext* context = manager->NewPixmapContext(canvas.release(), true);
     SetContext(context);
     width_ = width;
     height_ = height;

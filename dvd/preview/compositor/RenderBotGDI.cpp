@@ -455,8 +455,7 @@ CompositorPixmapContext* RenderBotGDI::CopyContext(CompositorPixmapContext* cont
         PixLock held(pixmap);
         copy->CopyFrom(pixmap);
     }
-    CompositorPixmapContext* made = manager->NewPixmapContext(copy.get(), true);
-    copy.release();
+    CompositorPixmapContext* made = manager->NewPixmapContext(copy.release(), true);
     return made;
 }
 

@@ -178,9 +178,9 @@ TEST_F(CompositorMgrTest, BotsAndCompositors) {
         EXPECT_EQ(b, 0);
     }
     EXPECT_EQ(manager_->GetCompositorCount(), 2u);
-    ExpectKVer1([&] { manager_->NewCompositor(4); });
+    ExpectKVer1([&] { manager_->NewCompositor(4); }); // the refused kind has used up id 3
     ExpectKVer1([&] { manager_->GetCompositor(77); });
-    EXPECT_EQ(manager_->NewCompositor(0), 3);
+    EXPECT_EQ(manager_->NewCompositor(0), 4);
 }
 
 TEST_F(CompositorMgrTest, SharedContextsGetOpenGLContextsOfTheirOwn) {
