@@ -119,7 +119,12 @@ int32_t M2VFrameEncoder::EncodeFrame(WinPIPixmap* pixmap) {
         s.output = file->GetFile();
         InitStillEncode();
         EncodeStillSequence(pixmap);
+        // A full disc or a failed flush shows only in the stream's error flag or at close: a still
+        // cut short must fail like one that could not be started, and leave no file.
+        const bool writeFailed = std::ferror(s.output) != 0;
         s.output = nullptr;
+        if (file->Close() != 0 || writeFailed)
+            throw simple_exception("Couldn't write file for MPEG video.", kModuleFrameEncoder, __LINE__);
         file.reset();
     } catch (const std::exception& error) {
         s.output = nullptr;

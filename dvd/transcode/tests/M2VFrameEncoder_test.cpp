@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dvd/transcode/M2VFrameEncoder.h"
@@ -118,6 +119,18 @@ TEST_F(FrameEncoder, MissingFolderIsRefusedAndLeavesNothing) {
     EXPECT_EQ(encoder.EncodeFrame(picture.get()), -1);
     EXPECT_STREQ(encoder.errorText.get(), "Couldn't create file for MPEG video.");
     EXPECT_FALSE(Exists(File("none")));
+    EXPECT_EQ(MallocDog::Current(), nullptr);
+}
+
+// A still the disc cannot hold is a failure, not a truncated file reported as written.
+TEST_F(FrameEncoder, AWriteThatFailsAtCloseIsRefusedAndLeavesNothing) {
+    std::filesystem::create_symlink("/dev/full", HostOf(File("full.m2v")));
+    M2VFrameEncoder encoder;
+    ASSERT_EQ(encoder.SetOutputFile(File("full.m2v")), 0);
+    auto picture = SolidPicture(720, 480, 10, 200, 30);
+    EXPECT_EQ(encoder.EncodeFrame(picture.get()), -1);
+    EXPECT_STREQ(encoder.errorText.get(), "Couldn't write file for MPEG video.");
+    EXPECT_FALSE(std::filesystem::is_symlink(HostOf(File("full.m2v"))));
     EXPECT_EQ(MallocDog::Current(), nullptr);
 }
 
