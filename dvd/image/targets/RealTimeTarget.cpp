@@ -55,12 +55,16 @@ void RealTimeTarget::BeginImage(int64_t, int64_t, int32_t) {
     RequireMover();
 }
 
-void RealTimeTarget::Preroll(int32_t, uint32_t) {
-    RequireMover();
+void RealTimeTarget::StartMover() {
     if (!started_) {
         mover_->Resume();
         started_ = true;
     }
+}
+
+void RealTimeTarget::Preroll(int32_t, uint32_t) {
+    RequireMover();
+    StartMover();
 }
 
 rt_stream* RealTimeTarget::GetStream() {
@@ -71,12 +75,15 @@ void RealTimeTarget::EndImage() {
     RequireMover();
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages,
                                     targetmessages::kFlushingInternalBuffers));
+    // Bytes written without a preroll wait in the ring: the drain needs a running mover to end.
+    StartMover();
     mover_->RequestStop();
     if (const int32_t error = ring_->Drain(GetStatusObject())) throw KV_X(kDomainTesmar, error);
 }
 
 void RealTimeTarget::Abort() {
     RequireMover();
+    StartMover(); // resetting the writer flushes it into the ring, which only a running mover empties
     writer_->ResetPositions();
     mover_->RequestStop();
     (void)ring_->Drain(nullptr);

@@ -65,6 +65,9 @@ protected:
     void DeleteDataMover();
 
 private:
+    // Lets the suspended mover run (once).
+    void StartMover();
+
     std::unique_ptr<thread_ring_rt_stream> ring_;
     std::unique_ptr<thread_buffered_rt_stream> writer_;
     std::unique_ptr<data_mover_thread> mover_;

@@ -111,6 +111,25 @@ TEST(RealTimeTarget, AbortEmptiesTheRingWithoutReporting) {
     EXPECT_NO_THROW(target.Abort()); // the mover's failure is not reported
 }
 
+// A producer that writes before any preroll: ending the image lets the mover run so the drain ends
+// with every byte delivered; an abort ends too.
+TEST(RealTimeTarget, BytesWrittenBeforeAnyPrerollAreDeliveredAtTheEndAndAnAbortEnds) {
+    MemoryStream destination;
+    MemoryTarget target(&destination);
+    target.BeginImage(3 * 2048, 0, 2048);
+    const std::vector<uint8_t> bytes = ImagePattern(3 * 2048);
+    uint32_t written = 0;
+    ASSERT_EQ(target.GetStream()->Write(bytes.data(), uint32_t(bytes.size()), &written), 0);
+    target.EndImage();
+    EXPECT_EQ(destination.Data(), bytes);
+
+    MemoryStream other;
+    MemoryTarget aborted(&other);
+    aborted.BeginImage(2048, 0, 2048);
+    ASSERT_EQ(aborted.GetStream()->Write(bytes.data(), 2048, &written), 0);
+    EXPECT_NO_THROW(aborted.Abort());
+}
+
 class FileTargetTest : public filespectest::FileSpecDrive {
 protected:
     std::vector<uint8_t> HostBytes(const std::string& name) const {
