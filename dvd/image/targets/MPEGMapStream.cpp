@@ -1,6 +1,7 @@
 // The MPEG map stream filter: bytes passing through are parsed into the map written at its end.
 #include "dvd/image/targets/MPEGMapStream.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -84,10 +85,13 @@ int32_t MPEG_map_rt_stream::WriteAt(int64_t, const void*, uint32_t, uint32_t* wr
 }
 
 int32_t MPEG_map_rt_stream::SkipWrite(int64_t n) {
+    // Only the granted span holds bytes the writer put there: a longer skip maps no memory past it.
     if (peekBase_ != nullptr && n > 0) {
-        if (const int32_t rc = Offer(peekBase_, static_cast<uint64_t>(n))) return rc;
+        const uint64_t mapped = std::min<uint64_t>(static_cast<uint64_t>(n), peekBytes_);
+        if (const int32_t rc = Offer(peekBase_, mapped)) return rc;
     }
     peekBase_ = nullptr;
+    peekBytes_ = 0;
     return filter_rt_stream::SkipWrite(n);
 }
 
@@ -107,5 +111,6 @@ int32_t MPEG_map_rt_stream::GetWriteSpan(uint32_t* n, void** p) {
     if (inner == nullptr) return kStreamFailed;
     const int32_t rc = inner->GetWriteSpan(n, p);
     peekBase_ = rc == kStreamOK ? *p : nullptr;
+    peekBytes_ = rc == kStreamOK ? *n : 0;
     return rc;
 }

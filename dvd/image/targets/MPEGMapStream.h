@@ -74,5 +74,6 @@ private:
     std::vector<uint64_t> lengths_;
     int32_t dateStamp_ = 0;
     int32_t unitSize_ = 2048;
-    void* peekBase_ = nullptr;
+    void* peekBase_ = nullptr; // the span GetWriteSpan granted, until the next SkipWrite
+    uint32_t peekBytes_ = 0;
 };

@@ -137,6 +137,18 @@ TEST_F(MapStreamTest, WritesAndDirectWritesIntoTheInnerMemoryMakeTheSameMap) {
         EXPECT_EQ(filter.GetBuilder().bytesOffered, media_.size());
     }
     EXPECT_EQ(MapSummary(spanned.editor), MapSummary(reference_.editor));
+
+    // A skip longer than the granted span maps only the span's bytes.
+    ring_rt_stream small(1 << 16);
+    streamobj::Summary overlong;
+    MPEG_map_rt_stream filter(&small, MapSetup(overlong.editor));
+    uint32_t n = 4096;
+    void* span = nullptr;
+    ASSERT_EQ(filter.GetWriteSpan(&n, &span), 0);
+    ASSERT_EQ(n, 4096u);
+    std::memcpy(span, media_.data(), n);
+    (void)filter.SkipWrite(int64_t(n) + 100);
+    EXPECT_EQ(filter.GetBuilder().bytesOffered, 4096u);
 }
 
 TEST_F(MapStreamTest, OptionsOtherThanZeroAndAnUnboundSessionAreRefused) {
