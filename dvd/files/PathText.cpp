@@ -618,7 +618,8 @@ bool PathClimbsOutOfFolder(const std::string& subFolder) {
 }
 
 bool IsPlainPathComponent(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 void ThrowVolumeFolderOutside() {

@@ -93,7 +93,7 @@ std::u16string JoinPathW(const std::u16string& first, const std::u16string& seco
 // True when the sub-folder would leave the folder it is joined to: a step that climbs to a parent
 // folder, a rooted name ("\\x", "/x") or a drive-qualified one ("C:x").
 bool PathClimbsOutOfFolder(const std::string& subFolder);
-// True for one plain folder or file name: not empty, no separator or drive colon, not "." or "..".
+// True for one plain folder or file name: not empty, no separator, drive colon or NUL, not "." or "..".
 bool IsPlainPathComponent(const std::string& name);
 // The error of a volume folder name from a project that would place the volume outside the output
 // folder: KV_X 'DVer' -1 "Volume folder outside the output folder.".

@@ -37,13 +37,6 @@ constexpr size_t kFolderMaxDepth = 128;
                                  path);
 }
 
-// A name that stays inside its folder when joined to it: not empty, not "." or "..", no separator
-// and no drive colon.
-bool IsFolderPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("\\/:") == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 // The 32-byte finder record of an entry: its "AVFinderInfo", cut or padded with zeros to 32 bytes.
 void FolderFinderRecord(const Image::DirEntry& entry, uint8_t (&record)[32]) {
     const std::string stored = entry.GetAVFinderInfo();
@@ -95,7 +88,7 @@ void FolderTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
 void FolderTarget::BuildFileMap(int64_t transferBytes) {
     const std::string rootName = FolderEntryName(*tree_);
     const std::string top = folder_->GetPath();
-    if (!rootName.empty() && !IsFolderPlainName(rootName)) ThrowFolderInternalError(JoinPath(top, rootName));
+    if (!rootName.empty() && !IsPlainPathComponent(rootName)) ThrowFolderInternalError(JoinPath(top, rootName));
     const std::string volumeTop = rootName.empty() ? top : JoinPath(top, rootName);
 
     // Collect first, sort once: each file is placed exactly once, in the order of its extent, the
@@ -114,7 +107,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             Image::DirEntry child = children.GetAt(i);
             const std::string name = FolderEntryName(child);
             const std::string path = where.first + "\\" + name;
-            if (!IsFolderPlainName(name) || where.second + 1 > kFolderMaxDepth)
+            if (!IsPlainPathComponent(name) || where.second + 1 > kFolderMaxDepth)
                 ThrowFolderInternalError(path);
             if (child.GetIsDirectory()) {
                 folderPaths.push_back(path);
@@ -234,7 +227,7 @@ static void ApplyFolderAttributes(Image::DirEntry& folderEntry, const std::strin
         Image::DirEntry child = children.GetAt(i);
         const std::string name = FolderEntryName(child);
         const std::string path = folderPath + "\\" + name;
-        if (!IsFolderPlainName(name) || depth + 1 > kFolderMaxDepth) ThrowFolderInternalError(path);
+        if (!IsPlainPathComponent(name) || depth + 1 > kFolderMaxDepth) ThrowFolderInternalError(path);
         FileSpec spec(path);
         const bool exists = spec.Exists();
         const bool isFolder = child.GetIsDirectory();
@@ -256,7 +249,7 @@ static void ApplyFolderAttributes(Image::DirEntry& folderEntry, const std::strin
 void FolderTarget::ApplyAttributes() {
     const std::string rootName = FolderEntryName(*tree_);
     const std::string top = folder_->GetPath();
-    if (!rootName.empty() && !IsFolderPlainName(rootName)) ThrowFolderInternalError(JoinPath(top, rootName));
+    if (!rootName.empty() && !IsPlainPathComponent(rootName)) ThrowFolderInternalError(JoinPath(top, rootName));
     ApplyFolderAttributes(*tree_, rootName.empty() ? top : JoinPath(top, rootName), 0);
 }
 
