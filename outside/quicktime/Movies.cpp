@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -201,6 +203,9 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
     }
     if (record->duration <= 0.0 && record->format->duration != AV_NOPTS_VALUE)
         record->duration = double(record->format->duration) / AV_TIME_BASE;
+    // Movie times are 32-bit: a long movie in a fine track scale falls back to the default scale, and
+    // one too long even for that has its times clamped (GetMovieDuration).
+    if (record->duration * record->scale > double(INT32_MAX)) record->scale = kDefaultTimeScale;
     record->frame = av_frame_alloc();
     record->pending = av_frame_alloc();
     record->packet = av_packet_alloc();
@@ -222,7 +227,8 @@ TimeScale GetMovieTimeScale(Movie movie) {
 
 TimeValue GetMovieDuration(Movie movie) {
     Note(movie != nullptr ? noErr : paramErr);
-    return movie != nullptr ? TimeValue(std::lround(movie->duration * movie->scale)) : 0;
+    if (movie == nullptr) return 0;
+    return TimeValue(std::lround(std::min(movie->duration * movie->scale, double(INT32_MAX))));
 }
 
 TimeValue GetMovieBeginTime(Movie movie) {

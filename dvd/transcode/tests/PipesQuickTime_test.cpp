@@ -101,6 +101,16 @@ TEST_F(PipesMovie, LoadReadsSizesTimesAndTheVideoTrackName) {
     EXPECT_NE(reader.GetName(), "SoundHandler");
 }
 
+// Movie times are 32-bit: a 40-minute movie whose track counts microseconds still reports its length.
+TEST_F(PipesMovie, ALongMovieInAFineTrackScaleKeepsItsLength) {
+    MakeMovie("long.mov", "-f lavfi -i color=size=16x16:rate=1:duration=2400",
+              "-c:v qtrle -pix_fmt rgb24 -video_track_timescale 1000000");
+    QTFrameReaderFilterSync reader;
+    reader.Open(FileSpec(WinPath("long.mov")));
+    reader.Load();
+    EXPECT_NEAR(reader.end, 2400.0, 1.0);
+}
+
 TEST_F(PipesMovie, FramesAreFlippedUprightAndMatchFfmpeg) {
     MakeTestMovie("m.mov");
     QTFrameReaderFilterSync reader;
