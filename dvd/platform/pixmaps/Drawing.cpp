@@ -93,13 +93,17 @@ PsImplementation::~PsImplementation() = default;
 
 PiPrimitive::~PiPrimitive() = default;
 
+void PiBrush::CopyPaintFrom(const PiBrush& other) {
+    colours[0] = other.colours[0];
+    colours[1] = other.colours[1];
+    hatchStyle = other.hatchStyle;
+    gradientRect = other.gradientRect;
+    gradientMode = other.gradientMode;
+}
+
 std::unique_ptr<PiBrush> PiBrush::Clone() const {
     auto copy = std::make_unique<PiBrush>(kind);
-    copy->colours[0] = colours[0];
-    copy->colours[1] = colours[1];
-    copy->hatchStyle = hatchStyle;
-    copy->gradientRect = gradientRect;
-    copy->gradientMode = gradientMode;
+    copy->CopyPaintFrom(*this);
     return copy;
 }
 
@@ -113,11 +117,7 @@ std::unique_ptr<PiBrush> PiSolidBrush::Clone() const {
 }
 
 PiPen::PiPen(const PiBrush& paint, float penWidth) : PiPrimitive(0), brush(paint.kind), width(penWidth) {
-    brush.colours[0] = paint.colours[0];
-    brush.colours[1] = paint.colours[1];
-    brush.hatchStyle = paint.hatchStyle;
-    brush.gradientRect = paint.gradientRect;
-    brush.gradientMode = paint.gradientMode;
+    brush.CopyPaintFrom(paint);
 }
 
 PiFont::PiFont(const std::u16string& face, uint32_t fontSize, int32_t fontStyle, int32_t script)

@@ -73,6 +73,8 @@ public:
     explicit PiBrush(int32_t type = kPiBrushSolid) : PiPrimitive(type) {}
     // A new brush of the same type, colours and geometry, without implementation.
     virtual std::unique_ptr<PiBrush> Clone() const;
+    // Takes the other brush's colours, hatch and gradient; the type and implementation stay.
+    void CopyPaintFrom(const PiBrush& other);
 
     PiColour colours[2];
     int32_t hatchStyle = 0;
