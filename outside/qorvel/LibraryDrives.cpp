@@ -49,6 +49,16 @@ bool RunCommand(int32_t adapter, int32_t target, const uint8_t* cdb, uint8_t cdb
     // A block completed by the simulator's own thread is waited for.
     for (int wait = 0; block.header.status == kSsPending && wait < 5000; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (block.header.status == kSsPending) {
+        // The block lives on this stack: take it back from the drive's queue before returning. When
+        // the abort comes too late the drive is running it, and its completion is only a moment away.
+        SrbAbort abort;
+        abort.header.command = kScAbortSrb;
+        abort.header.hostAdapter = uint8_t(adapter);
+        abort.blockToAbort = &block;
+        PassThrough(&abort);
+        while (block.header.status == kSsPending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return block.header.status == kSsComp && block.targetStatus == kStatusGood;
 }
 
