@@ -86,12 +86,23 @@ qorvel::CCdpFileData* NewFileData(ICdpFileData** object, HRESULT& made) {
 class Cdi final : public ComObject<ICdi> {
 public:
     explicit Cdi(com::IUnknown* outer) : ComObject(outer) {}
+    ~Cdi() override {
+        reader_.Deinitialize();
+        HoldImport(nullptr);
+    }
 
+    // The library reader keeps the import's record: the import object is held as long as it may be
+    // read, so a caller releasing its own reference early leaves nothing dangling.
     HRESULT Initialize(ICdxReaderImport* pIReader, VARIANT_BOOL fDetectBaseAddress,
                        int32_t* result) override {
+        HoldImport(pIReader);
         return Answer(result, reader_.Initialize(LibraryImportOf(pIReader), IsTrue(fDetectBaseAddress)));
     }
-    HRESULT Deinitialize(int32_t* result) override { return Answer(result, reader_.Deinitialize()); }
+    HRESULT Deinitialize(int32_t* result) override {
+        const HRESULT answer = Answer(result, reader_.Deinitialize());
+        HoldImport(nullptr);
+        return answer;
+    }
     // The volume record is read into a record of its own; the entry handed out carries the volume
     // name as its name.
     HRESULT GetInfo(ICdpFileData** pImageData, int32_t* result) override {
@@ -153,6 +164,13 @@ public:
     }
 
 private:
+    void HoldImport(ICdxReaderImport* import) {
+        if (import != nullptr) import->AddRef();
+        if (import_ != nullptr) import_->Release();
+        import_ = import;
+    }
+
+    ICdxReaderImport* import_ = nullptr;
     qorvel::CCdi reader_;
 };
 

@@ -127,9 +127,17 @@ TEST_F(ImageReaderClasses, ImageReaderListsTheFilesOfTheDisc) {
     ASSERT_EQ(import_->Initialize(reader_, toc_, 0, 0, log_, &answer), com::kSOk);
     ASSERT_EQ(answer, kTrue);
     ICdi* cdi = Make<ICdi>(CLSID_Cdi, IID_ICdi);
+    // The reader holds the import while it may read through it.
+    const auto references = [this] {
+        const uint32_t count = import_->AddRef() - 1;
+        import_->Release();
+        return count;
+    };
+    const uint32_t held = references();
     int32_t result = 0;
     ASSERT_EQ(cdi->Initialize(import_, kFalse, &result), com::kSOk);
     ASSERT_EQ(result, 1);
+    EXPECT_EQ(references(), held + 1);
 
     std::vector<uint8_t> pvd(kImageTestBlock);
     com::VARIANT buffer = VariantOfAddress(pvd.data());
@@ -169,6 +177,7 @@ TEST_F(ImageReaderClasses, ImageReaderListsTheFilesOfTheDisc) {
     EXPECT_EQ(TakeText(volume), "DISCTEST");
     info->Release();
     cdi->Release();
+    EXPECT_EQ(references(), held);
 }
 
 } // namespace
