@@ -111,13 +111,6 @@ com::BSTR BstrFromField(const char* field, size_t width) {
     return BstrFromNarrow(std::string(field, strnlen(field, width)));
 }
 
-void CopyToField(const std::string& text, char* field, size_t width) {
-    if (field == nullptr || width == 0) return;
-    const size_t bytes = text.size() < width - 1 ? text.size() : width - 1;
-    std::memcpy(field, text.data(), bytes);
-    std::memset(field + bytes, 0, width - bytes);
-}
-
 // ---- Addresses in variants.
 
 com::VARIANT VariantOfAddress(const void* address) {

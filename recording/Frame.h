@@ -88,8 +88,6 @@ std::string NarrowFromBstr(const char16_t* text);
 com::BSTR BstrFromNarrow(const std::string& text);
 // A fixed-width text field of a library record: up to its terminator, never past `width` bytes.
 com::BSTR BstrFromField(const char* field, size_t width);
-// Copies text into a fixed-width field of `width` bytes, cut to width - 1 bytes and terminated.
-void CopyToField(const std::string& text, char* field, size_t width);
 
 // Addresses that travel in VARIANTs: handed out as VT_UI8 holding the whole 64-bit address; read
 // from the argument's 64-bit value for VT_UI8, VT_I8 and by-reference variants, from the 32-bit

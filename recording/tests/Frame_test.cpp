@@ -384,9 +384,6 @@ TEST(RecordingConversions, TextsBooleansAndAddresses) {
     com::SysFreeString(whole);
     const char field[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}; // no terminator inside
     EXPECT_EQ(TakeText(recording::BstrFromField(field, sizeof field)), "abcdefgh");
-    char cut[4];
-    recording::CopyToField("toolong", cut, sizeof cut);
-    EXPECT_STREQ(cut, "too");
 
     EXPECT_TRUE(recording::IsTrue(com::kVariantTrue));
     EXPECT_FALSE(recording::IsTrue(com::VARIANT_BOOL(1)));
