@@ -100,9 +100,9 @@ protected:
     RegistrationFn registration_ = nullptr;
 };
 
-const std::string kDword3("\x03\0\0\0", 4);
-const std::string kDword0("\0\0\0\0", 4);
-const std::string kDword1("\x01\0\0\0", 4);
+const std::string kCavrelDword3("\x03\0\0\0", 4);
+const std::string kCavrelDword0("\0\0\0\0", 4);
+const std::string kCavrelDword1("\x01\0\0\0", 4);
 
 TEST(CavrelDeliverable, ExportsItsThreeEntriesWithOrdinals) {
     const std::string command = std::string("nm -D --defined-only '") + CAVREL_FILE + "'";
@@ -235,9 +235,9 @@ TEST_F(CavrelTest, DoubleByteCharactersOfTheCodePage) {
 TEST_F(CavrelTest, InstallsChangesAndRemovesTheService) {
     ASSERT_EQ(registration_(1), 0u);
     ASSERT_TRUE(ServiceExists());
-    EXPECT_EQ(ServiceValue("Type"), kDword1);
-    EXPECT_EQ(ServiceValue("Start"), kDword3);
-    EXPECT_EQ(ServiceValue("ErrorControl"), kDword1);
+    EXPECT_EQ(ServiceValue("Type"), kCavrelDword1);
+    EXPECT_EQ(ServiceValue("Start"), kCavrelDword3);
+    EXPECT_EQ(ServiceValue("ErrorControl"), kCavrelDword1);
     EXPECT_EQ(ServiceValue("ImagePath"), std::string("system32\\drivers\\qorvel.sys\0", 28));
     EXPECT_EQ(ServiceValue("Group"), std::string("filter\0", 7));
     EXPECT_EQ(ServiceValue("DisplayName"), std::string("Ostrel ASPI Shell\0", 18));
@@ -269,7 +269,7 @@ TEST_F(CavrelTest, NT4MakesABootServiceAndLeavesTheList) {
     win32::SetWindowsNT4ForTesting(true);
     WriteFilters(MultiText({"other"}));
     EXPECT_EQ(registration_(1), 0u);
-    EXPECT_EQ(ServiceValue("Start"), kDword0);
+    EXPECT_EQ(ServiceValue("Start"), kCavrelDword0);
     EXPECT_EQ(ServiceValue("Group"), std::string("SCSI class\0", 11));
     // The group dependency "+SCSI miniport" is stored without its '+'.
     EXPECT_EQ(ServiceValue("DependOnGroup"), MultiText({"SCSI miniport"}));
