@@ -299,6 +299,7 @@ int32_t CCdxDeviceMgr::DeviceGet(int32_t index, CCdxDeviceInfo& info, int32_t /*
     info.changer = values.changer;
     info.virtualAnswer = values.virtualAnswer;
     info.networkAnswer = values.networkAnswer;
+    info.driveLetter = values.driveLetter;
     CopyField(info.idVendor, sizeof info.idVendor, values.vendor);
     CopyField(info.idProduct, sizeof info.idProduct, values.product);
     CopyField(info.idRom, sizeof info.idRom, values.revision);

@@ -39,6 +39,7 @@ struct DeviceInfoValues {
     int32_t virtualAnswer = 0; // what the library's Virtual answers (0 real, 1 virtual, others odd)
     int32_t networkAnswer = 0; // what the library's Network answers
     bool locked = false;       // DeviceIsLocked
+    int32_t driveLetter = -1;  // lDriveLetter: 0 for A:, 1 for B:, ...; -1 when the library cannot tell
     std::string vendor;        // identification texts; a recorder's inquiry texts when empty
     std::string product;
     std::string revision;

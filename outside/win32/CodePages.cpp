@@ -182,4 +182,21 @@ int32_t MultiByteToWideChar(uint32_t codePage, const char* source, int32_t sourc
     return Deliver(result, destination, destinationUnits);
 }
 
+bool IsDBCSLeadByteEx(uint32_t codePage, uint8_t byte) noexcept {
+    switch (ResolveCodePage(codePage)) {
+    case 932:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return byte >= 0x81 && byte <= 0xFE;
+    default:
+        return false;
+    }
+}
+
+bool IsDBCSLeadByte(uint8_t byte) noexcept {
+    return IsDBCSLeadByteEx(kCodePageAnsi, byte);
+}
+
 } // namespace win32

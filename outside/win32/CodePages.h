@@ -19,6 +19,12 @@ bool SetAnsiCodePage(uint32_t codePage) noexcept;
 // Chinese), 949 (Korean), 950 (Traditional Chinese).
 bool IsValidCodePage(uint32_t codePage) noexcept;
 
+// True when the byte starts a two-byte character of the code page (0 or an unknown number: the ANSI
+// code page): 0x81-0x9F and 0xE0-0xFC in 932, 0x81-0xFE in 936, 949 and 950; never in 1252.
+bool IsDBCSLeadByteEx(uint32_t codePage, uint8_t byte) noexcept;
+// The same for the ANSI code page.
+bool IsDBCSLeadByte(uint8_t byte) noexcept;
+
 // Converts 16-bit text to code-page bytes. Code page 0 or an unknown number means the ANSI code
 // page. `sourceUnits` -1 converts up to and including the terminating zero unit. With
 // `destinationBytes` 0 nothing is written and the required size is returned; otherwise the

@@ -1,6 +1,8 @@
-// Module stand-ins: loading a shared library by its Windows path, finding its exports, unloading it.
+// Module stand-ins: loading a shared library by its Windows path or an in-process module by its name,
+// finding its exports by name or ordinal, unloading it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace win32 {
@@ -8,20 +10,54 @@ namespace win32 {
 // A loaded module; null for none.
 using HMODULE = void*;
 
-// Loads the shared library at the Windows path (drive letters as the file stand-ins map them; a
-// path without a folder is searched beside the executable first, then by the host's rules). Every
-// call takes one reference; a module loaded twice is the same handle. Null with the last error set
-// when the file is missing (kErrorModNotFound) or is no loadable library of this platform
-// (kErrorBadExeFormat).
+// One export of an in-process module, or one row of a shared library's ordinal table.
+struct ModuleExport {
+    uint16_t ordinal = 0;       // 0: found by name only
+    const char* name = nullptr; // null: found by ordinal only
+    void* address = nullptr;
+};
+
+// The symbol a shared library that exports by ordinal also exports (ELF has no ordinals): an array
+// of ModuleExport rows ended by a row whose address is null. GetProcAddress reads it for ordinals.
+inline constexpr const char kOrdinalExportTable[] = "win32_ordinal_exports";
+
+// The name argument of GetProcAddress that asks for an ordinal: a pointer value below 0x10000.
+inline const char* OrdinalArgument(uint16_t ordinal) {
+    return reinterpret_cast<const char*>(uintptr_t{ordinal});
+}
+
+// Loads a module. A bare name (no folder, no drive) that names an in-process module of the table
+// below ("ADVAPI32.DLL"; letter case and a missing ".dll" do not matter) gives that module.
+// Otherwise the shared library at the Windows path (drive letters as the file stand-ins map them;
+// a bare name is searched beside the executable first, then by the host's rules). Every call takes
+// one reference; a module loaded twice is the same handle. Null with the last error set when the
+// file is missing (kErrorModNotFound), is no loadable library of this platform
+// (kErrorBadExeFormat), or a failure was asked for (SetModuleLoadFailureForTesting).
 HMODULE LoadLibraryA(const char* path);
 
-// The address of the export of that name, or null with kErrorProcNotFound. A decorated name such as
-// "_name@16" is looked up by its plain name "name".
+// The address of the export of that name, or of that ordinal when name is an OrdinalArgument; null
+// with kErrorProcNotFound. A decorated name such as "_name@16" is looked up by its plain name
+// "name". A shared library is asked for ordinals through its kOrdinalExportTable.
 void* GetProcAddress(HMODULE module, const char* name);
 
-// Drops one reference; the library is unloaded with the last. False with kErrorInvalidHandle for a
-// null module or one the host refuses.
+// Drops one reference; a shared library is unloaded with the last. False with kErrorInvalidHandle
+// for a null module, an in-process module without references, or one the host refuses.
 bool FreeLibrary(HMODULE module);
+
+// Enters an in-process module under its name (its rows are copied; the names must live as long as
+// the module is entered), replacing the exports of one entered before under the same name.
+// Handles given out earlier stay valid and see the new exports. False for a null or empty name.
+bool RegisterModule(const char* name, const ModuleExport* exports, size_t count);
+// Takes the module out of the table: later loads of the name go to the host's search, and handles
+// still held find no export. False when no module of that name is entered.
+bool UnregisterModule(const char* name);
+
+// Failures on demand, process-wide, for tests: loading that name (as LoadLibraryA is given it,
+// letter case ignored) fails with the error; error 0 ends the failure.
+void SetModuleLoadFailureForTesting(const char* name, uint32_t error);
+// Looking up the export of that name fails with kErrorProcNotFound in every module while fail is
+// true.
+void SetProcLookupFailureForTesting(const char* name, bool fail);
 
 inline constexpr uint32_t kErrorModNotFound = 126;
 inline constexpr uint32_t kErrorProcNotFound = 127;

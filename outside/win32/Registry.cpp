@@ -329,6 +329,17 @@ uint32_t NewHandle(int hive, std::string path, bool canSetValues, bool canCreate
     }
 }
 
+// The open key a value call changes, loaded with its hive: kErrorInvalidHandle, kErrorAccessDenied
+// for a handle without kKeySetValue, the hive's error, or kErrorKeyDeleted. Called with the mutex held.
+uint32_t LoadKeyToChange(HKey key, const RegistryKey*& handle, Hive& hive, Key*& found) {
+    handle = Resolve(key);
+    if (handle == nullptr) return kErrorInvalidHandle;
+    if (!handle->canSetValues) return kErrorAccessDenied;
+    if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
+    found = FindKey(hive, handle->path);
+    return found == nullptr ? kErrorKeyDeleted : kErrorSuccess;
+}
+
 } // namespace
 
 uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
@@ -405,13 +416,11 @@ uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, 
                         const uint8_t* data, uint32_t dataSize) {
     if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;
     std::lock_guard lock(g_registryMutex);
-    const RegistryKey* handle = Resolve(key);
-    if (handle == nullptr) return kErrorInvalidHandle;
-    if (!handle->canSetValues) return kErrorAccessDenied;
+    const RegistryKey* handle = nullptr;
     Hive hive;
-    if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
-    Key* found = FindKey(hive, handle->path);
-    if (found == nullptr) return kErrorKeyDeleted;
+    Key* found = nullptr;
+    if (const uint32_t status = LoadKeyToChange(key, handle, hive, found); status != kErrorSuccess)
+        return status;
     Value value;
     value.name = valueName == nullptr ? "" : valueName;
     value.type = type;
@@ -456,6 +465,23 @@ uint32_t RegDeleteTreeA(HKey key, const char* subKey) {
         return candidate.path.size() == top.size() || candidate.path[top.size()] == '\\';
     });
     return SaveHive(parent->hive, hive);
+}
+
+} // namespace win32
+
+namespace win32 {
+
+uint32_t RegDeleteValueA(HKey key, const char* valueName) {
+    std::lock_guard lock(g_registryMutex);
+    const RegistryKey* handle = nullptr;
+    Hive hive;
+    Key* found = nullptr;
+    if (const uint32_t status = LoadKeyToChange(key, handle, hive, found); status != kErrorSuccess)
+        return status;
+    const Value* value = FindValue(*found, valueName == nullptr ? "" : valueName);
+    if (value == nullptr) return kErrorFileNotFound;
+    found->values.erase(found->values.begin() + (value - found->values.data()));
+    return SaveHive(handle->hive, hive);
 }
 
 } // namespace win32

@@ -81,6 +81,10 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* reserved, u
 uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t reserved, uint32_t type,
                         const uint8_t* data, uint32_t dataSize);
 
+// Deletes one value of the key (null or empty name: the default value). kErrorFileNotFound when it
+// does not exist, kErrorAccessDenied for a handle opened without kKeySetValue.
+uint32_t RegDeleteValueA(HKey key, const char* valueName);
+
 // Deletes the key subKey below key (null or empty: key itself) with its values and every key below
 // it. kErrorFileNotFound when it does not exist, kErrorAccessDenied for a hive's root. Handles open
 // on deleted keys stay open; their value calls then answer kErrorKeyDeleted.

@@ -6,6 +6,7 @@
 namespace win32 {
 namespace {
 std::atomic<bool> g_windows9x{false};
+std::atomic<bool> g_windowsNT4{false};
 } // namespace
 
 bool GetVersionEx(OsVersionInfo* info) noexcept {
@@ -17,6 +18,13 @@ bool GetVersionEx(OsVersionInfo* info) noexcept {
         info->platformId = kVerPlatformWin32Windows;
         return true;
     }
+    if (g_windowsNT4.load(std::memory_order_relaxed)) {
+        info->majorVersion = 4;
+        info->minorVersion = 0;
+        info->buildNumber = 1381;
+        info->platformId = kVerPlatformWin32NT;
+        return true;
+    }
     info->majorVersion = 5;
     info->minorVersion = 1;
     info->buildNumber = 2600;
@@ -24,8 +32,20 @@ bool GetVersionEx(OsVersionInfo* info) noexcept {
     return true;
 }
 
+uint32_t GetVersion() noexcept {
+    OsVersionInfo info;
+    GetVersionEx(&info);
+    const uint32_t word = (info.majorVersion & 0xFF) | (info.minorVersion & 0xFF) << 8;
+    if (info.platformId == kVerPlatformWin32NT) return word | (info.buildNumber & 0x7FFF) << 16;
+    return word | 0x80000000u;
+}
+
 void SetWindows9xForTesting(bool windows9x) noexcept {
     g_windows9x.store(windows9x, std::memory_order_relaxed);
+}
+
+void SetWindowsNT4ForTesting(bool nt4) noexcept {
+    g_windowsNT4.store(nt4, std::memory_order_relaxed);
 }
 
 } // namespace win32

@@ -17,12 +17,20 @@ struct OsVersionInfo {
     uint32_t platformId = 0;
 };
 
-// Fills *info with the system's version: the NT family (5.1, build 2600) unless the switch below
-// chose the 95/98 family. False for a null pointer.
+// Fills *info with the system's version: the NT family (5.1, build 2600) unless a switch below
+// chose another system. False for a null pointer.
 bool GetVersionEx(OsVersionInfo* info) noexcept;
+
+// The same version as one word: major version in bits 0-7, minor in bits 8-15; on the NT family
+// the build number in bits 16-30 and bit 31 clear; on the 95/98 family bit 31 set.
+uint32_t GetVersion() noexcept;
 
 // Makes GetVersionEx answer the Windows 95/98 family (4.10, build 2222) when true, the NT family
 // when false (the default); process-wide, for tests of the code paths of the older family.
 void SetWindows9xForTesting(bool windows9x) noexcept;
+
+// Makes the NT family answer Windows NT 4.0 (4.0, build 1381) when true, 5.1 when false (the
+// default); process-wide, for tests. The 95/98 switch above wins over it.
+void SetWindowsNT4ForTesting(bool nt4) noexcept;
 
 } // namespace win32

@@ -446,6 +446,13 @@ bool IsModuleWriter(device& dev) {
     return QueryModule(dev, [](uint32_t flags) { return (flags & 0x1u) != 0; });
 }
 
+bool GetModuleDriveLetter(device& dev, int32_t& letter) {
+    return VisitModuleEntries(*dev.GetAddress(), [&letter](const InfoReference& entry) {
+        letter = entry.Get(&ICdxDeviceInfo::get_lDriveLetter);
+        return true;
+    });
+}
+
 device& GetDefaultDevice() {
     static device standard;
     return standard;

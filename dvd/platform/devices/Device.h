@@ -191,6 +191,10 @@ int32_t CountDrivesOfType(uint32_t type);
 // device whose kind is neither 5 nor 7.
 bool IsModuleCDWriter(device& dev);
 bool IsModuleWriter(device& dev);
+// The drive letter (lDriveLetter: 0 for A:, -1 when the module cannot tell) of the module's first
+// list entry with the device's host adapter and target; false, letter unchanged, when the list has
+// no such entry. Failed module calls raise as the module layer does.
+bool GetModuleDriveLetter(device& dev, int32_t& letter);
 // The process-wide default device the session layer copies the chosen device into.
 device& GetDefaultDevice();
 

@@ -5,6 +5,8 @@
 #include "outside/win32/Threads.h"
 #include "outside/win32/Version.h"
 
+#include <atomic>
+
 uint64_t GetMilliseconds() {
     return win32::GetTickCount64();
 }
@@ -24,8 +26,20 @@ uint64_t GetMicroseconds() {
     return milliseconds > 0 ? static_cast<uint64_t>(milliseconds) * 1'000'000 / 1'000 : 0;
 }
 
+namespace {
+std::atomic<SleepMsFunction> g_sleepFunction{nullptr};
+} // namespace
+
 void SleepMs(uint32_t milliseconds) {
+    if (const SleepMsFunction sleep = g_sleepFunction.load(std::memory_order_acquire)) {
+        sleep(milliseconds);
+        return;
+    }
     win32::Sleep(milliseconds);
+}
+
+void SetSleepFunction(SleepMsFunction sleep) {
+    g_sleepFunction.store(sleep, std::memory_order_release);
 }
 
 int Yield() {

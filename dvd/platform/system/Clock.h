@@ -10,8 +10,14 @@ uint64_t GetMilliseconds();
 // process clock in milliseconds scaled to microseconds (millisecond resolution, still increasing).
 uint64_t GetMicroseconds();
 
-// Blocks the calling thread for the given number of milliseconds.
+// Blocks the calling thread for the given number of milliseconds, or calls the function that
+// SetSleepFunction chose instead.
 void SleepMs(uint32_t milliseconds);
+
+// Replaces what SleepMs does (process-wide; null restores the real sleep), so that tests of waits
+// of seconds run at once or count them. The function may be called from any thread that sleeps.
+using SleepMsFunction = void (*)(uint32_t milliseconds);
+void SetSleepFunction(SleepMsFunction sleep);
 
 // Gives the rest of the time slice to another ready thread; nonzero when the processor was given up.
 int Yield();

@@ -75,4 +75,17 @@ TEST(VersionTest, TheOlderFamilyCanBeChosenForTests) {
     EXPECT_EQ(info.platformId, win32::kVerPlatformWin32Windows);
 }
 
+// The version word of each system choice: major, minor, build and the family bit.
+TEST(VersionTest, VersionWordOfEachChoice) {
+    EXPECT_EQ(win32::GetVersion(), 0x0A280105u); // 5.1, build 2600
+    win32::SetWindowsNT4ForTesting(true);
+    const uint32_t nt4 = win32::GetVersion();
+    win32::SetWindows9xForTesting(true);
+    const uint32_t windows9x = win32::GetVersion();
+    win32::SetWindows9xForTesting(false);
+    win32::SetWindowsNT4ForTesting(false);
+    EXPECT_EQ(nt4, 0x05650004u); // 4.0, build 1381
+    EXPECT_EQ(windows9x, 0x80000A04u);
+}
+
 } // namespace

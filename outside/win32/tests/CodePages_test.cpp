@@ -112,3 +112,22 @@ TEST(CodePages, TerminatedSourceAndBufferSizes) {
 }
 
 } // namespace
+
+// Lead bytes of the double-byte code pages, at the edges of their ranges.
+TEST(CodePages, LeadBytes) {
+    const struct {
+        uint32_t codePage;
+        uint8_t byte;
+        bool lead;
+    } rows[] = {{932, 0x80, false}, {932, 0x81, true}, {932, 0x9F, true},  {932, 0xA0, false},
+                {932, 0xDF, false}, {932, 0xE0, true}, {932, 0xFC, true},  {932, 0xFD, false},
+                {936, 0x81, true},  {949, 0xFE, true}, {950, 0xFF, false}, {950, 0x40, false},
+                {1252, 0x81, false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(win32::IsDBCSLeadByteEx(row.codePage, row.byte), row.lead)
+            << row.codePage << " " << int(row.byte);
+    ASSERT_TRUE(win32::SetAnsiCodePage(932));
+    EXPECT_TRUE(win32::IsDBCSLeadByte(0x81));
+    ASSERT_TRUE(win32::SetAnsiCodePage(1252));
+    EXPECT_FALSE(win32::IsDBCSLeadByte(0x81));
+}

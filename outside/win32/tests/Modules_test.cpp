@@ -43,3 +43,59 @@ TEST(Modules, MissingAndForeignFiles) {
     EXPECT_EQ(win32::GetProcAddress(nullptr, "x"), nullptr);
     EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
 }
+
+namespace {
+int ModulesTestOne() {
+    return 1;
+}
+int ModulesTestTwo() {
+    return 2;
+}
+} // namespace
+
+// In-process modules: found by bare name in any letter case with or without ".dll", exports by name
+// and ordinal, failures on demand, and handles that outlive the module's removal.
+TEST(Modules, NamedModulesByNameAndOrdinal) {
+    const win32::ModuleExport rows[] = {{1, "One", reinterpret_cast<void*>(&ModulesTestOne)},
+                                        {7, nullptr, reinterpret_cast<void*>(&ModulesTestTwo)}};
+    ASSERT_TRUE(win32::RegisterModule("TESTMOD.dll", rows, 2));
+    win32::HMODULE module = win32::LoadLibraryA("testmod");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(win32::LoadLibraryA("TestMod.DLL"), module);
+    EXPECT_EQ(win32::GetProcAddress(module, "One"), reinterpret_cast<void*>(&ModulesTestOne));
+    EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(1)),
+              reinterpret_cast<void*>(&ModulesTestOne));
+    EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(7)),
+              reinterpret_cast<void*>(&ModulesTestTwo));
+    EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(2)), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorProcNotFound);
+
+    win32::SetProcLookupFailureForTesting("One", true);
+    EXPECT_EQ(win32::GetProcAddress(module, "One"), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorProcNotFound);
+    win32::SetProcLookupFailureForTesting("One", false);
+
+    win32::SetModuleLoadFailureForTesting("TESTMOD.DLL", 1114);
+    EXPECT_EQ(win32::LoadLibraryA("testmod.dll"), nullptr);
+    EXPECT_EQ(win32::GetLastError(), 1114u);
+    win32::SetModuleLoadFailureForTesting("TESTMOD.DLL", 0);
+
+    // Taken out: held handles find nothing, a new load goes to the host's search and fails.
+    EXPECT_TRUE(win32::UnregisterModule("testmod"));
+    EXPECT_FALSE(win32::UnregisterModule("testmod"));
+    EXPECT_EQ(win32::GetProcAddress(module, "One"), nullptr);
+    EXPECT_EQ(win32::LoadLibraryA("testmod.dll"), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorModNotFound);
+    EXPECT_TRUE(win32::FreeLibrary(module));
+    EXPECT_TRUE(win32::FreeLibrary(module));
+    EXPECT_FALSE(win32::FreeLibrary(module)); // no reference left
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+
+    // The system module of the service calls is always there.
+    win32::HMODULE advapi = win32::LoadLibraryA("ADVAPI32.DLL");
+    ASSERT_NE(advapi, nullptr);
+    for (const char* name : {"OpenSCManagerA", "OpenServiceA", "ChangeServiceConfigA", "CreateServiceA",
+                             "DeleteService", "CloseServiceHandle"})
+        EXPECT_NE(win32::GetProcAddress(advapi, name), nullptr) << name;
+    EXPECT_TRUE(win32::FreeLibrary(advapi));
+}

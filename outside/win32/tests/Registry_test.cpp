@@ -222,4 +222,21 @@ TEST_F(RegistryTest, ClassesRootKeysAreDeletedAsTrees) {
     EXPECT_EQ(RegCloseKey(kHKeyClassesRoot), kErrorSuccess);
 }
 
+TEST_F(RegistryTest, DeletesOneValue) {
+    HKey key = Create("Software\\Del");
+    const uint8_t one[] = {1};
+    ASSERT_EQ(RegSetValueExA(key, "A", 0, kRegBinary, one, 1), kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, "B", 0, kRegBinary, one, 1), kErrorSuccess);
+    EXPECT_EQ(RegDeleteValueA(key, "a"), kErrorSuccess);
+    EXPECT_EQ(RegDeleteValueA(key, "A"), kErrorFileNotFound);
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "A", nullptr, nullptr, nullptr, &size), kErrorFileNotFound);
+    EXPECT_EQ(RegQueryValueExA(key, "B", nullptr, nullptr, nullptr, &size), kErrorSuccess);
+    HKey reading = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Del", 0, kKeyRead, &reading), kErrorSuccess);
+    EXPECT_EQ(RegDeleteValueA(reading, "B"), kErrorAccessDenied);
+    RegCloseKey(reading);
+    RegCloseKey(key);
+}
+
 } // namespace

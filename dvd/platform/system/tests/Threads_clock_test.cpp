@@ -79,4 +79,22 @@ TEST(SystemHelpersTest, IsWindowsNTFollowsThePlatformFamily) {
     EXPECT_FALSE(onOlderFamily);
 }
 
+uint64_t g_clockTestSlept = 0;
+
+// A sleep function takes the place of the real sleep until it is taken back.
+TEST_F(SystemClockTest, SleepFunctionReplacesTheSleep) {
+    SetSleepFunction([](uint32_t milliseconds) { g_clockTestSlept += milliseconds; });
+    const uint64_t before = GetMilliseconds();
+    SleepMs(25000);
+    SleepMs(500);
+    const uint64_t after = GetMilliseconds();
+    SetSleepFunction(nullptr);
+    EXPECT_EQ(g_clockTestSlept, 25500u);
+    EXPECT_LT(after - before, 1000u);
+    const uint64_t real = GetMilliseconds();
+    SleepMs(3);
+    EXPECT_GE(GetMilliseconds() - real, 2u);
+    EXPECT_EQ(g_clockTestSlept, 25500u);
+}
+
 } // namespace
