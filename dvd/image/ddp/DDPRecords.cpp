@@ -433,7 +433,7 @@ bool DVD_DDP_LeadinControl::IsOppositeTrackPath() const {
     return (buffer_[6 + 2] & 0x10) != 0;
 }
 bool DVD_DDP_LeadinControl::IsDualLayer() const {
-    return (buffer_[6 + 2] & 0x60) != 0;
+    return (buffer_[6 + 2] & 0x30) != 0;
 }
 
 // ---- DVD_DDP_VOBTable

@@ -159,7 +159,7 @@ public:
     const uint8_t* GetData(int32_t* length) const;
     // Track-path bit of the format information.
     bool IsOppositeTrackPath() const;
-    // Bits 6-5 of format byte 2 are not 0: the data describes a dual-layer disc.
+    // Bits 5 and 4 of format byte 2 are not both 0: the data describes a dual-layer disc.
     bool IsDualLayer() const;
 
 private:
