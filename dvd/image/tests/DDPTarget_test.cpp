@@ -325,6 +325,32 @@ TEST_F(DDPTargetTest, SenseOfTestUnitReadyGivesTheDriveState) {
     }
 }
 
+TEST_F(DDPTargetTest, ATapeRefusingItsLabelIsEjectedAndAnotherAskedFor) {
+    AddTape(kDdpTapeTarget);
+    ddptest::DDPScript doc;
+    doc.SetDeviceSink(kDdpTapeTarget);
+    doc.SetSectors(16);
+    DVD_DDPPackage package(nullptr);
+    Image::ImageScript script = doc.Script();
+    package.FillFromScript(script);
+    block_device::device drive(Address(kDdpTapeTarget));
+    DDPTarget target(doc.Sink(), package, drive, nullptr, kDdpTestRing);
+    target.BeginImage(16 * 2048, 0, 2048);
+    qorvel::Fault refused;
+    refused.opcode = 0x0A; // the WRITE(6) of the volume label
+    refused.senseKey = 0x03;
+    refused.asc = 0x0C;
+    qorvel::QueueFault(0, kDdpTapeTarget, refused);
+    win32::QueueMessageBoxAnswer(win32::kIdCancel); // the tape stays out: the user gives up
+    EXPECT_EQ(Raised([&] { target.Preroll(0, 0); }).GetError(), -19012);
+    EXPECT_FALSE(qorvel::GetTapeState(0, kDdpTapeTarget).loaded);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text.rfind(
+                  "Unknown Media Error has occured.  Please Insert New Media.", 0),
+              0u);
+    EXPECT_EQ(Shape(ReadTapeFile(TapePath())), "");
+}
+
 TEST_F(DDPTargetTest, RingMustHoldWholeBlocksOfSixteenSectors) {
     AddTape(kDdpTapeTarget);
     ddptest::DDPScript doc;
