@@ -351,6 +351,33 @@ TEST_F(DDPTargetTest, ATapeRefusingItsLabelIsEjectedAndAnotherAskedFor) {
     EXPECT_EQ(Shape(ReadTapeFile(TapePath())), "");
 }
 
+TEST_F(DDPTargetTest, AnAbandonedImageEndsTheMoverBeforeTheTapeStreamGoes) {
+    AddTape(kDdpTapeTarget);
+    ddptest::DDPScript doc;
+    doc.SetDeviceSink(kDdpTapeTarget);
+    doc.SetSectors(256);
+    DVD_DDPPackage package(nullptr);
+    Image::ImageScript script = doc.Script();
+    package.FillFromScript(script);
+    block_device::device drive(Address(kDdpTapeTarget));
+    const std::vector<uint8_t> image = Pattern(256 * 2048, 5);
+    testing::internal::CaptureStdout();
+    {
+        DDPTarget target(doc.Sink(), package, drive, nullptr, kDdpTestRing);
+        target.BeginImage(int64_t(image.size()), 0, 2048);
+        target.Preroll(0, 0);
+        uint32_t written = 0;
+        // The mover is still writing when the target goes without EndImage.
+        EXPECT_EQ(target.GetStream()->Write(image.data(), 0x40000, &written), 0);
+    }
+    testing::internal::GetCapturedStdout();
+    const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
+    ASSERT_GE(tape.size(), 22u);
+    for (size_t i = 22; i < tape.size(); ++i) {
+        EXPECT_EQ(tape[i].bytes, AsText(image.data() + (i - 22) * 32768, 32768)) << i;
+    }
+}
+
 TEST_F(DDPTargetTest, RingMustHoldWholeBlocksOfSixteenSectors) {
     AddTape(kDdpTapeTarget);
     ddptest::DDPScript doc;
