@@ -379,10 +379,12 @@ Outcome TapeDrive::ModeSense6(const CommandIo& io) {
     const bool blockDescriptor = (io.Byte(1) & 0x08) == 0;
     const uint8_t page = io.Byte(2) & 0x3F;
     std::vector<uint8_t> answer(4, 0);
+    answer[1] = config_.mediumType;
     answer[2] = uint8_t((config_.writeProtected ? 0x80 : 0x00) | 0x10); // WP, buffered mode 1
     if (blockDescriptor) {
         answer[3] = 8;
         uint8_t descriptor[8] = {};
+        descriptor[4] = config_.capacityCode;
         PutBe24(descriptor + 5, blockLength_);
         answer.insert(answer.end(), descriptor, descriptor + 8);
     }

@@ -148,6 +148,10 @@ struct TapeConfig {
     uint64_t capacityBytes = 0;
     uint64_t earlyWarningBytes = 0;
     bool writeProtected = false;
+    // What MODE SENSE(6) reports of the cartridge: the medium type (header byte 1) and its capacity
+    // code in byte 4 of the block descriptor (byte 8 of an answer that carries the descriptor).
+    uint8_t mediumType = 0;
+    uint8_t capacityCode = 0;
 };
 
 // What a test can see of a simulated recorder after the fact.

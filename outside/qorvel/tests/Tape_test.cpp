@@ -101,6 +101,25 @@ TEST_F(TapeTest, AnswersCarryTheBytesTheEngineReads) {
     ExpectCheck(Send({0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Dir::In, 512), 0x05, 0x20, 0x00);
 }
 
+TEST_F(TapeTest, ModeSenseReportsTheCartridgeTypeAndCapacityCode) {
+    TapeConfig config = Config();
+    config.mediumType = 0x84;
+    config.capacityCode = 0x1A;
+    AddTape(0, 4, config);
+    // Header byte 1 the medium type; block descriptor byte 4 (answer byte 8) the capacity code.
+    const Answer withDescriptor = Send({0x1A, 0x00, 0x02, 0x00, 0x1C, 0x00}, Dir::In, 28);
+    ExpectGood(withDescriptor);
+    EXPECT_EQ(withDescriptor.data[1], 0x84);
+    EXPECT_EQ(std::vector<uint8_t>(withDescriptor.data.begin() + 4, withDescriptor.data.begin() + 12),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0x1A, 0, 0, 0}));
+    EXPECT_EQ(withDescriptor.data[12], 0x02);
+    // Without the descriptor the page follows the header at once.
+    const Answer withoutDescriptor = Send({0x1A, 0x08, 0x02, 0x00, 0x14, 0x00}, Dir::In, 20);
+    ExpectGood(withoutDescriptor);
+    EXPECT_EQ(withoutDescriptor.data[1], 0x84);
+    EXPECT_EQ(withoutDescriptor.data[4], 0x02);
+}
+
 TEST_F(TapeTest, LabelsBlocksAndFilemarksAreWrittenAsSent) {
     AddTape(0, 4, Config());
     SetBlockLength(80);
