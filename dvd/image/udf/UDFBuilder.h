@@ -4,16 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/udf/DescriptorSink.h"
 
 class FileEntry;
 class rt_stream;
+class TesmarMessage;
+class TesmarStatus;
 
 namespace Image {
 class DirEntry;
 class DirEntryArray;
+class ImageScript;
+class StreamLocator;
+class VobTableArray;
+class VolumeParams;
 } // namespace Image
 
 // Builds one image. The volume layout is: the builder's own sectors 0-31 and recognition sequence,
@@ -47,9 +58,36 @@ public:
     // Bytes of the resource area's head that WriteResourceHeader fills.
     static constexpr std::size_t kResourceHeaderBytes = 2098;
 
-    UDFBuilder() = default;
+    // `status` (may be null) receives messages and progress and is asked for cancellation; `locator`
+    // (may be null when no file of the tree is a generated stream) gives the bytes of generated
+    // files. Neither is owned. Puts the DVD, UDF and Joliet readers into the file-system table
+    // (6, 10, 15); doing so again puts the same readers back.
+    explicit UDFBuilder(TesmarStatus* status = nullptr, Image::StreamLocator* locator = nullptr);
+    virtual ~UDFBuilder();
     UDFBuilder(const UDFBuilder&) = delete;
     UDFBuilder& operator=(const UDFBuilder&) = delete;
+
+    // Forwarded to the status object when there is one; nothing happens otherwise.
+    virtual void reportProgress(uint64_t bytes);
+    virtual void setMessage(const TesmarMessage& record);
+    virtual void setMessageText(const std::string& text);
+    // Throws the cancel error when cancelling was requested.
+    virtual void checkCancel();
+
+    // Names, sorts and marks the tree below `root`, sizes the ISO 9660, Joliet and UDF structures,
+    // places every file and stores the results in the script's image info ("transfer_byte_count",
+    // "sector_size", "first_layer_sector_count", "meta_data_start_sector", "sector_count_for_adp").
+    // Answers 0 or the error of a sizing step; throws KV_X for naming failures (-27304, -27306,
+    // -27308), a refused deep tree (-19012), misplaced DVD files (-27303), an empty tree (-27323) and
+    // metadata that reaches into the file data (-27327).
+    int32_t layoutImage(Image::DirEntry& root, Image::ImageScript& script);
+    // Writes the whole image laid out by layoutImage, strictly in ascending sector order, to `out`
+    // (2054-byte sectors when a DVD file has sector headers). May run once per copy. Throws KV_X on
+    // every failure; a stream's non-zero result is thrown in the 'DVer' domain with its code.
+    void writeImage(Image::DirEntry& root, rt_stream* out);
+    // Every file of the tree (folders left out) in ascending extent order, as layoutImage collected
+    // them; empty before it ran. The editors own no nodes.
+    const std::vector<Image::DirEntryInfo>& GetPlacedFiles() const { return placedFiles_; }
 
     void SetVolumeLayout(const VolumeLayout& layout) { layout_ = layout; }
     const VolumeLayout& Layout() const { return layout_; }
@@ -108,6 +146,9 @@ private:
     [[nodiscard]] int32_t WriteDirectoryIdentifiers(Image::DirEntryArray& entries, uint32_t parentBlock,
                                                     uint32_t& nextBlock);
 
+    TesmarStatus* status_ = nullptr;
+    Image::StreamLocator* locator_ = nullptr;
+    std::vector<Image::DirEntryInfo> placedFiles_;
     VolumeLayout layout_;
     MetadataCounts counts_;
     uint32_t partitionStart_ = 0;
