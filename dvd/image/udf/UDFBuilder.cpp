@@ -21,7 +21,6 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/session/EngineTime.h"
-#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -150,14 +149,6 @@ void UDFBuilder::setMessageText(const std::string& text) {
 
 void UDFBuilder::checkCancel() {
     if (status_ != nullptr) status_->CheckCancel();
-}
-
-int32_t UDFBuilder::layoutImage(Image::DirEntry&, Image::ImageScript&) {
-    throw KV_X(kDomainDVD, -1, "UDFBuilder::layoutImage is not built yet");
-}
-
-void UDFBuilder::writeImage(Image::DirEntry&, rt_stream*) {
-    throw KV_X(kDomainDVD, -1, "UDFBuilder::writeImage is not built yet");
 }
 
 uint32_t UDFBuilder::LayoutPartitionStart() const {
