@@ -372,4 +372,42 @@ TEST_F(DVDFolderSink, FilesAlreadyOnTheTargetAreTheSkippedEntriesOriginals) {
         EXPECT_EQ(formatter.IsOnDisc(FileSpec(ask.path), p.folder), ask.on) << ask.path;
 }
 
+TEST(DVDFormatterSizes, TwoTitleSetsPrintTheirLinesInProjectOrder) {
+    const auto chain = [](const std::string& name, const std::string& vts, const std::string& title) {
+        return name + " = { domain = \"VTS\"; vtsIDReference = \"" + vts + "\"; ttIDReference = \"" + title +
+               "\"; srpIDReference = \"" + name + "\"; entryType = true; TitleOrderingNumber = 1 }";
+    };
+    DVDFormatterProject p(
+        "DR = { PGC = [ " + chain("P1", "V1", "t1") + ", " + chain("Q1", "V2", "u1") +
+        " ];\n VTS = [ V1 = { VTSTT = [ t1 = { } ]; VTS_PGCI_SRP = [ P1 = { bpIDReference = "
+        "\"P1\" } ] },\n V2 = { VTSTT = [ u1 = { } ]; VTS_PGCI_SRP = [ Q1 = { bpIDReference = "
+        "\"Q1\" } ] } ] }");
+    Image::DVDFormatter formatter;
+    testing::internal::CaptureStdout();
+    const std::string raised = imagetest::RaisedText([&] { formatter.ReplanVolume(p.project, p.folder); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(raised, "no error");
+    ASSERT_NE(formatter.Volume(), nullptr);
+    EXPECT_EQ(formatter.Volume()->TitleSetCount(), 2u);
+    std::istringstream lines(printed);
+    std::vector<std::string> table;
+    std::string line;
+    while (std::getline(lines, line)) table.push_back(line);
+    ASSERT_EQ(table.size(), 2u + 2 + 6 + 2) << printed;
+    EXPECT_EQ(table.front(), "");
+    EXPECT_EQ(table.back(), "");
+    const char* labels[] = {"VMGM_IFO ",     "VMGM_VOBS",     "VTS_IFO     0", "VTSM_VOBS   0",
+                            "VTS_TT_VOBS 0", "VTS_IFO     1", "VTSM_VOBS   1", "VTS_TT_VOBS 1",
+                            "Total:    ",    "Total+FS: "};
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        EXPECT_EQ(table[i + 1].rfind(labels[i], 0), 0u) << table[i + 1];
+        EXPECT_EQ(table[i + 1].size(), 28u) << table[i + 1];
+    }
+    // The estimator's figures: a manager IFO of 3 sectors, title-set IFOs of 5 and no VOB sectors.
+    EXPECT_EQ(table[1], "VMGM_IFO                   3");
+    EXPECT_EQ(table[3], "VTS_IFO     0              5");
+    Image::DirEntry videoTS;
+    EXPECT_TRUE(p.top.LookupEntry("VIDEO_TS", videoTS, true)); // the volume described into the image
+}
+
 } // namespace
