@@ -14,12 +14,16 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/image/FileCache.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/targets/DummyTarget.h"
 #include "dvd/image/targets/PhysicalTarget.h"
 #include "dvd/image/tests/ImagerScriptDoc.h"
+#include "dvd/platform/streams/ThreadedStreams.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/Process.h"
@@ -212,6 +216,62 @@ TEST_F(ImagerDummy, AutomationFilesSetTheCopyCount) {
     // Without a switch the flag is cleared again.
     Run(1, 0);
     EXPECT_FALSE(AutomatedTestMode.load());
+}
+
+} // namespace
+
+namespace {
+
+// A data folder T:\data as the image's only source.
+class ImagerData : public ImagerDrive {
+protected:
+    void SetUp() override {
+        ImagerDrive::SetUp();
+        MakeHostFile("data/readme.txt", ImagerPattern(5000));
+        MakeHostFile("data/sub/big.bin", ImagerPattern(300000));
+        Image::ImageSource source;
+        doc.Script().GetSource(source);
+        Image::ImageFolders folders;
+        source.GetFolders(folders);
+        folders.Append().SetFileRef(FileSpec("T:\\data"), FileSpec());
+    }
+};
+
+TEST_F(ImagerData, AFileSinkGetsAUdfImageThatAnOutsideReaderExtracts) {
+    doc.Sink().SetPathName("T:\\out.iso");
+    {
+        Image::image imager(doc.Script(), &status);
+        RunBuild(imager);
+        EXPECT_EQ(imager.GetFileCache(), nullptr); // a path sink reads every file itself
+    }
+    Image::ImageInfo info;
+    doc.Script().GetInfo(info);
+    EXPECT_EQ(std::filesystem::file_size(Host() / "out.iso"), info.GetTransferByteCount());
+    ASSERT_TRUE(outsidetool::OnPath("7z"));
+    const std::filesystem::path out = Host() / "x";
+    int exitStatus = -1;
+    outsidetool::Run("7z x -tUdf -y -o" + out.string() + " " + (Host() / "out.iso").string(), &exitStatus);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(HostBytes("x/readme.txt") == ImagerPattern(5000));
+    EXPECT_TRUE(HostBytes("x/sub/big.bin") == ImagerPattern(300000));
+}
+
+TEST_F(ImagerData, ADeviceSinkReadsSmallFilesFromTheCacheInTheWorkingFolder) {
+    MakeHostFile("app/build_to_dummy_target", "");
+    std::filesystem::create_directories(Host() / "tmp");
+    Image::ImageOptions options;
+    doc.Script().GetOptions(options);
+    FileRef(options.GetTempDirectoryNode()).SetFromPath("T:\\tmp", FileSpec());
+    Image::image imager(doc.Script(), &status);
+    imager.Prepare();
+    ASSERT_NE(imager.GetFileCache(), nullptr);
+    EXPECT_EQ(imager.GetFileCache()->GetCachePath(), "T:\\tmp\\imager_temp_stream.v0");
+    EXPECT_EQ(std::filesystem::file_size(Host() / "tmp" / "imager_temp_stream.v0"), 1024u + 5000u);
+    imager.Build();
+    imager.Finish();
+    const auto* dummy = dynamic_cast<DummyTarget*>(imager.GetTarget());
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->GetDrain()->GetTotal(), imager.GetTransferBytes());
 }
 
 } // namespace
