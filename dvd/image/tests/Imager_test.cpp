@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,19 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/FileCache.h"
 #include "dvd/image/ImageServices.h"
+#include "dvd/image/formatters/Formatter.h"
 #include "dvd/image/targets/DummyTarget.h"
 #include "dvd/image/targets/PhysicalTarget.h"
 #include "dvd/image/tests/ImagerScriptDoc.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/ThreadedStreams.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/Process.h"
@@ -272,6 +279,95 @@ TEST_F(ImagerData, ADeviceSinkReadsSmallFilesFromTheCacheInTheWorkingFolder) {
     const auto* dummy = dynamic_cast<DummyTarget*>(imager.GetTarget());
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->GetDrain()->GetTotal(), imager.GetTransferBytes());
+}
+
+} // namespace
+
+namespace {
+
+// A formatter that records the projects it is given and puts one generated file into the folder.
+class ProjectFormatter final : public Image::Formatter {
+public:
+    explicit ProjectFormatter(std::vector<std::string>* projects)
+        : Image::Formatter(nullptr), projects_(projects) {}
+    void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
+    void PrepareVolume(DREditor& project, Image::ImageSink&, Image::FileDescriptor& folder) override {
+        projects_->push_back(project.GetProjectFile().GetPath());
+        Image::DirEntry top;
+        folder.GetDirEntry(top);
+        top.SetName("DISC");
+        top.SetIsDirectory(true);
+        Image::DirEntry file = top.GetEntries().AppendNew();
+        file.SetName("PLAN.TXT");
+        file.SetSectors(1);
+        file.SetSectorSize(2048);
+    }
+    void WriteVolume() override {}
+    void CompletePlan() override { ++completed; }
+    void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
+    void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
+    void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
+    void GetFormatFileStream(CountedPtr<rt_stream>& out, Image::DirEntry&, uint32_t) override {
+        out = CountedPtr<rt_stream>();
+    }
+    std::string GetDiscKindName() override { return "TEST"; }
+    int completed = 0;
+
+private:
+    std::vector<std::string>* projects_;
+};
+
+class ProjectImager final : public Image::image {
+public:
+    using Image::image::image;
+    std::vector<std::string> projects;
+    int created = 0;
+
+protected:
+    std::unique_ptr<Image::Formatter> CreateFormatter(uint32_t) override {
+        ++created;
+        return std::make_unique<ProjectFormatter>(&projects);
+    }
+};
+
+TEST_F(ImagerDrive, OnlyTheFirstProjectFolderIsBuilt) {
+    roottest::EnsurePrototypes();
+    std::filesystem::create_directories(Host() / "work" / "a");
+    std::filesystem::create_directories(Host() / "work" / "b");
+    std::filesystem::create_directories(Host() / "tmp");
+    for (const char* name : {"T:\\work\\a\\a.dr", "T:\\work\\b\\b.dr"}) {
+        NodePtr tree(new AVTree(InternName("DR")));
+        ProjectFile::Create(*tree->AsMultiNode(), FileSpec(name), FileSpec("T:\\tmp"), AVUndoAccessor());
+    }
+    Image::ImageSource source;
+    doc.Script().GetSource(source);
+    Image::ImageFolders folders;
+    source.GetFolders(folders);
+    for (const char* name : {"T:\\work\\a\\a.dr", "T:\\work\\b\\b.dr"}) {
+        Image::FileDescriptor folder = folders.Append();
+        folder.SetIsAuthoringScript(true);
+        folder.SetFileRef(FileSpec(name), FileSpec());
+    }
+    // The second folder has a tree of its own; it is scanned, never formatted.
+    Image::FileDescriptor second = folders.GetAt(1);
+    Image::DirEntry extra;
+    second.GetDirEntry(extra);
+    extra.SetName("MORE");
+    extra.SetIsDirectory(true);
+    Image::DirEntry more = extra.GetEntries().AppendNew();
+    more.SetName("MORE.TXT");
+    more.SetSectors(1);
+    more.SetSectorSize(2048);
+    doc.Sink().SetPathName("T:\\out.iso");
+    ProjectImager imager(doc.Script(), &status);
+    imager.Prepare();
+    EXPECT_EQ(imager.created, 1);
+    EXPECT_EQ(imager.projects, (std::vector<std::string>{"T:\\work\\a\\a.dr"}));
+    EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->completed, 1);
+    Image::DirEntry root = imager.GetDirectoryRoot();
+    Image::DirEntry found;
+    EXPECT_TRUE(root.LookupEntry("PLAN.TXT", found, true));
+    EXPECT_TRUE(root.LookupEntry("MORE.TXT", found, true));
 }
 
 } // namespace
