@@ -371,3 +371,18 @@ TEST_F(ImagerDrive, OnlyTheFirstProjectFolderIsBuilt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImagerData, AFolderDeeperThanEightLevelsAsksAndCancelStopsThePreparation) {
+    MakeHostFile("data/1/2/3/4/5/6/7/8/9/deep.txt", "d");
+    doc.Sink().SetPathName("T:\\out.iso");
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    Image::image imager(doc.Script(), &status);
+    EXPECT_EQ(RaisedBy([&] { imager.Prepare(); }), "KV_X DVer -19012");
+    const auto boxes = win32::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Exceeds 8 levels"), std::string::npos);
+}
+
+} // namespace

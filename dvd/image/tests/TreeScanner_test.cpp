@@ -339,3 +339,19 @@ TEST_F(TreeScannerAliases, AnAliasWhoseTargetIsGoneCannotBeResolved) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TreeScannerDrive, EveryHundredthFileRefreshesTheStatusTotal) {
+    ScanTree templ;
+    Image::DirEntry top = templ.Root();
+    top.SetName("MANY");
+    top.SetIsDirectory(true);
+    for (int i = 0; i < 250; ++i) AddTemplateFile(top, "F" + std::to_string(i), 1, false);
+    TreeScanner scanner(tree.Root(), &status, 1);
+    scanner.ScanTemplate(top);
+    // Files 100 and 200, then the end of the template.
+    EXPECT_EQ(status.totals, (std::vector<int64_t>{100 * 2048, 200 * 2048, 250 * 2048}));
+}
+
+} // namespace
