@@ -22,6 +22,7 @@
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/SchemaEnums.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
@@ -248,7 +249,13 @@ void image::Prepare() {
         scanner.ScanSources(folders);
     }
     if (const int32_t error = builder_->layoutImage(root, *script_)) ThrowDVDErr(error);
-    if (formatter_) formatter_->CompletePlan();
+    if (workingTree_) {
+        DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
+        VolInfoEditor volume = working.GetVolInfo();
+        volume.SetLayer1StartByte(static_cast<uint64_t>(GetFirstLayerBytes()));
+        volume.SetSectorSize(static_cast<uint32_t>(GetSectorSize()));
+        if (formatter_) formatter_->CompletePlan();
+    }
     ImageSink sink;
     script_->GetSink(sink);
     if (!sink.HasPathName()) CreateFileCache();

@@ -293,6 +293,8 @@ public:
     void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
     void PrepareVolume(DREditor& project, Image::ImageSink&, Image::FileDescriptor& folder) override {
         projects_->push_back(project.GetProjectFile().GetPath());
+        project_ = project;
+        project_.GetVolInfo().SetSectorSize(1); // replaced by the layout's
         Image::DirEntry top;
         folder.GetDirEntry(top);
         top.SetName("DISC");
@@ -303,7 +305,11 @@ public:
         file.SetSectorSize(2048);
     }
     void WriteVolume() override {}
-    void CompletePlan() override { ++completed; }
+    // The layout's sector size has reached the project the formatter works on.
+    void CompletePlan() override {
+        ++completed;
+        sectorSize = project_.GetVolInfo().GetSectorSize();
+    }
     void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
     void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
     void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
@@ -312,9 +318,11 @@ public:
     }
     std::string GetDiscKindName() override { return "TEST"; }
     int completed = 0;
+    uint32_t sectorSize = 0;
 
 private:
     std::vector<std::string>* projects_;
+    DREditor project_;
 };
 
 class ProjectImager final : public Image::image {
@@ -364,6 +372,7 @@ TEST_F(ImagerDrive, OnlyTheFirstProjectFolderIsBuilt) {
     EXPECT_EQ(imager.created, 1);
     EXPECT_EQ(imager.projects, (std::vector<std::string>{"T:\\work\\a\\a.dr"}));
     EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->completed, 1);
+    EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->sectorSize, 2048u);
     Image::DirEntry root = imager.GetDirectoryRoot();
     Image::DirEntry found;
     EXPECT_TRUE(root.LookupEntry("PLAN.TXT", found, true));
