@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "dvd/files/FileError.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/DirEntryInfo.h"
@@ -21,6 +23,7 @@
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/RootLookup.h"
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/SimpleAlert.h"
@@ -188,16 +191,22 @@ std::unique_ptr<Formatter> image::CreateFormatter(uint32_t projectType) {
 
 void image::WaitForNextMedium(const TesmarMessage&) {}
 
-void image::LoadProject(FileDescriptor& folder) {
+DREditor image::LoadProject(FileDescriptor& folder) {
+    FileRef reference;
+    if (folder.GetFileRef(reference).IsEmpty()) {
+        // The running project: the project tree the script belongs to.
+        try {
+            return GetDREditor(*script_);
+        } catch (const std::exception&) {
+            ThrowKVErr(kErrOutOfMemory); // a script outside any project names none
+        }
+    }
     FileSpec file;
     folder.GetFileSpec(file, FileSpec());
-    if (!file.IsSet()) {
-        // The running project of the engine: not reachable from a script of its own here.
-        ThrowKVErr(kErrOutOfMemory);
-    }
     projectTree_ = NodePtr(new AVTree(InternName("DR")));
     ProjectFile::Open(*projectTree_->AsMultiNode(), file, EngineTempFolder::Get(GetTempFolderSpec()),
                       AVUndoAccessor());
+    return DREditor(projectTree_->AsMultiNode(), AVUndoAccessor());
 }
 
 void image::Prepare() {
@@ -218,8 +227,7 @@ void image::Prepare() {
         ImageOptions options;
         script_->GetOptions(options);
         if (options.GetEditOnDisk() != 0) ThrowTesmarMessage(BuilderMessage(kImagerUnimplemented));
-        LoadProject(folder);
-        DREditor loaded(projectTree_->AsMultiNode(), AVUndoAccessor());
+        DREditor loaded = LoadProject(folder);
         workingTree_ = NodePtr(new AVTree(InternName("DR")));
         DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
         working.AssignTree(loaded.GetNode());

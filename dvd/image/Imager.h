@@ -8,6 +8,7 @@
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/tree/AVTree.h"
 
+class DREditor;
 class ImageTarget;
 class TesmarMessage;
 class TesmarStatus;
@@ -79,7 +80,10 @@ protected:
     virtual void WaitForNextMedium(const TesmarMessage& prompt);
 
 private:
-    void LoadProject(FileDescriptor& folder);
+    // The project of an authoring-script folder: the file its reference names, read into the
+    // imager's own tree, or, without a reference, the running project the script belongs to (none:
+    // KV_X 'KVer' 1).
+    DREditor LoadProject(FileDescriptor& folder);
     void CreateFileCache();
     void CopyImageFile(rt_stream* stream);
     void CheckCancel();

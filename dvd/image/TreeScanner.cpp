@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvd/files/FileError.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/image/DirEntryInfo.h"
@@ -114,7 +115,9 @@ void TreeScanner::ScanSources(Image::ImageFolders& folders) {
         if (descriptor.IsUnused() || descriptor.GetIgnoreThisEntry()) continue;
         if (descriptor.IsEmptyFolder()) {
             FileSpec folder;
-            descriptor.GetFileSpec(folder, FileSpec());
+            FileRef reference;
+            // A folder without a reference (a project still to be formatted) names nothing.
+            if (!descriptor.GetFileRef(reference).IsEmpty()) descriptor.GetFileSpec(folder, FileSpec());
             ScanFolder(folder);
         } else {
             Image::DirEntry templ;

@@ -294,6 +294,7 @@ public:
     void PrepareVolume(DREditor& project, Image::ImageSink&, Image::FileDescriptor& folder) override {
         projects_->push_back(project.GetProjectFile().GetPath());
         project_ = project;
+        diskName = project_.GetVolInfo().GetDisk_name();
         project_.GetVolInfo().SetSectorSize(1); // replaced by the layout's
         Image::DirEntry top;
         folder.GetDirEntry(top);
@@ -319,6 +320,7 @@ public:
     std::string GetDiscKindName() override { return "TEST"; }
     int completed = 0;
     uint32_t sectorSize = 0;
+    std::u16string diskName;
 
 private:
     std::vector<std::string>* projects_;
@@ -392,6 +394,42 @@ TEST_F(ImagerData, AFolderDeeperThanEightLevelsAsksAndCancelStopsThePreparation)
     const auto boxes = win32::MessageBoxCalls();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Exceeds 8 levels"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImagerDrive, AFolderWithoutAProjectFileBuildsTheRunningProject) {
+    roottest::EnsurePrototypes();
+    NodePtr projectRoot = roottest::ParseTree("DR = { }");
+    DREditor running(projectRoot->AsMultiNode(), AVUndoAccessor());
+    running.GetVolInfo().SetDisk_name(u"RUNNING");
+    Image::ImageScript script = running.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::ImageFolders folders;
+    source.GetFolders(folders);
+    folders.Append().SetIsAuthoringScript(true);
+    Image::ImageSink sink;
+    script.GetSink(sink).SetPathName("T:\\out.iso");
+    ProjectImager imager(script, &status);
+    imager.Prepare();
+    ASSERT_EQ(imager.created, 1);
+    // The formatter works on a copy of the running project.
+    EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->diskName, u"RUNNING");
+    // The running project itself is left as it was.
+    EXPECT_NE(running.GetVolInfo().GetSectorSize(), 1u);
+
+    // A script of its own belongs to no project.
+    imagertest::ScriptDoc alone;
+    Image::ImageSource aloneSource;
+    alone.Script().GetSource(aloneSource);
+    Image::ImageFolders aloneFolders;
+    aloneSource.GetFolders(aloneFolders);
+    aloneFolders.Append().SetIsAuthoringScript(true);
+    ProjectImager orphan(alone.Script(), &status);
+    EXPECT_EQ(RaisedBy([&] { orphan.Prepare(); }), "KV_X KVer 1");
 }
 
 } // namespace
