@@ -54,6 +54,26 @@ std::string ScanDateText(uint32_t seconds) {
     return std::string(text);
 }
 
+// The file's name, wide name or full path; a failing read becomes a file error naming the file (the
+// layer's getters throw without a path).
+template <class Read> auto ReadOfFile(const FileSpec& file, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const FileError&) {
+        throw;
+    } catch (const KV_X& error) {
+        ThrowFileError(error.GetError(), file);
+    }
+}
+
+std::string ScanNameOf(const FileSpec& file) {
+    return ReadOfFile(file, [&] { return file.GetName(); });
+}
+
+std::string ScanPathOf(const FileSpec& file) {
+    return ReadOfFile(file, [&] { return file.GetPath(); });
+}
+
 // Every file of a disk folder, read in batches; a failing read throws its file error.
 std::vector<FileSpec> ListDiskFolder(const FileSpec& folder) {
     std::vector<FileSpec> all;
@@ -181,7 +201,7 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
         }
         const FileSpec file = top.files[top.next++];
         if (status_ != nullptr) status_->CheckCancel();
-        const std::string name = file.GetName();
+        const std::string name = ScanNameOf(file);
         CheckNewName(top.entry, name, &file, nullptr);
         Image::DirEntry added = top.entry.GetEntries().AppendNew();
         FillEntryFromFile(added, file, nullptr);
@@ -246,8 +266,8 @@ void TreeScanner::FillEntryFromFile(Image::DirEntry& entry, const FileSpec& file
         entry.SetNamew(wide.empty() ? Image::AnsiToWide(templName) : wide);
         entry.SetHidden(templ->GetHidden());
     } else {
-        entry.SetName(file.GetName());
-        entry.SetNamew(file.GetNameW());
+        entry.SetName(ScanNameOf(file));
+        entry.SetNamew(ReadOfFile(file, [&] { return file.GetNameW(); }));
         entry.SetHidden((file.GetAttributes() & kScanHiddenAttribute) != 0);
     }
     const int32_t modified = file.GetModifiedDate();
@@ -259,7 +279,7 @@ void TreeScanner::FillEntryFromFile(Image::DirEntry& entry, const FileSpec& file
         file.GetFinderInfo(finder);
         Image::SetFinderInfoBytes(entry, finder);
     }
-    entry.SetPathname(file.GetPath());
+    entry.SetPathname(ScanPathOf(file));
     const bool folder = file.IsFolder();
     entry.SetIsDirectory(folder);
     if (folder) {
@@ -374,7 +394,7 @@ void TreeScanner::ResolveAliasesIn(Image::DirEntry& folder) {
             ThrowFileErrorMessage(ScanMessage(kScanUnresolvedAlias), alias);
         }
         if (IsInsideVisitedFolders(target)) {
-            const std::string targetPath = target.GetPath();
+            const std::string targetPath = ScanPathOf(target);
             Image::DirEntryInfo found = Image::FindByPathname(*root_, targetPath);
             if (!found.IsValid()) {
                 std::printf("Unable to resolve alias %s\n", targetPath.c_str());
@@ -401,13 +421,13 @@ void TreeScanner::ResolveAliasesIn(Image::DirEntry& folder) {
 bool TreeScanner::IsInsideVisitedFolders(const FileSpec& file) {
     FileSpec current = file;
     for (;;) {
-        const std::string path = current.GetPath();
+        const std::string path = ScanPathOf(current);
         for (const FileSpec& visited : visitedFolders_) {
-            if (visited.GetPath() == path) return true;
+            if (ScanPathOf(visited) == path) return true;
         }
         if (current.IsFolder() && current.IsVolumeRoot()) return false;
         FileSpec parent = current.GetParent();
-        if (!parent.IsSet() || parent.GetPath() == path) return false;
+        if (!parent.IsSet() || ScanPathOf(parent) == path) return false;
         current = parent;
     }
 }
