@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -59,21 +60,26 @@ void CloseOrThrow(FilePtr& file, const std::string& path) {
     if (std::fclose(raw) != 0) ThrowFileErrorForPath(FileCodeOfErrno(errno), path);
 }
 
-bool EndsWithText(const std::string& text, const char* tail) {
-    const std::size_t n = std::strlen(tail);
-    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
 } // namespace
 
 void VideoTSSectorHeader::Prepare(bool encrypted, const CDomainNode& domain, uint32_t titleSet,
                                   bool forVOBs) {
+    Fill(encrypted, domain, titleSet, forVOBs, false);
+}
+
+void VideoTSSectorHeader::PrepareForStream(bool encrypted, const CDomainNode& domain, uint32_t titleSet) {
+    Fill(encrypted, domain, titleSet, true, true);
+}
+
+void VideoTSSectorHeader::Fill(bool encrypted, const CDomainNode& domain, uint32_t titleSet, bool forVOBs,
+                               bool stream) {
     if (!encrypted) return;
     active_ = true;
     aps_ = domain.APS;
     bytes_.fill(0);
     if (!domain.Copyrighted) return;
-    bytes_[0] = static_cast<uint8_t>(0x80 | ((domain.CGMS & 3) << 4));
+    bytes_[0] = static_cast<uint8_t>(0x80 | ((domain.CGMS & (stream ? 7 : 3)) << 4));
+    if (stream && domain.Kind() == kVideoTSMarkMode2Kind) bytes_[0] |= 0x01;
     if (domain.IsCSSEnabled && forVOBs) {
         bytes_[0] |= 0x08;
         bytes_[1] = static_cast<uint8_t>(titleSet);
@@ -128,8 +134,7 @@ void WriteInformationFile(CVolumeNode& volume, const std::string& name, const Vi
         ThrowFileErrorForPath(FileCodeOfErrno(errno), path);
     CloseOrThrow(file, path);
     if (volume.EncryptionStatus() == 1) AddSectorHeaders(path, header);
-    SetFileTypeCreator(path, EndsWithText(name, ".BUP") ? kInfoFileTypeBUP : kInfoFileTypeIFO,
-                       kInfoFileCreator);
+    SetFileTypeCreator(path, name.ends_with(".BUP") ? kInfoFileTypeBUP : kInfoFileTypeIFO, kInfoFileCreator);
 }
 
 namespace {
@@ -143,7 +148,6 @@ std::string VideoTSTwoDigits(uint32_t n) {
 // domain's writer stream into the file.
 void WriteDomainVOB(CVolumeNode& volume, int32_t kind, uint32_t titleSet, const std::string& name,
                     std::unique_ptr<PackSourceOpener> opener, CountingTickler& progress) {
-    CountedPtr<rt_stream> stream = OpenDomainStream(volume, kind, int32_t(titleSet), true, std::move(opener));
     const bool headers = volume.EncryptionStatus() == 1;
     const std::string path = JoinPath(VideoFolderPath(volume), name);
     VobPackWriter writer(headers);
@@ -152,12 +156,19 @@ void WriteDomainVOB(CVolumeNode& volume, int32_t kind, uint32_t titleSet, const 
         DebugLogLevel log(3);
         if (log.IsEnabled()) log.Write(true, "Writing:\t" + path + "\n");
     }
+    // The stream builds its first pack at once: opened after the file's log line.
+    CountedPtr<rt_stream> stream = OpenDomainStream(volume, kind, int32_t(titleSet), true, std::move(opener));
     for (;;) {
         const PackSlot slot = writer.AcquireSlot();
         uint8_t* sector = headers ? slot.prefix : slot.pack;
         uint32_t got = 0;
         const int32_t code = stream->Read(sector, writer.SlotSize(), &got);
-        if (code != 0) throw KV_X(FourCharCode("DVer"), code);
+        if (code != 0) {
+            // The packer's or reader's own exception, with its text, stops the build.
+            const auto* built = dynamic_cast<const dvd_writer_rt_stream*>(stream.Get());
+            if (built != nullptr && built->Failure()) std::rethrow_exception(built->Failure());
+            throw KV_X(FourCharCode("DVer"), code);
+        }
         // A short sector only at the end of the domain; the slot left unreleased is not written.
         if (got < writer.SlotSize()) break;
         writer.ReleaseSlot(slot);

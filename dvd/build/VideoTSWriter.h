@@ -15,6 +15,9 @@ class Tickler;
 
 // Bytes of the sector header in front of each 2048-byte sector of an encrypted volume.
 inline constexpr uint32_t kVideoTSSectorHeaderBytes = 6;
+// The domain-node kind whose writer streams mark the packs their sources ask for (mark mode 2) and set
+// bit 0 of the header's byte 0.
+inline constexpr int32_t kVideoTSMarkMode2Kind = 3;
 
 // Sector header of the files of one domain; empty (inactive) on a volume that is not encrypted.
 // Byte 0: bit 7 Copyrighted, bit 6 the sector's scramble mark, bits 5-4 the low two CGMS bits, bit 3 the
@@ -25,6 +28,9 @@ public:
     // encrypted: the volume's encryption status is 1 (else the header stays inactive). titleSet: 0 for
     // the manager.
     void Prepare(bool encrypted, const CDomainNode& domain, uint32_t titleSet, bool forVOBs);
+    // The header of a domain's writer stream: as Prepare for VOBs, but byte 0 takes the low three CGMS
+    // bits in bits 6-4 (the sector mark then decides bit 6) and bit 0 for a node of kind 3.
+    void PrepareForStream(bool encrypted, const CDomainNode& domain, uint32_t titleSet);
     // When active: the 6 bytes, bit 6 of byte 0 set to marked, into destination; else nothing.
     void Stamp(uint8_t* destination, bool marked) const;
     bool Active() const noexcept { return active_; }
@@ -32,6 +38,9 @@ public:
     uint8_t APS() const noexcept { return aps_; }
 
 private:
+    // The information files' rule, or with `stream` the writer stream's (three CGMS bits, kind-3 bit).
+    void Fill(bool encrypted, const CDomainNode& domain, uint32_t titleSet, bool forVOBs, bool stream);
+
     bool active_ = false;
     uint8_t aps_ = 0;
     std::array<uint8_t, kVideoTSSectorHeaderBytes> bytes_{};

@@ -30,11 +30,6 @@ void LogVobWrite(const char* what, uint64_t bytes) {
     if (log.IsEnabled()) log.Stream() << what << bytes << ", total = " << gVobBytesWritten << std::endl;
 }
 
-bool EndsWith(const std::string& text, const char* tail) {
-    const std::size_t n = std::strlen(tail);
-    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
 } // namespace
 
 VobPackWriter::VobPackWriter(bool withSectorPrefix, uint32_t packsPerFile)
@@ -137,7 +132,7 @@ void VobPackWriter::WritePacks(uint32_t slot, uint32_t count) {
 
         // The file is full: the next piece of the set takes the rest.
         CloseFile();
-        if (EndsWith(fileName_, kVobManagerName))
+        if (fileName_.ends_with(kVobManagerName))
             ThrowDVDErrMsg(-1, "To much matterial in Video Manager Menu.");
         const std::size_t at = fileName_.size() >= 5 ? fileName_.size() - 5 : std::string::npos;
         const char m = at == std::string::npos ? '\0' : fileName_[at];

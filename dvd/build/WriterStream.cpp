@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/build/BlockLists.h"
+#include "dvd/build/BuildLogs.h"
+#include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/operations/StreamKinds.h"
 #include "dvd/operations/StreamSourceReader.h"
@@ -45,16 +48,31 @@ bool WriterIsDataPackKind(int32_t kind) {
     }
 }
 
-// Runs a sector-building step, turning what it throws into the stream's result code.
-template <class Step> int32_t WriterGuarded(Step&& step) {
+// Packs filled as a padding pack: highlight, real-time information and program end.
+bool WriterIsPaddingKind(int32_t kind) {
+    return kind == kStreamHLI || kind == kStreamRTI || kind == kStreamProgramEnd;
+}
+
+[[noreturn]] void WriterAccessorError(const char* what) {
+    throw KV_X(FourCharCode("DVer"), -1,
+               std::string("ERROR: Unable to ") + what +
+                   " referenced track accessor.\n  Probable code error or bad Dravel\n");
+}
+
+// Runs a sector-building step, turning what it throws into the stream's result code; the exception is
+// kept in `failure`.
+template <class Step> int32_t WriterGuarded(std::exception_ptr& failure, Step&& step) {
     try {
         return step();
     } catch (const KV_X& e) {
+        failure = std::current_exception();
         return e.GetError();
     } catch (const std::exception& e) {
+        failure = std::current_exception();
         std::cout << e.what() << std::endl;
         return -1;
     } catch (...) {
+        failure = std::current_exception();
         return -1;
     }
 }
@@ -67,9 +85,7 @@ std::unique_ptr<StreamSourceReader> TrackSourceOpener::Open(const PackList& list
     const uint32_t source = list.AUs().Source();
     if (source == 0) return nullptr;
     const ESTrack* track = volume_.TrackOfSource(source);
-    if (track == nullptr)
-        throw KV_X(FourCharCode("DVer"), -1,
-                   "ERROR: Unable to find referenced track accessor.\n  Probable code error or bad Dravel\n");
+    if (track == nullptr) WriterAccessorError("find");
     auto reader = std::make_unique<CTrackESAccessor>(volume_, *track);
     std::vector<uint8_t> scratch(std::min<uint64_t>(byteOffset, kWriterSkipChunk));
     while (byteOffset > 0) {
@@ -98,43 +114,62 @@ dvd_writer_rt_stream::dvd_writer_rt_stream(std::unique_ptr<ProgramStreamPackIter
 
 dvd_writer_rt_stream::~dvd_writer_rt_stream() = default;
 
+StreamSourceReader* dvd_writer_rt_stream::ReaderFor(const PackCursor& pack) {
+    if (!sources_) return nullptr;
+    const PackList& list = pack.List();
+    auto found = readers_.find(&list);
+    if (found == readers_.end()) {
+        // Read on from the first pack, a stream's reader was opened at its first pack.
+        if (continuous_ && !pack.IsFirstPack() && list.AUs().Source() != 0) WriterAccessorError("find");
+        const AUByteCursor& at = pack.AUCursor();
+        const uint64_t offset = at.Iterator()->Offset() + uint64_t(at.Offset());
+        found = readers_.emplace(&list, sources_->Open(list, offset)).first;
+    }
+    return found->second.get();
+}
+
+void dvd_writer_rt_stream::LogVOBStart() {
+    DebugLogLevel log(3);
+    if (!log.IsEnabled()) return;
+    uint32_t vobID = 0;
+    auto* title = dynamic_cast<TitlePackIterator*>(packs_.get());
+    if (title != nullptr && setup_.vobs != nullptr &&
+        title->CurrentBlockIndex() < setup_.vobs->Blocks().size()) {
+        const CBlockNode& block = setup_.vobs->Blocks()[title->CurrentBlockIndex()];
+        const std::size_t vob = title->CurrentBlock().CurrentVOBIndex();
+        if (vob < block.VOBs().size() && block.VOBs()[vob]) vobID = block.VOBs()[vob]->VOBID();
+    }
+    log.Write(true, "Writing VOB:\t" + std::to_string(vobID) + "\n");
+}
+
 void dvd_writer_rt_stream::BuildSector() {
     PackCursor& pack = packs_->Current();
     PackList& list = pack.List();
-    StreamSourceReader* reader = nullptr;
-    if (sources_) {
-        auto found = readers_.find(&list);
-        if (found == readers_.end()) {
-            const AUByteCursor& at = pack.AUCursor();
-            const uint64_t offset = at.Iterator()->Offset() + uint64_t(at.Offset());
-            found = readers_.emplace(&list, sources_->Open(list, offset)).first;
-        }
-        reader = found->second.get();
-    }
-    const bool marked = marks_.NextPack(pack);
+    const int32_t kind = list.Key().kind;
+    if (kind == kStreamNAV && pack.IsFirstPack()) LogVOBStart();
+    StreamSourceReader* reader = ReaderFor(pack);
+    uint8_t mark = 0;
+    if (setup_.markMode == 2)
+        mark = kind != kStreamNAV && reader != nullptr && reader->MarksSectors() ? 2 : 0;
+    else
+        mark = marks_.NextPack(pack) ? 1 : 0;
     NavSyncObserver::OnPack(*packs_, static_cast<uint32_t>(packs_->PackIndex()));
     uint8_t* data = sector_.data() + dataOffset_;
-    const int32_t kind = list.Key().kind;
     if (kind == kStreamNAV)
-        nav_.Pack(pack, marked ? 1 : 0, data, reader);
+        nav_.Pack(pack, mark, data, reader);
     else if (WriterIsDataPackKind(kind))
-        data_.Pack(pack, marked ? 1 : 0, data, reader);
-    else
+        data_.Pack(pack, mark, data, reader);
+    else if (WriterIsPaddingKind(kind))
         WritePaddingPack(data, pack.SCR());
     lastHeader_.fill(0);
-    setup_.header.Stamp(lastHeader_.data(), marked);
-    if (setup_.header.Active()) {
-        if (marked)
-            lastHeader_[0] |= 0x40;
-        else
-            lastHeader_[0] &= static_cast<uint8_t>(~0x40);
-    }
+    setup_.header.Stamp(lastHeader_.data(), mark != 0);
     if (setup_.headers) std::memcpy(sector_.data(), lastHeader_.data(), kVideoTSSectorHeaderBytes);
-    if (pack.IsLastPack()) readers_.erase(&list);
+    if (pack.IsLastPack() && sources_ && readers_.erase(&list) == 0 && list.AUs().Source() != 0)
+        WriterAccessorError("destroy");
 }
 
 int32_t dvd_writer_rt_stream::Refill() {
-    return WriterGuarded([&]() -> int32_t {
+    return WriterGuarded(failure_, [&]() -> int32_t {
         while (position_ >= sectorSize_ && !packs_->Done()) {
             BuildSector();
             packs_->Next();
@@ -152,6 +187,8 @@ void dvd_writer_rt_stream::Rewind() {
     CDataPacker::ResetGOPCheck();
     end_ = false;
     pendingError_ = 0;
+    failure_ = nullptr;
+    continuous_ = true;
     position_ = sectorSize_;
 }
 
@@ -160,6 +197,7 @@ int32_t dvd_writer_rt_stream::SkipForward(int64_t n) {
     int64_t position = int64_t(position_) + n;
     if (n > kWriterSkipBuildSectors * sectorSize_) {
         readers_.clear();
+        continuous_ = false;
         while (position > 2 * int64_t(sectorSize_) && !packs_->Done()) {
             packs_->Next();
             position -= sectorSize_;
@@ -243,9 +281,11 @@ CountedPtr<rt_stream> OpenDomainStream(CVolumeNode& volume, int32_t kind, int32_
     const bool encrypted = volume.EncryptionStatus() == 1;
     WriterStreamSetup setup;
     setup.headers = encrypted && headers;
-    setup.header.Prepare(encrypted, *domain->owner, number, true);
+    setup.header.PrepareForStream(encrypted, *domain->owner, number);
     setup.apsMode = setup.header.APS();
     setup.videoStandard = domain->video.VideoFormat;
+    setup.markMode = domain->owner->Kind() == kVideoTSMarkMode2Kind ? 2 : 1;
+    setup.vobs = &domain->vobs;
     if (!sources) sources = std::make_unique<TrackSourceOpener>(volume);
     return CountedPtr<rt_stream>(new dvd_writer_rt_stream(std::make_unique<TitlePackIterator>(domain->vobs),
                                                           std::move(sources), setup));
@@ -267,7 +307,11 @@ CountedPtr<rt_stream> OpenVIDEOTSStream(CVolumeNode& volume, const std::string& 
             const auto* writer = static_cast<dvd_writer_rt_stream*>(stream.Get());
             code = stream->SetReadPos(int64_t(piece - 1) * kWriterPieceSectors * writer->SectorSize());
         }
-        if (code != 0) throw KV_X(FourCharCode("DVer"), code);
+        if (code != 0) {
+            const auto* writer = static_cast<dvd_writer_rt_stream*>(stream.Get());
+            if (writer->Failure()) std::rethrow_exception(writer->Failure());
+            throw KV_X(FourCharCode("DVer"), code);
+        }
         return stream;
     }
     return CountedPtr<rt_stream>(new dvd_nav_writer_rt_stream(volume, name, headers));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,9 +17,11 @@
 #include "dvd/platform/streams/rt_stream.h"
 
 class CVolumeNode;
+class PackCursor;
 class PackList;
 class ProgramStreamPackIterator;
 class StreamSourceReader;
+class VOBSNode;
 
 // Opens the payload reader of one stream of a VOB (a pack list), positioned at a byte of the stream.
 class PackSourceOpener {
@@ -54,15 +57,25 @@ struct WriterStreamSetup {
     // (1 = 625 lines, else 525 lines).
     int32_t apsMode = 0;
     int32_t videoStandard = 2;
+    // 1: the sector-mark planner chooses the marked packs; 2 (nodes of kind 3): the packs whose source
+    // asks for it (StreamSourceReader::MarksSectors), never a NAV pack, get mark value 2.
+    int32_t markMode = 1;
+    // The VOB set the packs come from, for the VOB IDs of the build log (none: the log names VOB 0).
+    const VOBSNode* vobs = nullptr;
 };
 
 // A read-only stream over the packs of one domain in plan order. Only the sector under the read position
 // is held; it is built when the position reaches it, from the NAV packer for NAV packs, the data packer
 // for video, audio, subpicture and DIVX packs, and as a padding pack (pack header with the pack's SCR,
-// one padding packet) for packs of any other kind. Positions are bytes of sectorSize-byte sectors. An
-// error of a packer or a reader makes the operation return its KV_X code (-1 for any other exception,
-// whose text goes to standard output); the stream is then usable again only through SetReadPos, which
-// rebuilds from the first pack. One thread at a time.
+// one padding packet) for highlight, real-time information and program-end packs; packs of any other
+// kind keep the data part as it is. At level 3 the build log gets "Writing VOB:\t" and the VOB ID at
+// each VOB's first NAV pack. Positions are bytes of sectorSize-byte sectors. An error of a packer or a
+// reader makes the operation return its KV_X code (-1 for any other exception, whose text goes to
+// standard output) and keeps the exception (Failure); the stream is then usable again only through
+// SetReadPos, which rebuilds from the first pack. Read on from the first pack without a long skip, a
+// stream whose reader is missing at a later pack raises "ERROR: Unable to find referenced track
+// accessor.", and one missing at the last pack "ERROR: Unable to destroy referenced track accessor.".
+// One thread at a time.
 class dvd_writer_rt_stream : public rt_stream {
 public:
     // Takes the iterator (at the domain's first pack) and the opener; the first sector is built at once
@@ -85,11 +98,17 @@ public:
     uint32_t SectorSize() const noexcept { return sectorSize_; }
     // The header of the sector last built, its mark bit included (kept also when headers are off).
     const std::array<uint8_t, kVideoTSSectorHeaderBytes>& LastHeader() const noexcept { return lastHeader_; }
+    // The exception behind the last non-zero result of a sector-building operation; null when none.
+    std::exception_ptr Failure() const noexcept { return failure_; }
 
 private:
     // Builds sectors until one is under the position or the packs are spent; 0 or the error code.
     int32_t Refill();
     void BuildSector();
+    // The reader of the pack's list, opened at its first pack (or, after a long skip, where reading
+    // resumes); null without an opener or a payload source.
+    StreamSourceReader* ReaderFor(const PackCursor& pack);
+    void LogVOBStart();
     void Rewind();
     int32_t SkipForward(int64_t n);
 
@@ -105,6 +124,9 @@ private:
     uint32_t position_;
     bool end_ = false;
     int32_t pendingError_ = 0;
+    std::exception_ptr failure_;
+    // Every pack since the first was built (no long skip passed packs over).
+    bool continuous_ = true;
     CNavPacker nav_;
     CDataPacker data_;
     SectorMarkPlanner marks_;

@@ -31,4 +31,7 @@ public:
     virtual LPCMParameters GetLPCMParameters() = 0;
     // The name the read-error message states.
     virtual std::string ReaderName() const = 0;
+    // Whether the stream asks for its packs to be marked for scrambling (read by writers in mark mode 2,
+    // the audio title sets' mode); none does unless its reader says so.
+    virtual bool MarksSectors() { return false; }
 };

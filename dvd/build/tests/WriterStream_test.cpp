@@ -8,11 +8,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dvd/build/BuildDebugSettings.h"
+#include "dvd/build/BuildLogs.h"
 #include "dvd/build/DataPacker.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/NavPacker.h"
@@ -262,8 +265,105 @@ TEST_F(WriterStreamTest, ASourceIdTheVolumeDoesNotKnowStopsTheRead) {
         if (piece == 0) break;
     }
     EXPECT_EQ(code, -1);
+    // The exception behind the code is kept with its text.
+    const auto* writer = static_cast<dvd_writer_rt_stream*>(stream.Get());
+    ASSERT_TRUE(writer->Failure());
+    try {
+        std::rethrow_exception(writer->Failure());
+    } catch (const KV_X& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "ERROR: Unable to find referenced track accessor.\n  Probable code error or bad Dravel\n");
+    }
     // The stream is usable again from the start.
     EXPECT_EQ(stream->SetReadPos(0), 0);
+    EXPECT_FALSE(writer->Failure());
+}
+
+// A node of a given kind for the header rules.
+class WsDomainNode : public CDomainNode {
+public:
+    explicit WsDomainNode(int32_t kind) : CDomainNode(kind) {}
+    int32_t TitleSetNumber() const override { return 1; }
+    std::string IFOFileName() const override { return "VTS_01_0.IFO"; }
+    std::string BUPFileName() const override { return "VTS_01_0.BUP"; }
+    std::string VOBFileName(int32_t) const override { return "VTS_01_1.VOB"; }
+    void AddDirectoryEntries(Image::DirEntry&, StructureEstimator*) override {}
+    void AddImageAdditions(Image::ImageAdditions&) override {}
+};
+
+TEST(WriterStreamHeader, ByteZeroTakesThreeCGMSBitsCSSAndTheKindThreeBit) {
+    struct Case {
+        bool copyrighted;
+        bool css;
+        uint8_t cgms;
+        int32_t kind;
+        std::array<uint8_t, 6> bytes; // unmarked
+    };
+    const Case cases[] = {
+        {false, true, 7, 3, {0, 0, 0, 0, 0, 0}},
+        {true, false, 2, 2, {0xA0, 0, 0, 0, 0, 0}},
+        {true, true, 2, 2, {0xA8, 4, 0, 0, 0, 0}},
+        {true, false, 5, 2, {0x90, 0, 0, 0, 0, 0}}, // bit 6 of the CGMS is the mark's: clear unmarked
+        {true, true, 3, 3, {0xB9, 4, 0, 0, 0, 0}},
+        {true, false, 0, 3, {0x81, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cgms) + " kind " + std::to_string(c.kind));
+        WsDomainNode node(c.kind);
+        node.Copyrighted = c.copyrighted;
+        node.IsCSSEnabled = c.css;
+        node.CGMS = c.cgms;
+        VideoTSSectorHeader header;
+        header.PrepareForStream(true, node, 4);
+        std::array<uint8_t, 6> stamped{};
+        header.Stamp(stamped.data(), false);
+        EXPECT_EQ(stamped, c.bytes);
+        header.Stamp(stamped.data(), true);
+        EXPECT_EQ(stamped[0], c.bytes[0] | 0x40);
+        VideoTSSectorHeader plain;
+        plain.PrepareForStream(false, node, 4);
+        EXPECT_FALSE(plain.Active());
+    }
+}
+
+// Readers over the payload that ask for their packs to be marked.
+class WsMarkingOpener : public PackSourceOpener {
+public:
+    class Reader : public MemoryReader {
+    public:
+        using MemoryReader::MemoryReader;
+        bool MarksSectors() override { return true; }
+    };
+    std::unique_ptr<StreamSourceReader> Open(const PackList& list, uint64_t) override {
+        if (list.Key().kind == kStreamNAV) return nullptr;
+        return std::make_unique<Reader>(WsPayload());
+    }
+};
+
+TEST_F(WriterStreamTest, MarkModeTwoMarksThePacksWhoseSourceAsksButNoNAVPack) {
+    WsDomainNode node(kVideoTSMarkMode2Kind);
+    node.Copyrighted = true;
+    WriterStreamSetup setup;
+    setup.headers = true;
+    setup.header.PrepareForStream(true, node, 1);
+    setup.markMode = 2;
+    dvd_writer_rt_stream stream(std::make_unique<TitlePackIterator>(p.set),
+                                std::make_unique<WsMarkingOpener>(), setup);
+    const size_t sectors = Reference().size() / 2048;
+    const std::vector<uint8_t> all = ReadBytes(stream, uint32_t(sectors * 2054));
+    ASSERT_EQ(all.size(), sectors * 2054);
+    size_t nav = 0;
+    for (size_t i = 0; i < sectors; ++i) {
+        SCOPED_TRACE("sector " + std::to_string(i));
+        const uint8_t* sector = all.data() + i * 2054;
+        const bool isNav = sector[6 + 14 + 3] == 0xBB; // the system header follows a NAV pack's header
+        nav += isNav ? 1 : 0;
+        EXPECT_EQ(sector[0], isNav ? 0x81 : 0xC1);
+        // AC-3 packs: PES scrambling control (bits 5-4 after the PES length) holds the mark value 2.
+        if (!isNav) EXPECT_EQ((sector[6 + 14 + 6] >> 4) & 3, 2);
+    }
+    EXPECT_EQ(nav, 10u);
 }
 
 // The same title set written as a VIDEO_TS folder on drive T:, records laid out as they stand.
@@ -347,6 +447,33 @@ TEST_F(WriterFolder, AnEncryptedVolumeWritesHeaderedSectorsAndAReadErrorStopsThe
     const_cast<AUList&>(ac3.AUs()).SetSource(77);
     VideoTSWriter plain(volume);
     EXPECT_EQ(filespectest::RaisedBy([&] { plain.Write(Tickler()); }), "KV_X DVer -1");
+    // The engine's own exception with its text, not a bare code.
+    try {
+        plain.Write(Tickler());
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "ERROR: Unable to find referenced track accessor.\n  Probable code error or bad Dravel\n");
+    }
+}
+
+TEST_F(WriterFolder, TheBuildLogNamesEachVOBItWrites) {
+    BuildDebugSettings settings;
+    settings.LogLevel = 3;
+    OpenLogsForBuild("T:\\out", settings);
+    VideoTSWriter writer(volume);
+    writer.SetSourceOpeners([] { return std::make_unique<WsOpener>(WsPayload(), nullptr); });
+    writer.Write(Tickler());
+    CloseLogsForBuild();
+    const std::vector<uint8_t> bytes = mpegoutside::ReadFile((Host() / "out" / "build.log").string());
+    const std::string log(bytes.begin(), bytes.end());
+    const std::size_t file = log.find("Writing:\tT:\\out\\VIDEO_TS\\VTS_01_1.VOB\n");
+    const std::size_t vob = log.find("Writing VOB:\t1\n");
+    ASSERT_NE(file, std::string::npos) << log;
+    ASSERT_NE(vob, std::string::npos) << log;
+    EXPECT_LT(file, vob);
+    EXPECT_EQ(log.find("Writing VOB:", vob + 1), std::string::npos) << log; // one VOB, one line
 }
 
 // An AC-3 pack, then one pack each of kinds 2, 14 and 17 at 1, 2 and 3 seconds.
@@ -367,12 +494,25 @@ TEST(WriterStreamPadding, PacksOfKindsWithoutAPackerAreWholePaddingPacksWithThei
         packs->SCRs()[0] = scr;
         p.vob.PackLists()[packs->Key()] = packs;
     }
+    // A VBI pack after the program end: no packer and no padding, the data part stays as it was.
+    {
+        scr += kWsSecond / 2;
+        const auto& list = p.AddStream(kStreamVBI, 0, {HandUnit{100, scr, scr, kWsSecond, false, 0}});
+        auto packs =
+            std::make_shared<PackList>(list, &p.vob, std::make_unique<FixedChunkPlan>(23, 0, INT64_MAX));
+        packs->AppendPack(100, &p.VOBU(3));
+        packs->ResizeSCRs(1);
+        packs->SCRs()[0] = scr;
+        p.vob.PackLists()[packs->Key()] = packs;
+    }
     dvd_writer_rt_stream stream(std::make_unique<TitlePackIterator>(p.set),
                                 std::make_unique<WsOpener>(WsPayload(), nullptr), WriterStreamSetup{});
     std::vector<uint8_t> all(10 * 2048);
     uint32_t got = 0;
     ASSERT_EQ(stream.Read(all.data(), uint32_t(all.size()), &got), 0);
-    ASSERT_EQ(got, uint32_t(ac3.PackCount() + 3) * 2048);
+    ASSERT_EQ(got, uint32_t(ac3.PackCount() + 4) * 2048);
+    const uint8_t* last = all.data() + (size_t(ac3.PackCount()) + 3) * 2048;
+    EXPECT_EQ(0, std::memcmp(last, last - 2048, 2048));
     // SCR bytes 4-9 of 90,000, 180,000 and 270,000 (90 kHz), extension 0.
     const std::array<std::array<uint8_t, 6>, 3> scrs{{{0x44, 0x00, 0x16, 0xFC, 0x84, 0x01},
                                                       {0x44, 0x00, 0x2D, 0xF9, 0x04, 0x01},

@@ -1,16 +1,46 @@
-// DVD-Video formatter: the folder sink's questions, session file estimates and the size table.
+// DVD-Video formatter: the phases of a build from project to VIDEO_TS folder, the folder sink's
+// questions, session file estimates and the size table.
 #include "dvd/image/formatters/DVDFormatter.h"
 
 #include <cmath>
 #include <iomanip>
+#include <iostream>
 #include <ostream>
 
+#include "dvd/build/BuildLogs.h"
+#include "dvd/build/BuildProgress.h"
+#include "dvd/build/PlanningPasses.h"
+#include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/build/VideoTSWriter.h"
+#include "dvd/build/VolumeAnalysis.h"
+#include "dvd/build/VolumeNavigation.h"
+#include "dvd/build/VolumePlanDump.h"
+#include "dvd/build/VolumeTree.h"
+#include "dvd/build/WriterStream.h"
 #include "dvd/files/FileError.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/targets/TargetMessages.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SRPArray.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/VTSEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/StructureEstimator.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/planning/VolumeFolders.h"
+#include "dvd/platform/system/Status.h"
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/image/DeviceInfo.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/streams/DVDBaseSession.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
@@ -25,6 +55,21 @@ constexpr int32_t kDvdExistingFolderQuestion = -27316;
 constexpr int32_t kDvdUserCancel = -19012;
 constexpr double kDvdSessionBytesPerSector = 0.005;
 constexpr uint32_t kDvdSessionBaseSectors = 8;
+constexpr int32_t kDvdUnimplemented = -19010;
+constexpr int32_t kDvdInternalError = -19024;
+constexpr int32_t kDvdStreamFileType = 3;
+constexpr int32_t kDvdMuxMode = 1;
+constexpr int kDvdWriterChannel = 69;
+constexpr int kDvdDumpWriting = 1;
+constexpr int kDvdDumpNavigation = 6;
+// Progress presenter phases of a build.
+constexpr uint32_t kDvdPhaseStart = 2;
+constexpr uint32_t kDvdPhaseVolume = 3;
+constexpr uint32_t kDvdPhaseProject = 4;
+constexpr uint32_t kDvdPhaseAnalysis = 5;
+constexpr uint32_t kDvdPhasePlanning = 6;
+constexpr uint32_t kDvdPhaseNavigation = 15;
+constexpr uint32_t kDvdPhaseWriting = 17;
 
 const TesmarMessage& DvdFormatterMessage(int32_t code) {
     return targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, code);
@@ -37,7 +82,41 @@ void ConfirmOrCancel(int32_t question) {
         ThrowTesmarMessage(DvdFormatterMessage(kDvdUserCancel));
 }
 
+std::string DvdEntryName(const DirEntry& entry) {
+    std::string name;
+    entry.GetName(&name);
+    return name;
+}
+
+// The text up to and including the last backslash; empty without one.
+std::string DvdParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A name of more than 4 characters ending in ".VOB" (exact case).
+bool DvdIsVOBName(const std::string& name) {
+    return name.size() > 4 && name.ends_with(".VOB");
+}
+
+// The digit before ".VOB" of a name DvdIsVOBName accepts.
+char DvdVOBPart(const std::string& name) {
+    return name[name.size() - 5];
+}
+
+// The folder entry of that exact name below `parent`; -19024 naming it when there is none.
+DirEntry DvdRequiredFolder(DirEntry& parent, const std::string& name) {
+    DirEntry found;
+    if (!parent.LookupEntry(name, found, true))
+        ThrowTesmarMessageWithContext(DvdFormatterMessage(kDvdInternalError), name);
+    return found;
+}
+
 } // namespace
+
+std::string ProjectVolumeName(DREditor& project) {
+    return WideToNarrow(project.GetVolInfo().GetDisk_name());
+}
 
 void PrepareFolderSink(const std::string& outputPath, const std::string& volumeName) {
     // The folders the writing pass will make; a name leading out of outputPath is refused here.
@@ -79,6 +158,290 @@ void PrintSizeTable(std::ostream& out, const VolumeSizeTable& sizes) {
     out << "Total:    " << std::setw(18) << sizes.total << '\n';
     out << "Total+FS: " << std::setw(18) << sizes.totalWithFileSystem << '\n';
     out << '\n';
+}
+
+DVDFormatter::DVDFormatter(TesmarStatus* status) : Formatter(status) {}
+
+DVDFormatter::~DVDFormatter() {
+    EndBuildLog();
+    volume_.reset();
+}
+
+CVolumeNode& DVDFormatter::CurrentVolume() const {
+    if (!volume_) ThrowKVErr(1); // no PrepareVolume or ReplanVolume ran
+    return *volume_;
+}
+
+void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescriptor& folder) {
+    bool editOnDisk = false;
+    if (sink.IsPathNameEmpty()) {
+        DeviceInfo device;
+        editOnDisk = sink.GetDevice(device).GetSupportsEditOnDisk();
+    }
+    GetStatus().SetEnabled(false);
+    GetUI().SetPhase(kDvdPhaseStart, 0, nullptr);
+    ConfirmVerified(project);
+
+    std::string outputPath = project.GetDirectoryReferencePath();
+    if (sink.GetIsFolder()) {
+        buildToFolder_ = 1;
+        outputPath = sink.GetPathName();
+        if (!FileSpec(outputPath).Exists()) CreateFolderTree(outputPath);
+        outputPath = FileSpec(outputPath).GetPath();
+        project.SetDirectoryReferencePath(outputPath);
+        PrepareFolderSink(outputPath, ProjectVolumeName(project));
+    }
+    BeginBuildLog(outputPath, project);
+    RunPhases(project, folder, editOnDisk, false);
+
+    DirEntry root;
+    folder.GetDirEntry(root);
+    root.SetIsDirectory(true);
+    volume_->AddToImageScript(root, nullptr);
+    root.SetCreationDate(GetTimeStamp());
+    root.SetModifiedDate(GetTimeStamp());
+    GetStatus().SetEnabled(true);
+}
+
+void DVDFormatter::RunPhases(DREditor& project, FileDescriptor& folder, bool editOnDisk,
+                             bool ignoreExistingFolder) {
+    volume_ = std::make_unique<CVolumeNode>(project);
+    CVolumeNode& volume = *volume_;
+    CMainUI& ui = GetUI();
+    ui.SetPhase(kDvdPhaseVolume, 0, nullptr);
+    ui.SetPhase(kDvdPhaseProject, 0, &volume);
+    // The volume name is checked against the output folder before any folder is made.
+    volume.SetupFolders(ProjectVolumeName(project), buildToFolder_ != 0);
+    ui.SetPhase(kDvdPhaseAnalysis, 0, &volume);
+    VolumeAnalysis(volume).Run(0);
+    ui.SetPhase(kDvdPhasePlanning, 0, &volume);
+
+    PlanningContext context{&volume, &ui};
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntry videoTS;
+    if (root.LookupEntry(VolumeLayoutNames::kVideoFolder, videoTS, true)) {
+        DirEntryArray entries = videoTS.GetEntries();
+        std::string existingFolder;
+        for (uint32_t i = 0; i < entries.GetChildCount(); ++i) {
+            const DirEntry entry = entries.GetEntry(i);
+            if (!entry.GetExistsOnTarget() || entry.GetOriginalName().empty()) continue;
+            existingFolder = DvdParentOf(entry.GetOriginalName());
+            break;
+        }
+        VolumePlanner(context).RunAll(ignoreExistingFolder ? std::string() : existingFolder);
+        for (uint32_t i = 0; i < entries.GetChildCount(); ++i) {
+            const DirEntry entry = entries.GetEntry(i);
+            volume.Layout().RecordExistingFile(DvdEntryName(entry), entry.GetExtent());
+        }
+    } else {
+        VolumePlanner(context).RunAll(std::string());
+    }
+    StreamPlanner(context).Run(kDvdMuxMode);
+
+    DebugLogLevel log(1);
+    log.Write(1, true, "ENTERING NAVULATION PHASE\n");
+    {
+        TickleImplBaseUI progress(&ui);
+        const Tickler tickler(&progress);
+        ui.SetPhase(kDvdPhaseNavigation, 0, &volume);
+        BuildVolumeNavigation(volume, tickler, editOnDisk ? 1 : 0);
+    }
+    {
+        LogFileScope dump(kDvdDumpNavigation, "After execution of Navulator");
+        if (dump.IsEnabled()) {
+            DumpVolumePlan(dump.Stream(), volume);
+            dump.Stream() << std::endl;
+        }
+    }
+    log.Write(1, true, "LEAVING NAVULATION PHASE\n");
+    log.Write(1, true, "ENTERING WRITING PHASE\n");
+    LogChannelScope channel(kDvdWriterChannel, "Starting Writer\n");
+    if (channel.IsEnabled()) channel.Stream() << "Done!\n";
+}
+
+void DVDFormatter::WriteVolume() {
+    CVolumeNode& volume = CurrentVolume();
+    GetStatus().SetEnabled(false);
+    {
+        LogChannelScope channel(kDvdWriterChannel, "Starting Writer\n");
+        VideoTSWriter writer(volume);
+        TickleImplBaseUI progress(&GetUI());
+        const Tickler tickler(&progress);
+        GetUI().SetPhase(kDvdPhaseWriting, 0, &volume);
+        writer.Write(tickler);
+    }
+    {
+        LogFileScope dump(kDvdDumpWriting, "After completion of writing");
+        if (dump.IsEnabled()) dump.Stream() << std::endl;
+    }
+    GetStatus().SetEnabled(true);
+}
+
+void DVDFormatter::ReplanVolume(DREditor& project, FileDescriptor& folder) {
+    volume_ = std::make_unique<CVolumeNode>(project);
+    CVolumeNode& volume = *volume_;
+    VolumeAnalysis(volume).Run(1);
+    PlanningContext context{&volume, nullptr};
+    VolumePlanner(context).RunAll(std::string());
+
+    // Domain sizes as the volume plan counts them.
+    StructureEstimator sizes(
+        project, volume.TitleSetCount(),
+        [&volume](StructureEstimator::Domain domain, std::size_t titleSet) -> int32_t {
+            switch (domain) {
+            case StructureEstimator::Domain::VMGMenus:
+                return static_cast<int32_t>(volume.Manager().Menu().vobs.SectorCount());
+            case StructureEstimator::Domain::VTSMenus:
+                return static_cast<int32_t>(volume.TitleSets()[titleSet].Menu().vobs.SectorCount());
+            case StructureEstimator::Domain::VTSTitles:
+                break;
+            }
+            return static_cast<int32_t>(volume.TitleSets()[titleSet].Title().vobs.SectorCount());
+        });
+    DirEntry root;
+    folder.GetDirEntry(root);
+    root.SetIsDirectory(true);
+    volume.AddToImageScript(root, &sizes);
+
+    VolumeSizeTable table;
+    table.managerIfo = static_cast<uint64_t>(sizes.VMGIFOSectors());
+    table.managerMenuVobs = static_cast<uint64_t>(sizes.VMGMenuSectors());
+    for (std::size_t i = 0; i < volume.TitleSetCount(); ++i) {
+        VolumeSizeTable::TitleSet set;
+        set.ifo = static_cast<uint64_t>(sizes.VTSIFOSectors(i));
+        set.menuVobs = static_cast<uint64_t>(sizes.VTSMenuSectors(i));
+        set.titleVobs = static_cast<uint64_t>(sizes.VTSTitleSectors(i));
+        table.titleSets.push_back(set);
+    }
+    table.total = static_cast<uint64_t>(sizes.TotalSectors());
+    table.totalWithFileSystem = static_cast<uint64_t>(sizes.TotalWithFileSystemSectors());
+    PrintSizeTable(std::cout, table);
+    std::cout.flush();
+}
+
+void DVDFormatter::SetForceADPIDBits(int32_t flag) {
+    if (volume_) volume_->SetADPFlag(static_cast<uint8_t>(flag));
+}
+
+void DVDFormatter::CompletePlan() {
+    CurrentVolume().SetBuildProjectFile();
+}
+
+void DVDFormatter::SetImageAdditions(ImageAdditions& additions) {
+    CurrentVolume().AddImageAdditions(additions);
+}
+
+void DVDFormatter::RelinkTitles(DREditor& project, FileDescriptor& /*folder*/, NameMap& discFiles) {
+    const PGCArray pgcs = project.GetPGCArray();
+    const uint32_t titleSets = project.GetVTSCount();
+    for (uint32_t t = 0; t < titleSets; ++t) {
+        VTSEditor vts = project.GetVTSAt(t);
+        const uint32_t count = vts.GetTitleSRPCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            PGCEditor pgc = vts.GetTitleSRPAt(i).GetPGC(pgcs);
+            if (!pgc.IsValid()) ThrowTesmarMessage(DvdFormatterMessage(kDvdUnimplemented));
+            std::string vobName;
+            if (volume_) {
+                for (CVTSNode& node : volume_->TitleSets()) {
+                    if (node.Title().nav.FindPGC(pgc.GetName(), false) == nullptr) continue;
+                    vobName = node.VOBFileName(1);
+                    break;
+                }
+            }
+            if (pgc.IsSlideshow()) {
+                int32_t slides = 0;
+                RelinkSlideshowPGC(project, pgc, vobName, discFiles, slides);
+            } else {
+                RelinkMoviePGC(project, pgc, vobName, discFiles);
+            }
+        }
+    }
+}
+
+void DVDFormatter::AddDiscSessionFiles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) {
+    discFiles.clear();
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntry videoTS = DvdRequiredFolder(root, VolumeLayoutNames::kVideoFolder);
+    DirEntry archive = DvdRequiredFolder(root, "Velmarin");
+    DirEntry sources = DvdRequiredFolder(archive, "Sources");
+
+    DirEntryArray entries = videoTS.GetEntries();
+    const uint32_t count = entries.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        DirEntry vob = entries.GetEntry(i);
+        const std::string name = DvdEntryName(vob);
+        if (!DvdIsVOBName(name) || vob.GetSkipExtent()) continue;
+        const std::string session = MakeUniqueSessionName(name, project);
+        DirEntryArray sourceEntries = sources.GetEntries();
+        DirEntry sessionFolder = sourceEntries.Append();
+        sessionFolder.SetName(session);
+        sessionFolder.SetIsDirectory(true);
+        sessionFolder.SetHidden(true);
+        DirEntryArray folderEntries = sessionFolder.GetEntries();
+        DirEntry sessionFile = folderEntries.Append();
+        sessionFile.SetIsDirectory(false);
+        sessionFile.SetHidden(true);
+        sessionFile.SetName(session + ".ses");
+        sessionFile.SetFileType(kSessionFileType);
+        sessionFile.SetFileCreator(kSessionFileCreator);
+
+        // The title VOBs of one title set (parts 2 to 9 after a part 1) make one session.
+        uint64_t total = vob.GetSectors();
+        if (DvdVOBPart(name) == '1') {
+            while (i + 1 < count) {
+                const DirEntry next = entries.GetEntry(i + 1);
+                const std::string nextName = DvdEntryName(next);
+                if (!DvdIsVOBName(nextName) || DvdVOBPart(nextName) < '2' || DvdVOBPart(nextName) > '9')
+                    break;
+                total += next.GetSectors();
+                ++i;
+            }
+        }
+        sessionFile.SetSectors(SessionFileSectors(total));
+        std::string sessionPath;
+        vob.SetMpegMapPath(sessionFile.GetPath(sessionPath));
+
+        SFEditor stream = project.GetOrAddSessionFile(session);
+        stream.SetSFType(static_cast<DravelCore::SFType>(kDvdStreamFileType));
+        NodePtr scratch(new AVTree(InternName("SessionFileRef")));
+        FileRef reference(scratch->AsMultiNode());
+        reference.SetPathText(JoinPath(JoinPath("Sources", session), session + ".ses"));
+        stream.SetSessionFileRef(reference);
+        discFiles[name] = session;
+    }
+}
+
+void DVDFormatter::GetFormatFolders(std::set<std::string>& folders) {
+    folders.clear();
+    folders.insert(VolumeLayoutNames::kVideoFolder);
+    folders.insert(VolumeLayoutNames::kAudioFolder);
+}
+
+void DVDFormatter::GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value) {
+    out = OpenVIDEOTSStream(CurrentVolume(), DvdEntryName(entry), value != 0);
+}
+
+bool DVDFormatter::IsOnDisc(const FileSpec& file, FileDescriptor& folder) {
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntry videoTS;
+    if (!root.LookupEntry(VolumeLayoutNames::kVideoFolder, videoTS, true)) return false;
+    const std::string path = file.GetPath();
+    DirEntryArray entries = videoTS.GetEntries();
+    for (uint32_t i = 0; i < entries.GetChildCount(); ++i) {
+        const DirEntry entry = entries.GetEntry(i);
+        const std::string original = entry.GetOriginalName();
+        if (!entry.GetExistsOnTarget() || !entry.GetSkipExtent() || original.empty()) continue;
+        if (DvdParentOf(original) + DvdEntryName(entry) == path) return true;
+    }
+    return false;
+}
+
+std::string DVDFormatter::GetDiscKindName() {
+    static const std::string kind = "DVD";
+    return kind;
 }
 
 } // namespace Image

@@ -1,11 +1,18 @@
-// Steps of the DVD-Video formatter that stand apart from the compilation back end: the folder sink's
-// questions before a build, the estimate of a VOB session file and the printed size table.
+// The DVD-Video formatter of the imager: drives the compilation back end from a project to a planned
+// volume and its VIDEO_TS entries, writes the VIDEO_TS folder, and opens the streams of its files; with
+// the folder sink's questions, the session file estimate and the printed size table it uses.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "dvd/image/formatters/Formatter.h"
+
+class CVolumeNode;
 
 namespace Image {
 
@@ -38,5 +45,64 @@ struct VolumeSizeTable {
 // An empty line, then one 28-character line per size (label, number right-aligned with blanks): the
 // manager's two, three per title set (numbered from 0), the two totals; then an empty line.
 void PrintSizeTable(std::ostream& out, const VolumeSizeTable& sizes);
+
+// The 8-bit volume name of the project (its VolInfo "disk_name", narrowed).
+std::string ProjectVolumeName(DREditor& project);
+
+// The formatter of DVD-Video projects. Each PrepareVolume and ReplanVolume makes a fresh volume object
+// (the previous one is deleted); WriteVolume, GetFormatFileStream, SetImageAdditions and CompletePlan
+// work on the current one: called before any, they raise KV_X ('KVer', 1). The status object is
+// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally.
+class DVDFormatter : public Formatter {
+public:
+    explicit DVDFormatter(TesmarStatus* status = nullptr);
+    // Closes the build log, then deletes the volume object.
+    ~DVDFormatter() override;
+
+    // Prints the estimated size of every volume file to standard output (PrintSizeTable's form).
+    void ReplanVolume(DREditor& project, FileDescriptor& folder) override;
+    // Plans the volume and fills the VIDEO_TS part of the image folder's tree. A folder sink is made
+    // ready first (PrepareFolderSink: its questions, Cancel -19012, a volume name leaving the output
+    // folder 'DVer' -1) and becomes the project's directory reference; the verifier question comes
+    // before it. Planning, navigation and entry errors pass through.
+    void PrepareVolume(DREditor& project, ImageSink& sink, FileDescriptor& folder) override;
+    // Writes the VIDEO_TS folder of the planned volume (VideoTSWriter).
+    void WriteVolume() override;
+    // Stored in the volume object as its ADP_ID flag; nothing without one.
+    void SetForceADPIDBits(int32_t flag) override;
+    // The project's file becomes "build.dr" in the volume's base folder.
+    void CompletePlan() override;
+    void SetImageAdditions(ImageAdditions& additions) override;
+    // Names the VOBs of a fresh volume; the program chains of the archive are relinked by the base's
+    // collections, which raise -19010 while the archive is not built. A search pointer naming a chain
+    // that is not valid raises -19010 too.
+    void RelinkTitles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) override;
+    // One hidden session folder and file in "Velmarin\Sources" per VOB entry of VIDEO_TS (the title
+    // VOBs of a title set share the first one's), sized by SessionFileSectors, and the VOB entry's
+    // "mpegMapPath" pointing at it; discFiles maps each VOB name to its session name. A missing
+    // "VIDEO_TS", "Velmarin" or "Sources" raises -19024 naming it.
+    void AddDiscSessionFiles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) override;
+    // "VIDEO_TS" and "AUDIO_TS" only.
+    void GetFormatFolders(std::set<std::string>& folders) override;
+    // The writer stream of the VIDEO_TS file of the entry's name; `value` non-zero asks for the sector
+    // headers of an encrypted volume.
+    void GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value) override;
+    // True when an entry of the image's VIDEO_TS that exists on the target and is skipped stands for the
+    // file (its original folder joined with its name equals the file's full path).
+    bool IsOnDisc(const FileSpec& file, FileDescriptor& folder) override;
+    std::string GetDiscKindName() override; // "DVD"
+
+    // The phases of PrepareVolume after the folder sink: volume object, analysis, stream planning with
+    // the existing disc's files (none when ignoreExistingFolder), navigation. Writes no file.
+    void RunPhases(DREditor& project, FileDescriptor& folder, bool editOnDisk, bool ignoreExistingFolder);
+
+    // The current volume object; null before the first PrepareVolume or ReplanVolume.
+    CVolumeNode* Volume() const noexcept { return volume_.get(); }
+
+private:
+    CVolumeNode& CurrentVolume() const;
+
+    std::unique_ptr<CVolumeNode> volume_;
+};
 
 } // namespace Image

@@ -1,5 +1,6 @@
-// DVD formatter steps: the folder sink's two questions and what OK and Cancel do, a volume name that would
-// leave the output folder, the session file estimate and the printed size table.
+// DVD formatter: the folder sink's two questions and what OK and Cancel do, a volume name that would leave
+// the output folder, the session file estimate and the printed size table; the formatter's slots over a
+// project: the build through a folder sink, the archive's session entries, files already on the target.
 #include "dvd/image/formatters/DVDFormatter.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dvd/build/VolumeTree.h"
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/tests/RaisedText.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/Status.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSchemas.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/tree/AVTree.h"
 #include "outside/win32-ui/MessageBox.h"
 
 namespace {
@@ -142,6 +158,256 @@ TEST(DVDSizeTable, TwoTitleSetsPrintTwoSixTwoLinesOf28Characters) {
         ++count;
     }
     EXPECT_EQ(count, 2 + 6 + 2);
+}
+
+// A verified project read from text, its image script's folder (with its root entry) and sink.
+struct DVDFormatterProject {
+    NodePtr root;
+    DREditor project;
+    Image::FileDescriptor folder;
+    Image::DirEntry top;
+    Image::ImageSink sink;
+
+    explicit DVDFormatterProject(const std::string& text = "DR = { }") {
+        roottest::EnsurePrototypes();
+        Image::RegisterDirEntryPrototypes();
+        root = roottest::ReadProject(text);
+        project = DREditor(root->AsMultiNode(), AVUndoAccessor());
+        ToDoEditor todo(project.GetToDoNode());
+        todo.SetHasBeenChecked(true);
+        Image::ImageScript script = project.GetImageScript();
+        Image::ImageSource source;
+        script.GetSource(source);
+        source.GetAuthoringScriptFolder(folder);
+        folder.GetDirEntry(top);
+        script.GetSink(sink);
+    }
+    Image::DirEntry Add(Image::DirEntry& parent, const std::string& name, bool isFolder,
+                        uint32_t sectors = 0) {
+        Image::DirEntry entry = parent.GetEntries().AppendNew();
+        entry.SetName(name);
+        entry.SetIsDirectory(isFolder);
+        entry.SetSectors(sectors);
+        return entry;
+    }
+};
+
+TEST(DVDFormatterSlots, FixedAnswersAndNothingBeforeAPlan) {
+    DVDFormatterProject p;
+    Image::DVDFormatter formatter;
+    std::set<std::string> folders = {"old"};
+    formatter.GetFormatFolders(folders);
+    EXPECT_EQ(folders, (std::set<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+    EXPECT_EQ(formatter.GetDiscKindName(), "DVD");
+    EXPECT_EQ(formatter.NextNumberedName("VTS_01_1.VOB"), "VTS_01_1.VOB");
+    EXPECT_EQ(formatter.Volume(), nullptr);
+    formatter.SetForceADPIDBits(1); // no volume yet: nothing to keep it
+    Image::DirEntry entry = p.Add(p.top, "VIDEO_TS.IFO", false);
+    CountedPtr<rt_stream> stream;
+    // The slots that work on the planned volume refuse to run before one exists.
+    EXPECT_EQ(filespectest::RaisedBy([&] { formatter.WriteVolume(); }), "KV_X KVer 1");
+    EXPECT_EQ(filespectest::RaisedBy([&] { formatter.CompletePlan(); }), "KV_X KVer 1");
+    EXPECT_EQ(filespectest::RaisedBy([&] { formatter.GetFormatFileStream(stream, entry, 0); }),
+              "KV_X KVer 1");
+}
+
+// Drive T: with a verified project whose folder sink is T:\out.
+class DVDFormatterBuild : public DVDFolderSink {
+protected:
+    void SetUp() override {
+        DVDFolderSink::SetUp();
+        p_.sink.SetIsFolder(true);
+        p_.sink.SetPathName("T:\\out");
+    }
+    void SetVolumeName(const std::u16string& name) { p_.project.GetVolInfo().SetDisk_name(name); }
+    DVDFormatterProject p_;
+};
+
+TEST_F(DVDFormatterBuild, AProjectWithoutTitleSetsPlansTheFoldersAndWritesNoFile) {
+    SetVolumeName(u"DISC");
+    Image::DVDFormatter formatter;
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.PrepareVolume(p_.project, p_.sink, p_.folder); }),
+              "no error");
+    EXPECT_TRUE(Questions().empty());
+    ASSERT_NE(formatter.Volume(), nullptr);
+    EXPECT_EQ(formatter.Volume()->VolumeName(), "DISC");
+    EXPECT_EQ(p_.project.GetDirectoryReferencePath(), "T:\\out");
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "AUDIO_TS"));
+    EXPECT_TRUE(p_.top.GetIsDirectory());
+    EXPECT_EQ(p_.top.GetCreationDate(), formatter.GetTimeStamp());
+    EXPECT_EQ(p_.top.GetModifiedDate(), formatter.GetTimeStamp());
+    Image::DirEntry videoTS;
+    EXPECT_TRUE(p_.top.LookupEntry("VIDEO_TS", videoTS, true));
+    EXPECT_TRUE(formatter.GetStatus().IsEnabled());
+
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.WriteVolume(); }), "no error");
+    EXPECT_TRUE(std::filesystem::is_empty(Host() / "out" / "DISC" / "VIDEO_TS"));
+    // A second build finds the folders and asks before it removes them.
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.PrepareVolume(p_.project, p_.sink, p_.folder); }),
+              "-19012 User cancel");
+    EXPECT_EQ(Questions().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+    EXPECT_FALSE(formatter.GetStatus().IsEnabled()); // an exception leaves it disabled
+}
+
+TEST_F(DVDFormatterBuild, QuestionsAndRefusedVolumeNamesStopBeforeThePlan) {
+    struct Case {
+        std::u16string volumeName;
+        bool fileInPlace;
+        int32_t answer; // 0: no question expected
+        const char* raised;
+    };
+    const Case cases[] = {
+        {u"DISC", true, win32::kIdCancel, "-19012 User cancel"},
+        {u"DISC", true, win32::kIdOk, "no error"},
+        {u"..\\up", false, 0, "-1 Volume folder outside the output folder."},
+        {u"\\rooted", false, 0, "-1 Volume folder outside the output folder."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string out = "out" + std::to_string(++n); // a fresh output folder per case
+        p_.sink.SetPathName("T:\\" + out);
+        if (c.fileInPlace) std::ofstream(Host() / out) << "a file";
+        win32::ResetMessageBoxes();
+        if (c.answer != 0) win32::QueueMessageBoxAnswer(c.answer);
+        SetVolumeName(c.volumeName);
+        Image::DVDFormatter formatter;
+        EXPECT_EQ(imagetest::RaisedText([&] { formatter.PrepareVolume(p_.project, p_.sink, p_.folder); }),
+                  c.raised);
+        EXPECT_EQ(Questions().size(), c.answer != 0 ? 1u : 0u);
+        EXPECT_EQ(formatter.Volume() != nullptr, std::string(c.raised) == "no error");
+        EXPECT_FALSE(std::filesystem::exists(Host() / "up"));
+    }
+}
+
+TEST(DVDFormatterArchive, SessionEntriesPerVOBWithTheTitlePartsTogether) {
+    DVDFormatterProject p;
+    Image::DirEntry videoTS = p.Add(p.top, "VIDEO_TS", true);
+    p.Add(videoTS, "VIDEO_TS.IFO", false, 3);
+    p.Add(videoTS, "VIDEO_TS.VOB", false, 3);
+    p.Add(videoTS, "VTS_01_0.VOB", false, 40).SetSkipExtent(true);
+    p.Add(videoTS, "VTS_01_1.VOB", false, 100000);
+    p.Add(videoTS, "VTS_01_2.VOB", false, 100000);
+    p.Add(videoTS, "VTS_01_3.VOB", false, 50000);
+    p.Add(videoTS, "VTS_02_1.VOB", false, 200);
+    Image::DirEntry archive = p.Add(p.top, "Velmarin", true);
+    Image::DVDFormatter formatter;
+    Image::NameMap sessions = {{"stale", "entry"}};
+    // Without "Sources" nothing is made.
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.AddDiscSessionFiles(p.project, p.folder, sessions); }),
+              "-19024 Internal Software Error");
+    Image::DirEntry sources = p.Add(archive, "Sources", true);
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.AddDiscSessionFiles(p.project, p.folder, sessions); }),
+              "no error");
+    EXPECT_EQ(sessions, (Image::NameMap{{"VIDEO_TS.VOB", "VIDEO_TS_VOB"},
+                                        {"VTS_01_1.VOB", "VTS_01_1_VOB"},
+                                        {"VTS_02_1.VOB", "VTS_02_1_VOB"}}));
+    const struct {
+        const char* session;
+        uint32_t sectors;
+    } rows[] = {{"VIDEO_TS_VOB", 9}, {"VTS_01_1_VOB", 1258}, {"VTS_02_1_VOB", 9}};
+    ASSERT_EQ(sources.GetEntries().GetCount(), 3u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.session);
+        Image::DirEntry sessionFolder;
+        ASSERT_TRUE(sources.LookupEntry(row.session, sessionFolder, true));
+        EXPECT_TRUE(sessionFolder.GetIsDirectory());
+        EXPECT_TRUE(sessionFolder.GetHidden());
+        Image::DirEntry file;
+        ASSERT_TRUE(sessionFolder.LookupEntry(std::string(row.session) + ".ses", file, true));
+        EXPECT_FALSE(file.GetIsDirectory());
+        EXPECT_TRUE(file.GetHidden());
+        EXPECT_EQ(file.GetSectors(), row.sectors);
+        EXPECT_EQ(file.GetFileType(), 0x5871536Eu);    // 'XqSn'
+        EXPECT_EQ(file.GetFileCreator(), 0x5162576Bu); // 'QbWk'
+        EXPECT_TRUE(p.project.HasSessionFile(row.session));
+        EXPECT_EQ(static_cast<int32_t>(p.project.GetSessionFileByName(row.session).GetSFType()), 3);
+    }
+    Image::DirEntry first;
+    ASSERT_TRUE(videoTS.LookupEntry("VTS_01_1.VOB", first, true));
+    EXPECT_EQ(first.GetMpegMapPath(), "Velmarin\\Sources\\VTS_01_1_VOB\\VTS_01_1_VOB.ses");
+    Image::DirEntry skipped;
+    ASSERT_TRUE(videoTS.LookupEntry("VTS_01_0.VOB", skipped, true));
+    EXPECT_EQ(skipped.GetMpegMapPath(), "");
+}
+
+TEST_F(DVDFolderSink, FilesAlreadyOnTheTargetAreTheSkippedEntriesOriginals) {
+    DVDFormatterProject p;
+    Image::DVDFormatter formatter;
+    std::filesystem::create_directories(Host() / "disc" / "VIDEO_TS");
+    for (const char* name : {"VTS_01_1.VOB", "OLD_1.VOB", "VTS_02_1.VOB", "VTS_03_1.VOB"})
+        std::ofstream(Host() / "disc" / "VIDEO_TS" / name) << "vob";
+    EXPECT_FALSE(formatter.IsOnDisc(FileSpec("T:\\disc\\VIDEO_TS\\VTS_01_1.VOB"), p.folder)); // no VIDEO_TS
+    Image::DirEntry videoTS = p.Add(p.top, "VIDEO_TS", true);
+    const struct {
+        const char* name;
+        const char* original;
+        bool exists;
+        bool skip;
+    } entries[] = {
+        {"VTS_01_1.VOB", "T:\\disc\\VIDEO_TS\\OLD_1.VOB", true, true},
+        {"VTS_02_1.VOB", "T:\\disc\\VIDEO_TS\\VTS_02_1.VOB", true, false},
+        {"VTS_03_1.VOB", "T:\\disc\\VIDEO_TS\\VTS_03_1.VOB", false, true},
+        {"VTS_04_1.VOB", "", true, true},
+    };
+    for (const auto& e : entries) {
+        Image::DirEntry entry = p.Add(videoTS, e.name, false, 1);
+        entry.SetOriginalName(e.original);
+        entry.SetExistsOnTarget(e.exists);
+        entry.SetSkipExtent(e.skip);
+    }
+    const struct {
+        const char* path;
+        bool on;
+    } asks[] = {
+        {"T:\\disc\\VIDEO_TS\\VTS_01_1.VOB", true},  // the original's folder with the entry's name
+        {"T:\\disc\\VIDEO_TS\\OLD_1.VOB", false},    // the original's own name is not it
+        {"T:\\disc\\VIDEO_TS\\VTS_02_1.VOB", false}, // not skipped
+        {"T:\\disc\\VIDEO_TS\\VTS_03_1.VOB", false}, // not on the target
+        {"T:\\disc\\VIDEO_TS\\VTS_04_1.VOB", false}, // no original
+    };
+    for (const auto& ask : asks)
+        EXPECT_EQ(formatter.IsOnDisc(FileSpec(ask.path), p.folder), ask.on) << ask.path;
+}
+
+TEST(DVDFormatterSizes, TwoTitleSetsPrintTheirLinesInProjectOrder) {
+    const auto chain = [](const std::string& name, const std::string& vts, const std::string& title) {
+        return name + " = { domain = \"VTS\"; vtsIDReference = \"" + vts + "\"; ttIDReference = \"" + title +
+               "\"; srpIDReference = \"" + name + "\"; entryType = true; TitleOrderingNumber = 1 }";
+    };
+    DVDFormatterProject p(
+        "DR = { PGC = [ " + chain("P1", "V1", "t1") + ", " + chain("Q1", "V2", "u1") +
+        " ];\n VTS = [ V1 = { VTSTT = [ t1 = { } ]; VTS_PGCI_SRP = [ P1 = { bpIDReference = "
+        "\"P1\" } ] },\n V2 = { VTSTT = [ u1 = { } ]; VTS_PGCI_SRP = [ Q1 = { bpIDReference = "
+        "\"Q1\" } ] } ] }");
+    Image::DVDFormatter formatter;
+    testing::internal::CaptureStdout();
+    const std::string raised = imagetest::RaisedText([&] { formatter.ReplanVolume(p.project, p.folder); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(raised, "no error");
+    ASSERT_NE(formatter.Volume(), nullptr);
+    EXPECT_EQ(formatter.Volume()->TitleSetCount(), 2u);
+    std::istringstream lines(printed);
+    std::vector<std::string> table;
+    std::string line;
+    while (std::getline(lines, line)) table.push_back(line);
+    ASSERT_EQ(table.size(), 2u + 2 + 6 + 2) << printed;
+    EXPECT_EQ(table.front(), "");
+    EXPECT_EQ(table.back(), "");
+    const char* labels[] = {"VMGM_IFO ",     "VMGM_VOBS",     "VTS_IFO     0", "VTSM_VOBS   0",
+                            "VTS_TT_VOBS 0", "VTS_IFO     1", "VTSM_VOBS   1", "VTS_TT_VOBS 1",
+                            "Total:    ",    "Total+FS: "};
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        EXPECT_EQ(table[i + 1].rfind(labels[i], 0), 0u) << table[i + 1];
+        EXPECT_EQ(table[i + 1].size(), 28u) << table[i + 1];
+    }
+    // The estimator's figures: a manager IFO of 3 sectors, title-set IFOs of 5 and no VOB sectors.
+    EXPECT_EQ(table[1], "VMGM_IFO                   3");
+    EXPECT_EQ(table[3], "VTS_IFO     0              5");
+    Image::DirEntry videoTS;
+    EXPECT_TRUE(p.top.LookupEntry("VIDEO_TS", videoTS, true)); // the volume described into the image
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "dvd/image/DirEntryInfo.h"
+#include "dvd/image/StreamLocator.h"
+#include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFields.h"
 #include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/session/EngineTime.h"
@@ -122,6 +125,31 @@ int32_t SetEntryAttributes(FileEntry& fileEntry, uint32_t block, const CgmsInfoE
 }
 
 } // namespace
+
+UDFBuilder::UDFBuilder(TesmarStatus* status, Image::StreamLocator* locator)
+    : status_(status), locator_(locator) {
+    RegisterDvdFileSystem();
+    RegisterUdfFileSystem();
+    RegisterJolietFileSystem();
+}
+
+UDFBuilder::~UDFBuilder() = default;
+
+void UDFBuilder::reportProgress(uint64_t bytes) {
+    if (status_ != nullptr) status_->SetProgress(static_cast<int64_t>(bytes));
+}
+
+void UDFBuilder::setMessage(const TesmarMessage& record) {
+    if (status_ != nullptr) status_->SetMessage(record);
+}
+
+void UDFBuilder::setMessageText(const std::string& text) {
+    if (status_ != nullptr) status_->SetMessageText(text);
+}
+
+void UDFBuilder::checkCancel() {
+    if (status_ != nullptr) status_->CheckCancel();
+}
 
 uint32_t UDFBuilder::LayoutPartitionStart() const {
     return kAnchorSector + 1 + 2 * layout_.isoPathTableSectors + 2 * layout_.jolietPathTableSectors +

@@ -4,16 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/udf/DescriptorSink.h"
 
 class FileEntry;
 class rt_stream;
+class TesmarMessage;
+class TesmarStatus;
 
 namespace Image {
 class DirEntry;
 class DirEntryArray;
+class ImageScript;
+class StreamLocator;
+class ImageInfo;
+class VolumeParams;
 } // namespace Image
 
 // Builds one image. The volume layout is: the builder's own sectors 0-31 and recognition sequence,
@@ -47,9 +58,97 @@ public:
     // Bytes of the resource area's head that WriteResourceHeader fills.
     static constexpr std::size_t kResourceHeaderBytes = 2098;
 
-    UDFBuilder() = default;
+    // `status` (may be null) receives messages and progress and is asked for cancellation; `locator`
+    // (may be null when no file of the tree is a generated stream) gives the bytes of generated
+    // files. Neither is owned. Puts the DVD, UDF and Joliet readers into the file-system table
+    // (6, 10, 15); doing so again puts the same readers back.
+    explicit UDFBuilder(TesmarStatus* status = nullptr, Image::StreamLocator* locator = nullptr);
+    virtual ~UDFBuilder();
     UDFBuilder(const UDFBuilder&) = delete;
     UDFBuilder& operator=(const UDFBuilder&) = delete;
+
+    // Forwarded to the status object when there is one; nothing happens otherwise.
+    virtual void reportProgress(uint64_t bytes);
+    virtual void setMessage(const TesmarMessage& record);
+    virtual void setMessageText(const std::string& text);
+    // Throws the cancel error when cancelling was requested.
+    virtual void checkCancel();
+
+    // Names, sorts and marks the tree below `root`, sizes the ISO 9660, Joliet and UDF structures,
+    // places every file and stores the results in the script's image info ("transfer_byte_count",
+    // "sector_size", "first_layer_sector_count", "meta_data_start_sector", "sector_count_for_adp").
+    // Answers 0 or the error of a sizing step; throws KV_X for naming failures (-27304, -27306,
+    // -27308), a refused deep tree (-19012), misplaced DVD files (-27303), an empty tree (-27323) and
+    // metadata that reaches into the file data (-27327).
+    int32_t layoutImage(Image::DirEntry& root, Image::ImageScript& script);
+    // Writes the whole image laid out by layoutImage, strictly in ascending sector order, to `out`
+    // (2054-byte sectors when a DVD file has sector headers). May run once per copy. Throws KV_X on
+    // every failure; a stream's non-zero result is thrown in the 'DVer' domain with its code.
+    void writeImage(Image::DirEntry& root, rt_stream* out);
+    // Every file of the tree (folders left out) in ascending extent order, as layoutImage collected
+    // them; empty before it ran. The editors own no nodes.
+    const std::vector<Image::DirEntryInfo>& GetPlacedFiles() const { return placedFiles_; }
+
+    // ---- Names, order and protection marks of the tree (the first steps of layoutImage)
+
+    using NarrowNameSet = std::set<std::string>;
+    using WideNameSet = std::set<std::u16string>;
+
+    // Gives the root and every entry below it "name_iso9660", "name_joliet" and "name_udf", unique
+    // within each folder (code unit by code unit). Throws the file errors -27304, -27306 and -27308
+    // with the entry's "name" when no legal name is left. Walks without recursion.
+    void makeLegalNamesOfTree(Image::DirEntry& root);
+    void makeLegalNames(Image::DirEntry& entry, NarrowNameSet& iso, WideNameSet& udf, WideNameSet& joliet);
+    // The ISO 9660 name: 8.3 upper-case d-characters under the 12-character limit, else the name with
+    // control characters and * / : ; ? \ made '_' under the 30-character limit. False when none is left.
+    bool makeIsoName(std::string& name, const NarrowNameSet& used) const;
+    static bool makeJolietName(std::u16string& name, const WideNameSet& used);
+    static bool makeUdfName(std::u16string& name, const WideNameSet& used);
+    // base + "." + extension (no dot for an empty extension), or the base cut to make room for "~i"
+    // (i = 1, 2, ...) within limit - 4 characters; false when i runs out or the suffix has no room.
+    static bool mangleIsoFileName(std::string& out, const std::string& base, const std::string& extension,
+                                  uint32_t limit, const NarrowNameSet& used);
+    // A name within `limit` characters stays as it is; a longer one becomes its first characters +
+    // "~i", the first such name not used. `limitBytes` of the wide form counts 2 bytes a character.
+    static bool mangleName(std::string& name, uint32_t limit, const NarrowNameSet& used);
+    static bool mangleWideName(std::u16string& name, uint32_t limitBytes, const WideNameSet& used);
+
+    // Orders every folder's entries by "name" in byte order, stable, with undoable moves of the tree;
+    // folders below too when `recursive`. Answers 0.
+    int32_t sortDirectory(Image::DirEntry& directory, bool recursive);
+    // Marks VIDEO_TS, AUDIO_TS and JACKET_P directly below the root and their entries "IsAV"; their
+    // files also "needs_sector_header", with "cgms" and "protectionSystemType" from the script's
+    // addition of the same name.
+    void markProtectedFiles(Image::DirEntry& root, Image::ImageScript& script);
+    // Rebuilds the info's VOB table from the protected VOB files of VIDEO_TS and AUDIO_TS.
+    void fillVobTable(Image::DirEntry& root, Image::ImageInfo& info);
+    // nn of VTS_nn_m.EXT / ATS_nn_m.EXT (EXT one of IFO VOB AOB BUP), else 0.
+    static uint8_t titleSetNumberOf(const std::string& name);
+    // 80 hex | (cgms & 7) << 4 | 09 hex for protection type 2, 08 hex for another non-zero type.
+    static uint8_t cprMaiOf(const Image::DirEntry& entry);
+    // The first sector and the end of the files directly in VIDEO_TS and AUDIO_TS; both 0 without.
+    static void findVideoZone(Image::DirEntry& root, uint32_t& first, uint32_t& end);
+
+    // ---- ISO 9660 and Joliet structures
+
+    // Volume descriptor dates: 16 digits and the zone in quarter hours; "0000000000000000" and zone
+    // 0 unless the text has 19 characters.
+    static void isoDate17(uint8_t (&out)[17], const std::string& text);
+    // Directory record dates: years since 1900, month, day, hour, minute, second, zone; all 0 unless
+    // the text has 19 characters.
+    static void isoDate7(uint8_t (&out)[7], const std::string& text);
+    // Digits kept, letters upper-cased, everything else '_' (',' and ';' kept when asked).
+    static std::string filterDCharacters(const std::string& text, bool keepCommaAndSemicolon);
+    // Digits, upper-cased letters and space ! " % & ' ( ) * + - . / : ; < = > ? _ kept; else '_'.
+    static std::string filterACharacters(const std::string& text);
+    // "DVDVOLUME" for an empty text or one made only of '_'.
+    static std::string defaultVolumeName(const std::string& text);
+    // Copies the options' identifiers into the root's volume parameters, names the application and
+    // dates the volume now.
+    void fillVolumeParams(Image::VolumeParams& params, Image::ImageScript& script);
+    // The primary / Joliet supplementary volume descriptor of the laid-out image into 2048 bytes.
+    void writePrimaryVolumeDescriptor(std::span<uint8_t, 2048> buffer, Image::DirEntry& root);
+    void writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Image::DirEntry& root);
 
     void SetVolumeLayout(const VolumeLayout& layout) { layout_ = layout; }
     const VolumeLayout& Layout() const { return layout_; }
@@ -99,6 +198,34 @@ public:
     static int32_t WriteResourceHeader(uint64_t resourceBytes, uint32_t block, std::span<uint8_t> buffer);
 
 private:
+    // Both path tables of one file system, built in memory and written whole.
+    struct PathTables {
+        std::vector<uint8_t> typeL; // little-endian numbers
+        std::vector<uint8_t> typeM; // big-endian numbers
+        uint32_t position = 0;      // bytes used in each
+    };
+
+    // The image builder's message record of the code (-27303 and the like).
+    static const TesmarMessage& builderMessage(int32_t code);
+    void makeLegalNamesInDirectory(Image::DirEntry& directory);
+    int32_t sizeIsoTree(Image::DirEntry& root);
+    int32_t sizeJolietTree(Image::DirEntry& root);
+    int32_t computeDirectorySizes(Image::DirEntry& root, uint32_t& pathTableBytes, uint32_t& directorySectors,
+                                  bool joliet);
+    int32_t buildPathTable(Image::DirEntry& root, uint32_t firstExtent, bool joliet);
+    int32_t addDirectoryEntries(rt_stream* stream, Image::DirEntry& root, bool joliet);
+    int32_t writeDirectory(rt_stream* stream, Image::DirEntry& directory, Image::DirEntry& parent,
+                           bool joliet);
+    int32_t writeVolumeArea(rt_stream* stream, Image::DirEntry& root);
+    int32_t writeUdfMetadata(rt_stream* stream, Image::DirEntry& root);
+    void writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole);
+    void mergeTitleVobParts();
+    // Copies in 128 KiB pieces, reporting `progress`'s write position at most once a piece; a source
+    // that ends early throws the file error -16053 naming `path`.
+    void copyFileData(rt_stream* source, uint64_t bytes, rt_stream* destination, rt_stream* progress,
+                      const std::string& path);
+    int32_t writeTrailer(rt_stream* stream);
+
     // An anchor pointing at both volume descriptor sequences, at the sink's current block.
     [[nodiscard]] int32_t WriteAnchor();
     void InitFileEntry(const Image::DirEntry& entry, FileEntry& fileEntry) const;
@@ -108,6 +235,38 @@ private:
     [[nodiscard]] int32_t WriteDirectoryIdentifiers(Image::DirEntryArray& entries, uint32_t parentBlock,
                                                     uint32_t& nextBlock);
 
+    uint16_t jolietNameLimit_ = 220;   // bytes: 110 characters
+    uint16_t isoNameLimit_ = 12;       // 30 with long file names
+    uint16_t udfNameLimit_ = 256;      // bytes: 128 characters
+    uint32_t isoDepthLimit_ = 8;       // deepest level ISO 9660 records; the root is level 1
+    uint32_t fileDataSectors_ = 0;     // T - M
+    uint32_t volumeDescriptorEnd_ = 0; // V0
+    uint32_t isoPathTableBytes_ = 0;
+    uint32_t isoPathTableSectors_ = 0;
+    uint32_t isoDirectorySectors_ = 0;
+    uint32_t volumeSpaceSize_ = 0; // V
+    uint32_t paddingSectors_ = 0;
+    uint32_t udfMetadataSectors_ = 0; // U
+    bool protectionPresent_ = false;
+    bool sectorHeaders_ = false;
+    bool deepDirectoriesConfirmed_ = false;
+    uint64_t layer0Bytes_ = 0;
+    PathTables isoTables_;
+    PathTables jolietTables_;
+    TesmarStatus* status_ = nullptr;
+    uint32_t totalSectors_ = 0; // T
+    bool buildUdf_ = true;
+    bool buildJoliet_ = true;
+    uint32_t jolietPathTableBytes_ = 0;
+    uint32_t jolietPathTableSectors_ = 0;
+    uint32_t jolietDirectorySectors_ = 0;
+    uint32_t isoPathTableStart_ = 0;
+    uint32_t isoDirectoryStart_ = 0;
+    uint32_t jolietPathTableStart_ = 0;
+    uint32_t jolietDirectoryStart_ = 0;
+    uint32_t udfMetadataStart_ = 0; // M0
+    Image::StreamLocator* locator_ = nullptr;
+    std::vector<Image::DirEntryInfo> placedFiles_;
     VolumeLayout layout_;
     MetadataCounts counts_;
     uint32_t partitionStart_ = 0;
@@ -115,3 +274,7 @@ private:
     uint32_t nextMetadataBlock_ = 0;
     DescriptorSink sink_;
 };
+
+// Replaces the pause after each layout message (200 ms and a yield) for the whole process; null
+// restores it. For tests and benchmarks, which must not wait.
+void SetImageLayoutPauseForTesting(void (*pause)(uint32_t milliseconds));

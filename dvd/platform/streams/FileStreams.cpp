@@ -22,6 +22,8 @@ namespace {
 constexpr uint32_t kModeData = 512;
 constexpr uint32_t kModeDataRead = 513;
 constexpr uint32_t kModeWriteBit = 2;
+constexpr uint32_t kModeDataBit = 0x200;
+constexpr uint32_t kModeResourceBit = 0x400;
 // Volume feature: the volume keeps finder information.
 constexpr uint32_t kFinderInfoFeature = 0x80;
 constexpr uint32_t kFinderRecordBytes = 32;
@@ -290,6 +292,8 @@ void universal_file_rt_stream::Open(FileSpec& spec, int32_t flags, bool asyncTra
     uint32_t mode = (flags & kFileStreamRead) != 0 ? kModeDataRead : kModeData;
     if ((flags & kFileStreamWrite) != 0) mode |= kModeWriteBit;
     mode |= static_cast<uint32_t>(extraModeBits);
+    // The resource part replaces the data part.
+    if ((mode & kModeResourceBit) != 0) mode &= ~kModeDataBit;
 
     entry_.reset(new (std::nothrow) FsHandle(spec.GetHandle()));
     if (!entry_) Fail(kStreamOutOfMemory);

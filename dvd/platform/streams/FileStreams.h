@@ -120,7 +120,8 @@ void SetRemoveFileTiming(const RemoveFileTiming* timing);
 // file-system call it made itself.
 //
 // Opening: mode 513 with kFileStreamRead else 512, plus 2 with kFileStreamWrite, plus
-// extraModeBits (0x10000 asks the local Windows volumes for overlapped transfers). A file that
+// extraModeBits (0x10000 asks the local Windows volumes for overlapped transfers; 0x400 opens the
+// resource part in place of the data part). A file that
 // does not exist is created first (whatever the flags). Then the channel is opened, the inner
 // stream made, the file truncated with kFileStreamTruncate, and the positions moved to the end
 // with kFileStreamAppend / kFileStreamAtEnd. Any failure throws KV_X ('DVer', the layer's code,

@@ -51,6 +51,7 @@ public:
     void SetDeviceState(Image::device_state v) {
         SetField<StdFieldEditor<Image::device_state>>(DeviceInfoKeys::device_state, v);
     }
+    bool GetDeviceSupportsMaster() const { return GetBool(DeviceInfoKeys::device_supports_master); }
     void SetDeviceSupportsMaster(bool v) { SetBool(DeviceInfoKeys::device_supports_master, v); }
     bool GetDontEjectOnCompletion() const { return GetBool(DeviceInfoKeys::dont_eject_on_completion); }
     void SetDontEjectOnCompletion(bool v) { SetBool(DeviceInfoKeys::dont_eject_on_completion, v); }
@@ -75,6 +76,7 @@ public:
     void SetIsErasable(bool v) { SetBool(DeviceInfoKeys::isErasable, v); }
     bool GetIsFormattable() const { return GetBool(DeviceInfoKeys::isFormattable); }
     void SetIsFormattable(bool v) { SetBool(DeviceInfoKeys::isFormattable, v); }
+    bool GetIsWriteProtected() const { return GetBool(DeviceInfoKeys::isWriteProtected); }
     void SetIsWriteProtected(bool v) { SetBool(DeviceInfoKeys::isWriteProtected, v); }
     uint32_t GetLun() const { return GetU32(DeviceInfoKeys::lun); }
     void SetLun(uint32_t v) { SetU32(DeviceInfoKeys::lun, v); }

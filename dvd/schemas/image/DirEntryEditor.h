@@ -24,6 +24,9 @@ public:
     DirEntryEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit DirEntryEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
 
+    std::string GetAliasPathName() const {
+        return GetField<StdFieldEditor<std::string>>(DirEntryKeys::AliasPathName);
+    }
     void SetAliasPathName(const std::string& v) {
         SetField<StdFieldEditor<std::string>>(DirEntryKeys::AliasPathName, v);
     }

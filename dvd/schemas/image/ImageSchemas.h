@@ -86,6 +86,7 @@ public:
     bool GetIgnoreThisEntry() const {
         return GetField<StdFieldEditor<bool>>(ImageFolderKeys::ignore_this_entry);
     }
+    void SetIgnoreThisEntry(bool v) { SetField<StdFieldEditor<bool>>(ImageFolderKeys::ignore_this_entry, v); }
     Image::as_inclusions GetIncludeAs() const {
         return GetField<StdFieldEditor<Image::as_inclusions>>(ImageFolderKeys::include_as);
     }

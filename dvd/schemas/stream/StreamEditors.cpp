@@ -12,11 +12,6 @@ namespace Stream {
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& ending) {
-    return ending.size() <= text.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // b - a, 0 when negative; computed wide so that no edge pair overflows.
 int32_t NonNegativeSpan(int32_t a, int32_t b) {
     const int64_t span = int64_t{b} - int64_t{a};
@@ -57,11 +52,11 @@ bool StreamInfoEditor::NameStartsWith(const std::string& text) const {
 }
 
 bool StreamInfoEditor::NameEndsWithLower(const std::string& text) const {
-    return EndsWith(GetName(), ToLower(text));
+    return GetName().ends_with(ToLower(text));
 }
 
 bool StreamInfoEditor::NameEndsWithUpper(const std::string& text) const {
-    return EndsWith(GetName(), ToUpper(text));
+    return GetName().ends_with(ToUpper(text));
 }
 
 bool StreamInfoEditor::IsButtonImage() const {

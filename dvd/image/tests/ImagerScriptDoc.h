@@ -1,0 +1,37 @@
+// An image script as its own document for the imager's tests: sink, device, options, source folders.
+#pragma once
+
+#include "dvd/schemas/image/DeviceInfo.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/UndoLog.h"
+
+namespace imagertest {
+
+// The script's node is bound to its key table, as a script read from a file is; no undo log.
+class ScriptDoc {
+public:
+    ScriptDoc() {
+        RegisterImageEditorPrototypes();
+        Image::ImageScriptEditorBase::kSchema.BindSchema(root->AsMultiNode(), 0);
+    }
+    Image::ImageScript Script() const {
+        return Image::ImageScript(
+            EditorLocator{root->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr});
+    }
+    Image::ImageSink Sink() const {
+        Image::ImageSink sink;
+        Script().GetSink(sink);
+        return sink;
+    }
+    Image::DeviceInfo Device() const {
+        Image::DeviceInfo device;
+        Sink().GetDevice(device);
+        return device;
+    }
+
+    NodePtr root{new AVTree(InternName("ImageScript"))};
+};
+
+} // namespace imagertest

@@ -1,0 +1,435 @@
+// The imager: copies of an image file to a path sink and to the dummy target, the copy rules, the
+// automation switches, and the one project an image builds.
+#include "dvd/image/Imager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileRef.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/image/FileCache.h"
+#include "dvd/image/ImageServices.h"
+#include "dvd/image/formatters/Formatter.h"
+#include "dvd/image/targets/DummyTarget.h"
+#include "dvd/image/targets/PhysicalTarget.h"
+#include "dvd/image/tests/ImagerScriptDoc.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/platform/streams/ThreadedStreams.h"
+#include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/schemas/image/ImageInfoEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Process.h"
+
+namespace {
+
+using filespectest::RaisedBy;
+
+std::string ImagerPattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + i / 2048 + 3);
+    return bytes;
+}
+
+// Counts the passes (the "Preroll" messages) and records every message.
+class PassStatus final : public TesmarStatus {
+public:
+    void SetMessageText(const std::string& text) override {
+        texts.push_back(text);
+        if (text == "Preroll") ++passes;
+        TesmarStatus::SetMessageText(text);
+    }
+    std::vector<std::string> texts;
+    int passes = 0;
+};
+
+// An imager whose wait for a new disc is recorded.
+class PromptingImager final : public Image::image {
+public:
+    using Image::image::image;
+    std::vector<std::string> prompts;
+
+protected:
+    void WaitForNextMedium(const TesmarMessage& prompt) override {
+        prompts.push_back(prompt.GetDefaultText());
+    }
+};
+
+class ImagerDrive : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        win32::ResetMessageBoxes();
+        MakeHostFile("app/prog.exe", "program");
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+    }
+    void TearDown() override {
+        win32::SetHostProgramPathForTesting("");
+        win32::ResetMessageBoxes();
+        AutomatedTestMode = false;
+        FileSpecDrive::TearDown();
+    }
+    // The script copies the image file T:\in.iso of `bytes` bytes, `length` of them, in units.
+    void UseImageFile(size_t bytes, uint64_t length, uint32_t unit = 2048) {
+        MakeHostFile("in.iso", ImagerPattern(bytes));
+        Image::ImageSource source;
+        doc.Script().GetSource(source);
+        FileRef(source.GetFileNode()).SetFromPath("T:\\in.iso", FileSpec());
+        Image::ImageInfo info;
+        doc.Script().GetInfo(info);
+        info.SetTransferByteCount(length);
+        info.SetSectorSize(unit);
+    }
+    std::string HostBytes(const std::string& name) const {
+        std::ifstream in(Host() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // One whole build as the engine runs it.
+    static void RunBuild(Image::image& imager) {
+        imager.Prepare();
+        imager.Build();
+        imager.Finish();
+        imager.set_exclusive_access(false);
+    }
+
+    imagertest::ScriptDoc doc;
+    PassStatus status;
+};
+
+TEST_F(ImagerDrive, APathSinkGetsOneCopyOfTheImageFileWhateverCopiesSays) {
+    const struct {
+        size_t fileBytes;
+        uint64_t length;
+        uint32_t unit;
+    } rows[] = {
+        {3 * 0x140000 + 4096, 3 * 0x140000 + 4096, 2048}, // several rounds of the copy
+        {10000, 2054 * 4 + 100, 2054},                    // a last partial unit, written as read
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        imagertest::ScriptDoc fresh;
+        doc.root = fresh.root;
+        UseImageFile(row.fileBytes, row.length, row.unit);
+        Image::ImageSink sink = doc.Sink();
+        sink.SetPathName("T:\\out.iso");
+        sink.SetCopies(3);
+        PassStatus passStatus;
+        {
+            PromptingImager imager(doc.Script(), &passStatus);
+            RunBuild(imager);
+            EXPECT_TRUE(imager.prompts.empty());
+        }
+        EXPECT_EQ(passStatus.passes, 1);
+        EXPECT_EQ(HostBytes("out.iso"), ImagerPattern(row.fileBytes).substr(0, row.length));
+        EXPECT_EQ(passStatus.texts.back(), "Build completed successfully. Cleaning up.");
+    }
+}
+
+TEST_F(ImagerDrive, AnImageFileShorterThanTheTransferFailsBeforeWriting) {
+    UseImageFile(4096, 8192);
+    doc.Sink().SetPathName("T:\\out.iso");
+    Image::image imager(doc.Script(), &status);
+    imager.Prepare();
+    imager.Build();
+    EXPECT_EQ(RaisedBy([&] { imager.Finish(); }), "KV_X DVer -19024");
+    imager.Abort();
+    // The file target made the file its length; not one byte of the image reached it.
+    EXPECT_TRUE(HostBytes("out.iso") == std::string(8192, '\0'));
+}
+
+TEST_F(ImagerDrive, APhysicalSinkWrapsItsTargetAndRefusesOtherSectorSizes) {
+    UseImageFile(4096, 4096, 2054);
+    Image::ImageSink sink = doc.Sink();
+    sink.SetPathName("T:\\out.iso");
+    sink.SetIsPhysical(true);
+    Image::image imager(doc.Script(), &status);
+    imager.Prepare();
+    EXPECT_EQ(RaisedBy([&] { imager.Build(); }), "KV_X DVer 8938000");
+    ASSERT_NE(dynamic_cast<PhysicalTarget*>(imager.GetTarget()), nullptr);
+}
+
+class ImagerDummy : public ImagerDrive {
+protected:
+    void SetUp() override {
+        ImagerDrive::SetUp();
+        MakeHostFile("app/build_to_dummy_target", "");
+        UseImageFile(8192, 8192);
+    }
+    // Passes and prompts of one build with the device's copies and test option.
+    std::pair<int, std::vector<std::string>> Run(uint32_t copies, uint32_t intest) {
+        Image::ImageSink sink = doc.Sink();
+        sink.SetCopies(copies);
+        doc.Device().SetIntest(static_cast<Image::testOptions>(intest));
+        PassStatus passStatus;
+        PromptingImager imager(doc.Script(), &passStatus);
+        RunBuild(imager);
+        EXPECT_NE(dynamic_cast<DummyTarget*>(imager.GetTarget()), nullptr);
+        return {passStatus.passes, imager.prompts};
+    }
+};
+
+TEST_F(ImagerDummy, CopiesWithATestPassAskForADiscBeforeEveryPassButTheFirst) {
+    const struct {
+        uint32_t copies, intest;
+        int passes;
+    } rows[] = {{3, 2, 4}, {3, 1, 3}, {3, 0, 3}, {0, 0, 1}, {1, 2, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.copies << " " << row.intest);
+        const auto [passes, prompts] = Run(row.copies, row.intest);
+        EXPECT_EQ(passes, row.passes);
+        ASSERT_EQ(prompts.size(), size_t(row.passes - 1));
+        for (const std::string& prompt : prompts)
+            EXPECT_EQ(prompt, "Please insert media for the next copy... ");
+    }
+    // The switch is announced before every target is made.
+    const auto boxes = win32::MessageBoxCalls();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, "Writing to dummy target. To stop delete the file: \"build_to_dummy_target\"");
+}
+
+TEST_F(ImagerDummy, AutomationFilesSetTheCopyCount) {
+    const struct {
+        const char* file;
+        const char* content;
+        int passes;
+    } rows[] = {
+        {"automate.write", "1", 20},    {"automate.write", "5000", 999}, {"automate.write", "7\r\n", 7},
+        {"automate.write", "junk", 20}, // no number: the count (1) keeps its value, then the rule
+        {"automate.test", "3", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " " + row.content);
+        MakeHostFile(std::string("app/") + row.file, row.content);
+        const auto [passes, prompts] = Run(1, 0);
+        EXPECT_EQ(passes, row.passes);
+        EXPECT_EQ(prompts.size(), size_t(row.passes - 1));
+        EXPECT_TRUE(AutomatedTestMode.load());
+        std::filesystem::remove(Host() / "app" / row.file);
+    }
+    // Without a switch the flag is cleared again.
+    Run(1, 0);
+    EXPECT_FALSE(AutomatedTestMode.load());
+}
+
+} // namespace
+
+namespace {
+
+// A data folder T:\data as the image's only source.
+class ImagerData : public ImagerDrive {
+protected:
+    void SetUp() override {
+        ImagerDrive::SetUp();
+        MakeHostFile("data/readme.txt", ImagerPattern(5000));
+        MakeHostFile("data/sub/big.bin", ImagerPattern(300000));
+        Image::ImageSource source;
+        doc.Script().GetSource(source);
+        Image::ImageFolders folders;
+        source.GetFolders(folders);
+        folders.Append().SetFileRef(FileSpec("T:\\data"), FileSpec());
+    }
+};
+
+TEST_F(ImagerData, AFileSinkGetsAUdfImageThatAnOutsideReaderExtracts) {
+    doc.Sink().SetPathName("T:\\out.iso");
+    {
+        Image::image imager(doc.Script(), &status);
+        RunBuild(imager);
+        EXPECT_EQ(imager.GetFileCache(), nullptr); // a path sink reads every file itself
+    }
+    Image::ImageInfo info;
+    doc.Script().GetInfo(info);
+    EXPECT_EQ(std::filesystem::file_size(Host() / "out.iso"), info.GetTransferByteCount());
+    ASSERT_TRUE(outsidetool::OnPath("7z"));
+    const std::filesystem::path out = Host() / "x";
+    int exitStatus = -1;
+    outsidetool::Run("7z x -tUdf -y -o" + out.string() + " " + (Host() / "out.iso").string(), &exitStatus);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(HostBytes("x/readme.txt") == ImagerPattern(5000));
+    EXPECT_TRUE(HostBytes("x/sub/big.bin") == ImagerPattern(300000));
+}
+
+TEST_F(ImagerData, ADeviceSinkReadsSmallFilesFromTheCacheInTheWorkingFolder) {
+    MakeHostFile("app/build_to_dummy_target", "");
+    std::filesystem::create_directories(Host() / "tmp");
+    Image::ImageOptions options;
+    doc.Script().GetOptions(options);
+    FileRef(options.GetTempDirectoryNode()).SetFromPath("T:\\tmp", FileSpec());
+    Image::image imager(doc.Script(), &status);
+    imager.Prepare();
+    ASSERT_NE(imager.GetFileCache(), nullptr);
+    EXPECT_EQ(imager.GetFileCache()->GetCachePath(), "T:\\tmp\\imager_temp_stream.v0");
+    EXPECT_EQ(std::filesystem::file_size(Host() / "tmp" / "imager_temp_stream.v0"), 1024u + 5000u);
+    imager.Build();
+    imager.Finish();
+    const auto* dummy = dynamic_cast<DummyTarget*>(imager.GetTarget());
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->GetDrain()->GetTotal(), imager.GetTransferBytes());
+}
+
+} // namespace
+
+namespace {
+
+// A formatter that records the projects it is given and puts one generated file into the folder.
+class ProjectFormatter final : public Image::Formatter {
+public:
+    explicit ProjectFormatter(std::vector<std::string>* projects)
+        : Image::Formatter(nullptr), projects_(projects) {}
+    void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
+    void PrepareVolume(DREditor& project, Image::ImageSink&, Image::FileDescriptor& folder) override {
+        projects_->push_back(project.GetProjectFile().GetPath());
+        project_ = project;
+        diskName = project_.GetVolInfo().GetDisk_name();
+        project_.GetVolInfo().SetSectorSize(1); // replaced by the layout's
+        Image::DirEntry top;
+        folder.GetDirEntry(top);
+        top.SetName("DISC");
+        top.SetIsDirectory(true);
+        Image::DirEntry file = top.GetEntries().AppendNew();
+        file.SetName("PLAN.TXT");
+        file.SetSectors(1);
+        file.SetSectorSize(2048);
+    }
+    void WriteVolume() override {}
+    // The layout's sector size has reached the project the formatter works on.
+    void CompletePlan() override {
+        ++completed;
+        sectorSize = project_.GetVolInfo().GetSectorSize();
+    }
+    void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
+    void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
+    void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
+    void GetFormatFileStream(CountedPtr<rt_stream>& out, Image::DirEntry&, uint32_t) override {
+        out = CountedPtr<rt_stream>();
+    }
+    std::string GetDiscKindName() override { return "TEST"; }
+    int completed = 0;
+    uint32_t sectorSize = 0;
+    std::u16string diskName;
+
+private:
+    std::vector<std::string>* projects_;
+    DREditor project_;
+};
+
+class ProjectImager final : public Image::image {
+public:
+    using Image::image::image;
+    std::vector<std::string> projects;
+    int created = 0;
+
+protected:
+    std::unique_ptr<Image::Formatter> CreateFormatter(uint32_t) override {
+        ++created;
+        return std::make_unique<ProjectFormatter>(&projects);
+    }
+};
+
+TEST_F(ImagerDrive, OnlyTheFirstProjectFolderIsBuilt) {
+    roottest::EnsurePrototypes();
+    std::filesystem::create_directories(Host() / "work" / "a");
+    std::filesystem::create_directories(Host() / "work" / "b");
+    std::filesystem::create_directories(Host() / "tmp");
+    for (const char* name : {"T:\\work\\a\\a.dr", "T:\\work\\b\\b.dr"}) {
+        NodePtr tree(new AVTree(InternName("DR")));
+        ProjectFile::Create(*tree->AsMultiNode(), FileSpec(name), FileSpec("T:\\tmp"), AVUndoAccessor());
+    }
+    Image::ImageSource source;
+    doc.Script().GetSource(source);
+    Image::ImageFolders folders;
+    source.GetFolders(folders);
+    for (const char* name : {"T:\\work\\a\\a.dr", "T:\\work\\b\\b.dr"}) {
+        Image::FileDescriptor folder = folders.Append();
+        folder.SetIsAuthoringScript(true);
+        folder.SetFileRef(FileSpec(name), FileSpec());
+    }
+    // The second folder has a tree of its own; it is scanned, never formatted.
+    Image::FileDescriptor second = folders.GetAt(1);
+    Image::DirEntry extra;
+    second.GetDirEntry(extra);
+    extra.SetName("MORE");
+    extra.SetIsDirectory(true);
+    Image::DirEntry more = extra.GetEntries().AppendNew();
+    more.SetName("MORE.TXT");
+    more.SetSectors(1);
+    more.SetSectorSize(2048);
+    doc.Sink().SetPathName("T:\\out.iso");
+    ProjectImager imager(doc.Script(), &status);
+    imager.Prepare();
+    EXPECT_EQ(imager.created, 1);
+    EXPECT_EQ(imager.projects, (std::vector<std::string>{"T:\\work\\a\\a.dr"}));
+    EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->completed, 1);
+    EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->sectorSize, 2048u);
+    Image::DirEntry root = imager.GetDirectoryRoot();
+    Image::DirEntry found;
+    EXPECT_TRUE(root.LookupEntry("PLAN.TXT", found, true));
+    EXPECT_TRUE(root.LookupEntry("MORE.TXT", found, true));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImagerData, AFolderDeeperThanEightLevelsAsksAndCancelStopsThePreparation) {
+    MakeHostFile("data/1/2/3/4/5/6/7/8/9/deep.txt", "d");
+    doc.Sink().SetPathName("T:\\out.iso");
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    Image::image imager(doc.Script(), &status);
+    EXPECT_EQ(RaisedBy([&] { imager.Prepare(); }), "KV_X DVer -19012");
+    const auto boxes = win32::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Exceeds 8 levels"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImagerDrive, AFolderWithoutAProjectFileBuildsTheRunningProject) {
+    roottest::EnsurePrototypes();
+    NodePtr projectRoot = roottest::ParseTree("DR = { }");
+    DREditor running(projectRoot->AsMultiNode(), AVUndoAccessor());
+    running.GetVolInfo().SetDisk_name(u"RUNNING");
+    Image::ImageScript script = running.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::ImageFolders folders;
+    source.GetFolders(folders);
+    folders.Append().SetIsAuthoringScript(true);
+    Image::ImageSink sink;
+    script.GetSink(sink).SetPathName("T:\\out.iso");
+    ProjectImager imager(script, &status);
+    imager.Prepare();
+    ASSERT_EQ(imager.created, 1);
+    // The formatter works on a copy of the running project.
+    EXPECT_EQ(static_cast<ProjectFormatter*>(imager.GetFormatter())->diskName, u"RUNNING");
+    // The running project itself is left as it was.
+    EXPECT_NE(running.GetVolInfo().GetSectorSize(), 1u);
+
+    // A script of its own belongs to no project.
+    imagertest::ScriptDoc alone;
+    Image::ImageSource aloneSource;
+    alone.Script().GetSource(aloneSource);
+    Image::ImageFolders aloneFolders;
+    aloneSource.GetFolders(aloneFolders);
+    aloneFolders.Append().SetIsAuthoringScript(true);
+    ProjectImager orphan(alone.Script(), &status);
+    EXPECT_EQ(RaisedBy([&] { orphan.Prepare(); }), "KV_X KVer 1");
+}
+
+} // namespace
