@@ -10,5 +10,6 @@ out=$(mktemp -d)
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
     -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 "$out/sample.mpg"
-videots=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/disc")
+# The program's last line is the folder (the import may report what it parsed before it).
+videots=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/disc" | tail -n 1)
 echo "VIDEO_TS folder: $videots"
