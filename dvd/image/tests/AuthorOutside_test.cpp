@@ -9,10 +9,12 @@
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -96,6 +98,32 @@ TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
         EXPECT_EQ(mpegoutside::ReadFile((VideoTS() / (std::string(stem) + ".IFO")).string()),
                   mpegoutside::ReadFile((VideoTS() / (std::string(stem) + ".BUP")).string()))
             << stem;
+}
+
+TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
+    const fs::path text = folder_ / "notes.mpg";
+    { std::ofstream(text) << "not an MPEG stream\n"; }
+    struct Case {
+        fs::path source;
+        const char* said;
+    };
+    const Case cases[] = {
+        {text, "author_dvd: DVD err (-19011)"},
+        {folder_ / "missing.mpg", "author_dvd: File err (-16019) S:\\missing.mpg"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        const fs::path out = folder_ / ("bad" + std::to_string(++n));
+        int status = 0;
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(c.source) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    }
 }
 
 // libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's
