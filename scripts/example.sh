@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the engine optimised and runs the example program on sample input it makes.
+# Sets up the machine, builds the engine optimised, makes a 10 s NTSC MPEG-2 program stream with AC-3 audio
+# and authors it into a DVD-Video folder with the example program; prints where the VIDEO_TS folder is.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 cmake --preset release -DCORVANE_BENCH=OFF >/dev/null
-cmake --build --preset release -j "$(nproc)" --target tree_roundtrip
+cmake --build --preset release -j "$(nproc)" --target author_dvd
 out=$(mktemp -d)
-build/release/examples/tree_roundtrip "$out/sample_project.txt"
-echo "sample written to $out/sample_project.txt"
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
+    -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 "$out/sample.mpg"
+# The program's last line is the folder (the import may report what it parsed before it).
+videots=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/disc" | tail -n 1)
+echo "VIDEO_TS folder: $videots"

@@ -681,6 +681,13 @@ AUList* AUListRegistry::Register(std::unique_ptr<AUList> list, uint32_t number) 
     return found->second.get();
 }
 
+std::vector<KeyIndexPair> AUListRegistry::Keys() const {
+    std::vector<KeyIndexPair> keys;
+    keys.reserve(lists_.size());
+    for (const auto& [key, list] : lists_) keys.push_back(key);
+    return keys;
+}
+
 AUList* AUListRegistry::Find(int32_t type, uint32_t number) const {
     const KeyIndexPair key{type, number};
     if (type == kStreamAudio) {

@@ -458,6 +458,8 @@ public:
     // The list of the key, or null. Type 4 finds an audio list of any coding with that number.
     AUList* Find(int32_t type, uint32_t number) const;
     size_t Size() const { return lists_.size(); }
+    // The keys of the registered lists, in key order.
+    std::vector<KeyIndexPair> Keys() const;
     // DumpAUList of every entry in key order.
     void Dump(std::ostream& out) const;
 

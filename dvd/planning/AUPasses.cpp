@@ -201,6 +201,8 @@ void SecondPassAUPlanner(DomainContent& domain, const TrackAUReaderFactory& read
             if (!highlights) PlanNavigation(registry, field, VOBUIterator(vob, false));
             if (divxInterval != 0) PlanDIVX(registry, divxInterval);
             SizeSegments(plan, registry);
+            // The VOB's program stream: every stream with an access-unit list gets its packs planned.
+            for (const KeyIndexPair& key : registry.Keys()) vob.Streams().insert(key);
             vobPart.Tickle(1.0);
         }
     }

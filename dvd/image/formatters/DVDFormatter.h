@@ -52,7 +52,10 @@ std::string ProjectVolumeName(DREditor& project);
 // The formatter of DVD-Video projects. Each PrepareVolume and ReplanVolume makes a fresh volume object
 // (the previous one is deleted); WriteVolume, GetFormatFileStream, SetImageAdditions and CompletePlan
 // work on the current one: called before any, they raise KV_X ('KVer', 1). The status object is
-// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally.
+// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally. The files an
+// editable disc already holds (CollectSources, QuerySourceHandling) and the jacket pictures
+// (PrepareProject) keep the base's bodies: the edit-on-disc import and the jacket-picture step are not
+// built, and the planning passes get no existing folder unless the image lists one.
 class DVDFormatter : public Formatter {
 public:
     explicit DVDFormatter(TesmarStatus* status = nullptr);

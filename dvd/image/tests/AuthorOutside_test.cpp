@@ -1,0 +1,339 @@
+// The example's main road end to end: author_dvd authors an ffmpeg-made 10 s NTSC program stream with AC-3
+// audio into a VIDEO_TS folder, which outside readers take: libdvdread (information files, every VOBU's
+// navigation pack at its address, the VOBU chain), libdvdnav (first play, title 1, stop), lsdvd, dvdunauthor,
+// mpeg2desc, ffprobe, a strict ffmpeg decode and genisoimage; IFO equals BUP and a rebuild is byte-identical.
+#include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+#include <dvdread/nav_read.h>
+#include <dvdread/nav_types.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/streams/mpeg/tests/MpegOutside.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kAuthorSector = 2048;
+constexpr std::size_t kAuthorPCIOffset = 0x2D; // PCI data after its PES header in a NAV pack
+constexpr std::size_t kAuthorDSIOffset = 0x407;
+constexpr int kAuthorNavSteps = 200000; // libdvdnav blocks before the run counts as hung
+
+std::string AuthorQuoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// The authored folders of one test program run: the source made by ffmpeg, authored twice.
+class AuthorDVD : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/author_dvd_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+        const fs::path source = folder_ / "sample.mpg";
+        int status = 0;
+        outsidetool::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+                "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                "sine=frequency=440:sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect 4:3 "
+                "-slices 1 " +
+                AuthorQuoted(source) + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream";
+        for (const char* out : {"first", "second"}) {
+            printed_ = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " +
+                                            AuthorQuoted(folder_ / out) + " 2>&1",
+                                        &status);
+            ASSERT_EQ(status, 0) << printed_;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (!folder_.empty()) fs::remove_all(folder_);
+    }
+    static fs::path Volume(const char* out = "first") { return folder_ / out / "DVDVolume"; }
+    static fs::path VideoTS(const char* out = "first") { return Volume(out) / "VIDEO_TS"; }
+    static std::vector<std::string> Names(const fs::path& path) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static fs::path folder_;
+    static std::string printed_;
+};
+
+fs::path AuthorDVD::folder_;
+std::string AuthorDVD::printed_;
+
+TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
+    EXPECT_NE(printed_.find(VideoTS("second").string() + "\n"), std::string::npos) << printed_;
+    const std::vector<std::string> names = Names(VideoTS());
+    EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
+                                               "VTS_01_1.VOB"}));
+    EXPECT_TRUE(fs::is_directory(Volume() / "AUDIO_TS"));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = mpegoutside::ReadFile((VideoTS() / name).string());
+        EXPECT_EQ(bytes.size() % kAuthorSector, 0u);
+        EXPECT_EQ(bytes, mpegoutside::ReadFile((VideoTS("second") / name).string()));
+    }
+    for (const char* stem : {"VIDEO_TS", "VTS_01_0"})
+        EXPECT_EQ(mpegoutside::ReadFile((VideoTS() / (std::string(stem) + ".IFO")).string()),
+                  mpegoutside::ReadFile((VideoTS() / (std::string(stem) + ".BUP")).string()))
+            << stem;
+}
+
+TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
+    const fs::path text = folder_ / "notes.mpg";
+    { std::ofstream(text) << "not an MPEG stream\n"; }
+    struct Case {
+        fs::path source;
+        const char* said;
+    };
+    const Case cases[] = {
+        {text, "author_dvd: DVD err (-19011)"},
+        {folder_ / "missing.mpg", "author_dvd: File err (-16019) S:\\missing.mpg"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        const fs::path out = folder_ / ("bad" + std::to_string(++n));
+        int status = 0;
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(c.source) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    }
+}
+
+// libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's
+// address map holds its navigation pack, which names its own address and the end of its VOBU, the next
+// VOBU starting right after it.
+void CheckWithDvdRead(const fs::path& volume) {
+    dvd_reader_t* dvd = DVDOpen(volume.string().c_str());
+    ASSERT_NE(dvd, nullptr);
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    ASSERT_NE(vmg, nullptr);
+    ASSERT_NE(vmg->tt_srpt, nullptr);
+    EXPECT_EQ(vmg->tt_srpt->nr_of_srpts, 1);
+    EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, 2);
+    const int titleSets = vmg->vmgi_mat->vmg_nr_of_title_sets;
+    EXPECT_EQ(titleSets, 1);
+    for (int n = 1; n <= titleSets; ++n) {
+        SCOPED_TRACE("title set " + std::to_string(n));
+        ifo_handle_t* vts = ifoOpen(dvd, n);
+        ASSERT_NE(vts, nullptr);
+        ASSERT_NE(vts->vts_vobu_admap, nullptr);
+        dvd_file_t* vobs = DVDOpenFile(dvd, n, DVD_READ_TITLE_VOBS);
+        ASSERT_NE(vobs, nullptr);
+        const uint32_t sectors = static_cast<uint32_t>(DVDFileSize(vobs));
+        const vobu_admap_t& map = *vts->vts_vobu_admap;
+        const std::size_t count = (map.last_byte + 1 - VOBU_ADMAP_SIZE) / 4;
+        ASSERT_GT(count, 10u);
+        for (std::size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE("VOBU " + std::to_string(i));
+            const uint32_t address = map.vobu_start_sectors[i];
+            unsigned char block[kAuthorSector];
+            ASSERT_EQ(DVDReadBlocks(vobs, static_cast<int>(address), 1, block), 1);
+            pci_t pci{};
+            dsi_t dsi{};
+            navRead_PCI(&pci, block + kAuthorPCIOffset);
+            navRead_DSI(&dsi, block + kAuthorDSIOffset);
+            ASSERT_EQ(pci.pci_gi.nv_pck_lbn, address);
+            ASSERT_EQ(dsi.dsi_gi.nv_pck_lbn, address);
+            const uint32_t next = i + 1 < count ? map.vobu_start_sectors[i + 1] : sectors;
+            ASSERT_EQ(address + dsi.dsi_gi.vobu_ea + 1, next);
+        }
+        DVDCloseFile(vobs);
+        ifoClose(vts);
+    }
+    ifoClose(vmg);
+    DVDClose(dvd);
+}
+
+TEST_F(AuthorDVD, DvdReadFindsEveryNavigationPackAtItsAddress) {
+    CheckWithDvdRead(Volume());
+    // libdvdread takes the backup quietly when an information file does not read: a copy whose backups
+    // are empty must read from the information files alone.
+    const fs::path copy = folder_ / "ifo-only" / "DVDVolume";
+    fs::create_directories(copy);
+    fs::copy(VideoTS(), copy / "VIDEO_TS",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const char* backup : {"VIDEO_TS.BUP", "VTS_01_0.BUP"})
+        fs::resize_file(copy / "VIDEO_TS" / backup, 0);
+    CheckWithDvdRead(copy);
+}
+
+TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
+    dvdnav_t* nav = nullptr;
+    ASSERT_EQ(dvdnav_open(&nav, Volume().string().c_str()), DVDNAV_STATUS_OK);
+    ASSERT_EQ(dvdnav_set_readahead_flag(nav, 0), DVDNAV_STATUS_OK);
+    std::vector<uint8_t> buffer(DVD_VIDEO_LB_LEN);
+    int32_t title = -1;
+    bool stopped = false;
+    bool titleSeen = false;
+    int blocks = 0; // data sectors and navigation packs handed out
+    for (int step = 0; step < kAuthorNavSteps && !stopped; ++step) {
+        int event = 0;
+        int length = 0;
+        ASSERT_EQ(dvdnav_get_next_block(nav, buffer.data(), &event, &length), DVDNAV_STATUS_OK)
+            << dvdnav_err_to_string(nav);
+        switch (event) {
+        case DVDNAV_BLOCK_OK:
+        case DVDNAV_NAV_PACKET:
+            ++blocks;
+            break;
+        case DVDNAV_VTS_CHANGE:
+        case DVDNAV_CELL_CHANGE: {
+            int32_t part = 0;
+            if (dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK && title == 1)
+                titleSeen = true;
+            break;
+        }
+        case DVDNAV_STILL_FRAME:
+            dvdnav_still_skip(nav);
+            break;
+        case DVDNAV_WAIT:
+            dvdnav_wait_skip(nav);
+            break;
+        case DVDNAV_STOP:
+            stopped = true;
+            break;
+        default:
+            break;
+        }
+    }
+    dvdnav_close(nav);
+    EXPECT_TRUE(titleSeen);
+    EXPECT_TRUE(stopped);
+    const uintmax_t vobSectors = fs::file_size(VideoTS() / "VTS_01_1.VOB") / kAuthorSector;
+    EXPECT_EQ(uintmax_t(blocks), vobSectors); // every sector of the title played once
+}
+
+TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithAC3) {
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is missing";
+    const std::string listing = outsidetool::Run("lsdvd -x " + AuthorQuoted(Volume()) + " 2>/dev/null");
+    const std::regex title("Title: ([0-9]+), Length: [0-9:.]+ Chapters: ([0-9]+)");
+    std::vector<std::string> titles;
+    for (std::sregex_iterator it(listing.begin(), listing.end(), title), end; it != end; ++it)
+        titles.push_back((*it)[1].str() + "/" + (*it)[2].str());
+    EXPECT_EQ(titles, (std::vector<std::string>{"01/02"})) << listing;
+    EXPECT_NE(listing.find("Format: ac3, Frequency: 48000"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Format: NTSC, Aspect ratio: 4/3, Width: 720, Height: 480"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("Chapter: 02, Length: 00:00:05.000"), std::string::npos) << listing;
+}
+
+TEST_F(AuthorDVD, DvdunauthorTakesTheFolderApart) {
+    ASSERT_TRUE(outsidetool::InUsrBin("dvdunauthor")) << "dvdunauthor is missing";
+    const fs::path out = folder_ / "unauthor";
+    fs::create_directories(out);
+    int status = 0;
+    const std::string said = outsidetool::Run(
+        "cd " + AuthorQuoted(out) + " && dvdunauthor " + AuthorQuoted(Volume()) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    const std::vector<uint8_t> xml = mpegoutside::ReadFile((out / "dvdauthor.xml").string());
+    const std::string text(xml.begin(), xml.end());
+    // First play jumps to title 1, whose two VOBs (one per chapter) come back as files.
+    EXPECT_NE(text.find("<fpc>\n      jump title 1;\n    </fpc>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<audio format=\"ac3\"/>"), std::string::npos) << text;
+    for (const char* vob : {"vob_01t_001.vob", "vob_01t_002.vob"}) {
+        EXPECT_NE(text.find(std::string("<vob file=\"") + vob + "\">"), std::string::npos) << vob << "\n"
+                                                                                           << text;
+        EXPECT_GT(fs::file_size(out / vob), 1000u * kAuthorSector) << vob;
+    }
+}
+
+TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
+    ASSERT_TRUE(outsidetool::InUsrBin("mpeg2desc")) << "mpeg2desc is missing";
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is missing";
+    const fs::path vob = VideoTS() / "VTS_01_1.VOB";
+    // A pack header at every sector, the clock never falling within a VOB: it starts again at 0 only at
+    // the navigation pack that opens the next VOB (one VOB per chapter here).
+    const std::string packs = outsidetool::Run("mpeg2desc < " + AuthorQuoted(vob) + " 2>/dev/null");
+    const std::regex pack("^([0-9a-f]{8}): mpeg2 pack hdr, ([0-9.]+) sec$");
+    std::istringstream lines(packs);
+    std::string line;
+    uint64_t expected = 0;
+    double last = -1;
+    int vobStarts = 0;
+    std::string previousLine;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(previousLine, match, pack) && match[2].str() == "0.000")
+            EXPECT_NE(line.find(": system header;"), std::string::npos) << line; // a NAV pack's
+        previousLine = line;
+        if (!std::regex_match(line, match, pack)) continue;
+        ASSERT_EQ(std::stoull(match[1].str(), nullptr, 16), expected) << line;
+        const double scr = std::stod(match[2].str());
+        if (scr < last || expected == 0) {
+            ASSERT_EQ(match[2].str(), "0.000") << line;
+            ++vobStarts;
+        }
+        last = scr;
+        expected += kAuthorSector;
+    }
+    EXPECT_EQ(expected, fs::file_size(vob));
+    EXPECT_EQ(vobStarts, 2);
+    EXPECT_NE(packs.find("00000000: mpeg2 pack hdr, 0.000 sec"), std::string::npos);
+    const std::string streams =
+        outsidetool::Run("ffprobe -v error -show_entries stream=id,codec_name -of compact=nokey=1 " +
+                         AuthorQuoted(vob) + " 2>&1");
+    for (const char* id : {"dvd_nav_packet|0x1bf", "mpeg2video|0x1e0", "ac3|0x80"})
+        EXPECT_NE(streams.find(id), std::string::npos) << id << "\n" << streams;
+    // Each stream's packets in file order: their byte positions only grow.
+    const std::string positions = outsidetool::Run(
+        "ffprobe -v error -show_entries packet=stream_index,pos -of csv=p=0 " + AuthorQuoted(vob) + " 2>&1");
+    std::istringstream posLines(positions);
+    std::map<int, long long> previous;
+    int count = 0;
+    while (std::getline(posLines, line)) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.find("N/A") != std::string::npos) continue;
+        const int stream = std::stoi(line.substr(0, comma));
+        const long long pos = std::stoll(line.substr(comma + 1));
+        const auto last = previous.find(stream);
+        if (last != previous.end()) ASSERT_GT(pos, last->second) << line;
+        previous[stream] = pos;
+        ++count;
+    }
+    EXPECT_EQ(previous.size(), 3u) << positions.substr(0, 200);
+    EXPECT_GT(count, 300);
+    int status = 0;
+    const std::string errors = outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-threads 1 -xerror " +
+                                                    "-err_detect +crccheck+bitstream+buffer+explode -i " +
+                                                    AuthorQuoted(vob) + " -f null - 2>&1",
+                                                &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+
+TEST_F(AuthorDVD, GenisoimageTakesTheFolderAsDVDVideo) {
+    ASSERT_TRUE(outsidetool::InUsrBin("genisoimage")) << "genisoimage is missing";
+    int status = 0;
+    const std::string said = outsidetool::Run(
+        "genisoimage -quiet -dvd-video -o /dev/null " + AuthorQuoted(Volume()) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// Example: authors a DVD-Video folder from one MPEG-2 program stream, as the imager does with a folder
+// sink: the stream is imported into a session file, a project of one title set with one title (its
+// video and first audio stream, chapters at 0 and 5 s, first play jumping to it) is built, and the DVD
+// formatter plans the volume (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume).
+//
+//   author_dvd <program stream> <output folder>
+//
+// The output folder gets the project and session files under "work" and the volume's VIDEO_TS and
+// AUDIO_TS folders under "DVDVolume". Paths reach the engine through drive S: (the source's folder) and
+// drive O: (the output folder). Prints the VIDEO_TS folder; on an engine error prints its message and
+// exits with 1.
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileError.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/image/formatters/DVDFormatter.h"
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSchemas.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/StreamSchemas.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/SessionFileBuildHook.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+#include "outside/win32/files/Drives.h"
+
+namespace {
+
+constexpr char kSourceDrive = 'S';
+constexpr char kOutputDrive = 'O';
+constexpr double kSecondChapter = 5.0; // seconds
+// Stream class codes of the import: the major kind in the high half.
+constexpr uint32_t kVideoClass = 1;
+constexpr uint32_t kAudioClass = 3;
+// Session files of an MPEG program stream.
+constexpr uint32_t kProgramStreamFile = 6;
+// Track types of a program chain.
+constexpr int32_t kVideoTrack = 1;
+constexpr int32_t kAudioTrack = 2;
+
+bool MapFolder(char letter, const std::filesystem::path& folder, const char* label) {
+    win32::DriveConfig drive;
+    drive.hostFolder = folder.string();
+    drive.label = label;
+    if (win32::MapDrive(letter, drive)) return true;
+    std::cerr << "author_dvd: cannot map drive " << letter << ": to " << drive.hostFolder << '\n';
+    return false;
+}
+
+std::string DrivePath(char letter, const std::string& rest) {
+    return std::string(1, letter) + ":\\" + rest;
+}
+
+// A track segment playing the stream from its start for `seconds`.
+void AddStreamSegment(TrackEditor& track, const std::string& sessionName, const DVDStream& stream,
+                      double seconds) {
+    SegmentEditor segment = track.AppendSegment();
+    segment.GetStreamRef().SetSFRef(sessionName);
+    segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
+    segment.SetStreamClassType(stream.GetStreamInfo().GetStreamClassType());
+    segment.SetEsRelativeStart(0.0);
+    segment.SetPgcRelativeStartTime(0.0);
+    segment.SetPgcRelativePlayTime(seconds);
+}
+
+// Imports the program stream, builds the project of one title and runs the formatter into O:\.
+void Author(const std::string& sourceName) {
+    RegisterProjectEditorPrototypes();
+    Image::RegisterDirEntryPrototypes();
+    InstallSessionFileMgrBuildHook();
+    NavLayout::InstallNavLayoutBuildHooks();
+
+    NodePtr root(new AVTree(InternName("DR")));
+    DREditor project(root->AsMultiNode(), AVUndoAccessor());
+    project.BindSchema(8);
+    project.SetProjectFile(FileSpec(DrivePath(kOutputDrive, "work\\author_dvd.dvp")));
+    ToDoEditor(project.GetToDoNode()).SetHasBeenChecked(true);
+
+    // The program stream's elementary streams, in a session file of the project.
+    SFEditor entry = project.GetSessionFilesSet().AddNew();
+    const std::string sessionName = entry.GetName();
+    std::vector<DVDStream> made;
+    {
+        BasicSessionFileMgr manager(project, sessionName);
+        manager.GetSession().ImportFile(FileSpec(DrivePath(kSourceDrive, sourceName)), kProgramStreamFile, 0,
+                                        made, Tickler());
+    }
+    const DVDStream* video = nullptr;
+    const DVDStream* audio = nullptr;
+    for (const DVDStream& stream : made) {
+        const uint32_t major = static_cast<uint32_t>(stream.GetStreamInfo().GetStreamClassType()) >> 16;
+        if (major == kVideoClass && video == nullptr) video = &stream;
+        if (major == kAudioClass && audio == nullptr) audio = &stream;
+    }
+    if (video == nullptr) throw KV_X(FourCharCode("DVer"), -1, "The program stream holds no video stream.");
+    const double seconds = video->GetStreamInfo().GetDuration();
+
+    // One title: its video, its first audio stream, chapters at 0 and 5 s.
+    PGCEditor title;
+    project.AddPGC(title);
+    title.SetUserPlayTime(seconds);
+    TrackEditor videoTrack = title.InsertTrackOfType(kVideoTrack, true);
+    AddStreamSegment(videoTrack, sessionName, *video, seconds);
+    if (audio != nullptr) {
+        TrackEditor audioTrack = title.InsertTrackOfType(kAudioTrack, true);
+        AddStreamSegment(audioTrack, sessionName, *audio, seconds);
+    }
+    NavLayout::PlaceTitleInOwnTitleSet(project, title);
+    if (seconds > kSecondChapter) {
+        EntryPointEditor chapter = title.InsertEntryPointAtTime(kSecondChapter);
+        chapter.SetPgcRelativeTime(kSecondChapter);
+        chapter.SetIsPTT(true);
+        chapter.SetBPointType("PGENTRY");
+    }
+
+    // First play: a jump to the title.
+    PGCEditor firstPlay;
+    project.AddPGC(firstPlay);
+    NavLayout::PlacePGC(project, firstPlay, 1, true, "", 0, 0, 0, true);
+    CommandArray commands = firstPlay.GetPreCommandArray();
+    CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
+    CommandLinks::SetLinkToPGC(jump, title);
+
+    // The formatter over the folder sink O:\, as the imager runs it.
+    Image::ImageScript script = project.GetImageScript();
+    Image::ImageSink sink;
+    script.GetSink(sink);
+    sink.SetIsFolder(true);
+    sink.SetPathName(DrivePath(kOutputDrive, ""));
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::FileDescriptor folder;
+    source.GetAuthoringScriptFolder(folder);
+
+    Image::DVDFormatter formatter;
+    formatter.PrepareVolume(project, sink, folder);
+    formatter.WriteVolume();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: author_dvd <program stream> <output folder>\n";
+        return 2;
+    }
+    const std::filesystem::path source = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path output = std::filesystem::absolute(argv[2]);
+    std::error_code error;
+    std::filesystem::create_directories(output / "work", error);
+    if (error) {
+        std::cerr << "author_dvd: cannot make " << output.string() << ": " << error.message() << '\n';
+        return 1;
+    }
+    if (!MapFolder(kSourceDrive, source.parent_path(), "SOURCE") ||
+        !MapFolder(kOutputDrive, output, "OUTPUT"))
+        return 1;
+    InstallWindowsFileSystems();
+    try {
+        Author(source.filename().string());
+    } catch (const FileError& e) {
+        std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ") " << e.GetPath() << '\n';
+        return 1;
+    } catch (const KV_X& e) {
+        std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ")\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "author_dvd: " << e.what() << '\n';
+        return 1;
+    }
+    std::cout << (output / "DVDVolume" / "VIDEO_TS").string() << '\n';
+    return 0;
+}
