@@ -361,7 +361,9 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
                 continue;
             }
             checkCancel();
-            const bool headed = !resourcePass && file.GetNeedsSectorHeader();
+            // Data that carries its own sector headers bypasses the padding; an image without
+            // headers has none to ask for.
+            const bool headed = sectorHeaders_ && !resourcePass && file.GetNeedsSectorHeader();
             rt_stream* destination = headed ? raw : files;
             if (resourcePass) {
                 std::array<uint8_t, kResourceHeaderBytes> header{};
