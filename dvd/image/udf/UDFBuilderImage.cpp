@@ -432,8 +432,13 @@ void UDFBuilder::copyFileData(rt_stream* source, uint64_t bytes, rt_stream* dest
 int32_t UDFBuilder::writeTrailer(rt_stream* stream) {
     setMessage(ProgressMessage(-1038));
     checkCancel();
+    // Zeros up to V - 1, the last sector the layout gave the volume. The file data may end before T
+    // (room the placement kept behind the last file): stopping at the next multiple of 16 after the
+    // data would leave the image shorter than its descriptors and "transfer_byte_count" say.
     const uint32_t n = SectorOf(stream);
-    if (const int32_t code = WriteZeroSectors(stream, (n | 15) - n); code != 0) return code;
+    const uint32_t last = volumeSpaceSize_ - 1;
+    if (n > last) ThrowTesmarMessage(builderMessage(-19024));
+    if (const int32_t code = WriteZeroSectors(stream, last - n); code != 0) return code;
     if (buildUdf_) return WriteClosingAnchor(stream);
     return WriteZeroSectors(stream, 1);
 }

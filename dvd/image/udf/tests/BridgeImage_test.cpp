@@ -584,8 +584,66 @@ TEST_F(BridgeImage, WithSectorHeadersTheMetadataGets2054ByteSectorsAndHeadedVobs
     const std::vector<uint8_t> first = SectorAt(image, notes.GetExtent(), 2054);
     const std::vector<uint8_t> content = BridgeContent(31, 3000);
     EXPECT_TRUE(std::equal(content.begin(), content.begin() + kBridgeSector, first.begin() + 6));
-    // The file's ISO record carries the protection bytes.
+    // The protected VOB is the VOB table's one row.
     EXPECT_EQ(UDFBuilder::cprMaiOf(vob), 0x98);
+    Image::ImageInfo info = Info();
+    Image::VobTableArray table = info.GetVobTable();
+    ASSERT_EQ(table.GetCount(), 1u);
+    Image::VobTable row = table.GetAt(0);
+    EXPECT_EQ(row.GetVTSNumber(), 0u);
+    EXPECT_EQ(row.GetVCPRMAI(), 0x98u);
+    EXPECT_EQ(row.GetStartAddress(), vob.GetExtent());
+    EXPECT_EQ(row.GetEndAddress(), vob.GetExtent() + 4);
+}
+
+TEST_F(BridgeImage, BeforeASkippedExtentGapsOfThreeSectorsAreSkippedAndShorterOnesZeroFilled) {
+    // Extents kept from an earlier layout: gaps of 1 and 3 below the skipped extent's end, and of 1
+    // and 3 behind it.
+    Image::DirEntry video = Folder(top, "VIDEO_TS");
+    struct Placed {
+        const char* name;
+        uint32_t extent;
+        uint32_t sectors;
+        bool skip;
+    };
+    const Placed placed[] = {
+        {"VIDEO_TS.IFO", 1000, 1, false}, {"VIDEO_TS.VOB", 1002, 1, false}, {"VIDEO_TS.BUP", 1006, 1, false},
+        {"VTS_01_0.IFO", 1007, 4, true},  {"VTS_01_1.VOB", 1011, 1, false}, {"VTS_01_0.BUP", 1015, 1, false},
+    };
+    for (const Placed& file : placed) {
+        Image::DirEntry entry =
+            File(video, file.name, BridgeContent(file.extent, file.sectors * kBridgeSector));
+        entry.SetExtent(file.extent);
+        entry.SetSkipExtent(file.skip);
+    }
+    UDFBuilder builder;
+    ASSERT_EQ(builder.layoutImage(top, script), 0);
+    // The placement keeps 16 sectors before VTS_01_0.BUP at 1012 (T = 1028) although the backup stays
+    // at 1015: the image runs to V = 1040, past the last file's end.
+    EXPECT_EQ(Info().GetTransferByteCount(), 1040u * kBridgeSector);
+    MemoryStream out;
+    builder.writeImage(top, &out);
+    ASSERT_EQ(out.GetWritePos(), int64_t{1040} * kBridgeSector);
+    EXPECT_EQ(BridgeLE16(SectorAt(out.Data(), 1039), 0), 2); // the closing anchor at V - 1
+    auto written = [&out](uint32_t sector) {
+        for (const MemoryStream::Transfer& t : out.Log())
+            if (t.write && t.pos < int64_t{sector + 1} * kBridgeSector &&
+                t.pos + t.n > int64_t{sector} * kBridgeSector)
+                return true;
+        return false;
+    };
+    const uint32_t firstFree = builder.PartitionStart() + builder.Counts().metadataBlocks; // M
+    EXPECT_FALSE(written(firstFree)) << "the gap up to the first file lies below the skipped extent's end";
+    EXPECT_FALSE(written(999));
+    EXPECT_TRUE(written(1000));
+    EXPECT_TRUE(written(1001)) << "a gap of 1 is zero-filled";
+    for (const uint32_t s : {1003u, 1004u, 1005u}) EXPECT_FALSE(written(s)) << s << ": a gap of 3 is skipped";
+    for (const uint32_t s : {1007u, 1008u, 1009u, 1010u})
+        EXPECT_FALSE(written(s)) << s << ": the skipped extent";
+    for (const uint32_t s : {1006u, 1011u, 1012u, 1013u, 1014u, 1015u, 1016u, 1039u})
+        EXPECT_TRUE(written(s)) << s;
+    const std::vector<uint8_t> bup = BridgeContent(1015, kBridgeSector);
+    EXPECT_TRUE(std::equal(bup.begin(), bup.end(), out.Data().begin() + int64_t{1015} * kBridgeSector));
 }
 
 // ---- Bad input
