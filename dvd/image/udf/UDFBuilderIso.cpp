@@ -161,6 +161,26 @@ bool AppendPathRecord(std::vector<uint8_t>& typeL, std::vector<uint8_t>& typeM, 
     return true;
 }
 
+// A zeroed descriptor of the type with "CD001" and version 1.
+void PutDescriptorHead(uint8_t* d, uint8_t type) {
+    std::memset(d, 0, kIsoSector);
+    d[0] = type;
+    std::memcpy(d + 1, "CD001", 5);
+    d[6] = 1;
+}
+
+// The creation, modification, expiration and effective dates and the file structure version.
+void PutDescriptorTail(uint8_t* d, Image::VolumeParams& params) {
+    const std::string dates[] = {params.GetVolumeCreationDate(), params.GetVolumeModificationDate(),
+                                 params.GetVolumeExpirationDate(), params.GetVolumeEffectiveDate()};
+    for (int i = 0; i < 4; ++i) {
+        uint8_t stamp[17];
+        UDFBuilder::isoDate17(stamp, dates[i]);
+        std::memcpy(d + 813 + 17 * i, stamp, sizeof stamp);
+    }
+    d[881] = 1;
+}
+
 // The current local time as a date text.
 std::string NowDateText() {
     char text[kDateTimeTextBytes];
@@ -437,12 +457,9 @@ int32_t UDFBuilder::writeDirectory(rt_stream* stream, Image::DirEntry& directory
 
 void UDFBuilder::writePrimaryVolumeDescriptor(std::span<uint8_t, 2048> buffer, Image::DirEntry& root) {
     uint8_t* d = buffer.data();
-    std::memset(d, 0, kIsoSector);
     Image::VolumeParams params;
     Image::GetVolumeParams(root, params);
-    d[0] = 1;
-    std::memcpy(d + 1, "CD001", 5);
-    d[6] = 1;
+    PutDescriptorHead(d, 1);
     PutPadded(d + 8, 32, "");
     PutPadded(d + 40, 32, defaultVolumeName(filterDCharacters(WideToNarrow(params.GetVolumeId()), false)));
     PutBoth32(d + 80, volumeSpaceSize_);
@@ -461,24 +478,14 @@ void UDFBuilder::writePrimaryVolumeDescriptor(std::span<uint8_t, 2048> buffer, I
     PutPadded(d + 702, 37, filterDCharacters(WideToNarrow(params.GetCopyrightFileId()), true));
     PutPadded(d + 739, 37, filterDCharacters(WideToNarrow(params.GetAbstractFileId()), true));
     PutPadded(d + 776, 37, filterDCharacters(WideToNarrow(params.GetBibliographicFileId()), true));
-    const std::string dates[] = {params.GetVolumeCreationDate(), params.GetVolumeModificationDate(),
-                                 params.GetVolumeExpirationDate(), params.GetVolumeEffectiveDate()};
-    for (int i = 0; i < 4; ++i) {
-        uint8_t stamp[17];
-        isoDate17(stamp, dates[i]);
-        std::memcpy(d + 813 + 17 * i, stamp, sizeof stamp);
-    }
-    d[881] = 1;
+    PutDescriptorTail(d, params);
 }
 
 void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Image::DirEntry& root) {
     uint8_t* d = buffer.data();
-    std::memset(d, 0, kIsoSector);
     Image::VolumeParams params;
     Image::GetVolumeParams(root, params);
-    d[0] = 2;
-    std::memcpy(d + 1, "CD001", 5);
-    d[6] = 1;
+    PutDescriptorHead(d, 2);
     std::u16string volumeId = params.GetVolumeId();
     for (char16_t& c : volumeId)
         if (c < 32 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\') c = '_';
@@ -500,12 +507,5 @@ void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Im
     PutWideBigEndian(d + 702, 37, params.GetCopyrightFileId(), 16);
     PutWideBigEndian(d + 739, 37, params.GetAbstractFileId(), 16);
     PutWideBigEndian(d + 776, 37, params.GetBibliographicFileId(), 16);
-    const std::string dates[] = {params.GetVolumeCreationDate(), params.GetVolumeModificationDate(),
-                                 params.GetVolumeExpirationDate(), params.GetVolumeEffectiveDate()};
-    for (int i = 0; i < 4; ++i) {
-        uint8_t stamp[17];
-        isoDate17(stamp, dates[i]);
-        std::memcpy(d + 813 + 17 * i, stamp, sizeof stamp);
-    }
-    d[881] = 1;
+    PutDescriptorTail(d, params);
 }
