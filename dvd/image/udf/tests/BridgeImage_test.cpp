@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "dvd/files/FileError.h"
+#include "dvd/files/api/fsapi/FsRegistry.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/StreamLocator.h"
+#include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/image/udf/tests/UdfFieldsTestSupport.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -179,6 +182,47 @@ std::vector<uint8_t> SectorAt(const std::vector<uint8_t>& image, uint64_t sector
 
 bool AllZero(const std::vector<uint8_t>& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+// A status object that records what reaches it.
+class BridgeStatus : public TesmarStatus {
+public:
+    void SetMessageText(const std::string& text) override {
+        texts.push_back(text);
+        TesmarStatus::SetMessageText(text);
+    }
+    void SetProgress(int64_t progress) override {
+        progress_.push_back(progress);
+        TesmarStatus::SetProgress(progress);
+    }
+    void CheckCancel() override {
+        if (cancel) throw KV_X(kDomainDVD, kErrUserCancel);
+    }
+    std::vector<std::string> texts;
+    std::vector<int64_t> progress_;
+    bool cancel = false;
+};
+
+TEST(BridgeBuilder, TheConstructorPutsTheReadersIntoTheTableAndTheStatusGetsTheReports) {
+    registerFileSystem(kVolumeTypeUdf, nullptr);
+    registerFileSystem(kVolumeTypeJoliet, nullptr);
+    registerFileSystem(kVolumeTypeDvdHfsFile, nullptr);
+    BridgeStatus status;
+    UDFBuilder builder(&status, nullptr);
+    EXPECT_EQ(findFileSystem(kVolumeTypeDvdHfsFile), &GetDvdFileSystem());
+    EXPECT_EQ(findFileSystem(kVolumeTypeUdf), &GetUdfFileSystem());
+    EXPECT_EQ(findFileSystem(kVolumeTypeJoliet), &GetJolietFileSystem());
+    builder.setMessageText("one");
+    builder.reportProgress(5000);
+    EXPECT_EQ(status.texts, std::vector<std::string>{"one"});
+    EXPECT_EQ(status.progress_, std::vector<int64_t>{5000});
+    EXPECT_NO_THROW(builder.checkCancel());
+    status.cancel = true;
+    EXPECT_EQ(filespectest::RaisedBy([&] { builder.checkCancel(); }), "KV_X DVer -19012");
+    // Without a status object nothing happens.
+    UDFBuilder quiet;
+    EXPECT_NO_THROW(quiet.checkCancel());
+    quiet.reportProgress(1);
 }
 
 // ---- Names
