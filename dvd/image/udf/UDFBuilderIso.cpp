@@ -38,11 +38,11 @@ constexpr uint32_t kRootPathRecordBytes = 10;
 constexpr char kApplicationId[] = "Tesmar ImageScript (NoRev)";
 
 // Both-endian numbers: the little-endian copy, then the big-endian one.
-void PutBoth16(uint8_t* at, uint32_t value) {
+void PutIsoBoth16(uint8_t* at, uint32_t value) {
     byteorder::PutLE16(at, value);
     byteorder::PutBE16(at + 2, value);
 }
-void PutBoth32(uint8_t* at, uint32_t value) {
+void PutIsoBoth32(uint8_t* at, uint32_t value) {
     byteorder::PutLE32(at, value);
     byteorder::PutBE32(at + 4, value);
 }
@@ -61,7 +61,7 @@ void PutWideBigEndian(uint8_t* at, std::size_t width, const std::u16string& text
 }
 
 // The signed zone of a date text: characters 17-18, negative unless character 16 is '+'.
-int8_t ZoneOf(const std::string& text) {
+int8_t IsoZoneOf(const std::string& text) {
     const int value = (text[17] - '0') * 10 + (text[18] - '0');
     return static_cast<int8_t>(text[16] == '+' ? value : -value);
 }
@@ -104,13 +104,13 @@ uint32_t PutDirectoryRecord(uint8_t* at, uint32_t extent, uint32_t dataLength, c
     const uint32_t length = kRecordFixedBytes + static_cast<uint32_t>(field.size()) + pad + kSystemUseBytes;
     std::memset(at, 0, length);
     at[0] = static_cast<uint8_t>(length);
-    PutBoth32(at + 2, extent);
-    PutBoth32(at + 10, dataLength);
+    PutIsoBoth32(at + 2, extent);
+    PutIsoBoth32(at + 10, dataLength);
     uint8_t date[7];
     UDFBuilder::isoDate7(date, recordDate);
     std::memcpy(at + 18, date, sizeof date);
     at[25] = directory ? 2 : 0;
-    PutBoth16(at + 28, 1);
+    PutIsoBoth16(at + 28, 1);
     at[32] = static_cast<uint8_t>(field.size());
     std::memcpy(at + 33, field.data(), field.size());
     std::memcpy(at + 33 + field.size() + pad, systemUse, kSystemUseBytes);
@@ -128,13 +128,13 @@ void PutDotRecord(uint8_t* at, uint8_t nameByte, uint32_t extent, uint32_t dataL
 // The root record of a volume descriptor (34 bytes).
 void PutRootRecord(uint8_t* at, uint32_t extent, uint32_t dataLength, const std::string& date) {
     at[0] = 34;
-    PutBoth32(at + 2, extent);
-    PutBoth32(at + 10, dataLength);
+    PutIsoBoth32(at + 2, extent);
+    PutIsoBoth32(at + 10, dataLength);
     uint8_t stamp[7];
     UDFBuilder::isoDate7(stamp, date);
     std::memcpy(at + 18, stamp, sizeof stamp);
     at[25] = 2;
-    PutBoth16(at + 28, 1);
+    PutIsoBoth16(at + 28, 1);
     at[32] = 1;
     at[33] = 0;
 }
@@ -195,7 +195,7 @@ void UDFBuilder::isoDate17(uint8_t (&out)[17], const std::string& text) {
     out[16] = 0;
     if (text.size() != 19) return;
     std::memcpy(out, text.data(), 16);
-    out[16] = static_cast<uint8_t>(ZoneOf(text));
+    out[16] = static_cast<uint8_t>(IsoZoneOf(text));
 }
 
 void UDFBuilder::isoDate7(uint8_t (&out)[7], const std::string& text) {
@@ -204,7 +204,7 @@ void UDFBuilder::isoDate7(uint8_t (&out)[7], const std::string& text) {
     const int year = TwoDigits(text, 0) * 100 + TwoDigits(text, 2);
     out[0] = static_cast<uint8_t>(year - 1900);
     for (int i = 0; i < 5; ++i) out[1 + i] = static_cast<uint8_t>(TwoDigits(text, 4 + 2 * i));
-    out[6] = static_cast<uint8_t>(ZoneOf(text));
+    out[6] = static_cast<uint8_t>(IsoZoneOf(text));
 }
 
 std::string UDFBuilder::filterDCharacters(const std::string& text, bool keepCommaAndSemicolon) {
@@ -462,11 +462,11 @@ void UDFBuilder::writePrimaryVolumeDescriptor(std::span<uint8_t, 2048> buffer, I
     PutDescriptorHead(d, 1);
     PutPadded(d + 8, 32, "");
     PutPadded(d + 40, 32, defaultVolumeName(filterDCharacters(WideToNarrow(params.GetVolumeId()), false)));
-    PutBoth32(d + 80, volumeSpaceSize_);
-    PutBoth16(d + 120, 1);
-    PutBoth16(d + 124, 1);
-    PutBoth16(d + 128, kIsoSector);
-    PutBoth32(d + 132, isoPathTableBytes_);
+    PutIsoBoth32(d + 80, volumeSpaceSize_);
+    PutIsoBoth16(d + 120, 1);
+    PutIsoBoth16(d + 124, 1);
+    PutIsoBoth16(d + 128, kIsoSector);
+    PutIsoBoth32(d + 132, isoPathTableBytes_);
     byteorder::PutLE32(d + 140, isoPathTableStart_);
     byteorder::PutBE32(d + 148, isoPathTableStart_ + isoPathTableSectors_);
     PutRootRecord(d + 156, isoDirectoryStart_, root.GetSectors() * kIsoSector, root.GetRecordingDate());
@@ -490,12 +490,12 @@ void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Im
     for (char16_t& c : volumeId)
         if (c < 32 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\') c = '_';
     PutWideBigEndian(d + 40, 32, volumeId, 16);
-    PutBoth32(d + 80, volumeSpaceSize_);
+    PutIsoBoth32(d + 80, volumeSpaceSize_);
     std::memcpy(d + 88, "%/E", 3);
-    PutBoth16(d + 120, 1);
-    PutBoth16(d + 124, 1);
-    PutBoth16(d + 128, kIsoSector);
-    PutBoth32(d + 132, jolietPathTableBytes_);
+    PutIsoBoth16(d + 120, 1);
+    PutIsoBoth16(d + 124, 1);
+    PutIsoBoth16(d + 128, kIsoSector);
+    PutIsoBoth32(d + 132, jolietPathTableBytes_);
     byteorder::PutLE32(d + 140, jolietPathTableStart_);
     byteorder::PutBE32(d + 148, jolietPathTableStart_ + jolietPathTableSectors_);
     PutRootRecord(d + 156, jolietDirectoryStart_, root.GetSectorsJoliet() * kIsoSector,
