@@ -1,6 +1,8 @@
 // The bridge image builder: legal names, folder order and protection marks; the ISO 9660 and Joliet
 // bytes; the sector map of ISO-only, Joliet and UDF images; generated streams and sector headers; and
 // whole images read back by udfinfo, udfclient, 7z, isoinfo, isovfy and xorriso.
+#include <dvdread/dvd_reader.h>
+#include <dvdread/dvd_udf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -771,7 +773,7 @@ std::string IsovfyComplaints(const std::string& report) {
 }
 
 TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
-    for (const char* tool : {"udfinfo", "udfclient", "7z", "isoinfo", "isovfy", "xorriso"})
+    for (const char* tool : {"udfinfo", "udfclient", "udfdump", "7z", "isoinfo", "isovfy", "xorriso"})
         ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
     // The same tree on disk (for diff -r) and in the image.
     const std::filesystem::path tree = Host() / "tree";
@@ -880,6 +882,23 @@ TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
             EXPECT_TRUE(AllZero(SectorAt(image, V - 1)));
             continue;
         }
+
+        // libdvdread finds each VIDEO_TS file through the UDF file system at the sector where the
+        // ISO 9660 directory puts it.
+        dvd_reader_t* reader = DVDOpen(iso.c_str());
+        ASSERT_NE(reader, nullptr);
+        for (const auto& [name, start] : starts) {
+            uint32_t size = 0;
+            EXPECT_EQ(UDFFindFile(reader, ("/VIDEO_TS/" + name).c_str(), &size), start) << name;
+            EXPECT_EQ(size, files.at("VIDEO_TS/" + name).size()) << name;
+        }
+        DVDClose(reader);
+
+        // udfdump walks the file set.
+        const std::string dump =
+            outsidetool::Run("timeout 60 udfdump -t -b 2048 '" + iso + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << dump;
+        EXPECT_NE(dump.find(":Rootdir/Data/Sub/deep.bin"), std::string::npos) << dump;
 
         // udfinfo exits 0 on broken images: its warnings must be absent too.
         const std::string info = outsidetool::Run("udfinfo '" + iso + "' 2>&1", &status);
