@@ -39,7 +39,7 @@ namespace {
 
 constexpr uint32_t kImageSector = 2048;
 constexpr uint32_t kHeadedImageSector = 2054;
-constexpr uint32_t kSectorHeaderBytes = 6;
+constexpr uint32_t kImageSectorHeaderBytes = 6;
 constexpr uint32_t kSystemAreaBytes = 16 * kImageSector;
 constexpr uint32_t kUdfVolumeAreaByte = 32 * kImageSector;
 constexpr uint32_t kIsoOnlyDescriptorEnd = 18;
@@ -67,7 +67,7 @@ void (*layoutPause)(uint32_t) = DefaultLayoutPause;
     throw KV_X(kDomainDVD, code);
 }
 
-void Check(int32_t code) {
+void CheckImageResult(int32_t code) {
     if (code != 0) ThrowStreamResult(code);
 }
 
@@ -83,7 +83,7 @@ int32_t WriteZeroSectors(rt_stream* stream, uint64_t sectors) {
     return 0;
 }
 
-int32_t WriteBytes(rt_stream* stream, const uint8_t* bytes, uint32_t count) {
+int32_t WriteImageBytes(rt_stream* stream, const uint8_t* bytes, uint32_t count) {
     uint32_t written = 0;
     return stream->Write(bytes, count, &written);
 }
@@ -102,7 +102,7 @@ VobPart ParseVobPart(const std::string& name) {
             static_cast<uint32_t>(name[7] - '0')};
 }
 
-uint32_t SectorOf(rt_stream* stream) {
+uint32_t ImageSectorOf(rt_stream* stream) {
     return static_cast<uint32_t>(stream->GetWritePos() / kImageSector);
 }
 
@@ -212,13 +212,13 @@ void UDFBuilder::writeImage(Image::DirEntry& root, rt_stream* out) {
     if (status_ != nullptr) status_->SetDeferredCancel(true);
     std::unique_ptr<sector_pad_rt_stream> padded;
     if (sectorHeaders_)
-        padded = std::make_unique<sector_pad_rt_stream>(out, kSectorHeaderBytes, kImageSector, 0);
+        padded = std::make_unique<sector_pad_rt_stream>(out, kImageSectorHeaderBytes, kImageSector, 0);
     rt_stream* whole = padded ? padded.get() : out;
 
-    Check(writeVolumeArea(whole, root));
+    CheckImageResult(writeVolumeArea(whole, root));
     reportProgress(static_cast<uint64_t>(whole->GetWritePos()));
     if (buildUdf_) {
-        const uint32_t at = SectorOf(whole);
+        const uint32_t at = ImageSectorOf(whole);
         if (at != partitionStart_) {
             std::printf("UDFBuilder::writeImage() - UDF metadata is not starting at the current extent = %u"
                         "Correct extent = %u\n",
@@ -226,12 +226,12 @@ void UDFBuilder::writeImage(Image::DirEntry& root, rt_stream* out) {
             // Every file entry would point at the wrong sectors.
             ThrowTesmarMessage(builderMessage(-19024));
         }
-        Check(writeUdfMetadata(whole, root));
+        CheckImageResult(writeUdfMetadata(whole, root));
     }
     reportProgress(static_cast<uint64_t>(whole->GetWritePos()));
     writeFiles(out, whole, whole);
     checkCancel();
-    Check(writeTrailer(whole));
+    CheckImageResult(writeTrailer(whole));
     reportProgress(static_cast<uint64_t>(out->GetWritePos()));
 }
 
@@ -240,22 +240,23 @@ int32_t UDFBuilder::writeVolumeArea(rt_stream* stream, Image::DirEntry& root) {
     if (const int32_t code = stream->WriteZeros(kSystemAreaBytes, &written); code != 0) return code;
     std::array<uint8_t, kImageSector> sector{};
     writePrimaryVolumeDescriptor(sector, root);
-    if (const int32_t code = WriteBytes(stream, sector.data(), kImageSector); code != 0) return code;
+    if (const int32_t code = WriteImageBytes(stream, sector.data(), kImageSector); code != 0) return code;
     if (buildJoliet_) {
         writeJolietVolumeDescriptor(sector, root);
-        if (const int32_t code = WriteBytes(stream, sector.data(), kImageSector); code != 0) return code;
+        if (const int32_t code = WriteImageBytes(stream, sector.data(), kImageSector); code != 0) return code;
     }
     sector.fill(0);
     sector[0] = 255;
     std::copy_n("CD001", 5, sector.begin() + 1);
     sector[6] = 1;
-    if (const int32_t code = WriteBytes(stream, sector.data(), kImageSector); code != 0) return code;
+    if (const int32_t code = WriteImageBytes(stream, sector.data(), kImageSector); code != 0) return code;
     if (buildUdf_) {
         for (const char* identifier : {"BEA01", "NSR02", "TEA01"}) {
             sector.fill(0);
             std::copy_n(identifier, 5, sector.begin() + 1);
             sector[6] = 1;
-            if (const int32_t code = WriteBytes(stream, sector.data(), kImageSector); code != 0) return code;
+            if (const int32_t code = WriteImageBytes(stream, sector.data(), kImageSector); code != 0)
+                return code;
         }
         const int64_t at = stream->GetWritePos();
         if (at < 0 || at > int64_t{kUdfVolumeAreaByte}) return kStreamFailed;
@@ -278,7 +279,8 @@ int32_t UDFBuilder::writeVolumeArea(rt_stream* stream, Image::DirEntry& root) {
     for (PathTables* tables : {&isoTables_, &jolietTables_}) {
         if (tables == &jolietTables_ && !buildJoliet_) break;
         for (const std::vector<uint8_t>* table : {&tables->typeL, &tables->typeM})
-            if (const int32_t code = WriteBytes(stream, table->data(), static_cast<uint32_t>(table->size()));
+            if (const int32_t code =
+                    WriteImageBytes(stream, table->data(), static_cast<uint32_t>(table->size()));
                 code != 0)
                 return code;
     }
@@ -341,7 +343,7 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
             const uint32_t extent = resourcePass ? file.GetResourceExtent() : file.GetExtent();
             const uint64_t size = resourcePass ? file.GetResourceSize() : file.GetRawSize();
             if (resourcePass && size == 0) continue;
-            const uint32_t position = SectorOf(whole);
+            const uint32_t position = ImageSectorOf(whole);
             if (extent < position) {
                 if (file.GetIsStream() && file.GetIsAV() && size == 0) continue;
                 ThrowFileErrorMessageForPath(builderMessage(-19024), Image::GetFullPath(file));
@@ -349,24 +351,26 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
             const uint32_t gap = extent - position;
             if (gap > 0) {
                 if (hasSkipped && gap >= 3 && extent < skippedEnd) {
-                    Check(files->SkipWrite(int64_t{gap} * kImageSector));
+                    CheckImageResult(files->SkipWrite(int64_t{gap} * kImageSector));
                     if (status_ != nullptr) status_->SetDeferredCancel(false);
                 } else {
-                    Check(WriteZeroSectors(files, gap));
+                    CheckImageResult(WriteZeroSectors(files, gap));
                 }
             }
             if (file.GetSkipExtent()) {
-                Check(files->SkipWrite(int64_t{file.GetSectors()} * kImageSector));
+                CheckImageResult(files->SkipWrite(int64_t{file.GetSectors()} * kImageSector));
                 if (status_ != nullptr) status_->SetDeferredCancel(false);
                 continue;
             }
             checkCancel();
-            const bool headed = !resourcePass && file.GetNeedsSectorHeader();
+            // Data that carries its own sector headers bypasses the padding; an image without
+            // headers has none to ask for.
+            const bool headed = sectorHeaders_ && !resourcePass && file.GetNeedsSectorHeader();
             rt_stream* destination = headed ? raw : files;
             if (resourcePass) {
                 std::array<uint8_t, kResourceHeaderBytes> header{};
-                Check(WriteResourceHeader(size, SectorOf(files) - partitionStart_, header));
-                Check(WriteBytes(files, header.data(), kResourceHeaderBytes));
+                CheckImageResult(WriteResourceHeader(size, ImageSectorOf(files) - partitionStart_, header));
+                CheckImageResult(WriteImageBytes(files, header.data(), kResourceHeaderBytes));
             }
             CountedPtr<rt_stream> holder;
             std::unique_ptr<universal_file_rt_stream> plain;
@@ -389,13 +393,13 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
                 source = buffered.get();
             }
             if (size == 0)
-                Check(WriteZeroSectors(destination, 1));
+                CheckImageResult(WriteZeroSectors(destination, 1));
             else
                 copyFileData(source, size, destination, raw, path);
             const uint64_t tail = static_cast<uint64_t>(files->GetWritePos()) % kImageSector;
             if (tail != 0) {
                 uint32_t written = 0;
-                Check(files->WriteZeros(static_cast<uint32_t>(kImageSector - tail), &written));
+                CheckImageResult(files->WriteZeros(static_cast<uint32_t>(kImageSector - tail), &written));
             }
             checkCancel();
         }
@@ -406,12 +410,12 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
 
 void UDFBuilder::copyFileData(rt_stream* source, uint64_t bytes, rt_stream* destination, rt_stream* progress,
                               const std::string& path) {
-    Check(destination->GetError());
+    CheckImageResult(destination->GetError());
     uint64_t remaining = bytes;
     while (remaining > 0) {
         const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(remaining, kCopyPieceBytes));
         uint32_t copied = 0;
-        Check(destination->CopyFrom(source, piece, &copied));
+        CheckImageResult(destination->CopyFrom(source, piece, &copied));
         // A source shorter than the size the scan found would leave the rest of the image out of
         // place (and this loop without end).
         if (copied == 0)
@@ -430,8 +434,13 @@ void UDFBuilder::copyFileData(rt_stream* source, uint64_t bytes, rt_stream* dest
 int32_t UDFBuilder::writeTrailer(rt_stream* stream) {
     setMessage(ProgressMessage(-1038));
     checkCancel();
-    const uint32_t n = SectorOf(stream);
-    if (const int32_t code = WriteZeroSectors(stream, (n | 15) - n); code != 0) return code;
+    // Zeros up to V - 1, the last sector the layout gave the volume. The file data may end before T
+    // (room the placement kept behind the last file): stopping at the next multiple of 16 after the
+    // data would leave the image shorter than its descriptors and "transfer_byte_count" say.
+    const uint32_t n = ImageSectorOf(stream);
+    const uint32_t last = volumeSpaceSize_ - 1;
+    if (n > last) ThrowTesmarMessage(builderMessage(-19024));
+    if (const int32_t code = WriteZeroSectors(stream, last - n); code != 0) return code;
     if (buildUdf_) return WriteClosingAnchor(stream);
     return WriteZeroSectors(stream, 1);
 }

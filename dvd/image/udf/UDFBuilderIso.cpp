@@ -18,6 +18,7 @@
 #include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/VolumeParams.h"
@@ -37,11 +38,11 @@ constexpr uint32_t kRootPathRecordBytes = 10;
 constexpr char kApplicationId[] = "Tesmar ImageScript (NoRev)";
 
 // Both-endian numbers: the little-endian copy, then the big-endian one.
-void PutBoth16(uint8_t* at, uint32_t value) {
+void PutIsoBoth16(uint8_t* at, uint32_t value) {
     byteorder::PutLE16(at, value);
     byteorder::PutBE16(at + 2, value);
 }
-void PutBoth32(uint8_t* at, uint32_t value) {
+void PutIsoBoth32(uint8_t* at, uint32_t value) {
     byteorder::PutLE32(at, value);
     byteorder::PutBE32(at + 4, value);
 }
@@ -60,7 +61,7 @@ void PutWideBigEndian(uint8_t* at, std::size_t width, const std::u16string& text
 }
 
 // The signed zone of a date text: characters 17-18, negative unless character 16 is '+'.
-int8_t ZoneOf(const std::string& text) {
+int8_t IsoZoneOf(const std::string& text) {
     const int value = (text[17] - '0') * 10 + (text[18] - '0');
     return static_cast<int8_t>(text[16] == '+' ? value : -value);
 }
@@ -103,13 +104,13 @@ uint32_t PutDirectoryRecord(uint8_t* at, uint32_t extent, uint32_t dataLength, c
     const uint32_t length = kRecordFixedBytes + static_cast<uint32_t>(field.size()) + pad + kSystemUseBytes;
     std::memset(at, 0, length);
     at[0] = static_cast<uint8_t>(length);
-    PutBoth32(at + 2, extent);
-    PutBoth32(at + 10, dataLength);
+    PutIsoBoth32(at + 2, extent);
+    PutIsoBoth32(at + 10, dataLength);
     uint8_t date[7];
     UDFBuilder::isoDate7(date, recordDate);
     std::memcpy(at + 18, date, sizeof date);
     at[25] = directory ? 2 : 0;
-    PutBoth16(at + 28, 1);
+    PutIsoBoth16(at + 28, 1);
     at[32] = static_cast<uint8_t>(field.size());
     std::memcpy(at + 33, field.data(), field.size());
     std::memcpy(at + 33 + field.size() + pad, systemUse, kSystemUseBytes);
@@ -127,13 +128,13 @@ void PutDotRecord(uint8_t* at, uint8_t nameByte, uint32_t extent, uint32_t dataL
 // The root record of a volume descriptor (34 bytes).
 void PutRootRecord(uint8_t* at, uint32_t extent, uint32_t dataLength, const std::string& date) {
     at[0] = 34;
-    PutBoth32(at + 2, extent);
-    PutBoth32(at + 10, dataLength);
+    PutIsoBoth32(at + 2, extent);
+    PutIsoBoth32(at + 10, dataLength);
     uint8_t stamp[7];
     UDFBuilder::isoDate7(stamp, date);
     std::memcpy(at + 18, stamp, sizeof stamp);
     at[25] = 2;
-    PutBoth16(at + 28, 1);
+    PutIsoBoth16(at + 28, 1);
     at[32] = 1;
     at[33] = 0;
 }
@@ -160,6 +161,26 @@ bool AppendPathRecord(std::vector<uint8_t>& typeL, std::vector<uint8_t>& typeM, 
     return true;
 }
 
+// A zeroed descriptor of the type with "CD001" and version 1.
+void PutDescriptorHead(uint8_t* d, uint8_t type) {
+    std::memset(d, 0, kIsoSector);
+    d[0] = type;
+    std::memcpy(d + 1, "CD001", 5);
+    d[6] = 1;
+}
+
+// The creation, modification, expiration and effective dates and the file structure version.
+void PutDescriptorTail(uint8_t* d, Image::VolumeParams& params) {
+    const std::string dates[] = {params.GetVolumeCreationDate(), params.GetVolumeModificationDate(),
+                                 params.GetVolumeExpirationDate(), params.GetVolumeEffectiveDate()};
+    for (int i = 0; i < 4; ++i) {
+        uint8_t stamp[17];
+        UDFBuilder::isoDate17(stamp, dates[i]);
+        std::memcpy(d + 813 + 17 * i, stamp, sizeof stamp);
+    }
+    d[881] = 1;
+}
+
 // The current local time as a date text.
 std::string NowDateText() {
     char text[kDateTimeTextBytes];
@@ -174,7 +195,7 @@ void UDFBuilder::isoDate17(uint8_t (&out)[17], const std::string& text) {
     out[16] = 0;
     if (text.size() != 19) return;
     std::memcpy(out, text.data(), 16);
-    out[16] = static_cast<uint8_t>(ZoneOf(text));
+    out[16] = static_cast<uint8_t>(IsoZoneOf(text));
 }
 
 void UDFBuilder::isoDate7(uint8_t (&out)[7], const std::string& text) {
@@ -183,7 +204,7 @@ void UDFBuilder::isoDate7(uint8_t (&out)[7], const std::string& text) {
     const int year = TwoDigits(text, 0) * 100 + TwoDigits(text, 2);
     out[0] = static_cast<uint8_t>(year - 1900);
     for (int i = 0; i < 5; ++i) out[1 + i] = static_cast<uint8_t>(TwoDigits(text, 4 + 2 * i));
-    out[6] = static_cast<uint8_t>(ZoneOf(text));
+    out[6] = static_cast<uint8_t>(IsoZoneOf(text));
 }
 
 std::string UDFBuilder::filterDCharacters(const std::string& text, bool keepCommaAndSemicolon) {
@@ -436,19 +457,16 @@ int32_t UDFBuilder::writeDirectory(rt_stream* stream, Image::DirEntry& directory
 
 void UDFBuilder::writePrimaryVolumeDescriptor(std::span<uint8_t, 2048> buffer, Image::DirEntry& root) {
     uint8_t* d = buffer.data();
-    std::memset(d, 0, kIsoSector);
     Image::VolumeParams params;
     Image::GetVolumeParams(root, params);
-    d[0] = 1;
-    std::memcpy(d + 1, "CD001", 5);
-    d[6] = 1;
+    PutDescriptorHead(d, 1);
     PutPadded(d + 8, 32, "");
     PutPadded(d + 40, 32, defaultVolumeName(filterDCharacters(WideToNarrow(params.GetVolumeId()), false)));
-    PutBoth32(d + 80, volumeSpaceSize_);
-    PutBoth16(d + 120, 1);
-    PutBoth16(d + 124, 1);
-    PutBoth16(d + 128, kIsoSector);
-    PutBoth32(d + 132, isoPathTableBytes_);
+    PutIsoBoth32(d + 80, volumeSpaceSize_);
+    PutIsoBoth16(d + 120, 1);
+    PutIsoBoth16(d + 124, 1);
+    PutIsoBoth16(d + 128, kIsoSector);
+    PutIsoBoth32(d + 132, isoPathTableBytes_);
     byteorder::PutLE32(d + 140, isoPathTableStart_);
     byteorder::PutBE32(d + 148, isoPathTableStart_ + isoPathTableSectors_);
     PutRootRecord(d + 156, isoDirectoryStart_, root.GetSectors() * kIsoSector, root.GetRecordingDate());
@@ -460,34 +478,24 @@ void UDFBuilder::writePrimaryVolumeDescriptor(std::span<uint8_t, 2048> buffer, I
     PutPadded(d + 702, 37, filterDCharacters(WideToNarrow(params.GetCopyrightFileId()), true));
     PutPadded(d + 739, 37, filterDCharacters(WideToNarrow(params.GetAbstractFileId()), true));
     PutPadded(d + 776, 37, filterDCharacters(WideToNarrow(params.GetBibliographicFileId()), true));
-    const std::string dates[] = {params.GetVolumeCreationDate(), params.GetVolumeModificationDate(),
-                                 params.GetVolumeExpirationDate(), params.GetVolumeEffectiveDate()};
-    for (int i = 0; i < 4; ++i) {
-        uint8_t stamp[17];
-        isoDate17(stamp, dates[i]);
-        std::memcpy(d + 813 + 17 * i, stamp, sizeof stamp);
-    }
-    d[881] = 1;
+    PutDescriptorTail(d, params);
 }
 
 void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Image::DirEntry& root) {
     uint8_t* d = buffer.data();
-    std::memset(d, 0, kIsoSector);
     Image::VolumeParams params;
     Image::GetVolumeParams(root, params);
-    d[0] = 2;
-    std::memcpy(d + 1, "CD001", 5);
-    d[6] = 1;
+    PutDescriptorHead(d, 2);
     std::u16string volumeId = params.GetVolumeId();
     for (char16_t& c : volumeId)
         if (c < 32 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\') c = '_';
     PutWideBigEndian(d + 40, 32, volumeId, 16);
-    PutBoth32(d + 80, volumeSpaceSize_);
+    PutIsoBoth32(d + 80, volumeSpaceSize_);
     std::memcpy(d + 88, "%/E", 3);
-    PutBoth16(d + 120, 1);
-    PutBoth16(d + 124, 1);
-    PutBoth16(d + 128, kIsoSector);
-    PutBoth32(d + 132, jolietPathTableBytes_);
+    PutIsoBoth16(d + 120, 1);
+    PutIsoBoth16(d + 124, 1);
+    PutIsoBoth16(d + 128, kIsoSector);
+    PutIsoBoth32(d + 132, jolietPathTableBytes_);
     byteorder::PutLE32(d + 140, jolietPathTableStart_);
     byteorder::PutBE32(d + 148, jolietPathTableStart_ + jolietPathTableSectors_);
     PutRootRecord(d + 156, jolietDirectoryStart_, root.GetSectorsJoliet() * kIsoSector,
@@ -499,12 +507,5 @@ void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Im
     PutWideBigEndian(d + 702, 37, params.GetCopyrightFileId(), 16);
     PutWideBigEndian(d + 739, 37, params.GetAbstractFileId(), 16);
     PutWideBigEndian(d + 776, 37, params.GetBibliographicFileId(), 16);
-    const std::string dates[] = {params.GetVolumeCreationDate(), params.GetVolumeModificationDate(),
-                                 params.GetVolumeExpirationDate(), params.GetVolumeEffectiveDate()};
-    for (int i = 0; i < 4; ++i) {
-        uint8_t stamp[17];
-        isoDate17(stamp, dates[i]);
-        std::memcpy(d + 813 + 17 * i, stamp, sizeof stamp);
-    }
-    d[881] = 1;
+    PutDescriptorTail(d, params);
 }

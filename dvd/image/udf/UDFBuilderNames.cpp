@@ -58,7 +58,7 @@ Image::DirEntry ChildNamed(Image::DirEntry& root, const std::string& name) {
     return found;
 }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
+bool NameEndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -258,12 +258,12 @@ void UDFBuilder::fillVobTable(Image::DirEntry& root, Image::ImageInfo& info) {
             if (protection == 1) {
                 if (name == "VIDEO_TS.VOB")
                     add(entry, name, 0);
-                else if (EndsWith(name, ".VOB"))
+                else if (NameEndsWith(name, ".VOB"))
                     add(entry, name, titleSetNumberOf(name));
             } else {
                 if (name == "AUDIO_TS.VOB" || name == "AUDIO_SV.VOB")
                     add(entry, name, 200);
-                else if (name.rfind("ATS_", 0) == 0 && EndsWith(name, ".AOB"))
+                else if (name.rfind("ATS_", 0) == 0 && NameEndsWith(name, ".AOB"))
                     add(entry, name, (titleSetNumberOf(name) + 100u) % 256u);
             }
         }
