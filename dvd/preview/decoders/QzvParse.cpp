@@ -305,12 +305,14 @@ bool CQzvParse::GrabDapplor(MediaInfo* record) {
 }
 
 bool CQzvParse::ReadChannel(std::FILE* file, int32_t rowLength, int32_t width, int32_t height, uint8_t* out) {
-    if (!file || !out || width < 0 || height < 0 || rowLength < width) return false;
+    if (!file || width < 0 || height < 0 || rowLength < width) return false;
+    if (!out && width != 0 && height != 0) return false;
     uint8_t code[2];
     if (!ReadFields(file, 2, "2", code)) return false;
     const uint16_t compression = QzvHost16(code);
     const size_t w = size_t(width);
     if (compression == 0) {
+        if (w * size_t(height) == 0) return QzvSkip(file, uint32_t(rowLength) * uint32_t(height));
         if (rowLength == width) return std::fread(out, 1, w * size_t(height), file) == w * size_t(height);
         for (int32_t y = 0; y < height; ++y)
             if (std::fread(out + w * size_t(y), 1, w, file) != w ||
@@ -329,6 +331,7 @@ bool CQzvParse::ReadChannel(std::FILE* file, int32_t rowLength, int32_t width, i
         packed.resize(counts[size_t(y)]);
         if (!packed.empty() && std::fread(packed.data(), 1, packed.size(), file) != packed.size())
             return false;
+        if (w == 0) continue;
         uint8_t* row = out + w * size_t(y);
         std::fill(row, row + w, uint8_t(0));
         size_t x = 0;
@@ -441,6 +444,11 @@ bool CQzvParse::RenderLayer(int32_t number, WinPIPixmap* target, bool wholeCanva
     if (!DecodeLayer(layer, int32_t(canvasWidth), int32_t(canvasHeight), target, wholeCanvas)) return false;
     if (crop) {
         const PixelRect whole{0, 0, int32_t(canvasWidth), int32_t(canvasHeight)};
+        // An empty canvas (a layer 0 pixels wide or high) has no rows to look at or cut.
+        if (canvasWidth == 0 || canvasHeight == 0) {
+            if (*crop == PixelRect{}) *crop = whole;
+            return true;
+        }
         if (*crop == PixelRect{}) {
             // The bounds are found in memory order: ask for the bottom-up view.
             std::vector<uint8_t> rows(size_t(canvasWidth) * size_t(canvasHeight) * 4);

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,32 +24,20 @@ class ImageCodecsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
-        std::string pattern = (std::filesystem::temp_directory_path() / "gdipimgXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(folder_.IsMade());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    // A still of the test pattern cut to 37 x 23 (odd sizes pad the rows) in the pixel format, made by ffmpeg
-    // with one thread.
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
+    // A still of the test pattern cut to 37 x 23 (odd sizes pad the rows).
     std::string Make(const std::string& name, const std::string& pixelFormat, const std::string& extra = "") {
-        const std::string path = Path(name);
         int status = -1;
-        outsidetool::Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=38x24:rate=1 -vf "
-                         "format=rgb24,crop=37:23:0:0 -frames:v 1 -threads 1 " +
-                             extra + " -pix_fmt " + pixelFormat + " '" + path + "' 2>&1",
-                         &status);
+        outsidetool::FfmpegStill(Path(name), "testsrc2=size=38x24:rate=1", "format=rgb24,crop=37:23:0:0",
+                                 pixelFormat, extra, &status);
         EXPECT_EQ(status, 0) << name;
-        return path;
+        return Path(name);
     }
-    // ffmpeg's own decode of the file as B, G, R, A bytes, rows top first.
     std::string FfmpegBgra(const std::string& path) {
         int status = -1;
-        const std::string bytes = outsidetool::Run(
-            "ffmpeg -v error -threads 1 -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt bgra -", &status);
+        const std::string bytes = outsidetool::FfmpegBgra(path, &status);
         EXPECT_EQ(status, 0);
         return bytes;
     }
@@ -69,7 +55,7 @@ protected:
             }
         return out;
     }
-    std::filesystem::path folder_;
+    outsidetool::ScratchFolder folder_{"gdipimg"};
 };
 
 TEST(ImageDecoderList, FiveDecodersWithTheirTypesAndExtensions) {

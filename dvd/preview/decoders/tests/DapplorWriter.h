@@ -36,6 +36,10 @@ struct DapplorSpec {
     int16_t layerCount = 0x7FFF; // 0x7FFF: the number of layers
     bool noLayerSection = false; // layer and mask length 0
     std::vector<LayerSpec> layers;
+    // The merged composite after the layer section: width x height bytes per plane (red, green, blue,
+    // then transparency), raw; none when empty.
+    std::vector<std::vector<uint8_t>> merged;
+    uint16_t channelCount = 3;
 };
 
 inline void Put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -83,7 +87,7 @@ inline std::vector<uint8_t> Write(const DapplorSpec& spec) {
     Put32(out, spec.signature);
     Put16(out, spec.version);
     out.insert(out.end(), 6, 0);
-    Put16(out, 3);
+    Put16(out, spec.channelCount);
     Put32(out, uint32_t(spec.height));
     Put32(out, uint32_t(spec.width));
     Put16(out, 8);
@@ -91,8 +95,14 @@ inline std::vector<uint8_t> Write(const DapplorSpec& spec) {
     Put32(out, 0); // colour mode data
     Put32(out, 4); // image resources, 4 bytes skipped
     Put32(out, 0xDEADBEEF);
+    auto putMerged = [&] {
+        if (spec.merged.empty()) return;
+        Put16(out, 0);
+        for (const auto& plane : spec.merged) out.insert(out.end(), plane.begin(), plane.end());
+    };
     if (spec.noLayerSection) {
         Put32(out, 0);
+        putMerged();
         return out;
     }
     std::vector<uint8_t> records, data;
@@ -138,11 +148,12 @@ inline std::vector<uint8_t> Write(const DapplorSpec& spec) {
     std::vector<uint8_t> info;
     Put16(info, uint16_t(spec.layerCount == 0x7FFF ? int16_t(spec.layers.size()) : spec.layerCount));
     info.insert(info.end(), records.begin(), records.end());
-    Put32(out, uint32_t(info.size() + 4)); // layer and mask information
-    Put32(out, uint32_t(info.size()));     // layer information
+    // The layer information holds the records and then the channel data.
+    Put32(out, uint32_t(info.size() + data.size() + 4)); // layer and mask information
+    Put32(out, uint32_t(info.size() + data.size()));     // layer information
     out.insert(out.end(), info.begin(), info.end());
-    // The channel data follow the last record.
     out.insert(out.end(), data.begin(), data.end());
+    putMerged();
     return out;
 }
 

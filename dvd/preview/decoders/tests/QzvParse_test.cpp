@@ -344,6 +344,17 @@ TEST_F(QzvParseTest, BadSizesAndTruncatedChannelsAreRefused) {
         WinPIPixmap pixmap;
         EXPECT_FALSE(parse_.RenderLayer(1, &pixmap, c.whole, nullptr)) << c.what;
     }
+    // A layer 0 pixels wide (found by the fuzzer): an empty picture, its crop the empty canvas.
+    {
+        DapplorSpec spec;
+        LayerSpec empty = SolidLayer(0, 0, 0, 3, 1, 1, 1, 255, false);
+        spec.layers = {empty};
+        ASSERT_TRUE(List(spec).ok);
+        WinPIPixmap pixmap;
+        PixelRect crop;
+        EXPECT_TRUE(parse_.RenderLayer(1, &pixmap, false, &crop));
+        EXPECT_EQ(crop, (PixelRect{0, 0, 0, 3}));
+    }
     // A layer partly left of and above the canvas is clipped to it.
     DapplorSpec spec;
     spec.layers = {outside};
@@ -379,6 +390,8 @@ TEST(QzvFuzzSeeds, AreTheWritersFiles) {
     two.layers[1].name = "Button";
     two.layers[1].unicodeName = {u'B', u'u', u't'};
     two.layers[1].otherBlock = true;
+    two.merged = {std::vector<uint8_t>(30, 0x10), std::vector<uint8_t>(30, 0x20),
+                  std::vector<uint8_t>(30, 0x30)};
     DapplorSpec packedOnly;
     packedOnly.layers = {SolidLayer(-2, -1, 4, 3, 1, 2, 3, 0, true)};
     const std::pair<const char*, DapplorSpec> seeds[] = {
