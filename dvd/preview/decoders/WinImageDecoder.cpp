@@ -4,6 +4,7 @@
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/preview/decoders/QzvParse.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -494,6 +495,32 @@ bool CWinImageDecoder::RenderSelectedLayer(std::unique_ptr<WinPIPixmap>& layer, 
 bool CWinImageDecoder::DrawToPixmap(WinPIPixmap* pixmap, bool wholeCanvas, PixelRect* crop,
                                     const PixelPoint* targetSize) {
     TesmarAutoCriticalSection guard(&lock_);
+    return DrawToPixmapLocked(pixmap, wholeCanvas, crop, targetSize);
+}
+
+bool CWinImageDecoder::DrawToSurface(TesmarSurface::WinSurface* surface, bool wholeCanvas, PixelRect* crop,
+                                     const PixelPoint* targetSize) {
+    TesmarAutoCriticalSection guard(&lock_);
+    if (!surface) return false;
+    WinPIPixmap drawn;
+    if (!DrawToPixmapLocked(&drawn, wholeCanvas, crop, targetSize)) return false;
+    const int32_t width = drawn.GetWidth(), height = drawn.GetHeight(), depth = drawn.GetDepth();
+    try {
+        surface->CreateFromDepth(width, height, depth, nullptr, 0, TesmarSurface::kSurfaceNew);
+    } catch (const KV_X&) {
+        return false;
+    }
+    const size_t rowBytes = size_t(width) * size_t(depth / 8);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* out = surface->GetRowPointer(y);
+        const uint8_t* in = PictureRowOf(&drawn, y);
+        if (out && in) std::memcpy(out, in, rowBytes);
+    }
+    return true;
+}
+
+bool CWinImageDecoder::DrawToPixmapLocked(WinPIPixmap* pixmap, bool wholeCanvas, PixelRect* crop,
+                                          const PixelPoint* targetSize) {
     if (!pixmap) return false;
     PIPixmap* source = picture_.get();
     std::unique_ptr<WinPIPixmap> layer;

@@ -15,6 +15,9 @@
 class CQzvParse;
 class WinGDIPIPixmap;
 class WinPIPixmap;
+namespace TesmarSurface {
+class WinSurface;
+}
 
 // Play states.
 inline constexpr int32_t kStillClosed = 0;
@@ -52,6 +55,9 @@ public:
     // and crop), into the pixmap: scaled to `targetSize` when given, else as a copy.
     virtual bool DrawToPixmap(WinPIPixmap* pixmap, bool wholeCanvas, PixelRect* crop,
                               const PixelPoint* targetSize);
+    // The same picture into a surface of its size and depth, row 0 the top row.
+    virtual bool DrawToSurface(TesmarSurface::WinSurface* surface, bool wholeCanvas, PixelRect* crop,
+                               const PixelPoint* targetSize);
     // The picture or the selected layer as a packed bitmap (40-byte header, colour table, bottom-up
     // rows). Without a buffer: the size and true; a buffer smaller than `*size` needs: the size and
     // false.
@@ -125,6 +131,8 @@ private:
     int32_t OpenFileLocked(const std::string& path, bool thumbnail, const PixelPoint* targetSize);
     bool InfoFromFileLocked(const std::string& path, MediaInfo* record);
     // The selected layer rendered, or null when none is selected; false when rendering fails.
+    bool DrawToPixmapLocked(WinPIPixmap* pixmap, bool wholeCanvas, PixelRect* crop,
+                            const PixelPoint* targetSize);
     bool RenderSelectedLayer(std::unique_ptr<WinPIPixmap>& layer, bool wholeCanvas, PixelRect* crop);
     static void SetColours(uint8_t (&table)[4][4], const StillColourEntry (&colours)[4]);
 

@@ -4,6 +4,7 @@
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
@@ -159,6 +160,17 @@ TEST_F(StillDecoderTest, JpegWithinTwoLevelsAndScaledDraws) {
         EXPECT_EQ(decoder_.GetWidth(), 20);
         EXPECT_EQ(decoder_.GetHeight(), 12);
     }
+    TesmarSurface::WinSurface surface;
+    ASSERT_TRUE(decoder_.DrawToSurface(&surface, false, nullptr, nullptr));
+    EXPECT_EQ(surface.GetWidth(), 20);
+    EXPECT_EQ(surface.GetBitsPerPixel(), 24);
+    {
+        WinPIPixmap copy;
+        ASSERT_TRUE(decoder_.DrawToPixmap(&copy, false, nullptr, nullptr));
+        // Row 0 of the surface is the picture's top row.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(surface.GetRowPointer(0)), 60),
+                  std::string(reinterpret_cast<const char*>(StillRow(&copy, 0)), 60));
+    }
     const PixelPoint target{10, 6};
     ASSERT_TRUE(decoder_.DrawToPixmap(&pixmap, false, nullptr, &target));
     EXPECT_EQ(pixmap.GetWidth(), 10);
@@ -255,6 +267,29 @@ TEST_F(StillDecoderTest, LayeredFilesListLayersAndOpenWithoutAComposite) {
     EXPECT_EQ(StillBgra(&pixmap).substr(0, 4), std::string("\xC0\xB0\xA0\xFF"));
     decoder_.SelectLayer(3);
     EXPECT_EQ(decoder_.GetSelectedLayer(), 0);
+
+    // Composites the file cannot hold are refused before anything is allocated: the file opens
+    // without a picture, as one without a composite.
+    struct BadComposite {
+        const char* what;
+        int32_t width, height;
+        uint16_t channels;
+        size_t planeBytes;
+    };
+    for (const BadComposite& bad :
+         {BadComposite{"30000 x 30000", 30000, 30000, 3, 12}, BadComposite{"65535 channels", 4, 3, 65535, 12},
+          BadComposite{"planes cut short", 4, 3, 3, 5}, BadComposite{"negative height", 4, -3, 3, 12}}) {
+        DapplorSpec badSpec = spec;
+        badSpec.width = bad.width;
+        badSpec.height = bad.height;
+        badSpec.channelCount = bad.channels;
+        badSpec.merged = {std::vector<uint8_t>(bad.planeBytes, 1), std::vector<uint8_t>(bad.planeBytes, 2),
+                          std::vector<uint8_t>(bad.planeBytes, 3)};
+        const std::string path = Path("bad.qzv");
+        ASSERT_TRUE(SaveFile(path, Write(badSpec)));
+        EXPECT_EQ(decoder_.Open(path, false, nullptr), 0) << bad.what;
+        EXPECT_FALSE(decoder_.IsOpen()) << bad.what;
+    }
     decoder_.SelectLayer(-1);
     EXPECT_EQ(decoder_.GetSelectedLayer(), 0);
 }
