@@ -390,6 +390,38 @@ int32_t CWinImageDecoder::OpenBlank(int32_t width, int32_t height) {
     return 0;
 }
 
+int32_t CWinImageDecoder::OpenFromFrame(StillFrameSource* frame) {
+    TesmarAutoCriticalSection guard(&lock_);
+    ReleaseLocked();
+    if (!frame) return -1;
+    frame->Lock();
+    struct Unlocker {
+        StillFrameSource* frame;
+        ~Unlocker() { frame->Unlock(); }
+    } unlocker{frame};
+    const int32_t width = frame->GetWidth(), height = frame->GetHeight(), depth = frame->GetBitsPerPixel();
+    const int32_t stride = frame->GetStride();
+    const uint8_t* pixels = frame->GetPixels();
+    const int64_t rowBytes = int64_t(width) * (depth / 8);
+    if ((depth != 24 && depth != 32) || width < 1 || height < 1 || width > kStillMaxSide ||
+        height > kStillMaxSide || !pixels || std::abs(int64_t(stride)) < rowBytes)
+        return -1;
+    // The rows packed at the bitmap stride, in the frame's memory order.
+    const uint32_t packedStride = DIBStride(width, depth);
+    std::vector<uint8_t> packed(size_t(packedStride) * size_t(height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(packed.data() + size_t(y) * packedStride, pixels + int64_t(y) * std::abs(int64_t(stride)),
+                    size_t(rowBytes));
+    try {
+        picture_ = std::make_unique<WinGDIPIPixmap>(width, height, depth, packed.data(), false, stride > 0);
+    } catch (const KV_X&) {
+        return -1;
+    }
+    liveFrame_ = true;
+    OpenedLocked("");
+    return 0;
+}
+
 // ---- description
 
 bool CWinImageDecoder::InfoFromFileLocked(const std::string& path, MediaInfo* record) {

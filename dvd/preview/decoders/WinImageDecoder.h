@@ -32,6 +32,20 @@ struct StillColourEntry {
     uint8_t contrast = 0;
 };
 
+// A decoded frame handed to OpenFromFrame: locked while it is read; rows `GetStride` bytes apart
+// from the pixel address (the first row in memory), a negative stride meaning top-down rows.
+class StillFrameSource {
+public:
+    virtual ~StillFrameSource() = default;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+    virtual int32_t GetWidth() = 0;
+    virtual int32_t GetHeight() = 0;
+    virtual int32_t GetBitsPerPixel() = 0;
+    virtual int32_t GetStride() = 0;
+    virtual const uint8_t* GetPixels() = 0;
+};
+
 // One decoder holds one picture. Every public operation takes the decoder's critical section; the
 // decoder is used from the engine's thread (and a window's paint). Opens answer 0 or -1; queries
 // answer false or 0 when nothing is open.
@@ -78,6 +92,9 @@ public:
     virtual int32_t OpenFromDIB(const void* header, const void* bits);
     // A black 24-bit picture; -1 for a size outside 1..32767.
     virtual int32_t OpenBlank(int32_t width, int32_t height);
+    // A copy of the frame's 24- or 32-bit pixels; -1 for another depth, a size outside 1..32767 or
+    // a stride shorter than a row.
+    virtual int32_t OpenFromFrame(StillFrameSource* frame);
     // Draws the picture (with the overlay composite) into the dc's paint rectangle; nothing unless
     // visible and open.
     virtual void Paint(gdi::HDC dc);

@@ -320,6 +320,64 @@ TEST_F(StillDecoderTest, UnreadableFilesAreRefused) {
     EXPECT_EQ(decoder_.OpenBlank(0, 5), -1);
 }
 
+// A 3 x 2 frame whose pixel (x, y) has blue x, green y and red 7, rows in the order the stride says.
+class TestFrame : public StillFrameSource {
+public:
+    // A stride shorter than a row is reported as given; the rows are laid out at least 9 bytes apart.
+    explicit TestFrame(int32_t stride)
+        : stride_(stride), bytes_(size_t(std::max(std::abs(stride), 9)) * 2, 0) {
+        const size_t spacing = size_t(std::max(std::abs(stride), 9));
+        for (int32_t y = 0; y < 2; ++y) {
+            uint8_t* row = bytes_.data() + size_t(stride > 0 ? 1 - y : y) * spacing;
+            for (int32_t x = 0; x < 3; ++x) {
+                row[3 * x] = uint8_t(x);
+                row[3 * x + 1] = uint8_t(y);
+                row[3 * x + 2] = 7;
+            }
+        }
+    }
+    void Lock() override { ++locks; }
+    void Unlock() override { --locks; }
+    int32_t GetWidth() override { return 3; }
+    int32_t GetHeight() override { return 2; }
+    int32_t GetBitsPerPixel() override { return bits; }
+    int32_t GetStride() override { return stride_; }
+    const uint8_t* GetPixels() override { return bytes_.data(); }
+    int32_t locks = 0;
+    int32_t bits = 24;
+
+private:
+    int32_t stride_;
+    std::vector<uint8_t> bytes_;
+};
+
+TEST(StillFrames, FramesAreCopiedInTheirRowOrder) {
+    for (int32_t stride : {12, -12, 16}) {
+        SCOPED_TRACE(stride);
+        CWinImageDecoder decoder;
+        TestFrame frame(stride);
+        ASSERT_EQ(decoder.OpenFromFrame(&frame), 0);
+        EXPECT_EQ(frame.locks, 0);
+        WinPIPixmap pixmap;
+        ASSERT_TRUE(decoder.DrawToPixmap(&pixmap, false, nullptr, nullptr));
+        const std::string bgra = StillBgra(&pixmap);
+        // Pixel (2, 1): blue 2, green 1, red 7.
+        EXPECT_EQ(bgra.substr(4 * (3 + 2), 3), std::string("\x02\x01\x07"));
+        EXPECT_EQ(bgra.substr(0, 3), std::string("\x00\x00\x07", 3));
+        MediaInfo info;
+        ASSERT_TRUE(decoder.GetMediaInfo("", &info));
+        EXPECT_EQ(info.kind, 0x40001u);
+        EXPECT_EQ(info.frameCount, 1);
+    }
+    CWinImageDecoder decoder;
+    TestFrame shortRows(8);
+    EXPECT_EQ(decoder.OpenFromFrame(&shortRows), -1);
+    EXPECT_EQ(shortRows.locks, 0);
+    TestFrame sixteen(12);
+    sixteen.bits = 16;
+    EXPECT_EQ(decoder.OpenFromFrame(&sixteen), -1);
+}
+
 TEST(StillOverlay, ContrastsBecomeWeights) {
     CWinImageDecoder decoder;
     const StillColourEntry colours[4] = {
