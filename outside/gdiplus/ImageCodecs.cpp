@@ -23,21 +23,21 @@ namespace gdiplus {
 
 namespace {
 
-constexpr uint32_t kDecoderFlags =
+constexpr uint32_t kCodecDecoderFlags =
     ImageCodecFlagsDecoder | ImageCodecFlagsSupportBitmap | ImageCodecFlagsBuiltin;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+constexpr int64_t kCodecMaxImagePixels = int64_t(1) << 28;
 
 // One row per decoder, in the order they are listed.
 constexpr ImageCodecInfo kImageDecoders[] = {
-    {u"Built-in BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp", kDecoderFlags, 1},
-    {u"Built-in JPEG Codec", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", kDecoderFlags, 1},
-    {u"Built-in GIF Codec", u"GIF", u"*.GIF", u"image/gif", kDecoderFlags, 1},
-    {u"Built-in TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff", kDecoderFlags, 1},
-    {u"Built-in PNG Codec", u"PNG", u"*.PNG", u"image/png", kDecoderFlags, 1},
+    {u"Built-in BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp", kCodecDecoderFlags, 1},
+    {u"Built-in JPEG Codec", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", kCodecDecoderFlags, 1},
+    {u"Built-in GIF Codec", u"GIF", u"*.GIF", u"image/gif", kCodecDecoderFlags, 1},
+    {u"Built-in TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff", kCodecDecoderFlags, 1},
+    {u"Built-in PNG Codec", u"PNG", u"*.PNG", u"image/png", kCodecDecoderFlags, 1},
 };
 constexpr uint32_t kImageDecoderCount = uint32_t(std::size(kImageDecoders));
 
-std::string Utf8Path(const char16_t* path) {
+std::string CodecUtf8Path(const char16_t* path) {
     std::string out;
     for (const char16_t* p = path; *p; ++p) {
         uint32_t c = *p;
@@ -64,17 +64,17 @@ std::string Utf8Path(const char16_t* path) {
     return out;
 }
 
-bool SizeAllowed(int64_t width, int64_t height) {
-    return width >= 1 && height >= 1 && width * height <= kMaxImagePixels;
+bool CodecSizeAllowed(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width * height <= kCodecMaxImagePixels;
 }
 
 // A bitmap of the size whose rows the caller fills through the locked data.
-struct FilledBitmap {
+struct CodecFilledBitmap {
     std::unique_ptr<Bitmap> bitmap;
     BitmapData data;
     Status status = Ok;
-    FilledBitmap(int64_t width, int64_t height, PixelFormat format) {
-        if (!SizeAllowed(width, height)) {
+    CodecFilledBitmap(int64_t width, int64_t height, PixelFormat format) {
+        if (!CodecSizeAllowed(width, height)) {
             status = OutOfMemory;
             return;
         }
@@ -107,7 +107,7 @@ Status LoadBmp(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) 
                                        uint32_t(header[10]) << 16 | uint32_t(header[11]) << 24);
         const uint32_t depth = uint32_t(header[14]) | uint32_t(header[15]) << 8;
         const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
-        if (!SizeAllowed(width, rows)) return OutOfMemory;
+        if (!CodecSizeAllowed(width, rows)) return OutOfMemory;
         const int64_t need = ((int64_t(width) * depth + 31) / 32) * 4 * rows;
         const uint32_t compression = uint32_t(header[16]) | uint32_t(header[17]) << 8;
         if (compression == 0 && int64_t(bits.size()) < need) return UnknownImageFormat;
@@ -137,7 +137,7 @@ Status LoadPng(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) 
         fileFormat = PixelFormat32bppARGB;
     else if (!(png.format & PNG_FORMAT_FLAG_COLOR))
         fileFormat = PixelFormat8bppIndexed;
-    FilledBitmap out(png.width, png.height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+    CodecFilledBitmap out(png.width, png.height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
     if (out.status != Ok) {
         png_image_free(&png);
         return out.status == OutOfMemory ? OutOfMemory : UnknownImageFormat;
@@ -176,29 +176,29 @@ Status LoadPng(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) 
 
 // ---- JPEG
 
-struct JpegError {
+struct CodecJpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     bool truncated = false;
 };
 
 void JpegFail(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<CodecJpegError*>(info->err)->jump, 1);
 }
 
 void JpegMessage(j_common_ptr info, int level) {
     // A warning that the data ended early makes the file unreadable here: the rest would be grey.
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegError*>(info->err)->truncated = true;
+        reinterpret_cast<CodecJpegError*>(info->err)->truncated = true;
 }
 
 Status LoadJpeg(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) {
     jpeg_decompress_struct info;
-    JpegError error;
+    CodecJpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFail;
     error.manager.emit_message = JpegMessage;
-    std::unique_ptr<FilledBitmap> out;
+    std::unique_ptr<CodecFilledBitmap> out;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         if (out && out->bitmap) out->Finish();
@@ -213,11 +213,11 @@ Status LoadJpeg(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image)
         return UnknownImageFormat;
     }
     info.out_color_space = JCS_EXT_BGR;
-    if (!SizeAllowed(info.image_width, info.image_height)) {
+    if (!CodecSizeAllowed(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return OutOfMemory;
     }
-    out = std::make_unique<FilledBitmap>(info.image_width, info.image_height, PixelFormat24bppRGB);
+    out = std::make_unique<CodecFilledBitmap>(info.image_width, info.image_height, PixelFormat24bppRGB);
     if (out->status != Ok) {
         jpeg_destroy_decompress(&info);
         return out->status;
@@ -237,13 +237,13 @@ Status LoadJpeg(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image)
 
 // ---- GIF
 
-struct GifSource {
+struct CodecGifSource {
     const std::vector<uint8_t>* file;
     size_t at = 0;
 };
 
 int GifRead(GifFileType* gif, GifByteType* buffer, int count) {
-    auto* source = static_cast<GifSource*>(gif->UserData);
+    auto* source = static_cast<CodecGifSource*>(gif->UserData);
     const size_t n = std::min(size_t(count), source->file->size() - source->at);
     std::memcpy(buffer, source->file->data() + source->at, n);
     source->at += n;
@@ -253,7 +253,7 @@ int GifRead(GifFileType* gif, GifByteType* buffer, int count) {
 // The first picture of the file on its logical screen: the screen starts transparent when that
 // picture has a transparent colour, else in the background colour.
 Status LoadGif(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) {
-    GifSource source{&file};
+    CodecGifSource source{&file};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, GifRead, &error);
     if (!gif) return UnknownImageFormat;
@@ -284,10 +284,11 @@ Status LoadGif(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) 
         if (DGifGetImageDesc(gif) == GIF_ERROR) return UnknownImageFormat;
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        if (!colours || !SizeAllowed(gif->SWidth, gif->SHeight) || !SizeAllowed(desc.Width, desc.Height))
+        if (!colours || !CodecSizeAllowed(gif->SWidth, gif->SHeight) ||
+            !CodecSizeAllowed(desc.Width, desc.Height))
             return UnknownImageFormat;
         const bool alpha = transparent >= 0;
-        FilledBitmap out(gif->SWidth, gif->SHeight, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+        CodecFilledBitmap out(gif->SWidth, gif->SHeight, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
         if (out.status != Ok) return out.status;
         const int bytes = alpha ? 4 : 3;
         GifColorType background{0, 0, 0};
@@ -344,11 +345,11 @@ Status LoadGif(const std::vector<uint8_t>& file, std::unique_ptr<Image>* image) 
 
 // ---- TIFF
 
-void TiffQuiet(const char*, const char*, va_list) {}
+void CodecTiffQuiet(const char*, const char*, va_list) {}
 
 Status LoadTiff(const std::string& path, std::unique_ptr<Image>* image) {
-    TIFFSetErrorHandler(TiffQuiet);
-    TIFFSetWarningHandler(TiffQuiet);
+    TIFFSetErrorHandler(CodecTiffQuiet);
+    TIFFSetWarningHandler(CodecTiffQuiet);
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
     if (!tiff) return UnknownImageFormat;
     struct Closer {
@@ -364,7 +365,7 @@ Status LoadTiff(const std::string& path, std::unique_ptr<Image>* image) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-    if (!SizeAllowed(width, height)) return width && height ? OutOfMemory : UnknownImageFormat;
+    if (!CodecSizeAllowed(width, height)) return width && height ? OutOfMemory : UnknownImageFormat;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) return UnknownImageFormat;
     const bool alpha = extraCount > 0;
@@ -382,7 +383,7 @@ Status LoadTiff(const std::string& path, std::unique_ptr<Image>* image) {
     std::vector<uint32_t> raster(size_t(width) * height);
     if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
         return UnknownImageFormat;
-    FilledBitmap out(width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+    CodecFilledBitmap out(width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
     if (out.status != Ok) return out.status;
     const int bytes = alpha ? 4 : 3;
     for (uint32_t y = 0; y < height; ++y) {
@@ -428,7 +429,7 @@ Status GdipGetImageDecoders(uint32_t count, uint32_t size, ImageCodecInfo* decod
 Status GdipLoadImageFromFile(const char16_t* path, std::unique_ptr<Image>* image) {
     if (!path || !image) return InvalidParameter;
     image->reset();
-    const std::string narrow = Utf8Path(path);
+    const std::string narrow = CodecUtf8Path(path);
     std::FILE* file = std::fopen(narrow.c_str(), "rb");
     if (!file) return FileNotFound;
     std::vector<uint8_t> bytes;
@@ -452,7 +453,7 @@ Status GdipGetImageThumbnail(const Image* image, uint32_t width, uint32_t height
     if (!image || !image->GetBitmap() || !thumbnail || width < 1 || height < 1 || width > INT32_MAX ||
         height > INT32_MAX)
         return InvalidParameter;
-    if (!SizeAllowed(width, height)) return OutOfMemory;
+    if (!CodecSizeAllowed(width, height)) return OutOfMemory;
     Status status = Ok;
     std::unique_ptr<Bitmap> scaled =
         Bitmap::Create(int32_t(width), int32_t(height), PixelFormat32bppARGB, &status);

@@ -29,13 +29,13 @@ constexpr double kStillFramePeriod = 1.0 / 29.97;
 constexpr int32_t kThumbnailLimit = 352;
 constexpr int32_t kStillMaxSide = 32767;
 
-std::mutex gExtensionLock;
-std::map<std::string, MediaKind>& ExtensionMap() {
+std::mutex gStillExtensionLock;
+std::map<std::string, MediaKind>& StillExtensionMap() {
     static std::map<std::string, MediaKind> map;
     return map;
 }
 
-std::string LowerExtension(const std::string& path) {
+std::string StillExtension(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
@@ -44,7 +44,7 @@ std::string LowerExtension(const std::string& path) {
     return ext;
 }
 
-std::u16string WidePath(const std::string& path) {
+std::u16string StillWidePath(const std::string& path) {
     // Paths are UTF-8 here; the picture files take UTF-16.
     std::u16string wide;
     for (size_t i = 0; i < path.size();) {
@@ -66,7 +66,7 @@ std::u16string WidePath(const std::string& path) {
     return wide;
 }
 
-int32_t DepthOfFormat(gdiplus::PixelFormat format) {
+int32_t StillDepthOfFormat(gdiplus::PixelFormat format) {
     using namespace gdiplus;
     switch (format) {
     case PixelFormat16bppRGB555:
@@ -97,29 +97,29 @@ int32_t DepthOfFormat(gdiplus::PixelFormat format) {
 }
 
 // Pictures kept at 32 bits: those whose file format carries 32, 48 or 64 bits.
-bool IsDeepFormat(gdiplus::PixelFormat format) {
+bool IsDeepStillFormat(gdiplus::PixelFormat format) {
     using namespace gdiplus;
     return format == PixelFormat32bppRGB || format == PixelFormat32bppARGB ||
            format == PixelFormat32bppPARGB || format == PixelFormat48bppRGB ||
            format == PixelFormat64bppARGB || format == PixelFormat64bppPARGB;
 }
 
-int32_t ReadLE32(const void* at, size_t offset) {
+int32_t StillLE32(const void* at, size_t offset) {
     const auto* p = static_cast<const uint8_t*>(at) + offset;
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
-uint16_t ReadLE16(const void* at, size_t offset) {
+uint16_t StillLE16(const void* at, size_t offset) {
     const auto* p = static_cast<const uint8_t*>(at) + offset;
     return uint16_t(p[0] | p[1] << 8);
 }
 
 // Picture row y (0 the top): GDI+ pixmaps count rows from the top, DIB pixmaps in memory order.
-uint8_t* PictureRowOf(PIPixmap* pixmap, int32_t y) {
+uint8_t* StillPictureRow(PIPixmap* pixmap, int32_t y) {
     const bool pictureOrder = dynamic_cast<WinGDIPIPixmap*>(pixmap) != nullptr || pixmap->IsTopDown();
     return pixmap->GetRowPointer(uint16_t(pictureOrder ? y : pixmap->GetHeight() - 1 - y));
 }
 
-StillStreamInfo PlainStill(int32_t width, int32_t height, int32_t depth) {
+StillStreamInfo PlainStillEntry(int32_t width, int32_t height, int32_t depth) {
     StillStreamInfo still;
     still.id = 1;
     still.width = width;
@@ -129,7 +129,7 @@ StillStreamInfo PlainStill(int32_t width, int32_t height, int32_t depth) {
 }
 
 // QuickTime's graphics importer for the file; the caller closes it.
-qt::OSErr OpenImporter(const std::string& path, qt::GraphicsImportComponent& importer) {
+qt::OSErr OpenStillImporter(const std::string& path, qt::GraphicsImportComponent& importer) {
     qt::FSSpec spec;
     const qt::OSErr rc = qt::NativePathNameToFSSpec(path.c_str(), &spec);
     if (rc != qt::noErr) return rc;
@@ -139,7 +139,7 @@ qt::OSErr OpenImporter(const std::string& path, qt::GraphicsImportComponent& imp
 // What QuickTime says of a Targa or Dapplor file.
 qt::OSErr ReadPictureInfo(const std::string& path, int32_t& width, int32_t& height, int32_t& depth) {
     qt::GraphicsImportComponent importer = nullptr;
-    qt::OSErr rc = OpenImporter(path, importer);
+    qt::OSErr rc = OpenStillImporter(path, importer);
     if (rc != qt::noErr) return rc;
     qt::ImageDescription description;
     rc = qt::GraphicsImportGetImageDescription(importer, &description);
@@ -156,7 +156,7 @@ qt::OSErr ReadPictureInfo(const std::string& path, int32_t& width, int32_t& heig
 qt::OSErr ImportWithQuickTime(const std::string& path, std::unique_ptr<WinGDIPIPixmap>& out, int32_t width,
                               int32_t height, int32_t depth) {
     qt::GraphicsImportComponent importer = nullptr;
-    qt::OSErr rc = OpenImporter(path, importer);
+    qt::OSErr rc = OpenStillImporter(path, importer);
     if (rc != qt::noErr) return rc;
     struct Closer {
         qt::GraphicsImportComponent importer;
@@ -208,7 +208,7 @@ void CWinImageDecoder::RegisterGdiplusExtensions() {
     if (gdiplus::GdipGetImageDecodersSize(&count, &size) != gdiplus::Ok || count == 0) return;
     std::vector<gdiplus::ImageCodecInfo> decoders(count);
     if (gdiplus::GdipGetImageDecoders(count, size, decoders.data()) != gdiplus::Ok) return;
-    std::lock_guard<std::mutex> guard(gExtensionLock);
+    std::lock_guard<std::mutex> guard(gStillExtensionLock);
     for (const gdiplus::ImageCodecInfo& decoder : decoders) {
         if ((decoder.Flags & 6) == 0 || !decoder.MimeType || !decoder.FilenameExtension) continue;
         const MediaKind kind = KindFromMimeType(decoder.MimeType);
@@ -223,16 +223,16 @@ void CWinImageDecoder::RegisterGdiplusExtensions() {
             std::string ext;
             for (char16_t c : item.substr(dot == std::u16string::npos ? 0 : dot + 1))
                 ext += char(c < 0x80 ? std::tolower(int(c)) : '?');
-            if (!ext.empty()) ExtensionMap().emplace(ext, kind);
+            if (!ext.empty()) StillExtensionMap().emplace(ext, kind);
             start = end + 1;
         }
     }
 }
 
 MediaKind CWinImageDecoder::GetKindFromExtension(const std::string& path) {
-    std::lock_guard<std::mutex> guard(gExtensionLock);
-    const auto found = ExtensionMap().find(LowerExtension(path));
-    return found == ExtensionMap().end() ? kMediaUnknown : found->second;
+    std::lock_guard<std::mutex> guard(gStillExtensionLock);
+    const auto found = StillExtensionMap().find(StillExtension(path));
+    return found == StillExtensionMap().end() ? kMediaUnknown : found->second;
 }
 
 // ---- life
@@ -296,7 +296,7 @@ void CWinImageDecoder::OpenedLocked(const std::string& path) {
 
 int32_t CWinImageDecoder::OpenFileLocked(const std::string& path, bool thumbnail,
                                          const PixelPoint* targetSize) {
-    const std::string ext = LowerExtension(path);
+    const std::string ext = StillExtension(path);
     const MediaKind kind = GetKindFromExtension(path);
     if (kind == kMediaUnknown) {
         if (ext != "qzv" && ext != "tga" && ext != "pct") return -1;
@@ -314,11 +314,12 @@ int32_t CWinImageDecoder::OpenFileLocked(const std::string& path, bool thumbnail
         return 0;
     }
     std::unique_ptr<gdiplus::Image> image;
-    if (gdiplus::GdipLoadImageFromFile(WidePath(path).c_str(), &image) != gdiplus::Ok || !image) return -1;
+    if (gdiplus::GdipLoadImageFromFile(StillWidePath(path).c_str(), &image) != gdiplus::Ok || !image)
+        return -1;
     const int32_t width = int32_t(image->GetWidth()), height = int32_t(image->GetHeight());
     const int32_t w = targetSize ? targetSize->x : width, h = targetSize ? targetSize->y : height;
     if (w < 1 || h < 1 || w > kStillMaxSide || h > kStillMaxSide) return -1;
-    const int32_t depth = IsDeepFormat(image->GetPixelFormat()) ? 32 : 24;
+    const int32_t depth = IsDeepStillFormat(image->GetPixelFormat()) ? 32 : 24;
     std::unique_ptr<WinGDIPIPixmap> pixmap;
     try {
         pixmap = std::make_unique<WinGDIPIPixmap>(w, h, depth, nullptr, false);
@@ -431,15 +432,15 @@ bool CWinImageDecoder::InfoFromFileLocked(const std::string& path, MediaInfo* re
     if (error) return false;
     record->reserved64 = bytes;
     MediaKind kind = GetKindFromExtension(path);
-    const std::string ext = LowerExtension(path);
+    const std::string ext = StillExtension(path);
     int32_t width = 0, height = 0, depth = 0;
     if (kind != kMediaUnknown) {
         std::unique_ptr<gdiplus::Image> image;
-        if (gdiplus::GdipLoadImageFromFile(WidePath(path).c_str(), &image) != gdiplus::Ok || !image)
+        if (gdiplus::GdipLoadImageFromFile(StillWidePath(path).c_str(), &image) != gdiplus::Ok || !image)
             return false;
         width = int32_t(image->GetWidth());
         height = int32_t(image->GetHeight());
-        depth = DepthOfFormat(image->GetPixelFormat());
+        depth = StillDepthOfFormat(image->GetPixelFormat());
     } else {
         if (ext == "qzv") {
             if (!dapplor_) {
@@ -460,7 +461,7 @@ bool CWinImageDecoder::InfoFromFileLocked(const std::string& path, MediaInfo* re
     record->width = width;
     record->height = height;
     record->frameCount = 1;
-    record->stills.push_back(PlainStill(width, height, depth));
+    record->stills.push_back(PlainStillEntry(width, height, depth));
     return true;
 }
 
@@ -480,7 +481,7 @@ bool CWinImageDecoder::GetMediaInfo(const std::string& path, MediaInfo* record) 
             record->width = picture_->GetWidth();
             record->height = picture_->GetHeight();
             record->frameCount = 1;
-            record->stills.push_back(PlainStill(record->width, record->height, picture_->GetDepth()));
+            record->stills.push_back(PlainStillEntry(record->width, record->height, picture_->GetDepth()));
             return true;
         }
     } else {
@@ -545,7 +546,7 @@ bool CWinImageDecoder::DrawToSurface(TesmarSurface::WinSurface* surface, bool wh
     const size_t rowBytes = size_t(width) * size_t(depth / 8);
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* out = surface->GetRowPointer(y);
-        const uint8_t* in = PictureRowOf(&drawn, y);
+        const uint8_t* in = StillPictureRow(&drawn, y);
         if (out && in) std::memcpy(out, in, rowBytes);
     }
     return true;
@@ -575,8 +576,8 @@ bool CWinImageDecoder::DrawToPixmapLocked(WinPIPixmap* pixmap, bool wholeCanvas,
             PixLock from(source);
             for (int32_t y = 0; y < whole.height; ++y) {
                 // Picture row y of the source into picture row y of the target, whatever their memory orders.
-                const uint8_t* in = PictureRowOf(source, y);
-                uint8_t* out = PictureRowOf(pixmap, y);
+                const uint8_t* in = StillPictureRow(source, y);
+                uint8_t* out = StillPictureRow(pixmap, y);
                 if (in && out)
                     std::memcpy(out, in,
                                 std::min<size_t>(pixmap->GetRowBytes(),
@@ -762,8 +763,8 @@ bool CWinImageDecoder::SetOverlayImage(const void* header, const void* bits, int
     if (!header || !bits) return DetachOverlay();
     TesmarAutoCriticalSection guard(&lock_);
     overlay_.reset();
-    if (ReadLE32(header, 0) < 40 || DIBBitCount(header) != 8 || ReadLE16(header, 12) != 1 ||
-        ReadLE32(header, 16) != 0 || !IsUsablePackedDIB(header, kDIBLengthUnknown))
+    if (StillLE32(header, 0) < 40 || DIBBitCount(header) != 8 || StillLE16(header, 12) != 1 ||
+        StillLE32(header, 16) != 0 || !IsUsablePackedDIB(header, kDIBLengthUnknown))
         return false;
     try {
         // Rows kept top-down: the bitmap's rows in picture order.

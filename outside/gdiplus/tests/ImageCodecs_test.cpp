@@ -16,7 +16,7 @@
 namespace gdiplus {
 namespace {
 
-std::u16string Wide(const std::string& text) {
+std::u16string CodecWide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
@@ -95,7 +95,7 @@ TEST_F(ImageCodecsTest, LosslessStillsReadExactlyAsFfmpegDecodesThem) {
         SCOPED_TRACE(row.name);
         const std::string path = Make(row.name, row.pixelFormat);
         std::unique_ptr<Image> image;
-        ASSERT_EQ(GdipLoadImageFromFile(Wide(path).c_str(), &image), Ok);
+        ASSERT_EQ(GdipLoadImageFromFile(CodecWide(path).c_str(), &image), Ok);
         EXPECT_EQ(image->GetPixelFormat(), row.fileFormat);
         EXPECT_EQ(image->GetWidth(), 37u);
         EXPECT_EQ(image->GetHeight(), 23u);
@@ -113,7 +113,7 @@ TEST_F(ImageCodecsTest, LosslessStillsReadExactlyAsFfmpegDecodesThem) {
 TEST_F(ImageCodecsTest, JpegStaysWithinTwoLevelsOfFfmpeg) {
     const std::string path = Make("still.jpg", "yuvj444p", "-q:v 2");
     std::unique_ptr<Image> image;
-    ASSERT_EQ(GdipLoadImageFromFile(Wide(path).c_str(), &image), Ok);
+    ASSERT_EQ(GdipLoadImageFromFile(CodecWide(path).c_str(), &image), Ok);
     EXPECT_EQ(image->GetPixelFormat(), PixelFormat24bppRGB);
     const std::string ours = OurBgra(image->GetBitmap()), theirs = FfmpegBgra(path);
     ASSERT_EQ(ours.size(), theirs.size());
@@ -125,7 +125,7 @@ TEST_F(ImageCodecsTest, JpegStaysWithinTwoLevelsOfFfmpeg) {
 TEST_F(ImageCodecsTest, ThumbnailsAreScaledCopies) {
     const std::string path = Make("t.png", "rgb24");
     std::unique_ptr<Image> image, thumbnail;
-    ASSERT_EQ(GdipLoadImageFromFile(Wide(path).c_str(), &image), Ok);
+    ASSERT_EQ(GdipLoadImageFromFile(CodecWide(path).c_str(), &image), Ok);
     ASSERT_EQ(GdipGetImageThumbnail(image.get(), 12, 8, &thumbnail), Ok);
     EXPECT_EQ(thumbnail->GetWidth(), 12u);
     EXPECT_EQ(thumbnail->GetHeight(), 8u);
@@ -149,18 +149,18 @@ TEST_F(ImageCodecsTest, MissingTruncatedAndCorruptFilesAreRefused) {
         const auto size = std::filesystem::file_size(path);
         for (const auto keep : {size / 2, uintmax_t(20), uintmax_t(3)}) {
             std::filesystem::resize_file(path, keep);
-            EXPECT_NE(GdipLoadImageFromFile(Wide(path).c_str(), &image), Ok) << keep;
+            EXPECT_NE(GdipLoadImageFromFile(CodecWide(path).c_str(), &image), Ok) << keep;
             EXPECT_EQ(image, nullptr);
         }
     }
     // Not a picture at all, and a PNG header declaring 2^30 x 2^30 pixels.
     std::ofstream(Path("text.png")) << "hello, world";
-    EXPECT_EQ(GdipLoadImageFromFile(Wide(Path("text.png")).c_str(), &image), UnknownImageFormat);
+    EXPECT_EQ(GdipLoadImageFromFile(CodecWide(Path("text.png")).c_str(), &image), UnknownImageFormat);
     const unsigned char huge[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0, 0,   0,   13,  'I', 'H',
                                   'D',  'R',  0x40, 0,    0,    0,    0x40, 0,    0, 0,   8,   2,   0,   0,
                                   0,    0x0E, 0x7B, 0x5B, 0x3D, 0,    0,    0,    0, 'I', 'E', 'N', 'D'};
     std::ofstream(Path("huge.png"), std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
-    EXPECT_NE(GdipLoadImageFromFile(Wide(Path("huge.png")).c_str(), &image), Ok);
+    EXPECT_NE(GdipLoadImageFromFile(CodecWide(Path("huge.png")).c_str(), &image), Ok);
 }
 
 } // namespace

@@ -18,11 +18,11 @@ namespace {
 using namespace dapplortest;
 
 // A memory stream over the bytes (kept alive by the caller).
-std::FILE* MemoryFile(std::vector<uint8_t>& bytes) {
+std::FILE* QzvMemoryFile(std::vector<uint8_t>& bytes) {
     return fmemopen(bytes.data(), bytes.size(), "rb");
 }
 
-struct Listing {
+struct QzvListing {
     bool ok = false;
     std::string output;
     MediaInfo info;
@@ -30,10 +30,10 @@ struct Listing {
 
 class QzvParseTest : public ::testing::Test {
 protected:
-    Listing List(const DapplorSpec& spec) {
+    QzvListing List(const DapplorSpec& spec) {
         bytes_ = Write(spec);
-        Listing result;
-        EXPECT_TRUE(parse_.Adopt(MemoryFile(bytes_)));
+        QzvListing result;
+        EXPECT_TRUE(parse_.Adopt(QzvMemoryFile(bytes_)));
         testing::internal::CaptureStdout();
         result.ok = parse_.GrabDapplor(&result.info);
         result.output = testing::internal::GetCapturedStdout();
@@ -76,12 +76,12 @@ TEST(QzvReadFields, LayoutsTurnFieldsToHostOrder) {
     std::vector<uint8_t> bytes(32);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i + 1);
     for (const Row& row : rows) {
-        std::FILE* file = MemoryFile(bytes);
+        std::FILE* file = QzvMemoryFile(bytes);
         uint8_t out[32] = {};
         EXPECT_EQ(CQzvParse::ReadFields(file, row.count, row.layout, out), row.ok) << row.layout;
         std::fclose(file);
     }
-    std::FILE* file = MemoryFile(bytes);
+    std::FILE* file = QzvMemoryFile(bytes);
     uint8_t out[32] = {};
     ASSERT_TRUE(CQzvParse::ReadFields(file, 7, "4,2,1", out));
     uint32_t word = 0;
@@ -131,7 +131,7 @@ TEST_F(QzvParseTest, EveryListingFailureWritesItsMessage) {
     };
     for (const Row& row : rows) {
         bytes_ = row.bytes;
-        ASSERT_TRUE(parse_.Adopt(MemoryFile(bytes_)));
+        ASSERT_TRUE(parse_.Adopt(QzvMemoryFile(bytes_)));
         MediaInfo info;
         testing::internal::CaptureStdout();
         const bool ok = parse_.GrabDapplor(&info);
@@ -152,7 +152,7 @@ TEST_F(QzvParseTest, EveryListingFailureWritesItsMessage) {
 TEST_F(QzvParseTest, LayerCountsAndTheEmptyLayerSection) {
     DapplorSpec none;
     none.noLayerSection = true;
-    const Listing empty = List(none);
+    const QzvListing empty = List(none);
     EXPECT_TRUE(empty.ok);
     EXPECT_TRUE(empty.info.stills.empty());
     EXPECT_EQ(parse_.GetDataOffset(), bytes_.size());
@@ -161,7 +161,7 @@ TEST_F(QzvParseTest, LayerCountsAndTheEmptyLayerSection) {
     two.layers = {SolidLayer(0, 0, 2, 2, 9, 9, 9, 255, false), SolidLayer(5, 7, 3, 1, 1, 1, 1, 255, true)};
     two.layers[1].name = "Title";
     two.layerCount = -2;
-    const Listing listed = List(two);
+    const QzvListing listed = List(two);
     ASSERT_TRUE(listed.ok) << listed.output;
     EXPECT_EQ(listed.info.frameCount, 2);
     ASSERT_EQ(listed.info.stills.size(), 2u);
@@ -186,7 +186,7 @@ TEST_F(QzvParseTest, UnicodeNamesAreKeptUpTo127UnitsAndLongNamesCut) {
         layer.otherBlock = true;
         for (uint32_t i = 0; i < row.units; ++i) layer.unicodeName.push_back(uint16_t(0x4E00 + i));
         spec.layers = {layer, SolidLayer(0, 0, 1, 1, 1, 1, 1, 255, false)};
-        const Listing listed = List(spec);
+        const QzvListing listed = List(spec);
         ASSERT_TRUE(listed.ok) << row.units;
         ASSERT_EQ(listed.info.stills.size(), 2u);
         const StillStreamInfo& first = listed.info.stills[0];
@@ -224,7 +224,7 @@ TEST(QzvReadChannel, PackBitsRowsAreCutAtTheRowEnd) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = c.bytes;
-        std::FILE* file = MemoryFile(bytes);
+        std::FILE* file = QzvMemoryFile(bytes);
         std::vector<uint8_t> out(size_t(c.width * c.height), 0xEE);
         EXPECT_EQ(CQzvParse::ReadChannel(file, c.width, c.width, c.height, out.data()), c.ok) << c.what;
         if (c.ok) EXPECT_EQ(out, c.expected) << c.what;
@@ -232,7 +232,7 @@ TEST(QzvReadChannel, PackBitsRowsAreCutAtTheRowEnd) {
     }
     // Raw rows longer than the width skip the rest of each row.
     std::vector<uint8_t> wide = {0, 0, 1, 2, 99, 3, 4, 99};
-    std::FILE* file = MemoryFile(wide);
+    std::FILE* file = QzvMemoryFile(wide);
     std::vector<uint8_t> out(4);
     EXPECT_TRUE(CQzvParse::ReadChannel(file, 3, 2, 2, out.data()));
     EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 4}));
@@ -366,7 +366,7 @@ TEST_F(QzvParseTest, BadSizesAndTruncatedChannelsAreRefused) {
     EXPECT_EQ(PictureRow(pixmap, 0), (std::vector<uint32_t>{0xFF070707u}));
     // Truncated channel data.
     bytes_.resize(bytes_.size() - 3);
-    ASSERT_TRUE(parse_.Adopt(MemoryFile(bytes_)));
+    ASSERT_TRUE(parse_.Adopt(QzvMemoryFile(bytes_)));
     MediaInfo info;
     ASSERT_TRUE(parse_.GrabDapplor(&info));
     EXPECT_FALSE(parse_.RenderLayer(1, &pixmap, false, nullptr));

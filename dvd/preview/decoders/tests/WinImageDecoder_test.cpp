@@ -42,13 +42,13 @@ std::string StillBgra(PIPixmap* pixmap) {
 }
 
 // A packed 8-bit (or other depth) bitmap header with a grey table and its rows.
-struct OverlayBitmap {
+struct StillOverlayBitmap {
     std::vector<uint8_t> header;
     std::vector<uint8_t> bits;
 };
-OverlayBitmap MakeOverlay(int32_t width, int32_t height, uint16_t depth, uint32_t compression,
-                          const std::vector<uint8_t>& topDownIndexes) {
-    OverlayBitmap out;
+StillOverlayBitmap MakeStillOverlay(int32_t width, int32_t height, uint16_t depth, uint32_t compression,
+                                    const std::vector<uint8_t>& topDownIndexes) {
+    StillOverlayBitmap out;
     out.header.assign(40 + 4 * 256, 0);
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) out.header[at + i] = uint8_t(v >> (8 * i));
@@ -321,10 +321,10 @@ TEST_F(StillDecoderTest, UnreadableFilesAreRefused) {
 }
 
 // A 3 x 2 frame whose pixel (x, y) has blue x, green y and red 7, rows in the order the stride says.
-class TestFrame : public StillFrameSource {
+class StillTestFrame : public StillFrameSource {
 public:
     // A stride shorter than a row is reported as given; the rows are laid out at least 9 bytes apart.
-    explicit TestFrame(int32_t stride)
+    explicit StillTestFrame(int32_t stride)
         : stride_(stride), bytes_(size_t(std::max(std::abs(stride), 9)) * 2, 0) {
         const size_t spacing = size_t(std::max(std::abs(stride), 9));
         for (int32_t y = 0; y < 2; ++y) {
@@ -355,7 +355,7 @@ TEST(StillFrames, FramesAreCopiedInTheirRowOrder) {
     for (int32_t stride : {12, -12, 16}) {
         SCOPED_TRACE(stride);
         CWinImageDecoder decoder;
-        TestFrame frame(stride);
+        StillTestFrame frame(stride);
         ASSERT_EQ(decoder.OpenFromFrame(&frame), 0);
         EXPECT_EQ(frame.locks, 0);
         WinPIPixmap pixmap;
@@ -370,10 +370,10 @@ TEST(StillFrames, FramesAreCopiedInTheirRowOrder) {
         EXPECT_EQ(info.frameCount, 1);
     }
     CWinImageDecoder decoder;
-    TestFrame shortRows(8);
+    StillTestFrame shortRows(8);
     EXPECT_EQ(decoder.OpenFromFrame(&shortRows), -1);
     EXPECT_EQ(shortRows.locks, 0);
-    TestFrame sixteen(12);
+    StillTestFrame sixteen(12);
     sixteen.bits = 16;
     EXPECT_EQ(decoder.OpenFromFrame(&sixteen), -1);
 }
@@ -402,11 +402,11 @@ TEST(StillOverlay, OnlyPlainEightBitOverlaysAreTaken) {
     CWinImageDecoder decoder;
     const StillColourEntry colours[4] = {};
     const std::vector<uint8_t> indexes(16, 1);
-    const OverlayBitmap fourBit = MakeOverlay(4, 4, 4, 0, indexes);
+    const StillOverlayBitmap fourBit = MakeStillOverlay(4, 4, 4, 0, indexes);
     EXPECT_FALSE(decoder.SetOverlayImage(fourBit.header.data(), fourBit.bits.data(), 0, 0, colours));
-    OverlayBitmap packed = MakeOverlay(4, 4, 8, 1, indexes);
+    StillOverlayBitmap packed = MakeStillOverlay(4, 4, 8, 1, indexes);
     EXPECT_FALSE(decoder.SetOverlayImage(packed.header.data(), packed.bits.data(), 0, 0, colours));
-    const OverlayBitmap plain = MakeOverlay(4, 4, 8, 0, indexes);
+    const StillOverlayBitmap plain = MakeStillOverlay(4, 4, 8, 0, indexes);
     EXPECT_TRUE(decoder.SetOverlayImage(plain.header.data(), plain.bits.data(), 0, 0, colours));
     EXPECT_TRUE(decoder.SetOverlayImage(nullptr, nullptr, 0, 0, colours));
 }
@@ -435,7 +435,7 @@ TEST(StillOverlay, BlendReadsTheOverlayAtItsOriginAndClips) {
         // index 2 kept, index 3 half blue.
         const StillColourEntry colours[4] = {
             {{0, 0, 0}, 0}, {{0, 0, 255}, 15}, {{0, 0, 0}, 0}, {{200, 0, 0}, 7}};
-        const OverlayBitmap overlay = MakeOverlay(3, 2, 8, 0, {1, 3, 1, 1, 1, 1});
+        const StillOverlayBitmap overlay = MakeStillOverlay(3, 2, 8, 0, {1, 3, 1, 1, 1, 1});
         ASSERT_TRUE(decoder.SetOverlayImage(overlay.header.data(), overlay.bits.data(), 3, 4, colours));
         WinGDIPIPixmap* composite = decoder.BuildComposite();
         ASSERT_NE(composite, nullptr);
