@@ -1,6 +1,8 @@
 // QuickTime stand-in over libavformat, libavcodec and libswscale.
 #include "outside/quicktime/Movies.h"
 
+#include "outside/quicktime/GWorldRecord.h"
+
 #include "outside/win32/files/WinPath.h"
 
 #include <sys/stat.h>
@@ -125,14 +127,6 @@ struct MovieRecord {
         }
         return frameTime >= 0.0 ? noErr : badImageDescription;
     }
-};
-
-struct GWorldRecord {
-    std::vector<uint8_t> pixels;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t rowBytes = 0;
-    bool locked = false;
 };
 
 OSErr GetMoviesError() {
@@ -297,7 +291,9 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* nam
 }
 
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
-    if (world == nullptr || bounds == nullptr || pixelFormat != k24BGRPixelFormat) return Note(paramErr);
+    if (world == nullptr || bounds == nullptr ||
+        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat))
+        return Note(paramErr);
     *world = nullptr;
     const int32_t width = bounds->right - bounds->left;
     const int32_t height = bounds->bottom - bounds->top;
@@ -305,7 +301,8 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     auto record = std::make_unique<GWorldRecord>();
     record->width = width;
     record->height = height;
-    record->rowBytes = (width * 3 + 3) & ~3;
+    record->bytesPerPixel = pixelFormat == k32BGRAPixelFormat ? 4 : 3;
+    record->rowBytes = (width * record->bytesPerPixel + 3) & ~3;
     try {
         record->pixels.assign(size_t(record->rowBytes) * size_t(height), 0);
     } catch (const std::bad_alloc&) {
@@ -372,6 +369,10 @@ void UpdateMovie(Movie movie) {
         return;
     }
     GWorldRecord* world = movie->world;
+    if (world->bytesPerPixel != 3) {
+        Note(paramErr);
+        return;
+    }
     const int32_t width = std::min<int32_t>(movie->box.right - movie->box.left, world->width);
     const int32_t height = std::min<int32_t>(movie->box.bottom - movie->box.top, world->height);
     if (width <= 0 || height <= 0) {

@@ -32,6 +32,8 @@ inline constexpr OSType kVideoMediaType = 0x76696465; // 'vide'
 inline constexpr OSType kSoundMediaType = 0x736F756E; // 'soun'
 // 24-bit pixels blue, green, red.
 inline constexpr OSType k24BGRPixelFormat = 0x32344247; // '24BG'
+// 32-bit pixels blue, green, red, alpha.
+inline constexpr OSType k32BGRAPixelFormat = 0x42475241; // 'BGRA'
 
 // Rectangles: top, left, bottom, right.
 struct Rect {
@@ -92,8 +94,9 @@ Media GetTrackMedia(Track track);
 // The media's type ('vide', 'soun', else 0) and its handler's name.
 void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* name);
 
-// A buffer of bounds' size in the pixel format (only '24BG'); rows top first, each padded to 4 bytes.
-// paramErr for another format or empty bounds, memFullErr when it cannot be allocated.
+// A buffer of bounds' size in the pixel format ('24BG' or 'BGRA'); rows top first, each padded to 4
+// bytes. paramErr for another format or empty bounds, memFullErr when it cannot be allocated. Movies
+// draw only into '24BG' buffers.
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds);
 void DisposeGWorld(GWorldPtr world);
 bool LockPixels(GWorldPtr world);

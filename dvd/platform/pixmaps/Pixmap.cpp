@@ -177,6 +177,7 @@ bool PIPixmap::CopyFrom(PIPixmap*) {
     return false;
 }
 void PIPixmap::Unused45(void*) {}
+void PIPixmap::SetDebugName(const char*) {}
 
 // ---- WinPIPixmap ----
 

@@ -111,6 +111,8 @@ public:
     // Takes the source's size, depth and pixels (not its colour table). Here: false.
     virtual bool CopyFrom(PIPixmap* source);
     virtual void Unused45(void* argument);
+    // Names the pixmap for debugging dumps. Here: ignored (pixmaps keep no names).
+    virtual void SetDebugName(const char* name);
 };
 
 // A pixmap over a DIB section of the GDI stand-in. It owns a 1,132-byte header store holding

@@ -160,9 +160,9 @@ void CompositorCache::BuildFastBitmap(PIPixmap* destination, int32_t width, int3
 
 void CompositorCache::DrawFastBitmap(PIPixmap* destination, const PixelPoint& point) {
     if (!fastBitmap_ || !dynamic_cast<WinGDIPIPixmap*>(destination)) return;
-    // Debug dumps name the destination "DrawCacheDest" and "DrawCacheDestBlit"; pixmaps here keep
-    // no names.
+    destination->SetDebugName("DrawCacheDest");
     fastBitmap_->Draw(destination, point.x, point.y);
+    destination->SetDebugName("DrawCacheDestBlit");
 }
 
 // ---- CacheItem

@@ -106,14 +106,18 @@ void CacheItem::RenderWithShadow(CompositorCache* cache, const PixelRect* rect) 
 
     // The item's picture at its drawn size.
     std::unique_ptr<WinGDIPIPixmap> base = ClearPixmap(w, h);
-    if (source && source->GetWidth() > 0 && source->GetHeight() > 0)
+    if (source && source->GetWidth() > 0 && source->GetHeight() > 0) {
+        source->SetDebugName("CachePixmap");
         base->Draw(source, PixelRect{0, 0, w, h}, PixelRect{0, 0, source->GetWidth(), source->GetHeight()},
                    0);
+    }
+    base->SetDebugName("ScaledBasePixmap");
 
     // The silhouette: the shadow colour under a share of the item's alpha.
     const int32_t copies = 2 * b + 15;
     const double share = params.opacity / copies;
     std::unique_ptr<WinGDIPIPixmap> silhouette = ClearPixmap(w, h);
+    silhouette->SetDebugName("ShadowPixmap");
     {
         PixLock from(base.get());
         PixLock to(silhouette.get());
@@ -131,6 +135,7 @@ void CacheItem::RenderWithShadow(CompositorCache* cache, const PixelRect* rect) 
 
     // The blur: copies of the silhouette scattered by the jitter table.
     std::unique_ptr<WinGDIPIPixmap> full = ClearPixmap(E.width, E.height);
+    full->SetDebugName("FullPixmap");
     const int32_t* jitter = ShadowJitterTable();
     int32_t i = 0;
     for (int32_t k = 0; k < copies; ++k) {
@@ -146,6 +151,7 @@ void CacheItem::RenderWithShadow(CompositorCache* cache, const PixelRect* rect) 
     // The item on top of its shadow.
     const int32_t px = R.left - E.left, py = R.top - E.top;
     if (!shadowModeSwitch) {
+        full->SetDebugName("FullPixmapShadow1");
         PixLock from(base.get());
         PixLock to(full.get());
         for (int32_t y = 0; y < h; ++y) {
@@ -167,6 +173,7 @@ void CacheItem::RenderWithShadow(CompositorCache* cache, const PixelRect* rect) 
             }
         }
     } else {
+        full->SetDebugName("FullPixmapShadow2");
         full->Draw(base.get(), PixelRect{px, py, w, h}, PixelRect{0, 0, w, h}, 0);
     }
 

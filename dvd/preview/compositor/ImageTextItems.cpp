@@ -166,8 +166,10 @@ void TextItem::RenderText(CompositorCache* cache) {
                                 compositor->GetHeight() / kTextReferenceHeight);
         MenuCore::TextLayerEditor layer;
         menuItem.GetTextLayer(layer);
+        const ShadowParams shadow = ReadShadowParams(size.x, size.y);
         renderBot->DrawTextSimple(context, renderedText_, PixelRect{0, 0, size.x, size.y},
-                                  int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)), 0, 0);
+                                  int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)), &shadow,
+                                  float(index));
     } catch (...) {
         renderBot->SetTextScale(1.0, 1.0);
         manager->DeleteContext(context);

@@ -426,6 +426,7 @@ void MenuItem::DrawRecolouredSubpicture() {
         if (!RetrievePicture(stream.GetSFRef(), stream.GetStreamID(), 1.0, subpictureCache_)) return;
         WinPIPixmap* picture = subpictureCache_->GetPicture();
         if (!picture) return;
+        picture->SetDebugName("Spu32a");
         // Pictures of other depths are made 32-bit first, so that every pixel has an alpha byte.
         if (picture->GetDepth() != 32) {
             PictureToSource(subpictureCache_);

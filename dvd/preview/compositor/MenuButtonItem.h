@@ -70,6 +70,9 @@ public:
     // 3 rebuilds layer pictures that have a source but no fast bitmap; 8 drops the fast bitmaps.
     void Notify(int32_t code, int32_t first, int32_t second) override;
 
+    // The entry-point name the thumbnail was last made for; "" at first.
+    const std::string& GetLinkTarget() const { return linkTarget_; }
+    void SetLinkTarget(const std::string& target) { linkTarget_ = target; }
     int32_t GetThumbCacheNumber() const;
     // Takes ownership of the pixmap as the thumbnail cache's raw picture.
     void SetThumbPicture(WinPIPixmap* pixmap);

@@ -275,6 +275,46 @@ CompositorItem* MenuCompositor::FindItemByName(const std::string& name) const {
     return nullptr;
 }
 
+MenuItem* MenuCompositor::FindButtonByLinkTarget(const std::string& target) const {
+    for (const auto& entry : items_) {
+        auto* button = dynamic_cast<MenuItem*>(entry.second.get());
+        if (button && button->GetLinkTarget() == target) return button;
+    }
+    return nullptr;
+}
+
+MenuItem* MenuCompositor::ButtonFor(const MenuCore::MenuItemEditor& menuItem) const {
+    if (!menuItem.IsValid()) return nullptr;
+    return dynamic_cast<MenuItem*>(FindItemByName(menuItem.GetName()));
+}
+
+bool MenuCompositor::SetItemThumbSource(const MenuCore::MenuItemEditor& menuItem,
+                                        std::unique_ptr<PIPixmap> pixmap) {
+    MenuItem* button = ButtonFor(menuItem);
+    if (!button) return false;
+    button->SetThumbSource(pixmap.release());
+    InvalidateItem(button);
+    return true;
+}
+
+bool MenuCompositor::SetItemThumbPicture(const MenuCore::MenuItemEditor& menuItem,
+                                         std::unique_ptr<WinPIPixmap> pixmap) {
+    MenuItem* button = ButtonFor(menuItem);
+    if (!button) return false;
+    button->SetThumbPicture(pixmap.release());
+    InvalidateItem(button);
+    return true;
+}
+
+void MenuCompositor::SetItemImageSource(const MenuCore::MenuItemEditor& menuItem,
+                                        std::unique_ptr<PIPixmap> pixmap) {
+    if (MenuItem* button = ButtonFor(menuItem)) button->SetImageSource(pixmap.release());
+}
+
+void MenuCompositor::RememberItemNotifyID(const MenuCore::MenuItemEditor& menuItem) {
+    if (MenuItem* button = ButtonFor(menuItem)) button->RememberNotifyID();
+}
+
 void MenuCompositor::ApplySettings(CompositorItem* item) {
     item->compositor = this;
     item->drawOffset[0] = float(originX_);

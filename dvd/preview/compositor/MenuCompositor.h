@@ -24,6 +24,7 @@ namespace TesmarCompositor {
 class CompositorItem;
 class CompositorPixmapContext;
 class CompositorRegistrant;
+class MenuItem;
 class RenderBot;
 
 // Item kinds of CreateItem.
@@ -135,6 +136,18 @@ public:
     void DeleteItem(int32_t id);
     // The first item (in id order) of the name, or null.
     CompositorItem* FindItemByName(const std::string& name) const;
+    // The first button (in id order) whose link target text equals `target`, or null.
+    MenuItem* FindButtonByLinkTarget(const std::string& target) const;
+    // Pictures for the button named like the menu item's node. The two thumbnail operations hand
+    // the pixmap to the button's thumbnail layer (as its source, or as its finished picture),
+    // invalidate the item and answer true; without such a button they answer false and the pixmap
+    // is deleted. SetItemImageSource hands it to the image layer (deleted without a button) and
+    // neither invalidates nor reports.
+    bool SetItemThumbSource(const MenuCore::MenuItemEditor& menuItem, std::unique_ptr<PIPixmap> pixmap);
+    bool SetItemThumbPicture(const MenuCore::MenuItemEditor& menuItem, std::unique_ptr<WinPIPixmap> pixmap);
+    void SetItemImageSource(const MenuCore::MenuItemEditor& menuItem, std::unique_ptr<PIPixmap> pixmap);
+    // The button's remembered "notifyID" becomes the node's current one; nothing without a button.
+    void RememberItemNotifyID(const MenuCore::MenuItemEditor& menuItem);
     // Makes sure an item exists for the list's element of the name (kind 1 for a text layer,
     // else 3; an existing item keeps its kind) and gives it the element's index. A name not in
     // the list raises NamedItemNotFound.
@@ -189,6 +202,8 @@ private:
     struct SavedSources;
     // The manager's GDI+ bot, looked up when the compositor was made before it.
     RenderBot* Bot();
+    // The button of the menu item's node name, or null (also for an unbound editor).
+    MenuItem* ButtonFor(const MenuCore::MenuItemEditor& menuItem) const;
     int32_t NextItemId();
     void SaveSources(bool thumbnailOnly);
     void DrawPasses(const PixelRect* clip);

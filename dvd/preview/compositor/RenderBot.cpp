@@ -83,7 +83,7 @@ void RenderBot::DrawOutlinedText(CompositorPixmapContext*, const std::u16string&
 void RenderBot::DrawText(CompositorPixmapContext*, const std::u16string&, int32_t, const PixelRect&, int32_t,
                          int32_t, int32_t) {}
 void RenderBot::DrawTextSimple(CompositorPixmapContext*, const std::u16string&, const PixelRect&, int32_t,
-                               int32_t, int32_t) {}
+                               const ShadowParams*, float) {}
 void RenderBot::DrawPixmap(CompositorPixmapContext*, const PixelRect&, int32_t, const float (&)[3], PIPixmap*,
                            const PixelRect&) {}
 

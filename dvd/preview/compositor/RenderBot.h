@@ -17,6 +17,7 @@ class PiPen;
 namespace TesmarCompositor {
 
 class CompositorPixmapContext;
+struct ShadowParams;
 
 // A colour handed to render bots: red, green, blue and alpha from 0 to 1.
 struct RenderColour {
@@ -88,8 +89,11 @@ public:
     virtual void DrawText(CompositorPixmapContext* context, const std::u16string& text, int32_t unused,
                           const PixelRect& rect, int32_t alignment, int32_t compositingSpeed,
                           int32_t unused2);
+    // `shadow` (may be null) is the drop shadow the item's text would carry and `depth` the item's
+    // index; bots that draw no text shadow read neither.
     virtual void DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text,
-                                const PixelRect& rect, int32_t alignment, int32_t unused, int32_t unused2);
+                                const PixelRect& rect, int32_t alignment, const ShadowParams* shadow,
+                                float depth);
     // The source rectangle of `source` into `rect` moved by the offset (x, y; the third value is
     // the depth); `flipHeight` is the destination's height, against which the OpenGL bot flips.
     virtual void DrawPixmap(CompositorPixmapContext* context, const PixelRect& rect, int32_t flipHeight,

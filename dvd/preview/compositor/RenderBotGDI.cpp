@@ -387,8 +387,8 @@ void RenderBotGDI::DrawText(CompositorPixmapContext* context, const std::u16stri
 }
 
 void RenderBotGDI::DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text,
-                                  const PixelRect& rect, int32_t alignment, int32_t /*unused*/,
-                                  int32_t /*unused2*/) {
+                                  const PixelRect& rect, int32_t alignment, const ShadowParams* /*shadow*/,
+                                  float /*depth*/) {
     WinSpinLock lock(&gGdiTextSimpleLock);
     DrawText(context, text, 0, rect, alignment, 0, 0);
 }

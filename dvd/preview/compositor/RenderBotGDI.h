@@ -70,9 +70,9 @@ public:
     void DrawText(CompositorPixmapContext* context, const std::u16string& text, int32_t unused,
                   const PixelRect& rect, int32_t alignment, int32_t compositingSpeed,
                   int32_t unused2) override;
-    // DrawText at high quality.
+    // DrawText at high quality; the shadow and depth are not read.
     void DrawTextSimple(CompositorPixmapContext* context, const std::u16string& text, const PixelRect& rect,
-                        int32_t alignment, int32_t unused, int32_t unused2) override;
+                        int32_t alignment, const ShadowParams* shadow, float depth) override;
     // The destination's edges, each moved by the offset and truncated on its own.
     void DrawPixmap(CompositorPixmapContext* context, const PixelRect& rect, int32_t flipHeight,
                     const float (&offset)[3], PIPixmap* source, const PixelRect& sourceRect) override;

@@ -1,11 +1,14 @@
-// Test helpers for checks against outside programs: whether a tool is installed, and running a shell
-// command to read what it prints. Header-only, so that any test program can include it.
+// Test helpers for checks against outside programs: whether a tool is installed, running a shell command
+// to read what it prints, scratch folders, and stills made and decoded by ffmpeg. Header-only, so that any
+// test program can include it.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace outsidetool {
@@ -37,6 +40,43 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
     const int result = pclose(pipe);
     if (status) *status = result;
     return output;
+}
+
+// A fresh folder under the temporary directory, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* prefix) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    bool IsMade() const { return !folder_.empty(); }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// One picture of a lavfi source through the filters, written by ffmpeg (one thread) to `path` in the
+// pixel format with the further output options; the exit status goes to `status`.
+inline void FfmpegStill(const std::string& path, const std::string& source, const std::string& filters,
+                        const std::string& pixelFormat, const std::string& extra, int* status) {
+    Run("ffmpeg -v error -y -f lavfi -i " + source + " -vf " + filters + " -frames:v 1 -threads 1 " + extra +
+            " -pix_fmt " + pixelFormat + " '" + path + "' 2>&1",
+        status);
+}
+
+// ffmpeg's decode of the first picture of a file as B, G, R, A bytes, rows top first (one thread);
+// the exit status goes to `status`.
+inline std::string FfmpegBgra(const std::string& path, int* status) {
+    return Run("ffmpeg -v error -threads 1 -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt bgra -",
+               status);
 }
 
 } // namespace outsidetool

@@ -142,6 +142,18 @@ TEST_F(DropShadowTest, TheBackgroundAndSwitchedOffItemsGetNone) {
     }
 }
 
+TEST_F(DropShadowTest, DebugNamesTagTheSourceAndTheBlitDestination) {
+    auto source = std::make_unique<menutest::NamedPixmap>(64, 64);
+    menutest::NamedPixmap* tagged = source.get();
+    cache_->SetSource(source.release());
+    item_->RenderWithShadow(cache_, nullptr);
+    EXPECT_EQ(tagged->names, (std::vector<std::string>{"CachePixmap"}));
+    // A blit tags the destination before and after; a destination that is no GDI+ pixmap gets nothing.
+    menutest::NamedPixmap destination(200, 200);
+    cache_->DrawFastBitmap(&destination, PixelPoint{0, 0});
+    EXPECT_EQ(destination.names, (std::vector<std::string>{"DrawCacheDest", "DrawCacheDestBlit"}));
+}
+
 TEST_F(DropShadowTest, JitterTableIsFilledOnce) {
     std::array<int32_t, 50> first;
     std::copy(ShadowJitterTable(), ShadowJitterTable() + 50, first.begin());

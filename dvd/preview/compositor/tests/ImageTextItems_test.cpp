@@ -77,6 +77,31 @@ TEST_F(ImageTextItemsTest, TextIsRenderedAgainOnlyWhenItDiffers) {
     EXPECT_EQ(bot_.GetFont(), nullptr);
 }
 
+TEST_F(ImageTextItemsTest, TextGetsTheShadowForACanvasOfItsOwnSizeAndItsIndexAsDepth) {
+    // Angle 0.5 puts the shadow to the right by distance x canvas width: 0.1 x 360 (the item's
+    // width), not 0.1 x 1440 (the menu's).
+    LoadProject(std::string("overview = { Defaults = { Shadow = { Angle = 0.5; Distance = 0.1; Color = { "
+                            "Lightness = 1.0; }; }; }; }; ") +
+                kTextProject);
+    compositor_->SetCanvasSize(1440, 1080);
+    compositor_->SetMenu(menu_, pgc_, false, false);
+    auto text = Bound<GDITextItem>();
+    text->index = 4;
+    text->SetContentSwitch(true);
+    text->Draw();
+    const std::vector<menutest::BotCall> drawn = bot_.Named("DrawTextSimple");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].depth, 4.0f);
+    ASSERT_TRUE(drawn[0].shadow.has_value());
+    const ShadowParams& shadow = *drawn[0].shadow;
+    EXPECT_EQ(shadow.distance, 0.1);
+    EXPECT_EQ(shadow.angle, 0.5);
+    EXPECT_EQ(shadow.red, 255);
+    // Bounds 0.25..0.5 of a 360 x 270 canvas, moved 36 pixels right.
+    EXPECT_EQ(shadow.shadowRect.left, 90 + 36);
+    EXPECT_EQ(shadow.shadowRect.width, 90);
+}
+
 TEST_F(ImageTextItemsTest, WithContentOffOnlyTheGdiTextItemDrawsItsSubpicture) {
     auto plain = Bound<TextItem>();
     plain->SetContentSwitch(false);

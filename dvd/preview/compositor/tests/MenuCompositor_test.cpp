@@ -196,6 +196,74 @@ TEST_F(MenuCompositorTest, SavedSourcesAreKeyedByTheUpperCasedLabel) {
     EXPECT_TRUE(dynamic_cast<MenuItem*>(other->FindItemByName("Bg"))->HasSubpictureSource());
 }
 
+TEST_F(MenuCompositorTest, ButtonsAreFoundByTheirLinkTarget) {
+    auto* b = dynamic_cast<MenuItem*>(Item("B"));
+    auto* c = dynamic_cast<MenuItem*>(Item("C"));
+    // Every button starts with "": the first in id order answers for it; text items are buttons too.
+    EXPECT_EQ(compositor_->FindButtonByLinkTarget(""), Item("Bg"));
+    c->SetLinkTarget("Chapter 2");
+    b->SetLinkTarget("Chapter 2");
+    EXPECT_EQ(compositor_->FindButtonByLinkTarget("Chapter 2"), b);
+    EXPECT_EQ(compositor_->FindButtonByLinkTarget("chapter 2"), nullptr);
+    EXPECT_EQ(compositor_->FindButtonByLinkTarget("Chapter 3"), nullptr);
+    // Overlay items are no buttons.
+    compositor_->CreateItem(kItemOverlay);
+    dynamic_cast<MenuItem*>(Item("Bg"))->SetLinkTarget("?");
+    dynamic_cast<MenuItem*>(Item("T"))->SetLinkTarget("?");
+    EXPECT_EQ(compositor_->FindButtonByLinkTarget(""), nullptr);
+}
+
+TEST_F(MenuCompositorTest, ItemPicturesGoToTheButtonOfTheNodeName) {
+    MenuCore::MenuItemArray list = menu_.GetMenuItems();
+    auto* b = dynamic_cast<MenuItem*>(Item("B"));
+    // The layer's own geometry update may invalidate too; the compositor adds the item's rectangle last.
+    auto invalidatedLast = [&] {
+        const std::vector<PixelRect> rects = compositor_->TakeInvalid();
+        compositor_->InvalidateItem(b);
+        const PixelRect item = compositor_->TakeInvalid().back();
+        return !rects.empty() && rects.back() == item;
+    };
+    compositor_->TakeInvalid();
+    ASSERT_TRUE(compositor_->SetItemThumbSource(list.FindByName("B"), CreateCompositorPixmap(6, 4, 32)));
+    ASSERT_TRUE(b->HasThumbSource());
+    EXPECT_EQ(b->GetThumbCache()->GetSource()->GetWidth(), 6);
+    EXPECT_TRUE(invalidatedLast());
+    // A finished thumbnail becomes the cache's picture.
+    ASSERT_TRUE(
+        compositor_->SetItemThumbPicture(list.FindByName("B"), std::make_unique<WinPIPixmap>(8, 2, 32)));
+    ASSERT_NE(b->GetThumbCache()->GetPicture(), nullptr);
+    EXPECT_EQ(b->GetThumbCache()->GetPicture()->GetWidth(), 8);
+    EXPECT_TRUE(invalidatedLast());
+    // The image source is handed over and the compositor adds nothing to what the item invalidates.
+    b->SetImageSource(CreateCompositorPixmap(5, 3, 32).release());
+    compositor_->TakeInvalid();
+    compositor_->SetItemImageSource(list.FindByName("B"), CreateCompositorPixmap(5, 3, 32));
+    ASSERT_TRUE(b->HasImageSource());
+    EXPECT_NE(b->GetImageCache()->GetSource(), nullptr);
+    EXPECT_TRUE(compositor_->TakeInvalid().empty());
+
+    // No button of that name (an unbound editor, a deleted item): false, the pixmap deleted, nothing
+    // invalidated (the sanitizer's leak check sees the pixmaps).
+    EXPECT_FALSE(
+        compositor_->SetItemThumbSource(MenuCore::MenuItemEditor(), CreateCompositorPixmap(2, 2, 32)));
+    compositor_->DeleteItem(Item("C")->id);
+    compositor_->TakeInvalid();
+    EXPECT_FALSE(
+        compositor_->SetItemThumbPicture(list.FindByName("C"), std::make_unique<WinPIPixmap>(2, 2, 32)));
+    compositor_->SetItemImageSource(list.FindByName("C"), CreateCompositorPixmap(2, 2, 32));
+    compositor_->RememberItemNotifyID(list.FindByName("C"));
+    EXPECT_TRUE(compositor_->TakeInvalid().empty());
+}
+
+TEST_F(MenuCompositorTest, RememberItemNotifyIDTakesTheNodesCurrentId) {
+    MenuCore::MenuItemEditor node = menu_.GetMenuItems().FindByName("B");
+    CompositorItem* b = Item("B");
+    b->RememberNotifyID();
+    node.SetNotifyID(node.GetNotifyID() + 1);
+    compositor_->RememberItemNotifyID(node);
+    EXPECT_FALSE(b->CheckNotifyID());
+}
+
 // Menus with values out of their ranges draw what they can and never crash or read astray.
 TEST(MenuCompositorBadInput, OutOfRangeValuesDrawNothingOrAreHeld) {
     const char* items[] = {

@@ -7,6 +7,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/preview/compositor/CompositorCache.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/compositor/RenderBotGDI.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct BotCall {
     std::u16string text;
     double scaleX = 0.0;
     double scaleY = 0.0;
+    std::optional<TesmarCompositor::ShadowParams> shadow;
 };
 
 // The GDI+ bot that also records the calls the items make; drawing still happens.
@@ -40,24 +43,26 @@ public:
     RecordingBot() : RenderBotGDI(TesmarCompositor::kRenderBotGDI, TesmarCompositor::kRenderBotTypeGDI) {}
     void FillRect(TesmarCompositor::CompositorPixmapContext* context, const FloatRect& rect, float depth,
                   const TesmarCompositor::RenderColour& colour) override {
-        calls.push_back({"FillRect", RoundRect(rect), depth, colour, {}, 0, 0});
+        calls.push_back({"FillRect", RoundRect(rect), depth, colour, {}, 0, 0, {}});
         RenderBotGDI::FillRect(context, rect, depth, colour);
     }
     void DrawDashedRect(TesmarCompositor::CompositorPixmapContext* context, const PixelRect& rect,
                         float depth, const TesmarCompositor::RenderColour& colour) override {
-        calls.push_back({"DrawDashedRect", rect, depth, colour, {}, 0, 0});
+        calls.push_back({"DrawDashedRect", rect, depth, colour, {}, 0, 0, {}});
         RenderBotGDI::DrawDashedRect(context, rect, depth, colour);
     }
     void DrawText(TesmarCompositor::CompositorPixmapContext* context, const std::u16string& text,
                   int32_t unused, const PixelRect& rect, int32_t alignment, int32_t speed,
                   int32_t unused2) override {
-        calls.push_back({"DrawText", rect, 0.0f, {}, text, textScaleX_, textScaleY_});
+        calls.push_back({"DrawText", rect, 0.0f, {}, text, textScaleX_, textScaleY_, {}});
         RenderBotGDI::DrawText(context, text, unused, rect, alignment, speed, unused2);
     }
     void DrawTextSimple(TesmarCompositor::CompositorPixmapContext* context, const std::u16string& text,
-                        const PixelRect& rect, int32_t alignment, int32_t unused, int32_t unused2) override {
-        calls.push_back({"DrawTextSimple", rect, 0.0f, {}, text, textScaleX_, textScaleY_});
-        RenderBotGDI::DrawTextSimple(context, text, rect, alignment, unused, unused2);
+                        const PixelRect& rect, int32_t alignment,
+                        const TesmarCompositor::ShadowParams* shadow, float depth) override {
+        calls.push_back({"DrawTextSimple", rect, depth, {}, text, textScaleX_, textScaleY_, {}});
+        if (shadow) calls.back().shadow = *shadow;
+        RenderBotGDI::DrawTextSimple(context, text, rect, alignment, shadow, depth);
     }
     std::vector<BotCall> Named(const std::string& op) const {
         std::vector<BotCall> found;
@@ -66,6 +71,14 @@ public:
         return found;
     }
     std::vector<BotCall> calls;
+};
+
+// A GDI+ pixmap that keeps the debug names it is given, in order.
+class NamedPixmap : public WinGDIPIPixmap {
+public:
+    NamedPixmap(int32_t width, int32_t height) : WinGDIPIPixmap(width, height, 32, nullptr, false, false) {}
+    void SetDebugName(const char* name) override { names.emplace_back(name); }
+    std::vector<std::string> names;
 };
 
 // A manager, a compositor with a canvas, and a project "DR" holding the menu "M" and the PGC "P".
