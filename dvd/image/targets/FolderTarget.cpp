@@ -88,7 +88,8 @@ void FolderTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
 void FolderTarget::BuildFileMap(int64_t transferBytes) {
     const std::string rootName = FolderEntryName(*tree_);
     const std::string top = folder_->GetPath();
-    if (!rootName.empty() && !IsPlainPathComponent(rootName)) ThrowFolderInternalError(JoinPath(top, rootName));
+    if (!rootName.empty() && !IsPlainPathComponent(rootName))
+        ThrowFolderInternalError(JoinPath(top, rootName));
     const std::string volumeTop = rootName.empty() ? top : JoinPath(top, rootName);
 
     // Collect first, sort once: each file is placed exactly once, in the order of its extent, the
@@ -249,7 +250,8 @@ static void ApplyFolderAttributes(Image::DirEntry& folderEntry, const std::strin
 void FolderTarget::ApplyAttributes() {
     const std::string rootName = FolderEntryName(*tree_);
     const std::string top = folder_->GetPath();
-    if (!rootName.empty() && !IsPlainPathComponent(rootName)) ThrowFolderInternalError(JoinPath(top, rootName));
+    if (!rootName.empty() && !IsPlainPathComponent(rootName))
+        ThrowFolderInternalError(JoinPath(top, rootName));
     ApplyFolderAttributes(*tree_, rootName.empty() ? top : JoinPath(top, rootName), 0);
 }
 

@@ -194,10 +194,13 @@ TEST_F(RootFiles, FreshCacheIsATemporaryCopyWithTheSystemTemporaryFolder) {
     EXPECT_FALSE(project.editor.GetProjectFile().IsSet());
     EXPECT_FALSE(project.editor.GetProjectFolder().IsSet());
     EXPECT_FALSE(project.editor.IsProjectReadOnly());
+    // The system temporary folder is shared with other programs' runs: asking for the folder must
+    // not create it, whether or not an earlier build left one.
+    const bool existedBefore = FileSpec(GetTempFolderSpec().GetPath() + "\\Tesmar").Exists();
     const FileSpec temp = project.editor.GetTempFolder();
     EXPECT_EQ(temp.GetName(), "Tesmar");
     EXPECT_EQ(temp.GetPath(), GetTempFolderSpec().GetPath() + "\\Tesmar");
-    EXPECT_FALSE(temp.Exists());
+    EXPECT_EQ(temp.Exists(), existedBefore);
 
     project.editor.SetTemporaryCopy(false);
     EXPECT_FALSE(project.editor.IsTemporaryCopy());
