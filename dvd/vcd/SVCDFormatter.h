@@ -173,6 +173,11 @@ private:
     SVCDVolumePlan* plan_;
 };
 
+// The folder name of the project's volume in a build: its "DVDVolume" volume name (narrowed), except
+// that the default name "DVDVolume" becomes "SVDVolume" on an SVCD (project type 1) and "VCDVolume"
+// otherwise.
+std::string SVCDBuildVolumeName(DREditor& project);
+
 // The number of buttons of a menu chain (VMGM or VTSM): the items with a highlight layer of the menu
 // behind its menu track; 0 for any other chain and for a menu without a menu session file.
 uint32_t MenuButtonCount(PGCEditor& pgc);
