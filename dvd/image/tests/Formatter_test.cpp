@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/files/FileRef.h"
@@ -25,6 +28,8 @@
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackSchemas.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -32,6 +37,7 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
@@ -309,18 +315,13 @@ TEST(FormatterSlots, FixedBodies) {
     EXPECT_EQ(handling, 0);
     EXPECT_FALSE(formatter.IsOnDisc(FileSpec(), folder));
     EXPECT_EQ(&formatter.GetStatus(), &formatter.GetFeedBack().Status());
-    // The archive's own steps are not built yet.
+    // The archive's gathering and relinking steps are not built yet.
     const NodePtr projectRoot = roottest::ParseTree("DR = { }");
     DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
     Image::NameMap map;
-    Image::DirEntryArray entries;
     const std::vector<std::function<void()>> later = {
-        [&] { formatter.StripMenuSessions(project); },
-        [&] { formatter.RemoveEmptySessionFiles(project); },
         [&] { formatter.GatherSources(project, folder, map); },
         [&] { formatter.ArchiveSlideshowSources(project, folder, map); },
-        [&] { formatter.WriteReadMePage(FileSpec(), FileSpec(), "app"); },
-        [&] { formatter.AddFolderEntries(FileSpec(), entries); },
         [&] { formatter.EnsureStreamFileEntry(project, "s", 1, false); },
     };
     for (const auto& call : later) EXPECT_EQ(imagetest::RaisedText(call), "-19010 Unimplemented");
@@ -405,6 +406,104 @@ TEST_F(FormatterFiles, BuildLogGoesToTheProjectsTemporaryFolder) {
     EXPECT_NE(log.find("\n  Building project to:  \tT:\\proj\\tmp\n"), std::string::npos) << log;
     EXPECT_NE(log.find("END OF JOB at "), std::string::npos) << log;
     EXPECT_NE(log.find("Log closed..."), std::string::npos) << log;
+}
+
+// The read-me page: the resources copied, each placeholder replaced (a value holding its own
+// placeholder is inserted once: the pass goes on after it), one line feed added; of the entries made
+// from the copy only "ClickMe.htm" is visible, at any depth.
+TEST_F(FormatterFiles, ReadMePageAndItsEntries) {
+    MakeHostFile("res/ClickMe.htm", "<p>~application~ made this ~disc~ in ~date~; ~application~</p>");
+    MakeHostFile("res/logo.gif", "GIF89a");
+    MakeHostFile("res/pages/ClickMe.htm", "inner");
+    MakeHostFile("res/pages/deeper/more.htm", "more");
+    // The archive makes the destination before it writes the page there.
+    std::filesystem::create_directories(Host() / "work" / "TempClickMe");
+    std::filesystem::create_directories(Host() / "work" / "Bare");
+    FormatterDouble formatter;
+    formatter.WriteReadMePage(FileSpec("T:\\res"), FileSpec("T:\\work\\TempClickMe"), "Maker ~application~");
+    char year[8];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
+    EXPECT_EQ(ReadHost(Host() / "work" / "TempClickMe" / "ClickMe.htm"),
+              std::string("<p>Maker ~application~ made this TEST in ") + year +
+                  "; Maker ~application~</p>\n");
+    EXPECT_EQ(ReadHost(Host() / "work" / "TempClickMe" / "pages" / "deeper" / "more.htm"), "more");
+    // The source page is left as it was.
+    EXPECT_EQ(ReadHost(Host() / "res" / "ClickMe.htm").find('\n'), std::string::npos);
+
+    NodePtr tree{new AVTree(InternName("DirEntry"))};
+    Image::DirEntry top{EditorLocator{tree->AsMultiNode(), tree->AsMultiNode(), AVUndoAccessor(), nullptr}};
+    Image::DirEntryArray entries = top.GetEntries();
+    formatter.AddFolderEntries(FileSpec("T:\\work\\TempClickMe"), entries);
+    // Every entry at every depth: its path from the copy, and whether it is visible.
+    std::map<std::string, bool> visible;
+    std::vector<std::pair<std::string, Image::DirEntryArray>> walk{{"", entries}};
+    while (!walk.empty()) {
+        auto [prefix, list] = walk.back();
+        walk.pop_back();
+        for (uint32_t i = 0; i < list.GetCount(); ++i) {
+            Image::DirEntry entry = list.GetEntry(i);
+            std::string name;
+            entry.GetName(&name);
+            const std::string path = prefix + name;
+            visible[path] = !entry.GetHidden();
+            EXPECT_EQ(entry.GetPathname(), "T:\\work\\TempClickMe\\" + path) << path;
+            if (entry.GetIsDirectory()) walk.emplace_back(path + "\\", entry.GetEntries());
+        }
+    }
+    EXPECT_EQ(visible, (std::map<std::string, bool>{{"ClickMe.htm", true},
+                                                    {"logo.gif", false},
+                                                    {"pages", false},
+                                                    {"pages\\ClickMe.htm", true},
+                                                    {"pages\\deeper", false},
+                                                    {"pages\\deeper\\more.htm", false}}));
+
+    // Resources without the page: -19028 for the page's path in the copy.
+    MakeHostFile("bare/readme.txt", "text");
+    EXPECT_EQ(imagetest::RaisedText([&] {
+                  formatter.WriteReadMePage(FileSpec("T:\\bare"), FileSpec("T:\\work\\Bare"), "app");
+              }),
+              "-19028 File err [T:\\work\\Bare\\ClickMe.htm]");
+}
+
+// Menu data is stripped from the menu entries the project uses (SFType 1 becomes 0); entries without
+// stream files are erased, the others kept.
+TEST_F(FormatterFiles, MenuSessionsStrippedAndEmptySessionFilesRemoved) {
+    const NodePtr projectRoot = roottest::ParseTree(R"(DR = { PGC = [ m = { domain = "VTSM"; track = [
+            v = { trackType = "VIDEO"; Stream = [ s = { streamRef = { SFRef = "Used"; StreamID = 1 } } ] } ] } ] })");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    SFSet set = project.GetSessionFilesSet();
+    for (const char* name : {"Used", "Unused", "Empty"}) {
+        SFEditor entry = set.FindOrAdd(name);
+        if (std::string(name) != "Empty") {
+            Stream::StreamFileEditor file;
+            entry.AddStreamFile(1, file);
+            entry.SetSFType(static_cast<DravelCore::SFType>(1));
+            MenuCore::MenuEditor menu;
+            entry.GetMenu(menu);
+            menu.SetIsMotionBkgd(true);
+        }
+    }
+    FormatterDouble formatter;
+    formatter.StripMenuSessions(project);
+    const struct {
+        const char* name;
+        uint32_t type;
+        bool menuData;
+    } rows[] = {{"Used", 0, false}, {"Unused", 1, true}};
+    for (const auto& row : rows) {
+        SFEditor entry = project.GetSessionFileByName(row.name);
+        EXPECT_EQ(static_cast<uint32_t>(entry.GetSFType()), row.type) << row.name;
+        EXPECT_EQ(entry.GetMenuNode().node != nullptr && entry.GetMenuNode().node->ChildCount() > 0,
+                  row.menuData)
+            << row.name;
+    }
+    formatter.RemoveEmptySessionFiles(project);
+    EXPECT_TRUE(project.HasSessionFile("Used"));
+    EXPECT_TRUE(project.HasSessionFile("Unused"));
+    EXPECT_FALSE(project.HasSessionFile("Empty"));
 }
 
 TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
