@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,8 @@
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -307,6 +310,41 @@ TEST_F(CDFormatterBuild, AFileInTheFoldersPlaceIsAskedAboutOnceThenTheVolumeIsBu
          {"VCD/INFO.VCD", "VCD/ENTRIES.VCD", "VCD/LOT.VCD", "VCD/PSD.VCD", "MPEGAV/AVSEQ01.DAT"})
         EXPECT_TRUE(std::filesystem::is_regular_file(volume / file)) << file;
     EXPECT_EQ(std::filesystem::file_size(volume / "VCD" / "INFO.VCD"), 2048u);
+
+    // The image's streams of the same files (the format folders go through slot 20): a track's bytes
+    // are the written file's, a control file's are the file padded with zeros to whole sectors.
+    for (const char* path :
+         {"VCD\\INFO.VCD", "VCD\\ENTRIES.VCD", "VCD\\LOT.VCD", "VCD\\PSD.VCD", "MPEGAV\\AVSEQ01.DAT"}) {
+        Image::DirEntry entry;
+        root.FindByPath(entry, std::string("VCDVolume\\") + path);
+        CountedPtr<rt_stream> stream;
+        formatter.GetStream(stream, entry, 0, false);
+        ASSERT_NE(stream.Get(), nullptr) << path;
+        std::vector<uint8_t> streamed(4 << 20);
+        uint32_t got = 0, more = 0;
+        (void)stream.Get()->Read(streamed.data(), uint32_t(streamed.size()), &got);
+        while (got < streamed.size() &&
+               stream.Get()->Read(streamed.data() + got, uint32_t(streamed.size() - got), &more) == 0 &&
+               more > 0)
+            got += more;
+        streamed.resize(got);
+        std::string hostPath = path;
+        std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+        std::ifstream in(volume / hostPath, std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool track = hostPath.rfind("MPEGAV", 0) == 0;
+        EXPECT_EQ(streamed.size(), track ? file.size() : (file.size() + 2047) / 2048 * 2048) << path;
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), streamed.begin())) << path;
+        EXPECT_TRUE(std::all_of(streamed.begin() + long(std::min(file.size(), streamed.size())),
+                                streamed.end(), [](uint8_t b) { return b == 0; }))
+            << path;
+    }
+    // A flagged request of a format file is refused.
+    Image::DirEntry info;
+    root.FindByPath(info, "VCDVolume\\VCD\\INFO.VCD");
+    CountedPtr<rt_stream> refused;
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GetFormatFileStream(refused, info, 1); }),
+              "-19024 Internal Software Error");
 
     // A second build to the same place asks about the earlier build's folders; Cancel keeps them.
     win32::ResetMessageBoxes();
