@@ -321,10 +321,18 @@ void ClassifyTrackSector(const uint8_t* data, uint8_t& submode, uint8_t& coding,
 
 void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const std::string& cue) {
     Image image;
-    image.PutFile(kInfoLsn, 1, layout.info);
-    image.PutFile(kEntriesLsn, 1, layout.entries);
-    image.PutFile(kLotLsn, kLotSectors, layout.lot);
-    image.PutFile(kPsdLsn, UINT32_MAX, layout.psd);
+    // The control files: three fixed places, then one after the other.
+    std::vector<uint32_t> controlLsns;
+    uint32_t next = kPsdLsn;
+    for (std::size_t i = 0; i < layout.control.size(); ++i) {
+        const std::string& path = layout.control[i];
+        const uint32_t fixed[] = {kInfoLsn, kEntriesLsn, kLotLsn};
+        const uint32_t room[] = {1, 1, kLotSectors};
+        const uint32_t lsn = i < 3 ? fixed[i] : next;
+        controlLsns.push_back(lsn);
+        image.PutFile(lsn, i < 3 ? room[i] : UINT32_MAX, path);
+        if (i >= 3 && !path.empty()) next = lsn + (HostFileBytes(path) + kForm1Bytes - 1) / kForm1Bytes;
+    }
 
     if (!layout.segments.empty() && layout.firstSegmentAddress < kDiscLead + image.Size())
         throw std::runtime_error("the segment area begins inside the control area");
@@ -346,7 +354,7 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
     }
     // The ISO 9660 tree names the control files, the segment items and the tracks where they lie.
     std::vector<IsoFolder> folders;
-    IsoFolder tracks{"MPEGAV", {}};
+    IsoFolder tracks{layout.trackFolder, {}};
     for (std::size_t t = 0; t < layout.tracks.size(); ++t)
         tracks.files.push_back({IsoFileName(layout.tracks[t].file), trackLsns[t],
                                 HostFileBytes(layout.tracks[t].file) / kForm2Bytes * kForm1Bytes, false,
@@ -357,17 +365,16 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
         items.files.push_back({IsoFileName(layout.segments[i]), segmentLsns[i],
                                HostFileBytes(layout.segments[i]) / kForm2Bytes * kForm1Bytes, false, true});
     if (!items.files.empty()) folders.push_back(items);
-    IsoFolder control{"VCD", {}};
-    const struct {
-        const std::string& path;
-        uint32_t lsn;
-    } controlFiles[] = {
-        {layout.entries, kEntriesLsn}, {layout.info, kInfoLsn}, {layout.lot, kLotLsn}, {layout.psd, kPsdLsn}};
-    for (const auto& file : controlFiles)
-        if (!file.path.empty())
-            control.files.push_back(
-                {IsoFileName(file.path), file.lsn, HostFileBytes(file.path), false, false});
+    IsoFolder control{layout.controlFolder, {}};
+    for (std::size_t i = 0; i < layout.control.size(); ++i)
+        if (!layout.control[i].empty())
+            control.files.push_back({IsoFileName(layout.control[i]), controlLsns[i],
+                                     HostFileBytes(layout.control[i]), false, false});
+    std::sort(control.files.begin(), control.files.end(),
+              [](const IsoEntry& a, const IsoEntry& b) { return a.name < b.name; });
     folders.push_back(control);
+    std::sort(folders.begin(), folders.end(),
+              [](const IsoFolder& a, const IsoFolder& b) { return a.name < b.name; });
     PutIsoStructures(image, layout.volumeLabel, image.Size(), folders);
 
     std::ofstream out(bin, std::ios::binary | std::ios::trunc);

@@ -12,9 +12,14 @@ namespace vcddisc {
 // 150 before the first logical sector); each piece is written at LSN = address - 150.
 struct BinCueLayout {
     std::string volumeLabel = "VIDEOCD";
-    // The control folder's files in their order at LSN 150, 151, 152-183 and 184 (INFO, ENTRIES,
-    // LOT, PSD): host paths. A missing PSD (a disc without play sequence) leaves its sectors empty.
-    std::string info, entries, lot, psd;
+    // The folder names of the ISO 9660 tree: control files ("VCD", "SVCD") and MPEG tracks ("MPEGAV",
+    // "MPEG2"); segment items are in "SEGMENT".
+    std::string controlFolder = "VCD";
+    std::string trackFolder = "MPEGAV";
+    // The control folder's files (host paths) in their order: the first three at LSN 150, 151 and
+    // 152-183 (INFO, ENTRIES, LOT), the others one after the other from LSN 184 (PSD; on an SVCD then
+    // SEARCH.DAT and TRACKS.SVD). An empty path leaves its place empty.
+    std::vector<std::string> control;
     // Segment play items (host paths), one after the other from `firstSegmentAddress`, each in
     // 150-sector units; MPEG tracks (host paths of 2324-byte sectors) at their start addresses.
     uint32_t firstSegmentAddress = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
@@ -44,12 +45,13 @@ bool StartEngine(char drive, const std::string& hostFolder) {
     return true;
 }
 
-BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName) {
+BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
+                            bool svcd) {
     const std::string root = std::string(1, drive) + ":\\";
     NodePtr tree(new AVTree(InternName("DR")));
     DREditor project(tree->AsMultiNode(), AVUndoAccessor());
     project.SetProjectFile(FileSpec(root + "vcd.dvp"));
-    project.SetProjectType(static_cast<eProjectType>(2));
+    project.SetProjectType(static_cast<eProjectType>(svcd ? 1 : 2));
     ToDoEditor(project.GetToDoNode()).SetHasBeenChecked(true);
 
     // The source's video and audio streams, and one title playing them.
@@ -89,7 +91,12 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
     Image::FileDescriptor folder;
     source.GetDataFolder(folder);
 
-    Image::VCDFormatter formatter(nullptr);
+    std::unique_ptr<Image::CDFormatter> kind;
+    if (svcd)
+        kind = std::make_unique<Image::SVCDFormatter>(nullptr);
+    else
+        kind = std::make_unique<Image::VCDFormatter>(nullptr);
+    Image::CDFormatter& formatter = *kind;
     formatter.PrepareVolume(project, sink, folder);
     formatter.WriteVolume();
     formatter.EndBuildLog();
@@ -99,11 +106,17 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
         std::filesystem::path(hostFolder) / "out" / SVCDBuildVolumeName(project);
     SVCDVolumePlan& plan = formatter.GetVolumePlan();
     BinCueLayout layout;
-    layout.volumeLabel = "VIDEOCD";
-    layout.info = (volume / "VCD" / "INFO.VCD").string();
-    layout.entries = (volume / "VCD" / "ENTRIES.VCD").string();
-    layout.lot = (volume / "VCD" / "LOT.VCD").string();
-    layout.psd = (volume / "VCD" / "PSD.VCD").string();
+    layout.volumeLabel = svcd ? "SUPERVIDEOCD" : "VIDEOCD";
+    layout.controlFolder = formatter.GetControlFolderName();
+    layout.trackFolder = formatter.GetMovieFolderName();
+    const std::filesystem::path control = volume / layout.controlFolder;
+    if (svcd)
+        layout.control = {(control / "INFO.SVD").string(),   (control / "ENTRIES.SVD").string(),
+                          (control / "LOT.SVD").string(),    (control / "PSD.SVD").string(),
+                          (control / "SEARCH.DAT").string(), (control / "TRACKS.SVD").string()};
+    else
+        layout.control = {(control / "INFO.VCD").string(), (control / "ENTRIES.VCD").string(),
+                          (control / "LOT.VCD").string(), (control / "PSD.VCD").string()};
     SVCDEditor node = project.GetSVCD();
     layout.firstSegmentAddress = node.GetFirstSegmentAddress();
     EditorArray<SVCDTrackEditor> tracks = node.GetSVCDTracks();
@@ -115,7 +128,7 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
             item += (track.GetNoOfSectors() + 149) / 150;
         } else {
             layout.tracks.push_back(
-                {(volume / "MPEGAV" / plan.GetTrackFileName(track.GetAVTrackNo())).string(),
+                {(volume / layout.trackFolder / plan.GetTrackFileName(track.GetAVTrackNo())).string(),
                  track.GetStartSector()});
         }
     }

@@ -12,10 +12,12 @@ namespace vcddisc {
 // False when the drive cannot be mapped.
 bool StartEngine(char drive, const std::string& hostFolder);
 
-// Builds a VideoCD of one title from `mpegName`, a VideoCD-compliant MPEG-1 file in the mapped
-// folder, into its sub-folder "out" (the volume folder "out\VCDVolume" with VCD, MPEGAV, SEGMENT and
-// EXT), and answers where the BIN/CUE writer finds each piece (host paths). The project file is
-// "vcd.dvp" in the mapped folder. Engine errors raise their KV_X.
-BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName);
+// Builds a VideoCD (or, with `svcd`, a Super VideoCD) of one title from `mpegName`, a compliant MPEG
+// file in the mapped folder, into its sub-folder "out" (the volume folder "out\VCDVolume" with VCD,
+// MPEGAV, SEGMENT and EXT; "out\SVDVolume" with SVCD, MPEG2, SEGMENT and EXT), and answers where the
+// BIN/CUE writer finds each piece (host paths). The project file is "vcd.dvp" in the mapped folder.
+// Engine errors raise their KV_X.
+BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
+                            bool svcd = false);
 
 } // namespace vcddisc

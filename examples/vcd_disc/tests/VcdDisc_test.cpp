@@ -101,54 +101,78 @@ protected:
     std::filesystem::path folder_;
 };
 
-// The source through the whole example: the volume folder, then disc.bin/disc.cue, which
+// One disc kind of the whole example: ffmpeg's source and what vcd-info names the format.
+struct DiscKind {
+    const char* name;
+    bool svcd;
+    const char* ffmpeg;
+    const char* format;
+};
+
+const DiscKind kDiscKinds[] = {
+    {"VCD", false,
+     "-f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 4 -threads 1 "
+     "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f "
+     "vcd",
+     "VCD 2.0"},
+    {"SVCD", true,
+     "-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 3 -threads 1 "
+     "-target ntsc-svcd -scan_offset 0 -slices 1",
+     "SVCD"},
+};
+
+// Each kind's source through the whole example: the volume folder, then disc.bin/disc.cue, which
 // vcd-info reads without a warning, vcdxrip rips into an MPEG file that ffmpeg decodes strictly,
 // and cd-info lists with the MPEG track as an XA track at its LSN.
-TEST_F(VcdDiscOutside, OneTitleDiscReadByTheOutsideTools) {
+TEST_F(VcdDiscOutside, OneTitleDiscsReadByTheOutsideTools) {
     for (const char* tool : {"ffmpeg", "vcd-info", "vcdxrip", "cd-info"})
         ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is missing";
-    int status = 0;
-    outsidetool::Run(
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi "
-        "-i sine=sample_rate=44100 -t 4 -threads 1 -c:v mpeg1video -b:v 1150k -maxrate 1150k "
-        "-bufsize 327680 -g 18 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f vcd " +
-            Quoted(folder_ / "vcd.mpg") + " 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_TRUE(vcddisc::StartEngine('V', folder_.string()));
-    const vcddisc::BinCueLayout layout = vcddisc::BuildVcdFolder('V', folder_.string(), "vcd.mpg");
-    ASSERT_EQ(layout.tracks.size(), 1u);
-    EXPECT_TRUE(layout.segments.empty());
-    vcddisc::WriteVcdBinCue(layout, (folder_ / "disc.bin").string(), (folder_ / "disc.cue").string());
+    for (const DiscKind& kind : kDiscKinds) {
+        SCOPED_TRACE(kind.name);
+        win32::ResetDrives();
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        int status = 0;
+        outsidetool::Run(std::string("ffmpeg -nostdin -loglevel error -y ") + kind.ffmpeg + " " +
+                             Quoted(folder_ / "source.mpg") + " 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(vcddisc::StartEngine('V', folder_.string()));
+        const vcddisc::BinCueLayout layout =
+            vcddisc::BuildVcdFolder('V', folder_.string(), "source.mpg", kind.svcd);
+        ASSERT_EQ(layout.tracks.size(), 1u);
+        EXPECT_TRUE(layout.segments.empty());
+        vcddisc::WriteVcdBinCue(layout, (folder_ / "disc.bin").string(), (folder_ / "disc.cue").string());
 
-    // Whole raw sectors up to the end of the track.
-    const uint64_t trackSectors = std::filesystem::file_size(layout.tracks[0].file) / 2324;
-    EXPECT_EQ(std::filesystem::file_size(folder_ / "disc.bin"),
-              (layout.tracks[0].startAddress - 150 + trackSectors) * 2352);
+        // Whole raw sectors up to the end of the track.
+        const uint64_t trackSectors = std::filesystem::file_size(layout.tracks[0].file) / 2324;
+        EXPECT_EQ(std::filesystem::file_size(folder_ / "disc.bin"),
+                  (layout.tracks[0].startAddress - 150 + trackSectors) * 2352);
 
-    const std::string info = outsidetool::Run(
-        "cd " + Quoted(folder_) + " && vcd-info -B -c disc.cue -f -I -E -L -p -X 2>&1", &status);
-    EXPECT_EQ(status, 0) << info;
-    EXPECT_EQ(info.find("++ WARN"), std::string::npos) << info;
-    EXPECT_NE(info.find("VCD 2.0"), std::string::npos) << info;
+        const std::string info = outsidetool::Run(
+            "cd " + Quoted(folder_) + " && vcd-info -B -c disc.cue -f -I -E -L -p -X 2>&1", &status);
+        EXPECT_EQ(status, 0) << info;
+        EXPECT_EQ(info.find("++ WARN"), std::string::npos) << info;
+        EXPECT_NE(info.find(std::string(kind.format) + " detected"), std::string::npos) << info;
 
-    const std::string rip =
-        outsidetool::Run("cd " + Quoted(folder_) + " && vcdxrip -c disc.cue -o v.xml 2>&1", &status);
-    EXPECT_EQ(status, 0) << rip;
-    ASSERT_TRUE(std::filesystem::exists(folder_ / "avseq01.mpg")) << rip;
-    EXPECT_EQ(outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i " +
-                               Quoted(folder_ / "avseq01.mpg") + " -threads 1 -f null - 2>&1"),
-              "");
+        const std::string rip =
+            outsidetool::Run("cd " + Quoted(folder_) + " && vcdxrip -c disc.cue -o v.xml 2>&1", &status);
+        EXPECT_EQ(status, 0) << rip;
+        ASSERT_TRUE(std::filesystem::exists(folder_ / "avseq01.mpg")) << rip;
+        EXPECT_EQ(outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i " +
+                                   Quoted(folder_ / "avseq01.mpg") + " -threads 1 -f null - 2>&1"),
+                  "");
 
-    const std::string toc = outsidetool::Run(
-        "cd " + Quoted(folder_) + " && cd-info --no-header --no-analyze --cue-file disc.cue 2>&1", &status);
-    EXPECT_EQ(status, 0) << toc;
-    const std::string trackLine = "  2: ";
-    const size_t at = toc.find(trackLine);
-    ASSERT_NE(at, std::string::npos) << toc;
-    const std::string line = toc.substr(at, toc.find('\n', at) - at);
-    EXPECT_NE(line.find("XA"), std::string::npos) << line;
-    EXPECT_NE(line.find(std::to_string(layout.tracks[0].startAddress - 150)), std::string::npos) << line;
+        const std::string toc = outsidetool::Run(
+            "cd " + Quoted(folder_) + " && cd-info --no-header --no-analyze --cue-file disc.cue 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << toc;
+        const size_t at = toc.find("  2: ");
+        ASSERT_NE(at, std::string::npos) << toc;
+        const std::string line = toc.substr(at, toc.find('\n', at) - at);
+        EXPECT_NE(line.find("XA"), std::string::npos) << line;
+        EXPECT_NE(line.find(std::to_string(layout.tracks[0].startAddress - 150)), std::string::npos) << line;
+    }
 }
 
 } // namespace
