@@ -19,7 +19,11 @@
 #include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/streams/RingStream.h"
@@ -29,7 +33,9 @@
 #include "dvd/schemas/image/ImageEnums.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/session/EngineTime.h"
+#include "dvd/session/SourceImport.h"
 #include "dvd/session/StreamFiles.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -53,6 +59,8 @@ const TesmarMessage& FormatterMessage(int32_t code) {
 constexpr const char* kFormatterReadMePage = "ClickMe.htm";
 constexpr int32_t kFormatterReadMeMissing = -19028;
 constexpr int32_t kFormatterListBatch = 64;
+constexpr int32_t kFormatterVideoTrack = 1;
+constexpr int32_t kFormatterAudioTrack = 2;
 
 // Every `placeholder` of `text` replaced by `value`; the search goes on after each inserted value,
 // so a value that holds the placeholder itself is inserted as it is and the pass always ends.
@@ -385,14 +393,51 @@ void Formatter::RelinkSlideshowPGC(DREditor& /*project*/, PGCEditor& /*pgc*/, co
     FormatterUnimplemented();
 }
 
-void Formatter::RelinkMoviePGC(DREditor& /*project*/, PGCEditor& /*pgc*/, const std::string& /*discFile*/,
-                               NameMap& /*discFiles*/) {
-    FormatterUnimplemented();
+void Formatter::RelinkMoviePGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
+                               NameMap& discFiles) {
+    if (discFile.empty()) return;
+    const std::string session = discFiles[discFile]; // a name the map lacks is added, empty
+    if (session.empty()) return;
+    uint32_t stream = 1;
+    const uint32_t tracks = pgc.GetTrackCount();
+    for (uint32_t t = 0; t < tracks; ++t) {
+        TrackEditor track = pgc.GetTrackAt(t);
+        const int32_t type = track.GetTrackTypeCode();
+        if ((type != kFormatterVideoTrack && type != kFormatterAudioTrack) || track.GetSegmentCount() == 0)
+            continue;
+        SegmentArray segments = track.GetStreamArray();
+        SegmentEditor first = segments.GetFirstByStartTime();
+        const SegmentEditor last = segments.GetLastByStartTime();
+        const double end = last.GetPgcRelativeStartTime() + last.GetPgcRelativePlayTime();
+        const double start = first.GetPgcRelativeStartTime();
+        // The earliest segment stays, now covering the whole track from the disc file's start; the
+        // others are erased (from the last, one pass).
+        const std::string keep = first.GetName();
+        for (uint32_t i = segments.GetCount(); i-- > 0;)
+            if (segments.GetAt(i).GetName() != keep) segments.Erase(i);
+        SegmentEditor only = segments.GetAt(0);
+        only.GetStreamRef().SetSFRef(session);
+        only.GetStreamRef().SetStreamID(static_cast<int32_t>(stream));
+        only.SetPgcRelativePlayTime(end);
+        only.SetStreamDuration(end - start);
+        only.SetPgcRelativeStartTime(0.0);
+        only.SetEsRelativeStart(0.0);
+        // The track's stream number needs a stream file in the disc file's session.
+        EnsureStreamFileEntry(project, session, stream, false);
+        ++stream;
+    }
 }
 
-void Formatter::EnsureStreamFileEntry(DREditor& /*project*/, const std::string& /*sessionName*/,
-                                      uint32_t /*streamNumber*/, bool /*skip*/) {
-    FormatterUnimplemented();
+void Formatter::EnsureStreamFileEntry(DREditor& project, const std::string& sessionName,
+                                      uint32_t streamNumber, bool skip) {
+    if (skip) return;
+    SFEditor entry = project.GetSessionFileByName(sessionName);
+    if (!entry.IsValid()) ThrowTesmarMessageWithContext(FormatterMessage(-19024), sessionName);
+    if (entry.HasStreamFile(streamNumber)) return;
+    Stream::StreamFileEditor file;
+    entry.AddStreamFile(entry.GetStreamFileCount() + 1, file);
+    PaletteEntryEditor top = project.GetPalette().GetPaletteEntry();
+    Palette::AddStreamFile(file, top);
 }
 
 } // namespace Image

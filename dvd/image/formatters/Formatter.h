@@ -130,10 +130,18 @@ public:
     virtual bool IsSilentSlideshow(PGCEditor& pgc);                // 33: false
     virtual std::string NextNumberedName(const std::string& name); // 34: `name`
 
-    // The program-chain relinking helpers of the archive; not built yet: each raises 'DVer' -19010.
+    // The slideshow relinking of the archive; not built yet: raises 'DVer' -19010.
     void RelinkSlideshowPGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
                             NameMap& discFiles, int32_t& count);
+    // Points a movie chain at its disc file: nothing for an empty `discFile` or one whose session
+    // name in `discFiles` is empty (looking it up adds it). Otherwise every video and audio track with
+    // segments keeps one segment, a copy of its earliest, on the session's stream k (1, 2, ... in track
+    // order) from 0 to the track's end ("streamDuration" end minus the earliest start), and the
+    // session gets a stream file for k when it has none.
     void RelinkMoviePGC(DREditor& project, PGCEditor& pgc, const std::string& discFile, NameMap& discFiles);
+    // Unless `skip`: when the session-file entry `sessionName` has no stream file `streamNumber`, one is
+    // appended, numbered one above its count of stream files, with an entry for it at the top of the
+    // project's palette. An entry that does not exist raises -19024 naming it.
     void EnsureStreamFileEntry(DREditor& project, const std::string& sessionName, uint32_t streamNumber,
                                bool skip);
 

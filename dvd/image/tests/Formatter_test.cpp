@@ -28,7 +28,11 @@
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/RingStream.h"
@@ -315,14 +319,13 @@ TEST(FormatterSlots, FixedBodies) {
     EXPECT_EQ(handling, 0);
     EXPECT_FALSE(formatter.IsOnDisc(FileSpec(), folder));
     EXPECT_EQ(&formatter.GetStatus(), &formatter.GetFeedBack().Status());
-    // The archive's gathering and relinking steps are not built yet.
+    // The archive's gathering steps are not built yet.
     const NodePtr projectRoot = roottest::ParseTree("DR = { }");
     DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
     Image::NameMap map;
     const std::vector<std::function<void()>> later = {
         [&] { formatter.GatherSources(project, folder, map); },
         [&] { formatter.ArchiveSlideshowSources(project, folder, map); },
-        [&] { formatter.EnsureStreamFileEntry(project, "s", 1, false); },
     };
     for (const auto& call : later) EXPECT_EQ(imagetest::RaisedText(call), "-19010 Unimplemented");
 }
@@ -504,6 +507,67 @@ TEST_F(FormatterFiles, MenuSessionsStrippedAndEmptySessionFilesRemoved) {
     EXPECT_TRUE(project.HasSessionFile("Used"));
     EXPECT_TRUE(project.HasSessionFile("Unused"));
     EXPECT_FALSE(project.HasSessionFile("Empty"));
+}
+
+// A movie chain relinked to its disc file: each video and audio track keeps one segment on the disc
+// file's session (stream 1, 2 in track order) covering the track from 0 to its end, and the session
+// gets those stream files, each listed in the palette, once; a disc file without a session name
+// leaves its chain alone.
+TEST_F(FormatterFiles, MovieChainRelinkedToItsDiscFile) {
+    const NodePtr projectRoot = roottest::ParseTree(R"(DR = { PGC = [
+        T = { domain = "VTS"; track = [
+            v = { trackType = "VIDEO"; Stream = [
+                b = { pgcRelativeStartTime = 3.0; pgcRelativePlayTime = 2.5; streamRef = { SFRef = "Src"; StreamID = 4 } },
+                a = { pgcRelativeStartTime = 0.5; pgcRelativePlayTime = 2.5; esRelativeStart = 7.0; streamRef = { SFRef = "Src"; StreamID = 4 } } ] },
+            s = { trackType = "SUBPICTURE"; Stream = [ x = { pgcRelativePlayTime = 1.0 } ] },
+            a = { trackType = "AUDIO"; Stream = [ c = { pgcRelativeStartTime = 1.0; pgcRelativePlayTime = 6.0; streamRef = { SFRef = "Src"; StreamID = 5 } } ] } ] },
+        U = { domain = "VTS"; track = [
+            v = { trackType = "VIDEO"; Stream = [ d = { pgcRelativePlayTime = 2.0; streamRef = { SFRef = "Src"; StreamID = 4 } } ] } ] } ] })");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    project.GetSessionFilesSet().FindOrAdd("AVSEQ01_DAT");
+    Image::NameMap discFiles = {{"AVSEQ01.DAT", "AVSEQ01_DAT"}};
+    FormatterDouble formatter;
+    PGCEditor title = project.GetPGCAt(0);
+    formatter.RelinkMoviePGC(project, title, "AVSEQ01.DAT", discFiles);
+
+    const struct {
+        uint32_t track;
+        const char* kept;
+        int32_t stream;
+        double playTime, duration;
+    } rows[] = {{0, "a", 1, 5.5, 5.0}, {2, "c", 2, 7.0, 6.0}};
+    for (const auto& row : rows) {
+        TrackEditor track = title.GetTrackAt(row.track);
+        ASSERT_EQ(track.GetSegmentCount(), 1u) << row.track;
+        SegmentEditor segment = track.GetSegmentAt(0);
+        EXPECT_EQ(segment.GetName(), row.kept);
+        EXPECT_EQ(segment.GetStreamRef().GetSFRef(), "AVSEQ01_DAT");
+        EXPECT_EQ(segment.GetStreamRef().GetStreamID(), row.stream);
+        EXPECT_DOUBLE_EQ(segment.GetPgcRelativeStartTime(), 0.0);
+        EXPECT_DOUBLE_EQ(segment.GetEsRelativeStart(), 0.0);
+        EXPECT_DOUBLE_EQ(segment.GetPgcRelativePlayTime(), row.playTime);
+        EXPECT_DOUBLE_EQ(segment.GetStreamDuration(), row.duration);
+    }
+    EXPECT_EQ(title.GetTrackAt(1).GetSegmentCount(), 1u); // the subpicture track is left alone
+    SFEditor session = project.GetSessionFileByName("AVSEQ01_DAT");
+    EXPECT_EQ(session.GetStreamFileCount(), 2u);
+    EXPECT_TRUE(session.HasStreamFile(1));
+    EXPECT_TRUE(session.HasStreamFile(2));
+    formatter.EnsureStreamFileEntry(project, "AVSEQ01_DAT", 2, false); // held already: nothing added
+    EXPECT_EQ(session.GetStreamFileCount(), 2u);
+    EXPECT_EQ(project.GetPalette().GetPaletteEntry().GetChildCount() > 0, true);
+
+    // A disc file the map names without a session, and one it lacks (now added, empty).
+    PGCEditor other = project.GetPGCAt(1);
+    discFiles["AVSEQ02.DAT"] = "";
+    formatter.RelinkMoviePGC(project, other, "AVSEQ02.DAT", discFiles);
+    formatter.RelinkMoviePGC(project, other, "AVSEQ03.DAT", discFiles);
+    EXPECT_EQ(discFiles.count("AVSEQ03.DAT"), 1u);
+    EXPECT_EQ(other.GetTrackAt(0).GetSegmentAt(0).GetStreamRef().GetSFRef(), "Src");
+    // A session entry that does not exist is named.
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.EnsureStreamFileEntry(project, "Gone", 1, false); }),
+              "-19024 Internal Software Error");
+    formatter.EnsureStreamFileEntry(project, "Gone", 1, true); // skipped: nothing asked
 }
 
 TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
