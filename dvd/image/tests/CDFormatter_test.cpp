@@ -254,7 +254,7 @@ protected:
 };
 
 // Capacity 0 checks nothing; exactly the volume's sectors pass; one fewer logs both numbers and
-// raises -27804 with the plan kept.
+// raises -27804 with the plan kept; a new plan (ReplanVolume) checks no capacity.
 TEST_F(CDFormatterBuild, CapacityCheckOfThePlannedVolume) {
     MakeTitle();
     project->editor.SetDirectoryReferencePath("T:\\out");
@@ -278,6 +278,16 @@ TEST_F(CDFormatterBuild, CapacityCheckOfThePlannedVolume) {
                         " is larger than maximum disc capacity " + std::to_string(sectors - 1) + "\n"),
               std::string::npos)
         << text;
+
+    // A new plan has no capacity limit and describes the volume below the folder's entry.
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.ReplanVolume(project->editor, folder); }), "no error");
+    Image::DirEntry root;
+    folder.GetDirEntry(root);
+    EXPECT_TRUE(root.GetIsDirectory());
+    Image::DirEntry tracks;
+    ASSERT_TRUE(root.LookupEntry("MPEGAV", tracks, true));
+    Image::DirEntry track;
+    EXPECT_TRUE(tracks.LookupEntry("AVSEQ01.DAT", track, true));
 }
 
 // A file where the folder should be is asked about once and replaced by the folder; the volume is
