@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the engine optimised, makes a 10 s NTSC MPEG-2 program stream with AC-3 audio
-# and authors it into a DVD-Video folder with the example program; prints where the VIDEO_TS folder is.
+# and authors it into a DVD-Video folder with the example program; prints where the VIDEO_TS folder is;
+# then writes the Video CD of scripts/example-vcd.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -13,3 +14,4 @@ ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/
 # The program's last line is the folder (the import may report what it parsed before it).
 videots=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/disc" | tail -n 1)
 echo "VIDEO_TS folder: $videots"
+bash scripts/example-vcd.sh

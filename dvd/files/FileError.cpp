@@ -67,3 +67,7 @@ void ThrowFileErrorMessageForPath(const TesmarMessage& record, const std::string
                                   uint32_t positionHigh) {
     throw FileError(record.GetCode(), DefaultText(record), path, positionLow, positionHigh);
 }
+
+void ThrowIfFileSystemError(int32_t code) {
+    if (code != 0) throw KV_X(kDomainFile, code);
+}

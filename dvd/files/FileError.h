@@ -44,6 +44,9 @@ private:
     uint64_t position_ = 0;
 };
 
+// A file-system result: 0 returns; any other code is thrown as KV_X in the 'MFer' domain.
+void ThrowIfFileSystemError(int32_t code);
+
 // Each builds the error and throws it.
 [[noreturn]] void ThrowFileError(int32_t code, const FileSpec& spec, uint32_t positionLow = 0,
                                  uint32_t positionHigh = 0);

@@ -625,3 +625,7 @@ bool IsPlainPathComponent(const std::string& name) {
 void ThrowVolumeFolderOutside() {
     ThrowDVDErrMsg(-1, "Volume folder outside the output folder.");
 }
+
+void CheckVolumeFolderName(const std::string& name) {
+    if (!name.empty() && !IsPlainPathComponent(name)) ThrowVolumeFolderOutside();
+}

@@ -98,6 +98,9 @@ bool IsPlainPathComponent(const std::string& name);
 // The error of a volume folder name from a project that would place the volume outside the output
 // folder: KV_X 'DVer' -1 "Volume folder outside the output folder.".
 [[noreturn]] void ThrowVolumeFolderOutside();
+// A volume folder name from a project: empty (the output folder itself) or one plain component;
+// anything else raises ThrowVolumeFolderOutside.
+void CheckVolumeFolderName(const std::string& name);
 
 // Removes each "..\" step together with the component before it, when that component is
 // preceded by a backslash and is not itself ".."; every "..\" left after that is dropped.

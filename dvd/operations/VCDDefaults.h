@@ -25,7 +25,14 @@ bool IsSilentSlideshow(PGCEditor& pgc);
 // The "VCDCompliance" setting of the project's (S)VCD description.
 bool IsVCDCompliant(DREditor& root);
 
-// Completion of an (S)VCD project before a build. These forms add nothing to the project: a project
-// without a menu with buttons gets no menu items, one without a movie no dummy movie.
+// Completion of an (S)VCD project before a build. The default menu is a least form that adds nothing.
 void MakeDefaultVCDMenu(DREditor& root);
+// Nothing for a DVD project (type 0) or one with a title chain of real video (video segments, not
+// the dummy movie, not a slideshow). Otherwise a black still of the kind's size (VCD 352 x 240/288,
+// SVCD 480 x 480/576 by the overview's "isNTSC"; MPEG-1 or MPEG-2) is encoded into
+// "Sources\Video\defaultVCDDummyMovie.m2v" beside the project file (the "Video" folder made when
+// missing, an old file replaced), imported as a still into a new session-file entry, and made the
+// whole video of a new title chain ("UseGlobalPalette", empty "PGC_PLT", "isDummyMovie") placed as
+// title 1 of the first title set when it has no titles, else of a new title set. File, encoder and
+// import errors pass through.
 void MakeDefaultVCDMovie(DREditor& root);

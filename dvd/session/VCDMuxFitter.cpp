@@ -64,26 +64,6 @@ bool HasVideoSegment(PGCEditor& pgc) {
     return pgc.GetVideoTrack().GetSegmentCount() > 0;
 }
 
-// One elementary stream of the simulation: its decoder buffer and the unit being delivered.
-struct FitStream {
-    explicit FitStream(uint32_t capacity) : buffer(capacity) {}
-    SVCDStreamBuffer buffer;
-    uint32_t remaining = 0; // bytes of the current unit not yet delivered
-    uint32_t size = 0;      // bytes of the current unit
-    int64_t decodeTime = 0;
-    bool startFlag = false; // video: the current unit is an I-picture
-    bool first = true;
-    bool done = false;
-
-    void Begin(uint32_t bytes, int64_t time) {
-        size = bytes;
-        remaining = bytes;
-        decodeTime = time;
-        buffer.BeginUnit(bytes, time);
-    }
-    bool Untouched() const { return remaining == size; }
-};
-
 // Layer II frames at 44.1 kHz and a bit rate: frame times as numerators over 49, frame sizes from
 // the running total of bytes per frame, so the padding pattern of the rate is reproduced.
 struct FitAudioClock {
@@ -98,6 +78,36 @@ struct FitAudioClock {
 };
 
 } // namespace
+
+struct VCDMuxFitter::FitStream {
+    explicit FitStream(uint32_t capacity) : buffer(capacity) {}
+    SVCDStreamBuffer buffer;
+    uint32_t remaining = 0; // bytes of the current unit not yet delivered
+    uint32_t size = 0;      // bytes of the current unit
+    int64_t decodeTime = 0;
+    bool startFlag = false; // video: the current unit is an I-picture
+    bool isVideo = false;
+    bool first = true;
+    bool done = false;
+
+    void Begin(uint32_t bytes, int64_t time) {
+        size = bytes;
+        remaining = bytes;
+        decodeTime = time;
+        buffer.BeginUnit(bytes, time);
+    }
+    bool Untouched() const { return remaining == size; }
+};
+
+VCDMuxFitter::FitStream* VCDMuxFitter::ChooseStream(FitStream& video, FitStream& audio, int64_t now) const {
+    if (!audio.done && audio.decodeTime - now <= ticksPerSector_) return &audio;
+    for (FitStream* s : {&video, &audio}) {
+        if (!s->done && s->buffer.FreeSpace() >= PayloadBytes(svcd_, s->isVideo, s->first, s->startFlag) &&
+            s->decodeTime - now < kTicksPerSecond)
+            return s;
+    }
+    return nullptr;
+}
 
 uint32_t VCDMuxFitter::PayloadBytes(bool svcd, bool video, bool firstSector, bool startFlag) noexcept {
     if (svcd) {
@@ -164,6 +174,7 @@ bool VCDMuxFitter::Simulate(DREditor& project, PGCEditor& pgc, const Tickler& pr
     }
 
     FitStream video(videoCapacity_);
+    video.isVideo = true;
     FitStream audio(kFitAudioBuffer);
     FitAudioClock clock{audioFrameBytes_, audioStart49_};
     const VideoAccessUnit* unit = source.GetCurrentAccessUnit();
@@ -181,32 +192,13 @@ bool VCDMuxFitter::Simulate(DREditor& project, PGCEditor& pgc, const Tickler& pr
         audio.Begin(uint32_t(audioFrameBytes_) + 1, clock.Time());
 
     int64_t now = startTime_;
-    const auto due = [&now](const FitStream& s, int64_t within) { return s.decodeTime - now <= within; };
     for (uint32_t sectors = 1;; ++sectors) {
         if (video.done && audio.done) {
             progress.Tickle(1.0);
             return true;
         }
-        // Audio when its frame is due within a sector; else the first stream with room for a whole
-        // payload whose unit is due within a second.
-        FitStream* chosen = nullptr;
-        bool chosenVideo = false;
-        if (!audio.done && due(audio, ticksPerSector_)) {
-            chosen = &audio;
-        } else {
-            const auto fits = [&](FitStream& s, bool isVideo) {
-                return !s.done &&
-                       s.buffer.FreeSpace() >= PayloadBytes(svcd_, isVideo, s.first, s.startFlag) &&
-                       s.decodeTime - now < kTicksPerSecond;
-            };
-            if (fits(video, true)) {
-                chosen = &video;
-                chosenVideo = true;
-            } else if (fits(audio, false)) {
-                chosen = &audio;
-            }
-        }
-
+        FitStream* chosen = ChooseStream(video, audio, now);
+        const bool chosenVideo = chosen == &video;
         if (chosen == nullptr) {
             if ((!video.done && video.decodeTime < now) || (!audio.done && audio.decodeTime < now))
                 return false;
@@ -289,11 +281,13 @@ bool VCDMuxFitter::Simulate(DREditor& project, PGCEditor& pgc, const Tickler& pr
 
 void VCDMuxFitter::MarkVideoForTranscoding(DREditor& project, PGCEditor& pgc) {
     SegmentEditor segment = pgc.GetVideoTrack().GetFirstSegment();
-    Transcode::MarkSegment(project, segment, FormatOf(IsSVCDProject(project)).transcodeRate);
+    markedRate_ = FormatOf(IsSVCDProject(project)).transcodeRate;
+    Transcode::MarkSegment(project, segment, markedRate_);
 }
 
 void VCDMuxFitter::CheckOrTranscode(DREditor& project, PGCEditor& pgc, const Tickler& progress) {
     allowance_ = FormatOf(IsSVCDProject(project)).largestAllowance;
+    markedRate_ = 0;
     if (Prepare(project, pgc) && !Simulate(project, pgc, progress)) {
         MarkVideoForTranscoding(project, pgc);
         allowance_ = 0;
@@ -302,6 +296,7 @@ void VCDMuxFitter::CheckOrTranscode(DREditor& project, PGCEditor& pgc, const Tic
 
 uint32_t VCDMuxFitter::FindBufferAllowance(DREditor& project, PGCEditor& pgc, const Tickler& progress) {
     const uint32_t steps = FormatOf(IsSVCDProject(project)).steps;
+    markedRate_ = 0;
     for (uint32_t step = 0; step < steps; ++step) {
         if (!Prepare(project, pgc)) return allowance_;
         if (Simulate(project, pgc, progress)) return allowance_;

@@ -49,8 +49,19 @@ public:
     // I-picture. SVCD audio counts as flagged; VCD audio always carries 2,279.
     static uint32_t PayloadBytes(bool svcd, bool video, bool firstSector, bool startFlag) noexcept;
 
+    // The bit rate at which the last FindBufferAllowance or CheckOrTranscode marked the video for
+    // transcoding (2,300,000 SVCD, 1,100,000 VCD); 0 when it marked nothing.
+    uint32_t GetMarkedBitRate() const noexcept { return markedRate_; }
+
 private:
+    // One elementary stream of a simulation: its decoder buffer and the unit being delivered.
+    struct FitStream;
+
     void MarkVideoForTranscoding(DREditor& project, PGCEditor& pgc);
+    // The stream that gets the sector sent at `now`: the audio when it is not done and its unit is due
+    // within one sector; else the first of video and audio that is not done, has room for a whole
+    // sector's payload and whose unit is due within a second; null when none is.
+    FitStream* ChooseStream(FitStream& video, FitStream& audio, int64_t now) const;
 
     bool svcd_ = false;
     bool hasAudio_ = false;
@@ -62,5 +73,6 @@ private:
     uint32_t allowance_ = 0;
     uint32_t audioBitRate_ = 0;
     uint32_t audioRateOverride_ = 0;
+    uint32_t markedRate_ = 0;
     double audioFrameBytes_ = 0.0;
 };

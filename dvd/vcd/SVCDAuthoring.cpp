@@ -38,13 +38,18 @@ CSVCDFormatter::CSVCDFormatter(const DREditor& project)
     DREditor& own = plan_->GetProject();
     FileSpec folder;
     own.GetDirectoryReferenceFolder(folder);
-    std::string name = WideToNarrow(own.GetVolInfo().GetDisk_name());
-    if (name == "DVDVolume") name = plan_->IsSVCD() ? "SVDVolume" : "VCDVolume";
-    plan_->SetUp(&folder, name, true);
+    plan_->SetUp(&folder, SVCDBuildVolumeName(own), true);
     SVCDEditor::ReplaceForBuild(own, CountMenusWithButtons() == 1);
 }
 
 CSVCDFormatter::~CSVCDFormatter() = default;
+
+std::string SVCDBuildVolumeName(DREditor& project) {
+    std::string name = WideToNarrow(project.GetVolInfo().GetDisk_name());
+    if (name == "DVDVolume")
+        name = static_cast<uint32_t>(project.GetProjectType()) == 1 ? "SVDVolume" : "VCDVolume";
+    return name;
+}
 
 int32_t CSVCDFormatter::CountMenusWithButtons() {
     DREditor& project = plan_->GetProject();

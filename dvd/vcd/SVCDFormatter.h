@@ -63,8 +63,10 @@ public:
     int32_t BuildTracks();
     // Plans every track of "SVCDTracks" into the per-track lists below (replacing them), adds its
     // "AVTrack" elements and stores its sector count. A track whose data would arrive late is still
-    // planned as far as it goes and the others after it too; then KV_X 'DVer' -50000 ("Bitrate is
-    // too high and VCD formatting failed") is raised once. Otherwise the last track's status (0).
+    // planned as far as it goes, its chain's sources are marked for transcoding at the project's
+    // rates (a video the fit check marked keeps the disc kind's rate), and the tracks after it are
+    // planned too; then KV_X 'DVer' -50000 ("Bitrate is too high and VCD formatting failed") is raised
+    // once. Otherwise the last track's status (0).
     // Errors of the planners and session files pass through.
     int32_t Multiplex(const Tickler& progress);
 
@@ -170,6 +172,11 @@ private:
     std::unique_ptr<SVCDVolumePlan> ownedPlan_;
     SVCDVolumePlan* plan_;
 };
+
+// The folder name of the project's volume in a build: its "DVDVolume" volume name (narrowed), except
+// that the default name "DVDVolume" becomes "SVDVolume" on an SVCD (project type 1) and "VCDVolume"
+// otherwise.
+std::string SVCDBuildVolumeName(DREditor& project);
 
 // The number of buttons of a menu chain (VMGM or VTSM): the items with a highlight layer of the menu
 // behind its menu track; 0 for any other chain and for a menu without a menu session file.

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/tests/FsTestObjects.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 
 namespace {
@@ -88,6 +90,23 @@ TEST_F(FileSpecDrive, MessageRecordsKeepTheFileDomain) {
 
 // A spec whose entry cannot tell its path still gives a FileError, with an empty path: the error
 // raised while reading it is swallowed.
+// A file-system result: 0 passes; any other code is raised as it is in the file domain, naming no
+// path (it is a plain engine error, not a FileError).
+TEST(FileError, FileSystemResultsOtherThanZeroAreRaisedInTheFileDomain) {
+    EXPECT_NO_THROW(ThrowIfFileSystemError(0));
+    for (const int32_t code : {-16019, -16039, 1}) {
+        try {
+            ThrowIfFileSystemError(code);
+            ADD_FAILURE() << code << " raised nothing";
+        } catch (const FileError&) {
+            ADD_FAILURE() << code << " raised a FileError";
+        } catch (const KV_X& error) {
+            EXPECT_EQ(error.GetError(), code);
+            EXPECT_EQ(error.GetDomain(), FourCharCode("MFer"));
+        }
+    }
+}
+
 TEST(FileError, APathThatCannotBeReadIsLeftEmpty) {
     using namespace fstest;
     TheTestFileSystem();

@@ -3,10 +3,14 @@
 #include "dvd/image/formatters/Formatter.h"
 
 #include <cstdio>
+#include <ctime>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/BuildProgress.h"
+#include "dvd/files/FileCopy.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
@@ -15,14 +19,24 @@
 #include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/TrackSchemas.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/session/EngineTime.h"
+#include "dvd/session/SourceImport.h"
+#include "dvd/session/StreamFiles.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
@@ -40,6 +54,28 @@ const TesmarMessage& FormatterMessage(int32_t code) {
         if (record.GetCode() == code) return record;
     }
     ThrowKVErr(1); // every code asked for is in the table
+}
+
+constexpr const char* kFormatterReadMePage = "ClickMe.htm";
+constexpr int32_t kFormatterReadMeMissing = -19028;
+constexpr int32_t kFormatterListBatch = 64;
+constexpr int32_t kFormatterVideoTrack = 1;
+constexpr int32_t kFormatterAudioTrack = 2;
+
+// Every `placeholder` of `text` replaced by `value`; the search goes on after each inserted value,
+// so a value that holds the placeholder itself is inserted as it is and the pass always ends.
+std::string ReplacePlaceholder(const std::string& text, const std::string& placeholder,
+                               const std::string& value) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, from)) {
+        out.append(text, from, at - from);
+        out += value;
+        from = at + placeholder.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 [[noreturn]] void FormatterUnimplemented() {
@@ -231,12 +267,26 @@ void Formatter::ConfirmVerified(DREditor& project) {
     ThrowTesmarMessage(FormatterMessage(-19012));
 }
 
-void Formatter::StripMenuSessions(DREditor& /*project*/) {
-    FormatterUnimplemented();
+void Formatter::StripMenuSessions(DREditor& project) {
+    for (const std::string& name : StreamFiles::CollectUsedSessionFiles(project)) {
+        SFEditor entry = project.GetSessionFileByName(name);
+        if (!entry.IsValid() || static_cast<uint32_t>(entry.GetSFType()) != 1) continue;
+        MenuCore::MenuEditor menu;
+        entry.GetMenu(menu);
+        menu.Clear();
+        entry.SetSFType(static_cast<DravelCore::SFType>(0));
+    }
 }
 
-void Formatter::RemoveEmptySessionFiles(DREditor& /*project*/) {
-    FormatterUnimplemented();
+void Formatter::RemoveEmptySessionFiles(DREditor& project) {
+    // One pass: the names of the entries without stream files, then their removal.
+    SFSet set = project.GetSessionFilesSet();
+    std::vector<std::string> empty;
+    for (uint32_t i = 0; i < set.GetCount(); ++i) {
+        SFEditor entry = set.GetAt(i);
+        if (entry.GetStreamFileCount() == 0) empty.push_back(entry.GetName());
+    }
+    for (const std::string& name : empty) project.RemoveSessionFile(name);
 }
 
 void Formatter::GatherSources(DREditor& /*project*/, FileDescriptor& /*folder*/, NameMap& /*sources*/) {
@@ -252,13 +302,61 @@ bool Formatter::IsOnDisc(const FileSpec& /*file*/, FileDescriptor& /*folder*/) {
     return false;
 }
 
-void Formatter::WriteReadMePage(const FileSpec& /*resources*/, const FileSpec& /*destination*/,
-                                const std::string& /*applicationName*/) {
-    FormatterUnimplemented();
+void Formatter::WriteReadMePage(const FileSpec& resources, const FileSpec& destination,
+                                const std::string& applicationName) {
+    CopyFolderWithStatus(resources, destination, nullptr);
+    const FileSpec page = destination.GetChild(kFormatterReadMePage);
+    if (!page.Exists()) ThrowFileError(kFormatterReadMeMissing, page);
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t size = 0;
+    GetBinaryFileData(page, data, size);
+    std::string text(reinterpret_cast<const char*>(data.get()), size);
+
+    char year[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
+    text = ReplacePlaceholder(text, "~application~", applicationName);
+    text = ReplacePlaceholder(text, "~date~", year);
+    text = ReplacePlaceholder(text, "~disc~", GetDiscKindName());
+    text += '\n';
+
+    // Rewritten whole: removed, made anew and filled.
+    FileSpec out = page;
+    if (const int32_t error = out.Remove(); error != 0) ThrowFileError(error, page);
+    out.CreateFile();
+    WriteFileData(out, text.data(), static_cast<uint32_t>(text.size()));
 }
 
-void Formatter::AddFolderEntries(const FileSpec& /*folder*/, DirEntryArray& /*entries*/) {
-    FormatterUnimplemented();
+void Formatter::AddFolderEntries(const FileSpec& folder, DirEntryArray& entries) {
+    // Folders still to list, each with the entries it fills: a loop, not a recursion, since the
+    // depth of the read-me resources is whatever the disk holds.
+    std::vector<std::pair<FileSpec, DirEntryArray>> pending{{folder, entries}};
+    while (!pending.empty()) {
+        auto [disk, into] = pending.back();
+        pending.pop_back();
+        std::vector<FileSpec> batch;
+        int32_t cursor = 0;
+        for (;;) {
+            int32_t count = kFormatterListBatch;
+            disk.GetEntries(batch, cursor, count);
+            for (int32_t i = 0; i < count && i < static_cast<int32_t>(batch.size()); ++i) {
+                const FileSpec& item = batch[static_cast<std::size_t>(i)];
+                DirEntry entry = into.AppendNew();
+                const std::string name = item.GetName();
+                entry.SetName(name);
+                entry.SetPathname(item.GetPath());
+                entry.SetHidden(name != kFormatterReadMePage);
+                entry.SetModifiedDate(static_cast<uint32_t>(item.GetModifiedDate()));
+                entry.SetCreationDate(static_cast<uint32_t>(item.GetCreationDate()));
+                const bool isFolder = item.IsFolder();
+                entry.SetIsDirectory(isFolder);
+                if (isFolder) pending.emplace_back(item, entry.GetEntries());
+            }
+            if (count < kFormatterListBatch) break;
+        }
+    }
 }
 
 std::string Formatter::MakeUniqueEntryName(const std::string& name, DirEntryArray& entries) {
@@ -295,14 +393,51 @@ void Formatter::RelinkSlideshowPGC(DREditor& /*project*/, PGCEditor& /*pgc*/, co
     FormatterUnimplemented();
 }
 
-void Formatter::RelinkMoviePGC(DREditor& /*project*/, PGCEditor& /*pgc*/, const std::string& /*discFile*/,
-                               NameMap& /*discFiles*/) {
-    FormatterUnimplemented();
+void Formatter::RelinkMoviePGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
+                               NameMap& discFiles) {
+    if (discFile.empty()) return;
+    const std::string session = discFiles[discFile]; // a name the map lacks is added, empty
+    if (session.empty()) return;
+    uint32_t stream = 1;
+    const uint32_t tracks = pgc.GetTrackCount();
+    for (uint32_t t = 0; t < tracks; ++t) {
+        TrackEditor track = pgc.GetTrackAt(t);
+        const int32_t type = track.GetTrackTypeCode();
+        if ((type != kFormatterVideoTrack && type != kFormatterAudioTrack) || track.GetSegmentCount() == 0)
+            continue;
+        SegmentArray segments = track.GetStreamArray();
+        SegmentEditor first = segments.GetFirstByStartTime();
+        const SegmentEditor last = segments.GetLastByStartTime();
+        const double end = last.GetPgcRelativeStartTime() + last.GetPgcRelativePlayTime();
+        const double start = first.GetPgcRelativeStartTime();
+        // The earliest segment stays, now covering the whole track from the disc file's start; the
+        // others are erased (from the last, one pass).
+        const std::string keep = first.GetName();
+        for (uint32_t i = segments.GetCount(); i-- > 0;)
+            if (segments.GetAt(i).GetName() != keep) segments.Erase(i);
+        SegmentEditor only = segments.GetAt(0);
+        only.GetStreamRef().SetSFRef(session);
+        only.GetStreamRef().SetStreamID(static_cast<int32_t>(stream));
+        only.SetPgcRelativePlayTime(end);
+        only.SetStreamDuration(end - start);
+        only.SetPgcRelativeStartTime(0.0);
+        only.SetEsRelativeStart(0.0);
+        // The track's stream number needs a stream file in the disc file's session.
+        EnsureStreamFileEntry(project, session, stream, false);
+        ++stream;
+    }
 }
 
-void Formatter::EnsureStreamFileEntry(DREditor& /*project*/, const std::string& /*sessionName*/,
-                                      uint32_t /*streamNumber*/, bool /*skip*/) {
-    FormatterUnimplemented();
+void Formatter::EnsureStreamFileEntry(DREditor& project, const std::string& sessionName,
+                                      uint32_t streamNumber, bool skip) {
+    if (skip) return;
+    SFEditor entry = project.GetSessionFileByName(sessionName);
+    if (!entry.IsValid()) ThrowTesmarMessageWithContext(FormatterMessage(-19024), sessionName);
+    if (entry.HasStreamFile(streamNumber)) return;
+    Stream::StreamFileEditor file;
+    entry.AddStreamFile(entry.GetStreamFileCount() + 1, file);
+    PaletteEntryEditor top = project.GetPalette().GetPaletteEntry();
+    Palette::AddStreamFile(file, top);
 }
 
 } // namespace Image

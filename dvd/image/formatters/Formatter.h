@@ -97,15 +97,26 @@ public:
     virtual void AddDiscSessionFiles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) = 0; // 18
     virtual void GetFormatFolders(std::set<std::string>& folders) = 0;                                   // 19
     virtual void GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value) = 0;   // 20
-    // 21 to 24, 26 and 27 belong to the archive, which is not built yet: each raises 'DVer' -19010.
-    virtual void StripMenuSessions(DREditor& project);                                                 // 21
-    virtual void RemoveEmptySessionFiles(DREditor& project);                                           // 22
+    // 21: every session-file entry the project uses that holds a menu (SFType 1) loses its menu data
+    // and becomes SFType 0.
+    virtual void StripMenuSessions(DREditor& project);
+    // 22: erases every session-file entry whose session holds no stream file.
+    virtual void RemoveEmptySessionFiles(DREditor& project);
+    // 23 and 24 belong to the archive's gathering of sources, which is not built yet: each raises
+    // 'DVer' -19010.
     virtual void GatherSources(DREditor& project, FileDescriptor& folder, NameMap& sources);           // 23
     virtual void ArchiveSlideshowSources(DREditor& project, FileDescriptor& folder, NameMap& sources); // 24
     virtual bool IsOnDisc(const FileSpec& file, FileDescriptor& folder); // 25: false
+    // 26: copies the read-me resources into `destination`, then rewrites its "ClickMe.htm" with every
+    // "~application~", "~date~" (the local year, four digits) and "~disc~" (GetDiscKindName) replaced,
+    // each pass going on after the text it inserted, and one line feed added. A destination without
+    // "ClickMe.htm" raises the file error -19028 for it; copy and file errors pass through.
     virtual void WriteReadMePage(const FileSpec& resources, const FileSpec& destination,
-                                 const std::string& applicationName);              // 26
-    virtual void AddFolderEntries(const FileSpec& folder, DirEntryArray& entries); // 27
+                                 const std::string& applicationName);
+    // 27: one entry per file and folder below the disk folder, at every depth (folders listed with a
+    // loop, not a recursion): name, source path, dates and kind; every entry but "ClickMe.htm" is
+    // hidden.
+    virtual void AddFolderEntries(const FileSpec& folder, DirEntryArray& entries);
     // 28: `name`, or its numbered form (MakeNumberedName) for 1, 2, ... until no entry of `entries`
     // has that "name" (exact comparison).
     virtual std::string MakeUniqueEntryName(const std::string& name, DirEntryArray& entries);
@@ -119,10 +130,18 @@ public:
     virtual bool IsSilentSlideshow(PGCEditor& pgc);                // 33: false
     virtual std::string NextNumberedName(const std::string& name); // 34: `name`
 
-    // The program-chain relinking helpers of the archive; not built yet: each raises 'DVer' -19010.
+    // The slideshow relinking of the archive; not built yet: raises 'DVer' -19010.
     void RelinkSlideshowPGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
                             NameMap& discFiles, int32_t& count);
+    // Points a movie chain at its disc file: nothing for an empty `discFile` or one whose session
+    // name in `discFiles` is empty (looking it up adds it). Otherwise every video and audio track with
+    // segments keeps one segment, a copy of its earliest, on the session's stream k (1, 2, ... in track
+    // order) from 0 to the track's end ("streamDuration" end minus the earliest start), and the
+    // session gets a stream file for k when it has none.
     void RelinkMoviePGC(DREditor& project, PGCEditor& pgc, const std::string& discFile, NameMap& discFiles);
+    // Unless `skip`: when the session-file entry `sessionName` has no stream file `streamNumber`, one is
+    // appended, numbered one above its count of stream files, with an entry for it at the top of the
+    // project's palette. An entry that does not exist raises -19024 naming it.
     void EnsureStreamFileEntry(DREditor& project, const std::string& sessionName, uint32_t streamNumber,
                                bool skip);
 

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/files/FileRef.h"
@@ -25,6 +28,12 @@
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/TrackSchemas.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -32,6 +41,7 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
@@ -309,19 +319,13 @@ TEST(FormatterSlots, FixedBodies) {
     EXPECT_EQ(handling, 0);
     EXPECT_FALSE(formatter.IsOnDisc(FileSpec(), folder));
     EXPECT_EQ(&formatter.GetStatus(), &formatter.GetFeedBack().Status());
-    // The archive's own steps are not built yet.
+    // The archive's gathering steps are not built yet.
     const NodePtr projectRoot = roottest::ParseTree("DR = { }");
     DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
     Image::NameMap map;
-    Image::DirEntryArray entries;
     const std::vector<std::function<void()>> later = {
-        [&] { formatter.StripMenuSessions(project); },
-        [&] { formatter.RemoveEmptySessionFiles(project); },
         [&] { formatter.GatherSources(project, folder, map); },
         [&] { formatter.ArchiveSlideshowSources(project, folder, map); },
-        [&] { formatter.WriteReadMePage(FileSpec(), FileSpec(), "app"); },
-        [&] { formatter.AddFolderEntries(FileSpec(), entries); },
-        [&] { formatter.EnsureStreamFileEntry(project, "s", 1, false); },
     };
     for (const auto& call : later) EXPECT_EQ(imagetest::RaisedText(call), "-19010 Unimplemented");
 }
@@ -405,6 +409,165 @@ TEST_F(FormatterFiles, BuildLogGoesToTheProjectsTemporaryFolder) {
     EXPECT_NE(log.find("\n  Building project to:  \tT:\\proj\\tmp\n"), std::string::npos) << log;
     EXPECT_NE(log.find("END OF JOB at "), std::string::npos) << log;
     EXPECT_NE(log.find("Log closed..."), std::string::npos) << log;
+}
+
+// The read-me page: the resources copied, each placeholder replaced (a value holding its own
+// placeholder is inserted once: the pass goes on after it), one line feed added; of the entries made
+// from the copy only "ClickMe.htm" is visible, at any depth.
+TEST_F(FormatterFiles, ReadMePageAndItsEntries) {
+    MakeHostFile("res/ClickMe.htm", "<p>~application~ made this ~disc~ in ~date~; ~application~</p>");
+    MakeHostFile("res/logo.gif", "GIF89a");
+    MakeHostFile("res/pages/ClickMe.htm", "inner");
+    MakeHostFile("res/pages/deeper/more.htm", "more");
+    // The archive makes the destination before it writes the page there.
+    std::filesystem::create_directories(Host() / "work" / "TempClickMe");
+    std::filesystem::create_directories(Host() / "work" / "Bare");
+    FormatterDouble formatter;
+    formatter.WriteReadMePage(FileSpec("T:\\res"), FileSpec("T:\\work\\TempClickMe"), "Maker ~application~");
+    char year[8];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
+    EXPECT_EQ(ReadHost(Host() / "work" / "TempClickMe" / "ClickMe.htm"),
+              std::string("<p>Maker ~application~ made this TEST in ") + year +
+                  "; Maker ~application~</p>\n");
+    EXPECT_EQ(ReadHost(Host() / "work" / "TempClickMe" / "pages" / "deeper" / "more.htm"), "more");
+    // The source page is left as it was.
+    EXPECT_EQ(ReadHost(Host() / "res" / "ClickMe.htm").find('\n'), std::string::npos);
+
+    NodePtr tree{new AVTree(InternName("DirEntry"))};
+    Image::DirEntry top{EditorLocator{tree->AsMultiNode(), tree->AsMultiNode(), AVUndoAccessor(), nullptr}};
+    Image::DirEntryArray entries = top.GetEntries();
+    formatter.AddFolderEntries(FileSpec("T:\\work\\TempClickMe"), entries);
+    // Every entry at every depth: its path from the copy, and whether it is visible.
+    std::map<std::string, bool> visible;
+    std::vector<std::pair<std::string, Image::DirEntryArray>> walk{{"", entries}};
+    while (!walk.empty()) {
+        auto [prefix, list] = walk.back();
+        walk.pop_back();
+        for (uint32_t i = 0; i < list.GetCount(); ++i) {
+            Image::DirEntry entry = list.GetEntry(i);
+            std::string name;
+            entry.GetName(&name);
+            const std::string path = prefix + name;
+            visible[path] = !entry.GetHidden();
+            EXPECT_EQ(entry.GetPathname(), "T:\\work\\TempClickMe\\" + path) << path;
+            if (entry.GetIsDirectory()) walk.emplace_back(path + "\\", entry.GetEntries());
+        }
+    }
+    EXPECT_EQ(visible, (std::map<std::string, bool>{{"ClickMe.htm", true},
+                                                    {"logo.gif", false},
+                                                    {"pages", false},
+                                                    {"pages\\ClickMe.htm", true},
+                                                    {"pages\\deeper", false},
+                                                    {"pages\\deeper\\more.htm", false}}));
+
+    // Resources without the page: -19028 for the page's path in the copy.
+    MakeHostFile("bare/readme.txt", "text");
+    EXPECT_EQ(imagetest::RaisedText([&] {
+                  formatter.WriteReadMePage(FileSpec("T:\\bare"), FileSpec("T:\\work\\Bare"), "app");
+              }),
+              "-19028 File err [T:\\work\\Bare\\ClickMe.htm]");
+}
+
+// Menu data is stripped from the menu entries the project uses (SFType 1 becomes 0); entries without
+// stream files are erased, the others kept.
+TEST_F(FormatterFiles, MenuSessionsStrippedAndEmptySessionFilesRemoved) {
+    const NodePtr projectRoot = roottest::ParseTree(R"(DR = { PGC = [ m = { domain = "VTSM"; track = [
+            v = { trackType = "VIDEO"; Stream = [ s = { streamRef = { SFRef = "Used"; StreamID = 1 } } ] } ] } ] })");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    SFSet set = project.GetSessionFilesSet();
+    for (const char* name : {"Used", "Unused", "Empty"}) {
+        SFEditor entry = set.FindOrAdd(name);
+        if (std::string(name) != "Empty") {
+            Stream::StreamFileEditor file;
+            entry.AddStreamFile(1, file);
+            entry.SetSFType(static_cast<DravelCore::SFType>(1));
+            MenuCore::MenuEditor menu;
+            entry.GetMenu(menu);
+            menu.SetIsMotionBkgd(true);
+        }
+    }
+    FormatterDouble formatter;
+    formatter.StripMenuSessions(project);
+    const struct {
+        const char* name;
+        uint32_t type;
+        bool menuData;
+    } rows[] = {{"Used", 0, false}, {"Unused", 1, true}};
+    for (const auto& row : rows) {
+        SFEditor entry = project.GetSessionFileByName(row.name);
+        EXPECT_EQ(static_cast<uint32_t>(entry.GetSFType()), row.type) << row.name;
+        EXPECT_EQ(entry.GetMenuNode().node != nullptr && entry.GetMenuNode().node->ChildCount() > 0,
+                  row.menuData)
+            << row.name;
+    }
+    formatter.RemoveEmptySessionFiles(project);
+    EXPECT_TRUE(project.HasSessionFile("Used"));
+    EXPECT_TRUE(project.HasSessionFile("Unused"));
+    EXPECT_FALSE(project.HasSessionFile("Empty"));
+}
+
+// A movie chain relinked to its disc file: each video and audio track keeps one segment on the disc
+// file's session (stream 1, 2 in track order) covering the track from 0 to its end, and the session
+// gets those stream files, each listed in the palette, once; a disc file without a session name
+// leaves its chain alone.
+TEST_F(FormatterFiles, MovieChainRelinkedToItsDiscFile) {
+    const NodePtr projectRoot = roottest::ParseTree(R"(DR = { PGC = [
+        T = { domain = "VTS"; track = [
+            v = { trackType = "VIDEO"; Stream = [
+                b = { pgcRelativeStartTime = 3.0; pgcRelativePlayTime = 2.5; streamRef = { SFRef = "Src"; StreamID = 4 } },
+                a = { pgcRelativeStartTime = 0.5; pgcRelativePlayTime = 2.5; esRelativeStart = 7.0; streamRef = { SFRef = "Src"; StreamID = 4 } } ] },
+            s = { trackType = "SUBPICTURE"; Stream = [ x = { pgcRelativePlayTime = 1.0 } ] },
+            a = { trackType = "AUDIO"; Stream = [ c = { pgcRelativeStartTime = 1.0; pgcRelativePlayTime = 6.0; streamRef = { SFRef = "Src"; StreamID = 5 } } ] } ] },
+        U = { domain = "VTS"; track = [
+            v = { trackType = "VIDEO"; Stream = [ d = { pgcRelativePlayTime = 2.0; streamRef = { SFRef = "Src"; StreamID = 4 } } ] } ] } ] })");
+    DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    project.GetSessionFilesSet().FindOrAdd("AVSEQ01_DAT");
+    Image::NameMap discFiles = {{"AVSEQ01.DAT", "AVSEQ01_DAT"}};
+    FormatterDouble formatter;
+    PGCEditor title = project.GetPGCAt(0);
+    formatter.RelinkMoviePGC(project, title, "AVSEQ01.DAT", discFiles);
+
+    const struct {
+        uint32_t track;
+        const char* kept;
+        int32_t stream;
+        double playTime, duration;
+    } rows[] = {{0, "a", 1, 5.5, 5.0}, {2, "c", 2, 7.0, 6.0}};
+    for (const auto& row : rows) {
+        TrackEditor track = title.GetTrackAt(row.track);
+        ASSERT_EQ(track.GetSegmentCount(), 1u) << row.track;
+        SegmentEditor segment = track.GetSegmentAt(0);
+        EXPECT_EQ(segment.GetName(), row.kept);
+        EXPECT_EQ(segment.GetStreamRef().GetSFRef(), "AVSEQ01_DAT");
+        EXPECT_EQ(segment.GetStreamRef().GetStreamID(), row.stream);
+        EXPECT_DOUBLE_EQ(segment.GetPgcRelativeStartTime(), 0.0);
+        EXPECT_DOUBLE_EQ(segment.GetEsRelativeStart(), 0.0);
+        EXPECT_DOUBLE_EQ(segment.GetPgcRelativePlayTime(), row.playTime);
+        EXPECT_DOUBLE_EQ(segment.GetStreamDuration(), row.duration);
+    }
+    EXPECT_EQ(title.GetTrackAt(1).GetSegmentCount(), 1u); // the subpicture track is left alone
+    SFEditor session = project.GetSessionFileByName("AVSEQ01_DAT");
+    EXPECT_EQ(session.GetStreamFileCount(), 2u);
+    EXPECT_TRUE(session.HasStreamFile(1));
+    EXPECT_TRUE(session.HasStreamFile(2));
+    formatter.EnsureStreamFileEntry(project, "AVSEQ01_DAT", 2, false); // held already: nothing added
+    EXPECT_EQ(session.GetStreamFileCount(), 2u);
+    EXPECT_EQ(project.GetPalette().GetPaletteEntry().GetChildCount() > 0, true);
+
+    // A disc file the map names without a session, and one it lacks (now added, empty).
+    PGCEditor other = project.GetPGCAt(1);
+    discFiles["AVSEQ02.DAT"] = "";
+    formatter.RelinkMoviePGC(project, other, "AVSEQ02.DAT", discFiles);
+    formatter.RelinkMoviePGC(project, other, "AVSEQ03.DAT", discFiles);
+    EXPECT_EQ(discFiles.count("AVSEQ03.DAT"), 1u);
+    EXPECT_EQ(other.GetTrackAt(0).GetSegmentAt(0).GetStreamRef().GetSFRef(), "Src");
+    // A session entry that does not exist is named.
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.EnsureStreamFileEntry(project, "Gone", 1, false); }),
+              "-19024 Internal Software Error");
+    formatter.EnsureStreamFileEntry(project, "Gone", 1, true); // skipped: nothing asked
 }
 
 TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {

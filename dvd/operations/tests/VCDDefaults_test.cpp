@@ -1,19 +1,26 @@
 // (S)VCD program-chain queries on chains built in the test: menus and slideshows with video, slides
-// under the audio, slide counts and times; the least project completion changes nothing.
+// under the audio, slide counts and times; the dummy movie of a disc without a movie.
 #include "dvd/operations/VCDDefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/tests/SessionMgrTestSupport.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/editors/EditorArray.h"
@@ -106,7 +113,9 @@ TEST(VCDQueries, SlideCountsAndTimes) {
     EXPECT_DOUBLE_EQ(GetAverageSlideTime(empty.pgc), 0.0);
 }
 
-TEST(VCDQueries, ComplianceAndTheLeastCompletion) {
+// Compliance; a VideoCD with a title of motion video gets no dummy movie, and the default menu (a
+// least form) adds nothing.
+TEST(VCDQueries, ComplianceAndAProjectWithAMovieKeepsItsChains) {
     QueryChain c(4, false, {0.0}, 0.0);
     c.project.editor.GetSVCD().SetVCDCompliance(false);
     EXPECT_FALSE(IsVCDCompliant(c.project.editor));
@@ -117,6 +126,82 @@ TEST(VCDQueries, ComplianceAndTheLeastCompletion) {
     MakeDefaultVCDMenu(c.project.editor);
     MakeDefaultVCDMovie(c.project.editor);
     EXPECT_EQ(c.project.editor.GetPGCCount(), chains);
+}
+
+} // namespace
+
+namespace {
+
+// A project file in T:\proj with a "Sources" folder beside it; one title chain of the kind asked.
+class VCDDummyMovie : public mgrtest::SessionMgrTest {
+protected:
+    void SetUp() override {
+        SessionMgrTest::SetUp();
+        MakeHostFile("proj/Sources/readme.txt", "sources");
+    }
+    PGCEditor Title(bool slideshow) {
+        PGCEditor pgc = project->editor.GetPGCArray().Append();
+        pgc.SetDomainType(4);
+        if (slideshow) {
+            AVTree* node = FieldKey::Locate(DravelCore::PGCKeys::slideshow, pgc.AsTree());
+            FieldKey::Set<bool>(DravelCore::SlideshowKeys::isSlideshow, *node, true);
+        }
+        SegmentEditor segment = pgc.InsertTrackOfType(1, true).AppendSegment();
+        segment.SetPgcRelativePlayTime(5.0);
+        return pgc;
+    }
+    std::string Probe(const std::filesystem::path& file) {
+        return outsidetool::Run(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height "
+            "-of csv=p=0 '" +
+            file.string() + "' 2>&1");
+    }
+};
+
+// A VideoCD or Super VideoCD whose only title is a slideshow gets a dummy movie: a black still of the
+// kind's size (ffprobe reads it) as the whole video of a new title chain marked as the dummy movie.
+// A title with motion video, or a DVD project, gets nothing.
+TEST_F(VCDDummyMovie, ASlideshowOnlyDiscGetsADummyMovie) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is missing";
+    const struct {
+        uint32_t type;
+        bool slideshow;
+        const char* probed; // empty: no dummy movie
+    } rows[] = {
+        {2, true, "mpeg1video,352,240"},
+        {1, true, "mpeg2video,480,480"},
+        {2, false, ""},
+        {0, true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + (row.slideshow ? " slideshow" : " movie"));
+        TearDown();
+        SetUp();
+        project->editor.SetProjectType(static_cast<eProjectType>(row.type));
+        project->editor.GetOverview().SetIsNTSC(true);
+        Title(row.slideshow);
+        const uint32_t chains = project->editor.GetPGCCount();
+        MakeDefaultVCDMovie(project->editor);
+        const std::filesystem::path file = Host() / "proj" / "Sources" / "Video" / "defaultVCDDummyMovie.m2v";
+        if (row.probed[0] == 0) {
+            EXPECT_EQ(project->editor.GetPGCCount(), chains);
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        ASSERT_EQ(project->editor.GetPGCCount(), chains + 1);
+        const std::string probed = Probe(file);
+        EXPECT_EQ(probed.rfind(row.probed, 0), 0u) << probed; // codec, width, height first
+        PGCEditor dummy = project->editor.GetPGCAt(chains);
+        EXPECT_TRUE(dummy.GetIsDummyMovie());
+        EXPECT_TRUE(dummy.GetUseGlobalPalette());
+        EXPECT_TRUE(dummy.IsTitle());
+        ASSERT_EQ(dummy.GetVideoTrack().GetSegmentCount(), 1u);
+        SegmentEditor segment = dummy.GetVideoTrack().GetFirstSegment();
+        EXPECT_EQ(static_cast<uint32_t>(segment.GetStreamClassType()), 0x20009u);
+        BasicSessionFileMgr manager(project->editor, segment.GetStreamRef().GetSFRef(),
+                                    uint32_t(segment.GetStreamRef().GetStreamID()));
+        EXPECT_EQ(manager.GetStream().GetStreamClassType(), 0x20009u);
+    }
 }
 
 } // namespace

@@ -94,12 +94,14 @@ protected:
                          &status);
         ASSERT_EQ(status, 0) << "ffmpeg could not make " << source.name;
         BasicSessionFileMgr manager(project->editor, project->sfName);
-        manager.GetSession().ImportFile(FileSpec("T:\\proj\\" + std::string(source.name)), 6, 0, made,
+        std::vector<DVDStream> imported;
+        manager.GetSession().ImportFile(FileSpec("T:\\proj\\" + std::string(source.name)), 6, 0, imported,
                                         Tickler());
-        ASSERT_EQ(made.size(), 2u);
+        ASSERT_EQ(imported.size(), 2u);
+        made.insert(made.end(), imported.begin(), imported.end());
         // The video's encoder parameters, where a transcoding mark stores its target bit rate.
         Stream::StreamFileEditor file;
-        manager.GetSession().GetSessionFile().FindStreamFileByID(made[0].GetUniqueID(), file);
+        manager.GetSession().GetSessionFile().FindStreamFileByID(imported[0].GetUniqueID(), file);
         Stream::MPVEPARAMEditor params;
         file.GetMPEGVideoParams(params).SetMeanBitRate(0);
         manager.GetSession().Save();
@@ -107,8 +109,8 @@ protected:
         pgc = project->editor.GetPGCArray().Append();
         pgc.SetDomainType(4);
         pgc.SetUserPlayTime(seconds);
-        AddSegment(pgc.InsertTrackOfType(1, true), made[0].GetUniqueID(), seconds, 0x10001);
-        AddSegment(pgc.InsertTrackOfType(2, true), made[1].GetUniqueID(), seconds, 0x30003);
+        AddSegment(pgc.InsertTrackOfType(1, true), imported[0].GetUniqueID(), seconds, 0x10001);
+        AddSegment(pgc.InsertTrackOfType(2, true), imported[1].GetUniqueID(), seconds, 0x30003);
     }
     void AddSegment(TrackEditor track, uint32_t id, double seconds, uint32_t streamClass) {
         SegmentEditor segment = track.AppendSegment();
@@ -119,9 +121,10 @@ protected:
         segment.SetPgcRelativeStartTime(0.0);
         segment.SetPgcRelativePlayTime(seconds);
     }
-    // The video's transcoding mark for the project's kind and its target bit rate (0 unmarked).
-    std::pair<bool, uint32_t> VideoMark() {
-        BasicSessionFileMgr manager(project->editor, project->sfName, made[0].GetUniqueID());
+    // The transcoding mark for the project's kind of the video of the title made `title`-th and its
+    // target bit rate (0 unmarked).
+    std::pair<bool, uint32_t> VideoMark(size_t title = 0) {
+        BasicSessionFileMgr manager(project->editor, project->sfName, made[2 * title].GetUniqueID());
         DVDStream& stream = manager.GetStream();
         return {Transcode::IsForcedForProject(project->editor, stream),
                 Transcode::GetTargetBitRate(project->editor, stream)};
@@ -238,6 +241,42 @@ TEST_F(VCDMuxFitterTest, FormatterRefusesATitleTooFastForTheSectorRate) {
     EXPECT_EQ(code, -50000);
     EXPECT_EQ(formatter.bufferAllowance, 0u);
     EXPECT_EQ(VideoMark(), std::make_pair(true, 1100000u));
+}
+
+// Two titles too fast for the sector rate: both are planned, one -50000 comes after the last, and both
+// chains are marked for transcoding. The fit check's VideoCD rate holds against the project's video
+// rate (4,000,000 by default, a DVD's); the 224 kbit/s audio, above the project's 128 kbit/s, is
+// marked too, which only the formatter does (the fit check marks video alone).
+TEST_F(VCDMuxFitterTest, TwoFailingTitlesOneRefusalAfterTheLastBothMarked) {
+    const FitSource second = {"fittoofast2.mpg", kFitTooFast.ffmpeg, false};
+    MakeTitle(kFitTooFast, 2.0);
+    MakeTitle(second, 2.0);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(project->editor.GetTranscodeParams().GetMeanBitrate(), 4000000u);
+    project->editor.GetTranscodeParams().SetAudioBitRate(128000);
+    SVCDVolumePlan plan(project->editor);
+    CSVCDFormatter formatter(&plan);
+    EXPECT_EQ(formatter.BuildTracks(), 0);
+    int32_t code = 0;
+    int32_t raised = 0;
+    try {
+        (void)formatter.Multiplex(Tickler());
+    } catch (const KV_X& error) {
+        code = error.GetError();
+        ++raised;
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(code, -50000);
+    ASSERT_EQ(formatter.sectorPlans.size(), 2u);
+    auto tracks = project->editor.GetSVCD().GetSVCDTracks();
+    for (uint32_t j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_GT(formatter.sectorPlans[j].size(), 0u);
+        EXPECT_EQ(tracks.GetAt(j).GetNoOfSectors(), formatter.sectorPlans[j].size());
+        EXPECT_EQ(VideoMark(j), std::make_pair(true, 1100000u));
+        BasicSessionFileMgr manager(project->editor, project->sfName, made[2 * j + 1].GetUniqueID());
+        EXPECT_TRUE(Transcode::IsForcedForProject(project->editor, manager.GetStream()));
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "dvd/operations/VCDDefaults.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
+#include "dvd/session/Transcode.h"
 #include "dvd/session/VCDMuxFitter.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -38,6 +39,16 @@ uint64_t SourceBitRate(DREditor& project, PGCEditor& pgc) {
     SegmentEditor segment = pgc.GetVideoTrack().GetFirstSegment();
     SVCDSegmentStream opened = OpenSVCDSegmentStream(project, segment);
     return opened.stream->GetStreamInfo().GetBitRate();
+}
+
+// Marks the chain's sources for transcoding at the project's rates. When the fit check already marked
+// the video at the disc kind's own rate (`fitterRate`, 0 when it did not), that rate is put back: the
+// project's video rate is a DVD's (4,000,000 by default) and would not fit the disc either.
+void MarkPGCForTranscoding(DREditor& project, PGCEditor& pgc, uint32_t fitterRate) {
+    (void)Transcode::ApplyProjectSettings(project, pgc);
+    if (fitterRate == 0) return;
+    SegmentEditor segment = pgc.GetVideoTrack().GetFirstSegment();
+    (void)Transcode::MarkSegment(project, segment, fitterRate);
 }
 
 } // namespace
@@ -105,13 +116,19 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
 
         SVCDMuxPlanner planner(track, lists, sectorPlans[j], entryOffsets[j], scanOffsets[j],
                                iPictureOffsets[j], fiveSecondOffsets[j]);
+        uint32_t fitterRate = 0;
         if (pgc.IsMotionMenu() || (pgc.IsTitle() && !pgc.IsSlideshow())) {
             planner.SetSourceBitRate(SourceBitRate(project, pgc));
-            bufferAllowance = VCDMuxFitter().FindBufferAllowance(project, pgc, progress);
+            VCDMuxFitter fitter;
+            bufferAllowance = fitter.FindBufferAllowance(project, pgc, progress);
+            fitterRate = fitter.GetMarkedBitRate();
             planner.SetBufferAllowance(bufferAllowance);
         }
         status = planner.Plan(progress);
-        if (status == SVCDMuxPlanner::kTooLate) ++failures;
+        if (status == SVCDMuxPlanner::kTooLate) {
+            ++failures;
+            MarkPGCForTranscoding(project, pgc, fitterRate);
+        }
         track.SetNoOfSectors(uint32_t(sectorPlans[j].size()));
     }
     if (failures > 0)

@@ -81,7 +81,7 @@ void SVCDVolumePlan::SetUp(const FileSpec* folder, const std::string& volumeName
     if (!create) return;
     // The name is project text: a climbing or compound name would make the removal below reach
     // outside the root folder.
-    if (!volumeName_.empty() && !IsPlainPathComponent(volumeName_)) ThrowVolumeFolderOutside();
+    CheckVolumeFolderName(volumeName_);
     if (!volumeName_.empty()) {
         FileSpec volume(JoinPath(root_, volumeName_));
         volume.RemoveTree();

@@ -1,0 +1,408 @@
+// BIN/CUE image of a Video CD folder: mode 2 raw sectors, a minimal ISO 9660 volume descriptor set
+// and the cue sheet that names the MPEG tracks.
+#include "examples/vcd_disc/VcdBinCue.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vcddisc {
+
+namespace {
+
+constexpr uint32_t kRawBytes = 2352;
+constexpr uint32_t kForm1Bytes = 2048;
+constexpr uint32_t kForm2Bytes = 2324;
+constexpr uint32_t kDiscLead = 150; // disc address of LSN 0
+constexpr uint32_t kSegmentUnit = 150;
+// LSNs of the control files: INFO, ENTRIES, LOT (32 sectors), PSD.
+constexpr uint32_t kInfoLsn = 150;
+constexpr uint32_t kEntriesLsn = 151;
+constexpr uint32_t kLotLsn = 152;
+constexpr uint32_t kLotSectors = 32;
+constexpr uint32_t kPsdLsn = 184;
+// The ISO 9660 structures of track 1: descriptors at 16 and 17, the root directory at 18, the path
+// tables at 19 (little-endian) and 20 (big-endian).
+constexpr uint32_t kPvdLsn = 16;
+constexpr uint32_t kRootLsn = 18;
+constexpr uint32_t kPathLLsn = 19;
+constexpr uint32_t kPathMLsn = 20;
+
+constexpr uint8_t kSubmodeData = 0x08;
+constexpr uint8_t kSubmodeForm2 = 0x20;
+// An MPEG track's sector without video or audio (padding, empty): form 2, real time.
+constexpr uint8_t kSubmodeTrackEmpty = 0x60;
+
+uint8_t Bcd(uint32_t value) {
+    return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutLE32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutBE32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
+}
+void PutBoth32(uint8_t* at, uint32_t v) {
+    PutLE32(at, v);
+    PutBE32(at + 4, v);
+}
+void PutBoth16(uint8_t* at, uint16_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+    at[2] = static_cast<uint8_t>(v >> 8);
+    at[3] = static_cast<uint8_t>(v);
+}
+void PutText(uint8_t* at, std::size_t width, const std::string& text) {
+    std::memset(at, ' ', width);
+    std::memcpy(at, text.data(), std::min(width, text.size()));
+}
+
+// One file or folder of the ISO 9660 tree: a name as recorded ("INFO.VCD;1"), its first LSN and its
+// length in bytes; form 2 files are the MPEG tracks and segment items.
+struct IsoEntry {
+    std::string name;
+    uint32_t lsn;
+    uint32_t bytes;
+    bool folder;
+    bool form2;
+};
+
+// A directory record with the XA system use field (owner 0, attributes, "XA", file number 1). The
+// names "\0" and "\1" are the folder itself and its parent. Answers the record's length.
+std::size_t PutDirRecord(uint8_t* at, const IsoEntry& entry) {
+    const std::size_t nameBytes = entry.name.size();
+    const std::size_t base = 33 + nameBytes + (nameBytes % 2 == 0 ? 1 : 0);
+    const std::size_t length = base + 14;
+    at[0] = static_cast<uint8_t>(length);
+    PutBoth32(at + 2, entry.lsn);
+    PutBoth32(at + 10, entry.bytes);
+    at[18] = 100; // 2000-01-01 00:00:00 GMT
+    at[19] = 1;
+    at[20] = 1;
+    at[25] = entry.folder ? 0x02 : 0x00;
+    PutBoth16(at + 28, 1);
+    at[32] = static_cast<uint8_t>(nameBytes);
+    std::memcpy(at + 33, entry.name.data(), nameBytes);
+    uint8_t* xa = at + base;
+    const uint16_t attributes = entry.folder ? 0x8D55 : (entry.form2 ? 0x1555 : 0x0D55);
+    xa[4] = static_cast<uint8_t>(attributes >> 8);
+    xa[5] = static_cast<uint8_t>(attributes);
+    xa[6] = 'X';
+    xa[7] = 'A';
+    xa[8] = entry.form2 ? 1 : 0;
+    return length;
+}
+
+// The root record of the volume descriptor: 34 bytes, no system use.
+void PutRootRecord(uint8_t* at, uint32_t bytes) {
+    at[0] = 34;
+    PutBoth32(at + 2, kRootLsn);
+    PutBoth32(at + 10, bytes);
+    at[18] = 100;
+    at[19] = 1;
+    at[20] = 1;
+    at[25] = 0x02;
+    PutBoth16(at + 28, 1);
+    at[32] = 1;
+}
+
+// The image in memory as LSN-indexed user data: what each sector holds and how it is marked.
+struct Sector {
+    std::vector<uint8_t> data; // empty: an empty form 2 sector
+    uint8_t submode = kSubmodeForm2;
+    uint8_t coding = 0;
+    uint8_t channel = 0;
+};
+
+class Image {
+public:
+    Sector& At(uint32_t lsn, const std::string& owner) {
+        if (lsn >= sectors_.size()) sectors_.resize(lsn + 1);
+        if (taken_.size() < sectors_.size()) taken_.resize(sectors_.size(), false);
+        if (taken_[lsn])
+            throw std::runtime_error(owner + " overlaps another piece at LSN " + std::to_string(lsn));
+        taken_[lsn] = true;
+        return sectors_[lsn];
+    }
+    void PutForm1(uint32_t lsn, const uint8_t* data, std::size_t size, const std::string& owner) {
+        Sector& s = At(lsn, owner);
+        s.data.assign(kForm1Bytes, 0);
+        std::memcpy(s.data.data(), data, std::min<std::size_t>(size, kForm1Bytes));
+        s.submode = kSubmodeData;
+    }
+    void PutFile(uint32_t lsn, uint32_t maxSectors, const std::string& path) {
+        if (path.empty()) return;
+        const std::vector<uint8_t> bytes = ReadWhole(path);
+        const uint32_t count = static_cast<uint32_t>((bytes.size() + kForm1Bytes - 1) / kForm1Bytes);
+        if (count > maxSectors) throw std::runtime_error(path + " is longer than its place");
+        for (uint32_t i = 0; i < count; ++i)
+            PutForm1(lsn + i, bytes.data() + i * kForm1Bytes,
+                     std::min<std::size_t>(kForm1Bytes, bytes.size() - i * kForm1Bytes), path);
+    }
+    // 2324-byte sectors of an MPEG file, marked by their packs; answers the number of sectors.
+    uint32_t PutMpeg(uint32_t lsn, const std::string& path) {
+        const std::vector<uint8_t> bytes = ReadWhole(path);
+        if (bytes.size() % kForm2Bytes != 0)
+            throw std::runtime_error(path + " is not whole 2324-byte sectors");
+        const uint32_t count = static_cast<uint32_t>(bytes.size() / kForm2Bytes);
+        for (uint32_t i = 0; i < count; ++i) {
+            Sector& s = At(lsn + i, path);
+            s.data.assign(bytes.begin() + long(i) * kForm2Bytes, bytes.begin() + long(i + 1) * kForm2Bytes);
+            ClassifyTrackSector(s.data.data(), s.submode, s.coding, s.channel);
+        }
+        return count;
+    }
+    void Reserve(uint32_t end) {
+        if (end > sectors_.size()) sectors_.resize(end);
+    }
+    uint32_t Size() const { return static_cast<uint32_t>(sectors_.size()); }
+    const Sector& Get(uint32_t lsn) const { return sectors_[lsn]; }
+
+private:
+    std::vector<Sector> sectors_;
+    std::vector<bool> taken_;
+};
+
+// The folders of the disc's ISO 9660 tree, in name order, each with its files in name order.
+struct IsoFolder {
+    std::string name;
+    std::vector<IsoEntry> files;
+};
+
+void PutIsoStructures(Image& image, const std::string& label, uint32_t totalSectors,
+                      const std::vector<IsoFolder>& folders) {
+    if (kPathMLsn + 1 + folders.size() > kInfoLsn) throw std::runtime_error("too many folders");
+    const auto folderLsn = [](std::size_t i) { return static_cast<uint32_t>(kPathMLsn + 1 + i); };
+
+    std::array<uint8_t, kForm1Bytes> pvd{};
+    pvd[0] = 1;
+    std::memcpy(&pvd[1], "CD001", 5);
+    pvd[6] = 1;
+    PutText(&pvd[8], 32, "CD-RTOS CD-BRIDGE");
+    PutText(&pvd[40], 32, label);
+    PutBoth32(&pvd[80], totalSectors);
+    PutBoth16(&pvd[120], 1);
+    PutBoth16(&pvd[124], 1);
+    PutBoth16(&pvd[128], kForm1Bytes);
+    std::vector<uint8_t> pathL, pathM;
+    const auto addPath = [&](const std::string& name, uint32_t lsn) {
+        const std::size_t at = pathL.size();
+        const std::size_t size = 8 + name.size() + name.size() % 2;
+        pathL.resize(at + size, 0);
+        pathM.resize(at + size, 0);
+        pathL[at] = pathM[at] = static_cast<uint8_t>(name.size());
+        PutLE32(&pathL[at + 2], lsn);
+        PutBE32(&pathM[at + 2], lsn);
+        pathL[at + 6] = 1;
+        pathM[at + 7] = 1;
+        std::memcpy(&pathL[at + 8], name.data(), name.size());
+        std::memcpy(&pathM[at + 8], name.data(), name.size());
+    };
+    addPath(std::string(1, '\0'), kRootLsn);
+    for (std::size_t i = 0; i < folders.size(); ++i) addPath(folders[i].name, folderLsn(i));
+    PutBoth32(&pvd[132], static_cast<uint32_t>(pathL.size()));
+    PutLE32(&pvd[140], kPathLLsn);
+    PutBE32(&pvd[148], kPathMLsn);
+    PutRootRecord(&pvd[156], kForm1Bytes);
+    PutText(&pvd[190], 128, "");
+    PutText(&pvd[318], 128, "");
+    PutText(&pvd[446], 128, "");
+    PutText(&pvd[574], 128, "");
+    PutText(&pvd[702], 37 * 3, "");
+    for (int date = 0; date < 4; ++date) std::memset(&pvd[813 + 17 * date], '0', 16);
+    pvd[881] = 1;
+    std::memcpy(&pvd[1024], "CD-XA001", 8);
+    image.PutForm1(kPvdLsn, pvd.data(), pvd.size(), "volume descriptor");
+
+    std::array<uint8_t, kForm1Bytes> terminator{};
+    terminator[0] = 255;
+    std::memcpy(&terminator[1], "CD001", 5);
+    terminator[6] = 1;
+    image.PutForm1(kPvdLsn + 1, terminator.data(), terminator.size(), "descriptor terminator");
+    image.PutForm1(kPathLLsn, pathL.data(), pathL.size(), "path table");
+    image.PutForm1(kPathMLsn, pathM.data(), pathM.size(), "path table");
+
+    // A folder's sector: itself, its parent, then its entries.
+    const auto putFolder = [&](uint32_t lsn, uint32_t parent, const std::vector<IsoEntry>& entries,
+                               const std::string& owner) {
+        std::array<uint8_t, kForm1Bytes> sector{};
+        std::size_t at = PutDirRecord(&sector[0], {std::string(1, '\0'), lsn, kForm1Bytes, true, false});
+        at += PutDirRecord(&sector[at], {std::string(1, '\1'), parent, kForm1Bytes, true, false});
+        for (const IsoEntry& entry : entries) {
+            if (at + 33 + entry.name.size() + 15 > kForm1Bytes)
+                throw std::runtime_error(owner + " holds too many files");
+            at += PutDirRecord(&sector[at], entry);
+        }
+        image.PutForm1(lsn, sector.data(), sector.size(), owner);
+    };
+    std::vector<IsoEntry> top;
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        top.push_back({folders[i].name, folderLsn(i), kForm1Bytes, true, false});
+    putFolder(kRootLsn, kRootLsn, top, "root folder");
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        putFolder(folderLsn(i), kRootLsn, folders[i].files, folders[i].name);
+}
+
+// The file name part of a host path, upper-cased, with the ISO 9660 version ";1".
+std::string IsoFileName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name + ";1";
+}
+
+uint32_t HostFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return static_cast<uint32_t>(in.tellg());
+}
+
+std::string CueTime(uint32_t lsn) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", lsn / (75 * 60), (lsn / 75) % 60, lsn % 75);
+    return text;
+}
+
+} // namespace
+
+void MakeRawSector(uint32_t lsn, uint8_t channel, uint8_t submode, uint8_t coding, const uint8_t* data,
+                   uint32_t size, uint8_t* sector) {
+    std::memset(sector, 0, kRawBytes);
+    std::memset(sector + 1, 0xFF, 10);
+    const uint32_t address = lsn + kDiscLead;
+    sector[12] = Bcd(address / (75 * 60));
+    sector[13] = Bcd((address / 75) % 60);
+    sector[14] = Bcd(address % 75);
+    sector[15] = 2;
+    const uint8_t subheader[4] = {1, channel, submode, coding};
+    std::memcpy(sector + 16, subheader, 4);
+    std::memcpy(sector + 20, subheader, 4);
+    const uint32_t room = (submode & kSubmodeForm2) != 0 ? kForm2Bytes : kForm1Bytes;
+    if (data != nullptr) std::memcpy(sector + 24, data, std::min(size, room));
+}
+
+void ClassifyTrackSector(const uint8_t* data, uint8_t& submode, uint8_t& coding, uint8_t& channel) {
+    submode = kSubmodeTrackEmpty;
+    coding = 0;
+    channel = 0;
+    // A pack header (00 00 01 BA) of 12 (MPEG-1) or 14 + stuffing (MPEG-2) bytes, then packets: the
+    // first packet that is not a system header decides.
+    if (data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != 0xBA) return;
+    std::size_t at = (data[4] & 0xC0) == 0x40 ? 14 + (data[13] & 7) : 12;
+    while (at + 6 <= kForm2Bytes && data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) {
+        const uint8_t id = data[at + 3];
+        if ((id & 0xF0) == 0xE0) {
+            submode = 0x62;
+            coding = 0x0F;
+            channel = 1;
+            return;
+        }
+        if ((id & 0xE0) == 0xC0) {
+            submode = 0x64;
+            coding = 0x7F;
+            channel = 1;
+            return;
+        }
+        if (id != 0xBB) return;
+        at += 6 + ((std::size_t(data[at + 4]) << 8) | data[at + 5]);
+    }
+}
+
+void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const std::string& cue) {
+    Image image;
+    // The control files: three fixed places, then one after the other.
+    std::vector<uint32_t> controlLsns;
+    uint32_t next = kPsdLsn;
+    for (std::size_t i = 0; i < layout.control.size(); ++i) {
+        const std::string& path = layout.control[i];
+        const uint32_t fixed[] = {kInfoLsn, kEntriesLsn, kLotLsn};
+        const uint32_t room[] = {1, 1, kLotSectors};
+        const uint32_t lsn = i < 3 ? fixed[i] : next;
+        controlLsns.push_back(lsn);
+        image.PutFile(lsn, i < 3 ? room[i] : UINT32_MAX, path);
+        if (i >= 3 && !path.empty()) next = lsn + (HostFileBytes(path) + kForm1Bytes - 1) / kForm1Bytes;
+    }
+
+    if (!layout.segments.empty() && layout.firstSegmentAddress < kDiscLead + image.Size())
+        throw std::runtime_error("the segment area begins inside the control area");
+    uint32_t lsn = layout.firstSegmentAddress - kDiscLead;
+    std::vector<uint32_t> segmentLsns;
+    for (const std::string& item : layout.segments) {
+        segmentLsns.push_back(lsn);
+        const uint32_t sectors = image.PutMpeg(lsn, item);
+        lsn += (sectors + kSegmentUnit - 1) / kSegmentUnit * kSegmentUnit;
+        image.Reserve(lsn);
+    }
+    std::vector<uint32_t> trackLsns;
+    for (const BinCueLayout::Track& track : layout.tracks) {
+        if (track.startAddress < kDiscLead + image.Size())
+            throw std::runtime_error(track.file + " begins before the pieces ahead of it end");
+        const uint32_t start = track.startAddress - kDiscLead;
+        trackLsns.push_back(start);
+        image.PutMpeg(start, track.file);
+    }
+    // The ISO 9660 tree names the control files, the segment items and the tracks where they lie.
+    std::vector<IsoFolder> folders;
+    IsoFolder tracks{layout.trackFolder, {}};
+    for (std::size_t t = 0; t < layout.tracks.size(); ++t)
+        tracks.files.push_back({IsoFileName(layout.tracks[t].file), trackLsns[t],
+                                HostFileBytes(layout.tracks[t].file) / kForm2Bytes * kForm1Bytes, false,
+                                true});
+    if (!tracks.files.empty()) folders.push_back(tracks);
+    IsoFolder items{"SEGMENT", {}};
+    for (std::size_t i = 0; i < layout.segments.size(); ++i)
+        items.files.push_back({IsoFileName(layout.segments[i]), segmentLsns[i],
+                               HostFileBytes(layout.segments[i]) / kForm2Bytes * kForm1Bytes, false, true});
+    if (!items.files.empty()) folders.push_back(items);
+    IsoFolder control{layout.controlFolder, {}};
+    for (std::size_t i = 0; i < layout.control.size(); ++i)
+        if (!layout.control[i].empty())
+            control.files.push_back({IsoFileName(layout.control[i]), controlLsns[i],
+                                     HostFileBytes(layout.control[i]), false, false});
+    std::sort(control.files.begin(), control.files.end(),
+              [](const IsoEntry& a, const IsoEntry& b) { return a.name < b.name; });
+    folders.push_back(control);
+    std::sort(folders.begin(), folders.end(),
+              [](const IsoFolder& a, const IsoFolder& b) { return a.name < b.name; });
+    PutIsoStructures(image, layout.volumeLabel, image.Size(), folders);
+
+    std::ofstream out(bin, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + bin);
+    std::array<uint8_t, kRawBytes> raw{};
+    for (uint32_t i = 0; i < image.Size(); ++i) {
+        const Sector& s = image.Get(i);
+        MakeRawSector(i, s.channel, s.submode, s.coding, s.data.empty() ? nullptr : s.data.data(),
+                      static_cast<uint32_t>(s.data.size()), raw.data());
+        out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
+    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + bin);
+
+    std::ofstream sheet(cue, std::ios::trunc);
+    if (!sheet) throw std::runtime_error("cannot write " + cue);
+    std::string name = bin;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    sheet << "FILE \"" << name << "\" BINARY\r\n";
+    sheet << "  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n";
+    for (std::size_t t = 0; t < trackLsns.size(); ++t) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02u", static_cast<unsigned>(t + 2));
+        sheet << "  TRACK " << number << " MODE2/2352\r\n    INDEX 01 " << CueTime(trackLsns[t]) << "\r\n";
+    }
+    sheet.close();
+    if (!sheet) throw std::runtime_error("cannot write " + cue);
+}
+
+} // namespace vcddisc

@@ -1,0 +1,138 @@
+// The VideoCD example's engine side: the project, the import of the source, and the formatter's
+// PrepareVolume and WriteVolume into a folder.
+#include "examples/vcd_disc/VcdDisc.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/image/formatters/CDFormatter.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SchemaEnums.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SvcdEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/TrackSchemas.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/editors/EditorArray.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+#include "dvd/vcd/SVCDFormatter.h"
+#include "dvd/vcd/plan/SVCDVolumePlan.h"
+#include "outside/win32/files/Drives.h"
+
+namespace vcddisc {
+
+bool StartEngine(char drive, const std::string& hostFolder) {
+    win32::DriveConfig config;
+    config.hostFolder = std::filesystem::absolute(hostFolder).string();
+    config.label = "VCDWORK";
+    if (!win32::MapDrive(drive, config)) return false;
+    InstallWindowsFileSystems();
+    RegisterProjectEditorPrototypes();
+    return true;
+}
+
+BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
+                            bool svcd) {
+    const std::string root = std::string(1, drive) + ":\\";
+    NodePtr tree(new AVTree(InternName("DR")));
+    DREditor project(tree->AsMultiNode(), AVUndoAccessor());
+    project.SetProjectFile(FileSpec(root + "vcd.dvp"));
+    project.SetProjectType(static_cast<eProjectType>(svcd ? 1 : 2));
+    ToDoEditor(project.GetToDoNode()).SetHasBeenChecked(true);
+
+    // The source's video and audio streams, and one title playing them.
+    const std::string entry = project.GetSessionFilesSet().AddNew().GetName();
+    std::vector<DVDStream> made;
+    {
+        BasicSessionFileMgr manager(project, entry);
+        manager.GetSession().ImportFile(FileSpec(root + mpegName), 6, 0, made, Tickler());
+    }
+    PGCEditor title = project.GetPGCArray().Append();
+    title.SetDomainType(4);
+    // One entry point at the start: the disc's first entry.
+    (void)title.GetEntryPointArray().InsertAtTime(0.0);
+    for (const DVDStream& stream : made) {
+        const bool video = stream.IsVideo();
+        if (!video && !stream.IsAudio()) continue;
+        const double seconds = stream.GetDuration();
+        if (video) title.SetUserPlayTime(seconds);
+        SegmentEditor segment = title.InsertTrackOfType(video ? 1 : 2, true).AppendSegment();
+        segment.GetStreamRef().SetSFRef(entry);
+        segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
+        segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(stream.GetStreamClassType()));
+        segment.SetPgcRelativePlayTime(seconds);
+    }
+
+    // The image script's sink is the folder "out"; its data folder receives the volume's tree.
+    NodePtr script(new AVTree(InternName("ImageScript")));
+    Image::ImageScriptEditorBase::kSchema.BindSchema(script->AsMultiNode(), 0);
+    Image::ImageScript doc(
+        EditorLocator{script->AsMultiNode(), script->AsMultiNode(), AVUndoAccessor(), nullptr});
+    Image::ImageSink sink;
+    doc.GetSink(sink);
+    sink.SetIsFolder(true);
+    sink.SetFileSpec(FileSpec(root + "out"));
+    Image::ImageSource source;
+    doc.GetSource(source);
+    Image::FileDescriptor folder;
+    source.GetDataFolder(folder);
+
+    std::unique_ptr<Image::CDFormatter> kind;
+    if (svcd)
+        kind = std::make_unique<Image::SVCDFormatter>(nullptr);
+    else
+        kind = std::make_unique<Image::VCDFormatter>(nullptr);
+    Image::CDFormatter& formatter = *kind;
+    formatter.PrepareVolume(project, sink, folder);
+    formatter.WriteVolume();
+    formatter.EndBuildLog();
+
+    // Where the pieces lie: the control files, the segment items and each MPEG track at its start.
+    const std::filesystem::path volume =
+        std::filesystem::path(hostFolder) / "out" / SVCDBuildVolumeName(project);
+    SVCDVolumePlan& plan = formatter.GetVolumePlan();
+    BinCueLayout layout;
+    layout.volumeLabel = svcd ? "SUPERVIDEOCD" : "VIDEOCD";
+    layout.controlFolder = formatter.GetControlFolderName();
+    layout.trackFolder = formatter.GetMovieFolderName();
+    const std::filesystem::path control = volume / layout.controlFolder;
+    if (svcd)
+        layout.control = {(control / "INFO.SVD").string(),   (control / "ENTRIES.SVD").string(),
+                          (control / "LOT.SVD").string(),    (control / "PSD.SVD").string(),
+                          (control / "SEARCH.DAT").string(), (control / "TRACKS.SVD").string()};
+    else
+        layout.control = {(control / "INFO.VCD").string(), (control / "ENTRIES.VCD").string(),
+                          (control / "LOT.VCD").string(), (control / "PSD.VCD").string()};
+    SVCDEditor node = project.GetSVCD();
+    layout.firstSegmentAddress = node.GetFirstSegmentAddress();
+    EditorArray<SVCDTrackEditor> tracks = node.GetSVCDTracks();
+    uint32_t item = 0;
+    for (uint32_t j = 0; j < tracks.GetCount(); ++j) {
+        SVCDTrackEditor track = tracks.GetAt(j);
+        if (track.GetIsSPItem()) {
+            layout.segments.push_back((volume / "SEGMENT" / plan.GetItemFileName(item)).string());
+            item += (track.GetNoOfSectors() + 149) / 150;
+        } else {
+            layout.tracks.push_back(
+                {(volume / layout.trackFolder / plan.GetTrackFileName(track.GetAVTrackNo())).string(),
+                 track.GetStartSector()});
+        }
+    }
+    return layout;
+}
+
+} // namespace vcddisc

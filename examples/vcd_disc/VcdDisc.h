@@ -1,0 +1,23 @@
+// A Video CD from one MPEG-1 program stream, as a caller of the engine makes it: a project of one
+// title, the VideoCD formatter's planning and writing into a folder, and the BIN/CUE layout of it.
+#pragma once
+
+#include <string>
+
+#include "examples/vcd_disc/VcdBinCue.h"
+
+namespace vcddisc {
+
+// Maps drive letter `drive` to `hostFolder` (an existing folder) and starts the engine's file layer.
+// False when the drive cannot be mapped.
+bool StartEngine(char drive, const std::string& hostFolder);
+
+// Builds a VideoCD (or, with `svcd`, a Super VideoCD) of one title from `mpegName`, a compliant MPEG
+// file in the mapped folder, into its sub-folder "out" (the volume folder "out\VCDVolume" with VCD,
+// MPEGAV, SEGMENT and EXT; "out\SVDVolume" with SVCD, MPEG2, SEGMENT and EXT), and answers where the
+// BIN/CUE writer finds each piece (host paths). The project file is "vcd.dvp" in the mapped folder.
+// Engine errors raise their KV_X.
+BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
+                            bool svcd = false);
+
+} // namespace vcddisc

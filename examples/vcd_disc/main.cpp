@@ -1,0 +1,84 @@
+// Example: a Video CD as BIN/CUE from one MPEG-1 file. Makes the file with ffmpeg (4 seconds of test
+// picture and tone, VideoCD rates) unless one is named, imports it into a VideoCD project of one
+// title, lets the VideoCD formatter plan and write the disc's folder, and turns the folder into
+// disc.bin and disc.cue.
+//
+//   vcd_disc [--svcd] [-o folder] [source.mpg]      (default folder: a new temporary folder)
+//
+// With --svcd the disc is a Super Video CD and a named source must be an SVCD-compliant MPEG-2 file
+// (ffmpeg's "-target ntsc-svcd"); without a named source ffmpeg makes one of that kind.
+//
+// Exit status 0 when the image was written, 1 on any error (printed).
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "examples/vcd_disc/VcdBinCue.h"
+#include "examples/vcd_disc/VcdDisc.h"
+
+namespace {
+
+// The source of the outside check: VideoCD video and Layer II audio, one thread, so that the
+// bytes do not depend on the machine.
+bool MakeSource(const std::filesystem::path& path, bool svcd) {
+    const std::string picture = svcd ? "480x480" : "352x240";
+    const std::string coding =
+        svcd ? "-target ntsc-svcd -scan_offset 0 -slices 1"
+             : "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 "
+               "-b:a 224k -ar 44100 -ac 2 -f vcd";
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + picture +
+                                ":rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 4 -threads 1 " +
+                                coding + " '" + path.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path folder;
+    std::filesystem::path source;
+    bool svcd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--svcd") {
+            svcd = true;
+        } else if (arg == "-o" && i + 1 < argc) {
+            folder = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::cerr << "usage: vcd_disc [--svcd] [-o folder] [source.mpg]\n";
+            return 1;
+        } else {
+            source = arg;
+        }
+    }
+    try {
+        if (folder.empty()) {
+            char pattern[] = "/tmp/vcd_disc-XXXXXX";
+            if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+            folder = pattern;
+        }
+        std::filesystem::create_directories(folder);
+        folder = std::filesystem::absolute(folder);
+        const std::filesystem::path local = folder / "source.mpg";
+        if (source.empty()) {
+            if (!MakeSource(local, svcd)) throw std::runtime_error("ffmpeg could not make the source");
+        } else {
+            std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
+        }
+        if (!vcddisc::StartEngine('V', folder.string())) throw std::runtime_error("cannot map drive V:");
+        const vcddisc::BinCueLayout layout =
+            vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg", svcd);
+        vcddisc::WriteVcdBinCue(layout, (folder / "disc.bin").string(), (folder / "disc.cue").string());
+        std::cout << (svcd ? "Super Video CD written: " : "Video CD written: ")
+                  << (folder / "disc.cue").string() << '\n';
+        return 0;
+    } catch (const KV_X& error) {
+        std::cerr << "vcd_disc: engine error " << error.GetError() << ": " << error.what() << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "vcd_disc: " << error.what() << '\n';
+    }
+    return 1;
+}
