@@ -21,6 +21,7 @@ BasePin::~BasePin() {
 }
 
 void BasePin::Clear() {
+    peerPin_ = nullptr;
     if (peer_) {
         IPin* old = peer_;
         peer_ = nullptr;
@@ -35,6 +36,8 @@ HRESULT BasePin::QueryInterface(const GUID& iid, void** object) {
     *object = nullptr;
     if (iid == com::kIidIUnknown || iid == kIidIPin) {
         *object = static_cast<IPin*>(this);
+    } else if (iid == kIidBasePin) {
+        *object = this;
     } else if (void* extra = FindPinInterface(iid)) {
         *object = extra;
     } else {
@@ -62,6 +65,11 @@ HRESULT BasePin::TryConnect(IPin* receiver, const MediaType& type) {
     if (com::Failed(result)) return result;
     receiver->AddRef();
     peer_ = receiver;
+    BasePin* own = nullptr;
+    if (com::Succeeded(receiver->QueryInterface(kIidBasePin, reinterpret_cast<void**>(&own)))) {
+        peerPin_ = own;
+        own->Release();
+    }
     CopyMediaType(type_, type);
     return com::kSOk;
 }
@@ -154,6 +162,44 @@ HRESULT BasePin::QueryAccept(const MediaType* type) {
     if (!type) return com::kEPointer;
     return filter_.AcceptsType(*this, *type) ? com::kSOk : com::kSFalse;
 }
+
+HRESULT BasePin::Deliver(const StreamSample& sample) {
+    if (!peerPin_) return kVfwENotConnected;
+    return peerPin_->Filter().Receive(*peerPin_, sample);
+}
+
+void BasePin::DeliverEndOfStream() {
+    if (peerPin_) peerPin_->Filter().EndOfStream(*peerPin_);
+}
+
+void BaseFilter::StartStreaming(StreamContext&) {}
+
+void BaseFilter::StopStreaming() {}
+
+HRESULT BaseFilter::Receive(BasePin&, const StreamSample&) {
+    return com::kSOk;
+}
+
+void BaseFilter::EndOfStream(BasePin&) {
+    for (const auto& pin : pins_) {
+        if (pin->Direction() == kPinOutput) pin->DeliverEndOfStream();
+    }
+}
+
+bool BaseFilter::IsRenderer() const {
+    return false;
+}
+
+HRESULT RendererFilter::Receive(BasePin&, const StreamSample& sample) {
+    if (context_ && !context_->WaitUntil(sample.time)) return kVfwEWrongState;
+    return com::kSOk;
+}
+
+void RendererFilter::EndOfStream(BasePin&) {
+    if (context_) context_->RendererFinished();
+}
+
+const GUID kIidBasePin = {0x6A1F3C20, 0x4B1E, 0x4F59, {0x9C, 0x3D, 0x21, 0x7E, 0x55, 0x0B, 0x8A, 0x41}};
 
 BaseFilter::BaseFilter(const GUID& clsid) : clsid_(clsid) {}
 

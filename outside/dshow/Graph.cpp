@@ -2,11 +2,14 @@
 // default renderers, and the media-type copies and identifiers of the graph interfaces.
 #include "outside/dshow/Graph.h"
 
+#include "outside/dshow/Decoding.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/SystemFilters.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -94,13 +97,160 @@ bool IsConnected(IPin* pin) {
     return pin->ConnectedTo(peer.Out()) == com::kSOk;
 }
 
-class FilterGraph final : public CountedObject<IGraphBuilder> {
+// The graph manager. Streaming threads belong to the sources; the graph's state, range, clock and
+// events are shared with them under one lock.
+class FilterGraph final : public CountedObject<IGraphBuilder>,
+                          public IMediaControl,
+                          public IMediaEvent,
+                          public IMediaFilter,
+                          public IMediaSeeking,
+                          public IReferenceClock,
+                          public StreamContext {
 public:
     FilterGraph() = default;
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
+        if (!object) return com::kEPointer;
+        *object = nullptr;
         if (iid == kIidIFilterGraph) return CountedObject::QueryInterface(kIidIGraphBuilder, object);
-        return CountedObject::QueryInterface(iid, object);
+        if (iid == kIidIMediaControl) {
+            *object = static_cast<IMediaControl*>(this);
+        } else if (iid == kIidIMediaEvent) {
+            *object = static_cast<IMediaEvent*>(this);
+        } else if (iid == kIidIMediaFilter) {
+            *object = static_cast<IMediaFilter*>(this);
+        } else if (iid == kIidIMediaSeeking) {
+            *object = static_cast<IMediaSeeking*>(this);
+        } else if (iid == kIidIReferenceClock) {
+            *object = static_cast<IReferenceClock*>(this);
+        } else {
+            return CountedObject::QueryInterface(iid, object);
+        }
+        AddRef();
+        return com::kSOk;
+    }
+    uint32_t AddRef() override { return CountedObject::AddRef(); }
+    uint32_t Release() override { return CountedObject::Release(); }
+
+    // ---- Control: state changes reach every filter; only leaving and entering stopped matter.
+    HRESULT Run() override { return ChangeState(kStateRunning); }
+    HRESULT Pause() override { return ChangeState(kStatePaused); }
+    HRESULT Stop() override { return ChangeState(kStateStopped); }
+    HRESULT GetState(int32_t, FilterState* state) override {
+        if (!state) return com::kEPointer;
+        std::lock_guard lock(streamMutex_);
+        *state = state_;
+        return com::kSOk;
+    }
+
+    // ---- Events.
+    HRESULT GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) override {
+        if (!code || !param1 || !param2) return com::kEPointer;
+        std::unique_lock lock(streamMutex_);
+        if (events_.empty() && timeoutMs > 0)
+            changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return !events_.empty(); });
+        if (events_.empty()) return kEAbort;
+        *code = events_.front();
+        events_.erase(events_.begin());
+        *param1 = 0;
+        *param2 = 0;
+        return com::kSOk;
+    }
+    HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
+
+    // ---- Clock.
+    HRESULT SetSyncSource(IReferenceClock* clock) override {
+        std::lock_guard lock(streamMutex_);
+        clocked_ = clock != nullptr;
+        return com::kSOk;
+    }
+    HRESULT GetSyncSource(IReferenceClock** clock) override {
+        if (!clock) return com::kEPointer;
+        std::lock_guard lock(streamMutex_);
+        *clock = clocked_ ? static_cast<IReferenceClock*>(this) : nullptr;
+        if (*clock) AddRef();
+        return com::kSOk;
+    }
+    HRESULT GetTime(int64_t* time) override {
+        if (!time) return com::kEPointer;
+        *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count() /
+                100;
+        return com::kSOk;
+    }
+
+    // ---- Seeking, through the first filter that seeks (the source).
+    HRESULT GetDuration(int64_t* duration) override {
+        return WithSeeker([&](IMediaSeeking* s) { return s->GetDuration(duration); });
+    }
+    HRESULT GetCurrentPosition(int64_t* position) override {
+        return WithSeeker([&](IMediaSeeking* s) { return s->GetCurrentPosition(position); });
+    }
+    HRESULT GetStopPosition(int64_t* stop) override {
+        return WithSeeker([&](IMediaSeeking* s) { return s->GetStopPosition(stop); });
+    }
+    HRESULT SetPositions(int64_t* current, uint32_t currentFlags, int64_t* stop,
+                         uint32_t stopFlags) override {
+        {
+            std::lock_guard lock(streamMutex_);
+            if (current && (currentFlags & kSeekingAbsolutePositioning)) start_ = *current;
+            if (stop && (stopFlags & kSeekingAbsolutePositioning)) stop_ = *stop;
+        }
+        return WithSeeker(
+            [&](IMediaSeeking* s) { return s->SetPositions(current, currentFlags, stop, stopFlags); });
+    }
+
+    // ---- What streaming threads ask.
+    bool Stopping() override {
+        std::lock_guard lock(streamMutex_);
+        return state_ == kStateStopped;
+    }
+    void WaitWhilePaused() override {
+        std::unique_lock lock(streamMutex_);
+        changed_.wait(lock, [this] { return state_ != kStatePaused; });
+    }
+    bool WaitUntil(int64_t time) override {
+        std::unique_lock lock(streamMutex_);
+        if (!clocked_) return state_ != kStateStopped;
+        const auto due = runStart_ + std::chrono::microseconds((time - start_) / 10);
+        changed_.wait_until(lock, due, [this] { return state_ == kStateStopped; });
+        return state_ != kStateStopped;
+    }
+    void RendererFinished() override {
+        std::lock_guard lock(streamMutex_);
+        if (++finished_ == renderers_) {
+            events_.push_back(kEcComplete);
+            changed_.notify_all();
+        }
+    }
+    int64_t StartPosition() override {
+        std::lock_guard lock(streamMutex_);
+        return start_;
+    }
+    int64_t StopPosition() override {
+        std::lock_guard lock(streamMutex_);
+        return stop_;
+    }
+
+    HRESULT RenderFile(const char16_t* file, const char16_t*) override {
+        if (!file) return com::kEPointer;
+        Ref<IBaseFilter> source;
+        HRESULT result = com::CoCreateInstance(kClsidMediaSource, nullptr, com::kClsctxInprocServer,
+                                               kIidIBaseFilter, source.OutVoid());
+        if (com::Failed(result)) return result;
+        Ref<IFileSourceFilter> loader;
+        result = QueryRef(source.Get(), kIidIFileSourceFilter, loader);
+        if (com::Succeeded(result)) result = loader->Load(file, nullptr);
+        if (com::Failed(result)) return result;
+        result = AddFilter(source.Get(), file);
+        if (com::Failed(result)) return result;
+        bool rendered = false;
+        for (Ref<IPin>& pin : PinsOf(source.Get())) {
+            if (com::Succeeded(Render(pin.Get()))) rendered = true;
+        }
+        return rendered ? com::kSOk : kVfwECannotRender;
     }
 
     HRESULT AddFilter(IBaseFilter* filter, const char16_t* name) override {
@@ -217,7 +367,57 @@ private:
 
     const GUID& InterfaceId() const override { return kIidIGraphBuilder; }
 
+    // Stopping ends every streaming thread (joined by its source) before anything else goes.
+    HRESULT ChangeState(FilterState state) {
+        FilterState old;
+        {
+            std::lock_guard lock(streamMutex_);
+            old = state_;
+            if (old == kStateStopped && state != kStateStopped) {
+                finished_ = 0;
+                renderers_ = 0;
+                events_.clear();
+            }
+            state_ = state;
+            if (state == kStateRunning && old != kStateRunning) runStart_ = std::chrono::steady_clock::now();
+            changed_.notify_all();
+        }
+        std::vector<Ref<IBaseFilter>> filters = Snapshot();
+        if (state == kStateStopped && old != kStateStopped) {
+            for (Ref<IBaseFilter>& filter : filters) AsOwn(filter.Get())->StopStreaming();
+        } else if (old == kStateStopped && state != kStateStopped) {
+            int renderers = 0;
+            for (Ref<IBaseFilter>& filter : filters) {
+                BaseFilter* own = AsOwn(filter.Get());
+                bool connected = false;
+                for (const auto& pin : own->Pins()) connected = connected || pin->Peer() != nullptr;
+                if (own->IsRenderer() && connected) ++renderers;
+            }
+            {
+                std::lock_guard lock(streamMutex_);
+                renderers_ = renderers;
+            }
+            // Downstream filters first, so that sources start last.
+            for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter)
+                AsOwn(filter->Get())->StartStreaming(*this);
+        }
+        return com::kSOk;
+    }
+
+    // Every filter of the stand-in is a BaseFilter.
+    static BaseFilter* AsOwn(IBaseFilter* filter) { return static_cast<BaseFilter*>(filter); }
+
+    template <class Call> HRESULT WithSeeker(Call&& call) {
+        for (Ref<IBaseFilter>& filter : Snapshot()) {
+            Ref<IMediaSeeking> seeking;
+            if (com::Succeeded(QueryRef(filter.Get(), kIidIMediaSeeking, seeking)))
+                return call(seeking.Get());
+        }
+        return com::kENotImpl;
+    }
+
     ~FilterGraph() override {
+        ChangeState(kStateStopped);
         std::vector<Entry> left;
         {
             std::lock_guard lock(mutex_);
@@ -260,16 +460,20 @@ private:
                 }
             }
         }
-        // A default renderer by the stream's major type.
+        // A decoder for compressed video, else a default renderer by the stream's major type.
         Ref<IEnumMediaTypes> types;
         if (com::Failed(output->EnumMediaTypes(types.Out())) || !types) return kVfwECannotRender;
         MediaType* type = nullptr;
         while (types->Next(1, &type, nullptr) == com::kSOk) {
             const Guid major = type->majorType;
+            const GUID* decoder = DecoderClassFor(*type);
             DeleteMediaType(type);
             const GUID* clsid = nullptr;
             const char16_t* name = nullptr;
-            if (major == kMediaTypeVideo) {
+            if (decoder) {
+                clsid = decoder;
+                name = *decoder == kClsidDvVideoDecoder ? u"DV Video Decoder" : u"Video Decoder";
+            } else if (major == kMediaTypeVideo) {
                 clsid = &kClsidVideoRenderer;
                 name = u"Video Renderer";
             } else if (major == kMediaTypeAudio) {
@@ -297,6 +501,17 @@ private:
     std::mutex mutex_;
     std::vector<Entry> filters_;
     uint64_t version_ = 0;
+
+    std::mutex streamMutex_;
+    std::condition_variable changed_;
+    FilterState state_ = kStateStopped;
+    bool clocked_ = true;
+    std::chrono::steady_clock::time_point runStart_;
+    int64_t start_ = 0;
+    int64_t stop_ = -1;
+    int renderers_ = 0;
+    int finished_ = 0;
+    std::vector<int32_t> events_;
 };
 
 } // namespace
@@ -329,6 +544,14 @@ const GUID kIidIXml2Dex = {0x18C628ED, 0x962A, 0x11D2, {0x8D, 0x08, 0x00, 0xA0, 
 const GUID kIidIWMMetadataEditor = {
     0x96406BD9, 0x2B2B, 0x11D3, {0xB3, 0x6B, 0x00, 0xC0, 0x4F, 0x61, 0x08, 0xFF}};
 
+const GUID kIidIMediaControl = {0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIMediaEvent = {0x56A868B6, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIMediaFilter = {0x56A86899, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIMediaSeeking = {0x36B73880, 0xC2C8, 0x11CF, {0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x60}};
+const GUID kIidIReferenceClock = {
+    0x56A86897, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIIPDVDec = {0xB8E8BD60, 0x0BFE, 0x11D0, {0xAF, 0x91, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
+
 const GUID kClsidFilterGraph = {0xE436EBB3, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kClsidNullRenderer = {
     0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
@@ -346,5 +569,12 @@ const GUID kClsidAudioRenderer = {
 const GUID kClsidCaptureGraphBuilder2 = {
     0xBF87B6E1, 0x8C27, 0x11D0, {0xB3, 0xF0, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
 const GUID kClsidXml2Dex = {0x18C628EE, 0x962A, 0x11D2, {0x8D, 0x08, 0x00, 0xA0, 0xC9, 0x44, 0x1E, 0x20}};
+
+const GUID kClsidWMAsfReader = {0x187463A0, 0x5BB7, 0x11D3, {0xAC, 0xBE, 0x00, 0x80, 0xC7, 0x5E, 0x24, 0x6E}};
+const GUID kClsidMediaSource = {0xE436EBB6, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kClsidVideoDecoder = {
+    0x212690FB, 0x83E5, 0x4526, {0x8F, 0xD7, 0x74, 0x47, 0x8B, 0x79, 0x39, 0xCD}};
+const GUID kClsidDvVideoDecoder = {
+    0xB1B77C00, 0xC3E4, 0x11CF, {0xAF, 0x79, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 
 } // namespace dshow

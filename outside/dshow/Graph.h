@@ -18,6 +18,9 @@ using com::IUnknown;
 
 // Result codes of graph calls.
 inline constexpr HRESULT kVfwEInvalidDirection = int32_t(0x80040208);
+inline constexpr HRESULT kVfwENoVideo = int32_t(0x8004025D); // no video stream where one is needed
+inline constexpr HRESULT kVfwEWrongState = int32_t(0x80040227);
+inline constexpr HRESULT kVfwEUnsupportedStream = int32_t(0x80040265);
 inline constexpr HRESULT kVfwSDuplicateName = 0x0004022D;
 inline constexpr HRESULT kVfwENoAcceptableTypes = int32_t(0x80040207);
 inline constexpr HRESULT kVfwEAlreadyConnected = int32_t(0x80040204);
@@ -190,6 +193,9 @@ protected:
 };
 
 struct IGraphBuilder : IFilterGraph {
+    // Adds a source for the file (Windows path) and renders its outputs: decoded video into the
+    // default video renderer, audio into the default audio renderer. The play list is not read.
+    virtual HRESULT RenderFile(const char16_t* file, const char16_t* playList) = 0;
     // Direct connection, else through a decoder or parser made for the output's type.
     virtual HRESULT Connect(IPin* output, IPin* input) = 0;
     // Connects the output pin on to a renderer, through what the stream needs.
@@ -197,6 +203,77 @@ struct IGraphBuilder : IFilterGraph {
 
 protected:
     ~IGraphBuilder() = default;
+};
+
+enum FilterState : int32_t { kStateStopped = 0, kStatePaused = 1, kStateRunning = 2 };
+
+// Run starts a streaming thread per connected source output; Pause holds them between samples;
+// Stop ends and joins them. State changes complete at once.
+struct IMediaControl : IUnknown {
+    virtual HRESULT Run() = 0;
+    virtual HRESULT Pause() = 0;
+    virtual HRESULT Stop() = 0;
+    virtual HRESULT GetState(int32_t timeoutMs, FilterState* state) = 0;
+
+protected:
+    ~IMediaControl() = default;
+};
+
+inline constexpr int32_t kEcComplete = 1; // every renderer saw the end of its stream
+inline constexpr HRESULT kEAbort = int32_t(0x80004004);
+
+struct IMediaEvent : IUnknown {
+    // The oldest pending event; kEAbort when none comes within timeoutMs.
+    virtual HRESULT GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) = 0;
+    virtual HRESULT FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) = 0;
+
+protected:
+    ~IMediaEvent() = default;
+};
+
+struct IReferenceClock : IUnknown {
+    // 100-ns units.
+    virtual HRESULT GetTime(int64_t* time) = 0;
+
+protected:
+    ~IReferenceClock() = default;
+};
+
+struct IMediaFilter : IUnknown {
+    // With a clock the renderers present samples at their times; with none (null) the streams
+    // run as fast as the filters go.
+    virtual HRESULT SetSyncSource(IReferenceClock* clock) = 0;
+    virtual HRESULT GetSyncSource(IReferenceClock** clock) = 0;
+
+protected:
+    ~IMediaFilter() = default;
+};
+
+inline constexpr uint32_t kSeekingNoPositioning = 0;
+inline constexpr uint32_t kSeekingAbsolutePositioning = 1;
+
+// Media times in 100-ns units from the start of the file; positions take effect at the next Run
+// from stopped.
+struct IMediaSeeking : IUnknown {
+    virtual HRESULT GetDuration(int64_t* duration) = 0;
+    virtual HRESULT GetCurrentPosition(int64_t* position) = 0;
+    virtual HRESULT GetStopPosition(int64_t* stop) = 0;
+    virtual HRESULT SetPositions(int64_t* current, uint32_t currentFlags, int64_t* stop,
+                                 uint32_t stopFlags) = 0;
+
+protected:
+    ~IMediaSeeking() = default;
+};
+
+// The DV video decoder's control of the decoded picture size.
+inline constexpr int32_t kDvResolutionFull = 1000;
+inline constexpr int32_t kDvResolutionHalf = 1001;
+struct IIPDVDec : IUnknown {
+    virtual HRESULT get_IPDisplay(int32_t* resolution) = 0;
+    virtual HRESULT put_IPDisplay(int32_t resolution) = 0;
+
+protected:
+    ~IIPDVDec() = default;
 };
 
 struct ISampleGrabberCB : IUnknown {
@@ -304,6 +381,12 @@ extern const GUID kIidIFileSourceFilter;
 extern const GUID kIidIMixerPinConfig;
 extern const GUID kIidIVideoWindow;
 extern const GUID kIidIBasicAudio;
+extern const GUID kIidIMediaControl;
+extern const GUID kIidIMediaEvent;
+extern const GUID kIidIMediaFilter;
+extern const GUID kIidIMediaSeeking;
+extern const GUID kIidIReferenceClock;
+extern const GUID kIidIIPDVDec;
 extern const GUID kIidICaptureGraphBuilder2;
 extern const GUID kIidIXml2Dex;
 extern const GUID kIidIWMMetadataEditor;
@@ -319,6 +402,10 @@ extern const GUID kClsidVideoRenderer;
 extern const GUID kClsidAudioRenderer;
 extern const GUID kClsidCaptureGraphBuilder2;
 extern const GUID kClsidXml2Dex;
+extern const GUID kClsidWMAsfReader;
+extern const GUID kClsidMediaSource; // the source that RenderFile adds
+extern const GUID kClsidVideoDecoder;
+extern const GUID kClsidDvVideoDecoder;
 
 // Registers the graph manager and the system filters in the class table (done at load; again after
 // the table was reset).

@@ -3,6 +3,7 @@
 // the graph-file writer (a text dump) and the Windows Media file test; with their class table rows.
 #include "outside/dshow/SystemFilters.h"
 
+#include "outside/dshow/Decoding.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/win32/LastError.h"
@@ -36,9 +37,9 @@ namespace {
 
 std::atomic<uint32_t> g_displayBits{24};
 
-class NullRendererFilter final : public BaseFilter {
+class NullRendererFilter final : public RendererFilter {
 public:
-    NullRendererFilter() : BaseFilter(kClsidNullRenderer) { AddPin(kPinInput, u"In"); }
+    NullRendererFilter() : RendererFilter(kClsidNullRenderer) { AddPin(kPinInput, u"In"); }
 };
 
 // Takes video of the wanted type on "Input" and gives the same type on "Output".
@@ -83,6 +84,27 @@ public:
         return com::kSOk;
     }
     HRESULT GetConnectedMediaType(MediaType* type) override { return Pins()[0]->ConnectionMediaType(type); }
+
+    // Hands the picture to the callback (on the streaming thread), then passes it on.
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        if (oneShot_ && delivered_) return com::kSOk;
+        delivered_ = true;
+        if (callback_ && sample.data) {
+            const double seconds = double(sample.time) / 1e7;
+            if (which_ == 1) {
+                callback_->BufferCB(seconds, const_cast<uint8_t*>(sample.data), sample.size);
+            } else {
+                MemoryMediaSample copy(sample.size);
+                uint8_t* bytes = nullptr;
+                copy.GetPointer(&bytes);
+                std::memcpy(bytes, sample.data, size_t(sample.size));
+                copy.SetActualDataLength(sample.size);
+                callback_->SampleCB(seconds, &copy);
+            }
+        }
+        return Pins()[1]->Deliver(sample);
+    }
+    void StartStreaming(StreamContext&) override { delivered_ = false; }
     HRESULT SetBufferSamples(int32_t buffer) override {
         buffer_ = buffer != 0;
         return com::kSOk;
@@ -100,6 +122,7 @@ private:
     bool buffer_ = false;
     ISampleGrabberCB* callback_ = nullptr;
     int32_t which_ = 0;
+    bool delivered_ = false;
 };
 
 // Gives the bytes of a loaded file on "Output" as a stream.
@@ -200,9 +223,9 @@ public:
 };
 
 // The default video renderer: a window of its own, here only its visibility.
-class VideoRendererFilter final : public BaseFilter, public IVideoWindow {
+class VideoRendererFilter final : public RendererFilter, public IVideoWindow {
 public:
-    VideoRendererFilter() : BaseFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
+    VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         return BaseFilter::QueryInterface(iid, object);
@@ -427,6 +450,10 @@ const ClassRow kSystemClassRows[] = {
     {&kClsidAudioRenderer, CreateAudioRenderer},
     {&kClsidCaptureGraphBuilder2, CreateCaptureGraphBuilder2},
     {&kClsidXml2Dex, CreateXml2Dex},
+    {&kClsidMediaSource, CreateMediaSource},
+    {&kClsidWMAsfReader, CreateAsfReader},
+    {&kClsidVideoDecoder, CreateVideoDecoder},
+    {&kClsidDvVideoDecoder, CreateDvVideoDecoder},
 };
 
 [[maybe_unused]] const bool g_registeredAtLoad = (RegisterSystemClasses(), true);
@@ -468,6 +495,7 @@ HRESULT WMCreateEditor(IWMMetadataEditor** editor) {
 }
 
 void RegisterSystemClasses() {
+    av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
 }
 
