@@ -139,6 +139,19 @@ protected:
     }
     std::filesystem::path CHost() const { return Host().parent_path() / "c"; }
 
+    // Media files live in T:\media\.
+    std::string HostOf(const std::string& name) const { return (Host() / "media" / name).string(); }
+    static std::string WinOf(const std::string& name) { return "T:\\media\\" + name; }
+    // Makes a media file with ffmpeg (one thread); arguments go between the inputs and the output.
+    void Make(const std::string& name, const std::string& inputs, const std::string& output) {
+        std::filesystem::create_directories(Host() / "media");
+        int status = -1;
+        const std::string errors = outsidetool::Run("ffmpeg -nostdin -v error -y " + inputs + " -threads 1 " +
+                                                        output + " '" + HostOf(name) + "' 2>&1",
+                                                    &status);
+        ASSERT_EQ(status, 0) << errors;
+    }
+
     Ref<dshow::IGraphBuilder> graph;
 
 private:

@@ -30,15 +30,6 @@ protected:
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
         std::filesystem::create_directories(Host() / "media");
     }
-    std::string HostOf(const std::string& name) const { return (Host() / "media" / name).string(); }
-    static std::string WinOf(const std::string& name) { return "T:\\media\\" + name; }
-    void Make(const std::string& name, const std::string& inputs, const std::string& output) {
-        int status = -1;
-        const std::string errors = outsidetool::Run("ffmpeg -nostdin -v error -y " + inputs + " -threads 1 " +
-                                                        output + " '" + HostOf(name) + "' 2>&1",
-                                                    &status);
-        ASSERT_EQ(status, 0) << errors;
-    }
     // Frame n has the uniform luma 16 + 3n.
     static std::string Ramp(const std::string& size, const std::string& rate, double seconds) {
         return "-f lavfi -i \"nullsrc=size=" + size + ":rate=" + rate +
