@@ -178,7 +178,10 @@ private:
         const int64_t base = format->start_time != AV_NOPTS_VALUE ? format->start_time * 10 : 0;
         const int64_t start = start_;
         const int64_t stop = stop_.load() < 0 ? INT64_MAX : stop_.load();
-        if (start > 0) av_seek_frame(format.get(), -1, (base + start) / 10, AVSEEK_FLAG_BACKWARD);
+        // Seeking in program streams is coarse: land a second early; pictures before the start are
+        // decoded (for their references) and dropped by the decoder.
+        if (start > 10000000)
+            av_seek_frame(format.get(), -1, (base + start - 10000000) / 10, AVSEEK_FLAG_BACKWARD);
         AVStream* stream = format->streams[output.stream];
         AVPacket* packet = av_packet_alloc();
         while (!context.Stopping()) {

@@ -245,4 +245,24 @@ TEST_F(Transcoder, RetriesCancelAndCleanUp) {
     }
 }
 
+TEST_F(Transcoder, AGraphReaderThatCannotBeSetUpIsAFailedAttempt) {
+    // No picture: every attempt's reader fails with the graph's COM error, and after the third the
+    // error comes out (no run of the chain without a reader).
+    Make("sound.mpg", "-f lavfi -i sine=frequency=440:duration=0.5", "-c:a mp2 -f vob");
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    M2VMotionPluginTranscoder job;
+    job.Init(0, 1, 720, 480, 0, 0);
+    const auto began = std::chrono::steady_clock::now();
+    com::HRESULT raised = 0;
+    try {
+        Transcode(job, "sound.mpg", "none.m2v");
+    } catch (const com::_com_error& error) {
+        raised = error.Error();
+    }
+    EXPECT_EQ(raised, int32_t(0x8004025D));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(std::filesystem::exists(HostOf("none.m2v")));
+    EXPECT_EQ(g_calls, 0);
+}
+
 } // namespace
