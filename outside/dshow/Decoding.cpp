@@ -4,6 +4,7 @@
 #include "outside/dshow/Decoding.h"
 
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/OutsideFilters.h"
 #include "outside/dshow/SystemFilters.h"
 
 extern "C" {
@@ -381,7 +382,79 @@ private:
     int32_t resolution_ = kDvResolutionHalf;
 };
 
+// An outside MPEG video decoder: the same decoding, for MPEG-1 and MPEG-2 video only.
+template <const GUID& clsid> class MpegVideoDecoderFilter final : public VideoDecoderFilter {
+public:
+    MpegVideoDecoderFilter() : VideoDecoderFilter(clsid) {}
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinInput && type.subtype.data1 != (0x00FF0000u | AV_CODEC_ID_MPEG1VIDEO) &&
+            type.subtype.data1 != (0x00FF0000u | AV_CODEC_ID_MPEG2VIDEO))
+            return false;
+        return VideoDecoderFilter::AcceptsType(pin, type);
+    }
+};
+
+// An outside MPEG audio decoder: passes the audio stream on.
+template <const GUID& clsid> class AudioPassFilter final : public BaseFilter {
+public:
+    AudioPassFilter() : BaseFilter(clsid) {
+        AddPin(kPinInput, u"Input");
+        AddPin(kPinOutput, u"Output");
+    }
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinOutput) return BaseFilter::AcceptsType(pin, type);
+        return type.majorType == kMediaTypeAudio;
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        if (pin.Direction() != kPinOutput) return {};
+        MediaType type;
+        type.majorType = kMediaTypeAudio;
+        return {type};
+    }
+    HRESULT Receive(BasePin&, const StreamSample& sample) override { return Pins()[1]->Deliver(sample); }
+};
+
+// An outside MPEG splitter: takes a byte stream; the stand-in's source demuxes by itself, so it
+// gives nothing.
+template <const GUID& clsid> class SplitterFilter final : public BaseFilter {
+public:
+    SplitterFilter() : BaseFilter(clsid) { AddPin(kPinInput, u"Input"); }
+    bool AcceptsType(const BasePin&, const MediaType& type) override {
+        return type.majorType == kMediaTypeStream;
+    }
+};
+
+template <typename Filter> HRESULT MakeOutside(const GUID& iid, void** object) {
+    return CreateObject<Filter>(iid, object);
+}
+
+struct OutsideRow {
+    const GUID* clsid;
+    com::ClassFactoryFunction factory;
+};
+
+const OutsideRow kOutsideRows[] = {
+    {&kClsidLigosVideo, MakeOutside<MpegVideoDecoderFilter<kClsidLigosVideo>>},
+    {&kClsidTesmarVideo, MakeOutside<MpegVideoDecoderFilter<kClsidTesmarVideo>>},
+    {&kClsidMoradelVideo, MakeOutside<MpegVideoDecoderFilter<kClsidMoradelVideo>>},
+    {&kClsidViveZudadevVideo, MakeOutside<MpegVideoDecoderFilter<kClsidViveZudadevVideo>>},
+    {&kClsidLigosAudio, MakeOutside<AudioPassFilter<kClsidLigosAudio>>},
+    {&kClsidTesmarAudioPro, MakeOutside<AudioPassFilter<kClsidTesmarAudioPro>>},
+    {&kClsidTesmarAudioConsumer, MakeOutside<AudioPassFilter<kClsidTesmarAudioConsumer>>},
+    {&kClsidTesmarAudioNoAc3, MakeOutside<AudioPassFilter<kClsidTesmarAudioNoAc3>>},
+    {&kClsidMoradelAudio, MakeOutside<AudioPassFilter<kClsidMoradelAudio>>},
+    {&kClsidViveZudadevAudio, MakeOutside<AudioPassFilter<kClsidViveZudadevAudio>>},
+    {&kClsidLigosSplitter, MakeOutside<SplitterFilter<kClsidLigosSplitter>>},
+    {&kClsidMoradelSplitter, MakeOutside<SplitterFilter<kClsidMoradelSplitter>>},
+    {&kClsidMicrosoftSplitter, MakeOutside<SplitterFilter<kClsidMicrosoftSplitter>>},
+    {&kClsidViveZudadevSplitter, MakeOutside<SplitterFilter<kClsidViveZudadevSplitter>>},
+};
+
 } // namespace
+
+void RegisterOutsideDecoders() {
+    for (const OutsideRow& row : kOutsideRows) com::RegisterInprocClass(*row.clsid, row.factory);
+}
 
 HRESULT CreateMediaSource(const GUID& iid, void** object) {
     return CreateObject<MediaSourceFilter>(iid, object);

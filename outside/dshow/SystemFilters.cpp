@@ -6,6 +6,7 @@
 #include "outside/dshow/Decoding.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/OutsideFilters.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
@@ -497,6 +498,7 @@ HRESULT WMCreateEditor(IWMMetadataEditor** editor) {
 void RegisterSystemClasses() {
     av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
+    RegisterOutsideDecoders();
 }
 
 void SetDisplayBitsPerPixel(uint32_t bits) {

@@ -33,28 +33,27 @@ using dshow::IBaseFilter;
 using dshow::IGraphBuilder;
 using dshow::Ref;
 
-// One preferred filter: its class and its name in the graph (an index of the vocabulary's names).
+// One preferred filter: its class and its name in the graph (an index of the vocabulary's names, in
+// their order).
 struct PreferredFilter {
     GUID clsid;
     int nameIndex;
 };
 
-// clang-format off
-const PreferredFilter kLigosSplitter         {{0xCB51EFC1, 0x40D6, 0x11D3, {0xB2, 0x65, 0x00, 0xA0, 0xC9, 0xA3, 0xA5, 0x6F}}, 0};
-const PreferredFilter kLigosAudio            {{0x451AD9C2, 0x4CEB, 0x4C5A, {0xBC, 0x90, 0x46, 0x3E, 0x4F, 0x3C, 0x1E, 0x0C}}, 1};
-const PreferredFilter kLigosVideo            {{0xCB51EFC2, 0x40D6, 0x11D3, {0xB2, 0x65, 0x00, 0xA0, 0xC9, 0xA3, 0xA5, 0x6F}}, 2};
-const PreferredFilter kTesmarVideo           {{0x998F5F68, 0x9134, 0x4D96, {0xBC, 0x12, 0x07, 0x5A, 0x63, 0xD5, 0xCF, 0x3B}}, 3};
-const PreferredFilter kTesmarAudioPro        {{0x3C931142, 0x245B, 0x4A79, {0xAB, 0xC3, 0x04, 0x4E, 0x28, 0x7B, 0xB4, 0x68}}, 4};
-const PreferredFilter kTesmarAudioConsumer   {{0xE96903BC, 0x395B, 0x4576, {0x82, 0xBA, 0x83, 0xD9, 0xA8, 0x68, 0xF4, 0xF4}}, 5};
-const PreferredFilter kTesmarAudioNoAc3      {{0x0070EA24, 0xC0E9, 0x4A27, {0xB7, 0xD6, 0xED, 0x34, 0x37, 0x88, 0x31, 0x33}}, 6};
-const PreferredFilter kMoradelVideo          {{0xD7D50E8D, 0xDD72, 0x43C2, {0x85, 0x87, 0xA0, 0xC1, 0x97, 0xD8, 0x37, 0xD2}}, 7};
-const PreferredFilter kMoradelAudio          {{0x9F062738, 0xCD84, 0x4F54, {0xA3, 0xC4, 0xBD, 0x5E, 0xB4, 0x4F, 0x41, 0x6B}}, 8};
-const PreferredFilter kMoradelSplitter       {{0xDF5B1476, 0x5C72, 0x42BA, {0x98, 0xDD, 0xAF, 0xA6, 0xA8, 0x12, 0xA3, 0xB3}}, 9};
-const PreferredFilter kMicrosoftSplitter     {{0x3AE86B20, 0x7BE8, 0x11D1, {0xAB, 0xE6, 0x00, 0xA0, 0xC9, 0x05, 0xF3, 0x75}}, 10};
-const PreferredFilter kViveZudadevSplitter   {{0x2BE4D120, 0x6F2E, 0x4B3A, {0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC}}, 11};
-const PreferredFilter kViveZudadevAudio      {{0x2BE4D130, 0x6F2E, 0x4B3A, {0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC}}, 12};
-const PreferredFilter kViveZudadevVideo      {{0x2BE4D140, 0x6F2E, 0x4B3A, {0xB0, 0xBD, 0xE8, 0x80, 0x91, 0x72, 0x38, 0xDC}}, 13};
-// clang-format on
+const PreferredFilter kLigosSplitter{dshow::kClsidLigosSplitter, 0};
+const PreferredFilter kLigosAudio{dshow::kClsidLigosAudio, 1};
+const PreferredFilter kLigosVideo{dshow::kClsidLigosVideo, 2};
+const PreferredFilter kTesmarVideo{dshow::kClsidTesmarVideo, 3};
+const PreferredFilter kTesmarAudioPro{dshow::kClsidTesmarAudioPro, 4};
+const PreferredFilter kTesmarAudioConsumer{dshow::kClsidTesmarAudioConsumer, 5};
+const PreferredFilter kTesmarAudioNoAc3{dshow::kClsidTesmarAudioNoAc3, 6};
+const PreferredFilter kMoradelVideo{dshow::kClsidMoradelVideo, 7};
+const PreferredFilter kMoradelAudio{dshow::kClsidMoradelAudio, 8};
+const PreferredFilter kMoradelSplitter{dshow::kClsidMoradelSplitter, 9};
+const PreferredFilter kMicrosoftSplitter{dshow::kClsidMicrosoftSplitter, 10};
+const PreferredFilter kViveZudadevSplitter{dshow::kClsidViveZudadevSplitter, 11};
+const PreferredFilter kViveZudadevAudio{dshow::kClsidViveZudadevAudio, 12};
+const PreferredFilter kViveZudadevVideo{dshow::kClsidViveZudadevVideo, 13};
 
 enum class Role { Video, Audio, Splitter };
 

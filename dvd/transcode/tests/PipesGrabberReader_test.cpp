@@ -19,6 +19,7 @@
 #include "dvd/transcode/tests/DshowTestSupport.h"
 
 using namespace TesmarPipes;
+using dshow::Ref;
 using pipestest::Raised;
 
 namespace {
@@ -79,6 +80,11 @@ TEST_F(GrabberReader, RatesConvertByRepeatingOrDropping) {
         EXPECT_EQ(reader.width, 176);
         EXPECT_EQ(reader.height, 144);
         EXPECT_EQ(reader.GetName(), "DirectShowFilterGrabber");
+        // The preferred MPEG video decoder went in first and decodes the pictures.
+        Ref<dshow::IBaseFilter> preferred = dshowtest::Named(reader.Graph(), u"Tesmar Video Decoder (S)");
+        ASSERT_TRUE(preferred);
+        EXPECT_EQ(dshowtest::PeerFilterName(dshowtest::Pin(preferred.Get(), u"Output").Get()),
+                  u"Video Renderer");
         const std::vector<double> means = ReadAll(reader, 30000.0 / 1001.0);
         ASSERT_GE(means.size(), 55u);
         int repeats = 0;
