@@ -13,6 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -93,10 +94,10 @@ public:
                 videoFormat_.resize(sizeof info);
                 std::memcpy(videoFormat_.data(), &info, sizeof info);
                 videoSubtype_ = VideoSubtype(parameters);
-                outputs_.push_back({&AddPin(kPinOutput, u"Video"), int(i)});
+                outputs_.push_back({&AddPin(kPinOutput, u"Video"), {Segment{host_, int(i), 0, 0, -1}}});
             } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && audioStream_ < 0) {
                 audioStream_ = int(i);
-                outputs_.push_back({&AddPin(kPinOutput, u"Audio"), int(i)});
+                outputs_.push_back({&AddPin(kPinOutput, u"Audio"), {Segment{host_, int(i), 0, 0, -1}}});
             }
         }
         return com::kSOk;
@@ -150,6 +151,42 @@ public:
         return com::kSOk;
     }
 
+    // Plays the groups of a timeline: an output per group ("Video" or "Audio", the first of each),
+    // its clips one after the other. False when a clip cannot be read or lacks the group's kind.
+    bool SetTimeline(const std::vector<TimelineGroup>& groups) {
+        for (const TimelineGroup& group : groups) {
+            const bool video = group.majorType == kMediaTypeVideo;
+            if ((video && videoStream_ >= 0) || (!video && audioStream_ >= 0) || group.clips.empty())
+                continue;
+            const AVMediaType kind = video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+            Output output{nullptr, {}};
+            int64_t offset = 0;
+            for (const TimelineClip& clip : group.clips) {
+                FormatPtr format = OpenFormat(clip.host);
+                if (!format) return false;
+                const int index = av_find_best_stream(format.get(), kind, -1, -1, nullptr, 0);
+                if (index < 0) return false;
+                if (video && output.segments.empty()) {
+                    VideoInfoHeader info;
+                    info.header.size = 40;
+                    info.header.width = group.width;
+                    info.header.height = group.height;
+                    videoFormat_.resize(sizeof info);
+                    std::memcpy(videoFormat_.data(), &info, sizeof info);
+                    videoSubtype_ = VideoSubtype(*format->streams[index]->codecpar);
+                }
+                output.segments.push_back(
+                    Segment{clip.host, index, offset, clip.start, clip.stop - clip.start});
+                offset += clip.stop - clip.start;
+            }
+            (video ? videoStream_ : audioStream_) = 0;
+            output.pin = &AddPin(kPinOutput, video ? u"Video" : u"Audio");
+            outputs_.push_back(std::move(output));
+            duration_ = std::max(duration_, offset);
+        }
+        return true;
+    }
+
     void StartStreaming(StreamContext& context) override {
         StopStreaming();
         for (Output& output : outputs_) {
@@ -163,52 +200,76 @@ public:
     }
 
 private:
+    // A stretch of one file's stream placed at offset (100-ns units) in the output; from and
+    // length select the part of the file (length -1: to its end).
+    struct Segment {
+        std::string host;
+        int stream;
+        int64_t offset;
+        int64_t from;
+        int64_t length;
+    };
     struct Output {
         BasePin* pin;
-        int stream;
+        std::vector<Segment> segments;
     };
 
-    // The streaming thread of one output: from a key frame at or before the start position up to
-    // the stop position, then the end of the stream (not after Stop).
+    // The streaming thread of one output: its segments in turn, from a key frame at or before the
+    // start position up to the stop position, then the end of the stream (not after Stop).
     void Stream(StreamContext& context, Output output) {
-        FormatPtr format = OpenFormat(host_);
-        if (!format) {
-            if (!context.Stopping()) output.pin->DeliverEndOfStream();
-            return;
-        }
-        const int64_t base = format->start_time != AV_NOPTS_VALUE ? format->start_time * 10 : 0;
         const int64_t start = start_;
         const int64_t stop = stop_.load() < 0 ? INT64_MAX : stop_.load();
+        for (const Segment& segment : output.segments) {
+            if (context.Stopping() || !StreamSegment(context, *output.pin, segment, start, stop)) break;
+        }
+        if (!context.Stopping()) output.pin->DeliverEndOfStream();
+    }
+
+    // False when the output is done (past the stop position or stopping).
+    bool StreamSegment(StreamContext& context, BasePin& pin, const Segment& segment, int64_t start,
+                       int64_t stop) {
+        FormatPtr format = OpenFormat(segment.host);
+        if (!format) return true;
+        const int64_t base = format->start_time != AV_NOPTS_VALUE ? format->start_time * 10 : 0;
         // Seeking in program streams is coarse: land a second early; pictures before the start are
         // decoded (for their references) and dropped by the decoder.
-        if (start > 10000000)
-            av_seek_frame(format.get(), -1, (base + start - 10000000) / 10, AVSEEK_FLAG_BACKWARD);
-        AVStream* stream = format->streams[output.stream];
+        const int64_t seekTo = segment.from + std::max<int64_t>(0, start - segment.offset) - 10000000;
+        if (seekTo > 0) av_seek_frame(format.get(), -1, (base + seekTo) / 10, AVSEEK_FLAG_BACKWARD);
+        AVStream* stream = format->streams[segment.stream];
         AVPacket* packet = av_packet_alloc();
+        bool more = true;
         while (!context.Stopping()) {
             context.WaitWhilePaused();
             if (context.Stopping() || av_read_frame(format.get(), packet) < 0) break;
-            if (packet->stream_index == output.stream) {
-                // Stamps in 100-ns units from the start of the file from here on.
+            if (packet->stream_index == segment.stream) {
+                // Stamps in 100-ns units of the output from here on.
                 av_packet_rescale_ts(packet, stream->time_base, kHundredNs);
-                if (packet->pts != AV_NOPTS_VALUE) packet->pts -= base;
-                if (packet->dts != AV_NOPTS_VALUE) packet->dts -= base;
+                const int64_t shift = segment.offset - segment.from - base;
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
                 const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
                 StreamSample sample;
                 sample.time = stamp == AV_NOPTS_VALUE ? 0 : stamp;
                 sample.packet = packet;
                 sample.parameters = stream->codecpar;
-                // Pictures come out up to a few frames after their packets: read a second on.
-                if (sample.time > stop && sample.time - stop > 10000000) {
+                const bool inClip = segment.length < 0 || (sample.time >= segment.offset &&
+                                                           sample.time < segment.offset + segment.length);
+                if (segment.length >= 0 && sample.time >= segment.offset + segment.length) {
                     av_packet_unref(packet);
                     break;
                 }
-                output.pin->Deliver(sample);
+                // Pictures come out up to a few frames after their packets: read a second on.
+                if (sample.time > stop && sample.time - stop > 10000000) {
+                    av_packet_unref(packet);
+                    more = false;
+                    break;
+                }
+                if (inClip) pin.Deliver(sample);
             }
             av_packet_unref(packet);
         }
         av_packet_free(&packet);
-        if (!context.Stopping()) output.pin->DeliverEndOfStream();
+        return more;
     }
 
     std::u16string file_;
@@ -352,6 +413,7 @@ private:
     SwsContext* scaler_ = nullptr;
     std::vector<uint8_t> picture_;
     int64_t lastTime_ = AV_NOPTS_VALUE;
+    const void* parameters_ = nullptr; // of the stream being decoded
 };
 
 // The DV video decoder: the same decoding, with its picture-size control (full size only here).
@@ -458,6 +520,18 @@ void RegisterOutsideDecoders() {
 
 HRESULT CreateMediaSource(const GUID& iid, void** object) {
     return CreateObject<MediaSourceFilter>(iid, object);
+}
+
+HRESULT CreateTimelineSource(const std::vector<TimelineGroup>& groups, IBaseFilter** filter) {
+    if (!filter) return com::kEPointer;
+    *filter = nullptr;
+    auto* made = new MediaSourceFilter(kClsidTimelineSource);
+    if (!made->SetTimeline(groups)) {
+        made->Release();
+        return kVfwEUnsupportedStream;
+    }
+    *filter = made;
+    return com::kSOk;
 }
 
 HRESULT CreateAsfReader(const GUID& iid, void** object) {

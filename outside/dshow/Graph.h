@@ -18,7 +18,8 @@ using com::IUnknown;
 
 // Result codes of graph calls.
 inline constexpr HRESULT kVfwEInvalidDirection = int32_t(0x80040208);
-inline constexpr HRESULT kVfwENoVideo = int32_t(0x8004025D); // no video stream where one is needed
+inline constexpr HRESULT kVfwENoVideo = int32_t(0x8004025D);    // no video stream where one is needed
+inline constexpr HRESULT kVfwENotInGraph = int32_t(0x8004025F); // e.g. a timeline without video
 inline constexpr HRESULT kVfwEWrongState = int32_t(0x80040227);
 inline constexpr HRESULT kVfwEUnsupportedStream = int32_t(0x80040265);
 inline constexpr HRESULT kVfwSDuplicateName = 0x0004022D;
@@ -344,12 +345,41 @@ protected:
     ~ICaptureGraphBuilder2() = default;
 };
 
-// Writes a graph file; here a text dump of filters and connections.
+// Writes a graph file (here a text dump of filters and connections) and reads timeline files:
+// <timeline>, <group type="video|audio" width= height=>, <clip src= start= stop=> (seconds); a
+// file that is not such a timeline fails with E_FAIL, a clip file that is missing with its error.
 struct IXml2Dex : IUnknown {
     virtual HRESULT WriteGrfFile(IUnknown* graph, const char16_t* file) = 0;
+    virtual HRESULT ReadXMLFile(IUnknown* timeline, const char16_t* file) = 0;
 
 protected:
     ~IXml2Dex() = default;
+};
+
+// A timeline of the editing services, reduced to groups (one per major type, video with its
+// picture size) of clips played one after the other. Times in 100-ns units.
+struct IAMTimeline : IUnknown {
+    virtual HRESULT AddGroup(const Guid& majorType, int32_t width, int32_t height, int32_t* group) = 0;
+    // The clip's part from start to stop of its file plays after the group's earlier clips.
+    virtual HRESULT AddClip(int32_t group, const char16_t* file, int64_t start, int64_t stop) = 0;
+    virtual HRESULT GetGroupCount(int32_t* count) = 0;
+    // The group's media type; a video group's holds a plain video format block (FreeMediaType).
+    virtual HRESULT GetGroupMediaType(int32_t group, MediaType* type) = 0;
+
+protected:
+    ~IAMTimeline() = default;
+};
+
+// Builds a graph that plays a timeline: one output per group on its source.
+struct IRenderEngine : IUnknown {
+    virtual HRESULT SetTimelineObject(IAMTimeline* timeline) = 0;
+    virtual HRESULT ConnectFrontEnd() = 0;
+    virtual HRESULT GetFilterGraph(IGraphBuilder** graph) = 0;
+    // Renders every output of the front end onto the default renderers.
+    virtual HRESULT RenderOutputPins() = 0;
+
+protected:
+    ~IRenderEngine() = default;
 };
 
 struct IWMMetadataEditor : IUnknown {
@@ -390,6 +420,8 @@ extern const GUID kIidIIPDVDec;
 extern const GUID kIidICaptureGraphBuilder2;
 extern const GUID kIidIXml2Dex;
 extern const GUID kIidIWMMetadataEditor;
+extern const GUID kIidIAMTimeline;
+extern const GUID kIidIRenderEngine;
 
 // Class identifiers of the graph manager and the system filters.
 extern const GUID kClsidFilterGraph;
@@ -403,6 +435,9 @@ extern const GUID kClsidAudioRenderer;
 extern const GUID kClsidCaptureGraphBuilder2;
 extern const GUID kClsidXml2Dex;
 extern const GUID kClsidWMAsfReader;
+extern const GUID kClsidAMTimeline;
+extern const GUID kClsidRenderEngine;
+extern const GUID kClsidTimelineSource;
 extern const GUID kClsidMediaSource; // the source that RenderFile adds
 extern const GUID kClsidVideoDecoder;
 extern const GUID kClsidDvVideoDecoder;

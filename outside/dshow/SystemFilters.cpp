@@ -7,6 +7,7 @@
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/Timeline.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
@@ -389,6 +390,10 @@ public:
         return ok ? com::kSOk : ResultFromWin32(error);
     }
 
+    HRESULT ReadXMLFile(IUnknown* timeline, const char16_t* file) override {
+        return ReadTimelineFile(timeline, file);
+    }
+
 protected:
     const GUID& InterfaceId() const override { return kIidIXml2Dex; }
 
@@ -455,6 +460,8 @@ const ClassRow kSystemClassRows[] = {
     {&kClsidWMAsfReader, CreateAsfReader},
     {&kClsidVideoDecoder, CreateVideoDecoder},
     {&kClsidDvVideoDecoder, CreateDvVideoDecoder},
+    {&kClsidAMTimeline, CreateTimeline},
+    {&kClsidRenderEngine, CreateRenderEngine},
 };
 
 [[maybe_unused]] const bool g_registeredAtLoad = (RegisterSystemClasses(), true);

@@ -74,13 +74,32 @@ void DSGrabberFrameReaderFilterSync::Open(const FileSpec& spec) {
 
 void DSGrabberFrameReaderFilterSync::Load() {
     if (timeline) {
-        // Timelines are played through the editing services' render engine, which this build
-        // does not offer.
-        throw com::_com_error(com::kENotImpl, nullptr, dshow::kIidIGraphBuilder);
+        LoadTimeline();
+    } else {
+        BuildGraph();
+        RenderSource();
     }
-    BuildGraph();
-    RenderSource();
     ReadMediaInfo();
+}
+
+void DSGrabberFrameReaderFilterSync::LoadTimeline() {
+    Check(com::CoCreateInstance(dshow::kClsidAMTimeline, nullptr, com::kClsctxInprocServer,
+                                dshow::kIidIAMTimeline, timeline_.OutVoid()),
+          dshow::kIidIAMTimeline);
+    dshow::Ref<dshow::IXml2Dex> reader;
+    Check(com::CoCreateInstance(dshow::kClsidXml2Dex, nullptr, com::kClsctxInprocServer, dshow::kIidIXml2Dex,
+                                reader.OutVoid()),
+          dshow::kIidIXml2Dex);
+    const std::u16string wide = NarrowToWide(path);
+    Check(reader->ReadXMLFile(timeline_.Get(), wide.c_str()), dshow::kIidIXml2Dex);
+    Check(com::CoCreateInstance(dshow::kClsidRenderEngine, nullptr, com::kClsctxInprocServer,
+                                dshow::kIidIRenderEngine, renderEngine_.OutVoid()),
+          dshow::kIidIRenderEngine);
+    Check(renderEngine_->SetTimelineObject(timeline_.Get()), dshow::kIidIRenderEngine);
+    Check(renderEngine_->ConnectFrontEnd(), dshow::kIidIRenderEngine);
+    Check(renderEngine_->GetFilterGraph(graph_.Out()), dshow::kIidIRenderEngine);
+    Check(renderEngine_->RenderOutputPins(), dshow::kIidIRenderEngine);
+    DirectShowUtils::DumpGraph(graph_.Get(), wide);
 }
 
 void DSGrabberFrameReaderFilterSync::BuildGraph() {
@@ -121,7 +140,20 @@ void DSGrabberFrameReaderFilterSync::ReadMediaInfo() {
     selectedEnd = end;
     measuredRate = 0.0;
     dshow::MediaType type;
-    FindVideoType(type);
+    if (timeline) {
+        // The media type of the timeline's video group.
+        int32_t groups = 0;
+        Check(timeline_->GetGroupCount(&groups), dshow::kIidIAMTimeline);
+        bool found = false;
+        for (int32_t group = 0; group < groups && !found; ++group) {
+            Check(timeline_->GetGroupMediaType(group, &type), dshow::kIidIAMTimeline);
+            found = type.majorType == dshow::kMediaTypeVideo;
+            if (!found) dshow::FreeMediaType(type);
+        }
+        if (!found) throw com::_com_error(dshow::kVfwENotInGraph, nullptr, dshow::kIidIAMTimeline);
+    } else {
+        FindVideoType(type);
+    }
     dshow::VideoInfoHeader info;
     const bool fits = type.format && type.formatSize >= sizeof info;
     if (fits) std::memcpy(&info, type.format, sizeof info);

@@ -37,7 +37,7 @@ public:
     // Keeps the source's full path; a timeline source has the extension exactly "xtl".
     void Open(const FileSpec& spec) override;
     // Builds and renders the graph (preferred decoders first; Windows Media files through the
-    // "ASF Reader"), then reads duration and picture size.
+    // "ASF Reader"; timelines through the render engine), then reads duration and picture size.
     void Load() override;
     // Ends the reader thread (by its stop request, polled) and sets stopped.
     void Close() override;
@@ -81,6 +81,7 @@ protected:
     int64_t DeliveryPosition() override;
 
 private:
+    void LoadTimeline();
     void BuildGraph();
     void RenderSource();
     void ReadMediaInfo();
@@ -95,6 +96,8 @@ private:
     bool DrainEvents();
 
     dshow::Ref<dshow::IGraphBuilder> graph_;
+    dshow::Ref<dshow::IAMTimeline> timeline_;
+    dshow::Ref<dshow::IRenderEngine> renderEngine_;
     dshow::Ref<dshow::IBaseFilter> grabberFilter_;
     dshow::Ref<dshow::ISampleGrabber> grabber_;
     DirectShowUtils::DSGrabberCallBack callback_;

@@ -242,4 +242,49 @@ TEST_F(GrabberReader, ProcessEndsWhenTheGraphStopsAndStopEndsTheThread) {
     EXPECT_EQ(reader.Process(OpenTickler(), 1), 0);
 }
 
+TEST_F(GrabberReader, TimelinesPlayTheirClipsInSequence) {
+    Make("dark.avi", "-f lavfi -i color=c=0x202020:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
+    Make("light.avi", "-f lavfi -i color=c=0xE0E0E0:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
+    MakeHostFile("media/seq.xtl", "<timeline><group type=\"video\" width=\"176\" height=\"144\"><track>"
+                                  "<clip src=\"T:\\media\\dark.avi\" start=\"0\" stop=\"0.4\"/>"
+                                  "<clip src=\"T:\\media\\light.avi\" start=\"0\" stop=\"0.4\"/>"
+                                  "</track></group></timeline>");
+    DSGrabberFrameReaderFilterSync reader;
+    reader.Open(Spec("seq.xtl"));
+    EXPECT_TRUE(reader.timeline);
+    reader.Load();
+    EXPECT_TRUE(dshowtest::Named(reader.Graph(), u"Timeline Source"));
+    EXPECT_EQ(reader.width, 176);
+    EXPECT_NEAR(reader.end, 0.8, 1e-6);
+    const std::vector<double> means = ReadAll(reader, 25.0);
+    ASSERT_GE(means.size(), 18u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_LT(means[i], 60.0) << i;
+    for (size_t i = 10; i < means.size(); ++i) EXPECT_GT(means[i], 180.0) << i;
+
+    // Timelines that cannot be played: no video group, not a timeline, a missing clip.
+    Make("tone.wav", "-f lavfi -i sine=duration=0.4", "-c:a pcm_s16le");
+    MakeHostFile("media/sound.xtl", "<timeline><group type=\"audio\"><clip src=\"T:\\media\\tone.wav\" "
+                                    "start=\"0\" stop=\"0.4\"/></group></timeline>");
+    MakeHostFile("media/junk.xtl", "<notes/>");
+    MakeHostFile("media/gone.xtl",
+                 "<timeline><group type=\"video\" width=\"176\" height=\"144\">"
+                 "<clip src=\"T:\\media\\gone.avi\" start=\"0\" stop=\"1\"/></group></timeline>");
+    const struct {
+        const char* name;
+        com::HRESULT error;
+    } rows[] = {
+        {"sound.xtl", int32_t(0x8004025F)}, {"junk.xtl", com::kEFail}, {"gone.xtl", int32_t(0x80070002)}};
+    for (const auto& row : rows) {
+        DSGrabberFrameReaderFilterSync bad;
+        bad.Open(Spec(row.name));
+        com::HRESULT raised = 0;
+        try {
+            bad.Load();
+        } catch (const com::_com_error& error) {
+            raised = error.Error();
+        }
+        EXPECT_EQ(raised, row.error) << row.name;
+    }
+}
+
 } // namespace
