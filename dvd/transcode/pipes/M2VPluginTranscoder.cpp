@@ -105,6 +105,16 @@ void M2VMotionPluginTranscoder::Init(int32_t standard, int32_t mpeg2Flag, int32_
     extraValue = extra;
 }
 
+int32_t M2VPluginTranscoder::ChooseGopLength(std::vector<int32_t> offered, bool ntscVideo) {
+    std::sort(offered.begin(), offered.end());
+    const int32_t longest = ntscVideo ? 17 : 15;
+    int32_t gop = 0;
+    for (int32_t length : offered) {
+        if (length <= longest) gop = length;
+    }
+    return gop;
+}
+
 int32_t M2VPluginTranscoder::Validate() const {
     if (wide != 0 && wide != 1) return -997;
     if (mpeg2 != 0 && mpeg2 != 1) return -996;
@@ -216,13 +226,7 @@ void M2VPluginTranscoder::RunChain(TesmarPipes::FrameReaderFilterSyncBase& reade
     // The GOP length: the largest value offered that is not above 17 (NTSC) or 15; else 0.
     std::vector<int32_t> lengths;
     if (auto* list = dynamic_cast<PluginEncoderParamSpecific*>(params.Find(11))) list->GetValues(&lengths);
-    std::sort(lengths.begin(), lengths.end());
-    const int32_t longest = ntsc == 1 ? 17 : 15;
-    int32_t gop = 0;
-    for (int32_t length : lengths) {
-        if (length <= longest) gop = length;
-    }
-    Param(params, 11).Set(gop);
+    Param(params, 11).Set(ChooseGopLength(lengths, ntsc == 1));
     params.SetIfAvailable(100, 1);
     params.SetIfAvailable(109, progressiveSource ? 1 : 0);
     params.SetIfAvailable(602, progressiveSource ? 0 : 1);

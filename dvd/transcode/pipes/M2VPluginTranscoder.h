@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvd/operations/Tickler.h"
 
@@ -37,6 +38,9 @@ public:
     void Transcode(const FileSpec& source, StreamEncoder* encoder);
     // 0, -1000 (picture size not allowed), -997 (wide flag not 0 or 1) or -996 (MPEG-2 flag not 0 or 1).
     [[nodiscard]] int32_t Validate() const;
+    // The GOP length (parameter 11) from the lengths a plug-in offers: the largest not above 17
+    // (NTSC) or 15 (otherwise); 0 when every one is larger.
+    static int32_t ChooseGopLength(std::vector<int32_t> offered, bool ntscVideo);
     // One run of the chain with the chosen reader.
     void RunChain(TesmarPipes::FrameReaderFilterSyncBase& reader, StreamEncoder* encoder);
 

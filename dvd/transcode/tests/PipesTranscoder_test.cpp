@@ -117,6 +117,21 @@ TEST_F(Transcoder, ValidationAndTheRegistry) {
     EXPECT_FALSE(std::filesystem::exists(HostOf("refused.m2v")));
 }
 
+TEST(TranscoderGop, LargestOfferedLengthWithinTheLimit) {
+    const struct {
+        std::vector<int32_t> offered;
+        int32_t ntsc;
+        int32_t pal;
+    } rows[] = {
+        {{12, 15, 18}, 15, 15}, {{18, 24}, 0, 0}, {{17, 12}, 17, 12},
+        {{16}, 16, 0},          {{}, 0, 0},       {{15, 15, 1}, 15, 15},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(M2VPluginTranscoder::ChooseGopLength(row.offered, true), row.ntsc) << row.offered.size();
+        EXPECT_EQ(M2VPluginTranscoder::ChooseGopLength(row.offered, false), row.pal) << row.offered.size();
+    }
+}
+
 TEST_F(Transcoder, Mpeg2FromAProgramStreamMatchesTheSource) {
     MakeProgramStream("src.mpg", "720x480", "30000/1001", 1.0);
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
