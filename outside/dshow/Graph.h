@@ -32,8 +32,8 @@ inline constexpr HRESULT kVfwECannotConnect = int32_t(0x80040217);
 inline constexpr HRESULT kVfwECannotRender = int32_t(0x80040218);
 inline constexpr HRESULT kVfwETypeNotAccepted = int32_t(0x8004022A);
 
-// A counted reference to an interface: adds a reference when it takes a pointer it is given by
-// Attach-less assignment, releases on reset and destruction.
+// A counted reference to an interface: construction and assignment from a pointer add a reference
+// of its own, Attach and Out take over one the caller already holds; reset and destruction release.
 template <typename T> class Ref {
 public:
     Ref() = default;
