@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchShell.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
@@ -41,21 +42,6 @@ bool PipesBenchMovie() {
         return std::system(command.c_str()) == 0;
     }();
     return made;
-}
-
-// Runs a shell command per iteration, timed by hand.
-void RunTimed(benchmark::State& state, const std::string& command) {
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()) * kPipesBenchFrames, benchmark::Counter::kIsRate);
 }
 
 void BM_ScalerUp(benchmark::State& state) {
@@ -116,8 +102,10 @@ void BM_FfmpegDecode(benchmark::State& state) {
         state.SkipWithError("no movie");
         return;
     }
-    RunTimed(state, "ffmpeg -nostdin -v error -threads 1 -i '" + PipesBenchDrive().hostFolder() +
-                        "/m.mov' -f null -");
+    RunShellTimed(state,
+                  "ffmpeg -nostdin -v error -threads 1 -i '" + PipesBenchDrive().hostFolder() +
+                      "/m.mov' -f null -",
+                  kPipesBenchFrames);
 }
 BENCHMARK(BM_FfmpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -179,8 +167,10 @@ void BM_FfmpegTranscode(benchmark::State& state) {
         state.SkipWithError("no movie");
         return;
     }
-    RunTimed(state, "ffmpeg -nostdin -v error -threads 1 -i '" + PipesBenchDrive().hostFolder() +
-                        "/m.mov' -s 720x480 -c:v mpeg2video -f null -");
+    RunShellTimed(state,
+                  "ffmpeg -nostdin -v error -threads 1 -i '" + PipesBenchDrive().hostFolder() +
+                      "/m.mov' -s 720x480 -c:v mpeg2video -f null -",
+                  kPipesBenchFrames);
 }
 BENCHMARK(BM_FfmpegTranscode)->UseManualTime()->Unit(benchmark::kMillisecond);
 

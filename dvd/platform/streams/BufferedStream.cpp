@@ -323,6 +323,15 @@ int32_t buffered_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, ui
 }
 
 int32_t buffered_rt_stream::SkipWrite(int64_t n) {
+    const uint32_t offered = spanOffered_;
+    spanOffered_ = 0;
+    if (ring_rt_stream* ring = WriteRing(); ring && offered > 0 && n >= 0 && n <= offered) {
+        // Commits bytes written into the span that GetWriteSpan offered.
+        (void)ring->SkipWrite(n);
+        writePosition_ = ring->GetWritePos();
+        ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, writePosition_ - n, writePosition_);
+        return DrainWriteRing();
+    }
     if (ring_rt_stream* ring = WriteRing()) {
         writePosition_ = ring->GetWritePos() + n;
         return DrainWriteRing();
@@ -455,6 +464,7 @@ int32_t buffered_rt_stream::GetWriteRegions(uint32_t* n, void** p1, uint32_t* le
 
 int32_t buffered_rt_stream::GetWriteSpan(uint32_t* n, void** p) {
     ring_rt_stream* ring = WriteRing();
+    spanOffered_ = 0;
     if (!ring) {
         if (!inner_) return rt_stream::GetWriteSpan(n, p);
         return inner_->GetWriteSpan(n, p);
@@ -467,11 +477,10 @@ int32_t buffered_rt_stream::GetWriteSpan(uint32_t* n, void** p) {
             return rc;
         }
     }
+    // The span is only offered: the writer fills it and then commits what it filled with
+    // SkipWrite, as with every stream that hands out its memory.
     const int32_t rc = ring->GetWriteSpan(n, p);
-    (void)ring->SkipWrite(*n);
-    writePosition_ = ring->GetWritePos();
-    // The caller fills the bytes afterwards.
-    ForgetCachedBytes(ownReadRing_.get(), inner_, knownEnd_, writePosition_ - *n, writePosition_);
+    if (rc == kStreamOK && *p != nullptr) spanOffered_ = *n;
     return rc;
 }
 

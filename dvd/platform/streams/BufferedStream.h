@@ -70,6 +70,9 @@ public:
     // free, and clamping *n to the free space) and advances the write position over it: the
     // caller fills the pieces afterwards.
     int32_t GetWriteRegions(uint32_t* n, void** p1, uint32_t* len1, void** p2, uint32_t* len2) override;
+    // Offers write-ring memory for up to *n bytes (flushing first when the ring has not that much
+    // free) without moving the write position; a SkipWrite of at most that many bytes as the next
+    // skip commits what the caller wrote there. Any other SkipWrite skips, as always.
     int32_t GetWriteSpan(uint32_t* n, void** p) override;
     int32_t GetReadRegionsAt(int64_t pos, uint32_t* n, void** p1, uint32_t* len1, void** p2,
                              uint32_t* len2) override;
@@ -97,6 +100,7 @@ protected:
 
     int32_t error_ = 0;
     int64_t writePosition_ = 0;           // logical write position W
+    uint32_t spanOffered_ = 0;            // bytes of the span GetWriteSpan offered last, 0: none
     int64_t readPosition_ = 0;            // logical read position R
     int64_t knownEnd_ = kStreamUnbounded; // end of the inner data once a fill has met it
 

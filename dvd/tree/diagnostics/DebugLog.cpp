@@ -35,7 +35,7 @@ void CloseLog() {
     g_log.file = nullptr;
 }
 
-PreferredDecoderRecord g_preferredDecoders;
+PreferredDecoderSettings g_preferredDecoders;
 
 } // namespace
 
@@ -118,6 +118,6 @@ bool ReadRegistryDword(const std::string& keyPath, win32::RegistryKey* root, con
     return ReadRegistryValue(root, keyPath.c_str(), valueName.c_str(), value);
 }
 
-PreferredDecoderRecord* GetPreferredDecoderRecord() {
+PreferredDecoderSettings* GetPreferredDecoderSettings() {
     return &g_preferredDecoders;
 }

@@ -47,11 +47,25 @@ void LoadDebugSwitches(bool read);
 bool ReadRegistryDword(const std::string& keyPath, win32::RegistryKey* root, const std::string& valueName,
                        uint32_t& value);
 
-// The decoders that preview decoding prefers; filled by that subsystem, zeroed at start.
-struct PreferredDecoderRecord {
-    uint32_t videoDecoder = 0;
-    uint32_t audioDecoder = 0;
-    uint32_t splitter = 0;
-    bool required = false;
+// Which make of MPEG video decoder, audio decoder or splitter a video graph receives. A setting read
+// from the registry may hold any 32-bit value; those above ViveZudadev are refused where used.
+enum class DecoderChoice : uint32_t {
+    Automatic = 0,
+    Ligos = 1,
+    Tesmar = 2,
+    Moradel = 3,
+    Microsoft = 4,
+    SystemDefault = 5, // no filter is added; the graph builder chooses
+    ViveZudadev = 6,
 };
-PreferredDecoderRecord* GetPreferredDecoderRecord();
+
+// The decoders that the engine's video graphs prefer: read from the registry at engine start, zero
+// (Automatic, not required) until then.
+struct PreferredDecoderSettings {
+    DecoderChoice videoDecoder = DecoderChoice::Automatic;
+    DecoderChoice audioDecoder = DecoderChoice::Automatic;
+    DecoderChoice splitter = DecoderChoice::Automatic;
+    bool required = false; // a preferred filter that cannot be added is an error
+};
+// The engine-wide record; callers copy it before changing it.
+PreferredDecoderSettings* GetPreferredDecoderSettings();

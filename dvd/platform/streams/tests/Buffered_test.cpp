@@ -225,6 +225,34 @@ TEST(BufferedWriteTest, CopyFromAnExhaustedSourceEndsWithZero) {
     EXPECT_EQ(file.Data(), src.Data());
 }
 
+// A writer that fills offered memory and then commits it (as the encoder filters do) leaves its bytes
+// in order, with no gaps; a skip not preceded by an offer still skips.
+TEST(BufferedWriteTest, AWriteSpanIsCommittedBySkipWrite) {
+    MemoryStream file;
+    {
+        buffered_rt_stream b(&file, 0, 16);
+        for (uint8_t value = 1; value <= 5; ++value) {
+            uint32_t n = 6; // the third offer flushes first
+            void* p = nullptr;
+            ASSERT_EQ(b.GetWriteSpan(&n, &p), kStreamOK);
+            ASSERT_NE(p, nullptr);
+            ASSERT_GE(n, 3u);
+            EXPECT_EQ(b.GetWritePos(), int64_t(value - 1) * 3); // offering does not move
+            std::memset(p, value, 3);
+            ASSERT_EQ(b.SkipWrite(3), kStreamOK);
+        }
+        EXPECT_EQ(b.GetWritePos(), 15);
+        ASSERT_EQ(b.SkipWrite(2), kStreamOK); // no offer: a gap
+        const uint8_t last = 9;
+        uint32_t written = 0;
+        ASSERT_EQ(b.Write(&last, 1, &written), kStreamOK);
+    }
+    ASSERT_EQ(file.Data().size(), 18u);
+    EXPECT_THAT(std::vector<uint8_t>(file.Data().begin(), file.Data().begin() + 15),
+                ::testing::ElementsAre(1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5));
+    EXPECT_EQ(file.Data()[17], 9);
+}
+
 TEST(BufferedWriteTest, WriteRegionsAdvanceThePositionForTheCallerToFill) {
     MemoryStream file;
     buffered_rt_stream b(&file, 0, 16);

@@ -166,11 +166,11 @@ TEST_F(DebugLog, SwitchesAreReadOnlyWhenAskedAndRegistryReadsAnswerMissingKeys) 
 }
 
 TEST(PreferredDecoders, OneProcessWideRecordStartingZeroed) {
-    PreferredDecoderRecord* record = GetPreferredDecoderRecord();
-    ASSERT_EQ(record, GetPreferredDecoderRecord());
-    EXPECT_EQ(record->videoDecoder, 0u);
-    EXPECT_EQ(record->audioDecoder, 0u);
-    EXPECT_EQ(record->splitter, 0u);
+    PreferredDecoderSettings* record = GetPreferredDecoderSettings();
+    ASSERT_EQ(record, GetPreferredDecoderSettings());
+    EXPECT_EQ(record->videoDecoder, DecoderChoice::Automatic);
+    EXPECT_EQ(record->audioDecoder, DecoderChoice::Automatic);
+    EXPECT_EQ(record->splitter, DecoderChoice::Automatic);
     EXPECT_FALSE(record->required);
 }
 

@@ -1,0 +1,558 @@
+// The stand-in's media source and video decoders over FFmpeg's libraries: the source demuxes a file
+// with one streaming thread per connected output (first video and first audio stream), the
+// decoders turn compressed video into bottom-up BGR24 pictures with rows padded to 4 bytes.
+#include "outside/dshow/Decoding.h"
+
+#include "outside/dshow/FilterBase.h"
+#include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/SystemFilters.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dshow {
+
+namespace {
+
+inline constexpr AVRational kHundredNs{1, 10000000};
+
+// The subtype of a compressed video stream: DV as 'dvsd', others by FFmpeg's codec number.
+Guid VideoSubtype(const AVCodecParameters& parameters) {
+    Guid subtype{0, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    subtype.data1 = parameters.codec_id == AV_CODEC_ID_DVVIDEO ? 0x64737664u /* dvsd */
+                                                               : 0x00FF0000u | uint32_t(parameters.codec_id);
+    return subtype;
+}
+
+bool IsUncompressed(const Guid& subtype) {
+    return subtype == kSubtypeRGB24 || subtype == kSubtypeRGB32 || subtype == kSubtypeRGB565;
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+FormatPtr OpenFormat(const std::string& host) {
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, host.c_str(), nullptr, nullptr) < 0) return nullptr;
+    FormatPtr held(context);
+    if (avformat_find_stream_info(context, nullptr) < 0) return nullptr;
+    return held;
+}
+
+// Demuxes one file; the "Video" and "Audio" outputs carry the packets of the first stream of each
+// kind. Each connected output streams on a thread of its own over its own reading of the file.
+class MediaSourceFilter final : public BaseFilter, public IFileSourceFilter, public IMediaSeeking {
+public:
+    explicit MediaSourceFilter(const GUID& clsid = kClsidMediaSource) : BaseFilter(clsid) {}
+    ~MediaSourceFilter() override { StopStreaming(); }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override {
+        if (iid == kIidIFileSourceFilter) return static_cast<IFileSourceFilter*>(this);
+        if (iid == kIidIMediaSeeking) return static_cast<IMediaSeeking*>(this);
+        return nullptr;
+    }
+
+    HRESULT Load(const char16_t* file, const MediaType*) override {
+        if (!file) return com::kEPointer;
+        if (!file_.empty()) return kVfwEWrongState;
+        host_ = HostFilePath(file);
+        if (host_.empty()) return ResultFromWin32(2);
+        FormatPtr format = OpenFormat(host_);
+        if (!format) return kVfwEUnsupportedStream;
+        file_ = file;
+        duration_ = format->duration > 0 ? format->duration * 10 : 0;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVCodecParameters& parameters = *format->streams[i]->codecpar;
+            if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && videoStream_ < 0 && parameters.width > 0) {
+                videoStream_ = int(i);
+                VideoInfoHeader info;
+                info.header.size = 40;
+                info.header.width = parameters.width;
+                info.header.height = parameters.height;
+                const AVRational rate = format->streams[i]->avg_frame_rate;
+                if (rate.num > 0 && rate.den > 0)
+                    info.averageTimePerFrame = av_rescale(10000000, rate.den, rate.num);
+                videoFormat_.resize(sizeof info);
+                std::memcpy(videoFormat_.data(), &info, sizeof info);
+                videoSubtype_ = VideoSubtype(parameters);
+                outputs_.push_back({&AddPin(kPinOutput, u"Video"), {Segment{host_, int(i), 0, 0, -1}}});
+            } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && audioStream_ < 0) {
+                audioStream_ = int(i);
+                outputs_.push_back({&AddPin(kPinOutput, u"Audio"), {Segment{host_, int(i), 0, 0, -1}}});
+            }
+        }
+        return com::kSOk;
+    }
+    HRESULT GetCurFile(std::u16string* file, MediaType* type) override {
+        if (!file) return com::kEPointer;
+        *file = file_;
+        if (type) *type = MediaType{};
+        return com::kSOk;
+    }
+
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        MediaType type;
+        if (pin.Name() == u"Video") {
+            type.majorType = kMediaTypeVideo;
+            type.subtype = videoSubtype_;
+            type.formatType = kFormatVideoInfo;
+            type.format = videoFormat_.data();
+            type.formatSize = uint32_t(videoFormat_.size());
+        } else {
+            type.majorType = kMediaTypeAudio;
+        }
+        MediaType copy;
+        CopyMediaType(copy, type);
+        return {copy};
+    }
+
+    HRESULT GetDuration(int64_t* duration) override {
+        if (!duration) return com::kEPointer;
+        *duration = duration_;
+        return com::kSOk;
+    }
+    HRESULT GetCurrentPosition(int64_t* position) override {
+        if (!position) return com::kEPointer;
+        *position = start_;
+        return com::kSOk;
+    }
+    HRESULT GetStopPosition(int64_t* stop) override {
+        if (!stop) return com::kEPointer;
+        const int64_t set = stop_.load();
+        *stop = set < 0 ? duration_ : set;
+        return com::kSOk;
+    }
+    HRESULT SetPositions(int64_t* current, uint32_t currentFlags, int64_t* stop,
+                         uint32_t stopFlags) override {
+        if (current && (currentFlags & kSeekingAbsolutePositioning)) {
+            if (*current < 0) return com::kEInvalidArg;
+            start_ = *current;
+        }
+        if (stop && (stopFlags & kSeekingAbsolutePositioning)) stop_ = *stop;
+        return com::kSOk;
+    }
+
+    // Plays the groups of a timeline: an output per group ("Video" or "Audio", the first of each),
+    // its clips one after the other. False when a clip cannot be read or lacks the group's kind.
+    bool SetTimeline(const std::vector<TimelineGroup>& groups) {
+        for (const TimelineGroup& group : groups) {
+            const bool video = group.majorType == kMediaTypeVideo;
+            if ((video && videoStream_ >= 0) || (!video && audioStream_ >= 0) || group.clips.empty())
+                continue;
+            const AVMediaType kind = video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+            Output output{nullptr, {}};
+            int64_t offset = 0;
+            for (const TimelineClip& clip : group.clips) {
+                FormatPtr format = OpenFormat(clip.host);
+                if (!format) return false;
+                const int index = av_find_best_stream(format.get(), kind, -1, -1, nullptr, 0);
+                if (index < 0) return false;
+                if (video && output.segments.empty()) {
+                    VideoInfoHeader info;
+                    info.header.size = 40;
+                    info.header.width = group.width;
+                    info.header.height = group.height;
+                    videoFormat_.resize(sizeof info);
+                    std::memcpy(videoFormat_.data(), &info, sizeof info);
+                    videoSubtype_ = VideoSubtype(*format->streams[index]->codecpar);
+                }
+                output.segments.push_back(
+                    Segment{clip.host, index, offset, clip.start, clip.stop - clip.start});
+                offset += clip.stop - clip.start;
+            }
+            (video ? videoStream_ : audioStream_) = 0;
+            output.pin = &AddPin(kPinOutput, video ? u"Video" : u"Audio");
+            outputs_.push_back(std::move(output));
+            duration_ = std::max(duration_, offset);
+        }
+        return true;
+    }
+
+    void StartStreaming(StreamContext& context) override {
+        StopStreaming();
+        for (Output& output : outputs_) {
+            if (!output.pin->Peer()) continue;
+            threads_.emplace_back([this, &context, output] { Stream(context, output); });
+        }
+    }
+    void StopStreaming() override {
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+private:
+    // A stretch of one file's stream placed at offset (100-ns units) in the output; from and
+    // length select the part of the file (length -1: to its end).
+    struct Segment {
+        std::string host;
+        int stream;
+        int64_t offset;
+        int64_t from;
+        int64_t length;
+    };
+    struct Output {
+        BasePin* pin;
+        std::vector<Segment> segments;
+    };
+
+    // The streaming thread of one output: its segments in turn, from a key frame at or before the
+    // start position up to the stop position, then the end of the stream (not after Stop).
+    void Stream(StreamContext& context, Output output) {
+        const int64_t start = start_;
+        const int64_t stop = stop_.load() < 0 ? INT64_MAX : stop_.load();
+        for (const Segment& segment : output.segments) {
+            if (context.Stopping() || !StreamSegment(context, *output.pin, segment, start, stop)) break;
+        }
+        if (!context.Stopping()) output.pin->DeliverEndOfStream();
+    }
+
+    // False when the output is done (past the stop position or stopping).
+    bool StreamSegment(StreamContext& context, BasePin& pin, const Segment& segment, int64_t start,
+                       int64_t stop) {
+        FormatPtr format = OpenFormat(segment.host);
+        if (!format) return true;
+        const int64_t base = format->start_time != AV_NOPTS_VALUE ? format->start_time * 10 : 0;
+        // Seeking in program streams is coarse: land a second early; pictures before the start are
+        // decoded (for their references) and dropped by the decoder.
+        const int64_t seekTo = segment.from + std::max<int64_t>(0, start - segment.offset) - 10000000;
+        if (seekTo > 0) av_seek_frame(format.get(), -1, (base + seekTo) / 10, AVSEEK_FLAG_BACKWARD);
+        AVStream* stream = format->streams[segment.stream];
+        AVPacket* packet = av_packet_alloc();
+        bool more = true;
+        while (!context.Stopping()) {
+            context.WaitWhilePaused();
+            if (context.Stopping() || av_read_frame(format.get(), packet) < 0) break;
+            if (packet->stream_index == segment.stream) {
+                // Stamps in 100-ns units of the output from here on.
+                av_packet_rescale_ts(packet, stream->time_base, kHundredNs);
+                const int64_t shift = segment.offset - segment.from - base;
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
+                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                StreamSample sample;
+                sample.time = stamp == AV_NOPTS_VALUE ? 0 : stamp;
+                sample.packet = packet;
+                sample.parameters = stream->codecpar;
+                const bool inClip = segment.length < 0 || (sample.time >= segment.offset &&
+                                                           sample.time < segment.offset + segment.length);
+                if (segment.length >= 0 && sample.time >= segment.offset + segment.length) {
+                    av_packet_unref(packet);
+                    break;
+                }
+                // Pictures come out up to a few frames after their packets: read a second on.
+                if (sample.time > stop && sample.time - stop > 10000000) {
+                    av_packet_unref(packet);
+                    more = false;
+                    break;
+                }
+                if (inClip) pin.Deliver(sample);
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        return more;
+    }
+
+    std::u16string file_;
+    std::string host_;
+    int64_t duration_ = 0;
+    std::atomic<int64_t> start_{0};
+    std::atomic<int64_t> stop_{-1};
+    int videoStream_ = -1;
+    int audioStream_ = -1;
+    Guid videoSubtype_;
+    std::vector<uint8_t> videoFormat_;
+    std::vector<Output> outputs_;
+    std::vector<std::thread> threads_;
+};
+
+// Decodes compressed video on "Input" to BGR24 pictures on "Output" (bottom-up rows of
+// (width x 3 + 3) & ~3 bytes), those inside the graph's range only, stamped with their times.
+class VideoDecoderFilter : public BaseFilter {
+public:
+    explicit VideoDecoderFilter(const GUID& clsid = kClsidVideoDecoder) : BaseFilter(clsid) {
+        AddPin(kPinInput, u"Input");
+        AddPin(kPinOutput, u"Output");
+    }
+    ~VideoDecoderFilter() override { Close(); }
+
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinOutput) return BaseFilter::AcceptsType(pin, type);
+        return type.majorType == kMediaTypeVideo && !IsUncompressed(type.subtype) &&
+               type.formatType == kFormatVideoInfo && type.format &&
+               type.formatSize >= sizeof(VideoInfoHeader);
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        const BasePin& input = *Pins()[0];
+        if (pin.Direction() != kPinOutput || !input.Peer()) return {};
+        VideoInfoHeader info;
+        std::memcpy(&info, input.Type().format, sizeof info);
+        const int32_t width = info.header.width;
+        const int32_t height = info.header.height < 0 ? -info.header.height : info.header.height;
+        info.header.bitCount = 24;
+        info.header.planes = 1;
+        info.header.sizeImage = uint32_t(Stride(width) * height);
+        MediaType type;
+        type.majorType = kMediaTypeVideo;
+        type.subtype = kSubtypeRGB24;
+        type.formatType = kFormatVideoInfo;
+        type.fixedSizeSamples = 1;
+        type.sampleSize = info.header.sizeImage;
+        type.format = reinterpret_cast<uint8_t*>(&info);
+        type.formatSize = sizeof info;
+        MediaType copy;
+        CopyMediaType(copy, type);
+        return {copy};
+    }
+
+    void StartStreaming(StreamContext& context) override {
+        Close();
+        context_ = &context;
+    }
+    void StopStreaming() override { context_ = nullptr; }
+
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        if (!sample.packet || !sample.parameters) return com::kEInvalidArg;
+        if (!codec_ && !Open(*static_cast<const AVCodecParameters*>(sample.parameters), sample))
+            return com::kEFail;
+        if (avcodec_send_packet(codec_, static_cast<const AVPacket*>(sample.packet)) < 0) return com::kSOk;
+        return Drain();
+    }
+    void EndOfStream(BasePin&) override {
+        if (codec_) {
+            avcodec_send_packet(codec_, nullptr);
+            Drain();
+        }
+        Pins()[1]->DeliverEndOfStream();
+    }
+
+private:
+    static int32_t Stride(int32_t width) { return (width * 3 + 3) & ~3; }
+
+    bool Open(const AVCodecParameters& parameters, const StreamSample&) {
+        const AVCodec* decoder = avcodec_find_decoder(parameters.codec_id);
+        if (!decoder) return false;
+        codec_ = avcodec_alloc_context3(decoder);
+        if (!codec_ || avcodec_parameters_to_context(codec_, &parameters) < 0) return false;
+        codec_->thread_count = 1;
+        codec_->pkt_timebase = kHundredNs;
+        frame_ = av_frame_alloc();
+        return frame_ && avcodec_open2(codec_, decoder, nullptr) >= 0;
+    }
+    void Close() {
+        if (codec_) avcodec_free_context(&codec_);
+        if (frame_) av_frame_free(&frame_);
+        if (scaler_) sws_freeContext(scaler_);
+        scaler_ = nullptr;
+        picture_.clear();
+        lastTime_ = AV_NOPTS_VALUE;
+    }
+
+    HRESULT Drain() {
+        while (avcodec_receive_frame(codec_, frame_) == 0) {
+            const HRESULT result = DeliverFrame();
+            av_frame_unref(frame_);
+            if (result == kVfwEWrongState) return result;
+        }
+        return com::kSOk;
+    }
+
+    HRESULT DeliverFrame() {
+        // Frame times are the packets' stamps (100-ns units from the start of the file); a picture
+        // whose packet had none follows the one before by a frame period.
+        int64_t time = frame_->pts;
+        if (time == AV_NOPTS_VALUE && lastTime_ != AV_NOPTS_VALUE && codec_->framerate.num > 0)
+            time = lastTime_ + av_rescale(10000000, codec_->framerate.den, codec_->framerate.num);
+        if (time == AV_NOPTS_VALUE) time = frame_->best_effort_timestamp;
+        if (time == AV_NOPTS_VALUE) time = 0;
+        lastTime_ = time;
+        if (context_) {
+            const int64_t stop = context_->StopPosition();
+            if (time < context_->StartPosition() - 10000 || (stop >= 0 && time >= stop)) return com::kSOk;
+        }
+        const int32_t width = frame_->width;
+        const int32_t height = frame_->height;
+        const int32_t stride = Stride(width);
+        scaler_ = sws_getCachedContext(scaler_, width, height, AVPixelFormat(frame_->format), width, height,
+                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler_) return com::kEFail;
+        picture_.assign(size_t(stride) * size_t(height), 0);
+        // Bottom-up: the top source row goes to the last memory row.
+        uint8_t* rows[4] = {picture_.data() + size_t(stride) * size_t(height - 1), nullptr, nullptr, nullptr};
+        int strides[4] = {-stride, 0, 0, 0};
+        sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, rows, strides);
+        StreamSample sample;
+        sample.data = picture_.data();
+        sample.size = int32_t(picture_.size());
+        sample.time = time;
+        return Pins()[1]->Deliver(sample);
+    }
+
+    StreamContext* context_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    std::vector<uint8_t> picture_;
+    int64_t lastTime_ = AV_NOPTS_VALUE;
+    const void* parameters_ = nullptr; // of the stream being decoded
+};
+
+// The DV video decoder: the same decoding, with its picture-size control (full size only here).
+class DvDecoderFilter final : public VideoDecoderFilter, public IIPDVDec {
+public:
+    DvDecoderFilter() : VideoDecoderFilter(kClsidDvVideoDecoder) {}
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override {
+        return iid == kIidIIPDVDec ? static_cast<IIPDVDec*>(this) : nullptr;
+    }
+    HRESULT get_IPDisplay(int32_t* resolution) override {
+        if (!resolution) return com::kEPointer;
+        *resolution = resolution_;
+        return com::kSOk;
+    }
+    HRESULT put_IPDisplay(int32_t resolution) override {
+        if (resolution < kDvResolutionFull || resolution > 1003) return com::kEInvalidArg;
+        resolution_ = resolution;
+        return com::kSOk;
+    }
+
+private:
+    int32_t resolution_ = kDvResolutionHalf;
+};
+
+// An outside MPEG video decoder: the same decoding, for MPEG-1 and MPEG-2 video only.
+template <const GUID& clsid> class MpegVideoDecoderFilter final : public VideoDecoderFilter {
+public:
+    MpegVideoDecoderFilter() : VideoDecoderFilter(clsid) {}
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinInput && type.subtype.data1 != (0x00FF0000u | AV_CODEC_ID_MPEG1VIDEO) &&
+            type.subtype.data1 != (0x00FF0000u | AV_CODEC_ID_MPEG2VIDEO))
+            return false;
+        return VideoDecoderFilter::AcceptsType(pin, type);
+    }
+};
+
+// An outside MPEG audio decoder: passes the audio stream on.
+template <const GUID& clsid> class AudioPassFilter final : public BaseFilter {
+public:
+    AudioPassFilter() : BaseFilter(clsid) {
+        AddPin(kPinInput, u"Input");
+        AddPin(kPinOutput, u"Output");
+    }
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinOutput) return BaseFilter::AcceptsType(pin, type);
+        return type.majorType == kMediaTypeAudio;
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        if (pin.Direction() != kPinOutput) return {};
+        MediaType type;
+        type.majorType = kMediaTypeAudio;
+        return {type};
+    }
+    HRESULT Receive(BasePin&, const StreamSample& sample) override { return Pins()[1]->Deliver(sample); }
+};
+
+// An outside MPEG splitter: takes a byte stream; the stand-in's source demuxes by itself, so it
+// gives nothing.
+template <const GUID& clsid> class SplitterFilter final : public BaseFilter {
+public:
+    SplitterFilter() : BaseFilter(clsid) { AddPin(kPinInput, u"Input"); }
+    bool AcceptsType(const BasePin&, const MediaType& type) override {
+        return type.majorType == kMediaTypeStream;
+    }
+};
+
+template <typename Filter> HRESULT MakeOutside(const GUID& iid, void** object) {
+    return CreateObject<Filter>(iid, object);
+}
+
+struct OutsideRow {
+    const GUID* clsid;
+    com::ClassFactoryFunction factory;
+};
+
+const OutsideRow kOutsideRows[] = {
+    {&kClsidLigosVideo, MakeOutside<MpegVideoDecoderFilter<kClsidLigosVideo>>},
+    {&kClsidTesmarVideo, MakeOutside<MpegVideoDecoderFilter<kClsidTesmarVideo>>},
+    {&kClsidMoradelVideo, MakeOutside<MpegVideoDecoderFilter<kClsidMoradelVideo>>},
+    {&kClsidViveZudadevVideo, MakeOutside<MpegVideoDecoderFilter<kClsidViveZudadevVideo>>},
+    {&kClsidLigosAudio, MakeOutside<AudioPassFilter<kClsidLigosAudio>>},
+    {&kClsidTesmarAudioPro, MakeOutside<AudioPassFilter<kClsidTesmarAudioPro>>},
+    {&kClsidTesmarAudioConsumer, MakeOutside<AudioPassFilter<kClsidTesmarAudioConsumer>>},
+    {&kClsidTesmarAudioNoAc3, MakeOutside<AudioPassFilter<kClsidTesmarAudioNoAc3>>},
+    {&kClsidMoradelAudio, MakeOutside<AudioPassFilter<kClsidMoradelAudio>>},
+    {&kClsidViveZudadevAudio, MakeOutside<AudioPassFilter<kClsidViveZudadevAudio>>},
+    {&kClsidLigosSplitter, MakeOutside<SplitterFilter<kClsidLigosSplitter>>},
+    {&kClsidMoradelSplitter, MakeOutside<SplitterFilter<kClsidMoradelSplitter>>},
+    {&kClsidMicrosoftSplitter, MakeOutside<SplitterFilter<kClsidMicrosoftSplitter>>},
+    {&kClsidViveZudadevSplitter, MakeOutside<SplitterFilter<kClsidViveZudadevSplitter>>},
+};
+
+} // namespace
+
+void RegisterOutsideDecoders() {
+    for (const OutsideRow& row : kOutsideRows) com::RegisterInprocClass(*row.clsid, row.factory);
+}
+
+HRESULT CreateMediaSource(const GUID& iid, void** object) {
+    return CreateObject<MediaSourceFilter>(iid, object);
+}
+
+HRESULT CreateTimelineSource(const std::vector<TimelineGroup>& groups, IBaseFilter** filter) {
+    if (!filter) return com::kEPointer;
+    *filter = nullptr;
+    auto* made = new MediaSourceFilter(kClsidTimelineSource);
+    if (!made->SetTimeline(groups)) {
+        made->Release();
+        return kVfwEUnsupportedStream;
+    }
+    *filter = made;
+    return com::kSOk;
+}
+
+HRESULT CreateAsfReader(const GUID& iid, void** object) {
+    auto* made = new MediaSourceFilter(kClsidWMAsfReader);
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
+
+HRESULT CreateVideoDecoder(const GUID& iid, void** object) {
+    return CreateObject<VideoDecoderFilter>(iid, object);
+}
+
+HRESULT CreateDvVideoDecoder(const GUID& iid, void** object) {
+    return CreateObject<DvDecoderFilter>(iid, object);
+}
+
+const GUID* DecoderClassFor(const MediaType& type) {
+    if (type.majorType != kMediaTypeVideo || IsUncompressed(type.subtype) || type.subtype == kGuidNull)
+        return nullptr;
+    return type.subtype.data1 == 0x64737664u ? &kClsidDvVideoDecoder : &kClsidVideoDecoder;
+}
+
+} // namespace dshow

@@ -1,0 +1,178 @@
+// The base of the stand-in's filters and pins: reference counting, pin lists, connection and media
+// type agreement. The system filters are made from it, and tests make their own filters with it.
+#pragma once
+
+#include "outside/dshow/Graph.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dshow {
+
+class BaseFilter;
+
+// One buffer travelling downstream on a streaming thread. Uncompressed samples carry their bytes;
+// compressed ones the demuxer's packet and the stream's codec parameters (FFmpeg records).
+struct StreamSample {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    int64_t time = 0; // 100-ns units from the start of the file
+    const void* packet = nullptr;
+    const void* parameters = nullptr;
+};
+
+// What the graph offers filters while it streams.
+class StreamContext {
+public:
+    virtual ~StreamContext() = default;
+    // Set once Stop has begun; streaming threads end at the next sample.
+    virtual bool Stopping() = 0;
+    // Returns when the graph runs or stops.
+    virtual void WaitWhilePaused() = 0;
+    // With a clock, waits until the sample's presentation time; false when Stop cut the wait.
+    virtual bool WaitUntil(int64_t time) = 0;
+    // A renderer saw the end of its stream; the last one makes the graph post kEcComplete.
+    virtual void RendererFinished() = 0;
+    // The range set through the graph's seeking, 100-ns units; stop -1 for the end.
+    virtual int64_t StartPosition() = 0;
+    virtual int64_t StopPosition() = 0;
+};
+
+extern const GUID kIidBasePin; // answers the BasePin itself, for the stand-in's own use
+
+// A pin of a BaseFilter. Its references are the filter's: the pin lives as long as its filter.
+// Connections change only while no stream runs.
+class BasePin : public IPin {
+public:
+    BasePin(BaseFilter& filter, PinDirection direction, std::u16string name);
+    BasePin(const BasePin&) = delete;
+    BasePin& operator=(const BasePin&) = delete;
+    virtual ~BasePin();
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    HRESULT Connect(IPin* receiver, const MediaType* type) override;
+    HRESULT ReceiveConnection(IPin* connector, const MediaType* type) override;
+    HRESULT Disconnect() override;
+    HRESULT ConnectedTo(IPin** peer) override;
+    HRESULT ConnectionMediaType(MediaType* type) override;
+    HRESULT QueryPinInfo(PinInfo* info) override;
+    HRESULT QueryDirection(PinDirection* direction) override;
+    HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
+    HRESULT QueryAccept(const MediaType* type) override;
+
+    BaseFilter& Filter() const { return filter_; }
+    PinDirection Direction() const { return direction_; }
+    const std::u16string& Name() const { return name_; }
+    // The connected pin (not counted here beyond the connection's own reference), or null.
+    IPin* Peer() const { return peer_; }
+    const MediaType& Type() const { return type_; }
+
+    // Further interfaces a pin may expose (null: none).
+    virtual void* FindPinInterface(const GUID& iid);
+
+    // On an output pin, on a streaming thread: hands the sample or the end of the stream to the
+    // connected input's filter; nothing when unconnected.
+    HRESULT Deliver(const StreamSample& sample);
+    void DeliverEndOfStream();
+
+private:
+    HRESULT TryConnect(IPin* receiver, const MediaType& type);
+    void Clear();
+
+    BaseFilter& filter_;
+    PinDirection direction_;
+    std::u16string name_;
+    IPin* peer_ = nullptr;       // counted
+    BasePin* peerPin_ = nullptr; // the same pin, as the stand-in's own
+    MediaType type_;             // owns its format block while connected
+};
+
+// A filter with a fixed list of pins. Subclasses say which types a pin accepts and proposes, and
+// expose further interfaces through FindInterface. Made with one reference for its creator.
+class BaseFilter : public IBaseFilter {
+public:
+    explicit BaseFilter(const GUID& clsid);
+    BaseFilter(const BaseFilter&) = delete;
+    BaseFilter& operator=(const BaseFilter&) = delete;
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    HRESULT EnumPins(IEnumPins** pins) override;
+    HRESULT FindPin(const char16_t* id, IPin** pin) override;
+    HRESULT QueryFilterInfo(FilterInfo* info) override;
+    HRESULT JoinFilterGraph(IFilterGraph* graph, const char16_t* name) override;
+    HRESULT GetClassID(GUID* clsid) override;
+
+    // Whether the pin takes the type (input) or can give it (output). Inputs take any type unless
+    // overridden; outputs give what ProposedTypes lists.
+    virtual bool AcceptsType(const BasePin& pin, const MediaType& type);
+    // The types the pin proposes, in order of preference; each format block is new[] and the caller
+    // frees it (FreeMediaType).
+    virtual std::vector<MediaType> ProposedTypes(const BasePin& pin);
+    // Further interfaces of the filter (null: none); the caller adds the reference.
+    virtual void* FindInterface(const GUID& iid);
+
+    // Streaming, called by the graph: Start when it leaves the stopped state, StopStreaming when it
+    // returns there (a source joins its threads then).
+    virtual void StartStreaming(StreamContext& context);
+    virtual void StopStreaming();
+    // A sample or the end of the stream arriving on an input pin, on a streaming thread. By default
+    // samples are dropped and the end is passed on to every output.
+    virtual HRESULT Receive(BasePin& input, const StreamSample& sample);
+    virtual void EndOfStream(BasePin& input);
+    // A renderer reports the end of its stream to the graph, which waits for every connected one.
+    virtual bool IsRenderer() const;
+
+    BasePin& AddPin(PinDirection direction, const std::u16string& name);
+    // A pin of a BasePin subclass (made over this filter).
+    BasePin& AddPin(std::unique_ptr<BasePin> pin);
+    const std::vector<std::unique_ptr<BasePin>>& Pins() const { return pins_; }
+    IFilterGraph* Graph() const { return graph_; }
+    const std::u16string& Name() const { return name_; }
+
+protected:
+    virtual ~BaseFilter();
+
+private:
+    std::atomic<uint32_t> references_{1};
+    GUID clsid_;
+    std::vector<std::unique_ptr<BasePin>> pins_;
+    IFilterGraph* graph_ = nullptr; // not counted: the graph holds the filter
+    std::u16string name_;
+};
+
+// The base of renderers: presents each sample at its time when the graph has a clock, and
+// reports the end of the stream.
+class RendererFilter : public BaseFilter {
+public:
+    explicit RendererFilter(const GUID& clsid) : BaseFilter(clsid) {}
+    void StartStreaming(StreamContext& context) override { context_ = &context; }
+    void StopStreaming() override { context_ = nullptr; }
+    HRESULT Receive(BasePin& input, const StreamSample& sample) override;
+    void EndOfStream(BasePin& input) override;
+    bool IsRenderer() const override { return true; }
+
+private:
+    StreamContext* context_ = nullptr;
+};
+
+// Makes an object with one reference, asks it for iid and drops the creation reference: the
+// standard body of a class factory.
+template <typename T> HRESULT CreateObject(const GUID& iid, void** object) {
+    T* made = new T();
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
+
+// Whether a video or other media type fits a wanted one: null major type or subtype match anything.
+bool TypeMatches(const MediaType& type, const Guid& major, const Guid& subtype);
+
+} // namespace dshow

@@ -1,0 +1,519 @@
+// The stand-in's system filters and helper objects: null renderer, sample grabber, file source,
+// overlay mixers, default video and audio renderers, the capture graph builder's interface search,
+// the graph-file writer (a text dump) and the Windows Media file test; with their class table rows.
+#include "outside/dshow/SystemFilters.h"
+
+#include "outside/dshow/Decoding.h"
+#include "outside/dshow/Enumerators.h"
+#include "outside/dshow/FilterBase.h"
+#include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/Timeline.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/files/WinPath.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dshow {
+
+std::string HostFilePath(const std::u16string& windowsPath) {
+    if (windowsPath.empty()) return {};
+    const win32::detail::HostPath where = win32::detail::ResolvePath(windowsPath);
+    if (where.error != 0 || !where.exists || !S_ISREG(where.st.st_mode)) return {};
+    return where.path;
+}
+
+namespace {
+
+std::atomic<uint32_t> g_displayBits{24};
+
+class NullRendererFilter final : public RendererFilter {
+public:
+    NullRendererFilter() : RendererFilter(kClsidNullRenderer) { AddPin(kPinInput, u"In"); }
+};
+
+// Takes video of the wanted type on "Input" and gives the same type on "Output".
+class SampleGrabberFilter final : public BaseFilter, public ISampleGrabber {
+public:
+    SampleGrabberFilter() : BaseFilter(kClsidSampleGrabber) {
+        AddPin(kPinInput, u"Input");
+        AddPin(kPinOutput, u"Output");
+    }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+
+    void* FindInterface(const GUID& iid) override {
+        return iid == kIidISampleGrabber ? static_cast<ISampleGrabber*>(this) : nullptr;
+    }
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinOutput) return BaseFilter::AcceptsType(pin, type);
+        return TypeMatches(type, wanted_.majorType, wanted_.subtype) &&
+               (wanted_.formatType == kGuidNull || type.formatType == wanted_.formatType);
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        const BasePin& input = *Pins()[0];
+        if (pin.Direction() != kPinOutput || !input.Peer()) return {};
+        MediaType copy;
+        CopyMediaType(copy, input.Type());
+        return {copy};
+    }
+
+    HRESULT SetOneShot(int32_t oneShot) override {
+        oneShot_ = oneShot != 0;
+        return com::kSOk;
+    }
+    HRESULT SetMediaType(const MediaType* type) override {
+        if (!type) return com::kEPointer;
+        wanted_ = *type;
+        wanted_.format = nullptr;
+        wanted_.formatSize = 0;
+        return com::kSOk;
+    }
+    HRESULT GetConnectedMediaType(MediaType* type) override { return Pins()[0]->ConnectionMediaType(type); }
+
+    // Hands the picture to the callback (on the streaming thread), then passes it on.
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        if (oneShot_ && delivered_) return com::kSOk;
+        delivered_ = true;
+        if (callback_ && sample.data) {
+            const double seconds = double(sample.time) / 1e7;
+            if (which_ == 1) {
+                callback_->BufferCB(seconds, const_cast<uint8_t*>(sample.data), sample.size);
+            } else {
+                MemoryMediaSample copy(sample.size);
+                uint8_t* bytes = nullptr;
+                copy.GetPointer(&bytes);
+                std::memcpy(bytes, sample.data, size_t(sample.size));
+                copy.SetActualDataLength(sample.size);
+                callback_->SampleCB(seconds, &copy);
+            }
+        }
+        return Pins()[1]->Deliver(sample);
+    }
+    void StartStreaming(StreamContext&) override { delivered_ = false; }
+    HRESULT SetBufferSamples(int32_t buffer) override {
+        buffer_ = buffer != 0;
+        return com::kSOk;
+    }
+    HRESULT SetCallback(ISampleGrabberCB* callback, int32_t which) override {
+        if (which != 0 && which != 1) return com::kEInvalidArg;
+        callback_ = callback;
+        which_ = which;
+        return com::kSOk;
+    }
+
+private:
+    MediaType wanted_; // no format block
+    bool oneShot_ = false;
+    bool buffer_ = false;
+    ISampleGrabberCB* callback_ = nullptr;
+    int32_t which_ = 0;
+    bool delivered_ = false;
+};
+
+// Gives the bytes of a loaded file on "Output" as a stream.
+class AsyncReaderFilter final : public BaseFilter, public IFileSourceFilter {
+public:
+    AsyncReaderFilter() : BaseFilter(kClsidAsyncReader) { AddPin(kPinOutput, u"Output"); }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+
+    void* FindInterface(const GUID& iid) override {
+        return iid == kIidIFileSourceFilter ? static_cast<IFileSourceFilter*>(this) : nullptr;
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin&) override {
+        if (file_.empty()) return {};
+        MediaType type;
+        type.majorType = kMediaTypeStream;
+        return {type};
+    }
+
+    HRESULT Load(const char16_t* file, const MediaType*) override {
+        if (!file) return com::kEPointer;
+        if (HostFilePath(file).empty()) return ResultFromWin32(win32::kErrorFileNotFound);
+        file_ = file;
+        return com::kSOk;
+    }
+    HRESULT GetCurFile(std::u16string* file, MediaType* type) override {
+        if (!file) return com::kEPointer;
+        *file = file_;
+        if (type) {
+            *type = MediaType{};
+            type->majorType = kMediaTypeStream;
+        }
+        return com::kSOk;
+    }
+
+private:
+    std::u16string file_;
+};
+
+class MixerInputPin final : public BasePin, public IMixerPinConfig {
+public:
+    MixerInputPin(BaseFilter& filter, const std::u16string& name) : BasePin(filter, kPinInput, name) {}
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BasePin::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BasePin::AddRef(); }
+    uint32_t Release() override { return BasePin::Release(); }
+
+    void* FindPinInterface(const GUID& iid) override {
+        return iid == kIidIMixerPinConfig ? static_cast<IMixerPinConfig*>(this) : nullptr;
+    }
+    HRESULT SetAspectRatioMode(int32_t mode) override {
+        if (mode < 0 || mode > 2) return com::kEInvalidArg;
+        mode_ = mode;
+        return com::kSOk;
+    }
+    HRESULT GetAspectRatioMode(int32_t* mode) override {
+        if (!mode) return com::kEPointer;
+        *mode = mode_;
+        return com::kSOk;
+    }
+
+private:
+    int32_t mode_ = 1; // letter box
+};
+
+// Video in on "Input0" (aspect-ratio control), video out on "Output".
+class OverlayMixerFilter : public BaseFilter {
+public:
+    explicit OverlayMixerFilter(const GUID& clsid) : BaseFilter(clsid) {
+        AddPin(std::make_unique<MixerInputPin>(*this, u"Input0"));
+        AddPin(kPinOutput, u"Output");
+    }
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinOutput) return BaseFilter::AcceptsType(pin, type);
+        return type.majorType == kMediaTypeVideo;
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        if (pin.Direction() != kPinOutput) return {};
+        MediaType type;
+        type.majorType = kMediaTypeVideo;
+        type.subtype = kSubtypeRGB32;
+        return {type};
+    }
+};
+class OverlayMixer1 final : public OverlayMixerFilter {
+public:
+    OverlayMixer1() : OverlayMixerFilter(kClsidOverlayMixer) {}
+};
+class OverlayMixer2 final : public OverlayMixerFilter {
+public:
+    OverlayMixer2() : OverlayMixerFilter(kClsidOverlayMixer2) {}
+};
+
+// The default video renderer: a window of its own, here only its visibility.
+class VideoRendererFilter final : public RendererFilter, public IVideoWindow {
+public:
+    VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+
+    void* FindInterface(const GUID& iid) override {
+        return iid == kIidIVideoWindow ? static_cast<IVideoWindow*>(this) : nullptr;
+    }
+    bool AcceptsType(const BasePin&, const MediaType& type) override {
+        return type.majorType == kMediaTypeVideo;
+    }
+    HRESULT put_Visible(int32_t visible) override {
+        visible_ = visible;
+        return com::kSOk;
+    }
+    HRESULT get_Visible(int32_t* visible) override {
+        if (!visible) return com::kEPointer;
+        *visible = visible_;
+        return com::kSOk;
+    }
+
+private:
+    int32_t visible_ = -1;
+};
+
+// The default audio renderer: only its volume (hundredths of a decibel, 0 loudest).
+class AudioRendererFilter final : public BaseFilter, public IBasicAudio {
+public:
+    AudioRendererFilter() : BaseFilter(kClsidAudioRenderer) {
+        AddPin(kPinInput, u"Audio Input pin (rendered)");
+    }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+
+    void* FindInterface(const GUID& iid) override {
+        return iid == kIidIBasicAudio ? static_cast<IBasicAudio*>(this) : nullptr;
+    }
+    bool AcceptsType(const BasePin&, const MediaType& type) override {
+        return type.majorType == kMediaTypeAudio;
+    }
+    HRESULT put_Volume(int32_t volume) override {
+        if (volume > 0 || volume < -10000) return com::kEInvalidArg;
+        volume_ = volume;
+        return com::kSOk;
+    }
+    HRESULT get_Volume(int32_t* volume) override {
+        if (!volume) return com::kEPointer;
+        *volume = volume_;
+        return com::kSOk;
+    }
+
+private:
+    int32_t volume_ = 0;
+};
+
+std::vector<Ref<IPin>> FilterPins(IBaseFilter* filter) {
+    std::vector<Ref<IPin>> pins;
+    ListPins(filter, pins);
+    return pins;
+}
+
+class CaptureGraphBuilder final : public CountedObject<ICaptureGraphBuilder2> {
+public:
+    HRESULT SetFiltergraph(IGraphBuilder* graph) override {
+        graph_ = graph;
+        return com::kSOk;
+    }
+
+    // Breadth first over the filters downstream of filter, each visited once.
+    HRESULT FindInterface(const GUID*, const Guid* type, IBaseFilter* filter, const GUID& iid,
+                          void** object) override {
+        if (!object) return com::kEPointer;
+        *object = nullptr;
+        if (!filter) return com::kEPointer;
+        std::vector<Ref<IBaseFilter>> queue{Ref<IBaseFilter>(filter)};
+        for (size_t at = 0; at < queue.size(); ++at) {
+            IBaseFilter* current = queue[at].Get();
+            if (at > 0 && com::Succeeded(current->QueryInterface(iid, object))) return com::kSOk;
+            for (Ref<IPin>& pin : FilterPins(current)) {
+                PinDirection direction = kPinInput;
+                pin->QueryDirection(&direction);
+                if (at > 0 && direction == kPinInput && com::Succeeded(pin->QueryInterface(iid, object)))
+                    return com::kSOk;
+                Ref<IPin> peer;
+                if (direction != kPinOutput || pin->ConnectedTo(peer.Out()) != com::kSOk) continue;
+                if (type && *type != kGuidNull) {
+                    MediaType connection;
+                    if (com::Failed(pin->ConnectionMediaType(&connection))) continue;
+                    const bool fits = connection.majorType == *type;
+                    FreeMediaType(connection);
+                    if (!fits) continue;
+                }
+                PinInfo info;
+                if (com::Failed(peer->QueryPinInfo(&info))) continue;
+                Ref<IBaseFilter> next;
+                next.Attach(info.filter);
+                const bool seen = std::any_of(queue.begin(), queue.end(), [&](const Ref<IBaseFilter>& f) {
+                    return f.Get() == next.Get();
+                });
+                if (!seen) queue.push_back(std::move(next));
+            }
+        }
+        return com::kENoInterface;
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidICaptureGraphBuilder2; }
+
+private:
+    Ref<IGraphBuilder> graph_;
+};
+
+std::string Narrow(const std::u16string& text) {
+    return win32::detail::Utf16ToUtf8(text);
+}
+
+// Writes one line per filter ("filter <name> <class>") and per connection
+// ("connect <filter>.<pin> -> <filter>.<pin>") through the file stand-in.
+class Xml2Dex final : public CountedObject<IXml2Dex> {
+public:
+    HRESULT WriteGrfFile(IUnknown* graph, const char16_t* file) override {
+        if (!graph || !file) return com::kEPointer;
+        Ref<IFilterGraph> filters;
+        const HRESULT asked = QueryRef(graph, kIidIFilterGraph, filters);
+        if (com::Failed(asked)) return asked;
+        std::string text;
+        std::vector<Ref<IBaseFilter>> all;
+        const HRESULT listed = ListFilters(filters.Get(), all);
+        if (com::Failed(listed)) return listed;
+        for (Ref<IBaseFilter>& each : all) {
+            FilterInfo info;
+            each->QueryFilterInfo(&info);
+            if (info.graph) info.graph->Release();
+            GUID clsid;
+            each->GetClassID(&clsid);
+            text += "filter " + Narrow(info.name) + " " + com::GuidToString(clsid) + "\n";
+        }
+        for (Ref<IBaseFilter>& each : all) {
+            for (Ref<IPin>& pin : FilterPins(each.Get())) {
+                PinDirection direction = kPinInput;
+                pin->QueryDirection(&direction);
+                Ref<IPin> peer;
+                if (direction != kPinOutput || pin->ConnectedTo(peer.Out()) != com::kSOk) continue;
+                text += "connect " + PinText(pin.Get()) + " -> " + PinText(peer.Get()) + "\n";
+            }
+        }
+        win32::Handle out =
+            win32::CreateFileW(file, win32::kGenericWrite, 0, nullptr, win32::kCreateAlways, 0, nullptr);
+        if (out == win32::kInvalidHandleValue) return ResultFromWin32(win32::GetLastError());
+        uint32_t written = 0;
+        const bool ok = win32::WriteFile(out, text.data(), uint32_t(text.size()), &written, nullptr);
+        const uint32_t error = ok ? 0 : win32::GetLastError();
+        win32::CloseHandle(out);
+        return ok ? com::kSOk : ResultFromWin32(error);
+    }
+
+    HRESULT ReadXMLFile(IUnknown* timeline, const char16_t* file) override {
+        return ReadTimelineFile(timeline, file);
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidIXml2Dex; }
+
+private:
+    static std::string PinText(IPin* pin) {
+        PinInfo info;
+        pin->QueryPinInfo(&info);
+        Ref<IBaseFilter> owner;
+        owner.Attach(info.filter);
+        FilterInfo filterInfo;
+        if (owner) {
+            owner->QueryFilterInfo(&filterInfo);
+            if (filterInfo.graph) filterInfo.graph->Release();
+        }
+        return Narrow(filterInfo.name) + "." + Narrow(info.name);
+    }
+};
+
+inline constexpr HRESULT kNsEInvalidInputFormat = int32_t(0xC00D0BBD);
+
+class MetadataEditor final : public CountedObject<IWMMetadataEditor> {
+public:
+    HRESULT Open(const char16_t* file) override {
+        if (!file) return com::kEPointer;
+        const std::string host = HostFilePath(file);
+        if (host.empty()) return ResultFromWin32(win32::kErrorFileNotFound);
+        AVFormatContext* context = nullptr;
+        if (avformat_open_input(&context, host.c_str(), nullptr, nullptr) < 0) return kNsEInvalidInputFormat;
+        const bool asf = context->iformat && std::strcmp(context->iformat->name, "asf") == 0;
+        avformat_close_input(&context);
+        if (!asf) return kNsEInvalidInputFormat;
+        open_ = true;
+        return com::kSOk;
+    }
+    HRESULT Close() override {
+        open_ = false;
+        return com::kSOk;
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidIWMMetadataEditor; }
+
+private:
+    bool open_ = false;
+};
+
+struct ClassRow {
+    const GUID* clsid;
+    com::ClassFactoryFunction factory;
+};
+
+const ClassRow kSystemClassRows[] = {
+    {&kClsidFilterGraph, CreateFilterGraph},
+    {&kClsidNullRenderer, CreateNullRenderer},
+    {&kClsidSampleGrabber, CreateSampleGrabber},
+    {&kClsidAsyncReader, CreateAsyncReader},
+    {&kClsidOverlayMixer, CreateOverlayMixer},
+    {&kClsidOverlayMixer2, CreateOverlayMixer2},
+    {&kClsidVideoRenderer, CreateVideoRenderer},
+    {&kClsidAudioRenderer, CreateAudioRenderer},
+    {&kClsidCaptureGraphBuilder2, CreateCaptureGraphBuilder2},
+    {&kClsidXml2Dex, CreateXml2Dex},
+    {&kClsidMediaSource, CreateMediaSource},
+    {&kClsidWMAsfReader, CreateAsfReader},
+    {&kClsidVideoDecoder, CreateVideoDecoder},
+    {&kClsidDvVideoDecoder, CreateDvVideoDecoder},
+    {&kClsidAMTimeline, CreateTimeline},
+    {&kClsidRenderEngine, CreateRenderEngine},
+};
+
+[[maybe_unused]] const bool g_registeredAtLoad = (RegisterSystemClasses(), true);
+
+} // namespace
+
+HRESULT CreateNullRenderer(const GUID& iid, void** object) {
+    return CreateObject<NullRendererFilter>(iid, object);
+}
+HRESULT CreateSampleGrabber(const GUID& iid, void** object) {
+    return CreateObject<SampleGrabberFilter>(iid, object);
+}
+HRESULT CreateAsyncReader(const GUID& iid, void** object) {
+    return CreateObject<AsyncReaderFilter>(iid, object);
+}
+HRESULT CreateOverlayMixer(const GUID& iid, void** object) {
+    return CreateObject<OverlayMixer1>(iid, object);
+}
+HRESULT CreateOverlayMixer2(const GUID& iid, void** object) {
+    return CreateObject<OverlayMixer2>(iid, object);
+}
+HRESULT CreateVideoRenderer(const GUID& iid, void** object) {
+    return CreateObject<VideoRendererFilter>(iid, object);
+}
+HRESULT CreateAudioRenderer(const GUID& iid, void** object) {
+    return CreateObject<AudioRendererFilter>(iid, object);
+}
+HRESULT CreateCaptureGraphBuilder2(const GUID& iid, void** object) {
+    return CreateObject<CaptureGraphBuilder>(iid, object);
+}
+HRESULT CreateXml2Dex(const GUID& iid, void** object) {
+    return CreateObject<Xml2Dex>(iid, object);
+}
+
+HRESULT WMCreateEditor(IWMMetadataEditor** editor) {
+    if (!editor) return com::kEPointer;
+    *editor = new MetadataEditor();
+    return com::kSOk;
+}
+
+void RegisterSystemClasses() {
+    av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
+    for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
+    RegisterOutsideDecoders();
+}
+
+void SetDisplayBitsPerPixel(uint32_t bits) {
+    g_displayBits = bits;
+}
+
+uint32_t GetDisplayBitsPerPixel() {
+    return g_displayBits;
+}
+
+} // namespace dshow

@@ -1,0 +1,217 @@
+// The graph stand-in itself: filter names, enumerators falling out of step, and playback of a file made
+// by ffmpeg: decoding through the default renderers, completion, pacing with and without a clock, and
+// the range set through seeking.
+#include "outside/dshow/FilterBase.h"
+#include "outside/dshow/Graph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using dshow::Ref;
+
+class GraphStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        com::CoInitialize(nullptr);
+        dshow::RegisterSystemClasses();
+        ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                        dshow::kIidIGraphBuilder, graph.OutVoid()),
+                  com::kSOk);
+        char pattern[] = "/tmp/dshow_graph_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        graph.Reset();
+        com::CoUninitialize();
+        std::filesystem::remove_all(folder_);
+    }
+    // A 1-second 176 x 144 MPEG-2 program stream at 25 frames per second with an MP2 track; its
+    // Windows path (C: stands for the host's root).
+    std::u16string MakeClip() {
+        const std::string host = folder_ + "/clip.mpg";
+        const std::string command =
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=176x144:rate=25:duration=1 -f lavfi -i "
+            "sine=duration=1 -threads 1 -c:v mpeg2video -c:a mp2 -f vob '" +
+            host + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "ffmpeg is missing or failed (scripts/packages.txt)";
+        std::u16string path = u"C:";
+        for (char c : host) path.push_back(c == '/' ? u'\\' : char16_t(c));
+        return path;
+    }
+    std::vector<std::u16string> Names() {
+        std::vector<Ref<dshow::IBaseFilter>> filters;
+        EXPECT_EQ(dshow::ListFilters(graph.Get(), filters), com::kSOk);
+        std::vector<std::u16string> names;
+        for (auto& filter : filters) {
+            dshow::FilterInfo info;
+            filter->QueryFilterInfo(&info);
+            if (info.graph) info.graph->Release();
+            names.push_back(info.name);
+        }
+        return names;
+    }
+    // Runs until completion; the seconds it took, or -1 without completion within 10 s.
+    double RunToCompletion() {
+        Ref<dshow::IMediaControl> control;
+        Ref<dshow::IMediaEvent> events;
+        EXPECT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaControl, control), com::kSOk);
+        EXPECT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaEvent, events), com::kSOk);
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(control->Run(), com::kSOk);
+        int32_t code = 0;
+        intptr_t a = 0;
+        intptr_t b = 0;
+        double seconds = -1;
+        while (events->GetEvent(&code, &a, &b, 10000) == com::kSOk) {
+            if (code == dshow::kEcComplete) {
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                break;
+            }
+        }
+        control->Stop();
+        return seconds;
+    }
+
+    Ref<dshow::IGraphBuilder> graph;
+
+private:
+    std::string folder_;
+};
+
+TEST_F(GraphStandIn, NamesAndEnumerators) {
+    auto* a = new dshow::BaseFilter(dshow::kClsidNullRenderer);
+    auto* b = new dshow::BaseFilter(dshow::kClsidNullRenderer);
+    EXPECT_EQ(graph->AddFilter(a, u"Same"), com::kSOk);
+    EXPECT_EQ(graph->AddFilter(b, u"Same"), dshow::kVfwSDuplicateName);
+    a->Release();
+    b->Release();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Same", u"Same 0001"}));
+    Ref<dshow::IBaseFilter> found;
+    EXPECT_EQ(graph->FindFilterByName(u"Other", found.Out()), dshow::kVfwENotFound);
+    EXPECT_FALSE(found);
+
+    Ref<dshow::IEnumFilters> list;
+    ASSERT_EQ(graph->EnumFilters(list.Out()), com::kSOk);
+    dshow::IBaseFilter* first = nullptr;
+    ASSERT_EQ(list->Next(1, &first, nullptr), com::kSOk);
+    EXPECT_EQ(graph->RemoveFilter(first), com::kSOk);
+    first->Release();
+    dshow::IBaseFilter* next = nullptr;
+    EXPECT_EQ(list->Next(1, &next, nullptr), dshow::kVfwEEnumOutOfSync);
+    EXPECT_EQ(list->Reset(), com::kSOk);
+    ASSERT_EQ(list->Next(1, &next, nullptr), com::kSOk);
+    next->Release();
+    EXPECT_EQ(list->Next(1, &next, nullptr), com::kSFalse);
+}
+
+TEST_F(GraphStandIn, RenderFilePlaysAtItsPaceOnlyWithAClock) {
+    const std::u16string clip = MakeClip();
+    ASSERT_EQ(graph->RenderFile(clip.c_str(), nullptr), com::kSOk);
+    const std::vector<std::u16string> names = Names();
+    for (const char16_t* name : {u"Video Decoder", u"Video Renderer", u"Default DirectSound Device"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << std::u16string(name).size();
+    Ref<dshow::IMediaSeeking> seeking;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaSeeking, seeking), com::kSOk);
+    int64_t duration = 0;
+    ASSERT_EQ(seeking->GetDuration(&duration), com::kSOk);
+    EXPECT_NEAR(double(duration) / 1e7, 1.0, 0.1);
+
+    const double paced = RunToCompletion();
+    EXPECT_GE(paced, 0.9);
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    Ref<dshow::IReferenceClock> clock;
+    ASSERT_EQ(timing->GetSyncSource(clock.Out()), com::kSOk);
+    ASSERT_TRUE(clock);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+    const double free = RunToCompletion();
+    EXPECT_GE(free, 0.0);
+    EXPECT_LT(free, paced / 2);
+
+    // Stopping in the middle ends every streaming thread; so does releasing a running graph.
+    Ref<dshow::IMediaControl> control;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaControl, control), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(clock.Get()), com::kSOk);
+    EXPECT_EQ(control->Run(), com::kSOk);
+    EXPECT_EQ(control->Stop(), com::kSOk);
+    EXPECT_EQ(control->Run(), com::kSOk);
+}
+
+struct Times : dshow::ISampleGrabberCB {
+    dshow::HRESULT QueryInterface(const com::GUID&, void**) override { return com::kENoInterface; }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    dshow::HRESULT SampleCB(double, dshow::MediaSample*) override { return com::kSOk; }
+    dshow::HRESULT BufferCB(double time, uint8_t*, int32_t length) override {
+        std::lock_guard lock(mutex);
+        times.push_back(time);
+        lengths.push_back(length);
+        return com::kSOk;
+    }
+    std::mutex mutex;
+    std::vector<double> times;
+    std::vector<int32_t> lengths;
+};
+
+TEST_F(GraphStandIn, ARangeAndTheGrabbersPictures) {
+    const std::u16string clip = MakeClip();
+    ASSERT_EQ(graph->RenderFile(clip.c_str(), nullptr), com::kSOk);
+    // The video renderer gives way to a grabber (24-bit pictures) and a null renderer.
+    Ref<dshow::IBaseFilter> renderer;
+    ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.Out()), com::kSOk);
+    Ref<dshow::IPin> rendererIn;
+    ASSERT_EQ(renderer->FindPin(u"Input", rendererIn.Out()), com::kSOk);
+    Ref<dshow::IPin> decoded;
+    ASSERT_EQ(rendererIn->ConnectedTo(decoded.Out()), com::kSOk);
+    ASSERT_EQ(graph->RemoveFilter(renderer.Get()), com::kSOk);
+    Ref<dshow::IBaseFilter> grabber;
+    ASSERT_EQ(com::CoCreateInstance(dshow::kClsidSampleGrabber, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIBaseFilter, grabber.OutVoid()),
+              com::kSOk);
+    ASSERT_EQ(graph->AddFilter(grabber.Get(), u"Grabber"), com::kSOk);
+    Ref<dshow::ISampleGrabber> control;
+    ASSERT_EQ(dshow::QueryRef(grabber.Get(), dshow::kIidISampleGrabber, control), com::kSOk);
+    dshow::MediaType wanted;
+    wanted.majorType = dshow::kMediaTypeVideo;
+    wanted.subtype = dshow::kSubtypeRGB24;
+    ASSERT_EQ(control->SetMediaType(&wanted), com::kSOk);
+    Times times;
+    ASSERT_EQ(control->SetCallback(&times, 1), com::kSOk);
+    Ref<dshow::IPin> grabberIn;
+    Ref<dshow::IPin> grabberOut;
+    ASSERT_EQ(grabber->FindPin(u"Input", grabberIn.Out()), com::kSOk);
+    ASSERT_EQ(grabber->FindPin(u"Output", grabberOut.Out()), com::kSOk);
+    ASSERT_EQ(graph->Connect(decoded.Get(), grabberIn.Get()), com::kSOk);
+    ASSERT_EQ(graph->Render(grabberOut.Get()), com::kSOk);
+
+    Ref<dshow::IMediaSeeking> seeking;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaSeeking, seeking), com::kSOk);
+    int64_t from = 4000000;
+    int64_t to = 8000000;
+    ASSERT_EQ(seeking->SetPositions(&from, dshow::kSeekingAbsolutePositioning, &to,
+                                    dshow::kSeekingAbsolutePositioning),
+              com::kSOk);
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+    ASSERT_GE(RunToCompletion(), 0.0);
+    ASSERT_EQ(times.times.size(), 10u);
+    // Times count from the start of the file, whose sound starts a little before the pictures.
+    EXPECT_NEAR(times.times.front(), 0.4, 0.02);
+    EXPECT_NEAR(times.times.back() - times.times.front(), 0.36, 1e-6);
+    // Bottom-up BGR24 rows of 176 x 3 = 528 bytes (already a multiple of 4).
+    EXPECT_EQ(times.lengths.front(), 528 * 144);
+}
+
+} // namespace
