@@ -1,0 +1,392 @@
+// The MMC recorder target on the simulated recorders: medium identification step by step (states,
+// media kinds, write protection, capacities, speeds, senses) and the recording sequence as the
+// recorder's command log and disc image show it.
+#include "dvd/image/targets/MtFujiTarget.h"
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/BaseServer.h"
+#include "dvd/image/targets/BreakStreams.h"
+#include "dvd/platform/devices/FeatureSet.h"
+#include "dvd/platform/devices/MtFujiRecorder.h"
+#include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/Clock.h"
+#include "dvd/schemas/image/DeviceInfo.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/editors/EditorArray.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Process.h"
+#include "outside/win32/files/Drives.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFujiTarget = 1;
+constexpr int32_t kFujiRing = 0x800000;
+
+// A blank DVD-R in a DVD-R/-RW recorder that reads DVDs and writes DVD-R.
+qorvel::RecorderConfig BlankDvdR() {
+    qorvel::RecorderConfig config;
+    config.features = {0x001F, 0x002F};
+    config.sequential = true;
+    config.capacityBlocks = 2295104;
+    config.immediatePolls = 0; // START, BLANK and closes end at once
+    return config;
+}
+
+qorvel::Fault SenseFault(int16_t opcode, int32_t sense, int32_t times = 1) {
+    qorvel::Fault fault;
+    fault.opcode = opcode;
+    fault.times = times;
+    fault.senseKey = uint8_t(sense >> 16);
+    fault.asc = uint8_t(sense >> 8);
+    fault.ascq = uint8_t(sense);
+    return fault;
+}
+
+class MtFujiTargetTest : public devicetest::DeviceTestSim {
+protected:
+    void SetUp() override {
+        devicetest::DeviceTestSim::SetUp();
+        win32::ResetMessageBoxes();
+        SetSleepFunction(&NoPause);
+        mt_fuji_recorder::SetSleepFunction(&NoPause);
+        mt_fuji_recorder::SetPauseFunction(&NoPause);
+        mt_fuji_recorder::ResetRecordingState();
+        InstallWindowsFileSystems();
+        std::filesystem::create_directories(top_ / "app");
+        std::ofstream(top_ / "app" / "prog.exe") << "program";
+        win32::DriveConfig drive;
+        drive.hostFolder = top_.string();
+        ASSERT_TRUE(win32::MapDrive('P', drive));
+        win32::SetHostProgramPathForTesting("P:\\app\\prog.exe");
+        ReleaseAppSpec();
+        sinkNode_ = NodePtr(new AVTree(InternName("Asink")));
+        Image::ImageSinkEditorBase::kSchema.BindSchema(sinkNode_->AsMultiNode(), 0);
+        sink_ = Image::ImageSink(EditorLocator{sinkNode_->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
+    }
+    void TearDown() override {
+        target_.reset();
+        device_.reset();
+        ReleaseAppSpec();
+        BASE_LOCAL_SERVER().releaseVolumes();
+        win32::SetHostProgramPathForTesting("");
+        win32::UnmapDrive('P');
+        SetSleepFunction(nullptr);
+        mt_fuji_recorder::SetSleepFunction(nullptr);
+        mt_fuji_recorder::SetPauseFunction(nullptr);
+        mt_fuji_recorder::ResetRecordingState();
+        win32::ResetMessageBoxes();
+        devicetest::DeviceTestSim::TearDown();
+    }
+
+    void SupportFile(const std::string& name) {
+        std::ofstream(top_ / "app" / name) << "";
+        ReleaseAppSpec();
+    }
+
+    MtFujiTarget& Make(qorvel::RecorderConfig config) {
+        AddRecorder(kFujiTarget, config);
+        device_ = block_device::device::OpenDevice(Address(kFujiTarget));
+        target_ = std::make_unique<MtFujiTarget>(sink_, *device_, nullptr, kFujiRing);
+        qorvel::ClearCommandLog();
+        return *target_;
+    }
+
+    Image::DeviceInfo Info() {
+        Image::DeviceInfo info;
+        sink_.GetDevice(info);
+        return info;
+    }
+    uint32_t State() { return uint32_t(Info().GetDeviceState()); }
+    uint32_t MediaState() { return uint32_t(Info().GetMediaState()); }
+    void SetState(uint32_t state) { Info().SetDeviceState(static_cast<Image::device_state>(state)); }
+
+    // Steps the identification until the disc is identified (at most 8 calls).
+    void Identify() {
+        for (int step = 0; step < 8 && State() != 5; ++step) target_->UpdateTargetInfo();
+        ASSERT_EQ(State(), 5u);
+    }
+
+    qorvel::RecorderState Recorder() { return qorvel::GetRecorderState(0, kFujiTarget); }
+    std::vector<uint8_t> DiscBytes(size_t size) {
+        std::ifstream in(MediumPath("recorder-0-1.img"), std::ios::binary);
+        std::vector<uint8_t> bytes(size);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+        bytes.resize(size_t(in.gcount()));
+        return bytes;
+    }
+    static size_t CountOpcode(const std::vector<qorvel::LoggedCommand>& log, uint8_t opcode) {
+        size_t count = 0;
+        for (const qorvel::LoggedCommand& command : log)
+            count += !command.cdb.empty() && command.cdb[0] == opcode;
+        return count;
+    }
+    static const qorvel::LoggedCommand* FirstOf(const std::vector<qorvel::LoggedCommand>& log,
+                                                uint8_t opcode) {
+        for (const qorvel::LoggedCommand& command : log)
+            if (!command.cdb.empty() && command.cdb[0] == opcode) return &command;
+        return nullptr;
+    }
+
+    // Writes the bytes through the target as the imager does.
+    void Record(const std::vector<uint8_t>& bytes, int32_t sectorSize = 2048, int32_t testMode = 0) {
+        target_->BeginImage(int64_t(bytes.size()), 0, sectorSize);
+        target_->Preroll(testMode, 0);
+        uint32_t written = 0;
+        ASSERT_EQ(target_->GetStream()->Write(bytes.data(), uint32_t(bytes.size()), &written), 0);
+        target_->EndImage();
+    }
+
+    NodePtr sinkNode_;
+    Image::ImageSink sink_;
+    std::unique_ptr<block_device::device> device_;
+    std::unique_ptr<MtFujiTarget> target_;
+};
+
+// ---- Identification
+
+TEST_F(MtFujiTargetTest, OneStepPerCallFromProbeToIdentified) {
+    Make(BlankDvdR());
+    std::vector<uint32_t> states;
+    for (int call = 0; call < 4; ++call) {
+        target_->UpdateTargetInfo();
+        states.push_back(State());
+    }
+    // Probe -> spinning up (START) -> spinning up (ready) -> ready -> identified.
+    EXPECT_EQ(states, (std::vector<uint32_t>{8, 8, 3, 5}));
+    const Image::DeviceInfo info = Info();
+    EXPECT_EQ(MediaState(), 12u);
+    EXPECT_EQ(uint32_t(info.GetMedia()), 1u);
+    EXPECT_TRUE(info.GetSupportsDVDR());
+    EXPECT_TRUE(info.GetIsBlank());
+    EXPECT_TRUE(info.GetHasTestMode());
+    EXPECT_EQ(sink_.GetCapacity(), 2295104u); // free blocks of the blank track
+    EXPECT_EQ(info.GetDriveName(), "UnknownDriveName");
+    const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+    ASSERT_NE(FirstOf(log, 0x1B), nullptr);
+    EXPECT_EQ(FirstOf(log, 0x1B)->cdb[4] & 0x03, 0x01); // start
+    EXPECT_EQ(CountOpcode(log, 0xBF), 1u);              // ADP_ID cleared
+}
+
+TEST_F(MtFujiTargetTest, TwentyUnansweredPollsFallBackToProbeWithTimeOut) {
+    Make(BlankDvdR());
+    target_->UpdateTargetInfo(); // 0 -> 8
+    target_->UpdateTargetInfo(); // START
+    qorvel::QueueFault(0, kFujiTarget, SenseFault(0x00, 0x020401, 100));
+    for (int poll = 1; poll < 20; ++poll) {
+        target_->UpdateTargetInfo();
+        ASSERT_EQ(State(), 8u) << poll;
+    }
+    target_->UpdateTargetInfo();
+    EXPECT_EQ(State(), 0u);
+    EXPECT_EQ(MediaState(), 13u);
+}
+
+TEST_F(MtFujiTargetTest, ARefusedAdpIdSwitchMakesTheDvdRMediaTwo) {
+    Make(BlankDvdR());
+    EXPECT_TRUE(target_->UsesADPID());
+    qorvel::QueueFault(0, kFujiTarget, SenseFault(0xBF, 0x052400));
+    Identify();
+    EXPECT_FALSE(target_->UsesADPID());
+    EXPECT_EQ(uint32_t(Info().GetMedia()), 2u);
+    EXPECT_EQ(MediaState(), 12u);
+}
+
+TEST_F(MtFujiTargetTest, WriteProtectionBitsGiveTheirMediaStates) {
+    const struct {
+        uint8_t bits;
+        uint32_t mediaState;
+    } rows[] = {{0x04, 2}, {0x02, 3}, {0x06, 2}, {0x01, 4}, {0x08, 1}, {0x00, 12}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.bits));
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.features = {0x0004, 0x001F, 0x002F};
+        config.writeProtection = row.bits;
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        Make(config);
+        Info().SetIsBlank(false);
+        Info().SetIsErasable(true);
+        SetState(3);
+        target_->UpdateTargetInfo();
+        EXPECT_EQ(State(), 5u);
+        EXPECT_EQ(MediaState(), row.mediaState);
+        // The protection status decides alone: blank and erasable are left as they were.
+        EXPECT_FALSE(Info().GetIsBlank());
+        EXPECT_TRUE(Info().GetIsErasable());
+        target_.reset();
+    }
+}
+
+TEST_F(MtFujiTargetTest, CapacitiesByProfile) {
+    const struct {
+        const char* name;
+        uint16_t profile;
+        uint8_t discStatus;
+        int64_t freeBlocks;
+        uint32_t capacityBlocks;
+        uint32_t media;
+        uint64_t capacity;
+    } rows[] = {
+        {"blank DVD-R, 0 free", 0x11, 0, 0, 2295104, 1, 2350000},
+        {"used CD-R", 0x09, 1, -1, 359849, 8, 359999},
+        {"blank CD-R: lead-out 79:59:74", 0x09, 0, -1, 359849, 8, 79 * 4500 + 59 * 75 + 74},
+        {"DVD-RAM with last address 0", 0x12, 0, -1, 1, 6, 1218959},
+        {"DVD-RAM", 0x12, 0, -1, 1218000, 6, 1217999},
+        {"DVD-RW: free + bytes 28-31 of a blank track", 0x14, 0, 1000, 2295104, 3, 1000},
+        {"DVD+RW", 0x1A, 0, -1, 2295104, 5, 2298496},
+        {"DVD+R", 0x1B, 0, -1, 2295104, 4, 2298496},
+        {"DVD-ROM", 0x10, 2, -1, 2295104, 7, 2298496},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.profiles = {0x09, 0x0A, 0x10, 0x11, 0x12, 0x14, 0x1A, 0x1B};
+        config.currentProfile = row.profile;
+        config.currentProfiles = {row.profile};
+        config.discStatus = row.discStatus;
+        config.freeBlocks = row.freeBlocks;
+        config.capacityBlocks = row.capacityBlocks;
+        Make(config);
+        SetState(3);
+        target_->UpdateTargetInfo();
+        EXPECT_EQ(uint32_t(Info().GetMedia()), row.media);
+        EXPECT_EQ(sink_.GetCapacity(), row.capacity);
+        target_.reset();
+    }
+}
+
+TEST_F(MtFujiTargetTest, ADriveWithoutWriteSpeedsGetsSpeedFour) {
+    qorvel::RecorderConfig config = BlankDvdR();
+    config.writeSpeeds.clear();
+    config.writePerformance = 0;
+    Make(config);
+    EXPECT_EQ(EditorArray<Image::SupportedSpeedsEditor>(Info().GetSupportedSpeedsNode()).GetCount(), 0u);
+    SetState(3);
+    target_->UpdateTargetInfo();
+    EXPECT_EQ(Info().GetSpeed(), 4u);
+}
+
+TEST_F(MtFujiTargetTest, SpeedsAreListedInTheRecordersOrder) {
+    Make(BlankDvdR());
+    EditorArray<Image::SupportedSpeedsEditor> speeds(Info().GetSupportedSpeedsNode());
+    ASSERT_GT(speeds.GetCount(), 0u);
+    const std::vector<int32_t>& listed = target_->GetRecorder().SpeedListA();
+    ASSERT_EQ(speeds.GetCount(), listed.size());
+    for (uint32_t i = 0; i < speeds.GetCount(); ++i)
+        EXPECT_EQ(speeds.GetAt(i).GetSpeed(), uint32_t(listed[i]));
+    EXPECT_EQ(Info().GetSpeed(), uint32_t(listed.back()));
+}
+
+// TEST UNIT READY answers of the probing states, then what an unusable disc's sense says.
+TEST_F(MtFujiTargetTest, ProbeSensesGiveTheirStates) {
+    const struct {
+        int32_t sense;
+        uint32_t state;
+        uint32_t nextMediaState; // after the following step when the state is 4; else unused
+    } rows[] = {
+        {0x023A00, 2, 0}, {0x020401, 6, 0}, {0x020404, 6, 0}, {0x020408, 6, 0},  {0x020400, 0, 0},
+        {0x020402, 0, 0}, {0x062800, 8, 0}, {0x062900, 0, 0}, {0x031100, 1, 0},  {0x020600, 4, 5},
+        {0x023000, 4, 7}, {0x023001, 4, 7}, {0x023002, 4, 9}, {0x023003, 4, 10}, {0x023005, 4, 11},
+    };
+    Make(BlankDvdR());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sense);
+        SetState(0);
+        qorvel::QueueFault(0, kFujiTarget, SenseFault(0x00, row.sense));
+        target_->UpdateTargetInfo();
+        EXPECT_EQ(State(), row.state);
+        EXPECT_EQ(Info().GetSenseCode(), uint32_t(row.sense));
+        if (row.state == 4) {
+            target_->UpdateTargetInfo();
+            EXPECT_EQ(State(), 0u);
+            EXPECT_EQ(MediaState(), row.nextMediaState);
+        }
+    }
+}
+
+TEST_F(MtFujiTargetTest, IdentificationErrorsBecomeStates) {
+    const struct {
+        int32_t sense;
+        uint32_t state;
+    } rows[] = {{0x023A00, 2}, {0x020600, 4}, {0x023002, 4}, {0x031100, 1}};
+    Make(BlankDvdR());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sense);
+        SetState(3);
+        qorvel::QueueFault(0, kFujiTarget, SenseFault(0x46, row.sense)); // GET CONFIGURATION
+        qorvel::QueueFault(0, kFujiTarget, SenseFault(0x46, row.sense));
+        qorvel::QueueFault(0, kFujiTarget, SenseFault(0x46, row.sense));
+        EXPECT_NO_THROW(target_->UpdateTargetInfo());
+        EXPECT_EQ(State(), row.state);
+    }
+}
+
+TEST_F(MtFujiTargetTest, AShortFeatureDescriptorReadsAsNoTestWrite) {
+    qorvel::RecorderConfig config = BlankDvdR();
+    config.features = {0x001F};
+    config.extraFeatureBytes = {0x00, 0x2F, 0x01, 0x00}; // DVD-R/-RW Write, current, no bytes of its own
+    Make(config);
+    SetState(3);
+    target_->UpdateTargetInfo();
+    EXPECT_EQ(State(), 5u);
+    EXPECT_FALSE(Info().GetHasTestMode());
+    EXPECT_EQ(uint32_t(Info().GetIntest()), 0u);
+}
+
+TEST_F(MtFujiTargetTest, AnIdentifiedDiscThatGoesAwayIsProbedAgain) {
+    Make(BlankDvdR());
+    Identify();
+    qorvel::QueueFault(0, kFujiTarget, SenseFault(0x00, 0x062800));
+    target_->UpdateTargetInfo();
+    EXPECT_EQ(State(), 0u);
+    EXPECT_EQ(MediaState(), 0u);
+}
+
+TEST_F(MtFujiTargetTest, UsedDiscsOfTheSequentialClass) {
+    const struct {
+        const char* name;
+        uint16_t profile;
+        uint8_t discStatus;
+        uint32_t mediaState;
+        bool erasable;
+    } rows[] = {
+        {"used DVD-R", 0x11, 1, 6, false},
+        {"complete DVD-R", 0x11, 2, 6, false},
+        {"used DVD-RW", 0x14, 1, 12, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.currentProfile = row.profile;
+        config.currentProfiles = {row.profile};
+        config.discStatus = row.discStatus;
+        Make(config);
+        SetState(3);
+        target_->UpdateTargetInfo();
+        EXPECT_EQ(MediaState(), row.mediaState);
+        EXPECT_EQ(Info().GetIsErasable(), row.erasable);
+        EXPECT_FALSE(Info().GetIsBlank());
+        target_.reset();
+    }
+}
+
+} // namespace
