@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -386,6 +387,316 @@ TEST_F(MtFujiTargetTest, UsedDiscsOfTheSequentialClass) {
         EXPECT_EQ(Info().GetIsErasable(), row.erasable);
         EXPECT_FALSE(Info().GetIsBlank());
         target_.reset();
+    }
+}
+
+// ---- Recording
+
+// The opcodes of the log in order, without the polls of TEST UNIT READY and REQUEST SENSE.
+std::vector<uint8_t> OpcodesOf(const std::vector<qorvel::LoggedCommand>& log) {
+    std::vector<uint8_t> opcodes;
+    for (const qorvel::LoggedCommand& command : log) {
+        if (command.cdb.empty() || command.cdb[0] == 0x00 || command.cdb[0] == 0x03) continue;
+        opcodes.push_back(command.cdb[0]);
+    }
+    return opcodes;
+}
+
+// Index of the first opcode in the list (the size when absent).
+size_t IndexOf(const std::vector<uint8_t>& opcodes, uint8_t opcode) {
+    size_t i = 0;
+    while (i < opcodes.size() && opcodes[i] != opcode) ++i;
+    return i;
+}
+
+std::vector<uint8_t> StructureBytes(const qorvel::RecorderState& state, uint8_t format) {
+    for (const qorvel::SentStructure& sent : state.structures)
+        if (sent.format == format) return sent.bytes;
+    return {};
+}
+
+TEST_F(MtFujiTargetTest, RecordsABlankDvdRLikeTheImageFile) {
+    Make(BlankDvdR());
+    const std::vector<uint8_t> image = Pattern(300 * 2048, 7);
+    Record(image);
+
+    const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+    const std::vector<uint8_t> opcodes = OpcodesOf(log);
+    // Mode page 5, time stamp, reservation, the data, the flush that closes the disc.
+    const size_t select = IndexOf(opcodes, 0x55), send = IndexOf(opcodes, 0xBF),
+                 reserve = IndexOf(opcodes, 0x53), write = IndexOf(opcodes, 0x2A),
+                 sync = IndexOf(opcodes, 0x35);
+    EXPECT_LT(select, send);
+    EXPECT_LT(send, reserve);
+    EXPECT_LT(reserve, write);
+    EXPECT_LT(write, sync);
+    EXPECT_LT(sync, opcodes.size());
+    const qorvel::LoggedCommand* reserved = FirstOf(log, 0x53);
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_EQ(Hex(reserved->cdb), "53 00 00 00 00 00 00 01 2C 00"); // 300 blocks
+    const qorvel::LoggedCommand* page = FirstOf(log, 0x55);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->dataOut.size(), 11u);
+    EXPECT_EQ(page->dataOut[8] & 0x3F, 0x05);
+    EXPECT_EQ(page->dataOut[10], 0x42); // BUFE, session at once
+
+    const qorvel::RecorderState state = Recorder();
+    EXPECT_EQ(state.discStatus, 2); // complete
+    EXPECT_EQ(state.blocksWritten, 300);
+    EXPECT_FALSE(state.removalPrevented);
+    EXPECT_TRUE(state.trayOpen); // ejected
+    const std::vector<uint8_t> stamp = StructureBytes(state, 0x0F);
+    // The current UTC time as YYYYMMDDhhmmss in bytes 8 to 21.
+    ASSERT_EQ(stamp.size(), 22u);
+    const std::string digits(stamp.begin() + 8, stamp.end());
+    std::tm sent{};
+    ASSERT_NE(strptime(digits.c_str(), "%Y%m%d%H%M%S", &sent), nullptr) << digits;
+    EXPECT_LE(std::llabs(static_cast<long long>(timegm(&sent) - std::time(nullptr))), 120) << digits;
+
+    // The same bytes through the image-file target; cmp compares the disc with the file.
+    FileSpec path("P:\\image.iso");
+    {
+        FileTarget file(Image::ImageSink(), path, 0, nullptr, kFujiRing);
+        file.BeginImage(int64_t(image.size()), 0, 2048);
+        file.Preroll(0, 0);
+        uint32_t written = 0;
+        ASSERT_EQ(file.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+        file.EndImage();
+    }
+    const std::string command = "cmp -n " + std::to_string(image.size()) + " '" +
+                                (top_ / "image.iso").string() + "' '" + MediumPath("recorder-0-1.img") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(MtFujiTargetTest, TestWriteAndTimeStampSwitches) {
+    Make(BlankDvdR());
+    SupportFile("skip_dvd_timestamp");
+    Record(Pattern(40 * 2048, 3), 2048, 1);
+    const qorvel::RecorderState state = Recorder();
+    EXPECT_EQ(state.writeParametersPage[2], 0x52); // BUFE, test write, session at once
+    EXPECT_EQ(state.blocksWritten, 0);
+    EXPECT_EQ(state.testBlocksWritten, 40);
+    EXPECT_TRUE(StructureBytes(state, 0x0F).empty());
+}
+
+TEST_F(MtFujiTargetTest, AdpIdCoversItsRegion) {
+    Make(BlankDvdR());
+    target_->SetADPIDStart(100);
+    target_->SetADPIDSectorCount(50);
+    Record(Pattern(200 * 2048, 5));
+    std::vector<std::pair<uint32_t, uint8_t>> switches; // (block reached, byte 4)
+    for (const qorvel::SentStructure& sent : Recorder().structures)
+        if (sent.format == 0x05 && sent.bytes.size() > 4) switches.emplace_back(sent.atBlock, sent.bytes[4]);
+    // Cleared by the preroll, set at byte 204,800, cleared at byte 307,200.
+    EXPECT_EQ(switches, (std::vector<std::pair<uint32_t, uint8_t>>{{0, 0x00}, {100, 0x04}, {150, 0x00}}));
+    EXPECT_EQ(Recorder().discStatus, 2);
+}
+
+TEST_F(MtFujiTargetTest, SectorHeadersAreStrippedAfterConfirmation) {
+    Make(BlankDvdR());
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> payloads;
+    for (uint32_t sector = 0; sector < 20; ++sector) {
+        const std::vector<uint8_t> header(6, uint8_t(0xE0 + sector));
+        const std::vector<uint8_t> payload = Pattern(2048, sector + 1);
+        image.insert(image.end(), header.begin(), header.end());
+        image.insert(image.end(), payload.begin(), payload.end());
+        payloads.insert(payloads.end(), payload.begin(), payload.end());
+    }
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    Record(image, 2054);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text,
+              "This Image has sector headers. Hit OK if you would like to continue "
+              "with the record with the sector headers removed. ");
+    EXPECT_EQ(Recorder().blocksWritten, 20);
+    EXPECT_EQ(DiscBytes(payloads.size()), payloads);
+}
+
+TEST_F(MtFujiTargetTest, DecliningTheHeaderStrippingCancels) {
+    Make(BlankDvdR());
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    const KV_X error = Raised([&] { target_->BeginImage(2054 * 10, 0, 2054); });
+    EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    EXPECT_EQ(error.GetError(), -19012);
+    EXPECT_EQ(CountOpcode(qorvel::GetCommandLog(), 0x2A), 0u);
+}
+
+TEST_F(MtFujiTargetTest, AnImageOfPartSectorsFailsBeforeAnyCommand) {
+    Make(BlankDvdR());
+    const KV_X error = Raised([&] { target_->BeginImage(2048 * 10 + 1000, 0, 2048); });
+    EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    EXPECT_EQ(error.GetError(), -27207);
+    EXPECT_TRUE(qorvel::GetCommandLog().empty());
+}
+
+TEST_F(MtFujiTargetTest, AUsedDvdRwIsErasedAfterAQuestion) {
+    for (const bool eraseDisk : {false, true}) {
+        SCOPED_TRACE(eraseDisk);
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        win32::ResetMessageBoxes();
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.currentProfile = 0x14;
+        config.currentProfiles = {0x14};
+        config.discStatus = 1;
+        Make(config);
+        Info().SetEraseDisk(eraseDisk);
+        if (!eraseDisk) win32::QueueMessageBoxAnswer(win32::kIdYes);
+        Record(Pattern(30 * 2048, 9));
+        const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+        const qorvel::LoggedCommand* blank = FirstOf(log, 0xA1);
+        ASSERT_NE(blank, nullptr);
+        EXPECT_EQ(blank->cdb[1], 0x11); // minimal blank, immediate
+        EXPECT_EQ(CountOpcode(log, 0xA1), 1u);
+        if (eraseDisk) {
+            EXPECT_TRUE(win32::MessageBoxCalls().empty());
+        } else {
+            ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+            EXPECT_EQ(win32::MessageBoxCalls()[0].text,
+                      "This disc is not blank.  Are you sure you want to erase everything on it? ");
+        }
+        EXPECT_EQ(Recorder().discStatus, 2);
+        EXPECT_EQ(Recorder().blocksWritten, 30);
+        target_.reset();
+    }
+}
+
+TEST_F(MtFujiTargetTest, AUsedDvdRIsRefusedWithAPrompt) {
+    qorvel::RecorderConfig config = BlankDvdR();
+    config.discStatus = 1;
+    Make(config);
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    const KV_X error = Raised([&] { target_->BeginImage(2048 * 10, 0, 2048); });
+    EXPECT_EQ(error.GetError(), -19012);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text, "Disc is not a blank DVD-R ");
+    EXPECT_TRUE(Recorder().trayOpen); // ejected before the prompt
+    EXPECT_FALSE(Recorder().removalPrevented);
+    EXPECT_EQ(CountOpcode(qorvel::GetCommandLog(), 0xA1), 0u);
+}
+
+TEST_F(MtFujiTargetTest, DvdPlusRwFormatByBackgroundStatusAndMarkers) {
+    const struct {
+        uint8_t status;
+        const char* marker;
+        int formats;
+        uint32_t restart;
+    } rows[] = {
+        {0, nullptr, 1, 0}, {1, nullptr, 1, 1}, {1, "unforce.format", 0, 0}, {1, "format.from.start", 1, 0},
+        {2, nullptr, 0, 0}, {3, nullptr, 0, 0}, {3, "force.format", 1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.status) + (row.marker != nullptr ? row.marker : ""));
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        for (const char* marker : {"unforce.format", "format.from.start", "force.format"})
+            std::filesystem::remove(top_ / "app" / marker);
+        if (row.marker != nullptr) SupportFile(row.marker);
+        ReleaseAppSpec();
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.profiles = {0x1A, 0x10};
+        config.currentProfile = 0x1A;
+        config.currentProfiles = {0x1A};
+        config.sequential = false;
+        config.features = {0x001F, 0x0023};
+        config.backgroundFormat = row.status;
+        config.formatCapacities = {2295104};
+        Make(config);
+        Info().SetEraseDisk(true);
+        target_->BeginImage(2048 * 10, 0, 2048);
+        const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+        ASSERT_EQ(CountOpcode(log, 0x04), size_t(row.formats));
+        if (row.formats != 0) {
+            const qorvel::LoggedCommand* format = FirstOf(log, 0x04);
+            ASSERT_EQ(format->dataOut.size(), 12u);
+            EXPECT_EQ(format->dataOut[1], 0x82);
+            EXPECT_EQ(Hex({format->dataOut.begin() + 4, format->dataOut.end()}),
+                      "00 23 05 40 98 00 00 0" + std::to_string(row.restart));
+        }
+        target_.reset();
+    }
+}
+
+TEST_F(MtFujiTargetTest, ATooSmallDiscAcceptedEndsAtItsLimit) {
+    qorvel::RecorderConfig config = BlankDvdR();
+    config.freeBlocks = 100;
+    Make(config);
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    const std::vector<uint8_t> image = Pattern(150 * 2048, 11);
+    target_->BeginImage(int64_t(image.size()), 0, 2048);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text,
+              "Disc capacity is too small. Hit OK if you would like to continue with the record. ");
+    target_->Preroll(0, 0);
+    uint32_t written = 0;
+    ASSERT_EQ(target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+    // The media-full result of the recorder stream ends the transfer; the disc was finalized at the limit.
+    const KV_X error = Raised([&] { target_->EndImage(); });
+    if (error.GetDomain() != 0) EXPECT_EQ(error.GetError(), -27208);
+    const qorvel::RecorderState state = Recorder();
+    EXPECT_EQ(state.blocksWritten, 100);
+    EXPECT_EQ(state.discStatus, 2);
+    EXPECT_EQ(Hex(FirstOf(qorvel::GetCommandLog(), 0x53)->cdb), "53 00 00 00 00 00 00 00 64 00");
+    EXPECT_EQ(DiscBytes(100 * 2048), std::vector<uint8_t>(image.begin(), image.begin() + 100 * 2048));
+}
+
+TEST_F(MtFujiTargetTest, AnIncompleteDiscIsAnError) {
+    Make(BlankDvdR());
+    qorvel::QueueFault(0, kFujiTarget,
+                       SenseFault(0x35, 0x052400)); // the flush is refused, the disc stays open
+    const KV_X error = Raised([&] { Record(Pattern(20 * 2048, 2)); });
+    EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    EXPECT_EQ(error.GetError(), -9983);
+    EXPECT_EQ(Recorder().discStatus, 1);
+}
+
+TEST_F(MtFujiTargetTest, FinalizeAfterNothingWrittenOnlyUnlocksAndEjects) {
+    Make(BlankDvdR());
+    target_->BeginImage(2048 * 10, 0, 2048);
+    EXPECT_TRUE(Recorder().removalPrevented);
+    qorvel::ClearCommandLog();
+    target_->Finalize();
+    const std::vector<uint8_t> opcodes = OpcodesOf(qorvel::GetCommandLog());
+    EXPECT_EQ(opcodes, (std::vector<uint8_t>{0x1E, 0x1B}));
+    EXPECT_TRUE(Recorder().trayOpen);
+    EXPECT_FALSE(Recorder().removalPrevented);
+    qorvel::ClearCommandLog();
+    target_->Finalize(); // finalized: nothing more
+    EXPECT_TRUE(qorvel::GetCommandLog().empty());
+}
+
+// The disc waits of BeginImage: what each TEST UNIT READY answer leads to; Cancel ends the build.
+TEST_F(MtFujiTargetTest, DiscWaitSensesAskOrPrompt) {
+    const struct {
+        int32_t sense;
+        int times;
+        const char* text;
+    } rows[] = {
+        {0x023A00, 251, "Insert a blank disc, then click OK."},
+        {0x020600, 1, "The disc is probably upside down.  Please turn it over, then click OK."},
+        {0x023000, 1, "Recorder cannot record on this kind of disc."},
+        {0x023001, 1, "Recorder does not recognize this disc format."},
+        {0x023002, 1, "Recorder cannot record on this kind of disc format."},
+        {0x023003, 1, "Recorder cannot record on a cleaning cartridge."},
+        {0x023005, 1, "A media error has occured. Please correct the problem and hit OK"},
+        {0x020400, 1, "A media error has occured. Please correct the problem and hit OK"},
+        {0x031100, 1, "A media error has occured. Please correct the problem and hit OK"},
+    };
+    Make(BlankDvdR());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sense);
+        win32::ResetMessageBoxes();
+        qorvel::QueueFault(0, kFujiTarget, SenseFault(0x00, row.sense, row.times));
+        const KV_X error = Raised([&] { target_->BeginImage(2048 * 10, 0, 2048); });
+        EXPECT_EQ(error.GetError(), -19012);
+        ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+        EXPECT_EQ(win32::MessageBoxCalls()[0].text.rfind(row.text, 0), 0u)
+            << win32::MessageBoxCalls()[0].text;
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        target_.reset();
+        Make(BlankDvdR());
     }
 }
 
