@@ -966,6 +966,12 @@ void MtFujiTarget::EndImage() {
 void MtFujiTarget::EjectAfterRecording() {
     Image::DeviceInfo info;
     GetSink().GetDevice(info);
+    if (!IsWindowsNT()) {
+        // Outside the NT family the disc always comes out, and goes back in when it should stay.
+        EjectIgnoringErrors();
+        if (info.GetDontEjectOnCompletion()) (void)recorder_->CloseTray(false);
+        return;
+    }
     if (info.GetDontEjectOnCompletion() || SupportFileExists("dont.eject.on.completion")) return;
     SetMessageText("Ejecting disk");
     EjectIgnoringErrors();

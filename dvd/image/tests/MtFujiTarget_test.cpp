@@ -576,6 +576,27 @@ TEST_F(MtFujiTargetTest, AUsedDvdRIsRefusedWithAPrompt) {
     EXPECT_EQ(CountOpcode(qorvel::GetCommandLog(), 0xA1), 0u);
 }
 
+// A blank track that reports no free blocks is no blank disc: a DVD-R that cannot be erased is refused.
+TEST_F(MtFujiTargetTest, ZeroFreeBlocksRefuseTheDvdR) {
+    qorvel::RecorderConfig config = BlankDvdR();
+    config.freeBlocks = 0;
+    Make(config);
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    const KV_X error = Raised([&] { target_->BeginImage(2048 * 10, 0, 2048); });
+    EXPECT_EQ(error.GetError(), -19012);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text, "Disc is not a blank DVD-R ");
+    EXPECT_EQ(CountOpcode(qorvel::GetCommandLog(), 0x2A), 0u);
+}
+
+TEST_F(MtFujiTargetTest, DontEjectOnCompletionKeepsTheDisc) {
+    Make(BlankDvdR());
+    Info().SetDontEjectOnCompletion(true);
+    Record(Pattern(10 * 2048, 4));
+    EXPECT_FALSE(Recorder().trayOpen);
+    EXPECT_EQ(Recorder().discStatus, 2);
+}
+
 TEST_F(MtFujiTargetTest, DvdPlusRwFormatByBackgroundStatusAndMarkers) {
     const struct {
         uint8_t status;
