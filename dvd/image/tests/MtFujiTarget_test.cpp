@@ -687,6 +687,89 @@ TEST_F(MtFujiTargetTest, FinalizeAfterNothingWrittenOnlyUnlocksAndEjects) {
     EXPECT_TRUE(qorvel::GetCommandLog().empty());
 }
 
+TEST_F(MtFujiTargetTest, ACdRIsWrittenTrackAtOnceAndClosed) {
+    qorvel::RecorderConfig config = BlankDvdR();
+    config.profiles = {0x09, 0x0A};
+    config.currentProfile = 0x09;
+    config.currentProfiles = {0x09};
+    config.features = {0x002D, 0x002E};
+    config.capacityBlocks = 359849;
+    Make(config);
+    target_->BeginImage(20 * 2048, 0, 2048);
+    target_->Preroll(0, 4);
+    const std::vector<uint8_t> image = Pattern(20 * 2048, 13);
+    uint32_t written = 0;
+    ASSERT_EQ(target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+    target_->EndImage();
+    const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+    const qorvel::LoggedCommand* speed = FirstOf(log, 0xBB);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(Hex(speed->cdb).substr(0, 17), "BB 00 FF FF 02 C2"); // 4 x 176.5 kB/s
+    const qorvel::RecorderState state = Recorder();
+    EXPECT_EQ(state.writeParametersPage[2], 0x41);        // BUFE, track at once
+    EXPECT_EQ(state.writeParametersPage[3] & 0x0F, 0x04); // data track
+    EXPECT_EQ(state.writeParametersPage[4], 0x08);        // mode 1
+    EXPECT_EQ(CountOpcode(log, 0x53), 0u);                // no reservation
+    EXPECT_EQ(CountOpcode(log, 0xBF), 0u);                // no DVD structures
+    const qorvel::LoggedCommand* close = FirstOf(log, 0x5B);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(Hex(close->cdb), "5B 01 02 00 00 01 00 00 00 00");
+    EXPECT_EQ(state.discStatus, 2);
+    EXPECT_EQ(DiscBytes(image.size()), image);
+}
+
+TEST_F(MtFujiTargetTest, AbortFlushesClosesUnlocksAndEjects) {
+    Make(BlankDvdR());
+    target_->BeginImage(100 * 2048, 0, 2048);
+    target_->Preroll(0, 0);
+    const std::vector<uint8_t> part = Pattern(30 * 2048, 17);
+    uint32_t written = 0;
+    ASSERT_EQ(target_->GetStream()->Write(part.data(), uint32_t(part.size()), &written), 0);
+    qorvel::ClearCommandLog();
+    target_->Abort();
+    const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+    const std::vector<uint8_t> opcodes = OpcodesOf(log);
+    EXPECT_LT(IndexOf(opcodes, 0x35), IndexOf(opcodes, 0x5B));
+    ASSERT_NE(FirstOf(log, 0x5B), nullptr);
+    EXPECT_EQ(Hex(FirstOf(log, 0x5B)->cdb), "5B 01 02 00 00 01 00 00 00 00");
+    EXPECT_TRUE(Recorder().trayOpen);
+    EXPECT_FALSE(Recorder().removalPrevented);
+    EXPECT_EQ(Recorder().blocksWritten, 30); // what the ring held reached the disc
+}
+
+TEST_F(MtFujiTargetTest, EraseAndFormatOnlyWhereTheyApply) {
+    const struct {
+        uint16_t profile;
+        bool erases;
+        bool formats;
+    } rows[] = {{0x14, true, false}, {0x11, true, false}, {0x1A, false, true}, {0x1B, false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.profile);
+        qorvel::Reset();
+        adapter_ = qorvel::AddAdapter();
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.profiles = {0x11, 0x14, 0x1A, 0x1B};
+        config.currentProfile = row.profile;
+        config.currentProfiles = {row.profile};
+        Make(config);
+        SetState(0);
+        Identify();
+        qorvel::ClearCommandLog();
+        EXPECT_EQ(target_->EraseDisc(), row.erases);
+        EXPECT_EQ(target_->FormatDisc(), row.formats);
+        const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+        EXPECT_EQ(CountOpcode(log, 0xA1), row.erases ? 1u : 0u);
+        if (row.erases && FirstOf(log, 0xA1) != nullptr) EXPECT_EQ(FirstOf(log, 0xA1)->cdb[1], 0x11);
+        EXPECT_EQ(CountOpcode(log, 0x04), row.formats ? 1u : 0u);
+        if (row.formats)
+            EXPECT_EQ(Hex({FirstOf(log, 0x04)->dataOut.begin() + 8, FirstOf(log, 0x04)->dataOut.end()}),
+                      "98 00 00 01"); // type 26, restart
+        EXPECT_TRUE(target_->EjectDisc());
+        EXPECT_TRUE(Recorder().trayOpen);
+        target_.reset();
+    }
+}
+
 // The disc waits of BeginImage: what each TEST UNIT READY answer leads to; Cancel ends the build.
 TEST_F(MtFujiTargetTest, DiscWaitSensesAskOrPrompt) {
     const struct {
