@@ -19,6 +19,7 @@
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -588,10 +589,12 @@ void MtFujiTarget::WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, in
         status->SetTotal(65535);
     }
     bool timed = false;
+    // A drive that never becomes ready is given up after the recorder layer's wait limit.
+    uint64_t waited = 0;
     for (;;) {
         const int32_t answer = recorder_->TestUnitReady();
         if (answer == 0) return;
-        if (!NotReady(answer)) throw int32_t(answer);
+        if (!NotReady(answer) || waited >= mt_fuji_recorder::GetRetryWaitLimit()) throw int32_t(answer);
         if (showProgress && status != nullptr && !timed) {
             uint8_t sense[32] = {};
             try {
@@ -610,6 +613,7 @@ void MtFujiTarget::WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, in
         }
         CheckCancel();
         SleepMs(uint32_t(pollMilliseconds));
+        waited += uint64_t(std::max(pollMilliseconds, 1));
     }
 }
 
@@ -617,6 +621,7 @@ void MtFujiTarget::WaitForDisc() {
     enum class Step { Test, Ask, SpinUp, Change, Wait };
     Step step = Step::Test;
     int32_t sense = 0;
+    uint64_t becomingWaited = 0;
     for (;;) {
         CheckCancel();
         (void)ProfileListHolds({});
@@ -700,7 +705,10 @@ void MtFujiTarget::WaitForDisc() {
         }
         case Step::Wait:
             SetMessageText("Waiting for the disc to be ready");
+            // A disc that stays "becoming ready" is given up after the recorder layer's wait limit.
+            if (becomingWaited >= mt_fuji_recorder::GetRetryWaitLimit()) Retry(nullptr, sense);
             SleepMs(1000);
+            becomingWaited += 1000;
             step = Step::Test;
             break;
         }

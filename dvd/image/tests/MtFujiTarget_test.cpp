@@ -67,6 +67,7 @@ protected:
         mt_fuji_recorder::SetSleepFunction(&NoPause);
         mt_fuji_recorder::SetPauseFunction(&NoPause);
         mt_fuji_recorder::ResetRecordingState();
+        retryLimit_ = mt_fuji_recorder::GetRetryWaitLimit();
         InstallWindowsFileSystems();
         std::filesystem::create_directories(top_ / "app");
         std::ofstream(top_ / "app" / "prog.exe") << "program";
@@ -90,6 +91,7 @@ protected:
         mt_fuji_recorder::SetSleepFunction(nullptr);
         mt_fuji_recorder::SetPauseFunction(nullptr);
         mt_fuji_recorder::ResetRecordingState();
+        mt_fuji_recorder::SetRetryWaitLimit(retryLimit_);
         win32::ResetMessageBoxes();
         devicetest::DeviceTestSim::TearDown();
     }
@@ -156,6 +158,7 @@ protected:
     Image::ImageSink sink_;
     std::unique_ptr<block_device::device> device_;
     std::unique_ptr<MtFujiTarget> target_;
+    uint32_t retryLimit_ = 0;
 };
 
 // ---- Identification
@@ -651,7 +654,10 @@ TEST_F(MtFujiTargetTest, ATooSmallDiscAcceptedEndsAtItsLimit) {
               "Disc capacity is too small. Hit OK if you would like to continue with the record. ");
     target_->Preroll(0, 0);
     uint32_t written = 0;
-    ASSERT_EQ(target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+    // The mover meets the limit while the producer writes or drains: either side may report the
+    // media-full result; the rest of the image is dropped.
+    const int32_t rc = target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written);
+    EXPECT_TRUE(rc == 0 || rc == -27208) << rc;
     // The media-full result of the recorder stream ends the transfer; the disc was finalized at the limit.
     const KV_X error = Raised([&] { target_->EndImage(); });
     if (error.GetDomain() != 0) EXPECT_EQ(error.GetError(), -27208);
@@ -768,6 +774,26 @@ TEST_F(MtFujiTargetTest, EraseAndFormatOnlyWhereTheyApply) {
         EXPECT_TRUE(Recorder().trayOpen);
         target_.reset();
     }
+}
+
+// A drive that stays not ready is given up after the recorder layer's wait limit: no hang.
+TEST_F(MtFujiTargetTest, EndlessNotReadyEndsAtTheWaitLimit) {
+    Make(BlankDvdR());
+    mt_fuji_recorder::SetRetryWaitLimit(5000); // restored by TearDown
+    qorvel::QueueFault(0, kFujiTarget, SenseFault(0x00, 0x020407, 100000));
+    bool thrown = false;
+    try {
+        target_->WaitWhileBusy(1000, false, 120);
+    } catch (int32_t sense) {
+        thrown = true;
+        EXPECT_EQ(sense, 0x020407);
+    }
+    EXPECT_TRUE(thrown);
+    // BeginImage: the becoming-ready disc wait ends in the retry prompt; Cancel ends the build.
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    const KV_X error = Raised([&] { target_->BeginImage(2048 * 10, 0, 2048); });
+    EXPECT_EQ(error.GetError(), -19012);
+    EXPECT_EQ(win32::MessageBoxCalls().size(), 1u);
 }
 
 // The disc waits of BeginImage: what each TEST UNIT READY answer leads to; Cancel ends the build.
