@@ -80,6 +80,7 @@ public:
         state.syncCount = syncCount_;
         state.testBlocksWritten = testBlocksWritten_;
         state.discStatus = discStatus_;
+        state.structures = structures_;
         state.nextWritableAddress = nextWritable_;
         state.tracksClosed = tracksClosed_;
         state.sessionsClosed = sessionsClosed_;
@@ -159,6 +160,8 @@ private:
     int32_t sessionsClosed_ = 0;
     int32_t formats_ = 0;
     int32_t blanks_ = 0;
+    std::vector<SentStructure> structures_;
+    uint32_t reserved_ = 0; // end of the zone RESERVE TRACK reserved; 0 none
     bool syncFailurePending_ = false;
     SenseFields syncFailure_;
 };
@@ -235,6 +238,7 @@ Outcome RecorderDrive::Execute(const CommandIo& io) {
     case 0x52: return ReadTrackInformation(io);
     case 0x53:
         if (io.Be32(5) > config_.capacityBlocks) return InvalidFieldInCdb();
+        reserved_ = nextWritable_ + io.Be32(5);
         return Good();
     case 0x55: return ModeSelect10(io);
     case 0x5A: return ModeSense10(io);
@@ -408,11 +412,17 @@ Outcome RecorderDrive::GetConfiguration(const CommandIo& io) {
         descriptors.push_back({code, current, std::move(bytes)});
     };
     // DVD Read: MULTI110 (byte 4 bit 7), DualRW (byte 6 bit 1), DualR (byte 6 bit 0) all clear.
+    // Write Protect: SPWP (byte 4 bit 1) readable through READ DISC STRUCTURE C0.
+    add(0x0004, 0, medium != 0, 0x02, 0x0000);
     add(0x001F, 2, IsDvdProfile(medium), 0x00, 0x0000);
+    // Formattable: current for the media a FORMAT UNIT applies to (rewritables).
+    add(0x0023, 0, IsRewritableProfile(medium), 0x00, 0x0000);
     // CD Track at Once: BUF 40, test write 04, CD-RW 02 when the drive writes CD-RW; data block types
     // 0 (raw) and 8 (mode 1) in bytes 6-7.
     add(0x002D, 2, IsCdWritableProfile(medium),
         uint8_t(0x40 | 0x04 | (Lists(config_.profiles, 0x0A) ? 0x02 : 0x00)), 0x0101);
+    // CD Mastering: BUF 40, test write 04.
+    add(0x002E, 1, IsCdWritableProfile(medium), uint8_t(0x40 | 0x04), 0x0000);
     // DVD-R/-RW Write: BUF 40, RDL 08 when the drive writes dual-layer DVD-R, test write 04, DVD-RW
     // 02 when it writes DVD-RW.
     const bool dualLayer = Lists(config_.profiles, 0x15) || Lists(config_.profiles, 0x16);
@@ -509,6 +519,7 @@ Outcome RecorderDrive::ReadDiscInformation(const CommandIo& io) {
     answer[4] = 1; // sessions
     answer[5] = 1; // first track in last session
     answer[6] = 1; // last track in last session
+    answer[7] = uint8_t(config_.backgroundFormat & 0x03);
     answer[21] = config_.leadOutMinutes;
     answer[22] = config_.leadOutSeconds;
     answer[23] = config_.leadOutFrames;
@@ -530,7 +541,9 @@ Outcome RecorderDrive::ReadTrackInformation(const CommandIo& io) {
     answer[6] = uint8_t(0x01 | (nextWritable_ == 0 && discStatus_ == 0 ? 0x40 : 0)); // data mode 1, blank
     answer[7] = discStatus_ != 2 ? 0x01 : 0x00; // next writable address valid
     PutBe32(answer + 12, nextWritable_);
-    PutBe32(answer + 16, config_.capacityBlocks - std::min(nextWritable_, config_.capacityBlocks));
+    PutBe32(answer + 16, config_.freeBlocks >= 0
+                             ? uint32_t(config_.freeBlocks)
+                             : config_.capacityBlocks - std::min(nextWritable_, config_.capacityBlocks));
     PutBe32(answer + 20, 16);
     PutBe32(answer + 24, config_.capacityBlocks);
     PutBe32(answer + 28, nextWritable_ == 0 ? 0 : nextWritable_ - 1);
@@ -554,6 +567,11 @@ Outcome RecorderDrive::CloseTrackSession(const CommandIo& io) {
 Outcome RecorderDrive::SendDvdStructure(const CommandIo& io) {
     const size_t length = io.Be16(8);
     if (length != 0 && (length < 4 || DataOutBytes(io, length) < length)) return ParameterListLengthError();
+    SentStructure sent;
+    sent.format = uint8_t(io.Byte(7));
+    sent.bytes.assign(io.buffer, io.buffer + DataOutBytes(io, length));
+    sent.atBlock = nextWritable_;
+    structures_.push_back(std::move(sent));
     return Good();
 }
 
@@ -569,7 +587,8 @@ Outcome RecorderDrive::ReadDvdStructure(const CommandIo& io) {
         PutBe32(&answer[8], 0x030000);
         PutBe32(&answer[12], 0x030000 + config_.capacityBlocks - 1);
     } else if (format == 0xC0) {
-        answer.assign(4 + 4, 0); // write protection status: none
+        answer.assign(4 + 4, 0); // write protection status
+        answer[4] = config_.writeProtection;
     } else {
         return InvalidFieldInCdb();
     }
@@ -604,6 +623,7 @@ Outcome RecorderDrive::FormatUnit(const CommandIo& io) {
     ++formats_;
     discStatus_ = 0;
     nextWritable_ = 0;
+    reserved_ = 0;
     EndStream();
     if (immediate) StartImmediate(kOperationInProgress, io.nowMs);
     return Good();
@@ -615,6 +635,7 @@ Outcome RecorderDrive::Blank(const CommandIo& io) {
     ++blanks_;
     discStatus_ = 0;
     nextWritable_ = 0;
+    reserved_ = 0;
     EndStream();
     if ((io.Byte(1) & 0x10) != 0) StartImmediate(kOperationInProgress, io.nowMs);
     return Good();
@@ -643,6 +664,12 @@ Outcome RecorderDrive::SynchronizeCache() {
     }
     ++syncCount_;
     EndStream();
+    // Session at once on a DVD-R/-RW: once the reserved zone is written, the flush closes the disc.
+    if ((page05_[2] & 0x0F) == 2 && IsDvdMinusWritableProfile(config_.currentProfile) && reserved_ != 0 &&
+        nextWritable_ >= reserved_) {
+        discStatus_ = 2;
+        ++sessionsClosed_;
+    }
     return Good();
 }
 

@@ -93,6 +93,17 @@ struct RecorderConfig {
     uint8_t capabilitiesPageLength = 0x20; // page 2A byte 1: > 24 puts the current speed at 28-29
                                            // (use >= 0x1C), else at 20-21 (use 0x12 .. 0x18)
     uint8_t discStatus = 0;                // READ DISC INFORMATION byte 2 & 3
+    // A DVD-R/-RW (profile 11, 14) written session at once (page 05 write type 2) is closed
+    // (complete) by the SYNCHRONIZE CACHE that follows writes filling the zone of RESERVE TRACK.
+    // READ DISC INFORMATION byte 7 bits 0-1: the background format status of a DVD+RW (0 never
+    // formatted, 1 stopped part way, 2 in progress, 3 complete).
+    uint8_t backgroundFormat = 0;
+    // READ DISC STRUCTURE format C0 byte 4: write protection (bit 0 by the drive, 1 persistent, 2 by
+    // the tab, 3 for another reason).
+    uint8_t writeProtection = 0;
+    // READ TRACK INFORMATION bytes 16-19 when not negative; otherwise the blocks past the next
+    // writable address.
+    int64_t freeBlocks = -1;
     uint8_t leadOutMinutes = 79, leadOutSeconds = 59, leadOutFrames = 74;
     uint32_t writePerformance = 11080; // GET PERFORMANCE descriptor bytes 12-15
     std::vector<uint32_t> formatCapacities = {2295104};
@@ -119,9 +130,10 @@ struct RecorderConfig {
     // loss of streaming) and nothing of it is recorded; with BUFE on the drive resumes without error.
     // Either way a new stream starts with the next write.
     uint32_t bufferBytes = 2 * 1024 * 1024;
-    // MMC features reported besides 0000 (profile list) and FFDE (vendor): any of 001F (DVD Read),
-    // 002D (CD Track at Once), 002F (DVD-R/-RW Write) and 0107 (Real Time Streaming); other codes are
-    // ignored. Each is current while a medium it applies to is loaded (see GET CONFIGURATION).
+    // MMC features reported besides 0000 (profile list) and FFDE (vendor): any of 0004 (Write
+    // Protect), 001F (DVD Read), 0023 (Formattable), 002D (CD Track at Once), 002E (CD Mastering),
+    // 002F (DVD-R/-RW Write) and 0107 (Real Time Streaming); other codes are ignored. Each is current while a
+    // medium it applies to is loaded (see GET CONFIGURATION).
     std::vector<uint16_t> features;
     bool answersMmc = true; // GET CONFIGURATION works at all
     // Raw bytes appended after the built feature descriptors of GET CONFIGURATION (return types 0
@@ -154,8 +166,17 @@ struct TapeConfig {
     uint8_t capacityCode = 0;
 };
 
+// A SEND DVD STRUCTURE the recorder took: its format (05 copy control, 0F time stamp), the data-out
+// bytes and the next writable address when it came.
+struct SentStructure {
+    uint8_t format = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t atBlock = 0;
+};
+
 // What a test can see of a simulated recorder after the fact.
 struct RecorderState {
+    std::vector<SentStructure> structures; // in the order sent
     bool trayOpen = false;
     bool removalPrevented = false;
     // The current write parameters page 05 from its page code byte on (byte 2 write type, bit 4 test

@@ -610,3 +610,63 @@ TEST_F(RecorderTest, ConfiguredSynchronizeCacheFailureAnswersOnce) {
 
 } // namespace
 } // namespace qorvel::testing
+
+namespace qorvel::testing {
+namespace {
+
+// Disc conditions a recorder's configuration sets: write protection (READ DISC STRUCTURE C0 byte 4),
+// free blocks of READ TRACK INFORMATION, the DVD+RW background format status (READ DISC INFORMATION
+// byte 7), and the features 0004, 0023 and 002E.
+TEST_F(RecorderTest, DiscConditionsComeFromTheConfiguration) {
+    RecorderConfig config = Config();
+    config.writeProtection = 0x06;
+    config.freeBlocks = 0;
+    config.backgroundFormat = 0x03;
+    config.profiles = {0x0009, 0x0011, 0x0014};
+    config.currentProfile = 0x0014;
+    config.currentProfiles = {0x0014};
+    config.features = {0x0004, 0x0023, 0x002E};
+    AddRecorder(0, 2, config);
+    ExpectBytes(Send({0xAD, 0, 0, 0, 0, 0, 0, 0xC0, 0x00, 0x08, 0, 0}, Dir::In, 8), {{4, {0x06}}});
+    ExpectBytes(Send({0x52, 0x01, 0, 0, 0, 1, 0, 0x00, 0x24, 0}, Dir::In, 36), {{16, {0, 0, 0, 0}}});
+    ExpectBytes(Send({0x51, 0, 0, 0, 0, 0, 0, 0x00, 0x20, 0}, Dir::In, 32), {{7, {0x03}}});
+    // Current features: the profile list (8 profiles' worth of bytes), Write Protect, Formattable (a
+    // rewritable disc); CD Mastering is listed but not current on a DVD-RW.
+    const Answer current = Send({0x46, 0x01, 0, 0, 0, 0, 0, 0x00, 0x80, 0}, Dir::In, 128);
+    ExpectBytes(current, {{8 + 16, {0x00, 0x04, 0x01, 0x04, 0x02}}, {8 + 24, {0x00, 0x23, 0x01, 0x04}}});
+    const Answer all = Send({0x46, 0x00, 0, 0x2E, 0, 0, 0, 0x00, 0x80, 0}, Dir::In, 128);
+    ExpectBytes(all, {{8, {0x00, 0x2E, 0x04, 0x04, 0x44}}});
+}
+
+// SEND DVD STRUCTURE is kept with the block it came at; a session-at-once DVD-R is closed by the flush
+// after writes that fill the reserved zone, not before.
+TEST_F(RecorderTest, StructuresAreRecordedAndTheFlushClosesAFullZone) {
+    RecorderConfig config = Config();
+    config.sequential = true;
+    AddRecorder(0, 2, config);
+    Answer page = Send({0x5A, 0, 0x05, 0, 0, 0, 0, 0, 0x50, 0}, Dir::In, 80);
+    const uint32_t length = std::min<uint32_t>(page.Be16(0) + 2, 80);
+    page.data[0] = page.data[1] = 0;
+    page.data[10] = 0x02; // session at once
+    ExpectGood(Send({0x55, 0x10, 0, 0, 0, 0, 0, 0x00, uint8_t(length), 0}, Dir::Out, length,
+                    std::vector<uint8_t>(page.data.begin(), page.data.begin() + length)));
+    ExpectGood(Send({0x53, 0, 0, 0, 0, 0, 0, 0, 2, 0}, Dir::None, 0));
+    const std::vector<uint8_t> copyControl = {0x00, 0x06, 0, 0, 0x04, 0, 0, 0};
+    ExpectGood(Send({0xBF, 0, 0, 0, 0, 0, 0, 0x05, 0x00, 0x08, 0, 0}, Dir::Out, 8, copyControl));
+    ExpectGood(Send({0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Dir::Out, 2048, std::vector<uint8_t>(2048, 0x11)));
+    ExpectGood(Send({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    EXPECT_EQ(GetRecorderState(0, 2).discStatus, 1); // one of two reserved blocks
+    ExpectGood(Send({0xBF, 0, 0, 0, 0, 0, 0, 0x05, 0x00, 0x08, 0, 0}, Dir::Out, 8, copyControl));
+    ExpectGood(Send({0x2A, 0, 0, 0, 0, 1, 0, 0, 1, 0}, Dir::Out, 2048, std::vector<uint8_t>(2048, 0x22)));
+    ExpectGood(Send({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    const RecorderState state = GetRecorderState(0, 2);
+    EXPECT_EQ(state.discStatus, 2);
+    ASSERT_EQ(state.structures.size(), 2u);
+    EXPECT_EQ(state.structures[0].format, 0x05);
+    EXPECT_EQ(state.structures[0].atBlock, 0u);
+    EXPECT_EQ(state.structures[1].atBlock, 1u);
+    EXPECT_EQ(state.structures[1].bytes, copyControl);
+}
+
+} // namespace
+} // namespace qorvel::testing

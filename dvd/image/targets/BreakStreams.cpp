@@ -1,0 +1,194 @@
+// Break and truncation stream filters of the recorder targets.
+#include "dvd/image/targets/BreakStreams.h"
+
+#include "dvd/platform/streams/DeviceStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+#include <new>
+
+namespace {
+
+constexpr int32_t kBreakInternalError = -19024; // 'DVer' "Internal Software Error"
+constexpr int32_t kBreakMediaFull = -27208;     // 'DVer' "The target media is full. ..."
+
+} // namespace
+
+dvd_break_callback::~dvd_break_callback() = default;
+endOfTransferCallBack::~endOfTransferCallBack() = default;
+
+dvd_break_rt_stream::dvd_break_rt_stream(dvd_break_callback* callback, rt_stream* inner) noexcept
+    : filter_rt_stream(inner), callback_(callback) {}
+
+dvd_break_rt_stream::~dvd_break_rt_stream() = default;
+
+void dvd_break_rt_stream::SetBreak(uint64_t position) {
+    breakPos_ = position;
+}
+
+uint64_t dvd_break_rt_stream::GetBreak() {
+    return breakPos_;
+}
+
+int32_t dvd_break_rt_stream::CallBack() {
+    if (callback_ == nullptr) return kStreamOK;
+    try {
+        callback_->break_dance(this);
+    } catch (const KV_X& error) {
+        return error.GetError();
+    } catch (...) {
+        return kBreakInternalError;
+    }
+    return kStreamOK;
+}
+
+int32_t dvd_break_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
+    *written = 0;
+    rt_stream* inner = GetInner();
+    if (inner == nullptr) return kBreakInternalError;
+    const uint64_t p = uint64_t(pos);
+    if (breakPos_ == 0 || pos < 0 || p >= breakPos_ || p + n < breakPos_)
+        return inner->WriteAt(pos, buf, n, written);
+    const uint32_t first = uint32_t(breakPos_ - p);
+    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
+    if (first != 0) {
+        const int32_t rc = inner->WriteAt(pos, bytes, first, written);
+        if (rc != kStreamOK) return rc;
+    }
+    const int32_t called = CallBack();
+    if (called != kStreamOK) return called;
+    if (first == n) return kStreamOK;
+    uint32_t rest = 0;
+    const int32_t rc = inner->WriteAt(int64_t(p + first), bytes + first, n - first, &rest);
+    *written += rest;
+    return rc;
+}
+
+int32_t dvd_break_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {
+    *written = 0;
+    rt_stream* inner = GetInner();
+    if (inner == nullptr) return kBreakInternalError;
+    const int64_t pos = inner->GetWritePos();
+    const uint64_t p = uint64_t(pos);
+    if (breakPos_ == 0 || pos < 0 || p >= breakPos_ || p + n < breakPos_)
+        return inner->Write(buf, n, written);
+    const uint32_t first = uint32_t(breakPos_ - p);
+    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
+    if (first != 0) {
+        const int32_t rc = inner->Write(bytes, first, written);
+        if (rc != kStreamOK) return rc;
+    }
+    const int32_t called = CallBack();
+    if (called != kStreamOK) return called;
+    if (first == n) return kStreamOK;
+    uint32_t rest = 0;
+    const int32_t rc = inner->Write(bytes + first, n - first, &rest);
+    *written += rest;
+    return rc;
+}
+
+int32_t dvd_break_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
+    *copied = 0;
+    rt_stream* inner = GetInner();
+    if (inner == nullptr) return kBreakInternalError;
+    const int64_t pos = inner->GetWritePos();
+    const uint64_t p = uint64_t(pos);
+    if (breakPos_ == 0 || pos < 0 || p >= breakPos_ || p + n < breakPos_)
+        return inner->CopyFrom(src, n, copied);
+    const uint32_t first = uint32_t(breakPos_ - p);
+    if (first != 0) {
+        const int32_t rc = inner->CopyFrom(src, first, copied);
+        if (rc != kStreamOK) return rc;
+    }
+    const int32_t called = CallBack();
+    if (called != kStreamOK) return called;
+    if (first == n) return kStreamOK;
+    uint32_t rest = 0;
+    const int32_t rc = inner->CopyFrom(src, n - first, &rest);
+    *copied += rest;
+    return rc;
+}
+
+truncate_rt_stream::truncate_rt_stream(rt_stream* inner, endOfTransferCallBack* callback,
+                                       uint64_t limit) noexcept
+    : filter_rt_stream(inner), limit_(limit), callback_(callback) {}
+
+truncate_rt_stream::~truncate_rt_stream() = default;
+
+uint64_t truncate_rt_stream::GetLimit() {
+    return limit_;
+}
+void truncate_rt_stream::SetLimit(uint64_t limit) {
+    limit_ = limit;
+}
+void truncate_rt_stream::SetCallback(endOfTransferCallBack* callback) {
+    callback_ = callback;
+}
+endOfTransferCallBack* truncate_rt_stream::GetCallback() {
+    return callback_;
+}
+
+int32_t truncate_rt_stream::Limited(int64_t pos, uint32_t n, uint32_t* allowed, bool* reached) const {
+    *allowed = n;
+    *reached = false;
+    if (limit_ == 0) return kStreamOK;
+    if (pos < 0 || uint64_t(pos) >= limit_) return kBreakInternalError;
+    if (uint64_t(pos) + n >= limit_) {
+        *allowed = uint32_t(limit_ - uint64_t(pos));
+        *reached = true;
+    }
+    return kStreamOK;
+}
+
+int32_t truncate_rt_stream::Reached() {
+    if (callback_ == nullptr) return kBreakInternalError;
+    callback_->EndOfTransfer();
+    return kBreakMediaFull;
+}
+
+int32_t truncate_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
+    *written = 0;
+    rt_stream* inner = GetInner();
+    if (inner == nullptr) return kBreakInternalError;
+    uint32_t allowed = 0;
+    bool reached = false;
+    int32_t rc = Limited(pos, n, &allowed, &reached);
+    if (rc != kStreamOK) return rc;
+    rc = inner->WriteAt(pos, buf, allowed, written);
+    if (rc != kStreamOK || !reached) return rc;
+    return Reached();
+}
+
+int32_t truncate_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {
+    *written = 0;
+    rt_stream* inner = GetInner();
+    if (inner == nullptr) return kBreakInternalError;
+    uint32_t allowed = 0;
+    bool reached = false;
+    int32_t rc = Limited(inner->GetWritePos(), n, &allowed, &reached);
+    if (rc != kStreamOK) return rc;
+    rc = inner->Write(buf, allowed, written);
+    if (rc != kStreamOK || !reached) return rc;
+    return Reached();
+}
+
+int32_t truncate_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
+    *copied = 0;
+    rt_stream* inner = GetInner();
+    if (inner == nullptr) return kBreakInternalError;
+    uint32_t allowed = 0;
+    bool reached = false;
+    int32_t rc = Limited(inner->GetWritePos(), n, &allowed, &reached);
+    if (rc != kStreamOK) return rc;
+    rc = inner->CopyFrom(src, allowed, copied);
+    if (rc != kStreamOK || !reached) return rc;
+    return Reached();
+}
+
+dvdr_filter_rt_stream::dvdr_filter_rt_stream(block_device::device* recorder)
+    : truncate_rt_stream(nullptr, nullptr, 0) {
+    device_.reset(new (std::nothrow) device_rt_stream(recorder));
+    if (!device_) ThrowKVErr(kErrOutOfMemory);
+    AttachInner(device_.get());
+}
+
+dvdr_filter_rt_stream::~dvdr_filter_rt_stream() = default;

@@ -1,0 +1,152 @@
+// The break and truncation filters of the recorder targets over a memory stream: where the break
+// callback runs, what the write results are at and past a limit, and bad set-ups.
+#include "dvd/image/targets/BreakStreams.h"
+
+#include "dvd/tree/diagnostics/KV_X.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Bytes kept in memory; writes past the end extend it.
+class BreakMemoryStream : public file_rt_stream {
+public:
+    int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override {
+        *got = 0;
+        if (pos < 0 || uint64_t(pos) > bytes.size()) return lastError_ = kStreamFailed;
+        *got = uint32_t(std::min<uint64_t>(n, bytes.size() - uint64_t(pos)));
+        std::memcpy(buf, bytes.data() + pos, *got);
+        return lastError_ = kStreamOK;
+    }
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override {
+        *written = 0;
+        if (pos < 0) return lastError_ = kStreamFailed;
+        if (bytes.size() < uint64_t(pos) + n) bytes.resize(uint64_t(pos) + n);
+        std::memcpy(bytes.data() + pos, buf, n);
+        *written = n;
+        return lastError_ = kStreamOK;
+    }
+    int32_t GetSize(int64_t* size) override {
+        *size = int64_t(bytes.size());
+        return kStreamOK;
+    }
+    int32_t SetSize(int64_t size) override {
+        bytes.resize(size_t(size));
+        return kStreamOK;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+// Records the position of the inner stream at each call; may throw.
+class BreakRecorder : public dvd_break_callback, public endOfTransferCallBack {
+public:
+    explicit BreakRecorder(rt_stream* inner) : inner_(inner) {}
+    void break_dance(dvd_break_rt_stream* /*stream*/) override {
+        breaks.push_back(inner_->GetWritePos());
+        if (throwKv) ThrowDVDErr(-27001);
+        if (throwOther) throw std::runtime_error("other");
+    }
+    void EndOfTransfer() override { ++ends; }
+    std::vector<int64_t> breaks;
+    int ends = 0;
+    bool throwKv = false;
+    bool throwOther = false;
+
+private:
+    rt_stream* inner_;
+};
+
+TEST(BreakStream, CallsBackBetweenThePartsOfACrossingWrite) {
+    const struct {
+        const char* name;
+        uint64_t breakPos;
+        int64_t start; // where the write starts
+        uint32_t length;
+        size_t calls;
+    } rows[] = {
+        {"crossing", 100, 50, 100, 1},
+        {"ending at the break", 100, 50, 50, 1},
+        {"starting at the break", 100, 100, 10, 0},
+        {"short of the break", 100, 0, 99, 0},
+        {"no break", 0, 0, 200, 0},
+        {"past the break", 100, 150, 10, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int op = 0; op < 2; ++op) { // WriteAt, then Write at the write position
+            BreakMemoryStream inner;
+            BreakRecorder callback(&inner);
+            dvd_break_rt_stream stream(&callback, &inner);
+            stream.SetBreak(row.breakPos);
+            EXPECT_EQ(stream.GetBreak(), row.breakPos);
+            std::vector<uint8_t> data(row.length);
+            for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i + 1);
+            uint32_t written = 0;
+            int32_t rc = 0;
+            if (op == 0) {
+                rc = stream.WriteAt(row.start, data.data(), row.length, &written);
+            } else {
+                ASSERT_EQ(inner.SetWritePos(row.start), 0);
+                rc = stream.Write(data.data(), row.length, &written);
+            }
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(written, row.length);
+            ASSERT_EQ(callback.breaks.size(), row.calls);
+            if (row.calls == 1 && op == 1) EXPECT_EQ(callback.breaks[0], int64_t(row.breakPos));
+            EXPECT_EQ(std::vector<uint8_t>(inner.bytes.begin() + row.start, inner.bytes.end()), data);
+        }
+    }
+}
+
+TEST(BreakStream, ACallbackFailureIsTheWriteResult) {
+    BreakMemoryStream inner;
+    BreakRecorder callback(&inner);
+    dvd_break_rt_stream stream(&callback, &inner);
+    stream.SetBreak(10);
+    std::vector<uint8_t> data(20, 7);
+    uint32_t written = 0;
+    callback.throwKv = true;
+    EXPECT_EQ(stream.WriteAt(0, data.data(), 20, &written), -27001);
+    EXPECT_EQ(written, 10u); // the part before the break was written
+    callback.throwKv = false;
+    callback.throwOther = true;
+    EXPECT_EQ(stream.WriteAt(0, data.data(), 20, &written), -19024);
+
+    dvd_break_rt_stream empty(&callback, nullptr);
+    EXPECT_EQ(empty.WriteAt(0, data.data(), 20, &written), -19024);
+    EXPECT_EQ(written, 0u);
+}
+
+TEST(TruncateStream, StopsAtItsLimit) {
+    BreakMemoryStream inner;
+    BreakRecorder callback(&inner);
+    truncate_rt_stream stream(&inner, &callback, 100);
+    std::vector<uint8_t> data(60, 3);
+    uint32_t written = 0;
+    EXPECT_EQ(stream.Write(data.data(), 60, &written), 0);
+    EXPECT_EQ(callback.ends, 0);
+    // Ends exactly at the limit: written whole, the callback runs, the medium is full.
+    EXPECT_EQ(stream.Write(data.data(), 40, &written), -27208);
+    EXPECT_EQ(written, 40u);
+    EXPECT_EQ(callback.ends, 1);
+    EXPECT_EQ(stream.Write(data.data(), 1, &written), -19024);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(inner.bytes.size(), 100u);
+
+    // Past the limit: only the bytes below it; without a callback the result is -19024.
+    BreakMemoryStream other;
+    truncate_rt_stream bare(&other, nullptr, 50);
+    EXPECT_EQ(bare.WriteAt(20, data.data(), 60, &written), -19024);
+    EXPECT_EQ(written, 30u);
+    EXPECT_EQ(other.bytes.size(), 50u);
+    bare.SetLimit(0); // no limit
+    EXPECT_EQ(bare.WriteAt(80, data.data(), 60, &written), 0);
+    EXPECT_EQ(bare.GetCallback(), nullptr);
+}
+
+} // namespace
