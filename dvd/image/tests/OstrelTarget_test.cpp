@@ -4,6 +4,10 @@
 // cmp, the clean-up of a failed start, eject, the drive filter and the media prompt.
 #include "dvd/image/targets/OstrelTarget.h"
 
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/BaseServer.h"
+#include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/targets/Retry.h"
 #include "dvd/image/tests/DDPTestScript.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
@@ -15,6 +19,7 @@
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 #include "outside/qorvel/Library.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +36,7 @@ namespace {
 
 constexpr int kOstrelTestTarget = 3;
 constexpr int64_t kOstrelTestBlock = 2048;
+constexpr char kOstrelFilesLetter = 'S';
 
 class OstrelTargetTest : public devicetest::DeviceTestSim {
 protected:
@@ -42,6 +48,11 @@ protected:
     }
     void TearDown() override {
         target_.reset();
+        if (filesMapped_) {
+            BASE_LOCAL_SERVER().releaseVolumes();
+            win32::UnmapDrive(kOstrelFilesLetter);
+            filesMapped_ = false;
+        }
         SetStatusSleepForTesting(nullptr);
         win32::ResetMessageBoxes();
         devicetest::DeviceTestSim::TearDown();
@@ -56,6 +67,23 @@ protected:
         device_ = block_device::device::OpenDevice(Address(kOstrelTestTarget));
         target_ = std::make_unique<OstrelTarget>(doc_.Sink(), *device_, &status_);
         return index;
+    }
+
+    // A recorder holding a disc of the READ DISC INFORMATION status, a DVD-RW when rewritable, else a
+    // DVD-R; a fresh simulator for it.
+    static qorvel::RecorderConfig FreshDisc(uint8_t discStatus, bool rewritable) {
+        qorvel::RecorderConfig config;
+        config.discStatus = discStatus;
+        if (rewritable) {
+            config.currentProfile = 0x14;
+            config.profiles = {0x14, 0x11};
+            config.currentProfiles = {0x14};
+        }
+        return config;
+    }
+    void Restart() {
+        TearDown();
+        SetUp();
     }
 
     Image::DeviceInfo Info() {
@@ -74,6 +102,24 @@ protected:
         return 0;
     }
 
+    // The image as the file target writes it, on drive S: over the test's folder; its host path.
+    std::string FileTargetImage(const std::vector<uint8_t>& image) {
+        InstallWindowsFileSystems();
+        std::filesystem::create_directory(top_ / "files");
+        win32::DriveConfig drive;
+        drive.hostFolder = (top_ / "files").string();
+        EXPECT_TRUE(win32::MapDrive(kOstrelFilesLetter, drive));
+        filesMapped_ = true;
+        FileSpec path("S:\\image.iso");
+        FileTarget file(Image::ImageSink(), path, 0, nullptr, 262144);
+        file.BeginImage(int64_t(image.size()), 0, 2048);
+        file.Preroll(0, 0);
+        uint32_t written = 0;
+        EXPECT_EQ(file.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+        file.EndImage();
+        return (top_ / "files" / "image.iso").string();
+    }
+
     std::vector<uint8_t> DiscBytes() const {
         std::ifstream in(MediumPath("disc.img"), std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -83,6 +129,7 @@ protected:
     TesmarStatus status_;
     std::unique_ptr<block_device::device> device_;
     std::unique_ptr<OstrelTarget> target_;
+    bool filesMapped_ = false;
 };
 
 TEST_F(OstrelTargetTest, FindsTheRecordersEntryButNeverTheFirstOne) {
@@ -105,16 +152,19 @@ TEST_F(OstrelTargetTest, DriveLetterTextAndFilterSwitch) {
     for (const LetterRow row :
          {LetterRow{4, "E:"}, LetterRow{-1, "UnknownDriveName"}, LetterRow{26, "UnknownDriveName"}}) {
         SCOPED_TRACE(row.letter);
-        TearDown();
-        SetUp();
+        Restart();
         qorvel::RecorderConfig config;
         config.info.driveLetter = row.letter;
         MakeTarget(config);
         EXPECT_EQ(target_->GetDriveLetter(), row.text);
     }
+    OpenDebugLog();
     target_->SetExclusiveAccess(true);
     EXPECT_EQ(qorvel::GetLibraryTrace().lastFilterStart, 1);
     target_->SetExclusiveAccess(false);
+    const std::string index = std::to_string(target_->GetDeviceIndex());
+    EXPECT_EQ(DebugLogText(), "07/08:09:10.011: EnableDCDFilter for device " + index +
+                                  "\n07/08:09:10.011: DisableDCDFilter for device " + index + "\n");
     const qorvel::LibraryTrace trace = qorvel::GetLibraryTrace();
     EXPECT_EQ(trace.filterCalls, 2);
     EXPECT_EQ(trace.lastFilterStart, 0);
@@ -137,10 +187,8 @@ TEST_F(OstrelTargetTest, MediumStatesOfTheDeviceInformation) {
     };
     for (const StateRow& row : rows) {
         SCOPED_TRACE(row.what);
-        TearDown();
-        SetUp();
-        qorvel::RecorderConfig config;
-        config.discStatus = row.discStatus;
+        Restart();
+        qorvel::RecorderConfig config = FreshDisc(row.discStatus, false);
         config.mediumError = row.mediumError;
         config.info.driveLetter = 6;
         MakeTarget(config);
@@ -167,8 +215,7 @@ TEST_F(OstrelTargetTest, MediumStatesOfTheDeviceInformation) {
             EXPECT_EQ(doc_.Sink().GetCapacity(), 359999u);
     }
     // A device never probed becomes "ready to identify" without asking the recorder.
-    TearDown();
-    SetUp();
+    Restart();
     MakeTarget();
     qorvel::ClearCommandLog();
     target_->UpdateTargetInfo();
@@ -196,22 +243,49 @@ TEST_F(OstrelTargetTest, DiscCheckBeforeTheImage) {
     };
     for (const CheckRow& row : rows) {
         SCOPED_TRACE(row.what);
-        TearDown();
-        SetUp();
-        qorvel::RecorderConfig config;
-        config.discStatus = row.discStatus;
-        if (row.erasable) { // a DVD-RW
-            config.currentProfile = 0x14;
-            config.profiles = {0x14, 0x11};
-            config.currentProfiles = {0x14};
-        }
-        MakeTarget(config);
+        Restart();
+        MakeTarget(FreshDisc(row.discStatus, row.erasable));
         EXPECT_EQ(RetryCode([&] { target_->BeginImage(4096, 0, 2048); }), row.retryCode);
         EXPECT_EQ(qorvel::GetRecorderState(0, kOstrelTestTarget).blanks, row.blanks);
     }
     // No disc: "No Disc".
     ASSERT_TRUE(target_->ReleaseDevice());
     EXPECT_EQ(RetryCode([&] { target_->BeginImage(4096, 0, 2048); }), -27204);
+}
+
+TEST_F(OstrelTargetTest, EraseBlanksAWrittenDiscUnderATimedProgress) {
+    struct EraseRow {
+        const char* what;
+        uint8_t discStatus;
+        bool rewritable, trayOpen;
+        int32_t error; // 0: erased (or already blank), else the 'DVer' code
+        int32_t blanks;
+    };
+    const EraseRow rows[] = {
+        {"written DVD-RW", 2, true, false, 0, 1},
+        {"blank DVD-RW", 0, true, false, 0, 0},
+        {"written DVD-R", 2, false, false, 9, 0},
+        {"no disc", 2, true, true, 9, 0},
+    };
+    for (const EraseRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        MakeTarget(FreshDisc(row.discStatus, row.rewritable));
+        if (row.trayOpen) ASSERT_TRUE(target_->ReleaseDevice());
+        status_.SetTotal(77);
+        if (row.error == 0) {
+            EXPECT_TRUE(target_->EraseDisc());
+            EXPECT_EQ(status_.GetTotal(), 77);
+            EXPECT_EQ(status_.GetExpectedDuration(), 0);
+            EXPECT_FALSE(target_->HasStatusThread());
+        } else {
+            const KV_X error = Raised([&] { target_->EraseDisc(); });
+            EXPECT_EQ(error.GetDomain(), kDomainDVD);
+            EXPECT_EQ(error.GetError(), row.error);
+        }
+        EXPECT_EQ(status_.GetMessageText(), "Erasing the disc");
+        EXPECT_EQ(qorvel::GetRecorderState(0, kOstrelTestTarget).blanks, row.blanks);
+    }
 }
 
 TEST_F(OstrelTargetTest, ARecordingPutsTheImageAtTrackBlock150) {
@@ -243,23 +317,40 @@ TEST_F(OstrelTargetTest, ARecordingPutsTheImageAtTrackBlock150) {
     EXPECT_EQ(state.blocksWritten, 150 + sectors + 2);
     EXPECT_TRUE(state.trayOpen);
 
-    // The disc from block 150 on, compared with the image by cmp; zeros before and after.
-    const std::string imagePath = MediumPath("image.bin");
-    {
-        std::vector<uint8_t> padded = image;
-        padded.resize(size_t(sectors * kOstrelTestBlock), 0);
-        std::ofstream(imagePath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(padded.data()), std::streamsize(padded.size()));
-    }
-    const std::string cmp = "cmp -n " + std::to_string(sectors * kOstrelTestBlock) + " -i " +
+    // The disc from block 150 on, compared by cmp with the file target's image of the same bytes;
+    // zeros before it, in the rest of its last sector and in the two blocks after it.
+    const std::string imagePath = FileTargetImage(image);
+    const std::string cmp = "cmp -n " + std::to_string(image.size()) + " -i " +
                             std::to_string(150 * kOstrelTestBlock) + ":0 " + MediumPath("disc.img") + " " +
                             imagePath;
     EXPECT_EQ(std::system(cmp.c_str()), 0) << cmp;
     const std::vector<uint8_t> disc = DiscBytes();
     ASSERT_GE(disc.size(), size_t((150 + sectors + 2) * kOstrelTestBlock));
     for (int64_t at = 0; at < 150 * kOstrelTestBlock; ++at) ASSERT_EQ(disc[size_t(at)], 0) << at;
-    for (int64_t at = (150 + sectors) * kOstrelTestBlock; at < (152 + sectors) * kOstrelTestBlock; ++at)
+    for (int64_t at = 150 * kOstrelTestBlock + int64_t(image.size()); at < (152 + sectors) * kOstrelTestBlock;
+         ++at)
         ASSERT_EQ(disc[size_t(at)], 0) << at;
+}
+
+TEST_F(OstrelTargetTest, AWriteTheRecorderRefusesRaises13AndAbortStillClosesTheDisc) {
+    MakeTarget();
+    target_->BeginImage(64 * kOstrelTestBlock, 0, 2048);
+    target_->Preroll(0, 4);
+    qorvel::Fault refuse;
+    refuse.opcode = 0x2A;
+    refuse.senseKey = 3;
+    refuse.asc = 0x0C;
+    qorvel::QueueFault(0, kOstrelTestTarget, refuse);
+    const std::vector<uint8_t> image = Pattern(size_t(64 * kOstrelTestBlock), 3);
+    uint32_t written = 0;
+    const KV_X error =
+        Raised([&] { (void)target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written); });
+    EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    EXPECT_EQ(error.GetError(), 13);
+    target_->Abort();
+    EXPECT_EQ(qorvel::GetLibraryTrace().writerCalls, "medium+ session+ track+ track- session- medium-");
+    EXPECT_EQ(qorvel::GetLibraryTrace().queueFrees, 1);
+    EXPECT_TRUE(qorvel::GetRecorderState(0, kOstrelTestTarget).trayOpen);
 }
 
 TEST_F(OstrelTargetTest, AnImageLargerThanTheDiscIsRefusedAndTheQueueFreed) {
