@@ -41,6 +41,18 @@ void ResetLibraryTrace() {
     g_trace = LibraryTrace{};
 }
 
+void TraceWriterCall(const char* call) {
+    std::lock_guard lock(g_traceMutex);
+    if (!g_trace.writerCalls.empty()) g_trace.writerCalls += ' ';
+    g_trace.writerCalls += call;
+}
+
+void TraceStartedTrack(int32_t size, int32_t ctrl) {
+    std::lock_guard lock(g_traceMutex);
+    g_trace.startedTrackSize = size;
+    g_trace.startedTrackCtrl = ctrl;
+}
+
 // ---- Messages and the log.
 
 CdxMessage* AllocateMessage(int32_t eventType, int32_t filterLevel, const char* source,
@@ -300,6 +312,7 @@ int32_t CCdxDeviceMgr::DeviceGet(int32_t index, CCdxDeviceInfo& info, int32_t /*
     info.virtualAnswer = values.virtualAnswer;
     info.networkAnswer = values.networkAnswer;
     info.driveLetter = values.driveLetter;
+    info.blocksMax = values.blocksMax;
     CopyField(info.idVendor, sizeof info.idVendor, values.vendor);
     CopyField(info.idProduct, sizeof info.idProduct, values.product);
     CopyField(info.idRom, sizeof info.idRom, values.revision);
@@ -315,7 +328,13 @@ int32_t CCdxDeviceMgr::DeviceIsLocked(int32_t index, CCdxLog* /*log*/) const {
     return values.locked ? 1 : 0;
 }
 
-int32_t CCdxDeviceMgr::FilterDrive(int32_t /*index*/, int32_t /*start*/, CCdxLog* /*log*/) {
+int32_t CCdxDeviceMgr::FilterDrive(int32_t index, int32_t start, CCdxLog* /*log*/) {
+    {
+        std::lock_guard lock(g_traceMutex);
+        ++g_trace.filterCalls;
+        g_trace.lastFilterIndex = index;
+        g_trace.lastFilterStart = start;
+    }
     return driveFilteringAvailable;
 }
 
@@ -408,6 +427,8 @@ void* CCdxDeviceMgr::QueueAllocate(int32_t chunkTotal, int32_t chunkSize, int32_
     {
         std::lock_guard lock(g_traceMutex);
         g_trace.lastQueueAlignment = alignment;
+        g_trace.lastQueueChunks = chunkTotal;
+        g_trace.lastQueueChunkSize = chunkSize;
     }
     if (chunkTotal < 1 || chunkSize < 1 || chunkTotal > 0x100000 || chunkSize > 0x100000) return nullptr;
     const uint64_t bytes = uint64_t(chunkTotal) * uint64_t(chunkSize);

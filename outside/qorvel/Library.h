@@ -342,16 +342,32 @@ private:
     std::vector<std::unique_ptr<CCdxCDReader>> readers_;
 };
 
-// What the library saw, for tests: the option flags of the last manager built, the alignment of
-// the last queue asked for, and the number of library calls of QueueFree.
+// What the library saw, for tests: the option flags of the last manager built, the alignment and
+// size of the last queue asked for, the number of library calls of QueueFree, the drive filter
+// calls, the writers' medium, session and track calls, and the first track of the table of contents
+// a medium was started with.
 struct LibraryTrace {
     int32_t managersBuilt = 0;
     uint32_t lastOptions = 0;
     int32_t lastQueueAlignment = 0;
     int32_t queueFrees = 0;
+    int32_t lastQueueChunks = 0;    // chunk count of the last QueueAllocate
+    int32_t lastQueueChunkSize = 0; // bytes per chunk of the last QueueAllocate
+    int32_t filterCalls = 0;
+    int32_t lastFilterIndex = -1;
+    int32_t lastFilterStart = -1; // 1 switched on, 0 off
+    // One word per writer call, in order: "medium+", "session+", "track+" for a start, the same with
+    // "-" for an end, separated by single spaces.
+    std::string writerCalls;
+    // Session 0, track 0 of the table of contents of the last started medium (-1 when it had none).
+    int32_t startedTrackSize = -1;
+    int32_t startedTrackCtrl = -1;
 };
 LibraryTrace GetLibraryTrace();
 void ResetLibraryTrace();
+// Entries of the trace, made by the writer.
+void TraceWriterCall(const char* call);
+void TraceStartedTrack(int32_t size, int32_t ctrl);
 
 // The CD database the library's look-up reaches on this machine (none until set): the settings
 // CDDBInit hands out and the disc records a query may find.

@@ -74,6 +74,7 @@ struct DiscFacts {
     uint32_t recorded = 0;   // blocks written from block 0
     uint32_t freeBlocks = 0; // blocks still writable
     int32_t leadOut = 0;     // block address of the last possible lead-out
+    int32_t error = 0;       // the library's error state of the medium, 0 when usable
 };
 
 // Asks the drive; a drive that is not ready (no disc, tray open) or fails a command gives a fact
@@ -98,11 +99,12 @@ DiscFacts ReadDisc(int32_t adapter, int32_t target) {
     const bool blank = (track[6] & 0x40) != 0;
     facts.recorded = blank ? 0 : GetBe32(track + 28) + 1;
     facts.freeBlocks = GetBe32(track + 16);
+    facts.error = GetRecorderState(adapter, target).mediumError;
     return facts;
 }
 
 void FillMedium(const DiscFacts& facts, CCdxMedium& medium) {
-    medium.id = facts.present ? facts.status : kMediumNotExisting;
+    medium.id = !facts.present ? kMediumNotExisting : facts.error != 0 ? facts.error : facts.status;
     medium.erasable = facts.present && facts.erasable ? 1 : 0;
     medium.size = facts.present ? facts.freeBlocks : 0;
 }
@@ -204,8 +206,9 @@ int32_t CCdxCDWriter::TOCClear() {
 int32_t CCdxCDWriter::Ready(int32_t /*timeout*/, CCdxMedium& medium, int32_t /*logError*/,
                             const int32_t* /*mounted*/) {
     if (units_.empty()) return 0;
-    FillMedium(ReadDisc(units_[0].adapter, units_[0].target), medium);
-    return medium.id >= kMediumBlank ? 1 : 0;
+    const DiscFacts facts = ReadDisc(units_[0].adapter, units_[0].target);
+    FillMedium(facts, medium);
+    return facts.present ? 1 : 0; // a present but unusable medium is ready; its state tells why
 }
 
 int32_t CCdxCDWriter::MediumMount(CCdxMedium& medium, int32_t action) {
@@ -248,8 +251,16 @@ int32_t CCdxCDWriter::MediumUpdateLabel(const CCdxMediumLabel& label) {
     return mounted_.Label(1, copy);
 }
 
-int32_t CCdxCDWriter::WriteMedium(int32_t start, const void* /*toc*/, int32_t format, void* /*queue*/,
+int32_t CCdxCDWriter::WriteMedium(int32_t start, const void* toc, int32_t format, void* /*queue*/,
                                   int32_t /*flags*/, CCdxActiveCluster* /*cluster*/) {
+    TraceWriterCall(start != 0 ? "medium+" : "medium-");
+    if (start != 0) {
+        const auto* layout = static_cast<const CCdxTOC*>(toc);
+        if (layout != nullptr && !layout->sessions.empty() && !layout->sessions[0].tracks.empty())
+            TraceStartedTrack(layout->sessions[0].tracks[0].size, layout->sessions[0].tracks[0].ctrl);
+        else
+            TraceStartedTrack(-1, -1);
+    }
     if (start == 0) {
         // Ends the medium: the last session is closed (function 2).
         const uint8_t close[10] = {0x5B, 0, 0x02};
@@ -272,10 +283,12 @@ int32_t CCdxCDWriter::WriteMedium(int32_t start, const void* /*toc*/, int32_t fo
 }
 
 int32_t CCdxCDWriter::WriteSession(int32_t start, int32_t /*index*/) {
+    TraceWriterCall(start != 0 ? "session+" : "session-");
     return start != 0 || !trackOpen_ ? 1 : 0; // a session ends after its last track
 }
 
 int32_t CCdxCDWriter::WriteTrack(int32_t start, int32_t /*index*/, int32_t* blockType) {
+    TraceWriterCall(start != 0 ? "track+" : "track-");
     if (start != 0) {
         if (blockType != nullptr) *blockType = 0;
         trackOpen_ = true;

@@ -86,6 +86,7 @@ public:
         state.sessionsClosed = sessionsClosed_;
         state.formats = formats_;
         state.blanks = blanks_;
+        state.mediumError = config_.mediumError;
     }
 
 private:

@@ -40,6 +40,7 @@ struct DeviceInfoValues {
     int32_t networkAnswer = 0; // what the library's Network answers
     bool locked = false;       // DeviceIsLocked
     int32_t driveLetter = -1;  // lDriveLetter: 0 for A:, 1 for B:, ...; -1 when the library cannot tell
+    int32_t blocksMax = 0;     // lBlocksMax: blocks the recorder takes in one transfer
     std::string vendor;        // identification texts; a recorder's inquiry texts when empty
     std::string product;
     std::string revision;
@@ -140,6 +141,9 @@ struct RecorderConfig {
     // and 1), counted in the header's data length: duplicate or overrunning descriptors for tests.
     std::vector<uint8_t> extraFeatureBytes;
     DeviceInfoValues info;
+    // The recording library's error state of a loaded medium (-1 to -5) when not 0: the library's
+    // writer finds the drive ready but the medium unusable, and the medium reports this state.
+    int32_t mediumError = 0;
 };
 
 struct TapeConfig {
@@ -190,8 +194,9 @@ struct RecorderState {
     uint32_t nextWritableAddress = 0; // one past the highest block written since the last blank
     int32_t tracksClosed = 0;
     int32_t sessionsClosed = 0;
-    int32_t formats = 0; // FORMAT UNIT commands accepted
-    int32_t blanks = 0;  // BLANK commands accepted
+    int32_t formats = 0;     // FORMAT UNIT commands accepted
+    int32_t blanks = 0;      // BLANK commands accepted
+    int32_t mediumError = 0; // the configured library error state of the medium
 };
 
 // What a test can see of a simulated tape drive.

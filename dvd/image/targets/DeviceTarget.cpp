@@ -54,18 +54,21 @@ int32_t DeviceTarget::WaitForMedia(const TesmarMessage& prompt) {
         if (!ready) Yield();
     }
     while (!ready) {
-        TesmarSimpleAlert alert;
-        alert.Beep();
-        const std::string text =
-            alert.FormatMessage(prompt, 0, 0) + "\n" +
-            alert.FormatMessage(
-                targetmessages::Find(ImageBuilderMessages::kMediaPrompts, kDeviceHitOkToContinue), 0, 0);
-        if (alert.Show(text, 0, kAlertButtonsOkCancel, 0, 0) != kAlertAccepted)
-            ThrowTesmarMessage(
-                targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kErrUserCancel));
+        AskToContinue(prompt);
         ready = DeviceIsReady(*device_);
     }
     return 0;
+}
+
+void DeviceTarget::AskToContinue(const TesmarMessage& prompt) {
+    TesmarSimpleAlert alert;
+    alert.Beep();
+    const std::string text =
+        alert.FormatMessage(prompt, 0, 0) + "\n" +
+        alert.FormatMessage(targetmessages::Find(ImageBuilderMessages::kMediaPrompts, kDeviceHitOkToContinue),
+                            0, 0);
+    if (alert.Show(text, 0, kAlertButtonsOkCancel, 0, 0) != kAlertAccepted)
+        ThrowTesmarMessage(targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kErrUserCancel));
 }
 
 bool DeviceTarget::LockDevice(const Image::ImageSink& /*script*/, bool lock, std::string& owner) {

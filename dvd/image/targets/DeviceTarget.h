@@ -47,6 +47,11 @@ public:
     // Unloads VXBLOCK so that the next LockDevice loads it again; for tests that install or remove it.
     static void ForgetLockModuleForTesting();
 
+protected:
+    // Beeps and shows the prompt joined with "Hit OK to continue." (-27232); returns on OK, raises
+    // "User cancel" (-19012, 'DVer') on Cancel or when the box cannot be shown.
+    static void AskToContinue(const TesmarMessage& prompt);
+
 private:
     std::unique_ptr<block_device::device> device_;
 };

@@ -48,6 +48,7 @@ void FormatTransfer(device& dev, command& cmd, uint8_t opcode, int32_t bytes, ui
 // Releases an entry of the module's device list when it goes out of scope.
 struct InfoReference {
     ICdxDeviceInfo* info = nullptr;
+    int32_t index = -1; // the entry's index in the module's list
     ~InfoReference() {
         if (info != nullptr) info->Release();
     }
@@ -65,6 +66,7 @@ template <typename Visit> bool VisitModuleEntries(const device_address& address,
     const int32_t total = module.DeviceCount();
     for (int32_t index = 1; index < total; ++index) {
         InfoReference entry;
+        entry.index = index;
         module.GetDevice(index, &entry.info);
         if (entry.info == nullptr) continue;
         if (entry.Get(&ICdxDeviceInfo::get_lParam1) != address.hostAdapter) continue;
@@ -451,6 +453,18 @@ bool GetModuleDriveLetter(device& dev, int32_t& letter) {
         letter = entry.Get(&ICdxDeviceInfo::get_lDriveLetter);
         return true;
     });
+}
+
+int32_t FindModuleDevice(const device_address& address, ICdxDeviceInfo** info) {
+    *info = nullptr;
+    int32_t found = -1;
+    VisitModuleEntries(address, [&found, info](const InfoReference& entry) {
+        entry.info->AddRef();
+        *info = entry.info;
+        found = entry.index;
+        return true;
+    });
+    return found;
 }
 
 device& GetDefaultDevice() {

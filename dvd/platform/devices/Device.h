@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+struct ICdxDeviceInfo;
+
 namespace block_device {
 
 class transport;
@@ -195,6 +197,10 @@ bool IsModuleWriter(device& dev);
 // list entry with the device's host adapter and target; false, letter unchanged, when the list has
 // no such entry. Failed module calls raise as the module layer does.
 bool GetModuleDriveLetter(device& dev, int32_t& letter);
+// The index of the module's first list entry (from 1) with the address's host adapter and target,
+// and that entry as a new reference in *info that the caller releases; -1 and null when the list has
+// none. Failed module calls raise as the module layer does.
+int32_t FindModuleDevice(const device_address& address, ICdxDeviceInfo** info);
 // The process-wide default device the session layer copies the chosen device into.
 device& GetDefaultDevice();
 
