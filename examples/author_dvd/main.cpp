@@ -159,7 +159,7 @@ std::string WriteImage(DREditor& project) {
             // the build's own error is the one reported
         }
         FileSpec partial(DrivePath(kOutputDrive, name));
-        if (partial.Exists()) (void)partial.Remove();
+        if (partial.Exists() && !partial.IsFolder()) (void)partial.Remove(); // a folder was never ours
         throw;
     }
     return name;
