@@ -1,24 +1,29 @@
-// Example: authors a DVD-Video folder from one MPEG-2 program stream, as the imager does with a folder
-// sink: the stream is imported into a session file, a project of one title set with one title (its
-// video and first audio stream, chapters at 0 and 5 s, first play jumping to it) is built, and the DVD
-// formatter plans the volume (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume).
+// Example: authors a DVD-Video folder and a disc image from one MPEG-2 program stream: the stream is
+// imported into a session file, a project of one title set with one title (its video and first audio
+// stream, chapters at 0 and 5 s, first play jumping to it) is built; the DVD formatter plans the volume
+// (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume), as the imager does with a folder sink;
+// then the imager builds the same project into one UDF 1.02 bridge image with ISO 9660 and Joliet
+// (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
 //
 //   author_dvd <program stream> <output folder>
 //
-// The output folder gets the project and session files under "work" and the volume's VIDEO_TS and
-// AUDIO_TS folders under "DVDVolume". Paths reach the engine through drive S: (the source's folder) and
-// drive O: (the output folder). Prints the VIDEO_TS folder; on an engine error prints its message and
-// exits with 1.
+// The output folder gets the project and session files under "work", the volume's VIDEO_TS and AUDIO_TS
+// folders under "DVDVolume" and the image "DVDVolume.iso" (the volume's name). Paths reach the engine
+// through drive S: (the source's folder) and drive O: (the output folder). Prints the image's progress as
+// lines starting "image: ", then the VIDEO_TS folder and, as the last line, the image file. On an engine
+// error prints its message and exits with 1; an image whose build failed is removed.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/image/Imager.h"
 #include "dvd/image/formatters/DVDFormatter.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
@@ -32,12 +37,14 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/session/StatusTickler.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/streams/DVDStream.h"
@@ -85,8 +92,82 @@ void AddStreamSegment(TrackEditor& track, const std::string& sessionName, const 
     segment.SetPgcRelativePlayTime(seconds);
 }
 
-// Imports the program stream, builds the project of one title and runs the formatter into O:\.
-void Author(const std::string& sourceName) {
+// Prints the imager's progress to stdout: each new message text, and the percentage at every tenth.
+// The status object may report from a target's status thread as well: the lines are printed under a
+// lock.
+class ImageProgress final : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override {
+        const int tenth = value <= 0.0 ? 0 : value >= 1.0 ? 10 : static_cast<int>(value * 10.0);
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (tenth == lastTenth_) return;
+        lastTenth_ = tenth;
+        std::cout << "image: " << tenth * 10 << " %\n";
+    }
+    void SetStatusText(const std::string& text) override {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (text.empty() || text == lastText_) return;
+        lastText_ = text;
+        std::cout << "image: " << text << '\n';
+    }
+
+private:
+    std::mutex lock_;
+    std::string lastText_;
+    int lastTenth_ = -1;
+};
+
+// Builds the project into the image file O:\<volume>.iso with the imager: the project's image script
+// gets one source, the project itself (an authoring-script folder without a file reference), and a
+// file sink. A failed build is aborted and its partial file removed, so that no image is left that
+// looks finished. Returns the image's name.
+std::string WriteImage(DREditor& project) {
+    const std::string name = Image::ProjectVolumeName(project) + ".iso";
+    Image::ImageScript script = project.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::ImageFolders folders;
+    source.GetFolders(folders);
+    // The folder build filled the authoring folder's directory entry: the image starts from a fresh one.
+    while (folders.GetChildCount() > 0) folders.EraseChildAt(0);
+    Image::FileDescriptor folder;
+    source.GetAuthoringScriptFolder(folder);
+    folder.SetIsAuthoringScript(true);
+    // A DVD project's volume settings give the UDF part; Joliet is the image's own choice.
+    Image::ImageOptions options;
+    script.GetOptions(options);
+    options.SetBuildJoliet(true);
+    Image::ImageSink sink;
+    script.GetSink(sink);
+    sink.SetIsFolder(false);
+    sink.SetPathName(DrivePath(kOutputDrive, name));
+
+    ImageProgress progress;
+    TesmarStatusTickler status{Tickler(&progress)};
+    Image::image imager(script, &status);
+    try {
+        imager.Prepare();
+        imager.Build();
+        imager.Finish();
+        imager.set_exclusive_access(false);
+    } catch (...) {
+        try {
+            imager.Abort();
+            imager.set_exclusive_access(false);
+        } catch (const std::exception&) {
+            // the build's own error is the one reported
+        }
+        FileSpec partial(DrivePath(kOutputDrive, name));
+        if (partial.Exists() && !partial.IsFolder()) (void)partial.Remove(); // a folder was never ours
+        throw;
+    }
+    return name;
+}
+
+// Imports the program stream, builds the project of one title, runs the formatter into O:\ and the
+// imager into O:\<volume>.iso; returns the image's name.
+std::string Author(const std::string& sourceName) {
     RegisterProjectEditorPrototypes();
     Image::RegisterDirEntryPrototypes();
     InstallSessionFileMgrBuildHook();
@@ -154,9 +235,12 @@ void Author(const std::string& sourceName) {
     Image::FileDescriptor folder;
     source.GetAuthoringScriptFolder(folder);
 
-    Image::DVDFormatter formatter;
-    formatter.PrepareVolume(project, sink, folder);
-    formatter.WriteVolume();
+    {
+        Image::DVDFormatter formatter;
+        formatter.PrepareVolume(project, sink, folder);
+        formatter.WriteVolume();
+    }
+    return WriteImage(project);
 }
 
 } // namespace
@@ -178,8 +262,9 @@ int main(int argc, char** argv) {
         !MapFolder(kOutputDrive, output, "OUTPUT"))
         return 1;
     InstallWindowsFileSystems();
+    std::string image;
     try {
-        Author(source.filename().string());
+        image = Author(source.filename().string());
     } catch (const FileError& e) {
         std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ") " << e.GetPath() << '\n';
         return 1;
@@ -190,6 +275,6 @@ int main(int argc, char** argv) {
         std::cerr << "author_dvd: " << e.what() << '\n';
         return 1;
     }
-    std::cout << (output / "DVDVolume" / "VIDEO_TS").string() << '\n';
+    std::cout << (output / "DVDVolume" / "VIDEO_TS").string() << '\n' << (output / image).string() << '\n';
     return 0;
 }

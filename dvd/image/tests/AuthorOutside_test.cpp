@@ -2,8 +2,11 @@
 // audio into a VIDEO_TS folder, which outside readers take: libdvdread (information files, every VOBU's
 // navigation pack at its address, the VOBU chain), libdvdnav (first play, title 1, stop), lsdvd, dvdunauthor,
 // mpeg2desc, ffprobe, a strict ffmpeg decode and genisoimage; IFO equals BUP and a rebuild is byte-identical.
+// Its bridge image carries the same files in UDF, ISO 9660 and Joliet: udfinfo, udfclient, 7z, isoinfo,
+// isovfy, xorriso and libdvdread read it, and libdvdread and libdvdnav play it as they play the folder.
 #include <dvdnav/dvdnav.h>
 #include <dvdread/dvd_reader.h>
+#include <dvdread/dvd_udf.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 #include <dvdread/nav_read.h>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/image/udf/tests/BridgeOutside.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 
@@ -67,6 +72,7 @@ protected:
     }
     static fs::path Volume(const char* out = "first") { return folder_ / out / "DVDVolume"; }
     static fs::path VideoTS(const char* out = "first") { return Volume(out) / "VIDEO_TS"; }
+    static fs::path Image(const char* out = "first") { return folder_ / out / "DVDVolume.iso"; }
     static std::vector<std::string> Names(const fs::path& path) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(path))
@@ -83,7 +89,13 @@ fs::path AuthorDVD::folder_;
 std::string AuthorDVD::printed_;
 
 TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
-    EXPECT_NE(printed_.find(VideoTS("second").string() + "\n"), std::string::npos) << printed_;
+    // The last two lines name the folder and the image; the image's progress comes before them.
+    const std::string lastLines = VideoTS("second").string() + "\n" + Image("second").string() + "\n";
+    ASSERT_GE(printed_.size(), lastLines.size());
+    EXPECT_EQ(printed_.substr(printed_.size() - lastLines.size()), lastLines) << printed_;
+    for (const char* line : {"\nimage: Building the disc image map\n", "\nimage: 100 %\n",
+                             "\nimage: Build completed successfully. Cleaning up.\n"})
+        EXPECT_NE(printed_.find(line), std::string::npos) << line << printed_;
     const std::vector<std::string> names = Names(VideoTS());
     EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
                                                "VTS_01_1.VOB"}));
@@ -123,7 +135,23 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+        EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
     }
+}
+
+TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheFolderInItsPlace) {
+    // A folder where the image file goes: the file target cannot open it.
+    const fs::path out = folder_ / "blocked";
+    fs::create_directories(out / "DVDVolume.iso");
+    int status = 0;
+    const std::string said =
+        outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "sample.mpg") + " " +
+                             AuthorQuoted(out) + " 2>&1",
+                         &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+    EXPECT_NE(said.find("author_dvd: O:\\DVDVolume.iso (-16000)\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("image: Build completed successfully."), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_directory(out / "DVDVolume.iso"));
 }
 
 // libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's
@@ -173,6 +201,10 @@ void CheckWithDvdRead(const fs::path& volume) {
 
 TEST_F(AuthorDVD, DvdReadFindsEveryNavigationPackAtItsAddress) {
     CheckWithDvdRead(Volume());
+    {
+        SCOPED_TRACE("image");
+        CheckWithDvdRead(Image());
+    }
     // libdvdread takes the backup quietly when an information file does not read: a copy whose backups
     // are empty must read from the information files alone.
     const fs::path copy = folder_ / "ifo-only" / "DVDVolume";
@@ -184,9 +216,11 @@ TEST_F(AuthorDVD, DvdReadFindsEveryNavigationPackAtItsAddress) {
     CheckWithDvdRead(copy);
 }
 
-TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
+// libdvdnav plays the volume (a folder or an image) from first play into title 1 and to its stop, handing
+// out every sector of the title's VOB once.
+void PlayWithDvdNav(const fs::path& volume, uintmax_t vobSectors) {
     dvdnav_t* nav = nullptr;
-    ASSERT_EQ(dvdnav_open(&nav, Volume().string().c_str()), DVDNAV_STATUS_OK);
+    ASSERT_EQ(dvdnav_open(&nav, volume.string().c_str()), DVDNAV_STATUS_OK);
     ASSERT_EQ(dvdnav_set_readahead_flag(nav, 0), DVDNAV_STATUS_OK);
     std::vector<uint8_t> buffer(DVD_VIDEO_LB_LEN);
     int32_t title = -1;
@@ -226,8 +260,15 @@ TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
     dvdnav_close(nav);
     EXPECT_TRUE(titleSeen);
     EXPECT_TRUE(stopped);
+    EXPECT_EQ(uintmax_t(blocks), vobSectors);
+}
+
+TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
     const uintmax_t vobSectors = fs::file_size(VideoTS() / "VTS_01_1.VOB") / kAuthorSector;
-    EXPECT_EQ(uintmax_t(blocks), vobSectors); // every sector of the title played once
+    for (const fs::path& volume : {Volume(), Image()}) {
+        SCOPED_TRACE(volume.string());
+        PlayWithDvdNav(volume, vobSectors);
+    }
 }
 
 TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithAC3) {
@@ -334,6 +375,105 @@ TEST_F(AuthorDVD, GenisoimageTakesTheFolderAsDVDVideo) {
     const std::string said = outsidetool::Run(
         "genisoimage -quiet -dvd-video -o /dev/null " + AuthorQuoted(Volume()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << said;
+}
+
+TEST_F(AuthorDVD, TheImageCarriesTheFolderInUdfIsoAndJolietInDVDOrder) {
+    for (const char* tool : {"udfinfo", "udfclient", "7z", "isoinfo", "isovfy", "xorriso"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    const std::string iso = AuthorQuoted(Image());
+    const uintmax_t bytes = fs::file_size(Image());
+    ASSERT_EQ(bytes % kAuthorSector, 0u);
+    const uint32_t V = uint32_t(bytes / kAuthorSector);
+    const std::vector<std::string> names = Names(VideoTS());
+    int status = 0;
+
+    // udfinfo exits 0 on broken images: its warnings must be absent too.
+    const std::string info = outsidetool::Run("udfinfo " + iso + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    for (const std::string& line :
+         {std::string("udfrev=1.02\n"), std::string("start=256, blocks=1, type=ANCHOR\n"),
+          "start=" + std::to_string(V - 1) + ", blocks=1, type=ANCHOR\n", std::string("numfiles=5\n")})
+        EXPECT_NE(info.find(line), std::string::npos) << line << info;
+
+    // udfclient takes every file out of the UDF volume: the folder's bytes.
+    const fs::path got = folder_ / "udfclient";
+    fs::create_directories(got);
+    std::string commands = "cd \"" + bridgeoutside::UdfclientVolume(info) + "/VIDEO_TS\"\n";
+    for (const std::string& name : names) commands += "get " + name + "\n";
+    const std::string session =
+        outsidetool::Run("cd " + AuthorQuoted(got) + " && printf '%s' '" + commands +
+                             "quit\n' | timeout 60 udfclient -b 2048 " + iso + " 2>&1",
+                         &status);
+    for (const std::string& name : names) {
+        const std::string cmp = outsidetool::Run(
+            "cmp " + AuthorQuoted(got / name) + " " + AuthorQuoted(VideoTS() / name) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << name << "\n" << cmp << session;
+    }
+
+    // 7z takes the folder out of the UDF volume and out of the Joliet volume.
+    for (const char* type : {"Udf", "Iso"}) {
+        const fs::path out = folder_ / (std::string("7z") + type);
+        const std::string log = outsidetool::Run(
+            std::string("7z x -t") + type + " -o" + AuthorQuoted(out) + " " + iso + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << log;
+        const std::string diff = outsidetool::Run(
+            "diff -r " + AuthorQuoted(VideoTS()) + " " + AuthorQuoted(out / "VIDEO_TS") + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << type << "\n" << diff;
+    }
+    const std::string listing = outsidetool::Run("7z l -tIso " + iso + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << listing;
+    EXPECT_NE(listing.find("VIDEO_TS/VTS_01_1.VOB"), std::string::npos) << listing;
+
+    // isoinfo: the primary descriptor, Joliet, and both listings.
+    const std::string descriptor = outsidetool::Run("isoinfo -d -i " + iso + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << descriptor;
+    for (const std::string& line :
+         {"Volume size is: " + std::to_string(V) + "\n", std::string("Logical block size is: 2048\n"),
+          std::string("Joliet with UCS level 3 found\n")})
+        EXPECT_NE(descriptor.find(line), std::string::npos) << line << descriptor;
+    for (const char* joliet : {"", "-J "}) {
+        const std::string list =
+            outsidetool::Run(std::string("isoinfo -l ") + joliet + "-i " + iso + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << list;
+        EXPECT_NE(list.find("Directory listing of /VIDEO_TS/"), std::string::npos) << list;
+        for (const std::string& name : names)
+            EXPECT_NE(list.find(name + (*joliet != 0 ? "" : ";1")), std::string::npos) << name << "\n"
+                                                                                       << list;
+    }
+
+    // isovfy exits 0 on errors: it reports the root and nothing else.
+    const std::string verify = outsidetool::Run("isovfy " + iso + " 2>&1", &status);
+    EXPECT_EQ(verify.rfind("Root at extent ", 0), 0u) << verify;
+    EXPECT_EQ(bridgeoutside::IsovfyComplaints(verify), "") << verify;
+
+    // xorriso: the DVD order, information file first, 16 zero sectors before each backup.
+    std::string lba;
+    std::map<std::string, uint32_t> starts = bridgeoutside::XorrisoVideoStarts(iso, lba, status);
+    EXPECT_EQ(status, 0) << lba;
+    ASSERT_EQ(starts.size(), names.size()) << lba;
+    const auto sectors = [&](const char* name) {
+        return uint32_t(fs::file_size(VideoTS() / name) / kAuthorSector);
+    };
+    EXPECT_EQ(starts["VIDEO_TS.IFO"],
+              std::min_element(starts.begin(), starts.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; })
+                  ->second)
+        << lba;
+    EXPECT_EQ(starts["VIDEO_TS.BUP"], starts["VIDEO_TS.IFO"] + sectors("VIDEO_TS.IFO") + 16) << lba;
+    EXPECT_EQ(starts["VTS_01_0.IFO"], starts["VIDEO_TS.BUP"] + sectors("VIDEO_TS.BUP")) << lba;
+    EXPECT_EQ(starts["VTS_01_1.VOB"], starts["VTS_01_0.IFO"] + sectors("VTS_01_0.IFO")) << lba;
+    EXPECT_EQ(starts["VTS_01_0.BUP"], starts["VTS_01_1.VOB"] + sectors("VTS_01_1.VOB") + 16) << lba;
+
+    // libdvdread finds each file through the UDF file system at the sector of its ISO 9660 record.
+    dvd_reader_t* reader = DVDOpen(Image().string().c_str());
+    ASSERT_NE(reader, nullptr);
+    for (const auto& [name, start] : starts) {
+        uint32_t size = 0;
+        EXPECT_EQ(UDFFindFile(reader, ("/VIDEO_TS/" + name).c_str(), &size), start) << name;
+        EXPECT_EQ(size, fs::file_size(VideoTS() / name)) << name;
+    }
+    DVDClose(reader);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "dvd/image/StreamLocator.h"
 #include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UDFBuilder.h"
+#include "dvd/image/udf/tests/BridgeOutside.h"
 #include "dvd/image/udf/tests/UdfFieldsTestSupport.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
@@ -756,22 +756,6 @@ TEST_F(BridgeImage, MissingShortenedAndMisplacedInputFailWithTheirErrors) {
 
 // ---- Outside programs
 
-// Every record ends with six system-use bytes (protection marks, zero for most records), which
-// isovfy takes for a SUSP area and calls "BAD SUSP"; any other complaint is an error of the image.
-std::string IsovfyComplaints(const std::string& report) {
-    std::string rest;
-    size_t start = 0;
-    while (start < report.size()) {
-        const size_t end = std::min(report.find('\n', start), report.size());
-        const std::string line = report.substr(start, end - start);
-        if (line.find("RRlen=6 [**BAD SUSP 0 0]") == std::string::npos &&
-            line.find("**") != std::string::npos)
-            rest += line + "\n";
-        start = end + 1;
-    }
-    return rest;
-}
-
 TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
     for (const char* tool : {"udfinfo", "udfclient", "udfdump", "7z", "isoinfo", "isovfy", "xorriso"})
         ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
@@ -843,17 +827,13 @@ TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
         // isovfy exits 0 on errors: it reports the root and nothing else.
         const std::string verify = outsidetool::Run("isovfy '" + iso + "' 2>&1", &status);
         EXPECT_EQ(verify.rfind("Root at extent ", 0), 0u) << verify;
-        EXPECT_EQ(IsovfyComplaints(verify), "") << verify;
+        EXPECT_EQ(bridgeoutside::IsovfyComplaints(verify), "") << verify;
 
         // xorriso: the DVD order of VIDEO_TS with 16 sectors before each backup.
-        const std::string lba = outsidetool::Run(
-            "xorriso -indev '" + iso + "' -find /VIDEO_TS -type f -exec report_lba -- 2>&1", &status);
+        std::string lba;
+        std::map<std::string, uint32_t> starts =
+            bridgeoutside::XorrisoVideoStarts("'" + iso + "'", lba, status);
         EXPECT_EQ(status, 0) << lba;
-        std::map<std::string, uint32_t> starts;
-        const std::regex row(
-            R"(File data lba:\s*\d+\s*,\s*(\d+)\s*,\s*\d+\s*,\s*\d+\s*,\s*'/VIDEO_TS/([^']*)')");
-        for (std::sregex_iterator it(lba.begin(), lba.end(), row), end; it != end; ++it)
-            starts[(*it)[2]] = uint32_t(std::stoul((*it)[1]));
         ASSERT_EQ(starts.size(), 6u) << lba;
         EXPECT_EQ(starts["VIDEO_TS.VOB"], starts["VIDEO_TS.IFO"] + 3);
         EXPECT_EQ(starts["VIDEO_TS.BUP"], starts["VIDEO_TS.VOB"] + 5 + 16);
@@ -912,10 +892,9 @@ TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
         EXPECT_EQ(status, 0) << udfList;
 
         // udfclient takes a file out of the UDF volume: the same bytes.
-        const size_t vsid = info.find("fullvsid=");
-        ASSERT_NE(vsid, std::string::npos);
-        const std::string mount =
-            info.substr(vsid + 9, info.find('\n', vsid) - vsid - 9) + ":BRIDGE_TEST:BRIDGE_TEST:BRIDGE_TEST";
+        ASSERT_NE(bridgeoutside::UdfinfoValue(info, "fullvsid"), "") << info;
+        const std::string mount = bridgeoutside::UdfclientVolume(info);
+        EXPECT_EQ(mount.substr(mount.size() - 36), ":BRIDGE_TEST:BRIDGE_TEST:BRIDGE_TEST");
         const std::string got = (Host() / "got").string();
         std::filesystem::create_directory(got);
         const std::string commands = "cd \"" + mount + "/Data/Sub\"\nget deep.bin\nquit\n";
