@@ -4,6 +4,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/targets/OstrelTarget.h"
+#include "dvd/image/targets/Retry.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/devices/FeatureSet.h"
@@ -158,12 +159,8 @@ const TesmarMessage& PromptMessage(int32_t code) {
 }
 
 // A failed check of BeginImage: the record to show (may be null) and an error code (0 none).
-struct FujiRetry {
-    const TesmarMessage* message = nullptr;
-    int32_t code = 0;
-};
 [[noreturn]] void Retry(const TesmarMessage* message, int32_t code = 0) {
-    throw FujiRetry{message, code};
+    throw retry(message, code);
 }
 
 // The byte 4 of feature `code` in the set; 0 when absent or shorter.
@@ -729,7 +726,7 @@ void MtFujiTarget::EraseForRecording() {
         SetWriteParameters(IsCdClass(features_->GetCurrentProfile()), false, UnderrunProtection(*features_));
         recorder_->Blank(1, 0, true);
         WaitWhileBusy(1000, true, 120);
-    } catch (const FujiRetry&) {
+    } catch (const retry&) {
         throw;
     } catch (...) {
         SetMessageText("");
@@ -849,7 +846,7 @@ void MtFujiTarget::PrepareDisc() {
     }
     if (IsSequentialClass(profile)) {
         EraseForRecording();
-        throw FujiRetry{nullptr, -1}; // erased: check the disc again in the next attempt
+        throw retry(nullptr, -1); // erased: check the disc again in the next attempt
     }
     if (profile == kProfileDvdPlusRw && formatNeeded) {
         SetMessageText("Formatting DVD+RW, This might take several minutes...");
@@ -879,15 +876,16 @@ void MtFujiTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
         try {
             PrepareDisc();
             return;
-        } catch (const FujiRetry& retry) {
-            if (retry.code == -1 && retry.message == nullptr) continue; // erased
+        } catch (const retry& again) {
+            if (again.GetCode() == -1 && again.GetMessage() == nullptr) continue; // erased
             LockTray(false);
             EjectIgnoringErrors();
-            if (retry.code != 0) {
-                ConfirmErrorOrCancel(retry.code, retry.message != nullptr ? *retry.message
-                                                                          : PromptMessage(kFujiMediaError));
+            if (again.GetCode() != 0) {
+                ConfirmErrorOrCancel(again.GetCode(), again.GetMessage() != nullptr
+                                                          ? *again.GetMessage()
+                                                          : PromptMessage(kFujiMediaError));
             } else {
-                ConfirmOrCancel(*retry.message);
+                ConfirmOrCancel(*again.GetMessage());
             }
             (void)recorder_->CloseTray(false);
         }
