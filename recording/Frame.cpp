@@ -111,29 +111,6 @@ com::BSTR BstrFromField(const char* field, size_t width) {
     return BstrFromNarrow(std::string(field, strnlen(field, width)));
 }
 
-// ---- Addresses in variants.
-
-com::VARIANT VariantOfAddress(const void* address) {
-    com::VARIANT value;
-    value.vt = com::kVtUI8;
-    value.ullVal = uint64_t(reinterpret_cast<uintptr_t>(address));
-    return value;
-}
-
-uint64_t AddressOf(const com::VARIANT& value) {
-    if ((value.vt & com::kVtByRef) != 0) return uint64_t(reinterpret_cast<uintptr_t>(value.byref));
-    switch (value.vt) {
-    case com::kVtUI8:
-    case com::kVtI8:
-        return value.ullVal;
-    case com::kVtI4:
-    case com::kVtUI4:
-        return value.ulVal;
-    default:
-        return 0;
-    }
-}
-
 // ---- Error information.
 
 com::HRESULT PublishError(const com::GUID& clsid, int32_t stringId) {

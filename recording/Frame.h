@@ -6,6 +6,7 @@
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "outside/com/DispatchCall.h"
+#include "recording/VariantAddress.h"
 
 #include <atomic>
 #include <cstddef>
@@ -88,15 +89,6 @@ std::string NarrowFromBstr(const char16_t* text);
 com::BSTR BstrFromNarrow(const std::string& text);
 // A fixed-width text field of a library record: up to its terminator, never past `width` bytes.
 com::BSTR BstrFromField(const char* field, size_t width);
-
-// Addresses that travel in VARIANTs: handed out as VT_UI8 holding the whole 64-bit address; read
-// from the argument's 64-bit value for VT_UI8, VT_I8 and by-reference variants, from the 32-bit
-// value for VT_I4 and VT_UI4 (zero-extended), 0 for any other type.
-com::VARIANT VariantOfAddress(const void* address);
-uint64_t AddressOf(const com::VARIANT& value);
-template <class T> T* PointerOf(const com::VARIANT& value) {
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(AddressOf(value)));
-}
 
 // Publishes the string `stringId` of the module's table as the thread's error information, with the
 // versioned ProgID of the class as its source and GUID_NULL as its interface; answers E_FAIL.

@@ -4,7 +4,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 #include "recording/CdxInterfaces.h"
-#include "recording/Frame.h"
+#include "recording/VariantAddress.h"
 
 #include <cstdio>
 #include <cstring>

@@ -20,7 +20,7 @@
 #include "outside/com/Automation.h"
 #include "recording/CdxInterfaces.h"
 #include "recording/DiscInterfaces.h"
-#include "recording/Frame.h"
+#include "recording/VariantAddress.h"
 
 #include <cstdint>
 #include <cstdio>
