@@ -397,9 +397,19 @@ private:
                 std::lock_guard lock(streamMutex_);
                 renderers_ = renderers;
             }
-            // Downstream filters first, so that sources start last.
-            for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter)
-                AsOwn(filter->Get())->StartStreaming(*this);
+            // Sources (no connected input) start last, whatever order the filters were added in:
+            // their threads deliver at once into filters that must already be set up.
+            const auto isSource = [](BaseFilter* own) {
+                for (const auto& pin : own->Pins())
+                    if (pin->Direction() == kPinInput && pin->Peer() != nullptr) return false;
+                return true;
+            };
+            for (const bool sources : {false, true}) {
+                for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter) {
+                    BaseFilter* own = AsOwn(filter->Get());
+                    if (isSource(own) == sources) own->StartStreaming(*this);
+                }
+            }
         }
         return com::kSOk;
     }
