@@ -38,17 +38,24 @@ uint8_t FieldMultiply(uint8_t a, uint8_t b) {
     return t.exp[size_t(t.log[a]) + t.log[b]];
 }
 
-const std::array<uint32_t, 256>& EdcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+// Four tables for four bytes at a time: row 0 is the one-byte step, row k the step of a byte
+// followed by k zero bytes.
+using EdcTables = std::array<std::array<uint32_t, 256>, 4>;
+
+const EdcTables& EdcTable() {
+    static const EdcTables tables = [] {
+        EdcTables t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i << 24;
             for (int bit = 0; bit < 8; ++bit) c = (c & 0x80000000u) ? (c << 1) ^ kFrameEdcPolynomial : c << 1;
-            t[i] = c;
+            t[0][i] = c;
+        }
+        for (size_t k = 1; k < t.size(); ++k) {
+            for (uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
         }
         return t;
     }();
-    return table;
+    return tables;
 }
 
 } // namespace
@@ -69,8 +76,14 @@ void FrameIdParity(const uint8_t id[4], uint8_t out[2]) {
 }
 
 uint32_t FrameEdcUpdate(uint32_t edc, const uint8_t* data, size_t n) {
-    const std::array<uint32_t, 256>& table = EdcTable();
-    for (size_t i = 0; i < n; ++i) edc = (edc << 8) ^ table[(edc >> 24) ^ data[i]];
+    const EdcTables& t = EdcTable();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        edc ^= (uint32_t(data[i]) << 24) | (uint32_t(data[i + 1]) << 16) | (uint32_t(data[i + 2]) << 8) |
+               data[i + 3];
+        edc = t[3][edc >> 24] ^ t[2][(edc >> 16) & 0xFF] ^ t[1][(edc >> 8) & 0xFF] ^ t[0][edc & 0xFF];
+    }
+    for (; i < n; ++i) edc = (edc << 8) ^ t[0][(edc >> 24) ^ data[i]];
     return edc;
 }
 

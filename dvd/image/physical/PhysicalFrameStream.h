@@ -16,7 +16,8 @@ inline constexpr int32_t kFrameBytes = kFrameHeaderBytes + kFrameMainBytes + kFr
 // higher-order parity byte.
 void FrameIdParity(const uint8_t id[4], uint8_t out[2]);
 // Continues the frame error-detection code (CRC, polynomial 0x80000011, most significant bit first,
-// no inversion; start from 0) over n bytes. Table-driven; the same result as the bit-by-bit form.
+// no inversion; start from 0) over n bytes. Table-driven, four bytes a step; the same result as the
+// bit-by-bit form.
 uint32_t FrameEdcUpdate(uint32_t edc, const uint8_t* data, size_t n);
 
 // Writes each 2048-byte sector given to it as one 2064-byte frame into the inner stream (not owned):

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvd/image/physical/SectorScrambleStream.h"
@@ -290,7 +292,13 @@ TEST(PhysicalTarget, TheImagerWrapsADummyTargetThatDrainsTheFrames) {
     uint32_t written = 0;
     ASSERT_EQ(target.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
     target.EndImage();
-    EXPECT_EQ(inner->GetDrain()->GetTotal(), int64_t(57344 + 10 + 23968) * 2064);
+    // The drain counts a chunk after taking it from the ring, so its total may trail the emptied
+    // ring for a moment.
+    const int64_t frameBytes = int64_t(57344 + 10 + 23968) * 2064;
+    for (int wait = 0; wait < 500 && inner->GetDrain()->GetTotal() < frameBytes; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(inner->GetDrain()->GetTotal(), frameBytes);
 }
 
 // A VIDEO_TS folder entry with one VOB of two sectors at sector 1.
