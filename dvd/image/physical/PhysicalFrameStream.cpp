@@ -10,15 +10,15 @@ namespace {
 constexpr uint32_t kFrameEdcPolynomial = 0x80000011u;
 constexpr uint32_t kFieldPolynomial = 0x11D;
 
-struct FieldTables {
+struct FrameFieldTables {
     std::array<uint8_t, 512> exp{};
     std::array<uint8_t, 256> log{};
 };
 
 // GF(2^8) exponent table from 1 by doubling (0x1D folded in on overflow), logarithm as its inverse.
-const FieldTables& Field() {
-    static const FieldTables tables = [] {
-        FieldTables t;
+const FrameFieldTables& FrameField() {
+    static const FrameFieldTables tables = [] {
+        FrameFieldTables t;
         uint32_t v = 1;
         for (uint32_t i = 0; i < 255; ++i) {
             t.exp[i] = uint8_t(v);
@@ -32,9 +32,9 @@ const FieldTables& Field() {
     return tables;
 }
 
-uint8_t FieldMultiply(uint8_t a, uint8_t b) {
+uint8_t FrameFieldMultiply(uint8_t a, uint8_t b) {
     if (a == 0 || b == 0) return 0;
-    const FieldTables& t = Field();
+    const FrameFieldTables& t = FrameField();
     return t.exp[size_t(t.log[a]) + t.log[b]];
 }
 
@@ -68,8 +68,8 @@ void FrameIdParity(const uint8_t id[4], uint8_t out[2]) {
     uint8_t r1 = 0;
     for (int i = 0; i < 4; ++i) {
         const uint8_t feedback = uint8_t(id[i] ^ r0);
-        r0 = uint8_t(r1 ^ FieldMultiply(feedback, kG1));
-        r1 = FieldMultiply(feedback, kG0);
+        r0 = uint8_t(r1 ^ FrameFieldMultiply(feedback, kG1));
+        r1 = FrameFieldMultiply(feedback, kG0);
     }
     out[0] = r0;
     out[1] = r1;
@@ -90,7 +90,7 @@ uint32_t FrameEdcUpdate(uint32_t edc, const uint8_t* data, size_t n) {
 get_physical_rt_stream::get_physical_rt_stream(rt_stream* inner)
     : sector_pad_rt_stream(inner, kFrameHeaderBytes, kFrameMainBytes, kFrameTrailerBytes),
       copyBuffer_(size_t(kFrameMainBytes)) {
-    (void)Field();
+    (void)FrameField();
     (void)EdcTable();
 }
 

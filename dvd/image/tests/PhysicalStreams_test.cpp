@@ -28,7 +28,7 @@ std::vector<uint8_t> PhysSectors(size_t count, uint32_t seed) {
 }
 
 // Writes data into the stream in pieces of the given sizes, cycling through them.
-void WriteInPieces(rt_stream& s, const std::vector<uint8_t>& data, const std::vector<uint32_t>& pieces) {
+void PhysWriteInPieces(rt_stream& s, const std::vector<uint8_t>& data, const std::vector<uint32_t>& pieces) {
     size_t at = 0;
     for (size_t i = 0; at < data.size(); ++i) {
         const uint32_t n = uint32_t(std::min<size_t>(pieces[i % pieces.size()], data.size() - at));
@@ -63,7 +63,7 @@ TEST(PhysicalFrameStream, FramesMatchTheReferenceWhateverTheWriteSizes) {
         framer.SetSectorNumber(int32_t(c.first));
         framer.SetCprMai(cpr);
         const std::vector<uint8_t> data = PhysSectors(3, c.first);
-        WriteInPieces(framer, data, {c.pieces});
+        PhysWriteInPieces(framer, data, {c.pieces});
         ASSERT_EQ(out.Data().size(), 3u * 2064);
         const uint8_t info = uint8_t((c.zone << 2) | (c.type << 1) | c.layer);
         for (uint32_t s = 0; s < 3; ++s) {
@@ -78,7 +78,7 @@ TEST(PhysicalFrameStream, SectorNumbersWrapAtTwentyFourBits) {
     MemoryStream out;
     get_physical_rt_stream framer(&out);
     framer.SetSectorNumber(0xFFFFFE);
-    WriteInPieces(framer, PhysSectors(3, 1), {6144});
+    PhysWriteInPieces(framer, PhysSectors(3, 1), {6144});
     const uint32_t expected[] = {0xFFFFFE, 0xFFFFFF, 0x000000};
     for (uint32_t s = 0; s < 3; ++s) {
         const uint8_t* h = out.Data().data() + s * 2064;
@@ -91,7 +91,7 @@ TEST(PhysicalFrameStream, CopyFromASourceGivesTheSameFrames) {
     MemoryStream direct;
     get_physical_rt_stream a(&direct);
     a.SetSectorNumber(0x30000);
-    WriteInPieces(a, data, {4096});
+    PhysWriteInPieces(a, data, {4096});
     MemoryStream source(data);
     MemoryStream copied;
     get_physical_rt_stream b(&copied);
@@ -132,7 +132,7 @@ TEST(SectorScrambleStream, OnlyTheMainDataChangesAndMatchesTheReference) {
         SCOPED_TRACE(piece);
         MemoryStream out;
         sector_scramble_stream scrambler(&out);
-        WriteInPieces(scrambler, frames, {piece});
+        PhysWriteInPieces(scrambler, frames, {piece});
         ASSERT_EQ(out.Data().size(), frames.size());
         for (size_t f = 0; f < 32; ++f) {
             const auto in = frames.begin() + f * 2064;
@@ -151,7 +151,7 @@ TEST(SectorScrambleStream, BitsSevenToFourAllSetUsePresetFive) {
     const std::vector<uint8_t> frames = PhysRefFrames(0x300F3, 1, 0);
     MemoryStream out;
     sector_scramble_stream scrambler(&out);
-    WriteInPieces(scrambler, frames, {2064});
+    PhysWriteInPieces(scrambler, frames, {2064});
     const std::vector<uint8_t> key = physref::Key(0x0005, 2048);
     for (size_t i = 0; i < 2048; ++i) ASSERT_EQ(out.Data()[12 + i], uint8_t(frames[12 + i] ^ key[i])) << i;
 }
@@ -270,7 +270,7 @@ TEST(ADPIDStream, MarksTheManagerAndEveryNavPackOfBackToBackVobs) {
             EXPECT_EQ(adp.GetIfoSector(), 2u);
             EXPECT_EQ(adp.GetBupSector(), 3u);
             EXPECT_EQ(adp.GetVobCount(), 2u);
-            WriteInPieces(adp, image, {piece});
+            PhysWriteInPieces(adp, image, {piece});
             ASSERT_EQ(out.Data().size(), image.size());
             std::vector<uint8_t> want = image;
             const auto set = [&](size_t at) {
@@ -293,7 +293,7 @@ TEST(ADPIDStream, LeavesAManagerWithoutItsIdentifierAndOtherPacksAlone) {
     std::copy(notNav.begin(), notNav.end(), image.begin() + 2 * 2048);
     MemoryStream out;
     adpid_rt_stream adp(&out, folder.Folder(), 0, 2048, 0, true);
-    WriteInPieces(adp, image, {2048});
+    PhysWriteInPieces(adp, image, {2048});
     EXPECT_EQ(out.Data(), image);
 }
 
