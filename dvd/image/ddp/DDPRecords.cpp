@@ -407,14 +407,19 @@ void DVD_DDP_LeadinControl::Build(const DDP_DVD_TapeDescriptor& layer) {
         dataEnd = package->GetDescriptor(1).GetEndSector();
         layer0End = package->GetDescriptor(0).GetEndSector();
     }
-    uint8_t* pfi = buffer_.get() + 6;                                         // data bytes of sector 0
-    pfi[0] = 0x01;                                                            // book type 0, part version 1
-    pfi[1] = uint8_t((discSize == 1 ? 1 : 0) << 4 | 2);                       // disc size, maximum rate 2
-    pfi[2] = uint8_t((twoLayers ? 1 : 0) << 5 | (opposite ? 1 : 0) << 4 | 1); // layers, path, type 1
-    pfi[3] = uint8_t((twoLayers ? 1 : 0) << 4);                               // linear, track density
-    byteorder::PutBE24(pfi + 5, kDdpDataStart);
-    byteorder::PutBE24(pfi + 9, dataEnd & 0xFFFFFF);
-    byteorder::PutBE24(pfi + 13, layer0End & 0xFFFFFF);
+    SetBookType(0);
+    SetPartVersion(1);
+    SetDiscSize(discSize == 1 ? 1 : 0);
+    SetMaximumRate(2);
+    SetNumberOfLayers(twoLayers ? 1 : 0);
+    SetTrackPath(opposite);
+    SetLayerType(1);
+    SetLinearDensity(twoLayers ? 1 : 0);
+    SetTrackDensity(0);
+    SetDataStart(kDdpDataStart);
+    SetDataEnd(dataEnd);
+    SetLayer0End(layer0End);
+    SetBurstCuttingArea(false);
     if (headers_) {
         for (int sector = 2; sector < kDdpLeadinSectors; ++sector) {
             uint8_t* header = buffer_.get() + sector * 2054;
@@ -427,6 +432,51 @@ void DVD_DDP_LeadinControl::Build(const DDP_DVD_TapeDescriptor& layer) {
 const uint8_t* DVD_DDP_LeadinControl::GetData(int32_t* length) const {
     if (length != nullptr) *length = kDdpLeadinSectors * (headers_ ? 2054 : 2048);
     return headers_ ? buffer_.get() : buffer_.get() + 6;
+}
+
+void DVD_DDP_LeadinControl::SetFormatBits(int index, uint8_t mask, int shift, uint32_t value) {
+    uint8_t& b = buffer_[size_t(6 + index)];
+    b = uint8_t((b & ~mask) | ((value << shift) & mask));
+}
+
+void DVD_DDP_LeadinControl::SetBookType(int32_t type) {
+    SetFormatBits(0, 0xF0, 4, uint32_t(type));
+}
+void DVD_DDP_LeadinControl::SetPartVersion(int32_t version) {
+    SetFormatBits(0, 0x0F, 0, uint32_t(version));
+}
+void DVD_DDP_LeadinControl::SetDiscSize(int32_t code) {
+    SetFormatBits(1, 0xF0, 4, uint32_t(code));
+}
+void DVD_DDP_LeadinControl::SetMaximumRate(int32_t code) {
+    SetFormatBits(1, 0x0F, 0, uint32_t(code));
+}
+void DVD_DDP_LeadinControl::SetNumberOfLayers(int32_t minusOne) {
+    SetFormatBits(2, 0x60, 5, uint32_t(minusOne));
+}
+void DVD_DDP_LeadinControl::SetTrackPath(bool opposite) {
+    SetFormatBits(2, 0x10, 4, opposite ? 1u : 0u);
+}
+void DVD_DDP_LeadinControl::SetLayerType(int32_t type) {
+    SetFormatBits(2, 0x0F, 0, uint32_t(type));
+}
+void DVD_DDP_LeadinControl::SetLinearDensity(int32_t code) {
+    SetFormatBits(3, 0xF0, 4, uint32_t(code));
+}
+void DVD_DDP_LeadinControl::SetTrackDensity(int32_t code) {
+    SetFormatBits(3, 0x0F, 0, uint32_t(code));
+}
+void DVD_DDP_LeadinControl::SetDataStart(uint32_t sector) {
+    byteorder::PutBE24(buffer_.get() + 6 + 5, sector & 0xFFFFFF);
+}
+void DVD_DDP_LeadinControl::SetDataEnd(uint32_t sector) {
+    byteorder::PutBE24(buffer_.get() + 6 + 9, sector & 0xFFFFFF);
+}
+void DVD_DDP_LeadinControl::SetLayer0End(uint32_t sector) {
+    byteorder::PutBE24(buffer_.get() + 6 + 13, sector & 0xFFFFFF);
+}
+void DVD_DDP_LeadinControl::SetBurstCuttingArea(bool present) {
+    SetFormatBits(16, 0x80, 7, present ? 1u : 0u);
 }
 
 bool DVD_DDP_LeadinControl::IsOppositeTrackPath() const {

@@ -157,12 +157,30 @@ public:
     void Build(const DDP_DVD_TapeDescriptor& layer);
     // 32,864 bytes with sector headers, else 32,768.
     const uint8_t* GetData(int32_t* length) const;
+    // The fields of the physical format information in sector 0 (the low bits of each value are
+    // kept; sector numbers are 24-bit, big-endian). Build writes all of them.
+    void SetBookType(int32_t type);           // byte 0 bits 7-4
+    void SetPartVersion(int32_t version);     // byte 0 bits 3-0
+    void SetDiscSize(int32_t code);           // byte 1 bits 7-4: 1 for 8 cm, 0 for 12 cm
+    void SetMaximumRate(int32_t code);        // byte 1 bits 3-0
+    void SetNumberOfLayers(int32_t minusOne); // byte 2 bits 6-5: layers minus one
+    void SetTrackPath(bool opposite);         // byte 2 bit 4
+    void SetLayerType(int32_t type);          // byte 2 bits 3-0
+    void SetLinearDensity(int32_t code);      // byte 3 bits 7-4
+    void SetTrackDensity(int32_t code);       // byte 3 bits 3-0
+    void SetDataStart(uint32_t sector);       // bytes 5-7
+    void SetDataEnd(uint32_t sector);         // bytes 9-11
+    void SetLayer0End(uint32_t sector);       // bytes 13-15
+    void SetBurstCuttingArea(bool present);   // byte 16 bit 7
     // Track-path bit of the format information.
     bool IsOppositeTrackPath() const;
     // Bits 5 and 4 of format byte 2 are not both 0: the data describes a dual-layer disc.
     bool IsDualLayer() const;
 
 private:
+    // Replaces the bits of mask in format byte index with value (shifted to the mask).
+    void SetFormatBits(int index, uint8_t mask, int shift, uint32_t value);
+
     std::unique_ptr<uint8_t[]> buffer_;
     bool headers_ = false;
 };
