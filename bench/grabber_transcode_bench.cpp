@@ -11,6 +11,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchShell.h"
+#include "bench/FrameReaderBench.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
@@ -57,25 +58,8 @@ void BM_GrabberReader(benchmark::State& state) {
         state.SkipWithError("no source");
         return;
     }
-    for (auto _ : state) {
-        DSGrabberFrameReaderFilterSync reader;
-        reader.Open(FileSpec("B:\\src.mpg"));
-        reader.Load();
-        reader.SetFrameRate(30000.0 / 1001.0);
-        FrameQueue queue;
-        reader.output.queue = &queue;
-        reader.Start();
-        int frames = 0;
-        while (reader.Process(OpenTickler(), 1) == 1) {
-            delete queue.back();
-            queue.pop_back();
-            ++frames;
-        }
-        reader.Stop();
-        benchmark::DoNotOptimize(frames);
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()) * kGrabberBenchFrames, benchmark::Counter::kIsRate);
+    BenchReadAllFrames<DSGrabberFrameReaderFilterSync>(state, "B:\\src.mpg", 30000.0 / 1001.0,
+                                                       kGrabberBenchFrames);
 }
 BENCHMARK(BM_GrabberReader)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchShell.h"
+#include "bench/FrameReaderBench.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
@@ -75,25 +76,7 @@ void BM_QuickTimeReader(benchmark::State& state) {
         state.SkipWithError("no movie");
         return;
     }
-    for (auto _ : state) {
-        QTFrameReaderFilterSync reader;
-        reader.Open(FileSpec("B:\\m.mov"));
-        reader.Load();
-        reader.SetFrameRate(30000.0 / 1001.0);
-        FrameQueue queue;
-        reader.output.queue = &queue;
-        reader.Start();
-        int frames = 0;
-        while (reader.Process(OpenTickler(), 1) == 1) {
-            delete queue.back();
-            queue.pop_back();
-            ++frames;
-        }
-        reader.Stop();
-        benchmark::DoNotOptimize(frames);
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()) * kPipesBenchFrames, benchmark::Counter::kIsRate);
+    BenchReadAllFrames<QTFrameReaderFilterSync>(state, "B:\\m.mov", 30000.0 / 1001.0, kPipesBenchFrames);
 }
 BENCHMARK(BM_QuickTimeReader)->Unit(benchmark::kMillisecond);
 
