@@ -5,6 +5,7 @@
 
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
+#include "outside/qorvel/FileSys.h"
 #include "outside/win32/files/Drives.h"
 #include "recording/DiscInterfaces.h"
 #include "recording/tests/RecordingTestSupport.h"
@@ -222,6 +223,28 @@ TEST_F(VcdBurnerFixTest, AnEntryCountBeyondTheFileMovesOnlyTheEntriesItHolds) {
     EXPECT_EQ(after[2044 + 3], 0x01); // the last whole entry read
     EXPECT_EQ(after[2048], 0x00);     // beyond the bytes read: untouched
     EXPECT_EQ(after[2049], 0x06);
+}
+
+TEST_F(VcdBurnerFixTest, TheLibrarysLayoutDrivesTheFixUp) {
+    // The library's SVCD layout puts ITEM0001 at 1000 on this request: INFO and ENTRIES follow it.
+    Put("SVCD/INFO.SVD", Info(0x00, 0x06, 0x00));
+    Put("SVCD/ENTRIES.SVD", Entries(1, {{1, 0x00, 0x06, 0x00}}));
+    ICdpFileSysNode* root = Tree(true, 0);
+    Node("MPEG2", "", root);
+    auto* image = Make<ICdpImageData>(CLSID_CdpImageData, IID_ICdpImageData);
+    auto* layout = Make<ICdpVcdFileSysInterface>(CLSID_CdpVcdFileSysInterface, IID_ICdpVcdFileSysInterface);
+    const int32_t keep = qorvel::FirstSegmentItemSector();
+    qorvel::SetFirstSegmentItemSector(1000);
+    com::VARIANT_BOOL laid = com::kVariantFalse;
+    ASSERT_EQ(layout->Initialize(root, image, nullptr, nullptr, 0.0, com::kVariantFalse, &laid), com::kSOk);
+    qorvel::SetFirstSegmentItemSector(keep);
+    ASSERT_EQ(laid, com::kVariantTrue);
+    CVcdBurner burner;
+    EXPECT_TRUE(burner.FixSegmentAddresses(root));
+    EXPECT_EQ(Get("SVCD/INFO.SVD"), Info(0x00, 0x15, 0x25));                 // 1150
+    EXPECT_EQ(Get("SVCD/ENTRIES.SVD"), Entries(1, {{1, 0x00, 0x15, 0x25}})); // 450 + 700
+    layout->Release();
+    image->Release();
 }
 
 } // namespace
