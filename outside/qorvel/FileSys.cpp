@@ -35,6 +35,38 @@ template <class Node, class Root> Node* NextInSubtree(Node* node, Root* root) {
     return nullptr;
 }
 
+constexpr int32_t kFileSysDefaultItemSector = 300;
+int32_t firstSegmentItemSector = kFileSysDefaultItemSector;
+
+int64_t BlocksOf(const CCdpFileSysNode* node) {
+    return int64_t((node->size + kFileSysBlockBytes - 1) / kFileSysBlockBytes);
+}
+
+// Positions of the files of root's tree (see CCdpVcdFileSysInterface); a layout past 2^31 blocks
+// leaves the remaining files where they are.
+void LayOutVcdFiles(CCdpFileSysNode* root, int32_t itemSector) {
+    CCdpFileSysNode* item = root->SearchFileSystem("SEGMENT\\ITEM0001.DAT");
+    if (item == nullptr) item = root->SearchFileSystem("SEGMENT\\ITEM0001.MPG");
+    int64_t itemStart = -1;
+    int64_t itemEnd = -1;
+    if (item != nullptr && (item->attributes & kAttributeFolder) == 0) {
+        item->position = itemSector;
+        itemStart = itemSector;
+        itemEnd = itemStart + BlocksOf(item);
+    }
+    int64_t next = kFileSysLeadBlocks;
+    for (const CCdpFileSysNode* node = root; node != nullptr; node = NextInSubtree(node, root))
+        if ((node->attributes & kAttributeFolder) != 0) ++next;
+    for (CCdpFileSysNode* node = root; node != nullptr; node = NextInSubtree(node, root)) {
+        if ((node->attributes & kAttributeFolder) != 0 || node == item) continue;
+        const int64_t blocks = BlocksOf(node);
+        if (next < itemEnd && next + blocks > itemStart) next = itemEnd;
+        if (next + blocks > INT32_MAX) return;
+        node->position = int32_t(next);
+        next += blocks;
+    }
+}
+
 bool HoldsFolder(const CCdpFileSysNode* root, const char* name) {
     return root != nullptr && ChildNamed(const_cast<CCdpFileSysNode*>(root), name) != nullptr;
 }
@@ -145,6 +177,15 @@ CCdpVcdFileSysInterface::CCdpVcdFileSysInterface(int& ok, CCdxTOC* /*toc*/, CCdx
     : CCdpFileSysBuilder(root), mpegMargins_(mpegMargins),
       time_(time != nullptr ? *time : win32::SystemTime()) {
     ok = (image != nullptr && (HoldsFolder(root, "MPEGAV") || HoldsFolder(root, "MPEG2"))) ? 1 : 0;
+    if (ok != 0) LayOutVcdFiles(root, firstSegmentItemSector);
+}
+
+int32_t FirstSegmentItemSector() {
+    return firstSegmentItemSector;
+}
+
+void SetFirstSegmentItemSector(int32_t sector) {
+    firstSegmentItemSector = sector;
 }
 
 } // namespace qorvel

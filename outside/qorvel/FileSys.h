@@ -139,7 +139,11 @@ public:
 };
 
 // The VCD / SVCD file system: ok becomes 1 when the root and the image data are there and the tree
-// holds an MPEGAV or MPEG2 folder, else 0. The time (may be null) is copied.
+// holds an MPEGAV or MPEG2 folder, else 0. The time (may be null) is copied. When ok, the files of
+// the tree are laid out as one track: "SEGMENT\ITEM0001.DAT" or "SEGMENT\ITEM0001.MPG" at
+// FirstSegmentItemSector(), every other file, in tree order, in whole 2048-byte blocks from the end
+// of the directories on, around that item; each file node's position is its first block. Folders
+// keep their position.
 class CCdpVcdFileSysInterface final : public CCdpFileSysBuilder {
 public:
     CCdpVcdFileSysInterface(int& ok, CCdxTOC* toc, CCdxDeviceMgr* manager, CCdxLog* log,
@@ -152,5 +156,10 @@ private:
     int mpegMargins_;
     win32::SystemTime time_;
 };
+
+// Where the VCD file system places the first segment item: 300 unless a test asks for another
+// block (the library of a real disc may choose one). Process-wide; not thread-safe.
+int32_t FirstSegmentItemSector();
+void SetFirstSegmentItemSector(int32_t sector);
 
 } // namespace qorvel

@@ -84,6 +84,27 @@ int32_t Ostrel_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) 
     return 0;
 }
 
+int32_t Ostrel_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
+    uint32_t done = 0;
+    *copied = 0;
+    lastError_ = 0;
+    while (done < n) {
+        if (bufferStart_ == nullptr) TakeBuffer();
+        const uint32_t room = uint32_t(bufferStart_ + bufferBytes_ - bufferPos_);
+        const uint32_t part = n - done < room ? n - done : room;
+        uint32_t got = 0;
+        lastError_ = src->Read(bufferPos_, part, &got);
+        if (got > part) got = part; // a source claiming more than asked gives only what fits
+        bufferPos_ += got;
+        done += got;
+        total_ += got;
+        *copied = done;
+        if (bufferPos_ == bufferStart_ + bufferBytes_) SendBuffer();
+        if (lastError_ != 0 || got < part) return lastError_;
+    }
+    return 0;
+}
+
 int32_t Ostrel_rt_stream::Flush() {
     if (bufferStart_ != nullptr && bufferPos_ != bufferStart_) SendBuffer();
     return 0;

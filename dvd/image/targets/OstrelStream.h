@@ -22,6 +22,10 @@ public:
 
     int32_t GetError() override;
     int32_t Write(const void* buf, uint32_t n, uint32_t* written) override;
+    // Reads up to n bytes of src (its Read) into the writer's buffers; a source read that fails or
+    // delivers fewer bytes than asked ends the copy and its result is answered (0 otherwise). The
+    // count is the bytes taken.
+    int32_t CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) override;
     int32_t Flush() override;
 
     // Bytes accepted so far.
@@ -39,4 +43,5 @@ private:
     uint8_t* bufferPos_ = nullptr;
     int32_t bufferBytes_ = 0;
     uint64_t total_ = 0;
+    int32_t lastError_ = 0; // result of the last source read of CopyFrom
 };

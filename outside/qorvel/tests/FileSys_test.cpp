@@ -131,5 +131,49 @@ TEST(FileSysBuilders, FlagsAndSizes) {
     EXPECT_EQ(data.Size(), 0);
 }
 
+TEST(FileSysBuilders, VcdFilesAreLaidOutAroundTheFirstSegmentItem) {
+    CCdpFileSysNode root;
+    root.attributes = kAttributeFolder;
+    CCdpImageData image;
+    CCdpFileSysNode* control = Named("SVCD", kAttributeFolder);
+    control->Add(&root, 0);
+    CCdpFileSysNode* info = Named("INFO.SVD", 0, 2048);
+    info->Add(control, 0);
+    CCdpFileSysNode* segment = Named("SEGMENT", kAttributeFolder);
+    segment->Add(&root, 0);
+    CCdpFileSysNode* item = Named("ITEM0001.MPG", 0, 4 * 2048 + 1); // 5 blocks
+    item->Add(segment, 0);
+    CCdpFileSysNode* mpeg = Named("MPEG2", kAttributeFolder);
+    mpeg->Add(&root, 0);
+    CCdpFileSysNode* avseq = Named("AVSEQ01.MPG", 0, 300 * 2048); // 300 blocks
+    avseq->Add(mpeg, 0);
+    CCdpFileSysNode* empty = Named("EMPTY.DAT", 0, 0);
+    empty->Add(mpeg, 0);
+    struct Case {
+        int32_t itemSector;
+        int32_t info, item, avseq, empty;
+    };
+    // Data starts after 18 lead blocks and 4 folders: block 22.
+    const Case cases[] = {
+        {-1, 22, 300, 305, 605},   // the default: AVSEQ01 would reach into the item, so it follows it
+        {1000, 22, 1000, 23, 323}, // the item away from 300: the others stay packed in front of it
+        {23, 22, 23, 28, 328},     // the item right after INFO
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.itemSector);
+        const int32_t keep = FirstSegmentItemSector();
+        if (c.itemSector >= 0) SetFirstSegmentItemSector(c.itemSector);
+        int ok = 0;
+        CCdpVcdFileSysInterface svcd(ok, nullptr, nullptr, nullptr, &root, &image, nullptr, 0);
+        SetFirstSegmentItemSector(keep);
+        ASSERT_EQ(ok, 1);
+        EXPECT_EQ(info->position, c.info);
+        EXPECT_EQ(item->position, c.item);
+        EXPECT_EQ(avseq->position, c.avseq);
+        EXPECT_EQ(empty->position, c.empty);
+        EXPECT_EQ(segment->position, 0); // folders keep theirs
+    }
+}
+
 } // namespace
 } // namespace qorvel
