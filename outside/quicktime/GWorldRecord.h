@@ -9,13 +9,17 @@
 namespace qt {
 
 // Rows top first, `rowBytes` apart (padded to 4 bytes), `bytesPerPixel` 3 ('24BG') or 4 ('BGRA').
+// `external` is the caller's memory of NewGWorldFromPtr (then `pixels` stays empty).
 struct GWorldRecord {
     std::vector<uint8_t> pixels;
+    uint8_t* external = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t rowBytes = 0;
     int32_t bytesPerPixel = 3;
     bool locked = false;
+
+    uint8_t* Base() { return external != nullptr ? external : pixels.data(); }
 };
 
 } // namespace qt

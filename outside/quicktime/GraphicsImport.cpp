@@ -235,7 +235,7 @@ OSErr GraphicsImportDraw(GraphicsImportComponent importer) {
     for (int32_t y = 0; y < height; ++y) {
         const int32_t worldY = bounds.top + y;
         if (worldY < 0 || worldY >= world->height) continue;
-        uint8_t* row = world->pixels.data() + size_t(worldY) * size_t(world->rowBytes);
+        uint8_t* row = world->Base() + size_t(worldY) * size_t(world->rowBytes);
         for (int32_t x = 0; x < width; ++x) {
             const int32_t worldX = bounds.left + x;
             if (worldX < 0 || worldX >= world->width) continue;

@@ -15,20 +15,12 @@ inline constexpr OSErr cantFindHandler = -2003;
 struct GraphicsImporterRecord;
 using GraphicsImportComponent = GraphicsImporterRecord*;
 
-// What an importer's picture is. Depths: 16, 24 or 32 for colour pictures, 32 + bits for grey ones
-// (40 for 8-bit grey).
-struct ImageDescription {
-    OSType cType = 0; // 'tga ' or '3QTW'
-    int16_t width = 0;
-    int16_t height = 0;
-    int16_t depth = 0;
-};
-
 // An importer for the file, its picture decoded at once: Targa by the name's extension ".tga"
 // (any case), Dapplor by the signature '3QTW'. fnfErr for a missing file, cantFindHandler for other
 // files, badImageDescription for a corrupt, truncated or (beyond 2^26 pixels or 32767 pixels a side)
 // too large picture, checked before its pixels are allocated. The caller closes it with CloseComponent.
 OSErr GetGraphicsImporterForFile(const FSSpec* file, GraphicsImportComponent* importer);
+// The picture's description: cType 'tga ' or '3QTW'.
 OSErr GraphicsImportGetImageDescription(GraphicsImportComponent importer, ImageDescription* description);
 // Where GraphicsImportDraw draws: a '24BG' or 'BGRA' buffer, the picture scaled into `bounds`
 // (default: the buffer's whole area) and clipped to the buffer.

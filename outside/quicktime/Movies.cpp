@@ -2,6 +2,7 @@
 #include "outside/quicktime/Movies.h"
 
 #include "outside/quicktime/GWorldRecord.h"
+#include "outside/quicktime/MovieRecord.h"
 
 #include "outside/win32/files/WinPath.h"
 
@@ -10,24 +11,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+#include "outside/win32/Clock.h"
 
 namespace qt {
 
 namespace {
-
-// The time scale of a movie whose picture track gives none of its own.
-constexpr TimeScale kDefaultTimeScale = 600;
 
 thread_local OSErr tLastError = noErr;
 
@@ -41,93 +35,14 @@ std::mutex gFilesLock;
 std::map<int16_t, std::string> gFiles;
 int16_t gNextRef = 1;
 
+// Test switch: every movie refers to media that cannot be found.
+bool gUnresolvedDataRefs = false;
+
 } // namespace
 
-struct MovieRecord {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* decoder = nullptr;
-    SwsContext* scaler = nullptr;
-    AVFrame* frame = nullptr;
-    AVFrame* pending = nullptr; // a decoded frame not shown yet (it starts after the time asked)
-    AVPacket* packet = nullptr;
-    int video = -1;
-    double duration = 0.0;
-    double frameTime = -1.0; // start time of the frame in `frame`, -1 for none
-    bool endOfStream = false;
-    TimeScale scale = kDefaultTimeScale;
-    TimeValue time = 0;
-    Rect box;
-    GWorldPtr world = nullptr;
-
-    ~MovieRecord() {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_frame_free(&pending);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
-    }
-
-    double StartOf(const AVFrame* f) const {
-        const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        if (pts == AV_NOPTS_VALUE) return 0.0;
-        const AVStream* stream = format->streams[video];
-        const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        return double(pts - first) * av_q2d(stream->time_base);
-    }
-
-    // The next decoded frame into `pending`; false at the end.
-    bool DecodeNext() {
-        for (;;) {
-            const int rc = avcodec_receive_frame(decoder, pending);
-            if (rc == 0) return true;
-            if (rc == AVERROR_EOF || rc != AVERROR(EAGAIN)) return false;
-            if (endOfStream) return false;
-            for (;;) {
-                const int read = av_read_frame(format, packet);
-                if (read < 0) {
-                    endOfStream = true;
-                    avcodec_send_packet(decoder, nullptr);
-                    break;
-                }
-                if (packet->stream_index == video) {
-                    avcodec_send_packet(decoder, packet);
-                    av_packet_unref(packet);
-                    break;
-                }
-                av_packet_unref(packet);
-            }
-        }
-    }
-
-    OSErr Rewind() {
-        if (av_seek_frame(format, video, INT64_MIN, AVSEEK_FLAG_BACKWARD) < 0 &&
-            avformat_seek_file(format, video, INT64_MIN, 0, 0, 0) < 0)
-            return badImageDescription;
-        avcodec_flush_buffers(decoder);
-        endOfStream = false;
-        frameTime = -1.0;
-        av_frame_unref(frame);
-        av_frame_unref(pending);
-        return noErr;
-    }
-
-    // Makes `frame` the frame shown at t seconds.
-    OSErr FrameAt(double t) {
-        if (frameTime >= 0.0 && t + 1e-9 < frameTime) {
-            const OSErr rc = Rewind();
-            if (rc != noErr) return rc;
-        }
-        for (;;) {
-            if (pending->data[0] == nullptr && !DecodeNext()) break;
-            if (frameTime >= 0.0 && StartOf(pending) > t + 1e-9) break;
-            av_frame_unref(frame);
-            av_frame_move_ref(frame, pending);
-            frameTime = StartOf(frame);
-        }
-        return frameTime >= 0.0 ? noErr : badImageDescription;
-    }
-};
+OSErr NoteMoviesError(OSErr error) {
+    return Note(error);
+}
 
 OSErr GetMoviesError() {
     return tLastError;
@@ -174,7 +89,9 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
         if (found == gFiles.end()) return Note(badMovieFileRef);
         path = found->second;
     }
+    if (gUnresolvedDataRefs) return Note(couldNotResolveDataRef);
     auto record = std::make_unique<MovieRecord>();
+    record->path = path;
     if (avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Note(invalidMovie);
     if (avformat_find_stream_info(record->format, nullptr) < 0) return Note(invalidMovie);
     record->video = av_find_best_stream(record->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -189,6 +106,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
         if (avcodec_open2(record->decoder, codec, nullptr) < 0) return Note(invalidMovie);
         record->box.bottom = int16_t(stream->codecpar->height);
         record->box.right = int16_t(stream->codecpar->width);
+        record->naturalBox = record->box;
         if (stream->duration != AV_NOPTS_VALUE)
             record->duration = double(stream->duration) * av_q2d(stream->time_base);
         // The picture track's own units, so that every frame starts on a whole movie time.
@@ -200,6 +118,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t refNum) {
     // Movie times are 32-bit: a long movie in a fine track scale falls back to the default scale, and
     // one too long even for that has its times clamped (GetMovieDuration).
     if (record->duration * record->scale > double(INT32_MAX)) record->scale = kDefaultTimeScale;
+    record->enabled.assign(record->format->nb_streams, 1);
     record->frame = av_frame_alloc();
     record->pending = av_frame_alloc();
     record->packet = av_packet_alloc();
@@ -312,6 +231,24 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     return Note(noErr);
 }
 
+OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
+                       int32_t rowBytes) {
+    if (world == nullptr || bounds == nullptr || memory == nullptr ||
+        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat))
+        return Note(paramErr);
+    *world = nullptr;
+    auto record = std::make_unique<GWorldRecord>();
+    record->width = bounds->right - bounds->left;
+    record->height = bounds->bottom - bounds->top;
+    record->bytesPerPixel = pixelFormat == k32BGRAPixelFormat ? 4 : 3;
+    if (record->width <= 0 || record->height <= 0 || rowBytes < record->width * record->bytesPerPixel)
+        return Note(paramErr);
+    record->rowBytes = rowBytes;
+    record->external = memory;
+    *world = record.release();
+    return Note(noErr);
+}
+
 void DisposeGWorld(GWorldPtr world) {
     delete world;
 }
@@ -327,7 +264,7 @@ void UnlockPixels(GWorldPtr world) {
 }
 
 uint8_t* GetPixBaseAddr(GWorldPtr world) {
-    return world != nullptr ? world->pixels.data() : nullptr;
+    return world != nullptr ? world->Base() : nullptr;
 }
 
 int32_t GetPixRowBytes(GWorldPtr world) {
@@ -351,6 +288,8 @@ void SetMovieTimeValue(Movie movie, TimeValue time) {
     }
     const TimeValue end = GetMovieDuration(movie);
     movie->time = time < 0 ? 0 : time > end ? end : time;
+    movie->startTime = movie->time;
+    movie->startTick = win32::GetTickCount64();
     Note(noErr);
 }
 
@@ -363,33 +302,365 @@ void UpdateMovie(Movie movie) {
         Note(noErr);
         return;
     }
-    const OSErr rc = movie->FrameAt(double(movie->time) / movie->scale);
-    if (rc != noErr) {
-        Note(rc);
-        return;
-    }
     GWorldRecord* world = movie->world;
-    if (world->bytesPerPixel != 3) {
-        Note(paramErr);
-        return;
-    }
     const int32_t width = std::min<int32_t>(movie->box.right - movie->box.left, world->width);
     const int32_t height = std::min<int32_t>(movie->box.bottom - movie->box.top, world->height);
-    if (width <= 0 || height <= 0) {
+    if (world->bytesPerPixel != 3 || width <= 0 || height <= 0) {
         Note(paramErr);
         return;
     }
-    movie->scaler = sws_getCachedContext(movie->scaler, movie->frame->width, movie->frame->height,
-                                         AVPixelFormat(movie->frame->format), width, height, AV_PIX_FMT_BGR24,
-                                         SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (movie->scaler == nullptr) {
-        Note(badImageDescription);
+    Note(movie->Draw(GetMovieTime(movie, nullptr), world->Base(), world->rowBytes, width, height));
+}
+
+void SetMoviesUnresolvedForTesting(bool unresolved) {
+    gUnresolvedDataRefs = unresolved;
+}
+
+OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission) {
+    if (permission != fsRdPerm) return Note(permErr);
+    return OpenMovieFile(spec, refNum);
+}
+
+OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, const char* resName, int16_t flags,
+                       bool* dataRefWasChanged) {
+    (void)resName;
+    (void)flags;
+    if (resId != nullptr) *resId = 0;
+    if (dataRefWasChanged != nullptr) *dataRefWasChanged = false;
+    return NewMovieFromFile(movie, refNum);
+}
+
+void GetMovieNaturalBoundsRect(Movie movie, Rect* box) {
+    if (movie == nullptr || box == nullptr) {
+        Note(paramErr);
         return;
     }
-    uint8_t* planes[1] = {world->pixels.data()};
-    const int strides[1] = {world->rowBytes};
-    sws_scale(movie->scaler, movie->frame->data, movie->frame->linesize, 0, movie->frame->height, planes,
-              strides);
+    *box = movie->naturalBox;
+    Note(noErr);
+}
+
+namespace {
+
+const AVStream* StreamOf(Media media) {
+    if (media.movie == nullptr || media.index < 1 || media.index > int32_t(media.movie->format->nb_streams))
+        return nullptr;
+    return media.movie->format->streams[media.index - 1];
+}
+
+bool IsKind(const AVStream* stream, AVMediaType type) {
+    return stream != nullptr && stream->codecpar->codec_type == type;
+}
+
+// The stream's frames per second; 0 when it states none.
+double FramesPerSecond(const AVStream* stream) {
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+}
+
+// The sample's format code: the container's tag when it gives one, else the code of the codec.
+OSType FormatCode(const AVStream* stream) {
+    const uint32_t tag = stream->codecpar->codec_tag;
+    if (tag != 0)
+        return OSType((tag & 0xFF) << 24 | (tag >> 8 & 0xFF) << 16 | (tag >> 16 & 0xFF) << 8 | tag >> 24);
+    switch (stream->codecpar->codec_id) {
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S8:
+        return 0x74776F73; // 'twos'
+    case AV_CODEC_ID_PCM_S16LE:
+        return 0x736F7774; // 'sowt'
+    case AV_CODEC_ID_PCM_U8:
+        return 0x72617720; // 'raw '
+    case AV_CODEC_ID_PCM_S24BE:
+        return 0x696E3234; // 'in24'
+    case AV_CODEC_ID_PCM_S32BE:
+        return 0x696E3332; // 'in32'
+    case AV_CODEC_ID_PCM_F32BE:
+        return 0x666C3332; // 'fl32'
+    case AV_CODEC_ID_MJPEG:
+        return 0x6A706567; // 'jpeg'
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+Track GetMovieIndTrackType(Movie movie, int32_t index, OSType type, int32_t flags) {
+    Track track;
+    if (movie == nullptr || index < 1) {
+        Note(paramErr);
+        return track;
+    }
+    const bool byCharacteristic = (flags & movieTrackCharacteristic) != 0;
+    int32_t found = 0;
+    for (unsigned i = 0; i < movie->format->nb_streams; ++i) {
+        const AVMediaType kind = movie->format->streams[i]->codecpar->codec_type;
+        const bool video = kind == AVMEDIA_TYPE_VIDEO;
+        const bool sound = kind == AVMEDIA_TYPE_AUDIO;
+        const bool match =
+            byCharacteristic
+                ? (type == VisualMediaCharacteristic && video) || (type == AudioMediaCharacteristic && sound)
+                : (type == kVideoMediaType && video) || (type == kSoundMediaType && sound);
+        if (!match || ((flags & movieTrackEnabledOnly) != 0 && movie->enabled[i] == 0)) continue;
+        if (++found == index) {
+            track.movie = movie;
+            track.index = int32_t(i) + 1;
+            break;
+        }
+    }
+    Note(noErr);
+    return track;
+}
+
+void SetTrackEnabled(Track track, bool enabled) {
+    if (StreamOf(track) == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    track.movie->enabled[size_t(track.index) - 1] = enabled ? 1 : 0;
+    Note(noErr);
+}
+
+bool GetTrackEnabled(Track track) {
+    return StreamOf(track) != nullptr && track.movie->enabled[size_t(track.index) - 1] != 0;
+}
+
+TimeScale GetMediaTimeScale(Media media) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr) {
+        Note(paramErr);
+        return 0;
+    }
+    Note(noErr);
+    if (IsKind(stream, AVMEDIA_TYPE_AUDIO) && stream->codecpar->sample_rate > 0)
+        return stream->codecpar->sample_rate;
+    if (stream->time_base.num == 1 && stream->time_base.den > 0) return stream->time_base.den;
+    return kDefaultTimeScale;
+}
+
+int32_t GetMediaSampleCount(Media media) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr) {
+        Note(paramErr);
+        return 0;
+    }
+    Note(noErr);
+    if (stream->nb_frames > 0) return int32_t(std::min<int64_t>(stream->nb_frames, INT32_MAX));
+    const double fps = FramesPerSecond(stream);
+    const double seconds = stream->duration != AV_NOPTS_VALUE
+                               ? double(stream->duration) * av_q2d(stream->time_base)
+                               : media.movie->duration;
+    return int32_t(std::lround(seconds * fps));
+}
+
+namespace {
+
+// Media time units of one picture, for constant-rate pictures.
+double SampleUnits(Media media) {
+    const AVStream* stream = StreamOf(media);
+    const double fps = FramesPerSecond(stream);
+    return fps > 0.0 ? GetMediaTimeScale(media) / fps : 1.0;
+}
+
+} // namespace
+
+void SampleNumToMediaTime(Media media, int32_t sampleNum, TimeValue* mediaTime, TimeValue* sampleDuration) {
+    if (StreamOf(media) == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    const double units = SampleUnits(media);
+    if (mediaTime != nullptr) *mediaTime = TimeValue(std::llround(std::max(sampleNum, 0) * units));
+    if (sampleDuration != nullptr) *sampleDuration = TimeValue(std::llround(units));
+    Note(noErr);
+}
+
+void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, TimeValue* sampleTime,
+                          TimeValue* sampleDuration) {
+    if (StreamOf(media) == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    const double units = SampleUnits(media);
+    const int32_t number = int32_t(std::floor(std::max(mediaTime, 0) / units + 1e-9));
+    if (sampleNum != nullptr) *sampleNum = number;
+    if (sampleTime != nullptr) *sampleTime = TimeValue(std::llround(number * units));
+    if (sampleDuration != nullptr) *sampleDuration = TimeValue(std::llround(units));
+    Note(noErr);
+}
+
+void GetMediaSampleDescription(Media media, int32_t index, ImageDescription* description) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr || description == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    *description = ImageDescription();
+    if (index == 1 && IsKind(stream, AVMEDIA_TYPE_VIDEO)) {
+        description->cType = FormatCode(stream);
+        if (description->cType == 0) description->cType = 0x76696465; // 'vide'
+        description->width = int16_t(stream->codecpar->width);
+        description->height = int16_t(stream->codecpar->height);
+        description->depth = 24;
+    }
+    Note(noErr);
+}
+
+void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* description) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr || description == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    *description = SoundDescription();
+    if (index == 1 && IsKind(stream, AVMEDIA_TYPE_AUDIO)) {
+        description->dataFormat = FormatCode(stream);
+        if (description->dataFormat == 0) description->dataFormat = 0x736F756E; // 'soun'
+        description->numChannels = int16_t(stream->codecpar->ch_layout.nb_channels);
+        const int bits = av_get_bits_per_sample(stream->codecpar->codec_id);
+        description->sampleSize = int16_t(bits > 0 ? bits : 16);
+        description->sampleRate = uint32_t(stream->codecpar->sample_rate) << 16;
+    }
+    Note(noErr);
+}
+
+OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType) {
+    if (movie == nullptr) return Note(paramErr);
+    if (dataRef != nullptr) *dataRef = nullptr;
+    if (dataRefType != nullptr) *dataRefType = rAliasType;
+    return Note(noErr);
+}
+
+TimeValue GetMovieTime(Movie movie, void* currentTime) {
+    (void)currentTime;
+    if (movie == nullptr) {
+        Note(paramErr);
+        return 0;
+    }
+    if (movie->running) {
+        const double elapsed = double(win32::GetTickCount64() - movie->startTick) / 1000.0;
+        const double now = movie->startTime + movie->rate * elapsed * movie->scale;
+        const TimeValue end = GetMovieDuration(movie);
+        movie->time = now <= 0.0 ? 0 : now >= end ? end : TimeValue(now);
+    }
+    Note(noErr);
+    return movie->time;
+}
+
+void SetMoviePreferredRate(Movie movie, Fixed rate) {
+    if (movie != nullptr) movie->preferredRate = rate;
+    Note(movie != nullptr ? noErr : paramErr);
+}
+
+Fixed GetMoviePreferredRate(Movie movie) {
+    Note(movie != nullptr ? noErr : paramErr);
+    return movie != nullptr ? movie->preferredRate : 0;
+}
+
+Fixed GetMovieRate(Movie movie) {
+    Note(movie != nullptr ? noErr : paramErr);
+    return movie != nullptr && movie->running ? Fixed(std::lround(movie->rate * 65536.0)) : 0;
+}
+
+void StartMovie(Movie movie) {
+    if (movie == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    movie->startTime = GetMovieTime(movie, nullptr);
+    movie->startTick = win32::GetTickCount64();
+    movie->rate = movie->preferredRate / 65536.0;
+    movie->running = true;
+    Note(noErr);
+}
+
+void StopMovie(Movie movie) {
+    if (movie == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    movie->time = GetMovieTime(movie, nullptr);
+    movie->running = false;
+    movie->rate = 0.0;
+    Note(noErr);
+}
+
+void GoToBeginningOfMovie(Movie movie) {
+    SetMovieTimeValue(movie, 0);
+}
+
+bool IsMovieDone(Movie movie) {
+    if (movie == nullptr) return true;
+    const TimeValue now = GetMovieTime(movie, nullptr);
+    const bool backwards = movie->running ? movie->rate < 0.0 : movie->preferredRate < 0;
+    return backwards ? now <= 0 : now >= GetMovieDuration(movie);
+}
+
+struct PictureRecord {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+    std::vector<uint8_t> rows; // 24-bit blue, green, red, top row first
+};
+
+PicHandle GetMoviePict(Movie movie, TimeValue time) {
+    if (movie == nullptr || movie->decoder == nullptr) {
+        Note(invalidMovie);
+        return nullptr;
+    }
+    auto picture = std::make_unique<PictureRecord>();
+    picture->width = movie->box.right - movie->box.left;
+    picture->height = movie->box.bottom - movie->box.top;
+    if (picture->width <= 0 || picture->height <= 0) {
+        Note(paramErr);
+        return nullptr;
+    }
+    picture->rowBytes = (picture->width * 3 + 3) & ~3;
+    picture->rows.assign(size_t(picture->rowBytes) * size_t(picture->height), 0);
+    const OSErr rc =
+        movie->Draw(time, picture->rows.data(), picture->rowBytes, picture->width, picture->height);
+    if (Note(rc) != noErr) return nullptr;
+    return picture.release();
+}
+
+void KillPicture(PicHandle picture) {
+    delete picture;
+}
+
+namespace {
+
+void PutLE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
+}
+
+} // namespace
+
+Handle PictureToPackedDIB(PicHandle picture) {
+    if (picture == nullptr) return nullptr;
+    const size_t image = size_t(picture->rowBytes) * size_t(picture->height);
+    Handle dib = NewHandle(int32_t(40 + image));
+    if (dib == nullptr) return nullptr;
+    std::vector<char>& bytes = dib->bytes;
+    PutLE(bytes, 0, 40, 4);
+    PutLE(bytes, 4, uint32_t(picture->width), 4);
+    PutLE(bytes, 8, uint32_t(picture->height), 4);
+    PutLE(bytes, 12, 1, 2);
+    PutLE(bytes, 14, 24, 2);
+    PutLE(bytes, 20, uint32_t(image), 4);
+    // Bottom-up rows, as a DIB with a positive height keeps them.
+    for (int32_t y = 0; y < picture->height; ++y)
+        std::memcpy(bytes.data() + 40 + size_t(picture->height - 1 - y) * size_t(picture->rowBytes),
+                    picture->rows.data() + size_t(y) * size_t(picture->rowBytes), size_t(picture->rowBytes));
+    return dib;
+}
+
+void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refcon) {
+    if (movie == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    movie->progressProc = proc;
+    movie->progressRefcon = refcon;
     Note(noErr);
 }
 

@@ -3,6 +3,8 @@
 // movie's picture at a movie time), over FFmpeg's demuxers, decoders and scaler.
 #pragma once
 
+#include "outside/quicktime/Memory.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,6 +28,30 @@ inline constexpr OSErr invalidMovie = -2010;
 inline constexpr OSErr badMovieFileRef = -2016;
 // A picture could not be decoded or drawn.
 inline constexpr OSErr badImageDescription = -2001;
+// A movie refers to media that cannot be found.
+inline constexpr OSErr couldNotResolveDataRef = -2000;
+// A file permission other than reading.
+inline constexpr OSErr permErr = -54;
+
+// File permissions.
+inline constexpr int8_t fsRdPerm = 1;
+// NewMovieFromFile flags.
+inline constexpr int16_t newMovieActive = 1;
+inline constexpr int16_t newMovieDontAskUnresolvedDataRefs = 4;
+// GetMovieIndTrackType flags: search by media type, by characteristic, among enabled tracks only.
+inline constexpr int32_t movieTrackMediaType = 1;
+inline constexpr int32_t movieTrackCharacteristic = 2;
+inline constexpr int32_t movieTrackEnabledOnly = 4;
+// Track characteristics.
+inline constexpr OSType VisualMediaCharacteristic = 0x65796573; // 'eyes'
+inline constexpr OSType AudioMediaCharacteristic = 0x65617273;  // 'ears'
+// The data reference type of a movie in a file.
+inline constexpr OSType rAliasType = 0x616C6973; // 'alis'
+// Progress messages and the one operation reported.
+inline constexpr int16_t movieProgressOpen = 0;
+inline constexpr int16_t movieProgressUpdatePercent = 1;
+inline constexpr int16_t movieProgressClose = 2;
+inline constexpr int16_t progressOpFlatten = 1;
 
 // Handler types of track media.
 inline constexpr OSType kVideoMediaType = 0x76696465; // 'vide'
@@ -34,6 +60,23 @@ inline constexpr OSType kSoundMediaType = 0x736F756E; // 'soun'
 inline constexpr OSType k24BGRPixelFormat = 0x32344247; // '24BG'
 // 32-bit pixels blue, green, red, alpha.
 inline constexpr OSType k32BGRAPixelFormat = 0x42475241; // 'BGRA'
+
+// What a picture's sample is (empty: cType 0). Depths: 16, 24 or 32 for colour pictures, 32 + bits for
+// grey ones (40 for 8-bit grey).
+struct ImageDescription {
+    OSType cType = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    int16_t depth = 0;
+};
+
+// What a sound sample is (empty: dataFormat 0); the rate is 16.16 fixed point.
+struct SoundDescription {
+    OSType dataFormat = 0;
+    int16_t numChannels = 0;
+    int16_t sampleSize = 0;
+    UnsignedFixed sampleRate = 0;
+};
 
 // Rectangles: top, left, bottom, right.
 struct Rect {
@@ -50,6 +93,9 @@ struct FSSpec {
 
 struct MovieRecord;
 struct GWorldRecord;
+struct PictureRecord;
+// A picture taken from a movie.
+using PicHandle = PictureRecord*;
 using Movie = MovieRecord*;
 using GWorldPtr = GWorldRecord*;
 // A track is its 1-based index within its movie; a media is the track's.
@@ -98,6 +144,9 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* nam
 // bytes. paramErr for another format or empty bounds, memFullErr when it cannot be allocated. Movies
 // draw only into '24BG' buffers.
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds);
+// A buffer over the caller's memory (rows top first, rowBytes apart), which must outlive it.
+OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
+                       int32_t rowBytes);
 void DisposeGWorld(GWorldPtr world);
 bool LockPixels(GWorldPtr world);
 void UnlockPixels(GWorldPtr world);
@@ -110,6 +159,63 @@ void SetMovieGWorld(Movie movie, GWorldPtr world);
 OSErr PrerollMovie(Movie movie);
 // Sets the movie time (clamped to the movie's range).
 void SetMovieTimeValue(Movie movie, TimeValue time);
+// Test switch: NewMovieFromFile answers couldNotResolveDataRef for every file, as for a movie whose
+// media lies in files that are gone.
+void SetMoviesUnresolvedForTesting(bool unresolved);
+
+// OpenMovieFile with a permission: only fsRdPerm is granted (permErr otherwise).
+OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission);
+// NewMovieFromFile with the resource id (0), name (unused), flags (every movie is active and never
+// asks about data references) and whether a reference was changed (false).
+OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, const char* resName, int16_t flags,
+                       bool* dataRefWasChanged);
+// The picture's own size (0, 0, height, width), whatever the box was set to.
+void GetMovieNaturalBoundsRect(Movie movie, Rect* box);
+// The index-th (from 1) track of the media type or characteristic ('eyes': pictures, 'ears': sound),
+// enabled ones only with movieTrackEnabledOnly; index 0 when there is none.
+Track GetMovieIndTrackType(Movie movie, int32_t index, OSType type, int32_t flags);
+void SetTrackEnabled(Track track, bool enabled);
+bool GetTrackEnabled(Track track);
+// Media time units per second: the sound's sample rate, else the track's own units.
+TimeScale GetMediaTimeScale(Media media);
+int32_t GetMediaSampleCount(Media media);
+// Pictures are taken as constant-rate; sample numbers count from 0 at media time 0, as frame
+// positions do.
+void SampleNumToMediaTime(Media media, int32_t sampleNum, TimeValue* mediaTime, TimeValue* sampleDuration);
+void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, TimeValue* sampleTime,
+                          TimeValue* sampleDuration);
+// Sample description 1 of a picture (sound) track; an empty one for another index or kind of track.
+void GetMediaSampleDescription(Media media, int32_t index, ImageDescription* description);
+void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* description);
+// A movie opened from a file refers to it by an alias: no handle, type 'alis'.
+OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType);
+
+// Playback: the movie time runs from where it was at the rate given by StartMovie (the preferred rate),
+// measured on the kernel stand-in's tick count, and stays within 0 and the duration.
+TimeValue GetMovieTime(Movie movie, void* currentTime);
+void SetMoviePreferredRate(Movie movie, Fixed rate);
+Fixed GetMoviePreferredRate(Movie movie);
+// The rate the movie runs at: 0 when stopped.
+Fixed GetMovieRate(Movie movie);
+void StartMovie(Movie movie);
+void StopMovie(Movie movie);
+void GoToBeginningOfMovie(Movie movie);
+// The movie time is at the end (at the start for a backward rate).
+bool IsMovieDone(Movie movie);
+
+// The picture shown at the movie time, at the movie box's size; null (GetMoviesError) when there is
+// none. KillPicture frees it.
+PicHandle GetMoviePict(Movie movie, TimeValue time);
+void KillPicture(PicHandle picture);
+// The picture as a packed DIB (40-byte header, 24-bit bottom-up rows padded to 4 bytes) in a new
+// handle; null when it cannot be made.
+Handle PictureToPackedDIB(PicHandle picture);
+
+// Called while a movie is flattened into a handle (PutMovieIntoTypedHandle).
+using MovieProgressProcPtr = OSErr (*)(Movie movie, int16_t message, int16_t whatOperation, Fixed percentDone,
+                                       int32_t refcon);
+void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refcon);
+
 // Draws the picture shown at the movie time (the last frame starting at or before it) into the movie's
 // buffer, scaled to the movie box. The error goes to GetMoviesError.
 void UpdateMovie(Movie movie);

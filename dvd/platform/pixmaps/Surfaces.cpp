@@ -9,7 +9,9 @@
 #include "outside/gdiplus/Bitmap.h"
 #include "outside/gdiplus/GdiPlusTypes.h"
 #include "outside/gdiplus/Graphics.h"
+#include "outside/quicktime/Movies.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -362,6 +364,8 @@ WinSurface::~WinSurface() {
 }
 
 void WinSurface::FreeStorage() {
+    qt::DisposeGWorld(gworld_);
+    gworld_ = nullptr;
     graphics_.reset();
     bitmap_.reset();
     graphicsCount_ = 0;
@@ -407,7 +411,16 @@ void WinSurface::ReleaseBitmap() {
 }
 
 void* WinSurface::GetGWorld() {
-    return nullptr;
+    if (gworld_ != nullptr) return gworld_;
+    const int32_t bits = GetBitsPerPixel();
+    if ((bits != 24 && bits != 32) || GetStride() <= 0 || GetBufferStart() == nullptr) return nullptr;
+    qt::Rect bounds;
+    bounds.bottom = static_cast<int16_t>(std::min(GetHeight(), 32767));
+    bounds.right = static_cast<int16_t>(std::min(GetWidth(), 32767));
+    if (qt::NewGWorldFromPtr(&gworld_, bits == 24 ? qt::k24BGRPixelFormat : qt::k32BGRAPixelFormat, &bounds,
+                             GetBufferStart(), GetStride()) != qt::noErr)
+        gworld_ = nullptr;
+    return gworld_;
 }
 
 void WinSurface::GetBitmapInfoHeader(gdi::BitmapInfoHeader* header) const {

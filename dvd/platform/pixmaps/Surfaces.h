@@ -60,6 +60,10 @@ SurfaceFormat SurfaceFormatFromMediaType(const void* mediaType) noexcept;
 // 1, 2, 4, 8 -> indexed; 16 -> 5-6-5; 24 -> blue, green, red; 32 -> blue, green, red, alpha; other -> None.
 SurfaceFormat SurfaceFormatFromDepth(int32_t bits) noexcept;
 
+namespace qt {
+struct GWorldRecord;
+}
+
 namespace TesmarSurface {
 
 // How Create treats the data it is given.
@@ -155,9 +159,8 @@ private:
     double scaleY_ = 1.0;
 };
 
-// A surface with GDI+ and GDI views of its memory. No movie toolkit is linked, so there is no
-// offscreen graphics world over the memory: GetGWorld answers null. The views are dropped whenever
-// the memory goes (FreeStorage, every Create).
+// A surface with GDI+ and GDI views of its memory, and a movie toolkit's offscreen graphics world over
+// it. The views are dropped whenever the memory goes (FreeStorage, every Create).
 class WinSurface : public BaseSurface {
 public:
     WinSurface() noexcept;
@@ -185,7 +188,9 @@ public:
     virtual gdiplus::Bitmap* AcquireBitmap();
     // Counts down, never below 0; at 0 the bitmap is deleted.
     virtual void ReleaseBitmap();
-    // Always null: there is no movie toolkit here.
+    // The QuickTime graphics world over the memory ('24BG' for 24-bit, 'BGRA' for 32-bit formats), made
+    // on the first call and kept with the memory. Null for other formats, a bottom-up surface or one
+    // without memory.
     virtual void* GetGWorld();
     // A 40-byte info header describing the memory: width, positive height, the bit count rounded up
     // as for pixmaps, image size width x (bit count / 8) x height (no row padding), 2835 pixels per
@@ -220,6 +225,7 @@ private:
     gdi::BitmapObject* previousObject_ = nullptr; // selected into dc_ before dcBitmap_
     gdi::DcObject* dc_ = nullptr;
     gdi::BitmapObject* dcBitmap_ = nullptr; // CreateHBITMAP's copy, selected into dc_
+    qt::GWorldRecord* gworld_ = nullptr;
 };
 
 } // namespace TesmarSurface

@@ -8,6 +8,7 @@
 #include "outside/gdi/Gdi.h"
 #include "outside/gdiplus/Bitmap.h"
 #include "outside/gdiplus/Graphics.h"
+#include "outside/quicktime/Movies.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,20 @@ TEST_F(SurfaceWin, FormatsWithoutAGdiplusCounterpartHaveNoViews) {
     EXPECT_EQ(yuv.CreateHBITMAP(), nullptr);
     EXPECT_EQ(yuv.GetDC(), nullptr);
     EXPECT_EQ(yuv.GetGWorld(), nullptr);
+}
+
+TEST_F(SurfaceWin, GraphicsWorldLiesOverTheMemory) {
+    WinSurface surface(6, 2, kBgr24, nullptr, 0, kSurfaceNew);
+    auto* world = static_cast<qt::GWorldPtr>(surface.GetGWorld());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(surface.GetGWorld(), world); // made once
+    EXPECT_EQ(qt::GetPixBaseAddr(world), surface.GetBufferStart());
+    EXPECT_EQ(qt::GetPixRowBytes(world), surface.GetStride());
+    surface.FreeStorage();
+    EXPECT_EQ(surface.GetGWorld(), nullptr); // gone with the memory
+    WinSurface bottomUp(6, 2, kBgr24, nullptr, 0, kSurfaceNew);
+    bottomUp.SetTopDown(false);
+    EXPECT_EQ(bottomUp.GetGWorld(), nullptr);
 }
 
 TEST_F(SurfaceWin, InfoHeaderDescribesTheMemoryWithoutPadding) {

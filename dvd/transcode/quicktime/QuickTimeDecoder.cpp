@@ -1,0 +1,669 @@
+// The QuickTime decoder: a movie opened through the Movie Toolbox, its transport kept as a state word,
+// pictures taken with GetMoviePict and audio flattened into a 'snd ' handle and converted.
+#include "dvd/transcode/quicktime/QuickTimeDecoder.h"
+
+#include "dvd/platform/pixmaps/PackedDib.h"
+#include "dvd/platform/pixmaps/Surfaces.h"
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/transcode/dshow/DirectShowUtils.h"
+#include "outside/gdi/Gdi.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr qt::OSType Code(const char (&c)[5]) {
+    return qt::OSType(uint8_t(c[0])) << 24 | qt::OSType(uint8_t(c[1])) << 16 |
+           qt::OSType(uint8_t(c[2])) << 8 | qt::OSType(uint8_t(c[3]));
+}
+
+struct CodecKind {
+    qt::OSType code;
+    MediaKind kind;
+};
+
+constexpr CodecKind kCodecKinds[] = {
+    {Code("IV41"), 0x10000}, {Code("cvid"), 0x10000}, {Code("h261"), 0x10000}, {Code("h263"), 0x10000},
+    {Code("mjpa"), 0x10000}, {Code("mjpb"), 0x10000}, {Code("msvc"), 0x10000}, {Code("rpza"), 0x10000},
+    {Code("vide"), 0x10000}, {Code("2vuy"), 0x10000}, {Code("yuvs"), 0x10000}, {Code("yuvu"), 0x10000},
+    {Code("yuv2"), 0x10000}, {Code("MPEG"), 0x10002}, {Code("moov"), 0x10002}, {Code("myuv"), 0x10003},
+    {Code("dvc "), 0x1000A}, {Code("dvcp"), 0x1000A}, {Code("dvpn"), 0x1000A}, {Code("dvpp"), 0x1000A},
+    {Code("MAC3"), 0x20000}, {Code("MAC6"), 0x20000}, {Code("NONE"), 0x20000}, {Code("QDMC"), 0x20000},
+    {Code("Qclp"), 0x20000}, {Code("alaw"), 0x20000}, {Code("cdx2"), 0x20000}, {Code("cdx4"), 0x20000},
+    {Code("dvca"), 0x20000}, {Code("fl32"), 0x20000}, {Code("fl64"), 0x20000}, {Code("ima4"), 0x20000},
+    {Code("in24"), 0x20000}, {Code("in32"), 0x20000}, {Code("musi"), 0x20000}, {Code("raw "), 0x20000},
+    {Code("soun"), 0x20000}, {Code("sowt"), 0x20000}, {Code("twos"), 0x20000}, {Code("ulaw"), 0x20000},
+    {0x6D730002, 0x20000},   {0x6D730011, 0x20000},   {0x6D730055, 0x20004},   {Code(".SGI"), 0x40000},
+    {Code("3QTW"), 0x40000}, {Code("SVQ1"), 0x40000}, {Code("WRAW"), 0x40000}, {Code("b16g"), 0x40000},
+    {Code("b32a"), 0x40000}, {Code("b48r"), 0x40000}, {Code("b64a"), 0x40000}, {Code("base"), 0x40000},
+    {Code("clou"), 0x40000}, {Code("cmyk"), 0x40000}, {Code("dmb1"), 0x40000}, {Code("fire"), 0x40000},
+    {Code("flic"), 0x40000}, {Code("kpcd"), 0x40000}, {Code("path"), 0x40000}, {Code("qdgx"), 0x40000},
+    {Code("qdrw"), 0x40000}, {Code("ripl"), 0x40000}, {Code("rle "), 0x40000}, {Code("smc "), 0x40000},
+    {Code("syv9"), 0x40000}, {Code("y420"), 0x40000}, {Code("WRLE"), 0x40001}, {Code("avr "), 0x40003},
+    {Code("jpeg"), 0x40003}, {Code("tga "), 0x40004}, {Code("png "), 0x40005}, {Code("tiff"), 0x40006},
+    {Code("gif "), 0x40007}, {Code("PNTG"), 0x40008},
+};
+
+// Sizes of the conversion steps, and the rates of the speed steps.
+constexpr uint32_t kConvertInputBytes = 40960;
+constexpr int32_t kFramesPerSecondGuess = 30;
+
+double RateOfStep(int32_t step) {
+    switch (step) {
+    case 1:
+        return 0.5;
+    case 2:
+        return 2.0;
+    case 3:
+        return 4.0;
+    default:
+        return 1.0;
+    }
+}
+
+// The one bitmap header every GetFrame fills, and the progress target of the running extraction.
+gdi::BitmapInfoHeader gFrameHeader;
+ProgressCallback gProgress = nullptr;
+void* gProgressContext = nullptr;
+
+// The header in its stored form: 40 bytes, little-endian fields.
+std::array<uint8_t, 40> PackHeader(const gdi::BitmapInfoHeader& h) {
+    std::array<uint8_t, 40> bytes{};
+    auto put = [&](size_t at, uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    put(0, h.size, 4);
+    put(4, uint32_t(h.width), 4);
+    put(8, uint32_t(h.height), 4);
+    put(12, h.planes, 2);
+    put(14, h.bitCount, 2);
+    put(16, h.compression, 4);
+    put(20, h.sizeImage, 4);
+    put(24, uint32_t(h.xPelsPerMeter), 4);
+    put(28, uint32_t(h.yPelsPerMeter), 4);
+    put(32, h.clrUsed, 4);
+    put(36, h.clrImportant, 4);
+    return bytes;
+}
+
+qt::OSErr QuickTimeProgress(qt::Movie, int16_t message, int16_t, qt::Fixed percentDone, int32_t) {
+    int32_t value = 0;
+    if (message == qt::movieProgressOpen)
+        value = 0;
+    else if (message == qt::movieProgressClose)
+        value = 50;
+    else
+        value = int32_t(qt::Fix2X(percentDone) * 50.0);
+    if (gProgress != nullptr) gProgress(gProgressContext, value, 100);
+    return qt::noErr;
+}
+
+} // namespace
+
+QuickTimeDecoder::QuickTimeDecoder(void* instance) : instance_(instance) {}
+
+QuickTimeDecoder::~QuickTimeDecoder() {
+    CloseMovie();
+}
+
+MediaKind QuickTimeDecoder::ClassifyCodec(qt::OSType code) {
+    for (const CodecKind& row : kCodecKinds)
+        if (row.code == code) return row.kind;
+    return kMediaUnknown;
+}
+
+int32_t QuickTimeDecoder::Open(const char* path, int32_t mode) {
+    if (path == nullptr) return -1;
+    if (DirectShowUtils::IsWindowsMediaFile(NarrowToWide(path))) return -1;
+    path_ = path;
+    mode_ = mode;
+    const size_t dot = path_.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path_.substr(dot + 1);
+    for (char& c : extension) c = char(std::tolower(uint8_t(c)));
+    if (extension != "aif" && extension != "aiff" && extension != "qt" && extension != "mov") return -1;
+    CloseMovie();
+
+    qt::FSSpec spec;
+    int16_t file = 0;
+    if (qt::NativePathNameToFSSpec(path, &spec) != qt::noErr ||
+        qt::OpenMovieFile(&spec, &file, qt::fsRdPerm) != qt::noErr) {
+        CloseMovie();
+        return -1;
+    }
+    int16_t resource = 0;
+    bool changed = false;
+    const qt::OSErr rc =
+        qt::NewMovieFromFile(&movie_, file, &resource, nullptr,
+                             qt::newMovieActive | qt::newMovieDontAskUnresolvedDataRefs, &changed);
+    qt::CloseMovieFile(file);
+    if (rc != qt::noErr) {
+        CloseMovie();
+        return rc == qt::couldNotResolveDataRef ? -2 : -1;
+    }
+    qt::Rect box;
+    qt::GetMovieBox(movie_, &box);
+    movieWidth_ = box.right - box.left;
+    movieHeight_ = box.bottom - box.top;
+    const int32_t tracks = qt::GetMovieTrackCount(movie_);
+    for (int32_t i = 1; i <= tracks; ++i) {
+        qt::OSType type = 0;
+        qt::GetMediaHandlerDescription(qt::GetTrackMedia(qt::GetMovieIndTrack(movie_, i)), &type, nullptr);
+        if (type == qt::kVideoMediaType) hasVideo_ = true;
+        if (type == qt::kSoundMediaType) hasAudio_ = true;
+    }
+    if (mode != 1) MakeOffscreen(movieWidth_, movieHeight_);
+    state_ = kStopped;
+    if (hasVideo_ || hasAudio_) return 0;
+    CloseMovie();
+    return -1;
+}
+
+void QuickTimeDecoder::MakeOffscreen(int32_t width, int32_t height) {
+    surface_.reset();
+    if (width <= 0 || height <= 0) return; // a sound-only movie draws nowhere
+    surface_ = std::make_unique<TesmarSurface::WinSurface>(width, height, 24, nullptr, 0,
+                                                           TesmarSurface::kSurfaceNew);
+    qt::Rect box;
+    box.bottom = int16_t(height);
+    box.right = int16_t(width);
+    qt::SetMovieBox(movie_, &box);
+    qt::SetMovieGWorld(movie_, static_cast<qt::GWorldPtr>(surface_->GetGWorld()));
+}
+
+void QuickTimeDecoder::CloseMovie() {
+    if (movie_ != nullptr) {
+        qt::SetMovieGWorld(movie_, nullptr);
+        qt::DisposeMovie(movie_);
+    }
+    movie_ = nullptr;
+    movieWidth_ = 0;
+    movieHeight_ = 0;
+    hasVideo_ = false;
+    hasAudio_ = false;
+    state_ = kClosed;
+    surface_.reset();
+}
+
+int32_t QuickTimeDecoder::Close() {
+    CloseMovie();
+    return 0;
+}
+
+int32_t QuickTimeDecoder::OpenWithAudio(const char*, const char*, void*, void*, int32_t) {
+    return -1;
+}
+
+// The preview window (and the movie controller drawing into it) is not part of this build: the window
+// slots answer -1 as for a decoder without a movie.
+int32_t QuickTimeDecoder::CreateVideoWindow(win32::Hwnd* window, win32::Hwnd, int32_t, int32_t, int32_t,
+                                            int32_t, bool) {
+    if (window != nullptr) *window = 0;
+    return -1;
+}
+
+int32_t QuickTimeDecoder::MoveVideoWindow(int32_t, int32_t, int32_t, int32_t) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::ShowVideoWindow(bool) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::CreateHiddenVideoWindow(win32::Hwnd* window, win32::Hwnd parent) {
+    return CreateVideoWindow(window, parent, 0, 0, 10, 10, false);
+}
+
+int32_t QuickTimeDecoder::Play(bool) {
+    if (movie_ == nullptr || (state_ & kPlaying) != 0) return -1;
+    qt::SetMoviePreferredRate(movie_, qt::X2Fix(1.0));
+    qt::StartMovie(movie_);
+    state_ = kPlaying;
+    return 0;
+}
+
+int32_t QuickTimeDecoder::Pause() {
+    if (movie_ == nullptr || (state_ & kPaused) != 0) return -1;
+    qt::StopMovie(movie_);
+    state_ = kPaused;
+    return 0;
+}
+
+int32_t QuickTimeDecoder::Stop(bool rewind) {
+    if (movie_ == nullptr || (state_ & kStopped) != 0) return -1;
+    qt::StopMovie(movie_);
+    if (rewind) qt::GoToBeginningOfMovie(movie_);
+    state_ = kStopped;
+    return 0;
+}
+
+int32_t QuickTimeDecoder::MoveAtRate(int32_t step, bool backwards) {
+    if (movie_ == nullptr || (state_ & kPlaying) != 0 || (state_ & (backwards ? kReverseBit : kFastBit)) != 0)
+        return -1;
+    (void)qt::GetMoviePreferredRate(movie_);
+    const double rate = RateOfStep(step);
+    qt::SetMoviePreferredRate(movie_, qt::X2Fix(backwards ? -rate : rate));
+    if (state_ == kStopped || state_ == kPaused) qt::StartMovie(movie_);
+    state_ = kPlaying | (backwards ? kReverseBit : kFastBit);
+    return 0;
+}
+
+int32_t QuickTimeDecoder::FastForward(int32_t step) {
+    return MoveAtRate(step, false);
+}
+
+int32_t QuickTimeDecoder::Reverse(int32_t step) {
+    return MoveAtRate(step, true);
+}
+
+int32_t QuickTimeDecoder::IsDone() {
+    if (movie_ == nullptr) return -1;
+    return qt::IsMovieDone(movie_) ? 0 : -1;
+}
+
+int32_t QuickTimeDecoder::IsPlaying() {
+    return state_ == kPlaying ? 0 : -1;
+}
+
+int32_t QuickTimeDecoder::IsPaused() {
+    return state_ == kPaused ? 0 : -1;
+}
+
+int32_t QuickTimeDecoder::HasVideo() {
+    return hasVideo_ ? 0 : -1;
+}
+
+int32_t QuickTimeDecoder::HasAudio() {
+    return hasAudio_ ? 0 : -1;
+}
+
+int32_t QuickTimeDecoder::GetVideoSize(int32_t* width, int32_t* height) {
+    const bool open = movie_ != nullptr;
+    if (width != nullptr) *width = open ? movieWidth_ : 0;
+    if (height != nullptr) *height = open ? movieHeight_ : 0;
+    return open ? 0 : -1;
+}
+
+int32_t QuickTimeDecoder::GetLength(int64_t* frames, double* seconds) {
+    if (movie_ == nullptr) {
+        if (frames != nullptr) *frames = 0;
+        if (seconds != nullptr) *seconds = 0.0;
+        return -1;
+    }
+    const double length = double(qt::GetMovieDuration(movie_)) / qt::GetMovieTimeScale(movie_);
+    if (seconds != nullptr) *seconds = length;
+    if (frames != nullptr)
+        *frames = mediaInfo_ != nullptr && mediaInfo_->frameCount != 0
+                      ? mediaInfo_->frameCount
+                      : int64_t(length * kFramesPerSecondGuess);
+    return 0;
+}
+
+int32_t QuickTimeDecoder::GetPosition(double* seconds) {
+    if (movie_ == nullptr) return -1;
+    if (seconds != nullptr)
+        *seconds = double(qt::GetMovieTime(movie_, nullptr)) / qt::GetMovieTimeScale(movie_);
+    return 0;
+}
+
+int32_t QuickTimeDecoder::Seek(double seconds) {
+    if (movie_ == nullptr) return 0;
+    const bool moving = (state_ & kPlaying) != 0;
+    if (moving) qt::StopMovie(movie_);
+    qt::SetMovieTimeValue(movie_, qt::TimeValue(qt::GetMovieTimeScale(movie_) * seconds));
+    if (moving) qt::StartMovie(movie_);
+    return 0;
+}
+
+qt::Track QuickTimeDecoder::FirstVisualTrack() const {
+    const int32_t tracks = qt::GetMovieTrackCount(movie_);
+    for (int32_t i = 1; i <= tracks; ++i) {
+        const qt::Track track =
+            qt::GetMovieIndTrackType(movie_, i, qt::VisualMediaCharacteristic,
+                                     qt::movieTrackCharacteristic | qt::movieTrackEnabledOnly);
+        if (track.index != 0) return track;
+    }
+    return qt::Track();
+}
+
+int32_t QuickTimeDecoder::SeekFrame(int64_t frame) {
+    if (movie_ == nullptr) return -1;
+    const qt::Track track = FirstVisualTrack();
+    if (track.index == 0) return -1;
+    const qt::Media media = qt::GetTrackMedia(track);
+    qt::TimeValue mediaTime = 0;
+    qt::SampleNumToMediaTime(media, int32_t(std::clamp<int64_t>(frame, 0, INT32_MAX)), &mediaTime, nullptr);
+    const qt::TimeScale mediaScale = qt::GetMediaTimeScale(media);
+    const int32_t whole = mediaScale > 0 ? mediaTime / mediaScale : 0;
+    qt::SetMovieTimeValue(movie_, whole * qt::GetMovieTimeScale(movie_));
+    return 0;
+}
+
+int32_t QuickTimeDecoder::GetFramePosition(int64_t* frame) {
+    if (movie_ == nullptr) return -1;
+    const qt::Track track = FirstVisualTrack();
+    if (track.index == 0) return -1;
+    const qt::Media media = qt::GetTrackMedia(track);
+    const qt::TimeScale scale = qt::GetMovieTimeScale(movie_);
+    const int32_t whole = scale > 0 ? qt::GetMovieTime(movie_, nullptr) / scale : 0;
+    int32_t sample = 0;
+    qt::MediaTimeToSampleNum(media, whole * qt::GetMediaTimeScale(media), &sample, nullptr, nullptr);
+    if (frame != nullptr) *frame = int64_t(sample);
+    return 0;
+}
+
+int32_t QuickTimeDecoder::SeekByte(int64_t) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::SendPrivateControl(uint32_t, uint32_t) {
+    return 0;
+}
+
+int32_t QuickTimeDecoder::GetBytePosition(int64_t*) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::GetFrame(double seconds, int32_t* size, uint8_t* buffer) {
+    if (size == nullptr) return -1;
+    if (movie_ == nullptr) return -1;
+    gFrameHeader = gdi::BitmapInfoHeader();
+    gFrameHeader.size = 40;
+    gFrameHeader.width = movieWidth_;
+    gFrameHeader.height = movieHeight_;
+    gFrameHeader.planes = 1;
+    gFrameHeader.bitCount = 24;
+    gFrameHeader.compression = gdi::kBiRgb;
+    const std::array<uint8_t, 40> header = PackHeader(gFrameHeader);
+    const uint32_t needed =
+        DIBPaletteBytes(header.data()) + DIBHeaderSize(header.data()) + DIBImageBytes(header.data());
+    const qt::TimeValue at = seconds < 0.0 ? qt::GetMovieTime(movie_, nullptr)
+                                           : qt::TimeValue(qt::GetMovieTimeScale(movie_) * seconds);
+    if (buffer == nullptr || uint32_t(std::max(*size, 0)) < needed) {
+        if (seconds >= 0.0) Seek(seconds);
+        *size = int32_t(needed);
+        return buffer == nullptr ? 0 : -1;
+    }
+    qt::PicHandle picture = qt::GetMoviePict(movie_, at);
+    if (picture == nullptr) return -1;
+    qt::Handle dib = qt::PictureToPackedDIB(picture);
+    if (dib == nullptr) {
+        qt::KillPicture(picture);
+        return -1;
+    }
+    int32_t result = -1;
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    gdi::HBITMAP section =
+        dc != nullptr ? gdi::CreateDIBSection(dc, header.data(), gdi::kDibRgbColors, &bits, nullptr, 0)
+                      : nullptr;
+    if (section != nullptr && bits != nullptr) {
+        gdi::HGDIOBJ previous = gdi::SelectObject(dc, section);
+        const uint8_t* source = reinterpret_cast<const uint8_t*>(dib->bytes.data());
+        gdi::SetStretchBltMode(dc, gdi::kColorOnColor);
+        gdi::StretchDIBits(dc, 0, 0, movieWidth_, movieHeight_, 0, 0, DIBWidth(source), DIBHeight(source),
+                           DIBBits(source), source, gdi::kDibRgbColors, gdi::kSrcCopy);
+        std::memcpy(buffer, header.data(), header.size());
+        std::memcpy(buffer + header.size(), bits, needed - header.size());
+        if (previous != nullptr) gdi::SelectObject(dc, previous);
+        result = 0;
+    }
+    if (section != nullptr) gdi::DeleteObject(section);
+    if (dc != nullptr) gdi::DeleteDC(dc);
+    qt::DisposeHandle(dib);
+    qt::KillPicture(picture);
+    return result;
+}
+
+int32_t QuickTimeDecoder::GetMediaInfo(int32_t size, MediaInfo* info) {
+    if (size != kMediaInfoRecordSize || info == nullptr) return -1;
+    if (mediaInfo_ == nullptr) {
+        if (movie_ == nullptr) return -1;
+        auto built = std::make_unique<MediaInfo>();
+        qt::OSType referenceType = 0;
+        qt::GetMovieDefaultDataRef(movie_, nullptr, &referenceType);
+        built->kind = ClassifyCodec(referenceType);
+        if (built->kind < 0x10000) built->kind = 0x10002;
+        qt::Rect natural;
+        qt::GetMovieNaturalBoundsRect(movie_, &natural);
+        built->width = natural.right - natural.left;
+        built->height = natural.bottom - natural.top;
+        built->reserved64 = 0;
+        built->frameCount = 0;
+        built->duration = double(qt::GetMovieDuration(movie_)) / qt::GetMovieTimeScale(movie_);
+        int32_t index = 0;
+        for (int32_t i = 1;; ++i) {
+            const qt::Track track =
+                qt::GetMovieIndTrackType(movie_, i, qt::VisualMediaCharacteristic,
+                                         qt::movieTrackCharacteristic | qt::movieTrackEnabledOnly);
+            if (track.index == 0) break;
+            const qt::Media media = qt::GetTrackMedia(track);
+            qt::OSType handler = 0;
+            qt::GetMediaHandlerDescription(media, &handler, nullptr);
+            if (handler != qt::kVideoMediaType) continue;
+            qt::TimeValue sampleDuration = 0;
+            qt::SampleNumToMediaTime(media, 1, nullptr, &sampleDuration);
+            const qt::TimeScale mediaScale = qt::GetMediaTimeScale(media);
+            const double frameDuration = mediaScale > 0 ? double(sampleDuration) / mediaScale : 0.0;
+            if (built->frameCount == 0) built->frameCount = qt::GetMediaSampleCount(media);
+            qt::ImageDescription description;
+            qt::GetMediaSampleDescription(media, 1, &description);
+            if (description.cType == 0) continue;
+            VideoStreamInfo video;
+            video.index = ++index;
+            video.kind = ClassifyCodec(description.cType);
+            if ((video.kind & 0x40000) != 0) video.kind = 0x10000;
+            video.width = description.width;
+            video.height = description.height;
+            video.frameDuration = frameDuration;
+            video.bitRate = 0;
+            video.frameRate = frameDuration > 0.0 ? 1.0 / frameDuration : 0.0;
+            video.aspect = 0;
+            built->video.push_back(video);
+        }
+        for (int32_t i = 1;; ++i) {
+            const qt::Track track =
+                qt::GetMovieIndTrackType(movie_, i, qt::AudioMediaCharacteristic,
+                                         qt::movieTrackCharacteristic | qt::movieTrackEnabledOnly);
+            if (track.index == 0) break;
+            qt::SoundDescription description;
+            qt::GetMediaSampleDescription(qt::GetTrackMedia(track), 1, &description);
+            if (description.dataFormat == 0) continue;
+            AudioStreamInfo audio;
+            audio.index = ++index;
+            audio.kind = ClassifyCodec(description.dataFormat);
+            audio.channels = description.numChannels;
+            audio.sampleRate = int32_t(description.sampleRate >> 16);
+            audio.bitsPerSample = description.sampleSize;
+            audio.bitRate = audio.sampleRate * audio.bitsPerSample;
+            built->audio.push_back(audio);
+        }
+        if (!built->video.empty()) hasVideo_ = true;
+        if (!built->audio.empty()) hasAudio_ = true;
+        mediaInfo_ = std::move(built);
+    }
+    info->kind = mediaInfo_->kind;
+    info->reserved64 = mediaInfo_->reserved64;
+    info->width = mediaInfo_->width;
+    info->height = mediaInfo_->height;
+    info->frameCount = mediaInfo_->frameCount;
+    info->duration = mediaInfo_->duration;
+    info->video = mediaInfo_->video;
+    info->audio = mediaInfo_->audio;
+    info->stills = mediaInfo_->stills;
+    return 0;
+}
+
+int32_t QuickTimeDecoder::InsertOverlayRenderer() {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::SetOverlayImage(const void*, uint32_t, uint32_t, uint32_t) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::SetOverlayRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::SelectStream(int32_t, void*, int32_t) {
+    return 0;
+}
+
+void QuickTimeDecoder::DisableTracks(qt::OSType characteristic) {
+    const int32_t tracks = qt::GetMovieTrackCount(movie_);
+    for (int32_t i = 1; i <= tracks; ++i) {
+        const qt::Track track = qt::GetMovieIndTrackType(
+            movie_, i, characteristic, qt::movieTrackCharacteristic | qt::movieTrackEnabledOnly);
+        if (track.index != 0) qt::SetTrackEnabled(track, false);
+    }
+}
+
+int32_t QuickTimeDecoder::DisableVideo() {
+    if (movie_ != nullptr) DisableTracks(qt::VisualMediaCharacteristic);
+    hasVideo_ = false;
+    return 0;
+}
+
+int32_t QuickTimeDecoder::DisableAudio() {
+    if (movie_ != nullptr) DisableTracks(qt::AudioMediaCharacteristic);
+    hasAudio_ = false;
+    return 0;
+}
+
+int32_t QuickTimeDecoder::ExtractAudio(int32_t channels, int32_t rate, int32_t bits, AudioWriteCallback write,
+                                       void* writeContext, ProgressCallback progress, void* progressContext) {
+    if (movie_ == nullptr) return -1;
+    const double end = double(qt::GetMovieDuration(movie_)) / qt::GetMovieTimeScale(movie_);
+    return ExtractAudioRange(channels, rate, bits, 0.0, end, write, writeContext, progress, progressContext);
+}
+
+qt::SoundComponentData QuickTimeDecoder::MakeOutputFormat(int32_t channels, int32_t rate, int32_t bits) {
+    qt::SoundComponentData format;
+    format.flags = 0;
+    format.format = bits <= 8 ? qt::kOffsetBinary : qt::k16BitLittleEndianFormat;
+    format.numChannels = int16_t(channels);
+    format.sampleSize = int16_t(bits);
+    format.sampleRate = qt::UnsignedFixed(uint32_t(rate) << 16);
+    format.sampleCount = 0;
+    format.buffer = nullptr;
+    return format;
+}
+
+int32_t QuickTimeDecoder::ExtractAudioRange(int32_t channels, int32_t rate, int32_t bits, double start,
+                                            double end, AudioWriteCallback write, void* writeContext,
+                                            ProgressCallback progress, void* progressContext) {
+    if (movie_ == nullptr || write == nullptr) return -1;
+    const qt::TimeScale scale = qt::GetMovieTimeScale(movie_);
+    const qt::TimeValue duration = qt::GetMovieDuration(movie_);
+    const qt::TimeValue startTime = std::clamp<qt::TimeValue>(qt::TimeValue(scale * start), 0, duration);
+    qt::TimeValue length = duration - startTime;
+    if (end >= 0.0)
+        length = std::clamp<qt::TimeValue>(qt::TimeValue((end - start) * scale), 0, duration - startTime);
+
+    qt::Handle sound = qt::NewHandle(0);
+    if (sound == nullptr) return -1;
+    gProgress = progress;
+    gProgressContext = progressContext;
+    qt::SetMovieProgressProc(movie_, QuickTimeProgress, 0);
+    bool ok = false;
+    try {
+        qt::SoundComponentData input;
+        uint32_t frames = 0;
+        uint32_t offset = 0;
+        if (qt::PutMovieIntoTypedHandle(movie_, nullptr, qt::SoundDataHandleType, sound, startTime, length, 0,
+                                        nullptr) == qt::noErr &&
+            qt::ParseSndHeader(sound, &input, &frames, &offset) == qt::noErr)
+            ok = ConvertSound(sound, input, MakeOutputFormat(channels, rate, bits), offset, frames, write,
+                              writeContext, progress, progressContext);
+    } catch (...) {
+        // A callback's exception ends the extraction like any other failure.
+        ok = false;
+    }
+    qt::SetMovieProgressProc(movie_, nullptr, 0);
+    gProgress = nullptr;
+    gProgressContext = nullptr;
+    qt::DisposeHandle(sound);
+    return ok ? 0 : -1;
+}
+
+bool QuickTimeDecoder::ConvertSound(qt::Handle sound, qt::SoundComponentData input,
+                                    const qt::SoundComponentData& output, uint32_t dataOffset,
+                                    uint32_t frameCount, AudioWriteCallback write, void* writeContext,
+                                    ProgressCallback progress, void* progressContext) {
+    qt::HLock(sound);
+    input.flags |= qt::kSoundDataLocked;
+    qt::SoundConverter converter = nullptr;
+    qt::Ptr block = nullptr;
+    bool ok = false;
+    uint32_t framesPerStep = 0;
+    uint32_t inputBytes = 0;
+    uint32_t outputBytes = 0;
+    // A callback that throws ends the conversion as a failure; what was made is still released.
+    try {
+        if (qt::SoundConverterOpen(&input, &output, &converter) == qt::noErr &&
+            qt::SoundConverterGetBufferSizes(converter, kConvertInputBytes, &framesPerStep, &inputBytes,
+                                             &outputBytes) == qt::noErr) {
+            int32_t factor[2] = {};
+            (void)qt::SoundConverterGetInfo(converter, qt::siCompressionFactor, factor);
+            block = qt::NewPtr(int32_t(outputBytes));
+            // A converter that refuses to begin has converted nothing: that is a failure, not an empty
+            // success.
+            ok = block != nullptr && qt::SoundConverterBeginConversion(converter) == qt::noErr;
+            const char* source = sound->bytes.data() + dataOffset;
+            uint32_t remaining = frameCount;
+            uint32_t frames = std::min(framesPerStep, remaining);
+            while (ok && remaining != 0) {
+                uint32_t madeFrames = 0;
+                uint32_t madeBytes = 0;
+                if (qt::SoundConverterConvertBuffer(converter, source, frames, block, &madeFrames,
+                                                    &madeBytes) != qt::noErr) {
+                    ok = false;
+                    break;
+                }
+                write(block, int32_t(madeBytes), writeContext);
+                source += inputBytes;
+                remaining -= frames;
+                frames = std::min(remaining, frames);
+                if (progress != nullptr)
+                    progress(progressContext, int32_t(frameCount - remaining + frameCount),
+                             int32_t(2 * frameCount));
+            }
+            if (ok) {
+                uint32_t madeFrames = 0;
+                uint32_t madeBytes = 0;
+                if (qt::SoundConverterEndConversion(converter, block, &madeFrames, &madeBytes) != qt::noErr) {
+                    ok = false;
+                } else {
+                    if (madeFrames != 0) write(block, int32_t(madeBytes), writeContext);
+                    if (progress != nullptr)
+                        progress(progressContext, int32_t(framesPerStep), int32_t(framesPerStep));
+                }
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (converter != nullptr) qt::SoundConverterClose(converter);
+    if (block != nullptr) qt::DisposePtr(block);
+    qt::HUnlock(sound);
+    return ok;
+}
+
+int32_t QuickTimeDecoder::OpenStream(rt_stream*, const dshow::MediaType*, int32_t) {
+    return -1;
+}
+
+int32_t QuickTimeDecoder::SplitToStreams(const char*, rt_stream*, rt_stream*, double*, double*, double*,
+                                         double*, ProgressCallback, void*) {
+    return -1;
+}
+
+void QuickTimeDecoder::SetOption(uint32_t) {}
+
+void QuickTimeDecoder::SetUserValue(uint64_t value) {
+    userValue_ = value;
+}

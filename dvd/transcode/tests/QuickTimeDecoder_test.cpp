@@ -1,0 +1,498 @@
+// The QuickTime decoder over movies and sound files made by ffmpeg: what it opens, the transport states
+// and the rate-driven movie time, positions, the media description against ffprobe, pictures against
+// ffmpeg's decode, and the audio extraction against ffmpeg's resampling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/transcode/quicktime/QuickTimeDecoder.h"
+#include "outside/quicktime/Sound.h"
+#include "outside/win32/Clock.h"
+
+namespace qtdec {
+
+// Movies made once for the whole suite: ffmpeg runs are the costly part.
+class Media {
+public:
+    static Media& Get() {
+        static Media media;
+        return media;
+    }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
+    bool Made() const { return errors_.empty(); }
+    const std::string& Errors() const { return errors_; }
+
+private:
+    Media() : folder_("qtdecoder") {
+        for (const char* tool : {"ffmpeg", "ffprobe"})
+            if (!outsidetool::InUsrBin(tool))
+                errors_ += std::string(tool) + " is missing (scripts/packages.txt)\n";
+        if (!errors_.empty()) return;
+        const std::string picture = "-f lavfi -i testsrc=size=64x48:rate=30:duration=2";
+        const std::string sound = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2";
+        Make("movie.mov", picture + " " + sound + " -ac 2",
+             "-map 0:v -map 1:a -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le");
+        Make("silent.mov", picture, "-c:v qtrle -pix_fmt rgb24");
+        Make("sound.aiff", sound, "-c:a pcm_s16be");
+        Make("movie.mp4", picture, "-c:v mpeg4");
+        Make("asf.mov", picture, "-f asf -c:v wmv2");
+        std::ofstream(Path("words.srt")) << "1\n00:00:00,000 --> 00:00:01,000\nword\n";
+        Make("words.mov", "-i '" + Path("words.srt") + "'", "-c:s mov_text");
+        std::filesystem::copy_file(Path("movie.mov"), Path("CAPS.MOV"));
+        std::ofstream(Path("empty.mov"));
+        std::ifstream whole(Path("movie.mov"), std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(whole), {});
+        std::ofstream(Path("cut.mov"), std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    void Make(const std::string& name, const std::string& inputs, const std::string& output) {
+        int status = -1;
+        const std::string said = outsidetool::Run("ffmpeg -nostdin -v error -y " + inputs + " -threads 1 " +
+                                                      output + " '" + Path(name) + "' 2>&1",
+                                                  &status);
+        if (status != 0) errors_ += name + ": " + said;
+    }
+
+    outsidetool::ScratchFolder folder_;
+    std::string errors_;
+};
+
+class QuickTimeDecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Media::Get().Made()) << Media::Get().Errors(); }
+    void TearDown() override {
+        win32::SetClockOffsetForTesting(0);
+        qt::SetMoviesUnresolvedForTesting(false);
+        qt::SetSoundConverterBeginFailsForTesting(false);
+        qt::FailNextPtrsForTesting(0);
+    }
+    static std::string Path(const std::string& name) { return Media::Get().Path(name); }
+    // Opens a file for taking pictures (mode 2).
+    void OpenOrFail(const std::string& name) { ASSERT_EQ(decoder.Open(Path(name).c_str(), 2), 0) << name; }
+
+    QuickTimeDecoder decoder{nullptr};
+};
+
+// The extracted PCM and every progress report.
+struct Extraction {
+    std::string bytes;
+    std::vector<std::pair<int32_t, int32_t>> progress;
+    bool throwInWrite = false;
+
+    static int32_t Write(const void* data, int32_t count, void* context) {
+        auto* self = static_cast<Extraction*>(context);
+        if (self->throwInWrite) throw std::runtime_error("write refused");
+        self->bytes.append(static_cast<const char*>(data), size_t(count));
+        return 0;
+    }
+    static bool Progress(void* context, int32_t done, int32_t total) {
+        static_cast<Extraction*>(context)->progress.emplace_back(done, total);
+        return true;
+    }
+};
+
+std::vector<int16_t> Samples16(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+// The best signal-to-noise ratio in dB of `ours` against `reference` over shifts of up to 64 frames.
+double AlignedSnr(const std::vector<int16_t>& ours, const std::vector<int16_t>& reference, int channels) {
+    double best = -1e9;
+    for (int shift = -64; shift <= 64; ++shift) {
+        double signal = 0.0;
+        double noise = 0.0;
+        // Skip the edges, where the resamplers' start-up differs.
+        for (size_t i = 512 * size_t(channels); i + 512 * size_t(channels) < reference.size(); ++i) {
+            const long j = long(i) + long(shift) * channels;
+            if (j < 0 || size_t(j) >= ours.size()) continue;
+            const double r = reference[i];
+            const double d = double(ours[size_t(j)]) - r;
+            signal += r * r;
+            noise += d * d;
+        }
+        if (signal > 0.0) best = std::max(best, 10.0 * std::log10(signal / std::max(noise, 1e-9)));
+    }
+    return best;
+}
+
+std::map<std::string, std::string> ProbeStream(const std::string& path, const std::string& select) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(outsidetool::Run("ffprobe -v error -select_streams " + select +
+                                              " -show_streams -show_format '" + path + "'"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) values.emplace(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return values;
+}
+
+constexpr qt::OSType Code(const char (&c)[5]) {
+    return qt::OSType(uint8_t(c[0])) << 24 | qt::OSType(uint8_t(c[1])) << 16 |
+           qt::OSType(uint8_t(c[2])) << 8 | qt::OSType(uint8_t(c[3]));
+}
+
+} // namespace qtdec
+
+using qtdec::Code;
+using qtdec::Extraction;
+using qtdec::QuickTimeDecoderTest;
+
+TEST(QuickTimeDecoderCodec, ClassifiesTheCodesOfTheTable) {
+    const struct {
+        qt::OSType code;
+        MediaKind kind;
+    } rows[] = {
+        {Code("IV41"), 0x10000}, {Code("yuv2"), 0x10000}, {Code("MPEG"), 0x10002},
+        {Code("moov"), 0x10002}, {Code("myuv"), 0x10003}, {Code("dvc "), 0x1000A},
+        {Code("dvpp"), 0x1000A}, {Code("MAC3"), 0x20000}, {Code("NONE"), 0x20000},
+        {Code("sowt"), 0x20000}, {Code("ulaw"), 0x20000}, {0x6D730002, 0x20000},
+        {0x6D730011, 0x20000},   {0x6D730055, 0x20004},   {Code(".SGI"), 0x40000},
+        {Code("y420"), 0x40000}, {Code("WRLE"), 0x40001}, {Code("avr "), 0x40003},
+        {Code("jpeg"), 0x40003}, {Code("tga "), 0x40004}, {Code("png "), 0x40005},
+        {Code("tiff"), 0x40006}, {Code("gif "), 0x40007}, {Code("PNTG"), 0x40008},
+        {Code("avc1"), 2},       {Code("alis"), 2},       {0, 2},
+        {Code("Jpeg"), 2},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QuickTimeDecoder::ClassifyCodec(row.code), row.kind) << std::hex << row.code;
+}
+
+TEST_F(QuickTimeDecoderTest, OpensMoviesAndSoundFilesOnly) {
+    const struct {
+        const char* name;
+        int32_t result;
+    } rows[] = {
+        {"movie.mov", 0},  {"CAPS.MOV", 0},   {"sound.aiff", 0}, {"movie.mp4", -1},   {"asf.mov", -1},
+        {"words.mov", -1}, {"empty.mov", -1}, {"cut.mov", -1},   {"missing.mov", -1},
+    };
+    for (const auto& row : rows) {
+        QuickTimeDecoder fresh(nullptr);
+        EXPECT_EQ(fresh.Open(Path(row.name).c_str(), 2), row.result) << row.name;
+        EXPECT_EQ(fresh.GetVideoSize(nullptr, nullptr), row.result == 0 ? 0 : -1) << row.name;
+    }
+    EXPECT_EQ(decoder.Open(nullptr, 2), -1);
+    // A movie file that fails to load closes the movie opened before.
+    OpenOrFail("movie.mov");
+    EXPECT_EQ(decoder.Open(Path("cut.mov").c_str(), 2), -1);
+    EXPECT_EQ(decoder.HasVideo(), -1);
+    EXPECT_EQ(decoder.Play(false), -1);
+}
+
+TEST_F(QuickTimeDecoderTest, UnresolvedMediaAnswersMinusTwo) {
+    qt::SetMoviesUnresolvedForTesting(true);
+    EXPECT_EQ(decoder.Open(Path("movie.mov").c_str(), 2), -2);
+    EXPECT_EQ(decoder.HasVideo(), -1);
+}
+
+TEST_F(QuickTimeDecoderTest, ReportsTracksAndSize) {
+    OpenOrFail("movie.mov");
+    EXPECT_EQ(decoder.HasVideo(), 0);
+    EXPECT_EQ(decoder.HasAudio(), 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_EQ(decoder.GetVideoSize(&width, &height), 0);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    OpenOrFail("sound.aiff");
+    EXPECT_EQ(decoder.HasVideo(), -1);
+    EXPECT_EQ(decoder.HasAudio(), 0);
+    EXPECT_EQ(decoder.Close(), 0);
+    EXPECT_EQ(decoder.HasAudio(), -1);
+    EXPECT_EQ(decoder.Play(false), -1);
+}
+
+TEST_F(QuickTimeDecoderTest, TransportFollowsTheStateBits) {
+    OpenOrFail("movie.mov");
+    EXPECT_EQ(decoder.Stop(true), -1); // already stopped
+    EXPECT_EQ(decoder.Play(false), 0);
+    EXPECT_EQ(decoder.IsPlaying(), 0);
+    EXPECT_EQ(decoder.Play(false), -1);
+    EXPECT_EQ(decoder.FastForward(2), -1);
+    EXPECT_EQ(decoder.Reverse(2), -1);
+    EXPECT_EQ(decoder.Pause(), 0);
+    EXPECT_EQ(decoder.IsPaused(), 0);
+    EXPECT_EQ(decoder.Pause(), -1);
+    double before = 0.0;
+    ASSERT_EQ(decoder.GetPosition(&before), 0);
+    EXPECT_EQ(decoder.FastForward(2), 0);
+    EXPECT_EQ(decoder.IsPlaying(), -1); // fast forward is its own state
+    win32::SetClockOffsetForTesting(400);
+    double after = 0.0;
+    ASSERT_EQ(decoder.GetPosition(&after), 0);
+    EXPECT_NEAR(after - before, 0.8, 0.1); // twice the normal speed
+    EXPECT_EQ(decoder.FastForward(1), -1);
+    EXPECT_EQ(decoder.Stop(false), 0);
+    EXPECT_EQ(decoder.Reverse(3), 0);
+    win32::SetClockOffsetForTesting(500);
+    double back = 0.0;
+    ASSERT_EQ(decoder.GetPosition(&back), 0);
+    EXPECT_NEAR(back, after - 0.4, 0.1); // four times backwards
+    EXPECT_EQ(decoder.IsDone(), -1);
+    win32::SetClockOffsetForTesting(1000);
+    EXPECT_EQ(decoder.IsDone(), 0); // back at the start
+}
+
+TEST_F(QuickTimeDecoderTest, PlayingRunsToTheEnd) {
+    OpenOrFail("movie.mov");
+    EXPECT_EQ(decoder.IsDone(), -1);
+    EXPECT_EQ(decoder.Play(false), 0);
+    win32::SetClockOffsetForTesting(2500);
+    EXPECT_EQ(decoder.IsDone(), 0);
+    double at = 0.0;
+    EXPECT_EQ(decoder.GetPosition(&at), 0);
+    EXPECT_NEAR(at, 2.0, 0.05);
+}
+
+TEST_F(QuickTimeDecoderTest, FramesLandOnTheirWholeSecond) {
+    OpenOrFail("movie.mov");
+    EXPECT_EQ(decoder.SeekFrame(45), 0);
+    double at = 0.0;
+    EXPECT_EQ(decoder.GetPosition(&at), 0);
+    EXPECT_DOUBLE_EQ(at, 1.0);
+    int64_t frame = -1;
+    EXPECT_EQ(decoder.GetFramePosition(&frame), 0);
+    EXPECT_EQ(frame, 30);
+    EXPECT_EQ(decoder.Seek(0.5), 0);
+    EXPECT_EQ(decoder.GetFramePosition(&frame), 0);
+    EXPECT_EQ(frame, 0);
+    OpenOrFail("sound.aiff");
+    EXPECT_EQ(decoder.SeekFrame(1), -1); // no picture track
+}
+
+TEST_F(QuickTimeDecoderTest, LengthGuessesThirtyFramesASecondUntilDescribed) {
+    OpenOrFail("movie.mov");
+    int64_t frames = 0;
+    double seconds = 0.0;
+    EXPECT_EQ(decoder.GetLength(&frames, &seconds), 0);
+    EXPECT_NEAR(seconds, 2.0, 1.0 / 30);
+    EXPECT_EQ(frames, int64_t(seconds * 30));
+    MediaInfo info;
+    ASSERT_EQ(decoder.GetMediaInfo(88, &info), 0);
+    EXPECT_EQ(decoder.GetLength(&frames, nullptr), 0);
+    EXPECT_EQ(frames, info.frameCount);
+    QuickTimeDecoder closed(nullptr);
+    EXPECT_EQ(closed.GetLength(&frames, &seconds), -1);
+    EXPECT_EQ(frames, 0);
+}
+
+TEST_F(QuickTimeDecoderTest, MediaInfoOnlyForTheRecordSize) {
+    OpenOrFail("movie.mov");
+    for (int32_t size : {87, 89, 0}) {
+        MediaInfo info;
+        info.kind = 0x1234;
+        info.duration = -5.0;
+        EXPECT_EQ(decoder.GetMediaInfo(size, &info), -1);
+        EXPECT_EQ(info.kind, 0x1234u);
+        EXPECT_EQ(info.duration, -5.0);
+    }
+    EXPECT_EQ(decoder.GetMediaInfo(88, nullptr), -1);
+}
+
+TEST_F(QuickTimeDecoderTest, MediaInfoAgreesWithFfprobe) {
+    OpenOrFail("movie.mov");
+    MediaInfo info;
+    ASSERT_EQ(decoder.GetMediaInfo(88, &info), 0);
+    auto video = qtdec::ProbeStream(Path("movie.mov"), "v:0");
+    auto audio = qtdec::ProbeStream(Path("movie.mov"), "a:0");
+    EXPECT_EQ(info.kind, 0x10002u);
+    EXPECT_EQ(info.width, std::stoi(video["width"]));
+    EXPECT_EQ(info.height, std::stoi(video["height"]));
+    EXPECT_EQ(info.frameCount, std::stoll(video["nb_frames"]));
+    EXPECT_NEAR(info.duration, std::stod(video["duration"]), 1.0 / 30);
+    ASSERT_EQ(info.video.size(), 1u);
+    EXPECT_EQ(info.video[0].index, 1);
+    EXPECT_EQ(info.video[0].kind, 0x10000u); // 'rle ' is a still codec, reported as video
+    EXPECT_EQ(info.video[0].width, std::stoi(video["width"]));
+    EXPECT_NEAR(info.video[0].frameRate, 30.0, 1e-6);
+    EXPECT_NEAR(info.video[0].frameDuration, 1.0 / 30, 1e-6);
+    ASSERT_EQ(info.audio.size(), 1u);
+    EXPECT_EQ(info.audio[0].index, 2);
+    EXPECT_EQ(info.audio[0].kind, 0x20000u); // 'sowt'
+    EXPECT_EQ(info.audio[0].channels, std::stoi(audio["channels"]));
+    EXPECT_EQ(info.audio[0].sampleRate, std::stoi(audio["sample_rate"]));
+    EXPECT_EQ(info.audio[0].bitsPerSample, 16);
+    EXPECT_EQ(info.audio[0].bitRate, 48000 * 16);
+    EXPECT_TRUE(info.stills.empty());
+}
+
+TEST_F(QuickTimeDecoderTest, NullBufferReportsTheSizeAndMovesOnlyForATime) {
+    OpenOrFail("movie.mov");
+    const int32_t needed = 40 + 64 * 3 * 48; // rows of 192 bytes need no padding
+    int32_t size = 0;
+    EXPECT_EQ(decoder.GetFrame(-1.0, &size, nullptr), 0);
+    EXPECT_EQ(size, needed);
+    double at = -1.0;
+    decoder.GetPosition(&at);
+    EXPECT_EQ(at, 0.0);
+    EXPECT_EQ(decoder.GetFrame(1.5, &size, nullptr), 0);
+    decoder.GetPosition(&at);
+    EXPECT_DOUBLE_EQ(at, 1.5);
+    std::vector<uint8_t> small(100);
+    size = int32_t(small.size());
+    EXPECT_EQ(decoder.GetFrame(0.5, &size, small.data()), -1);
+    EXPECT_EQ(size, needed);
+    EXPECT_EQ(decoder.GetFrame(0.5, nullptr, small.data()), -1);
+}
+
+TEST_F(QuickTimeDecoderTest, PictureAtOneSecondMatchesFfmpeg) {
+    OpenOrFail("movie.mov");
+    int32_t size = 0;
+    ASSERT_EQ(decoder.GetFrame(1.0, &size, nullptr), 0);
+    std::vector<uint8_t> buffer(size_t(size), 0);
+    ASSERT_EQ(decoder.GetFrame(1.0, &size, buffer.data()), 0);
+    // The header, byte by byte: size 40, 64 x 48, 1 plane, 24 bits, BI_RGB.
+    const uint8_t header[16] = {40, 0, 0, 0, 64, 0, 0, 0, 48, 0, 0, 0, 1, 0, 24, 0};
+    EXPECT_EQ(std::memcmp(buffer.data(), header, sizeof header), 0);
+    EXPECT_EQ(buffer[16] | buffer[17] | buffer[18] | buffer[19], 0);
+    int status = -1;
+    const std::string reference =
+        outsidetool::Run("ffmpeg -v error -threads 1 -ss 1 -i '" + Path("movie.mov") +
+                             "' -frames:v 1 -f rawvideo -pix_fmt bgr24 -",
+                         &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(reference.size(), size_t(64 * 48 * 3));
+    double difference = 0.0;
+    for (int y = 0; y < 48; ++y) // ours bottom-up, ffmpeg's top first
+        for (int x = 0; x < 64 * 3; ++x)
+            difference += std::abs(int(buffer[40 + size_t(47 - y) * 192 + size_t(x)]) -
+                                   int(uint8_t(reference[size_t(y) * 192 + size_t(x)])));
+    EXPECT_LT(difference / double(reference.size()), 2.0);
+}
+
+TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
+    OpenOrFail("movie.mov");
+    Extraction got;
+    ASSERT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, Extraction::Progress, &got), 0);
+    int status = -1;
+    const std::string reference = outsidetool::Run(
+        "ffmpeg -v error -threads 1 -i '" + Path("movie.mov") + "' -ar 44100 -ac 2 -f s16le -", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(double(got.bytes.size()), double(reference.size()), 4.0 * 256);
+    EXPECT_GT(qtdec::AlignedSnr(qtdec::Samples16(got.bytes), qtdec::Samples16(reference), 2), 40.0);
+    // Flattening reports 0 to 50 of 100, the conversion the second half up to the whole.
+    ASSERT_FALSE(got.progress.empty());
+    EXPECT_EQ(got.progress.front(), std::make_pair(0, 100));
+    bool secondHalf = false;
+    for (const auto& [done, total] : got.progress) {
+        const double percent = 100.0 * done / total;
+        if (total != 100) secondHalf = true;
+        if (secondHalf)
+            EXPECT_GE(percent, 50.0);
+        else
+            EXPECT_LE(percent, 50.0);
+    }
+    EXPECT_TRUE(secondHalf);
+    EXPECT_EQ(got.progress.back().first, got.progress.back().second);
+}
+
+TEST_F(QuickTimeDecoderTest, EightBitSoundIsOffsetBinary) {
+    OpenOrFail("sound.aiff");
+    Extraction got;
+    ASSERT_EQ(decoder.ExtractAudioRange(1, 48000, 8, 0.5, 1.0, Extraction::Write, &got, nullptr, nullptr), 0);
+    // Half a second of one channel at one byte a sample, around the offset 128.
+    EXPECT_NEAR(double(got.bytes.size()), 24000.0, 256.0);
+    double sum = 0.0;
+    int high = 0;
+    for (char c : got.bytes) {
+        sum += uint8_t(c);
+        high = std::max(high, int(uint8_t(c)));
+    }
+    EXPECT_NEAR(sum / double(got.bytes.size()), 128.0, 2.0);
+    EXPECT_GT(high, 128 + 8); // the sine's amplitude is about an eighth of full scale
+}
+
+TEST_F(QuickTimeDecoderTest, ExtractionFailuresAnswerMinusOne) {
+    OpenOrFail("movie.mov");
+    Extraction got;
+    qt::SetSoundConverterBeginFailsForTesting(true);
+    EXPECT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, nullptr, nullptr), -1);
+    EXPECT_TRUE(got.bytes.empty());
+    qt::SetSoundConverterBeginFailsForTesting(false);
+    qt::FailNextPtrsForTesting(1);
+    EXPECT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, nullptr, nullptr), -1);
+    got.throwInWrite = true;
+    EXPECT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, nullptr, nullptr), -1);
+    got.throwInWrite = false;
+    EXPECT_EQ(decoder.ExtractAudio(2, 44100, 12, Extraction::Write, &got, nullptr, nullptr),
+              -1); // no such format
+    EXPECT_EQ(decoder.DisableAudio(), 0);
+    EXPECT_EQ(decoder.HasAudio(), -1);
+    EXPECT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, nullptr, nullptr), -1);
+    EXPECT_TRUE(got.bytes.empty());
+    OpenOrFail("silent.mov");
+    EXPECT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, nullptr, nullptr), -1);
+}
+
+TEST_F(QuickTimeDecoderTest, DisablingPicturesLeavesNoVisualTrack) {
+    OpenOrFail("movie.mov");
+    EXPECT_EQ(decoder.DisableVideo(), 0);
+    EXPECT_EQ(decoder.HasVideo(), -1);
+    EXPECT_EQ(decoder.SeekFrame(10), -1);
+    MediaInfo info;
+    ASSERT_EQ(decoder.GetMediaInfo(88, &info), 0);
+    EXPECT_TRUE(info.video.empty());
+    EXPECT_EQ(info.audio.size(), 1u);
+}
+
+TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
+    OpenOrFail("movie.mov");
+    int64_t value = 0;
+    win32::Hwnd window = 7;
+    EXPECT_EQ(decoder.OpenWithAudio(Path("movie.mov").c_str(), nullptr, nullptr, nullptr, 1), -1);
+    EXPECT_EQ(decoder.SeekByte(0), -1);
+    EXPECT_EQ(decoder.GetBytePosition(&value), -1);
+    EXPECT_EQ(decoder.InsertOverlayRenderer(), -1);
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), -1);
+    EXPECT_EQ(decoder.SetOverlayRect(0, 0, 1, 1, 0), -1);
+    EXPECT_EQ(decoder.OpenStream(nullptr, nullptr, 0), -1);
+    EXPECT_EQ(decoder.SplitToStreams(Path("movie.mov").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr),
+              -1);
+    EXPECT_EQ(decoder.SendPrivateControl(1, 2), 0);
+    EXPECT_EQ(decoder.SelectStream(1, nullptr, 0), 0);
+    decoder.SetOption(5);
+    decoder.SetUserValue(9);
+    EXPECT_EQ(decoder.CreateHiddenVideoWindow(&window, 0), -1);
+    EXPECT_EQ(decoder.HasVideo(), 0);
+}
+
+TEST(QuickTimeSoundStandIn, RefusesBrokenSoundResources) {
+    qt::Handle sound = qt::NewHandle(30);
+    ASSERT_NE(sound, nullptr);
+    qt::SoundComponentData info;
+    uint32_t frames = 0;
+    uint32_t offset = 0;
+    EXPECT_EQ(qt::ParseSndHeader(sound, &info, &frames, &offset), qt::badFormat); // format 0
+    // Format 1, one sampled synthesizer, one buffer command at 20, an extended header claiming frames
+    // that the handle does not hold.
+    const uint8_t head[] = {0, 1, 0, 1, 0, 5, 0, 0, 0, 0, 0, 1, 0x80, 0x51, 0, 0, 0, 0, 0, 20};
+    ASSERT_EQ(qt::SetHandleSize(sound, 84 + 8), qt::noErr);
+    std::memcpy(sound->bytes.data(), head, sizeof head);
+    sound->bytes[20 + 7] = 2;                                                     // two channels
+    sound->bytes[20 + 20] = char(0xFF);                                           // extended header
+    sound->bytes[20 + 25] = 3;                                                    // three frames
+    sound->bytes[20 + 49] = 16;                                                   // 16-bit
+    EXPECT_EQ(qt::ParseSndHeader(sound, &info, &frames, &offset), qt::badFormat); // 12 bytes of data needed
+    sound->bytes[20 + 25] = 2;
+    EXPECT_EQ(qt::ParseSndHeader(sound, &info, &frames, &offset), qt::noErr);
+    EXPECT_EQ(frames, 2u);
+    EXPECT_EQ(offset, 84u);
+    EXPECT_EQ(info.format, qt::kTwosComplement);
+    qt::DisposeHandle(sound);
+    qt::SoundComponentData odd = info;
+    odd.format = Code("ima4");
+    qt::SoundConverter converter = nullptr;
+    EXPECT_EQ(qt::SoundConverterOpen(&odd, &info, &converter), qt::badFormat);
+    EXPECT_EQ(converter, nullptr);
+}

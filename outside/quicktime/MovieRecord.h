@@ -1,0 +1,138 @@
+// The record behind a Movie, shared by the stand-in's movie, picture and sound code.
+#pragma once
+
+#include "outside/quicktime/Movies.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace qt {
+
+// The time scale of a movie whose picture track gives none of its own.
+inline constexpr TimeScale kDefaultTimeScale = 600;
+
+// Records the error of the last movie call on this thread and answers it.
+OSErr NoteMoviesError(OSErr error);
+
+struct MovieRecord {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* frame = nullptr;
+    AVFrame* pending = nullptr; // a decoded frame not shown yet (it starts after the time asked)
+    AVPacket* packet = nullptr;
+    int video = -1;
+    double duration = 0.0;
+    double frameTime = -1.0; // start time of the frame in `frame`, -1 for none
+    bool endOfStream = false;
+    TimeScale scale = kDefaultTimeScale;
+    TimeValue time = 0;
+    Rect box;
+    Rect naturalBox;
+    GWorldPtr world = nullptr;
+    std::string path;
+    // Per track (stream), 1 while enabled.
+    std::vector<uint8_t> enabled;
+    // Playback: the movie time runs at `rate` from `startTime` at the tick `startTick` while running.
+    bool running = false;
+    double rate = 0.0;
+    Fixed preferredRate = 0x10000;
+    TimeValue startTime = 0;
+    uint64_t startTick = 0;
+    MovieProgressProcPtr progressProc = nullptr;
+    int32_t progressRefcon = 0;
+
+    ~MovieRecord() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_frame_free(&pending);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+
+    double StartOf(const AVFrame* f) const {
+        const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        if (pts == AV_NOPTS_VALUE) return 0.0;
+        const AVStream* stream = format->streams[video];
+        const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        return double(pts - first) * av_q2d(stream->time_base);
+    }
+
+    // The next decoded frame into `pending`; false at the end.
+    bool DecodeNext() {
+        for (;;) {
+            const int rc = avcodec_receive_frame(decoder, pending);
+            if (rc == 0) return true;
+            if (rc == AVERROR_EOF || rc != AVERROR(EAGAIN)) return false;
+            if (endOfStream) return false;
+            for (;;) {
+                const int read = av_read_frame(format, packet);
+                if (read < 0) {
+                    endOfStream = true;
+                    avcodec_send_packet(decoder, nullptr);
+                    break;
+                }
+                if (packet->stream_index == video) {
+                    avcodec_send_packet(decoder, packet);
+                    av_packet_unref(packet);
+                    break;
+                }
+                av_packet_unref(packet);
+            }
+        }
+    }
+
+    OSErr Rewind() {
+        if (av_seek_frame(format, video, INT64_MIN, AVSEEK_FLAG_BACKWARD) < 0 &&
+            avformat_seek_file(format, video, INT64_MIN, 0, 0, 0) < 0)
+            return badImageDescription;
+        avcodec_flush_buffers(decoder);
+        endOfStream = false;
+        frameTime = -1.0;
+        av_frame_unref(frame);
+        av_frame_unref(pending);
+        return noErr;
+    }
+
+    // Makes `frame` the frame shown at t seconds.
+    OSErr FrameAt(double t) {
+        if (frameTime >= 0.0 && t + 1e-9 < frameTime) {
+            const OSErr rc = Rewind();
+            if (rc != noErr) return rc;
+        }
+        for (;;) {
+            if (pending->data[0] == nullptr && !DecodeNext()) break;
+            if (frameTime >= 0.0 && StartOf(pending) > t + 1e-9) break;
+            av_frame_unref(frame);
+            av_frame_move_ref(frame, pending);
+            frameTime = StartOf(frame);
+        }
+        return frameTime >= 0.0 ? noErr : badImageDescription;
+    }
+
+    // Draws the frame shown at the movie time into 24-bit rows (top first) of the given size.
+    OSErr Draw(TimeValue at, uint8_t* rows, int32_t rowBytes, int32_t width, int32_t height) {
+        if (decoder == nullptr) return invalidMovie;
+        const OSErr rc = FrameAt(double(at) / scale);
+        if (rc != noErr) return rc;
+        scaler =
+            sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
+                                 height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (scaler == nullptr) return badImageDescription;
+        uint8_t* planes[1] = {rows};
+        const int strides[1] = {rowBytes};
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        return noErr;
+    }
+};
+
+} // namespace qt

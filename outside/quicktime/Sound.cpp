@@ -1,0 +1,477 @@
+// QuickTime stand-in: handles and pointers, a movie's sound as a 'snd ' resource, and the sound converter,
+// over libavformat, libavcodec and libswresample.
+#include "outside/quicktime/Sound.h"
+
+#include "outside/quicktime/MovieRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace qt {
+
+namespace {
+
+thread_local OSErr tMemError = noErr;
+int32_t gFailingPtrs = 0;
+bool gBeginFails = false;
+
+// Bytes of the resource ahead of the extended sound header, and of that header.
+constexpr uint32_t kSndHeaderOffset = 20;
+constexpr uint32_t kExtHeaderBytes = 64;
+constexpr uint32_t kStdHeaderBytes = 22;
+constexpr uint16_t kBufferCmd = 0x8051;
+constexpr uint8_t kStdSH = 0x00;
+constexpr uint8_t kExtSH = 0xFF;
+
+void PutBE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * (count - 1 - i)) & 0xFF);
+}
+
+uint32_t GetBE(const std::vector<char>& bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+} // namespace
+
+Handle NewHandle(int32_t size) {
+    if (size < 0) {
+        tMemError = memFullErr;
+        return nullptr;
+    }
+    try {
+        auto handle = std::make_unique<HandleRecord>();
+        handle->bytes.assign(size_t(size), 0);
+        tMemError = noErr;
+        return handle.release();
+    } catch (const std::bad_alloc&) {
+        tMemError = memFullErr;
+        return nullptr;
+    }
+}
+
+void DisposeHandle(Handle handle) {
+    delete handle;
+    tMemError = noErr;
+}
+
+int32_t GetHandleSize(Handle handle) {
+    return handle != nullptr ? int32_t(std::min<size_t>(handle->bytes.size(), INT32_MAX)) : 0;
+}
+
+OSErr SetHandleSize(Handle handle, int32_t size) {
+    if (handle == nullptr || size < 0) return tMemError = paramErr;
+    try {
+        handle->bytes.resize(size_t(size), 0);
+    } catch (const std::bad_alloc&) {
+        return tMemError = memFullErr;
+    }
+    return tMemError = noErr;
+}
+
+void HLock(Handle handle) {
+    if (handle != nullptr) ++handle->locks;
+}
+
+void HUnlock(Handle handle) {
+    if (handle != nullptr) handle->locks = 0;
+}
+
+Ptr NewPtr(int32_t size) {
+    if (gFailingPtrs > 0) {
+        --gFailingPtrs;
+        tMemError = memFullErr;
+        return nullptr;
+    }
+    Ptr block = size >= 0 ? static_cast<Ptr>(std::malloc(size_t(size) + 1)) : nullptr;
+    tMemError = block != nullptr ? noErr : memFullErr;
+    return block;
+}
+
+void DisposePtr(Ptr block) {
+    std::free(block);
+    tMemError = noErr;
+}
+
+OSErr MemError() {
+    return tMemError;
+}
+
+void FailNextPtrsForTesting(int32_t count) {
+    gFailingPtrs = count;
+}
+
+namespace {
+
+// The decoded sound of one stream of a file as 16-bit signed samples, native order, interleaved.
+struct SoundReader {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    SwrContext* swr = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int stream = -1;
+    int channels = 0;
+    int rate = 0;
+
+    ~SoundReader() {
+        swr_free(&swr);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+
+    bool Open(const std::string& path, int index) {
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+        if (avformat_find_stream_info(format, nullptr) < 0) return false;
+        if (index < 0 || index >= int(format->nb_streams)) return false;
+        stream = index;
+        const AVCodecParameters* par = format->streams[index]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        decoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+        if (decoder == nullptr || avcodec_parameters_to_context(decoder, par) < 0) return false;
+        decoder->thread_count = 1;
+        if (avcodec_open2(decoder, codec, nullptr) < 0) return false;
+        channels = decoder->ch_layout.nb_channels;
+        rate = decoder->sample_rate;
+        if (channels <= 0 || rate <= 0) return false;
+        AVChannelLayout layout;
+        av_channel_layout_default(&layout, channels);
+        const int rc = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &decoder->ch_layout,
+                                           decoder->sample_fmt, rate, 0, nullptr);
+        av_channel_layout_uninit(&layout);
+        if (rc < 0 || swr_init(swr) < 0) return false;
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        return frame != nullptr && packet != nullptr;
+    }
+
+    // Decodes every sample from `first` (in samples from the stream's start) for `count` samples into
+    // `out`; `progress` is told the fraction done. False when decoding fails outright.
+    template <class Progress>
+    bool Read(int64_t first, int64_t count, std::vector<int16_t>& out, Progress&& progress) {
+        int64_t position = 0; // samples converted so far
+        bool draining = false;
+        std::vector<int16_t> block;
+        auto take = [&](const uint8_t** data, int samples) {
+            const int room = swr_get_out_samples(swr, samples);
+            if (room < 0) return false;
+            block.resize(size_t(room) * size_t(channels));
+            uint8_t* target[1] = {reinterpret_cast<uint8_t*>(block.data())};
+            const int made = swr_convert(swr, target, room, data, samples);
+            if (made < 0) return false;
+            const int64_t from = std::max<int64_t>(first - position, 0);
+            const int64_t to = std::min<int64_t>(first + count - position, made);
+            if (to > from)
+                out.insert(out.end(), block.begin() + from * channels, block.begin() + to * channels);
+            position += made;
+            return true;
+        };
+        int64_t reported = -1;
+        while (position < first + count) {
+            const int got = avcodec_receive_frame(decoder, frame);
+            if (got == 0) {
+                const bool ok = take(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                av_frame_unref(frame);
+                if (!ok) return false;
+                const int64_t percent =
+                    count > 0 ? std::min<int64_t>(100, std::max<int64_t>(position - first, 0) * 100 / count)
+                              : 100;
+                if (percent != reported) {
+                    reported = percent;
+                    progress(double(percent) / 100.0);
+                }
+                continue;
+            }
+            if (got == AVERROR_EOF) break;
+            if (got != AVERROR(EAGAIN)) return false;
+            if (draining) break;
+            const int read = av_read_frame(format, packet);
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(decoder, nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream) avcodec_send_packet(decoder, packet);
+            av_packet_unref(packet);
+        }
+        // What the resampler still holds.
+        if (position < first + count && !take(nullptr, 0)) return false;
+        return true;
+    }
+};
+
+} // namespace
+
+OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType, Handle publicMovie,
+                              TimeValue start, TimeValue duration, int32_t flags, void* userComp) {
+    (void)flags;
+    (void)userComp;
+    if (movie == nullptr || publicMovie == nullptr || handleType != SoundDataHandleType ||
+        targetTrack != nullptr || start < 0 || duration < 0)
+        return NoteMoviesError(paramErr);
+    const Track sound =
+        GetMovieIndTrackType(movie, 1, kSoundMediaType, movieTrackMediaType | movieTrackEnabledOnly);
+    if (sound.index == 0) return NoteMoviesError(invalidMovie);
+    SoundReader reader;
+    if (!reader.Open(movie->path, sound.index - 1)) return NoteMoviesError(invalidMovie);
+    const int64_t first = int64_t(std::llround(double(start) / movie->scale * reader.rate));
+    const int64_t count = int64_t(std::llround(double(duration) / movie->scale * reader.rate));
+    auto report = [&](int16_t message, double fraction) {
+        if (movie->progressProc != nullptr)
+            movie->progressProc(movie, message, progressOpFlatten, X2Fix(fraction), movie->progressRefcon);
+    };
+    report(movieProgressOpen, 0.0);
+    std::vector<int16_t> samples;
+    bool ok = false;
+    try {
+        ok = reader.Read(first, count, samples,
+                         [&](double fraction) { report(movieProgressUpdatePercent, fraction); });
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    report(movieProgressClose, 1.0);
+    if (!ok) return NoteMoviesError(invalidMovie);
+    const uint32_t frames = uint32_t(samples.size() / size_t(reader.channels));
+    const size_t data = size_t(kSndHeaderOffset + kExtHeaderBytes);
+    if (SetHandleSize(publicMovie, int32_t(data + samples.size() * 2)) != noErr)
+        return NoteMoviesError(memFullErr);
+    std::vector<char>& bytes = publicMovie->bytes;
+    PutBE(bytes, 0, 1, 2); // format 1
+    PutBE(bytes, 2, 1, 2); // one synthesizer: sampled sound, no init options
+    PutBE(bytes, 4, 5, 2);
+    PutBE(bytes, 6, 0, 4);
+    PutBE(bytes, 10, 1, 2); // one command: play the buffer at the header
+    PutBE(bytes, 12, kBufferCmd, 2);
+    PutBE(bytes, 14, 0, 2);
+    PutBE(bytes, 16, kSndHeaderOffset, 4);
+    const size_t h = kSndHeaderOffset;
+    std::fill(bytes.begin() + std::ptrdiff_t(h), bytes.begin() + std::ptrdiff_t(data), 0);
+    PutBE(bytes, h + 4, uint32_t(reader.channels), 4);
+    PutBE(bytes, h + 8, uint32_t(reader.rate) << 16, 4);
+    bytes[h + 20] = char(kExtSH);
+    bytes[h + 21] = 60; // base frequency: middle C
+    PutBE(bytes, h + 22, frames, 4);
+    PutBE(bytes, h + 48, 16, 2);
+    for (size_t i = 0; i < samples.size(); ++i) PutBE(bytes, data + 2 * i, uint16_t(samples[i]), 2);
+    return NoteMoviesError(noErr);
+}
+
+OSErr ParseSndHeader(Handle sndHandle, SoundComponentData* sndInfo, uint32_t* numFrames,
+                     uint32_t* dataOffset) {
+    if (sndHandle == nullptr || sndInfo == nullptr || numFrames == nullptr || dataOffset == nullptr)
+        return paramErr;
+    const std::vector<char>& bytes = sndHandle->bytes;
+    if (bytes.size() < 20 || GetBE(bytes, 0, 2) != 1) return badFormat;
+    const uint32_t synths = GetBE(bytes, 2, 2);
+    size_t at = 4 + size_t(synths) * 6;
+    if (bytes.size() < at + 10 || GetBE(bytes, at, 2) != 1 || GetBE(bytes, at + 2, 2) != kBufferCmd)
+        return badFormat;
+    const size_t h = GetBE(bytes, at + 6, 4);
+    if (h + kStdHeaderBytes > bytes.size()) return badFormat;
+    SoundComponentData info;
+    info.sampleRate = GetBE(bytes, h + 8, 4);
+    const uint8_t encode = uint8_t(bytes[h + 20]);
+    uint32_t frames = 0;
+    size_t data = 0;
+    if (encode == kStdSH) {
+        info.format = kOffsetBinary;
+        info.numChannels = 1;
+        info.sampleSize = 8;
+        frames = GetBE(bytes, h + 4, 4);
+        data = h + kStdHeaderBytes;
+    } else if (encode == kExtSH && h + kExtHeaderBytes <= bytes.size()) {
+        info.numChannels = int16_t(GetBE(bytes, h + 4, 4));
+        info.sampleSize = int16_t(GetBE(bytes, h + 48, 2));
+        info.format = info.sampleSize == 8 ? kOffsetBinary : kTwosComplement;
+        frames = GetBE(bytes, h + 22, 4);
+        data = h + kExtHeaderBytes;
+    } else {
+        return badFormat;
+    }
+    if (info.numChannels <= 0 || (info.sampleSize != 8 && info.sampleSize != 16)) return badFormat;
+    const uint64_t end = data + uint64_t(frames) * uint64_t(info.numChannels) * uint64_t(info.sampleSize / 8);
+    if (end > bytes.size()) return badFormat;
+    info.sampleCount = int32_t(frames);
+    *sndInfo = info;
+    *numFrames = frames;
+    *dataOffset = uint32_t(data);
+    return noErr;
+}
+
+struct SoundConverterRecord {
+    SoundComponentData in;
+    SoundComponentData out;
+    SwrContext* swr = nullptr;
+    int inRate = 0;
+    int outRate = 0;
+    bool begun = false;
+    std::vector<int16_t> scratch;
+    std::vector<int16_t> converted;
+
+    ~SoundConverterRecord() { swr_free(&swr); }
+
+    int InFrameBytes() const { return in.numChannels * (in.sampleSize / 8); }
+    int OutFrameBytes() const { return out.numChannels * (out.sampleSize / 8); }
+    // Output frames that `frames` input frames may give, with room for what the resampler holds back.
+    uint32_t OutFramesFor(uint32_t frames) const {
+        return uint32_t(std::ceil(double(frames) * outRate / inRate)) + 256;
+    }
+
+    // Output samples (16-bit) in the output's own format, then packed.
+    uint32_t Pack(int made, uint8_t* target) const {
+        const size_t samples = size_t(made) * size_t(out.numChannels);
+        for (size_t i = 0; i < samples; ++i) {
+            const int16_t v = converted[i];
+            if (out.sampleSize == 8) {
+                const uint8_t offset = uint8_t((v >> 8) + 128);
+                target[i] = out.format == kTwosComplement ? uint8_t(offset ^ 0x80) : offset;
+            } else if (out.format == k16BitLittleEndianFormat) {
+                target[2 * i] = uint8_t(v & 0xFF);
+                target[2 * i + 1] = uint8_t(uint16_t(v) >> 8);
+            } else {
+                target[2 * i] = uint8_t(uint16_t(v) >> 8);
+                target[2 * i + 1] = uint8_t(v & 0xFF);
+            }
+        }
+        return uint32_t(samples) * uint32_t(out.sampleSize / 8);
+    }
+};
+
+namespace {
+
+bool Supported(const SoundComponentData& format) {
+    const bool eight =
+        format.sampleSize == 8 &&
+        (format.format == kOffsetBinary || format.format == kRawFormat || format.format == kTwosComplement);
+    const bool sixteen = format.sampleSize == 16 &&
+                         (format.format == kTwosComplement || format.format == k16BitLittleEndianFormat);
+    return (eight || sixteen) && (format.numChannels == 1 || format.numChannels == 2) &&
+           (format.sampleRate >> 16) > 0;
+}
+
+// One input sample as 16-bit signed.
+int16_t Unpack(const SoundComponentData& format, const uint8_t* p) {
+    if (format.sampleSize == 8) {
+        const uint8_t b = p[0];
+        return int16_t((format.format == kTwosComplement ? int(int8_t(b)) : int(b) - 128) * 256);
+    }
+    if (format.format == k16BitLittleEndianFormat) return int16_t(uint16_t(p[0] | p[1] << 8));
+    return int16_t(uint16_t(p[0] << 8 | p[1]));
+}
+
+} // namespace
+
+OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundComponentData* outputFormat,
+                         SoundConverter* converter) {
+    if (inputFormat == nullptr || outputFormat == nullptr || converter == nullptr) return paramErr;
+    *converter = nullptr;
+    if (!Supported(*inputFormat) || !Supported(*outputFormat)) return badFormat;
+    auto record = std::make_unique<SoundConverterRecord>();
+    record->in = *inputFormat;
+    record->out = *outputFormat;
+    record->inRate = int(inputFormat->sampleRate >> 16);
+    record->outRate = int(outputFormat->sampleRate >> 16);
+    AVChannelLayout inLayout;
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&inLayout, inputFormat->numChannels);
+    av_channel_layout_default(&outLayout, outputFormat->numChannels);
+    const int rc = swr_alloc_set_opts2(&record->swr, &outLayout, AV_SAMPLE_FMT_S16, record->outRate,
+                                       &inLayout, AV_SAMPLE_FMT_S16, record->inRate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (rc < 0 || swr_init(record->swr) < 0) return badFormat;
+    *converter = record.release();
+    return noErr;
+}
+
+OSErr SoundConverterClose(SoundConverter converter) {
+    delete converter;
+    return noErr;
+}
+
+OSErr SoundConverterGetBufferSizes(SoundConverter converter, uint32_t inputBytesTarget, uint32_t* inputFrames,
+                                   uint32_t* inputBytes, uint32_t* outputBytes) {
+    if (converter == nullptr || inputFrames == nullptr || inputBytes == nullptr || outputBytes == nullptr)
+        return paramErr;
+    const uint32_t frames = std::max<uint32_t>(1, inputBytesTarget / uint32_t(converter->InFrameBytes()));
+    *inputFrames = frames;
+    *inputBytes = frames * uint32_t(converter->InFrameBytes());
+    *outputBytes = converter->OutFramesFor(frames) * uint32_t(converter->OutFrameBytes());
+    return noErr;
+}
+
+OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* infoPtr) {
+    if (converter == nullptr || infoPtr == nullptr) return paramErr;
+    if (selector != siCompressionFactor) return siUnknownInfoType;
+    // One frame in, one frame out: bytes per frame and frames per packet of the input.
+    int32_t* factor = static_cast<int32_t*>(infoPtr);
+    factor[0] = 1;
+    factor[1] = converter->InFrameBytes();
+    return noErr;
+}
+
+void SetSoundConverterBeginFailsForTesting(bool fails) {
+    gBeginFails = fails;
+}
+
+OSErr SoundConverterBeginConversion(SoundConverter converter) {
+    if (converter == nullptr) return paramErr;
+    if (gBeginFails) return notEnoughHardwareErr;
+    converter->begun = true;
+    return noErr;
+}
+
+OSErr SoundConverterConvertBuffer(SoundConverter converter, const void* inputPtr, uint32_t inputFrames,
+                                  void* outputPtr, uint32_t* outputFrames, uint32_t* outputBytes) {
+    if (converter == nullptr || outputPtr == nullptr || outputFrames == nullptr || outputBytes == nullptr ||
+        (inputPtr == nullptr && inputFrames > 0))
+        return paramErr;
+    if (!converter->begun) return badFormat;
+    const size_t samples = size_t(inputFrames) * size_t(converter->in.numChannels);
+    const int step = converter->in.sampleSize / 8;
+    converter->scratch.resize(samples);
+    const uint8_t* source = static_cast<const uint8_t*>(inputPtr);
+    for (size_t i = 0; i < samples; ++i)
+        converter->scratch[i] = Unpack(converter->in, source + i * size_t(step));
+    const uint32_t room = converter->OutFramesFor(inputFrames);
+    converter->converted.resize(size_t(room) * size_t(converter->out.numChannels));
+    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converter->converted.data())};
+    const uint8_t* input[1] = {reinterpret_cast<const uint8_t*>(converter->scratch.data())};
+    const int made = swr_convert(converter->swr, target, int(room), input, int(inputFrames));
+    if (made < 0) return badFormat;
+    *outputFrames = uint32_t(made);
+    *outputBytes = converter->Pack(made, static_cast<uint8_t*>(outputPtr));
+    return noErr;
+}
+
+OSErr SoundConverterEndConversion(SoundConverter converter, void* outputPtr, uint32_t* outputFrames,
+                                  uint32_t* outputBytes) {
+    if (converter == nullptr || outputPtr == nullptr || outputFrames == nullptr || outputBytes == nullptr)
+        return paramErr;
+    if (!converter->begun) return badFormat;
+    converter->begun = false;
+    const uint32_t room = converter->OutFramesFor(0);
+    converter->converted.resize(size_t(room) * size_t(converter->out.numChannels));
+    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converter->converted.data())};
+    const int made = swr_convert(converter->swr, target, int(room), nullptr, 0);
+    if (made < 0) return badFormat;
+    *outputFrames = uint32_t(made);
+    *outputBytes = converter->Pack(made, static_cast<uint8_t*>(outputPtr));
+    return noErr;
+}
+
+} // namespace qt

@@ -1,0 +1,80 @@
+// QuickTime stand-in: a movie's sound flattened into a 'snd ' resource, the resource's header parser,
+// and the Sound Manager's sound converter over libswresample.
+#pragma once
+
+#include "outside/quicktime/Movies.h"
+
+#include <cstdint>
+
+namespace qt {
+
+// The converter cannot take the format, or a call came out of order.
+inline constexpr OSErr badFormat = -206;
+inline constexpr OSErr notEnoughHardwareErr = -201;
+inline constexpr OSErr siUnknownInfoType = -231;
+
+// The flattened type of a movie's sound.
+inline constexpr OSType SoundDataHandleType = 0x736E6420; // 'snd '
+// Sample formats: 8-bit offset binary, 8/16-bit big-endian signed, 16-bit little-endian signed.
+inline constexpr OSType kOffsetBinary = 0x4E4F4E45;            // 'NONE'
+inline constexpr OSType kRawFormat = 0x72617720;               // 'raw '
+inline constexpr OSType kTwosComplement = 0x74776F73;          // 'twos'
+inline constexpr OSType k16BitLittleEndianFormat = 0x736F7774; // 'sowt'
+// The converter's compression-info selector.
+inline constexpr OSType siCompressionFactor = 0x63706374; // 'cpct'
+// Flag of SoundComponentData: the input data sits in a locked block (the converter reads it in place).
+inline constexpr int32_t kSoundDataLocked = 0x80;
+
+// A sample format: rate in 16.16 fixed point; the buffer and count describe data when one is given.
+struct SoundComponentData {
+    int32_t flags = 0;
+    OSType format = 0;
+    int16_t numChannels = 0;
+    int16_t sampleSize = 0;
+    UnsignedFixed sampleRate = 0;
+    int32_t sampleCount = 0;
+    uint8_t* buffer = nullptr;
+    int32_t reserved = 0;
+};
+
+// Flattens the sound of the movie's first enabled sound track (targetTrack must be null: all tracks)
+// from the movie time `start` for `duration` units into the handle as a 'snd ' resource of format 1
+// with an extended sound header: 16-bit big-endian ('twos') samples at the track's own rate and channel
+// count, the data at byte 84. Calls the movie's progress procedure with the opening message, the
+// fractions done and the closing message. invalidMovie when the movie has no sound or it cannot be
+// decoded; paramErr for another type, a null handle or a negative range.
+OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType, Handle publicMovie,
+                              TimeValue start, TimeValue duration, int32_t flags, void* userComp);
+
+// Reads a 'snd ' resource of format 1 with one bufferCmd and a standard or extended header: the sample
+// format (buffer null), the frame count and the offset of the sample data in the handle. badFormat when
+// the handle holds no such resource or its data would lie beyond the handle.
+OSErr ParseSndHeader(Handle sndHandle, SoundComponentData* sndInfo, uint32_t* numFrames,
+                     uint32_t* dataOffset);
+
+struct SoundConverterRecord;
+using SoundConverter = SoundConverterRecord*;
+
+// A converter between two formats of 'NONE', 'raw ', 'twos' (8 or 16 bits) or 'sowt' (16 bits), 1 or 2
+// channels, any rate: badFormat otherwise.
+OSErr SoundConverterOpen(const SoundComponentData* inputFormat, const SoundComponentData* outputFormat,
+                         SoundConverter* converter);
+OSErr SoundConverterClose(SoundConverter converter);
+// For about `inputBytesTarget` input bytes: whole input frames per step, their bytes, and the output
+// bytes one step (and the final EndConversion) may produce at most.
+OSErr SoundConverterGetBufferSizes(SoundConverter converter, uint32_t inputBytesTarget, uint32_t* inputFrames,
+                                   uint32_t* inputBytes, uint32_t* outputBytes);
+// 'cpct' gives the compression factor (1:1 for these sample formats); siUnknownInfoType otherwise.
+OSErr SoundConverterGetInfo(SoundConverter converter, OSType selector, void* infoPtr);
+OSErr SoundConverterBeginConversion(SoundConverter converter);
+// Converts the frames; the output is what the resampler gives so far.
+OSErr SoundConverterConvertBuffer(SoundConverter converter, const void* inputPtr, uint32_t inputFrames,
+                                  void* outputPtr, uint32_t* outputFrames, uint32_t* outputBytes);
+// Gives what the resampler still holds.
+OSErr SoundConverterEndConversion(SoundConverter converter, void* outputPtr, uint32_t* outputFrames,
+                                  uint32_t* outputBytes);
+
+// Test switch: SoundConverterBeginConversion answers notEnoughHardwareErr while set.
+void SetSoundConverterBeginFailsForTesting(bool fails);
+
+} // namespace qt

@@ -1,0 +1,113 @@
+// QuickTime stand-in: start-up counts and the fixed component list.
+#include "outside/quicktime/Startup.h"
+
+#include <mutex>
+
+namespace qt {
+
+// The OS error of a media layer that cannot start.
+inline constexpr OSErr kQTMLStartErr = -2093;
+
+struct ComponentRecord {
+    ComponentDescription description;
+};
+
+namespace {
+
+std::mutex gLock;
+int32_t gQTMLStarts = 0;
+int32_t gMoviesEntries = 0;
+bool gBMPPresent = true;
+bool gQTMLFails = false;
+bool gMoviesFail = false;
+std::vector<std::string> gLog;
+
+ComponentRecord gComponents[] = {
+    {{GraphicsExporterComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}},
+    {{GraphicsExporterComponentType, 0x504E4766, 0x6170706C, 0, 0}}, // 'PNGf'
+    {{GraphicsExporterComponentType, 0x4A504547, 0x6170706C, 0, 0}}, // 'JPEG'
+};
+
+} // namespace
+
+OSErr InitializeQTML(int32_t flags) {
+    (void)flags;
+    std::lock_guard<std::mutex> hold(gLock);
+    gLog.emplace_back("InitializeQTML");
+    if (gQTMLFails) return kQTMLStartErr;
+    ++gQTMLStarts;
+    return noErr;
+}
+
+void TerminateQTML() {
+    std::lock_guard<std::mutex> hold(gLock);
+    gLog.emplace_back("TerminateQTML");
+    if (gQTMLStarts > 0) --gQTMLStarts;
+}
+
+OSErr EnterMovies() {
+    std::lock_guard<std::mutex> hold(gLock);
+    gLog.emplace_back("EnterMovies");
+    if (gMoviesFail || gQTMLStarts == 0) return kQTMLStartErr;
+    ++gMoviesEntries;
+    return noErr;
+}
+
+void ExitMovies() {
+    std::lock_guard<std::mutex> hold(gLock);
+    gLog.emplace_back("ExitMovies");
+    if (gMoviesEntries > 0) --gMoviesEntries;
+}
+
+Component FindNextComponent(Component previous, const ComponentDescription* looking) {
+    if (looking == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(gLock);
+    bool after = previous == nullptr;
+    for (ComponentRecord& component : gComponents) {
+        if (!after) {
+            after = &component == previous;
+            continue;
+        }
+        const ComponentDescription& d = component.description;
+        if (d.componentSubType == kQTFileTypeBMP && !gBMPPresent) continue;
+        if ((looking->componentType == 0 || looking->componentType == d.componentType) &&
+            (looking->componentSubType == 0 || looking->componentSubType == d.componentSubType) &&
+            (looking->componentManufacturer == 0 ||
+             looking->componentManufacturer == d.componentManufacturer))
+            return &component;
+    }
+    return nullptr;
+}
+
+void SetBMPExporterPresentForTesting(bool present) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gBMPPresent = present;
+}
+
+void SetStartFailsForTesting(bool qtmlFails, bool moviesFail) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gQTMLFails = qtmlFails;
+    gMoviesFail = moviesFail;
+}
+
+int32_t QTMLStartsForTesting() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gQTMLStarts;
+}
+
+int32_t MoviesEntriesForTesting() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gMoviesEntries;
+}
+
+std::vector<std::string> StartLogForTesting() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gLog;
+}
+
+void ResetStartLogForTesting() {
+    std::lock_guard<std::mutex> hold(gLock);
+    gLog.clear();
+}
+
+} // namespace qt

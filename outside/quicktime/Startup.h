@@ -1,0 +1,49 @@
+// QuickTime stand-in: starting and stopping the media layer and the Movie Toolbox, and the component
+// search the engine uses to find a graphics exporter.
+#pragma once
+
+#include "outside/quicktime/Movies.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+struct ComponentDescription {
+    OSType componentType = 0;
+    OSType componentSubType = 0;
+    OSType componentManufacturer = 0;
+    uint32_t componentFlags = 0;
+    uint32_t componentFlagsMask = 0;
+};
+struct ComponentRecord;
+using Component = ComponentRecord*;
+
+// Graphics exporters and the BMP one.
+inline constexpr OSType GraphicsExporterComponentType = 0x73706974; // 'spit'
+inline constexpr OSType kQTFileTypeBMP = 0x424D5066;                // 'BMPf'
+
+// Starts the media layer (flags unused); counted, each call needs a TerminateQTML.
+OSErr InitializeQTML(int32_t flags);
+void TerminateQTML();
+// Starts the Movie Toolbox; counted, each call needs an ExitMovies.
+OSErr EnterMovies();
+void ExitMovies();
+// The next component after `previous` (null: the first) matching the description's type, subtype and
+// manufacturer (0 matches any). The components here: the graphics exporters for BMP, PNG and JPEG
+// ('spit' 'BMPf', 'PNGf', 'JPEG'), unless a test took the BMP one away.
+Component FindNextComponent(Component previous, const ComponentDescription* looking);
+
+// Test switches and queries: whether the BMP exporter is installed (true by default), whether the
+// media layer and the Movie Toolbox fail to start, how often each is started now, and the log of
+// start and stop calls ("InitializeQTML", "EnterMovies", "ExitMovies", "TerminateQTML") since the last
+// reset.
+void SetBMPExporterPresentForTesting(bool present);
+void SetStartFailsForTesting(bool qtmlFails, bool moviesFail);
+int32_t QTMLStartsForTesting();
+int32_t MoviesEntriesForTesting();
+std::vector<std::string> StartLogForTesting();
+void ResetStartLogForTesting();
+
+} // namespace qt
