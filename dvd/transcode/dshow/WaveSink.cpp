@@ -1,0 +1,311 @@
+// The wave sink filter, its pin and adapter, and the extraction run over them.
+#include "dvd/transcode/dshow/WaveSink.h"
+
+#include "dvd/platform/system/Clock.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+using dshow::CCritSec;
+using dshow::HRESULT;
+
+bool ReadWaveFormat(const uint8_t* block, uint32_t size, WaveFormat& format) {
+    if (block == nullptr || size < 16) return false;
+    auto u16 = [&](size_t at) { return uint16_t(block[at] | block[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    format.formatTag = u16(0);
+    format.channels = u16(2);
+    format.samplesPerSec = u32(4);
+    format.avgBytesPerSec = u32(8);
+    format.blockAlign = u16(12);
+    format.bitsPerSample = u16(14);
+    return true;
+}
+
+TesmarWaveFilter::TesmarWaveFilter(TesmarWaveAdapter* adapter, dshow::IUnknown* owner, CCritSec* lock)
+    : CBaseFilter("TesmarWaveFilter", owner, lock, kClsidTesmarWaveFilter), adapter_(adapter) {}
+
+int TesmarWaveFilter::GetPinCount() {
+    return 1;
+}
+
+dshow::CBaseInputPin* TesmarWaveFilter::GetPin(int index) {
+    return index == 0 ? adapter_->Pin() : nullptr;
+}
+
+HRESULT TesmarWaveFilter::Stop() {
+    std::lock_guard<CCritSec> hold(*Lock());
+    return CBaseFilter::Stop();
+}
+
+HRESULT TesmarWaveFilter::Pause() {
+    std::lock_guard<CCritSec> hold(*Lock());
+    return CBaseFilter::Pause();
+}
+
+HRESULT TesmarWaveFilter::Run(int64_t start) {
+    std::lock_guard<CCritSec> hold(*Lock());
+    return CBaseFilter::Run(start);
+}
+
+TesmarWaveInputPin::TesmarWaveInputPin(TesmarWaveAdapter* adapter, TesmarWaveFilter* filter, CCritSec* lock,
+                                       CCritSec* receiveLock, HRESULT* result)
+    : CRenderedInputPin("TesmarWaveInputPin", filter, lock, result, u"Input"), adapter_(adapter),
+      receiveLock_(receiveLock) {}
+
+void TesmarWaveInputPin::SetWantedFormat(const WaveFormat& format) {
+    wanted_ = format;
+    inputBytesPerSecond_ = double(wanted_.channels) * wanted_.bitsPerSample * wanted_.samplesPerSec / 8.0;
+}
+
+HRESULT TesmarWaveInputPin::CheckMediaType(const dshow::MediaType& type) {
+    if (!(type.formatType == dshow::kFormatWaveFormatEx)) return com::kSFalse;
+    WaveFormat offered;
+    if (!ReadWaveFormat(type.format, type.formatSize, offered)) return com::kEFail;
+    if ((wanted_.formatTag != 0 && wanted_.formatTag != offered.formatTag) ||
+        (wanted_.channels != 0 && wanted_.channels != offered.channels) ||
+        (wanted_.samplesPerSec != 0 && wanted_.samplesPerSec != offered.samplesPerSec) ||
+        (wanted_.avgBytesPerSec != 0 && wanted_.avgBytesPerSec != offered.avgBytesPerSec))
+        return com::kEFail;
+    if (wanted_.bitsPerSample == 0) return com::kSOk;
+    if (offered.bitsPerSample != 8 && offered.bitsPerSample != 16) return com::kEFail;
+    if (offered.bitsPerSample != wanted_.bitsPerSample) {
+        WaveFormat changed = wanted_;
+        changed.bitsPerSample = offered.bitsPerSample;
+        SetWantedFormat(changed);
+    }
+    return com::kSOk;
+}
+
+HRESULT TesmarWaveInputPin::Write(const uint8_t* data, size_t bytes) {
+    if (adapter_->write_ == nullptr) return com::kSOk;
+    try {
+        return adapter_->write_(data, int32_t(bytes), adapter_->writeContext_);
+    } catch (...) {
+        return kWaveWriteFailed;
+    }
+}
+
+HRESULT TesmarWaveInputPin::Receive(const dshow::StreamSample& sample) {
+    std::lock_guard<CCritSec> hold(*receiveLock_);
+    if (sample.data == nullptr && sample.size > 0) return com::kEPointer;
+    const size_t length = sample.size > 0 ? size_t(sample.size) : 0;
+    const double t = double(sample.time) * 1e-7;
+    if (nextTime_ == 0.0) nextTime_ = t;
+    // Overlapping the audio accounted so far by more than an eighth of the last sample: dropped.
+    if (nextTime_ - lastDuration_ * 0.125 > t) return com::kSOk;
+    // A gap (in bytes of 16-bit stereo) worth filling: filled with the start of this very block.
+    size_t gap = 0;
+    double gapSeconds = 0.0;
+    const double outputBytesPerSecond = double(wanted_.samplesPerSec) * 4.0;
+    if (nextTime_ < t) {
+        gap = size_t((t - nextTime_) * outputBytesPerSecond);
+        if (gap < 401) {
+            gap = 0;
+        } else {
+            gap = std::min(gap, length) & ~size_t(3);
+            gapSeconds = double(gap) / outputBytesPerSecond;
+        }
+    }
+    const double duration = inputBytesPerSecond_ > 0.0 ? double(length) / inputBytesPerSecond_ : 0.0;
+    lastDuration_ = duration + gapSeconds;
+    nextTime_ += duration + gapSeconds;
+    if (nextTime_ < adapter_->start_ || (adapter_->end_ != 0.0 && nextTime_ >= adapter_->end_))
+        return com::kSOk;
+
+    // To 16-bit stereo: 8-bit bytes b become b, b - 128 (the value (b - 128) x 256 + b).
+    std::vector<uint8_t> converted;
+    const uint8_t* in = sample.data;
+    const int channels = wanted_.channels;
+    const int bits = wanted_.bitsPerSample;
+    if (channels == 2 && bits == 16) {
+        converted.assign(in, in + length);
+    } else if (channels == 2 && bits == 8) {
+        converted.reserve(length * 2);
+        for (size_t i = 0; i < length; ++i) converted.insert(converted.end(), {in[i], uint8_t(in[i] - 128)});
+    } else if (channels == 1 && bits == 8) {
+        converted.reserve(length * 4);
+        for (size_t i = 0; i < length; ++i)
+            converted.insert(converted.end(), {in[i], uint8_t(in[i] - 128), in[i], uint8_t(in[i] - 128)});
+    } else if (channels == 1 && bits == 16) {
+        converted.reserve(length * 2);
+        for (size_t i = 0; i + 1 < length; i += 2)
+            converted.insert(converted.end(), {in[i], in[i + 1], in[i], in[i + 1]});
+    } else {
+        return com::kSOk; // a format the pin cannot convert is taken and not written
+    }
+    HRESULT result = com::kSOk;
+    if (gap > 0) result = Write(converted.data(), std::min(gap, converted.size()));
+    if (result == kWaveWriteFailed) return result;
+    if (!converted.empty()) result = Write(converted.data(), converted.size());
+    return result;
+}
+
+HRESULT TesmarWaveInputPin::EndOfStream() {
+    std::lock_guard<CCritSec> hold(*receiveLock_);
+    return CRenderedInputPin::EndOfStream();
+}
+
+HRESULT TesmarWaveInputPin::NewSegment(int64_t, int64_t, double) {
+    return com::kSOk;
+}
+
+HRESULT TesmarWaveInputPin::QueryInternalConnections(dshow::IPin**, uint32_t*) {
+    return com::kENotImpl;
+}
+
+TesmarWaveAdapter::TesmarWaveAdapter(dshow::IUnknown* outer) : CUnknown("TesmarWaveAdapter", outer) {}
+
+TesmarWaveAdapter::~TesmarWaveAdapter() {
+    delete position_;
+    delete filter_; // and with it the pin
+}
+
+HRESULT TesmarWaveAdapter::NonDelegatingQueryInterface(const dshow::GUID& iid, void** object) {
+    if (object == nullptr) return com::kEPointer;
+    if (iid == dshow::kIidIBaseFilter || iid == dshow::kIidIMediaFilter)
+        return filter_->NonDelegatingQueryInterface(iid, object);
+    if (iid == dshow::kIidIMediaSeeking) {
+        if (position_ == nullptr) {
+            HRESULT made = com::kSOk;
+            position_ = new (std::nothrow) dshow::CPosPassThru("Wave sink position", GetOwner(), &made, pin_);
+            if (position_ == nullptr) {
+                *object = nullptr;
+                return com::kEOutOfMemory;
+            }
+            if (com::Failed(made)) {
+                delete position_;
+                position_ = nullptr;
+                *object = nullptr;
+                return made;
+            }
+        }
+        return position_->NonDelegatingQueryInterface(iid, object);
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+void TesmarWaveAdapter::SetWriter(AudioWriteCallback write, void* context) {
+    write_ = write;
+    writeContext_ = context;
+}
+
+void TesmarWaveAdapter::SetRange(double start, double end) {
+    start_ = start;
+    end_ = end;
+}
+
+TesmarWaveAdapter* CreateWaveAdapter(dshow::IUnknown* outer, HRESULT* result) {
+    auto* adapter = new (std::nothrow) TesmarWaveAdapter(outer);
+    if (adapter != nullptr) {
+        adapter->filter_ =
+            new (std::nothrow) TesmarWaveFilter(adapter, adapter->GetOwner(), &adapter->filterLock_);
+        if (adapter->filter_ != nullptr) {
+            HRESULT made = com::kSOk;
+            auto pin = std::unique_ptr<TesmarWaveInputPin>(new (std::nothrow) TesmarWaveInputPin(
+                adapter, adapter->filter_, &adapter->filterLock_, &adapter->receiveLock_, &made));
+            if (pin != nullptr) {
+                adapter->pin_ = pin.get();
+                adapter->filter_->AddPin(std::move(pin));
+            }
+        }
+    }
+    if (adapter == nullptr || adapter->filter_ == nullptr || adapter->pin_ == nullptr) {
+        delete adapter;
+        if (result != nullptr) *result = com::kEOutOfMemory;
+        return nullptr;
+    }
+    if (result != nullptr) *result = com::kSOk;
+    return adapter;
+}
+
+namespace {
+
+void Check(HRESULT result, const dshow::GUID& iid) {
+    com::CheckResult(result, nullptr, iid);
+}
+
+// Runs the graph now and stops it when the scope ends (errors of the stop are ignored).
+class ScopedGraphRun {
+public:
+    explicit ScopedGraphRun(dshow::IMediaControl* control) : control_(control) {
+        Check(control_->Run(), dshow::kIidIMediaControl);
+    }
+    ~ScopedGraphRun() { (void)control_->Stop(); }
+    ScopedGraphRun(const ScopedGraphRun&) = delete;
+    ScopedGraphRun& operator=(const ScopedGraphRun&) = delete;
+
+private:
+    dshow::IMediaControl* control_;
+};
+
+template <typename T> dshow::Ref<T> Require(dshow::IUnknown* object, const dshow::GUID& iid) {
+    dshow::Ref<T> found;
+    if (object == nullptr || com::Failed(object->QueryInterface(iid, found.OutVoid())) || !found)
+        throw com::_com_error(-1, nullptr, iid);
+    return found;
+}
+
+// Stop time at the end (none for end 0) and the position back at the start.
+void SetStopAndRewind(dshow::IMediaSeeking* seeking, double end) {
+    int64_t current = 0;
+    int64_t stop = int64_t(end * 1e7);
+    Check(
+        seeking->SetPositions(&current, dshow::kSeekingAbsolutePositioning, &stop,
+                              end > 0.0 ? dshow::kSeekingAbsolutePositioning : dshow::kSeekingNoPositioning),
+        dshow::kIidIMediaSeeking);
+}
+
+constexpr int kMaxStalls = 100;
+constexpr uint32_t kPollMs = 10;
+
+} // namespace
+
+void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter, ProgressCallback progress,
+                        double start, double end, void* context) {
+    if (graph == nullptr || adapter == nullptr)
+        throw com::_com_error(com::kEPointer, nullptr, com::kIidIUnknown);
+    auto filter = Require<dshow::IMediaFilter>(graph, dshow::kIidIMediaFilter);
+    auto control = Require<dshow::IMediaControl>(graph, dshow::kIidIMediaControl);
+    auto events = Require<dshow::IMediaEvent>(graph, dshow::kIidIMediaEvent);
+    auto seeking = Require<dshow::IMediaSeeking>(graph, dshow::kIidIMediaSeeking);
+    Check(filter->SetSyncSource(nullptr), dshow::kIidIMediaFilter);
+    adapter->Pin()->SetNextTime(0.0);
+    adapter->SetRange(start, end);
+    Check(control->Pause(), dshow::kIidIMediaControl);
+    SetStopAndRewind(seeking.Get(), end);
+    // End 0 asks for the whole stream: only its completion ends the run.
+    const bool open = end <= 0.0;
+    {
+        ScopedGraphRun running(control.Get());
+        double last = -1.0;
+        int stalls = 0;
+        for (;;) {
+            int32_t code = 0;
+            intptr_t first = 0;
+            intptr_t second = 0;
+            if (events->GetEvent(&code, &first, &second, 0) == com::kSOk) {
+                events->FreeEventParams(code, first, second);
+                if (code == dshow::kEcComplete) break;
+            }
+            const double pos = adapter->Pin()->GetNextTime();
+            if (progress != nullptr && !progress(context, int32_t(pos), int32_t(end))) break;
+            if (!open && pos > end) break;
+            if (pos <= last) {
+                if (++stalls > kMaxStalls) {
+                    if (open || end - pos > 1.0) ThrowDVDErr(-19004);
+                    break;
+                }
+            } else {
+                last = pos;
+                stalls = 0;
+            }
+            SleepMs(kPollMs);
+        }
+    }
+    if (progress != nullptr) progress(context, int32_t(end), int32_t(end));
+    (void)control->Stop();
+}

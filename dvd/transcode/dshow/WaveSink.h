@@ -1,0 +1,116 @@
+// The wave sink: a renderer filter of the engine's own at the end of an audio extraction graph. Its pin
+// takes PCM in the format asked for, keeps its own clock of the audio received, fills gaps, drops
+// overlaps, clips to the wanted time range and hands every block on as 16-bit stereo. The filter and
+// its pin live as long as the adapter object that owns them.
+#pragma once
+
+#include "dvd/transcode/dshow/AVDecoderAPI.h"
+#include "outside/dshow/BaseClasses.h"
+
+#include <cstdint>
+
+class TesmarWaveAdapter;
+
+// A WAVEFORMATEX's leading fields; zero fields of a wanted format accept any value.
+struct WaveFormat {
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint32_t samplesPerSec = 0;
+    uint32_t avgBytesPerSec = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+};
+
+// The fields of a WAVEFORMATEX format block (little-endian); false when the block is shorter than 16
+// bytes.
+bool ReadWaveFormat(const uint8_t* block, uint32_t size, WaveFormat& format);
+
+// {36A5F770-FE4C-11CE-A8ED-00AA002FEAB5}
+inline constexpr dshow::GUID kClsidTesmarWaveFilter{
+    0x36A5F770, 0xFE4C, 0x11CE, {0xA8, 0xED, 0x00, 0xAA, 0x00, 0x2F, 0xEA, 0xB5}};
+
+// Answered to the upstream filter when the write callback throws.
+inline constexpr dshow::HRESULT kWaveWriteFailed = int32_t(0x8004020B);
+
+class TesmarWaveFilter : public dshow::CBaseFilter {
+public:
+    TesmarWaveFilter(TesmarWaveAdapter* adapter, dshow::IUnknown* owner, dshow::CCritSec* lock);
+    int GetPinCount() override;
+    // Index 0: the adapter's pin; any other none.
+    dshow::CBaseInputPin* GetPin(int index) override;
+    dshow::HRESULT Stop() override;
+    dshow::HRESULT Pause() override;
+    dshow::HRESULT Run(int64_t start) override;
+
+private:
+    TesmarWaveAdapter* adapter_;
+};
+
+class TesmarWaveInputPin : public dshow::CRenderedInputPin {
+public:
+    TesmarWaveInputPin(TesmarWaveAdapter* adapter, TesmarWaveFilter* filter, dshow::CCritSec* lock,
+                       dshow::CCritSec* receiveLock, dshow::HRESULT* result);
+
+    dshow::HRESULT CheckMediaType(const dshow::MediaType& type) override;
+    dshow::HRESULT Receive(const dshow::StreamSample& sample) override;
+    dshow::HRESULT EndOfStream() override;
+    dshow::HRESULT NewSegment(int64_t start, int64_t stop, double rate) override;
+    dshow::HRESULT QueryInternalConnections(dshow::IPin** pins, uint32_t* count) override;
+
+    // Sets the wanted format and recomputes the input bytes per second.
+    void SetWantedFormat(const WaveFormat& format);
+    const WaveFormat& WantedFormat() const { return wanted_; }
+    // Seconds: where the next sample is expected; 0 before the first.
+    double GetNextTime() const { return nextTime_; }
+    void SetNextTime(double seconds) { nextTime_ = seconds; }
+
+private:
+    // Writes bytes through the adapter's callback; kWaveWriteFailed when it throws.
+    dshow::HRESULT Write(const uint8_t* data, size_t bytes);
+
+    TesmarWaveAdapter* adapter_;
+    dshow::CCritSec* receiveLock_;
+    WaveFormat wanted_;
+    double nextTime_ = 0.0;
+    double lastDuration_ = 0.0;
+    double inputBytesPerSecond_ = 0.0;
+};
+
+// Owns the filter and its pin; answers IBaseFilter and IMediaFilter through the filter, IMediaSeeking
+// through a pass-through over the pin made on first use.
+class TesmarWaveAdapter : public dshow::CUnknown {
+public:
+    explicit TesmarWaveAdapter(dshow::IUnknown* outer);
+    ~TesmarWaveAdapter() override;
+
+    dshow::HRESULT NonDelegatingQueryInterface(const dshow::GUID& iid, void** object) override;
+
+    TesmarWaveFilter* Filter() const { return filter_; }
+    TesmarWaveInputPin* Pin() const { return pin_; }
+    void SetWriter(AudioWriteCallback write, void* context);
+    void SetRange(double start, double end);
+
+private:
+    friend class TesmarWaveInputPin;
+    friend TesmarWaveAdapter* CreateWaveAdapter(dshow::IUnknown* outer, dshow::HRESULT* result);
+    dshow::CCritSec filterLock_;
+    dshow::CCritSec receiveLock_;
+    TesmarWaveFilter* filter_ = nullptr; // owned; the filter owns the pin
+    TesmarWaveInputPin* pin_ = nullptr;
+    dshow::CPosPassThru* position_ = nullptr; // owned
+    AudioWriteCallback write_ = nullptr;
+    void* writeContext_ = nullptr;
+    double start_ = 0.0;
+    double end_ = 0.0; // 0: no end
+};
+
+// A new adapter with its filter and pin (no reference yet: take one with QueryInterface); null with
+// E_OUTOFMEMORY in result when any of them cannot be made.
+TesmarWaveAdapter* CreateWaveAdapter(dshow::IUnknown* outer, dshow::HRESULT* result);
+
+// Runs an extraction graph whose audio ends in the adapter's filter: no reference clock, the range
+// start to end (end 0: to the end of the stream), polling the pin's clock every 10 ms and reporting
+// whole seconds to the progress callback (a false answer stops). A stall of more than 100 polls more
+// than a second before the end raises KV_X 'DVer' -19004; failed graph calls raise com::_com_error.
+void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter, ProgressCallback progress,
+                        double start, double end, void* context);
