@@ -2,7 +2,9 @@
 #include "dvd/transcode/dshow/WaveSink.h"
 
 #include "dvd/platform/system/Clock.h"
+#include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/dshow/AcmWrapper.h"
 
 #include <algorithm>
 #include <memory>
@@ -308,4 +310,119 @@ void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter,
     }
     if (progress != nullptr) progress(context, int32_t(end), int32_t(end));
     (void)control->Stop();
+}
+
+namespace {
+
+[[noreturn]] void Missing(const dshow::GUID& iid) {
+    throw com::_com_error(-1, nullptr, iid);
+}
+
+// The first output pin carrying audio: the one named "Audio", else output pin 0.
+dshow::Ref<dshow::IPin> AudioOutput(dshow::IBaseFilter* source) {
+    dshow::Ref<dshow::IPin> pin;
+    if (com::Succeeded(source->FindPin(u"Audio", pin.Out())) && pin) return pin;
+    return DirectShowUtils::GetOutputPin(source, 0);
+}
+
+} // namespace
+
+void ConnectWaveSink(dshow::IGraphBuilder* graph, dshow::IBaseFilter* waveFilter,
+                     const std::u16string& sourcePath, dshow::IPin* timelineAudio) {
+    if (graph == nullptr || waveFilter == nullptr) Missing(dshow::kIidIBaseFilter);
+    auto media = Require<dshow::IMediaFilter>(waveFilter, dshow::kIidIMediaFilter);
+    Check(media->SetSyncSource(nullptr), dshow::kIidIMediaFilter);
+    dshow::Ref<dshow::IBaseFilter> renderer;
+    if (DirectShowUtils::FindVideoWindow(graph, renderer))
+        DirectShowUtils::RemoveUpstreamChain(graph, renderer.Get(), nullptr, true);
+
+    dshow::Ref<dshow::IPin> upstream;
+    dshow::Ref<dshow::IBaseFilter> source;
+    if (timelineAudio != nullptr) {
+        upstream = timelineAudio;
+        if (DirectShowUtils::FindBasicAudio(graph, renderer))
+            Check(graph->RemoveFilter(renderer.Get()), dshow::kIidIFilterGraph);
+    } else if (!DirectShowUtils::FindFileSource(graph, source)) {
+        Check(com::CoCreateInstance(dshow::kClsidMediaSource, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIBaseFilter, source.OutVoid()),
+              dshow::kIidIBaseFilter);
+        auto loader = Require<dshow::IFileSourceFilter>(source.Get(), dshow::kIidIFileSourceFilter);
+        Check(loader->Load(sourcePath.c_str(), nullptr), dshow::kIidIFileSourceFilter);
+        Check(graph->AddFilter(source.Get(), nullptr), dshow::kIidIFilterGraph);
+        upstream = AudioOutput(source.Get());
+        if (!upstream) Missing(dshow::kIidIPin);
+    } else {
+        if (!DirectShowUtils::FindBasicAudio(graph, renderer)) Missing(dshow::kIidIBasicAudio);
+        dshow::Ref<dshow::IPin> rendererInput = DirectShowUtils::GetInputPin(renderer.Get(), 0);
+        if (!rendererInput) Missing(dshow::kIidIPin);
+        std::vector<dshow::Ref<dshow::IPin>> pins;
+        Check(dshow::ListPins(source.Get(), pins), dshow::kIidIBaseFilter);
+        bool fed = false;
+        for (dshow::Ref<dshow::IPin>& pin : pins) {
+            dshow::Ref<dshow::IPin> peer;
+            if (com::Succeeded(pin->ConnectedTo(peer.Out())) && peer) fed = true;
+        }
+        if (!fed) Missing(dshow::kIidIPin);
+        Check(rendererInput->ConnectedTo(upstream.Out()), dshow::kIidIPin);
+        Check(graph->RemoveFilter(renderer.Get()), dshow::kIidIFilterGraph);
+    }
+
+    Check(graph->AddFilter(waveFilter, nullptr), dshow::kIidIFilterGraph);
+    dshow::Ref<dshow::IPin> waveInput = DirectShowUtils::GetInputPin(waveFilter, 0);
+    if (!waveInput) Missing(dshow::kIidIPin);
+    dshow::Ref<dshow::IBaseFilter> wrapper;
+    Check(com::CoCreateInstance(dshow::kClsidACMWrapper, nullptr, com::kClsctxInprocServer,
+                                dshow::kIidIBaseFilter, wrapper.OutVoid()),
+          dshow::kIidIBaseFilter);
+    Check(graph->AddFilter(wrapper.Get(), u"ACM Wrapper"), dshow::kIidIFilterGraph);
+    dshow::Ref<dshow::IPin> wrapperInput;
+    dshow::Ref<dshow::IPin> wrapperOutput;
+    DirectShowUtils::GetFirstInputAndOutputPins(wrapper.Get(), wrapperInput, wrapperOutput);
+    if (!wrapperInput || !wrapperOutput) Missing(dshow::kIidIPin);
+    Check(graph->Connect(upstream.Get(), wrapperInput.Get()), dshow::kIidIGraphBuilder);
+    Check(graph->ConnectDirect(wrapperOutput.Get(), waveInput.Get(), nullptr), dshow::kIidIFilterGraph);
+}
+
+void PrepareWaveSink(int32_t channels, int32_t rate, int32_t bits, dshow::IGraphBuilder* graph,
+                     TesmarWaveAdapter* adapter, const std::u16string& sourcePath,
+                     dshow::IPin* timelineAudio) {
+    WaveFormat wanted;
+    wanted.formatTag = 1;
+    wanted.channels = uint16_t(channels);
+    wanted.samplesPerSec = uint32_t(rate);
+    wanted.bitsPerSample = uint16_t(bits);
+    adapter->Pin()->SetWantedFormat(wanted);
+    dshow::Ref<dshow::IBaseFilter> filter;
+    Check(adapter->NonDelegatingQueryInterface(dshow::kIidIBaseFilter, filter.OutVoid()),
+          dshow::kIidIBaseFilter);
+    ConnectWaveSink(graph, filter.Get(), sourcePath, timelineAudio);
+}
+
+void ExtractAudioThroughGraph(dshow::IGraphBuilder* graph, const std::u16string& sourcePath,
+                              dshow::IPin* timelineAudio, int32_t channels, int32_t rate, int32_t bits,
+                              bool wholeSource, double start, double end, AudioWriteCallback write,
+                              void* writeContext, ProgressCallback progress, void* progressContext) {
+    dshow::Ref<dshow::IGraphBuilder> own;
+    if (graph == nullptr) {
+        Check(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                    dshow::kIidIGraphBuilder, own.OutVoid()),
+              dshow::kIidIGraphBuilder);
+        graph = own.Get();
+    }
+    HRESULT made = com::kSOk;
+    TesmarWaveAdapter* adapter = CreateWaveAdapter(nullptr, &made);
+    if (adapter == nullptr) throw com::_com_error(made, nullptr, dshow::kIidIBaseFilter);
+    dshow::Ref<dshow::IBaseFilter> filter; // holds the adapter for the whole extraction
+    Check(adapter->NonDelegatingQueryInterface(dshow::kIidIBaseFilter, filter.OutVoid()),
+          dshow::kIidIBaseFilter);
+    PrepareWaveSink(channels, rate, bits, graph, adapter, sourcePath, timelineAudio);
+    adapter->SetWriter(write, writeContext);
+    if (wholeSource) {
+        auto seeking = Require<dshow::IMediaSeeking>(graph, dshow::kIidIMediaSeeking);
+        int64_t stop = 0;
+        Check(seeking->GetStopPosition(&stop), dshow::kIidIMediaSeeking);
+        start = 0.0;
+        end = double(stop) * 1e-7;
+    }
+    RunAudioExtraction(graph, adapter, progress, start, end, progressContext);
 }

@@ -8,6 +8,7 @@
 #include "outside/dshow/BaseClasses.h"
 
 #include <cstdint>
+#include <string>
 
 class TesmarWaveAdapter;
 
@@ -114,3 +115,22 @@ TesmarWaveAdapter* CreateWaveAdapter(dshow::IUnknown* outer, dshow::HRESULT* res
 // than a second before the end raises KV_X 'DVer' -19004; failed graph calls raise com::_com_error.
 void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter, ProgressCallback progress,
                         double start, double end, void* context);
+
+// Connects the graph's audio into the wave filter through the platform's "ACM Wrapper": the video branch
+// goes; the audio comes from a new source for `sourcePath` when the graph has no file source yet, from
+// the pin feeding the graph's audio renderer (which is removed) when it has, or from `timelineAudio`
+// when given (a timeline's audio group; the audio renderer is removed). Failures raise com::_com_error
+// (-1 for a missing filter, pin or interface).
+void ConnectWaveSink(dshow::IGraphBuilder* graph, dshow::IBaseFilter* waveFilter,
+                     const std::u16string& sourcePath, dshow::IPin* timelineAudio);
+// Wants PCM of the channels, rate and bits on the adapter's pin, then ConnectWaveSink.
+void PrepareWaveSink(int32_t channels, int32_t rate, int32_t bits, dshow::IGraphBuilder* graph,
+                     TesmarWaveAdapter* adapter, const std::u16string& sourcePath,
+                     dshow::IPin* timelineAudio);
+// The audio extraction of a DirectShow source: over `graph` (its own when the decoder is open), else a
+// new graph for `sourcePath`; with `wholeSource` from 0 to the graph's stop time, else start to end.
+// Writes 16-bit stereo at the rate through `write`. Failures raise as RunAudioExtraction's do.
+void ExtractAudioThroughGraph(dshow::IGraphBuilder* graph, const std::u16string& sourcePath,
+                              dshow::IPin* timelineAudio, int32_t channels, int32_t rate, int32_t bits,
+                              bool wholeSource, double start, double end, AudioWriteCallback write,
+                              void* writeContext, ProgressCallback progress, void* progressContext);

@@ -3,6 +3,8 @@
 // from a PCM source filter into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "dvd/platform/system/Clock.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/transcode/dshow/WaveSink.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/FilterBase.h"
 
 namespace wavesink {
@@ -329,6 +333,7 @@ protected:
         WaveSinkPin::SetUp();
         com::CoInitialize(nullptr);
         dshow::RegisterSystemClasses();
+        dshow::RegisterAcmWrapper();
         ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
                                         dshow::kIidIGraphBuilder, graph.OutVoid()),
                   com::kSOk);
@@ -405,4 +410,65 @@ TEST_F(WaveSinkRun, AStallNearTheEndEndsTheRun) {
     Progress progress;
     EXPECT_EQ(Run(0.0, 1.0, progress), "");
     EXPECT_EQ(progress.calls.back(), std::make_pair(1, 1));
+}
+
+namespace wavesink {
+
+int16_t SampleAt(const std::string& bytes, size_t i) {
+    return int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
+}
+
+// The best signal-to-noise ratio (dB) of ours against the reference over shifts of up to 64 frames,
+// both 16-bit stereo, the edges left out.
+double AlignedSnr(const std::string& ours, const std::string& reference) {
+    const size_t n = reference.size() / 2;
+    const size_t m = ours.size() / 2;
+    double best = -1e9;
+    for (long shift = -64; shift <= 64; ++shift) {
+        double signal = 0.0;
+        double noise = 0.0;
+        for (size_t i = 1024; i + 1024 < n; ++i) {
+            const long j = long(i) + shift * 2;
+            if (j < 0 || size_t(j) >= m) continue;
+            const double r = SampleAt(reference, i);
+            const double d = double(SampleAt(ours, size_t(j))) - r;
+            signal += r * r;
+            noise += d * d;
+        }
+        if (signal > 0.0) best = std::max(best, 10.0 * std::log10(signal / std::max(noise, 1e-9)));
+    }
+    return best;
+}
+
+} // namespace wavesink
+
+TEST_F(WaveSinkRun, ResamplesThroughTheAcmWrapper) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    outsidetool::ScratchFolder folder("wavesink");
+    const std::string path = folder.Path("tone.wav");
+    int status = -1;
+    outsidetool::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2 "
+        "-threads 1 -c:a pcm_s16le '" +
+            path + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::u16string source(path.begin(), path.end());
+    Progress progress;
+    std::string error;
+    try {
+        ExtractAudioThroughGraph(graph.Get(), source, nullptr, 2, 44100, 16, false, 0.0, 0.0,
+                                 wavesink::Written::Write, &written, Progress::Call, &progress);
+    } catch (const com::_com_error& e) {
+        error = "com " + std::to_string(e.Error());
+    }
+    ASSERT_EQ(error, "");
+    dshow::Ref<dshow::IBaseFilter> wrapper;
+    EXPECT_EQ(graph->FindFilterByName(u"ACM Wrapper", wrapper.Out()), com::kSOk);
+    const std::string reference =
+        outsidetool::Run("ffmpeg -v error -threads 1 -i '" + path + "' -ar 44100 -ac 2 -f s16le -", &status);
+    ASSERT_EQ(status, 0);
+    const std::string ours = written.All();
+    EXPECT_NEAR(double(ours.size()), double(reference.size()), 4.0 * 64);
+    EXPECT_GT(wavesink::AlignedSnr(ours, reference), 40.0);
 }
