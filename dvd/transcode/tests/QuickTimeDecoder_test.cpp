@@ -15,6 +15,7 @@
 
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
+#include "dvd/transcode/tests/PcmCompare.h"
 #include "outside/quicktime/Sound.h"
 #include "outside/win32/Clock.h"
 
@@ -98,33 +99,6 @@ struct Extraction {
         return true;
     }
 };
-
-std::vector<int16_t> Samples16(const std::string& bytes) {
-    std::vector<int16_t> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
-    return samples;
-}
-
-// The best signal-to-noise ratio in dB of `ours` against `reference` over shifts of up to 64 frames.
-double AlignedSnr(const std::vector<int16_t>& ours, const std::vector<int16_t>& reference, int channels) {
-    double best = -1e9;
-    for (int shift = -64; shift <= 64; ++shift) {
-        double signal = 0.0;
-        double noise = 0.0;
-        // Skip the edges, where the resamplers' start-up differs.
-        for (size_t i = 512 * size_t(channels); i + 512 * size_t(channels) < reference.size(); ++i) {
-            const long j = long(i) + long(shift) * channels;
-            if (j < 0 || size_t(j) >= ours.size()) continue;
-            const double r = reference[i];
-            const double d = double(ours[size_t(j)]) - r;
-            signal += r * r;
-            noise += d * d;
-        }
-        if (signal > 0.0) best = std::max(best, 10.0 * std::log10(signal / std::max(noise, 1e-9)));
-    }
-    return best;
-}
 
 std::map<std::string, std::string> ProbeStream(const std::string& path, const std::string& select) {
     std::map<std::string, std::string> values;
@@ -379,7 +353,7 @@ TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
         "ffmpeg -v error -threads 1 -i '" + Path("movie.mov") + "' -ar 44100 -ac 2 -f s16le -", &status);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(double(got.bytes.size()), double(reference.size()), 4.0 * 256);
-    EXPECT_GT(qtdec::AlignedSnr(qtdec::Samples16(got.bytes), qtdec::Samples16(reference), 2), 40.0);
+    EXPECT_GT(pcmcompare::AlignedSnr(got.bytes, reference, 2), 40.0);
     // Flattening reports 0 to 50 of 100, the conversion the second half up to the whole.
     ASSERT_FALSE(got.progress.empty());
     EXPECT_EQ(got.progress.front(), std::make_pair(0, 100));

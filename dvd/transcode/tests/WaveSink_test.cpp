@@ -16,6 +16,7 @@
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/transcode/dshow/WaveSink.h"
+#include "dvd/transcode/tests/PcmCompare.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/FilterBase.h"
@@ -412,36 +413,6 @@ TEST_F(WaveSinkRun, AStallNearTheEndEndsTheRun) {
     EXPECT_EQ(progress.calls.back(), std::make_pair(1, 1));
 }
 
-namespace wavesink {
-
-int16_t SampleAt(const std::string& bytes, size_t i) {
-    return int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
-}
-
-// The best signal-to-noise ratio (dB) of ours against the reference over shifts of up to 64 frames,
-// both 16-bit stereo, the edges left out.
-double AlignedSnr(const std::string& ours, const std::string& reference) {
-    const size_t n = reference.size() / 2;
-    const size_t m = ours.size() / 2;
-    double best = -1e9;
-    for (long shift = -64; shift <= 64; ++shift) {
-        double signal = 0.0;
-        double noise = 0.0;
-        for (size_t i = 1024; i + 1024 < n; ++i) {
-            const long j = long(i) + shift * 2;
-            if (j < 0 || size_t(j) >= m) continue;
-            const double r = SampleAt(reference, i);
-            const double d = double(SampleAt(ours, size_t(j))) - r;
-            signal += r * r;
-            noise += d * d;
-        }
-        if (signal > 0.0) best = std::max(best, 10.0 * std::log10(signal / std::max(noise, 1e-9)));
-    }
-    return best;
-}
-
-} // namespace wavesink
-
 TEST_F(WaveSinkRun, ResamplesThroughTheAcmWrapper) {
     ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
     outsidetool::ScratchFolder folder("wavesink");
@@ -470,5 +441,5 @@ TEST_F(WaveSinkRun, ResamplesThroughTheAcmWrapper) {
     ASSERT_EQ(status, 0);
     const std::string ours = written.All();
     EXPECT_NEAR(double(ours.size()), double(reference.size()), 4.0 * 64);
-    EXPECT_GT(wavesink::AlignedSnr(ours, reference), 40.0);
+    EXPECT_GT(pcmcompare::AlignedSnr(ours, reference, 2), 40.0);
 }
