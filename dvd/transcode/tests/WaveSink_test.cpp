@@ -15,6 +15,7 @@
 
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/transcode/dshow/WaveSink.h"
 #include "dvd/transcode/tests/PcmCompare.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -442,4 +443,37 @@ TEST_F(WaveSinkRun, ResamplesThroughTheAcmWrapper) {
     const std::string ours = written.All();
     EXPECT_NEAR(double(ours.size()), double(reference.size()), 4.0 * 64);
     EXPECT_GT(pcmcompare::AlignedSnr(ours, reference, 2), 40.0);
+}
+
+TEST_F(WaveSinkRun, TakesTheRenderedAudioAndDropsTheVideo) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    outsidetool::ScratchFolder folder("wavesink");
+    const std::string path = folder.Path("clip.mov");
+    int status = -1;
+    outsidetool::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i "
+        "sine=sample_rate=44100:duration=1 -ac 2 -threads 1 -c:v mjpeg -c:a pcm_s16le '" +
+            path + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::u16string source(path.begin(), path.end());
+    ASSERT_EQ(graph->RenderFile(source.c_str(), nullptr), com::kSOk);
+    dshow::Ref<dshow::IBaseFilter> found;
+    ASSERT_TRUE(DirectShowUtils::FindVideoWindow(graph.Get(), found));
+    ASSERT_TRUE(DirectShowUtils::FindBasicAudio(graph.Get(), found));
+    Progress progress;
+    std::string error;
+    try {
+        ExtractAudioThroughGraph(graph.Get(), source, nullptr, 2, 44100, 16, true, 0.0, 0.0,
+                                 wavesink::Written::Write, &written, Progress::Call, &progress);
+    } catch (const com::_com_error& e) {
+        error = "com " + std::to_string(e.Error());
+    }
+    ASSERT_EQ(error, "");
+    EXPECT_FALSE(DirectShowUtils::FindVideoWindow(graph.Get(), found));
+    EXPECT_FALSE(DirectShowUtils::FindBasicAudio(graph.Get(), found));
+    // The whole second, from 0 to the graph's stop time, as 16-bit stereo at 44.1 kHz.
+    EXPECT_NEAR(double(written.All().size()), 44100.0 * 4, 4.0 * 1024);
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.back(), std::make_pair(1, 1));
 }
