@@ -870,6 +870,10 @@ void MtFujiTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
         output_ = headerStripper_.get();
     }
     if (usesAdpId_) breakStream_->SetBreak(adpIdStart_ * 2048);
+    // Each disc of a target that records more than one (a cutting master's second layer) is
+    // written from block 0 and closed again by Finalize.
+    finalized_ = false;
+    if (const int32_t error = recorderStream_->SetWritePos(0)) ThrowOSErr(error);
     imageBlocks_ = uint32_t(totalBytes_ / sectorSize_);
     RealTimeTarget::BeginImage(transferBytes, firstLayerBytes, sectorSize);
     for (int attempt = 0; attempt < kFujiAttempts; ++attempt) {
