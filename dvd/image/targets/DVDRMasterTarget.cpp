@@ -123,6 +123,29 @@ void DVDRMasterTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes
     layerBreak_->SetInnerStream(MtFujiTarget::GetStream());
     layerBreak_->SetBreak(uint64_t(firstLayerBytes));
     layerBreak_->SetTotal(uint64_t(transferBytes));
+    if (firstLayerBytes <= 0) return; // the second disc, or an image of one layer
+    // The recorder receives 2048-byte sectors whatever the image's sector size.
+    firstLayerBytes_ = uint64_t(firstLayerBytes);
+    imageBytes_ = uint64_t(transferBytes);
+    recorderBreak_ = uint64_t(firstLayerBytes / sectorSize) * 2048;
+    dvd_break_rt_stream& recorderSide = GetBreakStream();
+    if (recorderSide.GetBreak() == 0) recorderSide.SetBreak(recorderBreak_);
+    layerBreakClaimed_.store(false, std::memory_order_release);
+}
+
+void DVDRMasterTarget::LayerBreakReached(layer_brk_rt_stream& stream) {
+    if (ClaimLayerBreak()) MasterTarget::LayerBreakReached(stream);
+}
+
+void DVDRMasterTarget::break_dance(dvd_break_rt_stream* stream) {
+    if (recorderBreak_ == 0 || stream->GetBreak() != recorderBreak_) {
+        MtFujiTarget::break_dance(stream);
+        return;
+    }
+    // Everything before the break is on the first disc: the filter has written it.
+    recorderBreak_ = 0;
+    stream->SetBreak(0);
+    if (ClaimLayerBreak()) ChangeDiscs(firstLayerBytes_, imageBytes_);
 }
 
 rt_stream* DVDRMasterTarget::GetStream() {

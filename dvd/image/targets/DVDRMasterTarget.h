@@ -5,6 +5,7 @@
 #include "dvd/image/targets/MasterTarget.h"
 #include "dvd/image/targets/MtFujiTarget.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,11 +39,15 @@ private:
     DVD_DDPPackage* package_;
 };
 
-// An MMC recorder target that writes a two-disc cutting master. GetStream hands out a break stream
-// over the recorder target's image stream: a positioned write that reaches firstLayerBytes closes
-// the first disc and continues the image on a second one (MasterTarget::LayerBreakReached). Every
-// disc is prerolled with its mastering information, sent with the recorder's vendor command and
-// flushed with SYNCHRONIZE CACHE. Driven by the build's thread, like its base.
+// An MMC recorder target that writes a two-disc cutting master. When the image reaches
+// firstLayerBytes the first disc is closed and the image goes on on a second one, once per build,
+// whichever break handler meets the position first: the break stream that GetStream hands out (over
+// the recorder target's image stream; positioned writes only, on the build's thread, after the ring
+// is flushed), or the recorder target's own break stream in front of the recorder (every write, on
+// the data mover's thread, which holds the rest of the image back meanwhile). Every disc is
+// prerolled with its mastering information, sent with the recorder's vendor command and flushed
+// with SYNCHRONIZE CACHE. Where an ADP_ID region starts inside the first layer the recorder side
+// keeps its ADP_ID break and only the break stream of GetStream changes discs.
 class DVDRMasterTarget : public MtFujiTarget, public MasterTarget {
 public:
     // The recorder target over (sink, device, status, ringBytes); the package is not owned and
@@ -61,11 +66,25 @@ public:
     void WriteMasterInfo() override;
     // Shows 'HLer' -1046 "Loading second disc".
     void AnnounceSecondDisc() override;
+    // The disc change from the break stream of GetStream, unless the recorder side has made it.
+    void LayerBreakReached(layer_brk_rt_stream& stream) override;
+    // The recorder side: at the first layer's end the disc change (unless made already), else the
+    // recorder target's ADP_ID switching.
+    void break_dance(dvd_break_rt_stream* stream) override;
 
     const CuttingMasterInfo& GetMasterInfo() const noexcept { return *masterInfo_; }
 
 private:
+    // True for the handler that is to change discs; false once either has claimed it.
+    bool ClaimLayerBreak() noexcept { return !layerBreakClaimed_.exchange(true, std::memory_order_acq_rel); }
+
     std::unique_ptr<layer_brk_rt_stream> layerBreak_;
     std::unique_ptr<CuttingMasterInfo> masterInfo_;
     std::unique_ptr<mt_fuji_recorder> recorder_;
+    std::atomic<bool> layerBreakClaimed_{true};
+    // Of the build's first disc: the image's bytes, its first layer's, and the first layer's end in
+    // the recorder's bytes (0 once passed). Set before the mover starts; then used by one thread.
+    uint64_t imageBytes_ = 0;
+    uint64_t firstLayerBytes_ = 0;
+    uint64_t recorderBreak_ = 0;
 };

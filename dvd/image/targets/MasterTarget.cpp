@@ -34,12 +34,16 @@ MasterTarget::~MasterTarget() = default;
 void MasterTarget::Reserved() {}
 
 void MasterTarget::LayerBreakReached(layer_brk_rt_stream& stream) {
-    const uint64_t breakPos = stream.GetBreak();
+    if (stream.GetBreak() == 0) ThrowMasterInternal();
+    // The bytes before the break still wait in the target's ring: they belong on the first disc.
+    if (const int32_t error = stream.Flush()) throw KV_X(kDomainTesmar, error);
+    ChangeDiscs(stream.GetBreak(), stream.GetTotal());
+}
+
+void MasterTarget::ChangeDiscs(uint64_t breakPos, uint64_t totalBytes) {
     auto* target = dynamic_cast<ImageTarget*>(this);
     if (breakPos == 0 || target == nullptr) ThrowMasterInternal();
     const std::string saved = target->GetMessageText();
-    // The bytes before the break still wait in the target's ring: they belong on the first disc.
-    if (const int32_t error = stream.Flush()) throw KV_X(kDomainTesmar, error);
     target->Finalize();
     if (package_ != nullptr) package_->SetCurrentLayer(uint8_t(package_->GetCurrentLayer() + 1));
     AnnounceSecondDisc();
@@ -48,7 +52,7 @@ void MasterTarget::LayerBreakReached(layer_brk_rt_stream& stream) {
     (void)device->WaitForMedia(
         targetmessages::Find(ImageBuilderMessages::kMediaPrompts, kMasterSecondLayerPrompt));
     target->SetMessage(MasterProgress(kMasterValidatingMedia));
-    target->BeginImage(int64_t(stream.GetTotal() - breakPos), 0, 2048);
+    target->BeginImage(int64_t(totalBytes - breakPos), 0, 2048);
     target->CheckCancel();
     target->SetMessage(MasterProgress(kMasterPrerollText));
     target->Preroll(0, 0);

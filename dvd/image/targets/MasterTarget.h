@@ -2,6 +2,8 @@
 // layer break, so that the second layer goes onto a second disc.
 #pragma once
 
+#include <cstdint>
+
 class DVD_DDPPackage;
 class layer_brk_rt_stream;
 
@@ -15,12 +17,9 @@ public:
     MasterTarget& operator=(const MasterTarget&) = delete;
 
     virtual ~MasterTarget();
-    // Slot 1: closes the first disc and opens the second. The data before the break reaches the
-    // first disc before it is closed; the package's current layer moves on by one; the user is asked
-    // for the second disc ('DVer' -27205), which is then prepared for the rest of the image (total
-    // minus break bytes, 2048-byte sectors) and prerolled. The status text is restored at the end.
-    // A break position of 0, or a target that is not an ImageTarget and DeviceTarget, throws 'DVer'
-    // -19024 "Internal Software Error"; a user cancel and the target's failures pass through.
+    // Slot 1: called by the break stream in front of the target's ring. The bytes before the break
+    // are flushed through the ring onto the first disc, then ChangeDiscs runs with the stream's
+    // break position and total. A break position of 0 throws 'DVer' -19024.
     virtual void LayerBreakReached(layer_brk_rt_stream& stream);
     // Slot 2: tells the user the second disc is being loaded.
     virtual void AnnounceSecondDisc() = 0;
@@ -29,6 +28,14 @@ public:
 
 protected:
     DVD_DDPPackage* GetPackage() const noexcept { return package_; }
+    // Closes the first disc and opens the second: Finalize; the package's current layer moves on by
+    // one; AnnounceSecondDisc; the user is asked for the second disc ('DVer' -27205), which is then
+    // prepared for the rest of the image (totalBytes - breakPos bytes, 2048-byte sectors) and
+    // prerolled. The status text is restored at the end. Every byte before the break must have
+    // reached the first disc. A break position of 0, or a target that is not an ImageTarget and a
+    // DeviceTarget, throws 'DVer' -19024 "Internal Software Error"; a user cancel and the target's
+    // failures pass through.
+    void ChangeDiscs(uint64_t breakPos, uint64_t totalBytes);
 
 private:
     DVD_DDPPackage* package_;
