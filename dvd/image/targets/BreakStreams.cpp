@@ -52,6 +52,21 @@ int32_t CrossBreak(int64_t p, uint32_t n, uint64_t b, uint32_t* count, Part part
     return rc;
 }
 
+// A positioned write of n bytes at pos under the break rule.
+template <typename CallBack>
+int32_t WriteAtAcrossBreak(rt_stream* inner, int64_t pos, const void* buf, uint32_t n, uint32_t* written,
+                           uint64_t b, CallBack callBack) {
+    *written = 0;
+    if (inner == nullptr) return kBreakInternalError;
+    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
+    return CrossBreak(
+        pos, n, b, written,
+        [&](uint32_t offset, uint32_t length, uint32_t* done) {
+            return inner->WriteAt(pos + offset, bytes + offset, length, done);
+        },
+        callBack);
+}
+
 // Runs a break callback; 0, the code of a KV_X it threw, or -19024 for anything else.
 template <typename Call> int32_t GuardedCall(Call call) {
     try {
@@ -72,16 +87,7 @@ int32_t dvd_break_rt_stream::CallBack() {
 }
 
 int32_t dvd_break_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
-    *written = 0;
-    rt_stream* inner = GetInner();
-    if (inner == nullptr) return kBreakInternalError;
-    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
-    return CrossBreak(
-        pos, n, breakPos_, written,
-        [&](uint32_t offset, uint32_t length, uint32_t* done) {
-            return inner->WriteAt(pos + offset, bytes + offset, length, done);
-        },
-        [this] { return CallBack(); });
+    return WriteAtAcrossBreak(GetInner(), pos, buf, n, written, breakPos_, [this] { return CallBack(); });
 }
 
 int32_t dvd_break_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {
@@ -131,18 +137,9 @@ int32_t layer_brk_rt_stream::CallBack() {
 }
 
 int32_t layer_brk_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
-    *written = 0;
-    rt_stream* inner = GetInner();
-    if (inner == nullptr) return kBreakInternalError;
-    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
     // The break position is read once: the callback resets it for the second disc, and the rest of
     // this write still goes at the old break position.
-    return CrossBreak(
-        pos, n, breakPos_, written,
-        [&](uint32_t offset, uint32_t length, uint32_t* done) {
-            return inner->WriteAt(pos + offset, bytes + offset, length, done);
-        },
-        [this] { return CallBack(); });
+    return WriteAtAcrossBreak(GetInner(), pos, buf, n, written, breakPos_, [this] { return CallBack(); });
 }
 
 truncate_rt_stream::truncate_rt_stream(rt_stream* inner, endOfTransferCallBack* callback,

@@ -107,8 +107,8 @@ DVDRMasterTarget::DVDRMasterTarget(const Image::ImageSink& sink, DVD_DDPPackage&
 }
 
 DVDRMasterTarget::~DVDRMasterTarget() {
-    // The mover may still write into the recorder target's streams; the base ends it first. The
-    // break stream only sits in front of the producer.
+    // The mover may be changing discs through this target's parts: it ends before they go.
+    DeleteDataMover();
     recorder_.reset();
     masterInfo_.reset();
     layerBreak_.reset();

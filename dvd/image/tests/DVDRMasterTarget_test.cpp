@@ -4,22 +4,17 @@
 #include "dvd/image/targets/DVDRMasterTarget.h"
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/files/SupportFiles.h"
-#include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
-#include "dvd/platform/devices/MtFujiRecorder.h"
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
-#include "outside/win32/Process.h"
-#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +32,6 @@ namespace {
 constexpr int kMasterTarget = 1;
 constexpr int32_t kMasterRing = 0x100000;
 constexpr size_t kInfoBytes = 917504;
-
-// A blank DVD-R in a DVD-R/-RW recorder, written session at once.
-qorvel::RecorderConfig MasterDvdR() {
-    qorvel::RecorderConfig config;
-    config.features = {0x001F, 0x002F};
-    config.sequential = true;
-    config.immediatePolls = 0;
-    return config;
-}
 
 // Keeps the code of every message record shown.
 class MasterStatus : public TesmarStatus {
@@ -71,36 +57,11 @@ bool AllZero(const uint8_t* from, const uint8_t* to) {
     return std::all_of(from, to, [](uint8_t b) { return b == 0; });
 }
 
-class DVDRMasterTargetTest : public devicetest::DeviceTestSim {
+class DVDRMasterTargetTest : public recordertest::RecorderTargetTest {
 protected:
     void SetUp() override {
-        devicetest::DeviceTestSim::SetUp();
+        recordertest::RecorderTargetTest::SetUp();
         UseLargeTransferAdapter();
-        win32::ResetMessageBoxes();
-        SetSleepFunction(&NoPause);
-        mt_fuji_recorder::SetSleepFunction(&NoPause);
-        mt_fuji_recorder::SetPauseFunction(&NoPause);
-        mt_fuji_recorder::ResetRecordingState();
-        InstallWindowsFileSystems();
-        std::filesystem::create_directories(top_ / "app");
-        std::ofstream(top_ / "app" / "prog.exe") << "program";
-        win32::DriveConfig drive;
-        drive.hostFolder = top_.string();
-        ASSERT_TRUE(win32::MapDrive('P', drive));
-        win32::SetHostProgramPathForTesting("P:\\app\\prog.exe");
-        ReleaseAppSpec();
-    }
-    void TearDown() override {
-        ReleaseAppSpec();
-        BASE_LOCAL_SERVER().releaseVolumes();
-        win32::SetHostProgramPathForTesting("");
-        win32::UnmapDrive('P');
-        SetSleepFunction(nullptr);
-        mt_fuji_recorder::SetSleepFunction(nullptr);
-        mt_fuji_recorder::SetPauseFunction(nullptr);
-        mt_fuji_recorder::ResetRecordingState();
-        win32::ResetMessageBoxes();
-        devicetest::DeviceTestSim::TearDown();
     }
 
     // The mastering information goes to the drive in one transfer of 917,504 bytes: the adapter
@@ -276,7 +237,7 @@ TEST_F(DVDRMasterTargetTest, MasteringInformationFollowsTheLayersRecords) {
 // ---- One disc
 
 TEST_F(DVDRMasterTargetTest, OneLayerIsOneDiscPrerolledWithTheInformation) {
-    AddRecorder(kMasterTarget, MasterDvdR());
+    AddRecorder(kMasterTarget, recordertest::BlankDvdR());
     ddptest::DDPScript doc;
     doc.SetSectors(100);
     std::unique_ptr<DVD_DDPPackage> package = Package(doc);
@@ -320,7 +281,7 @@ TEST_F(DVDRMasterTargetTest, OneLayerIsOneDiscPrerolledWithTheInformation) {
 
 TEST_F(DVDRMasterTargetTest, TheLayerBreakContinuesTheImageOnASecondDisc) {
     ASSERT_TRUE(outsidetool::InUsrBin("cmp")) << "cmp (diffutils) is missing";
-    AddRecorder(kMasterTarget, MasterDvdR());
+    AddRecorder(kMasterTarget, recordertest::BlankDvdR());
     constexpr uint32_t kTotal = 200, kFirst = 80; // the first layer smaller than the second
     ddptest::DDPScript doc;
     doc.SetTwoLayers(kFirst, kTotal, false);
@@ -382,7 +343,7 @@ TEST_F(DVDRMasterTargetTest, TheLayerBreakContinuesTheImageOnASecondDisc) {
 }
 
 TEST_F(DVDRMasterTargetTest, ACancelAtTheSecondDiscPromptEndsTheWrite) {
-    AddRecorder(kMasterTarget, MasterDvdR());
+    AddRecorder(kMasterTarget, recordertest::BlankDvdR());
     ddptest::DDPScript doc;
     doc.SetTwoLayers(32, 64, false);
     std::unique_ptr<DVD_DDPPackage> package = Package(doc);
@@ -416,7 +377,7 @@ TEST_F(DVDRMasterTargetTest, RecorderFailuresEndTheBuildWithTheirSense) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseLargeTransferAdapter();
-        AddRecorder(kMasterTarget, MasterDvdR());
+        AddRecorder(kMasterTarget, recordertest::BlankDvdR());
         ddptest::DDPScript doc;
         doc.SetSectors(128);
         std::unique_ptr<DVD_DDPPackage> package = Package(doc);
