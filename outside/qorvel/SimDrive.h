@@ -167,6 +167,7 @@ bool ReadTapeState(const Drive& drive, TapeState& state);
 // Recorder events: a medium load closes the tray; the next SYNCHRONIZE CACHE answers the sense given.
 // Both answer false for a drive of another kind.
 bool LoadRecorderMedium(Drive& drive);
+bool LoadBlankRecorderMedium(Drive& drive, const std::string& path);
 bool FailRecorderSync(Drive& drive, const SenseFields& sense);
 
 } // namespace qorvel::detail

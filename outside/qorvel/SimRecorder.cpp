@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qorvel::detail {
@@ -48,7 +50,8 @@ bool Lists(const std::vector<uint16_t>& codes, uint16_t code) {
 
 class RecorderDrive final : public Drive {
 public:
-    explicit RecorderDrive(const RecorderConfig& config) : config_(config), image_(config.imagePath) {
+    explicit RecorderDrive(const RecorderConfig& config)
+        : config_(config), image_(std::make_unique<BackingFile>(config.imagePath)) {
         BuildInquiry(0x05, config.vendor, config.product, config.revision, inquiry_);
         page05_[0] = 0x05;
         page05_[1] = kWriteParametersPageLength;
@@ -65,6 +68,16 @@ public:
     void LoadMedium() {
         trayOpen_ = false;
         EndStream();
+    }
+    // Another disc, blank, backed by the file at path (emptied); the written one's file stays.
+    void LoadBlankMedium(const std::string& path) {
+        image_ = std::make_unique<BackingFile>(path);
+        (void)image_->Truncate(0);
+        discStatus_ = 0;
+        nextWritable_ = 0;
+        testNext_ = 0;
+        reserved_ = 0;
+        LoadMedium();
     }
     void FailNextSync(const SenseFields& sense) {
         syncFailurePending_ = true;
@@ -136,7 +149,7 @@ private:
     Outcome VendorRead(const CommandIo& io);
 
     RecorderConfig config_;
-    BackingFile image_;
+    std::unique_ptr<BackingFile> image_; // the loaded medium's blocks
     uint8_t inquiry_[36];
     uint8_t page05_[80] = {};
     uint16_t currentWriteSpeed_ = 0;
@@ -632,7 +645,7 @@ Outcome RecorderDrive::FormatUnit(const CommandIo& io) {
 
 Outcome RecorderDrive::Blank(const CommandIo& io) {
     const uint8_t type = io.Byte(1) & 0x07;
-    if (type == 0) image_.Truncate(0); // full blank: nothing of the old contents stays
+    if (type == 0) image_->Truncate(0); // full blank: nothing of the old contents stays
     ++blanks_;
     discStatus_ = 0;
     nextWritable_ = 0;
@@ -694,8 +707,8 @@ Outcome RecorderDrive::Write10(const CommandIo& io) {
         testBlocksWritten_ += int32_t(blocks);
         testNext_ = lba + blocks;
     } else {
-        if (!image_.IsOpen() ||
-            !image_.WriteAt(uint64_t(lba) * config_.blockLength, io.buffer, size_t(bytes))) {
+        if (!image_->IsOpen() ||
+            !image_->WriteAt(uint64_t(lba) * config_.blockLength, io.buffer, size_t(bytes))) {
             return Check(0x03, 0x0C, 0x00); // write error
         }
         blocksWritten_ += int32_t(blocks);
@@ -716,7 +729,7 @@ Outcome RecorderDrive::Read10(const CommandIo& io) {
     if (uint64_t(lba) + blocks > config_.capacityBlocks) return LbaOutOfRange();
     const size_t bytes = size_t(std::min<uint64_t>(uint64_t(blocks) * config_.blockLength, io.bufferLength));
     if (bytes == 0) return Good();
-    if (!image_.IsOpen() || !image_.ReadAt(uint64_t(lba) * config_.blockLength, io.buffer, bytes)) {
+    if (!image_->IsOpen() || !image_->ReadAt(uint64_t(lba) * config_.blockLength, io.buffer, bytes)) {
         return Check(0x03, 0x11, 0x00); // unrecovered read error
     }
     return Good(uint32_t(bytes));
@@ -745,6 +758,13 @@ bool LoadRecorderMedium(Drive& drive) {
     auto* recorder = dynamic_cast<RecorderDrive*>(&drive);
     if (recorder == nullptr) return false;
     recorder->LoadMedium();
+    return true;
+}
+
+bool LoadBlankRecorderMedium(Drive& drive, const std::string& path) {
+    auto* recorder = dynamic_cast<RecorderDrive*>(&drive);
+    if (recorder == nullptr) return false;
+    recorder->LoadBlankMedium(path);
     return true;
 }
 

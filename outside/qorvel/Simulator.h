@@ -237,6 +237,10 @@ void SetDataOutLogLimit(uint32_t bytes);
 // pending reset attention is not replaced by a later load. REQUEST SENSE reports a pending attention
 // and clears it. Ignored when there is no drive at (adapter, target).
 void LoadMedium(int adapter, int target);
+// A disc change: the recorder's disc is replaced by a blank one whose blocks go to the file at
+// imagePath (created, or emptied), and the tray closes as for LoadMedium. The file of the disc taken
+// out keeps what was written on it. Ignored for anything but a recorder.
+void LoadBlankMedium(int adapter, int target, const std::string& imagePath);
 // The simulator's clock in milliseconds since Reset. It moves only when advanced (a test, or a sleep
 // function a test installs in the code under test), never with wall time; timed immediate operations
 // and the recorders' write buffers run on it. Advancing saturates at the largest value.

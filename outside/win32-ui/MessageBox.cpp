@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace win32 {
 namespace {
@@ -12,6 +13,7 @@ struct MessageBoxState {
     std::deque<int32_t> answers;
     std::vector<MessageBoxCall> calls;
     std::vector<uint32_t> beeps;
+    MessageBoxObserver observer;
 };
 
 MessageBoxState& SharedMessageBoxState() {
@@ -36,8 +38,16 @@ int32_t DeclineAnswer(uint32_t style) {
 
 int32_t MessageBoxA(Hwnd owner, const char* text, const char* caption, uint32_t style) {
     MessageBoxState& state = SharedMessageBoxState();
+    const MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style};
+    MessageBoxObserver observer;
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        observer = state.observer;
+    }
+    // Outside the lock: the observer may act as the user would, while the box is up.
+    if (observer) observer(call);
     std::lock_guard<std::mutex> hold(state.lock);
-    state.calls.push_back({owner, text ? text : "", caption ? caption : "", style});
+    state.calls.push_back(call);
     if (state.answers.empty()) return DeclineAnswer(style);
     const int32_t answer = state.answers.front();
     state.answers.pop_front();
@@ -69,9 +79,16 @@ std::vector<uint32_t> MessageBeeps() {
     return state.beeps;
 }
 
+void SetMessageBoxObserver(MessageBoxObserver observer) {
+    MessageBoxState& state = SharedMessageBoxState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.observer = std::move(observer);
+}
+
 void ResetMessageBoxes() {
     MessageBoxState& state = SharedMessageBoxState();
     std::lock_guard<std::mutex> hold(state.lock);
+    state.observer = nullptr;
     state.answers.clear();
     state.calls.clear();
     state.beeps.clear();

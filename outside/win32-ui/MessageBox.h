@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,11 @@ void QueueMessageBoxAnswer(int32_t answer);
 std::vector<MessageBoxCall> MessageBoxCalls();
 // The kinds of every beep since the last reset, oldest first.
 std::vector<uint32_t> MessageBeeps();
-// Empties the answer queue and both records.
+// Called with each box as it is shown, before it is answered, on the thread that shows it: a test
+// does there what the user would do while the box is up (put a disc in, say). Empty: none.
+using MessageBoxObserver = std::function<void(const MessageBoxCall&)>;
+void SetMessageBoxObserver(MessageBoxObserver observer);
+// Empties the answer queue and both records, and removes the observer.
 void ResetMessageBoxes();
 
 } // namespace win32

@@ -1,6 +1,7 @@
 // Break and truncation stream filters of the recorder targets.
 #include "dvd/image/targets/BreakStreams.h"
 
+#include "dvd/image/targets/MasterTarget.h"
 #include "dvd/platform/streams/DeviceStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -29,10 +30,47 @@ uint64_t dvd_break_rt_stream::GetBreak() {
     return breakPos_;
 }
 
-int32_t dvd_break_rt_stream::CallBack() {
-    if (callback_ == nullptr) return kStreamOK;
+namespace {
+
+// The break rule of both break filters for one operation of n bytes whose first byte goes to
+// position p: part(offset, length, &done) moves bytes [offset, offset + length) of the operation
+// through the inner stream; callBack runs the callback and answers 0 or the code of what it threw.
+template <typename Part, typename CallBack>
+int32_t CrossBreak(int64_t p, uint32_t n, uint64_t b, uint32_t* count, Part part, CallBack callBack) {
+    if (b == 0 || p < 0 || uint64_t(p) >= b || uint64_t(p) + n < b) return part(0, n, count);
+    const uint32_t first = uint32_t(b - uint64_t(p));
+    if (first != 0) {
+        const int32_t rc = part(0, first, count);
+        if (rc != kStreamOK) return rc;
+    }
+    const int32_t called = callBack();
+    if (called != kStreamOK) return called;
+    if (first == n) return kStreamOK;
+    uint32_t rest = 0;
+    const int32_t rc = part(first, n - first, &rest);
+    *count += rest;
+    return rc;
+}
+
+// A positioned write of n bytes at pos under the break rule.
+template <typename CallBack>
+int32_t WriteAtAcrossBreak(rt_stream* inner, int64_t pos, const void* buf, uint32_t n, uint32_t* written,
+                           uint64_t b, CallBack callBack) {
+    *written = 0;
+    if (inner == nullptr) return kBreakInternalError;
+    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
+    return CrossBreak(
+        pos, n, b, written,
+        [&](uint32_t offset, uint32_t length, uint32_t* done) {
+            return inner->WriteAt(pos + offset, bytes + offset, length, done);
+        },
+        callBack);
+}
+
+// Runs a break callback; 0, the code of a KV_X it threw, or -19024 for anything else.
+template <typename Call> int32_t GuardedCall(Call call) {
     try {
-        callback_->break_dance(this);
+        call();
     } catch (const KV_X& error) {
         return error.GetError();
     } catch (...) {
@@ -41,71 +79,67 @@ int32_t dvd_break_rt_stream::CallBack() {
     return kStreamOK;
 }
 
+} // namespace
+
+int32_t dvd_break_rt_stream::CallBack() {
+    if (callback_ == nullptr) return kStreamOK;
+    return GuardedCall([this] { callback_->break_dance(this); });
+}
+
 int32_t dvd_break_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
-    *written = 0;
-    rt_stream* inner = GetInner();
-    if (inner == nullptr) return kBreakInternalError;
-    const uint64_t p = uint64_t(pos);
-    if (breakPos_ == 0 || pos < 0 || p >= breakPos_ || p + n < breakPos_)
-        return inner->WriteAt(pos, buf, n, written);
-    const uint32_t first = uint32_t(breakPos_ - p);
-    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
-    if (first != 0) {
-        const int32_t rc = inner->WriteAt(pos, bytes, first, written);
-        if (rc != kStreamOK) return rc;
-    }
-    const int32_t called = CallBack();
-    if (called != kStreamOK) return called;
-    if (first == n) return kStreamOK;
-    uint32_t rest = 0;
-    const int32_t rc = inner->WriteAt(int64_t(p + first), bytes + first, n - first, &rest);
-    *written += rest;
-    return rc;
+    return WriteAtAcrossBreak(GetInner(), pos, buf, n, written, breakPos_, [this] { return CallBack(); });
 }
 
 int32_t dvd_break_rt_stream::Write(const void* buf, uint32_t n, uint32_t* written) {
     *written = 0;
     rt_stream* inner = GetInner();
     if (inner == nullptr) return kBreakInternalError;
-    const int64_t pos = inner->GetWritePos();
-    const uint64_t p = uint64_t(pos);
-    if (breakPos_ == 0 || pos < 0 || p >= breakPos_ || p + n < breakPos_)
-        return inner->Write(buf, n, written);
-    const uint32_t first = uint32_t(breakPos_ - p);
     const uint8_t* bytes = static_cast<const uint8_t*>(buf);
-    if (first != 0) {
-        const int32_t rc = inner->Write(bytes, first, written);
-        if (rc != kStreamOK) return rc;
-    }
-    const int32_t called = CallBack();
-    if (called != kStreamOK) return called;
-    if (first == n) return kStreamOK;
-    uint32_t rest = 0;
-    const int32_t rc = inner->Write(bytes + first, n - first, &rest);
-    *written += rest;
-    return rc;
+    return CrossBreak(
+        inner->GetWritePos(), n, breakPos_, written,
+        [&](uint32_t offset, uint32_t length, uint32_t* done) {
+            return inner->Write(bytes + offset, length, done);
+        },
+        [this] { return CallBack(); });
 }
 
 int32_t dvd_break_rt_stream::CopyFrom(rt_stream* src, uint32_t n, uint32_t* copied) {
     *copied = 0;
     rt_stream* inner = GetInner();
     if (inner == nullptr) return kBreakInternalError;
-    const int64_t pos = inner->GetWritePos();
-    const uint64_t p = uint64_t(pos);
-    if (breakPos_ == 0 || pos < 0 || p >= breakPos_ || p + n < breakPos_)
-        return inner->CopyFrom(src, n, copied);
-    const uint32_t first = uint32_t(breakPos_ - p);
-    if (first != 0) {
-        const int32_t rc = inner->CopyFrom(src, first, copied);
-        if (rc != kStreamOK) return rc;
-    }
-    const int32_t called = CallBack();
-    if (called != kStreamOK) return called;
-    if (first == n) return kStreamOK;
-    uint32_t rest = 0;
-    const int32_t rc = inner->CopyFrom(src, n - first, &rest);
-    *copied += rest;
-    return rc;
+    return CrossBreak(
+        inner->GetWritePos(), n, breakPos_, copied,
+        [&](uint32_t, uint32_t length, uint32_t* done) { return inner->CopyFrom(src, length, done); },
+        [this] { return CallBack(); });
+}
+
+layer_brk_rt_stream::layer_brk_rt_stream(MasterTarget* callback, rt_stream* inner) noexcept
+    : filter_rt_stream(inner), callback_(callback) {}
+
+layer_brk_rt_stream::~layer_brk_rt_stream() = default;
+
+void layer_brk_rt_stream::SetBreak(uint64_t position) {
+    breakPos_ = position;
+}
+uint64_t layer_brk_rt_stream::GetBreak() {
+    return breakPos_;
+}
+void layer_brk_rt_stream::SetTotal(uint64_t total) {
+    totalBytes_ = total;
+}
+uint64_t layer_brk_rt_stream::GetTotal() {
+    return totalBytes_;
+}
+
+int32_t layer_brk_rt_stream::CallBack() {
+    if (callback_ == nullptr) return kStreamOK;
+    return GuardedCall([this] { callback_->LayerBreakReached(*this); });
+}
+
+int32_t layer_brk_rt_stream::WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) {
+    // The break position is read once: the callback resets it for the second disc, and the rest of
+    // this write still goes at the old break position.
+    return WriteAtAcrossBreak(GetInner(), pos, buf, n, written, breakPos_, [this] { return CallBack(); });
 }
 
 truncate_rt_stream::truncate_rt_stream(rt_stream* inner, endOfTransferCallBack* callback,

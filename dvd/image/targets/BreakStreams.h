@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class MasterTarget;
 class device_rt_stream;
 class dvd_break_rt_stream;
 
@@ -50,6 +51,34 @@ private:
 
     uint64_t breakPos_ = 0;
     dvd_break_callback* callback_;
+};
+
+// Forwards everything but positioned writes: a WriteAt that crosses the break position writes the
+// bytes up to it, calls the master target's LayerBreakReached (which may change discs), then writes
+// the rest at the break position. Write and CopyFrom pass straight through, whatever their position.
+// Never throws; a callback's KV_X becomes the write's result (its code), anything else -19024.
+class layer_brk_rt_stream : public filter_rt_stream {
+public:
+    // Break position and total 0. The callback is not owned and may be null.
+    layer_brk_rt_stream(MasterTarget* callback, rt_stream* inner) noexcept;
+    ~layer_brk_rt_stream() override;
+
+    // The owner may give the inner stream after construction.
+    void SetInnerStream(rt_stream* inner) noexcept { SetInner(inner); }
+
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override;
+    // Slots 33 to 36: the break position in bytes (0 none) and the image's total bytes.
+    virtual void SetBreak(uint64_t position);
+    virtual uint64_t GetBreak();
+    virtual void SetTotal(uint64_t total);
+    virtual uint64_t GetTotal();
+
+private:
+    int32_t CallBack();
+
+    uint64_t breakPos_ = 0;
+    uint64_t totalBytes_ = 0;
+    MasterTarget* callback_;
 };
 
 // Forwards everything; a write reaching the limit writes the bytes below it, calls the callback and

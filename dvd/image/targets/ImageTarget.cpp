@@ -92,6 +92,10 @@ void ImageTarget::SetMessageText(const std::string& text) {
     if (status_ != nullptr) status_->SetMessageText(text);
 }
 
+std::string ImageTarget::GetMessageText() const {
+    return status_ != nullptr ? status_->GetMessageText() : std::string();
+}
+
 void ImageTarget::CheckCancel() {
     if (status_ != nullptr) status_->CheckCancel();
 }

@@ -91,6 +91,9 @@ public:
     // Slot 20: recorder targets poll the drive here during long operations. Default: nothing.
     virtual void WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, int32_t expectedSeconds);
 
+    // The status object's current text; "" without a status object.
+    std::string GetMessageText() const;
+
     // True while a status thread exists.
     bool HasStatusThread() const noexcept { return statusThread_ != nullptr; }
 

@@ -10,6 +10,7 @@
 #include "dvd/platform/devices/FeatureSet.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/streams/SectorStreams.h"
+#include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/schemas/image/DeviceInfo.h"
@@ -209,7 +210,8 @@ MtFujiTarget::MtFujiTarget(const Image::ImageSink& sink, block_device::device& d
     features_ = std::make_unique<block_device::feature_set>(recorder_.get());
     recorderStream_ = std::make_unique<dvdr_filter_rt_stream>(recorder_.get());
     if (const int32_t error = recorderStream_->GetError()) ThrowOSErr(error);
-    breakStream_ = std::make_unique<dvd_break_rt_stream>(this, recorderStream_.get());
+    discStream_ = std::make_unique<offset_rt_stream>(recorderStream_.get(), 0);
+    breakStream_ = std::make_unique<dvd_break_rt_stream>(this, discStream_.get());
     output_ = RealTimeTarget::GetStream();
     CreateDataMover(breakStream_.get());
     if (SupportFileExists("test_big_writes")) {
@@ -870,6 +872,12 @@ void MtFujiTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
         output_ = headerStripper_.get();
     }
     if (usesAdpId_) breakStream_->SetBreak(adpIdStart_ * 2048);
+    // Each disc of a target that records more than one (a cutting master's second layer) is
+    // written from its block 0, where the image stands now, and closed again by Finalize.
+    finalized_ = false;
+    const int64_t discStart = discStream_->GetWritePos();
+    discStream_->SetOffset(-discStart);
+    if (const int32_t error = discStream_->SetWritePos(discStart)) ThrowOSErr(error);
     imageBlocks_ = uint32_t(totalBytes_ / sectorSize_);
     RealTimeTarget::BeginImage(transferBytes, firstLayerBytes, sectorSize);
     for (int attempt = 0; attempt < kFujiAttempts; ++attempt) {

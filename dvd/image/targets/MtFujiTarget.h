@@ -10,6 +10,7 @@
 #include <memory>
 
 class mt_fuji_recorder;
+class offset_rt_stream;
 class TesmarMessage;
 class TesmarStatus;
 class rt_stream;
@@ -29,8 +30,9 @@ void ConfirmOrCancel(const TesmarMessage& message);
 void ConfirmErrorOrCancel(int32_t code, const TesmarMessage& message);
 
 // One recorder, one disc at a time. Byte path: writer -> (header stripper for 2054-byte sectors)
-// -> ring -> data mover (0x10000 per transfer) -> break stream (ADP_ID switching) -> recorder
-// stream (truncates at a too-small disc's end) -> WRITE(10). The build's thread drives every
+// -> ring -> data mover (0x10000 per transfer) -> break stream (ADP_ID switching) -> disc offset
+// (a later disc's block 0 is where it began in the image) -> recorder stream (truncates at a
+// too-small disc's end) -> WRITE(10). The build's thread drives every
 // operation; the mover thread calls break_dance and EndOfTransfer through the streams. Recorder
 // errors carry the 24-bit sense value (key << 16 | ASC << 8 | ASCQ) as their code.
 class MtFujiTarget : public RealTimeTarget,
@@ -92,6 +94,10 @@ public:
 
     mt_fuji_recorder& GetRecorder() noexcept { return *recorder_; }
 
+protected:
+    // The break stream on the mover's side, in front of the recorder (positions of the disc).
+    dvd_break_rt_stream& GetBreakStream() noexcept { return *breakStream_; }
+
 private:
     uint16_t ReadCurrentFeatures();
     bool ProfileListHolds(std::initializer_list<uint16_t> profiles);
@@ -114,6 +120,8 @@ private:
     bool adpIdOn_ = false;
     std::unique_ptr<rt_stream> headerStripper_;
     std::unique_ptr<dvdr_filter_rt_stream> recorderStream_;
+    // Image positions to the disc's: the image position where the current disc started is block 0.
+    std::unique_ptr<offset_rt_stream> discStream_;
     std::unique_ptr<dvd_break_rt_stream> breakStream_;
     uint64_t totalBytes_ = 0;
     uint32_t sectorSize_ = 0;

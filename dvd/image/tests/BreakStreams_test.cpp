@@ -2,6 +2,8 @@
 // callback runs, what the write results are at and past a limit, and bad set-ups.
 #include "dvd/image/targets/BreakStreams.h"
 
+#include "dvd/image/targets/MasterTarget.h"
+
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,95 @@ TEST(BreakStream, ACallbackFailureIsTheWriteResult) {
     EXPECT_EQ(stream.WriteAt(0, data.data(), 20, &written), -19024);
 
     dvd_break_rt_stream empty(&callback, nullptr);
+    EXPECT_EQ(empty.WriteAt(0, data.data(), 20, &written), -19024);
+    EXPECT_EQ(written, 0u);
+}
+
+// A master target's callback side alone: records the inner stream's size at each call, may throw.
+class LayerBreakRecorder : public MasterTarget {
+public:
+    explicit LayerBreakRecorder(BreakMemoryStream* inner) : MasterTarget(nullptr), inner_(inner) {}
+    void LayerBreakReached(layer_brk_rt_stream& stream) override {
+        breaks.push_back(int64_t(inner_->bytes.size()));
+        stream.SetBreak(0); // as the second disc's BeginImage does
+        if (throwKv) ThrowDVDErr(-27205);
+        if (throwOther) throw std::runtime_error("other");
+    }
+    void AnnounceSecondDisc() override {}
+    std::vector<int64_t> breaks;
+    bool throwKv = false;
+    bool throwOther = false;
+
+private:
+    BreakMemoryStream* inner_;
+};
+
+TEST(LayerBreakStream, OnlyPositionedWritesMeetTheBreak) {
+    const struct {
+        const char* name;
+        uint64_t breakPos;
+        int64_t start;
+        uint32_t length;
+        size_t calls;
+    } rows[] = {
+        {"crossing", 4096, 2048, 4096, 1},
+        {"ending at the break", 4096, 2048, 2048, 1},
+        {"starting at the break", 4096, 4096, 2048, 0},
+        {"short of the break", 4096, 0, 4095, 0},
+        {"no break", 0, 0, 8192, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BreakMemoryStream inner;
+        LayerBreakRecorder callback(&inner);
+        layer_brk_rt_stream stream(&callback, nullptr);
+        stream.SetInnerStream(&inner);
+        stream.SetBreak(row.breakPos);
+        stream.SetTotal(10000);
+        EXPECT_EQ(stream.GetBreak(), row.breakPos);
+        EXPECT_EQ(stream.GetTotal(), 10000u);
+        std::vector<uint8_t> data(row.length);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
+        uint32_t written = 0;
+        EXPECT_EQ(stream.WriteAt(row.start, data.data(), row.length, &written), 0);
+        EXPECT_EQ(written, row.length);
+        ASSERT_EQ(callback.breaks.size(), row.calls);
+        // The callback runs with exactly the bytes before the break written.
+        if (row.calls == 1) EXPECT_EQ(callback.breaks[0], int64_t(row.breakPos));
+        EXPECT_EQ(std::vector<uint8_t>(inner.bytes.begin() + row.start, inner.bytes.end()), data);
+    }
+
+    // Sequential writes and copies across the break pass straight through.
+    BreakMemoryStream inner;
+    LayerBreakRecorder callback(&inner);
+    layer_brk_rt_stream stream(&callback, &inner);
+    stream.SetBreak(100);
+    std::vector<uint8_t> data(200, 9);
+    uint32_t written = 0;
+    EXPECT_EQ(stream.Write(data.data(), 200, &written), 0);
+    EXPECT_EQ(written, 200u);
+    BreakMemoryStream source;
+    source.bytes = data;
+    ASSERT_EQ(inner.SetWritePos(50), 0);
+    EXPECT_EQ(stream.CopyFrom(&source, 100, &written), 0);
+    EXPECT_TRUE(callback.breaks.empty());
+}
+
+TEST(LayerBreakStream, ACallbackFailureIsTheWriteResult) {
+    std::vector<uint8_t> data(20, 7);
+    uint32_t written = 0;
+    for (const bool kv : {true, false}) {
+        BreakMemoryStream inner;
+        LayerBreakRecorder callback(&inner);
+        layer_brk_rt_stream stream(&callback, &inner);
+        stream.SetBreak(10);
+        callback.throwKv = kv;
+        callback.throwOther = !kv;
+        EXPECT_EQ(stream.WriteAt(0, data.data(), 20, &written), kv ? -27205 : -19024);
+        EXPECT_EQ(written, 10u);
+        EXPECT_EQ(inner.bytes.size(), 10u); // nothing after the break
+    }
+    layer_brk_rt_stream empty(nullptr, nullptr);
     EXPECT_EQ(empty.WriteAt(0, data.data(), 20, &written), -19024);
     EXPECT_EQ(written, 0u);
 }

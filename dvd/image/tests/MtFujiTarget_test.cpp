@@ -7,6 +7,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/image/targets/BreakStreams.h"
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/FeatureSet.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
@@ -38,15 +39,7 @@ namespace {
 constexpr int kFujiTarget = 1;
 constexpr int32_t kFujiRing = 0x800000;
 
-// A blank DVD-R in a DVD-R/-RW recorder that reads DVDs and writes DVD-R.
-qorvel::RecorderConfig BlankDvdR() {
-    qorvel::RecorderConfig config;
-    config.features = {0x001F, 0x002F};
-    config.sequential = true;
-    config.capacityBlocks = 2295104;
-    config.immediatePolls = 0; // START, BLANK and closes end at once
-    return config;
-}
+using recordertest::BlankDvdR;
 
 qorvel::Fault SenseFault(int16_t opcode, int32_t sense, int32_t times = 1) {
     qorvel::Fault fault;
@@ -58,24 +51,10 @@ qorvel::Fault SenseFault(int16_t opcode, int32_t sense, int32_t times = 1) {
     return fault;
 }
 
-class MtFujiTargetTest : public devicetest::DeviceTestSim {
+class MtFujiTargetTest : public recordertest::RecorderTargetTest {
 protected:
     void SetUp() override {
-        devicetest::DeviceTestSim::SetUp();
-        win32::ResetMessageBoxes();
-        SetSleepFunction(&NoPause);
-        mt_fuji_recorder::SetSleepFunction(&NoPause);
-        mt_fuji_recorder::SetPauseFunction(&NoPause);
-        mt_fuji_recorder::ResetRecordingState();
-        retryLimit_ = mt_fuji_recorder::GetRetryWaitLimit();
-        InstallWindowsFileSystems();
-        std::filesystem::create_directories(top_ / "app");
-        std::ofstream(top_ / "app" / "prog.exe") << "program";
-        win32::DriveConfig drive;
-        drive.hostFolder = top_.string();
-        ASSERT_TRUE(win32::MapDrive('P', drive));
-        win32::SetHostProgramPathForTesting("P:\\app\\prog.exe");
-        ReleaseAppSpec();
+        recordertest::RecorderTargetTest::SetUp();
         sinkNode_ = NodePtr(new AVTree(InternName("Asink")));
         Image::ImageSinkEditorBase::kSchema.BindSchema(sinkNode_->AsMultiNode(), 0);
         sink_ = Image::ImageSink(EditorLocator{sinkNode_->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
@@ -83,17 +62,7 @@ protected:
     void TearDown() override {
         target_.reset();
         device_.reset();
-        ReleaseAppSpec();
-        BASE_LOCAL_SERVER().releaseVolumes();
-        win32::SetHostProgramPathForTesting("");
-        win32::UnmapDrive('P');
-        SetSleepFunction(nullptr);
-        mt_fuji_recorder::SetSleepFunction(nullptr);
-        mt_fuji_recorder::SetPauseFunction(nullptr);
-        mt_fuji_recorder::ResetRecordingState();
-        mt_fuji_recorder::SetRetryWaitLimit(retryLimit_);
-        win32::ResetMessageBoxes();
-        devicetest::DeviceTestSim::TearDown();
+        recordertest::RecorderTargetTest::TearDown();
     }
 
     void SupportFile(const std::string& name) {
@@ -158,7 +127,6 @@ protected:
     Image::ImageSink sink_;
     std::unique_ptr<block_device::device> device_;
     std::unique_ptr<MtFujiTarget> target_;
-    uint32_t retryLimit_ = 0;
 };
 
 // ---- Identification

@@ -17,6 +17,8 @@ public:
     ~offset_rt_stream() override;
 
     int64_t GetOffset() const noexcept { return offset_; }
+    // Positions set or transferred from now on use the new offset; no position moves.
+    void SetOffset(int64_t offset) noexcept { offset_ = offset; }
 
     int32_t SetReadPos(int64_t pos) override;
     int64_t GetReadPos() override;

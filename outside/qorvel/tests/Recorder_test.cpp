@@ -567,6 +567,32 @@ TEST_F(RecorderTest, LoadClosesTheTrayAndRequestSenseTakesTheAttention) {
     ExpectGood(Send(kTestUnitReady, Dir::None, 0));
 }
 
+TEST_F(RecorderTest, ADiscChangeLoadsABlankDiscAndKeepsTheWrittenOne) {
+    RecorderConfig config = Config();
+    config.sequential = true;
+    AddRecorder(0, 2, config);
+    const std::vector<uint8_t> first(2048, 0x11);
+    ExpectGood(Send({0x2A, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0}, Dir::Out, 2048, first));
+    ExpectGood(Send({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, 0));
+    ExpectGood(Send({0x1B, 0, 0, 0, 0x02, 0}, Dir::None, 0)); // eject
+    const std::string second = folder_ + "/second.img";
+    LoadBlankMedium(0, 2, second);
+    EXPECT_FALSE(GetRecorderState(0, 2).trayOpen);
+    EXPECT_EQ(GetRecorderState(0, 2).nextWritableAddress, 0u);
+    ExpectCheck(Send(kTestUnitReady, Dir::None, 0), 0x06, 0x28, 0x00);
+    // The new disc takes a write at block 0 again; the first disc's file keeps its block.
+    const std::vector<uint8_t> other(2048, 0x22);
+    ExpectGood(Send({0x2A, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0}, Dir::Out, 2048, other));
+    const Answer back = Send({0x28, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0}, Dir::In, 2048);
+    ExpectGood(back);
+    EXPECT_EQ(std::vector<uint8_t>(back.data.begin(), back.data.begin() + 2048), other);
+    std::ifstream in(ImagePath(), std::ios::binary);
+    std::vector<uint8_t> kept(2048);
+    in.read(reinterpret_cast<char*>(kept.data()), 2048);
+    EXPECT_EQ(kept, first);
+    std::remove(second.c_str());
+}
+
 TEST_F(RecorderTest, ReservedWriteTypesAreRefusedAsInvalidParameters) {
     AddRecorder(0, 2, Config());
     Answer sensed = Send({0x5A, 0, 0x05, 0, 0, 0, 0, 0, 0x50, 0}, Dir::In, 80);

@@ -42,6 +42,22 @@ TEST_F(UiScript, MessageBoxRecordsAndAnswersFromQueue) {
     EXPECT_EQ(calls[0].style, 0x35u);
 }
 
+TEST_F(UiScript, TheObserverSeesEachBoxBeforeItIsAnswered) {
+    std::vector<std::string> seen;
+    size_t recordedBefore = 99;
+    win32::SetMessageBoxObserver([&](const win32::MessageBoxCall& call) {
+        seen.push_back(call.text);
+        recordedBefore = win32::MessageBoxCalls().size(); // the observer may use the script
+    });
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    EXPECT_EQ(win32::MessageBoxA(0, "Insert disc", "Alert", win32::kMbOkCancel), win32::kIdOk);
+    EXPECT_EQ(seen, std::vector<std::string>{"Insert disc"});
+    EXPECT_EQ(recordedBefore, 0u);
+    win32::ResetMessageBoxes(); // removes the observer too
+    (void)win32::MessageBoxA(0, "Again", "Alert", win32::kMbOk);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(UiScript, UnscriptedMessageBoxDeclines) {
     const struct {
         uint32_t style;

@@ -1,0 +1,71 @@
+// Test support of the recorder-target tests: a blank DVD-R on the simulated recorder, and a fixture
+// with no pauses in the recorder's waits, the program's folder on drive P: (for support files) and
+// the message-box script emptied around each test.
+#pragma once
+
+#include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/BaseServer.h"
+#include "dvd/platform/devices/MtFujiRecorder.h"
+#include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/platform/system/Clock.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Process.h"
+#include "outside/win32/files/Drives.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+namespace recordertest {
+
+// A blank DVD-R in a DVD-R/-RW recorder that reads DVDs and writes DVD-R.
+inline qorvel::RecorderConfig BlankDvdR() {
+    qorvel::RecorderConfig config;
+    config.features = {0x001F, 0x002F};
+    config.sequential = true;
+    config.capacityBlocks = 2295104;
+    config.immediatePolls = 0; // START, BLANK and closes end at once
+    return config;
+}
+
+class RecorderTargetTest : public devicetest::DeviceTestSim {
+protected:
+    void SetUp() override {
+        devicetest::DeviceTestSim::SetUp();
+        win32::ResetMessageBoxes();
+        SetSleepFunction(&NoPause);
+        mt_fuji_recorder::SetSleepFunction(&NoPause);
+        mt_fuji_recorder::SetPauseFunction(&NoPause);
+        mt_fuji_recorder::ResetRecordingState();
+        retryLimit_ = mt_fuji_recorder::GetRetryWaitLimit();
+        InstallWindowsFileSystems();
+        std::filesystem::create_directories(top_ / "app");
+        std::ofstream(top_ / "app" / "prog.exe") << "program";
+        win32::DriveConfig drive;
+        drive.hostFolder = top_.string();
+        ASSERT_TRUE(win32::MapDrive('P', drive));
+        win32::SetHostProgramPathForTesting("P:\\app\\prog.exe");
+        ReleaseAppSpec();
+    }
+    void TearDown() override {
+        ReleaseAppSpec();
+        BASE_LOCAL_SERVER().releaseVolumes();
+        win32::SetHostProgramPathForTesting("");
+        win32::UnmapDrive('P');
+        SetSleepFunction(nullptr);
+        mt_fuji_recorder::SetSleepFunction(nullptr);
+        mt_fuji_recorder::SetPauseFunction(nullptr);
+        mt_fuji_recorder::ResetRecordingState();
+        mt_fuji_recorder::SetRetryWaitLimit(retryLimit_);
+        win32::ResetMessageBoxes();
+        devicetest::DeviceTestSim::TearDown();
+    }
+
+private:
+    uint32_t retryLimit_ = 0;
+};
+
+} // namespace recordertest
