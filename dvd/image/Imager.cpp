@@ -819,11 +819,12 @@ void image::ProbeTargets(int probeRounds) {
             ImageTargets entry = targets.GetAt(index);
             const uint32_t type = static_cast<uint32_t>(entry.GetTargetType());
             if (type != kDeviceMmcDvd && type != kDeviceModuleDvd && type != kDeviceModuleCd) continue;
-            // A sink of its own whose device is a copy of the entry.
+            // A sink of its own whose device is a copy of the entry; its editors count unique
+            // names in the script's document.
             NodePtr sinkNode(new AVTree(InternName("sink")));
             ImageSinkEditorBase::kSchema.BindSchema(sinkNode->AsMultiNode(), 0);
-            ImageSink sink(
-                EditorLocator{sinkNode->AsMultiNode(), sinkNode->AsMultiNode(), AVUndoAccessor(), nullptr});
+            AVTreeMultiNode* documentRoot = script_->GetRoot() != nullptr ? script_->GetRoot() : sinkNode->AsMultiNode();
+            ImageSink sink(EditorLocator{sinkNode->AsMultiNode(), documentRoot, AVUndoAccessor(), nullptr});
             sink.SetDevice(entry);
             block_device::device_address address;
             entry.GetDeviceAddress(address);
