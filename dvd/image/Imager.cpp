@@ -823,7 +823,8 @@ void image::ProbeTargets(int probeRounds) {
             // names in the script's document.
             NodePtr sinkNode(new AVTree(InternName("sink")));
             ImageSinkEditorBase::kSchema.BindSchema(sinkNode->AsMultiNode(), 0);
-            AVTreeMultiNode* documentRoot = script_->GetRoot() != nullptr ? script_->GetRoot() : sinkNode->AsMultiNode();
+            AVTreeMultiNode* documentRoot =
+                script_->GetRoot() != nullptr ? script_->GetRoot() : sinkNode->AsMultiNode();
             ImageSink sink(EditorLocator{sinkNode->AsMultiNode(), documentRoot, AVUndoAccessor(), nullptr});
             sink.SetDevice(entry);
             block_device::device_address address;
