@@ -26,6 +26,7 @@
 #include "outside/vxblock/VxBlock.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/DeviceControl.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -583,10 +584,17 @@ TEST_F(TargetChoice, SelectingADeviceLocksItForTheApplicationAndExclusiveUseSwit
     EXPECT_EQ(HolderOfE(), "Choice App");
     EXPECT_EQ(Device().GetDriveName(), "E:"); // the refresh identified the recorder
 
+    win32::ClearDeviceControlLog();
     imager.set_exclusive_access(true);
     EXPECT_TRUE(imager.IsExclusive());
     imager.set_exclusive_access(false);
     EXPECT_FALSE(imager.IsExclusive());
+    // The volume of E: is locked, then dismounted and unlocked.
+    std::vector<uint32_t> controls;
+    for (const win32::DeviceControlCall& call : win32::GetDeviceControlLog())
+        controls.push_back(call.controlCode);
+    EXPECT_EQ(controls, (std::vector<uint32_t>{win32::kFsctlLockVolume, win32::kFsctlDismountVolume,
+                                               win32::kFsctlUnlockVolume}));
     EXPECT_FALSE(imager.IsRecorderLocked());
     EXPECT_EQ(HolderOfE(), "");
     const std::string log = DebugLogText();
@@ -598,6 +606,25 @@ TEST_F(TargetChoice, SelectingADeviceLocksItForTheApplicationAndExclusiveUseSwit
               std::string::npos);
     EXPECT_NE(log.find("set_exclusive_access(FALSE) Request Volume Lock success, exclusive set to FALSE\n"),
               std::string::npos);
+}
+
+// A recorder the module cannot name ("UnknownDriveName") gets no drive lock and no volume call: drive
+// U: is never touched.
+TEST_F(TargetChoice, ARecorderWithoutADriveLetterLocksNoDriveAndNoVolume) {
+    ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
+    AddRecorder(1, ChoiceBlankDvdR()); // lDriveLetter -1
+    UseDevice(1);
+    Image::image imager(doc_.Script(), nullptr);
+    win32::ClearDeviceControlLog();
+    imager.SelectTarget();
+    EXPECT_EQ(Device().GetDriveName(), "UnknownDriveName");
+    imager.set_exclusive_access(true);
+    EXPECT_TRUE(imager.IsRecorderLocked());
+    EXPECT_TRUE(imager.IsExclusive());
+    imager.set_exclusive_access(false);
+    EXPECT_FALSE(imager.IsExclusive());
+    EXPECT_TRUE(vxblock::GetCalls().empty());
+    EXPECT_TRUE(win32::GetDeviceControlLog().empty());
 }
 
 TEST_F(TargetChoice, ABusyRecorderNamesItsHolderAndReleasingWhatWasNeverLockedDoesNothing) {
