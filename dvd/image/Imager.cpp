@@ -14,6 +14,8 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/FileCache.h"
@@ -22,6 +24,7 @@
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/formatters/DVDFormatter.h"
 #include "dvd/image/formatters/Formatter.h"
+#include "dvd/image/targets/ADPIDTarget.h"
 #include "dvd/image/targets/DDPTarget.h"
 #include "dvd/image/targets/DVDRMasterTarget.h"
 #include "dvd/image/targets/DeviceTarget.h"
@@ -34,6 +37,7 @@
 #include "dvd/image/targets/PhysicalTarget.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/targets/TargetMessages.h"
+#include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/RootLookup.h"
@@ -86,6 +90,9 @@ constexpr int32_t kImagerMasterRingBytes = 0x280000;
 // The tape's ring of a build: whole blocks of 16 sectors, as many as fit in 0x1FFFF bytes and one.
 constexpr int32_t kImagerTapeBlockSectors = 16;
 constexpr int32_t kImagerTapeRingSpan = 0x1FFFF;
+// Entries read from a folder of a source image at a time; its sectors' size.
+constexpr int32_t kImagerEntriesPerRead = 20;
+constexpr uint64_t kImagerSectorBytes = 2048;
 // Pause between two probe rounds of a device search.
 constexpr uint32_t kImagerProbePauseMs = 1000;
 
@@ -743,6 +750,7 @@ void image::CreateDeviceTarget(ImageSink& sink) {
         return;
     }
     if (projectType != 0) return;
+    bool adpIdOn = false;
     switch (kind) {
     case kDeviceTape: {
         const int32_t sectorSize = GetSectorSize();
@@ -760,7 +768,8 @@ void image::CreateDeviceTarget(ImageSink& sink) {
             auto recorder = std::make_unique<MtFujiTarget>(sink, *device_, status_, kImagerRecorderRingBytes);
             const uint32_t media = static_cast<uint32_t>(device.GetMedia());
             // DVD-R or DVD-RW: the ADP_ID region of the image is marked.
-            if ((media == 1 || media == 3) && recorder->UsesADPID() && formatter_) {
+            adpIdOn = (media == 1 || media == 3) && recorder->UsesADPID();
+            if (adpIdOn && formatter_) {
                 ImageInfo info;
                 script_->GetInfo(info);
                 recorder->SetADPIDStart(GetMetaDataStartSector());
@@ -776,6 +785,92 @@ void image::CreateDeviceTarget(ImageSink& sink) {
     default:
         break; // no target
     }
+    ImageSource source;
+    script_->GetSource(source);
+    if (!source.HasFile()) return;
+    FileSpec imageFile;
+    source.GetFileSpec(imageFile, FileSpec());
+    if (!imageFile.IsSet() || !imageFile.Exists()) return;
+    // The VIDEO_TS files of the image: where the ADP_ID region lies.
+    if (!directoryTree_) directoryTree_ = NodePtr(new AVTree(InternName("DirEntry")));
+    DirEntry root = GetDirectoryRoot();
+    uint32_t firstExtent = 0;
+    uint32_t span = 0;
+    CollectSourceImage(root, firstExtent, span);
+    DirEntry videoTs;
+    if (!root.GetEntries().Lookup("VIDEO_TS", videoTs, true) || videoTs.GetEntries().GetChildCount() == 0 ||
+        !adpIdOn)
+        return;
+    if (auto* recorder = dynamic_cast<MtFujiTarget*>(target_.get()); recorder != nullptr) {
+        recorder->SetADPIDStart(firstExtent);
+        recorder->SetADPIDSectorCount(span);
+    }
+    const int32_t headerBytes = GetSectorSize() == 2054 ? 6 : 0;
+    target_ = std::make_unique<ADPIDTarget>(std::move(target_), sink, videoTs, headerBytes, 2048, 0,
+                                            span != 0, status_);
+}
+
+void image::CollectSourceImage(DirEntry& folder, uint32_t& firstExtent, uint32_t& span) {
+    firstExtent = 0;
+    span = 0;
+    ImageSource source;
+    script_->GetSource(source);
+    FileSpec file;
+    source.GetFileSpec(file, FileSpec());
+    std::unique_ptr<universal_file_rt_stream> stream;
+    try {
+        stream = std::make_unique<universal_file_rt_stream>(&file, kFileStreamRead);
+    } catch (const KV_X& error) {
+        ThrowFileError(error.GetError(), file);
+    }
+    if (const int32_t error = stream->GetError()) ThrowFileError(error, file);
+    RegisterUdfFileSystem();
+    QSE_VOLUME volume(kVolumeTypeUdf, stream.get());
+    if (volume.empty()) ThrowFileError(kFsVolumeNotFound, file);
+    if (const int32_t error = volume.mount()) ThrowFileError(error, file);
+    FsHandle volumeRoot;
+    if (const int32_t error = volume.getRootDir(volumeRoot)) ThrowFileError(error, file);
+    uint32_t volumeStart = 0;
+    if (const int32_t error = volume.GetPartitionStart(&volumeStart)) ThrowFileError(error, file);
+    FsHandle videoTsFolder;
+    if (volumeRoot.lookup("VIDEO_TS", videoTsFolder, 0) != 0) return;
+    DirEntry videoTs;
+    DirEntryArray entries = folder.GetEntries();
+    if (!entries.Lookup("VIDEO_TS", videoTs, true)) {
+        videoTs = entries.Append();
+        videoTs.SetName("VIDEO_TS");
+        videoTs.SetIsDirectory(true);
+    }
+    DirEntryArray files = videoTs.GetEntries();
+    bool any = false;
+    uint32_t lastEnd = 0;
+    for (int32_t index = 0;;) {
+        FsHandle batch[kImagerEntriesPerRead];
+        int32_t count = kImagerEntriesPerRead;
+        const int32_t result = videoTsFolder.getEntries(&index, &count, batch);
+        for (int32_t i = 0; i < count; ++i) {
+            bool directory = false;
+            char name[256] = {};
+            if (batch[i].isDirectory(&directory) != 0 || directory) continue;
+            if (batch[i].getName(name, sizeof name) != 0 || name[0] == '\0') continue;
+            uint64_t location = 0;
+            uint64_t size = 0;
+            if (const int32_t error = batch[i].getMediaByteLocation(&location)) ThrowFileError(error, file);
+            if (const int32_t error = batch[i].getLogicalSize(&size)) ThrowFileError(error, file);
+            const uint32_t extent = uint32_t(location / kImagerSectorBytes) + volumeStart;
+            const uint32_t sectors = uint32_t(size / kImagerSectorBytes);
+            DirEntry entry = files.Append();
+            entry.SetName(name);
+            entry.SetExtent(extent);
+            entry.SetSectors(sectors);
+            if (!any) firstExtent = extent;
+            any = true;
+            lastEnd = extent + sectors;
+        }
+        if (result != 0 || count < kImagerEntriesPerRead) break;
+    }
+    if (any) span = lastEnd - firstExtent;
+    // Checkpoint "CollectSource.avt": the debug dump writes nothing.
 }
 
 void image::SearchDevices(int probeRounds) {

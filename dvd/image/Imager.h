@@ -169,6 +169,11 @@ private:
     void CreateFileCache();
     // The target of a device sink (Build): by the device's kind and the project type.
     void CreateDeviceTarget(ImageSink& sink);
+    // Lists the files of the source image's "VIDEO_TS" folder (UDF) as entries of a "VIDEO_TS" child
+    // of folder (made when missing): name, "Extent" and "sectors". firstExtent is the first file's
+    // extent, span reaches to the end of the last one; both 0 when there is none. A file that cannot
+    // be opened or mounted throws a file error naming it.
+    void CollectSourceImage(DirEntry& folder, uint32_t& firstExtent, uint32_t& span);
     // The owner text of the recorder lock.
     std::string OwnerText();
     // The kind of the sink's device, opened anew; throws as opening and classifying throw.

@@ -4,11 +4,13 @@
 // drive's volume.
 #include "dvd/image/Imager.h"
 
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/image/ddp/DDPPackage.h"
+#include "dvd/image/targets/ADPIDTarget.h"
 #include "dvd/image/targets/DDPTarget.h"
 #include "dvd/image/targets/DVDRMasterTarget.h"
 #include "dvd/image/targets/DummyTarget.h"
@@ -21,6 +23,7 @@
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/system/Clock.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/vxblock/VxBlock.h"
@@ -36,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -478,6 +483,62 @@ TEST_F(TargetChoice, FileSetAndDataDiscTargetsByTransport) {
     ImapiTarget placeholder(sink, *imapi, nullptr);
     EXPECT_EQ(placeholder.GetDriveLetter(), "UnknownDriveName");
     EXPECT_EQ(placeholder.GetDeviceIndex(), -1);
+}
+
+// An image file as the source on a DVD-R: its VIDEO_TS files are listed where the image holds them,
+// and the recorder target is wrapped in the ADP_ID target. Another medium gets the plain target.
+TEST_F(TargetChoice, ASourceImageOnADvdRIsWrappedForTheAdpIdRegion) {
+    ASSERT_TRUE(outsidetool::OnPath("genisoimage")) << "genisoimage is missing (scripts/packages.txt)";
+    const std::filesystem::path source = top_ / "src";
+    std::filesystem::create_directories(source / "VIDEO_TS");
+    std::filesystem::create_directories(source / "VIDEO_TS" / "SUB");
+    const std::string ifo(3 * 2048, 'I'), vob(5 * 2048, 'V');
+    std::ofstream(source / "VIDEO_TS" / "VIDEO_TS.IFO", std::ios::binary) << ifo;
+    std::ofstream(source / "VIDEO_TS" / "VTS_01_1.VOB", std::ios::binary) << vob;
+    int status = -1;
+    outsidetool::Run("genisoimage -quiet -udf -V X -o '" + (top_ / "in.iso").string() + "' '" +
+                         source.string() + "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(top_ / "in.iso", std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), {});
+    const uint32_t ifoSector = uint32_t(image.find(ifo) / 2048), vobSector = uint32_t(image.find(vob) / 2048);
+
+    for (const uint32_t media : {1u, 2u}) { // DVD-R, then another medium
+        SCOPED_TRACE(media);
+        FreshSimulator();
+        AddRecorder(1, ChoiceBlankDvdR());
+        ddptest::DDPScript fresh;
+        doc_.root = fresh.root;
+        UseDevice(1);
+        Device().SetMedia(static_cast<block_device::targetMedia>(media));
+        Image::ImageSource imageSource;
+        doc_.Script().GetSource(imageSource);
+        FileRef(imageSource.GetFileNode()).SetFromPath("P:\\in.iso", FileSpec());
+        doc_.SetSectors(image.size() / 2048);
+        Image::image imager(doc_.Script(), nullptr);
+        try {
+            imager.Build();
+        } catch (...) {
+        }
+        Image::DirEntry videoTs;
+        ASSERT_TRUE(imager.GetDirectoryRoot().GetEntries().Lookup("VIDEO_TS", videoTs, true));
+        ASSERT_EQ(videoTs.GetEntries().GetChildCount(), 2u); // the folder SUB is not listed
+        std::map<std::string, std::pair<uint32_t, uint32_t>> files;
+        for (uint32_t i = 0; i < 2; ++i) {
+            Image::DirEntry file = videoTs.GetEntries().GetEntry(i);
+            std::string name;
+            file.GetName(&name);
+            files[name] = {file.GetExtent(), file.GetSectors()};
+        }
+        EXPECT_EQ(files["VIDEO_TS.IFO"], std::make_pair(ifoSector, 3u));
+        EXPECT_EQ(files["VTS_01_1.VOB"], std::make_pair(vobSector, 5u));
+        if (media == 1) {
+            ASSERT_NE(dynamic_cast<ADPIDTarget*>(imager.GetTarget()), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<MtFujiTarget*>(imager.GetTarget()), nullptr);
+        }
+    }
 }
 
 // ---- Device search ---------------------------------------------------------------------------
