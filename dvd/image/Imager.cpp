@@ -29,9 +29,7 @@
 #include "dvd/image/targets/DVDRMasterTarget.h"
 #include "dvd/image/targets/DeviceTarget.h"
 #include "dvd/image/targets/DummyTarget.h"
-#include "dvd/image/targets/ImapiTarget.h"
 #include "dvd/image/targets/MtFujiTarget.h"
-#include "dvd/image/targets/OstrelCDRomTarget.h"
 #include "dvd/image/targets/OstrelCDTarget.h"
 #include "dvd/image/targets/OstrelTarget.h"
 #include "dvd/image/targets/PhysicalTarget.h"
@@ -365,7 +363,10 @@ std::unique_ptr<Formatter> image::CreateFormatter(uint32_t projectType) {
     }
 }
 
-void image::WaitForNextMedium(const TesmarMessage&) {}
+void image::WaitForNextMedium(const TesmarMessage& prompt) {
+    if (auto* deviceTarget = dynamic_cast<DeviceTarget*>(target_.get()); deviceTarget != nullptr)
+        (void)deviceTarget->WaitForMedia(prompt);
+}
 
 DREditor image::LoadProject(FileDescriptor& folder) {
     FileRef reference;
@@ -716,6 +717,14 @@ void image::set_exclusive_access(bool lock) {
     }
 }
 
+// The target of a device sink. A tape (kind 1), or any device when the options ask for a master,
+// gets a DDP package filled from the script (T5 media type "Tape" or "DVD-R", disc id the volume
+// id). An (S)VCD needs an MMC or module DVD recorder (else "Internal Software Error") and gets the
+// module's (S)VCD target. A DVD: kind 1 the tape target (ring: whole 16-sector blocks in 0x1FFFF
+// bytes and one, 0x20000 for 2048-byte sectors); kind 2 the MMC recorder target (ring 0x800000),
+// or the cutting-master target (0x280000) with a package; kind 3 the module's data-disc target;
+// kinds 0 and 4 none. On a DVD-R or DVD-RW in an MMC recorder the ADP_ID region is on: the formatter
+// marks it, and an image-file source is sent through the ADP_ID target over its VIDEO_TS files.
 void image::CreateDeviceTarget(ImageSink& sink) {
     block_device::device_address address;
     sink.GetDeviceAddress(address);
@@ -740,6 +749,7 @@ void image::CreateDeviceTarget(ImageSink& sink) {
     if (projectType == 1 || projectType == 2) {
         if (kind != kDeviceMmcDvd && kind != kDeviceModuleDvd) ThrowInternalError();
         FileSpec folder;
+        if (!directoryTree_) directoryTree_ = NodePtr(new AVTree(InternName("DirEntry")));
         if (formatter_ && workingTree_) {
             DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
             folder = ProjectFolders::TempBuilds(working);

@@ -158,7 +158,7 @@ protected:
     // ('DVer' -19010 "Unimplemented"); any other "Internal Software Error".
     virtual std::unique_ptr<Formatter> CreateFormatter(uint32_t projectType);
     // Before every copy after the first: the target's device part waits for a new disc with the
-    // prompt. The targets of this imager have no device part and need no new medium: nothing.
+    // prompt (DeviceTarget::WaitForMedia); a target without a device part needs no new medium.
     virtual void WaitForNextMedium(const TesmarMessage& prompt);
 
 private:

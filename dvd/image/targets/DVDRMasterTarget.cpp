@@ -10,7 +10,7 @@ constexpr int32_t kMasterUnimplemented = -19010;
 
 DVDRMasterTarget::DVDRMasterTarget(const Image::ImageSink& sink, DVD_DDPPackage& package,
                                    block_device::device& device, TesmarStatus* status, int32_t ringBytes)
-    : MtFujiTarget(sink, device, status, ringBytes), package_(package) {}
+    : MtFujiTarget(sink, device, status, ringBytes), package_(&package) {}
 
 DVDRMasterTarget::~DVDRMasterTarget() = default;
 

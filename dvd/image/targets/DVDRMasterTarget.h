@@ -19,8 +19,8 @@ public:
 
     void BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) override;
 
-    DVD_DDPPackage& GetPackage() const noexcept { return package_; }
+    DVD_DDPPackage* GetPackage() const noexcept { return package_; }
 
 private:
-    DVD_DDPPackage& package_;
+    DVD_DDPPackage* package_;
 };

@@ -1,4 +1,4 @@
-// The (S)VCD targets of the recording module (least form).
+// The CD targets of the recording module (least forms) and the IMAPI placeholder.
 #include "dvd/image/targets/OstrelCDTarget.h"
 
 #include "dvd/files/FileSpec.h"
@@ -7,18 +7,35 @@
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 
 namespace {
+
 constexpr int32_t kCDTargetUnimplemented = -19010;
+
+[[noreturn]] void ThrowCDTargetUnimplemented() {
+    ThrowTesmarMessage(
+        targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kCDTargetUnimplemented));
+}
+
 } // namespace
 
 OstrelCDTarget::OstrelCDTarget(const Image::ImageSink& sink, const FileSpec& folder,
-                               Image::DirEntry& directory, block_device::device& device, TesmarStatus* status,
-                               int32_t ringBytes)
-    : FileSetTarget(sink, status, device), folder_(std::make_unique<FileSpec>(folder)),
-      directory_(std::make_unique<Image::DirEntry>(directory)), ringBytes_(ringBytes) {}
+                               const Image::DirEntry& root, block_device::device& device,
+                               TesmarStatus* status, int32_t)
+    : OstrelTarget(sink, device, status), folder_(std::make_unique<FileSpec>(folder)),
+      root_(std::make_unique<Image::DirEntry>(root)) {}
 
 OstrelCDTarget::~OstrelCDTarget() = default;
 
 void OstrelCDTarget::BeginImage(int64_t, int64_t, int32_t) {
-    ThrowTesmarMessage(
-        targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kCDTargetUnimplemented));
+    ThrowCDTargetUnimplemented();
+}
+
+void OstrelCDRomTarget::BeginImage(int64_t, int64_t, int32_t) {
+    ThrowCDTargetUnimplemented();
+}
+
+ImapiTarget::ImapiTarget(const Image::ImageSink& sink, block_device::device& device, TesmarStatus* status)
+    : FileSetTarget(sink, status, device) {}
+
+std::string ImapiTarget::GetDriveLetter() {
+    return "UnknownDriveName";
 }
