@@ -22,6 +22,7 @@
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/system/Clock.h"
+#include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "outside/qorvel/Simulator.h"
@@ -170,6 +171,16 @@ protected:
         drive.driveType = win32::kDriveCdrom;
         drive.fileSystemName = "CDFS";
         ASSERT_TRUE(win32::MapDrive('E', drive));
+    }
+    // The sink names a recorder at target 1, drive E:, whose drive "Other Burner" holds.
+    void HoldRecorderForAnother() {
+        ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
+        qorvel::RecorderConfig config = ChoiceBlankDvdR();
+        config.info.driveLetter = kChoiceDriveE;
+        AddRecorder(1, config);
+        char other[vxblock::kOwnerBufferBytes] = "Other Burner";
+        ASSERT_EQ(vxblock::LockUnlockCd(1, 'E', other), 1);
+        UseDevice(1);
     }
     static std::string HolderOfE() {
         char buffer[vxblock::kOwnerBufferBytes] = {};
@@ -687,13 +698,7 @@ TEST_F(TargetChoice, ARecorderWithoutADriveLetterLocksNoDriveAndNoVolume) {
 }
 
 TEST_F(TargetChoice, ABusyRecorderNamesItsHolderAndReleasingWhatWasNeverLockedDoesNothing) {
-    ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
-    qorvel::RecorderConfig config = ChoiceBlankDvdR();
-    config.info.driveLetter = kChoiceDriveE;
-    AddRecorder(1, config);
-    char other[vxblock::kOwnerBufferBytes] = "Other Burner";
-    ASSERT_EQ(vxblock::LockUnlockCd(1, 'E', other), 1);
-    UseDevice(1);
+    HoldRecorderForAnother();
     Image::image imager(doc_.Script(), nullptr);
     imager.SelectTarget();
     EXPECT_FALSE(imager.IsRecorderLocked());
@@ -718,13 +723,7 @@ TEST_F(TargetChoice, ABusyRecorderNamesItsHolderAndReleasingWhatWasNeverLockedDo
 
 TEST_F(TargetChoice, ADeviceThatCannotBeOpenedWhileLockingIsReportedBusy) {
     OpenDebugLog();
-    ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
-    qorvel::RecorderConfig config = ChoiceBlankDvdR();
-    config.info.driveLetter = kChoiceDriveE;
-    AddRecorder(1, config);
-    char other[vxblock::kOwnerBufferBytes] = "Other Burner";
-    ASSERT_EQ(vxblock::LockUnlockCd(1, 'E', other), 1);
-    UseDevice(1);
+    HoldRecorderForAnother();
     Image::image imager(doc_.Script(), nullptr);
     imager.SelectTarget(); // refused: not locked
     Device().SetTarget(6); // no drive there
