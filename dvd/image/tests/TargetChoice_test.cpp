@@ -769,6 +769,29 @@ TEST_F(TargetChoice, TransportZeroSelectsTheDummyTargetAndTheDeviceOperationsNee
     EXPECT_FALSE(imager.EraseMedia());
 }
 
+// A selected tape drive gets the tape target over a package of its own; the refresh reads the
+// drive's state. A path sink's refresh takes the free space of its volume as the capacity.
+TEST_F(TargetChoice, SelectingATapeAndRefreshingAPathSink) {
+    AddTape(2, ChoiceDltTape());
+    UseDevice(2);
+    Image::image imager(doc_.Script(), nullptr);
+    imager.SelectTarget();
+    ASSERT_NE(dynamic_cast<DDPTarget*>(imager.GetTarget()), nullptr);
+    EXPECT_NE(imager.GetPackage(), nullptr);
+    EXPECT_EQ(dynamic_cast<RealTimeTarget*>(imager.GetTarget())->GetRingBytes(), 0x280000);
+    EXPECT_EQ(uint32_t(Device().GetDeviceState()), 5u); // a loaded tape is ready
+    EXPECT_FALSE(imager.IsRecorderLocked());            // a tape is never locked
+
+    doc_.Sink().SetPathName("P:\\out.iso");
+    doc_.Sink().SetCapacity(0);
+    imager.SelectTarget();
+    EXPECT_EQ(imager.GetTarget(), nullptr);
+    FileSpec out;
+    doc_.Sink().GetFileSpec(out);
+    EXPECT_GT(doc_.Sink().GetCapacity(), 0u);
+    EXPECT_EQ(doc_.Sink().GetCapacity(), out.GetVolumeFreeSpace());
+}
+
 TEST_F(TargetChoice, TheDriveLetterComesFromTheRecordingModule) {
     qorvel::RecorderConfig named;
     named.info.driveLetter = kChoiceDriveE;
