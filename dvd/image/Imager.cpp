@@ -2,8 +2,11 @@
 #include "dvd/image/Imager.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,26 +14,44 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/FileCache.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/TreeScanner.h"
+#include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/formatters/DVDFormatter.h"
 #include "dvd/image/formatters/Formatter.h"
+#include "dvd/image/targets/ADPIDTarget.h"
+#include "dvd/image/targets/DDPTarget.h"
+#include "dvd/image/targets/DVDRMasterTarget.h"
+#include "dvd/image/targets/DeviceTarget.h"
 #include "dvd/image/targets/DummyTarget.h"
+#include "dvd/image/targets/MtFujiTarget.h"
+#include "dvd/image/targets/OstrelCDTarget.h"
+#include "dvd/image/targets/OstrelTarget.h"
 #include "dvd/image/targets/PhysicalTarget.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/targets/TargetMessages.h"
+#include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/SimpleAlert.h"
+#include "dvd/platform/devices/Device.h"
+#include "dvd/platform/devices/FeatureSet.h"
+#include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/InquiryText.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
@@ -38,6 +59,7 @@
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -59,6 +81,37 @@ constexpr int64_t kImagerCopyBytes = 0x140000;
 constexpr uint32_t kImagerAutomatedCopies = 20;
 constexpr uint32_t kImagerMostCopies = 999;
 
+// Rings of the recorder targets: the MMC recorder's, and the cutting master's and the tape's of a
+// selected device.
+constexpr int32_t kImagerRecorderRingBytes = 0x800000;
+constexpr int32_t kImagerMasterRingBytes = 0x280000;
+// The tape's ring of a build: whole blocks of 16 sectors, as many as fit in 0x1FFFF bytes and one.
+constexpr int32_t kImagerTapeBlockSectors = 16;
+constexpr int32_t kImagerTapeRingSpan = 0x1FFFF;
+// Entries read from a folder of a source image at a time; its sectors' size.
+constexpr int32_t kImagerEntriesPerRead = 20;
+constexpr uint64_t kImagerSectorBytes = 2048;
+// Pause between two probe rounds of a device search.
+constexpr uint32_t kImagerProbePauseMs = 1000;
+
+// Inquiry device types (byte 0 & 0x7f) of the target choice.
+constexpr uint8_t kInquiryTypeMask = 0x7f;
+constexpr uint8_t kInquiryTypeSequential = 1;
+constexpr uint8_t kInquiryTypeWorm = 4;
+constexpr uint8_t kInquiryTypeCdDvd = 5;
+constexpr uint8_t kInquiryTypeModuleDvd = 64;
+
+// Profiles of an MMC DVD recorder: CD-R, CD-RW, DVD-R, DVD-RAM, DVD-RW restricted overwrite and
+// sequential, DVD+RW, DVD+R.
+constexpr std::initializer_list<uint16_t> kImagerFujiProfiles = {0x09, 0x0A, 0x11, 0x12,
+                                                                 0x13, 0x14, 0x1A, 0x1B};
+constexpr std::initializer_list<uint16_t> kImagerDvdRProfiles = {0x11, 0x12, 0x14, 0x1A, 0x1B};
+constexpr std::initializer_list<uint16_t> kImagerDvdPlusRwProfiles = {0x1A};
+constexpr std::initializer_list<uint16_t> kImagerCdRProfiles = {0x09, 0x0A};
+
+// Device states: held by another application; what counts as settled after an identification.
+constexpr uint32_t kImagerDeviceBusy = 7;
+
 constexpr int32_t kImagerUnimplemented = -19010;
 constexpr int32_t kImagerNextCopyPrompt = -27230;
 // Progress messages ('HLer').
@@ -69,6 +122,8 @@ constexpr int32_t kImagerBuildingMap = -1014;
 constexpr int32_t kImagerWritingImageFile = -1015;
 constexpr int32_t kImagerWritingFile = -1037;
 constexpr int32_t kImagerCompleted = -1059;
+constexpr int32_t kImagerUnknownApplication = -1061;
+constexpr int32_t kImagerTesmarApplication = -1062;
 
 const TesmarMessage& BuilderMessage(int32_t code) {
     return targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, code);
@@ -80,6 +135,37 @@ const TesmarMessage& ProgressMessage(int32_t code) {
 
 [[noreturn]] void ThrowInternalError() {
     ThrowTesmarMessage(BuilderMessage(targetmessages::kInternalSoftwareError));
+}
+
+// One line of the debug log when it is open.
+__attribute__((format(printf, 1, 2))) void ImagerLog(const char* format, ...) {
+    std::FILE* log = GetDebugLogFile();
+    if (log == nullptr) return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(log, format, arguments);
+    va_end(arguments);
+    LogMarkEnd();
+}
+
+const char* TrueOrFalse(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+bool IsSettled(uint32_t deviceState) {
+    return deviceState == 1 || deviceState == 2 || deviceState == 4 || deviceState == 5;
+}
+
+// A block device at the address; KV_X 'KVer' 1 when none is made. Opening errors pass on.
+std::unique_ptr<block_device::device> OpenBlockDevice(const block_device::device_address& address) {
+    std::unique_ptr<block_device::device> device = block_device::device::OpenDevice(address);
+    if (!device) ThrowKVErr(kErrOutOfMemory);
+    return device;
+}
+
+// A recorder over the device's address and inquiry data; sends nothing.
+std::unique_ptr<mt_fuji_recorder> RecorderOf(block_device::device& device) {
+    return std::make_unique<mt_fuji_recorder>(*device.GetAddress(), device.GetInquiry());
 }
 
 // The first decimal number of the text (leading blanks skipped); false when it starts with none.
@@ -112,6 +198,91 @@ std::string ReadMarker(FileSpec file) {
 
 } // namespace
 
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsMtFujiDevice(block_device::device& device) {
+    const int32_t known = device.GetFujiFlag();
+    if (known == 0 || known == 1) {
+        ImagerLog(known == 1 ? "Assuming fuji device\n" : "Assuming NOT fuji device\n");
+        return known == 1;
+    }
+    std::unique_ptr<mt_fuji_recorder> recorder = RecorderOf(device);
+    if (!recorder->IsMMCDrive()) {
+        ImagerLog("Is Fuji set to 0\n");
+        device.SetFujiFlag(0);
+        return false;
+    }
+    // The answer given now is the one every later call gives: a drive that answers GET
+    // CONFIGURATION but lists none of the recorder profiles is not taken for an MMC recorder later.
+    const bool listed = block_device::ProfileListHolds(recorder.get(), kImagerFujiProfiles);
+    ImagerLog("Is Fuji set to %d\n", listed ? 1 : 0);
+    device.SetFujiFlag(listed ? 1 : 0);
+    return listed;
+}
+
+int ClassifyDevice(block_device::device& device) {
+    const uint8_t* inquiry = device.GetInquiry();
+    switch (inquiry[0] & kInquiryTypeMask) {
+    case kInquiryTypeSequential: {
+        const std::string product(reinterpret_cast<const char*>(inquiry) + 16, 16);
+        return StartsWith(product, "DLT") ? kDeviceTape : kDeviceUnusable;
+    }
+    case kInquiryTypeWorm:
+    case kInquiryTypeCdDvd:
+        if (IsMtFujiDevice(device)) return kDeviceMmcDvd;
+        if (block_device::IsModuleWriter(device)) return kDeviceModuleDvd;
+        if (block_device::IsModuleCDWriter(device)) return kDeviceModuleCd;
+        return kDeviceUnusable;
+    case kInquiryTypeModuleDvd:
+        return kDeviceModuleDvd;
+    default:
+        return block_device::IsModuleCDWriter(device) ? kDeviceModuleCd : kDeviceUnusable;
+    }
+}
+
+std::unique_ptr<ImageTarget> CreateFileSetTarget(int flavor, const ImageSink& sink,
+                                                 block_device::device& device, TesmarStatus* status,
+                                                 const FileSpec& folder, DirEntry& directory,
+                                                 int32_t ringBytes) {
+    if (block_device::GetTransportKind(device) != block_device::kTransportOstrel)
+        throw block_device::text_exception("Unknown VCD Xpt!");
+    switch (flavor) {
+    case 2:
+        return std::make_unique<OstrelVCDTarget>(sink, folder, directory, device, status, ringBytes);
+    case 3:
+        return std::make_unique<OstrelSVCDTarget>(sink, folder, directory, device, status, ringBytes);
+    default:
+        throw block_device::text_exception("Unknown FileSet flavor!");
+    }
+}
+
+std::unique_ptr<ImageTarget> CreateDataDiscTarget(bool cdRom, const ImageSink& sink,
+                                                  block_device::device& device, TesmarStatus* status) {
+    switch (block_device::GetTransportKind(device)) {
+    case block_device::kTransportOstrel:
+        if (cdRom) return std::make_unique<OstrelCDRomTarget>(sink, device, status);
+        return std::make_unique<OstrelTarget>(sink, device, status);
+    case block_device::kTransportImapi:
+        if (cdRom) throw block_device::text_exception("ImapiCDRomTarget Implementation?");
+        return std::make_unique<ImapiTarget>(sink, device, status);
+    default:
+        throw block_device::text_exception("Unknown FS flavor!");
+    }
+}
+
+bool OpenDriveVolume(const DeviceInfoEditorBase& device, QSE_VOLUME& volume) {
+    const char letter = DriveLetterOfName(device.GetDriveName());
+    if (letter == 0) return false;
+    const char name[] = {letter, ':', '\0'};
+    QSE_SERVER server(0);
+    QSE_VOLUME found;
+    if (server.lookupVolumeByName(found, name, false, false) != 0 || found.empty()) return false;
+    volume = found;
+    return true;
+}
+
 image::image(const ImageScript& script, TesmarStatus* status) {
     ownStatus_ = std::make_unique<TesmarStatus>();
     status_ = status != nullptr ? status : ownStatus_.get();
@@ -126,14 +297,17 @@ image::~image() {
     if (script_ && script_->IsValid()) {
         try {
             set_exclusive_access(false);
-        } catch (const KV_X&) {
+        } catch (...) { // a destructor reports nothing
         }
     }
     fileCache_.reset();
     workingTree_ = NodePtr();
     projectTree_ = NodePtr();
     directoryTree_ = NodePtr();
+    // The target reads the package and may hold the recorder: it goes first.
     target_.reset();
+    package_.reset();
+    device_.reset();
     script_.reset();
     builder_.reset();
     ownStatus_.reset();
@@ -189,7 +363,10 @@ std::unique_ptr<Formatter> image::CreateFormatter(uint32_t projectType) {
     }
 }
 
-void image::WaitForNextMedium(const TesmarMessage&) {}
+void image::WaitForNextMedium(const TesmarMessage& prompt) {
+    if (auto* deviceTarget = dynamic_cast<DeviceTarget*>(target_.get()); deviceTarget != nullptr)
+        (void)deviceTarget->WaitForMedia(prompt);
+}
 
 DREditor image::LoadProject(FileDescriptor& folder) {
     FileRef reference;
@@ -283,6 +460,8 @@ void image::CreateFileCache() {
 
 void image::Build() {
     target_.reset();
+    package_.reset();
+    device_.reset();
     ImageSink sink;
     script_->GetSink(sink);
     if (SupportFileExists("build_to_dummy_target")) {
@@ -302,6 +481,8 @@ void image::Build() {
         } else {
             target_ = std::make_unique<FileTarget>(sink, path, 0, status_, kImagerPathRingBytes);
         }
+    } else {
+        CreateDeviceTarget(sink);
     }
     if (!target_) ThrowKVErr(kErrOutOfMemory);
     if (sink.GetIsPhysical()) {
@@ -442,14 +623,410 @@ void image::Abort() {
     if (target_) target_->Abort();
 }
 
-void image::set_exclusive_access(bool lock) {
-    // No target of this imager has a device part to lock.
-    if (std::FILE* log = GetDebugLogFile()) {
-        std::fprintf(log, "set_exclusive_access(%s): NULL device target\n", lock ? "TRUE" : "FALSE");
-        LogMarkEnd();
+std::string image::OwnerText() {
+    ImageOptions options;
+    script_->GetOptions(options);
+    const std::string name = options.GetApplicationName();
+    return name.empty() ? std::string(ProgressMessage(kImagerTesmarApplication).GetDefaultText()) : name;
+}
+
+int image::ClassifySinkDevice(ImageSink& sink) {
+    block_device::device_address address;
+    sink.GetDeviceAddress(address);
+    std::unique_ptr<block_device::device> device = OpenBlockDevice(address);
+    return ClassifyDevice(*device);
+}
+
+void image::LockRecorder(bool lock) {
+    DeviceTarget* deviceTarget = dynamic_cast<DeviceTarget*>(target_.get());
+    if (deviceTarget == nullptr) {
+        ImagerLog("set_exclusive_access(%s): NULL device target\n", TrueOrFalse(lock));
+        return;
     }
-    recorderLocked_ = false;
-    exclusive_ = false;
+    if (lock == recorderLocked_) return;
+    ImageSink sink;
+    script_->GetSink(sink);
+    DeviceInfo device;
+    sink.GetDevice(device);
+    std::string owner = OwnerText();
+    int kind = kDeviceUnusable;
+    try {
+        kind = ClassifySinkDevice(sink);
+    } catch (...) {
+        ImagerLog("set_exclusive_access(%s) ERROR, assuming device is busy, exclusive set to false\n",
+                  TrueOrFalse(lock));
+        device.SetDeviceState(static_cast<device_state>(kImagerDeviceBusy));
+        device.SetOwnerAppName(ProgressMessage(kImagerUnknownApplication).GetDefaultText());
+        recorderLocked_ = false;
+        return;
+    }
+    if (kind == kDeviceTape) { // a tape drive is not locked
+        exclusive_ = lock;
+        return;
+    }
+    if (uint32_t(device.GetDeviceState()) == kImagerDeviceBusy)
+        device.SetDeviceState(static_cast<device_state>(0));
+    if (deviceTarget->LockDevice(sink, lock, owner)) {
+        ImagerLog("set_exclusive_access(%s) Request Volume Lock success, exclusive set to %s\n",
+                  TrueOrFalse(lock), TrueOrFalse(lock));
+        recorderLocked_ = lock;
+    } else {
+        if (lock) device.SetDeviceState(static_cast<device_state>(kImagerDeviceBusy));
+        recorderLocked_ = false;
+    }
+    device.SetOwnerAppName(owner); // the holder's name when the recorder is busy
+}
+
+void image::set_exclusive_access(bool lock) {
+    LockRecorder(lock);
+    if (recorderLocked_ != lock) return;
+    if (dynamic_cast<DeviceTarget*>(target_.get()) == nullptr || exclusive_ == lock) return;
+    ImageSink sink;
+    script_->GetSink(sink);
+    DeviceInfo device;
+    sink.GetDevice(device);
+    const std::string owner = OwnerText();
+    int kind = kDeviceUnusable;
+    try {
+        kind = ClassifySinkDevice(sink);
+    } catch (...) {
+        device.SetDeviceState(static_cast<device_state>(kImagerDeviceBusy));
+        device.SetOwnerAppName(ProgressMessage(kImagerUnknownApplication).GetDefaultText());
+        exclusive_ = false;
+        ImagerLog("set_exclusive_access(%s) Request Volume Lock failed, exclusive set to false\n",
+                  TrueOrFalse(lock));
+        return;
+    }
+    if (kind == kDeviceTape) {
+        exclusive_ = lock;
+        return;
+    }
+    if (uint32_t(device.GetDeviceState()) == kImagerDeviceBusy)
+        device.SetDeviceState(static_cast<device_state>(0));
+    target_->SetExclusiveAccess(lock); // the recording driver's filter
+    exclusive_ = lock;
+    device.SetOwnerAppName(owner);
+    // The drive's volume: a failed lock does not fail the build.
+    QSE_VOLUME volume;
+    if (!OpenDriveVolume(device, volume)) return;
+    if (lock) {
+        (void)volume.lockVolume();
+    } else {
+        (void)volume.unmount();
+        (void)volume.unlockVolume();
+    }
+}
+
+// The target of a device sink. A tape (kind 1), or any device when the options ask for a master,
+// gets a DDP package filled from the script (T5 media type "Tape" or "DVD-R", disc id the volume
+// id). An (S)VCD needs an MMC or module DVD recorder (else "Internal Software Error") and gets the
+// module's (S)VCD target. A DVD: kind 1 the tape target (ring: whole 16-sector blocks in 0x1FFFF
+// bytes and one, 0x20000 for 2048-byte sectors); kind 2 the MMC recorder target (ring 0x800000),
+// or the cutting-master target (0x280000) with a package; kind 3 the module's data-disc target;
+// kinds 0 and 4 none. On a DVD-R or DVD-RW in an MMC recorder the ADP_ID region is on: the formatter
+// marks it, and an image-file source is sent through the ADP_ID target over its VIDEO_TS files.
+void image::CreateDeviceTarget(ImageSink& sink) {
+    block_device::device_address address;
+    sink.GetDeviceAddress(address);
+    device_ = OpenBlockDevice(address);
+    const int kind = ClassifyDevice(*device_);
+    ImageOptions options;
+    script_->GetOptions(options);
+    const char* masterMedia = kind == kDeviceTape ? "Tape" : options.GetIsMaster() ? "DVD-R" : nullptr;
+    if (masterMedia != nullptr) {
+        MasterOptions master;
+        options.GetMaster(master);
+        T5Text text;
+        master.GetT5Text(text);
+        text.SetMediaType(masterMedia);
+        text.SetDiskId(WideToNarrow(options.GetVolumeId()));
+        package_ = std::make_unique<DVD_DDPPackage>(status_);
+        package_->FillFromScript(*script_);
+    }
+    DeviceInfo device;
+    sink.GetDevice(device);
+    const uint32_t projectType = static_cast<uint32_t>(options.GetProjectType());
+    if (projectType == 1 || projectType == 2) {
+        if (kind != kDeviceMmcDvd && kind != kDeviceModuleDvd) ThrowInternalError();
+        FileSpec folder;
+        if (!directoryTree_) directoryTree_ = NodePtr(new AVTree(InternName("DirEntry")));
+        if (formatter_ && workingTree_) {
+            DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
+            folder = ProjectFolders::TempBuilds(working);
+        }
+        DirEntry root = GetDirectoryRoot();
+        target_ = CreateFileSetTarget(projectType == 1 ? 3 : 2, sink, *device_, status_, folder, root,
+                                      kImagerPathRingBytes);
+        return;
+    }
+    if (projectType != 0) return;
+    bool adpIdOn = false;
+    switch (kind) {
+    case kDeviceTape: {
+        const int32_t sectorSize = GetSectorSize();
+        if (sectorSize <= 0) ThrowInternalError(); // no whole block of sectors
+        const int32_t block = kImagerTapeBlockSectors * sectorSize;
+        const int32_t ring = (block + kImagerTapeRingSpan) / block * block;
+        target_ = std::make_unique<DDPTarget>(sink, *package_, *device_, status_, ring);
+        break;
+    }
+    case kDeviceMmcDvd:
+        if (package_) {
+            target_ = std::make_unique<DVDRMasterTarget>(sink, *package_, *device_, status_,
+                                                         kImagerMasterRingBytes);
+        } else {
+            auto recorder = std::make_unique<MtFujiTarget>(sink, *device_, status_, kImagerRecorderRingBytes);
+            const uint32_t media = static_cast<uint32_t>(device.GetMedia());
+            // DVD-R or DVD-RW: the ADP_ID region of the image is marked.
+            adpIdOn = (media == 1 || media == 3) && recorder->UsesADPID();
+            if (adpIdOn && formatter_) {
+                ImageInfo info;
+                script_->GetInfo(info);
+                recorder->SetADPIDStart(GetMetaDataStartSector());
+                recorder->SetADPIDSectorCount(info.GetSectorCountForAdp());
+                formatter_->SetForceADPIDBits(1);
+            }
+            target_ = std::move(recorder);
+        }
+        break;
+    case kDeviceModuleDvd:
+        target_ = CreateDataDiscTarget(false, sink, *device_, status_);
+        break;
+    default:
+        break; // no target
+    }
+    ImageSource source;
+    script_->GetSource(source);
+    if (!source.HasFile()) return;
+    FileSpec imageFile;
+    source.GetFileSpec(imageFile, FileSpec());
+    if (!imageFile.IsSet() || !imageFile.Exists()) return;
+    // The VIDEO_TS files of the image: where the ADP_ID region lies.
+    if (!directoryTree_) directoryTree_ = NodePtr(new AVTree(InternName("DirEntry")));
+    DirEntry root = GetDirectoryRoot();
+    uint32_t firstExtent = 0;
+    uint32_t span = 0;
+    CollectSourceImage(root, firstExtent, span);
+    DirEntry videoTs;
+    if (!root.GetEntries().Lookup("VIDEO_TS", videoTs, true) || videoTs.GetEntries().GetChildCount() == 0 ||
+        !adpIdOn)
+        return;
+    if (auto* recorder = dynamic_cast<MtFujiTarget*>(target_.get()); recorder != nullptr) {
+        recorder->SetADPIDStart(firstExtent);
+        recorder->SetADPIDSectorCount(span);
+    }
+    const int32_t headerBytes = GetSectorSize() == 2054 ? 6 : 0;
+    target_ = std::make_unique<ADPIDTarget>(std::move(target_), sink, videoTs, headerBytes, 2048, 0,
+                                            span != 0, status_);
+}
+
+void image::CollectSourceImage(DirEntry& folder, uint32_t& firstExtent, uint32_t& span) {
+    firstExtent = 0;
+    span = 0;
+    ImageSource source;
+    script_->GetSource(source);
+    FileSpec file;
+    source.GetFileSpec(file, FileSpec());
+    std::unique_ptr<universal_file_rt_stream> stream;
+    try {
+        stream = std::make_unique<universal_file_rt_stream>(&file, kFileStreamRead);
+    } catch (const KV_X& error) {
+        ThrowFileError(error.GetError(), file);
+    }
+    if (const int32_t error = stream->GetError()) ThrowFileError(error, file);
+    RegisterUdfFileSystem();
+    QSE_VOLUME volume(kVolumeTypeUdf, stream.get());
+    if (volume.empty()) ThrowFileError(kFsVolumeNotFound, file);
+    if (const int32_t error = volume.mount()) ThrowFileError(error, file);
+    FsHandle volumeRoot;
+    if (const int32_t error = volume.getRootDir(volumeRoot)) ThrowFileError(error, file);
+    uint32_t volumeStart = 0;
+    if (const int32_t error = volume.GetPartitionStart(&volumeStart)) ThrowFileError(error, file);
+    FsHandle videoTsFolder;
+    if (volumeRoot.lookup("VIDEO_TS", videoTsFolder, 0) != 0) return;
+    DirEntry videoTs;
+    DirEntryArray entries = folder.GetEntries();
+    if (!entries.Lookup("VIDEO_TS", videoTs, true)) {
+        videoTs = entries.Append();
+        videoTs.SetName("VIDEO_TS");
+        videoTs.SetIsDirectory(true);
+    }
+    DirEntryArray files = videoTs.GetEntries();
+    bool any = false;
+    uint32_t lastEnd = 0;
+    for (int32_t index = 0;;) {
+        FsHandle batch[kImagerEntriesPerRead];
+        int32_t count = kImagerEntriesPerRead;
+        const int32_t result = videoTsFolder.getEntries(&index, &count, batch);
+        for (int32_t i = 0; i < count; ++i) {
+            bool directory = false;
+            char name[256] = {};
+            if (batch[i].isDirectory(&directory) != 0 || directory) continue;
+            if (batch[i].getName(name, sizeof name) != 0 || name[0] == '\0') continue;
+            uint64_t location = 0;
+            uint64_t size = 0;
+            if (const int32_t error = batch[i].getMediaByteLocation(&location)) ThrowFileError(error, file);
+            if (const int32_t error = batch[i].getLogicalSize(&size)) ThrowFileError(error, file);
+            const uint32_t extent = uint32_t(location / kImagerSectorBytes) + volumeStart;
+            const uint32_t sectors = uint32_t(size / kImagerSectorBytes);
+            DirEntry entry = files.Append();
+            entry.SetName(name);
+            entry.SetExtent(extent);
+            entry.SetSectors(sectors);
+            if (!any) firstExtent = extent;
+            any = true;
+            lastEnd = extent + sectors;
+        }
+        if (result != 0 || count < kImagerEntriesPerRead) break;
+    }
+    if (any) span = lastEnd - firstExtent;
+    // Checkpoint "CollectSource.avt": the debug dump writes nothing.
+}
+
+void image::SearchDevices(int probeRounds) {
+    ImageTargetArray targets;
+    script_->GetTargets(targets);
+    targets.Clear();
+    block_device::device_manager manager;
+    ImagerLog("Search for device targets: devMgr.Size=%ld\n", long(manager.size()));
+    for (size_t index = 0; index < manager.size(); ++index) {
+        block_device::device& device = manager[index];
+        const int kind = ClassifyDevice(device);
+        if (kind < kDeviceTape || kind > kDeviceModuleCd) continue;
+        const block_device::device_address address = *device.GetAddress();
+        std::ostringstream description;
+        WriteDeviceDescription(description, device.GetInquiry());
+        ImagerLog("Found device(%d:%d) is %s\n", int(address.hostAdapter), int(address.target),
+                  description.str().c_str());
+        ImageTargets entry = targets.Append();
+        entry.SetDevice(address, device.GetInquiry());
+        entry.SetTargetType(static_cast<target_types>(kind));
+        if (kind == kDeviceTape) entry.SetSupportsTAPE(true);
+        if (kind == kDeviceMmcDvd) {
+            std::unique_ptr<mt_fuji_recorder> recorder = RecorderOf(device);
+            entry.SetSupportsDVDR(block_device::ProfileListHolds(recorder.get(), kImagerDvdRProfiles));
+            entry.SetSupportsDVDPlusRW(
+                block_device::ProfileListHolds(recorder.get(), kImagerDvdPlusRwProfiles));
+            entry.SetSupportsCDR(block_device::ProfileListHolds(recorder.get(), kImagerCdRProfiles));
+        }
+    }
+    ProbeTargets(probeRounds);
+    script_->NotifySubtree();
+}
+
+void image::ProbeTargets(int probeRounds) {
+    if (probeRounds <= 0) return;
+    ImageTargetArray targets;
+    script_->GetTargets(targets);
+    for (int round = 0; round < probeRounds; ++round) {
+        bool unsettled = false;
+        for (uint32_t index = 0; index < targets.GetChildCount(); ++index) {
+            ImageTargets entry = targets.GetAt(index);
+            const uint32_t type = static_cast<uint32_t>(entry.GetTargetType());
+            if (type != kDeviceMmcDvd && type != kDeviceModuleDvd && type != kDeviceModuleCd) continue;
+            // A sink of its own whose device is a copy of the entry; its editors count unique
+            // names in the script's document.
+            NodePtr sinkNode(new AVTree(InternName("sink")));
+            ImageSinkEditorBase::kSchema.BindSchema(sinkNode->AsMultiNode(), 0);
+            AVTreeMultiNode* documentRoot =
+                script_->GetRoot() != nullptr ? script_->GetRoot() : sinkNode->AsMultiNode();
+            ImageSink sink(EditorLocator{sinkNode->AsMultiNode(), documentRoot, AVUndoAccessor(), nullptr});
+            sink.SetDevice(entry);
+            block_device::device_address address;
+            entry.GetDeviceAddress(address);
+            std::unique_ptr<block_device::device> device = OpenBlockDevice(address);
+            std::unique_ptr<ImageTarget> target;
+            if (type == kDeviceMmcDvd) {
+                target = std::make_unique<MtFujiTarget>(sink, *device, status_, kImagerRecorderRingBytes);
+            } else {
+                target = CreateDataDiscTarget(type == kDeviceModuleCd, sink, *device, status_);
+            }
+            target->UpdateTargetInfo();
+            target.reset();
+            DeviceInfo probed;
+            sink.GetDevice(probed);
+            entry.AssignTree(probed.GetNode());
+            if (!IsSettled(static_cast<uint32_t>(probed.GetDeviceState()))) unsettled = true;
+        }
+        if (!unsettled) break;
+        if (round + 1 < probeRounds) SleepMs(kImagerProbePauseMs);
+    }
+    // Checkpoint "update_targets.avt": the debug dump writes nothing.
+}
+
+void image::SelectTarget() {
+    LockRecorder(false);
+    target_.reset();
+    device_.reset();
+    ImageSink sink;
+    script_->GetSink(sink);
+    DeviceInfo device;
+    sink.GetDevice(device);
+    const bool deviceSink = !sink.HasPathName();
+    if (deviceSink) {
+        if (device.GetTransportId() != 0) {
+            block_device::device_address address;
+            sink.GetDeviceAddress(address);
+            device_ = OpenBlockDevice(address);
+            const int kind = ClassifyDevice(*device_);
+            switch (kind) {
+            case kDeviceTape:
+                package_ = std::make_unique<DVD_DDPPackage>(status_);
+                target_ =
+                    std::make_unique<DDPTarget>(sink, *package_, *device_, status_, kImagerMasterRingBytes);
+                break;
+            case kDeviceMmcDvd:
+                target_ = std::make_unique<MtFujiTarget>(sink, *device_, status_, kImagerRecorderRingBytes);
+                break;
+            case kDeviceModuleDvd:
+            case kDeviceModuleCd:
+                target_ = CreateDataDiscTarget(kind == kDeviceModuleCd, sink, *device_, status_);
+                break;
+            default:
+                break;
+            }
+        } else {
+            target_ = std::make_unique<DummyTarget>(sink, status_, kImagerDummyRingBytes);
+        }
+    }
+    LockRecorder(true);
+    if (deviceSink) {
+        device.SetDeviceState(static_cast<device_state>(0));
+        device.SetMediaState(static_cast<media_state>(0));
+    }
+    RefreshTarget();
+}
+
+void image::RefreshTarget() {
+    ImageSink sink;
+    script_->GetSink(sink);
+    if (sink.HasPathName()) {
+        FileSpec path;
+        sink.GetFileSpec(path);
+        sink.SetCapacity(path.GetVolumeFreeSpace());
+        script_->NotifySubtree();
+        return;
+    }
+    if (!target_) return;
+    if (!recorderLocked_) LockRecorder(true);
+    target_->UpdateTargetInfo();
+    script_->NotifySubtree();
+}
+
+void image::EjectMedia() {
+    if (target_) target_->Finalize();
+}
+
+bool image::EraseMedia() {
+    return target_ ? target_->EraseDisc() : false;
+}
+
+void image::GetDriveLetter(const block_device::device_address& address, std::string& out) {
+    ImageSink sink;
+    script_->GetSink(sink);
+    std::unique_ptr<block_device::device> device = OpenBlockDevice(address);
+    OstrelTarget recorder(sink, *device, status_);
+    out = recorder.GetDriveLetter();
 }
 
 void image::GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value, bool flag) {
@@ -462,3 +1039,8 @@ void image::GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t valu
 }
 
 } // namespace Image
+
+void WriteDeviceDescription(std::ostream& out, const uint8_t* inquiry) {
+    out << "description: (" << GetVendorText(inquiry) << "|" << GetProductText(inquiry) << ","
+        << GetVersionText(inquiry) << ")";
+}

@@ -2,26 +2,75 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "dvd/image/StreamLocator.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/tree/AVTree.h"
 
 class DREditor;
+class DVD_DDPPackage;
+class FileSpec;
 class ImageTarget;
+class QSE_VOLUME;
 class TesmarMessage;
 class TesmarStatus;
 class UDFBuilder;
 class rt_stream;
 
+namespace block_device {
+class device;
+struct device_address;
+} // namespace block_device
+
 namespace Image {
 
+class DeviceInfoEditorBase;
 class DirEntry;
 class FileCache;
 class FileDescriptor;
 class Formatter;
 class ImageScript;
+class ImageSink;
+
+// Device kinds of the target choice (ClassifyDevice, a target entry's "target_type").
+inline constexpr int kDeviceUnusable = 0;
+inline constexpr int kDeviceTape = 1;      // DLT tape drive: DDP master on tape
+inline constexpr int kDeviceMmcDvd = 2;    // DVD recorder driven with MMC commands
+inline constexpr int kDeviceModuleDvd = 3; // DVD recorder of the recording module
+inline constexpr int kDeviceModuleCd = 4;  // CD recorder of the recording module
+
+// The kind of a device from its inquiry data (type byte & 0x7f): 1 a tape whose product starts with
+// "DLT" (another product: 0); 4 and 5 an MMC recorder (IsMtFujiDevice: 2), else the recording
+// module's DVD (3) or CD (4) recorder, else 0; 64: 3; any other type 4 for a module CD recorder, else
+// 0. The module queries work on transports 5 and 7 only and throw the plain text "Unknown Transport"
+// (block_device::text_exception) on any other.
+int ClassifyDevice(block_device::device& device);
+// Whether the device is an MMC DVD recorder: it answers GET CONFIGURATION and its profile list names
+// a CD-R/RW, DVD-R, DVD-RW or DVD+R/RW profile. The answer is kept in the device (its Fuji flag) and
+// given again, with "Assuming fuji device" or "Assuming NOT fuji device" in the debug log, on every
+// later call: a drive that answers the command but lists none of the profiles stays "not".
+bool IsMtFujiDevice(block_device::device& device);
+// The (S)VCD target of the recording module: flavor 2 VCD, 3 SVCD; the device's transport must be
+// the module's (else the plain text "Unknown VCD Xpt!"); another flavor "Unknown FileSet flavor!".
+std::unique_ptr<ImageTarget> CreateFileSetTarget(int flavor, const ImageSink& sink,
+                                                 block_device::device& device, TesmarStatus* status,
+                                                 const FileSpec& folder, DirEntry& directory,
+                                                 int32_t ringBytes);
+// The data-disc target of the device's transport: the recording module's (5) OstrelTarget, or
+// OstrelCDRomTarget with cdRom; IMAPI's (7) ImapiTarget ("ImapiCDRomTarget Implementation?" with
+// cdRom); another transport "Unknown FS flavor!". These texts are thrown as plain
+// block_device::text_exception.
+std::unique_ptr<ImageTarget> CreateDataDiscTarget(bool cdRom, const ImageSink& sink,
+                                                  block_device::device& device, TesmarStatus* status);
+// Whether text begins with prefix.
+bool StartsWith(const std::string& text, const std::string& prefix);
+// The volume of the device's "drive_name" when it names a drive ("X:"), through the local file-system
+// server; false, volume untouched, for any other name ("UnknownDriveName" names no drive, and its
+// first letter must never be taken for drive U:) or a volume the server does not know.
+bool OpenDriveVolume(const DeviceInfoEditorBase& device, QSE_VOLUME& volume);
 
 // One imager serves one build on the caller's thread: construct, Prepare, Build, Finish; on any
 // failure Abort; in every case set_exclusive_access(false); then destroy. It owns the status object
@@ -30,9 +79,15 @@ class ImageScript;
 // imager for each file's bytes (GetStream): the file cache first, then the formatter.
 //
 // Targets built here: a file or folder sink (FileTarget, FolderTarget), the dummy target of the
-// "build_to_dummy_target" switch, each wrapped in a PhysicalTarget when the sink asks for a physical
-// image. A device sink without the switch gets no target (KV_X 'KVer' 1): the recorder targets are
-// not part of this imager yet. Editing an existing disc is not built either ('DVer' -19010).
+// "build_to_dummy_target" switch, and for a device sink the target of its kind and the project type
+// (see Build in Imager.cpp), each wrapped in a PhysicalTarget when the sink asks for a physical
+// image. Editing an existing disc is not built ('DVer' -19010).
+//
+// The imager also serves the engine's device facade: SearchDevices fills the script's "Targets"
+// with the usable devices, SelectTarget makes the target of the device copied into the sink, and
+// RefreshTarget identifies its medium again. Two flags hold the recorder for this application: the
+// recorder lock (LockRecorder, through the target's device part) and the exclusive use of its
+// volume (set_exclusive_access, which also switches the recording driver's filter).
 class image : public StreamLocator {
 public:
     // Copies the script editor, which must be bound ("Internal Software Error", 'DVer' -19024); the
@@ -50,9 +105,33 @@ public:
     void Finish();
     // The target's abort, when there is a target.
     void Abort();
-    // Exclusive use of the recorder; no target of this imager has a device part, so nothing is
-    // locked (the debug log gets "set_exclusive_access(...): NULL device target").
+    // Exclusive use of the recorder: the recorder lock first (LockRecorder), then, for a target with
+    // a device part whose lock now matches, the recording driver's filter, the owner's name in the
+    // sink's device and the drive's volume (locked, or dismounted and unlocked; results ignored). A
+    // device that cannot be opened or classified is reported busy (device_state 7, owner "Unknown
+    // Application"). Releasing what was never taken does nothing.
     void set_exclusive_access(bool lock);
+    // Takes or releases the recorder lock for the owner (the options' "application_name", else
+    // "Tesmar Application"); a refused lock sets device_state 7 and names the holder in
+    // "owner_app_name". A tape is never locked. Without a device part only the debug log hears of it.
+    void LockRecorder(bool lock);
+    // Fills the script's "Targets" with every device of kind 1 to 4, then ProbeTargets.
+    void SearchDevices(int probeRounds);
+    // Up to probeRounds rounds of identification over the target entries, a second apart while an
+    // entry is not settled (device_state 1, 2, 4 or 5).
+    void ProbeTargets(int probeRounds);
+    // Makes the target of the device copied into the sink (a dummy target for transport 0), takes
+    // the recorder lock and refreshes.
+    void SelectTarget();
+    // The target's identification into the sink's device (a path sink: the volume's free space as
+    // its capacity), then a change notification of the script.
+    void RefreshTarget();
+    // Finalizes the current target (a recorder with nothing written releases and ejects the disc).
+    void EjectMedia();
+    // The current target's EraseDisc; false without a target.
+    bool EraseMedia();
+    // The drive-letter text the recording module gives the device at the address.
+    void GetDriveLetter(const block_device::device_address& address, std::string& out);
     // The file's bytes: the cache's stream when it has one, else the formatter's, else nothing.
     void GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value, bool flag) override;
 
@@ -68,6 +147,9 @@ public:
     FileCache* GetFileCache() const noexcept { return fileCache_.get(); }
     Formatter* GetFormatter() const noexcept { return formatter_.get(); }
     TesmarStatus* GetStatus() const noexcept { return status_; }
+    DVD_DDPPackage* GetPackage() const noexcept { return package_.get(); }
+    bool IsRecorderLocked() const noexcept { return recorderLocked_; }
+    bool IsExclusive() const noexcept { return exclusive_; }
     // The root entry of the directory tree; unbound before Prepare scanned the sources.
     DirEntry GetDirectoryRoot() const;
 
@@ -76,7 +158,7 @@ protected:
     // ('DVer' -19010 "Unimplemented"); any other "Internal Software Error".
     virtual std::unique_ptr<Formatter> CreateFormatter(uint32_t projectType);
     // Before every copy after the first: the target's device part waits for a new disc with the
-    // prompt. The targets of this imager have no device part and need no new medium: nothing.
+    // prompt (DeviceTarget::WaitForMedia); a target without a device part needs no new medium.
     virtual void WaitForNextMedium(const TesmarMessage& prompt);
 
 private:
@@ -85,6 +167,17 @@ private:
     // KV_X 'KVer' 1).
     DREditor LoadProject(FileDescriptor& folder);
     void CreateFileCache();
+    // The target of a device sink (Build): by the device's kind and the project type.
+    void CreateDeviceTarget(ImageSink& sink);
+    // Lists the files of the source image's "VIDEO_TS" folder (UDF) as entries of a "VIDEO_TS" child
+    // of folder (made when missing): name, "Extent" and "sectors". firstExtent is the first file's
+    // extent, span reaches to the end of the last one; both 0 when there is none. A file that cannot
+    // be opened or mounted throws a file error naming it.
+    void CollectSourceImage(DirEntry& folder, uint32_t& firstExtent, uint32_t& span);
+    // The owner text of the recorder lock.
+    std::string OwnerText();
+    // The kind of the sink's device, opened anew; throws as opening and classifying throw.
+    int ClassifySinkDevice(ImageSink& sink);
     void CopyImageFile(rt_stream* stream);
     void CheckCancel();
     void ShowMessage(int32_t code);
@@ -97,6 +190,8 @@ private:
     std::unique_ptr<UDFBuilder> builder_;
     std::unique_ptr<ImageScript> script_;
     std::unique_ptr<ImageTarget> target_;
+    std::unique_ptr<DVD_DDPPackage> package_;
+    std::unique_ptr<block_device::device> device_;
     NodePtr directoryTree_;
     std::unique_ptr<Formatter> formatter_;
     std::unique_ptr<FileCache> fileCache_;
@@ -107,3 +202,6 @@ private:
 };
 
 } // namespace Image
+
+// "description: (" vendor "|" product "," revision ")" of 36 bytes of inquiry data.
+void WriteDeviceDescription(std::ostream& out, const uint8_t* inquiry);

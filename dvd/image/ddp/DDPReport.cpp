@@ -6,11 +6,11 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/image/Imager.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/streams/ReportDate.h"
 #include "dvd/platform/system/ByteOrder.h"
-#include "dvd/schemas/InquiryText.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
@@ -18,12 +18,6 @@ namespace {
 
 void ReportSection(std::ostream& out, const char* name) {
     out << "========    " << name << "\n\n";
-}
-
-// "description: (" vendor "|" product "," revision ")" of the inquiry data.
-void WriteReportDeviceDescription(std::ostream& out, const uint8_t* inquiry) {
-    out << "description: (" << GetVendorText(inquiry) << "|" << GetProductText(inquiry) << ","
-        << GetVersionText(inquiry) << ")";
 }
 
 void WriteTrackNote(std::ostream& out, const DDPID_DescriptorAcc& id, bool opposite) {
@@ -199,7 +193,7 @@ void DVD_DDPPackage::WriteMasterReport(std::ostream& out, block_device::device* 
         out << "Location:    ";
         WriteDeviceLocation(out, *device->GetAddress());
         out << "\nDescription: ";
-        WriteReportDeviceDescription(out, device->GetInquiry());
+        WriteDeviceDescription(out, device->GetInquiry());
         out << "\n";
     } else {
         out << "Device was not supplied\n";

@@ -261,20 +261,7 @@ bool MtFujiTarget::HasFeature(uint16_t code) {
 }
 
 bool MtFujiTarget::ProfileListHolds(std::initializer_list<uint16_t> profiles) {
-    try {
-        block_device::feature_set list(recorder_.get());
-        list.Read(2, 0);
-        const auto found = list.find(0);
-        if (found == list.end()) return false;
-        const block_device::profile_list_feature profileList(found->second.GetData());
-        for (int32_t i = 0; i < profileList.GetProfileCount(); ++i) {
-            for (const uint16_t profile : profiles) {
-                if (profileList.GetProfile(i) == profile) return true;
-            }
-        }
-    } catch (...) {
-    }
-    return false;
+    return block_device::ProfileListHolds(recorder_.get(), profiles);
 }
 
 bool MtFujiTarget::SupportsTestWrite(block_device::feature_set& features) {
@@ -325,7 +312,18 @@ bool MtFujiTarget::UsesADPID() {
     return usesAdpId_;
 }
 
-void MtFujiTarget::SetDCDFilter(bool /*on*/) {}
+void MtFujiTarget::SetExclusiveAccess(bool exclusive) {
+    SetDCDFilter(exclusive);
+}
+
+void MtFujiTarget::SetDCDFilter(bool on) {
+    OstrelTarget module(GetSink(), *GetDevice(), nullptr);
+    if (on) {
+        module.EnableDCDFilter();
+    } else {
+        module.DisableDCDFilter();
+    }
+}
 
 int32_t MtFujiTarget::SendAdpId(bool on, const char* logLine) {
     LogText(logLine);

@@ -65,6 +65,8 @@ public:
     // Polls TEST UNIT READY while the drive is becoming ready (02/04/xx), sleeping pollMilliseconds;
     // another non-zero answer is thrown as a plain int32_t sense value.
     void WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, int32_t expectedSeconds) override;
+    // Slot 11: SetDCDFilter.
+    void SetExclusiveAccess(bool exclusive) override;
 
     virtual void MediaIdentified();
     // Sectors the loaded disc holds, by current profile.
@@ -86,7 +88,8 @@ public:
 
     // Unlocks the tray, marks the disc finalized and ejects (errors ignored); true.
     bool EjectDisc();
-    // The drive filter of the recording module; this target has none to switch.
+    // The recording driver's filter of the drive, switched through a short-lived recording target of
+    // the module over the sink and this recorder (its failures pass on).
     void SetDCDFilter(bool on);
 
     void break_dance(dvd_break_rt_stream* stream) override;

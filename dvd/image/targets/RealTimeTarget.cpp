@@ -18,7 +18,7 @@ constexpr int32_t kTargetChunkBytes = 262144;
 
 RealTimeTarget::RealTimeTarget(const Image::ImageSink& sink, TesmarStatus* status, int32_t ringBytes,
                                int32_t chunkBytes)
-    : ImageTarget(sink, status), chunkBytes_(chunkBytes) {
+    : ImageTarget(sink, status), chunkBytes_(chunkBytes), ringBytes_(ringBytes) {
     ring_ = std::make_unique<thread_ring_rt_stream>(ringBytes, chunkBytes, chunkBytes);
     if (const int32_t error = ring_->GetError()) ThrowOSErr(error);
     writer_ = std::make_unique<thread_buffered_rt_stream>(0, ringBytes, ring_.get());

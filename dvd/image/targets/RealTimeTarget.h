@@ -57,6 +57,8 @@ public:
 
     // The mover, for its result once it has ended; null before CreateDataMover.
     data_mover_thread* GetDataMover() const noexcept { return mover_.get(); }
+    // The ring's size as the constructor was given it.
+    int32_t GetRingBytes() const noexcept { return ringBytes_; }
 
 protected:
     // KV_X 'KVer' 1 when there is no mover.
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<data_mover_thread> mover_;
     bool started_ = false;
     int32_t chunkBytes_;
+    int32_t ringBytes_;
 };
 
 // The image as one file. Bytes written into GetStream arrive in the file unchanged, at the same

@@ -211,4 +211,21 @@ void BuildSpeedLists(mt_fuji_recorder& recorder) {
     }
 }
 
+bool ProfileListHolds(device* dev, std::initializer_list<uint16_t> profiles) {
+    try {
+        feature_set list(dev);
+        list.Read(2, 0);
+        const auto found = list.find(0);
+        if (found == list.end()) return false;
+        const profile_list_feature profileList(found->second.GetData());
+        for (int32_t i = 0; i < profileList.GetProfileCount(); ++i) {
+            for (const uint16_t profile : profiles) {
+                if (profileList.GetProfile(i) == profile) return true;
+            }
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace block_device

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -115,6 +116,10 @@ private:
     uint32_t list2_;
     uint32_t end_;
 };
+
+// Whether the profile list (feature 0000, read with its own GET CONFIGURATION of that one feature)
+// names one of the profiles; false when the drive lists none of them or the request fails.
+bool ProfileListHolds(device* dev, std::initializer_list<uint16_t> profiles);
 
 // Whether the device is a drive model of the recorder model list numbered key
 // (LaterUnitObjects::IsRecorderInModelList over the vendor and product fields of its inquiry data:

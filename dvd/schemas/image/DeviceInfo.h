@@ -93,6 +93,7 @@ public:
         SetField<StdFieldEditor<Image::media_state>>(DeviceInfoKeys::media_state, v);
     }
     void SetNoSpeedOnInsert(bool v) { SetBool(DeviceInfoKeys::no_speed_on_insert, v); }
+    std::string GetOwnerAppName() const { return GetText(DeviceInfoKeys::owner_app_name); }
     void SetOwnerAppName(const std::string& v) { SetText(DeviceInfoKeys::owner_app_name, v); }
     bool GetPrevent103CDR() const { return GetBool(DeviceInfoKeys::Prevent103CDR); }
     std::string GetProduct() const { return GetText(DeviceInfoKeys::product); }
@@ -101,6 +102,7 @@ public:
     void SetSenseCode(uint32_t v) { SetU32(DeviceInfoKeys::sense_code, v); }
     uint32_t GetSpeed() const { return GetU32(DeviceInfoKeys::speed); }
     void SetSpeed(uint32_t v) { SetU32(DeviceInfoKeys::speed, v); }
+    bool GetSupportsCDR() const { return GetBool(DeviceInfoKeys::supports_CD_R); }
     void SetSupportsCDR(bool v) { SetBool(DeviceInfoKeys::supports_CD_R, v); }
     bool GetSupportsDVDPlusRW() const { return GetBool(DeviceInfoKeys::supports_DVD_PlusRW); }
     void SetSupportsDVDPlusRW(bool v) { SetBool(DeviceInfoKeys::supports_DVD_PlusRW, v); }

@@ -44,6 +44,7 @@ public:
         return GetField<StdFieldEditor<bool>>(ImageOptionsKeys::force_ADP_ID_bits);
     }
     bool GetIsMaster() const { return GetField<StdFieldEditor<bool>>(ImageOptionsKeys::is_master); }
+    void SetIsMaster(bool v) { SetField<StdFieldEditor<bool>>(ImageOptionsKeys::is_master, v); }
     eProjectType GetProjectType() const {
         return GetField<StdFieldEditor<eProjectType>>(ImageOptionsKeys::ProjectType);
     }
