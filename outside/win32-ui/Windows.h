@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "outside/gdi/Gdi.h"
+#include "outside/win32/Cursor.h"
 
 namespace win32 {
 
@@ -19,9 +20,8 @@ using LResult = int64_t;
 using WndProc = LResult (*)(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // An instance (module) handle; null is the process's own.
 using HInstance = void*;
-// Icons, cursors, brushes and menus are opaque handles; 0 is none.
+// Icons, brushes and menus are opaque handles; 0 is none (cursors: outside/win32/Cursor.h).
 using HIcon = uintptr_t;
-using HCursor = uintptr_t;
 using HBrush = uintptr_t;
 using HMenu = uintptr_t;
 
@@ -93,7 +93,7 @@ struct WndClassA {
     int32_t windowExtra = 0;
     HInstance instance = nullptr;
     HIcon icon = 0;
-    HCursor cursor = 0;
+    HCursor cursor = nullptr;
     HBrush background = 0;
     const char* menuName = nullptr;
     const char* className = nullptr;
