@@ -2,7 +2,6 @@
 // jump-anywhere links between its titles gets its dispatchers and trampolines, is mirrored into a volume,
 // built, placed and finished, and written as VIDEO_TS; dvdunauthor shows the generated blocks as text and
 // libdvdread reads every file without a failed check.
-#include <dvdnav/dvdnav.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "dvd/ifo/CaseDispatchers.h"
 #include "dvd/ifo/JumpAnywhere.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
@@ -212,11 +212,10 @@ TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
 }
 
 // What libdvdnav did on a run: the titles it played cells of, in order (a title once per visit), the
-// blocks it handed out, and whether it stopped.
+// blocks it handed out, and what went wrong ("" after a stop).
 struct NavigationRun {
     std::vector<int32_t> titles;
     int blocks = 0;
-    bool stopped = false;
     std::string error;
 };
 
@@ -226,56 +225,20 @@ constexpr int kNavigationSteps = 20000; // libdvdnav events before the run count
 // pressed once at the first navigation pack of that title.
 NavigationRun PlayNavigation(const std::filesystem::path& folder, int32_t audioKeyInTitle = 0) {
     NavigationRun run;
-    dvdnav_t* nav = nullptr;
-    if (dvdnav_open(&nav, folder.string().c_str()) != DVDNAV_STATUS_OK) {
-        run.error = "dvdnav_open failed";
-        return run;
-    }
-    dvdnav_set_readahead_flag(nav, 0);
-    std::vector<uint8_t> buffer(DVD_VIDEO_LB_LEN);
     bool pressed = false;
-    for (int step = 0; step < kNavigationSteps && !run.stopped; ++step) {
-        int event = 0;
-        int length = 0;
-        if (dvdnav_get_next_block(nav, buffer.data(), &event, &length) != DVDNAV_STATUS_OK) {
-            run.error = dvdnav_err_to_string(nav);
-            break;
+    std::string keyError;
+    run.error = dvdnavplay::Play(folder, kNavigationSteps, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_NAV_PACKET || event == DVDNAV_BLOCK_OK) ++run.blocks;
+        const int32_t title = dvdnavplay::CurrentTitle(nav);
+        if (event == DVDNAV_NAV_PACKET && !pressed && audioKeyInTitle > 0 && title == audioKeyInTitle) {
+            pressed = true;
+            if (dvdnav_menu_call(nav, DVD_MENU_Audio) != DVDNAV_STATUS_OK)
+                keyError = dvdnav_err_to_string(nav);
         }
-        int32_t title = 0;
-        int32_t part = 0;
-        switch (event) {
-        case DVDNAV_NAV_PACKET:
-            ++run.blocks;
-            if (!pressed && audioKeyInTitle > 0 &&
-                dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK &&
-                title == audioKeyInTitle) {
-                pressed = true;
-                if (dvdnav_menu_call(nav, DVD_MENU_Audio) != DVDNAV_STATUS_OK)
-                    run.error = dvdnav_err_to_string(nav);
-            }
-            break;
-        case DVDNAV_BLOCK_OK:
-            ++run.blocks;
-            break;
-        case DVDNAV_CELL_CHANGE:
-            if (dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK && title > 0 &&
-                (run.titles.empty() || run.titles.back() != title))
-                run.titles.push_back(title);
-            break;
-        case DVDNAV_STILL_FRAME:
-            dvdnav_still_skip(nav);
-            break;
-        case DVDNAV_WAIT:
-            dvdnav_wait_skip(nav);
-            break;
-        case DVDNAV_STOP:
-            run.stopped = true;
-            break;
-        default:
-            break;
-        }
-    }
-    dvdnav_close(nav);
+        if (event == DVDNAV_CELL_CHANGE && title > 0 && (run.titles.empty() || run.titles.back() != title))
+            run.titles.push_back(title);
+    });
+    run.error += keyError;
     return run;
 }
 
@@ -298,7 +261,6 @@ TEST(GeneratedNavigationOutside, LibdvdnavFollowsAJumpAnywhereToItsTitle) {
     EXPECT_EQ(run.error, "");
     EXPECT_EQ(run.titles, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(run.blocks, 2 * static_cast<int>(tablesvolume::kVobuSectors));
-    EXPECT_TRUE(run.stopped);
 }
 
 // The audio key pressed in title 1 enters the title set's audio menu, which reads the title number and
@@ -308,7 +270,6 @@ TEST(GeneratedNavigationOutside, LibdvdnavFollowsTheAudioKeyToItsTitle) {
     const NavigationRun run = PlayNavigation(disc.folder.Path(), 1);
     EXPECT_EQ(run.error, "");
     EXPECT_EQ(run.titles, (std::vector<int32_t>{1, 3}));
-    EXPECT_TRUE(run.stopped);
 }
 
 } // namespace

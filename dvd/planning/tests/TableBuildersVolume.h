@@ -186,7 +186,7 @@ inline void WriteVobFile(const DomainContent& content, const std::filesystem::pa
                     nav.SetLBN(vobu.LBNumber);
                     nav.SetPTMs(vobu.StartTime, vobu.StartTime + vobu.PlayTime, 0);
                     nav.SetCellTime(CNavPacker::CellElapsedTime(vobu.StartTime - cell.StartTime, 2));
-                    nav.SetVOBUEnd(static_cast<uint32_t>(vobu.PackCount - 1));
+                    nav.SetVOBUEnd(vobu.PackCount == 0 ? 0u : vobu.PackCount - 1);
                     nav.SetIds(static_cast<uint16_t>(vob.VOBID()), cell.ID, 0);
                     std::array<uint32_t, 42> search;
                     search.fill(kNoVobuInCell);
