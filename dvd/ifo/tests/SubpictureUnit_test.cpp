@@ -14,17 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "dvd/build/DataPacker.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/MuxDriver.h"
-#include "dvd/build/NavPacker.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackESAccessor.h"
 #include "dvd/operations/tests/TrackSegments.h"
-#include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -332,22 +329,11 @@ TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
     p.AddStream(kStreamSPU, 32, {{uint32_t(unit.size()), 27000000, 27000000, 2 * 27000000}});
     MultiplexTitleSet(p.set, Tickler(), true);
     packertest::MemoryReader reader(unit);
-    CDataPacker data;
-    CNavPacker nav;
-    nav.Init(0, 2);
-    std::string vob;
-    for (TitlePackIterator packs(p.set); !packs.Done(); packs.Next()) {
-        PackCursor& pack = packs.Current();
-        uint8_t buffer[2048] = {};
-        if (pack.List().Key().kind == kStreamNAV)
-            nav.Pack(pack, 0, buffer, nullptr);
-        else
-            data.Pack(pack, 0, buffer, &reader);
-        vob.append(reinterpret_cast<const char*>(buffer), sizeof buffer);
-    }
+    const std::vector<uint8_t> vob = packertest::PackStraight(p.set, reader);
     outsidetool::ScratchFolder folder("spuvob");
     ASSERT_TRUE(folder.IsMade());
-    std::ofstream(folder.Path("VTS_01_1.VOB"), std::ios::binary) << vob;
+    std::ofstream(folder.Path("VTS_01_1.VOB"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(vob.data()), static_cast<std::streamsize>(vob.size()));
     int status = -1;
     const std::string log = outsidetool::Run(
         "cd '" + folder.Path("") + "' && spuunmux -F NTSC -o out VTS_01_1.VOB 2>&1", &status);
