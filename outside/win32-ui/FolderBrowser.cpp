@@ -88,7 +88,7 @@ void SHFree(ItemIdList* item) {
     delete item;
 }
 
-intptr_t SendMessageA(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+intptr_t SendBrowserMessage(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
     if (window != kBrowserWindow || !state.open || state.calls.empty()) return 0;

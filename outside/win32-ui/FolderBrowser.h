@@ -49,9 +49,9 @@ ItemIdList* SHBrowseForFolderA(const BrowseInfo* info);
 bool SHGetPathFromIDListA(const ItemIdList* item, char* path);
 // Frees an item through the shell's allocator; null is ignored.
 void SHFree(ItemIdList* item);
-// Sends a message to a window. Only an open browser answers (kBffmSetSelectionA, recorded);
-// every other window and message answers 0.
-intptr_t SendMessageA(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// What SendMessageA does for a handle that is no created window: an open browser records
+// kBffmSetSelectionA; every other window and message answers 0.
+intptr_t SendBrowserMessage(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // ---- Script and record, for tests.
 

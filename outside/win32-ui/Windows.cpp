@@ -1,7 +1,129 @@
-// Window handles of the user-interface stand-in.
+// Windows of the user-interface stand-in: class and window tables under one lock, messages queued per
+// thread, paints into a memory device context per window. No procedure is called under the lock.
 #include "outside/win32-ui/Windows.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "outside/win32-ui/FolderBrowser.h"
+#include "outside/win32/Clock.h"
+#include "outside/win32/LastError.h"
+
 namespace win32 {
+
+namespace {
+
+struct ClassRecord {
+    WndClassA record;
+    std::string name;
+    std::string menuName;
+    uint16_t atom = 0;
+};
+
+struct WindowRecord {
+    WndProc proc = nullptr;
+    Hwnd parent = 0;
+    uint32_t style = 0;
+    Rect rect;
+    bool visible = false;
+    intptr_t userData = 0;
+    bool needsPaint = false;
+    bool needsErase = false;
+    std::thread::id thread;
+    gdi::HDC dc = nullptr;
+    gdi::HBITMAP surface = nullptr;
+    gdi::HBITMAP previous = nullptr;
+    int32_t surfaceWidth = 0;
+    int32_t surfaceHeight = 0;
+};
+
+struct Tables {
+    std::mutex lock;
+    std::map<std::string, ClassRecord> classes; // by lower-case name
+    uint16_t nextAtom = 0xC000;
+    std::map<Hwnd, WindowRecord> windows;
+    Hwnd nextHandle = 0x10000;
+    std::map<std::thread::id, std::deque<Msg>> queues;
+};
+
+Tables& State() {
+    static Tables tables;
+    return tables;
+}
+
+std::string Lower(const char* text) {
+    std::string name(text);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+WindowRecord* Find(Tables& t, Hwnd window) {
+    const auto found = t.windows.find(window);
+    return found == t.windows.end() ? nullptr : &found->second;
+}
+
+int32_t Width(const Rect& r) {
+    return std::max(0, r.right - r.left);
+}
+int32_t Height(const Rect& r) {
+    return std::max(0, r.bottom - r.top);
+}
+
+void PutLE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Makes the window's memory dc fit its client size: a top-down 32-bit DIB section, or the stock
+// bitmap for an empty client area.
+void FitSurface(WindowRecord& w) {
+    if (!w.dc) w.dc = gdi::CreateCompatibleDC(nullptr);
+    if (!w.dc) return;
+    const int32_t width = Width(w.rect);
+    const int32_t height = Height(w.rect);
+    if (w.surface && width == w.surfaceWidth && height == w.surfaceHeight) return;
+    if (w.surface) {
+        gdi::SelectObject(w.dc, w.previous);
+        gdi::DeleteObject(w.surface);
+        w.surface = nullptr;
+    }
+    w.surfaceWidth = width;
+    w.surfaceHeight = height;
+    if (width == 0 || height == 0) return;
+    std::array<uint8_t, 40> header{};
+    PutLE32(&header[0], 40);
+    PutLE32(&header[4], static_cast<uint32_t>(width));
+    PutLE32(&header[8], static_cast<uint32_t>(-height));
+    header[12] = 1;  // planes
+    header[14] = 32; // bits per pixel; compression 0 (BI_RGB)
+    w.surface = gdi::CreateDIBSection(nullptr, header.data(), 0, nullptr, nullptr, 0);
+    if (w.surface) w.previous = gdi::SelectObject(w.dc, w.surface);
+}
+
+void ReleaseSurface(WindowRecord& w) {
+    if (w.surface) {
+        gdi::SelectObject(w.dc, w.previous);
+        gdi::DeleteObject(w.surface);
+    }
+    if (w.dc) gdi::DeleteDC(w.dc);
+    w.dc = nullptr;
+    w.surface = nullptr;
+}
+
+WndProc ProcOf(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w ? w->proc : nullptr;
+}
+
+} // namespace
 
 Hwnd GetForegroundWindow() noexcept {
     return 0;
@@ -9,6 +131,366 @@ Hwnd GetForegroundWindow() noexcept {
 
 Hwnd GetTopWindow(Hwnd) noexcept {
     return 0;
+}
+
+uint16_t RegisterClassA(const WndClassA* windowClass) {
+    if (!windowClass || !windowClass->className || !windowClass->windowProc) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const std::string key = Lower(windowClass->className);
+    if (t.classes.count(key)) {
+        SetLastError(kErrorClassAlreadyExists);
+        return 0;
+    }
+    ClassRecord& c = t.classes[key];
+    c.record = *windowClass;
+    c.name = windowClass->className;
+    c.menuName = windowClass->menuName ? windowClass->menuName : "";
+    c.record.className = c.name.c_str();
+    c.record.menuName = windowClass->menuName ? c.menuName.c_str() : nullptr;
+    c.atom = t.nextAtom++;
+    return c.atom;
+}
+
+bool UnregisterClassA(const char* className, HInstance) {
+    if (!className) return false;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.classes.erase(Lower(className)) > 0;
+}
+
+bool GetClassInfoA(HInstance, const char* className, WndClassA* windowClass) {
+    if (!className || !windowClass) return false;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const auto found = t.classes.find(Lower(className));
+    if (found == t.classes.end()) return false;
+    *windowClass = found->second.record;
+    return true;
+}
+
+HIcon LoadIconA(HInstance, const char*) {
+    return 0;
+}
+
+HBrush GetStockObject(int32_t index) {
+    return index >= 0 && index <= 5 ? static_cast<HBrush>(0xB000 + index) : 0;
+}
+
+bool AdjustWindowRectEx(Rect* rect, uint32_t style, bool, uint32_t) {
+    if (!rect) return false;
+    int32_t frame = 0;
+    if (style & kWsThickFrame)
+        frame = kThickFrameWidth;
+    else if (style & kWsDlgFrame)
+        frame = kDlgFrameWidth;
+    else if (style & kWsBorder)
+        frame = kBorderWidth;
+    rect->left -= frame;
+    rect->top -= frame;
+    rect->right += frame;
+    rect->bottom += frame;
+    if ((style & kWsCaption) == kWsCaption) rect->top -= kCaptionHeight;
+    return true;
+}
+
+Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* windowName, uint32_t style,
+                     int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, HMenu menu,
+                     HInstance instance, void* param) {
+    if (!className) {
+        SetLastError(kErrorCannotFindWndClass);
+        return 0;
+    }
+    Tables& t = State();
+    Hwnd handle = 0;
+    CreateStructA create;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        const auto found = t.classes.find(Lower(className));
+        if (found == t.classes.end()) {
+            SetLastError(kErrorCannotFindWndClass);
+            return 0;
+        }
+        if (parent != 0 && !Find(t, parent)) {
+            SetLastError(kErrorInvalidWindowHandle);
+            return 0;
+        }
+        handle = t.nextHandle;
+        t.nextHandle += 4;
+        WindowRecord& w = t.windows[handle];
+        w.proc = found->second.record.windowProc;
+        w.parent = parent;
+        w.style = style;
+        w.rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+        w.visible = (style & kWsVisible) != 0;
+        w.needsPaint = w.visible;
+        w.needsErase = w.visible;
+        w.thread = std::this_thread::get_id();
+        create = CreateStructA{param, instance, menu,  parent,     height,    width,
+                               y,     x,        style, windowName, className, exStyle};
+    }
+    const LParam created = static_cast<LParam>(reinterpret_cast<intptr_t>(&create));
+    if (SendMessageA(handle, kWmNcCreate, 0, created) == 0 ||
+        SendMessageA(handle, kWmCreate, 0, created) == -1) {
+        DestroyWindow(handle);
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    return handle;
+}
+
+bool DestroyWindow(Hwnd window) {
+    std::vector<Hwnd> children;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (!Find(t, window)) {
+            SetLastError(kErrorInvalidWindowHandle);
+            return false;
+        }
+        for (const auto& [handle, record] : t.windows)
+            if (record.parent == window) children.push_back(handle);
+    }
+    for (const Hwnd child : children) DestroyWindow(child);
+    SendMessageA(window, kWmDestroy, 0, 0);
+    SendMessageA(window, kWmNcDestroy, 0, 0);
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return true;
+    ReleaseSurface(*w);
+    t.windows.erase(window);
+    for (auto& [thread, queue] : t.queues)
+        queue.erase(
+            std::remove_if(queue.begin(), queue.end(), [&](const Msg& m) { return m.window == window; }),
+            queue.end());
+    return true;
+}
+
+bool IsWindow(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return Find(t, window) != nullptr;
+}
+
+Hwnd GetParent(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w ? w->parent : 0;
+}
+
+bool IsWindowVisible(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    // Parents are made before their children, so the walk ends.
+    for (const WindowRecord* w = Find(t, window); w; w = w->parent ? Find(t, w->parent) : nullptr)
+        if (!w->visible) return false;
+    return Find(t, window) != nullptr;
+}
+
+bool ShowWindow(Hwnd window, int32_t command) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    const bool was = w->visible;
+    w->visible = command != kSwHide;
+    if (w->visible && !was) w->needsPaint = w->needsErase = true;
+    if (w->visible)
+        w->style |= kWsVisible;
+    else
+        w->style &= ~kWsVisible;
+    return was;
+}
+
+bool MoveWindow(Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    w->rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    if (repaint) w->needsPaint = w->needsErase = true;
+    return true;
+}
+
+bool GetWindowRect(Hwnd window, Rect* rect) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w || !rect) return false;
+    *rect = w->rect;
+    return true;
+}
+
+bool GetClientRect(Hwnd window, Rect* rect) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w || !rect) return false;
+    *rect = Rect{0, 0, Width(w->rect), Height(w->rect)};
+    return true;
+}
+
+intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    if (index != kGwlUserData) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    const intptr_t before = w->userData;
+    w->userData = value;
+    return before;
+}
+
+intptr_t GetWindowLongPtrA(Hwnd window, int32_t index) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    if (index == kGwlUserData) return w->userData;
+    if (index == kGwlStyle) return static_cast<intptr_t>(w->style);
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+}
+
+LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    const WndProc proc = ProcOf(window);
+    return proc ? proc(window, message, wParam, lParam) : SendBrowserMessage(window, message, wParam, lParam);
+}
+
+bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime()});
+    return true;
+}
+
+bool PeekMessageA(Msg* message, Hwnd window, uint32_t, uint32_t, uint32_t remove) {
+    if (!message) return false;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const std::thread::id self = std::this_thread::get_id();
+    std::deque<Msg>& queue = t.queues[self];
+    const auto posted = std::find_if(queue.begin(), queue.end(),
+                                     [&](const Msg& m) { return window == 0 || m.window == window; });
+    if (posted != queue.end()) {
+        *message = *posted;
+        if (remove & kPmRemove) queue.erase(posted);
+        return true;
+    }
+    for (const auto& [handle, w] : t.windows) {
+        if (w.thread == self && w.needsPaint && (window == 0 || handle == window)) {
+            *message = Msg{handle, kWmPaint, 0, 0, timeGetTime()};
+            return true;
+        }
+    }
+    return false;
+}
+
+LResult DispatchMessageA(const Msg* message) {
+    return message ? SendMessageA(message->window, message->message, message->wParam, message->lParam) : 0;
+}
+
+LResult DefWindowProcA(Hwnd window, uint32_t message, WParam, LParam) {
+    switch (message) {
+    case kWmNcCreate:
+        return 1;
+    case kWmPaint: {
+        PaintStruct paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case kWmEraseBkgnd:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool InvalidateRect(Hwnd window, const Rect*, bool erase) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    w->needsPaint = true;
+    w->needsErase = w->needsErase || erase;
+    return true;
+}
+
+bool ValidateRect(Hwnd window, const Rect*) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    w->needsPaint = w->needsErase = false;
+    return true;
+}
+
+bool GetUpdateRect(Hwnd window, Rect* rect, bool) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    const bool needs = w && w->needsPaint;
+    if (rect) *rect = needs ? Rect{0, 0, Width(w->rect), Height(w->rect)} : Rect{};
+    return needs;
+}
+
+bool UpdateWindow(Hwnd window) {
+    Rect ignored;
+    if (!IsWindow(window)) return false;
+    if (GetUpdateRect(window, &ignored, false)) SendMessageA(window, kWmPaint, 0, 0);
+    return true;
+}
+
+gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint) {
+    bool erase = false;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return nullptr;
+        erase = w->needsErase;
+        w->needsErase = false;
+    }
+    const bool erased = erase && SendMessageA(window, kWmEraseBkgnd, 0, 0) != 0;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return nullptr;
+    w->needsPaint = false;
+    FitSurface(*w);
+    if (paint) {
+        paint->dc = w->dc;
+        paint->erase = erase && !erased;
+        paint->paint = Rect{0, 0, Width(w->rect), Height(w->rect)};
+    }
+    return w->dc;
+}
+
+bool EndPaint(Hwnd window, const PaintStruct*) {
+    return IsWindow(window);
 }
 
 } // namespace win32

@@ -1,17 +1,216 @@
-// Window handles of the user-interface stand-in: there are no windows, so every query answers none.
+// Windows of the user-interface stand-in: window classes, windows with their procedures, sent and
+// posted messages and painting, all without a screen. A window's paint draws into a memory device
+// context of the window's client size; the foreground and top-window queries still answer none.
 #pragma once
 
 #include <cstdint>
+
+#include "outside/gdi/Gdi.h"
+#include "outside/win32/Cursor.h"
 
 namespace win32 {
 
 // A window handle, 32 bits as on the platform; 0 is no window.
 using Hwnd = uint32_t;
+// Message parameters and results, pointer-sized as on the 64-bit platform.
+using WParam = uint64_t;
+using LParam = int64_t;
+using LResult = int64_t;
+// A window procedure.
+using WndProc = LResult (*)(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+// An instance (module) handle; null is the process's own.
+using HInstance = void*;
+// Icons, brushes and menus are opaque handles; 0 is none (cursors: outside/win32/Cursor.h).
+using HIcon = uintptr_t;
+using HBrush = uintptr_t;
+using HMenu = uintptr_t;
+
+// Messages in use.
+inline constexpr uint32_t kWmCreate = 0x0001;
+inline constexpr uint32_t kWmDestroy = 0x0002;
+inline constexpr uint32_t kWmPaint = 0x000F;
+inline constexpr uint32_t kWmEraseBkgnd = 0x0014;
+inline constexpr uint32_t kWmNcCreate = 0x0081;
+inline constexpr uint32_t kWmNcDestroy = 0x0082;
+inline constexpr uint32_t kWmKeyDown = 0x0100;
+inline constexpr uint32_t kWmMouseMove = 0x0200;
+inline constexpr uint32_t kWmLButtonDown = 0x0201;
+inline constexpr uint32_t kWmLButtonUp = 0x0202;
+inline constexpr uint32_t kWmRButtonDown = 0x0204;
+inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmUser = 0x0400;
+
+// Window styles.
+inline constexpr uint32_t kWsChild = 0x40000000;
+inline constexpr uint32_t kWsVisible = 0x10000000;
+inline constexpr uint32_t kWsClipSiblings = 0x04000000;
+inline constexpr uint32_t kWsClipChildren = 0x02000000;
+inline constexpr uint32_t kWsBorder = 0x00800000;
+inline constexpr uint32_t kWsDlgFrame = 0x00400000;
+inline constexpr uint32_t kWsCaption = 0x00C00000; // border and dialog frame
+inline constexpr uint32_t kWsThickFrame = 0x00040000;
+inline constexpr uint32_t kWsExLeft = 0x00000000;
+// Class styles.
+inline constexpr uint32_t kCsVRedraw = 0x0001;
+inline constexpr uint32_t kCsHRedraw = 0x0002;
+inline constexpr uint32_t kCsDblClks = 0x0008;
+// ShowWindow commands.
+inline constexpr int32_t kSwHide = 0;
+inline constexpr int32_t kSwShow = 5;
+// Window data indexes.
+inline constexpr int32_t kGwlStyle = -16;
+inline constexpr int32_t kGwlUserData = -21;
+// PeekMessage: take the message off the queue.
+inline constexpr uint32_t kPmNoRemove = 0;
+inline constexpr uint32_t kPmRemove = 1;
+// Stock object index of the black brush.
+inline constexpr int32_t kBlackBrush = 4;
+
+// Frame sizes this stand-in gives window styles (its system metrics), in pixels on each side.
+inline constexpr int32_t kBorderWidth = 1;
+inline constexpr int32_t kDlgFrameWidth = 3;
+inline constexpr int32_t kThickFrameWidth = 4;
+inline constexpr int32_t kCaptionHeight = 19;
+
+// Error of a second registration of a class name.
+inline constexpr uint32_t kErrorClassAlreadyExists = 1410;
+// Error of a window operation on a handle that is no window.
+inline constexpr uint32_t kErrorInvalidWindowHandle = 1400;
+// Error of a creation naming a class that is not registered.
+inline constexpr uint32_t kErrorCannotFindWndClass = 1407;
+
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct WndClassA {
+    uint32_t style = 0;
+    WndProc windowProc = nullptr;
+    int32_t classExtra = 0;
+    int32_t windowExtra = 0;
+    HInstance instance = nullptr;
+    HIcon icon = 0;
+    HCursor cursor = nullptr;
+    HBrush background = 0;
+    const char* menuName = nullptr;
+    const char* className = nullptr;
+};
+
+// What WM_NCCREATE and WM_CREATE carry in lParam (a pointer to it).
+struct CreateStructA {
+    void* createParams = nullptr;
+    HInstance instance = nullptr;
+    HMenu menu = 0;
+    Hwnd parent = 0;
+    int32_t cy = 0;
+    int32_t cx = 0;
+    int32_t y = 0;
+    int32_t x = 0;
+    uint32_t style = 0;
+    const char* name = nullptr;
+    const char* className = nullptr;
+    uint32_t exStyle = 0;
+};
+
+struct Msg {
+    Hwnd window = 0;
+    uint32_t message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+    uint32_t time = 0;
+};
+
+struct PaintStruct {
+    gdi::HDC dc = nullptr;
+    bool erase = false; // the background still needs erasing (WM_ERASEBKGND answered 0)
+    Rect paint;
+};
 
 // The window the user works in; always 0 here (headless).
 Hwnd GetForegroundWindow() noexcept;
 // The first child of `parent` in the window order, or for 0 the window at the top of the
-// system's order; always 0 here (headless).
+// system's order; always 0 here (headless: no window is placed in an order on a screen).
 Hwnd GetTopWindow(Hwnd parent) noexcept;
+
+// Registers a class (name compared without letter case) and answers its atom; 0 with the last
+// error for a missing name or procedure (kErrorInvalidParameter) or a name already registered
+// (kErrorClassAlreadyExists). Classes stay registered until UnregisterClassA.
+uint16_t RegisterClassA(const WndClassA* windowClass);
+// Removes a class; false when it is not registered.
+bool UnregisterClassA(const char* className, HInstance instance);
+// True with the class's record when registered.
+bool GetClassInfoA(HInstance instance, const char* className, WndClassA* windowClass);
+
+// Icons of the instance's resources: none are linked into this stand-in, so every look-up answers
+// 0 (the class then has no icon).
+HIcon LoadIconA(HInstance instance, const char* name);
+// A stock object; here brushes only (indexes 0 to 5), as non-zero tokens; 0 for other indexes.
+HBrush GetStockObject(int32_t index);
+
+// Widens the client rectangle to the window rectangle of the style: a thick frame, dialog frame or
+// border on every side, the caption above. Always true (null rect: false).
+bool AdjustWindowRectEx(Rect* rect, uint32_t style, bool menu, uint32_t exStyle);
+
+// Creates a window of a registered class: sends WM_NCCREATE (an answer of 0 fails the creation,
+// which then sends WM_NCDESTROY) and WM_CREATE (-1 fails it and destroys the window), both with a
+// CreateStructA. The window keeps its rectangle relative to its parent, starts visible with
+// kWsVisible and then needs painting. 0 with the last error when the class is unknown or the
+// parent is no window. Windows belong to the thread that created them.
+Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* windowName, uint32_t style,
+                     int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, HMenu menu,
+                     HInstance instance, void* param);
+// Destroys the window's children first, then sends it WM_DESTROY and WM_NCDESTROY, removes its
+// posted messages and frees its handle. False for a handle that is no window.
+bool DestroyWindow(Hwnd window);
+bool IsWindow(Hwnd window);
+Hwnd GetParent(Hwnd window);
+
+// The window's own flag and those of all its parents.
+bool IsWindowVisible(Hwnd window);
+// Shows (kSwShow) or hides (kSwHide; other commands show) the window and answers whether it was
+// visible before. Showing a hidden window makes it need painting.
+bool ShowWindow(Hwnd window, int32_t command);
+// Moves and sizes the window (relative to its parent); with repaint it needs painting.
+bool MoveWindow(Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
+// The window's rectangle relative to its parent; the client rectangle from (0, 0).
+bool GetWindowRect(Hwnd window, Rect* rect);
+bool GetClientRect(Hwnd window, Rect* rect);
+
+// Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there) and kGwlStyle
+// (read only). Set answers the value before; other indexes answer 0 with kErrorInvalidParameter.
+intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value);
+intptr_t GetWindowLongPtrA(Hwnd window, int32_t index);
+
+// Calls the window's procedure at once, on the calling thread. A handle that is no created window
+// goes to the folder browser's window (see SendBrowserMessage), which answers 0 for others.
+LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+// Queues the message for the thread that owns the window; false for a handle that is no window.
+bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+// The calling thread's next message (of `window` when not 0; the filter range is ignored): posted
+// messages in order, then WM_PAINT for a window of the thread that needs painting. False when
+// there is none. WM_PAINT is never removed: it comes until the window is painted or validated.
+bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
+// Calls the procedure of the message's window with it; 0 when the window is gone.
+LResult DispatchMessageA(const Msg* message);
+// The default processing: WM_NCCREATE answers 1; WM_PAINT paints nothing and validates;
+// WM_ERASEBKGND answers 1 (there is no screen to erase); everything else 0.
+LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+
+// Marks the window's client area (rect ignored: all of it) as needing paint, with erasing.
+bool InvalidateRect(Hwnd window, const Rect* rect, bool erase);
+// Marks the client area painted.
+bool ValidateRect(Hwnd window, const Rect* rect);
+// True when the window needs painting; the rectangle (may be null) gets the client area or zeros.
+bool GetUpdateRect(Hwnd window, Rect* rect, bool erase);
+// Sends WM_PAINT when the window needs painting; true for a window.
+bool UpdateWindow(Hwnd window);
+// Starts a paint: sends WM_ERASEBKGND when erasing is pending, validates the window and answers
+// the window's memory device context (a 32-bit DIB section of the client size, or the stock
+// bitmap for an empty client area). Null for a handle that is no window.
+gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint);
+bool EndPaint(Hwnd window, const PaintStruct* paint);
 
 } // namespace win32

@@ -32,6 +32,10 @@ uint64_t GetTickCount64() noexcept {
     return static_cast<uint64_t>(MonotonicNanoseconds() / 1'000'000);
 }
 
+uint32_t timeGetTime() noexcept {
+    return static_cast<uint32_t>(GetTickCount64());
+}
+
 bool QueryPerformanceCounter(int64_t* count) noexcept {
     if (!g_performanceCounterPresent.load(std::memory_order_relaxed)) {
         *count = 0;

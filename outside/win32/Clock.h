@@ -7,6 +7,9 @@ namespace win32 {
 
 // Milliseconds of the monotonic clock; 64-bit, does not wrap.
 uint64_t GetTickCount64() noexcept;
+// The multimedia timer: the same milliseconds kept to 32 bits, so it wraps after about 49.7 days
+// (callers compare differences).
+uint32_t timeGetTime() noexcept;
 
 // The high-resolution monotonic counter, in counts of QueryPerformanceFrequency. False when the
 // counter is missing (see SetPerformanceCounterPresentForTesting); *count is then 0.

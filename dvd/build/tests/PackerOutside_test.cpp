@@ -47,23 +47,12 @@ TEST_F(PackerOutside, AMultiplexedAC3VOBReadsBackFrameByFrame) {
     MultiplexTitleSet(p.set, Tickler(), true);
 
     MemoryReader reader(ac3);
-    CDataPacker::ResetGOPCheck();
-    CDataPacker data;
-    CNavPacker nav;
-    nav.Init(0, 2);
-    std::vector<uint8_t> vob;
     int64_t lastSCR = -1;
-    for (TitlePackIterator packs(p.set); !packs.Done(); packs.Next()) {
-        PackCursor& pack = packs.Current();
-        EXPECT_GE(pack.SCR(), lastSCR);
-        lastSCR = pack.SCR();
-        uint8_t buffer[2048] = {};
-        if (pack.List().Key().kind == kStreamNAV)
-            nav.Pack(pack, 0, buffer, nullptr);
-        else
-            data.Pack(pack, 0, buffer, &reader);
-        vob.insert(vob.end(), buffer, buffer + sizeof(buffer));
-    }
+    const std::vector<uint8_t> vob =
+        packertest::PackStraight(p.set, reader, [&](TitlePackIterator& packs, uint32_t) {
+            EXPECT_GE(packs.Current().SCR(), lastSCR);
+            lastSCR = packs.Current().SCR();
+        });
     const std::string vobPath = Path("VTS_01_1.VOB");
     mpegoutside::WriteFile(vobPath, vob);
 

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "dvd/build/DataPacker.h"
+#include "dvd/build/NavPacker.h"
 #include "dvd/operations/StreamSourceReader.h"
+#include "dvd/planning/PackIterators.h"
+#include "dvd/planning/PackList.h"
 
 namespace packertest {
 
@@ -45,5 +50,30 @@ private:
     uint64_t position_ = 0;
     int reads_ = 0;
 };
+
+// Packs a multiplexed title domain pack by pack, straight through the packers (NAV packs with
+// protection 0 for 525 lines, the rest from `reader`), and answers the bytes. `beforePack`, when
+// given, sees each pack's iterator and address first.
+inline std::vector<uint8_t>
+PackStraight(VOBSNode& set, StreamSourceReader& reader,
+             const std::function<void(TitlePackIterator&, uint32_t)>& beforePack = {}) {
+    CDataPacker::ResetGOPCheck();
+    CDataPacker data;
+    CNavPacker nav;
+    nav.Init(0, 2);
+    std::vector<uint8_t> out;
+    TitlePackIterator packs(set);
+    for (uint32_t lbn = 0; !packs.Done(); packs.Next(), ++lbn) {
+        if (beforePack) beforePack(packs, lbn);
+        PackCursor& pack = packs.Current();
+        uint8_t buffer[2048] = {};
+        if (pack.List().Key().kind == kStreamNAV)
+            nav.Pack(pack, 0, buffer, nullptr);
+        else
+            data.Pack(pack, 0, buffer, &reader);
+        out.insert(out.end(), buffer, buffer + sizeof(buffer));
+    }
+    return out;
+}
 
 } // namespace packertest

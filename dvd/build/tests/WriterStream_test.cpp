@@ -75,23 +75,8 @@ private:
 // The domain packed pack by pack, straight through the packers.
 std::vector<uint8_t> WsReference(VOBSNode& set) {
     MemoryReader reader(WsPayload());
-    CDataPacker::ResetGOPCheck();
-    CDataPacker data;
-    CNavPacker nav;
-    nav.Init(0, 2);
-    std::vector<uint8_t> out;
-    TitlePackIterator packs(set);
-    for (uint32_t lbn = 0; !packs.Done(); packs.Next(), ++lbn) {
-        NavSyncObserver::OnPack(packs, lbn);
-        PackCursor& pack = packs.Current();
-        uint8_t buffer[2048] = {};
-        if (pack.List().Key().kind == kStreamNAV)
-            nav.Pack(pack, 0, buffer, nullptr);
-        else
-            data.Pack(pack, 0, buffer, &reader);
-        out.insert(out.end(), buffer, buffer + sizeof(buffer));
-    }
-    return out;
+    return packertest::PackStraight(
+        set, reader, [](TitlePackIterator& packs, uint32_t lbn) { NavSyncObserver::OnPack(packs, lbn); });
 }
 
 // Ten one-second VOBUs of NAV and AC-3 packs, multiplexed.

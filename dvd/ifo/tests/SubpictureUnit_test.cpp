@@ -4,22 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dvd/build/ESPlan.h"
+#include "dvd/build/MuxDriver.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/build/tests/PackerTestReader.h"
+#include "dvd/build/tests/PlannerTestVOB.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackESAccessor.h"
 #include "dvd/operations/tests/TrackSegments.h"
+#include "dvd/planning/PackList.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/subpicture/SubpictureCoder.h"
 #include "dvd/streams/subpicture/SubpictureScript.h"
+#include "dvd/streams/tests/SpuPictureCheck.h"
 #include "dvd/tree/AVTreeKey.h"
 
 namespace spu_unit_test {
@@ -32,11 +43,16 @@ constexpr uint32_t kSpuUnitBuffer = 65384;
 
 // What a test puts in the subpicture stream: pixel bytes, video format and display entries (time,
 // display command, -1 for an entry with colours only, -2 for a start with colours, contrasts and a
-// display area: 19 bytes of sequence).
+// display area: 19 bytes of sequence, -3 the same with the pixel data's field offsets). Without
+// `pixels` the pixel data is `pixelBytes` bytes k & 0xFF.
 struct SpuSetup {
     uint32_t pixelBytes = 1001;
     uint32_t videoFormat = 2;
     std::vector<std::pair<double, int>> entries = {{0.0, -1}};
+    std::vector<uint8_t> pixels = {};
+    uint32_t width = 720, height = 480;
+    uint32_t bottomFieldOffset = 0; // byte offset of the bottom-field lines in the pixel data
+    std::array<uint32_t, 4> area = {0, 0, 479, 719}; // top, left, bottom, right
 };
 
 class SubpictureUnit : public mgrtest::SessionMgrTest {
@@ -48,9 +64,12 @@ protected:
         DVDStream stream;
         session.AddStream(7, 0x40000, stream);
         auto& params = dynamic_cast<Stream::SPUParamsEditor&>(stream.GetEncoderParams());
-        params.SetPXDSize(setup.pixelBytes);
-        params.SetPXDWidth(720);
-        params.SetPXDHeight(480);
+        const uint32_t pixelBytes = setup.pixels.empty() ? setup.pixelBytes : uint32_t(setup.pixels.size());
+        params.SetPXDSize(pixelBytes);
+        params.SetPXDWidth(setup.width);
+        params.SetPXDHeight(setup.height);
+        params.SetPXDTopFieldOffset(0);
+        params.SetPXDBottomFieldOffset(setup.bottomFieldOffset);
         FieldKey::Set<uint32_t>(Stream::SPUParamsKeys::Video_Format, params.AsTree(), setup.videoFormat);
         Stream::SPUTracksEditor tracks;
         params.GetSPUTracks(tracks);
@@ -62,17 +81,19 @@ protected:
             } else {
                 entry.SetColorValues(0, 1, 2, 3);
             }
-            if (command == -2) {
+            if (command <= -2) {
                 entry.SetDisplayCommand(1);
                 entry.SetContrastValues(0, 15, 15, 15);
-                entry.SetDisplayAreaValues(0, 0, 479, 719);
+                entry.SetDisplayAreaValues(setup.area[0], setup.area[1], setup.area[2], setup.area[3]);
             }
+            if (command == -3) entry.SetImageOffsetValue(0);
         }
         // The head as the subpicture encoder stores it: the unit size (no sequences here) and the
         // sequence table's address after the pixel data.
-        const uint32_t table = setup.pixelBytes + 4;
+        const uint32_t table = pixelBytes + 4;
         std::string stored = {char(table >> 8), char(table & 0xFF), char(table >> 8), char(table & 0xFF)};
-        for (uint32_t k = 0; k < setup.pixelBytes; ++k) stored.push_back(static_cast<char>(k & 0xFF));
+        for (uint32_t k = 0; k < pixelBytes; ++k)
+            stored.push_back(static_cast<char>(setup.pixels.empty() ? k & 0xFF : setup.pixels[k]));
         const std::string name = "u" + std::to_string(stream.GetUniqueID()) + ".sup";
         MakeHostFile("proj/" + name, stored);
         stream.Get()->SetDataFile(FileSpec("T:\\proj\\" + name));
@@ -270,6 +291,63 @@ TEST_F(SubpictureUnit, TimelessKindsTakeTheirUnitSizeFromTheParameters) {
     // Entry 0 only: 6 bytes of sequence, 1001 pixel bytes and the 4-byte head.
     EXPECT_EQ(unit->size, 6u + 1001u + 4u);
     EXPECT_EQ(unit->duration, 27000000);
+}
+
+// A unit assembled from a coded picture comes back from a VOB written by the back end's packers (NAV
+// and subpicture packs, multiplexed) through spuunmux: the picture at its display area, every pixel
+// code one colour of its own, shown from the unit's time until one frame before the segment's end.
+TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
+    ASSERT_TRUE(outsidetool::InUsrBin("spuunmux")) << "spuunmux (dvdauthor) is not installed";
+    ASSERT_TRUE(outsidetool::InUsrBin("convert")) << "ImageMagick is not installed";
+    constexpr int32_t kWidth = 64;
+    constexpr int32_t kHeight = 32;
+    WinPIPixmap pixmap(kWidth, -kHeight, 8);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            pixmap.GetRowAddress(uint16_t(y))[x] = uint8_t((x / 16 + y / 8 + (x == y ? 1 : 0)) % 4);
+    SpuSetup setup;
+    setup.pixels.resize(kMaxSubpictureUnitSize);
+    uint32_t coded = 0;
+    std::vector<uint32_t> lines;
+    EncodeSubpicturePixels(&pixmap, 0, 0, 0, 0, setup.pixels.data(), uint32_t(setup.pixels.size()), coded,
+                           lines);
+    // spuunmux stops one nibble before the control sequences: a zero byte keeps the last code clear.
+    setup.pixels.resize(coded + 1);
+    setup.width = kWidth;
+    setup.height = kHeight;
+    setup.bottomFieldOffset = lines[1];
+    setup.area = {100, 200, 100 + kHeight - 1, 200 + kWidth - 1};
+    setup.entries = {{0.0, -3}};
+    const uint32_t id = AddSubpicture(setup);
+    CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000));
+    SpuBytes unit(kSpuUnitBuffer);
+    AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, 2.0, false);
+    unit.resize((uint32_t(unit[0]) << 8) | unit[1]);
+
+    plannertest::PlannerVOB p(3, 27000000);
+    p.AddStream(kStreamNAV, 0, plannertest::EvenUnits(3, kNavAccessUnitBytes, 27000000));
+    p.AddStream(kStreamSPU, 32, {{uint32_t(unit.size()), 27000000, 27000000, 2 * 27000000}});
+    MultiplexTitleSet(p.set, Tickler(), true);
+    packertest::MemoryReader reader(unit);
+    const std::vector<uint8_t> vob = packertest::PackStraight(p.set, reader);
+    outsidetool::ScratchFolder folder("spuvob");
+    ASSERT_TRUE(folder.IsMade());
+    std::ofstream(folder.Path("VTS_01_1.VOB"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(vob.data()), static_cast<std::streamsize>(vob.size()));
+    int status = -1;
+    const std::string log = outsidetool::Run(
+        "cd '" + folder.Path("") + "' && spuunmux -F NTSC -o out VTS_01_1.VOB 2>&1", &status);
+    ASSERT_EQ(status, 0) << log;
+    std::ifstream xmlFile(folder.Path("out.xml"));
+    const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
+    // Shown at the unit's time (1 s) until 2 s less one NTSC frame later (2.9667 s).
+    EXPECT_NE(
+        xml.find("<spu image=\"out00000.png\" start=\"00:00:01.00\" end=\"00:00:02.97\" xoffset=\"200\" "
+                 "yoffset=\"100\" />"),
+        std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("out00001.png"), std::string::npos) << xml; // one unit only
+    spupicture::ExpectCodesAsColours(folder.Path("out00000.png"), pixmap, kWidth, kHeight);
 }
 
 } // namespace

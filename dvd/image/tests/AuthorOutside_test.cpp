@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/image/udf/tests/BridgeOutside.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
@@ -219,45 +220,18 @@ TEST_F(AuthorDVD, DvdReadFindsEveryNavigationPackAtItsAddress) {
 // libdvdnav plays the volume (a folder or an image) from first play into title 1 and to its stop, handing
 // out every sector of the title's VOB once.
 void PlayWithDvdNav(const fs::path& volume, uintmax_t vobSectors) {
-    dvdnav_t* nav = nullptr;
-    ASSERT_EQ(dvdnav_open(&nav, volume.string().c_str()), DVDNAV_STATUS_OK);
-    ASSERT_EQ(dvdnav_set_readahead_flag(nav, 0), DVDNAV_STATUS_OK);
-    std::vector<uint8_t> buffer(DVD_VIDEO_LB_LEN);
-    int32_t title = -1;
-    bool stopped = false;
     bool titleSeen = false;
     int blocks = 0; // data sectors and navigation packs handed out
-    for (int step = 0; step < kAuthorNavSteps && !stopped; ++step) {
-        int event = 0;
-        int length = 0;
-        ASSERT_EQ(dvdnav_get_next_block(nav, buffer.data(), &event, &length), DVDNAV_STATUS_OK)
-            << dvdnav_err_to_string(nav);
-        switch (event) {
-        case DVDNAV_BLOCK_OK:
-        case DVDNAV_NAV_PACKET:
-            ++blocks;
-            break;
-        case DVDNAV_VTS_CHANGE:
-        case DVDNAV_CELL_CHANGE: {
-            int32_t part = 0;
-            if (dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK && title == 1)
+    bool stopped = false;
+    const std::string error =
+        dvdnavplay::Play(volume, kAuthorNavSteps, [&](dvdnav_t* nav, int event, const uint8_t*) {
+            if (event == DVDNAV_BLOCK_OK || event == DVDNAV_NAV_PACKET) ++blocks;
+            if ((event == DVDNAV_VTS_CHANGE || event == DVDNAV_CELL_CHANGE) &&
+                dvdnavplay::CurrentTitle(nav) == 1)
                 titleSeen = true;
-            break;
-        }
-        case DVDNAV_STILL_FRAME:
-            dvdnav_still_skip(nav);
-            break;
-        case DVDNAV_WAIT:
-            dvdnav_wait_skip(nav);
-            break;
-        case DVDNAV_STOP:
-            stopped = true;
-            break;
-        default:
-            break;
-        }
-    }
-    dvdnav_close(nav);
+            if (event == DVDNAV_STOP) stopped = true;
+        });
+    EXPECT_EQ(error, "");
     EXPECT_TRUE(titleSeen);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(uintmax_t(blocks), vobSectors);

@@ -7,25 +7,28 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dvd/ifo/CaseDispatchers.h"
 #include "dvd/ifo/JumpAnywhere.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
 
 namespace {
 
+// A jump-anywhere command to the chain named `to`.
+std::string JumpAnywhere(const std::string& to) {
+    return "{ components = { commandType = 3; specificCommand = 2147483647; mainDestination = \"" + to +
+           "\"; subDestination = \"\" } }";
+}
+
 // Title set V1 with titles t1 (Pa) and t2 (Pb), each of whose pre-commands jumps anywhere to the other
 // title; the root menu R and the manager's title menu M. The project's audio key sets register 1 to 100.
 // Every chain but the generated ones plays one cell of 1 s.
 std::string NavigationDiscText() {
-    const auto jump = [](const char* to) {
-        return std::string(
-                   "PreCommand = [ j = { components = { commandType = 3; specificCommand = 2147483647; "
-                   "mainDestination = \"") +
-               to + "\"; subDestination = \"\" } } ];";
-    };
+    const auto jump = [](const char* to) { return "PreCommand = [ j = " + JumpAnywhere(to) + " ];"; };
     return "DR = { overview = { JumpAnywhere = true };\n"
            " RemoteCommand = { AudioCommand = [ a = { components = { commandType = 4; specificCommand = 1;\n"
            "   setArgOne = 1; setArgTwo = 100; directSet = true } } ] };\n"
@@ -53,15 +56,54 @@ std::string NavigationDiscText() {
            "] } ] } } ] }";
 }
 
+// A disc to play: first play jumps anywhere to title t1 (Pa), whose post-command jumps anywhere to title
+// t2 (Pb) through the manager's trampoline and the root menu R; the audio key jumps anywhere to title t3
+// (Pc). Titles and menus play one cell of 1 s; Pb and Pc end the play.
+std::string NavigationRunText() {
+    const auto title = [](const std::string& name, const std::string& title, const std::string& more) {
+        return "  " + name +
+               " = { domain = \"VTS\"; entryType = true; UseGlobalPalette = false; vtsIDReference = \"V1\"; "
+               "ttIDReference = \"" +
+               title + "\"; srpIDReference = \"" + name + "\";\n   entryPoint = [ " + name +
+               "e = { isPTT = true; bPointType = \"PGENTRY\" } ]; " + more + " }";
+    };
+    return "DR = { overview = { JumpAnywhere = true };\n"
+           " RemoteCommand = { AudioCommand = [ a = " +
+           JumpAnywhere("Pc") +
+           " ] };\n"
+           " PGC = [ FP = { domain = \"FP\"; UseGlobalPalette = false; srpIDReference = \"FP\"; PreCommand = "
+           "[ j = " +
+           JumpAnywhere("Pa") +
+           " ] },\n"
+           "  M = { domain = \"VMGM\"; entryType = true; UseGlobalPalette = false; srpIDReference = \"M\" "
+           "},\n" +
+           title("Pa", "t1", "PostCommand = [ j = " + JumpAnywhere("Pb") + " ];") + ",\n" +
+           title("Pb", "t2", "") + ",\n" + title("Pc", "t3", "") +
+           ",\n"
+           "  R = { domain = \"VTSM\"; entryType = true; UseGlobalPalette = false; vtsIDReference = \"V1\"; "
+           "srpIDReference = \"R\" } ];\n"
+           " VMG = { bpIDFirstPlayReference = \"FP\";\n"
+           "  VMGM_LU = [ L = { LCD = 25966; LU_PGCI_SRP = [ M = { bpIDReference = \"M\"; MenuID = 2 } ] } ] "
+           "};\n"
+           " VTS = [ V1 = { VTSTT = [ t1 = { }, t2 = { }, t3 = { } ];\n"
+           "   VTS_PGCI_SRP = [ Pa = { bpIDReference = \"Pa\" }, Pb = { bpIDReference = \"Pb\" }, Pc = { "
+           "bpIDReference = \"Pc\" } ];\n"
+           "   VTSM = { VTSM_LU = [ L = { LCD = 25966; LU_PGCI_SRP = [ R = { bpIDReference = \"R\"; MenuID = "
+           "3 } "
+           "] } ] } } ] }";
+}
+
 // The navigation structure step of a build: remote-control menus, jump-anywhere end actions and jumps,
-// the title-set dispatchers; then the volume, the tables and the files.
+// the title-set dispatchers; then the volume, the tables and the files, navigation files and VOBs.
 struct NavigationDisc {
     tableproject::VideoFacts facts;
-    tableproject::Project project{NavigationDiscText()};
+    tableproject::Project project;
     std::unique_ptr<tablesvolume::DrivenBuilders> builders;
     ifodisc::TempFolder folder;
 
-    NavigationDisc() {
+    explicit NavigationDisc(const std::string& text = NavigationDiscText(),
+                            const std::vector<std::string>& playing = {"M", "R", "Pa", "Pb"})
+        : project(text) {
         RemoteCommandPlanner remote;
         remote.Prepare(project.root);
         remote.Fill(project.root);
@@ -70,11 +112,12 @@ struct NavigationDisc {
         resolver.EmitEndActionDispatchers();
         resolver.ResolveAll();
         resolver.EmitTitleSetDispatchers();
-        const int64_t second = tableproject::kTicksPerSecond;
-        tablesvolume::MirrorProject(project,
-                                    {{"M", {second}}, {"R", {second}}, {"Pa", {second}}, {"Pb", {second}}});
+        tablesvolume::ChainCells cells;
+        for (const std::string& chain : playing) cells[chain] = {tableproject::kTicksPerSecond};
+        tablesvolume::MirrorProject(project, cells);
         builders = std::make_unique<tablesvolume::DrivenBuilders>(project.volume);
         tablesvolume::WriteVideoTs(project.volume, folder.Path());
+        tablesvolume::WriteVobs(project.volume, folder.Path());
     }
 };
 
@@ -166,6 +209,67 @@ TEST(GeneratedNavigationOutside, LibdvdreadReadsTheGeneratedChains) {
         ASSERT_EQ(ByValue(vts->vts_pgcit->nr_of_pgci_srp), 2u);
     }
     EXPECT_FALSE(reader.ChecksFailed()) << reader.log;
+}
+
+// What libdvdnav did on a run: the titles it played cells of, in order (a title once per visit), the
+// blocks it handed out, and what went wrong ("" after a stop).
+struct NavigationRun {
+    std::vector<int32_t> titles;
+    int blocks = 0;
+    std::string error;
+};
+
+constexpr int kNavigationSteps = 20000; // libdvdnav events before the run counts as hung
+
+// Plays the folder from first play until libdvdnav stops. With `audioKeyInTitle`, the audio menu key is
+// pressed once at the first navigation pack of that title.
+NavigationRun PlayNavigation(const std::filesystem::path& folder, int32_t audioKeyInTitle = 0) {
+    NavigationRun run;
+    bool pressed = false;
+    std::string keyError;
+    run.error = dvdnavplay::Play(folder, kNavigationSteps, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_NAV_PACKET || event == DVDNAV_BLOCK_OK) ++run.blocks;
+        const int32_t title = dvdnavplay::CurrentTitle(nav);
+        if (event == DVDNAV_NAV_PACKET && !pressed && audioKeyInTitle > 0 && title == audioKeyInTitle) {
+            pressed = true;
+            if (dvdnav_menu_call(nav, DVD_MENU_Audio) != DVDNAV_STATUS_OK)
+                keyError = dvdnav_err_to_string(nav);
+        }
+        if (event == DVDNAV_CELL_CHANGE && title > 0 && (run.titles.empty() || run.titles.back() != title))
+            run.titles.push_back(title);
+    });
+    run.error += keyError;
+    return run;
+}
+
+// First play jumps to title 1 directly; title 1's jump anywhere at its end goes through the manager's
+// trampoline, the root menu's link and the title set's dispatcher to title 2, which ends the play. Each
+// title plays its one cell of 4 sectors; the menus on the way play none.
+TEST(GeneratedNavigationOutside, LibdvdnavFollowsAJumpAnywhereToItsTitle) {
+    NavigationDisc disc(NavigationRunText(), {"M", "R", "Pa", "Pb", "Pc"});
+    EXPECT_EQ(videots::TableProblems(disc.folder.Path()), "");
+    int status = -1;
+    std::string errors;
+    // The run goes the indirect way: title 1 calls the trampoline, which enters the root menu.
+    tablesvolume::ExpectFragments(
+        tablesvolume::Decompiled(disc.folder.Path() / "VIDEO_TS", status, errors),
+        {"<post> call vmgm menu 2 resume 1; </post>",
+         "<pre> g15 = 1; jump titleset 1 menu entry root; <!-- title=1 --> </pre>",
+         "<!-- Menu 3/3 --> <pgc> <subpicture present=\"no\"/> <pre> g15 = 0; jump title 2; </pre>"});
+    EXPECT_EQ(status, 0) << errors;
+    const NavigationRun run = PlayNavigation(disc.folder.Path());
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.titles, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(run.blocks, 2 * static_cast<int>(tablesvolume::kVobuSectors));
+}
+
+// The audio key pressed in title 1 enters the title set's audio menu, which reads the title number and
+// dispatches to the project's audio command: a jump to title 3, which ends the play.
+TEST(GeneratedNavigationOutside, LibdvdnavFollowsTheAudioKeyToItsTitle) {
+    NavigationDisc disc(NavigationRunText(), {"M", "R", "Pa", "Pb", "Pc"});
+    const NavigationRun run = PlayNavigation(disc.folder.Path(), 1);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.titles, (std::vector<int32_t>{1, 3}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/NavPacker.h"
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
@@ -25,6 +27,8 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/NavFileStream.h"
+#include "dvd/planning/PackHeaders.h"
+#include "dvd/planning/PackWriters.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableProject.h"
 #include "dvd/platform/streams/CountedPtr.h"
@@ -153,6 +157,60 @@ inline void WriteVideoTs(CVolumeNode& volume, const std::filesystem::path& folde
         std::ofstream out(videoTs / name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) throw std::runtime_error("cannot write " + name);
+    }
+}
+
+// The DSI search value of a VOBU that has none in that direction (the cell ends there).
+inline constexpr uint32_t kNoVobuInCell = 0x3FFFFFFF;
+
+// Writes the content's VOB file: every sector a padding pack, then at each VOBU's address a navigation
+// pack of its place (address, last sector, VOB and cell ids, times, the next and previous VOBU of its
+// cell), which is what a player follows from cell to cell. Nothing is written for content without
+// sectors.
+inline void WriteVobFile(const DomainContent& content, const std::filesystem::path& path) {
+    const uint64_t sectors = content.vobs.SectorCount();
+    if (sectors == 0) return;
+    std::vector<uint8_t> bytes(sectors * 2048u);
+    for (uint64_t s = 0; s < sectors; ++s) WritePaddingPack(bytes.data() + s * 2048u, 0);
+    for (const CBlockNode& block : content.vobs.Blocks()) {
+        for (std::size_t v = 0; v < block.VOBCount(); ++v) {
+            const CVNode& vob = block.VOB(v);
+            for (const CCellNode& cell : vob.Cells()) {
+                const std::vector<CVobuNode>& vobus = cell.VOBUs();
+                for (std::size_t u = 0; u < vobus.size(); ++u) {
+                    const CVobuNode& vobu = vobus[u];
+                    if (vobu.LBNumber >= sectors) throw std::runtime_error("VOBU past its VOB file");
+                    NavPackWriter nav;
+                    nav.Attach(bytes.data() + uint64_t{vobu.LBNumber} * 2048u);
+                    nav.SetSCR(vobu.StartTime, 1, false);
+                    nav.SetLBN(vobu.LBNumber);
+                    nav.SetPTMs(vobu.StartTime, vobu.StartTime + vobu.PlayTime, 0);
+                    nav.SetCellTime(CNavPacker::CellElapsedTime(vobu.StartTime - cell.StartTime, 2));
+                    nav.SetVOBUEnd(vobu.PackCount == 0 ? 0u : vobu.PackCount - 1);
+                    nav.SetIds(static_cast<uint16_t>(vob.VOBID()), cell.ID, 0);
+                    std::array<uint32_t, 42> search;
+                    search.fill(kNoVobuInCell);
+                    if (u + 1 < vobus.size()) search[20] = vobus[u + 1].LBNumber - vobu.LBNumber;
+                    if (u > 0) search[21] = vobu.LBNumber - vobus[u - 1].LBNumber;
+                    nav.SetSearch(search);
+                }
+            }
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Writes the VOB files of the volume into folder/VIDEO_TS: the manager's menu VOB, each title set's menu
+// VOB and its title VOB (one part).
+inline void WriteVobs(CVolumeNode& volume, const std::filesystem::path& folder) {
+    const std::filesystem::path videoTs = folder / "VIDEO_TS";
+    std::filesystem::create_directories(videoTs);
+    WriteVobFile(volume.Manager().Menu(), videoTs / volume.Manager().VOBFileName(0));
+    for (CVTSNode& node : volume.TitleSets()) {
+        WriteVobFile(node.Menu(), videoTs / node.VOBFileName(0));
+        WriteVobFile(node.Title(), videoTs / node.VOBFileName(1));
     }
 }
 

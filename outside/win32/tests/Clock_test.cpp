@@ -58,6 +58,22 @@ TEST(ClockTest, AnOffsetMovesEveryClock) {
     EXPECT_GE(process, kFiftyDaysMs);
 }
 
+TEST(ClockTest, TheMultimediaTimerIsTheTickCountKeptTo32BitsAndWraps) {
+    // Just below 2^32 ms of up-time the timer is near its top; 50 days on it has wrapped.
+    const uint64_t ticks = win32::GetTickCount64();
+    const int64_t toTop = int64_t{0xFFFFFFFF} - int64_t(ticks % 0x100000000ULL) - 1000;
+    win32::SetClockOffsetForTesting(toTop);
+    const uint32_t nearTop = win32::timeGetTime();
+    const uint64_t nearTopTicks = win32::GetTickCount64();
+    win32::SetClockOffsetForTesting(toTop + 2000);
+    const uint32_t wrapped = win32::timeGetTime();
+    win32::SetClockOffsetForTesting(0);
+    EXPECT_LE(uint32_t(static_cast<uint32_t>(nearTopTicks) - nearTop), 10u);
+    EXPECT_GT(nearTop, 0xFFFFFFFFu - 2000u);
+    EXPECT_LT(wrapped, 2000u);
+    EXPECT_LT(uint32_t(wrapped - nearTop), 3000u); // differences stay right across the wrap
+}
+
 TEST(VersionTest, AnswersTheNtFamily) {
     win32::OsVersionInfo info;
     ASSERT_TRUE(win32::GetVersionEx(&info));

@@ -1,0 +1,213 @@
+// Tests of the window stand-in: class registration, creation and destruction messages, window data,
+// sent and posted messages, painting and visibility.
+#include "outside/win32-ui/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outside/win32/LastError.h"
+
+namespace {
+
+// Every message the recording procedure saw: (window, message, wParam, lParam).
+struct Seen {
+    win32::Hwnd window;
+    uint32_t message;
+    win32::WParam wParam;
+    win32::LParam lParam;
+};
+std::vector<Seen> g_seen;
+void* g_createParam = nullptr;
+win32::LResult g_ncCreateAnswer = 1;
+
+win32::LResult RecordingProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                             win32::LParam lParam) {
+    g_seen.push_back({window, message, wParam, lParam});
+    if (message == win32::kWmNcCreate) {
+        g_createParam = reinterpret_cast<win32::CreateStructA*>(lParam)->createParams;
+        return g_ncCreateAnswer;
+    }
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<uint32_t> MessagesOf(win32::Hwnd window) {
+    std::vector<uint32_t> messages;
+    for (const Seen& seen : g_seen)
+        if (seen.window == window) messages.push_back(seen.message);
+    return messages;
+}
+
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_seen.clear();
+        g_ncCreateAnswer = 1;
+        win32::WndClassA windowClass;
+        windowClass.windowProc = RecordingProc;
+        windowClass.className = "RecordingWindow";
+        windowClass.background = win32::GetStockObject(win32::kBlackBrush);
+        ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    }
+    void TearDown() override {
+        for (const win32::Hwnd window : made_)
+            if (win32::IsWindow(window)) win32::DestroyWindow(window);
+        win32::UnregisterClassA("RecordingWindow", nullptr);
+        win32::Msg drained;
+        while (win32::PeekMessageA(&drained, 0, 0, 0, win32::kPmRemove) &&
+               drained.message != win32::kWmPaint) {
+        }
+    }
+    win32::Hwnd Make(win32::Hwnd parent, uint32_t style, void* param = nullptr) {
+        const win32::Hwnd window = win32::CreateWindowExA(win32::kWsExLeft, "recordingwindow", nullptr, style,
+                                                          10, 20, 64, 48, parent, 0, nullptr, param);
+        made_.push_back(window);
+        return window;
+    }
+    std::vector<win32::Hwnd> made_;
+};
+
+TEST_F(WindowsTest, AClassRegistersOnceByNameInAnyLetterCase) {
+    win32::WndClassA again;
+    again.windowProc = RecordingProc;
+    again.className = "RECORDINGWINDOW";
+    EXPECT_EQ(win32::RegisterClassA(&again), 0);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorClassAlreadyExists);
+    win32::WndClassA found;
+    ASSERT_TRUE(win32::GetClassInfoA(nullptr, "recordingWindow", &found));
+    EXPECT_EQ(found.windowProc, &RecordingProc);
+    EXPECT_EQ(found.background, win32::GetStockObject(win32::kBlackBrush));
+    EXPECT_NE(found.background, 0u);
+    EXPECT_EQ(win32::LoadIconA(nullptr, "AppIcon"), 0u); // no icon resources here
+    EXPECT_EQ(win32::CreateWindowExA(0, "NoSuchClass", nullptr, 0, 0, 0, 1, 1, 0, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorCannotFindWndClass);
+}
+
+TEST_F(WindowsTest, CreationSendsTheParameterAndDestructionTakesChildrenFirst) {
+    int object = 0;
+    const win32::Hwnd parent = Make(0, win32::kWsVisible, &object);
+    ASSERT_NE(parent, 0u);
+    EXPECT_EQ(g_createParam, &object);
+    const win32::Hwnd child = Make(parent, win32::kWsChild | win32::kWsVisible);
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(win32::GetParent(child), parent);
+    EXPECT_EQ(MessagesOf(child), (std::vector<uint32_t>{win32::kWmNcCreate, win32::kWmCreate}));
+    g_seen.clear();
+    EXPECT_TRUE(win32::DestroyWindow(parent));
+    ASSERT_EQ(g_seen.size(), 4u);
+    EXPECT_EQ(g_seen[0].window, child);
+    EXPECT_EQ(g_seen[1].window, child);
+    EXPECT_EQ(MessagesOf(parent), (std::vector<uint32_t>{win32::kWmDestroy, win32::kWmNcDestroy}));
+    EXPECT_FALSE(win32::IsWindow(child));
+    EXPECT_FALSE(win32::DestroyWindow(parent));
+}
+
+TEST_F(WindowsTest, ARefusedNcCreateFailsTheCreation) {
+    g_ncCreateAnswer = 0;
+    EXPECT_EQ(Make(0, 0), 0u);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.back().message, win32::kWmNcDestroy);
+}
+
+TEST_F(WindowsTest, UserDataHoldsAWholePointer) {
+    const win32::Hwnd window = Make(0, 0);
+    const auto wide = static_cast<intptr_t>(0x123456789ABCDEF0LL);
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, win32::kGwlUserData, wide), 0);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, win32::kGwlUserData), wide);
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, win32::kGwlUserData, 7), wide);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, win32::kGwlStyle) & win32::kWsVisible, 0);
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, 4, 1), 0);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+}
+
+TEST_F(WindowsTest, PostedMessagesArriveInOrderThroughPeekAndDispatch) {
+    const win32::Hwnd window = Make(0, 0);
+    g_seen.clear();
+    EXPECT_TRUE(win32::PostMessageA(window, win32::kWmUser + 99, 3, -4));
+    EXPECT_TRUE(win32::PostMessageA(window, win32::kWmMouseMove, 0, 0x00050006));
+    EXPECT_TRUE(g_seen.empty()); // nothing is delivered before the queue is read
+    win32::Msg message;
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmNoRemove));
+    EXPECT_EQ(message.message, win32::kWmUser + 99);
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
+    win32::DispatchMessageA(&message);
+    ASSERT_TRUE(win32::PeekMessageA(&message, window, 0, 0, win32::kPmRemove));
+    win32::DispatchMessageA(&message);
+    EXPECT_FALSE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].message, win32::kWmUser + 99);
+    EXPECT_EQ(g_seen[0].wParam, 3u);
+    EXPECT_EQ(g_seen[0].lParam, -4);
+    EXPECT_EQ(g_seen[1].lParam, 0x00050006);
+    EXPECT_FALSE(win32::PostMessageA(0x7FFFFFF0, win32::kWmUser, 0, 0));
+}
+
+TEST_F(WindowsTest, APaintComesUntilTheWindowIsValidatedAndDrawsIntoItsSurface) {
+    const win32::Hwnd window = Make(0, win32::kWsVisible);
+    win32::Rect update;
+    EXPECT_TRUE(win32::GetUpdateRect(window, &update, false));
+    EXPECT_EQ(update.right, 64);
+    EXPECT_EQ(update.bottom, 48);
+    win32::Msg message;
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
+    EXPECT_EQ(message.message, win32::kWmPaint);
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)); // still there: not painted
+    g_seen.clear();
+    win32::DispatchMessageA(&message); // the default procedure paints nothing and validates
+    EXPECT_EQ(MessagesOf(window), (std::vector<uint32_t>{win32::kWmPaint, win32::kWmEraseBkgnd}));
+    EXPECT_FALSE(win32::GetUpdateRect(window, nullptr, false));
+    EXPECT_FALSE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
+    // The paint's device context is the window's own surface, of its client size.
+    win32::PaintStruct paint;
+    ASSERT_NE(win32::BeginPaint(window, &paint), nullptr);
+    EXPECT_EQ(paint.paint.right, 64);
+    EXPECT_EQ(paint.paint.bottom, 48);
+    EXPECT_TRUE(win32::EndPaint(window, &paint));
+    EXPECT_TRUE(win32::InvalidateRect(window, nullptr, false));
+    EXPECT_TRUE(win32::UpdateWindow(window));
+    EXPECT_FALSE(win32::GetUpdateRect(window, nullptr, false));
+}
+
+TEST_F(WindowsTest, VisibilityFollowsTheParentsAndShowingNeedsAPaint) {
+    const win32::Hwnd parent = Make(0, 0);
+    const win32::Hwnd child = Make(parent, win32::kWsChild | win32::kWsVisible);
+    EXPECT_FALSE(win32::IsWindowVisible(child));
+    EXPECT_FALSE(win32::ShowWindow(parent, win32::kSwShow));
+    EXPECT_TRUE(win32::IsWindowVisible(child));
+    EXPECT_TRUE(win32::GetUpdateRect(parent, nullptr, false));
+    EXPECT_TRUE(win32::ShowWindow(child, win32::kSwHide));
+    EXPECT_FALSE(win32::IsWindowVisible(child));
+    EXPECT_TRUE(win32::MoveWindow(child, 1, 2, 30, 40, false));
+    win32::Rect rect;
+    ASSERT_TRUE(win32::GetWindowRect(child, &rect));
+    EXPECT_EQ(rect.left, 1);
+    EXPECT_EQ(rect.top, 2);
+    EXPECT_EQ(rect.right, 31);
+    EXPECT_EQ(rect.bottom, 42);
+    EXPECT_FALSE(win32::IsWindowVisible(0x7FFFFFF0));
+}
+
+TEST_F(WindowsTest, AdjustingARectangleAddsTheFramesOfTheStyle) {
+    const struct {
+        uint32_t style;
+        win32::Rect expected;
+    } rows[] = {
+        {win32::kWsChild | win32::kWsClipChildren | win32::kWsClipSiblings, {10, 20, 74, 68}},
+        {win32::kWsBorder, {9, 19, 75, 69}},
+        {win32::kWsCaption, {7, 17 - win32::kCaptionHeight, 77, 71}},
+        {win32::kWsCaption | win32::kWsThickFrame, {6, 16 - win32::kCaptionHeight, 78, 72}},
+    };
+    for (const auto& row : rows) {
+        win32::Rect rect{10, 20, 74, 68};
+        ASSERT_TRUE(win32::AdjustWindowRectEx(&rect, row.style, false, win32::kWsExLeft));
+        EXPECT_EQ(rect.left, row.expected.left) << row.style;
+        EXPECT_EQ(rect.top, row.expected.top) << row.style;
+        EXPECT_EQ(rect.right, row.expected.right) << row.style;
+        EXPECT_EQ(rect.bottom, row.expected.bottom) << row.style;
+    }
+    EXPECT_FALSE(win32::AdjustWindowRectEx(nullptr, 0, false, 0));
+}
+
+} // namespace
