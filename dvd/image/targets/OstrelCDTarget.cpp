@@ -9,12 +9,16 @@
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/image/targets/VcdBurner.h"
+#include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/Transport.h"
+#include "dvd/platform/streams/DeviceStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Events.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -50,6 +54,26 @@ constexpr uint32_t kCdStepMs = 50;
 constexpr int64_t kCdWriteTotal = 99;
 constexpr int64_t kCdLeadOutTotal = 120;
 constexpr int32_t kCdFolderAttribute = 0x10;
+constexpr int32_t kCdUnimplemented = -19010;
+constexpr int32_t kCdIndexOutOfRange = -27807;
+constexpr int32_t kCdEjecting = -1025;
+constexpr int32_t kCdCapacityWithoutDisc = 359999;
+constexpr int32_t kCdReadyTimeoutMs = 30000;
+// Device and media states of the device information.
+constexpr uint32_t kCdDeviceProbe = 0;
+constexpr uint32_t kCdDeviceNoDisc = 2;
+constexpr uint32_t kCdDeviceIdentify = 3;
+constexpr uint32_t kCdDeviceIdentified = 5;
+constexpr uint32_t kCdMediaUnknown = 0;
+constexpr uint32_t kCdMediaCannotRecord = 7;
+constexpr uint32_t kCdMediaCleaning = 10;
+constexpr uint32_t kCdMediaIncompatible = 11;
+constexpr uint32_t kCdMediaUsable = 12;
+constexpr uint32_t kCdMediaCdRom = 11;
+
+[[noreturn]] void ThrowUnimplemented() {
+    ThrowTesmarMessage(targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kCdUnimplemented));
+}
 
 const TesmarMessage& ProgressMessage(int32_t code) {
     return targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, code);
@@ -408,4 +432,191 @@ ICdpImageData* OstrelCDTarget::BuildImageData(int32_t maxBlocks) {
         throw;
     }
     return image;
+}
+
+// ---------------------------------------------------------------------------------------------
+// OstrelCDRomTarget
+
+OstrelCDRomTarget::OstrelCDRomTarget(const Image::ImageSink& sink, block_device::device& device,
+                                     TesmarStatus* status)
+    : OstrelTarget(sink, device, status) {
+    device_ = std::make_unique<block_device::device>(device);
+    deviceStream_ = std::make_unique<device_rt_stream>(device_.get());
+}
+
+OstrelCDRomTarget::~OstrelCDRomTarget() {
+    try {
+        CloseReader();
+    } catch (...) {
+        // A module failure while closing cannot be reported from here.
+    }
+}
+
+void OstrelCDRomTarget::BeginImage(int64_t, int64_t, int32_t) {
+    ThrowUnimplemented();
+}
+
+void OstrelCDRomTarget::Preroll(int32_t, uint32_t) {
+    ThrowUnimplemented();
+}
+
+void OstrelCDRomTarget::EndImage() {
+    ThrowUnimplemented();
+}
+
+rt_stream* OstrelCDRomTarget::GetStream() {
+    return deviceStream_.get();
+}
+
+bool OstrelCDRomTarget::ReleaseDevice() {
+    OpenReader();
+    CloseRecording(true);
+    return true;
+}
+
+void OstrelCDRomTarget::Finalize() {
+    ReleaseDevice();
+}
+
+void OstrelCDRomTarget::Abort() {
+    ReleaseDevice();
+}
+
+ICdxCDReader* OstrelCDRomTarget::OpenReader() {
+    if (reader_ == nullptr) {
+        block_device::OstrelDeviceManager module;
+        ICdxDeviceMgr* manager = module.GetDeviceManager();
+        ICdxDeviceInfo* info = nullptr;
+        CdCheck(manager->DeviceGet(GetDeviceIndex(), com::kVariantFalse, module.GetLog(), &info), manager,
+                IID_ICdxDeviceMgr);
+        int32_t blocksMax = 0;
+        if (info != nullptr) {
+            const com::HRESULT read = info->get_lBlocksMax(&blocksMax);
+            info->Release();
+            CdCheck(read, manager, IID_ICdxDeviceMgr);
+        }
+        ICdxCDChangerRange* range =
+            CdCreate<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange);
+        com::VARIANT abort;
+        abort.vt = com::kVtI4;
+        abort.lVal = 0;
+        const com::HRESULT opened =
+            manager->CDReaderOpen(GetDeviceIndex(), blocksMax, range, module.GetLog(), abort, &reader_);
+        if (range != nullptr) range->Release();
+        CdCheck(opened, manager, IID_ICdxDeviceMgr);
+    }
+    if (reader_ == nullptr)
+        ThrowTesmarMessage(
+            targetmessages::Find(ImageBuilderMessages::kRecordingDeviceErrors, kCdIndexOutOfRange));
+    return reader_;
+}
+
+void OstrelCDRomTarget::CloseReader() {
+    if (reader_ == nullptr) return;
+    ICdxCDReader* reader = reader_;
+    reader_ = nullptr;
+    com::VARIANT_BOOL answer = com::kVariantFalse;
+    const com::HRESULT unmounted = reader->MediumUnmount(0, &answer);
+    block_device::OstrelDeviceManager module;
+    const com::HRESULT closed = module.GetDeviceManager()->CDReaderClose(reader, module.GetLog(), &answer);
+    reader->Release();
+    CdCheck(unmounted, nullptr, IID_ICdxCDReader);
+    CdCheck(closed, nullptr, IID_ICdxDeviceMgr);
+}
+
+void OstrelCDRomTarget::CloseRecording(bool keepLoaded) {
+    if (!keepLoaded) SetMessage(ProgressMessage(kCdEjecting));
+    if (reader_ != nullptr) {
+        ICdxCDReader* reader = reader_;
+        reader_ = nullptr;
+        com::VARIANT_BOOL answer = com::kVariantFalse;
+        com::HRESULT result = reader->MediumUnmount(0, &answer);
+        if (com::Succeeded(result)) result = reader->MediumUnload(&answer);
+        block_device::OstrelDeviceManager module;
+        const com::HRESULT closed =
+            module.GetDeviceManager()->CDReaderClose(reader, module.GetLog(), &answer);
+        reader->Release();
+        CdCheck(result, nullptr, IID_ICdxCDReader);
+        CdCheck(closed, nullptr, IID_ICdxDeviceMgr);
+    }
+    if (!keepLoaded) SetMessageText("");
+}
+
+void OstrelCDRomTarget::UpdateTargetInfo() {
+    Image::ImageSink& sink = GetSink();
+    Image::DeviceInfo info;
+    sink.GetDevice(info);
+    info.SetSupportsVCD(false);
+    info.SetSupportsCDR(false);
+    if (uint32_t(info.GetDeviceState()) == kCdDeviceProbe) {
+        // Nothing is asked of the device.
+        info.SetDeviceState(Image::device_state(kCdDeviceIdentify));
+    } else {
+        ICdxCDReader* reader = OpenReader();
+        ICdxActiveCluster* cluster =
+            CdCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
+        if (cluster != nullptr) cluster->Release();
+        ICdxMedium* medium = CdCreate<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
+        if (medium == nullptr) ThrowKVErr(kErrOutOfMemory);
+        uint32_t deviceState = kCdDeviceProbe;
+        uint32_t mediaState = kCdMediaUnknown;
+        try {
+            sink.SetCapacity(kCdCapacityWithoutDisc);
+            com::VARIANT_BOOL mounted = com::kVariantFalse, ready = com::kVariantFalse;
+            CdCheck(reader->Ready(kCdReadyTimeoutMs, medium, com::kVariantFalse, &mounted, &ready), reader,
+                    IID_ICdxCDReader);
+            if (ready == com::kVariantTrue) {
+                deviceState = kCdDeviceIdentified;
+                com::VARIANT_BOOL answer = com::kVariantFalse;
+                CdCheck(reader->MediumMount(medium, 0, &answer), reader, IID_ICdxCDReader);
+                if (answer == com::kVariantTrue) {
+                    mediaState = kCdMediaUsable;
+                    com::VARIANT_BOOL blank = com::kVariantFalse, erasable = com::kVariantFalse;
+                    CdCheck(medium->IsBlank(&blank), medium, IID_ICdxMedium);
+                    CdCheck(medium->IsErasable(&erasable), medium, IID_ICdxMedium);
+                    info.SetIsBlank(blank == com::kVariantTrue);
+                    info.SetIsErasable(erasable == com::kVariantTrue);
+                    ICdxTOC* toc = nullptr;
+                    if (blank == com::kVariantTrue && com::Succeeded(reader->TOC(0, &toc)) &&
+                        toc != nullptr) {
+                        int32_t free = 0, used = 0;
+                        const com::HRESULT sized = toc->TOCSize(&free, &used);
+                        toc->Release();
+                        CdCheck(sized, nullptr, IID_ICdxTOC);
+                        sink.SetCapacity(uint64_t(int64_t(free) + used));
+                    }
+                }
+                int32_t error = 0;
+                CdCheck(medium->GetError(&error), medium, IID_ICdxMedium);
+                if (error == -5) mediaState = kCdMediaCleaning;
+                if (error == -4) mediaState = kCdMediaIncompatible;
+                if (error == -3) deviceState = kCdDeviceProbe, mediaState = kCdMediaUnknown;
+                if (error == -2) mediaState = kCdMediaCannotRecord;
+            } else {
+                deviceState = kCdDeviceNoDisc;
+                mediaState = kCdMediaUnknown;
+            }
+        } catch (...) {
+            medium->Release();
+            throw;
+        }
+        medium->Release();
+        info.SetDeviceState(Image::device_state(deviceState));
+        info.SetMediaState(Image::media_state(mediaState));
+        CloseReader();
+    }
+    if (uint32_t(info.GetMediaState()) == kCdMediaUsable)
+        info.SetMedia(block_device::targetMedia(kCdMediaCdRom));
+    info.SetHasTestMode(false);
+    info.SetDriveName(GetDriveLetter());
+}
+
+// ---------------------------------------------------------------------------------------------
+// ImapiTarget
+
+ImapiTarget::ImapiTarget(const Image::ImageSink& sink, block_device::device& device, TesmarStatus* status)
+    : FileSetTarget(sink, status, device) {}
+
+std::string ImapiTarget::GetDriveLetter() {
+    return "UnknownDriveName";
 }

@@ -106,3 +106,56 @@ public:
     std::string GetMpegFolderName() const override { return "MPEG2"; }
     std::string GetControlFolderName() const override { return "SVCD"; }
 };
+
+class device_rt_stream;
+struct ICdxCDReader;
+
+// A data-CD target that only identifies the medium through the module's reader and ejects it; it
+// cannot write (BeginImage, Preroll and EndImage raise 'DVer' -19010 "Unimplemented").
+class OstrelCDRomTarget final : public OstrelTarget {
+public:
+    // The device copy and its stream ('KVer' 1 when either cannot be made).
+    OstrelCDRomTarget(const Image::ImageSink& sink, block_device::device& device, TesmarStatus* status);
+    ~OstrelCDRomTarget() override;
+
+    // "supports_VCD" and "supports_CD_R" false; a "device_state" of 0 leaves the device alone and
+    // becomes 3, any other has the reader tell the device and media states, blankness, erasability
+    // and capacity. Then "media" 11 for a usable medium, no test mode, the drive name.
+    void UpdateTargetInfo() override;
+    void BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) override;
+    void Preroll(int32_t testMode, uint32_t speed) override;
+    void EndImage() override;
+    // The device stream.
+    rt_stream* GetStream() override;
+    // Both open the reader and close the medium keeping it loaded.
+    void Finalize() override;
+    void Abort() override;
+    bool ReleaseDevice() override;
+    // keepLoaded (quiet) false: "Ejecting disk" while the medium is unmounted and unloaded.
+    void CloseRecording(bool keepLoaded) override;
+
+    // Opens the module's reader on the unit (kept until closed); 'DVer' -27807 when none opens.
+    ICdxCDReader* OpenReader();
+    // Unmounts and closes an open reader.
+    void CloseReader();
+
+private:
+    std::unique_ptr<block_device::device> device_;
+    std::unique_ptr<device_rt_stream> deviceStream_;
+    ICdxCDReader* reader_ = nullptr;
+};
+
+// The placeholder for recorders reached through the system's recording interface: it does nothing.
+class ImapiTarget final : public FileSetTarget {
+public:
+    ImapiTarget(const Image::ImageSink& sink, block_device::device& device, TesmarStatus* status);
+    void EnableDCDFilter() override {}
+    void DisableDCDFilter() override {}
+    // "UnknownDriveName".
+    std::string GetDriveLetter() override;
+    // -1.
+    int32_t GetDeviceIndex() override { return unitIndex_; }
+
+private:
+    int32_t unitIndex_ = -1;
+};

@@ -480,4 +480,50 @@ TEST_F(OstrelCDTargetTest, AbortAfterTheWorkerEndedReturnsInsteadOfWaitingForeve
     EXPECT_EQ(raised.GetError(), 1);
 }
 
+TEST_F(OstrelCDTargetTest, ACdRomTargetWithDeviceState0OpensNothingAndReportsState3) {
+    OstrelCDRomTarget target(doc_.Sink(), *device_, &status_);
+    Image::DeviceInfo info;
+    doc_.Sink().GetDevice(info);
+    info.SetDeviceState(Image::device_state(0));
+    qorvel::ClearCommandLog();
+    target.UpdateTargetInfo();
+    for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog())
+        EXPECT_TRUE(command.cdb[0] != 0x00 && command.cdb[0] != 0x51) << "the drive is not asked";
+    doc_.Sink().GetDevice(info);
+    EXPECT_EQ(uint32_t(info.GetDeviceState()), 3u);
+    EXPECT_FALSE(info.GetHasTestMode());
+}
+
+TEST_F(OstrelCDTargetTest, ACdRomTargetIdentifiesTheMediumThroughTheReader) {
+    OstrelCDRomTarget target(doc_.Sink(), *device_, &status_);
+    Image::DeviceInfo info;
+    doc_.Sink().GetDevice(info);
+    info.SetDeviceState(Image::device_state(2));
+    target.UpdateTargetInfo();
+    doc_.Sink().GetDevice(info);
+    EXPECT_EQ(uint32_t(info.GetDeviceState()), 5u);
+    EXPECT_EQ(uint32_t(info.GetMediaState()), 12u);
+    EXPECT_EQ(uint32_t(info.GetMedia()), 11u);
+    EXPECT_TRUE(info.GetIsBlank());
+    EXPECT_GT(doc_.Sink().GetCapacity(), 0u);
+    EXPECT_NE(target.GetStream(), nullptr);
+    const KV_X refused = Raised([&] { target.BeginImage(2048, 0, 2048); });
+    EXPECT_EQ(refused.GetError(), -19010);
+    EXPECT_EQ(Raised([&] { target.Preroll(0, 0); }).GetError(), -19010);
+    EXPECT_EQ(Raised([&] { target.EndImage(); }).GetError(), -19010);
+    target.Finalize(); // opens the reader and closes it again, the disc kept
+}
+
+TEST_F(OstrelCDTargetTest, TheImapiPlaceholderDoesNothing) {
+    ImapiTarget target(doc_.Sink(), *device_, &status_);
+    EXPECT_EQ(target.GetDriveLetter(), "UnknownDriveName");
+    EXPECT_EQ(target.GetDeviceIndex(), -1);
+    target.BeginImage(2048, 0, 2048);
+    target.Preroll(1, 4);
+    EXPECT_EQ(target.GetStream(), nullptr);
+    target.EndImage();
+    target.EnableDCDFilter();
+    target.Abort();
+}
+
 } // namespace
