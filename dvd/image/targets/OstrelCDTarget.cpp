@@ -6,6 +6,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/image/DirEntryInfo.h"
+#include "dvd/image/targets/ModuleObject.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/image/targets/VcdBurner.h"
@@ -81,14 +82,6 @@ const TesmarMessage& ProgressMessage(int32_t code) {
 
 void SetTotal(TesmarStatus* status, int64_t total) {
     if (status != nullptr) status->SetTotal(total);
-}
-
-// A new object of the module's class; null when it cannot be made.
-template <class T> T* CdCreate(const com::GUID& clsid, const com::GUID& iid) {
-    void* made = nullptr;
-    if (com::Failed(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, iid, &made)))
-        return nullptr;
-    return static_cast<T*>(made);
 }
 
 void CdCheck(com::HRESULT result, com::IUnknown* object, const com::GUID& iid) {
@@ -319,7 +312,8 @@ ICdpFileSysNode* OstrelCDTarget::BuildNodeTree() {
     };
     const auto newNode = [&made](const std::string& name, const std::string& source, bool folder,
                                  ICdpFileSysNode* parent) {
-        ICdpFileSysNode* node = CdCreate<ICdpFileSysNode>(CLSID_CdpFileSysNode, IID_ICdpFileSysNode);
+        ICdpFileSysNode* node =
+            CreateModuleObject<ICdpFileSysNode>(CLSID_CdpFileSysNode, IID_ICdpFileSysNode);
         if (node == nullptr) ThrowKVErr(kErrOutOfMemory);
         made.push_back(node);
         PutText(name, [node](com::BSTR text) { return node->put_bsName(text); });
@@ -399,7 +393,7 @@ ICdpFileSysNode* OstrelCDTarget::BuildNodeTree() {
 }
 
 ICdpImageData* OstrelCDTarget::BuildImageData(int32_t maxBlocks) {
-    ICdpImageData* image = CdCreate<ICdpImageData>(CLSID_CdpImageData, IID_ICdpImageData);
+    ICdpImageData* image = CreateModuleObject<ICdpImageData>(CLSID_CdpImageData, IID_ICdpImageData);
     if (image == nullptr) ThrowDVDErr(kCdBurnError);
     try {
         CdCheck(image->put_lImageFlags(kCdImageFlags), image, IID_ICdpImageData);
@@ -496,7 +490,7 @@ ICdxCDReader* OstrelCDRomTarget::OpenReader() {
             CdCheck(read, manager, IID_ICdxDeviceMgr);
         }
         ICdxCDChangerRange* range =
-            CdCreate<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange);
+            CreateModuleObject<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange);
         com::VARIANT abort;
         abort.vt = com::kVtI4;
         abort.lVal = 0;
@@ -554,9 +548,9 @@ void OstrelCDRomTarget::UpdateTargetInfo() {
     } else {
         ICdxCDReader* reader = OpenReader();
         ICdxActiveCluster* cluster =
-            CdCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
+            CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
         if (cluster != nullptr) cluster->Release();
-        ICdxMedium* medium = CdCreate<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
+        ICdxMedium* medium = CreateModuleObject<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
         if (medium == nullptr) ThrowKVErr(kErrOutOfMemory);
         uint32_t deviceState = kCdDeviceProbe;
         uint32_t mediaState = kCdMediaUnknown;

@@ -2,6 +2,7 @@
 // and control-file fix-up.
 #include "dvd/image/targets/VcdBurner.h"
 
+#include "dvd/image/targets/ModuleObject.h"
 #include "dvd/platform/system/Events.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/vcd/control/SVCDBitRecords.h"
@@ -207,14 +208,6 @@ constexpr uint32_t kBurnerStackBytes = 2048;
 constexpr uint32_t kBurnerEraseWaitMs = 2000;
 constexpr int32_t kBurnerEraseStepMs = 200;
 
-// A new object of the module's class; null when it cannot be made.
-template <class T> T* BurnerCreate(const com::GUID& clsid, const com::GUID& iid) {
-    void* made = nullptr;
-    if (com::Failed(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, iid, &made)))
-        return nullptr;
-    return static_cast<T*>(made);
-}
-
 // Raises a failed call as a COM error of the object's interface.
 void BurnerCheck(com::HRESULT result, com::IUnknown* object, const com::GUID& iid) {
     com::CheckResult(result, object, iid);
@@ -224,22 +217,14 @@ bool IsTrue(com::VARIANT_BOOL value) {
     return value == com::kVariantTrue;
 }
 
-template <class T> void ReleaseHeld(T*& held) {
-    T* object = held;
-    held = nullptr;
-    if (object != nullptr) object->Release();
+// True once the thread (if any) has ended within the time; it is then joined and dropped.
+bool JoinedWithin(std::unique_ptr<win32::Thread>& thread, uint32_t milliseconds) {
+    if (!thread) return true;
+    if (thread->Wait(milliseconds) != win32::kWaitObject0) return false;
+    thread->Join();
+    thread.reset();
+    return true;
 }
-
-// An interface reference released when it goes.
-template <class T> struct BurnerRef {
-    T* p = nullptr;
-    BurnerRef() = default;
-    explicit BurnerRef(T* object) : p(object) {}
-    BurnerRef(const BurnerRef&) = delete;
-    BurnerRef& operator=(const BurnerRef&) = delete;
-    ~BurnerRef() { ReleaseHeld(p); }
-    T* operator->() const { return p; }
-};
 
 com::BSTR BurnerText(const std::string& text) {
     const std::u16string wide(text.begin(), text.end());
@@ -249,7 +234,7 @@ com::BSTR BurnerText(const std::string& text) {
 // Whether the tree holds a node at the path ("\VCD\INFO.VCD" and the like).
 bool TreeHolds(ICdpFileSysNode* root, const char* path) {
     com::BSTR text = BurnerText(path);
-    BurnerRef<ICdpFileSysNode> found;
+    ModuleRef<ICdpFileSysNode> found;
     const com::HRESULT result = root->SearchFileSystem(text, &found.p);
     com::SysFreeString(text);
     BurnerCheck(result, root, IID_ICdpFileSysNode);
@@ -267,7 +252,7 @@ com::VARIANT AbortArgument(WinEvent& event) {
 } // namespace
 
 CVcdBurner::CVcdBurner(ICdxDeviceMgr* deviceMgr) : deviceMgr_(deviceMgr) {
-    log_ = BurnerCreate<ICdxLog>(CLSID_CdxLog, IID_ICdxLog);
+    log_ = CreateModuleObject<ICdxLog>(CLSID_CdxLog, IID_ICdxLog);
     if (log_ == nullptr) throw "Unable to initialize Log interface";
     try {
         int32_t units = 0;
@@ -275,7 +260,7 @@ CVcdBurner::CVcdBurner(ICdxDeviceMgr* deviceMgr) : deviceMgr_(deviceMgr) {
             BurnerCheck(deviceMgr_->DeviceTot(com::kVariantFalse, log_, &units), deviceMgr_,
                         IID_ICdxDeviceMgr);
         for (int32_t i = 0; i < units; ++i) {
-            BurnerRef<ICdxDeviceInfo> info;
+            ModuleRef<ICdxDeviceInfo> info;
             BurnerCheck(deviceMgr_->DeviceGet(i, com::kVariantFalse, log_, &info.p), deviceMgr_,
                         IID_ICdxDeviceMgr);
             if (info.p == nullptr) continue; // the list's placeholder has no record
@@ -285,7 +270,7 @@ CVcdBurner::CVcdBurner(ICdxDeviceMgr* deviceMgr) : deviceMgr_(deviceMgr) {
         }
         cancelEvent_ = std::make_unique<WinEvent>(true, false, nullptr);
     } catch (...) {
-        ReleaseHeld(log_);
+        ReleaseModuleObject(log_);
         throw;
     }
 }
@@ -305,10 +290,10 @@ CVcdBurner::~CVcdBurner() {
     }
     ReleaseRequest();
     ReleaseToc();
-    ReleaseHeld(medium_);
-    ReleaseHeld(firstInfo_);
-    ReleaseHeld(unitInfo_);
-    ReleaseHeld(log_);
+    ReleaseModuleObject(medium_);
+    ReleaseModuleObject(firstInfo_);
+    ReleaseModuleObject(unitInfo_);
+    ReleaseModuleObject(log_);
 }
 
 int32_t CVcdBurner::BlocksMax() {
@@ -325,15 +310,15 @@ int32_t CVcdBurner::BlocksMax() {
 bool CVcdBurner::OpenUnit(int32_t position) {
     cancelEvent_->Reset();
     if (deviceMgr_ == nullptr || position < 0 || size_t(position) >= writers_.size()) return false;
-    ReleaseHeld(firstInfo_);
-    ReleaseHeld(unitInfo_);
+    ReleaseModuleObject(firstInfo_);
+    ReleaseModuleObject(unitInfo_);
     BurnerCheck(deviceMgr_->DeviceGet(0, com::kVariantFalse, log_, &firstInfo_), deviceMgr_,
                 IID_ICdxDeviceMgr);
     BurnerCheck(deviceMgr_->DeviceGet(writers_[size_t(position)], com::kVariantFalse, log_, &unitInfo_),
                 deviceMgr_, IID_ICdxDeviceMgr);
     const int32_t blocks = BlocksMax();
-    BurnerRef<ICdxCDChangerRange> range(
-        BurnerCreate<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange));
+    ModuleRef<ICdxCDChangerRange> range(
+        CreateModuleObject<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange));
     const com::VARIANT abort = AbortArgument(*cancelEvent_);
     com::HRESULT opened = deviceMgr_->CDReaderOpen(-1, blocks, range.p, log_, abort, &reader_);
     if (com::Succeeded(opened)) {
@@ -355,8 +340,8 @@ bool CVcdBurner::OpenUnit(int32_t position) {
 }
 
 bool CVcdBurner::PrepareMedium(int32_t timeoutMs, const std::string& mediumName, int32_t size) {
-    ReleaseHeld(medium_);
-    medium_ = BurnerCreate<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
+    ReleaseModuleObject(medium_);
+    medium_ = CreateModuleObject<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
     if (medium_ == nullptr || unitInfo_ == nullptr || writer_ == nullptr) return false;
     com::VARIANT_BOOL isVirtual = com::kVariantFalse;
     BurnerCheck(unitInfo_->Virtual(&isVirtual), unitInfo_, IID_ICdxDeviceInfo);
@@ -398,7 +383,7 @@ void CVcdBurner::UnmountMedium() {
 }
 
 void CVcdBurner::ReleaseToc() {
-    ReleaseHeld(toc_);
+    ReleaseModuleObject(toc_);
 }
 
 int32_t CVcdBurner::TocSize() {
@@ -409,8 +394,8 @@ int32_t CVcdBurner::TocSize() {
 }
 
 void CVcdBurner::ReleaseRequest() {
-    ReleaseHeld(request_.root);
-    ReleaseHeld(request_.imageData);
+    ReleaseModuleObject(request_.root);
+    ReleaseModuleObject(request_.imageData);
 }
 
 bool CVcdBurner::StartBurn(ICdpFileSysNode* root, ICdpImageData* imageData, int32_t speed, int32_t testMode,
@@ -434,15 +419,12 @@ bool CVcdBurner::StartBurn(ICdpFileSysNode* root, ICdpImageData* imageData, int3
 }
 
 bool CVcdBurner::WaitDone(bool* failed, uint32_t milliseconds) {
-    if (thread_) {
-        if (thread_->Wait(milliseconds) != win32::kWaitObject0) {
-            if (failed != nullptr) *failed = false;
-            return false;
-        }
-        thread_->Join();
-        thread_.reset();
-        ReleaseRequest();
+    const bool running = thread_ != nullptr;
+    if (!JoinedWithin(thread_, milliseconds)) {
+        if (failed != nullptr) *failed = false;
+        return false;
     }
+    if (running) ReleaseRequest();
     if (failed != nullptr) *failed = result_.load(std::memory_order_acquire) == 0;
     cancelEvent_->Reset();
     return true;
@@ -453,9 +435,9 @@ void CVcdBurner::Close() {
     cancelEvent_->Reset();
     if (medium_ != nullptr) BurnerCheck(medium_->Clear(), medium_, IID_ICdxMedium);
     com::VARIANT_BOOL answer = com::kVariantFalse;
-    BurnerRef<ICdxCDWriter> writer(writer_);
+    ModuleRef<ICdxCDWriter> writer(writer_);
     writer_ = nullptr;
-    BurnerRef<ICdxCDReader> reader(reader_);
+    ModuleRef<ICdxCDReader> reader(reader_);
     reader_ = nullptr;
     if (writer.p != nullptr && deviceMgr_ != nullptr)
         BurnerCheck(deviceMgr_->CDWriterClose(writer.p, log_, &answer), deviceMgr_, IID_ICdxDeviceMgr);
@@ -525,16 +507,16 @@ int32_t CVcdBurner::Burn() {
     ICdpFileSysNode* root = request_.root;
     com::VARIANT_BOOL ok = com::kVariantFalse;
     if (isDvd_) {
-        BurnerRef<ICdpDvdFileSysInterface> fileSystem(
-            BurnerCreate<ICdpDvdFileSysInterface>(CLSID_CdpDvdFileSysInterface, IID_ICdpDvdFileSysInterface));
+        ModuleRef<ICdpDvdFileSysInterface> fileSystem(CreateModuleObject<ICdpDvdFileSysInterface>(
+            CLSID_CdpDvdFileSysInterface, IID_ICdpDvdFileSysInterface));
         if (fileSystem.p == nullptr) return 0;
         BurnerCheck(fileSystem->Initialize(root, request_.imageData, log_, toc_, 0, &ok), fileSystem.p,
                     IID_ICdpDvdFileSysInterface);
         if (!IsTrue(ok)) return 0;
         return WriteImage(queue, blocks);
     }
-    BurnerRef<ICdpVcdFileSysInterface> fileSystem(
-        BurnerCreate<ICdpVcdFileSysInterface>(CLSID_CdpVcdFileSysInterface, IID_ICdpVcdFileSysInterface));
+    ModuleRef<ICdpVcdFileSysInterface> fileSystem(CreateModuleObject<ICdpVcdFileSysInterface>(
+        CLSID_CdpVcdFileSysInterface, IID_ICdpVcdFileSysInterface));
     if (fileSystem.p == nullptr) return 0;
     const bool isVcd = TreeHolds(root, "\\VCD\\INFO.VCD");
     if (!isVcd && !TreeHolds(root, "\\SVCD\\INFO.SVD")) return 0;
@@ -570,14 +552,14 @@ bool CVcdBurner::EraseWithProgress() {
 
 int32_t CVcdBurner::WriteImage(const com::VARIANT& queue, int32_t blocksPerBuffer) {
     if (toc_ == nullptr) return 0;
-    BurnerRef<ICdxActiveCluster> cluster(
-        BurnerCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster));
+    ModuleRef<ICdxActiveCluster> cluster(
+        CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster));
     if (cluster.p == nullptr) return 0;
     BurnerCheck(cluster->SetTotActiveUnit(0), cluster.p, IID_ICdxActiveCluster);
     int32_t flags = request_.speed & 0xFF;
     if (request_.testMode != 0) flags += kBurnerTestFlag;
     {
-        BurnerRef<ICdxMedium> tocMedium;
+        ModuleRef<ICdxMedium> tocMedium;
         BurnerCheck(toc_->get_pIMedium(&tocMedium.p), toc_, IID_ICdxTOC);
         com::VARIANT_BOOL isFile = com::kVariantFalse;
         if (tocMedium.p != nullptr) BurnerCheck(tocMedium->IsFile(&isFile), tocMedium.p, IID_ICdxMedium);
@@ -607,7 +589,7 @@ int32_t CVcdBurner::WriteImage(const com::VARIANT& queue, int32_t blocksPerBuffe
     // A call that answers false stops everything; such a burn has failed whatever the units say.
     bool stopped = false;
     for (int32_t s = 0; s < sessions && !stopped && !Cancelled(); ++s) {
-        BurnerRef<ICdxSession> session;
+        ModuleRef<ICdxSession> session;
         if (com::Failed(toc_->GetSession(s, &session.p)) || session.p == nullptr) continue;
         com::VARIANT_BOOL need = com::kVariantFalse;
         BurnerCheck(session->NeedProcessing(&need), session.p, IID_ICdxSession);
@@ -624,7 +606,7 @@ int32_t CVcdBurner::WriteImage(const com::VARIANT& queue, int32_t blocksPerBuffe
         int32_t tracks = 0;
         BurnerCheck(session->TrackTot(&tracks), session.p, IID_ICdxSession);
         for (int32_t t = 0; t < tracks && !stopped; ++t) {
-            BurnerRef<ICdxTrack> track;
+            ModuleRef<ICdxTrack> track;
             BurnerCheck(session->GetTrack(t, &track.p), session.p, IID_ICdxSession);
             if (track.p == nullptr) continue;
             BurnerCheck(track->NeedProcessing(&need), track.p, IID_ICdxTrack);
@@ -641,7 +623,7 @@ int32_t CVcdBurner::WriteImage(const com::VARIANT& queue, int32_t blocksPerBuffe
                             IID_ICdxCDWriter);
                 trackBegun = IsTrue(answer);
             }
-            BurnerRef<ICdxMedium> trackMedium;
+            ModuleRef<ICdxMedium> trackMedium;
             BurnerCheck(track->get_pIMedium(&trackMedium.p), track.p, IID_ICdxTrack);
             com::VARIANT_BOOL mounted = com::kVariantFalse;
             if (trackMedium.p != nullptr)
@@ -727,7 +709,7 @@ CVcdBurnerErase::CVcdBurnerErase(ICdxCDWriter* writer, bool quick) : writer_(wri
 
 CVcdBurnerErase::~CVcdBurnerErase() {
     if (thread_) thread_->Join();
-    ReleaseHeld(writer_);
+    ReleaseModuleObject(writer_);
 }
 
 uint32_t CVcdBurnerErase::EraseEntry(void* self) {
@@ -745,13 +727,9 @@ uint32_t CVcdBurnerErase::EraseEntry(void* self) {
 }
 
 bool CVcdBurnerErase::WaitDone(bool* failed, uint32_t milliseconds) {
-    if (thread_) {
-        if (thread_->Wait(milliseconds) != win32::kWaitObject0) {
-            if (failed != nullptr) *failed = false;
-            return false;
-        }
-        thread_->Join();
-        thread_.reset();
+    if (!JoinedWithin(thread_, milliseconds)) {
+        if (failed != nullptr) *failed = false;
+        return false;
     }
     if (failed != nullptr) *failed = done_.load(std::memory_order_acquire) == 0;
     return true;

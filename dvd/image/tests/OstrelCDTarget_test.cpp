@@ -301,22 +301,12 @@ protected:
             child = next;
         }
     }
+    // The names of root's children, in order.
     std::vector<std::string> Children(ICdpFileSysNode* root) {
         std::vector<std::string> names;
-        ICdpFileSysNode* child = nullptr;
-        root->Child(&child);
-        while (child != nullptr) {
-            com::BSTR name = nullptr;
-            child->get_bsName(&name);
-            std::string text;
-            for (uint32_t i = 0; i < com::SysStringLen(name); ++i) text += char(name[i]);
-            com::SysFreeString(name);
-            names.push_back(text);
-            ICdpFileSysNode* next = nullptr;
-            child->Next(&next);
-            child->Release();
-            child = next;
-        }
+        Walk(root, "", [&](ICdpFileSysNode*, const std::string& path) {
+            if (path.find('\\') == std::string::npos) names.push_back(path);
+        });
         return names;
     }
 
