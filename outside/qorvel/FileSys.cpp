@@ -1,7 +1,9 @@
 // The recording library's image tree, volume record and file-system builders.
 #include "outside/qorvel/FileSys.h"
 
+#include "outside/qorvel/Layout.h"
 #include "outside/win32/AsciiCase.h"
+#include "outside/win32/files/Files.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,23 +44,47 @@ int64_t BlocksOf(const CCdpFileSysNode* node) {
     return int64_t((node->size + kFileSysBlockBytes - 1) / kFileSysBlockBytes);
 }
 
+bool IsFolder(const CCdpFileSysNode* node) {
+    return (node->attributes & kAttributeFolder) != 0 || node->child != nullptr;
+}
+
+// Opens a node's source for reading; kInvalidHandleValue when it has none or it cannot be opened.
+win32::Handle OpenSource(const CCdpFileSysNode* node) {
+    if (node->source.empty()) return win32::kInvalidHandleValue;
+    return win32::CreateFileA(node->source.c_str(), win32::kGenericRead, win32::kFileShareRead, nullptr,
+                              win32::kOpenExisting, win32::kFileAttributeNormal, nullptr);
+}
+
+// A file node without a size takes its source's (the library reads the files it lays out).
+void SizeFromSource(CCdpFileSysNode* node) {
+    if (node->size != 0) return;
+    win32::Handle file = OpenSource(node);
+    if (file == win32::kInvalidHandleValue) return;
+    uint32_t high = 0;
+    const uint32_t low = win32::GetFileSize(file, &high);
+    win32::CloseHandle(file);
+    if (low != 0xFFFFFFFFu || high != 0) node->size = uint64_t(high) << 32 | low;
+}
+
 // Positions of the files of root's tree (see CCdpVcdFileSysInterface); a layout past 2^31 blocks
 // leaves the remaining files where they are.
 void LayOutVcdFiles(CCdpFileSysNode* root, int32_t itemSector) {
+    for (CCdpFileSysNode* node = root; node != nullptr; node = NextInSubtree(node, root))
+        if (!IsFolder(node)) SizeFromSource(node);
     CCdpFileSysNode* item = root->SearchFileSystem("SEGMENT\\ITEM0001.DAT");
     if (item == nullptr) item = root->SearchFileSystem("SEGMENT\\ITEM0001.MPG");
     int64_t itemStart = -1;
     int64_t itemEnd = -1;
-    if (item != nullptr && (item->attributes & kAttributeFolder) == 0) {
+    if (item != nullptr && !IsFolder(item)) {
         item->position = itemSector;
         itemStart = itemSector;
         itemEnd = itemStart + BlocksOf(item);
     }
     int64_t next = kFileSysLeadBlocks;
     for (const CCdpFileSysNode* node = root; node != nullptr; node = NextInSubtree(node, root))
-        if ((node->attributes & kAttributeFolder) != 0) ++next;
+        if (IsFolder(node)) ++next;
     for (CCdpFileSysNode* node = root; node != nullptr; node = NextInSubtree(node, root)) {
-        if ((node->attributes & kAttributeFolder) != 0 || node == item) continue;
+        if (IsFolder(node) || node == item) continue;
         const int64_t blocks = BlocksOf(node);
         if (next < itemEnd && next + blocks > itemStart) next = itemEnd;
         if (next + blocks > INT32_MAX) return;
@@ -170,14 +196,66 @@ CCdpDvdFileSysInterface::CCdpDvdFileSysInterface(int& ok, CCdxTOC* /*toc*/, CCdx
     ok = (image != nullptr && HoldsFolder(root, "VIDEO_TS")) ? 1 : 0;
 }
 
-CCdpVcdFileSysInterface::CCdpVcdFileSysInterface(int& ok, CCdxTOC* /*toc*/, CCdxDeviceMgr* /*manager*/,
+CCdpVcdFileSysInterface::CCdpVcdFileSysInterface(int& ok, CCdxTOC* toc, CCdxDeviceMgr* /*manager*/,
                                                  CCdxLog* /*log*/, CCdpFileSysNode* root,
                                                  CCdpImageData* image, const win32::SystemTime* time,
                                                  int mpegMargins)
     : CCdpFileSysBuilder(root), mpegMargins_(mpegMargins),
       time_(time != nullptr ? *time : win32::SystemTime()) {
     ok = (image != nullptr && (HoldsFolder(root, "MPEGAV") || HoldsFolder(root, "MPEG2"))) ? 1 : 0;
-    if (ok != 0) LayOutVcdFiles(root, firstSegmentItemSector);
+    if (ok == 0) return;
+    LayOutVcdFiles(root, firstSegmentItemSector);
+    if (toc == nullptr) return;
+    // The image replaces the open session of a blank disc as the one new track to be written.
+    while (!toc->sessions.empty() && toc->sessions.back().tracks.empty()) toc->sessions.pop_back();
+    image->fileSystem = this;
+    CCdxTrack track;
+    track.newMedium = 1;
+    track.mode = 2;
+    track.address = 0;
+    track.size = ImageBlocks();
+    track.region = track.size;
+    track.medium.SetDataBase(image, 1);
+    CCdxSession session;
+    session.type = kSessionCdRom;
+    session.tracks.push_back(track);
+    toc->sessions.push_back(session);
+}
+
+int32_t CCdpVcdFileSysInterface::ImageBlocks() const {
+    if (root_ == nullptr) return 0;
+    int64_t end = kFileSysLeadBlocks;
+    for (const CCdpFileSysNode* node = root_; node != nullptr; node = NextInSubtree(node, root_))
+        if (IsFolder(node)) ++end;
+    for (const CCdpFileSysNode* node = root_; node != nullptr; node = NextInSubtree(node, root_))
+        if (!IsFolder(node) && node->position > 0)
+            end = std::max(end, int64_t(node->position) + BlocksOf(node));
+    return int32_t(std::min<int64_t>(end, INT32_MAX));
+}
+
+int ReadFileSystemBlocks(const CCdpFileSysNode* root, uint32_t first, uint32_t count, uint8_t* out) {
+    if (out == nullptr) return 0;
+    const uint64_t begin = uint64_t(first) * kFileSysBlockBytes;
+    const uint64_t end = begin + uint64_t(count) * kFileSysBlockBytes;
+    std::fill(out, out + (end - begin), uint8_t(0));
+    for (const CCdpFileSysNode* node = root; node != nullptr; node = NextInSubtree(node, root)) {
+        if (IsFolder(node) || node->size == 0 || node->position <= 0) continue;
+        const uint64_t fileBegin = uint64_t(node->position) * kFileSysBlockBytes;
+        const uint64_t fileEnd = fileBegin + node->size;
+        if (fileEnd <= begin || fileBegin >= end) continue;
+        const uint64_t from = std::max(begin, fileBegin);
+        const uint64_t to = std::min(end, fileEnd);
+        win32::Handle file = OpenSource(node);
+        if (file == win32::kInvalidHandleValue) return 0;
+        bool read = win32::SetFilePointerEx(file, int64_t(from - fileBegin), nullptr, win32::kFileBegin);
+        uint32_t got = 0;
+        if (read)
+            read = win32::ReadFile(file, out + (from - begin), uint32_t(to - from), &got, nullptr) &&
+                   got == uint32_t(to - from);
+        win32::CloseHandle(file);
+        if (!read) return 0;
+    }
+    return 1;
 }
 
 int32_t FirstSegmentItemSector() {

@@ -114,6 +114,7 @@ public:
     // Blocks of 2048 bytes the file system and its files take: one per folder and per file entry's
     // directory record sector share, plus the files' data.
     int32_t Size() const;
+    const CCdpFileSysNode* Root() const { return root_; }
 
 protected:
     explicit CCdpFileSysBuilder(const CCdpFileSysNode* root) : root_(root) {}
@@ -143,19 +144,31 @@ public:
 // the tree are laid out as one track: "SEGMENT\ITEM0001.DAT" or "SEGMENT\ITEM0001.MPG" at
 // FirstSegmentItemSector(), every other file, in tree order, in whole 2048-byte blocks from the end
 // of the directories on, around that item; each file node's position is its first block. Folders
-// keep their position.
+// (nodes with the folder attribute or with children) keep their position. A file node without a
+// size takes the size of its source file. With a toc, its trailing sessions without tracks are
+// replaced by one session holding the image as one new track (from block 0, ImageBlocks() long)
+// whose medium carries the image data; the image data's file system becomes this builder, so a
+// reader that reads that track gets each file's bytes at its position (ReadFileSystemBlocks). The
+// builder must outlive such reads.
 class CCdpVcdFileSysInterface final : public CCdpFileSysBuilder {
 public:
     CCdpVcdFileSysInterface(int& ok, CCdxTOC* toc, CCdxDeviceMgr* manager, CCdxLog* log,
                             CCdpFileSysNode* root, CCdpImageData* image, const win32::SystemTime* time,
                             int mpegMargins);
     int MpegMargins() const { return mpegMargins_; }
+    // Blocks from block 0 to the end of the last file laid out (at least the directories').
+    int32_t ImageBlocks() const;
     const win32::SystemTime& Time() const { return time_; }
 
 private:
     int mpegMargins_;
     win32::SystemTime time_;
 };
+
+// Reads `count` 2048-byte blocks of the image of root's tree from block `first` on into out: each
+// file's bytes (from its source, read through the kernel stand-in's files) at its position, zeros
+// elsewhere and after a file's end. 0 when a file's source cannot be read; 1 otherwise.
+int ReadFileSystemBlocks(const CCdpFileSysNode* root, uint32_t first, uint32_t count, uint8_t* out);
 
 // Where the VCD file system places the first segment item: 300 unless a test asks for another
 // block (the library of a real disc may choose one). Process-wide; not thread-safe.

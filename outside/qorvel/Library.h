@@ -210,7 +210,8 @@ public:
     // The mounted medium takes the label's settings; 0 when none is mounted.
     int32_t MediumUpdateLabel(const CCdxMediumLabel& label);
     // Starts (writing parameters for `format`: 0 track at once, 3 session at once, 5 test write)
-    // or ends (closes the session) a medium write on the active units.
+    // or ends (closes the session) a medium write on the active units; an end that succeeds marks the
+    // units active in cluster (may be null).
     int32_t WriteMedium(int32_t start, const void* toc, int32_t format, void* queue, int32_t flags,
                         CCdxActiveCluster* cluster);
     int32_t WriteSession(int32_t start, int32_t index);
@@ -243,8 +244,12 @@ private:
     bool hasMounted_ = false;
 };
 
+class CCdpFileSysNode;
+
 // A reader over one device of the list: READ(10) of 2048-byte blocks from the start of a track
-// read. Owned by the device manager that opened it.
+// read. A reader opened without a unit (adapter -1) reads only tracks whose medium carries an image
+// data laid out by a file-system builder: it mounts such a medium and reads the files' blocks.
+// Owned by the device manager that opened it.
 class CCdxCDReader {
 public:
     CCdxCDReader(int32_t adapter, int32_t target) : adapter_(adapter), target_(target) {}
@@ -264,7 +269,8 @@ public:
     int32_t MediumGet(CCdxMedium& medium);
     int32_t TOC(CCdxTOC& toc, int32_t flags);
     // Starts a read from the track's first block, ending after its `size` blocks (a size of 0 or
-    // less: no end; without a track from block 0), or ends a track read.
+    // less: no end; without a track from block 0), or ends a track read. A track whose medium
+    // carries a laid-out image is read from that image (from its block 0) on any reader.
     int32_t ReadTrack(int32_t start, const CCdxTrack* track, int32_t blockType, int32_t blocks);
     void* BufferGet(int32_t* blocks);
     int32_t BufferRelease();
@@ -281,6 +287,7 @@ private:
     uint32_t nextBlock_ = 0;
     uint32_t endBlock_ = UINT32_MAX;
     bool reading_ = false;
+    const CCdpFileSysNode* image_ = nullptr; // the tree read instead of the drive; not owned
 };
 
 // The library's device manager over the simulator's device list.
@@ -310,8 +317,8 @@ public:
     // digits) replace entries; 0 before CDDBInit, after CDDBDeinit, for a null or trackless toc and
     // when nothing matches. fly is not read.
     int32_t CDDBQuery(const CCdxTOC* toc, std::vector<CCdxCDDBEntry>& entries, int32_t fly);
-    // A reader over the device of a list index; null for an index without entry. The reader stays
-    // the manager's until CDReaderClose.
+    // A reader over the device of a list index; null for an index without entry. Index -1 gives a
+    // reader without a unit (images only). The reader stays the manager's until CDReaderClose.
     CCdxCDReader* CDReaderOpen(int32_t index, int32_t maxTransfer, CCdxCDChangerRange* range, CCdxLog* log,
                                void* abort);
     int32_t CDReaderClose(CCdxCDReader* reader, CCdxLog* log);

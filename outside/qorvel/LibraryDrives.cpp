@@ -2,6 +2,7 @@
 // through the simulator's request blocks for writing parameters, block writes and reads, flushes
 // and closes.
 #include "outside/qorvel/Aspi.h"
+#include "outside/qorvel/FileSys.h"
 #include "outside/qorvel/Layout.h"
 #include "outside/qorvel/Library.h"
 #include "outside/qorvel/Simulator.h"
@@ -20,6 +21,13 @@ namespace {
 constexpr uint32_t kWriterBlockBytes = 2048;
 constexpr uint32_t kMaxTransferBlocks = 32; // 64 KiB a WRITE(10)
 constexpr uint8_t kPage05Length = 0x32;
+constexpr int32_t kReaderWithoutUnit = -1;
+
+// The tree of the image a medium carries when a file-system builder laid it out; null otherwise.
+const CCdpFileSysNode* ImageTreeOf(const CCdxMedium& medium) {
+    const CCdpImageData* image = medium.DataBase();
+    return image != nullptr && image->fileSystem != nullptr ? image->fileSystem->Root() : nullptr;
+}
 
 void PutBe16(uint8_t* at, uint32_t value) {
     at[0] = uint8_t(value >> 8);
@@ -252,7 +260,7 @@ int32_t CCdxCDWriter::MediumUpdateLabel(const CCdxMediumLabel& label) {
 }
 
 int32_t CCdxCDWriter::WriteMedium(int32_t start, const void* toc, int32_t format, void* /*queue*/,
-                                  int32_t /*flags*/, CCdxActiveCluster* /*cluster*/) {
+                                  int32_t /*flags*/, CCdxActiveCluster* cluster) {
     TraceWriterCall(start != 0 ? "medium+" : "medium-");
     if (start != 0) {
         const auto* layout = static_cast<const CCdxTOC*>(toc);
@@ -264,7 +272,10 @@ int32_t CCdxCDWriter::WriteMedium(int32_t start, const void* toc, int32_t format
     if (start == 0) {
         // Ends the medium: the last session is closed (function 2).
         const uint8_t close[10] = {0x5B, 0, 0x02};
-        return Command(close, 10, nullptr, 0, false) ? 1 : 0;
+        const bool closed = Command(close, 10, nullptr, 0, false);
+        // The cluster learns which units completed the medium.
+        if (closed && cluster != nullptr) cluster->SetTotActiveUnit(int32_t(units_.size()));
+        return closed ? 1 : 0;
     }
     uint8_t parameters[8 + 2 + kPage05Length] = {};
     PutBe16(parameters, sizeof parameters - 2);
@@ -390,6 +401,7 @@ int32_t CCdxCDReader::MediumUnload() {
 }
 
 int32_t CCdxCDReader::MediumUnmount(int32_t unload) {
+    if (adapter_ < 0) return 1; // an image reader has no drive to unload
     return unload != 0 ? MediumUnload() : 1;
 }
 
@@ -405,6 +417,8 @@ int32_t CCdxCDReader::Ready(int32_t /*timeout*/, CCdxMedium& medium, int32_t /*l
 }
 
 int32_t CCdxCDReader::MediumMount(CCdxMedium& medium, int32_t action) {
+    if (ImageTreeOf(medium) != nullptr) return 1;
+    if (adapter_ < 0) return 0;
     return Ready(0, medium, 0, nullptr) != 0 && SuitsAction(medium, action) ? 1 : 0;
 }
 
@@ -429,9 +443,12 @@ int32_t CCdxCDReader::ReadTrack(int32_t start, const CCdxTrack* track, int32_t b
     }
     if (blockType != 0) return 0; // 2048-byte blocks only
     if (track != nullptr && track->address < 0) return 0;
+    image_ = track != nullptr ? ImageTreeOf(track->medium) : nullptr;
+    if (image_ == nullptr && adapter_ < 0) return 0;
     reading_ = true;
-    nextBlock_ = track != nullptr ? uint32_t(track->address) : 0;
+    nextBlock_ = track != nullptr && image_ == nullptr ? uint32_t(track->address) : 0;
     endBlock_ = track != nullptr && track->size > 0 ? nextBlock_ + uint32_t(track->size) : UINT32_MAX;
+    if (image_ != nullptr && endBlock_ == UINT32_MAX) return 0; // an image is read to its size
     return 1;
 }
 
@@ -452,7 +469,11 @@ int32_t CCdxCDReader::BufferRead(void* buffer, int32_t* blocks) {
     if (buffer == nullptr || blocks == nullptr || *blocks < 0 || !reading_) return 0;
     uint32_t count = uint32_t(*blocks) < kMaxTransferBlocks ? uint32_t(*blocks) : kMaxTransferBlocks;
     if (count > endBlock_ - nextBlock_) count = endBlock_ - nextBlock_; // the track's end
-    if (count != 0 && ReadBlocks(nextBlock_, int32_t(count), buffer) == 0) return 0;
+    if (count != 0 && image_ != nullptr) {
+        if (ReadFileSystemBlocks(image_, nextBlock_, count, static_cast<uint8_t*>(buffer)) == 0) return 0;
+    } else if (count != 0 && ReadBlocks(nextBlock_, int32_t(count), buffer) == 0) {
+        return 0;
+    }
     nextBlock_ += count;
     *blocks = int32_t(count);
     return 1;
@@ -471,9 +492,10 @@ int32_t CCdxCDReader::ReadBlocks(uint32_t address, int32_t blocks, void* buffer)
 
 CCdxCDReader* CCdxDeviceMgr::CDReaderOpen(int32_t index, int32_t /*maxTransfer*/,
                                           CCdxCDChangerRange* /*range*/, CCdxLog* /*log*/, void* /*abort*/) {
-    int32_t adapter = 0, target = 0;
+    int32_t adapter = -1, target = -1;
     DeviceInfoValues values;
-    if (index <= 0 || !GetDeviceListEntry(index, adapter, target, values)) return nullptr;
+    if (index != kReaderWithoutUnit && (index <= 0 || !GetDeviceListEntry(index, adapter, target, values)))
+        return nullptr;
     readers_.push_back(std::make_unique<CCdxCDReader>(adapter, target));
     return readers_.back().get();
 }

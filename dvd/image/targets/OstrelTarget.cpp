@@ -3,6 +3,7 @@
 #include "dvd/image/targets/OstrelTarget.h"
 
 #include "dvd/files/SupportFiles.h"
+#include "dvd/image/targets/ModuleObject.h"
 #include "dvd/image/targets/OstrelStream.h"
 #include "dvd/image/targets/Retry.h"
 #include "dvd/image/targets/TargetMessages.h"
@@ -69,26 +70,6 @@ constexpr uint32_t kOstrelMediaUsable = 12;
 constexpr uint32_t kOstrelMediaBlank = 9;
 constexpr uint32_t kOstrelMediaWritten = 8;
 
-// An interface reference released when it goes.
-template <class T> struct OstrelRef {
-    T* p = nullptr;
-    OstrelRef() = default;
-    OstrelRef(const OstrelRef&) = delete;
-    OstrelRef& operator=(const OstrelRef&) = delete;
-    ~OstrelRef() {
-        if (p != nullptr) p->Release();
-    }
-    T* operator->() const { return p; }
-};
-
-// A new object of the module's class; null when it cannot be made.
-template <class T> T* OstrelCreate(const com::GUID& clsid, const com::GUID& iid) {
-    void* made = nullptr;
-    if (com::Failed(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, iid, &made)))
-        return nullptr;
-    return static_cast<T*>(made);
-}
-
 // Raises a failed call as a COM error of the object's interface.
 void OstrelCheck(com::HRESULT result, com::IUnknown* object, const com::GUID& iid) {
     com::CheckResult(result, object, iid);
@@ -119,8 +100,8 @@ template <class Read> std::string OstrelDriveLetterText(Read read) {
 // the writer finds the drive ready with it. A medium object that cannot be made raises what
 // onMissing raises.
 template <class Missing>
-bool OstrelMediumReady(ICdxCDWriter* writer, OstrelRef<ICdxMedium>& medium, bool erasing, Missing onMissing) {
-    medium.p = OstrelCreate<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
+bool OstrelMediumReady(ICdxCDWriter* writer, ModuleRef<ICdxMedium>& medium, bool erasing, Missing onMissing) {
+    medium.p = CreateModuleObject<ICdxMedium>(CLSID_CdxMedium, IID_ICdxMedium);
     if (medium.p == nullptr) onMissing();
     const com::VARIANT_BOOL flag = erasing ? com::kVariantTrue : com::kVariantFalse;
     OstrelCheck(medium->SetIndex(0, flag), medium.p, IID_ICdxMedium);
@@ -191,7 +172,7 @@ ICdxCDWriter* OstrelTarget::OpenRecorder() {
         com::SafeArrayPutElement(units, &first, &deviceIndex_);
         com::HRESULT opened = com::kSOk;
         if (ICdxCDChangerRange* range =
-                OstrelCreate<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange)) {
+                CreateModuleObject<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange)) {
             opened = manager->CDWriterOpen(units, 1, 1, blocksMax, range, log, com::VARIANT{}, &writer_);
             range->Release();
         }
@@ -211,7 +192,7 @@ void OstrelTarget::CloseWriter(bool unload) {
     // The block stream writes into this writer: it goes first.
     dataView_.reset();
     blockStream_.reset();
-    OstrelRef<ICdxCDWriter> writer;
+    ModuleRef<ICdxCDWriter> writer;
     writer.p = writer_;
     writer_ = nullptr;
     com::VARIANT_BOOL answer = com::kVariantFalse;
@@ -279,7 +260,7 @@ void OstrelTarget::UpdateTargetInfo() {
         uint32_t mediaState = uint32_t(info.GetMediaState());
         ICdxCDWriter* writer = OpenRecorder();
         sink.SetCapacity(kOstrelCapacityWithoutDisc);
-        OstrelRef<ICdxMedium> medium;
+        ModuleRef<ICdxMedium> medium;
         const bool ready = OstrelMediumReady(writer, medium, false, [] { ThrowDVDErr(kOstrelMediumError); });
         if (!ready) {
             deviceState = kOstrelDeviceNoDisc;
@@ -297,7 +278,7 @@ void OstrelTarget::UpdateTargetInfo() {
                 info.SetIsErasable(erasable != com::kVariantFalse);
                 if (blank != com::kVariantFalse) {
                     // The module answers success without an object when it cannot read the disc.
-                    OstrelRef<ICdxTOC> toc;
+                    ModuleRef<ICdxTOC> toc;
                     if (com::Succeeded(writer->TOC(0, &toc.p)) && toc.p != nullptr) {
                         int32_t freeBlocks = 0, usedBlocks = 0;
                         OstrelCheck(toc->TOCSize(&freeBlocks, &usedBlocks), toc.p, IID_ICdxTOC);
@@ -340,7 +321,7 @@ void OstrelTarget::BeginImage(int64_t transferBytes, int64_t /*firstLayerBytes*/
     // The image's size sizes the track and the capacity check of Preroll.
     imageBytes_ = transferBytes > 0 ? uint64_t(transferBytes) : 0;
     ICdxCDWriter* writer = OpenRecorder();
-    OstrelRef<ICdxMedium> medium;
+    ModuleRef<ICdxMedium> medium;
     const auto initFailure = [] {
         ThrowOstrelMessage(ImageBuilderMessages::kRecordingDeviceErrors, kOstrelInitFailure);
     };
@@ -355,8 +336,8 @@ void OstrelTarget::BeginImage(int64_t transferBytes, int64_t /*firstLayerBytes*/
     }
     OstrelCheck(medium->IsErasable(&answer), medium.p, IID_ICdxMedium);
     if (answer == com::kVariantFalse) ThrowOstrelRetry(kOstrelNotBlank);
-    OstrelRef<ICdxActiveCluster> cluster;
-    cluster.p = OstrelCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
+    ModuleRef<ICdxActiveCluster> cluster;
+    cluster.p = CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
     if (cluster.p == nullptr) ThrowKVErr(kErrOutOfMemory);
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, kOstrelErasing));
     OstrelCheck(writer->MediumErase(1, cluster.p, &answer), writer, IID_ICdxCDWriter);
@@ -376,7 +357,7 @@ bool OstrelTarget::EraseDisc() {
     SetStatus(kOstrelLongOperationMilliseconds);
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, kOstrelErasing));
     ICdxCDWriter* writer = OpenRecorder();
-    OstrelRef<ICdxMedium> medium;
+    ModuleRef<ICdxMedium> medium;
     if (!OstrelMediumReady(writer, medium, true, [] { ThrowDVDErr(kOstrelEraseError); }))
         ThrowDVDErr(kOstrelEraseError);
     com::VARIANT_BOOL answer = com::kVariantFalse;
@@ -385,8 +366,8 @@ bool OstrelTarget::EraseDisc() {
     if (mountAnswer == com::kVariantFalse) ThrowDVDErr(kOstrelEraseError);
     OstrelCheck(medium->IsBlank(&answer), medium.p, IID_ICdxMedium);
     if (answer == com::kVariantFalse) {
-        OstrelRef<ICdxActiveCluster> cluster;
-        cluster.p = OstrelCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
+        ModuleRef<ICdxActiveCluster> cluster;
+        cluster.p = CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
         if (cluster.p == nullptr) ThrowDVDErr(kOstrelEraseError);
         OstrelCheck(medium->IsErasable(&answer), medium.p, IID_ICdxMedium);
         if (answer == com::kVariantFalse) ThrowDVDErr(kOstrelEraseError);
@@ -453,7 +434,7 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
                 manager, IID_ICdxDeviceMgr);
     if (!QueueIsSet()) ThrowKVErr(kErrOutOfMemory);
 
-    OstrelRef<ICdxMedium> medium;
+    ModuleRef<ICdxMedium> medium;
     const bool ready = OstrelMediumReady(writer, medium, false, [] {
         ThrowOstrelMessage(ImageBuilderMessages::kRecordingDeviceErrors, kOstrelInitFailure);
     });
@@ -477,12 +458,12 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
     if (usedBlocks != 0 || freeBlocks < imageBlocks)
         ThrowOstrelMessage(ImageBuilderMessages::kRecordingDeviceErrors, kOstrelInsufficientSpace);
 
-    OstrelRef<ICdxTrack> track;
-    track.p = OstrelCreate<ICdxTrack>(CLSID_CdxTrack, IID_ICdxTrack);
+    ModuleRef<ICdxTrack> track;
+    track.p = CreateModuleObject<ICdxTrack>(CLSID_CdxTrack, IID_ICdxTrack);
     if (track.p == nullptr) ThrowKVErr(kErrOutOfMemory);
     int32_t sessionCount = 0;
     OstrelCheck(toc_->SessionTot(&sessionCount), toc_, IID_ICdxTOC);
-    OstrelRef<ICdxSession> session;
+    ModuleRef<ICdxSession> session;
     OstrelCheck(toc_->GetSession(sessionCount, &session.p), toc_, IID_ICdxTOC);
     const com::GUID& trackIid = IID_ICdxTrack;
     OstrelCheck(track->put_fNewMedium(com::kVariantTrue), track.p, trackIid);
@@ -504,8 +485,8 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
     OstrelCheck(toc_->put_lFirstSessionNum(1), toc_, IID_ICdxTOC);
     OstrelCheck(toc_->put_lFirstTrackNum(1), toc_, IID_ICdxTOC);
 
-    OstrelRef<ICdxActiveCluster> cluster;
-    cluster.p = OstrelCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
+    ModuleRef<ICdxActiveCluster> cluster;
+    cluster.p = CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
     if (cluster.p == nullptr) ThrowKVErr(kErrOutOfMemory);
     writeFormat_ = 0;
     writeFlags_ = int32_t(speed & 0xFF) | (testMode != 0 ? kOstrelTestWriteFlag : 0);
@@ -523,16 +504,16 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
     OstrelCheck(writer->WriteSession(com::kVariantTrue, 0, &answer), writer, IID_ICdxCDWriter);
     sessionOpen_ = answer != com::kVariantFalse;
     if (!sessionOpen_) ThrowDVDErr(kOstrelWriteError);
-    OstrelRef<ICdxSession> firstSession;
+    ModuleRef<ICdxSession> firstSession;
     OstrelCheck(toc_->GetSession(0, &firstSession.p), toc_, IID_ICdxTOC);
-    OstrelRef<ICdxTrack> firstTrack;
+    ModuleRef<ICdxTrack> firstTrack;
     OstrelCheck(firstSession->GetTrack(0, &firstTrack.p), firstSession.p, IID_ICdxSession);
     OstrelCheck(writer->WriteTrack(com::kVariantTrue, 0, &blockType_, &answer), writer, IID_ICdxCDWriter);
     trackOpen_ = answer != com::kVariantFalse;
     if (!trackOpen_) ThrowDVDErr(kOstrelWriteError);
 
-    OstrelRef<ICdxHelper> helper;
-    helper.p = OstrelCreate<ICdxHelper>(CLSID_CdxHelper, IID_ICdxHelper);
+    ModuleRef<ICdxHelper> helper;
+    helper.p = CreateModuleObject<ICdxHelper>(CLSID_CdxHelper, IID_ICdxHelper);
     if (helper.p == nullptr) ThrowKVErr(kErrOutOfMemory);
     uint32_t blockSize = 0;
     OstrelCheck(helper->CdxBlockSizeFromType(blockType_, &blockSize), helper.p, IID_ICdxHelper);
@@ -584,8 +565,8 @@ void OstrelTarget::CloseRecording(bool quiet) {
                         IID_ICdxCDWriter);
         if (sessionOpen_)
             OstrelCheck(writer_->WriteSession(com::kVariantFalse, 0, &answer), writer_, IID_ICdxCDWriter);
-        OstrelRef<ICdxActiveCluster> cluster;
-        cluster.p = OstrelCreate<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
+        ModuleRef<ICdxActiveCluster> cluster;
+        cluster.p = CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
         if (mediumOpen_)
             OstrelCheck(writer_->WriteMedium(com::kVariantFalse, toc_, writeFormat_, writeQueue_, writeFlags_,
                                              cluster.p, &answer),

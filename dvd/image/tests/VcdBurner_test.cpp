@@ -3,15 +3,20 @@
 // control files on a mapped drive.
 #include "dvd/image/targets/VcdBurner.h"
 
+#include "dvd/platform/devices/Transport.h"
+#include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/platform/system/Events.h"
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "outside/qorvel/FileSys.h"
+#include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
 #include "recording/DiscInterfaces.h"
 #include "recording/tests/RecordingTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -165,7 +170,7 @@ TEST_F(VcdBurnerFixTest, AMovedFirstItemMovesInfoAndEveryEntry) {
         Put(c.info, Info(0x00, 0x06, 0x00));
         // 00:04:00 (300) and 01:00:00 (4500).
         Put(c.entries, Entries(2, {{1, 0x00, 0x04, 0x00}, {2, 0x01, 0x00, 0x00}}));
-        CVcdBurner burner;
+        CVcdBurner burner(nullptr);
         // ITEM0001 at 1000: A = 1150 = 00:15:25; entries move by 700.
         ASSERT_TRUE(burner.FixSegmentAddresses(Tree(c.svcd, 1000)));
         std::vector<uint8_t> info = Info(0x00, 0x15, 0x25);
@@ -194,7 +199,7 @@ TEST_F(VcdBurnerFixTest, ControlFilesStayWhenNothingMovedOrInfoDiffers) {
         if (c.writeInfo) Put("SVCD/INFO.SVD", c.info);
         const std::vector<uint8_t> entries = Entries(1, {{1, 0x00, 0x04, 0x00}});
         Put("SVCD/ENTRIES.SVD", entries);
-        CVcdBurner burner;
+        CVcdBurner burner(nullptr);
         EXPECT_TRUE(burner.FixSegmentAddresses(Tree(true, c.location)));
         if (c.writeInfo) EXPECT_EQ(Get("SVCD/INFO.SVD"), c.info);
         EXPECT_FALSE(!c.writeInfo && std::filesystem::exists(Host("SVCD/INFO.SVD")));
@@ -206,7 +211,7 @@ TEST_F(VcdBurnerFixTest, AnEntryCountBeyondTheFileMovesOnlyTheEntriesItHolds) {
     Put("SVCD/INFO.SVD", Info(0x00, 0x06, 0x00));
     // Count 65,535 over a file of two entries (20 bytes), and over a 2048-byte file (509 entries).
     Put("SVCD/ENTRIES.SVD", Entries(0xFFFF, {{1, 0x00, 0x06, 0x00}, {2, 0x00, 0x07, 0x00}}, 20));
-    CVcdBurner burner;
+    CVcdBurner burner(nullptr);
     ASSERT_TRUE(burner.FixSegmentAddresses(Tree(true, 301))); // A = 451: one sector later
     EXPECT_EQ(Get("SVCD/ENTRIES.SVD"), Entries(0xFFFF, {{1, 0x00, 0x06, 0x01}, {2, 0x00, 0x07, 0x01}}, 20));
 
@@ -239,12 +244,291 @@ TEST_F(VcdBurnerFixTest, TheLibrarysLayoutDrivesTheFixUp) {
     ASSERT_EQ(layout->Initialize(root, image, nullptr, nullptr, 0.0, com::kVariantFalse, &laid), com::kSOk);
     qorvel::SetFirstSegmentItemSector(keep);
     ASSERT_EQ(laid, com::kVariantTrue);
-    CVcdBurner burner;
+    CVcdBurner burner(nullptr);
     EXPECT_TRUE(burner.FixSegmentAddresses(root));
     EXPECT_EQ(Get("SVCD/INFO.SVD"), Info(0x00, 0x15, 0x25));                 // 1150
     EXPECT_EQ(Get("SVCD/ENTRIES.SVD"), Entries(1, {{1, 0x00, 0x15, 0x25}})); // 450 + 700
     layout->Release();
     image->Release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// the burner on the simulated recorder
+
+constexpr int kBurnerTarget = 4;
+constexpr char kBurnerDrive = 'W';
+
+// An SVCD folder "W:\disc" (INFO with the first item at 00:06:00, ENTRIES, ITEM0001, AVSEQ01), the
+// module's node tree over it and a recorder with a blank CD-R.
+class VcdBurnerBurnTest : public devicetest::DeviceTestSim {
+protected:
+    void SetUp() override {
+        devicetest::DeviceTestSim::SetUp();
+        for (const char* sub : {"SVCD", "SEGMENT", "MPEG2"})
+            std::filesystem::create_directories(top_ / "burn" / "disc" / sub);
+        win32::DriveConfig drive;
+        drive.hostFolder = (top_ / "burn").string();
+        ASSERT_TRUE(win32::MapDrive(kBurnerDrive, drive));
+        std::vector<uint8_t> info(2048, 0x21);
+        info[48] = 0x00, info[49] = 0x06, info[50] = 0x00;
+        Put("SVCD/INFO.SVD", info);
+        std::vector<uint8_t> entries(2048, 0);
+        entries[11] = 1;
+        entries[12] = 2, entries[13] = 0x00, entries[14] = 0x08, entries[15] = 0x00; // 00:08:00
+        Put("SVCD/ENTRIES.SVD", entries);
+        Put("SEGMENT/ITEM0001.MPG", Pattern(3 * 2048 + 17, 7));
+        Put("MPEG2/AVSEQ01.MPG", Pattern(70 * 2048 + 5, 9)); // more than two buffers of 32 blocks
+        qorvel::RecorderConfig config;
+        config.currentProfile = 0x0009; // CD-R
+        config.profiles = {0x0009};
+        config.currentProfiles = {0x0009};
+        config.capacityBlocks = 360000;
+        config.formatCapacities = {360000};
+        config.info.blocksMax = 32;
+        index_ = AddRecorder(kBurnerTarget, config);
+        ASSERT_GT(index_, 0);
+        qorvel::SetFirstSegmentItemSector(300);
+    }
+    void TearDown() override {
+        qorvel::SetFirstSegmentItemSector(300);
+        for (ICdpFileSysNode* node : nodes_) node->Release();
+        nodes_.clear();
+        if (image_ != nullptr) image_->Release();
+        image_ = nullptr;
+        block_device::OstrelDeviceManager::Reset();
+        win32::UnmapDrive(kBurnerDrive);
+        devicetest::DeviceTestSim::TearDown();
+    }
+
+    void Put(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(top_ / "burn" / "disc" / relative, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<uint8_t> Get(const std::string& relative) const {
+        std::ifstream in(top_ / "burn" / "disc" / relative, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    template <class T> T* Make(const com::GUID& clsid, const com::GUID& iid) {
+        void* raw = nullptr;
+        EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, iid, &raw), com::kSOk);
+        return static_cast<T*>(raw);
+    }
+    ICdpFileSysNode* Node(const std::string& name, const std::string& relative, ICdpFileSysNode* parent) {
+        auto* node = Make<ICdpFileSysNode>(CLSID_CdpFileSysNode, IID_ICdpFileSysNode);
+        com::BSTR text = recording_test::Text(name.c_str());
+        node->put_bsName(text);
+        node->put_bsShortName(text);
+        com::SysFreeString(text);
+        if (relative.empty()) {
+            node->put_lAttributes(int32_t(qorvel::kAttributeFolder));
+        } else {
+            text = recording_test::Text(("W:\\disc\\" + relative).c_str());
+            node->put_bsSource(text);
+            com::SysFreeString(text);
+        }
+        if (parent != nullptr) {
+            com::VARIANT_BOOL added = com::kVariantFalse;
+            node->Add(parent, com::kVariantFalse, &added);
+            EXPECT_EQ(added, com::kVariantTrue);
+        }
+        nodes_.push_back(node);
+        return node;
+    }
+    // The tree the target builds: "\" with SVCD, SEGMENT and MPEG2 and their files; `files` gets
+    // each file node with its path under the disc folder.
+    ICdpFileSysNode* Tree(bool withInfo = true) {
+        ICdpFileSysNode* root = Node("\\", "", nullptr);
+        ICdpFileSysNode* control = Node("SVCD", "", root);
+        if (withInfo) files_.push_back({Node("INFO.SVD", "SVCD\\INFO.SVD", control), "SVCD/INFO.SVD"});
+        files_.push_back({Node("ENTRIES.SVD", "SVCD\\ENTRIES.SVD", control), "SVCD/ENTRIES.SVD"});
+        ICdpFileSysNode* segment = Node("SEGMENT", "", root);
+        files_.push_back({Node("ITEM0001.MPG", "SEGMENT\\ITEM0001.MPG", segment), "SEGMENT/ITEM0001.MPG"});
+        ICdpFileSysNode* mpeg = Node("MPEG2", "", root);
+        files_.push_back({Node("AVSEQ01.MPG", "MPEG2\\AVSEQ01.MPG", mpeg), "MPEG2/AVSEQ01.MPG"});
+        image_ = Make<ICdpImageData>(CLSID_CdpImageData, IID_ICdpImageData);
+        return root;
+    }
+
+    // Opens, prepares and mounts the recorder on `burner`.
+    void Open(CVcdBurner& burner) {
+        const std::vector<int32_t>& writers = burner.GetWriters();
+        const auto found = std::find(writers.begin(), writers.end(), index_);
+        ASSERT_NE(found, writers.end());
+        ASSERT_TRUE(burner.OpenUnit(int32_t(found - writers.begin())));
+        ASSERT_TRUE(burner.PrepareMedium(30000, "", 333000));
+        ASSERT_TRUE(burner.MountMedium());
+    }
+    // Polls the worker as the target does (bounded); answers whether the burn failed.
+    static bool Finish(CVcdBurner& burner) {
+        bool failed = true;
+        for (int poll = 0; poll < 600; ++poll)
+            if (burner.WaitDone(&failed, 1000)) return failed;
+        ADD_FAILURE() << "the worker did not end";
+        return true;
+    }
+
+    std::vector<uint8_t> Disc() const {
+        std::ifstream in(MediumPath("recorder-0-" + std::to_string(kBurnerTarget) + ".img"),
+                         std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static int32_t Location(ICdpFileSysNode* node) {
+        int32_t location = -1;
+        EXPECT_EQ(node->GetLocation(&location), com::kSOk);
+        return location;
+    }
+
+    // Burns the folder with the library placing ITEM0001 at itemSector; checks each file's bytes at
+    // its reported location on the disc and the control files' addresses after the burn.
+    void BurnAndCheck(int32_t itemSector, const std::vector<uint8_t>& infoAddress,
+                      const std::vector<uint8_t>& entry) {
+        qorvel::SetFirstSegmentItemSector(itemSector);
+        block_device::OstrelDeviceManager module;
+        CVcdBurner burner(module.GetDeviceManager());
+        Open(burner);
+        ICdpFileSysNode* root = Tree();
+        ASSERT_TRUE(burner.StartBurn(root, image_, 2, 0, false, true));
+        EXPECT_FALSE(Finish(burner));
+        EXPECT_EQ(burner.GetPercent(), 100);
+        burner.Close();
+
+        const std::vector<uint8_t> info = Get("SVCD/INFO.SVD");
+        EXPECT_EQ(std::vector<uint8_t>(info.begin() + 48, info.begin() + 51), infoAddress);
+        const std::vector<uint8_t> entries = Get("SVCD/ENTRIES.SVD");
+        EXPECT_EQ(std::vector<uint8_t>(entries.begin() + 13, entries.begin() + 16), entry);
+        const std::vector<uint8_t> disc = Disc();
+        for (const File& file : files_) {
+            SCOPED_TRACE(file.path);
+            const int32_t location = Location(file.node);
+            const std::vector<uint8_t> bytes = Get(file.path);
+            ASSERT_GT(location, 0);
+            ASSERT_GE(disc.size(), size_t(location) * 2048 + bytes.size());
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), disc.begin() + int64_t(location) * 2048));
+        }
+        EXPECT_EQ(Location(files_[2].node), itemSector);
+    }
+
+    struct File {
+        ICdpFileSysNode* node;
+        std::string path;
+    };
+    int index_ = 0;
+    std::vector<ICdpFileSysNode*> nodes_;
+    std::vector<File> files_;
+    ICdpImageData* image_ = nullptr;
+};
+
+// Burns the folder with the library placing ITEM0001 at itemSector; checks each file's bytes at
+// its reported location on the disc and the control files' addresses after the burn.
+TEST_F(VcdBurnerBurnTest, EachFileLandsWhereTheLibraryPlacedIt) {
+    // ITEM0001 at 300: neither INFO nor ENTRIES changes.
+    BurnAndCheck(300, {0x00, 0x06, 0x00}, {0x00, 0x08, 0x00});
+}
+
+TEST_F(VcdBurnerBurnTest, TheControlFilesFollowAMovedItemBeforeTheyAreBurned) {
+    // 500: A = 650 = 00:08:50; the entry 00:08:00 (600) moves by 200 to 800 = 00:10:50.
+    BurnAndCheck(500, {0x00, 0x08, 0x50}, {0x00, 0x10, 0x50});
+}
+
+TEST_F(VcdBurnerBurnTest, AFolderWithoutInfoEndsTheWorkerWithoutWriting) {
+    std::filesystem::remove(top_ / "burn" / "disc" / "SVCD" / "INFO.SVD");
+    block_device::OstrelDeviceManager module;
+    CVcdBurner burner(module.GetDeviceManager());
+    Open(burner);
+    qorvel::ClearCommandLog();
+    qorvel::ResetLibraryTrace();
+    ASSERT_TRUE(burner.StartBurn(Tree(false), image_, 2, 0, false, true));
+    EXPECT_TRUE(Finish(burner));
+    for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog())
+        EXPECT_NE(command.cdb[0], 0x2A) << "nothing is written";
+    EXPECT_EQ(qorvel::GetLibraryTrace().writerCalls, "");
+    burner.Close();
+}
+
+TEST_F(VcdBurnerBurnTest, ARefusedWriteIsAFailedBurn) {
+    block_device::OstrelDeviceManager module;
+    CVcdBurner burner(module.GetDeviceManager());
+    Open(burner);
+    qorvel::Fault fault;
+    fault.opcode = 0x2A;
+    fault.senseKey = 0x03, fault.asc = 0x0C, fault.ascq = 0x00; // write error
+    qorvel::QueueFault(0, kBurnerTarget, fault);
+    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, false, true));
+    EXPECT_TRUE(Finish(burner));
+    EXPECT_EQ(burner.GetResult(), 0);
+    burner.Close();
+}
+
+// A module call inside the worker that answers a negative HRESULT (here from the fix-up's calls).
+class FailingFixBurner : public CVcdBurner {
+public:
+    using CVcdBurner::CVcdBurner;
+    bool FixSegmentAddresses(ICdpFileSysNode* node) override {
+        throw com::_com_error(com::kEFail, node, IID_ICdpFileSysNode);
+    }
+};
+
+TEST_F(VcdBurnerBurnTest, ANegativeResultInsideTheWorkerIsAFailedBurnNotTheEndOfTheProcess) {
+    block_device::OstrelDeviceManager module;
+    FailingFixBurner burner(module.GetDeviceManager());
+    Open(burner);
+    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, false, true));
+    EXPECT_TRUE(Finish(burner));
+    bool failed = false;
+    EXPECT_TRUE(burner.WaitDone(&failed, 0)); // no worker left
+    EXPECT_TRUE(failed);
+    burner.Close();
+}
+
+// The target's Abort setting the cancel event while the worker prepares the image.
+class CancelledBurner : public CVcdBurner {
+public:
+    using CVcdBurner::CVcdBurner;
+    bool FixSegmentAddresses(ICdpFileSysNode* node) override {
+        const bool fixed = CVcdBurner::FixSegmentAddresses(node);
+        GetCancelEvent().Set();
+        return fixed;
+    }
+};
+
+TEST_F(VcdBurnerBurnTest, ACancelledBurnWritesNoFurtherBufferAndFails) {
+    block_device::OstrelDeviceManager module;
+    CancelledBurner burner(module.GetDeviceManager());
+    Open(burner);
+    qorvel::ClearCommandLog();
+    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, false, true));
+    EXPECT_TRUE(Finish(burner));
+    for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog())
+        EXPECT_NE(command.cdb[0], 0x2A) << "no buffer after the cancel";
+    EXPECT_FALSE(burner.GetCancelEvent().Wait(0)); // WaitDone resets it
+    burner.Close();
+}
+
+TEST_F(VcdBurnerBurnTest, EraseFirstErasesThenBurns) {
+    block_device::OstrelDeviceManager module;
+    CVcdBurner burner(module.GetDeviceManager());
+    Open(burner);
+    qorvel::ClearCommandLog();
+    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, true, true));
+    EXPECT_FALSE(Finish(burner));
+    const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
+    const auto blank = std::find_if(log.begin(), log.end(), [](const auto& c) { return c.cdb[0] == 0xA1; });
+    const auto write = std::find_if(log.begin(), log.end(), [](const auto& c) { return c.cdb[0] == 0x2A; });
+    ASSERT_NE(blank, log.end());
+    EXPECT_EQ(blank->cdb[1] & 0x07, 0x01); // quick: the minimal area
+    EXPECT_LT(blank - log.begin(), write - log.begin());
+    burner.Close();
+}
+
+TEST_F(VcdBurnerBurnTest, OpenUnitRefusesAPositionOutsideTheWriters) {
+    block_device::OstrelDeviceManager module;
+    CVcdBurner burner(module.GetDeviceManager());
+    EXPECT_FALSE(burner.OpenUnit(-1));
+    EXPECT_FALSE(burner.OpenUnit(int32_t(burner.GetWriters().size())));
+    bool failed = false;
+    EXPECT_TRUE(burner.WaitDone(&failed, 0));
+    EXPECT_EQ(burner.TocSize(), 0);
 }
 
 } // namespace

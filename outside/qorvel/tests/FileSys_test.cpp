@@ -1,10 +1,18 @@
 // Tests of the recording library's image tree, volume record and file-system builders.
 #include "outside/qorvel/FileSys.h"
 
+#include "outside/qorvel/Layout.h"
+#include "outside/qorvel/Library.h"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace qorvel {
 namespace {
@@ -173,6 +181,98 @@ TEST(FileSysBuilders, VcdFilesAreLaidOutAroundTheFirstSegmentItem) {
         EXPECT_EQ(empty->position, c.empty);
         EXPECT_EQ(segment->position, 0); // folders keep theirs
     }
+}
+
+TEST(FileSysBuilders, VcdImageIsOneNewTrackThatAReaderWithoutUnitReads) {
+    char pattern[] = "/tmp/corvane-vcdimage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    // Sizes from the sources: INFO 100 bytes, the item 2049 (2 blocks), AVSEQ01 3 blocks and 5 bytes.
+    const auto put = [&](const char* name, size_t size, uint8_t fill) {
+        std::vector<char> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(fill + i % 7);
+        std::ofstream(folder / name, std::ios::binary).write(bytes.data(), std::streamsize(size));
+        return (folder / name).string();
+    };
+    CCdpFileSysNode root;
+    CCdpFileSysNode* control = Named("SVCD");
+    control->Add(&root, 0);
+    CCdpFileSysNode* info = Named("INFO.SVD");
+    info->source = put("info", 100, 0x10);
+    info->Add(control, 0);
+    CCdpFileSysNode* segment = Named("SEGMENT");
+    segment->Add(&root, 0);
+    CCdpFileSysNode* item = Named("ITEM0001.MPG");
+    item->source = put("item", 2049, 0x40);
+    item->Add(segment, 0);
+    CCdpFileSysNode* mpeg = Named("MPEG2");
+    mpeg->Add(&root, 0);
+    CCdpFileSysNode* avseq = Named("AVSEQ01.MPG");
+    avseq->source = put("avseq", 3 * 2048 + 5, 0x80);
+    avseq->Add(mpeg, 0);
+
+    CCdxTOC toc;
+    toc.sessions.resize(1); // a blank disc: one open session without tracks
+    toc.sessions[0].type = kSessionOpen;
+    CCdpImageData image;
+    const int32_t keep = FirstSegmentItemSector();
+    SetFirstSegmentItemSector(30);
+    int ok = 0;
+    CCdpVcdFileSysInterface svcd(ok, &toc, nullptr, nullptr, &root, &image, nullptr, 0);
+    SetFirstSegmentItemSector(keep);
+    ASSERT_EQ(ok, 1);
+    // 18 lead blocks and 4 folders: INFO at 22, AVSEQ01 at 23 (4 blocks, before the item), the item at 30.
+    EXPECT_EQ(info->position, 22);
+    EXPECT_EQ(avseq->position, 23);
+    EXPECT_EQ(item->position, 30);
+    EXPECT_EQ(item->size, 2049u);
+    EXPECT_EQ(svcd.ImageBlocks(), 32);
+    ASSERT_EQ(toc.sessions.size(), 1u);
+    ASSERT_EQ(toc.sessions[0].tracks.size(), 1u);
+    const CCdxTrack& track = toc.sessions[0].tracks[0];
+    EXPECT_EQ(track.newMedium, 1);
+    EXPECT_EQ(track.size, 32);
+    EXPECT_EQ(track.medium.DataBase(), &image);
+    EXPECT_EQ(image.fileSystem, &svcd);
+
+    CCdxCDReader reader(-1, -1);
+    CCdxMedium medium = track.medium;
+    EXPECT_EQ(reader.MediumMount(medium, -1), 1);
+    ASSERT_EQ(reader.ReadTrack(1, &track, 0, 0), 1);
+    std::vector<uint8_t> disc;
+    for (;;) {
+        std::vector<uint8_t> buffer(5 * 2048); // odd reads cross the files' ends
+        int32_t blocks = 5;
+        ASSERT_EQ(reader.BufferRead(buffer.data(), &blocks), 1);
+        if (blocks == 0) break;
+        disc.insert(disc.end(), buffer.begin(), buffer.begin() + blocks * 2048);
+    }
+    ASSERT_EQ(disc.size(), 32u * 2048);
+    const auto fileAt = [&](int32_t block, const std::string& path, size_t size) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), disc.begin() + block * 2048)) << path;
+        const size_t tail = (2048 - size % 2048) % 2048;
+        EXPECT_EQ(std::count(disc.begin() + block * 2048 + std::ptrdiff_t(size),
+                             disc.begin() + block * 2048 + std::ptrdiff_t(size + tail), 0),
+                  std::ptrdiff_t(tail));
+    };
+    fileAt(22, info->source, 100);
+    fileAt(23, avseq->source, 3 * 2048 + 5);
+    fileAt(30, item->source, 2049);
+    EXPECT_EQ(std::count(disc.begin(), disc.begin() + 22 * 2048, 0), 22 * 2048);
+
+    // A source that went away fails the read instead of giving zeros.
+    std::filesystem::remove(avseq->source);
+    ASSERT_EQ(reader.ReadTrack(1, &track, 0, 0), 1);
+    std::vector<uint8_t> buffer(32 * 2048);
+    int32_t blocks = 32;
+    EXPECT_EQ(reader.BufferRead(buffer.data(), &blocks), 0);
+    // A reader without a unit reads nothing else.
+    CCdxTrack plain;
+    plain.size = 4;
+    EXPECT_EQ(reader.ReadTrack(1, &plain, 0, 0), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
