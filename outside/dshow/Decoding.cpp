@@ -4,6 +4,7 @@
 #include "outside/dshow/Decoding.h"
 
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
 #include "outside/dshow/SystemFilters.h"
 
@@ -34,6 +35,42 @@ Guid VideoSubtype(const AVCodecParameters& parameters) {
     subtype.data1 = parameters.codec_id == AV_CODEC_ID_DVVIDEO ? 0x64737664u /* dvsd */
                                                                : 0x00FF0000u | uint32_t(parameters.codec_id);
     return subtype;
+}
+
+// The audio type of a stream: subtype by codec, with its wave format block.
+Guid AudioSubtype(const AVCodecParameters& parameters, WaveFormat& wave) {
+    wave.channels = uint16_t(parameters.ch_layout.nb_channels);
+    wave.samplesPerSecond = uint32_t(parameters.sample_rate);
+    wave.bitsPerSample = uint16_t(parameters.bits_per_coded_sample);
+    wave.averageBytesPerSecond = uint32_t(parameters.bit_rate / 8);
+    switch (parameters.codec_id) {
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+        wave.formatTag = 0x50;
+        return kSubtypeMpeg1AudioPayload;
+    case AV_CODEC_ID_MP3:
+        wave.formatTag = 0x55;
+        return FourCCSubtype(0x55);
+    case AV_CODEC_ID_AC3:
+        wave.formatTag = 0x2000;
+        return kSubtypeDolbyAc3;
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S24LE:
+        wave.formatTag = 1;
+        wave.blockAlign = uint16_t(wave.channels * wave.bitsPerSample / 8);
+        wave.averageBytesPerSecond = wave.samplesPerSecond * wave.blockAlign;
+        return kSubtypePcm;
+    case AV_CODEC_ID_PCM_DVD:
+        wave.formatTag = 1;
+        return kSubtypeDvdLpcmAudio;
+    case AV_CODEC_ID_WMAV2:
+        wave.formatTag = 0x161;
+        return FourCCSubtype(0x161);
+    default:
+        wave.formatTag = uint16_t(parameters.codec_tag);
+        return FourCCSubtype(0x00FF0000u | uint32_t(parameters.codec_id));
+    }
 }
 
 bool IsUncompressed(const Guid& subtype) {
@@ -97,6 +134,9 @@ public:
                 outputs_.push_back({&AddPin(kPinOutput, u"Video"), {Segment{host_, int(i), 0, 0, -1}}});
             } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && audioStream_ < 0) {
                 audioStream_ = int(i);
+                WaveFormat wave;
+                audioSubtype_ = AudioSubtype(parameters, wave);
+                audioFormat_ = PackWaveFormat(wave);
                 outputs_.push_back({&AddPin(kPinOutput, u"Audio"), {Segment{host_, int(i), 0, 0, -1}}});
             }
         }
@@ -119,6 +159,12 @@ public:
             type.formatSize = uint32_t(videoFormat_.size());
         } else {
             type.majorType = kMediaTypeAudio;
+            type.subtype = audioSubtype_;
+            if (!audioFormat_.empty()) {
+                type.formatType = kFormatWaveFormatEx;
+                type.format = audioFormat_.data();
+                type.formatSize = uint32_t(audioFormat_.size());
+            }
         }
         MediaType copy;
         CopyMediaType(copy, type);
@@ -281,6 +327,8 @@ private:
     int audioStream_ = -1;
     Guid videoSubtype_;
     std::vector<uint8_t> videoFormat_;
+    Guid audioSubtype_;
+    std::vector<uint8_t> audioFormat_;
     std::vector<Output> outputs_;
     std::vector<std::thread> threads_;
 };
@@ -476,13 +524,15 @@ public:
     HRESULT Receive(BasePin&, const StreamSample& sample) override { return Pins()[1]->Deliver(sample); }
 };
 
-// An outside MPEG splitter: takes a byte stream; the stand-in's source demuxes by itself, so it
-// gives nothing.
+// An outside MPEG splitter: takes an MPEG byte stream; the stand-in's source demuxes by itself,
+// so it gives nothing.
 template <const GUID& clsid> class SplitterFilter final : public BaseFilter {
 public:
     SplitterFilter() : BaseFilter(clsid) { AddPin(kPinInput, u"Input"); }
     bool AcceptsType(const BasePin&, const MediaType& type) override {
-        return type.majorType == kMediaTypeStream;
+        return type.majorType == kMediaTypeStream &&
+               (type.subtype == kSubtypeMpeg1System || type.subtype == kSubtypeMpeg2Program ||
+                type.subtype == kSubtypeMpeg2Transport || type.subtype == kSubtypeMpeg1Video);
     }
 };
 
