@@ -95,6 +95,9 @@ FormatPtr OpenFormat(const std::string& host) {
 class MediaSourceFilter final : public BaseFilter, public IFileSourceFilter, public IMediaSeeking {
 public:
     explicit MediaSourceFilter(const GUID& clsid = kClsidMediaSource) : BaseFilter(clsid) {}
+    // As a recording source: see CreateRecordingSource.
+    MediaSourceFilter(const GUID& clsid, bool tagged)
+        : BaseFilter(clsid), recording_(true), tagged_(tagged) {}
     ~MediaSourceFilter() override { StopStreaming(); }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
@@ -154,7 +157,7 @@ public:
         if (pin.Name() == u"Video") {
             type.majorType = kMediaTypeVideo;
             type.subtype = videoSubtype_;
-            type.formatType = kFormatVideoInfo;
+            type.formatType = recording_ && !tagged_ ? kFormatMpeg2Video : kFormatVideoInfo;
             type.format = videoFormat_.data();
             type.formatSize = uint32_t(videoFormat_.size());
         } else {
@@ -286,7 +289,12 @@ private:
         bool more = true;
         while (!context.Stopping()) {
             context.WaitWhilePaused();
-            if (context.Stopping() || av_read_frame(format.get(), packet) < 0) break;
+            if (context.Stopping()) break;
+            const int read = av_read_frame(format.get(), packet);
+            if (read < 0) {
+                if (recording_ && read != AVERROR_EOF) context.Notify(811, read); // read failure
+                break;
+            }
             if (packet->stream_index == segment.stream) {
                 // Stamps in 100-ns units of the output from here on.
                 av_packet_rescale_ts(packet, stream->time_base, kHundredNs);
@@ -318,6 +326,8 @@ private:
         return more;
     }
 
+    bool recording_ = false;
+    bool tagged_ = false;
     std::u16string file_;
     std::string host_;
     int64_t duration_ = 0;
@@ -570,6 +580,13 @@ void RegisterOutsideDecoders() {
 
 HRESULT CreateMediaSource(const GUID& iid, void** object) {
     return CreateObject<MediaSourceFilter>(iid, object);
+}
+
+HRESULT CreateRecordingSource(const GUID& clsid, bool tagged, const GUID& iid, void** object) {
+    auto* made = new MediaSourceFilter(clsid, tagged);
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
 }
 
 HRESULT CreateTimelineSource(const std::vector<TimelineGroup>& groups, IBaseFilter** filter) {

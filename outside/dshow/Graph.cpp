@@ -160,10 +160,10 @@ public:
             changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [this] { return !events_.empty(); });
         if (events_.empty()) return kEAbort;
-        *code = events_.front();
-        events_.erase(events_.begin());
-        *param1 = 0;
+        *code = events_.front().first;
+        *param1 = events_.front().second;
         *param2 = 0;
+        events_.erase(events_.begin());
         return com::kSOk;
     }
     HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
@@ -270,7 +270,7 @@ public:
     void RendererFinished() override {
         std::lock_guard lock(streamMutex_);
         if (++finished_ == renderers_) {
-            events_.push_back(kEcComplete);
+            events_.emplace_back(kEcComplete, 0);
             changed_.notify_all();
         }
     }
@@ -281,6 +281,11 @@ public:
     int64_t StopPosition() override {
         std::lock_guard lock(streamMutex_);
         return stop_;
+    }
+    void Notify(int32_t code, intptr_t param1) override {
+        std::lock_guard lock(streamMutex_);
+        events_.emplace_back(code, param1);
+        changed_.notify_all();
     }
 
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
@@ -623,7 +628,7 @@ private:
     int64_t stop_ = -1;
     int renderers_ = 0;
     int finished_ = 0;
-    std::vector<int32_t> events_;
+    std::vector<std::pair<int32_t, intptr_t>> events_; // code and first parameter
     Guid format_ = kTimeFormatMediaTime;
 };
 

@@ -8,6 +8,7 @@
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/Timeline.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
@@ -577,6 +578,7 @@ void RegisterSystemClasses() {
     av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
     RegisterOutsideDecoders();
+    RegisterStreamFilters();
 }
 
 void SetDisplayBitsPerPixel(uint32_t bits) {

@@ -2,8 +2,11 @@
 // byte streams, and the split of a recording into an audio and a video byte stream.
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -11,6 +14,7 @@
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
+#include "outside/dshow/StreamFilters.h"
 
 using com::HRESULT;
 using dshow::IBaseFilter;
@@ -244,24 +248,170 @@ int32_t DirectShowDecoder::OpenStream(rt_stream* stream, const dshow::MediaType*
     return -1;
 }
 
+// The engine's byte stream as the sinks write into it, on the graph's streaming threads. The bytes
+// written so far are counted here, so that progress is read without touching the stream while a
+// sink writes into it.
+class DirectShowDecoder::StreamWriter final : public dshow::ByteStreamAccess {
+public:
+    explicit StreamWriter(rt_stream* stream)
+        : stream_(stream), position_(stream ? stream->GetWritePos() : 0) {}
+
+    int32_t Write(const uint8_t* data, int32_t count) override {
+        while (count > 0) {
+            uint32_t written = 0;
+            const int32_t result = stream_->Write(data, uint32_t(count), &written);
+            if (result < 0) return result;
+            if (written == 0) return -1; // a stream that takes nothing would loop for ever
+            position_ += int64_t(written);
+            data += written;
+            count -= int32_t(written);
+        }
+        return 0;
+    }
+    // The stream's write position.
+    int64_t Position() const { return position_; }
+
+private:
+    rt_stream* stream_;
+    std::atomic<int64_t> position_;
+};
+
 int32_t DirectShowDecoder::SplitToStreams(const char* path, rt_stream* audio, rt_stream* video,
                                           double* videoStart, double* videoLength, double* audioStart,
                                           double* audioLength, ProgressCallback progress,
                                           void* progressContext) {
-    (void)audio;
-    (void)video;
-    (void)progress;
-    (void)progressContext;
-    for (double* output : {videoStart, videoLength, audioStart, audioLength}) {
-        if (output) *output = 0.0;
-    }
     videoPath_ = WidePath(path);
     // Without a graph nothing was split: a failure, not the success the platform's code answered.
     if (com::Failed(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
                                           dshow::kIidIGraphBuilder, graph_.OutVoid())))
         return -1;
-    Close();
-    return -1;
+    StreamWriter audioWriter(audio);
+    StreamWriter videoWriter(video);
+    try {
+        BuildSplitGraph(audio ? &audioWriter : nullptr, video ? &videoWriter : nullptr);
+        const int64_t total = int64_t(FileSpec(path).GetSize());
+        Ref<dshow::IMediaControl> control;
+        Ref<dshow::IMediaEvent> events;
+        dsguard::Check(dshow::QueryRef(graph_.Get(), dshow::kIidIMediaControl, control));
+        dsguard::Check(dshow::QueryRef(graph_.Get(), dshow::kIidIMediaEvent, events));
+        dsguard::Check(control->Run());
+        for (;;) {
+            int32_t code = 0;
+            intptr_t first = 0;
+            intptr_t second = 0;
+            if (events->GetEvent(&code, &first, &second, 10) == com::kSOk) {
+                events->FreeEventParams(code, first, second);
+                if (code == dshow::kEcComplete) break;
+                if (code == dshow::kStreamBufferEcReadFailure && first < 0) dsguard::Check(kSplitReadFailure);
+            }
+            const int64_t done = audioWriter.Position() + videoWriter.Position();
+            const int32_t percent = total > 0 ? int32_t(done * 100 / total) : 0;
+            if (progress && !progress(progressContext, percent, 100)) break;
+        }
+        if (progress) progress(progressContext, 100, 100);
+        (void)control->Stop();
+        ReadSinkTimes(videoStart, videoLength, audioStart, audioLength);
+        Close();
+        return 0;
+    } catch (const com::_com_error& error) {
+        Close();
+        return error.Error();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void DirectShowDecoder::BuildSplitGraph(dshow::ByteStreamAccess* audio, dshow::ByteStreamAccess* video) {
+    dshow::IGraphBuilder* graph = graph_.Get();
+    Ref<IBaseFilter> source;
+    dsguard::Check(com::CoCreateInstance(dshow::kClsidStreamBufferSource, nullptr, com::kClsctxInprocServer,
+                                         dshow::kIidIBaseFilter, source.OutVoid()));
+    Ref<dshow::IFileSourceFilter> loader;
+    dsguard::Check(dshow::QueryRef(source.Get(), dshow::kIidIFileSourceFilter, loader));
+    dsguard::Check(loader->Load(videoPath_.c_str(), nullptr));
+    dsguard::Check(graph->AddFilter(source.Get(), u"DVR Source"));
+
+    Ref<IPin> audioPin;
+    Ref<IPin> videoPin;
+    bool plainVideo = false;
+    std::vector<Ref<IPin>> pins;
+    dsguard::Check(dshow::ListPins(source.Get(), pins));
+    for (Ref<IPin>& pin : pins) {
+        Ref<dshow::IEnumMediaTypes> types;
+        dshow::MediaType* type = nullptr;
+        if (com::Failed(pin->EnumMediaTypes(types.Out())) || !types ||
+            types->Next(1, &type, nullptr) != com::kSOk)
+            continue;
+        if (type->majorType == dshow::kMediaTypeVideo) {
+            videoPin = pin;
+            if (type->formatType == dshow::kFormatMpeg2Video) plainVideo = true;
+        } else if (type->majorType == dshow::kMediaTypeAudio) {
+            audioPin = pin;
+        }
+        dshow::DeleteMediaType(type);
+    }
+    if (!plainVideo) {
+        // Tagged recordings go through the decrypter/detagger, one for each stream.
+        Ref<IBaseFilter> audioTag;
+        Ref<IBaseFilter> videoTag;
+        for (auto [filter, name] :
+             {std::pair{&audioTag, u"Encrypt/Tag"}, std::pair{&videoTag, u"Encrypt/Tag_0002"}}) {
+            dsguard::Check(com::CoCreateInstance(dshow::kClsidDecryptTag, nullptr, com::kClsctxInprocServer,
+                                                 dshow::kIidIBaseFilter, filter->OutVoid()));
+            dsguard::Check(graph->AddFilter(filter->Get(), name));
+        }
+        dsguard::Check(graph->Connect(audioPin.Get(), DirectShowUtils::GetInputPin(audioTag.Get(), 0).Get()));
+        dsguard::Check(graph->Connect(videoPin.Get(), DirectShowUtils::GetInputPin(videoTag.Get(), 0).Get()));
+        audioPin = DirectShowUtils::GetOutputPin(audioTag.Get(), 0);
+        videoPin = DirectShowUtils::GetOutputPin(videoTag.Get(), 0);
+    }
+    Ref<IBaseFilter> sinks[2];
+    const char16_t* names[2] = {u"RTStreamSink Audio", u"RTStreamSink Video"};
+    for (int i = 0; i < 2; ++i) {
+        dsguard::Check(com::CoCreateInstance(dshow::kClsidRTStreamSink, nullptr, com::kClsctxInprocServer,
+                                             dshow::kIidIBaseFilter, sinks[i].OutVoid()));
+        dsguard::Check(graph->AddFilter(sinks[i].Get(), names[i]));
+        Ref<dshow::IRTStreamSink> sink;
+        dsguard::Check(dshow::QueryRef(sinks[i].Get(), dshow::kIidIRTStreamSink, sink));
+        dsguard::Check(i == 0 ? sink->SetAudio() : sink->SetVideo());
+        dsguard::Check(sink->SetStream(i == 0 ? audio : video));
+    }
+    dsguard::Check(graph->Connect(audioPin.Get(), DirectShowUtils::GetInputPin(sinks[0].Get(), 0).Get()));
+    dsguard::Check(graph->Connect(videoPin.Get(), DirectShowUtils::GetInputPin(sinks[1].Get(), 0).Get()));
+}
+
+void DirectShowDecoder::ReadSinkTimes(double* videoStart, double* videoLength, double* audioStart,
+                                      double* audioLength) {
+    for (double* output : {videoStart, videoLength, audioStart, audioLength}) {
+        if (output) *output = 0.0;
+    }
+    std::vector<Ref<IBaseFilter>> filters;
+    dsguard::Check(dshow::ListFilters(graph_.Get(), filters));
+    for (Ref<IBaseFilter>& filter : filters) {
+        Ref<dshow::IRTStreamSink> sink;
+        if (com::Failed(dshow::QueryRef(filter.Get(), dshow::kIidIRTStreamSink, sink))) continue;
+        dshow::FilterInfo info;
+        dsguard::Check(filter->QueryFilterInfo(&info));
+        if (info.graph) info.graph->Release();
+        double* start = nullptr;
+        double* length = nullptr;
+        if (info.name == u"RTStreamSink Audio") {
+            start = audioStart;
+            length = audioLength;
+        } else if (info.name == u"RTStreamSink Video") {
+            start = videoStart;
+            length = videoLength;
+        } else {
+            dsguard::Check(kSplitUnknownSink);
+        }
+        int64_t first = 0;
+        int64_t last = 0;
+        dsguard::Check(sink->GetTimes(&first, &last));
+        const double begin = double(first) * 1e-7;
+        if (start) *start = begin;
+        if (length) *length = double(last) * 1e-7 - begin;
+    }
 }
 
 void DirectShowDecoder::CloseTimeline() {

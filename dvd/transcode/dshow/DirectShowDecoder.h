@@ -9,6 +9,10 @@
 #include "outside/dshow/Graph.h"
 #include "outside/dshow/MediaType.h"
 
+namespace dshow {
+class ByteStreamAccess;
+}
+
 // The kind of a graph media type, with a stream entry made from its format block (a new entry
 // replaces what the out reference held; the other is left alone). With generic set any audio type
 // is kMediaAudio and any video type kMediaVideo. Rows are tried from the top; the first match wins.
@@ -79,7 +83,12 @@ public:
     // The opened graph (empty when closed), for callers that inspect it.
     dshow::IGraphBuilder* Graph() const { return graph_.Get(); }
 
+    // SplitToStreams: a read failure of the recording, and a sink of an unknown name.
+    static constexpr dshow::HRESULT kSplitReadFailure = int32_t(0x8004022B);
+    static constexpr dshow::HRESULT kSplitUnknownSink = int32_t(0x8004020B);
+
 private:
+    class StreamWriter;
     struct TimelineGroupState {
         bool present = false;
         int32_t index = 0;
@@ -93,6 +102,8 @@ private:
     dshow::HRESULT BuildFileGraph();
     void RemoveAudioBranch(bool removeFilters);
     void CloseTimeline();
+    void BuildSplitGraph(dshow::ByteStreamAccess* audio, dshow::ByteStreamAccess* video);
+    void ReadSinkTimes(double* videoStart, double* videoLength, double* audioStart, double* audioLength);
 
     int32_t RunGraph(bool keepHidden);
     int32_t StopGraph(bool rewind);

@@ -14,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/StreamFilters.h"
 
 using dshow::Guid;
 using dshow::Ref;
@@ -196,7 +198,7 @@ TEST_F(DSDecoder, SplitWithoutAGraphIsAFailure) {
     EXPECT_EQ(decoder.SplitToStreams("T:\\media\\show.dvr-ms", nullptr, nullptr, &times[0], &times[1],
                                      &times[2], &times[3], nullptr, nullptr),
               -1);
-    for (double time : times) EXPECT_EQ(time, 0.0);
+    for (double time : times) EXPECT_EQ(time, 9.0); // nothing else happened
     EXPECT_EQ(decoder.Graph(), nullptr);
 }
 
@@ -571,6 +573,156 @@ TEST_F(DSDecoder, DisablingABranchLeavesTheOther) {
     EXPECT_EQ(decoder.HasVideo(), -1);
     EXPECT_EQ(decoder.HasAudio(), 0);
     ASSERT_TRUE(PlayToEnd(decoder));
+}
+
+// ---- Splitting a recording into byte streams.
+
+// Passes samples on unchanged, counting the filters made; registered as the decrypter/detagger.
+int g_tagsMade = 0;
+class CountedTag : public dshow::BaseFilter {
+public:
+    CountedTag() : BaseFilter(dshow::kClsidDecryptTag) {
+        ++g_tagsMade;
+        AddPin(dshow::kPinInput, u"In");
+        AddPin(dshow::kPinOutput, u"Out");
+    }
+    std::vector<dshow::MediaType> ProposedTypes(const dshow::BasePin& pin) override {
+        if (pin.Direction() != dshow::kPinOutput || !Pins()[0]->Peer()) return {};
+        dshow::MediaType copy;
+        dshow::CopyMediaType(copy, Pins()[0]->Type());
+        return {copy};
+    }
+    dshow::HRESULT Receive(dshow::BasePin&, const dshow::StreamSample& sample) override {
+        return Pins()[1]->Deliver(sample);
+    }
+};
+dshow::HRESULT MakeCountedTag(const com::GUID& iid, void** object) {
+    return dshow::CreateObject<CountedTag>(iid, object);
+}
+
+// A recording whose reading fails at once: the read-failure event with a negative parameter.
+class FailingRecording : public ProgramSource {
+public:
+    FailingRecording() {
+        // One video and one audio output besides the stream output of the base.
+        AddPin(dshow::kPinOutput, u"Video");
+        AddPin(dshow::kPinOutput, u"Audio");
+    }
+    std::vector<dshow::MediaType> ProposedTypes(const dshow::BasePin& pin) override {
+        if (pin.Name() == u"Video") {
+            dshow::MediaType type = TypeOf(dshow::kMediaTypeVideo, dshow::kSubtypeMpeg2Video);
+            type.formatType = dshow::kFormatMpeg2Video;
+            return {type};
+        }
+        if (pin.Name() == u"Audio") return {TypeOf(dshow::kMediaTypeAudio, dshow::kSubtypeMpeg2Audio)};
+        return ProgramSource::ProposedTypes(pin);
+    }
+    void StartStreaming(dshow::StreamContext& context) override {
+        context.Notify(dshow::kStreamBufferEcReadFailure, -5);
+    }
+};
+dshow::HRESULT MakeFailingRecording(const com::GUID& iid, void** object) {
+    return dshow::CreateObject<FailingRecording>(iid, object);
+}
+
+struct ProgressLog {
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    bool answer = true;
+};
+bool LogProgress(void* context, int32_t done, int32_t total) {
+    auto* log = static_cast<ProgressLog*>(context);
+    log->calls.emplace_back(done, total);
+    return log->answer;
+}
+
+class DSSplit : public DSDecoder {
+protected:
+    void SetUp() override {
+        DSDecoder::SetUp();
+        g_tagsMade = 0;
+        com::RegisterInprocClass(dshow::kClsidDecryptTag, MakeCountedTag);
+        MakeProgramStream("show.mpg");
+    }
+    // Writes the bytes to a file and answers ffprobe's codec name and duration of its first stream.
+    std::string ProbeBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                           const std::string& key) {
+        std::ofstream(HostOf(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return Probe(name, "0", key);
+    }
+};
+
+TEST_F(DSSplit, PlainMpegRecordingSplitsWithoutDetaggers) {
+    DirectShowDecoder decoder;
+    MemoryStream audio;
+    MemoryStream video;
+    double times[4] = {-1, -1, -1, -1};
+    ProgressLog log;
+    ASSERT_EQ(decoder.SplitToStreams(WinOf("show.mpg").c_str(), &audio, &video, &times[0], &times[1],
+                                     &times[2], &times[3], LogProgress, &log),
+              0);
+    EXPECT_EQ(g_tagsMade, 0);
+    EXPECT_EQ(decoder.Graph(), nullptr); // closed again
+    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "codec_name"), "mpeg2video");
+    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "width"), "176");
+    EXPECT_EQ(ProbeBytes(audio.Data(), "audio.mp2", "codec_name"), "mp2");
+    // Lengths from the sinks' first and last stamps: two seconds less one frame or block.
+    EXPECT_NEAR(times[1], 2.0, 0.1);
+    EXPECT_NEAR(times[3], 2.0, 0.1);
+    EXPECT_NEAR(times[0], times[2], 0.1);
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), (std::pair<int32_t, int32_t>(100, 100)));
+    for (const auto& call : log.calls) {
+        EXPECT_EQ(call.second, 100);
+        EXPECT_GE(call.first, 0);
+        EXPECT_LE(call.first, 100);
+    }
+}
+
+TEST_F(DSSplit, TaggedRecordingGoesThroughTwoDetaggers) {
+    com::RegisterInprocClass(dshow::kClsidStreamBufferSource, dshow::CreateTaggedRecordingSource);
+    DirectShowDecoder decoder;
+    MemoryStream audio;
+    MemoryStream video;
+    double times[4] = {};
+    ASSERT_EQ(decoder.SplitToStreams(WinOf("show.mpg").c_str(), &audio, &video, &times[0], &times[1],
+                                     &times[2], &times[3], nullptr, nullptr),
+              0);
+    EXPECT_EQ(g_tagsMade, 2);
+    EXPECT_EQ(ProbeBytes(video.Data(), "video.m2v", "codec_name"), "mpeg2video");
+    EXPECT_EQ(ProbeBytes(audio.Data(), "audio.mp2", "codec_name"), "mp2");
+}
+
+TEST_F(DSSplit, AProgressThatStopsAtOnceStillEndsAtOneHundred) {
+    DirectShowDecoder decoder;
+    MemoryStream audio;
+    MemoryStream video;
+    double times[4] = {-1, -1, -1, -1};
+    ProgressLog log;
+    log.answer = false;
+    ASSERT_EQ(decoder.SplitToStreams(WinOf("show.mpg").c_str(), &audio, &video, &times[0], &times[1],
+                                     &times[2], &times[3], LogProgress, &log),
+              0);
+    ASSERT_GE(log.calls.size(), 2u);
+    EXPECT_EQ(log.calls.back(), (std::pair<int32_t, int32_t>(100, 100)));
+    for (double time : times) EXPECT_GE(time, 0.0); // filled, from what arrived before the stop
+}
+
+TEST_F(DSSplit, ReadFailuresAndMissingFilesAnswerTheirResults) {
+    com::RegisterInprocClass(dshow::kClsidStreamBufferSource, MakeFailingRecording);
+    DirectShowDecoder decoder;
+    MemoryStream audio;
+    MemoryStream video;
+    double times[4] = {};
+    EXPECT_EQ(decoder.SplitToStreams(WinOf("show.mpg").c_str(), &audio, &video, &times[0], &times[1],
+                                     &times[2], &times[3], nullptr, nullptr),
+              int32_t(0x8004022B));
+    EXPECT_EQ(decoder.Graph(), nullptr);
+    dshow::RegisterSystemClasses();
+    EXPECT_EQ(decoder.SplitToStreams(WinOf("absent.mpg").c_str(), &audio, &video, &times[0], &times[1],
+                                     &times[2], &times[3], nullptr, nullptr),
+              int32_t(0x80070002));
+    EXPECT_EQ(decoder.Graph(), nullptr);
 }
 
 } // namespace
