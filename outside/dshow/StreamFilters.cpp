@@ -1,4 +1,5 @@
-// The stream sink, the recording source and the decrypter/detagger of the video graph stand-in.
+// The stream sink and source, the recording source and the decrypter/detagger of the video graph
+// stand-in.
 #include "outside/dshow/StreamFilters.h"
 
 #include "outside/dshow/Decoding.h"
@@ -59,7 +60,7 @@ public:
             size = packet->size;
         }
         std::lock_guard lock(mutex_);
-        if (!received_) first_ = sample.time;
+        if (!received_) first_ = last_ = sample.time;
         received_ = true;
         if (sample.time > last_) last_ = sample.time;
         if (stream_ && data && size > 0 && stream_->Write(data, size) < 0) return com::kEFail;
@@ -76,6 +77,46 @@ private:
     int64_t first_ = 0;
     int64_t last_ = 0;
     StreamContext* context_ = nullptr;
+};
+
+// Offers the engine's byte stream on "Output" with the type it was given. The splitter behind it
+// reads the stream itself (through GetSource), so the source streams nothing of its own.
+class StreamSourceFilter final : public BaseFilter, public IRTStreamSource {
+public:
+    StreamSourceFilter() : BaseFilter(kClsidRTStreamSource) { AddPin(kPinOutput, u"Output"); }
+    ~StreamSourceFilter() override { FreeMediaType(type_); }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override {
+        return iid == kIidIRTStreamSource ? static_cast<IRTStreamSource*>(this) : nullptr;
+    }
+
+    HRESULT SetSource(void* source, const MediaType* type) override {
+        if (!source || !type) return com::kEPointer;
+        source_ = static_cast<ByteStreamAccess*>(source);
+        FreeMediaType(type_);
+        CopyMediaType(type_, *type);
+        return com::kSOk;
+    }
+    HRESULT GetSource(ByteStreamAccess** source) override {
+        if (!source) return com::kEPointer;
+        *source = source_;
+        return source_ ? com::kSOk : com::kEFail;
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin&) override {
+        if (!source_) return {};
+        MediaType copy;
+        CopyMediaType(copy, type_);
+        return {copy};
+    }
+
+private:
+    ByteStreamAccess* source_ = nullptr; // the engine's, not owned
+    MediaType type_;
 };
 
 // Passes what arrives on "Input" on to "Output" with the same type.
@@ -99,6 +140,10 @@ HRESULT CreateStreamSink(const GUID& iid, void** object) {
     return CreateObject<StreamSinkFilter>(iid, object);
 }
 
+HRESULT CreateStreamSource(const GUID& iid, void** object) {
+    return CreateObject<StreamSourceFilter>(iid, object);
+}
+
 HRESULT CreateDecryptTag(const GUID& iid, void** object) {
     return CreateObject<DecryptTagFilter>(iid, object);
 }
@@ -115,6 +160,7 @@ HRESULT CreateTaggedRecordingSource(const GUID& iid, void** object) {
 
 void RegisterStreamFilters() {
     com::RegisterInprocClass(kClsidRTStreamSink, CreateStreamSink);
+    com::RegisterInprocClass(kClsidRTStreamSource, CreateStreamSource);
     com::RegisterInprocClass(kClsidDecryptTag, CreateDecryptTag);
     com::RegisterInprocClass(kClsidStreamBufferSource, CreatePlainRecordingSource);
 }

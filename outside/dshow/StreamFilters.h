@@ -16,6 +16,26 @@ public:
     virtual ~ByteStreamAccess() = default;
     // Writes count bytes at the write position; 0, or the stream's negative code.
     virtual int32_t Write(const uint8_t* data, int32_t count) = 0;
+    // Reads up to count bytes at pos into buffer, *got set; 0, or the stream's negative code. A
+    // stream only written into answers -1.
+    virtual int32_t ReadAt(int64_t pos, uint8_t* buffer, int32_t count, int32_t* got) {
+        (void)pos;
+        (void)buffer;
+        (void)count;
+        *got = 0;
+        return -1;
+    }
+};
+
+// The stream source's private interface: its first method takes the source (here the engine's
+// ByteStreamAccess, not owned) and the type of the "Output" pin (null: a byte stream of no
+// particular kind). The second is the stand-in's own, for the splitters that read the source.
+struct IRTStreamSource : IUnknown {
+    virtual HRESULT SetSource(void* source, const MediaType* type) = 0;
+    virtual HRESULT GetSource(ByteStreamAccess** source) = 0;
+
+protected:
+    ~IRTStreamSource() = default;
 };
 
 // The stream sink's private interface: what it writes into, which kind of stream it takes, and the
@@ -34,6 +54,8 @@ protected:
 inline constexpr GUID kIidIRTStreamSink          {0xA9A9C76F, 0x3338, 0x403C, {0x81, 0x9B, 0x98, 0x9D, 0x8D, 0x9B, 0xAE, 0x70}};
 inline constexpr GUID kClsidRTStreamSink         {0x429075DD, 0x2586, 0x4B9B, {0xA7, 0x52, 0xF5, 0xE6, 0x06, 0x6A, 0x96, 0x59}};
 inline constexpr GUID kClsidStreamBufferSource   {0xC9F5FE02, 0xF851, 0x4EB5, {0x99, 0xEE, 0xAD, 0x60, 0x2A, 0xF1, 0xE6, 0x19}};
+inline constexpr GUID kIidIRTStreamSource         {0x82F01A5F, 0xDCAE, 0x426A, {0xA8, 0x7D, 0x54, 0xB1, 0x7D, 0x10, 0x68, 0x1A}};
+inline constexpr GUID kClsidRTStreamSource       {0x5687A7E0, 0x8416, 0x43BA, {0x9D, 0x6B, 0xBD, 0xA2, 0x3C, 0x2A, 0x6A, 0xC0}};
 inline constexpr GUID kClsidDecryptTag           {0xC4C4C4F2, 0x0049, 0x4E2B, {0x98, 0xFB, 0x95, 0x37, 0xF6, 0xCE, 0x51, 0x6D}};
 // clang-format on
 

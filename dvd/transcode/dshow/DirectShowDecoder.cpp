@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +54,43 @@ com::IUnknown* Identity(com::IUnknown* object) {
 }
 
 } // namespace
+
+// The engine's byte stream as the outside stream filters use it, on the graph's streaming threads:
+// the sinks write into it, the splitter behind the stream source reads it. The bytes written so far
+// are counted here, so that progress is read without touching the stream while a sink writes.
+class DirectShowDecoder::StreamWriter final : public dshow::ByteStreamAccess {
+public:
+    explicit StreamWriter(rt_stream* stream)
+        : stream_(stream), position_(stream ? stream->GetWritePos() : 0) {}
+
+    int32_t Write(const uint8_t* data, int32_t count) override {
+        while (count > 0) {
+            uint32_t written = 0;
+            const int32_t result = stream_->Write(data, uint32_t(count), &written);
+            if (result < 0) return result;
+            if (written == 0) return -1; // a stream that takes nothing would loop for ever
+            position_ += int64_t(written);
+            data += written;
+            count -= int32_t(written);
+        }
+        return 0;
+    }
+    // The stream's write position.
+    int64_t Position() const { return position_; }
+    // The splitter reads on a thread per output: one read at a time reaches the stream.
+    int32_t ReadAt(int64_t pos, uint8_t* buffer, int32_t count, int32_t* got) override {
+        std::lock_guard lock(readMutex_);
+        uint32_t read = 0;
+        const int32_t result = stream_->ReadAt(pos, buffer, uint32_t(count), &read);
+        *got = int32_t(read);
+        return result < 0 && read == 0 ? result : 0;
+    }
+
+private:
+    rt_stream* stream_;
+    std::atomic<int64_t> position_;
+    std::mutex readMutex_;
+};
 
 DirectShowDecoder::DirectShowDecoder(void* instance) : instance_(instance) {}
 
@@ -241,40 +280,96 @@ int32_t DirectShowDecoder::OpenTimeline() {
 }
 
 int32_t DirectShowDecoder::OpenStream(rt_stream* stream, const dshow::MediaType* type, int32_t mode) {
-    (void)stream;
-    (void)type;
-    mode_ = mode;
-    // The engine maker's stream source is not among the graph's filters here.
-    return -1;
+    return dsguard::Guarded([&]() -> int32_t {
+        mode_ = mode;
+        if (com::Failed(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                              dshow::kIidIGraphBuilder, graph_.OutVoid())))
+            return -1;
+        streamAccess_ = std::make_unique<StreamWriter>(stream);
+        const HRESULT rc = BuildStreamGraph(type);
+        int32_t result = 0;
+        if (rc == dshow::kVfwSPartialRender || rc == dshow::kVfwSAudioNotRendered ||
+            rc == dshow::kVfwSVideoNotRendered) {
+            result = 1;
+        } else if (rc < 0) {
+            Close();
+            return -1;
+        }
+        Ref<dshow::IBasicAudio> audio;
+        if (com::Succeeded(dshow::QueryRef(graph_.Get(), dshow::kIidIBasicAudio, audio)))
+            audio->put_Volume(0);
+        DirectShowUtils::StretchOverlayAspect(graph_.Get());
+        ComputeLength();
+        DirectShowUtils::DumpGraph(graph_.Get(), u"C:\\Temp\\RTStreamGraph.grf");
+        return result;
+    });
 }
 
-// The engine's byte stream as the sinks write into it, on the graph's streaming threads. The bytes
-// written so far are counted here, so that progress is read without touching the stream while a
-// sink writes into it.
-class DirectShowDecoder::StreamWriter final : public dshow::ByteStreamAccess {
-public:
-    explicit StreamWriter(rt_stream* stream)
-        : stream_(stream), position_(stream ? stream->GetWritePos() : 0) {}
+HRESULT DirectShowDecoder::BuildStreamGraph(const dshow::MediaType* type) {
+    try {
+        dshow::IGraphBuilder* graph = graph_.Get();
+        // Byte streams are program streams: the splitter that reads those best.
+        PreferredDecoderSettings settings = *GetPreferredDecoderSettings();
+        if (settings.splitter == DecoderChoice::Ligos)
+            settings.splitter = DecoderChoice::Microsoft;
+        else if (settings.splitter == DecoderChoice::Automatic)
+            settings.splitter = DecoderChoice::Tesmar;
+        DirectShowUtils::PreferredDecoderSet preferred;
+        DirectShowUtils::AddPreferredDecoders(graph_, preferred, settings);
+        Ref<IBaseFilter> splitter = preferred.GetSplitter();
 
-    int32_t Write(const uint8_t* data, int32_t count) override {
-        while (count > 0) {
-            uint32_t written = 0;
-            const int32_t result = stream_->Write(data, uint32_t(count), &written);
-            if (result < 0) return result;
-            if (written == 0) return -1; // a stream that takes nothing would loop for ever
-            position_ += int64_t(written);
-            data += written;
-            count -= int32_t(written);
+        Ref<IBaseFilter> source;
+        DirectShowUtils::AddRTStreamSource(graph, streamAccess_.get(), type, source);
+        Ref<IBaseFilter> modeFilter;
+        if (mode_ == 1) {
+            DirectShowUtils::AddOverlayMixer(graph, 1, modeFilter);
+        } else if (mode_ == 2 || mode_ == 3) {
+            DirectShowUtils::AddSampleGrabber(graph, modeFilter);
+            DirectShowUtils::SetGrabberVideoFormat(modeFilter.Get(), 0);
         }
-        return 0;
-    }
-    // The stream's write position.
-    int64_t Position() const { return position_; }
+        Ref<IBaseFilter> parser;
+        if (com::Succeeded(com::CoCreateInstance(kClsidAc3Parser, nullptr, com::kClsctxInprocServer,
+                                                 dshow::kIidIBaseFilter, parser.OutVoid())))
+            dsguard::Check(graph->AddFilter(parser.Get(), u"AC3 Parser (S)"));
 
-private:
-    rt_stream* stream_;
-    std::atomic<int64_t> position_;
-};
+        if (!splitter) dsguard::Check(com::kEPointer);
+        Ref<IPin> output;
+        Ref<IPin> input;
+        dsguard::Check(source->FindPin(u"Output", output.Out()));
+        dsguard::Check(splitter->FindPin(u"Input", input.Out()));
+        dsguard::Check(graph->Connect(output.Get(), input.Get()));
+
+        Ref<IPin> ac3;
+        if (splitter->FindPin(u"AC3", ac3.Out()) == com::kSOk && ac3) {
+            Ref<IBaseFilter> decoder;
+            if (settings.audioDecoder == DecoderChoice::Moradel) decoder = preferred.GetAudioDecoder();
+            if (!decoder) {
+                settings.audioDecoder = DecoderChoice::Moradel;
+                DirectShowUtils::AddPreferredDecoders(graph_, preferred, settings);
+                decoder = preferred.GetAudioDecoder();
+            }
+            if (decoder) {
+                Ref<IPin> decoderInput = DirectShowUtils::GetInputPin(decoder.Get(), 0);
+                if (decoderInput && com::Succeeded(graph->Connect(ac3.Get(), decoderInput.Get())))
+                    DirectShowUtils::RenderUnconnectedOutputPins(graph, decoder.Get());
+                else
+                    decoder.Reset();
+            }
+            if (!decoder) {
+                Ref<IBaseFilter> nullRenderer;
+                DirectShowUtils::AddNullRenderer(graph, nullRenderer);
+                Ref<IPin> nullInput = DirectShowUtils::GetInputPin(nullRenderer.Get(), 0);
+                if (!nullInput) dsguard::Check(com::kEPointer);
+                dsguard::Check(graph->Connect(ac3.Get(), nullInput.Get()));
+            }
+        }
+        const HRESULT rc = DirectShowUtils::RenderUnconnectedOutputPins(graph, splitter.Get());
+        DirectShowUtils::RemoveUnconnectedFilters(graph);
+        return rc;
+    } catch (const com::_com_error& error) {
+        return error.Error();
+    }
+}
 
 int32_t DirectShowDecoder::SplitToStreams(const char* path, rt_stream* audio, rt_stream* video,
                                           double* videoStart, double* videoLength, double* audioStart,
@@ -428,7 +523,8 @@ int32_t DirectShowDecoder::Close() {
     if (graph_) StopGraph(false);
     if (isTimeline_) CloseTimeline();
     graph_.Reset();
-    audioPath_.clear(); // a later Open must not bring this audio back
+    streamAccess_.reset(); // after the graph: its filters read through it
+    audioPath_.clear();    // a later Open must not bring this audio back
     isTimeline_ = false;
     lengthKnown_ = false;
     done_ = false;

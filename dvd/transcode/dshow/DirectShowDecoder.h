@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
@@ -102,6 +103,7 @@ private:
     dshow::HRESULT BuildFileGraph();
     void RemoveAudioBranch(bool removeFilters);
     void CloseTimeline();
+    dshow::HRESULT BuildStreamGraph(const dshow::MediaType* type);
     void BuildSplitGraph(dshow::ByteStreamAccess* audio, dshow::ByteStreamAccess* video);
     void ReadSinkTimes(double* videoStart, double* videoLength, double* audioStart, double* audioLength);
 
@@ -134,5 +136,6 @@ private:
     TimelineGroupState audioGroup_;
     dshow::Ref<dshow::IRenderEngine> renderEngine_;
     bool isWindowsMedia_ = false;
+    std::unique_ptr<StreamWriter> streamAccess_; // the byte stream of OpenStream, as the graph reads it
     void* instance_ = nullptr;
 };

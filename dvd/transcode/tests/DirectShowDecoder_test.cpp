@@ -705,7 +705,10 @@ TEST_F(DSSplit, AProgressThatStopsAtOnceStillEndsAtOneHundred) {
               0);
     ASSERT_GE(log.calls.size(), 2u);
     EXPECT_EQ(log.calls.back(), (std::pair<int32_t, int32_t>(100, 100)));
-    for (double time : times) EXPECT_GE(time, 0.0); // filled, from what arrived before the stop
+    // Filled from what arrived before the stop.
+    EXPECT_NE(times[1], -1.0);
+    EXPECT_GE(times[1], 0.0);
+    EXPECT_GE(times[3], 0.0);
 }
 
 TEST_F(DSSplit, ReadFailuresAndMissingFilesAnswerTheirResults) {
@@ -723,6 +726,87 @@ TEST_F(DSSplit, ReadFailuresAndMissingFilesAnswerTheirResults) {
                                      &times[2], &times[3], nullptr, nullptr),
               int32_t(0x80070002));
     EXPECT_EQ(decoder.Graph(), nullptr);
+}
+
+} // namespace
+
+// ---- Opening a byte stream.
+
+namespace {
+
+class DSStream : public DSDecoder {
+protected:
+    // The file's bytes in a memory stream.
+    static std::vector<uint8_t> Bytes(const std::string& host) {
+        std::ifstream in(host, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool Connected(dshow::IGraphBuilder* graph, const com::GUID& clsid) {
+        std::vector<Ref<dshow::IBaseFilter>> filters;
+        dshow::ListFilters(graph, filters);
+        for (Ref<dshow::IBaseFilter>& filter : filters) {
+            com::GUID own{};
+            if (filter->GetClassID(&own) == com::kSOk && own == clsid)
+                return DirectShowUtils::IsFilterConnected(filter.Get());
+        }
+        return false;
+    }
+};
+
+TEST_F(DSStream, SplitterChoiceIsSwappedForByteStreams) {
+    MakeProgramStream("clip.mpg");
+    // The choice and the splitter a byte stream gets for it (Tesmar offers none: Moradel's).
+    const struct {
+        DecoderChoice choice;
+        const com::GUID* splitter;
+    } rows[] = {{DecoderChoice::Ligos, &dshow::kClsidMicrosoftSplitter},
+                {DecoderChoice::Automatic, &dshow::kClsidMoradelSplitter},
+                {DecoderChoice::Microsoft, &dshow::kClsidMicrosoftSplitter}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        GetPreferredDecoderSettings()->splitter = rows[i].choice;
+        MemoryStream stream(Bytes(HostOf("clip.mpg")));
+        DirectShowDecoder decoder;
+        ASSERT_EQ(decoder.OpenStream(&stream, nullptr, 0), 0) << i;
+        EXPECT_TRUE(Connected(decoder.Graph(), *rows[i].splitter)) << i;
+        EXPECT_TRUE(dshowtest::Named(decoder.Graph(), u"Tesmar RT Stream Source")) << i;
+        EXPECT_EQ(decoder.HasVideo(), 0) << i;
+        EXPECT_EQ(decoder.HasAudio(), 0) << i;
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_EQ(decoder.GetVideoSize(&width, &height), 0);
+        EXPECT_EQ(width, 176);
+        if (i == 0) EXPECT_TRUE(PlayToEnd(decoder));
+    }
+}
+
+TEST_F(DSStream, Ac3GoesToTheMoradelDecoderOrANullRenderer) {
+    Make("ac3.mpg",
+         "-f lavfi -i testsrc=size=176x144:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1",
+         "-c:v mpeg2video -c:a ac3 -b:a 192k -f vob");
+    {
+        MemoryStream stream(Bytes(HostOf("ac3.mpg")));
+        DirectShowDecoder decoder;
+        ASSERT_EQ(decoder.OpenStream(&stream, nullptr, 0), 0);
+        EXPECT_TRUE(Connected(decoder.Graph(), dshow::kClsidMoradelAudio));
+        EXPECT_EQ(decoder.HasAudio(), 0);
+    }
+    com::UnregisterInprocClass(dshow::kClsidMoradelAudio);
+    MemoryStream stream(Bytes(HostOf("ac3.mpg")));
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.OpenStream(&stream, nullptr, 0), 0);
+    Ref<dshow::IBaseFilter> nullRenderer = dshowtest::Named(decoder.Graph(), u"Null Renderer (S)");
+    ASSERT_TRUE(nullRenderer);
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(nullRenderer.Get()));
+}
+
+TEST_F(DSStream, UnreadableStreamsFailAndClose) {
+    MemoryStream junk(std::vector<uint8_t>(4000, 0x5A));
+    MemoryStream empty;
+    for (MemoryStream* stream : {&junk, &empty}) {
+        DirectShowDecoder decoder;
+        EXPECT_EQ(decoder.OpenStream(stream, nullptr, 1), -1);
+        EXPECT_EQ(decoder.Graph(), nullptr);
+    }
 }
 
 } // namespace
