@@ -167,6 +167,23 @@ public:
         return com::kSOk;
     }
     HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
+    HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) override {
+        if (!code) return com::kEPointer;
+        *code = 0;
+        std::unique_lock lock(streamMutex_);
+        const auto ended = [this] {
+            return state_ != kStateRunning || (renderers_ > 0 && finished_ >= renderers_);
+        };
+        if (state_ != kStateRunning) return kVfwEWrongState;
+        if (timeoutMs < 0)
+            changed_.wait(lock, ended);
+        else
+            changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+        if (state_ != kStateRunning) return kVfwEWrongState;
+        if (finished_ < renderers_ || renderers_ == 0) return kEAbort;
+        *code = kEcComplete;
+        return com::kSOk;
+    }
 
     // ---- Clock.
     HRESULT SetSyncSource(IReferenceClock* clock) override {

@@ -231,6 +231,9 @@ struct IMediaEvent : IUnknown {
     // The oldest pending event; kEAbort when none comes within timeoutMs.
     virtual HRESULT GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) = 0;
     virtual HRESULT FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) = 0;
+    // Waits while the graph runs until every renderer saw its end (code kEcComplete); a graph that
+    // is not running answers kVfwEWrongState at once. A negative time-out waits without limit.
+    virtual HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) = 0;
 
 protected:
     ~IMediaEvent() = default;

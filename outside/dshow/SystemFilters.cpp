@@ -8,6 +8,7 @@
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/OverlayFilters.h"
 #include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/Timeline.h"
 #include "outside/win32/LastError.h"
@@ -579,6 +580,7 @@ void RegisterSystemClasses() {
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
     RegisterOutsideDecoders();
     RegisterStreamFilters();
+    RegisterOverlayFilters();
 }
 
 void SetDisplayBitsPerPixel(uint32_t bits) {

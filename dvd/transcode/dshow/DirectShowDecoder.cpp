@@ -521,6 +521,7 @@ void DirectShowDecoder::CloseTimeline() {
 
 int32_t DirectShowDecoder::Close() {
     if (graph_) StopGraph(false);
+    overlayRenderer_.Reset(); // before the graph that holds it
     if (isTimeline_) CloseTimeline();
     graph_.Reset();
     streamAccess_.reset(); // after the graph: its filters read through it

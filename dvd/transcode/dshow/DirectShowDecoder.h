@@ -2,6 +2,7 @@
 // plays and positions it, and describes its streams.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ class ByteStreamAccess;
 // is kMediaAudio and any video type kMediaVideo. Rows are tried from the top; the first match wins.
 MediaKind ClassifyMediaType(const dshow::MediaType& type, VideoStreamInfo* video, AudioStreamInfo* audio,
                             bool generic, bool* videoMade = nullptr, bool* audioMade = nullptr);
+
+// Sets the alpha byte of every pixel of a 32-bit packed bitmap; other depths are left alone.
+void SetAlphaOpaque(uint8_t* dib, uint8_t value);
 
 class DirectShowDecoder : public AVDecoderAPI {
 public:
@@ -104,6 +108,13 @@ private:
     void RemoveAudioBranch(bool removeFilters);
     void CloseTimeline();
     dshow::HRESULT BuildStreamGraph(const dshow::MediaType* type);
+    int32_t TakePicture(double seconds, int32_t* size, uint8_t* buffer);
+    // The sample grabber's callback, on the graph's streaming thread.
+    static void OnGrabbedBuffer(void* user, double sampleTime, uint8_t* data, int32_t length);
+    static void RunAndSettle(dshow::IMediaControl* control);
+    bool IsWindowVisible();
+    void SetWindowVisible(bool visible);
+    bool ReplaceVideoRenderer();
     void BuildSplitGraph(dshow::ByteStreamAccess* audio, dshow::ByteStreamAccess* video);
     void ReadSinkTimes(double* videoStart, double* videoLength, double* audioStart, double* audioLength);
 
@@ -138,4 +149,14 @@ private:
     bool isWindowsMedia_ = false;
     std::unique_ptr<StreamWriter> streamAccess_; // the byte stream of OpenStream, as the graph reads it
     void* instance_ = nullptr;
+    dshow::Ref<dshow::IBaseFilter> overlayRenderer_;
+    // One GetFrame's grab state, shared with the grabber callback.
+    std::atomic<bool> copyInProgress_{false};
+    double grabTime_ = 0.0;
+    uint8_t* grabBuffer_ = nullptr;
+    int32_t* grabSize_ = nullptr;
+    std::atomic<uint32_t> grabCount_{0};
+    std::atomic<uint32_t> grabWanted_{0};
+    gdi::BitmapInfoHeader grabHeader_;
+    bool grabHeaderSet_ = false;
 };

@@ -1,5 +1,5 @@
-// The graph decoder's operations whose platform parts are not in this build yet: the preview window,
-// single pictures with the overlay renderer, and audio extraction. Each answers a plain failure so
+// The graph decoder's operations whose platform parts are not in this build yet: the preview window
+// and audio extraction. Each answers a plain failure so
 // that callers take their usual failure path; none claims to be unsupported.
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 
@@ -21,26 +21,6 @@ int32_t DirectShowDecoder::ShowVideoWindow(bool) {
 int32_t DirectShowDecoder::CreateHiddenVideoWindow(win32::Hwnd* window, win32::Hwnd) {
     if (window) *window = 0;
     return -99;
-}
-
-int32_t DirectShowDecoder::SendPrivateControl(uint32_t, uint32_t) {
-    return -1;
-}
-
-int32_t DirectShowDecoder::GetFrame(double, int32_t*, uint8_t*) {
-    return -1;
-}
-
-int32_t DirectShowDecoder::InsertOverlayRenderer() {
-    return -1;
-}
-
-int32_t DirectShowDecoder::SetOverlayImage(const uint8_t*, uint32_t, uint32_t, uint32_t) {
-    return -1;
-}
-
-int32_t DirectShowDecoder::SetOverlayRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {
-    return -1;
 }
 
 int32_t DirectShowDecoder::ExtractAudio(int32_t, int32_t, int32_t, AudioWriteCallback, void*,

@@ -21,6 +21,7 @@
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/OverlayFilters.h"
 #include "outside/dshow/StreamFilters.h"
 
 using dshow::Guid;
@@ -807,6 +808,211 @@ TEST_F(DSStream, UnreadableStreamsFailAndClose) {
         EXPECT_EQ(decoder.OpenStream(stream, nullptr, 1), -1);
         EXPECT_EQ(decoder.Graph(), nullptr);
     }
+}
+
+} // namespace
+
+// ---- Pictures, the overlay renderer and the private control.
+
+namespace {
+
+class DSPictures : public DSDecoder {
+protected:
+    // ffmpeg's picture at the time as top-down BGR rows.
+    std::vector<uint8_t> FfmpegPicture(const std::string& name, double seconds) {
+        const std::string out = HostOf(name + ".bgr");
+        int status = -1;
+        const std::string errors = outsidetool::Run(
+            "ffmpeg -nostdin -v error -y -ss " + std::to_string(seconds) + " -i '" + HostOf(name) +
+                "' -threads 1 -frames:v 1 -pix_fmt bgr24 -f rawvideo '" + out + "' 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << errors;
+        std::ifstream in(out, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // Mean absolute difference between a bottom-up 24-bit packed bitmap and top-down BGR rows.
+    static double MeanDifference(const std::vector<uint8_t>& dib, const std::vector<uint8_t>& rows, int width,
+                                 int height) {
+        const size_t stride = size_t((width * 3 + 3) & ~3);
+        if (dib.size() < 40 + stride * size_t(height) || rows.size() < size_t(width * 3 * height)) return 1e9;
+        double sum = 0;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* ours = dib.data() + 40 + stride * size_t(height - 1 - y);
+            const uint8_t* theirs = rows.data() + size_t(width * 3 * y);
+            for (int x = 0; x < width * 3; ++x) sum += std::abs(int(ours[x]) - int(theirs[x]));
+        }
+        return sum / double(width * 3 * height);
+    }
+    static std::vector<uint8_t> Take(DirectShowDecoder& decoder, double seconds) {
+        int32_t size = 0;
+        EXPECT_EQ(decoder.GetFrame(-1.0, &size, nullptr), 1);
+        std::vector<uint8_t> picture(size_t(size), 0);
+        EXPECT_EQ(decoder.GetFrame(seconds, &size, picture.data()), 0);
+        return picture;
+    }
+};
+
+TEST_F(DSPictures, ANullBufferReportsTheSizeAndMovesOnlyForATime) {
+    MakeProgramStream("clip.mpg");
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 2), 0);
+    ASSERT_EQ(decoder.Seek(1.0), 0);
+    int32_t size = 0;
+    EXPECT_EQ(decoder.GetFrame(-1.0, &size, nullptr), 1);
+    EXPECT_EQ(size, 40 + 176 * 3 * 144);
+    double seconds = 0;
+    ASSERT_EQ(decoder.GetPosition(&seconds), 0);
+    EXPECT_NEAR(seconds, 1.0, 1e-6);
+    EXPECT_EQ(decoder.GetFrame(0.5, &size, nullptr), 1);
+    ASSERT_EQ(decoder.GetPosition(&seconds), 0);
+    EXPECT_NEAR(seconds, 0.5, 1e-6);
+    EXPECT_EQ(decoder.GetFrame(0.5, nullptr, nullptr), -1);
+    // A buffer too small for the picture is refused with the size it needs.
+    std::vector<uint8_t> small(100);
+    size = 100;
+    EXPECT_EQ(decoder.GetFrame(0.5, &size, small.data()), -1);
+    EXPECT_EQ(size, 40 + 176 * 3 * 144);
+}
+
+TEST_F(DSPictures, PicturesMatchFfmpegsFramesWithOrWithoutAGrabberAtOpen) {
+    MakeProgramStream("clip.mpg");
+    const std::vector<uint8_t> reference = FfmpegPicture("clip.mpg", 1.0);
+    for (int32_t mode : {2, 0}) {
+        DirectShowDecoder decoder;
+        ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), mode), 0) << mode;
+        const std::vector<uint8_t> picture = Take(decoder, 1.0);
+        ASSERT_GE(picture.size(), 40u);
+        gdi::BitmapInfoHeader header;
+        std::memcpy(&header, picture.data(), sizeof header);
+        EXPECT_EQ(header.size, 40u);
+        EXPECT_EQ(header.width, 176);
+        EXPECT_EQ(header.height, 144);
+        EXPECT_EQ(header.bitCount, 24);
+        EXPECT_EQ(header.compression, 0u);
+        EXPECT_LT(MeanDifference(picture, reference, 176, 144), 2.0) << mode;
+        double seconds = -1;
+        ASSERT_EQ(decoder.GetPosition(&seconds), 0);
+        EXPECT_EQ(seconds, 0.0); // rewound afterwards
+    }
+}
+
+TEST_F(DSPictures, PastTheEndGivesTheLastPicture) {
+    MakeProgramStream("clip.mpg");
+    const std::vector<uint8_t> last = FfmpegPicture("clip.mpg", 1.96);
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 2), 0);
+    const std::vector<uint8_t> picture = Take(decoder, 2.6);
+    EXPECT_LT(MeanDifference(picture, last, 176, 144), 2.0);
+}
+
+TEST(SetAlphaOpaque, SetsEveryAlphaByteOf32BitPicturesOnly) {
+    for (uint16_t bits : {32, 24}) {
+        std::vector<uint8_t> dib(40 + 2 * 2 * 4, 7);
+        gdi::BitmapInfoHeader header;
+        header.size = 40;
+        header.width = 2;
+        header.height = -2;
+        header.planes = 1;
+        header.bitCount = bits;
+        std::memcpy(dib.data(), &header, sizeof header);
+        SetAlphaOpaque(dib.data(), 255);
+        for (size_t i = 40; i < dib.size(); ++i) {
+            const bool alpha = bits == 32 && (i - 40) % 4 == 3;
+            EXPECT_EQ(dib[i], alpha ? 255 : 7) << bits << " " << i;
+        }
+    }
+    SetAlphaOpaque(nullptr, 255); // nothing
+}
+
+// Takes any audio only: an overlay renderer that cannot take video.
+dshow::HRESULT MakeDeafRenderer(const com::GUID& iid, void** object) {
+    auto* filter = new dshowtest::TestFilter({{dshow::kPinInput, u"In", dshow::kMediaTypeAudio}});
+    const dshow::HRESULT result = filter->QueryInterface(iid, object);
+    filter->Release();
+    return result;
+}
+
+TEST_F(DSPictures, OverlayRendererTakesTheVideoRenderersPlace) {
+    MakeProgramStream("clip.mpg");
+    DirectShowDecoder decoder;
+    const uint8_t image[4] = {1, 2, 3, 4};
+    EXPECT_EQ(decoder.SetOverlayImage(image, 1, 2, 3), -1);
+    EXPECT_EQ(decoder.SetOverlayRect(1, 2, 3, 4, 5), -1);
+    EXPECT_EQ(decoder.InsertOverlayRenderer(), -1); // nothing open
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 0), 0);
+    ASSERT_EQ(decoder.Play(true), 0);
+    ASSERT_EQ(decoder.InsertOverlayRenderer(), 0);
+    EXPECT_EQ(decoder.IsPlaying(), -1); // stopped for the change
+    Ref<dshow::IBaseFilter> overlay = dshowtest::Named(decoder.Graph(), u"Tesmar SP Video Renderer");
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(overlay.Get()));
+    EXPECT_FALSE(dshowtest::Named(decoder.Graph(), u"Video Renderer"));
+    Ref<dshow::IOverlayRenderer> control;
+    ASSERT_EQ(dshow::QueryRef(overlay.Get(), dshow::kIidIOverlayRenderer, control), com::kSOk);
+    EXPECT_EQ(decoder.SetOverlayImage(image, 1, 2, 3), 0);
+    EXPECT_EQ(decoder.SetOverlayRect(10, 20, 30, 40, 7), 0);
+    const uint8_t* shown = nullptr;
+    int32_t rect[4] = {};
+    uint32_t value = 0;
+    ASSERT_EQ(control->Inspect(&shown, rect, &value), com::kSOk);
+    EXPECT_EQ(shown, image);
+    EXPECT_EQ(rect[0], 20); // left, top, right, bottom
+    EXPECT_EQ(rect[1], 10);
+    EXPECT_EQ(rect[2], 50);
+    EXPECT_EQ(rect[3], 50);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), 0);
+    ASSERT_EQ(control->Inspect(&shown, rect, &value), com::kSOk);
+    EXPECT_EQ(shown, nullptr);
+}
+
+TEST_F(DSPictures, TheOldRendererStaysWhenTheOverlayCannotTakeTheVideo) {
+    MakeProgramStream("clip.mpg");
+    com::RegisterInprocClass(dshow::kClsidOverlayRenderer, MakeDeafRenderer);
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 0), 0);
+    EXPECT_EQ(decoder.InsertOverlayRenderer(), -1);
+    Ref<dshow::IBaseFilter> renderer = dshowtest::Named(decoder.Graph(), u"Video Renderer");
+    ASSERT_TRUE(renderer);
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(renderer.Get()));
+    EXPECT_FALSE(dshowtest::Named(decoder.Graph(), u"Tesmar SP Video Renderer"));
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), -1);
+}
+
+// A filter with the outside private control: records the words, answers the result it is given.
+class ControlFilter : public dshowtest::TestFilter, public dshow::IPrivateControl {
+public:
+    ControlFilter() : TestFilter({}) {}
+    dshow::HRESULT QueryInterface(const com::GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const com::GUID& iid) override {
+        return iid == dshow::kIidIPrivateControl ? static_cast<dshow::IPrivateControl*>(this) : nullptr;
+    }
+    dshow::HRESULT Control(uint32_t first, uint32_t second) override {
+        words = {first, second};
+        return answer;
+    }
+    std::pair<uint32_t, uint32_t> words{0, 0};
+    dshow::HRESULT answer = com::kSOk;
+};
+
+TEST_F(DSPictures, PrivateControlReachesTheFirstFilterThatHasIt) {
+    MakeProgramStream("clip.mpg");
+    DirectShowDecoder decoder;
+    EXPECT_EQ(decoder.SendPrivateControl(1, 2), 0); // no graph
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 0), 0);
+    EXPECT_EQ(decoder.SendPrivateControl(1, 2), 0); // no filter with it
+    auto* filter = new ControlFilter();
+    Ref<dshow::IBaseFilter> held;
+    held.Attach(static_cast<dshow::IBaseFilter*>(filter));
+    ASSERT_EQ(decoder.Graph()->AddFilter(held.Get(), u"Control"), com::kSOk);
+    EXPECT_EQ(decoder.SendPrivateControl(0x11, 0x22), 0);
+    EXPECT_EQ(filter->words, (std::pair<uint32_t, uint32_t>(0x11, 0x22)));
+    filter->answer = com::kEFail;
+    EXPECT_EQ(decoder.SendPrivateControl(3, 4), -1);
 }
 
 } // namespace
