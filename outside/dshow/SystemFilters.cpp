@@ -395,7 +395,9 @@ public:
                 if (type && *type != kGuidNull) {
                     MediaType connection;
                     if (com::Failed(pin->ConnectionMediaType(&connection))) continue;
-                    const bool fits = connection.majorType == *type;
+                    // A byte stream carries every kind of stream: the walk goes on through it.
+                    const bool fits =
+                        connection.majorType == *type || connection.majorType == kMediaTypeStream;
                     FreeMediaType(connection);
                     if (!fits) continue;
                 }

@@ -1016,3 +1016,56 @@ TEST_F(DSPictures, PrivateControlReachesTheFirstFilterThatHasIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Which filter feeds the first input of the named filter; empty when unconnected.
+std::u16string Feeder(dshow::IGraphBuilder* graph, const char16_t* name) {
+    Ref<dshow::IBaseFilter> filter = dshowtest::Named(graph, name);
+    if (!filter) return u"(none)";
+    Ref<dshow::IPin> input = DirectShowUtils::GetInputPin(filter.Get(), 0);
+    return input ? dshowtest::PeerFilterName(input.Get()) : std::u16string();
+}
+
+TEST_F(DSDecoder, AudioFromAnotherFileReplacesTheFilesOwn) {
+    MakeProgramStream("clip.mpg");
+    // The audio file brings a picture of its own, which must not reach a second renderer.
+    Make("voice.mpg",
+         "-f lavfi -i testsrc=size=64x48:rate=25:duration=2 -f lavfi -i sine=frequency=880:sample_rate=48000:"
+         "duration=2",
+         "-c:v mpeg1video -c:a mp2 -f mpeg");
+    DirectShowDecoder decoder;
+    ASSERT_GE(
+        decoder.OpenWithAudio(WinOf("clip.mpg").c_str(), WinOf("voice.mpg").c_str(), nullptr, nullptr, 0), 0);
+    dshow::IGraphBuilder* graph = decoder.Graph();
+    ASSERT_NE(graph, nullptr);
+    // One video renderer, fed from the video file; the audio renderer fed from the audio file's side.
+    std::vector<Ref<dshow::IBaseFilter>> filters;
+    ASSERT_EQ(dshow::ListFilters(graph, filters), com::kSOk);
+    int videoRenderers = 0;
+    for (Ref<dshow::IBaseFilter>& filter : filters) {
+        com::GUID clsid{};
+        filter->GetClassID(&clsid);
+        if (clsid == dshow::kClsidVideoRenderer) ++videoRenderers;
+    }
+    EXPECT_EQ(videoRenderers, 1);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_EQ(decoder.GetVideoSize(&width, &height), 0);
+    EXPECT_EQ(width, 176);
+    Ref<dshow::IBaseFilter> audio;
+    ASSERT_TRUE(DirectShowUtils::FindBasicAudio(graph, audio));
+    ASSERT_TRUE(DirectShowUtils::IsFilterConnected(audio.Get()));
+    Ref<dshow::IPin> audioInput = DirectShowUtils::GetInputPin(audio.Get(), 0);
+    // Up the audio path to its source.
+    std::u16string top = dshowtest::PeerFilterName(audioInput.Get());
+    for (int hop = 0; hop < 8; ++hop) {
+        const std::u16string above = Feeder(graph, top.c_str());
+        if (above.empty() || above == u"(none)") break;
+        top = above;
+    }
+    EXPECT_EQ(top, u"Async File Reader (S)");
+    EXPECT_TRUE(PlayToEnd(decoder));
+}
+
+} // namespace
