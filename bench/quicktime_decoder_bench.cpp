@@ -28,7 +28,7 @@ const std::string& BenchMovie() {
     return path;
 }
 
-int32_t CountBytes(const void*, int32_t bytes, void* context) {
+int32_t CountBytes(const uint8_t*, int32_t bytes, void* context) {
     *static_cast<int64_t*>(context) += bytes;
     return 0;
 }

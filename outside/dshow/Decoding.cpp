@@ -4,7 +4,9 @@
 #include "outside/dshow/Decoding.h"
 
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/SystemFilters.h"
 
 extern "C" {
@@ -36,18 +38,114 @@ Guid VideoSubtype(const AVCodecParameters& parameters) {
     return subtype;
 }
 
+// The audio type of a stream: subtype by codec, with its wave format block.
+Guid AudioSubtype(const AVCodecParameters& parameters, WaveFormat& wave) {
+    wave.channels = uint16_t(parameters.ch_layout.nb_channels);
+    wave.samplesPerSecond = uint32_t(parameters.sample_rate);
+    wave.bitsPerSample = uint16_t(parameters.bits_per_coded_sample);
+    wave.averageBytesPerSecond = uint32_t(parameters.bit_rate / 8);
+    switch (parameters.codec_id) {
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+        wave.formatTag = 0x50;
+        return kSubtypeMpeg1AudioPayload;
+    case AV_CODEC_ID_MP3:
+        wave.formatTag = 0x55;
+        return FourCCSubtype(0x55);
+    case AV_CODEC_ID_AC3:
+        wave.formatTag = 0x2000;
+        return kSubtypeDolbyAc3;
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S24LE:
+        wave.formatTag = 1;
+        wave.blockAlign = uint16_t(wave.channels * wave.bitsPerSample / 8);
+        wave.averageBytesPerSecond = wave.samplesPerSecond * wave.blockAlign;
+        return kSubtypePcm;
+    case AV_CODEC_ID_PCM_DVD:
+        wave.formatTag = 1;
+        return kSubtypeDvdLpcmAudio;
+    case AV_CODEC_ID_WMAV2:
+        wave.formatTag = 0x161;
+        return FourCCSubtype(0x161);
+    default:
+        wave.formatTag = uint16_t(parameters.codec_tag);
+        return FourCCSubtype(0x00FF0000u | uint32_t(parameters.codec_id));
+    }
+}
+
 bool IsUncompressed(const Guid& subtype) {
     return subtype == kSubtypeRGB24 || subtype == kSubtypeRGB32 || subtype == kSubtypeRGB565;
 }
 
+// Reading of an engine byte stream through FFmpeg's I/O: the stream and the read position.
+struct ByteStreamIo {
+    ByteStreamAccess* bytes;
+    int64_t position = 0;
+};
+
+int ReadBytes(void* opaque, uint8_t* buffer, int size) {
+    auto* io = static_cast<ByteStreamIo*>(opaque);
+    int32_t got = 0;
+    io->bytes->ReadAt(io->position, buffer, size, &got);
+    if (got <= 0) return AVERROR_EOF;
+    io->position += got;
+    return got;
+}
+
+int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
+    auto* io = static_cast<ByteStreamIo*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == SEEK_SET)
+        io->position = offset;
+    else if (whence == SEEK_CUR)
+        io->position += offset;
+    else
+        return -1; // the size (AVSEEK_SIZE) and the end are unknown
+    return io->position;
+}
+
 struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const {
+        AVIOContext* own = (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr;
+        avformat_close_input(&context);
+        if (own) {
+            delete static_cast<ByteStreamIo*>(own->opaque);
+            av_freep(&own->buffer);
+            avio_context_free(&own);
+        }
+    }
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
-FormatPtr OpenFormat(const std::string& host) {
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, host.c_str(), nullptr, nullptr) < 0) return nullptr;
+// A file by host path, or (with bytes) an engine byte stream from its start.
+FormatPtr OpenFormat(const std::string& host, ByteStreamAccess* bytes = nullptr) {
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) return nullptr;
+    AVIOContext* io = nullptr;
+    if (bytes) {
+        constexpr int kBufferSize = 32768;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+        io = buffer ? avio_alloc_context(buffer, kBufferSize, 0, new ByteStreamIo{bytes}, ReadBytes, nullptr,
+                                         SeekBytes)
+                    : nullptr;
+        if (!io) {
+            av_free(buffer);
+            avformat_free_context(context);
+            return nullptr;
+        }
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    if (avformat_open_input(&context, bytes ? nullptr : host.c_str(), nullptr, nullptr) < 0) {
+        // A failed open frees the context but not a custom I/O of the caller's.
+        if (io) {
+            delete static_cast<ByteStreamIo*>(io->opaque);
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        return nullptr;
+    }
     FormatPtr held(context);
     if (avformat_find_stream_info(context, nullptr) < 0) return nullptr;
     return held;
@@ -58,6 +156,14 @@ FormatPtr OpenFormat(const std::string& host) {
 class MediaSourceFilter final : public BaseFilter, public IFileSourceFilter, public IMediaSeeking {
 public:
     explicit MediaSourceFilter(const GUID& clsid = kClsidMediaSource) : BaseFilter(clsid) {}
+    // As a recording source: see CreateRecordingSource.
+    MediaSourceFilter(const GUID& clsid, bool tagged)
+        : BaseFilter(clsid), recording_(true), tagged_(tagged) {}
+    // As a splitter: an "Input" pin that takes a byte stream and finds its streams on connection.
+    struct AsSplitter {};
+    MediaSourceFilter(const GUID& clsid, AsSplitter) : BaseFilter(clsid), splitter_(true) {
+        AddPin(std::make_unique<SplitterInput>(*this));
+    }
     ~MediaSourceFilter() override { StopStreaming(); }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
@@ -66,8 +172,10 @@ public:
     uint32_t AddRef() override { return BaseFilter::AddRef(); }
     uint32_t Release() override { return BaseFilter::Release(); }
     void* FindInterface(const GUID& iid) override {
-        if (iid == kIidIFileSourceFilter) return static_cast<IFileSourceFilter*>(this);
-        if (iid == kIidIMediaSeeking) return static_cast<IMediaSeeking*>(this);
+        if (iid == kIidIFileSourceFilter && !splitter_) return static_cast<IFileSourceFilter*>(this);
+        // A splitter seeks once it has found its streams.
+        if (iid == kIidIMediaSeeking && !(splitter_ && outputs_.empty()))
+            return static_cast<IMediaSeeking*>(this);
         return nullptr;
     }
 
@@ -79,27 +187,7 @@ public:
         FormatPtr format = OpenFormat(host_);
         if (!format) return kVfwEUnsupportedStream;
         file_ = file;
-        duration_ = format->duration > 0 ? format->duration * 10 : 0;
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            const AVCodecParameters& parameters = *format->streams[i]->codecpar;
-            if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && videoStream_ < 0 && parameters.width > 0) {
-                videoStream_ = int(i);
-                VideoInfoHeader info;
-                info.header.size = 40;
-                info.header.width = parameters.width;
-                info.header.height = parameters.height;
-                const AVRational rate = format->streams[i]->avg_frame_rate;
-                if (rate.num > 0 && rate.den > 0)
-                    info.averageTimePerFrame = av_rescale(10000000, rate.den, rate.num);
-                videoFormat_.resize(sizeof info);
-                std::memcpy(videoFormat_.data(), &info, sizeof info);
-                videoSubtype_ = VideoSubtype(parameters);
-                outputs_.push_back({&AddPin(kPinOutput, u"Video"), {Segment{host_, int(i), 0, 0, -1}}});
-            } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && audioStream_ < 0) {
-                audioStream_ = int(i);
-                outputs_.push_back({&AddPin(kPinOutput, u"Audio"), {Segment{host_, int(i), 0, 0, -1}}});
-            }
-        }
+        AddOutputs(*format, false);
         return com::kSOk;
     }
     HRESULT GetCurFile(std::u16string* file, MediaType* type) override {
@@ -109,16 +197,101 @@ public:
         return com::kSOk;
     }
 
+    // The splitter's input accepts any byte stream; whether it can be read is decided when it
+    // connects.
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinInput) return type.majorType == kMediaTypeStream;
+        return BaseFilter::AcceptsType(pin, type);
+    }
+
+private:
+    // An output per stream kind (the first of each); a splitter names an AC-3 output "AC3".
+    void AddOutputs(AVFormatContext& format, bool splitter) {
+        duration_ = format.duration > 0 ? format.duration * 10 : 0;
+        for (unsigned i = 0; i < format.nb_streams; ++i) {
+            const AVCodecParameters& parameters = *format.streams[i]->codecpar;
+            if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && videoStream_ < 0 && parameters.width > 0) {
+                videoStream_ = int(i);
+                VideoInfoHeader info;
+                info.header.size = 40;
+                info.header.width = parameters.width;
+                info.header.height = parameters.height;
+                const AVRational rate = format.streams[i]->avg_frame_rate;
+                if (rate.num > 0 && rate.den > 0)
+                    info.averageTimePerFrame = av_rescale(10000000, rate.den, rate.num);
+                videoFormat_.resize(sizeof info);
+                std::memcpy(videoFormat_.data(), &info, sizeof info);
+                videoSubtype_ = VideoSubtype(parameters);
+                outputs_.push_back({&AddPin(kPinOutput, u"Video"), {Segment{host_, int(i), 0, 0, -1}}});
+            } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && audioStream_ < 0) {
+                audioStream_ = int(i);
+                WaveFormat wave;
+                audioSubtype_ = AudioSubtype(parameters, wave);
+                audioFormat_ = PackWaveFormat(wave);
+                const char16_t* name = splitter && parameters.codec_id == AV_CODEC_ID_AC3 ? u"AC3" : u"Audio";
+                outputs_.push_back({&AddPin(kPinOutput, name), {Segment{host_, int(i), 0, 0, -1}}});
+            }
+        }
+    }
+
+    // The splitter's input: reads what the connecting filter offers (the stream source's byte
+    // stream, a file source's file) and refuses a connection whose data holds no stream.
+    class SplitterInput final : public BasePin {
+    public:
+        explicit SplitterInput(MediaSourceFilter& filter)
+            : BasePin(filter, kPinInput, u"Input"), owner_(filter) {}
+        HRESULT ReceiveConnection(IPin* connector, const MediaType* type) override {
+            if (!connector || !type) return com::kEPointer;
+            if (!owner_.NothingAttached() || Peer()) return BasePin::ReceiveConnection(connector, type);
+            if (!owner_.Attach(connector)) return kVfwETypeNotAccepted;
+            return BasePin::ReceiveConnection(connector, type);
+        }
+
+    private:
+        MediaSourceFilter& owner_;
+    };
+    bool NothingAttached() const { return outputs_.empty(); }
+    bool Attach(IPin* connector) {
+        PinInfo info;
+        if (com::Failed(connector->QueryPinInfo(&info))) return false;
+        Ref<IBaseFilter> upstream;
+        upstream.Attach(info.filter);
+        Ref<IRTStreamSource> source;
+        Ref<IFileSourceFilter> file;
+        FormatPtr format;
+        if (com::Succeeded(QueryRef(upstream.Get(), kIidIRTStreamSource, source))) {
+            ByteStreamAccess* bytes = nullptr;
+            if (com::Failed(source->GetSource(&bytes)) || !bytes) return false;
+            format = OpenFormat({}, bytes);
+            if (format) bytes_ = bytes;
+        } else if (com::Succeeded(QueryRef(upstream.Get(), kIidIFileSourceFilter, file))) {
+            std::u16string path;
+            if (com::Failed(file->GetCurFile(&path, nullptr))) return false;
+            host_ = HostFilePath(path);
+            if (!host_.empty()) format = OpenFormat(host_);
+        }
+        if (!format || format->nb_streams == 0) return false;
+        AddOutputs(*format, true);
+        return !outputs_.empty();
+    }
+
+public:
     std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
         MediaType type;
         if (pin.Name() == u"Video") {
             type.majorType = kMediaTypeVideo;
             type.subtype = videoSubtype_;
-            type.formatType = kFormatVideoInfo;
+            type.formatType = recording_ && !tagged_ ? kFormatMpeg2Video : kFormatVideoInfo;
             type.format = videoFormat_.data();
             type.formatSize = uint32_t(videoFormat_.size());
         } else {
             type.majorType = kMediaTypeAudio;
+            type.subtype = audioSubtype_;
+            if (!audioFormat_.empty()) {
+                type.formatType = kFormatWaveFormatEx;
+                type.format = audioFormat_.data();
+                type.formatSize = uint32_t(audioFormat_.size());
+            }
         }
         MediaType copy;
         CopyMediaType(copy, type);
@@ -228,7 +401,7 @@ private:
     // False when the output is done (past the stop position or stopping).
     bool StreamSegment(StreamContext& context, BasePin& pin, const Segment& segment, int64_t start,
                        int64_t stop) {
-        FormatPtr format = OpenFormat(segment.host);
+        FormatPtr format = OpenFormat(segment.host, bytes_);
         if (!format) return true;
         const int64_t base = format->start_time != AV_NOPTS_VALUE ? format->start_time * 10 : 0;
         // Seeking in program streams is coarse: land a second early; pictures before the start are
@@ -240,7 +413,12 @@ private:
         bool more = true;
         while (!context.Stopping()) {
             context.WaitWhilePaused();
-            if (context.Stopping() || av_read_frame(format.get(), packet) < 0) break;
+            if (context.Stopping()) break;
+            const int read = av_read_frame(format.get(), packet);
+            if (read < 0) {
+                if (recording_ && read != AVERROR_EOF) context.Notify(811, read); // read failure
+                break;
+            }
             if (packet->stream_index == segment.stream) {
                 // Stamps in 100-ns units of the output from here on.
                 av_packet_rescale_ts(packet, stream->time_base, kHundredNs);
@@ -272,6 +450,10 @@ private:
         return more;
     }
 
+    bool recording_ = false;
+    bool tagged_ = false;
+    bool splitter_ = false;
+    ByteStreamAccess* bytes_ = nullptr; // a splitter's stream source's, not owned
     std::u16string file_;
     std::string host_;
     int64_t duration_ = 0;
@@ -281,6 +463,8 @@ private:
     int audioStream_ = -1;
     Guid videoSubtype_;
     std::vector<uint8_t> videoFormat_;
+    Guid audioSubtype_;
+    std::vector<uint8_t> audioFormat_;
     std::vector<Output> outputs_;
     std::vector<std::thread> threads_;
 };
@@ -476,15 +660,13 @@ public:
     HRESULT Receive(BasePin&, const StreamSample& sample) override { return Pins()[1]->Deliver(sample); }
 };
 
-// An outside MPEG splitter: takes a byte stream; the stand-in's source demuxes by itself, so it
-// gives nothing.
-template <const GUID& clsid> class SplitterFilter final : public BaseFilter {
-public:
-    SplitterFilter() : BaseFilter(clsid) { AddPin(kPinInput, u"Input"); }
-    bool AcceptsType(const BasePin&, const MediaType& type) override {
-        return type.majorType == kMediaTypeStream;
-    }
-};
+// An outside MPEG splitter: demuxes the byte stream on its "Input" ("Video", "Audio", "AC3").
+template <const GUID& clsid> HRESULT MakeSplitter(const GUID& iid, void** object) {
+    auto* made = new MediaSourceFilter(clsid, MediaSourceFilter::AsSplitter{});
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
 
 template <typename Filter> HRESULT MakeOutside(const GUID& iid, void** object) {
     return CreateObject<Filter>(iid, object);
@@ -506,10 +688,10 @@ const OutsideRow kOutsideRows[] = {
     {&kClsidTesmarAudioNoAc3, MakeOutside<AudioPassFilter<kClsidTesmarAudioNoAc3>>},
     {&kClsidMoradelAudio, MakeOutside<AudioPassFilter<kClsidMoradelAudio>>},
     {&kClsidViveZudadevAudio, MakeOutside<AudioPassFilter<kClsidViveZudadevAudio>>},
-    {&kClsidLigosSplitter, MakeOutside<SplitterFilter<kClsidLigosSplitter>>},
-    {&kClsidMoradelSplitter, MakeOutside<SplitterFilter<kClsidMoradelSplitter>>},
-    {&kClsidMicrosoftSplitter, MakeOutside<SplitterFilter<kClsidMicrosoftSplitter>>},
-    {&kClsidViveZudadevSplitter, MakeOutside<SplitterFilter<kClsidViveZudadevSplitter>>},
+    {&kClsidLigosSplitter, MakeSplitter<kClsidLigosSplitter>},
+    {&kClsidMoradelSplitter, MakeSplitter<kClsidMoradelSplitter>},
+    {&kClsidMicrosoftSplitter, MakeSplitter<kClsidMicrosoftSplitter>},
+    {&kClsidViveZudadevSplitter, MakeSplitter<kClsidViveZudadevSplitter>},
 };
 
 } // namespace
@@ -520,6 +702,13 @@ void RegisterOutsideDecoders() {
 
 HRESULT CreateMediaSource(const GUID& iid, void** object) {
     return CreateObject<MediaSourceFilter>(iid, object);
+}
+
+HRESULT CreateRecordingSource(const GUID& clsid, bool tagged, const GUID& iid, void** object) {
+    auto* made = new MediaSourceFilter(clsid, tagged);
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
 }
 
 HRESULT CreateTimelineSource(const std::vector<TimelineGroup>& groups, IBaseFilter** filter) {

@@ -9,6 +9,9 @@
 namespace dshow {
 
 HRESULT CreateMediaSource(const GUID& iid, void** object);
+// A source of a recording: the video pin's type carries the MPEG-2 video format (the plain video
+// format when tagged), and a failing read posts the read-failure event with the error.
+HRESULT CreateRecordingSource(const GUID& clsid, bool tagged, const GUID& iid, void** object);
 HRESULT CreateAsfReader(const GUID& iid, void** object);
 HRESULT CreateVideoDecoder(const GUID& iid, void** object);
 HRESULT CreateDvVideoDecoder(const GUID& iid, void** object);

@@ -38,6 +38,8 @@ public:
     // The range set through the graph's seeking, 100-ns units; stop -1 for the end.
     virtual int64_t StartPosition() = 0;
     virtual int64_t StopPosition() = 0;
+    // Posts a graph event with its first parameter (the second is 0).
+    virtual void Notify(int32_t code, intptr_t param1) = 0;
 };
 
 extern const GUID kIidBasePin; // answers the BasePin itself, for the stand-in's own use

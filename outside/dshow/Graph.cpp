@@ -104,6 +104,7 @@ class FilterGraph final : public CountedObject<IGraphBuilder>,
                           public IMediaEvent,
                           public IMediaFilter,
                           public IMediaSeeking,
+                          public IMediaPosition,
                           public IReferenceClock,
                           public StreamContext {
 public:
@@ -121,6 +122,14 @@ public:
             *object = static_cast<IMediaFilter*>(this);
         } else if (iid == kIidIMediaSeeking) {
             *object = static_cast<IMediaSeeking*>(this);
+        } else if (iid == kIidIMediaPosition) {
+            *object = static_cast<IMediaPosition*>(this);
+        } else if (iid == kIidIBasicVideo || iid == kIidIBasicAudio || iid == kIidIVideoWindow) {
+            // Answered for the first renderer that has it; without one the graph lacks it.
+            for (Ref<IBaseFilter>& filter : Snapshot()) {
+                if (com::Succeeded(filter->QueryInterface(iid, object))) return com::kSOk;
+            }
+            return com::kENoInterface;
         } else if (iid == kIidIReferenceClock) {
             *object = static_cast<IReferenceClock*>(this);
         } else {
@@ -151,13 +160,30 @@ public:
             changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [this] { return !events_.empty(); });
         if (events_.empty()) return kEAbort;
-        *code = events_.front();
-        events_.erase(events_.begin());
-        *param1 = 0;
+        *code = events_.front().first;
+        *param1 = events_.front().second;
         *param2 = 0;
+        events_.erase(events_.begin());
         return com::kSOk;
     }
     HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
+    HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) override {
+        if (!code) return com::kEPointer;
+        *code = 0;
+        std::unique_lock lock(streamMutex_);
+        const auto ended = [this] {
+            return state_ != kStateRunning || (renderers_ > 0 && finished_ >= renderers_);
+        };
+        if (state_ != kStateRunning) return kVfwEWrongState;
+        if (timeoutMs < 0)
+            changed_.wait(lock, ended);
+        else
+            changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+        if (state_ != kStateRunning) return kVfwEWrongState;
+        if (finished_ < renderers_ || renderers_ == 0) return kEAbort;
+        *code = kEcComplete;
+        return com::kSOk;
+    }
 
     // ---- Clock.
     HRESULT SetSyncSource(IReferenceClock* clock) override {
@@ -181,25 +207,65 @@ public:
         return com::kSOk;
     }
 
-    // ---- Seeking, through the first filter that seeks (the source).
+    // ---- Seeking, through the first filter that seeks (the source), in media time or in frames of
+    // the video renderer's frame period. The stand-in's sources cannot count bytes.
     HRESULT GetDuration(int64_t* duration) override {
-        return WithSeeker([&](IMediaSeeking* s) { return s->GetDuration(duration); });
+        return InFormat(duration, WithSeeker([&](IMediaSeeking* s) { return s->GetDuration(duration); }));
     }
     HRESULT GetCurrentPosition(int64_t* position) override {
-        return WithSeeker([&](IMediaSeeking* s) { return s->GetCurrentPosition(position); });
+        return InFormat(position,
+                        WithSeeker([&](IMediaSeeking* s) { return s->GetCurrentPosition(position); }));
     }
     HRESULT GetStopPosition(int64_t* stop) override {
-        return WithSeeker([&](IMediaSeeking* s) { return s->GetStopPosition(stop); });
+        return InFormat(stop, WithSeeker([&](IMediaSeeking* s) { return s->GetStopPosition(stop); }));
     }
     HRESULT SetPositions(int64_t* current, uint32_t currentFlags, int64_t* stop,
                          uint32_t stopFlags) override {
+        int64_t currentTime = current ? ToMediaTime(*current) : 0;
+        int64_t stopTime = stop ? ToMediaTime(*stop) : 0;
         {
             std::lock_guard lock(streamMutex_);
-            if (current && (currentFlags & kSeekingAbsolutePositioning)) start_ = *current;
-            if (stop && (stopFlags & kSeekingAbsolutePositioning)) stop_ = *stop;
+            if (current && (currentFlags & kSeekingAbsolutePositioning)) start_ = currentTime;
+            if (stop && (stopFlags & kSeekingAbsolutePositioning)) stop_ = stopTime;
         }
-        return WithSeeker(
-            [&](IMediaSeeking* s) { return s->SetPositions(current, currentFlags, stop, stopFlags); });
+        return WithSeeker([&](IMediaSeeking* s) {
+            return s->SetPositions(current ? &currentTime : nullptr, currentFlags, stop ? &stopTime : nullptr,
+                                   stopFlags);
+        });
+    }
+    HRESULT SetTimeFormat(const Guid& format) override {
+        if (format == kTimeFormatMediaTime || (format == kTimeFormatFrame && FramePeriod() > 0)) {
+            std::lock_guard lock(streamMutex_);
+            format_ = format;
+            return com::kSOk;
+        }
+        return kVfwENoTimeFormat;
+    }
+    HRESULT GetTimeFormat(Guid* format) override {
+        if (!format) return com::kEPointer;
+        std::lock_guard lock(streamMutex_);
+        *format = format_;
+        return com::kSOk;
+    }
+
+    // ---- Positions in seconds, over the seeking above in media time.
+    HRESULT get_Duration(double* seconds) override { return Seconds(seconds, &FilterGraph::GetDuration); }
+    HRESULT get_CurrentPosition(double* seconds) override {
+        return Seconds(seconds, &FilterGraph::GetCurrentPosition);
+    }
+    HRESULT get_StopTime(double* seconds) override { return Seconds(seconds, &FilterGraph::GetStopPosition); }
+    HRESULT put_CurrentPosition(double seconds) override {
+        int64_t time = int64_t(seconds * 1e7);
+        return WithMediaTime([&] { return SetPositions(&time, kSeekingAbsolutePositioning, nullptr, 0); });
+    }
+    HRESULT put_StopTime(double seconds) override {
+        int64_t time = int64_t(seconds * 1e7);
+        return WithMediaTime([&] { return SetPositions(nullptr, 0, &time, kSeekingAbsolutePositioning); });
+    }
+    HRESULT CanSeekForward(int32_t* can) override {
+        if (!can) return com::kEPointer;
+        *can = kOaTrue;
+        return com::kSOk;
     }
 
     // ---- What streaming threads ask.
@@ -221,7 +287,7 @@ public:
     void RendererFinished() override {
         std::lock_guard lock(streamMutex_);
         if (++finished_ == renderers_) {
-            events_.push_back(kEcComplete);
+            events_.emplace_back(kEcComplete, 0);
             changed_.notify_all();
         }
     }
@@ -233,6 +299,11 @@ public:
         std::lock_guard lock(streamMutex_);
         return stop_;
     }
+    void Notify(int32_t code, intptr_t param1) override {
+        std::lock_guard lock(streamMutex_);
+        events_.emplace_back(code, param1);
+        changed_.notify_all();
+    }
 
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
         if (!file) return com::kEPointer;
@@ -243,14 +314,21 @@ public:
         Ref<IFileSourceFilter> loader;
         result = QueryRef(source.Get(), kIidIFileSourceFilter, loader);
         if (com::Succeeded(result)) result = loader->Load(file, nullptr);
+        // A file the source cannot read has no source filter here.
+        if (result == kVfwEUnsupportedStream) return kVfwECannotLoadSourceFilter;
         if (com::Failed(result)) return result;
         result = AddFilter(source.Get(), file);
         if (com::Failed(result)) return result;
         bool rendered = false;
+        bool failed = false;
         for (Ref<IPin>& pin : PinsOf(source.Get())) {
-            if (com::Succeeded(Render(pin.Get()))) rendered = true;
+            if (com::Succeeded(Render(pin.Get())))
+                rendered = true;
+            else
+                failed = true;
         }
-        return rendered ? com::kSOk : kVfwECannotRender;
+        if (!rendered) return kVfwECannotRender;
+        return failed ? kVfwSPartialRender : com::kSOk;
     }
 
     HRESULT AddFilter(IBaseFilter* filter, const char16_t* name) override {
@@ -417,6 +495,52 @@ private:
     // Every filter of the stand-in is a BaseFilter.
     static BaseFilter* AsOwn(IBaseFilter* filter) { return static_cast<BaseFilter*>(filter); }
 
+    // The video renderer's frame period in 100-ns units; 0 without one.
+    int64_t FramePeriod() {
+        Ref<IBasicVideo> video;
+        double seconds = 0.0;
+        if (com::Failed(QueryRef(static_cast<IGraphBuilder*>(this), kIidIBasicVideo, video)) ||
+            com::Failed(video->get_AvgTimePerFrame(&seconds)))
+            return 0;
+        return int64_t(seconds * 1e7 + 0.5);
+    }
+    bool InFrames() {
+        std::lock_guard lock(streamMutex_);
+        return format_ == kTimeFormatFrame;
+    }
+    int64_t ToMediaTime(int64_t value) {
+        const int64_t period = InFrames() ? FramePeriod() : 0;
+        return period > 0 ? value * period : value;
+    }
+    // Converts a media time answered with result into the current format.
+    HRESULT InFormat(int64_t* value, HRESULT result) {
+        if (com::Succeeded(result) && value && InFrames()) {
+            const int64_t period = FramePeriod();
+            if (period > 0) *value = (*value + period / 2) / period;
+        }
+        return result;
+    }
+    // Runs the call in media time, restoring the format after it.
+    template <class Call> HRESULT WithMediaTime(Call&& call) {
+        Guid saved;
+        {
+            std::lock_guard lock(streamMutex_);
+            saved = format_;
+            format_ = kTimeFormatMediaTime;
+        }
+        const HRESULT result = call();
+        std::lock_guard lock(streamMutex_);
+        format_ = saved;
+        return result;
+    }
+    HRESULT Seconds(double* seconds, HRESULT (FilterGraph::*read)(int64_t*)) {
+        if (!seconds) return com::kEPointer;
+        int64_t time = 0;
+        const HRESULT result = WithMediaTime([&] { return (this->*read)(&time); });
+        if (com::Succeeded(result)) *seconds = double(time) / 1e7;
+        return result;
+    }
+
     template <class Call> HRESULT WithSeeker(Call&& call) {
         for (Ref<IBaseFilter>& filter : Snapshot()) {
             Ref<IMediaSeeking> seeking;
@@ -521,7 +645,8 @@ private:
     int64_t stop_ = -1;
     int renderers_ = 0;
     int finished_ = 0;
-    std::vector<int32_t> events_;
+    std::vector<std::pair<int32_t, intptr_t>> events_; // code and first parameter
+    Guid format_ = kTimeFormatMediaTime;
 };
 
 } // namespace
@@ -558,6 +683,9 @@ const GUID kIidIMediaControl = {0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0
 const GUID kIidIMediaEvent = {0x56A868B6, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIMediaFilter = {0x56A86899, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIMediaSeeking = {0x36B73880, 0xC2C8, 0x11CF, {0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x60}};
+const GUID kIidIMediaPosition = {
+    0x56A868B2, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIBasicVideo = {0x56A868B5, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIReferenceClock = {
     0x56A86897, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIIPDVDec = {0xB8E8BD60, 0x0BFE, 0x11D0, {0xAF, 0x91, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};

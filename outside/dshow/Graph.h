@@ -31,6 +31,10 @@ inline constexpr HRESULT kVfwENotFound = int32_t(0x80040216);
 inline constexpr HRESULT kVfwECannotConnect = int32_t(0x80040217);
 inline constexpr HRESULT kVfwECannotRender = int32_t(0x80040218);
 inline constexpr HRESULT kVfwETypeNotAccepted = int32_t(0x8004022A);
+inline constexpr HRESULT kVfwECannotLoadSourceFilter = int32_t(0x80040241);
+inline constexpr HRESULT kVfwSPartialRender = 0x00040242; // some streams could not be rendered
+inline constexpr HRESULT kVfwSAudioNotRendered = 0x00040257;
+inline constexpr HRESULT kVfwSVideoNotRendered = 0x00040258;
 
 // A counted reference to an interface: construction and assignment from a pointer add a reference
 // of its own, Attach and Out take over one the caller already holds; reset and destruction release.
@@ -227,6 +231,9 @@ struct IMediaEvent : IUnknown {
     // The oldest pending event; kEAbort when none comes within timeoutMs.
     virtual HRESULT GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) = 0;
     virtual HRESULT FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) = 0;
+    // Waits while the graph runs until every renderer saw its end (code kEcComplete); a graph that
+    // is not running answers kVfwEWrongState at once. A negative time-out waits without limit.
+    virtual HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) = 0;
 
 protected:
     ~IMediaEvent() = default;
@@ -250,6 +257,17 @@ protected:
     ~IMediaFilter() = default;
 };
 
+// Units of IMediaSeeking positions.
+inline constexpr Guid kTimeFormatFrame{
+    0x7B785570, 0x8C82, 0x11CF, {0xBC, 0x0C, 0x00, 0xAA, 0x00, 0xAC, 0x74, 0xF6}};
+inline constexpr Guid kTimeFormatByte{
+    0x7B785571, 0x8C82, 0x11CF, {0xBC, 0x0C, 0x00, 0xAA, 0x00, 0xAC, 0x74, 0xF6}};
+inline constexpr Guid kTimeFormatMediaTime{
+    0x7B785574, 0x8C82, 0x11CF, {0xBC, 0x0C, 0x00, 0xAA, 0x00, 0xAC, 0x74, 0xF6}};
+// A time format the graph cannot use for its streams.
+inline constexpr HRESULT kVfwENoTimeFormat = int32_t(0x80040246);
+inline constexpr int32_t kEcStreamErrorStopped = 6;
+
 inline constexpr uint32_t kSeekingNoPositioning = 0;
 inline constexpr uint32_t kSeekingAbsolutePositioning = 1;
 
@@ -261,9 +279,43 @@ struct IMediaSeeking : IUnknown {
     virtual HRESULT GetStopPosition(int64_t* stop) = 0;
     virtual HRESULT SetPositions(int64_t* current, uint32_t currentFlags, int64_t* stop,
                                  uint32_t stopFlags) = 0;
+    // The unit of the positions above (kTimeFormatMediaTime unless changed); only the graph knows
+    // other units, filters answer E_NOTIMPL.
+    virtual HRESULT SetTimeFormat(const Guid& format) {
+        return format == kTimeFormatMediaTime ? com::kSOk : com::kENotImpl;
+    }
+    virtual HRESULT GetTimeFormat(Guid* format) {
+        if (!format) return com::kEPointer;
+        *format = kTimeFormatMediaTime;
+        return com::kSOk;
+    }
 
 protected:
     ~IMediaSeeking() = default;
+};
+
+// The graph's positions in seconds. Positions set take effect at the next Run from stopped.
+struct IMediaPosition : IUnknown {
+    virtual HRESULT get_Duration(double* seconds) = 0;
+    virtual HRESULT put_CurrentPosition(double seconds) = 0;
+    virtual HRESULT get_CurrentPosition(double* seconds) = 0;
+    virtual HRESULT get_StopTime(double* seconds) = 0;
+    virtual HRESULT put_StopTime(double seconds) = 0;
+    // kOaTrue (-1) or 0.
+    virtual HRESULT CanSeekForward(int32_t* can) = 0;
+
+protected:
+    ~IMediaPosition() = default;
+};
+inline constexpr int32_t kOaTrue = -1;
+
+// The video renderer's picture: the size of the connected type and its frame period.
+struct IBasicVideo : IUnknown {
+    virtual HRESULT get_AvgTimePerFrame(double* seconds) = 0;
+    virtual HRESULT GetVideoSize(int32_t* width, int32_t* height) = 0;
+
+protected:
+    ~IBasicVideo() = default;
 };
 
 // The DV video decoder's control of the decoded picture size.
@@ -319,6 +371,9 @@ protected:
 struct IVideoWindow : IUnknown {
     virtual HRESULT put_Visible(int32_t visible) = 0;
     virtual HRESULT get_Visible(int32_t* visible) = 0;
+    // Whether the window shows itself when the graph runs.
+    virtual HRESULT put_AutoShow(int32_t autoShow) = 0;
+    virtual HRESULT get_AutoShow(int32_t* autoShow) = 0;
 
 protected:
     ~IVideoWindow() = default;
@@ -415,6 +470,8 @@ extern const GUID kIidIMediaControl;
 extern const GUID kIidIMediaEvent;
 extern const GUID kIidIMediaFilter;
 extern const GUID kIidIMediaSeeking;
+extern const GUID kIidIMediaPosition;
+extern const GUID kIidIBasicVideo;
 extern const GUID kIidIReferenceClock;
 extern const GUID kIidIIPDVDec;
 extern const GUID kIidICaptureGraphBuilder2;

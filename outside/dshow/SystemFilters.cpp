@@ -3,10 +3,14 @@
 // the graph-file writer (a text dump) and the Windows Media file test; with their class table rows.
 #include "outside/dshow/SystemFilters.h"
 
+#include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/Decoding.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
+#include "outside/dshow/OverlayFilters.h"
+#include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/Timeline.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
@@ -22,6 +26,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +132,32 @@ private:
     bool delivered_ = false;
 };
 
+// The stream subtype of a file as the reader's type detection sees it: MPEG system, program and
+// transport streams, elementary MPEG video, AVI and WAVE files; null for anything else.
+Guid StreamSubtypeOf(const std::string& host) {
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, host.c_str(), nullptr, nullptr) < 0) return kGuidNull;
+    const std::string name = context->iformat->name;
+    Guid subtype = kGuidNull;
+    if (name == "mpeg") {
+        // The pack header's first bits after the start code: 01 for MPEG-2, 0010 for MPEG-1.
+        uint8_t head[5] = {};
+        const bool read = avio_seek(context->pb, 0, SEEK_SET) == 0 && avio_read(context->pb, head, 5) == 5;
+        subtype =
+            read && head[3] == 0xBA && (head[4] & 0xF0) == 0x20 ? kSubtypeMpeg1System : kSubtypeMpeg2Program;
+    } else if (name == "mpegts") {
+        subtype = kSubtypeMpeg2Transport;
+    } else if (name == "mpegvideo" || name == "mpeg1video") {
+        subtype = kSubtypeMpeg1Video;
+    } else if (name == "avi") {
+        subtype = kSubtypeAvi;
+    } else if (name == "wav") {
+        subtype = kSubtypeWave;
+    }
+    avformat_close_input(&context);
+    return subtype;
+}
+
 // Gives the bytes of a loaded file on "Output" as a stream.
 class AsyncReaderFilter final : public BaseFilter, public IFileSourceFilter {
 public:
@@ -145,13 +176,16 @@ public:
         if (file_.empty()) return {};
         MediaType type;
         type.majorType = kMediaTypeStream;
+        type.subtype = subtype_;
         return {type};
     }
 
     HRESULT Load(const char16_t* file, const MediaType*) override {
         if (!file) return com::kEPointer;
-        if (HostFilePath(file).empty()) return ResultFromWin32(win32::kErrorFileNotFound);
+        const std::string host = HostFilePath(file);
+        if (host.empty()) return ResultFromWin32(win32::kErrorFileNotFound);
         file_ = file;
+        subtype_ = StreamSubtypeOf(host);
         return com::kSOk;
     }
     HRESULT GetCurFile(std::u16string* file, MediaType* type) override {
@@ -166,6 +200,7 @@ public:
 
 private:
     std::u16string file_;
+    Guid subtype_;
 };
 
 class MixerInputPin final : public BasePin, public IMixerPinConfig {
@@ -224,8 +259,9 @@ public:
     OverlayMixer2() : OverlayMixerFilter(kClsidOverlayMixer2) {}
 };
 
-// The default video renderer: a window of its own, here only its visibility.
-class VideoRendererFilter final : public RendererFilter, public IVideoWindow {
+// The default video renderer: a window of its own, here only its visibility, and the picture size
+// and frame period of the connected type.
+class VideoRendererFilter final : public RendererFilter, public IVideoWindow, public IBasicVideo {
 public:
     VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
 
@@ -236,10 +272,35 @@ public:
     uint32_t Release() override { return BaseFilter::Release(); }
 
     void* FindInterface(const GUID& iid) override {
+        if (iid == kIidIBasicVideo) return static_cast<IBasicVideo*>(this);
         return iid == kIidIVideoWindow ? static_cast<IVideoWindow*>(this) : nullptr;
     }
     bool AcceptsType(const BasePin&, const MediaType& type) override {
         return type.majorType == kMediaTypeVideo;
+    }
+    HRESULT put_AutoShow(int32_t autoShow) override {
+        autoShow_ = autoShow;
+        return com::kSOk;
+    }
+    HRESULT get_AutoShow(int32_t* autoShow) override {
+        if (!autoShow) return com::kEPointer;
+        *autoShow = autoShow_;
+        return com::kSOk;
+    }
+    HRESULT get_AvgTimePerFrame(double* seconds) override {
+        if (!seconds) return com::kEPointer;
+        const std::optional<VideoInfoHeader> info = Connected();
+        if (!info) return kVfwENotConnected;
+        *seconds = double(info->averageTimePerFrame) / 1e7;
+        return com::kSOk;
+    }
+    HRESULT GetVideoSize(int32_t* width, int32_t* height) override {
+        if (!width || !height) return com::kEPointer;
+        const std::optional<VideoInfoHeader> info = Connected();
+        if (!info) return kVfwENotConnected;
+        *width = info->header.width;
+        *height = info->header.height < 0 ? -info->header.height : info->header.height;
+        return com::kSOk;
     }
     HRESULT put_Visible(int32_t visible) override {
         visible_ = visible;
@@ -252,7 +313,20 @@ public:
     }
 
 private:
+    // A copy of the video block of the input's connection, or none.
+    std::optional<VideoInfoHeader> Connected() const {
+        const BasePin& input = *Pins()[0];
+        const MediaType& type = input.Type();
+        if (!input.Peer() || !type.format || type.formatSize < sizeof(VideoInfoHeader) ||
+            (type.formatType != kFormatVideoInfo && type.formatType != kFormatMpegVideo))
+            return std::nullopt;
+        VideoInfoHeader info;
+        std::memcpy(&info, type.format, sizeof info);
+        return info;
+    }
+
     int32_t visible_ = -1;
+    int32_t autoShow_ = -1;
 };
 
 // The default audio renderer: only its volume (hundredths of a decibel, 0 loudest).
@@ -322,7 +396,9 @@ public:
                 if (type && *type != kGuidNull) {
                     MediaType connection;
                     if (com::Failed(pin->ConnectionMediaType(&connection))) continue;
-                    const bool fits = connection.majorType == *type;
+                    // A byte stream carries every kind of stream: the walk goes on through it.
+                    const bool fits =
+                        connection.majorType == *type || connection.majorType == kMediaTypeStream;
                     FreeMediaType(connection);
                     if (!fits) continue;
                 }
@@ -506,6 +582,9 @@ void RegisterSystemClasses() {
     av_log_set_level(AV_LOG_QUIET); // damaged input is answered through results, not printed
     for (const ClassRow& row : kSystemClassRows) com::RegisterInprocClass(*row.clsid, row.factory);
     RegisterOutsideDecoders();
+    RegisterStreamFilters();
+    RegisterOverlayFilters();
+    RegisterAcmWrapper();
 }
 
 void SetDisplayBitsPerPixel(uint32_t bits) {

@@ -1,6 +1,7 @@
 // The decoder factories and the engine's factory list.
 #include "dvd/preview/decoders/DecoderFactory.h"
 
+#include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "outside/quicktime/Startup.h"
 
@@ -40,9 +41,7 @@ bool DSDecoderFactory::Initialize() {
 void DSDecoderFactory::Terminate() {}
 
 std::unique_ptr<AVDecoderAPI>& DSDecoderFactory::CreateDecoder(std::unique_ptr<AVDecoderAPI>& decoder) {
-    // The DirectShow decoder class joins the build with its own change; until then this factory makes
-    // none and the decoder set moves on.
-    decoder.reset();
+    decoder.reset(new (std::nothrow) DirectShowDecoder(instance_));
     return decoder;
 }
 

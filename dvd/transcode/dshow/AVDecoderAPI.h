@@ -1,22 +1,42 @@
-// The interface of a source decoder and the records it reports about what it opened: the media kinds,
-// and the stream and still-picture entries of a media description.
+// The interface of one source decoder and the records it reports about what it opened: the media
+// kinds, and the stream and still-picture entries of a media description.
 #pragma once
-
-#include "outside/win32-ui/Windows.h"
 
 #include <cstdint>
 #include <vector>
 
+#include "outside/win32-ui/Windows.h"
+
+class rt_stream;
 namespace dshow {
 struct MediaType;
 }
-class rt_stream;
 
 // What a source or one of its streams is: 0x10000 marks video, 0x20000 audio, 0x40000 a still
 // picture; the low 16 bits name the format.
 using MediaKind = uint32_t;
 
 inline constexpr MediaKind kMediaUnknown = 2;
+inline constexpr MediaKind kMediaVideo = 0x10000;
+inline constexpr MediaKind kMediaAVI = 0x10001;
+inline constexpr MediaKind kMediaQuickTime = 0x10002;
+inline constexpr MediaKind kMediaMPEG1Video = 0x10003;
+inline constexpr MediaKind kMediaMPEG1System = 0x10004;
+inline constexpr MediaKind kMediaVideoCD = 0x10005;
+inline constexpr MediaKind kMediaMPEG2Video = 0x10006;
+inline constexpr MediaKind kMediaMPEG2Program = 0x10007;
+inline constexpr MediaKind kMediaMPEG2Transport = 0x10008;
+inline constexpr MediaKind kMediaDV = 0x1000A;
+inline constexpr MediaKind kMediaWindowsMediaVideo = 0x1000B;
+inline constexpr MediaKind kMediaAudio = 0x20000;
+inline constexpr MediaKind kMediaWAVE = 0x20001;
+inline constexpr MediaKind kMediaPCM = 0x20002;
+inline constexpr MediaKind kMediaMPEG1Audio = 0x20003;
+inline constexpr MediaKind kMediaMPEG2Audio = 0x20004;
+inline constexpr MediaKind kMediaAC3 = 0x20005;
+inline constexpr MediaKind kMediaWindowsMediaAudio = 0x20006;
+// Added to a source's own kind when it holds both audio and video streams.
+inline constexpr MediaKind kMediaAudioAndVideo = 0x30000;
 inline constexpr MediaKind kMediaStillBMP = 0x40001;
 inline constexpr MediaKind kMediaStillLayered = 0x40002;
 inline constexpr MediaKind kMediaStillJPEG = 0x40003;
@@ -74,21 +94,28 @@ struct MediaInfo {
     std::vector<StillStreamInfo> stills;
 };
 
-// The record size GetMediaInfo takes: the in-memory size of the original record.
-inline constexpr int32_t kMediaInfoRecordSize = 88;
+// The record size a caller of GetMediaInfo must pass: the size of the record on the platform the
+// interface was made for, kept so that a caller built for another layout is refused.
+inline constexpr int32_t kMediaInfoSize = 88;
 
-// Called with every block of decoded PCM; the data is valid only during the call.
-using AudioWriteCallback = int32_t (*)(const void* data, int32_t bytes, void* context);
-// Called with the progress of a long operation; a false answer asks the decoder to stop.
+// Called once for every block of decoded PCM; the data is valid only during the call.
+using AudioWriteCallback = int32_t (*)(const uint8_t* data, int32_t count, void* context);
+// done and total in the decoder's own unit; false asks the decoder to stop.
 using ProgressCallback = bool (*)(void* context, int32_t done, int32_t total);
 
-// One source decoder: opens a file or byte stream, plays and positions it, reports its streams, hands out
-// single pictures and decoded audio, and hosts its picture in a preview window. Results: 0 success (yes),
-// -1 failure (no), -99 not supported by this decoder, other values as each decoder documents.
+// One source decoder. Every operation answers 0 for success (yes), -1 for failure (no), -99 when
+// this decoder does not support it, or another negative platform result; times are seconds,
+// frames, frame counts and byte offsets signed 64-bit. Called from one thread at a time.
 class AVDecoderAPI {
 public:
+    AVDecoderAPI() = default;
+    AVDecoderAPI(const AVDecoderAPI&) = delete;
+    AVDecoderAPI& operator=(const AVDecoderAPI&) = delete;
+    // A decoder closes its source when destroyed.
     virtual ~AVDecoderAPI() = default;
 
+    // mode: 1 playback in a preview window, 2 and 3 single pictures, 4 decoding for the caller,
+    // 0 none of these. The path is 8-bit text in the system code page.
     virtual int32_t Open(const char* path, int32_t mode) = 0;
     virtual int32_t OpenWithAudio(const char* videoPath, const char* audioPath, void* first, void* second,
                                   int32_t mode) = 0;
@@ -101,15 +128,16 @@ public:
     virtual int32_t Play(bool keepHidden) = 0;
     virtual int32_t Pause() = 0;
     virtual int32_t Stop(bool rewind) = 0;
-    virtual int32_t FastForward(int32_t step) = 0;
-    virtual int32_t Reverse(int32_t step) = 0;
+    virtual int32_t FastForward(int32_t speedStep) = 0;
+    virtual int32_t Reverse(int32_t speedStep) = 0;
     virtual int32_t IsDone() = 0;
     virtual int32_t IsPlaying() = 0;
     virtual int32_t IsPaused() = 0;
     virtual int32_t HasVideo() = 0;
     virtual int32_t HasAudio() = 0;
     virtual int32_t GetVideoSize(int32_t* width, int32_t* height) = 0;
-    virtual int32_t GetLength(int64_t* frames, double* seconds) = 0;
+    // Either output may be null.
+    virtual int32_t GetLength(int64_t* frameCount, double* seconds) = 0;
     virtual int32_t Seek(double seconds) = 0;
     virtual int32_t SeekFrame(int64_t frame) = 0;
     virtual int32_t SeekByte(int64_t offset) = 0;
@@ -117,21 +145,28 @@ public:
     virtual int32_t GetPosition(double* seconds) = 0;
     virtual int32_t GetFramePosition(int64_t* frame) = 0;
     virtual int32_t GetBytePosition(int64_t* offset) = 0;
-    // Null buffer: the bytes needed go to *size. Else a 40-byte header and the pixel rows.
+    // With a null buffer: the bytes the picture needs go to size; a time that is not negative is
+    // moved to. With a buffer: a 40-byte bitmap header and the rows of the picture at the time
+    // (a negative time: the current position).
     virtual int32_t GetFrame(double seconds, int32_t* size, uint8_t* buffer) = 0;
+    // size must be kMediaInfoSize.
     virtual int32_t GetMediaInfo(int32_t size, MediaInfo* info) = 0;
     virtual int32_t InsertOverlayRenderer() = 0;
-    virtual int32_t SetOverlayImage(const void* image, uint32_t a, uint32_t b, uint32_t c) = 0;
+    virtual int32_t SetOverlayImage(const uint8_t* image, uint32_t first, uint32_t second,
+                                    uint32_t third) = 0;
     virtual int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
                                    uint32_t value) = 0;
+    // kind: 1 video, 0 audio.
     virtual int32_t SelectStream(int32_t kind, void* stream, int32_t flag) = 0;
     virtual int32_t DisableVideo() = 0;
     virtual int32_t DisableAudio() = 0;
-    virtual int32_t ExtractAudio(int32_t channels, int32_t rate, int32_t bits, AudioWriteCallback write,
-                                 void* writeContext, ProgressCallback progress, void* progressContext) = 0;
-    virtual int32_t ExtractAudioRange(int32_t channels, int32_t rate, int32_t bits, double start, double end,
-                                      AudioWriteCallback write, void* writeContext, ProgressCallback progress,
-                                      void* progressContext) = 0;
+    virtual int32_t ExtractAudio(int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
+                                 AudioWriteCallback write, void* writeContext, ProgressCallback progress,
+                                 void* progressContext) = 0;
+    virtual int32_t ExtractAudioRange(int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
+                                      double start, double end, AudioWriteCallback write, void* writeContext,
+                                      ProgressCallback progress, void* progressContext) = 0;
+    // type may be null.
     virtual int32_t OpenStream(rt_stream* stream, const dshow::MediaType* type, int32_t mode) = 0;
     virtual int32_t SplitToStreams(const char* path, rt_stream* audio, rt_stream* video, double* videoStart,
                                    double* videoLength, double* audioStart, double* audioLength,

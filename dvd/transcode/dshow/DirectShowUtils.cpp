@@ -9,6 +9,7 @@
 
 #include "dvd/files/PathText.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "outside/dshow/StreamFilters.h"
 #include "outside/win32/Registry.h"
 
 namespace DirectShowUtils {
@@ -134,6 +135,17 @@ void AddAsyncFileReader(IGraphBuilder* graph, const std::u16string& path, Ref<IB
     Check(dshow::QueryRef(filter.Get(), dshow::kIidIFileSourceFilter, source), dshow::kIidIFileSourceFilter);
     Check(source->Load(path.c_str(), nullptr), dshow::kIidIFileSourceFilter);
     Check(graph->AddFilter(filter.Get(), u"Async File Reader (S)"), dshow::kIidIFilterGraph);
+}
+
+void AddRTStreamSource(IGraphBuilder* graph, void* source, const dshow::MediaType* type,
+                       Ref<IBaseFilter>& filter) {
+    AddStandardFilter(graph, dshow::kClsidRTStreamSource, u"Tesmar RT Stream Source", filter);
+    Ref<dshow::IRTStreamSource> control;
+    Check(dshow::QueryRef(filter.Get(), dshow::kIidIRTStreamSource, control), dshow::kIidIRTStreamSource);
+    dshow::MediaType stream;
+    stream.majorType = dshow::kMediaTypeStream;
+    stream.formatType = dshow::kFormatNone;
+    Check(control->SetSource(source, type ? type : &stream), dshow::kIidIRTStreamSource);
 }
 
 bool FindSampleGrabber(IGraphBuilder* graph, Ref<IBaseFilter>& filter) {

@@ -23,6 +23,10 @@ void AddNullRenderer(IGraphBuilder* graph, Ref<IBaseFilter>& filter);
 void AddOverlayMixer(IGraphBuilder* graph, int32_t kind, Ref<IBaseFilter>& filter);
 void AddSampleGrabber(IGraphBuilder* graph, Ref<IBaseFilter>& filter);
 void AddAsyncFileReader(IGraphBuilder* graph, const std::u16string& path, Ref<IBaseFilter>& filter);
+// The engine maker's stream source as "Tesmar RT Stream Source", given source (the caller's handle,
+// passed on unchanged) and type; without a type, a byte stream of no particular kind.
+void AddRTStreamSource(IGraphBuilder* graph, void* source, const dshow::MediaType* type,
+                       Ref<IBaseFilter>& filter);
 
 // The first filter of the graph exposing the interface; out emptied first, set only when found.
 bool FindSampleGrabber(IGraphBuilder* graph, Ref<IBaseFilter>& filter);

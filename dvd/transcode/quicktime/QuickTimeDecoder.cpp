@@ -419,7 +419,7 @@ int32_t QuickTimeDecoder::GetFrame(double seconds, int32_t* size, uint8_t* buffe
 }
 
 int32_t QuickTimeDecoder::GetMediaInfo(int32_t size, MediaInfo* info) {
-    if (size != kMediaInfoRecordSize || info == nullptr) return -1;
+    if (size != kMediaInfoSize || info == nullptr) return -1;
     if (mediaInfo_ == nullptr) {
         if (movie_ == nullptr) return -1;
         auto built = std::make_unique<MediaInfo>();
@@ -501,7 +501,7 @@ int32_t QuickTimeDecoder::InsertOverlayRenderer() {
     return -1;
 }
 
-int32_t QuickTimeDecoder::SetOverlayImage(const void*, uint32_t, uint32_t, uint32_t) {
+int32_t QuickTimeDecoder::SetOverlayImage(const uint8_t*, uint32_t, uint32_t, uint32_t) {
     return -1;
 }
 
@@ -624,7 +624,7 @@ bool QuickTimeDecoder::ConvertSound(qt::Handle sound, qt::SoundComponentData inp
                     ok = false;
                     break;
                 }
-                write(block, int32_t(madeBytes), writeContext);
+                write(reinterpret_cast<const uint8_t*>(block), int32_t(madeBytes), writeContext);
                 source += inputBytes;
                 remaining -= frames;
                 frames = std::min(remaining, frames);
@@ -638,7 +638,8 @@ bool QuickTimeDecoder::ConvertSound(qt::Handle sound, qt::SoundComponentData inp
                 if (qt::SoundConverterEndConversion(converter, block, &madeFrames, &madeBytes) != qt::noErr) {
                     ok = false;
                 } else {
-                    if (madeFrames != 0) write(block, int32_t(madeBytes), writeContext);
+                    if (madeFrames != 0)
+                        write(reinterpret_cast<const uint8_t*>(block), int32_t(madeBytes), writeContext);
                     if (progress != nullptr)
                         progress(progressContext, int32_t(framesPerStep), int32_t(framesPerStep));
                 }

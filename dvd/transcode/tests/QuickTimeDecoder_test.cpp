@@ -88,10 +88,10 @@ struct Extraction {
     std::vector<std::pair<int32_t, int32_t>> progress;
     bool throwInWrite = false;
 
-    static int32_t Write(const void* data, int32_t count, void* context) {
+    static int32_t Write(const uint8_t* data, int32_t count, void* context) {
         auto* self = static_cast<Extraction*>(context);
         if (self->throwInWrite) throw std::runtime_error("write refused");
-        self->bytes.append(static_cast<const char*>(data), size_t(count));
+        self->bytes.append(reinterpret_cast<const char*>(data), size_t(count));
         return 0;
     }
     static bool Progress(void* context, int32_t done, int32_t total) {

@@ -19,7 +19,6 @@
 #include "dvd/transcode/dshow/WaveSink.h"
 #include "dvd/transcode/tests/PcmCompare.h"
 #include "dvd/tree/diagnostics/KV_X.h"
-#include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/FilterBase.h"
 
 namespace wavesink {
@@ -54,10 +53,10 @@ dshow::MediaType WaveType(std::vector<uint8_t>& block) {
 struct Written {
     std::vector<std::string> blocks;
     bool fail = false;
-    static int32_t Write(const void* data, int32_t bytes, void* context) {
+    static int32_t Write(const uint8_t* data, int32_t bytes, void* context) {
         auto* self = static_cast<Written*>(context);
         if (self->fail) throw std::runtime_error("disk full");
-        self->blocks.emplace_back(static_cast<const char*>(data), size_t(bytes));
+        self->blocks.emplace_back(reinterpret_cast<const char*>(data), size_t(bytes));
         return 0;
     }
     std::string All() const {
@@ -335,7 +334,6 @@ protected:
         WaveSinkPin::SetUp();
         com::CoInitialize(nullptr);
         dshow::RegisterSystemClasses();
-        dshow::RegisterAcmWrapper();
         ASSERT_EQ(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
                                         dshow::kIidIGraphBuilder, graph.OutVoid()),
                   com::kSOk);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "outside/quicktime/Startup.h"
 
@@ -114,6 +115,8 @@ TEST_F(DecoderFactoryList, InstanceReachesEveryFactoryAndItsDecoders) {
     std::unique_ptr<AVDecoderAPI> decoder;
     EXPECT_EQ(&DecoderFactories()[0]->CreateDecoder(decoder), &decoder);
     EXPECT_NE(dynamic_cast<QuickTimeDecoder*>(decoder.get()), nullptr);
+    ASSERT_EQ(DecoderFactories().size(), 2u);
+    EXPECT_NE(dynamic_cast<DirectShowDecoder*>(DecoderFactories()[1]->CreateDecoder(decoder).get()), nullptr);
     DecoderFactory base;
     EXPECT_TRUE(base.Initialize());
     EXPECT_EQ(base.CreateDecoder(decoder).get(), nullptr); // the base makes none
