@@ -1,6 +1,6 @@
 // The image formatter base: the session-file streams of the archive (exact, padded, too large), the
 // parts a title set's map stream covers, the map a VOB with a map path gets, the naming helpers, the verifier
-// question, the build log, the fixed slot bodies and the least form of the project archive.
+// question, the build log, the fixed slot bodies and the archive's marker files.
 #include "dvd/image/formatters/Formatter.h"
 
 #include <gtest/gtest.h>
@@ -319,15 +319,27 @@ TEST(FormatterSlots, FixedBodies) {
     EXPECT_EQ(handling, 0);
     EXPECT_FALSE(formatter.IsOnDisc(FileSpec(), folder));
     EXPECT_EQ(&formatter.GetStatus(), &formatter.GetFeedBack().Status());
-    // The archive's gathering steps are not built yet.
+    // Gathering needs the archive's folders in the image tree: a missing one is named.
     const NodePtr projectRoot = roottest::ParseTree("DR = { }");
     DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    Image::ImageScript script = project.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::FileDescriptor bound;
+    source.GetAuthoringScriptFolder(bound);
+    Image::DirEntry dir;
+    bound.GetDirEntry(dir);
     Image::NameMap map;
-    const std::vector<std::function<void()>> later = {
-        [&] { formatter.GatherSources(project, folder, map); },
-        [&] { formatter.ArchiveSlideshowSources(project, folder, map); },
-    };
-    for (const auto& call : later) EXPECT_EQ(imagetest::RaisedText(call), "-19010 Unimplemented");
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GatherSources(project, bound, map); }),
+              "-19024 Internal Software Error [Velmarin]");
+    Image::DirEntry velmarin = dir.GetEntries().AppendNew();
+    velmarin.SetName("Velmarin");
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GatherSources(project, bound, map); }),
+              "-19024 Internal Software Error [Sources]");
+    // No slideshow archives its slides: nothing is added.
+    formatter.ArchiveSlideshowSources(project, bound, map);
+    EXPECT_EQ(dir.GetEntries().GetCount(), 1u);
+    EXPECT_TRUE(map.empty());
 }
 
 TEST(FormatterSlots, TimeStampIsTheEngineClockAtConstruction) {
@@ -570,20 +582,21 @@ TEST_F(FormatterFiles, MovieChainRelinkedToItsDiscFile) {
     formatter.EnsureStreamFileEntry(project, "Gone", 1, true); // skipped: nothing asked
 }
 
-TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
+TEST_F(FormatterFiles, ArchiveMarkerFiles) {
     // The host program lies at T:\app\prog.exe; marker files are looked for beside it.
     MakeHostFile("app/prog.exe", "program");
     win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
     ReleaseAppSpec();
+    std::filesystem::create_directories(Host() / "tmp");
     const struct {
         bool add, dont;
         uint32_t includeAs, after;
-        const char* raised;
+        bool archived;
     } rows[] = {
-        {false, false, 0, 0, "no error"},             // no archive asked for: nothing is added
-        {false, true, 2, 0, "no error"},              // "dont.add.egg" alone suppresses it
-        {true, true, 0, 2, "-19010 Unimplemented"},   // "add.egg" wins over "dont.add.egg"
-        {false, false, 1, 1, "-19010 Unimplemented"}, // archiving itself is not built yet
+        {false, false, 0, 0, false}, // no archive asked for: nothing is added
+        {false, true, 2, 0, false},  // "dont.add.egg" alone suppresses it
+        {true, true, 0, 2, true},    // "add.egg" wins over "dont.add.egg"
+        {false, false, 1, 1, true},
     };
     for (const auto& row : rows) {
         std::filesystem::remove(Host() / "app" / "add.egg");
@@ -601,11 +614,14 @@ TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
         folder.GetDirEntry(dir);
         folder.SetIncludeAs(static_cast<Image::as_inclusions>(row.includeAs));
         FormatterDouble formatter;
-        EXPECT_EQ(imagetest::RaisedText([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
-                  row.raised)
+        EXPECT_EQ(
+            imagetest::RaisedText([&] { formatter.AddProjectArchive(project, FileSpec("T:\\tmp"), folder); }),
+            "no error")
             << row.add << row.dont << row.includeAs;
         EXPECT_EQ(static_cast<uint32_t>(folder.GetIncludeAs()), row.after);
-        EXPECT_EQ(dir.GetEntries().GetCount(), 0u); // no "Velmarin"
+        EXPECT_EQ(dir.GetEntries().Contains("Velmarin", true), row.archived);
+        EXPECT_EQ(std::filesystem::exists(Host() / "tmp" / "TesmarDRWork0000" / "Egg0000.dr"), row.archived);
+        std::filesystem::remove_all(Host() / "tmp" / "TesmarDRWork0000");
     }
     ReleaseAppSpec();
     win32::SetHostProgramPathForTesting("");
