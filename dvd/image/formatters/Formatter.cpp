@@ -173,19 +173,22 @@ FileSpec ArchiveResolve(FileRef& reference, const FileSpec& base) {
     return out;
 }
 
-// The name stored on the disc for the source file at `path`: the one the source map holds, else
-// a new name unique among `entries` (from `name`), entered into the map and added to `entries` as
-// a file taken from `path`.
+// Where the archived project finds the source file at `path`: the place the source map holds, else a
+// new name unique among `entries` (from `name`) in the folder `folder` (relative to the archived
+// project), entered into the map and added to `entries` as a file taken from `path`. The map keeps the
+// whole relative path, so that a second user of the file finds it where the first one stored it.
 std::string ArchiveStoreSource(Formatter& formatter, NameMap& sources, const std::string& path,
-                               const std::string& name, DirEntryArray entries, bool hidden) {
+                               const std::string& name, DirEntryArray entries, const std::string& folder,
+                               bool hidden) {
     if (const auto found = sources.find(path); found != sources.end()) return found->second;
     const std::string stored = formatter.MakeUniqueEntryName(name, entries);
-    sources[path] = stored;
+    const std::string place = JoinPath(folder, stored);
+    sources[path] = place;
     DirEntry entry = entries.AppendNew();
     entry.SetName(stored);
     if (hidden) entry.SetHidden(true);
     entry.SetPathname(path);
-    return stored;
+    return place;
 }
 
 // The stream files of a session, in index order.
@@ -487,9 +490,9 @@ void Formatter::GatherSources(DREditor& project, FileDescriptor& folder, NameMap
                     file.GetFirstPartFile(reference);
                     if (!reference.IsValid() || reference.IsEmpty()) continue;
                     const std::string path = ArchiveResolve(reference, projectFile).GetPath();
-                    const std::string name =
-                        ArchiveStoreSource(*this, sources, path, reference.GetFileName(), stored, true);
-                    ArchivePointAt(reference, JoinPath(kArchiveSources, name));
+                    ArchivePointAt(reference,
+                                   ArchiveStoreSource(*this, sources, path, reference.GetFileName(), stored,
+                                                      kArchiveSources, true));
                 }
             }
         } // the manager leaves the cache entry before the entry is dropped
@@ -609,10 +612,10 @@ void Formatter::ArchiveSlideshowSources(DREditor& project, FileDescriptor& folde
                     if (!reference.IsValid() || reference.IsEmpty() || reference.GetFullPathName().empty())
                         continue;
                     const std::string path = ArchiveResolve(reference, projectFile).GetPath();
-                    const std::string stored = ArchiveStoreSource(
-                        *this, sources, path, reference.GetFileName(), holder.GetEntries(), false);
+                    const std::string folderPath = JoinPath(JoinPath("..", kArchiveSlides), name);
                     ArchivePointAt(reference,
-                                   JoinPath(JoinPath(JoinPath("..", kArchiveSlides), name), stored));
+                                   ArchiveStoreSource(*this, sources, path, reference.GetFileName(),
+                                                      holder.GetEntries(), folderPath, false));
                 }
                 entry.SetSFType(static_cast<DravelCore::SFType>(kArchivePlacedSession));
             }

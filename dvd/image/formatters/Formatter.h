@@ -32,7 +32,8 @@ class ImageSourceCollector;
 class ImageSourceMover;
 
 // Name to name, in the usual string order: disc media file to session file (disc-file map), or full
-// source path to the name stored on the disc (source map).
+// source path to where the archived project finds it on the disc (source map: "Sources\<name>" or
+// "..\SlideShow\<chain>\<name>"; a session file's path to its folder name in "Sources").
 using NameMap = std::map<std::string, std::string>;
 
 // A four-character code as a 32-bit field whose bytes in memory read as the text (little-endian).
@@ -125,13 +126,14 @@ public:
     // MakeDiscRelativePath), and the session file written into a working folder of its own
     // ("Velmarin\Sources\<folder>" of the working folder); the entry then refers to
     // "Sources\<folder>\<file>" and its stream files lose their parts. A session kept in the
-    // project has each stream file's first part stored in "Sources" once (source map) and pointed
-    // at "Sources\<name>". A session whose file is missing raises 'DVer' -19028; each session
-    // leaves the session cache.
+    // project has each stream file's first part stored in "Sources" once and pointed at
+    // "Sources\<name>", or wherever the source map says the file was stored before. A session whose
+    // file is missing raises 'DVer' -19028; each session leaves the session cache.
     virtual void GatherSources(DREditor& project, FileDescriptor& folder, NameMap& sources); // 23
     // 24: the source pictures of the slideshows with "archiveSlides", stored once each (source map)
     // in "SlideShow\<chain's user name>" at the root (made anew), their references pointed at
-    // "..\SlideShow\<name>\<stored name>"; their session-file entries lose their session file
+    // "..\SlideShow\<name>\<stored name>" (or where the map says the picture was stored before);
+    // their session-file entries lose their session file
     // reference and become SFType 3. Nothing without such a slideshow.
     virtual void ArchiveSlideshowSources(DREditor& project, FileDescriptor& folder, NameMap& sources); // 24
     virtual bool IsOnDisc(const FileSpec& file, FileDescriptor& folder); // 25: false

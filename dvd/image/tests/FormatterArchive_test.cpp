@@ -20,6 +20,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/image/tests/FormatterDouble.h"
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -47,33 +48,7 @@
 
 namespace {
 
-// A formatter whose disc holds no media files of its own ("VIDEO_TS" as its format folder).
-class ArchiveFormatter final : public Image::Formatter {
-public:
-    ArchiveFormatter() : Image::Formatter(nullptr) {}
-    void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
-    void PrepareVolume(DREditor&, Image::ImageSink&, Image::FileDescriptor&) override {}
-    void WriteVolume() override {}
-    void CompletePlan() override {}
-    void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
-    void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
-    void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
-    void GetFormatFileStream(CountedPtr<rt_stream>&, Image::DirEntry&, uint32_t) override {}
-    std::string GetDiscKindName() override { return "TEST"; }
-};
-
-// One image entry as the tests look at it.
-struct Listed {
-    bool folder = false;
-    bool hidden = false;
-    std::string pathname;
-    bool operator==(const Listed&) const = default;
-};
-using Listing = std::map<std::string, Listed>;
-
-void PrintTo(const Listed& entry, std::ostream* out) {
-    *out << (entry.folder ? "folder" : "file") << (entry.hidden ? " hidden " : " ") << entry.pathname;
-}
+using ArchiveFormatter = imagetest::FormatterDouble;
 
 // The entry at the backslash path below `top` (exact names); unbound when one is missing.
 Image::DirEntry EntryAt(Image::DirEntry top, const std::string& path) {
@@ -89,23 +64,9 @@ Image::DirEntry EntryAt(Image::DirEntry top, const std::string& path) {
     return at;
 }
 
-// Every entry below `top`, at every depth, by its path below `top`.
-Listing ListEntries(Image::DirEntry top) {
-    Listing listing;
-    std::vector<std::pair<std::string, Image::DirEntryArray>> walk{{"", top.GetEntries()}};
-    while (!walk.empty()) {
-        auto [prefix, list] = walk.back();
-        walk.pop_back();
-        for (uint32_t i = 0; i < list.GetCount(); ++i) {
-            Image::DirEntry entry = list.GetEntry(i);
-            std::string name;
-            entry.GetName(&name);
-            listing[prefix + name] = Listed{entry.GetIsDirectory(), entry.GetHidden(), entry.GetPathname()};
-            if (entry.GetIsDirectory()) walk.emplace_back(prefix + name + "\\", entry.GetEntries());
-        }
-    }
-    return listing;
-}
+using imagetest::Listed;
+using imagetest::ListEntries;
+using imagetest::Listing;
 
 class FormatterArchive : public filespectest::FileSpecDrive {
 protected:
@@ -201,6 +162,15 @@ protected:
         FileSpec spec(path);
         universal_file_rt_stream stream(&spec, kFileStreamRead);
         return NodePtr(ReadAVTreeBinary(stream));
+    }
+
+    // The relative path of the first part of stream file `index` of the session-file entry `name`.
+    static std::string FirstPartPath(DREditor& project, const std::string& name, uint32_t index = 0) {
+        Stream::StreamFileEditor file;
+        project.GetSessionFileByName(name).GetStreamFileAt(index, file);
+        FileRef part;
+        file.GetFirstPartFile(part);
+        return part.IsValid() ? part.GetRelativePath() : std::string();
     }
 
     std::string ReadHost(const std::filesystem::path& path) {
@@ -339,11 +309,7 @@ TEST_F(FormatterArchive, ArchiveOfSessionFilesSourcesAndReadMePage) {
     DREditor archived(egg->AsMultiNode(), AVUndoAccessor());
     EXPECT_TRUE(archived.GetOverview().GetIsEgg());
     EXPECT_EQ(archived.GetSessionFileByName("D").GetSessionFileRef().GetRelativePath(), "");
-    Stream::StreamFileEditor archivedFile;
-    archived.GetSessionFileByName("D").GetStreamFileAt(0, archivedFile);
-    FileRef archivedPart;
-    archivedFile.GetFirstPartFile(archivedPart);
-    EXPECT_EQ(archivedPart.GetRelativePath(), "Sources\\shared_001.mpg");
+    EXPECT_EQ(FirstPartPath(archived, "D"), "Sources\\shared_001.mpg");
 }
 
 // A full archive keeps menu data; a long project name is shortened to 244 characters with ".dvd";
@@ -444,7 +410,8 @@ TEST_F(FormatterArchive, SlideshowPicturesArchivedOnceEach) {
         {"SlideShow\\Trip\\a_001.jpg", {false, false, "T:\\pics2\\a.jpg"}},
     };
     EXPECT_EQ(ListEntries(top), expected);
-    EXPECT_EQ(sources, (Image::NameMap{{"T:\\pics\\a.jpg", "a.jpg"}, {"T:\\pics2\\a.jpg", "a_001.jpg"}}));
+    EXPECT_EQ(sources, (Image::NameMap{{"T:\\pics\\a.jpg", "..\\SlideShow\\Trip\\a.jpg"},
+                                       {"T:\\pics2\\a.jpg", "..\\SlideShow\\Trip\\a_001.jpg"}}));
     const struct {
         const char* name;
         uint32_t index;
@@ -454,17 +421,12 @@ TEST_F(FormatterArchive, SlideshowPicturesArchivedOnceEach) {
         {"P1", 0, "..\\SlideShow\\Trip\\a.jpg", 3},
         {"P2", 0, "..\\SlideShow\\Trip\\a.jpg", 3},
         {"P2", 1, "..\\SlideShow\\Trip\\a_001.jpg", 3},
-        {"P3", 0, "a.jpg", 0}, // relative to the project file's folder, as it was
+        {"P3", 0, "..\\pics\\a.jpg", 0}, // relative to the project file's folder, as it was
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.index));
-        SFEditor entry = project.GetSessionFileByName(row.name);
-        EXPECT_EQ(static_cast<uint32_t>(entry.GetSFType()), row.type);
-        Stream::StreamFileEditor file;
-        entry.GetStreamFileAt(row.index, file);
-        FileRef part;
-        file.GetFirstPartFile(part);
-        EXPECT_EQ(part.GetRelativePath().find(row.part) != std::string::npos, true) << part.GetRelativePath();
+        EXPECT_EQ(static_cast<uint32_t>(project.GetSessionFileByName(row.name).GetSFType()), row.type);
+        EXPECT_EQ(FirstPartPath(project, row.name, row.index), row.part);
     }
 
     // Gathering takes the placed entries back to ordinary ones and stores only the rest.
@@ -474,13 +436,9 @@ TEST_F(FormatterArchive, SlideshowPicturesArchivedOnceEach) {
     formatter.GatherSources(project, folder, sources);
     EXPECT_EQ(static_cast<uint32_t>(project.GetSessionFileByName("P1").GetSFType()), 0u);
     Image::DirEntry stored = EntryAt(top, "Velmarin\\Sources");
-    // P3's picture is the one slideshow pictures already stored: it keeps the slideshow's name.
+    // P3's picture is stored already, below "SlideShow": it is found there, not stored again.
     EXPECT_EQ(stored.GetEntries().GetCount(), 0u);
-    Stream::StreamFileEditor plain;
-    project.GetSessionFileByName("P3").GetStreamFileAt(0, plain);
-    FileRef plainPart;
-    plain.GetFirstPartFile(plainPart);
-    EXPECT_EQ(plainPart.GetRelativePath(), "Sources\\a.jpg");
+    EXPECT_EQ(FirstPartPath(project, "P3"), "..\\SlideShow\\Trip\\a.jpg");
 }
 
 // A (S)VCD slideshow relinked to its disc files: only the slides stay (the first segment too), each on

@@ -25,6 +25,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/ImageFeedBack.h"
+#include "dvd/image/tests/FormatterDouble.h"
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
@@ -52,26 +53,7 @@
 
 namespace {
 
-// A formatter of one kind whose format folder is "VIDEO_TS"; its format files come from a ring.
-class FormatterDouble final : public Image::Formatter {
-public:
-    FormatterDouble() : Image::Formatter(nullptr) {}
-    void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
-    void PrepareVolume(DREditor&, Image::ImageSink&, Image::FileDescriptor&) override {}
-    void WriteVolume() override {}
-    void CompletePlan() override {}
-    void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
-    void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
-    void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
-    void GetFormatFileStream(CountedPtr<rt_stream>& out, Image::DirEntry&, uint32_t value) override {
-        values.push_back(value);
-        out = formatStream;
-    }
-    std::string GetDiscKindName() override { return "TEST"; }
-
-    CountedPtr<rt_stream> formatStream{new ring_rt_stream(4096)};
-    std::vector<uint32_t> values;
-};
+using imagetest::FormatterDouble;
 
 class FormatterTree : public ::testing::Test {
 protected:
@@ -454,19 +436,9 @@ TEST_F(FormatterFiles, ReadMePageAndItsEntries) {
     formatter.AddFolderEntries(FileSpec("T:\\work\\TempClickMe"), entries);
     // Every entry at every depth: its path from the copy, and whether it is visible.
     std::map<std::string, bool> visible;
-    std::vector<std::pair<std::string, Image::DirEntryArray>> walk{{"", entries}};
-    while (!walk.empty()) {
-        auto [prefix, list] = walk.back();
-        walk.pop_back();
-        for (uint32_t i = 0; i < list.GetCount(); ++i) {
-            Image::DirEntry entry = list.GetEntry(i);
-            std::string name;
-            entry.GetName(&name);
-            const std::string path = prefix + name;
-            visible[path] = !entry.GetHidden();
-            EXPECT_EQ(entry.GetPathname(), "T:\\work\\TempClickMe\\" + path) << path;
-            if (entry.GetIsDirectory()) walk.emplace_back(path + "\\", entry.GetEntries());
-        }
+    for (const auto& [path, entry] : imagetest::ListEntries(top)) {
+        visible[path] = !entry.hidden;
+        EXPECT_EQ(entry.pathname, "T:\\work\\TempClickMe\\" + path) << path;
     }
     EXPECT_EQ(visible, (std::map<std::string, bool>{{"ClickMe.htm", true},
                                                     {"logo.gif", false},
