@@ -22,8 +22,10 @@
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/TreeScanner.h"
 #include "dvd/image/ddp/DDPPackage.h"
+#include "dvd/image/formatters/CDFormatter.h"
 #include "dvd/image/formatters/DVDFormatter.h"
 #include "dvd/image/formatters/Formatter.h"
+#include "dvd/image/placement/ExtentAllocator.h"
 #include "dvd/image/targets/ADPIDTarget.h"
 #include "dvd/image/targets/DDPTarget.h"
 #include "dvd/image/targets/DVDRMasterTarget.h"
@@ -40,6 +42,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SchemaEnums.h"
+#include "dvd/model/SvcdEditors.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/devices/Device.h"
@@ -356,8 +359,9 @@ std::unique_ptr<Formatter> image::CreateFormatter(uint32_t projectType) {
     case 0:
         return std::make_unique<DVDFormatter>(status_);
     case 1:
+        return std::make_unique<SVCDFormatter>(status_);
     case 2:
-        ThrowTesmarMessage(BuilderMessage(kImagerUnimplemented));
+        return std::make_unique<VCDFormatter>(status_);
     default:
         ThrowInternalError();
     }
@@ -415,13 +419,28 @@ void image::Prepare() {
         ImageSink sink;
         script_->GetSink(sink);
         formatter_->PrepareVolume(working, sink, folder);
+        // An (S)VCD build recorded where its control files, segments and tracks lie on the disc:
+        // the image places them there.
+        const uint32_t projectType = static_cast<uint32_t>(working.GetProjectType());
+        if (projectType == 1 || projectType == 2) {
+            SVCDEditor recorded = working.GetSVCD();
+            builder_->SetRecordedCDAddresses(ReadRecordedCDAddresses(recorded));
+        }
         script_->SetFromProject(working, 0);
         ImageAdditions additions;
         script_->GetAdditions(additions);
         formatter_->SetImageAdditions(additions);
         FileSpec temporary;
         options.GetTempDirectory(temporary, FileSpec());
-        formatter_->AddProjectArchive(working, temporary, folder);
+        // The archive relinks and strips a copy of its own; the working copy stays the project the
+        // formatter planned and writes.
+        NodePtr archiveTree(new AVTree(InternName("DR")));
+        DREditor archived(archiveTree->AsMultiNode(), AVUndoAccessor());
+        archived.AssignTree(working.GetNode());
+        archived.SetProjectFile(working.GetProjectFile());
+        archived.SetTempFolder(working.GetTempFolder());
+        formatter_->AddProjectArchive(archived, temporary, folder);
+        archived.ClearSessionFileCache();
         working.ClearSessionFileCache();
         status_->SetTotal(0);
         break; // one project per image

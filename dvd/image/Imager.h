@@ -154,8 +154,8 @@ public:
     DirEntry GetDirectoryRoot() const;
 
 protected:
-    // The formatter of a project type: 0 DVDFormatter; 1 (SVCD) and 2 (VCD) are not built
-    // ('DVer' -19010 "Unimplemented"); any other "Internal Software Error".
+    // The formatter of a project type: 0 DVDFormatter, 1 SVCDFormatter, 2 VCDFormatter; any other
+    // "Internal Software Error".
     virtual std::unique_ptr<Formatter> CreateFormatter(uint32_t projectType);
     // Before every copy after the first: the target's device part waits for a new disc with the
     // prompt (DeviceTarget::WaitForMedia); a target without a device part needs no new medium.

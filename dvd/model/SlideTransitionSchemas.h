@@ -32,6 +32,7 @@ public:
 
     double GetDuration() const { return GetField<StdFieldEditor<double>>(slKeys::duration); }
     void SetMod_date(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(slKeys::mod_date, v); }
+    uint32_t GetRotation() const { return GetField<StdFieldEditor<uint32_t>>(slKeys::rotation); }
     void SetRotation(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(slKeys::rotation, v); }
 };
 
@@ -42,6 +43,9 @@ public:
     TransitionEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit TransitionEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
 
+    double GetEsRelativeStart() const {
+        return GetField<StdFieldEditor<double>>(TransitionKeys::esRelativeStart);
+    }
     void SetEsRelativeStart(double v) {
         SetField<StdFieldEditor<double>>(TransitionKeys::esRelativeStart, v);
     }

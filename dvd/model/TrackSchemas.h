@@ -29,6 +29,9 @@ public:
     void SetTrackType(const std::string& v) {
         SetField<StdFieldEditor<std::string>>(TrackKeys::trackType, v);
     }
+    bool GetTrackUsesRelativeTiming() const {
+        return GetField<StdFieldEditor<bool>>(TrackKeys::trackUsesRelativeTiming);
+    }
     void SetTrackUsesRelativeTiming(bool v) {
         SetField<StdFieldEditor<bool>>(TrackKeys::trackUsesRelativeTiming, v);
     }

@@ -199,6 +199,10 @@ void ProjectFile::Save(DREditor& root) {
     WriteProjectTree(root.GetProjectFile(), *root.GetNode());
 }
 
+void ProjectFile::WriteTree(const FileSpec& file, const AVTreeBase& root) {
+    WriteProjectTree(file, root);
+}
+
 void ProjectFile::SetUpCache(DREditor& root, bool force) {
     TesmarCacheEditor cache = root.GetCache();
     const FileSpec projectFile = root.GetProjectFile();

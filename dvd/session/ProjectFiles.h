@@ -6,6 +6,7 @@
 
 #include "dvd/files/FileSpec.h"
 
+class AVTreeBase;
 class AVTreeMultiNode;
 class AVUndoAccessor;
 class DREditor;
@@ -37,6 +38,9 @@ void Open(AVTreeMultiNode& tree, const FileSpec& file, const FileSpec& tempFolde
 // Flushes an initialised frame cache and writes the tree into the project file (replacing its
 // contents). Nothing for an unbound editor.
 void Save(DREditor& root);
+// Writes `root` into `file` in the binary tree format, replacing what it held (the file is made when
+// missing). Stream errors throw KV_X ('TMer', the stream's code).
+void WriteTree(const FileSpec& file, const AVTreeBase& root);
 // Sets the frame cache up afresh (with `force`, or when it was never initialised) in the "Cache"
 // folder, else re-attaches it there keeping its contents.
 void SetUpCache(DREditor& root, bool force);

@@ -2,13 +2,18 @@
 // PrepareVolume and WriteVolume into a folder.
 #include "examples/vcd_disc/VcdDisc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/ifo/StillFormats.h"
 #include "dvd/image/formatters/CDFormatter.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -22,12 +27,16 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
+#include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vcd/SVCDFormatter.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -45,8 +54,64 @@ bool StartEngine(char drive, const std::string& hostFolder) {
     return true;
 }
 
-BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
-                            bool svcd) {
+namespace {
+
+// Class of a still picture stream and kind of the file it is imported from.
+constexpr uint32_t kStillClass = 0x20009;
+constexpr uint32_t kStillFile = 2;
+
+// A menu chain over a black still of the disc's size, with one numbered button per title: the still
+// is encoded into "menu.m1v" in the drive's root and imported into a session of its own; the buttons
+// live in the menu session named by the menu track.
+void AddMenu(DREditor& project, const std::string& root, bool svcd,
+             const std::vector<std::pair<std::string, std::string>>& titles) {
+    StillEncodeSettings settings;
+    settings.videoMode = 2; // NTSC
+    settings.aspect = 1;
+    settings.format = svcd ? 1 : 0;
+    settings.width = svcd ? 480 : 352;
+    settings.height = svcd ? 480 : 240;
+    std::unique_ptr<WinPIPixmap> picture =
+        CreateStillPixmap(static_cast<uint16_t>(settings.width), static_cast<uint16_t>(settings.height));
+    if (!picture) throw std::bad_alloc();
+    const FileSpec still(root + (svcd ? "menu.m2v" : "menu.m1v"));
+    MPEGStillEncoder().EncodeFile(still, settings, *picture);
+    const std::string stillEntry = project.GetSessionFilesSet().AddNew().GetName();
+    std::vector<DVDStream> made;
+    {
+        BasicSessionFileMgr manager(project, stillEntry);
+        manager.GetSession().ImportFile(still, kStillFile, kStillClass, made, Tickler());
+    }
+    if (made.empty()) ThrowDVDErr(-19803);
+
+    PGCEditor menu = project.GetPGCArray().Append();
+    menu.SetDomainType(3);
+    SegmentEditor background = menu.InsertTrackOfType(1, true).AppendSegment();
+    background.GetStreamRef().SetSFRef(stillEntry);
+    background.GetStreamRef().SetStreamID(made.front().GetUniqueID());
+    background.SetStreamClassType(static_cast<Stream::eStreamClassType>(kStillClass));
+    background.SetPgcRelativePlayTime(made.front().GetDuration());
+
+    // Item 0 is the background; each further item is button n linked to its title.
+    std::string text = "Menu = { MenuItems = [ B0 = { Label = \"background\" }";
+    for (size_t i = 0; i < titles.size(); ++i)
+        text += ", B" + std::to_string(i + 1) +
+                " = { Label = \"play\"; HLILayer = { ButtonNumber = " + std::to_string(i + 1) +
+                "; Commands = [ c = { components = { mainDestination = \"" + titles[i].first +
+                "\"; subDestination = \"" + titles[i].second + "\"; }; } ]; }; }";
+    text += " ]; }";
+    std::istringstream in(text);
+    NodePtr parsed(ParseAVTreeText(in));
+    if (!parsed) ThrowKVErr(1);
+    const std::string menuEntry = "menu.ses";
+    project.GetSessionFilesSet().GetNode()->AddChildNamed(AVTreeRef(parsed.Get()), menuEntry.c_str());
+    menu.InsertTrackOfType(4, true).AppendSegment().GetStreamRef().SetSFRef(menuEntry);
+}
+
+} // namespace
+
+BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName, bool svcd,
+                            uint32_t menuButtons) {
     const std::string root = std::string(1, drive) + ":\\";
     NodePtr tree(new AVTree(InternName("DR")));
     DREditor project(tree->AsMultiNode(), AVUndoAccessor());
@@ -61,21 +126,27 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
         BasicSessionFileMgr manager(project, entry);
         manager.GetSession().ImportFile(FileSpec(root + mpegName), 6, 0, made, Tickler());
     }
-    PGCEditor title = project.GetPGCArray().Append();
-    title.SetDomainType(4);
-    // One entry point at the start: the disc's first entry.
-    (void)title.GetEntryPointArray().InsertAtTime(0.0);
-    for (const DVDStream& stream : made) {
-        const bool video = stream.IsVideo();
-        if (!video && !stream.IsAudio()) continue;
-        const double seconds = stream.GetDuration();
-        if (video) title.SetUserPlayTime(seconds);
-        SegmentEditor segment = title.InsertTrackOfType(video ? 1 : 2, true).AppendSegment();
-        segment.GetStreamRef().SetSFRef(entry);
-        segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
-        segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(stream.GetStreamClassType()));
-        segment.SetPgcRelativePlayTime(seconds);
+    // One title, or one per menu button, each playing the whole source.
+    std::vector<std::pair<std::string, std::string>> titles; // chain and entry point names
+    for (uint32_t t = 0; t < std::max<uint32_t>(menuButtons, 1); ++t) {
+        PGCEditor title = project.GetPGCArray().Append();
+        title.SetDomainType(4);
+        // One entry point at the start: the disc's first entry.
+        (void)title.GetEntryPointArray().InsertAtTime(0.0);
+        for (const DVDStream& stream : made) {
+            const bool video = stream.IsVideo();
+            if (!video && !stream.IsAudio()) continue;
+            const double seconds = stream.GetDuration();
+            if (video) title.SetUserPlayTime(seconds);
+            SegmentEditor segment = title.InsertTrackOfType(video ? 1 : 2, true).AppendSegment();
+            segment.GetStreamRef().SetSFRef(entry);
+            segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
+            segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(stream.GetStreamClassType()));
+            segment.SetPgcRelativePlayTime(seconds);
+        }
+        titles.emplace_back(title.GetName(), title.GetEntryPointAt(0).GetName());
     }
+    if (menuButtons > 0) AddMenu(project, root, svcd, titles);
 
     // The image script's sink is the folder "out"; its data folder receives the volume's tree.
     NodePtr script(new AVTree(InternName("ImageScript")));

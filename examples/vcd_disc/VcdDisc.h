@@ -2,6 +2,7 @@
 // title, the VideoCD formatter's planning and writing into a folder, and the BIN/CUE layout of it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "examples/vcd_disc/VcdBinCue.h"
@@ -17,7 +18,10 @@ bool StartEngine(char drive, const std::string& hostFolder);
 // MPEGAV, SEGMENT and EXT; "out\SVDVolume" with SVCD, MPEG2, SEGMENT and EXT), and answers where the
 // BIN/CUE writer finds each piece (host paths). The project file is "vcd.dvp" in the mapped folder.
 // Engine errors raise their KV_X.
+// With `menuButtons` above 0 the disc gets that many titles, each playing the source, and a menu
+// before them: a black still segment item whose numbered buttons 1, 2, ... play the titles (the play
+// sequence then holds a selection list for the menu and one per title, and the LOT lists them all).
 BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
-                            bool svcd = false);
+                            bool svcd = false, uint32_t menuButtons = 0);
 
 } // namespace vcddisc

@@ -90,12 +90,6 @@ DirEntry CdRequiredChild(DirEntry& parent, const std::string& name) {
     return child;
 }
 
-// A four-character code whose bytes in memory read as the text (little-endian field).
-constexpr uint32_t CdFourBytes(const char (&text)[5]) {
-    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
-           uint32_t(uint8_t(text[3])) << 24;
-}
-
 } // namespace
 
 CDFormatter::CDFormatter(TesmarStatus* status) : Formatter(status) {}
@@ -242,8 +236,8 @@ void CDFormatter::AddDiscSessionFiles(DREditor& project, FileDescriptor& folder,
             described.SetIsDirectory(false);
             described.SetHidden(true);
             described.SetName(session + ".ses");
-            described.SetFileType(CdFourBytes("XqSn"));
-            described.SetFileCreator(CdFourBytes("QbWk"));
+            described.SetFileType(FourCharacterField("XqSn"));
+            described.SetFileCreator(FourCharacterField("QbWk"));
             described.SetSectors(SessionFileSectors(file.GetSectors()));
             std::string path;
             file.SetMpegMapPath(described.GetPath(path));

@@ -76,9 +76,8 @@ public:
     // The project's file becomes "build.dr" in the volume's base folder.
     void CompletePlan() override;
     void SetImageAdditions(ImageAdditions& additions) override;
-    // Names the VOBs of a fresh volume; the program chains of the archive are relinked by the base's
-    // collections, which raise -19010 while the archive is not built. A search pointer naming a chain
-    // that is not valid raises -19010 too.
+    // Relinks every title chain to the title VOB of its title set (RelinkSlideshowPGC for a slideshow,
+    // RelinkMoviePGC otherwise). A search pointer naming a chain that is not valid raises -19010.
     void RelinkTitles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) override;
     // One hidden session folder and file in "Velmarin\Sources" per VOB entry of VIDEO_TS (the title
     // VOBs of a title set share the first one's), sized by SessionFileSectors, and the VOB entry's

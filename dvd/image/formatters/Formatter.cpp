@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -12,31 +13,43 @@
 #include "dvd/build/BuildProgress.h"
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileError.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/ImageFeedBack.h"
 #include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SlideEditors.h"
+#include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/session/EngineTime.h"
+#include "dvd/session/PGCTiming.h"
+#include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SourceImport.h"
 #include "dvd/session/StreamFiles.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
@@ -78,10 +91,6 @@ std::string ReplacePlaceholder(const std::string& text, const std::string& place
     return out;
 }
 
-[[noreturn]] void FormatterUnimplemented() {
-    ThrowTesmarMessage(FormatterMessage(-19010));
-}
-
 std::string FormatterEntryName(const DirEntry& entry) {
     std::string name;
     entry.GetName(&name);
@@ -103,6 +112,95 @@ void MakeVOBMapStream(CountedPtr<rt_stream>& out, const CountedPtr<rt_stream>& i
     setup.lengths = parts.lengths;
     setup.dateStamp = static_cast<int32_t>(timeStamp);
     out = CountedPtr<rt_stream>(new MPEG_map_rt_stream(inner, setup));
+}
+
+// The archive's fixed names.
+constexpr const char* kArchiveFolder = "Velmarin";
+constexpr const char* kArchiveSources = "Sources";
+constexpr const char* kArchiveSlides = "SlideShow";
+constexpr const char* kArchiveWorkFolder = "TesmarDRWork0000";
+constexpr const char* kArchiveProjectFile = "Egg0000.dr";
+constexpr const char* kArchiveReadMeWork = "TempClickMe";
+constexpr const char* kArchiveResources = "TesmarResources";
+constexpr int32_t kArchiveNoWorkFolder = -27325;
+constexpr int32_t kArchiveInternalError = -19024;
+constexpr int32_t kArchiveSessionRefused = -19028;
+constexpr uint32_t kArchivePlacedSession = 3; // "SFType" of a session the archive placed already
+
+// The entry of `parent` named exactly `name`; -19024 naming it when there is none.
+DirEntry ArchiveRequiredChild(DirEntry& parent, const std::string& name) {
+    DirEntry child;
+    if (!parent.LookupEntry(name, child, true))
+        ThrowFileErrorMessageForPath(FormatterMessage(kArchiveInternalError), name);
+    return child;
+}
+
+// Erases the first entry named exactly `name`, when there is one.
+void ArchiveEraseEntry(DirEntryArray& entries, const std::string& name) {
+    for (uint32_t i = 0; i < entries.GetCount(); ++i) {
+        if (FormatterEntryName(entries.GetEntry(i)) != name) continue;
+        entries.Erase(i);
+        return;
+    }
+}
+
+// A new folder entry at the end of `entries`.
+DirEntry ArchiveAddFolder(DirEntryArray entries, const std::string& name, bool hidden) {
+    DirEntry entry = entries.AppendNew();
+    entry.SetName(name);
+    entry.SetIsDirectory(true);
+    if (hidden) entry.SetHidden(true);
+    return entry;
+}
+
+// Makes the folder when it is missing; -27325 naming it when it still does not exist.
+void ArchiveEnsureFolder(FileSpec& folder) {
+    if (!folder.Exists()) folder.CreateFolder();
+    if (!folder.Exists()) ThrowFileErrorMessage(FormatterMessage(kArchiveNoWorkFolder), folder);
+}
+
+// The reference now names `path`, relative, with no base folder and no full path.
+void ArchivePointAt(FileRef& reference, const std::string& path) {
+    reference.SetFromPath(path, FileSpec());
+    reference.SetFullPathName("");
+}
+
+// The file the reference names, resolved against `base` (a file stands for its folder); a file
+// that cannot be found raises the file error of the resolution.
+FileSpec ArchiveResolve(FileRef& reference, const FileSpec& base) {
+    FileSpec out;
+    reference.ResolveFrom(out, base, GetDefaultResolveFlags(), GetLocateChooser());
+    return out;
+}
+
+// Where the archived project finds the source file at `path`: the place the source map holds, else a
+// new name unique among `entries` (from `name`) in the folder `folder` (relative to the archived
+// project), entered into the map and added to `entries` as a file taken from `path`. The map keeps the
+// whole relative path, so that a second user of the file finds it where the first one stored it.
+std::string ArchiveStoreSource(Formatter& formatter, NameMap& sources, const std::string& path,
+                               const std::string& name, DirEntryArray entries, const std::string& folder,
+                               bool hidden) {
+    if (const auto found = sources.find(path); found != sources.end()) return found->second;
+    const std::string stored = formatter.MakeUniqueEntryName(name, entries);
+    const std::string place = JoinPath(folder, stored);
+    sources[path] = place;
+    DirEntry entry = entries.AppendNew();
+    entry.SetName(stored);
+    if (hidden) entry.SetHidden(true);
+    entry.SetPathname(path);
+    return place;
+}
+
+// The stream files of a session, in index order.
+std::vector<Stream::StreamFileEditor> ArchiveStreamFiles(Stream::SessionFileEditor& session) {
+    std::vector<Stream::StreamFileEditor> files;
+    const uint32_t count = session.GetStreamFileCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        Stream::StreamFileEditor file;
+        session.GetStreamFile(i, file);
+        files.push_back(file);
+    }
+    return files;
 }
 
 } // namespace
@@ -205,15 +303,76 @@ void Formatter::GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t 
     if (out.Get() == nullptr) ThrowKVErr(1);
 }
 
-void Formatter::AddProjectArchive(DREditor& /*project*/, const FileSpec& /*temporaryFolder*/,
+void Formatter::AddProjectArchive(DREditor& project, const FileSpec& temporaryFolder,
                                   FileDescriptor& folder) {
     if (SupportFileExists("add.egg")) {
         folder.SetIncludeAs(static_cast<as_inclusions>(2));
     } else if (SupportFileExists("dont.add.egg")) {
         folder.SetIncludeAs(static_cast<as_inclusions>(0));
     }
-    if (static_cast<uint32_t>(folder.GetIncludeAs()) == 0) return; // the disc gets no archive
-    FormatterUnimplemented();
+    const uint32_t inclusion = static_cast<uint32_t>(folder.GetIncludeAs());
+    if (inclusion == 0) return; // the disc gets no archive
+
+    FileSpec work =
+        (temporaryFolder.IsSet() ? temporaryFolder : GetTempFolderSpec()).GetChild(kArchiveWorkFolder);
+    if (!work.IsSet()) ThrowFileErrorMessage(FormatterMessage(kArchiveNoWorkFolder), work);
+    // What an earlier build left there goes; the folder is then made anew.
+    if (work.Exists()) ThrowIfFileSystemError(work.RemoveTree());
+    ArchiveEnsureFolder(work);
+    *workFolder_ = work;
+
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntryArray top = root.GetEntries();
+    ArchiveEraseEntry(top, kArchiveFolder);
+    DirEntry archive = ArchiveAddFolder(top, kArchiveFolder, false);
+    FileSpec archiveWork = work.GetChild(kArchiveFolder);
+    ArchiveEnsureFolder(archiveWork);
+    ArchiveAddFolder(archive.GetEntries(), kArchiveSources, true);
+    FileSpec sourcesWork = archiveWork.GetChild(kArchiveSources);
+    ArchiveEnsureFolder(sourcesWork);
+    (void)project.GetTreeNode(); // the debug dumps "IncludeDR_01" and "FileDescriptor_01" write nothing
+    (void)folder.GetTreeNode();
+
+    project.GetOverview().SetIsEgg(true);
+    NameMap discFiles;
+    AddDiscSessionFiles(project, folder, discFiles);
+    RelinkTitles(project, folder, discFiles);
+    if (inclusion < 2) StripMenuSessions(project);
+    RemoveEmptySessionFiles(project);
+    StreamFiles::RemoveUnusedSessionFiles(project);
+    Palette::PruneProject(project);
+    project.GetCache().Clear();
+
+    NameMap sources;
+    ArchiveSlideshowSources(project, folder, sources);
+    GatherSources(project, folder, sources);
+
+    const FileSpec egg = work.GetChild(kArchiveProjectFile);
+    ProjectFile::WriteTree(egg, project.AsTree());
+    DirEntry archived = archive.GetEntries().AppendNew();
+    archived.SetName(ReplaceExtension(project.GetProjectFile().GetName(), ".dvd", true));
+    archived.SetIsDirectory(false);
+    archived.SetPathname(egg.GetPath());
+
+    if (!folder.ClickMeDataFolderExists()) {
+        FileSpec resources;
+        GetAppRelativeSpec(kArchiveResources, resources);
+        folder.SetClickMeDataFolder(resources);
+    }
+    if (folder.ClickMeDataFolderExists()) {
+        FileSpec page = work.GetChild(kArchiveReadMeWork);
+        if (page.Exists()) ThrowIfFileSystemError(page.RemoveTree());
+        page.CreateFolder();
+        FileSpec resources;
+        folder.GetClickMeDataFolderSpec(resources);
+        ImageOptions options;
+        project.GetImageScript().GetOptions(options);
+        WriteReadMePage(resources, page, options.GetApplicationName());
+        DirEntryArray archiveEntries = archive.GetEntries();
+        AddFolderEntries(page, archiveEntries);
+    }
+    (void)project.GetTreeNode(); // the debug dumps "IncludeDR_06" and "FileDescriptor_06" write nothing
 }
 
 void Formatter::SetMetaDataStartSector(uint32_t /*sector*/) {}
@@ -289,13 +448,179 @@ void Formatter::RemoveEmptySessionFiles(DREditor& project) {
     for (const std::string& name : empty) project.RemoveSessionFile(name);
 }
 
-void Formatter::GatherSources(DREditor& /*project*/, FileDescriptor& /*folder*/, NameMap& /*sources*/) {
-    FormatterUnimplemented();
+void Formatter::GatherSources(DREditor& project, FileDescriptor& folder, NameMap& sources) {
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntry archive = ArchiveRequiredChild(root, kArchiveFolder);
+    DirEntry holder = ArchiveRequiredChild(archive, kArchiveSources);
+    DirEntryArray stored = holder.GetEntries();
+    const FileSpec projectFile = project.GetProjectFile();
+
+    SFSet set = project.GetSessionFilesSet();
+    for (uint32_t i = 0; i < set.GetCount(); ++i) {
+        SFEditor entry = set.GetAt(i);
+        if (static_cast<uint32_t>(entry.GetSFType()) == kArchivePlacedSession) {
+            entry.SetSFType(static_cast<DravelCore::SFType>(0));
+            continue;
+        }
+        Stream::SessionFileEditor summary;
+        entry.GetSession(summary);
+        {
+            BasicSessionFileMgr manager(entry);
+            if (manager.IsSessionFileMissing()) ThrowDVDErr(kArchiveSessionRefused);
+            if (summary.IsReferenced()) {
+                const DVDSession session = manager.GetSession();
+                const FileSpec sessionFile = session.GetSessionFileSpec();
+                // A session file that could not be found at all is refused the same way.
+                if (!sessionFile.IsSet() || !sessionFile.Exists()) ThrowDVDErr(kArchiveSessionRefused);
+                Stream::SessionFileEditor loaded = session.GetSessionFile();
+                const std::string name = GatherSessionFile(loaded, sessionFile, folder, stored, sources);
+                NodePtr scratch(new AVTree(InternName("SessionFileRef")));
+                FileRef reference(scratch->AsMultiNode());
+                ArchivePointAt(reference, JoinPath(JoinPath(kArchiveSources, name), sessionFile.GetName()));
+                summary.SetSessionFileRef(reference);
+                // The session file on the disc carries the parts now.
+                for (Stream::StreamFileEditor& file : ArchiveStreamFiles(summary)) {
+                    auto parts = file.GetSystemStreamParts();
+                    for (uint32_t p = parts.GetCount(); p-- > 0;) parts.Erase(p);
+                }
+            } else {
+                for (Stream::StreamFileEditor& file : ArchiveStreamFiles(summary)) {
+                    FileRef reference;
+                    file.GetFirstPartFile(reference);
+                    if (!reference.IsValid() || reference.IsEmpty()) continue;
+                    const std::string path = ArchiveResolve(reference, projectFile).GetPath();
+                    ArchivePointAt(reference,
+                                   ArchiveStoreSource(*this, sources, path, reference.GetFileName(), stored,
+                                                      kArchiveSources, true));
+                }
+            }
+        } // the manager leaves the cache entry before the entry is dropped
+        UncacheSessionFile(entry);
+    }
 }
 
-void Formatter::ArchiveSlideshowSources(DREditor& /*project*/, FileDescriptor& /*folder*/,
-                                        NameMap& /*sources*/) {
-    FormatterUnimplemented();
+std::string Formatter::GatherSessionFile(Stream::SessionFileEditor& session, const FileSpec& sessionFile,
+                                         FileDescriptor& folder, DirEntryArray& stored, NameMap& sources) {
+    const std::string sessionPath = sessionFile.GetPath();
+    if (const auto found = sources.find(sessionPath); found != sources.end()) return found->second;
+    const std::string name = MakeUniqueEntryName(sessionFile.GetParent().GetName(), stored);
+    sources[sessionPath] = name;
+    DirEntry holder = ArchiveAddFolder(stored, name, true);
+    DirEntryArray inside = holder.GetEntries();
+    (void)session.GetTreeNode(); // the debug dump "session_file_01" writes nothing
+
+    for (Stream::StreamFileEditor& file : ArchiveStreamFiles(session)) {
+        file.ClearThumbFile();
+        FileRef side;
+        file.GetMPEGAudioNavDataFile(side).Clear();
+        Stream::MPVNavContainersEditor containers;
+        file.GetMPVNavContainers(containers).GetParamDataFile(side).Clear();
+        auto parts = file.GetSystemStreamParts();
+        for (uint32_t p = 0; p < parts.GetCount(); ++p) {
+            FileRef reference;
+            parts.GetAt(p).GetFile(reference);
+            if (reference.IsEmpty()) continue;
+            const std::string full = reference.GetFullPath();
+            FileSpec source = full.empty() ? FileSpec() : FileSpec(full);
+            if (!source.IsSet() || !source.Exists()) source = ArchiveResolve(reference, sessionFile);
+            if (IsOnDisc(source, folder)) {
+                ArchivePointAt(reference,
+                               MakeDiscRelativePath(source.GetParent().GetName(), source.GetName()));
+                continue;
+            }
+            // A file gathered by an earlier part keeps its stored name; another file of a name in use
+            // gets a numbered one, so that no two entries of the folder share a name.
+            DirEntry earlier;
+            std::string storedName;
+            if (inside.LookupByPathname(source.GetPath(), earlier, true)) {
+                earlier.GetName(&storedName);
+            } else {
+                storedName = MakeUniqueEntryName(source.GetName(), inside);
+                DirEntry entry = inside.AppendNew();
+                entry.SetName(storedName);
+                entry.SetIsDirectory(false);
+                entry.SetHidden(true);
+                entry.SetPathname(source.GetPath());
+            }
+            ArchivePointAt(reference, storedName);
+        }
+    }
+
+    // The session file itself, written once into a working folder of its own: session files of equal
+    // names from different folders never share a working file.
+    DirEntry written = inside.AppendNew();
+    written.SetName(sessionFile.GetName());
+    written.SetHidden(true);
+    written.SetIsDirectory(false);
+    written.SetFileType(FourCharacterField("XqSn"));
+    written.SetFileCreator(FourCharacterField("QbWk"));
+    written.SetModifiedDate(timeStamp_ - 1);
+    written.SetCreationDate(timeStamp_);
+    FileSpec work = workFolder_->GetChild(kArchiveFolder).GetChild(kArchiveSources).GetChild(name);
+    ArchiveEnsureFolder(work);
+    FileSpec target = work.GetChild(sessionFile.GetName());
+    if (target.Exists()) ThrowIfFileSystemError(target.Remove());
+    ProjectFile::WriteTree(target, session.AsTree());
+    target.SetModifiedDate(static_cast<int32_t>(timeStamp_));
+    written.SetSectors(
+        static_cast<uint32_t>((target.GetSize() + kFormatterSectorBytes - 1) / kFormatterSectorBytes));
+    written.SetPathname(target.GetPath());
+    return name;
+}
+
+void Formatter::ArchiveSlideshowSources(DREditor& project, FileDescriptor& folder, NameMap& sources) {
+    std::vector<PGCEditor> archived;
+    const uint32_t chains = project.GetPGCCount();
+    for (uint32_t i = 0; i < chains; ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        if (pgc.IsSlideshow() && pgc.GetSlideshow().GetArchiveSlides()) archived.push_back(pgc);
+    }
+    if (archived.empty()) return;
+
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntryArray top = root.GetEntries();
+    ArchiveEraseEntry(top, kArchiveSlides);
+    DirEntry slides = ArchiveAddFolder(top, kArchiveSlides, false);
+    const FileSpec projectFile = project.GetProjectFile();
+
+    for (PGCEditor& pgc : archived) {
+        const uint32_t tracks = pgc.GetTrackCount();
+        for (uint32_t t = 0; t < tracks; ++t) {
+            TrackEditor track = pgc.GetTrackAt(t);
+            if (track.GetTrackTypeCode() != kFormatterVideoTrack) continue;
+            const std::u16string wide = pgc.GetOverview().DravelCore::PGCOverviewEditorBase::GetUserName();
+            const std::string name = WideToNarrow(wide);
+            DirEntryArray show = slides.GetEntries();
+            DirEntry holder;
+            if (!show.Lookup(name, holder, true)) {
+                holder = ArchiveAddFolder(show, name, false);
+                holder.SetNamew(wide);
+            }
+            SegmentArray segments = track.GetStreamArray();
+            for (uint32_t m = 0; m < segments.GetCount(); ++m) {
+                SFEditor entry = project.GetSessionFileByName(segments.GetAt(m).GetStreamRef().GetSFRef());
+                if (!entry.IsValid()) continue;
+                Stream::SessionFileEditor session;
+                entry.GetSession(session);
+                NodePtr scratch(new AVTree(InternName("SessionFileRef")));
+                session.SetSessionFileRef(FileRef(scratch->AsMultiNode()));
+                for (Stream::StreamFileEditor& file : ArchiveStreamFiles(session)) {
+                    FileRef reference;
+                    file.GetFirstPartFile(reference);
+                    if (!reference.IsValid() || reference.IsEmpty() || reference.GetFullPathName().empty())
+                        continue;
+                    const std::string path = ArchiveResolve(reference, projectFile).GetPath();
+                    const std::string folderPath = JoinPath(JoinPath("..", kArchiveSlides), name);
+                    ArchivePointAt(reference,
+                                   ArchiveStoreSource(*this, sources, path, reference.GetFileName(),
+                                                      holder.GetEntries(), folderPath, false));
+                }
+                entry.SetSFType(static_cast<DravelCore::SFType>(kArchivePlacedSession));
+            }
+        }
+    }
 }
 
 bool Formatter::IsOnDisc(const FileSpec& /*file*/, FileDescriptor& /*folder*/) {
@@ -388,9 +713,141 @@ std::string Formatter::NextNumberedName(const std::string& name) {
     return name;
 }
 
-void Formatter::RelinkSlideshowPGC(DREditor& /*project*/, PGCEditor& /*pgc*/, const std::string& /*discFile*/,
-                                   NameMap& /*discFiles*/, int32_t& /*count*/) {
-    FormatterUnimplemented();
+void Formatter::RelinkSlideshowPGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
+                                   NameMap& discFiles, int32_t& count) {
+    if (discFile.empty()) return;
+    count = 1;
+    const double frame = DROverview::FrameDuration(project);
+    SlideshowEditor slideshow = pgc.GetSlideshow();
+    const bool keep = slideshow.GetArchiveSlides();
+    slideshow.SetCanArchiveSlides(keep);
+    EntryPointArray entryPoints = pgc.GetEntryPointArray();
+    for (uint32_t i = entryPoints.GetCount(); i-- > 1;) entryPoints.Erase(i);
+
+    const double userPlayTime = pgc.GetUserPlayTime();
+    const uint32_t projectType = static_cast<uint32_t>(project.GetProjectType());
+    const bool cdProject = projectType == 1 || projectType == 2;
+    std::string session = discFiles[discFile];
+    bool fromSlide = false;
+    if (session.empty()) {
+        fromSlide = true;
+        TrackEditor video = pgc.GetVideoTrack();
+        if (video.IsValid() && video.GetSegmentCount() != 0) {
+            StreamRefEditor transcoded;
+            video.GetSegmentAt(0).GetSlide().GetTranscodedStream(transcoded);
+            session = transcoded.GetSFRef();
+        }
+    }
+    auto current = discFiles.find(discFile);
+    const std::string audioSession = session;
+    TrackEditor audio = pgc.GetAudioTrack();
+    const double audioEnd = audio.IsValid() ? audio.GetEndTime() : 0.0;
+    uint32_t stream = 1;
+
+    const uint32_t tracks = pgc.GetTrackCount();
+    for (uint32_t t = 0; t < tracks; ++t) {
+        TrackEditor track = pgc.GetTrackAt(t);
+        const int32_t type = track.GetTrackTypeCode();
+        if (type != kFormatterVideoTrack && type != kFormatterAudioTrack) continue;
+        SegmentArray segments = track.GetStreamArray();
+        const uint32_t segmentCount = segments.GetCount();
+        if (segmentCount != 0) {
+            SegmentEditor previous;
+            for (uint32_t m = 0; m < segmentCount; ++m) {
+                SegmentEditor segment = segments.GetAt(m);
+                segment.SetStreamDuration(userPlayTime);
+                if (type == kFormatterAudioTrack) {
+                    StreamRefEditor reference = segment.GetStreamRef();
+                    reference.SetSFRef(audioSession);
+                    reference.SetStreamID(projectType == 2 ? stream + 1 : stream);
+                    segment.SetEsRelativeStart(segment.GetPgcRelativeStartTime());
+                    segment.SetPgcRelativeStartTime(0.0);
+                    continue;
+                }
+                if (segment.GetPgcRelativePlayTime() != frame) {
+                    previous = segment;
+                    continue;
+                }
+                // A slide.
+                SlideEditor slide = segment.GetSlide();
+                slEditor currentSettings, lastSettings;
+                slide.GetCurrentSettings(currentSettings);
+                slide.GetLastSettings(lastSettings);
+                currentSettings.SetMod_date(0);
+                lastSettings.SetMod_date(0);
+                const double duration = lastSettings.GetDuration();
+                double start = duration != 0.0 ? segment.GetPgcRelativeStartTime() : 0.0;
+                if (cdProject && start > audioEnd) start = 0.0;
+
+                StreamRefEditor transcoded;
+                slide.GetTranscodedStream(transcoded);
+                if (!transcoded.GetSFRef().empty()) {
+                    transcoded.SetSFRef(session);
+                    transcoded.SetStreamID(stream);
+                    slide.SetEsRelativeStart(start);
+                }
+                TransitionEditor transition = segment.GetTransition();
+                StreamRefEditor transitionStream;
+                transition.GetTransitionStream(transitionStream);
+                if (!transitionStream.GetSFRef().empty()) {
+                    transitionStream.SetSFRef(session);
+                    transitionStream.SetStreamID(stream);
+                    // Without a segment before it since the last slide, the transition starts at 0.
+                    transition.SetEsRelativeStart(previous.IsValid() ? previous.GetPgcRelativeStartTime()
+                                                                     : 0.0);
+                }
+                previous = SegmentEditor();
+
+                StreamRefEditor original;
+                slide.GetOriginalStream(original);
+                if (keep) {
+                    if (!original.GetSFRef().empty() && original.GetStreamID() != 0) {
+                        StreamRefEditor reference = segment.GetStreamRef();
+                        reference.SetSFRef(original.GetSFRef());
+                        reference.SetStreamID(original.GetStreamID());
+                        SFEditor source = project.GetSessionFileByName(original.GetSFRef());
+                        Stream::StreamFileEditor file;
+                        if (source.IsValid()) source.FindStreamFile(original.GetStreamID(), file);
+                        if (file.IsValid()) {
+                            Stream::StreamInfoEditor info;
+                            segment.SetStreamClassType(file.GetStreamInfo(info).GetStreamClassType());
+                        }
+                    }
+                    original.Clear();
+                } else {
+                    StreamRefEditor reference = segment.GetStreamRef();
+                    reference.SetSFRef(session);
+                    reference.SetStreamID(stream);
+                    segment.SetEsRelativeStart(start);
+                    segment.SetPgcRelativeStartTime(0.0);
+                    original.Clear();
+                    currentSettings.SetRotation(0);
+                    lastSettings.SetRotation(0);
+                }
+                EnsureStreamFileEntry(project, session, stream, fromSlide);
+
+                if (cdProject) {
+                    const bool last = m + 1 == segmentCount;
+                    if (!last && (duration == 0.0 || segment.GetEsRelativeStart() + duration > audioEnd)) {
+                        // The following slides go into the next disc file; beyond the map's last name
+                        // they stay in the current one.
+                        if (current != discFiles.end() && std::next(current) != discFiles.end()) {
+                            ++current;
+                            session = current->second;
+                        }
+                        ++count;
+                    }
+                } else if (duration == 0.0) {
+                    ++stream;
+                }
+            }
+            // Only the slides stay: every other segment but the first goes, the last first.
+            for (uint32_t m = segments.GetCount(); m-- > 1;)
+                if (segments.GetAt(m).GetPgcRelativePlayTime() != frame) segments.Erase(m);
+            ++stream;
+        }
+        track.SetTrackUsesRelativeTiming(true);
+    }
 }
 
 void Formatter::RelinkMoviePGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,

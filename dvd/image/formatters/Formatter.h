@@ -17,6 +17,9 @@ class FileSpec;
 class PGCEditor;
 class TesmarStatus;
 class imageFeedBack;
+namespace Stream {
+class SessionFileEditor;
+}
 
 namespace Image {
 
@@ -29,8 +32,15 @@ class ImageSourceCollector;
 class ImageSourceMover;
 
 // Name to name, in the usual string order: disc media file to session file (disc-file map), or full
-// source path to the name stored on the disc (source map).
+// source path to where the archived project finds it on the disc (source map: "Sources\<name>" or
+// "..\SlideShow\<chain>\<name>"; a session file's path to its folder name in "Sources").
 using NameMap = std::map<std::string, std::string>;
+
+// A four-character code as a 32-bit field whose bytes in memory read as the text (little-endian).
+constexpr uint32_t FourCharacterField(const char (&text)[5]) {
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
+           uint32_t(uint8_t(text[3])) << 24;
+}
 
 // The byte lengths and relative paths of a title set's video parts that one map stream covers.
 struct VOBMapParts {
@@ -67,8 +77,15 @@ public:
     virtual void ReplanVolume(DREditor& project, FileDescriptor& folder) = 0;                   // 2
     virtual void PrepareVolume(DREditor& project, ImageSink& sink, FileDescriptor& folder) = 0; // 3
     // 4: the editable copy of the project on the disc. The support file "add.egg" makes the folder's
-    // "include_as" 2, else "dont.add.egg" makes it 0; 0 adds nothing. Archiving itself is not built
-    // yet: any other value raises 'DVer' -19010 ("Unimplemented").
+    // "include_as" 2, else "dont.add.egg" makes it 0; 0 adds nothing. Otherwise the working folder
+    // "TesmarDRWork0000" in `temporaryFolder` (the system's temporary folder when unset) is made anew
+    // with "Velmarin" and "Velmarin\Sources" (-27325 naming a folder that cannot be made), the image
+    // tree gets a fresh "Velmarin" with its hidden "Sources", the project copy is relinked to the
+    // disc's files (slots 18, 17), stripped of menu data below 2 (21), of empty and unused session
+    // files and palette entries (22), its cache cleared, its sources gathered (24, 23), written as
+    // "Egg0000.dr" and entered as the project's name with ".dvd" (at most 244 characters), and the
+    // read-me page of "click_me_data_folder" (else "TesmarResources" beside the program) is written
+    // into "TempClickMe" and entered (26, 27). The working folder stays: the entries point into it.
     virtual void AddProjectArchive(DREditor& project, const FileSpec& temporaryFolder,
                                    FileDescriptor& folder);
     virtual void WriteVolume() = 0;                       // 5
@@ -102,9 +119,22 @@ public:
     virtual void StripMenuSessions(DREditor& project);
     // 22: erases every session-file entry whose session holds no stream file.
     virtual void RemoveEmptySessionFiles(DREditor& project);
-    // 23 and 24 belong to the archive's gathering of sources, which is not built yet: each raises
-    // 'DVer' -19010.
-    virtual void GatherSources(DREditor& project, FileDescriptor& folder, NameMap& sources);           // 23
+    // 23: the session files into "Velmarin\Sources" (-19024 naming a missing folder). An entry of
+    // SFType 3 becomes 0 and is left. A session kept in a file of its own is stored once (the source
+    // map keys it by path) in a hidden folder named after its folder (numbered when taken): its media
+    // files beside it, each once, named relative to it (files the disc holds as
+    // MakeDiscRelativePath), and the session file written into a working folder of its own
+    // ("Velmarin\Sources\<folder>" of the working folder); the entry then refers to
+    // "Sources\<folder>\<file>" and its stream files lose their parts. A session kept in the
+    // project has each stream file's first part stored in "Sources" once and pointed at
+    // "Sources\<name>", or wherever the source map says the file was stored before. A session whose
+    // file is missing raises 'DVer' -19028; each session leaves the session cache.
+    virtual void GatherSources(DREditor& project, FileDescriptor& folder, NameMap& sources); // 23
+    // 24: the source pictures of the slideshows with "archiveSlides", stored once each (source map)
+    // in "SlideShow\<chain's user name>" at the root (made anew), their references pointed at
+    // "..\SlideShow\<name>\<stored name>" (or where the map says the picture was stored before);
+    // their session-file entries lose their session file
+    // reference and become SFType 3. Nothing without such a slideshow.
     virtual void ArchiveSlideshowSources(DREditor& project, FileDescriptor& folder, NameMap& sources); // 24
     virtual bool IsOnDisc(const FileSpec& file, FileDescriptor& folder); // 25: false
     // 26: copies the read-me resources into `destination`, then rewrites its "ClickMe.htm" with every
@@ -130,7 +160,13 @@ public:
     virtual bool IsSilentSlideshow(PGCEditor& pgc);                // 33: false
     virtual std::string NextNumberedName(const std::string& name); // 34: `name`
 
-    // The slideshow relinking of the archive; not built yet: raises 'DVer' -19010.
+    // Points a slideshow chain at its disc file (nothing for an empty `discFile`): the first entry
+    // point stays, slides and their transitions take the disc file's session (or, when the map holds
+    // none, the first slide's transcoded session, then no stream file is added), kept original
+    // pictures stay referenced when "archiveSlides" is set, non-slide segments after the first go, and
+    // every track uses relative timing. On a (S)VCD a slide without a duration, or one that runs past
+    // the audio, moves the following slides to the next disc file of the map (not past its last);
+    // `count` receives the number of disc files used.
     void RelinkSlideshowPGC(DREditor& project, PGCEditor& pgc, const std::string& discFile,
                             NameMap& discFiles, int32_t& count);
     // Points a movie chain at its disc file: nothing for an empty `discFile` or one whose session
@@ -145,6 +181,9 @@ public:
     void EnsureStreamFileEntry(DREditor& project, const std::string& sessionName, uint32_t streamNumber,
                                bool skip);
 
+    // The working folder of the archive; unset before AddProjectArchive made it.
+    const FileSpec& GetWorkFolder() const noexcept { return *workFolder_; }
+
     TesmarStatus& GetStatus() const noexcept { return *status_; }
     imageFeedBack& GetFeedBack() const noexcept { return *feedback_; }
     CMainUI& GetUI() const noexcept { return *ui_; }
@@ -152,6 +191,11 @@ public:
     uint32_t GetTimeStamp() const noexcept { return timeStamp_; }
 
 protected:
+    // Stores one session file of its own for GatherSources (the source map keys it by path) and
+    // answers the name of its folder in "Sources".
+    std::string GatherSessionFile(Stream::SessionFileEditor& session, const FileSpec& sessionFile,
+                                  FileDescriptor& folder, DirEntryArray& stored, NameMap& sources);
+
     TesmarStatus* status_;                    // not owned; ownStatus_ when none was given
     std::unique_ptr<imageFeedBack> feedback_; // over status_
     std::unique_ptr<TesmarStatus> ownStatus_;

@@ -16,6 +16,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/image/Imager.h"
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
@@ -28,16 +29,22 @@
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageEnums.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vcd/SVCDFormatter.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -382,6 +389,78 @@ TEST_F(CDFormatterBuild, AVolumeNameLeavingTheFolderIsRefusedFirst) {
             << name;
         EXPECT_TRUE(Questions().empty()) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "out")) << name;
+    }
+}
+
+// A VideoCD project built by the imager into a folder sink: the imager makes the VideoCD formatter, the
+// folder target writes the volume's control and track files, and the full archive of the project
+// lies beside them (the project, its session kept in the project and its source).
+TEST_F(CDFormatterBuild, TheImagerBuildsAVideoCDFolderWithItsArchive) {
+    MakeTitle();
+    std::filesystem::create_directories(Host() / "tmp");
+    Image::ImageScript script = project->editor.GetImageScript();
+    Image::ImageSink out;
+    script.GetSink(out);
+    out.SetIsFolder(true);
+    out.SetFileSpec(FileSpec("T:\\disc"));
+    Image::ImageOptions options;
+    script.GetOptions(options);
+    FileRef(options.GetTempDirectoryNode()).SetFromPath("T:\\tmp", FileSpec());
+    Image::ImageSource scriptSource;
+    script.GetSource(scriptSource);
+    Image::ImageFolders folders;
+    scriptSource.GetFolders(folders);
+    Image::FileDescriptor authoring = folders.Append();
+    authoring.SetIsAuthoringScript(true);
+    authoring.SetIncludeAs(static_cast<Image::as_inclusions>(2));
+
+    TesmarStatus status;
+    Image::image imager(script, &status);
+    EXPECT_EQ(imagetest::RaisedText([&] {
+                  imager.Prepare();
+                  imager.Build();
+                  imager.Finish();
+              }),
+              "no error");
+    imager.set_exclusive_access(false);
+    ASSERT_NE(dynamic_cast<Image::VCDFormatter*>(imager.GetFormatter()), nullptr);
+
+    const std::filesystem::path disc = Host() / "disc";
+    for (const char* file : {"VCDVolume/VCD/INFO.VCD", "VCDVolume/VCD/ENTRIES.VCD", "VCDVolume/VCD/LOT.VCD",
+                             "VCDVolume/VCD/PSD.VCD", "VCDVolume/MPEGAV/AVSEQ01.DAT"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(disc / file)) << file;
+    std::ifstream info(disc / "VCDVolume" / "VCD" / "INFO.VCD", std::ios::binary);
+    std::string magic(8, '\0');
+    info.read(magic.data(), 8);
+    EXPECT_EQ(magic, "VIDEO_CD");
+    // The track holds whole 2324-byte sectors of the source's packs.
+    EXPECT_EQ(std::filesystem::file_size(disc / "VCDVolume" / "MPEGAV" / "AVSEQ01.DAT") % 2324, 0u);
+    EXPECT_GT(std::filesystem::file_size(disc / "VCDVolume" / "MPEGAV" / "AVSEQ01.DAT"), 100000u);
+
+    // The archive beside the volume's folders: the project copy as written, and the session file of the
+    // track, which the map stream filled while the track was written: each stream names the track.
+    const std::filesystem::path archive = disc / "VCDVolume" / "Velmarin";
+    std::ifstream egg(Host() / "tmp" / "TesmarDRWork0000" / "Egg0000.dr", std::ios::binary);
+    std::ifstream copied(archive / "project.dvd", std::ios::binary);
+    const std::string eggBytes((std::istreambuf_iterator<char>(egg)), std::istreambuf_iterator<char>());
+    const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+    EXPECT_GT(eggBytes.size(), 0u);
+    EXPECT_EQ(copiedBytes, eggBytes);
+    FileSpec sessionFile("T:\\disc\\VCDVolume\\Velmarin\\Sources\\AVSEQ01_DAT\\AVSEQ01_DAT.ses");
+    ASSERT_TRUE(sessionFile.Exists());
+    EXPECT_EQ(sessionFile.GetSize() % 2048, 0u);
+    universal_file_rt_stream in(&sessionFile, kFileStreamRead);
+    const NodePtr tree(ReadAVTreeBinary(in));
+    ASSERT_TRUE(tree);
+    Stream::SessionFileEditor session(tree->AsMultiNode(), nullptr);
+    ASSERT_EQ(session.GetStreamFileCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        Stream::StreamFileEditor file;
+        session.GetStreamFile(i, file);
+        FileRef part;
+        file.GetFirstPartFile(part);
+        ASSERT_TRUE(part.IsValid());
+        EXPECT_EQ(part.GetRelativePath(), "..\\..\\..\\MPEGAV\\AVSEQ01.DAT");
     }
 }
 

@@ -1,6 +1,6 @@
 // The image formatter base: the session-file streams of the archive (exact, padded, too large), the
 // parts a title set's map stream covers, the map a VOB with a map path gets, the naming helpers, the verifier
-// question, the build log, the fixed slot bodies and the least form of the project archive.
+// question, the build log, the fixed slot bodies and the archive's marker files.
 #include "dvd/image/formatters/Formatter.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/ImageFeedBack.h"
+#include "dvd/image/tests/FormatterDouble.h"
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
@@ -52,26 +53,7 @@
 
 namespace {
 
-// A formatter of one kind whose format folder is "VIDEO_TS"; its format files come from a ring.
-class FormatterDouble final : public Image::Formatter {
-public:
-    FormatterDouble() : Image::Formatter(nullptr) {}
-    void ReplanVolume(DREditor&, Image::FileDescriptor&) override {}
-    void PrepareVolume(DREditor&, Image::ImageSink&, Image::FileDescriptor&) override {}
-    void WriteVolume() override {}
-    void CompletePlan() override {}
-    void RelinkTitles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
-    void AddDiscSessionFiles(DREditor&, Image::FileDescriptor&, Image::NameMap&) override {}
-    void GetFormatFolders(std::set<std::string>& folders) override { folders = {"VIDEO_TS"}; }
-    void GetFormatFileStream(CountedPtr<rt_stream>& out, Image::DirEntry&, uint32_t value) override {
-        values.push_back(value);
-        out = formatStream;
-    }
-    std::string GetDiscKindName() override { return "TEST"; }
-
-    CountedPtr<rt_stream> formatStream{new ring_rt_stream(4096)};
-    std::vector<uint32_t> values;
-};
+using imagetest::FormatterDouble;
 
 class FormatterTree : public ::testing::Test {
 protected:
@@ -319,15 +301,27 @@ TEST(FormatterSlots, FixedBodies) {
     EXPECT_EQ(handling, 0);
     EXPECT_FALSE(formatter.IsOnDisc(FileSpec(), folder));
     EXPECT_EQ(&formatter.GetStatus(), &formatter.GetFeedBack().Status());
-    // The archive's gathering steps are not built yet.
+    // Gathering needs the archive's folders in the image tree: a missing one is named.
     const NodePtr projectRoot = roottest::ParseTree("DR = { }");
     DREditor project(projectRoot->AsMultiNode(), AVUndoAccessor());
+    Image::ImageScript script = project.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::FileDescriptor bound;
+    source.GetAuthoringScriptFolder(bound);
+    Image::DirEntry dir;
+    bound.GetDirEntry(dir);
     Image::NameMap map;
-    const std::vector<std::function<void()>> later = {
-        [&] { formatter.GatherSources(project, folder, map); },
-        [&] { formatter.ArchiveSlideshowSources(project, folder, map); },
-    };
-    for (const auto& call : later) EXPECT_EQ(imagetest::RaisedText(call), "-19010 Unimplemented");
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GatherSources(project, bound, map); }),
+              "-19024 Internal Software Error [Velmarin]");
+    Image::DirEntry velmarin = dir.GetEntries().AppendNew();
+    velmarin.SetName("Velmarin");
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GatherSources(project, bound, map); }),
+              "-19024 Internal Software Error [Sources]");
+    // No slideshow archives its slides: nothing is added.
+    formatter.ArchiveSlideshowSources(project, bound, map);
+    EXPECT_EQ(dir.GetEntries().GetCount(), 1u);
+    EXPECT_TRUE(map.empty());
 }
 
 TEST(FormatterSlots, TimeStampIsTheEngineClockAtConstruction) {
@@ -442,19 +436,9 @@ TEST_F(FormatterFiles, ReadMePageAndItsEntries) {
     formatter.AddFolderEntries(FileSpec("T:\\work\\TempClickMe"), entries);
     // Every entry at every depth: its path from the copy, and whether it is visible.
     std::map<std::string, bool> visible;
-    std::vector<std::pair<std::string, Image::DirEntryArray>> walk{{"", entries}};
-    while (!walk.empty()) {
-        auto [prefix, list] = walk.back();
-        walk.pop_back();
-        for (uint32_t i = 0; i < list.GetCount(); ++i) {
-            Image::DirEntry entry = list.GetEntry(i);
-            std::string name;
-            entry.GetName(&name);
-            const std::string path = prefix + name;
-            visible[path] = !entry.GetHidden();
-            EXPECT_EQ(entry.GetPathname(), "T:\\work\\TempClickMe\\" + path) << path;
-            if (entry.GetIsDirectory()) walk.emplace_back(path + "\\", entry.GetEntries());
-        }
+    for (const auto& [path, entry] : imagetest::ListEntries(top)) {
+        visible[path] = !entry.hidden;
+        EXPECT_EQ(entry.pathname, "T:\\work\\TempClickMe\\" + path) << path;
     }
     EXPECT_EQ(visible, (std::map<std::string, bool>{{"ClickMe.htm", true},
                                                     {"logo.gif", false},
@@ -570,20 +554,21 @@ TEST_F(FormatterFiles, MovieChainRelinkedToItsDiscFile) {
     formatter.EnsureStreamFileEntry(project, "Gone", 1, true); // skipped: nothing asked
 }
 
-TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
+TEST_F(FormatterFiles, ArchiveMarkerFiles) {
     // The host program lies at T:\app\prog.exe; marker files are looked for beside it.
     MakeHostFile("app/prog.exe", "program");
     win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
     ReleaseAppSpec();
+    std::filesystem::create_directories(Host() / "tmp");
     const struct {
         bool add, dont;
         uint32_t includeAs, after;
-        const char* raised;
+        bool archived;
     } rows[] = {
-        {false, false, 0, 0, "no error"},             // no archive asked for: nothing is added
-        {false, true, 2, 0, "no error"},              // "dont.add.egg" alone suppresses it
-        {true, true, 0, 2, "-19010 Unimplemented"},   // "add.egg" wins over "dont.add.egg"
-        {false, false, 1, 1, "-19010 Unimplemented"}, // archiving itself is not built yet
+        {false, false, 0, 0, false}, // no archive asked for: nothing is added
+        {false, true, 2, 0, false},  // "dont.add.egg" alone suppresses it
+        {true, true, 0, 2, true},    // "add.egg" wins over "dont.add.egg"
+        {false, false, 1, 1, true},
     };
     for (const auto& row : rows) {
         std::filesystem::remove(Host() / "app" / "add.egg");
@@ -601,11 +586,14 @@ TEST_F(FormatterFiles, ArchiveMarkerFilesAndTheLeastForm) {
         folder.GetDirEntry(dir);
         folder.SetIncludeAs(static_cast<Image::as_inclusions>(row.includeAs));
         FormatterDouble formatter;
-        EXPECT_EQ(imagetest::RaisedText([&] { formatter.AddProjectArchive(project, FileSpec(), folder); }),
-                  row.raised)
+        EXPECT_EQ(
+            imagetest::RaisedText([&] { formatter.AddProjectArchive(project, FileSpec("T:\\tmp"), folder); }),
+            "no error")
             << row.add << row.dont << row.includeAs;
         EXPECT_EQ(static_cast<uint32_t>(folder.GetIncludeAs()), row.after);
-        EXPECT_EQ(dir.GetEntries().GetCount(), 0u); // no "Velmarin"
+        EXPECT_EQ(dir.GetEntries().Contains("Velmarin", true), row.archived);
+        EXPECT_EQ(std::filesystem::exists(Host() / "tmp" / "TesmarDRWork0000" / "Egg0000.dr"), row.archived);
+        std::filesystem::remove_all(Host() / "tmp" / "TesmarDRWork0000");
     }
     ReleaseAppSpec();
     win32::SetHostProgramPathForTesting("");

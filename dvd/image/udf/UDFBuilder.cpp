@@ -12,6 +12,7 @@
 
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/StreamLocator.h"
+#include "dvd/image/placement/ExtentAllocator.h"
 #include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFields.h"

@@ -14,6 +14,7 @@
 #include "dvd/image/udf/DescriptorSink.h"
 
 class FileEntry;
+struct RecordedCDAddresses;
 class rt_stream;
 class TesmarMessage;
 class TesmarStatus;
@@ -81,6 +82,9 @@ public:
     // -27308), a refused deep tree (-19012), misplaced DVD files (-27303), an empty tree (-27323) and
     // metadata that reaches into the file data (-27327).
     int32_t layoutImage(Image::DirEntry& root, Image::ImageScript& script);
+    // The disc addresses an (S)VCD build recorded ("FirstSegmentAddress", the tracks' "StartSector"):
+    // layoutImage places the control files, segment items and tracks of an (S)VCD tree there.
+    void SetRecordedCDAddresses(const RecordedCDAddresses& addresses);
     // Writes the whole image laid out by layoutImage, strictly in ascending sector order, to `out`
     // (2054-byte sectors when a DVD file has sector headers). May run once per copy. Throws KV_X on
     // every failure; a stream's non-zero result is thrown in the 'DVer' domain with its code.
@@ -198,6 +202,8 @@ public:
     static int32_t WriteResourceHeader(uint64_t resourceBytes, uint32_t block, std::span<uint8_t> buffer);
 
 private:
+    std::unique_ptr<RecordedCDAddresses> recordedCD_; // set for an (S)VCD image
+
     // Both path tables of one file system, built in memory and written whole.
     struct PathTables {
         std::vector<uint8_t> typeL; // little-endian numbers

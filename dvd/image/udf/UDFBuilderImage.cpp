@@ -112,6 +112,10 @@ void SetImageLayoutPauseForTesting(void (*pause)(uint32_t milliseconds)) {
     layoutPause = pause != nullptr ? pause : DefaultLayoutPause;
 }
 
+void UDFBuilder::SetRecordedCDAddresses(const RecordedCDAddresses& addresses) {
+    recordedCD_ = std::make_unique<RecordedCDAddresses>(addresses);
+}
+
 int32_t UDFBuilder::layoutImage(Image::DirEntry& root, Image::ImageScript& script) {
     auto announce = [this](const TesmarMessage& message) {
         setMessage(message);
@@ -169,6 +173,7 @@ int32_t UDFBuilder::layoutImage(Image::DirEntry& root, Image::ImageScript& scrip
     // The placement keeps files where they already are and leaves no room of its own between the
     // metadata and the first file: there is no padding to write.
     ExtentAllocator placer(script, firstFileSector);
+    if (recordedCD_) placer.SetRecordedCDAddresses(*recordedCD_);
     placer.AssignExtents(root);
     totalSectors_ = placer.GetCounter();
     layer0Bytes_ = uint64_t{placer.GetLayerBreak()} * sectorSize;

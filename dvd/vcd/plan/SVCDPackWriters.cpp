@@ -162,8 +162,10 @@ void SVCDPackSource::ReadPayload(uint8_t* buf, uint32_t n) {
         const uint32_t left = budget > taken_ ? budget - taken_ : 0;
         const uint32_t now = std::min(left, n);
         if (now > 0) {
+            // Streams answer the bytes read (motion video, audio) or 0 for a whole read (a still
+            // picture's file); their own failures raise. Anything else is a short read.
             const int64_t got = stream_->ReadData(buf, now, position_);
-            if (got != int64_t(now)) ThrowDVDErr(kStreamNoMoreData);
+            if (got != 0 && got != int64_t(now)) ThrowDVDErr(kStreamNoMoreData);
             position_ += now;
             taken_ += now;
             buf += now;

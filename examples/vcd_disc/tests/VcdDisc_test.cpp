@@ -107,6 +107,7 @@ struct DiscKind {
     bool svcd;
     const char* ffmpeg;
     const char* format;
+    uint32_t buttons; // menu buttons, one title each; 0: one title, no menu
 };
 
 const DiscKind kDiscKinds[] = {
@@ -114,17 +115,23 @@ const DiscKind kDiscKinds[] = {
      "-f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 4 -threads 1 "
      "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f "
      "vcd",
-     "VCD 2.0"},
+     "VCD 2.0", 0},
+    {"VCD with a two-button menu", false,
+     "-f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 2 -threads 1 "
+     "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 -b:a 224k -ar 44100 -ac 2 -f "
+     "vcd",
+     "VCD 2.0", 2},
     {"SVCD", true,
      "-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 3 -threads 1 "
      "-target ntsc-svcd -scan_offset 0 -slices 1",
-     "SVCD"},
+     "SVCD", 0},
 };
 
-// Each kind's source through the whole example: the volume folder, then disc.bin/disc.cue, which
+// Each kind's source through the whole example (the menu disc: two titles and a menu whose PSD
+// selection list leads to them): the volume folder, then disc.bin/disc.cue, which
 // vcd-info reads without a warning, vcdxrip rips into an MPEG file that ffmpeg decodes strictly,
 // and cd-info lists with the MPEG track as an XA track at its LSN.
-TEST_F(VcdDiscOutside, OneTitleDiscsReadByTheOutsideTools) {
+TEST_F(VcdDiscOutside, DiscsOfEachKindReadByTheOutsideTools) {
     for (const char* tool : {"ffmpeg", "vcd-info", "vcdxrip", "cd-info"})
         ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is missing";
     for (const DiscKind& kind : kDiscKinds) {
@@ -139,39 +146,64 @@ TEST_F(VcdDiscOutside, OneTitleDiscsReadByTheOutsideTools) {
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(vcddisc::StartEngine('V', folder_.string()));
         const vcddisc::BinCueLayout layout =
-            vcddisc::BuildVcdFolder('V', folder_.string(), "source.mpg", kind.svcd);
-        ASSERT_EQ(layout.tracks.size(), 1u);
-        EXPECT_TRUE(layout.segments.empty());
+            vcddisc::BuildVcdFolder('V', folder_.string(), "source.mpg", kind.svcd, kind.buttons);
+        const size_t titles = kind.buttons == 0 ? 1 : kind.buttons;
+        ASSERT_EQ(layout.tracks.size(), titles);
+        EXPECT_EQ(layout.segments.size(), kind.buttons == 0 ? 0u : 1u); // the menu's still
         vcddisc::WriteVcdBinCue(layout, (folder_ / "disc.bin").string(), (folder_ / "disc.cue").string());
 
-        // Whole raw sectors up to the end of the track.
-        const uint64_t trackSectors = std::filesystem::file_size(layout.tracks[0].file) / 2324;
+        // Whole raw sectors up to the end of the last track.
+        const uint64_t trackSectors = std::filesystem::file_size(layout.tracks.back().file) / 2324;
         EXPECT_EQ(std::filesystem::file_size(folder_ / "disc.bin"),
-                  (layout.tracks[0].startAddress - 150 + trackSectors) * 2352);
+                  (layout.tracks.back().startAddress - 150 + trackSectors) * 2352);
 
         const std::string info = outsidetool::Run(
             "cd " + Quoted(folder_) + " && vcd-info -B -c disc.cue -f -I -E -L -p -X 2>&1", &status);
         EXPECT_EQ(status, 0) << info;
         EXPECT_EQ(info.find("++ WARN"), std::string::npos) << info;
         EXPECT_NE(info.find(std::string(kind.format) + " detected"), std::string::npos) << info;
+        if (kind.buttons != 0) {
+            // The PSD: the menu's selection list shows the still segment and offers one selection per
+            // button, each leading to the play list of its title.
+            EXPECT_NE(info.find("selection list descriptor"), std::string::npos) << info;
+            EXPECT_NE(info.find("NOS: " + std::to_string(kind.buttons) + " | BSN: 1"), std::string::npos)
+                << info;
+            EXPECT_NE(info.find("play-item: SEGMENT[0]"), std::string::npos) << info;
+            size_t playLists = 0;
+            for (size_t at = info.find("play list descriptor"); at != std::string::npos;
+                 at = info.find("play list descriptor", at + 1))
+                ++playLists;
+            EXPECT_EQ(playLists, titles) << info;
+            for (size_t t = 0; t < titles; ++t)
+                EXPECT_NE(info.find("ofs[" + std::to_string(t) + "]: LID[" + std::to_string(t + 2) + "]"),
+                          std::string::npos)
+                    << info;
+        }
 
         const std::string rip =
             outsidetool::Run("cd " + Quoted(folder_) + " && vcdxrip -c disc.cue -o v.xml 2>&1", &status);
         EXPECT_EQ(status, 0) << rip;
-        ASSERT_TRUE(std::filesystem::exists(folder_ / "avseq01.mpg")) << rip;
-        EXPECT_EQ(outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i " +
-                                   Quoted(folder_ / "avseq01.mpg") + " -threads 1 -f null - 2>&1"),
-                  "");
+        for (size_t t = 1; t <= titles; ++t) {
+            const std::filesystem::path track = folder_ / ("avseq0" + std::to_string(t) + ".mpg");
+            ASSERT_TRUE(std::filesystem::exists(track)) << rip;
+            EXPECT_EQ(outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i " + Quoted(track) +
+                                       " -threads 1 -f null - 2>&1"),
+                      "");
+        }
+        if (kind.buttons != 0) EXPECT_TRUE(std::filesystem::exists(folder_ / "item0001.mpg")) << rip;
 
         const std::string toc = outsidetool::Run(
             "cd " + Quoted(folder_) + " && cd-info --no-header --no-analyze --cue-file disc.cue 2>&1",
             &status);
         EXPECT_EQ(status, 0) << toc;
-        const size_t at = toc.find("  2: ");
-        ASSERT_NE(at, std::string::npos) << toc;
-        const std::string line = toc.substr(at, toc.find('\n', at) - at);
-        EXPECT_NE(line.find("XA"), std::string::npos) << line;
-        EXPECT_NE(line.find(std::to_string(layout.tracks[0].startAddress - 150)), std::string::npos) << line;
+        for (size_t t = 0; t < titles; ++t) {
+            const size_t at = toc.find("  " + std::to_string(t + 2) + ": ");
+            ASSERT_NE(at, std::string::npos) << toc;
+            const std::string line = toc.substr(at, toc.find('\n', at) - at);
+            EXPECT_NE(line.find("XA"), std::string::npos) << line;
+            EXPECT_NE(line.find(std::to_string(layout.tracks[t].startAddress - 150)), std::string::npos)
+                << line;
+        }
     }
 }
 
