@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/streams/mpeg/MPEGMapBuilder.h"
+#include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/transcode/motionmenu/MotionMenuBuilder.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
@@ -120,6 +122,44 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
                                                 made + "' 2>&1");
     EXPECT_NE(frames.find("nb_read_frames=25"), std::string::npos) << frames;
     EXPECT_NE(frames.find("width=720"), std::string::npos) << frames;
+}
+
+// Per stream file of the session: its class, size, duration and map stream type.
+std::vector<std::string> MapSummary(Stream::SessionFileEditor& session) {
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < session.GetStreamFileCount(); ++i) {
+        Stream::StreamFileEditor file;
+        session.GetStreamFile(i, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        Stream::MPEGMapEditor map;
+        file.GetMPEGMap(map);
+        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " + std::to_string(info.GetSize()) +
+                        " duration " + std::to_string(info.GetDuration()) + " type " +
+                        std::to_string(map.GetMPEGStreamType()));
+    }
+    return lines;
+}
+
+TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    streamobj::Summary recorded;
+    MotionMenuBuilder& builder = Prepared();
+    builder.project.session = recorded.editor;
+    builder.project.ntsc = true;
+    builder.current->frameHeight = 480;
+    testing::internal::CaptureStdout();
+    builder.Step();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(builder.current->frameRate, 29.970029970029973);
+    EXPECT_EQ(builder.totalFrames, 29u);
+    RunToDone(builder);
+    ASSERT_TRUE(builder.IsDone());
+    streamobj::Summary direct;
+    MPEGMapBuilder parser(direct.editor);
+    parser.ParseFile(builder.written, Tickler());
+    ASSERT_GT(direct.editor.GetStreamFileCount(), 0u);
+    EXPECT_EQ(MapSummary(recorded.editor), MapSummary(direct.editor));
 }
 
 TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay) {
