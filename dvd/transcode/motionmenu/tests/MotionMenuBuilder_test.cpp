@@ -162,6 +162,27 @@ TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     EXPECT_EQ(MapSummary(recorded.editor), MapSummary(direct.editor));
 }
 
+TEST_F(MotionBuilder, MpegOnePresetsOnlyForProjectTypeTwo) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    struct Row {
+        int32_t type;
+        bool ntsc;
+        int32_t width;
+        int32_t height;
+    };
+    const Row rows[] = {{2, true, 352, 240}, {2, false, 352, 288}, {0, true, 720, 480}, {1, false, 720, 576}};
+    for (const Row& row : rows) {
+        MotionMenuBuilder builder;
+        builder.project.projectType = row.type;
+        builder.project.ntsc = row.ntsc;
+        builder.project.meanBitRate = 2500000;
+        ASSERT_TRUE(builder.SetupEncoder());
+        EXPECT_EQ(builder.encoder->params.Find(4)->Get(), row.width) << row.type;
+        EXPECT_EQ(builder.encoder->params.Find(5)->Get(), row.height) << row.type;
+        EXPECT_EQ(builder.encoder->params.Find(1)->Get(), 2500000) << row.type;
+    }
+}
+
 TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     MotionMenuBuilder& builder = Prepared();
