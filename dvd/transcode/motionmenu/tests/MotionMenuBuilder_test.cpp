@@ -134,9 +134,9 @@ std::vector<std::string> MapSummary(Stream::SessionFileEditor& session) {
         file.GetStreamInfo(info);
         Stream::MPEGMapEditor map;
         file.GetMPEGMap(map);
-        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " + std::to_string(info.GetSize()) +
-                        " duration " + std::to_string(info.GetDuration()) + " type " +
-                        std::to_string(map.GetMPEGStreamType()));
+        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " +
+                        std::to_string(info.GetSize()) + " duration " + std::to_string(info.GetDuration()) +
+                        " type " + std::to_string(map.GetMPEGStreamType()));
     }
     return lines;
 }

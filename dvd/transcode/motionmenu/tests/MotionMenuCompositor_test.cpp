@@ -10,6 +10,8 @@
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/preview/compositor/MenuButtonItem.h"
+#include "dvd/preview/compositor/tests/MenuTestSupport.h"
 #include "dvd/transcode/motionmenu/MotionMenuCompositor.h"
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/pipes/QTFrameReader.h"
@@ -246,6 +248,48 @@ TEST_F(MotionCompositor, MenuLengthOfZeroFailsTheLoadAndEditsDoNotReachIt) {
     MotionMenuCompositor bare(2);
     EXPECT_EQ(bare.GetContext(), nullptr);
     EXPECT_EQ(bare.GetNextFrame(), nullptr);
+}
+
+class MotionCompositorMenu : public menutest::MenuFixture {};
+
+TEST_F(MotionCompositorMenu, InputPicturesReachTheButtonsOfTheirItems) {
+    LoadProject("M = { MenuItems = [ Bg = { Label = \"back\"; Bounds = { Right = 1.0; Bottom = 1.0; }; }, "
+                "B = { Label = \"Play\"; Bounds = { Right = 0.5; Bottom = 0.5; }; ImageLayer = { On = true; "
+                "SubRect = { Right = 1.0; Bottom = 1.0; }; }; } ]; }; P = { }");
+    MotionMenuCompositor compositor(7);
+    compositor.SetMenu(menu_, pgc_, false, true);
+    compositor.frameWidth = 64;
+    compositor.frameHeight = 48;
+    compositor.motionDuration = 1.0;
+    compositor.Load();
+    ASSERT_NE(compositor.FindItemByName("Bg"), nullptr);
+    MenuCore::MenuItemArray list = menu_.GetMenuItems();
+    FedInput* background = AddFed(compositor, "Bg", 5.0, 0.0, 5.0);
+    compositor.inputs.back().item.item = list.FindByName("Bg");
+    FedInput* button = AddFed(compositor, "B", 5.0, 0.0, 5.0);
+    compositor.inputs.back().item.item = list.FindByName("B");
+    compositor.SetFrameRate(25.0);
+    TesmarPipes::FrameQueue queue;
+    compositor.output.queue = &queue;
+    compositor.Start();
+    background->Feed(0xC0);
+    button->Feed(0x40);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(compositor.Process(OpenTickler(), 1), 1);
+    testing::internal::GetCapturedStdout();
+    auto* bg = dynamic_cast<TesmarCompositor::MenuItem*>(compositor.FindItemByName("Bg"));
+    auto* b = dynamic_cast<TesmarCompositor::MenuItem*>(compositor.FindItemByName("B"));
+    ASSERT_NE(bg, nullptr);
+    ASSERT_NE(b, nullptr);
+    // The image layer is off for the background: its thumbnail gets the picture; on for the button.
+    EXPECT_TRUE(bg->HasThumbSource());
+    EXPECT_FALSE(bg->HasImageSource());
+    EXPECT_TRUE(b->HasImageSource());
+    ASSERT_EQ(queue.size(), 1u);
+    pipestest::DeleteFrames(queue);
+    // The live menu's "compiled" flag stops the output.
+    compositor.GetMenu().SetCompiled(true);
+    EXPECT_EQ(compositor.Process(OpenTickler(), 1), 0);
 }
 
 } // namespace
