@@ -124,22 +124,7 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     EXPECT_NE(frames.find("width=720"), std::string::npos) << frames;
 }
 
-// Per stream file of the session: its class, size, duration and map stream type.
-std::vector<std::string> MapSummary(Stream::SessionFileEditor& session) {
-    std::vector<std::string> lines;
-    for (uint32_t i = 0; i < session.GetStreamFileCount(); ++i) {
-        Stream::StreamFileEditor file;
-        session.GetStreamFile(i, file);
-        Stream::StreamInfoEditor info;
-        file.GetStreamInfo(info);
-        Stream::MPEGMapEditor map;
-        file.GetMPEGMap(map);
-        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " +
-                        std::to_string(info.GetSize()) + " duration " + std::to_string(info.GetDuration()) +
-                        " type " + std::to_string(map.GetMPEGStreamType()));
-    }
-    return lines;
-}
+using streamobj::MapSummary;
 
 TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
