@@ -83,30 +83,10 @@ dshow::Ref<dshow::IPin> FirstInput(dshow::IBaseFilter* filter) {
     return pin;
 }
 
-// Downstream from start along connected output pins to the first connection carrying video.
 bool FindVideoConnection(dshow::IBaseFilter* start, dshow::MediaType& type) {
-    std::vector<dshow::Ref<dshow::IBaseFilter>> walk;
-    dshow::Ref<dshow::IBaseFilter> first(start);
-    walk.push_back(first);
-    for (size_t at = 0; at < walk.size() && walk.size() < 64; ++at) {
-        std::vector<dshow::Ref<dshow::IPin>> pins;
-        if (com::Failed(dshow::ListPins(walk[at].Get(), pins))) continue;
-        for (dshow::Ref<dshow::IPin>& pin : pins) {
-            dshow::PinDirection direction = dshow::kPinInput;
-            pin->QueryDirection(&direction);
-            dshow::Ref<dshow::IPin> peer;
-            if (direction != dshow::kPinOutput || pin->ConnectedTo(peer.Out()) != com::kSOk) continue;
-            if (com::Succeeded(pin->ConnectionMediaType(&type)) && type.majorType == dshow::kMediaTypeVideo)
-                return true;
-            dshow::FreeMediaType(type);
-            dshow::PinInfo info;
-            if (com::Failed(peer->QueryPinInfo(&info))) continue;
-            dshow::Ref<dshow::IBaseFilter> next;
-            next.Attach(info.filter);
-            walk.push_back(next);
-        }
-    }
-    return false;
+    const com::HRESULT found = DirectShowUtils::FindVideoConnection(start, type);
+    Check(found, dshow::kIidIBaseFilter);
+    return found == com::kSOk;
 }
 
 // The graph's file source whose current file is path.
