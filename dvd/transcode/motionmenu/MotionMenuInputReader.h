@@ -103,8 +103,9 @@ public:
     uint64_t lastActivity = 0;
     bool watchStall = false;
     DirectShowUtils::PreferredDecoderSet preferred;
-    // How long MeasureFrameRate waits for its 3 frames, in hundredths of a second.
-    uint32_t measureLimit = 3000;
+    // How long MeasureFrameRate waits for its 3 frames, in hundredths of a second: long enough for one
+    // stall restart (after 3,999) to get a silent graph going again.
+    uint32_t measureLimit = 8000;
 
 protected:
     // Not pulled: nothing to deliver.
