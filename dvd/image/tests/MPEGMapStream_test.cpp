@@ -22,23 +22,7 @@
 
 namespace {
 
-// What the map made of one session: per stream file its class, size, duration and map stream type.
-std::vector<std::string> MapSummary(Stream::SessionFileEditor& session) {
-    std::vector<std::string> lines;
-    for (uint32_t i = 0; i < session.GetStreamFileCount(); ++i) {
-        Stream::StreamFileEditor file;
-        session.GetStreamFile(i, file);
-        Stream::StreamInfoEditor info;
-        file.GetStreamInfo(info);
-        Stream::MPEGMapEditor map;
-        file.GetMPEGMap(map);
-        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " +
-                        std::to_string(info.GetSize()) + " duration " + std::to_string(info.GetDuration()) +
-                        " type " + std::to_string(map.GetMPEGStreamType()) + " eptm " +
-                        std::to_string(map.GetEPTM()));
-    }
-    return lines;
-}
+using streamobj::MapSummary;
 
 class MapStreamTest : public streamobj::FilesTest {
 protected:

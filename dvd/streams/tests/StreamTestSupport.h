@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
@@ -139,5 +143,23 @@ public:
 private:
     double duration_;
 };
+
+// What the map made of one session: per stream file its class, size, duration and map stream type.
+inline std::vector<std::string> MapSummary(Stream::SessionFileEditor& session) {
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < session.GetStreamFileCount(); ++i) {
+        Stream::StreamFileEditor file;
+        session.GetStreamFile(i, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        Stream::MPEGMapEditor map;
+        file.GetMPEGMap(map);
+        lines.push_back(std::to_string(int(info.GetStreamClassType())) + " size " +
+                        std::to_string(info.GetSize()) + " duration " + std::to_string(info.GetDuration()) +
+                        " type " + std::to_string(map.GetMPEGStreamType()) + " eptm " +
+                        std::to_string(map.GetEPTM()));
+    }
+    return lines;
+}
 
 } // namespace streamobj

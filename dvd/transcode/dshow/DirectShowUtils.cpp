@@ -445,6 +445,31 @@ void StretchOverlayAspect(IGraphBuilder* graph) {
     Check(config->SetAspectRatioMode(0), dshow::kIidIMixerPinConfig);
 }
 
+dshow::HRESULT FindVideoConnection(IBaseFilter* start, dshow::MediaType& type) {
+    if (!start) return com::kEPointer;
+    std::vector<Ref<IBaseFilter>> walk{Ref<IBaseFilter>(start)};
+    for (size_t at = 0; at < walk.size() && walk.size() < 64; ++at) {
+        std::vector<Ref<IPin>> pins;
+        const dshow::HRESULT listed = dshow::ListPins(walk[at].Get(), pins);
+        if (com::Failed(listed)) return listed;
+        for (Ref<IPin>& pin : pins) {
+            dshow::PinDirection direction = dshow::kPinInput;
+            pin->QueryDirection(&direction);
+            Ref<IPin> peer;
+            if (direction != dshow::kPinOutput || pin->ConnectedTo(peer.Out()) != com::kSOk) continue;
+            if (com::Succeeded(pin->ConnectionMediaType(&type)) && type.majorType == dshow::kMediaTypeVideo)
+                return com::kSOk;
+            dshow::FreeMediaType(type);
+            dshow::PinInfo info;
+            if (com::Failed(peer->QueryPinInfo(&info))) continue;
+            Ref<IBaseFilter> next;
+            next.Attach(info.filter);
+            walk.push_back(next);
+        }
+    }
+    return com::kSFalse;
+}
+
 bool IsWindowsMediaFile(const std::u16string& path) {
     if (path.empty()) return false;
     Ref<dshow::IWMMetadataEditor> editor;

@@ -66,6 +66,11 @@ void SetGrabberVideoFormat(IBaseFilter* filter, int32_t bitsPerPixel);
 // Stretched aspect on the overlay mixer's first input; nothing without a mixer.
 void StretchOverlayAspect(IGraphBuilder* graph);
 
+// Downstream from start along connected output pins to the first connection carrying video: S_OK
+// with its media type in type (the caller frees it), S_FALSE when none, or the failure of listing
+// a filter's pins.
+dshow::HRESULT FindVideoConnection(IBaseFilter* start, dshow::MediaType& type);
+
 bool IsWindowsMediaFile(const std::u16string& path);
 
 // With "DumpGraphs" set under HKEY_LOCAL_MACHINE\SOFTWARE\Tesmar\Testing, writes the graph to the

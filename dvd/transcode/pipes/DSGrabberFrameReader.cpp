@@ -178,25 +178,9 @@ void DSGrabberFrameReaderFilterSync::FindVideoType(dshow::MediaType& type) {
     dshow::Ref<dshow::IBaseFilter> source;
     if (!DirectShowUtils::FindFileSource(graph_.Get(), source))
         throw com::_com_error(dshow::kVfwENoVideo, nullptr, dshow::kIidIGraphBuilder);
-    std::vector<dshow::Ref<dshow::IBaseFilter>> walk{source};
-    for (size_t at = 0; at < walk.size() && walk.size() < 64; ++at) {
-        std::vector<dshow::Ref<dshow::IPin>> pins;
-        Check(dshow::ListPins(walk[at].Get(), pins), dshow::kIidIBaseFilter);
-        for (dshow::Ref<dshow::IPin>& pin : pins) {
-            dshow::PinDirection direction = dshow::kPinInput;
-            pin->QueryDirection(&direction);
-            dshow::Ref<dshow::IPin> peer;
-            if (direction != dshow::kPinOutput || pin->ConnectedTo(peer.Out()) != com::kSOk) continue;
-            if (com::Succeeded(pin->ConnectionMediaType(&type)) && type.majorType == dshow::kMediaTypeVideo)
-                return;
-            dshow::FreeMediaType(type);
-            dshow::PinInfo info;
-            if (com::Failed(peer->QueryPinInfo(&info))) continue;
-            dshow::Ref<dshow::IBaseFilter> next;
-            next.Attach(info.filter);
-            walk.push_back(next);
-        }
-    }
+    const com::HRESULT found = DirectShowUtils::FindVideoConnection(source.Get(), type);
+    Check(found, dshow::kIidIBaseFilter);
+    if (found == com::kSOk) return;
     throw com::_com_error(dshow::kVfwENoVideo, nullptr, dshow::kIidIGraphBuilder);
 }
 

@@ -1,0 +1,135 @@
+// The motion-menu compositor: a menu compositor that is also a frame reader. For every moving menu
+// item it owns one input (a motion-menu input reader, or the QuickTime reader for "qt" and "mov"
+// files); for every output frame it puts the next frame of each input into its item, renders the
+// whole menu, and queues the result as a 24-bit frame of the menu's frame size for the encoder.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvd/preview/compositor/MenuCompositor.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/transcode/pipes/FrameReader.h"
+
+namespace TesmarCompositor {
+class CompositorPixmapContext;
+}
+
+namespace MotionMenu {
+
+// How one menu item moves: the item's size, the seconds of the source it shows, its name and node,
+// the slideshow flags, and its source (a file, or a byte-stream handle of several stream files).
+struct MotionItemInfo {
+    float width = 0.0f;
+    float height = 0.0f;
+    double start = 0.0;
+    double end = 0.0;
+    std::string name;
+    MenuCore::MenuItemEditor item;
+    bool slideshow = false;
+    bool slideshowThumb = false;
+    FileSpec source;
+    int32_t stream = 0;
+};
+
+// The menu's length in whole seconds from its motion duration: a fraction of exactly one half rounds
+// down. A duration that is not a number, not above 0 or beyond a day gives 0 (no menu length).
+double MenuLengthFor(double motionDuration);
+// An abandoned attempt's length in hundredths of a second, kept within 15,000 and 180,000.
+uint32_t AttemptHundredths(uint64_t startMicroseconds, uint64_t nowMicroseconds);
+
+// One input entry: the reader (none for a slideshow item) and the item's motion description.
+struct MotionInput {
+    std::unique_ptr<TesmarPipes::FrameReaderFilterSyncBase> input;
+    MotionItemInfo item;
+};
+
+// Runs on the builder's thread; only the inputs' callbacks run elsewhere. Failures of the inputs
+// pass on after their retries; times outside the source raise DVD error -19004.
+class MotionMenuCompositor : public TesmarPipes::FrameReaderFilterSyncBase,
+                             public TesmarCompositor::MenuCompositor {
+public:
+    explicit MotionMenuCompositor(int32_t id);
+    ~MotionMenuCompositor() override;
+
+    // Up to count frames; 1 without advancing while a running input has no frame; 0 once the menu
+    // is marked compiled or the output has reached the selected end.
+    int64_t Process(OpenTickler progress, int64_t count) override;
+    void Open(const FileSpec& file) override;
+    void SetStartTime(double t) override;
+    // The base's range test, then every input fitted to the menu length.
+    void SetEndTime(double t) override;
+    void SetLoop(bool flag) override;
+    void SetFrameRate(double rate) override;
+    // Builds the inputs of the motion items (with 3 attempts each) at the frame size and sets the
+    // times from the motion duration.
+    void Load() override;
+    void Close() override;
+    // Stops and deletes the inputs, deletes the items and counts the abandoned attempt.
+    void Abort() override;
+    void Pump() override;
+    void Pause();
+    void Resume();
+    // The composed canvas (still the compositor's own), or null without a canvas of its own.
+    WinPIPixmap* GetNextFrame() override;
+    int32_t FramesReady() override;
+    // Prepares every input (3 attempts each) and sets the output clock to the selected start.
+    void Start() override;
+    // Stops every input, then deletes the entries.
+    void Stop() override;
+
+    void SetMenuName(const std::string& text) { menuName = text; }
+    const std::string& GetMenuName() const { return menuName; }
+    // Taken only while prepared: the build must be abandoned and started again.
+    void RequestRebuild();
+    // An entry for a moving item (an existing entry of the same item name keeps its input).
+    void AddItemInput(const MotionItemInfo& description);
+
+    // Edits of the live project do not reach the compositor while it renders.
+    void OnChildAdded(EditorBase* parent, const std::string& name) override;
+    void OnChildChanged(EditorBase* parent, const std::string& name) override;
+    void OnChildRemoved(EditorBase* parent, const std::string& name) override;
+    void OnBeginUpdate(EditorBase* editor, bool changed) override;
+    void OnEndUpdate(EditorBase* editor) override;
+    void RegisterNotify() override;
+    void UnregisterNotify() override;
+    // The compositor's own canvas only, without the preview compositor's as a fallback.
+    TesmarCompositor::CompositorPixmapContext* GetContext() const;
+    WinPIPixmap* GetPixmap() const;
+    void ClearCanvas();
+    void Broadcast(int32_t code, int32_t first, int32_t second);
+
+    std::list<MotionInput> inputs;
+    std::string menuName;
+    int32_t nextFrameId = 0;
+    double outputTime = 0.0;
+    double outputEnd = 0.0;
+    bool prepared = false;
+    bool rebuildRequested = false;
+    bool loopInputs = true;
+    uint32_t attemptTotal = 0;
+    uint64_t attemptStart = 0;
+    int32_t attemptCount = 0;
+    // What Load reads of the project: the moving items in menu order, the motion duration and the
+    // frame size of the project's encoding.
+    std::vector<MotionItemInfo> motionItems;
+    double motionDuration = 0.0;
+    int32_t frameWidth = 720;
+    int32_t frameHeight = 480;
+
+protected:
+    bool MoreToDeliver() override { return outputTime < outputEnd; }
+    int64_t DeliveryPosition() override { return nextFrameId; }
+
+private:
+    // True when the compositor's menu is bound and marked compiled.
+    bool MenuCompiled();
+    void MarkNotCompiled();
+    void GiveItemPicture(const MotionItemInfo& item, WinPIPixmap* picture);
+    std::unique_ptr<WinPIPixmap> ComposeFrame();
+};
+
+} // namespace MotionMenu
