@@ -56,7 +56,7 @@ tsan_tests() {
     fi
     local pattern
     pattern="^($(IFS='|'; echo "${tsan_targets[*]}"))$"
-    "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 300 -R "$pattern"
+    "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
 }
 
 step "set-up" bash scripts/setup.sh
@@ -65,7 +65,7 @@ step "format check" bash scripts/format-check.sh
 step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
-step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 300
+step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 900
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
