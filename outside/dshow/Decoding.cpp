@@ -96,12 +96,16 @@ int ReadBytes(void* opaque, uint8_t* buffer, int size) {
 int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
     auto* io = static_cast<ByteStreamIo*>(opaque);
     whence &= ~AVSEEK_FORCE;
+    const int64_t size = io->bytes->Size();
+    if (whence == AVSEEK_SIZE) return size;
     if (whence == SEEK_SET)
         io->position = offset;
     else if (whence == SEEK_CUR)
         io->position += offset;
+    else if (whence == SEEK_END && size >= 0)
+        io->position = size + offset;
     else
-        return -1; // the size (AVSEEK_SIZE) and the end are unknown
+        return -1; // the end of a stream of unknown size
     return io->position;
 }
 

@@ -25,6 +25,8 @@ public:
         *got = 0;
         return -1;
     }
+    // The bytes the stream holds, or -1 when that is not known.
+    virtual int64_t Size() { return -1; }
 };
 
 // The stream source's private interface: its first method takes the source (here the engine's

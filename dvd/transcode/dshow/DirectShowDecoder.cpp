@@ -16,6 +16,7 @@
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
+#include "dvd/transcode/dshow/StreamWriter.h"
 #include "outside/dshow/StreamFilters.h"
 
 using com::HRESULT;
@@ -54,43 +55,6 @@ com::IUnknown* Identity(com::IUnknown* object) {
 }
 
 } // namespace
-
-// The engine's byte stream as the outside stream filters use it, on the graph's streaming threads:
-// the sinks write into it, the splitter behind the stream source reads it. The bytes written so far
-// are counted here, so that progress is read without touching the stream while a sink writes.
-class DirectShowDecoder::StreamWriter final : public dshow::ByteStreamAccess {
-public:
-    explicit StreamWriter(rt_stream* stream)
-        : stream_(stream), position_(stream ? stream->GetWritePos() : 0) {}
-
-    int32_t Write(const uint8_t* data, int32_t count) override {
-        while (count > 0) {
-            uint32_t written = 0;
-            const int32_t result = stream_->Write(data, uint32_t(count), &written);
-            if (result < 0) return result;
-            if (written == 0) return -1; // a stream that takes nothing would loop for ever
-            position_ += int64_t(written);
-            data += written;
-            count -= int32_t(written);
-        }
-        return 0;
-    }
-    // The stream's write position.
-    int64_t Position() const { return position_; }
-    // The splitter reads on a thread per output: one read at a time reaches the stream.
-    int32_t ReadAt(int64_t pos, uint8_t* buffer, int32_t count, int32_t* got) override {
-        std::lock_guard lock(readMutex_);
-        uint32_t read = 0;
-        const int32_t result = stream_->ReadAt(pos, buffer, uint32_t(count), &read);
-        *got = int32_t(read);
-        return result < 0 && read == 0 ? result : 0;
-    }
-
-private:
-    rt_stream* stream_;
-    std::atomic<int64_t> position_;
-    std::mutex readMutex_;
-};
 
 DirectShowDecoder::DirectShowDecoder(void* instance) : instance_(instance) {}
 
@@ -285,7 +249,7 @@ int32_t DirectShowDecoder::OpenStream(rt_stream* stream, const dshow::MediaType*
         if (com::Failed(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
                                               dshow::kIidIGraphBuilder, graph_.OutVoid())))
             return -1;
-        streamAccess_ = std::make_unique<StreamWriter>(stream);
+        streamAccess_ = std::make_unique<DirectShowUtils::StreamWriter>(stream);
         const HRESULT rc = BuildStreamGraph(type);
         int32_t result = 0;
         if (rc == dshow::kVfwSPartialRender || rc == dshow::kVfwSAudioNotRendered ||
@@ -380,8 +344,8 @@ int32_t DirectShowDecoder::SplitToStreams(const char* path, rt_stream* audio, rt
     if (com::Failed(com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
                                           dshow::kIidIGraphBuilder, graph_.OutVoid())))
         return -1;
-    StreamWriter audioWriter(audio);
-    StreamWriter videoWriter(video);
+    DirectShowUtils::StreamWriter audioWriter(audio);
+    DirectShowUtils::StreamWriter videoWriter(video);
     try {
         BuildSplitGraph(audio ? &audioWriter : nullptr, video ? &videoWriter : nullptr);
         const int64_t total = int64_t(FileSpec(path).GetSize());

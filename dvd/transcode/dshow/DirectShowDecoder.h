@@ -11,6 +11,9 @@
 #include "outside/dshow/Graph.h"
 #include "outside/dshow/MediaType.h"
 
+namespace DirectShowUtils {
+class StreamWriter;
+}
 namespace dshow {
 class ByteStreamAccess;
 }
@@ -93,7 +96,6 @@ public:
     static constexpr dshow::HRESULT kSplitUnknownSink = int32_t(0x8004020B);
 
 private:
-    class StreamWriter;
     struct TimelineGroupState {
         bool present = false;
         int32_t index = 0;
@@ -147,7 +149,8 @@ private:
     TimelineGroupState audioGroup_;
     dshow::Ref<dshow::IRenderEngine> renderEngine_;
     bool isWindowsMedia_ = false;
-    std::unique_ptr<StreamWriter> streamAccess_; // the byte stream of OpenStream, as the graph reads it
+    std::unique_ptr<DirectShowUtils::StreamWriter>
+        streamAccess_; // the byte stream of OpenStream, as the graph reads it
     void* instance_ = nullptr;
     dshow::Ref<dshow::IBaseFilter> overlayRenderer_;
     // One GetFrame's grab state, shared with the grabber callback.

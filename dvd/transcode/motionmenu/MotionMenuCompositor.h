@@ -32,7 +32,7 @@ struct MotionItemInfo {
     bool slideshow = false;
     bool slideshowThumb = false;
     FileSpec source;
-    int32_t stream = 0;
+    intptr_t stream = 0; // the engine byte stream (rt_stream*) the caller keeps open
 };
 
 // The menu's length in whole seconds from its motion duration: a fraction of exactly one half rounds

@@ -187,7 +187,7 @@ int64_t MotionMenuInputReader::Process(OpenTickler, int64_t) {
     return 0;
 }
 
-void MotionMenuInputReader::SetProgramStream(int32_t handle) {
+void MotionMenuInputReader::SetProgramStream(intptr_t handle) {
     programStream = handle;
     path = "Program Stream";
 }
@@ -225,9 +225,11 @@ void MotionMenuInputReader::BuildGraph() {
     if (com::Failed(made) && made != com::kENoInterface) Raise(made, dshow::kIidIGraphBuilder);
     if (!graph) Raise(com::kEPointer, dshow::kIidIGraphBuilder);
     LogSetup(": Created GraphBuilder");
+    dshow::Ref<dshow::IBaseFilter> streamSource;
     if (programStream != 0) {
-        // The engine's byte-stream source filter is not part of this build.
-        Raise(com::kENotImpl, dshow::kIidIGraphBuilder);
+        streamAccess =
+            std::make_unique<DirectShowUtils::StreamWriter>(reinterpret_cast<rt_stream*>(programStream));
+        DirectShowUtils::AddRTStreamSource(graph.Get(), streamAccess.get(), nullptr, streamSource);
     }
     const PreferredDecoderSettings* settings = GetPreferredDecoderSettings();
     PreferredDecoderSettings chosen = settings ? *settings : PreferredDecoderSettings{};
@@ -235,7 +237,11 @@ void MotionMenuInputReader::BuildGraph() {
     DirectShowUtils::AddPreferredDecoders(graph, preferred, chosen);
     LogSetup(": Created filters");
     const std::u16string wide = NarrowToWide(path);
-    if (DirectShowUtils::IsWindowsMediaFile(wide)) {
+    if (programStream != 0) {
+        // The stream source needs a moment before its output pin is ready.
+        SleepMs(1000);
+        ConnectProgramStream(graph.Get(), streamSource.Get(), preferred.GetSplitter().Get());
+    } else if (DirectShowUtils::IsWindowsMediaFile(wide)) {
         isWindowsMedia = true;
         dshow::Ref<dshow::IBaseFilter> reader;
         com::CoCreateInstance(dshow::kClsidWMAsfReader, nullptr, com::kClsctxInprocServer,

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
+#include "dvd/transcode/dshow/StreamWriter.h"
 #include "dvd/transcode/pipes/FrameReader.h"
 #include "outside/dshow/Graph.h"
 
@@ -50,8 +52,9 @@ public:
 
     // Not pulled: answers 0. The compositor takes frames with GetNextFrame.
     int64_t Process(OpenTickler progress, int64_t count) override;
-    // Takes a program-stream handle: the path becomes "Program Stream".
-    void SetProgramStream(int32_t handle);
+    // Takes a program-stream handle (the engine byte stream, rt_stream*, the caller keeps open and
+    // owns until Close): the path becomes "Program Stream".
+    void SetProgramStream(intptr_t handle);
     void Open(const FileSpec& file) override;
     // Builds the graph, rewires its renderers and reads the format; nothing when a graph exists.
     void Load() override;
@@ -82,6 +85,8 @@ public:
     void Seek();
     void StopGraph();
 
+    // The program stream as the stream source reads it; declared first so that it outlives the graph.
+    std::unique_ptr<DirectShowUtils::StreamWriter> streamAccess;
     dshow::Ref<dshow::ISampleGrabber> sampleGrabber;
     DirectShowUtils::DSGrabberCallBack grabberCallback;
     dshow::Ref<dshow::IBaseFilter> grabberFilter;
@@ -99,7 +104,7 @@ public:
     bool endReached = false;
     bool waitingForRoom = false;
     bool isWindowsMedia = false;
-    int32_t programStream = 0;
+    intptr_t programStream = 0;
     uint64_t lastActivity = 0;
     bool watchStall = false;
     DirectShowUtils::PreferredDecoderSet preferred;

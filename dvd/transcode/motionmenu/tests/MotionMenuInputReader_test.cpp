@@ -6,14 +6,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
+#include "outside/dshow/OutsideFilters.h"
 
 using dshow::Ref;
 using MotionMenu::MotionMenuInputReader;
@@ -242,6 +246,74 @@ TEST_F(MotionMenuInput, ProgramStreamWiringSendsAc3ToANullRenderer) {
     Ref<dshow::IBaseFilter> bare =
         dshowtest::MakeFilter(graph.Get(), u"Bare", {{dshow::kPinOutput, u"AC3", dshow::kMediaTypeAudio}});
     EXPECT_THROW(MotionMenu::ConnectProgramStream(graph.Get(), source.Get(), bare.Get()), com::_com_error);
+}
+
+TEST_F(MotionMenuInput, ProgramStreamFromAByteStream) {
+    // 1 s of 25 fps MPEG-2 with AC-3 sound in a program stream, handed over as an engine byte stream.
+    Make("ps.mpg",
+         "-f lavfi -i testsrc=size=96x64:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1",
+         "-c:v mpeg2video -q:v 3 -c:a ac3 -b:a 96k -f vob");
+    std::ifstream in(HostOf("ps.mpg"), std::ios::binary);
+    MemoryStream stream(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    GetPreferredDecoderSettings()->splitter = DecoderChoice::Ligos;
+    MotionMenuInputReader reader;
+    reader.SetProgramStream(reinterpret_cast<intptr_t>(&stream));
+    reader.Load();
+    EXPECT_EQ(reader.width, 96);
+    EXPECT_EQ(reader.height, 64);
+    Ref<dshow::IBaseFilter> source = dshowtest::Named(reader.graph.Get(), u"Tesmar RT Stream Source");
+    ASSERT_TRUE(source);
+    // Ligos became Microsoft: the stream source feeds that splitter, whose "AC3" ends in a null renderer.
+    Ref<dshow::IBaseFilter> splitter = reader.preferred.GetSplitter();
+    ASSERT_TRUE(splitter);
+    com::GUID clsid{};
+    ASSERT_EQ(splitter->GetClassID(&clsid), com::kSOk);
+    EXPECT_TRUE(clsid == dshow::kClsidMicrosoftSplitter);
+    Ref<dshow::IPin> fed;
+    ASSERT_EQ(dshowtest::Pin(source.Get(), u"Output")->ConnectedTo(fed.Out()), com::kSOk);
+    EXPECT_EQ(fed.Get(), dshowtest::Pin(splitter.Get(), u"Input").Get());
+    Ref<dshow::IPin> ac3 = dshowtest::Pin(splitter.Get(), u"AC3");
+    ASSERT_TRUE(ac3);
+    EXPECT_EQ(dshowtest::PeerFilterName(ac3.Get()).substr(0, 17), u"Null Renderer (S)");
+
+    // The length read from the stream's time stamps (the splitter learns the stream's size).
+    EXPECT_GT(reader.end, 0.8);
+    EXPECT_LE(reader.end, 1.0);
+    reader.SetFrameRate(25.0);
+    reader.SetTargetSize(48, 32);
+    reader.SetEndTime(0.8);
+    reader.Start();
+    EXPECT_NEAR(reader.sourceRate, 25.0, 0.01);
+    int taken = 0;
+    while (taken < 5 && PumpForFrame(reader)) {
+        WinPIPixmap* picture = reader.GetNextFrame();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetWidth(), 48);
+        delete picture;
+        ++taken;
+    }
+    EXPECT_EQ(taken, 5);
+    reader.Close();
+    EXPECT_FALSE(reader.graph);
+}
+
+TEST_F(MotionMenuInput, TruncatedProgramStreamIsAnError) {
+    Make("cut.mpg", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1", "-c:v mpeg2video -f vob");
+    std::ifstream in(HostOf("cut.mpg"), std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    bytes.resize(600);
+    MemoryStream stream(std::move(bytes));
+    MotionMenuInputReader reader;
+    reader.SetProgramStream(reinterpret_cast<intptr_t>(&stream));
+    bool failed = false;
+    try {
+        reader.Load();
+        reader.SetFrameRate(25.0);
+        reader.Start();
+    } catch (...) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
 }
 
 TEST_F(MotionMenuInput, ReadsRetimesScalesAndLoops) {
