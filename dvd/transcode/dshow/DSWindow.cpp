@@ -54,19 +54,27 @@ void DSWindow::AttachVideo() {
 
 bool DSWindow::IsVisible() const {
     if (window_ != 0 && win32::IsWindowVisible(window_)) return true;
+    return GraphVideoVisible(graph_.Get());
+}
+
+void DSWindow::Show(bool show) {
+    win32::ShowWindow(window_, show ? win32::kSwShow : win32::kSwHide);
+    SetGraphVideoVisible(graph_.Get(), show);
+}
+
+bool DSWindow::GraphVideoVisible(dshow::IGraphBuilder* graph) {
     Ref<dshow::IVideoWindow> video;
-    if (com::Failed(dshow::QueryRef(graph_.Get(), dshow::kIidIVideoWindow, video))) return false;
+    if (com::Failed(dshow::QueryRef(graph, dshow::kIidIVideoWindow, video))) return false;
     int32_t visible = 0;
     const dshow::HRESULT result = video->get_Visible(&visible);
     video->put_AutoShow(0);
     return com::Succeeded(result) && visible == dshow::kOaTrue;
 }
 
-void DSWindow::Show(bool show) {
-    win32::ShowWindow(window_, show ? win32::kSwShow : win32::kSwHide);
+void DSWindow::SetGraphVideoVisible(dshow::IGraphBuilder* graph, bool visible) {
     Ref<dshow::IVideoWindow> video;
-    dsguard::Check(dshow::QueryRef(graph_.Get(), dshow::kIidIVideoWindow, video));
-    dsguard::Check(video->put_Visible(OaBool(show)));
+    dsguard::Check(dshow::QueryRef(graph, dshow::kIidIVideoWindow, video));
+    dsguard::Check(video->put_Visible(OaBool(visible)));
     dsguard::Check(video->put_AutoShow(0));
 }
 

@@ -29,6 +29,11 @@ public:
     // Moves the window and makes the video fill it again; failures raise.
     void Move(int32_t top, int32_t left, int32_t width, int32_t height) override;
 
+    // The graph's own video window: whether it is visible (false without one), and showing or
+    // hiding it (raising when there is none); both switch its automatic showing off.
+    static bool GraphVideoVisible(dshow::IGraphBuilder* graph);
+    static void SetGraphVideoVisible(dshow::IGraphBuilder* graph, bool visible);
+
 private:
     void AttachVideo();
 

@@ -4,8 +4,6 @@
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"
 
-using dshow::Ref;
-
 int32_t DirectShowDecoder::CreateVideoWindow(win32::Hwnd* handle, win32::Hwnd parent, int32_t top,
                                              int32_t left, int32_t width, int32_t height, bool show) {
     return dsguard::Guarded([&]() -> int32_t {
@@ -45,23 +43,13 @@ int32_t DirectShowDecoder::CreateHiddenVideoWindow(win32::Hwnd*, win32::Hwnd) {
 
 // Without a window the graph's own video window is asked; its automatic showing is switched off.
 bool DirectShowDecoder::IsWindowVisible() {
-    if (window_) return window_->IsVisible();
-    Ref<dshow::IVideoWindow> video;
-    if (com::Failed(dshow::QueryRef(graph_.Get(), dshow::kIidIVideoWindow, video))) return false;
-    int32_t visible = 0;
-    const dshow::HRESULT result = video->get_Visible(&visible);
-    video->put_AutoShow(0);
-    return com::Succeeded(result) && visible == dshow::kOaTrue;
+    return window_ ? window_->IsVisible() : DSWindow::GraphVideoVisible(graph_.Get());
 }
 
 // Without a window the graph's own video window is shown or hidden; a graph without one raises.
 void DirectShowDecoder::SetWindowVisible(bool visible) {
-    if (window_) {
+    if (window_)
         window_->Show(visible);
-        return;
-    }
-    Ref<dshow::IVideoWindow> video;
-    dsguard::Check(dshow::QueryRef(graph_.Get(), dshow::kIidIVideoWindow, video));
-    dsguard::Check(video->put_Visible(visible ? dshow::kOaTrue : 0));
-    dsguard::Check(video->put_AutoShow(0));
+    else
+        DSWindow::SetGraphVideoVisible(graph_.Get(), visible);
 }

@@ -1131,15 +1131,22 @@ protected:
         return state;
     }
 
+    // Opens the clip and asks for its window; the handle answered.
+    win32::Hwnd OpenWithWindow(DirectShowDecoder& decoder, int32_t top, int32_t left, int32_t width,
+                               int32_t height, bool show) {
+        MakeVideo();
+        EXPECT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
+        win32::Hwnd handle = 0;
+        EXPECT_EQ(decoder.CreateVideoWindow(&handle, parent, top, left, width, height, show), 0);
+        return handle;
+    }
+
     win32::Hwnd parent = 0;
 };
 
 TEST_F(DSVideoWindow, TheGraphsVideoBecomesAClippedChildFillingTheWindow) {
-    MakeVideo();
     DirectShowDecoder decoder;
-    ASSERT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
-    win32::Hwnd handle = 0;
-    ASSERT_EQ(decoder.CreateVideoWindow(&handle, parent, 20, 10, 320, 240, true), 0);
+    const win32::Hwnd handle = OpenWithWindow(decoder, 20, 10, 320, 240, true);
     ASSERT_NE(handle, 0u);
     EXPECT_EQ(win32::GetParent(handle), parent);
     EXPECT_TRUE(win32::IsWindowVisible(handle));
@@ -1160,11 +1167,8 @@ TEST_F(DSVideoWindow, TheGraphsVideoBecomesAClippedChildFillingTheWindow) {
 }
 
 TEST_F(DSVideoWindow, ASecondRequestMovesAndShowsTheSameWindow) {
-    MakeVideo();
     DirectShowDecoder decoder;
-    ASSERT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
-    win32::Hwnd first = 0;
-    ASSERT_EQ(decoder.CreateVideoWindow(&first, parent, 0, 0, 320, 240, true), 0);
+    const win32::Hwnd first = OpenWithWindow(decoder, 0, 0, 320, 240, true);
     win32::Hwnd second = 0;
     ASSERT_EQ(decoder.CreateVideoWindow(&second, parent, 30, 40, 160, 120, false), 0);
     EXPECT_EQ(second, first);
@@ -1198,11 +1202,8 @@ TEST_F(DSVideoWindow, ASecondRequestMovesAndShowsTheSameWindow) {
 }
 
 TEST_F(DSVideoWindow, AnEmptyWindowLeavesTheVideoUnattached) {
-    MakeVideo();
     DirectShowDecoder decoder;
-    ASSERT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
-    win32::Hwnd handle = 0;
-    ASSERT_EQ(decoder.CreateVideoWindow(&handle, parent, 0, 0, 0, 0, true), 0);
+    const win32::Hwnd handle = OpenWithWindow(decoder, 0, 0, 0, 0, true);
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(StateOf(decoder).owner, 0);
 }
@@ -1237,11 +1238,8 @@ TEST_F(DSVideoWindow, AudioOnlySourcesGetNoWindow) {
 }
 
 TEST_F(DSVideoWindow, GraphEventsArriveAsMessage1123) {
-    MakeVideo();
     DirectShowDecoder decoder;
-    ASSERT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
-    win32::Hwnd handle = 0;
-    ASSERT_EQ(decoder.CreateVideoWindow(&handle, parent, 0, 0, 176, 144, true), 0);
+    const win32::Hwnd handle = OpenWithWindow(decoder, 0, 0, 176, 144, true);
     ASSERT_TRUE(PlayToEnd(decoder));
     std::vector<win32::Msg> events;
     win32::Msg message;
