@@ -6,6 +6,7 @@
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/SystemFilters.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <atomic>
 #include <chrono>
@@ -101,7 +102,7 @@ bool IsConnected(IPin* pin) {
 // events are shared with them under one lock.
 class FilterGraph final : public CountedObject<IGraphBuilder>,
                           public IMediaControl,
-                          public IMediaEvent,
+                          public IMediaEventEx,
                           public IMediaFilter,
                           public IMediaSeeking,
                           public IMediaPosition,
@@ -116,8 +117,8 @@ public:
         if (iid == kIidIFilterGraph) return CountedObject::QueryInterface(kIidIGraphBuilder, object);
         if (iid == kIidIMediaControl) {
             *object = static_cast<IMediaControl*>(this);
-        } else if (iid == kIidIMediaEvent) {
-            *object = static_cast<IMediaEvent*>(this);
+        } else if (iid == kIidIMediaEvent || iid == kIidIMediaEventEx) {
+            *object = static_cast<IMediaEventEx*>(this);
         } else if (iid == kIidIMediaFilter) {
             *object = static_cast<IMediaFilter*>(this);
         } else if (iid == kIidIMediaSeeking) {
@@ -167,6 +168,13 @@ public:
         return com::kSOk;
     }
     HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
+    HRESULT SetNotifyWindow(OaHwnd window, int32_t message, intptr_t instanceData) override {
+        std::lock_guard lock(streamMutex_);
+        notifyWindow_ = window;
+        notifyMessage_ = message;
+        notifyData_ = instanceData;
+        return com::kSOk;
+    }
     HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) override {
         if (!code) return com::kEPointer;
         *code = 0;
@@ -285,11 +293,8 @@ public:
         return state_ != kStateStopped;
     }
     void RendererFinished() override {
-        std::lock_guard lock(streamMutex_);
-        if (++finished_ == renderers_) {
-            events_.emplace_back(kEcComplete, 0);
-            changed_.notify_all();
-        }
+        std::unique_lock lock(streamMutex_);
+        if (++finished_ == renderers_) QueueEvent(lock, kEcComplete, 0);
     }
     int64_t StartPosition() override {
         std::lock_guard lock(streamMutex_);
@@ -300,9 +305,8 @@ public:
         return stop_;
     }
     void Notify(int32_t code, intptr_t param1) override {
-        std::lock_guard lock(streamMutex_);
-        events_.emplace_back(code, param1);
-        changed_.notify_all();
+        std::unique_lock lock(streamMutex_);
+        QueueEvent(lock, code, param1);
     }
 
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
@@ -492,6 +496,18 @@ private:
         return com::kSOk;
     }
 
+    // Queues an event under the held lock, then (unlocked) posts the notify message when a window
+    // asked for it.
+    void QueueEvent(std::unique_lock<std::mutex>& lock, int32_t code, intptr_t param1) {
+        events_.emplace_back(code, param1);
+        changed_.notify_all();
+        const OaHwnd window = notifyWindow_;
+        const auto message = uint32_t(notifyMessage_);
+        const intptr_t data = notifyData_;
+        lock.unlock();
+        if (window != 0) win32::PostMessageA(win32::Hwnd(window), message, 0, data);
+    }
+
     // Every filter of the stand-in is a BaseFilter.
     static BaseFilter* AsOwn(IBaseFilter* filter) { return static_cast<BaseFilter*>(filter); }
 
@@ -647,6 +663,9 @@ private:
     int finished_ = 0;
     std::vector<std::pair<int32_t, intptr_t>> events_; // code and first parameter
     Guid format_ = kTimeFormatMediaTime;
+    OaHwnd notifyWindow_ = 0; // SetNotifyWindow's target, message and lParam
+    int32_t notifyMessage_ = 0;
+    intptr_t notifyData_ = 0;
 };
 
 } // namespace
@@ -681,6 +700,7 @@ const GUID kIidIWMMetadataEditor = {
 
 const GUID kIidIMediaControl = {0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIMediaEvent = {0x56A868B6, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+const GUID kIidIMediaEventEx = {0x56A868C0, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIMediaFilter = {0x56A86899, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kIidIMediaSeeking = {0x36B73880, 0xC2C8, 0x11CF, {0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x60}};
 const GUID kIidIMediaPosition = {

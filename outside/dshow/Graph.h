@@ -239,6 +239,19 @@ protected:
     ~IMediaEvent() = default;
 };
 
+// Window handles as the graph's interfaces carry them (pointer-sized); 0 is none.
+using OaHwnd = intptr_t;
+
+// Events with a window to tell: each event queued from then on posts `message` to the window with
+// wParam 0 and lParam the instance data; the receiver takes the events with GetEvent. A window of 0
+// stops the posting.
+struct IMediaEventEx : IMediaEvent {
+    virtual HRESULT SetNotifyWindow(OaHwnd window, int32_t message, intptr_t instanceData) = 0;
+
+protected:
+    ~IMediaEventEx() = default;
+};
+
 struct IReferenceClock : IUnknown {
     // 100-ns units.
     virtual HRESULT GetTime(int64_t* time) = 0;
@@ -313,6 +326,10 @@ inline constexpr int32_t kOaTrue = -1;
 struct IBasicVideo : IUnknown {
     virtual HRESULT get_AvgTimePerFrame(double* seconds) = 0;
     virtual HRESULT GetVideoSize(int32_t* width, int32_t* height) = 0;
+    // Where the picture goes in the video window; an empty or negative size is refused
+    // (E_INVALIDARG).
+    virtual HRESULT SetDestinationPosition(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+    virtual HRESULT GetDestinationPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) = 0;
 
 protected:
     ~IBasicVideo() = default;
@@ -374,6 +391,20 @@ struct IVideoWindow : IUnknown {
     // Whether the window shows itself when the graph runs.
     virtual HRESULT put_AutoShow(int32_t autoShow) = 0;
     virtual HRESULT get_AutoShow(int32_t* autoShow) = 0;
+    // The window that holds the video window as a child (0: a window of its own).
+    virtual HRESULT put_Owner(OaHwnd owner) = 0;
+    virtual HRESULT get_Owner(OaHwnd* owner) = 0;
+    virtual HRESULT put_WindowStyle(int32_t style) = 0;
+    virtual HRESULT get_WindowStyle(int32_t* style) = 0;
+    // The window that receives the video window's mouse and keyboard messages.
+    virtual HRESULT put_MessageDrain(OaHwnd drain) = 0;
+    virtual HRESULT get_MessageDrain(OaHwnd* drain) = 0;
+    virtual HRESULT put_BackgroundPalette(int32_t on) = 0;
+    virtual HRESULT get_BackgroundPalette(int32_t* on) = 0;
+    // The video window's place in its owner's client area; a negative size is refused
+    // (E_INVALIDARG).
+    virtual HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+    virtual HRESULT GetWindowPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) = 0;
 
 protected:
     ~IVideoWindow() = default;
@@ -468,6 +499,7 @@ extern const GUID kIidIVideoWindow;
 extern const GUID kIidIBasicAudio;
 extern const GUID kIidIMediaControl;
 extern const GUID kIidIMediaEvent;
+extern const GUID kIidIMediaEventEx;
 extern const GUID kIidIMediaFilter;
 extern const GUID kIidIMediaSeeking;
 extern const GUID kIidIMediaPosition;

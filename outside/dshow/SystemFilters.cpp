@@ -259,8 +259,9 @@ public:
     OverlayMixer2() : OverlayMixerFilter(kClsidOverlayMixer2) {}
 };
 
-// The default video renderer: a window of its own, here only its visibility, and the picture size
-// and frame period of the connected type.
+// The default video renderer: the state of its window (visibility, owner, style, message drain,
+// place) and of the picture in it, with the picture size and frame period of the connected type.
+// There is no screen, so the window is only its state.
 class VideoRendererFilter final : public RendererFilter, public IVideoWindow, public IBasicVideo {
 public:
     VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
@@ -311,6 +312,42 @@ public:
         *visible = visible_;
         return com::kSOk;
     }
+    HRESULT put_Owner(OaHwnd owner) override {
+        owner_ = owner;
+        return com::kSOk;
+    }
+    HRESULT get_Owner(OaHwnd* owner) override { return Answer(owner, owner_); }
+    HRESULT put_WindowStyle(int32_t style) override {
+        style_ = style;
+        return com::kSOk;
+    }
+    HRESULT get_WindowStyle(int32_t* style) override { return Answer(style, style_); }
+    HRESULT put_MessageDrain(OaHwnd drain) override {
+        drain_ = drain;
+        return com::kSOk;
+    }
+    HRESULT get_MessageDrain(OaHwnd* drain) override { return Answer(drain, drain_); }
+    HRESULT put_BackgroundPalette(int32_t on) override {
+        backgroundPalette_ = on;
+        return com::kSOk;
+    }
+    HRESULT get_BackgroundPalette(int32_t* on) override { return Answer(on, backgroundPalette_); }
+    HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) override {
+        if (width < 0 || height < 0) return com::kEInvalidArg;
+        window_ = {left, top, width, height};
+        return com::kSOk;
+    }
+    HRESULT GetWindowPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) override {
+        return AnswerPlace(window_, left, top, width, height);
+    }
+    HRESULT SetDestinationPosition(int32_t left, int32_t top, int32_t width, int32_t height) override {
+        if (width <= 0 || height <= 0) return com::kEInvalidArg;
+        destination_ = {left, top, width, height};
+        return com::kSOk;
+    }
+    HRESULT GetDestinationPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) override {
+        return AnswerPlace(destination_, left, top, width, height);
+    }
 
 private:
     // A copy of the video block of the input's connection, or none.
@@ -325,8 +362,35 @@ private:
         return info;
     }
 
+    struct Place {
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    template <typename T> static HRESULT Answer(T* out, T value) {
+        if (!out) return com::kEPointer;
+        *out = value;
+        return com::kSOk;
+    }
+    static HRESULT AnswerPlace(const Place& place, int32_t* left, int32_t* top, int32_t* width,
+                               int32_t* height) {
+        if (!left || !top || !width || !height) return com::kEPointer;
+        *left = place.left;
+        *top = place.top;
+        *width = place.width;
+        *height = place.height;
+        return com::kSOk;
+    }
+
     int32_t visible_ = -1;
     int32_t autoShow_ = -1;
+    OaHwnd owner_ = 0;
+    int32_t style_ = 0;
+    OaHwnd drain_ = 0;
+    int32_t backgroundPalette_ = 0;
+    Place window_;
+    Place destination_;
 };
 
 // The default audio renderer: only its volume (hundredths of a decibel, 0 loudest).

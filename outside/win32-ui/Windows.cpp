@@ -51,6 +51,7 @@ struct Tables {
     std::map<Hwnd, WindowRecord> windows;
     Hwnd nextHandle = 0x10000;
     std::map<std::thread::id, std::deque<Msg>> queues;
+    Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
 };
 
 Tables& State() {
@@ -274,6 +275,24 @@ bool IsWindow(Hwnd window) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     return Find(t, window) != nullptr;
+}
+
+Hwnd SetFocus(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const Hwnd before = Find(t, t.focus) ? t.focus : 0;
+    if (window != 0 && !Find(t, window)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    t.focus = window;
+    return before;
+}
+
+Hwnd GetFocus() {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return Find(t, t.focus) ? t.focus : 0;
 }
 
 Hwnd GetParent(Hwnd window) {

@@ -167,6 +167,11 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
 bool DestroyWindow(Hwnd window);
 bool IsWindow(Hwnd window);
 Hwnd GetParent(Hwnd window);
+// Gives the window the keyboard focus (0: none) and answers the window that had it; a handle that
+// is no window answers 0 with the last error and leaves the focus alone. A destroyed window loses
+// the focus.
+Hwnd SetFocus(Hwnd window);
+Hwnd GetFocus();
 
 // The window's own flag and those of all its parents.
 bool IsWindowVisible(Hwnd window);

@@ -14,6 +14,7 @@
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
+#include "dvd/transcode/dshow/DSWindow.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/transcode/dshow/StreamWriter.h"
@@ -485,6 +486,7 @@ void DirectShowDecoder::CloseTimeline() {
 
 int32_t DirectShowDecoder::Close() {
     if (graph_) StopGraph(false);
+    window_.reset();          // the window holds a reference to the graph
     overlayRenderer_.Reset(); // before the graph that holds it
     if (isTimeline_) CloseTimeline();
     graph_.Reset();

@@ -17,6 +17,7 @@ class StreamWriter;
 namespace dshow {
 class ByteStreamAccess;
 }
+class DSWindow;
 
 // The kind of a graph media type, with a stream entry made from its format block (a new entry
 // replaces what the out reference held; the other is left alone). With generic set any audio type
@@ -114,6 +115,8 @@ private:
     // The sample grabber's callback, on the graph's streaming thread.
     static void OnGrabbedBuffer(void* user, double sampleTime, uint8_t* data, int32_t length);
     static void RunAndSettle(dshow::IMediaControl* control);
+    // The video's visibility: the window's when there is one, else the graph's own video window's
+    // (its automatic showing switched off). Setting raises when the graph has no video window.
     bool IsWindowVisible();
     void SetWindowVisible(bool visible);
     bool ReplaceVideoRenderer();
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<DirectShowUtils::StreamWriter>
         streamAccess_; // the byte stream of OpenStream, as the graph reads it
     void* instance_ = nullptr;
+    std::unique_ptr<DSWindow> window_; // the preview window, made by the first CreateVideoWindow
     dshow::Ref<dshow::IBaseFilter> overlayRenderer_;
     // One GetFrame's grab state, shared with the grabber callback.
     std::atomic<bool> copyInProgress_{false};

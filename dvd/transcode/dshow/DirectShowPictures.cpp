@@ -170,7 +170,11 @@ int32_t DirectShowDecoder::TakePicture(double seconds, int32_t* size, uint8_t* b
                 decoder.grabHeaderSet_ = false;
                 decoder.grabSize_ = nullptr;
             }
-            decoder.SetWindowVisible(false);
+            try {
+                decoder.SetWindowVisible(false);
+            } catch (const com::_com_error&) {
+                // the clean-up goes on: a video that cannot be hidden must not keep the graph running
+            }
             control->Stop();
             int32_t code = 0;
             events->WaitForCompletion(-1, &code);
@@ -265,21 +269,6 @@ void DirectShowDecoder::RunAndSettle(dshow::IMediaControl* control) {
         if (control->GetState(1, &state) == com::kSOk || state == dshow::kStateStopped) return;
         SleepMs(1);
     }
-}
-
-// Switches the graph's video window's automatic showing off; answers whether it is visible.
-bool DirectShowDecoder::IsWindowVisible() {
-    Ref<dshow::IVideoWindow> window;
-    if (com::Failed(dshow::QueryRef(graph_.Get(), dshow::kIidIVideoWindow, window))) return false;
-    window->put_AutoShow(0);
-    int32_t visible = 0;
-    return com::Succeeded(window->get_Visible(&visible)) && visible != 0;
-}
-
-void DirectShowDecoder::SetWindowVisible(bool visible) {
-    Ref<dshow::IVideoWindow> window;
-    if (com::Succeeded(dshow::QueryRef(graph_.Get(), dshow::kIidIVideoWindow, window)))
-        window->put_Visible(visible ? dshow::kOaTrue : 0);
 }
 
 // ---- Overlay renderer and private control.

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/transcode/dshow/DSWindow.h"
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/OutsideFilters.h"
 #include "outside/dshow/OverlayFilters.h"
@@ -1066,6 +1068,200 @@ TEST_F(DSDecoder, AudioFromAnotherFileReplacesTheFilesOwn) {
     }
     EXPECT_EQ(top, u"Async File Reader (S)");
     EXPECT_TRUE(PlayToEnd(decoder));
+}
+
+// ---- The video window.
+
+win32::LResult WindowParentProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                win32::LParam lParam) {
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A visible parent window of the test's own class for the decoder's window.
+class DSVideoWindow : public DSDecoder {
+protected:
+    void SetUp() override {
+        DSDecoder::SetUp();
+        win32::WndClassA parentClass;
+        parentClass.windowProc = WindowParentProc;
+        parentClass.className = "VideoWindowParent";
+        win32::RegisterClassA(&parentClass); // kept registered for the other tests
+        parent = win32::CreateWindowExA(0, "VideoWindowParent", nullptr, win32::kWsVisible, 0, 0, 720, 480, 0,
+                                        0, nullptr, nullptr);
+        ASSERT_NE(parent, 0u);
+    }
+    void TearDown() override {
+        win32::DestroyWindow(parent);
+        win32::Msg message;
+        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) {
+            if (message.message == win32::kWmPaint) win32::ValidateRect(message.window, nullptr);
+        }
+        DSDecoder::TearDown();
+    }
+    void MakeVideo() {
+        Make("clip.avi", "-f lavfi -i testsrc=size=176x144:rate=25:duration=1", "-c:v mpeg4");
+    }
+    struct VideoState {
+        dshow::OaHwnd owner = -1;
+        int32_t style = 0;
+        dshow::OaHwnd drain = -1;
+        int32_t palette = 0;
+        int32_t visible = 0;
+        int32_t autoShow = 0;
+        int32_t place[4] = {-1, -1, -1, -1};
+        int32_t destination[4] = {-1, -1, -1, -1};
+    };
+    // What the graph's video window and picture were told.
+    static VideoState StateOf(DirectShowDecoder& decoder) {
+        VideoState state;
+        Ref<dshow::IVideoWindow> video;
+        Ref<dshow::IBasicVideo> basic;
+        EXPECT_EQ(dshow::QueryRef(decoder.Graph(), dshow::kIidIVideoWindow, video), com::kSOk);
+        EXPECT_EQ(dshow::QueryRef(decoder.Graph(), dshow::kIidIBasicVideo, basic), com::kSOk);
+        if (!video || !basic) return state;
+        video->get_Owner(&state.owner);
+        video->get_WindowStyle(&state.style);
+        video->get_MessageDrain(&state.drain);
+        video->get_BackgroundPalette(&state.palette);
+        video->get_Visible(&state.visible);
+        video->get_AutoShow(&state.autoShow);
+        video->GetWindowPosition(&state.place[0], &state.place[1], &state.place[2], &state.place[3]);
+        basic->GetDestinationPosition(&state.destination[0], &state.destination[1], &state.destination[2],
+                                      &state.destination[3]);
+        return state;
+    }
+
+    // Opens the clip and asks for its window; the handle answered.
+    win32::Hwnd OpenWithWindow(DirectShowDecoder& decoder, int32_t top, int32_t left, int32_t width,
+                               int32_t height, bool show) {
+        MakeVideo();
+        EXPECT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
+        win32::Hwnd handle = 0;
+        EXPECT_EQ(decoder.CreateVideoWindow(&handle, parent, top, left, width, height, show), 0);
+        return handle;
+    }
+
+    win32::Hwnd parent = 0;
+};
+
+TEST_F(DSVideoWindow, TheGraphsVideoBecomesAClippedChildFillingTheWindow) {
+    DirectShowDecoder decoder;
+    const win32::Hwnd handle = OpenWithWindow(decoder, 20, 10, 320, 240, true);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(win32::GetParent(handle), parent);
+    EXPECT_TRUE(win32::IsWindowVisible(handle));
+    EXPECT_EQ(win32::GetFocus(), handle);
+    const VideoState state = StateOf(decoder);
+    EXPECT_EQ(state.owner, dshow::OaHwnd(handle));
+    EXPECT_EQ(uint32_t(state.style), 0x46000000u);
+    EXPECT_EQ(state.drain, dshow::OaHwnd(handle));
+    EXPECT_EQ(state.palette, -1);
+    EXPECT_EQ(state.visible, -1);
+    EXPECT_EQ(state.autoShow, 0);
+    for (const auto& rect : {state.place, state.destination}) {
+        EXPECT_EQ(rect[0], 0);
+        EXPECT_EQ(rect[1], 0);
+        EXPECT_EQ(rect[2], 320);
+        EXPECT_EQ(rect[3], 240);
+    }
+}
+
+TEST_F(DSVideoWindow, ASecondRequestMovesAndShowsTheSameWindow) {
+    DirectShowDecoder decoder;
+    const win32::Hwnd first = OpenWithWindow(decoder, 0, 0, 320, 240, true);
+    win32::Hwnd second = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&second, parent, 30, 40, 160, 120, false), 0);
+    EXPECT_EQ(second, first);
+    win32::Rect rect;
+    ASSERT_TRUE(win32::GetWindowRect(second, &rect));
+    EXPECT_EQ(rect.left, 40);
+    EXPECT_EQ(rect.top, 30);
+    EXPECT_EQ(rect.right - rect.left, 160);
+    EXPECT_EQ(rect.bottom - rect.top, 120);
+    EXPECT_FALSE(win32::IsWindowVisible(second));
+    VideoState state = StateOf(decoder);
+    EXPECT_EQ(state.visible, 0);
+    EXPECT_EQ(state.place[2], 160);
+    EXPECT_EQ(state.destination[3], 120);
+
+    ASSERT_EQ(decoder.MoveVideoWindow(5, 6, 200, 100), 0);
+    ASSERT_TRUE(win32::GetWindowRect(second, &rect));
+    EXPECT_EQ(rect.left, 6);
+    EXPECT_EQ(rect.top, 5);
+    state = StateOf(decoder);
+    EXPECT_EQ(state.place[2], 200);
+    EXPECT_EQ(state.destination[3], 100);
+    // A size the renderer refuses comes back as its result.
+    EXPECT_EQ(decoder.MoveVideoWindow(5, 6, 0, 0), com::kEInvalidArg);
+
+    ASSERT_EQ(decoder.ShowVideoWindow(true), 0);
+    EXPECT_TRUE(win32::IsWindowVisible(second));
+    EXPECT_EQ(StateOf(decoder).visible, -1);
+    ASSERT_EQ(decoder.Close(), 0);
+    EXPECT_FALSE(win32::IsWindow(second));
+}
+
+TEST_F(DSVideoWindow, AnEmptyWindowLeavesTheVideoUnattached) {
+    DirectShowDecoder decoder;
+    const win32::Hwnd handle = OpenWithWindow(decoder, 0, 0, 0, 0, true);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(StateOf(decoder).owner, 0);
+}
+
+TEST_F(DSVideoWindow, WithoutAWindowTheGraphsOwnVideoWindowIsShownOrHidden) {
+    MakeVideo();
+    DirectShowDecoder decoder;
+    EXPECT_EQ(decoder.MoveVideoWindow(0, 0, 320, 240), -1);
+    EXPECT_EQ(decoder.ShowVideoWindow(false), com::kEPointer); // no graph
+    ASSERT_EQ(decoder.Open(WinOf("clip.avi").c_str(), 0), 0);
+    EXPECT_EQ(decoder.MoveVideoWindow(0, 0, 320, 240), -1);
+    ASSERT_EQ(decoder.ShowVideoWindow(false), 0);
+    VideoState state = StateOf(decoder);
+    EXPECT_EQ(state.visible, 0);
+    EXPECT_EQ(state.autoShow, 0);
+    EXPECT_EQ(state.owner, 0);
+    ASSERT_EQ(decoder.ShowVideoWindow(true), 0);
+    EXPECT_EQ(StateOf(decoder).visible, -1);
+    win32::Hwnd hidden = 55;
+    EXPECT_EQ(decoder.CreateHiddenVideoWindow(&hidden, parent), -99);
+    EXPECT_EQ(hidden, 55u);
+}
+
+TEST_F(DSVideoWindow, AudioOnlySourcesGetNoWindow) {
+    Make("tone.wav", "-f lavfi -i sine=duration=1", "-c:a pcm_s16le");
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("tone.wav").c_str(), 0), 0);
+    win32::Hwnd handle = 77;
+    EXPECT_EQ(decoder.CreateVideoWindow(&handle, parent, 0, 0, 320, 240, true), 0);
+    EXPECT_EQ(handle, 77u);
+    EXPECT_EQ(decoder.ShowVideoWindow(false), com::kENoInterface);
+}
+
+TEST_F(DSVideoWindow, GraphEventsArriveAsMessage1123) {
+    DirectShowDecoder decoder;
+    const win32::Hwnd handle = OpenWithWindow(decoder, 0, 0, 176, 144, true);
+    ASSERT_TRUE(PlayToEnd(decoder));
+    std::vector<win32::Msg> events;
+    win32::Msg message;
+    while (win32::PeekMessageA(&message, handle, 0, 0, win32::kPmRemove) &&
+           message.message != win32::kWmPaint)
+        events.push_back(message);
+    ASSERT_FALSE(events.empty());
+    for (const win32::Msg& event : events) {
+        EXPECT_EQ(event.message, 1123u);
+        EXPECT_EQ(event.wParam, 0u);
+        EXPECT_EQ(event.lParam, 0);
+    }
+}
+
+TEST(DSWindowAlone, ANullGraphIsAnEngineError) {
+    try {
+        DSWindow window(nullptr, nullptr, 0, 0, 0, 64, 48, false);
+        FAIL() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetDomain(), kDomainKV);
+        EXPECT_EQ(error.GetError(), 1);
+    }
 }
 
 } // namespace

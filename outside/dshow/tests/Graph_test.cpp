@@ -3,6 +3,7 @@
 // the range set through seeking.
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/Graph.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,68 @@ TEST_F(GraphStandIn, RenderFilePlaysAtItsPaceOnlyWithAClock) {
     EXPECT_EQ(control->Run(), com::kSOk);
     EXPECT_EQ(control->Stop(), com::kSOk);
     EXPECT_EQ(control->Run(), com::kSOk);
+}
+
+win32::LResult NotifiedProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                            win32::LParam lParam) {
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(GraphStandIn, EventsArePostedToTheNotifyWindowUntilItIsCleared) {
+    win32::WndClassA windowClass;
+    windowClass.windowProc = NotifiedProc;
+    windowClass.className = "GraphNotified";
+    win32::RegisterClassA(&windowClass);
+    const win32::Hwnd window =
+        win32::CreateWindowExA(0, "GraphNotified", nullptr, 0, 0, 0, 64, 48, 0, 0, nullptr, nullptr);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(graph->RenderFile(MakeClip().c_str(), nullptr), com::kSOk);
+    Ref<dshow::IMediaEventEx> events;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaEventEx, events), com::kSOk);
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+    ASSERT_EQ(events->SetNotifyWindow(dshow::OaHwnd(window), 1123, 42), com::kSOk);
+    ASSERT_GE(RunToCompletion(), 0.0);
+    win32::Msg message;
+    ASSERT_TRUE(win32::PeekMessageA(&message, window, 0, 0, win32::kPmRemove));
+    EXPECT_EQ(message.message, 1123u);
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(message.lParam, 42);
+    while (win32::PeekMessageA(&message, window, 0, 0, win32::kPmRemove)) {
+    }
+    ASSERT_EQ(events->SetNotifyWindow(0, 1123, 42), com::kSOk);
+    ASSERT_GE(RunToCompletion(), 0.0);
+    EXPECT_FALSE(win32::PeekMessageA(&message, window, 0, 0, win32::kPmRemove));
+    win32::DestroyWindow(window);
+}
+
+TEST_F(GraphStandIn, TheVideoRendererKeepsItsWindowStateAndRefusesEmptyPictures) {
+    ASSERT_EQ(graph->RenderFile(MakeClip().c_str(), nullptr), com::kSOk);
+    Ref<dshow::IVideoWindow> video;
+    Ref<dshow::IBasicVideo> basic;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIVideoWindow, video), com::kSOk);
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIBasicVideo, basic), com::kSOk);
+    EXPECT_EQ(video->put_Owner(77), com::kSOk);
+    dshow::OaHwnd owner = 0;
+    EXPECT_EQ(video->get_Owner(&owner), com::kSOk);
+    EXPECT_EQ(owner, 77);
+    EXPECT_EQ(video->SetWindowPosition(0, 0, 0, 0), com::kSOk);
+    EXPECT_EQ(video->SetWindowPosition(0, 0, -1, 10), com::kEInvalidArg);
+    EXPECT_EQ(basic->SetDestinationPosition(1, 2, 30, 40), com::kSOk);
+    struct Case {
+        int32_t width;
+        int32_t height;
+    };
+    for (const Case refused : {Case{0, 40}, Case{30, 0}, Case{-5, 40}})
+        EXPECT_EQ(basic->SetDestinationPosition(0, 0, refused.width, refused.height), com::kEInvalidArg);
+    int32_t place[4] = {};
+    EXPECT_EQ(basic->GetDestinationPosition(&place[0], &place[1], &place[2], &place[3]), com::kSOk);
+    EXPECT_EQ(place[0], 1);
+    EXPECT_EQ(place[1], 2);
+    EXPECT_EQ(place[2], 30);
+    EXPECT_EQ(place[3], 40);
+    EXPECT_EQ(basic->GetDestinationPosition(nullptr, &place[1], &place[2], &place[3]), com::kEPointer);
 }
 
 struct Times : dshow::ISampleGrabberCB {

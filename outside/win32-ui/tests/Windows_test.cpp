@@ -210,4 +210,19 @@ TEST_F(WindowsTest, AdjustingARectangleAddsTheFramesOfTheStyle) {
     EXPECT_FALSE(win32::AdjustWindowRectEx(nullptr, 0, false, 0));
 }
 
+TEST_F(WindowsTest, TheFocusGoesToWindowsOnlyAndLeavesWithThem) {
+    const win32::Hwnd first = Make(0, win32::kWsVisible);
+    const win32::Hwnd second = Make(0, win32::kWsVisible);
+    win32::SetFocus(0);
+    EXPECT_EQ(win32::SetFocus(first), 0u);
+    EXPECT_EQ(win32::GetFocus(), first);
+    EXPECT_EQ(win32::SetFocus(second), first);
+    win32::SetLastError(0);
+    EXPECT_EQ(win32::SetFocus(0x7FFFFFFF), 0u); // no window: refused, the focus stays
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidWindowHandle);
+    EXPECT_EQ(win32::GetFocus(), second);
+    win32::DestroyWindow(second);
+    EXPECT_EQ(win32::GetFocus(), 0u);
+}
+
 } // namespace
