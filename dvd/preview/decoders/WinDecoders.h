@@ -18,6 +18,10 @@ struct PixelPoint;
 namespace Stream {
 class StreamInfoArray;
 }
+namespace TesmarPipes {
+class FilterSync;
+struct IDataPin;
+} // namespace TesmarPipes
 
 // The transport state of a decoder set.
 enum PreviewState : int32_t {
@@ -161,6 +165,12 @@ public:
                                 double* videoStart, double* videoLength, double* audioStart,
                                 double* audioLength, Tickler* tickler);
     virtual void SetStillClock(bool on);
+    // Decodes a time range of the source's audio as PCM into the consumer through a ring attached to
+    // its input pin. Throws -47001 without a decoder, -47006 when the decoder cannot extract audio,
+    // -47007 when decoding fails.
+    virtual void ExtractAudio(TesmarPipes::FilterSync* consumer, TesmarPipes::IDataPin* input,
+                              uint8_t channels, int32_t sampleRate, uint8_t bitsPerSample, double start,
+                              double end, Tickler* tickler);
     virtual bool SeekAudio(double seconds);
 
     // Opens a picture held in memory: a bitmap header and its pixel rows; a packed bitmap.
@@ -170,6 +180,8 @@ public:
     // buffer smaller than that gets the size and false.
     bool GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer, void* option);
 
+    // Bytes of the ring between the decoder and the consumer of ExtractAudio.
+    static constexpr int32_t kAudioRingBytes = 92160;
     // Limit of the wait for both decoders to report paused before a paired Play.
     static constexpr double kPauseWaitSeconds = 5.0;
 

@@ -3,14 +3,18 @@
 
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinImageDecoder.h"
+#include "dvd/transcode/pipes/Filters.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/EngineMessages.h"
 #include "outside/com/Com.h"
+
+#include <memory>
 
 namespace {
 
@@ -28,13 +32,38 @@ void Refusal(const char* text) {
     DebugPrintf("%s\n", text);
 }
 
-bool SplitProgress(void* context, int32_t done, int32_t total) {
+bool ReportProgress(void* context, int32_t done, int32_t total) {
     auto* tickler = static_cast<Tickler*>(context);
     if (tickler == nullptr) return true;
     const auto d = static_cast<uint32_t>(done);
     const auto t = static_cast<uint32_t>(total);
     tickler->Tickle(t == 0 ? 0.0 : static_cast<double>(d) / static_cast<double>(t));
     return !tickler->IsCancelled();
+}
+
+// The ring and the consumer the decoder's PCM goes to.
+struct AudioSink {
+    ring_rt_stream* ring;
+    TesmarPipes::FilterSync* consumer;
+};
+
+// Writes the block into the ring piece by piece, draining the ring into the consumer after each piece.
+int32_t WriteAudio(const uint8_t* data, int32_t count, void* context) {
+    auto* sink = static_cast<AudioSink*>(context);
+    uint32_t left = count > 0 ? static_cast<uint32_t>(count) : 0;
+    while (left > 0) {
+        const uint32_t room = static_cast<uint32_t>(sink->ring->GetFreeSpace());
+        const uint32_t piece = room < left ? room : left;
+        uint32_t written = 0;
+        const int32_t result = sink->ring->Write(data, piece, &written);
+        if (result != 0) ThrowDVDErr(result);
+        data += written;
+        left -= written;
+        const int64_t done = sink->consumer->Process(OpenTickler(), TesmarPipes::kProcessAll);
+        // A consumer that takes nothing from a full ring would leave this loop spinning.
+        if (written == 0 && done == 0) ThrowTesmarMessage(EngineMessages::kDecoderErrors[6]);
+    }
+    return 0;
 }
 
 } // namespace
@@ -368,7 +397,31 @@ bool CWinDecoders::GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer,
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Demultiplexing
+// Audio extraction and demultiplexing
+
+void CWinDecoders::ExtractAudio(TesmarPipes::FilterSync* consumer, TesmarPipes::IDataPin* input,
+                                uint8_t channels, int32_t sampleRate, uint8_t bitsPerSample, double start,
+                                double end, Tickler* tickler) {
+    AVDecoderAPI* decoder = video_ ? video_.get() : audio_.get();
+    if (decoder == nullptr) ThrowTesmarMessage(EngineMessages::kDecoderErrors[0]);
+    auto ring = std::make_unique<ring_rt_stream>(kAudioRingBytes);
+    input->stream = ring.get();
+    AudioSink sink{ring.get(), consumer};
+    int32_t result = 0;
+    try {
+        consumer->Start();
+        result = decoder->ExtractAudioRange(channels, sampleRate, bitsPerSample, start, end, WriteAudio,
+                                            &sink, ReportProgress, tickler);
+        consumer->Stop();
+    } catch (...) {
+        input->stream = nullptr;
+        throw;
+    }
+    // The ring goes with this call; the pin must not keep pointing at it.
+    input->stream = nullptr;
+    if (result == kUnsupported) ThrowTesmarMessage(EngineMessages::kDecoderErrors[5]);
+    if (result != 0) ThrowTesmarMessage(EngineMessages::kDecoderErrors[6]);
+}
 
 void CWinDecoders::SplitToStreams(const std::string& path, rt_stream* audio, rt_stream* video,
                                   double* videoStart, double* videoLength, double* audioStart,
@@ -379,7 +432,7 @@ void CWinDecoders::SplitToStreams(const std::string& path, rt_stream* audio, rt_
             factory->CreateDecoder(video_);
             if (!video_) continue;
             const int32_t result = video_->SplitToStreams(path.c_str(), audio, video, videoStart, videoLength,
-                                                          audioStart, audioLength, SplitProgress, tickler);
+                                                          audioStart, audioLength, ReportProgress, tickler);
             if (result == 0) {
                 split = true;
                 break;

@@ -10,9 +10,11 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/session/StreamFiles.h"
+#include "dvd/transcode/pipes/Filters.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 
@@ -30,6 +32,8 @@ struct Script {
     int32_t frameSize = 64; // GetFrame with no buffer
     int32_t split = -1;
     int32_t seek = 0;
+    int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
+    int32_t extractBytes = 0;
 };
 
 struct Shared {
@@ -118,9 +122,21 @@ public:
                          void*) override {
         return -99;
     }
-    int32_t ExtractAudioRange(int32_t, int32_t, int32_t, double, double, AudioWriteCallback, void*,
-                              ProgressCallback, void*) override {
-        return -99;
+    int32_t ExtractAudioRange(int32_t channels, int32_t rate, int32_t bits, double start, double end,
+                              AudioWriteCallback write, void* context, ProgressCallback, void*) override {
+        Log("ExtractAudioRange " + std::to_string(channels) + " " + std::to_string(rate) + " " +
+                std::to_string(bits) + " " + std::to_string(start) + " " + std::to_string(end),
+            0);
+        // Blocks of 50,000 bytes counting up 0, 1, 2, ... so that the consumer can check the order.
+        std::vector<uint8_t> block;
+        for (int32_t sent = 0; sent < script_.extractBytes;) {
+            const int32_t n = std::min(50000, script_.extractBytes - sent);
+            block.resize(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i) block[static_cast<size_t>(i)] = static_cast<uint8_t>(sent + i);
+            write(block.data(), n, context);
+            sent += n;
+        }
+        return script_.extract;
     }
     int32_t OpenStream(rt_stream*, const dshow::MediaType*, int32_t) override {
         return Log("OpenStream", script_.openStream);
@@ -198,8 +214,36 @@ Script Opens() {
     return script;
 }
 
+// Takes everything the ring holds and checks the counting pattern.
+class CountingConsumer : public TesmarPipes::FilterSync {
+public:
+    TesmarPipes::IDataPin input{this};
+    int64_t bytes = 0;
+    int32_t largestBacklog = 0;
+    bool inOrder = true;
+    std::vector<std::string> calls;
+
+    void Start() override { calls.push_back("Start"); }
+    void Stop() override { calls.push_back("Stop"); }
+    int64_t Process(OpenTickler, int64_t) override {
+        uint8_t buffer[4096];
+        uint32_t got = 0;
+        int64_t taken = 0;
+        do {
+            got = 0;
+            if (input.stream->Read(buffer, sizeof buffer, &got) != 0) got = 0;
+            for (uint32_t i = 0; i < got; ++i)
+                inOrder = inOrder && buffer[i] == static_cast<uint8_t>(bytes + i);
+            bytes += got;
+            taken += got;
+        } while (got > 0);
+        return taken;
+    }
+};
+
 } // namespace decoderset
 
+using decoderset::CountingConsumer;
 using decoderset::DecoderSet;
 using decoderset::Opens;
 using decoderset::Script;
@@ -594,4 +638,45 @@ TEST_F(DecoderSet, SplitToStreamsPassesTheGraphFailureOnAsAComError) {
               }),
               -47001);
     EXPECT_EQ(shared_.decodersAlive, 0);
+}
+
+TEST_F(DecoderSet, ExtractAudioStreamsThroughTheRingIntoTheConsumer) {
+    Script script = Opens();
+    script.extract = 0;
+    script.extractBytes = 3 * CWinDecoders::kAudioRingBytes + 17;
+    AddFactory("A", script);
+    CWinDecoders set;
+    set.OpenForDecoding(0, FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+    CountingConsumer consumer;
+    set.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 1.0, 2.5, nullptr);
+    EXPECT_EQ(consumer.bytes, script.extractBytes);
+    EXPECT_TRUE(consumer.inOrder);
+    EXPECT_EQ(consumer.calls, (std::vector<std::string>{"Start", "Stop"}));
+    EXPECT_TRUE(Logged("A:ExtractAudioRange 2 48000 16 1.000000 2.500000"));
+    EXPECT_EQ(consumer.input.stream, nullptr);
+}
+
+TEST_F(DecoderSet, ExtractAudioFailuresThrowByTheDecodersAnswer) {
+    struct Case {
+        int32_t answer;
+        int32_t code;
+    };
+    for (const Case& c : {Case{-99, -47006}, Case{-1, -47007}, Case{-5, -47007}}) {
+        DestroyDecoderFactories();
+        Script script = Opens();
+        script.extract = c.answer;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForDecoding(0, FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        CountingConsumer consumer;
+        EXPECT_EQ(
+            CodeOf([&] { set.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr); }),
+            c.code)
+            << c.answer;
+    }
+    CWinDecoders closed;
+    CountingConsumer consumer;
+    EXPECT_EQ(
+        CodeOf([&] { closed.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr); }),
+        -47001);
 }
