@@ -680,3 +680,62 @@ TEST_F(DecoderSet, ExtractAudioFailuresThrowByTheDecodersAnswer) {
         CodeOf([&] { closed.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr); }),
         -47001);
 }
+
+// A packed 32-bit bitmap of 4 x 2 grey pixels: the 40-byte header and the rows behind it.
+static std::vector<uint8_t> PackedStill() {
+    std::vector<uint8_t> packed(40 + 4 * 2 * 4, 0x80);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) packed[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, 4, 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, 32, 2);
+    put(16, 0, 4);
+    put(20, 32, 4);
+    for (size_t at = 24; at < 40; ++at) packed[at] = 0;
+    return packed;
+}
+
+TEST_F(DecoderSet, AStillHasOneFrameRefusesSpeedsAndTakesAnyLayerIndex) {
+    const std::vector<uint8_t> packed = PackedStill();
+    CWinDecoders set;
+    set.OpenStillFromPackedDIB(packed.data());
+    ASSERT_NE(set.StillDecoder(), nullptr);
+    EXPECT_TRUE(set.IsStill());
+    EXPECT_EQ(State(set), kPreviewStopped);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(set.GetVideoSize(&width, &height));
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 2);
+    int64_t frames = 0;
+    double period = 0.0;
+    ASSERT_TRUE(set.GetFrameDuration(&frames, &period));
+    EXPECT_EQ(frames, 1);
+    EXPECT_DOUBLE_EQ(period, 30.0);
+    EXPECT_FALSE(set.FF(2.0));
+    EXPECT_FALSE(set.Rev(2.0));
+    EXPECT_EQ(State(set), kPreviewStopped);
+    EXPECT_TRUE(set.SelectVideoStream(7, 1, 1));
+    EXPECT_FALSE(set.SelectVideoStream(7, 1, 0));
+    EXPECT_TRUE(set.Play(true));
+    EXPECT_EQ(State(set), kPreviewPlaying);
+    EXPECT_TRUE(set.Stop(true));
+    EXPECT_EQ(State(set), kPreviewStopped);
+
+    uint32_t size = 0;
+    ASSERT_TRUE(set.GetFrameBits(-1.0, &size, nullptr, nullptr));
+    EXPECT_EQ(size, 40u + 4 * 2 * 4);
+    std::vector<uint8_t> buffer(size);
+    uint32_t shortSize = size - 1;
+    EXPECT_FALSE(set.GetFrameBits(-1.0, &shortSize, buffer.data(), nullptr));
+    EXPECT_EQ(shortSize, size);
+}
+
+TEST_F(DecoderSet, ANullPackedBitmapDoesNothing) {
+    CWinDecoders set;
+    set.OpenStillFromPackedDIB(nullptr);
+    EXPECT_EQ(State(set), kPreviewClosed);
+}
