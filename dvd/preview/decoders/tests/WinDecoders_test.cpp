@@ -13,8 +13,11 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/schemas/RectSchema.h"
+#include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/StreamFiles.h"
 #include "dvd/transcode/pipes/Filters.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 
@@ -34,6 +37,7 @@ struct Script {
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
     int32_t extractBytes = 0;
+    bool programStream = false; // describes an MPEG-2 program stream with one video and one audio stream
 };
 
 struct Shared {
@@ -110,6 +114,23 @@ public:
     int32_t GetMediaInfo(int32_t, MediaInfo* info) override {
         info->kind = kMediaAVI;
         info->duration = 10.0;
+        if (script_.programStream) {
+            info->kind = kMediaMPEG2Program | kMediaAudioAndVideo;
+            info->duration = 12.5;
+            VideoStreamInfo video;
+            video.index = 0xE0;
+            video.width = 720;
+            video.height = 480;
+            video.bitRate = 8000000;
+            video.frameRate = 29.97;
+            info->video.push_back(video);
+            AudioStreamInfo audio;
+            audio.index = 0xC0;
+            audio.channels = 2;
+            audio.sampleRate = 48000;
+            audio.bitsPerSample = 16;
+            info->audio.push_back(audio);
+        }
         return Log("GetMediaInfo", 0);
     }
     int32_t InsertOverlayRenderer() override { return -99; }
@@ -738,4 +759,44 @@ TEST_F(DecoderSet, ANullPackedBitmapDoesNothing) {
     CWinDecoders set;
     set.OpenStillFromPackedDIB(nullptr);
     EXPECT_EQ(State(set), kPreviewClosed);
+}
+
+TEST_F(DecoderSet, DescribeStreamsWritesOneNodePerStream) {
+    RegisterStreamEditorPrototypes();
+    Script script = Opens();
+    script.programStream = true;
+    AddFactory("A", script);
+    CWinDecoders set;
+    const NodePtr loose(new AVTreeArray(InternName("decoded")));
+    Stream::StreamInfoArray list(loose->AsMultiNode(), AVUndoAccessor());
+    const FileSpec spec("T:\\m\\p.mpg");
+    EXPECT_FALSE(set.DescribeStreams(nullptr, list));
+    Stream::StreamInfoArray unbound;
+    EXPECT_FALSE(set.DescribeStreams(&spec, unbound));
+    ASSERT_TRUE(set.DescribeStreams(&spec, list));
+    ASSERT_EQ(list.GetCount(), 2u);
+
+    Stream::StreamInfoEditor video = list.GetAt(0);
+    EXPECT_EQ(video.GetUniqueID(), 0xE0u);
+    EXPECT_EQ(static_cast<uint32_t>(video.GetStreamClassType()), 0x10000u);
+    EXPECT_EQ(static_cast<uint32_t>(video.GetStreamFileType()), 6u);
+    EXPECT_EQ(video.GetBitRate(), 8000000u);
+    EXPECT_DOUBLE_EQ(video.GetFrameRate(), 29.97);
+    EXPECT_DOUBLE_EQ(video.GetDuration(), 12.5);
+    RectEditor rect;
+    video.GetFrameRect(rect);
+    EXPECT_EQ(rect.GetLeft(), 0);
+    EXPECT_EQ(rect.GetTop(), 0);
+    EXPECT_EQ(rect.GetRight(), 720);
+    EXPECT_EQ(rect.GetBottom(), 480);
+
+    Stream::StreamInfoEditor audio = list.GetAt(1);
+    EXPECT_EQ(audio.GetUniqueID(), 0xC0u);
+    EXPECT_EQ(static_cast<uint32_t>(audio.GetStreamClassType()), 0x30000u);
+    EXPECT_EQ(static_cast<uint32_t>(audio.GetStreamFileType()), 6u);
+    EXPECT_EQ(audio.GetBitRate(), 48000u * 16u);
+    EXPECT_EQ(audio.GetSampleRate(), 48000u);
+    EXPECT_EQ(audio.GetSampleSize(), 16u);
+    EXPECT_EQ(audio.GetNumChannels(), 2u);
+    EXPECT_DOUBLE_EQ(audio.GetDuration(), 12.5);
 }
