@@ -3,6 +3,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -283,16 +284,7 @@ void CWinDecoders::OpenStillFromDIB(const void* header, const void* bits) {
 
 void CWinDecoders::OpenStillFromPackedDIB(const void* packed) {
     if (packed == nullptr) return;
-    const auto* bytes = static_cast<const uint8_t*>(packed);
-    auto read32 = [bytes](size_t at) {
-        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-               static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-    };
-    const uint32_t headerSize = read32(0);
-    const uint32_t bitCount = static_cast<uint32_t>(bytes[14]) | static_cast<uint32_t>(bytes[15]) << 8;
-    uint32_t colours = read32(32);
-    if (colours == 0 && bitCount <= 8) colours = 1U << bitCount;
-    OpenStillFromDIB(packed, bytes + headerSize + colours * 4U);
+    OpenStillFromDIB(packed, DIBBits(packed));
 }
 
 void CWinDecoders::OpenAudio(const FileSpec& spec) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class CWinImageDecoder;
+class WinPIPixmap;
 class FileSpec;
 class rt_stream;
 class Tickler;
@@ -179,6 +180,12 @@ public:
     // The picture at a time as a packed bitmap: with no buffer the needed size goes to `size`; a
     // buffer smaller than that gets the size and false.
     bool GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer, void* option);
+    // The picture at a time as a packed bitmap in `holder`, with its width and height; false when the
+    // source has no picture size.
+    bool GetFrameDIB(double seconds, void* option, std::unique_ptr<uint8_t[]>& holder,
+                     int32_t* width = nullptr, int32_t* height = nullptr);
+    // The picture at a time into the pixmap: scaled to the target size when given, else a copy.
+    virtual bool GrabFrame(WinPIPixmap* pixmap, double seconds, void* option, const PixelPoint* targetSize);
 
     // Bytes of the ring between the decoder and the consumer of ExtractAudio.
     static constexpr int32_t kAudioRingBytes = 92160;

@@ -3,6 +3,8 @@
 
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/PackedDib.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
@@ -394,6 +396,39 @@ bool CWinDecoders::GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer,
     }
     if (still_) return still_->GetFrameBits(buffer, size, false, static_cast<PixelRect*>(option));
     return false;
+}
+
+bool CWinDecoders::GetFrameDIB(double seconds, void* option, std::unique_ptr<uint8_t[]>& holder,
+                               int32_t* width, int32_t* height) {
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!GetVideoSize(&w, &h) || w == 0 || h == 0) return false;
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    uint32_t size = 0;
+    if (!GetFrameBits(seconds, &size, nullptr, option) || size < 40) return false;
+    holder.reset(new uint8_t[size]());
+    return GetFrameBits(seconds, &size, holder.get(), option);
+}
+
+bool CWinDecoders::GrabFrame(WinPIPixmap* pixmap, double seconds, void* option,
+                             const PixelPoint* targetSize) {
+    if (pixmap == nullptr) return false;
+    if (still_) return still_->DrawToPixmap(pixmap, false, static_cast<PixelRect*>(option), targetSize);
+    std::unique_ptr<uint8_t[]> frame;
+    if (!GetFrameDIB(seconds, option, frame)) return false;
+    if (targetSize != nullptr) {
+        WinPIPixmap source;
+        source.SetFromPackedDIB(frame.get());
+        const int32_t width = source.GetWidth();
+        const int32_t height = source.GetHeight() < 0 ? -source.GetHeight() : source.GetHeight();
+        pixmap->Allocate(targetSize->x, targetSize->y, source.GetDepth(), nullptr, false, true);
+        pixmap->Draw(&source, PixelRect{0, 0, targetSize->x, targetSize->y}, PixelRect{0, 0, width, height},
+                     8);
+    } else {
+        pixmap->SetFromPackedDIB(frame.get());
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

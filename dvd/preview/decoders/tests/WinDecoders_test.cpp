@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/RectSchema.h"
@@ -108,7 +111,13 @@ public:
             *size = script_.frameSize;
             return 0;
         }
+        // One row of 32-bit pixels 0xAB behind a 40-byte header.
         for (int32_t i = 0; i < *size; ++i) buffer[i] = 0xAB;
+        if (*size >= 40) {
+            const uint32_t fields[10] = {
+                40, static_cast<uint32_t>((*size - 40) / 4), 1, 1 | 32u << 16, 0, 0, 0, 0, 0, 0};
+            for (size_t i = 0; i < 40; ++i) buffer[i] = static_cast<uint8_t>(fields[i / 4] >> (8 * (i % 4)));
+        }
         return 0;
     }
     int32_t GetMediaInfo(int32_t, MediaInfo* info) override {
@@ -799,4 +808,24 @@ TEST_F(DecoderSet, DescribeStreamsWritesOneNodePerStream) {
     EXPECT_EQ(audio.GetSampleSize(), 16u);
     EXPECT_EQ(audio.GetNumChannels(), 2u);
     EXPECT_DOUBLE_EQ(audio.GetDuration(), 12.5);
+}
+
+TEST_F(DecoderSet, GrabFrameCopiesOrScalesTheDecodedPicture) {
+    Script script = Opens();
+    script.frameSize = 40 + 8 * 4;
+    AddFactory("A", script);
+    CWinDecoders set;
+    EXPECT_FALSE(set.GrabFrame(nullptr, -1.0, nullptr, nullptr));
+    set.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+    WinPIPixmap copy;
+    ASSERT_TRUE(set.GrabFrame(&copy, -1.0, nullptr, nullptr));
+    EXPECT_EQ(copy.GetWidth(), 8);
+    EXPECT_EQ(copy.GetDepth(), 32);
+    EXPECT_EQ(copy.GetBits()[0], 0xAB);
+    WinPIPixmap scaled;
+    const PixelPoint target{16, 2};
+    ASSERT_TRUE(set.GrabFrame(&scaled, -1.0, nullptr, &target));
+    EXPECT_EQ(scaled.GetWidth(), 16);
+    EXPECT_EQ(std::abs(scaled.GetHeight()), 2);
+    EXPECT_EQ(scaled.GetDepth(), 32);
 }
