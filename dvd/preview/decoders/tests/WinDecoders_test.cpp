@@ -14,6 +14,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/rt_stream.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/RectSchema.h"
@@ -828,4 +829,19 @@ TEST_F(DecoderSet, GrabFrameCopiesOrScalesTheDecodedPicture) {
     EXPECT_EQ(scaled.GetWidth(), 16);
     EXPECT_EQ(std::abs(scaled.GetHeight()), 2);
     EXPECT_EQ(scaled.GetDepth(), 32);
+}
+
+TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
+    AddFactory("A", Opens());
+    CWinDecoders set;
+    EXPECT_EQ(CodeOf([&] { set.Open(FileSpec("T:\\m\\none.png"), 0x40000, FileSpec(), false); }), -47004);
+    EXPECT_TRUE(shared_.log.empty());
+    set.Open(FileSpec("T:\\m\\a.avi"), 0x10000, FileSpec(), true);
+    EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
+    EXPECT_TRUE(Logged("A:DisableAudio"));
+    // No kind: the still open fails quietly and the media open runs instead.
+    set.Open(FileSpec("T:\\m\\b.avi"), 0, FileSpec(), false);
+    EXPECT_TRUE(Logged("A:Open T:\\m\\b.avi 1"));
+    EXPECT_NE(set.VideoDecoder(), nullptr);
+    EXPECT_EQ(set.StillDecoder(), nullptr);
 }
