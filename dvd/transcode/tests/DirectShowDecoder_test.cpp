@@ -3,6 +3,7 @@
 // on small files made by ffmpeg.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -631,12 +632,29 @@ dshow::HRESULT MakeFailingRecording(const com::GUID& iid, void** object) {
 struct ProgressLog {
     std::vector<std::pair<int32_t, int32_t>> calls;
     bool answer = true;
+    std::atomic<bool> asked{false};
 };
 bool LogProgress(void* context, int32_t done, int32_t total) {
     auto* log = static_cast<ProgressLog*>(context);
     log->calls.emplace_back(done, total);
+    log->asked = true;
     return log->answer;
 }
+
+// A sink whose writes wait (at most ten seconds) until the progress callback has been asked once, so
+// that a small source cannot complete before the split's first progress report.
+class ProgressGatedStream : public MemoryStream {
+public:
+    explicit ProgressGatedStream(const ProgressLog& log) : log_(log) {}
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override {
+        for (int i = 0; i < 1000 && !log_.asked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return MemoryStream::WriteAt(pos, buf, n, written);
+    }
+
+private:
+    const ProgressLog& log_;
+};
 
 class DSSplit : public DSDecoder {
 protected:
@@ -698,11 +716,11 @@ TEST_F(DSSplit, TaggedRecordingGoesThroughTwoDetaggers) {
 
 TEST_F(DSSplit, AProgressThatStopsAtOnceStillEndsAtOneHundred) {
     DirectShowDecoder decoder;
-    MemoryStream audio;
-    MemoryStream video;
-    double times[4] = {-1, -1, -1, -1};
     ProgressLog log;
     log.answer = false;
+    ProgressGatedStream audio(log);
+    ProgressGatedStream video(log);
+    double times[4] = {-1, -1, -1, -1};
     ASSERT_EQ(decoder.SplitToStreams(WinOf("show.mpg").c_str(), &audio, &video, &times[0], &times[1],
                                      &times[2], &times[3], LogProgress, &log),
               0);
