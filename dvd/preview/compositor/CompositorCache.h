@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+class KV_X;
 class WinFastCachePixmap;
 class WinGDIPIPixmap;
 class WinPIPixmap;
@@ -149,6 +150,10 @@ private:
     std::map<int32_t, std::unique_ptr<CompositorCache>> caches_;
     int32_t counter_ = 0;
 };
+
+// Decoder errors that leave a picture empty without complaint: -47001, -47003..-47005 and
+// -47008..-47010.
+bool IsQuietDecoderError(const KV_X& error);
 
 // The shadow jitter table: 50 words of the C library's generator, filled once per process by the
 // first cache item.
