@@ -17,90 +17,72 @@ namespace {
 
 using namespace TesmarCompositor;
 
-#define LINK(pgc, ep)                                                                                        \
-    "HLILayer = { Commands = [ Go = { components = { commandType = 3; specificCommand = 2147483647; "        \
-    "mainDestination = \"" pgc "\"; subDestination = \"" ep "\"; }; } ]; };"
+// A highlight layer whose one command links to the chain's entry point.
+std::string Link(const std::string& pgc, const std::string& entryPoint) {
+    return "HLILayer = { Commands = [ Go = { components = { commandType = 3; specificCommand = 2147483647; "
+           "mainDestination = \"" +
+           pgc + "\"; subDestination = \"" + entryPoint + "\"; }; } ]; };";
+}
+
+// A button with its bounds (left, top, right, bottom as fractions of the canvas) and more fields.
+std::string Item(const std::string& name, const std::string& bounds, const std::string& rest) {
+    return name + " = { Bounds = { " + bounds + " }; " + rest + " }";
+}
+
+const char kThumb[] = "ThumbLayer = { On = true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; }; ";
+const char kWhole[] = "Left = 0.0; Top = 0.0; Right = 1.0; Bottom = 1.0;";
+
+// A chain whose video is one segment of the session file.
+std::string Chain(const std::string& name, const std::string& sessionFile) {
+    return name +
+           " = { track = [ Avid = { trackType = \"VIDEO\"; Stream = [ Aseg = { pgcRelativePlayTime = " +
+           "1.0; sfReference = \"" + sessionFile + "\"; } ]; } ]; }";
+}
 
 // On a 720 x 480 canvas (menu S): A (144 x 96 at (72, 48)) links to P's entry point E1 (5 s into P,
 // whose video is stream 224 of V from 0.5 s); B has a thumbnail but no commands; C links to E0; D
-// links to E0 with an alpha mask from stream 9 of Mk; E links to the menu N, F to the menu R.
-// N holds a 36 x 36 and a 72 x 48 button linked to P; R's one button covers the canvas and links
+// links to E0 with an alpha mask from stream 9 of Mk; E links to the menu N, F to the menu R; G
+// links to X, whose video names a session file the project does not have. N holds a 36 x 36 and
+// a 72 x 48 button linked to P and a 360 x 240 text; R's one button covers the canvas and links
 // back to R.
-const char kThumbProject[] =
-    "DR = { sessionFiles = { "
-    "S = { SFType = 1; menu = { MenuItems = [ Bg = { Bounds = { Right = 1.0; Bottom = 1.0; }; }, "
-    "A = { Bounds = { Left = 0.1; Top = 0.1; Right = 0.3; Bottom = 0.3; }; ThumbLayer = { On = true; "
-    "ThumbRect = { Right = 1.0; Bottom = 1.0; }; "
-    "StreamPos = 1.5; }; " LINK(
-        "P",
-        "E1") " }, "
-              "B = { Bounds = { Left = 0.5; Top = 0.5; Right = 0.6; Bottom = 0.6; }; ThumbLayer = { On = "
-              "true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; }; }, "
-              "C = { Bounds = { Left = 0.5; Top = 0.1; Right = 0.7; Bottom = 0.3; }; ThumbLayer = { On = "
-              "true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; }; " LINK(
-                  "P",
-                  "E0") " }, "
-                        "D = { Bounds = { Left = 0.1; Top = 0.5; Right = 0.3; Bottom = 0.7; }; ThumbLayer = "
-                        "{ On = true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; "
-                        "AlphaMask = { On = true; Stream = { SFRef = \"Mk\"; StreamID = 9; }; }; }; " LINK(
-                            "P",
-                            "E0") " }, "
-                                  "E = { Bounds = { Left = 0.7; Top = 0.7; Right = 0.95; Bottom = 0.95; }; "
-                                  "ThumbLayer = { On = true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; "
-                                  "}; " LINK(
-                                      "Q",
-                                      "") " }, "
-                                          "F = { Bounds = { Left = 0.7; Top = 0.4; Right = 0.95; Bottom = "
-                                          "0.65; }; ThumbLayer = { On = true; ThumbRect = { Right = 1.0; "
-                                          "Bottom = 1.0; }; }; " LINK(
-                                              "Rp",
-                                              "") " } ]; }; }; "
-                                                  "V = { SFType = 0; }; "
-                                                  "N = { SFType = 1; menu = { MenuItems = [ Bg = { Bounds = "
-                                                  "{ Right = 1.0; Bottom = 1.0; }; ImageLayer = { "
-                                                  "Stream = { SFRef = \"W\"; StreamID = 3; }; }; ThumbLayer "
-                                                  "= { StreamPos = 2.0; }; }, "
-                                                  "K = { Bounds = { Left = 0.1; Top = 0.1; Right = 0.15; "
-                                                  "Bottom = 0.175; }; " LINK(
-                                                      "P",
-                                                      "E0") " }, "
-                                                            "L = { Bounds = { Left = 0.5; Top = 0.5; Right = "
-                                                            "0.6; Bottom = 0.6; }; " LINK(
-                                                                "P",
-                                                                "E0") " } ]; }; }; "
-                                                                      "R = { SFType = 1; menu = { MenuItems "
-                                                                      "= [ Bg = { Bounds = { Right = 1.0; "
-                                                                      "Bottom = 1.0; }; ImageLayer = { "
-                                                                      "Stream = { SFRef = \"Wr\"; StreamID = "
-                                                                      "4; }; }; }, "
-                                                                      "Z = { Bounds = { Right = 1.0; Bottom "
-                                                                      "= 1.0; }; " LINK(
-                                                                          "Rp",
-                                                                          "") " } ]; }; }; }; "
-                                                                              "PGC = [ P = { entryPoint = [ "
-                                                                              "E0 = { }, E1 = { "
-                                                                              "pgcRelativeTime = 5.0; } ]; "
-                                                                              "track = [ Avid = { trackType "
-                                                                              "= "
-                                                                              "\"VIDEO\"; Stream = [ Aseg = "
-                                                                              "{ pgcRelativeStartTime = 0.0; "
-                                                                              "pgcRelativePlayTime = 10.0; "
-                                                                              "sfReference = "
-                                                                              "\"V\"; streamID = 224; "
-                                                                              "esRelativeStart = 0.5; } ]; } "
-                                                                              "]; }, "
-                                                                              "Q = { track = [ Avid = { "
-                                                                              "trackType = \"VIDEO\"; Stream "
-                                                                              "= [ Aseg = { "
-                                                                              "pgcRelativePlayTime = 1.0; "
-                                                                              "sfReference = \"N\"; } ]; } "
-                                                                              "]; }, "
-                                                                              "Rp = { track = [ Avid = { "
-                                                                              "trackType = \"VIDEO\"; Stream "
-                                                                              "= [ Aseg = { "
-                                                                              "pgcRelativePlayTime = 1.0; "
-                                                                              "sfReference = \"R\"; } ]; } "
-                                                                              "]; } ]; }";
+std::string ThumbProject() {
+    const std::string s =
+        "S = { SFType = 1; menu = { MenuItems = [ " + Item("Bg", kWhole, "") + ", " +
+        Item("A", "Left = 0.1; Top = 0.1; Right = 0.3; Bottom = 0.3;",
+             "ThumbLayer = { On = true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; StreamPos = 1.5; }; " +
+                 Link("P", "E1")) +
+        ", " + Item("B", "Left = 0.5; Top = 0.5; Right = 0.6; Bottom = 0.6;", kThumb) + ", " +
+        Item("C", "Left = 0.5; Top = 0.1; Right = 0.7; Bottom = 0.3;", kThumb + Link("P", "E0")) + ", " +
+        Item("D", "Left = 0.1; Top = 0.5; Right = 0.3; Bottom = 0.7;",
+             "ThumbLayer = { On = true; ThumbRect = { Right = 1.0; Bottom = 1.0; }; AlphaMask = { On = true; "
+             "Stream = { SFRef = \"Mk\"; StreamID = 9; }; }; }; " +
+                 Link("P", "E0")) +
+        ", " + Item("E", "Left = 0.7; Top = 0.7; Right = 0.95; Bottom = 0.95;", kThumb + Link("Q", "")) +
+        ", " + Item("F", "Left = 0.7; Top = 0.4; Right = 0.95; Bottom = 0.65;", kThumb + Link("Rp", "")) +
+        ", " + Item("G", "Left = 0.4; Top = 0.8; Right = 0.5; Bottom = 0.9;", kThumb + Link("X", "")) +
+        " ]; }; }; ";
+    const std::string n =
+        "N = { SFType = 1; menu = { MenuItems = [ " +
+        Item("Bg", kWhole,
+             "ImageLayer = { Stream = { SFRef = \"W\"; StreamID = 3; }; }; ThumbLayer = { StreamPos = 2.0; "
+             "};") +
+        ", " + Item("K", "Left = 0.1; Top = 0.1; Right = 0.15; Bottom = 0.175;", Link("P", "E0")) + ", " +
+        Item("L", "Left = 0.5; Top = 0.5; Right = 0.6; Bottom = 0.6;", Link("P", "E0")) + ", " +
+        Item("T", "Left = 0.0; Top = 0.5; Right = 0.5; Bottom = 1.0;",
+             "TextLayer = { On = true; Text = \"Go\"; };") +
+        " ]; }; }; ";
+    const std::string r =
+        "R = { SFType = 1; menu = { MenuItems = [ " +
+        Item("Bg", kWhole, "ImageLayer = { Stream = { SFRef = \"Wr\"; StreamID = 4; }; };") + ", " +
+        Item("Z", kWhole, Link("Rp", "")) + " ]; }; }; ";
+    const std::string p =
+        "P = { entryPoint = [ E0 = { }, E1 = { pgcRelativeTime = 5.0; } ]; track = [ Avid = { trackType = "
+        "\"VIDEO\"; Stream = [ Aseg = { pgcRelativeStartTime = 0.0; pgcRelativePlayTime = 10.0; sfReference "
+        "= "
+        "\"V\"; streamID = 224; esRelativeStart = 0.5; } ]; } ]; }";
+    return "DR = { sessionFiles = { " + s + "V = { SFType = 0; }; " + n + r + "}; PGC = [ " + p + ", " +
+           Chain("Q", "N") + ", " + Chain("Rp", "R") + ", " + Chain("X", "Gone") + " ]; }";
+}
 
 struct Retrieval {
     std::string file;
@@ -122,7 +104,7 @@ class ButtonThumbnailTest : public menutest::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        project_ = roottest::ParseTree(kThumbProject);
+        project_ = roottest::ParseTree(ThumbProject());
         ASSERT_TRUE(project_);
         AVTreeMultiNode* root = project_->AsMultiNode();
         AVUndo::SetChildFactory(root, DravelCore::DREditorBase::kSchema.GetChildFactory());
@@ -179,6 +161,15 @@ TEST_F(ButtonThumbnailTest, AButtonWithoutCommandsHasNoThumbnail) {
     EXPECT_TRUE(retrievals_.empty());
     EXPECT_FALSE(b->HasThumbSource());
     EXPECT_TRUE(bot_.Named("DrawPixmap").empty());
+}
+
+TEST_F(ButtonThumbnailTest, ALinkToAMissingSessionFileHasNoThumbnail) {
+    MenuItem* g = Button("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->LoadThumbnail(g->GetThumbCache()));
+    g->DrawThumbLayer();
+    EXPECT_TRUE(retrievals_.empty());
+    EXPECT_FALSE(g->HasThumbSource());
 }
 
 TEST_F(ButtonThumbnailTest, ALinkedStreamGivesAHalfSizeFrameAtTheEntryPoint) {
@@ -278,7 +269,15 @@ TEST_F(ButtonThumbnailTest, AMiniatureLeavesOutButtonsBelowTenPixels) {
     e->DrawMenuMiniature("N", cache, PixelRect{0, 0, 180, 120}, 1);
     ASSERT_EQ(retrievals_.size(), 1u);
     EXPECT_EQ(retrievals_[0].file, "V");
-    EXPECT_DOUBLE_EQ(retrievals_[0].time, 0.5);
+    EXPECT_DOUBLE_EQ(retrievals_[0].time,
+                     0.5); // T's text at its 90 x 60 place, the text scaled as 180 x 120 is to 720 x 540.
+    const std::vector<menutest::BotCall> texts = bot_.Named("DrawTextSimple");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, u"Go");
+    EXPECT_EQ(texts[0].rect, (PixelRect{0, 0, 90, 60}));
+    EXPECT_DOUBLE_EQ(texts[0].scaleX, 180 * 0.001388888888888889);
+    EXPECT_DOUBLE_EQ(texts[0].scaleY, 120 * 0.001851851851851852);
+    EXPECT_TRUE(texts[0].shadow.has_value());
 }
 
 TEST_F(ButtonThumbnailTest, AMenuLinkShowsItsBackgroundWithItsButtons) {
