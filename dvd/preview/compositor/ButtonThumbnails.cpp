@@ -290,27 +290,15 @@ void MenuItem::DrawMenuLinkThumbnail(const std::string& sessionFile, CompositorC
 
 void MenuItem::DrawMiniatureText(MenuCore::MenuItemEditor& item, WinPIPixmap* picture, const PixelRect& place,
                                  const PixelRect& target) {
-    CompositorMgr* manager = CompositorMgr::Instance();
-    if (!picture || !renderBot || !manager) return;
+    if (!picture || !renderBot) return;
     std::unique_ptr<WinGDIPIPixmap> pixmap = CreateCompositorPixmap(place.width, place.height, 32);
     if (!pixmap) ThrowKVErr(kErrOutOfMemory);
     MenuCore::TextLayerEditor layer;
     item.GetTextLayer(layer);
-    CompositorPixmapContext* context = manager->NewPixmapContext(pixmap.get(), false);
-    try {
-        renderBot->Clear(context, RenderColour{0, 0, 0, 0});
-        renderBot->SetTextScale(kTextScaleWidth * target.width, kTextScaleHeight * target.height);
-        const ShadowParams shadow = ReadShadowParams(place.width, place.height);
-        renderBot->DrawTextSimple(context, layer.GetText(), PixelRect{0, 0, place.width, place.height},
-                                  int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)), &shadow,
-                                  float(index));
-    } catch (...) {
-        renderBot->SetTextScale(1.0, 1.0);
-        manager->DeleteContext(context);
-        throw;
-    }
-    renderBot->SetTextScale(1.0, 1.0);
-    manager->DeleteContext(context);
+    DrawTextOnPixmap(pixmap.get(), layer.GetText(),
+                     int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)),
+                     kTextScaleWidth * target.width, kTextScaleHeight * target.height,
+                     ReadShadowParams(place.width, place.height));
     picture->Draw(pixmap.get(), place, PixelRect{0, 0, place.width, place.height}, 0);
 }
 

@@ -391,6 +391,26 @@ void CacheItem::PictureToHalfSource(CompositorCache* cache) {
     cache->SetSource(source.release());
 }
 
+void CacheItem::DrawTextOnPixmap(WinGDIPIPixmap* pixmap, const std::u16string& text, int32_t alignment,
+                                 double scaleX, double scaleY, const ShadowParams& shadow) {
+    if (!pixmap || !renderBot) return;
+    CompositorMgr* manager = CompositorMgr::Instance();
+    if (!manager) ThrowKVErr(kErrOutOfMemory);
+    CompositorPixmapContext* context = manager->NewPixmapContext(pixmap, false);
+    try {
+        renderBot->Clear(context, RenderColour{0, 0, 0, 0});
+        renderBot->SetTextScale(scaleX, scaleY);
+        renderBot->DrawTextSimple(context, text, PixelRect{0, 0, pixmap->GetWidth(), pixmap->GetHeight()},
+                                  alignment, &shadow, float(index));
+    } catch (...) {
+        renderBot->SetTextScale(1.0, 1.0);
+        manager->DeleteContext(context);
+        throw;
+    }
+    renderBot->SetTextScale(1.0, 1.0);
+    manager->DeleteContext(context);
+}
+
 void CacheItem::BuildFastAtItemSize(CompositorCache* cache, const PixelRect* rect) {
     if (!cache || !compositor || !compositor->GetContext()) return;
     PixelPoint size = ItemPictureSize();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class KV_X;
 class WinFastCachePixmap;
@@ -134,6 +135,11 @@ public:
     // A shadow whose pixmap would exceed 16384 pixels a side is left out. KV_X ('KVer', 1) when
     // the canvas is missing; std::bad_cast when the canvas is not a GDI+ pixmap.
     void RenderWithShadow(CompositorCache* cache, const PixelRect* rect);
+    // Clears the pixmap to transparent through a context of its own and draws the text into its
+    // whole rectangle with the shadow, the bot's text scale set for the drawing and back to (1, 1)
+    // after. Nothing without a bot; KV_X ('KVer', 1) without a compositor manager.
+    void DrawTextOnPixmap(WinGDIPIPixmap* pixmap, const std::u16string& text, int32_t alignment,
+                          double scaleX, double scaleY, const ShadowParams& shadow);
     // The project's default shadow (defaults when missing; NaN and out-of-range values held to
     // their ranges) with the shadow rectangle for a canvas of the size.
     ShadowParams ReadShadowParams(int32_t canvasWidth, int32_t canvasHeight);

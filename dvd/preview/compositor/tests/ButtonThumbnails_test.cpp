@@ -104,14 +104,8 @@ class ButtonThumbnailTest : public menutest::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        project_ = roottest::ParseTree(ThumbProject());
-        ASSERT_TRUE(project_);
-        AVTreeMultiNode* root = project_->AsMultiNode();
-        AVUndo::SetChildFactory(root, DravelCore::DREditorBase::kSchema.GetChildFactory());
-        menu_ = MenuCore::MenuEditor(EditorLocator{roottest::NodeAt(project_, {"sessionFiles", "S", "menu"}),
-                                                   root, accessor_, nullptr});
-        pgc_ = PGCEditor(EditorLocator{roottest::NodeAt(project_, {"PGC", "P"}), root, accessor_, nullptr});
-        ASSERT_TRUE(menu_.IsValid());
+        LoadSessionProject(ThumbProject());
+        if (HasFatalFailure()) return;
         compositor_->SetSize(720, 480);
         compositor_->SetMenu(menu_, pgc_, true, true);
         // Frames: 288 x 192 of V, 720 x 480 backgrounds, a 2 x 2 mask with four alphas.
