@@ -2,25 +2,16 @@
 // linked to its own entry point of a chain. "cold" makes every thumbnail (frame retrieval from a
 // 720 x 480 frame source, half-size source, fast bitmap); "warm" repaints with every thumbnail
 // kept, which should cost about one blit per button.
-#include "dvd/model/DREditor.h"
-#include "dvd/model/EditorPrototypes.h"
+#include "bench/BenchMenu.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/preview/compositor/CompositorMgr.h"
-#include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/EditorMacros.h"
-#include "dvd/tree/AVTree.h"
-#include "dvd/tree/formats/TreeText.h"
-#include "dvd/tree/undo/AVUndoAccessor.h"
-#include "dvd/tree/undo/TreeCache.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -51,33 +42,15 @@ std::string ThumbnailProject() {
            "pgcRelativePlayTime = 60.0; sfReference = \"V\"; streamID = 224; } ]; } ]; } ]; }";
 }
 
-struct ThumbnailBench {
-    NodePtr project;
-    NodePtr undo{new AVTree(InternName("Undo"))};
-    AVUndoAccessor accessor{undo.Get()};
+struct ThumbnailBench : MenuBenchBase {
     MenuCore::MenuEditor menu;
     PGCEditor pgc;
-    std::unique_ptr<TesmarCompositor::CompositorMgr> manager;
-    TesmarCompositor::MenuCompositor* compositor = nullptr;
     int64_t frames = 0;
 
-    ThumbnailBench() {
-        static const bool registered = [] {
-            RegisterProjectEditorPrototypes();
-            return true;
-        }();
-        (void)registered;
-        std::istringstream in(ThumbnailProject());
-        project = NodePtr(ParseAVTreeText(in));
-        AVTreeMultiNode* root = project->AsMultiNode();
-        AVUndo::SetChildFactory(root, DravelCore::DREditorBase::kSchema.GetChildFactory());
-        DREditor editor(root, accessor);
+    ThumbnailBench() : MenuBenchBase(ThumbnailProject()) {
+        DREditor editor(Root(), accessor);
         editor.GetSessionFileByName("S").GetMenu(menu);
         pgc = editor.GetPGCByName("P");
-        manager = std::make_unique<TesmarCompositor::CompositorMgr>();
-        manager->Initialize();
-        compositor = manager->GetCompositor(manager->NewCompositor(TesmarCompositor::kCompositorPlain));
-        compositor->SetSize(720, 480);
         // Stands in for the decoders: a grey 720 x 480 frame.
         DREditorMacros::SetFrameSource([this](const std::string&, uint32_t, double, WinPIPixmap* target) {
             ++frames;
