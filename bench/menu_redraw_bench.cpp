@@ -2,21 +2,12 @@
 // drop shadow (blur 10): "cold" builds every item's picture and shadow; "one_changed" repaints after
 // one button's text changed (one picture rebuilt, eleven blits); "warm" repaints with every cache
 // full, which should cost about one blit per item.
-#include "dvd/model/DREditor.h"
-#include "dvd/model/EditorPrototypes.h"
+#include "bench/BenchMenu.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/preview/compositor/CompositorMgr.h"
-#include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/tree/AVTree.h"
-#include "dvd/tree/formats/TreeText.h"
-#include "dvd/tree/undo/AVUndoAccessor.h"
-#include "dvd/tree/undo/TreeCache.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -39,33 +30,16 @@ std::string MenuProject() {
            items + " ]; }; P = { }; }";
 }
 
-struct MenuBench {
-    NodePtr project;
-    NodePtr undo{new AVTree(InternName("Undo"))};
-    AVUndoAccessor accessor{undo.Get()};
+struct MenuBench : MenuBenchBase {
     MenuCore::MenuEditor menu;
     PGCEditor pgc;
-    std::unique_ptr<TesmarCompositor::CompositorMgr> manager;
-    TesmarCompositor::MenuCompositor* compositor = nullptr;
 
-    MenuBench() {
-        static const bool registered = [] {
-            RegisterProjectEditorPrototypes();
-            return true;
-        }();
-        (void)registered;
-        std::istringstream in(MenuProject());
-        project = NodePtr(ParseAVTreeText(in));
-        AVTreeMultiNode* root = project->AsMultiNode();
-        AVUndo::SetChildFactory(root, DravelCore::DREditorBase::kSchema.GetChildFactory());
+    MenuBench() : MenuBenchBase(MenuProject()) {
+        AVTreeMultiNode* root = Root();
         AVTreeMultiNode* menuNode = root->AsTree()->Find("M")->AsMultiNode();
         AVTreeMultiNode* pgcNode = root->AsTree()->Find("P")->AsMultiNode();
         menu = MenuCore::MenuEditor(EditorLocator{menuNode, root, accessor, nullptr});
         pgc = PGCEditor(EditorLocator{pgcNode, root, accessor, nullptr});
-        manager = std::make_unique<TesmarCompositor::CompositorMgr>();
-        manager->Initialize();
-        compositor = manager->GetCompositor(manager->NewCompositor(TesmarCompositor::kCompositorPlain));
-        compositor->SetSize(720, 480);
     }
     void Bind() { compositor->SetMenu(menu, pgc, true, true); }
 };

@@ -32,12 +32,6 @@ constexpr int32_t kDefaultCanvasSide = 720;
 
 int32_t gJitter[kJitterWords] = {};
 
-// Decoder errors that leave a layer empty without complaint.
-bool IsQuietDecoderError(const KV_X& error) {
-    const int32_t code = error.GetError();
-    return code == -47001 || (code >= -47005 && code <= -47003) || (code >= -47010 && code <= -47008);
-}
-
 // A memory row of a pixmap by picture row (row 0 the top of the picture).
 uint8_t* PictureRow(WinPIPixmap* pixmap, int32_t row) {
     const int32_t memoryRow = pixmap->IsTopDown() ? row : pixmap->GetHeight() - 1 - row;
@@ -54,6 +48,11 @@ std::unique_ptr<WinGDIPIPixmap> NewGdiPixmap(int32_t width, int32_t height, int3
 }
 
 } // namespace
+
+bool IsQuietDecoderError(const KV_X& error) {
+    const int32_t code = error.GetError();
+    return code == -47001 || (code >= -47005 && code <= -47003) || (code >= -47010 && code <= -47008);
+}
 
 const int32_t* ShadowJitterTable() {
     return gJitter;
@@ -390,6 +389,26 @@ void CacheItem::PictureToHalfSource(CompositorCache* cache) {
         }
     }
     cache->SetSource(source.release());
+}
+
+void CacheItem::DrawTextOnPixmap(WinGDIPIPixmap* pixmap, const std::u16string& text, int32_t alignment,
+                                 double scaleX, double scaleY, const ShadowParams& shadow) {
+    if (!pixmap || !renderBot) return;
+    CompositorMgr* manager = CompositorMgr::Instance();
+    if (!manager) ThrowKVErr(kErrOutOfMemory);
+    CompositorPixmapContext* context = manager->NewPixmapContext(pixmap, false);
+    try {
+        renderBot->Clear(context, RenderColour{0, 0, 0, 0});
+        renderBot->SetTextScale(scaleX, scaleY);
+        renderBot->DrawTextSimple(context, text, PixelRect{0, 0, pixmap->GetWidth(), pixmap->GetHeight()},
+                                  alignment, &shadow, float(index));
+    } catch (...) {
+        renderBot->SetTextScale(1.0, 1.0);
+        manager->DeleteContext(context);
+        throw;
+    }
+    renderBot->SetTextScale(1.0, 1.0);
+    manager->DeleteContext(context);
 }
 
 void CacheItem::BuildFastAtItemSize(CompositorCache* cache, const PixelRect* rect) {

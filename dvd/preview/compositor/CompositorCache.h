@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
+class KV_X;
 class WinFastCachePixmap;
 class WinGDIPIPixmap;
 class WinPIPixmap;
@@ -133,6 +135,11 @@ public:
     // A shadow whose pixmap would exceed 16384 pixels a side is left out. KV_X ('KVer', 1) when
     // the canvas is missing; std::bad_cast when the canvas is not a GDI+ pixmap.
     void RenderWithShadow(CompositorCache* cache, const PixelRect* rect);
+    // Clears the pixmap to transparent through a context of its own and draws the text into its
+    // whole rectangle with the shadow, the bot's text scale set for the drawing and back to (1, 1)
+    // after. Nothing without a bot; KV_X ('KVer', 1) without a compositor manager.
+    void DrawTextOnPixmap(WinGDIPIPixmap* pixmap, const std::u16string& text, int32_t alignment,
+                          double scaleX, double scaleY, const ShadowParams& shadow);
     // The project's default shadow (defaults when missing; NaN and out-of-range values held to
     // their ranges) with the shadow rectangle for a canvas of the size.
     ShadowParams ReadShadowParams(int32_t canvasWidth, int32_t canvasHeight);
@@ -149,6 +156,10 @@ private:
     std::map<int32_t, std::unique_ptr<CompositorCache>> caches_;
     int32_t counter_ = 0;
 };
+
+// Decoder errors that leave a picture empty without complaint: -47001, -47003..-47005 and
+// -47008..-47010.
+bool IsQuietDecoderError(const KV_X& error);
 
 // The shadow jitter table: 50 words of the C library's generator, filled once per process by the
 // first cache item.

@@ -157,26 +157,13 @@ void TextItem::RenderText(CompositorCache* cache) {
     const PixelPoint size = ItemPictureSize();
     if (size.x <= 0 || size.y <= 0) return;
     std::unique_ptr<WinGDIPIPixmap> pixmap = CreateCompositorPixmap(size.x, size.y, 32);
-    CompositorMgr* manager = CompositorMgr::Instance();
-    if (!pixmap || !manager) ThrowKVErr(kErrOutOfMemory);
-    CompositorPixmapContext* context = manager->NewPixmapContext(pixmap.get(), false);
-    try {
-        renderBot->Clear(context, RenderColour{0, 0, 0, 0});
-        renderBot->SetTextScale(compositor->GetWidth() / kTextReferenceWidth,
-                                compositor->GetHeight() / kTextReferenceHeight);
-        MenuCore::TextLayerEditor layer;
-        menuItem.GetTextLayer(layer);
-        const ShadowParams shadow = ReadShadowParams(size.x, size.y);
-        renderBot->DrawTextSimple(context, renderedText_, PixelRect{0, 0, size.x, size.y},
-                                  int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)), &shadow,
-                                  float(index));
-    } catch (...) {
-        renderBot->SetTextScale(1.0, 1.0);
-        manager->DeleteContext(context);
-        throw;
-    }
-    renderBot->SetTextScale(1.0, 1.0);
-    manager->DeleteContext(context);
+    if (!pixmap) ThrowKVErr(kErrOutOfMemory);
+    MenuCore::TextLayerEditor layer;
+    menuItem.GetTextLayer(layer);
+    DrawTextOnPixmap(pixmap.get(), renderedText_,
+                     int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)),
+                     compositor->GetWidth() / kTextReferenceWidth,
+                     compositor->GetHeight() / kTextReferenceHeight, ReadShadowParams(size.x, size.y));
     cache->SetSource(pixmap.release());
     RenderWithShadow(cache, nullptr);
 }

@@ -368,13 +368,6 @@ void MenuItem::DrawImageLayer() {
     DrawCache(imageCache_, index != 0, FloatRect{}, true);
 }
 
-void MenuItem::DrawThumbLayer() {
-    if (!menuItem.IsThumbLayerOn() || !compositor) return;
-    UpdateLayerRectForCanvas(kLayerThumb, compositor->GetWidth(), compositor->GetHeight());
-    if (thumbCache_->GetSource() && !thumbCache_->GetFastBitmap()) BuildFastAtItemSize(thumbCache_, nullptr);
-    DrawCache(thumbCache_, false, FloatRect{}, true);
-}
-
 void MenuItem::DrawSubpictureLayer() {
     if (!menuItem.IsSubpictureLayerOn() || !compositor) return;
     UpdateLayerRectForCanvas(kLayerSubpicture, compositor->GetWidth(), compositor->GetHeight());

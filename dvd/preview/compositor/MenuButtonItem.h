@@ -9,6 +9,11 @@
 #include <string>
 
 class PIPixmap;
+class WinPIPixmap;
+namespace MenuCore {
+class AlphaMaskEditor;
+class MenuItemEditor;
+} // namespace MenuCore
 
 namespace TesmarCompositor {
 
@@ -78,8 +83,30 @@ public:
     void SetThumbPicture(WinPIPixmap* pixmap);
     virtual void DrawContent();
     virtual void DrawImageLayer();
-    // Draws what the thumbnail cache holds; making thumbnails is the thumbnail code's.
+    // Draws the thumbnail layer. A relinked button takes over the finished thumbnail of the first
+    // other button already showing the new target (or starts its own anew); an empty cache is
+    // filled by LoadThumbnail. The fast bitmap is blitted while it is within a pixel of the
+    // layer's size; otherwise the source is drawn scaled.
     virtual void DrawThumbLayer();
+    // Fills the cache from the stream the first command links to (the frame at the thumb layer's
+    // position plus the link's offset, with the layer's alpha mask), or, for a link to a menu,
+    // with a miniature of that menu; then its half-size source and fast bitmap. False without a
+    // link or a session file of the link's name, or after a quiet decoder error.
+    virtual bool LoadThumbnail(CompositorCache* cache);
+    // The alpha bytes of the 32-bit frame at 0 of the mask's stream, as the cache's 8-bit
+    // grey-ramp mask. False for an unbound item or mask, a frame that is not 32-bit, or after a
+    // quiet decoder error; other decoder errors pass on.
+    bool LoadAlphaMask(MenuCore::AlphaMaskEditor& mask, CompositorCache* cache);
+    // Draws the buttons of the menu in the session file onto the cache's picture, scaled from the
+    // canvas into the target: texts, linked frames, and linked menus as nested miniatures (depth
+    // counts the nesting; deeper than a fixed limit draws nothing). Items that would come out
+    // below 10 x 10 pixels are left out.
+    void DrawMenuMiniature(const std::string& sessionFile, CompositorCache* cache, const PixelRect& target,
+                           int32_t depth);
+    // The linked menu's background frame into the target of the cache's picture, then its
+    // miniature over it.
+    void DrawMenuLinkThumbnail(const std::string& sessionFile, CompositorCache* cache,
+                               const PixelRect& target, int32_t depth);
     virtual void DrawSubpictureLayer();
     virtual void DrawButtonNumber();
     virtual void DrawFrame();
@@ -105,6 +132,10 @@ protected:
     std::string linkTarget_;
 
 private:
+    // The item's text drawn for a miniature into the place on the picture, the text scaled as the
+    // target's share of a 720 x 540 canvas.
+    void DrawMiniatureText(MenuCore::MenuItemEditor& item, WinPIPixmap* picture, const PixelRect& place,
+                           const PixelRect& target);
     // Watches the entry point the button links to, when the project has it.
     void WatchLinkTarget();
     TesmarSurface::PiFont numberFont_{std::string("Arial"), 11, 1, 0};

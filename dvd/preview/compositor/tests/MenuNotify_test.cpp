@@ -59,15 +59,8 @@ class MenuNotifyTest : public menutest::MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        project_ = roottest::ParseTree(kNotifyProject);
-        ASSERT_TRUE(project_);
-        AVTreeMultiNode* root = project_->AsMultiNode();
-        AVUndo::SetChildFactory(root, DravelCore::DREditorBase::kSchema.GetChildFactory());
-        menu_ = MenuCore::MenuEditor(EditorLocator{roottest::NodeAt(project_, {"sessionFiles", "S", "menu"}),
-                                                   root, accessor_, nullptr});
-        pgc_ = PGCEditor(EditorLocator{roottest::NodeAt(project_, {"PGC", "P"}), root, accessor_, nullptr});
-        ASSERT_TRUE(menu_.IsValid());
-        ASSERT_TRUE(pgc_.IsValid());
+        LoadSessionProject(kNotifyProject);
+        if (HasFatalFailure()) return;
         for (int32_t i = 0; i < 16; ++i) pgc_.SetPaletteEntry(i, 16, 128, 128);
         compositor_->SetSize(720, 480);
         compositor_->SetMenu(menu_, pgc_, true, true);

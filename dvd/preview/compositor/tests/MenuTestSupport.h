@@ -103,6 +103,19 @@ protected:
         menu_ = MenuCore::MenuEditor(EditorLocator{menuNode, root, accessor_, nullptr});
         pgc_ = PGCEditor(EditorLocator{pgcNode, root, accessor_, nullptr});
     }
+    // Parses a whole project text and binds the menu of the session file "S" and the PGC "P", where a
+    // project keeps them (so that the tree's notifications know their classes).
+    void LoadSessionProject(const std::string& text) {
+        project_ = roottest::ParseTree(text);
+        ASSERT_TRUE(project_);
+        AVTreeMultiNode* root = project_->AsMultiNode();
+        AVUndo::SetChildFactory(root, DravelCore::DREditorBase::kSchema.GetChildFactory());
+        menu_ = MenuCore::MenuEditor(EditorLocator{roottest::NodeAt(project_, {"sessionFiles", "S", "menu"}),
+                                                   root, accessor_, nullptr});
+        pgc_ = PGCEditor(EditorLocator{roottest::NodeAt(project_, {"PGC", "P"}), root, accessor_, nullptr});
+        ASSERT_TRUE(menu_.IsValid());
+        ASSERT_TRUE(pgc_.IsValid());
+    }
     DREditor Root() { return DREditor(project_->AsMultiNode(), accessor_); }
     static uint32_t PixelAt(WinPIPixmap* pixmap, int32_t x, int32_t y) {
         PixLock held(pixmap);
