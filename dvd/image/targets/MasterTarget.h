@@ -25,9 +25,10 @@ public:
     virtual void AnnounceSecondDisc() = 0;
     // Slot 3: nothing.
     virtual void Reserved();
+    // The package of the build.
+    DVD_DDPPackage* GetPackage() const noexcept { return package_; }
 
 protected:
-    DVD_DDPPackage* GetPackage() const noexcept { return package_; }
     // Closes the first disc and opens the second: Finalize; the package's current layer moves on by
     // one; AnnounceSecondDisc; the user is asked for the second disc ('DVer' -27205), which is then
     // prepared for the rest of the image (totalBytes - breakPos bytes, 2048-byte sectors) and

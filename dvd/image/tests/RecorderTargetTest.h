@@ -15,11 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 namespace recordertest {
+
+// The threads of this process now: a build that ended must leave none of its own behind.
+inline size_t ThreadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
 
 // A blank DVD-R in a DVD-R/-RW recorder that reads DVDs and writes DVD-R.
 inline qorvel::RecorderConfig BlankDvdR() {
