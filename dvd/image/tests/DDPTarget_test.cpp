@@ -11,10 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/files/FileSpec.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/targets/DDPTarget.h"
-#include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Command.h"
@@ -414,28 +412,17 @@ TEST_F(DDPTargetTest, TheTapesImageRecordsEqualTheFileTargetsImage) {
     ddptest::DDPScript doc;
     doc.SetDeviceSink(kDdpTapeTarget);
     doc.SetSectors(80);
-    DVD_DDPPackage package(nullptr);
-    Image::ImageScript script = doc.Script();
-    package.FillFromScript(script);
+    std::unique_ptr<DVD_DDPPackage> package = ddptest::FilledPackage(doc);
     block_device::device drive(Address(kDdpTapeTarget));
     std::vector<uint8_t> image;
     testing::internal::CaptureStdout();
     {
-        DDPTarget target(doc.Sink(), package, drive, nullptr, kDdpTestRing);
+        DDPTarget target(doc.Sink(), *package, drive, nullptr, kDdpTestRing);
         image = RunImage(target, 80, 0);
     }
     testing::internal::GetCapturedStdout();
 
-    // The same bytes through the image-file target.
-    {
-        FileSpec path("P:\\image.iso");
-        FileTarget file(Image::ImageSink(), path, 0, nullptr, kDdpTestRing);
-        file.BeginImage(int64_t(image.size()), 0, 2048);
-        file.Preroll(0, 0);
-        uint32_t written = 0;
-        EXPECT_EQ(file.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
-        file.EndImage();
-    }
+    const std::string file = FileImage(image, kDdpTestRing);
 
     // The records of MAIN.DAT: the third file, between the filemark after its HDR2 label and the next.
     const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
@@ -448,7 +435,7 @@ TEST_F(DDPTargetTest, TheTapesImageRecordsEqualTheFileTargetsImage) {
         std::ofstream out(records, std::ios::binary);
         for (size_t i = marks[6] + 1; i < marks[7]; ++i) out << tape[i].bytes;
     }
-    const std::string command = "cmp '" + (top_ / "image.iso").string() + "' '" + records + "'";
+    const std::string command = "cmp '" + file + "' '" + records + "'";
     int rc = -1;
     outsidetool::Run(command, &rc);
     EXPECT_EQ(rc, 0) << command;
@@ -482,9 +469,7 @@ TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
         ddptest::DDPScript doc;
         doc.SetDeviceSink(kDdpTapeTarget);
         doc.SetSectors(256);
-        DVD_DDPPackage package(nullptr);
-        Image::ImageScript script = doc.Script();
-        package.FillFromScript(script);
+        std::unique_ptr<DVD_DDPPackage> package = ddptest::FilledPackage(doc);
         block_device::device drive(Address(kDdpTapeTarget));
         const std::vector<uint8_t> image = Pattern(256 * 2048, 17);
         win32::QueueMessageBoxAnswer(win32::kIdCancel); // a prompt for another tape is declined
@@ -493,7 +478,7 @@ TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
         bool ended = false;
         testing::internal::CaptureStdout();
         {
-            DDPTarget target(doc.Sink(), package, drive, nullptr, kDdpTestRing);
+            DDPTarget target(doc.Sink(), *package, drive, nullptr, kDdpTestRing);
             try {
                 target.BeginImage(int64_t(image.size()), 0, 2048);
                 target.Preroll(0, 0);

@@ -3,9 +3,7 @@
 // image file), and failures of the recorder during the write.
 #include "dvd/image/targets/DVDRMasterTarget.h"
 
-#include "dvd/files/FileSpec.h"
 #include "dvd/image/ddp/DDPPackage.h"
-#include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
@@ -73,12 +71,8 @@ protected:
         qorvel::AddAdapter(adapter);
     }
 
-    // The package of the script as the imager fills it.
     static std::unique_ptr<DVD_DDPPackage> Package(ddptest::DDPScript& doc) {
-        auto package = std::make_unique<DVD_DDPPackage>(nullptr);
-        Image::ImageScript script = doc.Script();
-        package->FillFromScript(script);
-        return package;
+        return ddptest::FilledPackage(doc);
     }
 
     // Writes the image in pieces of 64 KiB one after another, as the image producers do; stops at the
@@ -110,17 +104,6 @@ protected:
         }
         if (result != 0) target.Abort();
         return result;
-    }
-
-    // The image through the image-file target; answers the file's path on the host.
-    std::string FileImage(const std::vector<uint8_t>& image) {
-        FileSpec path("P:\\image.iso");
-        FileTarget file(Image::ImageSink(), path, 0, nullptr, kMasterRing);
-        file.BeginImage(int64_t(image.size()), 0, 2048);
-        file.Preroll(0, 0);
-        EXPECT_EQ(WritePieces(file.GetStream(), image), 0);
-        file.EndImage();
-        return (top_ / "image.iso").string();
     }
 
     static std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -323,7 +306,7 @@ TEST_F(DVDRMasterTargetTest, TheLayerBreakContinuesTheImageOnASecondDisc) {
     EXPECT_EQ(qorvel::GetRecorderState(0, kMasterTarget).discStatus, 2);
 
     // Disc one's data, then disc two's, equal the image file byte for byte.
-    const std::string file = FileImage(image);
+    const std::string file = FileImage(image, kMasterRing);
     const std::string first = MediumPath("recorder-0-1.img");
     const std::string one = "cmp -n " + std::to_string(kFirst * 2048) + " '" + file + "' '" + first + "'";
     const std::string two = "cmp -i " + std::to_string(kFirst * 2048) + ":0 -n " +
