@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,12 +14,14 @@
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/targets/DDPTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Command.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/TapeDevice.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -136,17 +139,18 @@ private:
     block_device::device_address address_;
 };
 
-class DDPTargetTest : public devicetest::DeviceTestSim {
+// The recorder targets' fixture: no pauses, drive P: for the image file target.
+class DDPTargetTest : public recordertest::RecorderTargetTest {
 protected:
     void SetUp() override {
-        DeviceTestSim::SetUp();
+        RecorderTargetTest::SetUp();
         ANSITapeLabel::SetClock(&DdpLabelDay);
         win32::ResetMessageBoxes();
     }
     void TearDown() override {
         ANSITapeLabel::SetClock(nullptr);
         win32::ResetMessageBoxes();
-        DeviceTestSim::TearDown();
+        RecorderTargetTest::TearDown();
     }
 
     std::string TapePath() const { return MediumPath("tape-0-" + std::to_string(kDdpTapeTarget) + ".tape"); }
@@ -393,6 +397,125 @@ TEST_F(DDPTargetTest, RingMustHoldWholeBlocksOfSixteenSectors) {
         DDPTarget target(doc.Sink(), package, drive, nullptr, c.ring);
         EXPECT_EQ(Raised([&] { target.BeginImage(int64_t(c.sector) * 32, 0, c.sector); }).GetError(), c.code)
             << c.ring << " " << c.sector;
+    }
+}
+
+} // namespace ddp_target_test
+
+namespace ddp_target_test {
+
+using recordertest::ThreadCount;
+
+TEST_F(DDPTargetTest, TheTapesImageRecordsEqualTheFileTargetsImage) {
+    ASSERT_TRUE(outsidetool::InUsrBin("cmp")) << "cmp (diffutils) is missing";
+    AddTape(kDdpTapeTarget);
+    ddptest::DDPScript doc;
+    doc.SetDeviceSink(kDdpTapeTarget);
+    doc.SetSectors(80);
+    std::unique_ptr<DVD_DDPPackage> package = ddptest::FilledPackage(doc);
+    block_device::device drive(Address(kDdpTapeTarget));
+    std::vector<uint8_t> image;
+    testing::internal::CaptureStdout();
+    {
+        DDPTarget target(doc.Sink(), *package, drive, nullptr, kDdpTestRing);
+        image = RunImage(target, 80, 0);
+    }
+    testing::internal::GetCapturedStdout();
+
+    const std::string file = FileImage(image, kDdpTestRing);
+
+    // The records of MAIN.DAT: the third file, between the filemark after its HDR2 label and the next.
+    const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
+    std::vector<size_t> marks;
+    for (size_t i = 0; i < tape.size(); ++i)
+        if (tape[i].filemark) marks.push_back(i);
+    ASSERT_GE(marks.size(), 8u);
+    const std::string records = (top_ / "main.dat").string();
+    {
+        std::ofstream out(records, std::ios::binary);
+        for (size_t i = marks[6] + 1; i < marks[7]; ++i) out << tape[i].bytes;
+    }
+    const std::string command = "cmp '" + file + "' '" + records + "'";
+    int rc = -1;
+    outsidetool::Run(command, &rc);
+    EXPECT_EQ(rc, 0) << command;
+}
+
+// A tape that is full before the image ends, or write-protected: the build ends with an error
+// (never shown as done), nothing hangs, no mover is left, and what reached the tape is the image.
+TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
+    struct Case {
+        const char* name;
+        uint64_t capacity;
+        bool writeProtected;
+        int32_t result; // the build's error
+        size_t prompts; // for another tape
+    };
+    const Case cases[] = {
+        // The mover's write fails with the drive's VOLUME OVERFLOW (0D/00/02).
+        {"volume overflow", 6 * 32768, false, 0x0D0002, 0},
+        // The volume label is refused: the user is asked for another tape and declines.
+        {"write-protected", 0, true, -19012, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qorvel::Reset(); // a fresh drive and cartridge
+        qorvel::AddAdapter();
+        std::filesystem::remove(TapePath());
+        qorvel::TapeConfig config;
+        config.capacityBytes = c.capacity;
+        config.writeProtected = c.writeProtected;
+        AddTape(kDdpTapeTarget, config);
+        ddptest::DDPScript doc;
+        doc.SetDeviceSink(kDdpTapeTarget);
+        doc.SetSectors(256);
+        std::unique_ptr<DVD_DDPPackage> package = ddptest::FilledPackage(doc);
+        block_device::device drive(Address(kDdpTapeTarget));
+        const std::vector<uint8_t> image = Pattern(256 * 2048, 17);
+        win32::QueueMessageBoxAnswer(win32::kIdCancel); // a prompt for another tape is declined
+        const size_t threads = ThreadCount();
+        int32_t result = 0;
+        bool ended = false;
+        testing::internal::CaptureStdout();
+        {
+            DDPTarget target(doc.Sink(), *package, drive, nullptr, kDdpTestRing);
+            try {
+                target.BeginImage(int64_t(image.size()), 0, 2048);
+                target.Preroll(0, 0);
+                uint32_t written = 0;
+                result = target.GetStream()->Write(image.data(), uint32_t(image.size()), &written);
+                if (result == 0) {
+                    target.EndImage();
+                    ended = true;
+                }
+            } catch (const KV_X& error) {
+                result = error.GetError();
+            }
+            if (!ended) {
+                try {
+                    target.Abort();
+                } catch (const KV_X&) {
+                }
+            }
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(win32::MessageBoxCalls().size(), c.prompts);
+        EXPECT_EQ(ThreadCount(), threads);
+        // Every data record on the tape holds the image's bytes at its place.
+        const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
+        if (c.writeProtected) EXPECT_TRUE(tape.empty());
+        size_t at = 0;
+        for (size_t i = 22; i < tape.size() && !tape[i].filemark; ++i) {
+            EXPECT_TRUE(tape[i].bytes == AsText(image.data() + at, tape[i].bytes.size())) << i;
+            at += tape[i].bytes.size();
+        }
+        if (!c.writeProtected) {
+            EXPECT_GT(at, 0u); // the tape took a part of the image before it was full
+            EXPECT_LT(at, image.size());
+        }
+        win32::ResetMessageBoxes();
     }
 }
 

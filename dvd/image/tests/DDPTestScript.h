@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageEditors.h"
@@ -98,5 +100,13 @@ public:
     NodePtr undoRoot{new AVTree(InternName("Undo"))};
     AVUndoAccessor accessor{undoRoot.Get()};
 };
+
+// The package of the script as the imager fills it.
+inline std::unique_ptr<DVD_DDPPackage> FilledPackage(DDPScript& doc) {
+    auto package = std::make_unique<DVD_DDPPackage>(nullptr);
+    Image::ImageScript script = doc.Script();
+    package->FillFromScript(script);
+    return package;
+}
 
 } // namespace ddptest

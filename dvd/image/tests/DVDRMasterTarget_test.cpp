@@ -3,9 +3,7 @@
 // image file), and failures of the recorder during the write.
 #include "dvd/image/targets/DVDRMasterTarget.h"
 
-#include "dvd/files/FileSpec.h"
 #include "dvd/image/ddp/DDPPackage.h"
-#include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
@@ -73,12 +71,8 @@ protected:
         qorvel::AddAdapter(adapter);
     }
 
-    // The package of the script as the imager fills it.
     static std::unique_ptr<DVD_DDPPackage> Package(ddptest::DDPScript& doc) {
-        auto package = std::make_unique<DVD_DDPPackage>(nullptr);
-        Image::ImageScript script = doc.Script();
-        package->FillFromScript(script);
-        return package;
+        return ddptest::FilledPackage(doc);
     }
 
     // Writes the image in pieces of 64 KiB one after another, as the image producers do; stops at the
@@ -112,17 +106,6 @@ protected:
         return result;
     }
 
-    // The image through the image-file target; answers the file's path on the host.
-    std::string FileImage(const std::vector<uint8_t>& image) {
-        FileSpec path("P:\\image.iso");
-        FileTarget file(Image::ImageSink(), path, 0, nullptr, kMasterRing);
-        file.BeginImage(int64_t(image.size()), 0, 2048);
-        file.Preroll(0, 0);
-        EXPECT_EQ(WritePieces(file.GetStream(), image), 0);
-        file.EndImage();
-        return (top_ / "image.iso").string();
-    }
-
     static std::vector<uint8_t> FileBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -136,12 +119,7 @@ protected:
         return found;
     }
 
-    static size_t ThreadCount() {
-        size_t count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-            ++count;
-        return count;
-    }
+    static size_t ThreadCount() { return recordertest::ThreadCount(); }
 };
 
 // ---- Mastering information
@@ -328,7 +306,7 @@ TEST_F(DVDRMasterTargetTest, TheLayerBreakContinuesTheImageOnASecondDisc) {
     EXPECT_EQ(qorvel::GetRecorderState(0, kMasterTarget).discStatus, 2);
 
     // Disc one's data, then disc two's, equal the image file byte for byte.
-    const std::string file = FileImage(image);
+    const std::string file = FileImage(image, kMasterRing);
     const std::string first = MediumPath("recorder-0-1.img");
     const std::string one = "cmp -n " + std::to_string(kFirst * 2048) + " '" + file + "' '" + first + "'";
     const std::string two = "cmp -i " + std::to_string(kFirst * 2048) + ":0 -n " +
@@ -360,6 +338,39 @@ TEST_F(DVDRMasterTargetTest, ACancelAtTheSecondDiscPromptEndsTheWrite) {
     EXPECT_EQ(ThreadCount(), threads);
     std::vector<uint8_t> disc = FileBytes(MediumPath("recorder-0-1.img"));
     EXPECT_EQ(disc, std::vector<uint8_t>(image.begin(), image.begin() + 32 * 2048));
+}
+
+// The producer's stream in front of the recorder is a ring that takes data only in order: a
+// positioned write through the break stream is refused before the break, so it neither changes
+// discs nor reaches the recorder. The layer break of sequential writes is met on the recorder side
+// (the test above), once per build.
+TEST_F(DVDRMasterTargetTest, APositionedWriteIsRefusedByTheRingAndChangesNoDisc) {
+    AddRecorder(kMasterTarget, recordertest::BlankDvdR());
+    ddptest::DDPScript doc;
+    doc.SetTwoLayers(32, 64, false);
+    std::unique_ptr<DVD_DDPPackage> package = Package(doc);
+    std::unique_ptr<block_device::device> device = block_device::device::OpenDevice(Address(kMasterTarget));
+    const std::vector<uint8_t> image = Pattern(64 * 2048, 7);
+    const size_t threads = ThreadCount();
+    MasterStatus status;
+    {
+        DVDRMasterTarget target(doc.Sink(), *package, *device, &status, kMasterRing);
+        target.BeginImage(int64_t(image.size()), 32 * 2048, 2048);
+        target.Preroll(0, 0);
+        const std::vector<uint8_t> head(image.begin(), image.begin() + 16 * 2048);
+        ASSERT_EQ(WritePieces(target.GetStream(), head), 0);
+        uint32_t written = 1;
+        EXPECT_EQ(target.GetStream()->WriteAt(16 * 2048, image.data() + 16 * 2048, 32 * 2048, &written), -1);
+        EXPECT_EQ(written, 0u);
+        target.Abort();
+    }
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(std::count(status.codes.begin(), status.codes.end(), -1046), 0);
+    EXPECT_TRUE(win32::MessageBoxCalls().empty());
+    EXPECT_EQ(package->GetCurrentLayer(), 0);
+    const std::vector<uint8_t> disc = FileBytes(MediumPath("recorder-0-1.img"));
+    ASSERT_LE(disc.size(), 32u * 2048);
+    EXPECT_TRUE(std::equal(disc.begin(), disc.end(), image.begin()));
 }
 
 // ---- Failures of the recorder

@@ -3,7 +3,6 @@
 // recorder's command log and disc image show it.
 #include "dvd/image/targets/MtFujiTarget.h"
 
-#include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/image/targets/BreakStreams.h"
@@ -425,17 +424,9 @@ TEST_F(MtFujiTargetTest, RecordsABlankDvdRLikeTheImageFile) {
     EXPECT_LE(std::llabs(static_cast<long long>(timegm(&sent) - std::time(nullptr))), 120) << digits;
 
     // The same bytes through the image-file target; cmp compares the disc with the file.
-    FileSpec path("P:\\image.iso");
-    {
-        FileTarget file(Image::ImageSink(), path, 0, nullptr, kFujiRing);
-        file.BeginImage(int64_t(image.size()), 0, 2048);
-        file.Preroll(0, 0);
-        uint32_t written = 0;
-        ASSERT_EQ(file.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
-        file.EndImage();
-    }
-    const std::string command = "cmp -n " + std::to_string(image.size()) + " '" +
-                                (top_ / "image.iso").string() + "' '" + MediumPath("recorder-0-1.img") + "'";
+    const std::string file = FileImage(image, kFujiRing);
+    const std::string command =
+        "cmp -n " + std::to_string(image.size()) + " '" + file + "' '" + MediumPath("recorder-0-1.img") + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

@@ -8,6 +8,7 @@
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/image/tests/DDPTestScript.h"
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
@@ -442,6 +443,29 @@ TEST_F(OstrelCDTargetTest, AFailedBurnEndsTheBuildWithTheBurnError) {
     EXPECT_EQ(raised.GetError(), 6);
     // The worker stopped at the refused write and still closed track, session and medium.
     EXPECT_EQ(qorvel::GetLibraryTrace().writerCalls, "medium+ session+ track+ track- session- medium-");
+}
+
+// The recording library answering a negative HRESULT inside the burn worker (here: its (S)VCD file
+// system cannot be made): the build ends with the burn error, no worker thread stays, and nothing
+// reaches the disc.
+TEST_F(OstrelCDTargetTest, ANegativeResultOfTheLibraryEndsTheBuildWithTheBurnError) {
+    MakeTree(SvcdRows(false));
+    target_ = std::make_unique<OstrelSVCDTarget>(doc_.Sink(), FileSpec("W:\\out"), root_, *device_, &status_,
+                                                 kCdRing);
+    WriteFolder(Image());
+    com::RegisterInprocClass(CLSID_CdpVcdFileSysInterface, [](const com::GUID&, void** object) {
+        *object = nullptr;
+        return com::kEFail;
+    });
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++threads;
+    const KV_X raised = Raised([&] { target_->EndImage(); });
+    EXPECT_EQ(raised.GetDomain(), kDomainDVD);
+    EXPECT_EQ(raised.GetError(), 6);
+    EXPECT_LE(recordertest::ThreadCount(), threads);
+    EXPECT_TRUE(Disc().empty());
+    target_.reset();
 }
 
 // A status whose user cancels when the progress reaches `at`.

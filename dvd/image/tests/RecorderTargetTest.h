@@ -3,11 +3,15 @@
 // the message-box script emptied around each test.
 #pragma once
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
+#include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/Clock.h"
+#include "dvd/schemas/image/ImageSink.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/Process.h"
@@ -15,11 +19,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace recordertest {
+
+// The threads of this process now: a build that ended must leave none of its own behind.
+inline size_t ThreadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
 
 // A blank DVD-R in a DVD-R/-RW recorder that reads DVDs and writes DVD-R.
 inline qorvel::RecorderConfig BlankDvdR() {
@@ -62,6 +76,19 @@ protected:
         mt_fuji_recorder::SetRetryWaitLimit(retryLimit_);
         win32::ResetMessageBoxes();
         devicetest::DeviceTestSim::TearDown();
+    }
+
+    // The image through the image-file target as "P:\\image.iso", in one write; answers the file's
+    // path on the host.
+    std::string FileImage(const std::vector<uint8_t>& image, int32_t ringBytes) {
+        FileSpec path("P:\\image.iso");
+        FileTarget file(Image::ImageSink(), path, 0, nullptr, ringBytes);
+        file.BeginImage(int64_t(image.size()), 0, 2048);
+        file.Preroll(0, 0);
+        uint32_t written = 0;
+        EXPECT_EQ(file.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+        file.EndImage();
+        return (top_ / "image.iso").string();
     }
 
 private:
