@@ -214,20 +214,23 @@ function(corvane_test_flags target)
   endif()
 endfunction()
 
+# Leaks inside outside libraries that are not ours to free (cmake/lsan-suppressions.txt).
+set(CORVANE_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt")
+
 # CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
 # sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.
 # Only failures are printed in full.
 function(corvane_add_test_program target shards)
   if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "CORVANE_TEST=1")
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "CORVANE_TEST=1;${CORVANE_LSAN_ENV}")
     return()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target}.${shard} PROPERTIES ENVIRONMENT
-                         "CORVANE_TEST=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+                         "CORVANE_TEST=1;${CORVANE_LSAN_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
