@@ -789,7 +789,9 @@ TEST_F(TargetChoice, SelectingATapeAndRefreshingAPathSink) {
     FileSpec out;
     doc_.Sink().GetFileSpec(out);
     EXPECT_GT(doc_.Sink().GetCapacity(), 0u);
-    EXPECT_EQ(doc_.Sink().GetCapacity(), out.GetVolumeFreeSpace());
+    // Other programs write to the same volume meanwhile: its free space is compared within 256 MiB.
+    const double freeSpace = double(out.GetVolumeFreeSpace());
+    EXPECT_NEAR(double(doc_.Sink().GetCapacity()), freeSpace, 256.0 * 1024 * 1024);
 }
 
 TEST_F(TargetChoice, TheDriveLetterComesFromTheRecordingModule) {
