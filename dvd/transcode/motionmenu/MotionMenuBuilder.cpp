@@ -10,6 +10,8 @@
 
 #include "dvd/files/PathText.h"
 #include "dvd/image/targets/MPEGMapStream.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/system/Locks.h"
@@ -206,10 +208,21 @@ rt_stream* MotionMenuBuilder::OutputStream() {
     return bufferedStream.get();
 }
 
+void MotionMenuBuilder::ReadProjectSettings() {
+    if (!current) ThrowKVErr(1);
+    const PGCEditor chain = current->GetPGC();
+    if (!chain.IsValid() || !chain.GetRoot()) return;
+    DREditor live(EditorLocator{chain.GetRoot(), chain.GetRoot(), chain.GetAccessor(), nullptr});
+    project.ntsc = live.GetOverview().GetIsNTSC();
+    project.projectType = int32_t(live.GetProjectType());
+    project.meanBitRate = live.GetTranscodeParams().GetMeanBitrate();
+}
+
 void MotionMenuBuilder::StartBuild() {
     if (!GetCurrentTranscoder()) ThrowKVErr(1);
     compiled = false;
     current->Load();
+    ReadProjectSettings();
     current->SetFrameRate(project.ntsc ? kNtscRate : kPalRate);
     FileSpec path = OutputPath();
     if (path.Exists()) (void)path.Remove();

@@ -22,7 +22,8 @@ class PluginMPVFilterSimple;
 
 namespace MotionMenu {
 
-// What the build reads of the project for the menu being built.
+// What the build reads of the project for the menu being built. ReadProjectSettings fills the
+// video standard, project type and bit rate from the menu's own project.
 struct MotionMenuProject {
     bool ntsc = true;
     int32_t projectType = 0;
@@ -83,6 +84,9 @@ public:
     void EncodeStep();
     void Finish();
     void AbortBuild(bool rebuild);
+    // When the current menu's PGC belongs to a project: the project's video standard, project type
+    // and "MEANBITRATE" replace those of `project`.
+    void ReadProjectSettings();
     // "Video_" + PGC name + "_" + session file name + ".mpg" in the menus folder.
     FileSpec OutputPath() const;
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <new>
 
+#include "dvd/model/DREditor.h"
+#include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/system/Clock.h"
@@ -136,6 +138,17 @@ void MotionMenuCompositor::AddItemInput(const MotionItemInfo& description) {
 void MotionMenuCompositor::Load() {
     WinSpinLock guard(&g_loadLock);
     prepared = true;
+    // The frame size of the project's encoding, when the menu belongs to a project; a size that
+    // reads as negative gives 0.
+    const PGCEditor chain = GetPGC();
+    if (chain.IsValid() && chain.GetRoot()) {
+        DREditor project(EditorLocator{chain.GetRoot(), chain.GetRoot(), chain.GetAccessor(), nullptr});
+        uint32_t encodeWidth = 0;
+        uint32_t encodeHeight = 0;
+        GetEncodeFrameSize(project, encodeWidth, encodeHeight);
+        frameWidth = std::max(int32_t(encodeWidth), 0);
+        frameHeight = std::max(int32_t(encodeHeight), 0);
+    }
     width = frameWidth;
     height = frameHeight;
     SetSize(frameWidth, frameHeight);

@@ -114,7 +114,8 @@ public:
     uint64_t attemptStart = 0;
     int32_t attemptCount = 0;
     // What Load reads of the project: the moving items in menu order, the motion duration and the
-    // frame size of the project's encoding.
+    // frame size of the project's encoding (Load reads the size itself when the menu's PGC belongs
+    // to a project).
     std::vector<MotionItemInfo> motionItems;
     double motionDuration = 0.0;
     int32_t frameWidth = 720;

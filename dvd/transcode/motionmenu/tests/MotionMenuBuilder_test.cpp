@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "dvd/model/DREditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -220,6 +223,43 @@ TEST_F(MotionBuilder, ErrorsOfTheBuild) {
         builder.current->motionDuration = 0.0;
         EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), "KV_X DVer -19004");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MotionBuilderProject, TheMenusProjectGivesStandardTypeAndBitRate) {
+    roottest::EnsurePrototypes();
+    // Each row: the project's standard, type and bit rate.
+    const struct {
+        bool ntsc;
+        eProjectType type;
+        uint32_t meanBitRate;
+    } rows[] = {{true, eProjectType(2), 1150000}, {false, eProjectType(0), 6000000}};
+    for (const auto& row : rows) {
+        roottest::Project p;
+        p.editor.BindSchema(8);
+        p.editor.GetOverview().SetIsNTSC(row.ntsc);
+        p.editor.SetProjectType(row.type);
+        p.editor.GetTranscodeParams().SetMeanBitrate(row.meanBitRate);
+        MotionMenuBuilder builder;
+        builder.project.ntsc = !row.ntsc;
+        builder.project.projectType = 7;
+        builder.Select(p.editor.AppendPGC(), MenuCore::MenuEditor());
+        builder.ReadProjectSettings();
+        EXPECT_EQ(builder.project.ntsc, row.ntsc);
+        EXPECT_EQ(builder.project.projectType, int32_t(row.type));
+        EXPECT_EQ(builder.project.meanBitRate, row.meanBitRate);
+    }
+    // A menu outside any project keeps what the caller gave; no menu at all is engine error 1.
+    MotionMenuBuilder loose;
+    loose.project.meanBitRate = 123;
+    loose.Select(PGCEditor(), MenuCore::MenuEditor());
+    loose.ReadProjectSettings();
+    EXPECT_EQ(loose.project.meanBitRate, 123u);
+    loose.StopCurrent();
+    EXPECT_EQ(roottest::Outcome([&] { loose.ReadProjectSettings(); }), "KV_X KVer 1");
 }
 
 } // namespace

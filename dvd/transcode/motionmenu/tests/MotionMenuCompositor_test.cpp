@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "dvd/model/DREditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
@@ -258,10 +260,17 @@ TEST_F(MotionCompositorMenu, InputPicturesReachTheButtonsOfTheirItems) {
                 "SubRect = { Right = 1.0; Bottom = 1.0; }; }; } ]; }; P = { }");
     MotionMenuCompositor compositor(7);
     compositor.SetMenu(menu_, pgc_, false, true);
-    compositor.frameWidth = 64;
-    compositor.frameHeight = 48;
+    // The frame size is the project's encoding size, not what the compositor held before.
+    TranscodeParamsEditor params = Root().GetTranscodeParams();
+    params.SetSrcHDim(64);
+    params.SetSrcVDim(48);
+    compositor.frameWidth = 720;
+    compositor.frameHeight = 480;
     compositor.motionDuration = 1.0;
     compositor.Load();
+    EXPECT_EQ(compositor.frameWidth, 64);
+    EXPECT_EQ(compositor.frameHeight, 48);
+    EXPECT_EQ(compositor.width, 64);
     ASSERT_NE(compositor.FindItemByName("Bg"), nullptr);
     MenuCore::MenuItemArray list = menu_.GetMenuItems();
     FedInput* background = AddFed(compositor, "Bg", 5.0, 0.0, 5.0);
