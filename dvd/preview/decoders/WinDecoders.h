@@ -11,6 +11,7 @@
 #include <string>
 
 class CWinImageDecoder;
+class PIPixmap;
 class WinPIPixmap;
 class FileSpec;
 class rt_stream;
@@ -177,6 +178,9 @@ public:
     // Opens a picture held in memory: a bitmap header and its pixel rows; a packed bitmap.
     void OpenStillFromDIB(const void* header, const void* bits);
     void OpenStillFromPackedDIB(const void* packed);
+    // Opens a copy of the pixmap's pixels as a still; nothing for no pixmap. Pixmaps of 8 bits per
+    // pixel or fewer throw -47004: the copy carries no colour table.
+    void OpenStillFromPixmap(PIPixmap* pixmap);
     // The picture at a time as a packed bitmap: with no buffer the needed size goes to `size`; a
     // buffer smaller than that gets the size and false.
     bool GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer, void* option);

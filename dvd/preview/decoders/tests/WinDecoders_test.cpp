@@ -845,3 +845,44 @@ TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
     EXPECT_NE(set.VideoDecoder(), nullptr);
     EXPECT_EQ(set.StillDecoder(), nullptr);
 }
+
+TEST_F(DecoderSet, APixmapOpensAsAStillWithItsOwnPixels) {
+    WinPIPixmap pixmap(3, 2, 24);
+    ASSERT_EQ(pixmap.GetImageSize(), 2u * 12u);
+    uint8_t* bits = pixmap.GetBits();
+    for (uint32_t i = 0; i < pixmap.GetImageSize(); ++i) bits[i] = static_cast<uint8_t>(i * 7 + 1);
+    CWinDecoders set;
+    set.OpenStillFromPixmap(&pixmap);
+    ASSERT_NE(set.StillDecoder(), nullptr);
+    EXPECT_EQ(State(set), kPreviewStopped);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(set.GetVideoSize(&width, &height));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    uint32_t size = 0;
+    ASSERT_TRUE(set.GetFrameBits(-1.0, &size, nullptr, nullptr));
+    ASSERT_EQ(size, 40u + 24u);
+    std::vector<uint8_t> frame(size);
+    ASSERT_TRUE(set.GetFrameBits(-1.0, &size, frame.data(), nullptr));
+    // Header: width 3, height 2, 24 bits per pixel, in memory order.
+    EXPECT_EQ(frame[4], 3);
+    EXPECT_EQ(frame[8], 2);
+    EXPECT_EQ(frame[14], 24);
+    for (uint32_t row = 0; row < 2; ++row) {
+        for (uint32_t at = 0; at < 9; ++at) {
+            const uint32_t i = row * 12 + at;
+            EXPECT_EQ(frame[40 + i], static_cast<uint8_t>(i * 7 + 1)) << "row " << row << " byte " << at;
+        }
+    }
+}
+
+TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
+    CWinDecoders set;
+    set.OpenStillFromPixmap(nullptr);
+    EXPECT_EQ(State(set), kPreviewClosed);
+    WinPIPixmap indexed(4, 4, 8);
+    EXPECT_EQ(CodeOf([&] { set.OpenStillFromPixmap(&indexed); }), -47004);
+    EXPECT_EQ(State(set), kPreviewClosed);
+    EXPECT_EQ(set.StillDecoder(), nullptr);
+}
