@@ -20,6 +20,9 @@ struct PixelPoint;
 namespace Stream {
 class StreamInfoArray;
 }
+namespace TesmarSurface {
+class WinSurface;
+}
 namespace TesmarPipes {
 class FilterSync;
 struct IDataPin;
@@ -190,6 +193,11 @@ public:
                      int32_t* width = nullptr, int32_t* height = nullptr);
     // The picture at a time into the pixmap: scaled to the target size when given, else a copy.
     virtual bool GrabFrame(WinPIPixmap* pixmap, double seconds, void* option, const PixelPoint* targetSize);
+    // The picture at a time into the surface, at the frame's depth: scaled to the target size when
+    // given, else a copy of the rows. The rows are taken in reverse order when the frame is stored
+    // top-down (negative height) or when `flip` asks for it.
+    virtual bool GrabFrameToSurface(TesmarSurface::WinSurface* surface, double seconds, void* option,
+                                    const PixelPoint* targetSize, bool flip);
 
     // Bytes of the ring between the decoder and the consumer of ExtractAudio.
     static constexpr int32_t kAudioRingBytes = 92160;
