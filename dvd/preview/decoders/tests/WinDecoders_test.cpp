@@ -251,6 +251,13 @@ protected:
         EXPECT_TRUE(set.GetState(&state));
         return state;
     }
+    static void ExpectVideoSize(CWinDecoders& set, int32_t width, int32_t height) {
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_TRUE(set.GetVideoSize(&w, &h));
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+    }
     bool Logged(const std::string& entry) const {
         return std::find(shared_.log.begin(), shared_.log.end(), entry) != shared_.log.end();
     }
@@ -756,11 +763,7 @@ TEST_F(DecoderSet, AStillHasOneFrameRefusesSpeedsAndTakesAnyLayerIndex) {
     ASSERT_NE(set.StillDecoder(), nullptr);
     EXPECT_TRUE(set.IsStill());
     EXPECT_EQ(State(set), kPreviewStopped);
-    int32_t width = 0;
-    int32_t height = 0;
-    ASSERT_TRUE(set.GetVideoSize(&width, &height));
-    EXPECT_EQ(width, 4);
-    EXPECT_EQ(height, 2);
+    ExpectVideoSize(set, 4, 2);
     int64_t frames = 0;
     double period = 0.0;
     ASSERT_TRUE(set.GetFrameDuration(&frames, &period));
@@ -914,11 +917,7 @@ TEST_F(DecoderSet, APixmapOpensAsAStillWithItsOwnPixels) {
     set.OpenStillFromPixmap(&pixmap);
     ASSERT_NE(set.StillDecoder(), nullptr);
     EXPECT_EQ(State(set), kPreviewStopped);
-    int32_t width = 0;
-    int32_t height = 0;
-    ASSERT_TRUE(set.GetVideoSize(&width, &height));
-    EXPECT_EQ(width, 3);
-    EXPECT_EQ(height, 2);
+    ExpectVideoSize(set, 3, 2);
     uint32_t size = 0;
     ASSERT_TRUE(set.GetFrameBits(-1.0, &size, nullptr, nullptr));
     ASSERT_EQ(size, 40u + 24u);
