@@ -1,6 +1,8 @@
-// The session file behind a menu program chain's menu track.
+// The session file behind a menu program chain's menu track, the chain that plays a menu and the
+// menu's background stream.
 #include "dvd/session/MenuPGC.h"
 
+#include <cstdint>
 #include <string>
 
 #include "dvd/model/DREditor.h"
@@ -10,6 +12,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
 namespace {
@@ -18,18 +21,69 @@ constexpr int32_t kMenuTrackKind = 4;
 
 } // namespace
 
-void MenuPGC::GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out) {
+namespace {
+
+// Session files of this type hold a menu.
+constexpr uint32_t kMenuSessionFile = 1;
+
+// The session-file entry named by the stream reference of the first segment of the chain's first
+// menu track; unbound when any link is missing. Makes nothing in the project.
+SFEditor MenuTrackSessionFile(PGCEditor& pgc) {
     TrackEditor track = pgc.GetTrackOfType(kMenuTrackKind, 0);
-    if (!track.IsValid() || track.GetSegmentCount() == 0) return;
+    if (!track.IsValid() || track.GetSegmentCount() == 0) return SFEditor();
     SegmentEditor segment = track.GetFirstSegment();
     // The reference is looked up, not made: a query leaves the project as it is.
     const EditorLocator ref = segment.FindChild(DravelCore::SegmentKeys::streamRef.GetName().Text());
-    if (ref.node == nullptr) return;
+    if (ref.node == nullptr) return SFEditor();
     const std::string name = StreamRefEditor(ref).GetSFRef();
-    if (name.empty()) return;
+    if (name.empty()) return SFEditor();
     DREditor root(EditorLocator{pgc.GetRoot(), pgc.GetRoot(), pgc.GetAccessor(), nullptr});
-    if (!root.HasSessionFile(name)) return;
-    const SFEditor entry = root.GetSessionFileByName(name);
+    if (!root.HasSessionFile(name)) return SFEditor();
+    return root.GetSessionFileByName(name);
+}
+
+// The menu of a session-file entry that holds one; unbound otherwise (nothing is made).
+MenuCore::MenuEditor MenuOf(SFEditor& entry) {
+    MenuCore::MenuEditor menu;
+    if (entry.IsValid() && uint32_t(entry.GetSFType()) == kMenuSessionFile) entry.GetMenu(menu);
+    return menu;
+}
+
+} // namespace
+
+void MenuPGC::GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out) {
+    const SFEditor entry = MenuTrackSessionFile(pgc);
     if (!entry.IsValid()) return;
     out = MenuCore::MenuEditor(EditorLocator{entry.GetNode(), entry.GetRoot(), entry.GetAccessor(), nullptr});
+}
+
+PGCEditor GetMenuPGC(MenuCore::MenuEditor& menu) {
+    if (!menu.IsValid()) return PGCEditor();
+    DREditor project(EditorLocator{menu.GetRoot(), menu.GetRoot(), menu.GetAccessor(), nullptr});
+    const uint32_t count = project.GetPGCCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        SFEditor entry = MenuTrackSessionFile(pgc);
+        const MenuCore::MenuEditor played = MenuOf(entry);
+        if (played.IsValid() && played.GetNode() == menu.GetNode()) return pgc;
+    }
+    return PGCEditor();
+}
+
+bool GetMenuBackgroundStream(PGCEditor& pgc, std::string& sessionFile, uint32_t& streamId) {
+    sessionFile.clear();
+    streamId = 0;
+    if (!pgc.IsValid()) return false;
+    SFEditor entry = MenuTrackSessionFile(pgc);
+    MenuCore::MenuEditor menu = MenuOf(entry);
+    if (!menu.IsValid() || menu.GetMenuItemCount() == 0) return false;
+    MenuCore::MenuItemEditor background = menu.GetMenuItem(0);
+    if (!background.IsValid()) return false;
+    MenuCore::ImageLayerEditor image;
+    background.GetImageLayer(image);
+    StreamRefEditor stream;
+    image.GetStream(stream);
+    sessionFile = stream.GetSFRef();
+    streamId = stream.GetStreamID();
+    return true;
 }

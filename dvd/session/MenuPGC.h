@@ -2,6 +2,9 @@
 // items and buttons.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 class PGCEditor;
 namespace MenuCore {
 class MenuEditor;
@@ -16,3 +19,12 @@ namespace MenuPGC {
 void GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out);
 
 } // namespace MenuPGC
+
+// The program chain that plays the menu: the project's first chain whose first menu track names the
+// menu's session file. Unbound when no chain plays it. Makes nothing in the project.
+PGCEditor GetMenuPGC(MenuCore::MenuEditor& menu);
+
+// The menu's background: the stream reference (session-file name and stream id) of the image layer
+// of item 0 of the menu the chain plays. False, with "" and 0, when the chain plays no menu or the
+// menu has no items.
+bool GetMenuBackgroundStream(PGCEditor& pgc, std::string& sessionFile, uint32_t& streamId);

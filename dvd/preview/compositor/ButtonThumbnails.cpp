@@ -2,6 +2,7 @@
 // kept in the button's thumbnail cache and handed on when another button takes over the link.
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/operations/ButtonLinks.h"
@@ -16,6 +17,7 @@
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/EditorMacros.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -79,19 +81,14 @@ bool FindMenu(DREditor& project, const std::string& name, MenuCore::MenuEditor& 
     return menu.IsValid();
 }
 
-// The menu's background (item 0's image layer stream) and the time of its frame: item 0's thumb
-// position plus the offset its own link adds. False for a menu without items.
+// The menu's background stream (GetMenuBackgroundStream of the chain that plays it) and the time of
+// its frame: item 0's thumb position plus the offset its own link adds. False for a menu that no
+// chain plays or that has no items.
 bool MenuBackground(DREditor& project, MenuCore::MenuEditor& menu, std::string& sessionFile,
                     uint32_t& streamId, double& time) {
-    if (menu.GetMenuItemCount() == 0) return false;
+    PGCEditor pgc = GetMenuPGC(menu);
+    if (!GetMenuBackgroundStream(pgc, sessionFile, streamId)) return false;
     MenuCore::MenuItemEditor background = menu.GetMenuItem(0);
-    if (!background.IsValid()) return false;
-    MenuCore::ImageLayerEditor image;
-    background.GetImageLayer(image);
-    StreamRefEditor stream;
-    image.GetStream(stream);
-    sessionFile = stream.GetSFRef();
-    streamId = stream.GetStreamID();
     std::string linked;
     uint32_t linkedId = 0;
     double offset = 0.0;

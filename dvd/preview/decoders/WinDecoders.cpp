@@ -4,6 +4,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -16,9 +17,11 @@
 #include "dvd/vocabulary/EngineMessages.h"
 #include "outside/dshow/Graph.h"
 #include "outside/dshow/MediaType.h"
+#include "outside/gdi/Gdi.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -285,6 +288,37 @@ void CWinDecoders::OpenStillFromDIB(const void* header, const void* bits) {
 void CWinDecoders::OpenStillFromPackedDIB(const void* packed) {
     if (packed == nullptr) return;
     OpenStillFromDIB(packed, DIBBits(packed));
+}
+
+void CWinDecoders::OpenStillFromPixmap(PIPixmap* pixmap) {
+    if (pixmap == nullptr) return;
+    // The packed bitmap carries no colour table, so indexed pixmaps cannot be described by it.
+    if (pixmap->GetDepth() <= 8) {
+        Close();
+        DropMediaInfo();
+        ThrowDecoderError(-47004);
+    }
+    gdi::BitmapInfoHeader header;
+    header.size = 40;
+    header.width = pixmap->GetWidth();
+    // A top-down pixmap keeps its row order through a negative height.
+    header.height = pixmap->IsTopDown() ? -pixmap->GetHeight() : pixmap->GetHeight();
+    header.planes = 1;
+    header.bitCount = static_cast<uint16_t>(pixmap->GetDepth());
+    header.compression = 0;
+    header.sizeImage = pixmap->GetImageSize();
+    header.xPelsPerMeter = 2835;
+    header.yPelsPerMeter = 2835;
+    std::vector<uint8_t> packed(sizeof header + header.sizeImage);
+    std::memcpy(packed.data(), &header, sizeof header);
+    {
+        PixLock lock(pixmap);
+        const uint8_t* bits = pixmap->GetBits();
+        if (bits != nullptr && header.sizeImage != 0) {
+            std::memcpy(packed.data() + sizeof header, bits, header.sizeImage);
+        }
+    }
+    OpenStillFromPackedDIB(packed.data());
 }
 
 void CWinDecoders::OpenAudio(const FileSpec& spec) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class CWinImageDecoder;
+class PIPixmap;
 class WinPIPixmap;
 class FileSpec;
 class rt_stream;
@@ -18,6 +19,9 @@ class Tickler;
 struct PixelPoint;
 namespace Stream {
 class StreamInfoArray;
+}
+namespace TesmarSurface {
+class WinSurface;
 }
 namespace TesmarPipes {
 class FilterSync;
@@ -177,6 +181,9 @@ public:
     // Opens a picture held in memory: a bitmap header and its pixel rows; a packed bitmap.
     void OpenStillFromDIB(const void* header, const void* bits);
     void OpenStillFromPackedDIB(const void* packed);
+    // Opens a copy of the pixmap's pixels as a still; nothing for no pixmap. Pixmaps of 8 bits per
+    // pixel or fewer throw -47004: the copy carries no colour table.
+    void OpenStillFromPixmap(PIPixmap* pixmap);
     // The picture at a time as a packed bitmap: with no buffer the needed size goes to `size`; a
     // buffer smaller than that gets the size and false.
     bool GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer, void* option);
@@ -186,6 +193,11 @@ public:
                      int32_t* width = nullptr, int32_t* height = nullptr);
     // The picture at a time into the pixmap: scaled to the target size when given, else a copy.
     virtual bool GrabFrame(WinPIPixmap* pixmap, double seconds, void* option, const PixelPoint* targetSize);
+    // The picture at a time into the surface, at the frame's depth: scaled to the target size when
+    // given, else a copy of the rows. The rows are taken in reverse order when the frame is stored
+    // top-down (negative height) or when `flip` asks for it.
+    virtual bool GrabFrameToSurface(TesmarSurface::WinSurface* surface, double seconds, void* option,
+                                    const PixelPoint* targetSize, bool flip);
 
     // Bytes of the ring between the decoder and the consumer of ExtractAudio.
     static constexpr int32_t kAudioRingBytes = 92160;

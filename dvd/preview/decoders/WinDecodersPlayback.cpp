@@ -3,8 +3,10 @@
 
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/Blitter.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
@@ -15,7 +17,9 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/EngineMessages.h"
 #include "outside/com/Com.h"
+#include "outside/gdi/Gdi.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -427,6 +431,35 @@ bool CWinDecoders::GrabFrame(WinPIPixmap* pixmap, double seconds, void* option,
                      8);
     } else {
         pixmap->SetFromPackedDIB(frame.get());
+    }
+    return true;
+}
+
+bool CWinDecoders::GrabFrameToSurface(TesmarSurface::WinSurface* surface, double seconds, void* option,
+                                      const PixelPoint* targetSize, bool flip) {
+    if (surface == nullptr) return false;
+    if (still_) return still_->DrawToSurface(surface, false, static_cast<PixelRect*>(option), targetSize);
+    std::unique_ptr<uint8_t[]> frame;
+    if (!GetFrameDIB(seconds, option, frame)) return false;
+    gdi::BitmapInfoHeader header;
+    std::memcpy(&header, frame.get(), sizeof header);
+    const int32_t width = DIBWidth(frame.get());
+    const int32_t height = DIBHeight(frame.get());
+    const int32_t depth = DIBBitCount(frame.get());
+    const bool flipped = header.height < 0 || flip;
+    const auto stride = static_cast<int32_t>(DIBStride(width, depth));
+    uint8_t* bits = DIBBits(frame.get());
+    if (targetSize != nullptr) {
+        TesmarSurface::WinSurface source;
+        source.CreateFromDepth(width, height, depth, bits, stride, TesmarSurface::kSurfaceWrap);
+        surface->CreateFromDepth(targetSize->x, targetSize->y, depth, nullptr, 0, TesmarSurface::kSurfaceNew);
+        TesmarSurface::WinBlitter blitter;
+        blitter.BlitWith(surface, &source, PixelRect{0, 0, targetSize->x, targetSize->y},
+                         PixelRect{0, 0, width, height},
+                         flipped ? TesmarSurface::kBlitFlipVertical : TesmarSurface::kBlitNone, 8);
+    } else {
+        surface->CreateFromDepth(width, height, depth, bits, flipped ? -stride : stride,
+                                 TesmarSurface::kSurfaceCopy);
     }
     return true;
 }

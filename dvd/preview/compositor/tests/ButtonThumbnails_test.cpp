@@ -6,6 +6,7 @@
 #include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/EditorMacros.h"
+#include "dvd/session/MenuPGC.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ const char kWhole[] = "Left = 0.0; Top = 0.0; Right = 1.0; Bottom = 1.0;";
 std::string Chain(const std::string& name, const std::string& sessionFile) {
     return name +
            " = { track = [ Avid = { trackType = \"VIDEO\"; Stream = [ Aseg = { pgcRelativePlayTime = " +
-           "1.0; sfReference = \"" + sessionFile + "\"; } ]; } ]; }";
+           "1.0; sfReference = \"" + sessionFile + "\"; } ]; }, Hl = { trackType = \"HILITE\"; Stream = [ " +
+           "Hseg = { streamRef = { SFRef = \"" + sessionFile + "\"; }; } ]; } ]; }";
 }
 
 // On a 720 x 480 canvas (menu S): A (144 x 96 at (72, 48)) links to P's entry point E1 (5 s into P,
@@ -295,6 +297,44 @@ TEST_F(ButtonThumbnailTest, MenusLinkingBackStopAtAFixedDepth) {
     EXPECT_EQ(CountOf("Wr"), 4u);
     EXPECT_EQ(retrievals_.size(), 4u);
     EXPECT_TRUE(f->HasThumbSource());
+}
+
+TEST_F(ButtonThumbnailTest, AMenuIsFoundThroughTheChainThatPlaysIt) {
+    struct Case {
+        const char* menu; // session file holding the menu
+        const char* pgc;  // chain expected to play it ("" for none)
+        const char* file; // background stream's session file
+        uint32_t stream;
+    };
+    const Case cases[] = {{"N", "Q", "W", 3}, {"R", "Rp", "Wr", 4}, {"S", "", "", 0}};
+    DREditor root = Root();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        MenuCore::MenuEditor menu;
+        root.GetSessionFileByName(c.menu).GetMenu(menu);
+        ASSERT_TRUE(menu.IsValid());
+        PGCEditor pgc = GetMenuPGC(menu);
+        std::string file = "stale";
+        uint32_t stream = 99;
+        if (c.pgc[0] == '\0') {
+            EXPECT_FALSE(pgc.IsValid());
+            EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream));
+        } else {
+            ASSERT_TRUE(pgc.IsValid());
+            EXPECT_EQ(pgc.GetNode(), root.GetPGCByName(c.pgc).GetNode());
+            EXPECT_TRUE(GetMenuBackgroundStream(pgc, file, stream));
+        }
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(stream, c.stream);
+    }
+    // A chain whose menu track names no menu session file ("X" plays the missing "Gone"; "P" has none).
+    for (const char* name : {"X", "P"}) {
+        PGCEditor pgc = root.GetPGCByName(name);
+        ASSERT_TRUE(pgc.IsValid()) << name;
+        std::string file;
+        uint32_t stream = 0;
+        EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream)) << name;
+    }
 }
 
 } // namespace

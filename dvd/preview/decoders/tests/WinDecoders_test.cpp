@@ -14,6 +14,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
@@ -37,6 +38,9 @@ struct Script {
     int32_t isDone = 1;     // IsDone
     int32_t isPaused = 0;   // IsPaused
     int32_t frameSize = 64; // GetFrame with no buffer
+    // Rows of the frame GetFrame writes (its header's height; negative: stored top-down). 0: one row
+    // of 0xAB; otherwise each colour byte of memory row r is 0x10 + r, alpha 0xFF.
+    int32_t frameRows = 0;
     int32_t split = -1;
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
@@ -112,11 +116,27 @@ public:
             *size = script_.frameSize;
             return 0;
         }
-        // One row of 32-bit pixels 0xAB behind a 40-byte header.
-        for (int32_t i = 0; i < *size; ++i) buffer[i] = 0xAB;
+        // Rows of 32-bit pixels behind a 40-byte header.
+        const int32_t rows = script_.frameRows == 0 ? 1 : std::abs(script_.frameRows);
+        const int32_t rowBytes = (*size - 40) / rows;
+        for (int32_t i = 0; i < *size; ++i) {
+            const bool alpha = (i - 40) % 4 == 3;
+            buffer[i] = script_.frameRows == 0 ? 0xAB
+                        : alpha                ? 0xFF
+                                               : static_cast<uint8_t>(0x10 + (i - 40) / rowBytes);
+        }
         if (*size >= 40) {
             const uint32_t fields[10] = {
-                40, static_cast<uint32_t>((*size - 40) / 4), 1, 1 | 32u << 16, 0, 0, 0, 0, 0, 0};
+                40,
+                static_cast<uint32_t>(rowBytes / 4),
+                static_cast<uint32_t>(script_.frameRows == 0 ? 1 : script_.frameRows),
+                1 | 32u << 16,
+                0,
+                0,
+                0,
+                0,
+                0,
+                0};
             for (size_t i = 0; i < 40; ++i) buffer[i] = static_cast<uint8_t>(fields[i / 4] >> (8 * (i % 4)));
         }
         return 0;
@@ -230,6 +250,13 @@ protected:
         PreviewState state = kPreviewClosed;
         EXPECT_TRUE(set.GetState(&state));
         return state;
+    }
+    static void ExpectVideoSize(CWinDecoders& set, int32_t width, int32_t height) {
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_TRUE(set.GetVideoSize(&w, &h));
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
     }
     bool Logged(const std::string& entry) const {
         return std::find(shared_.log.begin(), shared_.log.end(), entry) != shared_.log.end();
@@ -736,11 +763,7 @@ TEST_F(DecoderSet, AStillHasOneFrameRefusesSpeedsAndTakesAnyLayerIndex) {
     ASSERT_NE(set.StillDecoder(), nullptr);
     EXPECT_TRUE(set.IsStill());
     EXPECT_EQ(State(set), kPreviewStopped);
-    int32_t width = 0;
-    int32_t height = 0;
-    ASSERT_TRUE(set.GetVideoSize(&width, &height));
-    EXPECT_EQ(width, 4);
-    EXPECT_EQ(height, 2);
+    ExpectVideoSize(set, 4, 2);
     int64_t frames = 0;
     double period = 0.0;
     ASSERT_TRUE(set.GetFrameDuration(&frames, &period));
@@ -831,6 +854,45 @@ TEST_F(DecoderSet, GrabFrameCopiesOrScalesTheDecodedPicture) {
     EXPECT_EQ(scaled.GetDepth(), 32);
 }
 
+TEST_F(DecoderSet, GrabFrameToSurfaceTakesRowsInStoredOrderUnlessFlipped) {
+    struct Case {
+        int32_t rows; // the frame header's height
+        bool flip;
+        uint8_t firstRow; // byte of the surface's row 0: 0x10 the first row in memory, 0x11 the last
+    };
+    const Case cases[] = {{2, false, 0x10}, {-2, false, 0x11}, {2, true, 0x11}, {-2, true, 0x11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " " << c.flip);
+        DestroyDecoderFactories();
+        Script script = Opens();
+        script.frameSize = 40 + 2 * 3 * 4;
+        script.frameRows = c.rows;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, c.flip));
+        EXPECT_EQ(surface.GetWidth(), 3);
+        EXPECT_EQ(surface.GetHeight(), 2);
+        EXPECT_EQ(surface.GetBitsPerPixel(), 32);
+        EXPECT_EQ(surface.GetRowPointer(0)[0], c.firstRow);
+        EXPECT_EQ(surface.GetRowPointer(1)[10], c.firstRow ^ 1);
+
+        TesmarSurface::WinSurface scaled;
+        const PixelPoint target{6, 4};
+        ASSERT_TRUE(set.GrabFrameToSurface(&scaled, -1.0, nullptr, &target, c.flip));
+        EXPECT_EQ(scaled.GetWidth(), 6);
+        EXPECT_EQ(scaled.GetHeight(), 4);
+        EXPECT_EQ(scaled.GetBitsPerPixel(), 32);
+        EXPECT_EQ(scaled.GetRowPointer(0)[0], c.firstRow);
+        EXPECT_EQ(scaled.GetRowPointer(3)[0], c.firstRow ^ 1);
+    }
+    CWinDecoders closed;
+    TesmarSurface::WinSurface surface;
+    EXPECT_FALSE(closed.GrabFrameToSurface(nullptr, -1.0, nullptr, nullptr, false));
+    EXPECT_FALSE(closed.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+}
+
 TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
     AddFactory("A", Opens());
     CWinDecoders set;
@@ -843,5 +905,47 @@ TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
     set.Open(FileSpec("T:\\m\\b.avi"), 0, FileSpec(), false);
     EXPECT_TRUE(Logged("A:Open T:\\m\\b.avi 1"));
     EXPECT_NE(set.VideoDecoder(), nullptr);
+    EXPECT_EQ(set.StillDecoder(), nullptr);
+}
+
+TEST_F(DecoderSet, APixmapOpensAsAStillWithItsOwnPixels) {
+    WinPIPixmap pixmap(3, 2, 24);
+    ASSERT_EQ(pixmap.GetImageSize(), 2u * 12u);
+    uint8_t* bits = pixmap.GetBits();
+    for (uint32_t i = 0; i < pixmap.GetImageSize(); ++i) bits[i] = static_cast<uint8_t>(i * 7 + 1);
+    CWinDecoders set;
+    set.OpenStillFromPixmap(&pixmap);
+    ASSERT_NE(set.StillDecoder(), nullptr);
+    EXPECT_EQ(State(set), kPreviewStopped);
+    ExpectVideoSize(set, 3, 2);
+    uint32_t size = 0;
+    ASSERT_TRUE(set.GetFrameBits(-1.0, &size, nullptr, nullptr));
+    ASSERT_EQ(size, 40u + 24u);
+    std::vector<uint8_t> frame(size);
+    ASSERT_TRUE(set.GetFrameBits(-1.0, &size, frame.data(), nullptr));
+    // Header: width 3, height 2, 24 bits per pixel, in memory order.
+    EXPECT_EQ(frame[4], 3);
+    EXPECT_EQ(frame[8], 2);
+    EXPECT_EQ(frame[14], 24);
+    for (uint32_t row = 0; row < 2; ++row) {
+        for (uint32_t at = 0; at < 9; ++at) {
+            const uint32_t i = row * 12 + at;
+            EXPECT_EQ(frame[40 + i], static_cast<uint8_t>(i * 7 + 1)) << "row " << row << " byte " << at;
+        }
+    }
+    // The still draws itself into a surface of its own size.
+    TesmarSurface::WinSurface surface;
+    ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+    EXPECT_EQ(surface.GetWidth(), 3);
+    EXPECT_EQ(surface.GetHeight(), 2);
+}
+
+TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
+    CWinDecoders set;
+    set.OpenStillFromPixmap(nullptr);
+    EXPECT_EQ(State(set), kPreviewClosed);
+    WinPIPixmap indexed(4, 4, 8);
+    EXPECT_EQ(CodeOf([&] { set.OpenStillFromPixmap(&indexed); }), -47004);
+    EXPECT_EQ(State(set), kPreviewClosed);
     EXPECT_EQ(set.StillDecoder(), nullptr);
 }
