@@ -4,6 +4,7 @@
 
 #include "outside/gdiplus/Bitmap.h"
 #include "outside/gdiplus/Graphics.h"
+#include "outside/win32/files/WinPath.h"
 
 #include <cstdio> // before the JPEG library's headers, which use FILE
 
@@ -14,6 +15,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -62,6 +64,16 @@ std::string CodecUtf8Path(const char16_t* path) {
         }
     }
     return out;
+}
+
+// The host file a picture path names: a drive path ("B:\pictures\a.png") through the drive mapping,
+// as the engine passes them; any other as a host path. Empty when a drive path names no file.
+std::string CodecHostPath(const char16_t* path) {
+    const bool drivePath = path[0] < 0x80 && std::isalpha(int(path[0])) && path[1] == u':';
+    if (!drivePath) return CodecUtf8Path(path);
+    const win32::detail::HostPath where = win32::detail::ResolvePath(path);
+    if (where.error != 0 || !where.exists) return {};
+    return where.path;
 }
 
 bool CodecSizeAllowed(int64_t width, int64_t height) {
@@ -429,7 +441,8 @@ Status GdipGetImageDecoders(uint32_t count, uint32_t size, ImageCodecInfo* decod
 Status GdipLoadImageFromFile(const char16_t* path, std::unique_ptr<Image>* image) {
     if (!path || !image) return InvalidParameter;
     image->reset();
-    const std::string narrow = CodecUtf8Path(path);
+    const std::string narrow = CodecHostPath(path);
+    if (narrow.empty()) return FileNotFound;
     std::FILE* file = std::fopen(narrow.c_str(), "rb");
     if (!file) return FileNotFound;
     std::vector<uint8_t> bytes;

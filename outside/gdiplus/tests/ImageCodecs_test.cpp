@@ -4,6 +4,7 @@
 #include "outside/gdiplus/ImageCodecs.h"
 
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,21 @@ TEST_F(ImageCodecsTest, ThumbnailsAreScaledCopies) {
     EXPECT_EQ(corner >> 24, 0xFFu);
     EXPECT_EQ(GdipGetImageThumbnail(image.get(), 0, 8, &thumbnail), InvalidParameter);
     EXPECT_EQ(GdipGetImageThumbnail(nullptr, 4, 4, &thumbnail), InvalidParameter);
+}
+
+TEST_F(ImageCodecsTest, DrivePathsReadThroughTheDriveMapping) {
+    Make("still.png", "rgb24");
+    win32::DriveConfig config;
+    config.hostFolder = folder_.Path("");
+    ASSERT_TRUE(win32::MapDrive('P', config));
+    std::unique_ptr<Image> image;
+    EXPECT_EQ(GdipLoadImageFromFile(u"P:\\STILL.png", &image), Ok);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 37u);
+    EXPECT_EQ(GdipLoadImageFromFile(u"p:\\missing.png", &image), FileNotFound);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_TRUE(win32::UnmapDrive('P'));
+    EXPECT_EQ(GdipLoadImageFromFile(u"P:\\still.png", &image), FileNotFound);
 }
 
 TEST_F(ImageCodecsTest, MissingTruncatedAndCorruptFilesAreRefused) {

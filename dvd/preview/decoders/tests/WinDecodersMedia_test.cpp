@@ -1,0 +1,122 @@
+// The decoder set with the engine's own decoder factories: the description of small files made by
+// ffmpeg agrees with what ffprobe reads from the same files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
+
+namespace {
+
+class DecoderSetMedia : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+        ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is missing (scripts/packages.txt)";
+        com::CoInitialize(nullptr);
+        dshow::RegisterSystemClasses();
+        BuildDecoderFactories();
+    }
+    void TearDown() override {
+        DestroyDecoderFactories();
+        com::CoUninitialize();
+        FileSpecDrive::TearDown();
+    }
+
+    std::string HostOf(const std::string& name) const { return (Host() / name).string(); }
+    static std::string WinOf(const std::string& name) { return "T:\\" + name; }
+
+    // Makes a file with ffmpeg (one thread); arguments go between the inputs and the output.
+    void Make(const std::string& name, const std::string& inputs, const std::string& output) {
+        int status = -1;
+        const std::string errors = outsidetool::Run("ffmpeg -nostdin -v error -y " + inputs + " -threads 1 " +
+                                                        output + " '" + HostOf(name) + "' 2>&1",
+                                                    &status);
+        ASSERT_EQ(status, 0) << errors;
+    }
+
+    // ffprobe's description of a stream of the file (width, height, avg_frame_rate, channels,
+    // sample_rate) and the file's duration, by key.
+    std::map<std::string, std::string> Probe(const std::string& name, const std::string& stream) const {
+        int status = -1;
+        const std::string out = outsidetool::Run(
+            "ffprobe -v error -select_streams " + stream +
+                " -show_entries stream=width,height,avg_frame_rate,channels,sample_rate:format=duration"
+                " -of default=noprint_wrappers=1 '" +
+                HostOf(name) + "'",
+            &status);
+        EXPECT_EQ(status, 0) << out;
+        std::map<std::string, std::string> values;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+        return values;
+    }
+};
+
+TEST_F(DecoderSetMedia, DescriptionsAgreeWithFfprobe) {
+    Make("clip.mpg",
+         "-f lavfi -i testsrc=size=176x144:rate=25:duration=2 -f lavfi -i "
+         "sine=frequency=440:sample_rate=48000:duration=2",
+         "-c:v mpeg2video -b:v 400k -c:a mp2 -b:a 128k -ac 2 -f vob");
+    Make("clip.avi",
+         "-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=sample_rate=22050:duration=2",
+         "-c:v mjpeg -c:a pcm_s16le -ac 1");
+    Make("tone.wav", "-f lavfi -i sine=sample_rate=32000:duration=1", "-ac 2 -c:a pcm_s16le");
+    struct Row {
+        const char* name;
+        bool video;
+    };
+    for (const Row& row : {Row{"clip.mpg", true}, Row{"clip.avi", true}, Row{"tone.wav", false}}) {
+        SCOPED_TRACE(row.name);
+        CWinDecoders set;
+        MediaInfo* info = nullptr;
+        ASSERT_TRUE(set.GetMediaInfo(WinOf(row.name), &info));
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->audio.size(), 1u);
+        std::map<std::string, std::string> probed = Probe(row.name, "a:0");
+        EXPECT_EQ(std::to_string(info->audio[0].channels), probed["channels"]);
+        EXPECT_EQ(std::to_string(info->audio[0].sampleRate), probed["sample_rate"]);
+        EXPECT_NEAR(info->duration, std::stod(probed["duration"]), 0.1);
+        if (!row.video) {
+            EXPECT_TRUE(info->video.empty());
+            continue;
+        }
+        ASSERT_EQ(info->video.size(), 1u);
+        const VideoStreamInfo& video = info->video[0];
+        probed = Probe(row.name, "v:0");
+        EXPECT_EQ(std::to_string(video.width), probed["width"]);
+        EXPECT_EQ(std::to_string(video.height), probed["height"]);
+        std::istringstream rate(probed["avg_frame_rate"]);
+        double num = 0;
+        double den = 1;
+        char slash = 0;
+        rate >> num >> slash >> den;
+        EXPECT_NEAR(video.frameRate, num / den, 0.01);
+    }
+    // A missing file has no description.
+    CWinDecoders set;
+    MediaInfo* info = nullptr;
+    bool described = true;
+    try {
+        described = set.GetMediaInfo(WinOf("none.mpg"), &info);
+    } catch (const KV_X&) {
+        described = false;
+    }
+    EXPECT_FALSE(described);
+}
+
+} // namespace
