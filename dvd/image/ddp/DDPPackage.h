@@ -64,7 +64,7 @@ public:
     DVD_DDP_T5Text& GetT5Text() noexcept { return t5Text_; }
     const DVD_DDP_T5Text& GetT5Text() const noexcept { return t5Text_; }
 
-    // Writes the master report to the file when the spec is set (an existing file is replaced);
+    // Writes the master report to the file when a file is named (an existing file is replaced);
     // nothing otherwise. A file that cannot be opened gets nothing and raises nothing. device may be
     // null. An unknown storage-mode code in a map entry raises -27006.
     void WriteMasterReport(const FileSpec& file, block_device::device* device) const;
