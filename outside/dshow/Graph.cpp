@@ -8,6 +8,7 @@
 #include "outside/dshow/SystemFilters.h"
 #include "outside/win32-ui/Windows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -449,8 +450,11 @@ private:
 
     const GUID& InterfaceId() const override { return kIidIGraphBuilder; }
 
-    // Stopping ends every streaming thread (joined by its source) before anything else goes.
+    // Stopping ends every streaming thread (joined by its source) before anything else goes. A whole
+    // change runs under its own lock: a run from one thread must not set filters up (a decoder closes
+    // its codec) while a stop from another still has source threads delivering into them.
     HRESULT ChangeState(FilterState state) {
+        std::lock_guard change(stateChangeMutex_);
         FilterState old;
         {
             std::lock_guard lock(streamMutex_);
@@ -466,7 +470,9 @@ private:
         }
         std::vector<Ref<IBaseFilter>> filters = Snapshot();
         if (state == kStateStopped && old != kStateStopped) {
-            for (Ref<IBaseFilter>& filter : filters) AsOwn(filter.Get())->StopStreaming();
+            // Upstream first: a filter's streaming threads (a source's, a splitter's) are joined
+            // before anything they deliver into lets go of what the deliveries use.
+            for (BaseFilter* own : UpstreamFirst(filters)) own->StopStreaming();
         } else if (old == kStateStopped && state != kStateStopped) {
             int renderers = 0;
             for (Ref<IBaseFilter>& filter : filters) {
@@ -479,19 +485,10 @@ private:
                 std::lock_guard lock(streamMutex_);
                 renderers_ = renderers;
             }
-            // Sources (no connected input) start last, whatever order the filters were added in:
-            // their threads deliver at once into filters that must already be set up.
-            const auto isSource = [](BaseFilter* own) {
-                for (const auto& pin : own->Pins())
-                    if (pin->Direction() == kPinInput && pin->Peer() != nullptr) return false;
-                return true;
-            };
-            for (const bool sources : {false, true}) {
-                for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter) {
-                    BaseFilter* own = AsOwn(filter->Get());
-                    if (isSource(own) == sources) own->StartStreaming(*this);
-                }
-            }
+            // Downstream first, whatever order the filters were added in: threads deliver at once into
+            // filters that must already be set up.
+            std::vector<BaseFilter*> order = UpstreamFirst(filters);
+            for (auto own = order.rbegin(); own != order.rend(); ++own) (*own)->StartStreaming(*this);
         }
         return com::kSOk;
     }
@@ -510,6 +507,35 @@ private:
 
     // Every filter of the stand-in is a BaseFilter.
     static BaseFilter* AsOwn(IBaseFilter* filter) { return static_cast<BaseFilter*>(filter); }
+
+    // The filters ordered by their distance from a filter without connected input (ties in the order
+    // they were added); a filter's upstream neighbours come before it.
+    static std::vector<BaseFilter*> UpstreamFirst(const std::vector<Ref<IBaseFilter>>& filters) {
+        std::vector<std::pair<size_t, BaseFilter*>> ranked;
+        for (const Ref<IBaseFilter>& filter : filters) ranked.emplace_back(0, AsOwn(filter.Get()));
+        // Longest-path depths by relaxation; a graph has no cycles, the bound keeps a bad one finite.
+        for (size_t pass = 0; pass < ranked.size(); ++pass) {
+            bool moved = false;
+            for (auto& [depth, own] : ranked) {
+                for (const auto& pin : own->Pins()) {
+                    if (pin->Direction() != kPinInput || pin->Peer() == nullptr) continue;
+                    const BaseFilter* upstream = &static_cast<BasePin*>(pin->Peer())->Filter();
+                    for (const auto& [otherDepth, other] : ranked) {
+                        if (other == upstream && otherDepth + 1 > depth) {
+                            depth = otherDepth + 1;
+                            moved = true;
+                        }
+                    }
+                }
+            }
+            if (!moved) break;
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<BaseFilter*> order;
+        for (const auto& entry : ranked) order.push_back(entry.second);
+        return order;
+    }
 
     // The video renderer's frame period in 100-ns units; 0 without one.
     int64_t FramePeriod() {
@@ -653,6 +679,7 @@ private:
     uint64_t version_ = 0;
 
     std::mutex streamMutex_;
+    std::mutex stateChangeMutex_; // held through a whole ChangeState
     std::condition_variable changed_;
     FilterState state_ = kStateStopped;
     bool clocked_ = true;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -147,6 +148,29 @@ TEST_F(GraphStandIn, RenderFilePlaysAtItsPaceOnlyWithAClock) {
     EXPECT_EQ(control->Run(), com::kSOk);
     EXPECT_EQ(control->Stop(), com::kSOk);
     EXPECT_EQ(control->Run(), com::kSOk);
+}
+
+// Runs and stops from two threads at once while the decoder is fed as fast as it goes: a run must
+// not set the decoder up again while the other thread's stop still has the source delivering into it.
+TEST_F(GraphStandIn, RunsAndStopsFromTwoThreadsDoNotOverlap) {
+    const std::u16string clip = MakeClip();
+    ASSERT_EQ(graph->RenderFile(clip.c_str(), nullptr), com::kSOk);
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+    Ref<dshow::IMediaControl> control;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaControl, control), com::kSOk);
+    const auto toggle = [&control] {
+        for (int round = 0; round < 20; ++round) {
+            EXPECT_EQ(control->Run(), com::kSOk);
+            EXPECT_EQ(control->Stop(), com::kSOk);
+        }
+    };
+    std::thread other(toggle);
+    toggle();
+    other.join();
+    // Still whole afterwards: a last run plays to the end.
+    EXPECT_GE(RunToCompletion(), 0.0);
 }
 
 win32::LResult NotifiedProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
