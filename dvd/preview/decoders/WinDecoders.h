@@ -196,7 +196,9 @@ public:
     virtual bool GrabFrame(WinPIPixmap* pixmap, double seconds, void* option, const PixelPoint* targetSize);
     // The picture at a time into the surface, at the frame's depth: scaled to the target size when
     // given, else a copy of the rows. The rows are taken in reverse order when the frame is stored
-    // top-down (negative height) or when `flip` asks for it.
+    // top-down (negative height) or when `flip` asks for it (once when both hold). Row 0 of the
+    // surface thus holds the frame's bottom row, except for a bottom-up frame with `flip`, which
+    // gives its top row. A still draws its top row into row 0 and does not read `flip`.
     virtual bool GrabFrameToSurface(TesmarSurface::WinSurface* surface, double seconds, void* option,
                                     const PixelPoint* targetSize, bool flip);
 
