@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CWinImageDecoder;
 class PIPixmap;
@@ -195,9 +196,24 @@ public:
     virtual bool GrabFrame(WinPIPixmap* pixmap, double seconds, void* option, const PixelPoint* targetSize);
     // The picture at a time into the surface, at the frame's depth: scaled to the target size when
     // given, else a copy of the rows. The rows are taken in reverse order when the frame is stored
-    // top-down (negative height) or when `flip` asks for it.
+    // top-down (negative height) or when `flip` asks for it (once when both hold). Row 0 of the
+    // surface thus holds the frame's bottom row, except for a bottom-up frame with `flip`, which
+    // gives its top row. A still draws its top row into row 0 and does not read `flip`.
     virtual bool GrabFrameToSurface(TesmarSurface::WinSurface* surface, double seconds, void* option,
                                     const PixelPoint* targetSize, bool flip);
+
+    // Overlay forwarding: to the video decoder when there is one (true when it answers 0), else to
+    // the still decoder (its answer); false without either. A colour table holds 4-byte entries
+    // (kOverlayColours' packing) of which the first four are used; entries a shorter table lacks
+    // count as 0 (contrast 0: the picture shows through).
+    virtual bool InsertOverlayRenderer();
+    // The video decoder gets the pixmap itself, y and x, and a copy of the four entries; the still
+    // decoder the pixmap's bitmap header and bits. No pixmap removes the overlay.
+    virtual bool SetOverlayImage(WinPIPixmap* pixmap, int32_t y, int32_t x,
+                                 const std::vector<uint32_t>& colours);
+    // The highlight rectangle: to the still decoder's SetHighlight as y, x, width and height.
+    virtual bool SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                                const std::vector<uint32_t>& colours);
 
     // Bytes of the ring between the decoder and the consumer of ExtractAudio.
     static constexpr int32_t kAudioRingBytes = 92160;

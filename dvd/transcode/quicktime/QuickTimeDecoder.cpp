@@ -501,11 +501,11 @@ int32_t QuickTimeDecoder::InsertOverlayRenderer() {
     return -1;
 }
 
-int32_t QuickTimeDecoder::SetOverlayImage(const uint8_t*, uint32_t, uint32_t, uint32_t) {
+int32_t QuickTimeDecoder::SetOverlayImage(const void*, uint32_t, uint32_t, const uint32_t*) {
     return -1;
 }
 
-int32_t QuickTimeDecoder::SetOverlayRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {
+int32_t QuickTimeDecoder::SetOverlayRect(int32_t, int32_t, int32_t, int32_t, const uint32_t*) {
     return -1;
 }
 

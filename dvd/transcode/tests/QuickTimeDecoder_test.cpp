@@ -427,8 +427,10 @@ TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
     EXPECT_EQ(decoder.SeekByte(0), -1);
     EXPECT_EQ(decoder.GetBytePosition(&value), -1);
     EXPECT_EQ(decoder.InsertOverlayRenderer(), -1);
-    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), -1);
-    EXPECT_EQ(decoder.SetOverlayRect(0, 0, 1, 1, 0), -1);
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, nullptr), -1);
+    const uint32_t colours[kOverlayColours] = {1, 2, 3, 4};
+    EXPECT_EQ(decoder.SetOverlayImage(colours, 0, 0, colours), -1);
+    EXPECT_EQ(decoder.SetOverlayRect(0, 0, 1, 1, colours), -1);
     EXPECT_EQ(decoder.OpenStream(nullptr, nullptr, 0), -1);
     EXPECT_EQ(decoder.SplitToStreams(Path("movie.mov").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,11 +14,13 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/StreamFiles.h"
@@ -46,12 +49,15 @@ struct Script {
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
     int32_t extractBytes = 0;
     bool programStream = false; // describes an MPEG-2 program stream with one video and one audio stream
+    int32_t overlay = -99;      // InsertOverlayRenderer, SetOverlayImage, SetOverlayRect
 };
 
 struct Shared {
     std::vector<std::string> log;
     int32_t lastSpeed = 0;
     int32_t decodersAlive = 0;
+    const void* overlayImage = nullptr;   // the last SetOverlayImage's image
+    std::vector<uint32_t> overlayColours; // the entries the last overlay call could read
 };
 
 class ScriptedDecoder : public AVDecoderAPI {
@@ -163,9 +169,21 @@ public:
         }
         return Log("GetMediaInfo", 0);
     }
-    int32_t InsertOverlayRenderer() override { return -99; }
-    int32_t SetOverlayImage(const uint8_t*, uint32_t, uint32_t, uint32_t) override { return -99; }
-    int32_t SetOverlayRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override { return -99; }
+    int32_t InsertOverlayRenderer() override { return Log("InsertOverlayRenderer", script_.overlay); }
+    int32_t SetOverlayImage(const void* image, uint32_t first, uint32_t second,
+                            const uint32_t* colours) override {
+        shared_.overlayImage = image;
+        TakeColours(colours);
+        return Log("SetOverlayImage " + std::to_string(first) + " " + std::to_string(second),
+                   script_.overlay);
+    }
+    int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                           const uint32_t* colours) override {
+        TakeColours(colours);
+        return Log("SetOverlayRect " + std::to_string(top) + " " + std::to_string(left) + " " +
+                       std::to_string(width) + " " + std::to_string(height),
+                   script_.overlay);
+    }
     int32_t SelectStream(int32_t, void*, int32_t) override { return 0; }
     int32_t DisableVideo() override { return Log("DisableVideo", 0); }
     int32_t DisableAudio() override { return Log("DisableAudio", 0); }
@@ -200,6 +218,10 @@ public:
     void SetUserValue(uint64_t) override {}
 
 private:
+    void TakeColours(const uint32_t* colours) {
+        shared_.overlayColours.clear();
+        if (colours != nullptr) shared_.overlayColours.assign(colours, colours + kOverlayColours);
+    }
     int32_t Log(const std::string& call, int32_t result) {
         shared_.log.push_back(name_ + ":" + call);
         return result;
@@ -305,6 +327,7 @@ using decoderset::CountingConsumer;
 using decoderset::DecoderSet;
 using decoderset::Opens;
 using decoderset::Script;
+using decoderset::ScriptedDecoder;
 
 TEST_F(DecoderSet, TheSameOpenTwiceDoesNothingTheSecondTime) {
     AddFactory("A", Opens());
@@ -948,4 +971,154 @@ TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
     EXPECT_EQ(CodeOf([&] { set.OpenStillFromPixmap(&indexed); }), -47004);
     EXPECT_EQ(State(set), kPreviewClosed);
     EXPECT_EQ(set.StillDecoder(), nullptr);
+}
+
+TEST_F(DecoderSet, TheVideoDecoderGetsThePixmapTheNumbersAndACopyOfFourColours) {
+    struct Case {
+        int32_t answer;
+        bool result;
+    };
+    const Case cases[] = {{0, true}, {-1, false}, {-99, false}, {1, false}};
+    WinPIPixmap pixmap(4, 2, 8);
+    const std::vector<uint32_t> table = {0x0F102030, 0x08405060, 0x00708090, 0x0DA0B0C0, 0x0E0E0E0E};
+    const std::vector<uint32_t> firstFour(table.begin(), table.begin() + 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        DestroyDecoderFactories();
+        shared_.log.clear();
+        Script script = Opens();
+        script.overlay = c.answer;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        EXPECT_EQ(set.InsertOverlayRenderer(), c.result);
+        EXPECT_TRUE(Logged("A:InsertOverlayRenderer"));
+
+        EXPECT_EQ(set.SetOverlayImage(&pixmap, -3, 7, table), c.result);
+        EXPECT_TRUE(Logged("A:SetOverlayImage 4294967293 7")); // y and x as the same 32-bit words
+        EXPECT_EQ(shared_.overlayImage, static_cast<const void*>(&pixmap));
+        EXPECT_EQ(shared_.overlayColours, firstFour);
+
+        EXPECT_EQ(set.SetOverlayRect(10, 20, 30, 40, {0x0F000001, 0x0F000002}), c.result);
+        EXPECT_TRUE(Logged("A:SetOverlayRect 10 20 30 40"));
+        EXPECT_EQ(shared_.overlayColours, (std::vector<uint32_t>{0x0F000001, 0x0F000002, 0, 0}));
+
+        EXPECT_EQ(set.SetOverlayImage(nullptr, 0, 0, {}), c.result);
+        EXPECT_EQ(shared_.overlayImage, nullptr);
+        EXPECT_EQ(shared_.overlayColours, (std::vector<uint32_t>{0, 0, 0, 0}));
+    }
+}
+
+TEST_F(DecoderSet, WithoutAVideoDecoderTheStillTakesTheOverlayAndTheHighlight) {
+    const std::vector<uint8_t> packed = PackedStill();
+    CWinDecoders set;
+    set.OpenStillFromPackedDIB(packed.data());
+    CWinImageDecoder* still = set.StillDecoder();
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(set.InsertOverlayRenderer());
+
+    // Entry 1 covers the picture (contrast 15), entry 2 lets half of it through (contrast 7); the
+    // table's missing fourth entry is transparent.
+    const std::vector<uint32_t> colours = {0x00000000, 0x0F302010, 0x07604020};
+    const uint8_t stored[4][4] = {{0, 0, 0, 16}, {0x10, 0x20, 0x30, 0}, {0x10, 0x20, 0x30, 8}, {0, 0, 0, 16}};
+    WinPIPixmap overlay(4, 2, 8);
+    std::memset(overlay.GetBits(), 1, overlay.GetImageSize());
+    ASSERT_TRUE(set.SetOverlayImage(&overlay, 0, 0, colours));
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b) EXPECT_EQ(still->GetNormalColours()[i][b], stored[i][b]) << i << " " << b;
+    // The overlay reached the still with its bits: every pixel takes entry 1.
+    {
+        WinGDIPIPixmap* composite = still->BuildComposite();
+        ASSERT_NE(composite, nullptr);
+        PixLock held(composite);
+        for (uint16_t row = 0; row < 2; ++row) {
+            const uint8_t* pixels = composite->GetRowPointer(row);
+            ASSERT_NE(pixels, nullptr);
+            for (int b = 0; b < 3; ++b) EXPECT_EQ(pixels[b], stored[1][b]) << row << " " << b;
+        }
+    }
+
+    // A 24-bit picture is no overlay for the still.
+    WinPIPixmap rgb(4, 2, 24);
+    EXPECT_FALSE(set.SetOverlayImage(&rgb, 0, 0, colours));
+
+    // The rectangle becomes the highlight: top and left as y and x.
+    ASSERT_TRUE(set.SetOverlayRect(2, 3, 4, 5, colours));
+    const PixelRect highlight = still->GetHighlightRect();
+    EXPECT_EQ(highlight.left, 3);
+    EXPECT_EQ(highlight.top, 2);
+    EXPECT_EQ(highlight.width, 4);
+    EXPECT_EQ(highlight.height, 5);
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(still->GetHighlightColours()[i][b], stored[i][b]) << i << " " << b;
+
+    // No pixmap drops the overlay and both colour tables.
+    ASSERT_TRUE(set.SetOverlayImage(&overlay, 0, 0, colours));
+    EXPECT_TRUE(set.SetOverlayImage(nullptr, 0, 0, colours));
+    EXPECT_EQ(still->BuildComposite(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b) {
+            EXPECT_EQ(still->GetNormalColours()[i][b], 0) << i << " " << b;
+            EXPECT_EQ(still->GetHighlightColours()[i][b], 0) << i << " " << b;
+        }
+}
+
+TEST_F(DecoderSet, WithNeitherAVideoNorAStillDecoderTheOverlayIsRefused) {
+    AddFactory("A", Opens());
+    WinPIPixmap pixmap(4, 2, 8);
+    const std::vector<uint32_t> colours = {1, 2, 3, 4};
+    CWinDecoders closed;
+    EXPECT_FALSE(closed.InsertOverlayRenderer());
+    EXPECT_FALSE(closed.SetOverlayImage(&pixmap, 0, 0, colours));
+    EXPECT_FALSE(closed.SetOverlayImage(nullptr, 0, 0, colours));
+    EXPECT_FALSE(closed.SetOverlayRect(0, 0, 1, 1, colours));
+    // An audio decoder alone does not take it either.
+    CWinDecoders audio;
+    audio.OpenAudio(FileSpec("T:\\m\\c.wav"));
+    ASSERT_NE(audio.AudioDecoder(), nullptr);
+    ASSERT_EQ(audio.VideoDecoder(), nullptr);
+    EXPECT_FALSE(audio.InsertOverlayRenderer());
+    EXPECT_FALSE(audio.SetOverlayImage(&pixmap, 0, 0, colours));
+    EXPECT_FALSE(audio.SetOverlayRect(0, 0, 1, 1, colours));
+    EXPECT_FALSE(Logged("A:InsertOverlayRenderer"));
+}
+
+// The same bottom-up picture (bottom row 0x10, top row 0x11) as a decoded video frame and as a still:
+// a frame's surface keeps the bitmap's row order (row 0 the bottom row) unless flipped, while a still
+// draws its top row into row 0 whatever the flip flag says.
+TEST_F(DecoderSet, SurfaceRowZeroOfAFrameIsItsBottomRowAndOfAStillItsTopRow) {
+    Script script = Opens();
+    script.frameSize = 40 + 2 * 3 * 4;
+    script.frameRows = 2;
+    AddFactory("A", script);
+    std::vector<uint8_t> packed(static_cast<size_t>(script.frameSize));
+    int32_t size = script.frameSize;
+    ScriptedDecoder painter("painter", script, shared_);
+    ASSERT_EQ(painter.GetFrame(-1.0, &size, packed.data()), 0);
+    ASSERT_EQ(packed[40], 0x10);
+
+    CWinDecoders video;
+    video.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+    ASSERT_NE(video.VideoDecoder(), nullptr);
+    CWinDecoders still;
+    still.OpenStillFromPackedDIB(packed.data());
+    ASSERT_NE(still.StillDecoder(), nullptr);
+
+    struct Case {
+        CWinDecoders* source;
+        bool flip;
+        uint8_t firstRow;
+    };
+    const Case cases[] = {
+        {&video, false, 0x10}, {&video, true, 0x11}, {&still, false, 0x11}, {&still, true, 0x11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.source == &video ? "video " : "still ") << c.flip);
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(c.source->GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, c.flip));
+        ASSERT_EQ(surface.GetWidth(), 3);
+        ASSERT_EQ(surface.GetHeight(), 2);
+        EXPECT_EQ(surface.GetRowPointer(0)[0], c.firstRow);
+        EXPECT_EQ(surface.GetRowPointer(1)[0], c.firstRow ^ 1);
+    }
 }
