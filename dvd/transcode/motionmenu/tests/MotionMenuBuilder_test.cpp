@@ -27,6 +27,17 @@ using MotionMenu::MotionMenuBuilder;
 
 namespace {
 
+// The moving background of the menus of these tests.
+MotionItemInfo Background() {
+    MotionItemInfo item;
+    item.name = "background";
+    item.width = 720;
+    item.height = 576;
+    item.end = 10.0;
+    item.source = FileSpec("T:\\media\\moving.mpg");
+    return item;
+}
+
 class MotionBuilder : public dshowtest::GraphDrive {
 protected:
     void SetUp() override {
@@ -60,14 +71,14 @@ protected:
         builder_->current->frameWidth = 720;
         builder_->current->frameHeight = 576;
         builder_->current->motionDuration = 1.0;
-        MotionItemInfo item;
-        item.name = "background";
-        item.width = 720;
-        item.height = 576;
-        item.start = 0.0;
-        item.end = 10.0;
-        item.source = FileSpec("T:\\media\\moving.mpg");
-        builder_->current->motionItems = {item};
+        builder_->current->motionItems = {Background()};
+        return *builder_;
+    }
+    // A builder with the project's menu current, moved by the same background.
+    MotionMenuBuilder& Selected(const PGCEditor& pgc, const MenuCore::MenuEditor& menu) {
+        builder_ = std::make_unique<MotionMenuBuilder>();
+        builder_->Select(pgc, menu);
+        builder_->current->motionItems = {Background()};
         return *builder_;
     }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
@@ -231,24 +242,10 @@ struct MenuProject {
     MenuCore::MenuEditor menu;
 };
 
-// The moving background of the menus of these tests.
-MotionItemInfo Background() {
-    MotionItemInfo item;
-    item.name = "background";
-    item.width = 720;
-    item.height = 576;
-    item.end = 10.0;
-    item.source = FileSpec("T:\\media\\moving.mpg");
-    return item;
-}
-
 TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoNotReachIt) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     MenuProject p;
-    builder_ = std::make_unique<MotionMenuBuilder>();
-    MotionMenuBuilder& builder = *builder_;
-    builder.Select(p.pgc, p.menu);
-    builder.current->motionItems = {Background()};
+    MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
     testing::internal::CaptureStdout();
     builder.Step();
     testing::internal::GetCapturedStdout();
@@ -291,10 +288,7 @@ TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     {
         MenuProject p;
-        builder_ = std::make_unique<MotionMenuBuilder>();
-        MotionMenuBuilder& builder = *builder_;
-        builder.Select(p.pgc, p.menu);
-        builder.current->motionItems = {Background()};
+        MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
         testing::internal::CaptureStdout();
         builder.Step();
         StepUntil(builder, [&] { return builder.framesDone >= 3; });
@@ -310,10 +304,7 @@ TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
         MenuProject p;
         std::filesystem::remove_all(Host() / "Sources" / "Menus");
         MakeHostFile("Sources/Menus", "not a folder");
-        builder_ = std::make_unique<MotionMenuBuilder>();
-        MotionMenuBuilder& builder = *builder_;
-        builder.Select(p.pgc, p.menu);
-        builder.current->motionItems = {Background()};
+        MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
         const std::string raised = pipestest::Raised([&] { builder.Step(); });
         EXPECT_EQ(raised, "KV_X DVer -16019");
         EXPECT_FALSE(builder.IsDone());
