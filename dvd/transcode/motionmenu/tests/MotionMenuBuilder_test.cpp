@@ -13,6 +13,8 @@
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/transcode/motionmenu/MotionMenuBuilder.h"
@@ -24,6 +26,17 @@ using MotionMenu::MotionItemInfo;
 using MotionMenu::MotionMenuBuilder;
 
 namespace {
+
+// The moving background of the menus of these tests.
+MotionItemInfo Background() {
+    MotionItemInfo item;
+    item.name = "background";
+    item.width = 720;
+    item.height = 576;
+    item.end = 10.0;
+    item.source = FileSpec("T:\\media\\moving.mpg");
+    return item;
+}
 
 class MotionBuilder : public dshowtest::GraphDrive {
 protected:
@@ -58,14 +71,14 @@ protected:
         builder_->current->frameWidth = 720;
         builder_->current->frameHeight = 576;
         builder_->current->motionDuration = 1.0;
-        MotionItemInfo item;
-        item.name = "background";
-        item.width = 720;
-        item.height = 576;
-        item.start = 0.0;
-        item.end = 10.0;
-        item.source = FileSpec("T:\\media\\moving.mpg");
-        builder_->current->motionItems = {item};
+        builder_->current->motionItems = {Background()};
+        return *builder_;
+    }
+    // A builder with the project's menu current, moved by the same background.
+    MotionMenuBuilder& Selected(const PGCEditor& pgc, const MenuCore::MenuEditor& menu) {
+        builder_ = std::make_unique<MotionMenuBuilder>();
+        builder_->Select(pgc, menu);
+        builder_->current->motionItems = {Background()};
         return *builder_;
     }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
@@ -201,6 +214,105 @@ TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay)
     EXPECT_TRUE(builder.compositors.empty());
     EXPECT_EQ(pipestest::Raised([&] { builder.IsDone(); }), "KV_X KVer 1");
     EXPECT_EQ(pipestest::Raised([&] { builder.FindCompositor(1); }), "KV_X KVer 1");
+}
+
+// A PAL project T:\p.dr with the one-second menu of the session file "SF", played by the PGC "P".
+struct MenuProject {
+    MenuProject() {
+        roottest::EnsurePrototypes();
+        tree = roottest::ParseTree("DR = { PGC = [ P = { domain = \"VMGM\" } ]; sessionFiles = { SF = { "
+                                   "SFType = 1; session = { CurrentVersion = 6 }; menu = { } } } }");
+        root = DREditor(tree->AsMultiNode(), AVUndoAccessor());
+        root.BindSchema(10);
+        root.SetProjectFile(FileSpec("T:\\p.dr"));
+        root.GetOverview().SetIsNTSC(false);
+        root.GetTranscodeParams().SetMeanBitrate(3000000);
+        root.GetTranscodeParams().SetSrcHDim(720);
+        root.GetTranscodeParams().SetSrcVDim(576);
+        pgc = root.GetPGCByName("P");
+        root.GetSessionFileByName("SF").GetMenu(menu);
+        menu.SetMotionDuration(1.0);
+    }
+    // Stream files of the live menu's session.
+    uint32_t StreamCount() { return BasicSessionFileMgr(root, "SF").GetStreamCount(); }
+
+    NodePtr tree;
+    DREditor root;
+    PGCEditor pgc;
+    MenuCore::MenuEditor menu;
+};
+
+TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoNotReachIt) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    MenuProject p;
+    MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
+    testing::internal::CaptureStdout();
+    builder.Step();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(builder.IsEncoding());
+    // Named and placed by the project, not by the caller's record.
+    EXPECT_EQ(builder.OutputPath().GetPath(), "T:\\Sources\\Menus\\Video_P_SF.mpg");
+    EXPECT_EQ(builder.totalFrames, 25u);
+    // Edits of the live menu after the load: the build renders its own copy.
+    p.menu.SetMotionDuration(7.0);
+    p.menu.SetCompiled(true);
+    EXPECT_DOUBLE_EQ(builder.current->GetMenu().GetMotionDuration(), 1.0);
+    EXPECT_FALSE(builder.current->GetMenu().GetCompiled());
+    EXPECT_FALSE(builder.current->GetMenu().IsSameNode(p.menu));
+    EXPECT_EQ(p.StreamCount(), 0u);
+    p.menu.SetCompiled(false);
+    RunToDone(builder);
+    ASSERT_TRUE(builder.IsDone());
+    EXPECT_EQ(builder.framesDone, 25u);
+    EXPECT_TRUE(std::filesystem::exists(Host() / "Sources" / "Menus" / "Video_P_SF.mpg"));
+
+    // The live menu: its session holds the map of the video, the subpicture and the highlight; the
+    // motion duration is the video's; it is compiled.
+    EXPECT_TRUE(p.menu.GetCompiled());
+    EXPECT_NEAR(p.menu.GetMotionDuration(), 1.0, 0.05);
+    BasicSessionFileMgr mgr(p.root, "SF");
+    ASSERT_EQ(mgr.GetStreamCount(), 3u);
+    DVDStream stream;
+    mgr.OpenStreamByIndex(0, stream);
+    EXPECT_NEAR(stream.GetDuration(), 1.0, 0.05);
+    mgr.OpenStreamByIndex(1, stream);
+    EXPECT_EQ(stream.GetName(), "SPU_P_SF.spu");
+    mgr.OpenStreamByIndex(2, stream);
+    EXPECT_EQ(stream.GetName(), "HLI_P_SF.hli");
+    Stream::SessionFileEditor session;
+    p.root.GetSessionFileByName("SF").GetSession(session);
+    EXPECT_TRUE(session.GetSessionFileRef().IsEmpty());
+}
+
+TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    {
+        MenuProject p;
+        MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
+        testing::internal::CaptureStdout();
+        builder.Step();
+        StepUntil(builder, [&] { return builder.framesDone >= 3; });
+        builder.StopCurrent();
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(p.menu.GetCompiled());
+        EXPECT_DOUBLE_EQ(p.menu.GetMotionDuration(), 1.0);
+        EXPECT_EQ(p.StreamCount(), 0u);
+    }
+    {
+        // A "Menus" folder that cannot be written (a file stands in its place): the file stream's
+        // error for a path it cannot reach, no file, and the menu is left as it was.
+        MenuProject p;
+        std::filesystem::remove_all(Host() / "Sources" / "Menus");
+        MakeHostFile("Sources/Menus", "not a folder");
+        MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
+        const std::string raised = pipestest::Raised([&] { builder.Step(); });
+        EXPECT_EQ(raised, "KV_X DVer -16019");
+        EXPECT_FALSE(builder.IsDone());
+        builder.StopCurrent();
+        EXPECT_FALSE(p.menu.GetCompiled());
+        EXPECT_EQ(p.StreamCount(), 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "Sources" / "Menus"));
+    }
 }
 
 TEST_F(MotionBuilder, ErrorsOfTheBuild) {
