@@ -422,7 +422,6 @@ TEST_F(QuickTimeDecoderTest, DisablingPicturesLeavesNoVisualTrack) {
 TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
     OpenOrFail("movie.mov");
     int64_t value = 0;
-    win32::Hwnd window = 7;
     EXPECT_EQ(decoder.OpenWithAudio(Path("movie.mov").c_str(), nullptr, nullptr, nullptr, 1), -1);
     EXPECT_EQ(decoder.SeekByte(0), -1);
     EXPECT_EQ(decoder.GetBytePosition(&value), -1);
@@ -437,7 +436,6 @@ TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
     EXPECT_EQ(decoder.SelectStream(1, nullptr, 0), 0);
     decoder.SetOption(5);
     decoder.SetUserValue(9);
-    EXPECT_EQ(decoder.CreateHiddenVideoWindow(&window, 0), -1);
     EXPECT_EQ(decoder.HasVideo(), 0);
 }
 
