@@ -303,6 +303,7 @@ void UpdateMovie(Movie movie) {
         return;
     }
     GWorldRecord* world = movie->world;
+    FitWindowPort(*world);
     const int32_t width = std::min<int32_t>(movie->box.right - movie->box.left, world->width);
     const int32_t height = std::min<int32_t>(movie->box.bottom - movie->box.top, world->height);
     if (world->bytesPerPixel != 3 || width <= 0 || height <= 0) {
