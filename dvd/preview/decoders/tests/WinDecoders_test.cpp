@@ -41,6 +41,8 @@ struct Script {
     // Rows of the frame GetFrame writes (its header's height; negative: stored top-down). 0: one row
     // of 0xAB; otherwise each colour byte of memory row r is 0x10 + r, alpha 0xFF.
     int32_t frameRows = 0;
+    // Width the frame header gives; 0: what the frame's bytes hold.
+    int32_t frameWidth = 0;
     int32_t split = -1;
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
@@ -128,7 +130,7 @@ public:
         if (*size >= 40) {
             const uint32_t fields[10] = {
                 40,
-                static_cast<uint32_t>(rowBytes / 4),
+                static_cast<uint32_t>(script_.frameWidth != 0 ? script_.frameWidth : rowBytes / 4),
                 static_cast<uint32_t>(script_.frameRows == 0 ? 1 : script_.frameRows),
                 1 | 32u << 16,
                 0,
@@ -891,6 +893,40 @@ TEST_F(DecoderSet, GrabFrameToSurfaceTakesRowsInStoredOrderUnlessFlipped) {
     TesmarSurface::WinSurface surface;
     EXPECT_FALSE(closed.GrabFrameToSurface(nullptr, -1.0, nullptr, nullptr, false));
     EXPECT_FALSE(closed.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+}
+
+TEST_F(DecoderSet, FramesTheDecoderCannotDeliverAreRefused) {
+    struct Case {
+        const char* what;
+        int32_t frameSize;  // the size the decoder reports
+        int32_t frameWidth; // the width its header gives (0: what the bytes hold)
+    };
+    const Case cases[] = {
+        // Taken as unsigned, the size would ask for a buffer of 4 GB.
+        {"negative size", -5, 0},
+        // The header describes 300 x 2 pixels behind 24 bytes of rows.
+        {"header wider than the bytes", 40 + 2 * 3 * 4, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyDecoderFactories();
+        Script script = Opens();
+        script.frameSize = c.frameSize;
+        script.frameRows = 2;
+        script.frameWidth = c.frameWidth;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        std::unique_ptr<uint8_t[]> holder;
+        EXPECT_FALSE(set.GetFrameDIB(-1.0, nullptr, holder));
+        EXPECT_EQ(holder, nullptr);
+        WinPIPixmap pixmap;
+        EXPECT_FALSE(set.GrabFrame(&pixmap, -1.0, nullptr, nullptr));
+        TesmarSurface::WinSurface surface;
+        EXPECT_FALSE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+        const PixelPoint target{6, 4};
+        EXPECT_FALSE(set.GrabFrameToSurface(&surface, -1.0, nullptr, &target, false));
+    }
 }
 
 TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
