@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -974,6 +976,47 @@ TEST_F(DecoderSet, APixmapOpensAsAStillWithItsOwnPixels) {
     ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
     EXPECT_EQ(surface.GetWidth(), 3);
     EXPECT_EQ(surface.GetHeight(), 2);
+}
+
+TEST_F(DecoderSet, APixmapOpensAsAStillTheRightWayUpWhateverItsRowOrder) {
+    // A bottom-up bitmap of 3 x 2 pixels for a GDI+ pixmap to wrap (its rows then run upward).
+    std::vector<uint8_t> header(40, 0);
+    header[0] = 40;
+    header[4] = 3;
+    header[8] = 2;
+    header[12] = 1;
+    header[14] = 24;
+    std::vector<uint8_t> wrapped(2 * 12, 0);
+    struct Case {
+        const char* what;
+        std::unique_ptr<PIPixmap> pixmap;
+        uint16_t topRow; // the row address of the picture's top row
+    };
+    Case cases[] = {
+        {"GDI+ pixmap", std::make_unique<WinGDIPIPixmap>(3, 2, 24, nullptr, false), 0},
+        {"GDI+ pixmap over a bottom-up bitmap",
+         std::make_unique<WinGDIPIPixmap>(header.data(), wrapped.data(), true), 0},
+        {"bottom-up bitmap pixmap", std::make_unique<WinPIPixmap>(3, 2, 24), 1},
+        {"top-down bitmap pixmap", std::make_unique<WinPIPixmap>(3, -2, 24), 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            PixLock held(c.pixmap.get());
+            ASSERT_NE(c.pixmap->GetRowPointer(0), nullptr);
+            ASSERT_NE(c.pixmap->GetRowPointer(1), nullptr);
+            std::memset(c.pixmap->GetRowPointer(c.topRow), 0x11, 9);
+            std::memset(c.pixmap->GetRowPointer(uint16_t(1 - c.topRow)), 0x22, 9);
+        }
+        CWinDecoders set;
+        set.OpenStillFromPixmap(c.pixmap.get());
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+        ASSERT_EQ(surface.GetHeight(), 2);
+        EXPECT_EQ(surface.GetRowPointer(0)[0], 0x11);
+        EXPECT_EQ(surface.GetRowPointer(0)[8], 0x11);
+        EXPECT_EQ(surface.GetRowPointer(1)[0], 0x22);
+    }
 }
 
 TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
