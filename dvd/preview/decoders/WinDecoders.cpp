@@ -263,7 +263,15 @@ void CWinDecoders::OpenStillSized(const FileSpec& spec, uint32_t /*flags*/, bool
     stillPath_ = spec.GetPathNoThrow();
     if (!stillPath_.empty()) {
         still_ = std::make_unique<CWinImageDecoder>();
-        if (still_->Open(stillPath_, thumbnail, targetSize) != 0) {
+        int32_t result = -1;
+        try {
+            result = still_->Open(stillPath_, thumbnail, targetSize);
+        } catch (...) {
+            // QuickTime's errors pass on; the decoder that failed goes first.
+            still_.reset();
+            throw;
+        }
+        if (result != 0) {
             still_.reset();
             state_ = kPreviewClosed;
             ThrowDecoderError(-47004);

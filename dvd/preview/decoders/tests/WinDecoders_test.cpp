@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
+#include "outside/quicktime/Movies.h"
 
 namespace decoderset {
 
@@ -463,6 +465,27 @@ TEST_F(DecoderSet, AStillThatCannotOpenThrows47004AndStaysClosed) {
     EXPECT_EQ(CodeOf([&] { set.OpenStill(FileSpec("T:\\none.png"), 0); }), -47004);
     EXPECT_EQ(State(set), kPreviewClosed);
     EXPECT_EQ(set.StillDecoder(), nullptr);
+}
+
+TEST_F(DecoderSet, AStillWhoseImportThrowsLeavesNoStillDecoder) {
+    // A Targa file of 2 x 1 pixels, 24 bits, uncompressed.
+    const uint8_t targa[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 1, 2, 3, 4, 5, 6};
+    std::ofstream(Host() / "two.tga", std::ios::binary)
+        .write(reinterpret_cast<const char*>(targa), sizeof targa);
+    CWinDecoders set;
+    set.OpenStill(FileSpec("T:\\two.tga"), 0);
+    ExpectVideoSize(set, 2, 1);
+    // The picture's buffer cannot be made: QuickTime's error passes on and the set is left Closed,
+    // without the decoder that failed.
+    qt::SetNewGWorldFailsForTesting(true);
+    const std::string raised = filespectest::RaisedBy([&] { set.OpenStill(FileSpec("T:\\two.tga"), 0); });
+    qt::SetNewGWorldFailsForTesting(false);
+    EXPECT_EQ(raised, "KV_X OSer " + std::to_string(qt::memFullErr));
+    EXPECT_EQ(State(set), kPreviewClosed);
+    EXPECT_EQ(set.StillDecoder(), nullptr);
+    EXPECT_FALSE(set.IsStill());
+    WinPIPixmap pixmap;
+    EXPECT_FALSE(set.GrabFrame(&pixmap, -1.0, nullptr, nullptr));
 }
 
 TEST_F(DecoderSet, MediaInfoIsCachedWhileOpen) {
