@@ -184,6 +184,9 @@ void CWinDecoders::OpenDecoders(const std::string& videoPath, const std::string&
                 opened = true;
                 break;
             }
+            // A decoder that opened the pair only in part (1) is not kept: no one decoder serves
+            // both files, and the caller must switch the crossed streams off.
+            if (both != nullptr) *both = false;
         }
         if (!opened && !videoPath.empty() && !audioPath.empty()) {
             bool videoOpened = false;

@@ -356,18 +356,25 @@ TEST_F(DecoderSet, OneDecoderForBothFilesStopsThere) {
 }
 
 TEST_F(DecoderSet, SplitFilesOpenTwoDecodersWithTheCrossedStreamsOff) {
-    Script split = Opens();
-    split.openWithAudio = -1;
-    AddFactory("A", split);
-    CWinDecoders set;
-    set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec("T:\\m\\b.wav"), false);
-    ASSERT_NE(set.VideoDecoder(), nullptr);
-    ASSERT_NE(set.AudioDecoder(), nullptr);
-    EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
-    EXPECT_TRUE(Logged("A:Open T:\\m\\b.wav 1"));
-    EXPECT_TRUE(Logged("A:DisableAudio"));
-    EXPECT_TRUE(Logged("A:DisableVideo"));
-    EXPECT_EQ(shared_.decodersAlive, 2);
+    // The pair is refused outright (-1) or opened only in part (1); a decoder that answers 1 is not
+    // kept, so the pair is opened apart either way.
+    for (int32_t refusal : {-1, 1}) {
+        SCOPED_TRACE(refusal);
+        DestroyDecoderFactories();
+        shared_.log.clear();
+        Script split = Opens();
+        split.openWithAudio = refusal;
+        AddFactory("A", split);
+        CWinDecoders set;
+        set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec("T:\\m\\b.wav"), false);
+        ASSERT_NE(set.VideoDecoder(), nullptr);
+        ASSERT_NE(set.AudioDecoder(), nullptr);
+        EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
+        EXPECT_TRUE(Logged("A:Open T:\\m\\b.wav 1"));
+        EXPECT_TRUE(Logged("A:DisableAudio"));
+        EXPECT_TRUE(Logged("A:DisableVideo"));
+        EXPECT_EQ(shared_.decodersAlive, 2);
+    }
 }
 
 TEST_F(DecoderSet, FailedOpensThrowByWhichPathsAreEmpty) {
