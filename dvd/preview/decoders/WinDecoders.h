@@ -186,10 +186,10 @@ public:
     // pixel or fewer throw -47004: the copy carries no colour table.
     void OpenStillFromPixmap(PIPixmap* pixmap);
     // The picture at a time as a packed bitmap: with no buffer the needed size goes to `size`; a
-    // buffer smaller than that gets the size and false.
+    // buffer smaller than that gets the size and false. A decoder's negative size gives false.
     bool GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer, void* option);
     // The picture at a time as a packed bitmap in `holder`, with its width and height; false when the
-    // source has no picture size.
+    // source has no picture size or when the bitmap's header describes more bytes than it holds.
     bool GetFrameDIB(double seconds, void* option, std::unique_ptr<uint8_t[]>& holder,
                      int32_t* width = nullptr, int32_t* height = nullptr);
     // The picture at a time into the pixmap: scaled to the target size when given, else a copy.

@@ -391,11 +391,13 @@ bool CWinDecoders::GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer,
     if (video_) {
         int32_t needed = 0;
         if (video_->GetFrame(seconds, &needed, nullptr) == kUnsupported) return false;
+        // A negative size is no size: taken as unsigned it would ask for a buffer of gigabytes.
+        if (needed < 0) return false;
         if (buffer == nullptr) {
             *size = static_cast<uint32_t>(needed);
             return true;
         }
-        if (needed < 0 || *size < static_cast<uint32_t>(needed)) {
+        if (*size < static_cast<uint32_t>(needed)) {
             *size = static_cast<uint32_t>(needed);
             return false;
         }
@@ -415,7 +417,13 @@ bool CWinDecoders::GetFrameDIB(double seconds, void* option, std::unique_ptr<uin
     uint32_t size = 0;
     if (!GetFrameBits(seconds, &size, nullptr, option) || size < 40) return false;
     holder.reset(new uint8_t[size]());
-    return GetFrameBits(seconds, &size, holder.get(), option);
+    // The callers read the rows the bitmap's header describes: a header that describes more than
+    // the decoder delivered is refused.
+    if (!GetFrameBits(seconds, &size, holder.get(), option) || !IsUsablePackedDIB(holder.get(), size)) {
+        holder.reset();
+        return false;
+    }
+    return true;
 }
 
 bool CWinDecoders::GrabFrame(WinPIPixmap* pixmap, double seconds, void* option,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
+#include "outside/quicktime/Movies.h"
 
 namespace decoderset {
 
@@ -44,6 +46,8 @@ struct Script {
     // Rows of the frame GetFrame writes (its header's height; negative: stored top-down). 0: one row
     // of 0xAB; otherwise each colour byte of memory row r is 0x10 + r, alpha 0xFF.
     int32_t frameRows = 0;
+    // Width the frame header gives; 0: what the frame's bytes hold.
+    int32_t frameWidth = 0;
     int32_t split = -1;
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
@@ -134,7 +138,7 @@ public:
         if (*size >= 40) {
             const uint32_t fields[10] = {
                 40,
-                static_cast<uint32_t>(rowBytes / 4),
+                static_cast<uint32_t>(script_.frameWidth != 0 ? script_.frameWidth : rowBytes / 4),
                 static_cast<uint32_t>(script_.frameRows == 0 ? 1 : script_.frameRows),
                 1 | 32u << 16,
                 0,
@@ -373,18 +377,25 @@ TEST_F(DecoderSet, OneDecoderForBothFilesStopsThere) {
 }
 
 TEST_F(DecoderSet, SplitFilesOpenTwoDecodersWithTheCrossedStreamsOff) {
-    Script split = Opens();
-    split.openWithAudio = -1;
-    AddFactory("A", split);
-    CWinDecoders set;
-    set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec("T:\\m\\b.wav"), false);
-    ASSERT_NE(set.VideoDecoder(), nullptr);
-    ASSERT_NE(set.AudioDecoder(), nullptr);
-    EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
-    EXPECT_TRUE(Logged("A:Open T:\\m\\b.wav 1"));
-    EXPECT_TRUE(Logged("A:DisableAudio"));
-    EXPECT_TRUE(Logged("A:DisableVideo"));
-    EXPECT_EQ(shared_.decodersAlive, 2);
+    // The pair is refused outright (-1) or opened only in part (1); a decoder that answers 1 is not
+    // kept, so the pair is opened apart either way.
+    for (int32_t refusal : {-1, 1}) {
+        SCOPED_TRACE(refusal);
+        DestroyDecoderFactories();
+        shared_.log.clear();
+        Script split = Opens();
+        split.openWithAudio = refusal;
+        AddFactory("A", split);
+        CWinDecoders set;
+        set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec("T:\\m\\b.wav"), false);
+        ASSERT_NE(set.VideoDecoder(), nullptr);
+        ASSERT_NE(set.AudioDecoder(), nullptr);
+        EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
+        EXPECT_TRUE(Logged("A:Open T:\\m\\b.wav 1"));
+        EXPECT_TRUE(Logged("A:DisableAudio"));
+        EXPECT_TRUE(Logged("A:DisableVideo"));
+        EXPECT_EQ(shared_.decodersAlive, 2);
+    }
 }
 
 TEST_F(DecoderSet, FailedOpensThrowByWhichPathsAreEmpty) {
@@ -482,6 +493,27 @@ TEST_F(DecoderSet, AStillThatCannotOpenThrows47004AndStaysClosed) {
     EXPECT_EQ(CodeOf([&] { set.OpenStill(FileSpec("T:\\none.png"), 0); }), -47004);
     EXPECT_EQ(State(set), kPreviewClosed);
     EXPECT_EQ(set.StillDecoder(), nullptr);
+}
+
+TEST_F(DecoderSet, AStillWhoseImportThrowsLeavesNoStillDecoder) {
+    // A Targa file of 2 x 1 pixels, 24 bits, uncompressed.
+    const uint8_t targa[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 1, 2, 3, 4, 5, 6};
+    std::ofstream(Host() / "two.tga", std::ios::binary)
+        .write(reinterpret_cast<const char*>(targa), sizeof targa);
+    CWinDecoders set;
+    set.OpenStill(FileSpec("T:\\two.tga"), 0);
+    ExpectVideoSize(set, 2, 1);
+    // The picture's buffer cannot be made: QuickTime's error passes on and the set is left Closed,
+    // without the decoder that failed.
+    qt::SetNewGWorldFailsForTesting(true);
+    const std::string raised = filespectest::RaisedBy([&] { set.OpenStill(FileSpec("T:\\two.tga"), 0); });
+    qt::SetNewGWorldFailsForTesting(false);
+    EXPECT_EQ(raised, "KV_X OSer " + std::to_string(qt::memFullErr));
+    EXPECT_EQ(State(set), kPreviewClosed);
+    EXPECT_EQ(set.StillDecoder(), nullptr);
+    EXPECT_FALSE(set.IsStill());
+    WinPIPixmap pixmap;
+    EXPECT_FALSE(set.GrabFrame(&pixmap, -1.0, nullptr, nullptr));
 }
 
 TEST_F(DecoderSet, MediaInfoIsCachedWhileOpen) {
@@ -916,6 +948,40 @@ TEST_F(DecoderSet, GrabFrameToSurfaceTakesRowsInStoredOrderUnlessFlipped) {
     EXPECT_FALSE(closed.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
 }
 
+TEST_F(DecoderSet, FramesTheDecoderCannotDeliverAreRefused) {
+    struct Case {
+        const char* what;
+        int32_t frameSize;  // the size the decoder reports
+        int32_t frameWidth; // the width its header gives (0: what the bytes hold)
+    };
+    const Case cases[] = {
+        // Taken as unsigned, the size would ask for a buffer of 4 GB.
+        {"negative size", -5, 0},
+        // The header describes 300 x 2 pixels behind 24 bytes of rows.
+        {"header wider than the bytes", 40 + 2 * 3 * 4, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyDecoderFactories();
+        Script script = Opens();
+        script.frameSize = c.frameSize;
+        script.frameRows = 2;
+        script.frameWidth = c.frameWidth;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        std::unique_ptr<uint8_t[]> holder;
+        EXPECT_FALSE(set.GetFrameDIB(-1.0, nullptr, holder));
+        EXPECT_EQ(holder, nullptr);
+        WinPIPixmap pixmap;
+        EXPECT_FALSE(set.GrabFrame(&pixmap, -1.0, nullptr, nullptr));
+        TesmarSurface::WinSurface surface;
+        EXPECT_FALSE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+        const PixelPoint target{6, 4};
+        EXPECT_FALSE(set.GrabFrameToSurface(&surface, -1.0, nullptr, &target, false));
+    }
+}
+
 TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
     AddFactory("A", Opens());
     CWinDecoders set;
@@ -961,6 +1027,47 @@ TEST_F(DecoderSet, APixmapOpensAsAStillWithItsOwnPixels) {
     ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
     EXPECT_EQ(surface.GetWidth(), 3);
     EXPECT_EQ(surface.GetHeight(), 2);
+}
+
+TEST_F(DecoderSet, APixmapOpensAsAStillTheRightWayUpWhateverItsRowOrder) {
+    // A bottom-up bitmap of 3 x 2 pixels for a GDI+ pixmap to wrap (its rows then run upward).
+    std::vector<uint8_t> header(40, 0);
+    header[0] = 40;
+    header[4] = 3;
+    header[8] = 2;
+    header[12] = 1;
+    header[14] = 24;
+    std::vector<uint8_t> wrapped(2 * 12, 0);
+    struct Case {
+        const char* what;
+        std::unique_ptr<PIPixmap> pixmap;
+        uint16_t topRow; // the row address of the picture's top row
+    };
+    Case cases[] = {
+        {"GDI+ pixmap", std::make_unique<WinGDIPIPixmap>(3, 2, 24, nullptr, false), 0},
+        {"GDI+ pixmap over a bottom-up bitmap",
+         std::make_unique<WinGDIPIPixmap>(header.data(), wrapped.data(), true), 0},
+        {"bottom-up bitmap pixmap", std::make_unique<WinPIPixmap>(3, 2, 24), 1},
+        {"top-down bitmap pixmap", std::make_unique<WinPIPixmap>(3, -2, 24), 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            PixLock held(c.pixmap.get());
+            ASSERT_NE(c.pixmap->GetRowPointer(0), nullptr);
+            ASSERT_NE(c.pixmap->GetRowPointer(1), nullptr);
+            std::memset(c.pixmap->GetRowPointer(c.topRow), 0x11, 9);
+            std::memset(c.pixmap->GetRowPointer(uint16_t(1 - c.topRow)), 0x22, 9);
+        }
+        CWinDecoders set;
+        set.OpenStillFromPixmap(c.pixmap.get());
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+        ASSERT_EQ(surface.GetHeight(), 2);
+        EXPECT_EQ(surface.GetRowPointer(0)[0], 0x11);
+        EXPECT_EQ(surface.GetRowPointer(0)[8], 0x11);
+        EXPECT_EQ(surface.GetRowPointer(1)[0], 0x22);
+    }
 }
 
 TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
