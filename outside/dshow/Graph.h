@@ -21,6 +21,7 @@ inline constexpr HRESULT kVfwEInvalidDirection = int32_t(0x80040208);
 inline constexpr HRESULT kVfwENoVideo = int32_t(0x8004025D);    // no video stream where one is needed
 inline constexpr HRESULT kVfwENotInGraph = int32_t(0x8004025F); // e.g. a timeline without video
 inline constexpr HRESULT kVfwEWrongState = int32_t(0x80040227);
+inline constexpr HRESULT kVfwENotStopped = int32_t(0x80040224); // connections change only while stopped
 inline constexpr HRESULT kVfwEUnsupportedStream = int32_t(0x80040265);
 inline constexpr HRESULT kVfwSDuplicateName = 0x0004022D;
 inline constexpr HRESULT kVfwENoAcceptableTypes = int32_t(0x80040207);

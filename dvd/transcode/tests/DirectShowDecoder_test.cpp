@@ -560,6 +560,25 @@ TEST_F(DSDecoder, PlaybackEndsInDoneUntilASeek) {
     EXPECT_EQ(decoder.IsDone(), 0);
 }
 
+// A playing graph keeps its branches: its source's threads deliver into the decoders that the removal
+// would free. Once stopped the branch goes.
+TEST_F(DSDecoder, BranchesStayWhilePlaying) {
+    MakeProgramStream("clip.mpg");
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 0), 0);
+    ASSERT_EQ(decoder.Play(true), 0);
+    EXPECT_EQ(decoder.DisableVideo(), 0);
+    EXPECT_EQ(decoder.DisableAudio(), 0);
+    Ref<dshow::IBaseFilter> renderer;
+    ASSERT_TRUE(DirectShowUtils::FindVideoWindow(decoder.Graph(), renderer));
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(renderer.Get()));
+    ASSERT_TRUE(DirectShowUtils::FindBasicAudio(decoder.Graph(), renderer));
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(renderer.Get()));
+    ASSERT_EQ(decoder.Stop(false), 0);
+    EXPECT_EQ(decoder.DisableVideo(), 0);
+    EXPECT_EQ(decoder.HasVideo(), -1);
+}
+
 TEST_F(DSDecoder, DisablingABranchLeavesTheOther) {
     MakeProgramStream("clip.mpg");
     {
