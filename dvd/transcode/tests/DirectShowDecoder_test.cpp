@@ -906,11 +906,13 @@ TEST_F(DSPictures, ANullBufferReportsTheSizeAndMovesOnlyForATime) {
     ASSERT_EQ(decoder.GetPosition(&seconds), 0);
     EXPECT_NEAR(seconds, 0.5, 1e-6);
     EXPECT_EQ(decoder.GetFrame(0.5, nullptr, nullptr), -1);
-    // A buffer too small for the picture is refused with the size it needs.
+    // A buffer too small for the picture, or a negative size, is refused with the size it needs.
     std::vector<uint8_t> small(100);
-    size = 100;
-    EXPECT_EQ(decoder.GetFrame(0.5, &size, small.data()), -1);
-    EXPECT_EQ(size, 40 + 176 * 3 * 144);
+    for (const int32_t claimed : {100, -1, INT32_MIN}) {
+        size = claimed;
+        EXPECT_EQ(decoder.GetFrame(0.5, &size, small.data()), -1) << claimed;
+        EXPECT_EQ(size, 40 + 176 * 3 * 144) << claimed;
+    }
 }
 
 TEST_F(DSPictures, PicturesMatchFfmpegsFramesWithOrWithoutAGrabberAtOpen) {
