@@ -452,6 +452,8 @@ struct IAMTimeline : IUnknown {
     virtual HRESULT GetGroupCount(int32_t* count) = 0;
     // The group's media type; a video group's holds a plain video format block (FreeMediaType).
     virtual HRESULT GetGroupMediaType(int32_t group, MediaType* type) = 0;
+    // Seconds: the length of the longest group (its clips' lengths added up).
+    virtual HRESULT GetDuration2(double* seconds) = 0;
 
 protected:
     ~IAMTimeline() = default;
