@@ -565,12 +565,7 @@ TEST_F(DSDecoder, PlaybackEndsInDoneUntilASeek) {
 // A timeline's length is its longest group's: two clips of 0.4 s in a row, at the default 30 frames per
 // second.
 TEST_F(DSDecoder, ATimelineIsAsLongAsItsClips) {
-    Make("dark.avi", "-f lavfi -i color=c=0x202020:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
-    Make("light.avi", "-f lavfi -i color=c=0xE0E0E0:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
-    MakeHostFile("media/seq.xtl", "<timeline><group type=\"video\" width=\"176\" height=\"144\"><track>"
-                                  "<clip src=\"T:\\media\\dark.avi\" start=\"0\" stop=\"0.4\"/>"
-                                  "<clip src=\"T:\\media\\light.avi\" start=\"0\" stop=\"0.4\"/>"
-                                  "</track></group></timeline>");
+    MakeDarkThenLightTimeline("seq.xtl");
     DirectShowDecoder decoder;
     ASSERT_EQ(decoder.Open(WinOf("seq.xtl").c_str(), 0), 0);
     int64_t frames = 0;
