@@ -7,6 +7,7 @@
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
 #include "outside/dshow/BaseClasses.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -72,7 +73,8 @@ private:
     TesmarWaveAdapter* adapter_;
     dshow::CCritSec* receiveLock_;
     WaveFormat wanted_;
-    double nextTime_ = 0.0;
+    // Written by the streaming thread, read by the extraction's polling thread.
+    std::atomic<double> nextTime_{0.0};
     double lastDuration_ = 0.0;
     double inputBytesPerSecond_ = 0.0;
 };
