@@ -167,9 +167,11 @@ TEST_F(DecoderSetMedia, StillsAreGrabbedAsFfmpegDecodesThem) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        // The JPEG gets smooth colours: decoders place subsampled chroma differently at sharp edges.
-        const std::string source =
-            row.tolerance > 0 ? "gradients=size=38x24:seed=7:rate=1" : "testsrc2=size=38x24:rate=1";
+        // The JPEG gets smooth colours (decoders place subsampled chroma differently at sharp edges),
+        // drawn by expression so that every run encodes the same picture.
+        const std::string source = row.tolerance > 0
+                                       ? "'color=c=black:s=38x24:r=1,format=rgb24,geq=r=X*6:g=Y*9:b=200-X*3'"
+                                       : "testsrc2=size=38x24:rate=1";
         int status = -1;
         outsidetool::FfmpegStill(HostOf(row.name), source, "format=rgb24,crop=37:23:0:0", row.pixelFormat,
                                  row.extra, &status);

@@ -144,8 +144,10 @@ TEST_F(StillDecoderTest, StillsReadAsFfmpegDecodesThem) {
 }
 
 TEST_F(StillDecoderTest, JpegWithinTwoLevelsAndScaledDraws) {
-    // Smooth colours: the two decoders place subsampled chroma differently at sharp edges.
-    const std::string path = Make("still.jpg", "yuvj420p", "-q:v 2", "gradients=size=42x26:seed=7:rate=1");
+    // Smooth colours: the two decoders place subsampled chroma differently at sharp edges. Drawn by
+    // expression, so every run encodes the same picture.
+    const std::string path = Make("still.jpg", "yuvj420p", "-q:v 2",
+                                  "'color=c=black:s=42x26:r=1,format=rgb24,geq=r=X*6:g=Y*9:b=200-X*3'");
     ASSERT_EQ(decoder_.Open(path, false, nullptr), 0);
     WinPIPixmap pixmap;
     ASSERT_TRUE(decoder_.DrawToPixmap(&pixmap, false, nullptr, nullptr));
