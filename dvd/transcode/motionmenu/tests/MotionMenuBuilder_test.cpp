@@ -12,6 +12,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -20,7 +21,6 @@
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 
-using MotionMenu::MotionItemInfo;
 using MotionMenu::MotionMenuBuilder;
 
 namespace {
@@ -42,30 +42,27 @@ protected:
     }
     void TearDown() override {
         builder_.reset();
+        menuProject_.reset();
         manager_.reset();
         (void)DestroyTranscoderRegistry();
         GraphDrive::TearDown();
     }
-    // A builder with a current one-second PAL menu named "P" of the session file "SF".
-    MotionMenuBuilder& Prepared() {
+    // A builder with a current one-second menu P (PAL unless asked) of the session file "SF",
+    // whose background moves with stream 1 of the session V: T:\media\moving.mpg.
+    MotionMenuBuilder& Prepared(bool ntsc = false) {
+        const std::string text =
+            "DR = { sessionFiles = { S = { SFType = 1; menu = { motionDuration = 1.0; MenuItems = [ " +
+            motionsource::Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)) +
+            " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { } ]; }";
+        menuProject_ = std::make_unique<motionsource::TextProject>(text, 720, ntsc ? 480 : 576);
+        menuProject_->editor.GetOverview().SetIsNTSC(ntsc);
+        menuProject_->editor.GetTranscodeParams().SetMeanBitrate(3000000);
+        menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"});
         builder_ = std::make_unique<MotionMenuBuilder>();
-        builder_->project.ntsc = false;
-        builder_->project.meanBitRate = 3000000;
         builder_->project.menusFolder = FileSpec("T:\\Menus");
         builder_->project.sessionFileName = "SF";
-        builder_->Select(PGCEditor(), MenuCore::MenuEditor());
-        builder_->current->SetMenuName("P");
-        builder_->current->frameWidth = 720;
-        builder_->current->frameHeight = 576;
+        builder_->Select(menuProject_->editor.GetPGCByName("P"), menuProject_->Menu("S"));
         builder_->current->motionDuration = 1.0;
-        MotionItemInfo item;
-        item.name = "background";
-        item.width = 720;
-        item.height = 576;
-        item.start = 0.0;
-        item.end = 10.0;
-        item.source = FileSpec("T:\\media\\moving.mpg");
-        builder_->current->motionItems = {item};
         return *builder_;
     }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
@@ -85,6 +82,7 @@ protected:
     }
 
     std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
+    std::unique_ptr<motionsource::TextProject> menuProject_;
     std::unique_ptr<MotionMenuBuilder> builder_;
 };
 
@@ -107,7 +105,7 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     EXPECT_NE(out.find("Motion Menu Frame: 1 Pending: "), std::string::npos);
     EXPECT_NE(out.find("Finished Building Motion Menu\n"), std::string::npos);
     EXPECT_EQ(builder.framesDone, 25u);
-    EXPECT_DOUBLE_EQ(builder.GetProgress(), 0.0); // no bound menu to report on
+    EXPECT_DOUBLE_EQ(builder.GetProgress(), 1.0); // every frame of the menu is done
     EXPECT_FALSE(builder.encoder);
     EXPECT_FALSE(builder.fileStream);
 
@@ -132,10 +130,8 @@ using streamobj::MapSummary;
 TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     streamobj::Summary recorded;
-    MotionMenuBuilder& builder = Prepared();
+    MotionMenuBuilder& builder = Prepared(true);
     builder.project.session = recorded.editor;
-    builder.project.ntsc = true;
-    builder.current->frameHeight = 480;
     testing::internal::CaptureStdout();
     builder.Step();
     testing::internal::GetCapturedStdout();
