@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -47,22 +51,28 @@ protected:
         (void)DestroyTranscoderRegistry();
         GraphDrive::TearDown();
     }
-    // A builder with a current one-second menu P (PAL unless asked) of the session file "SF",
-    // whose background moves with stream 1 of the session V: T:\media\moving.mpg.
-    MotionMenuBuilder& Prepared(bool ntsc = false) {
+    // A builder with a current menu P (PAL unless asked) of the session file "SF": menu S with the
+    // items given, lasting `seconds`, in a project with the chains given and the media session V.
+    MotionMenuBuilder& PreparedMenu(const std::string& items, const std::string& chains, bool ntsc,
+                                    double seconds) {
         const std::string text =
-            "DR = { sessionFiles = { S = { SFType = 1; menu = { motionDuration = 1.0; MenuItems = [ " +
-            motionsource::Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)) +
-            " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { } ]; }";
+            "DR = { sessionFiles = { S = { SFType = 1; menu = { motionDuration = " + std::to_string(seconds) +
+            "; MenuItems = [ " + items + " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { }" + chains +
+            " ]; }";
         menuProject_ = std::make_unique<motionsource::TextProject>(text, 720, ntsc ? 480 : 576);
         menuProject_->editor.GetOverview().SetIsNTSC(ntsc);
         menuProject_->editor.GetTranscodeParams().SetMeanBitrate(3000000);
-        menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"});
         builder_ = std::make_unique<MotionMenuBuilder>();
         builder_->project.menusFolder = FileSpec("T:\\Menus");
         builder_->project.sessionFileName = "SF";
         builder_->Select(menuProject_->editor.GetPGCByName("P"), menuProject_->Menu("S"));
-        builder_->current->motionDuration = 1.0;
+        builder_->current->motionDuration = seconds;
+        return *builder_;
+    }
+    // A one-second menu whose background moves with stream 1 of V: T:\media\moving.mpg.
+    MotionMenuBuilder& Prepared(bool ntsc = false) {
+        PreparedMenu(motionsource::Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)), "", ntsc, 1.0);
+        menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"});
         return *builder_;
     }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
@@ -123,6 +133,110 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
                                                 made + "' 2>&1");
     EXPECT_NE(frames.find("nb_read_frames=25"), std::string::npos) << frames;
     EXPECT_NE(frames.find("width=720"), std::string::npos) << frames;
+}
+
+// BT.601 studio-range luma of a 24-bit picture (blue, green, red bytes), top row first whichever
+// way the rows lie in memory.
+std::vector<double> LumaOf(WinPIPixmap* picture) {
+    PixLock held(picture);
+    std::vector<double> luma;
+    const int32_t height = picture->GetHeight();
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t memoryRow = picture->IsTopDown() ? y : height - 1 - y;
+        const uint8_t* row = picture->GetRowPointer(uint16_t(memoryRow));
+        for (int32_t x = 0; x < picture->GetWidth(); ++x) {
+            const uint8_t* p = row + 3 * x;
+            luma.push_back(16.0 + (65.481 * p[2] + 128.553 * p[1] + 24.966 * p[0]) / 255.0);
+        }
+    }
+    return luma;
+}
+
+double PsnrOf(const std::vector<double>& a, const std::vector<uint8_t>& b) {
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    const double mse = sum / double(a.size());
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAfterDecoding) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    // A one-second menu: one second of background, and less for the buttons (they loop).
+    Make("bg.mpg", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=1", "-c:v mpeg2video -q:v 2 -f vob");
+    Make("a.mpg", "-f lavfi -i testsrc=size=96x64:rate=25:duration=0.6", "-c:v mpeg2video -q:v 2 -f vob");
+    Make("b.mpg", "-f lavfi -i rgbtestsrc=size=96x64:rate=25:duration=0.6", "-c:v mpeg2video -q:v 2 -f vob");
+    using motionsource::Item;
+    using motionsource::Link;
+    using motionsource::MovingThumb;
+    const std::string items = Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)) + ", " +
+                              Item("A", 0.1, 0.2, 0.4, 0.5, MovingThumb(0.0) + Link("Ca", "")) + ", " +
+                              Item("B", 0.55, 0.5, 0.9, 0.85, MovingThumb(0.0) + Link("Cb", ""));
+    const std::string chains = ", " + motionsource::Chain("Ca", "V", 2, 0.0, 0.6, 0.0) + ", " +
+                               motionsource::Chain("Cb", "V", 3, 0.0, 0.6, 0.0);
+    MotionMenuBuilder& builder = PreparedMenu(items, chains, false, 1.0);
+    menuProject_->AddStream("V", 1, 0x10001, 1.0, {WinOf("bg.mpg")});
+    menuProject_->AddStream("V", 2, 0x10001, 0.6, {WinOf("a.mpg")});
+    menuProject_->AddStream("V", 3, 0x10001, 0.6, {WinOf("b.mpg")});
+    testing::internal::CaptureStdout();
+    builder.Step();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(builder.IsEncoding());
+    ASSERT_EQ(builder.current->inputs.size(), 3u);
+    RunToDone(builder);
+    ASSERT_TRUE(builder.IsDone());
+    const std::string made = (Host() / "Menus" / "Video_P_SF.mpg").string();
+
+    int status = -1;
+    const std::string errors = outsidetool::Run(
+        "ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -threads 1 -i '" + made +
+            "' -f null - 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << errors;
+    const std::string frames = outsidetool::Run(
+        "ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of default=nw=1 '" + made +
+        "' 2>&1");
+    EXPECT_NE(frames.find("nb_read_frames=25"), std::string::npos) << frames;
+
+    // Frame 20 (the buttons have looped) as the decoder gives it: its luma plane.
+    constexpr int32_t kFrame = 20;
+    const std::string raw = (Host() / "frame.yuv").string();
+    outsidetool::Run("ffmpeg -nostdin -v error -y -threads 1 -i '" + made + "' -vf 'select=eq(n\\," +
+                         std::to_string(kFrame) + ")' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + raw +
+                         "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(decoded.size(), 720u * 576u * 3u / 2u);
+    decoded.resize(720u * 576u);
+
+    // The same frame composed again by a compositor of the same menu.
+    MotionMenu::MotionMenuCompositor compositor(99);
+    compositor.SetMenu(menuProject_->Menu("S"), menuProject_->editor.GetPGCByName("P"), false, true);
+    compositor.motionDuration = 1.0;
+    compositor.Load();
+    compositor.SetFrameRate(25.0);
+    TesmarPipes::FrameQueue queue;
+    compositor.output.queue = &queue;
+    compositor.Start();
+    testing::internal::CaptureStdout();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (int32_t(queue.size()) <= kFrame && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        compositor.Process(OpenTickler(), 1);
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_GT(int32_t(queue.size()), kFrame);
+    PluginEncoderPUBitmap* composed = nullptr;
+    for (PluginEncoderPUBitmap* frame : queue)
+        if (frame->frameNumber == kFrame) composed = frame;
+    ASSERT_NE(composed, nullptr);
+    ASSERT_EQ(composed->pixmap->GetWidth(), 720);
+    ASSERT_EQ(composed->pixmap->GetHeight(), 576);
+    const double psnr = PsnrOf(LumaOf(composed->pixmap), decoded);
+    EXPECT_GE(psnr, 30.0);
+    compositor.Stop();
+    pipestest::DeleteFrames(queue);
 }
 
 using streamobj::MapSummary;
