@@ -69,10 +69,11 @@ protected:
         MakeHostFile("proj/p2.vob", std::string(20, 'b'));
         MakeHostFile("proj/p3.vob", std::string(30, 'c'));
         project_ = std::make_unique<motionsource::TextProject>(Project());
-        project_->AddStream("V", 1, kMpegMap, 40.0, {"T:\\proj\\clip.mpg"});
-        project_->AddStream("V", 2, kAC3, 40.0, {"T:\\proj\\clip.mpg"});
-        project_->AddStream("V", 3, kMpegVideo, 6.0,
-                            {"T:\\proj\\p1.vob", "T:\\proj\\p2.vob", "T:\\proj\\p3.vob"});
+        ASSERT_TRUE(project_->root);
+        ASSERT_TRUE(project_->AddStream("V", 1, kMpegMap, 40.0, {"T:\\proj\\clip.mpg"}));
+        ASSERT_TRUE(project_->AddStream("V", 2, kAC3, 40.0, {"T:\\proj\\clip.mpg"}));
+        ASSERT_TRUE(project_->AddStream("V", 3, kMpegVideo, 6.0,
+                                        {"T:\\proj\\p1.vob", "T:\\proj\\p2.vob", "T:\\proj\\p3.vob"}));
     }
     void TearDown() override {
         project_.reset();

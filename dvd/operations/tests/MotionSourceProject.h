@@ -1,22 +1,22 @@
-// Test helper: a project read from tree text whose media session files get stream records that
-// name files on drive T:, for the motion-menu source and render tests.
+// Test and benchmark helper: a project read from tree text whose media session files get stream
+// records that name media files, for the motion-menu source and render tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dvd/files/FileRef.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
-#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/TreeCache.h"
 
@@ -63,17 +63,24 @@ inline std::string Chain(const std::string& name, const std::string& sessionFile
 }
 
 // The project of the text ("DR = { sessionFiles = { ... }; PGC = [ ... ]; }"), with its project
-// file T:\proj\project.dvp and a 720 x 480 encoding (or the size given).
+// file T:\proj\project.dvp (or the one given) and a 720 x 480 encoding (or the size given). A text
+// that does not parse leaves the root null and the editor unbound.
 class TextProject {
 public:
-    explicit TextProject(const std::string& text, uint32_t width = 720, uint32_t height = 480) {
-        roottest::EnsurePrototypes();
-        root = roottest::ParseTree(text);
-        EXPECT_TRUE(root) << text;
+    explicit TextProject(const std::string& text, uint32_t width = 720, uint32_t height = 480,
+                         const std::string& projectFile = "T:\\proj\\project.dvp") {
+        static const bool registered = [] {
+            RegisterProjectEditorPrototypes();
+            return true;
+        }();
+        (void)registered;
+        folder = projectFile.substr(0, projectFile.find_last_of('\\') + 1);
+        std::istringstream in(text);
+        root = NodePtr(ParseAVTreeText(in));
         if (!root) return;
         AVUndo::SetChildFactory(root->AsMultiNode(), DravelCore::DREditorBase::kSchema.GetChildFactory());
         editor = DREditor(root->AsMultiNode(), AVUndoAccessor());
-        editor.SetProjectFile(FileSpec("T:\\proj\\project.dvp"));
+        editor.SetProjectFile(FileSpec(projectFile));
         TranscodeParamsEditor params = editor.GetTranscodeParams();
         params.SetSrcHDim(width);
         params.SetSrcVDim(height);
@@ -82,11 +89,11 @@ public:
     TextProject& operator=(const TextProject&) = delete;
 
     // Appends a stream record of the class to the session of entry `sessionFile`, its data in the
-    // files named (T: paths), one system-stream part each.
-    void AddStream(const std::string& sessionFile, uint32_t id, uint32_t classType, double duration,
+    // files named, one system-stream part each; false when the project has no such entry.
+    bool AddStream(const std::string& sessionFile, uint32_t id, uint32_t classType, double duration,
                    const std::vector<std::string>& files) {
         SFEditor entry = editor.GetSessionFileByName(sessionFile);
-        ASSERT_TRUE(entry.IsValid()) << sessionFile;
+        if (!entry.IsValid()) return false;
         entry.SetSessionCurrentVersion();
         Stream::SessionFileEditor session;
         entry.GetSession(session);
@@ -100,10 +107,11 @@ public:
         info.SetName("clip" + std::to_string(id));
         for (const std::string& path : files) {
             NodePtr scratch(new AVTree(InternName("File")));
-            const FileRef reference(scratch->AsMultiNode(), FileSpec(path), FileSpec("T:\\proj\\"));
+            const FileRef reference(scratch->AsMultiNode(), FileSpec(path), FileSpec(folder));
             Stream::SystemStreamPartEditor part = file.GetSystemStreamParts().Append();
             part.SetFile(reference);
         }
+        return true;
     }
     MenuCore::MenuEditor Menu(const std::string& sessionFile) {
         MenuCore::MenuEditor menu;
@@ -113,6 +121,8 @@ public:
 
     NodePtr root;
     DREditor editor;
+    // The project file's folder, which the part references are relative to.
+    std::string folder;
 };
 
 } // namespace motionsource

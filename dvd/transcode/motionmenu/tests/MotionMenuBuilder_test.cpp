@@ -60,6 +60,7 @@ protected:
             "; MenuItems = [ " + items + " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { }" + chains +
             " ]; }";
         menuProject_ = std::make_unique<motionsource::TextProject>(text, 720, ntsc ? 480 : 576);
+        EXPECT_TRUE(menuProject_->root) << text;
         menuProject_->editor.GetOverview().SetIsNTSC(ntsc);
         menuProject_->editor.GetTranscodeParams().SetMeanBitrate(3000000);
         builder_ = std::make_unique<MotionMenuBuilder>();
@@ -72,7 +73,7 @@ protected:
     // A one-second menu whose background moves with stream 1 of V: T:\media\moving.mpg.
     MotionMenuBuilder& Prepared(bool ntsc = false) {
         PreparedMenu(motionsource::Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)), "", ntsc, 1.0);
-        menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"});
+        EXPECT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"}));
         return *builder_;
     }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
@@ -174,9 +175,9 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
     const std::string chains = ", " + motionsource::Chain("Ca", "V", 2, 0.0, 0.6, 0.0) + ", " +
                                motionsource::Chain("Cb", "V", 3, 0.0, 0.6, 0.0);
     MotionMenuBuilder& builder = PreparedMenu(items, chains, false, 1.0);
-    menuProject_->AddStream("V", 1, 0x10001, 1.0, {WinOf("bg.mpg")});
-    menuProject_->AddStream("V", 2, 0x10001, 0.6, {WinOf("a.mpg")});
-    menuProject_->AddStream("V", 3, 0x10001, 0.6, {WinOf("b.mpg")});
+    EXPECT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 1.0, {WinOf("bg.mpg")}));
+    EXPECT_TRUE(menuProject_->AddStream("V", 2, 0x10001, 0.6, {WinOf("a.mpg")}));
+    EXPECT_TRUE(menuProject_->AddStream("V", 3, 0x10001, 0.6, {WinOf("b.mpg")}));
     testing::internal::CaptureStdout();
     builder.Step();
     testing::internal::GetCapturedStdout();
