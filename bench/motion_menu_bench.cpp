@@ -56,7 +56,6 @@ bool MotionBenchReady() {
         const std::string folder = MotionBenchDrive().hostFolder();
         std::error_code error;
         std::filesystem::create_directories(folder + "/app/TranscoderPlugins", error);
-        std::filesystem::create_directories(folder + "/Menus", error);
         std::filesystem::copy_file(MOTION_BENCH_PLUGIN, folder + "/app/TranscoderPlugins/mpv.dll",
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error) return false;
@@ -111,10 +110,7 @@ void BM_MotionMenuBuild10sNtsc(benchmark::State& state) {
     uint32_t frames = 0;
     for (auto _ : state) {
         MotionMenu::MotionMenuBuilder builder;
-        builder.project.menusFolder = FileSpec("B:\\Menus");
-        builder.project.sessionFileName = "SF";
         builder.Select(project.editor.GetPGCByName("P"), project.Menu("S"));
-        builder.current->motionDuration = 10.0;
         // The builder reports each frame on standard output: the run writes it to /dev/null.
         std::fflush(stdout);
         const int saved = dup(1);

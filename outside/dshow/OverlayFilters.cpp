@@ -4,6 +4,7 @@
 
 #include "outside/dshow/FilterBase.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace dshow {
@@ -26,41 +27,43 @@ public:
         return type.majorType == kMediaTypeVideo;
     }
 
-    HRESULT SetImage(int32_t, const uint8_t* image, uint32_t, uint32_t, uint32_t) override {
-        if (!image) return com::kEPointer;
+    HRESULT SetImage(int32_t, const void* image, uint32_t first, uint32_t second,
+                     const uint32_t* colours) override {
+        if (!image || !colours) return com::kEPointer;
         std::lock_guard lock(mutex_);
-        image_ = image;
+        shown_.image = image;
+        shown_.first = first;
+        shown_.second = second;
+        std::copy_n(colours, 4, shown_.imageColours);
         return com::kSOk;
     }
-    HRESULT SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value) override {
+    HRESULT SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    const uint32_t* colours) override {
+        if (!colours) return com::kEPointer;
         if (right < left || bottom < top) return com::kEInvalidArg;
         std::lock_guard lock(mutex_);
-        rect_[0] = left;
-        rect_[1] = top;
-        rect_[2] = right;
-        rect_[3] = bottom;
-        value_ = value;
+        shown_.rect[0] = left;
+        shown_.rect[1] = top;
+        shown_.rect[2] = right;
+        shown_.rect[3] = bottom;
+        std::copy_n(colours, 4, shown_.rectColours);
         return com::kSOk;
     }
     HRESULT ClearImage() override {
         std::lock_guard lock(mutex_);
-        image_ = nullptr;
+        shown_.image = nullptr;
         return com::kSOk;
     }
-    HRESULT Inspect(const uint8_t** image, int32_t rect[4], uint32_t* value) override {
-        if (!image || !rect || !value) return com::kEPointer;
+    HRESULT Inspect(OverlayShown* shown) override {
+        if (!shown) return com::kEPointer;
         std::lock_guard lock(mutex_);
-        *image = image_;
-        for (int i = 0; i < 4; ++i) rect[i] = rect_[i];
-        *value = value_;
+        *shown = shown_;
         return com::kSOk;
     }
 
 private:
     std::mutex mutex_;
-    const uint8_t* image_ = nullptr;
-    int32_t rect_[4] = {};
-    uint32_t value_ = 0;
+    OverlayShown shown_;
 };
 
 HRESULT CreateOverlayRenderer(const GUID& iid, void** object) {

@@ -8,15 +8,27 @@
 
 namespace dshow {
 
+// What the overlay renderer was last given: the image (null when cleared), its two words and its
+// colour entries, and the rectangle (left, top, right, bottom) with its colour entries.
+struct OverlayShown {
+    const void* image = nullptr;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    uint32_t imageColours[4] = {};
+    int32_t rect[4] = {};
+    uint32_t rectColours[4] = {};
+};
+
 // The overlay renderer's private interface. Inspect is the stand-in's own, for tests.
 struct IOverlayRenderer : IUnknown {
-    // reserved is 0; the image is the caller's and must stay alive while it is shown.
-    virtual HRESULT SetImage(int32_t reserved, const uint8_t* image, uint32_t first, uint32_t second,
-                             uint32_t third) = 0;
-    virtual HRESULT SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value) = 0;
+    // reserved is 0; the image is the caller's and must stay alive while it is shown. The four
+    // colour entries are copied during the call; null colours are refused (E_POINTER).
+    virtual HRESULT SetImage(int32_t reserved, const void* image, uint32_t first, uint32_t second,
+                             const uint32_t* colours) = 0;
+    virtual HRESULT SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            const uint32_t* colours) = 0;
     virtual HRESULT ClearImage() = 0;
-    // The image (null when cleared), the rectangle (left, top, right, bottom) and its value.
-    virtual HRESULT Inspect(const uint8_t** image, int32_t rect[4], uint32_t* value) = 0;
+    virtual HRESULT Inspect(OverlayShown* shown) = 0;
 
 protected:
     ~IOverlayRenderer() = default;

@@ -9,7 +9,8 @@
 namespace qt {
 
 // Rows top first, `rowBytes` apart (padded to 4 bytes), `bytesPerPixel` 3 ('24BG') or 4 ('BGRA').
-// `external` is the caller's memory of NewGWorldFromPtr (then `pixels` stays empty).
+// `external` is the caller's memory of NewGWorldFromPtr (then `pixels` stays empty). `window` is the
+// window of a port association (0 for offscreen buffers).
 struct GWorldRecord {
     std::vector<uint8_t> pixels;
     uint8_t* external = nullptr;
@@ -18,8 +19,13 @@ struct GWorldRecord {
     int32_t rowBytes = 0;
     int32_t bytesPerPixel = 3;
     bool locked = false;
+    uint32_t window = 0;
 
     uint8_t* Base() { return external != nullptr ? external : pixels.data(); }
 };
+
+// Sizes a window's port to its window's client area (zero-filled when the size changes); nothing for
+// other buffers. Defined with the port associations.
+void FitWindowPort(GWorldRecord& world);
 
 } // namespace qt

@@ -38,6 +38,9 @@ int16_t gNextRef = 1;
 // Test switch: every movie refers to media that cannot be found.
 bool gUnresolvedDataRefs = false;
 
+// Test switch: no off-screen buffer can be allocated.
+bool gNewGWorldFails = false;
+
 } // namespace
 
 OSErr NoteMoviesError(OSErr error) {
@@ -217,6 +220,7 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     const int32_t width = bounds->right - bounds->left;
     const int32_t height = bounds->bottom - bounds->top;
     if (width <= 0 || height <= 0) return Note(paramErr);
+    if (gNewGWorldFails) return Note(memFullErr);
     auto record = std::make_unique<GWorldRecord>();
     record->width = width;
     record->height = height;
@@ -303,6 +307,7 @@ void UpdateMovie(Movie movie) {
         return;
     }
     GWorldRecord* world = movie->world;
+    FitWindowPort(*world);
     const int32_t width = std::min<int32_t>(movie->box.right - movie->box.left, world->width);
     const int32_t height = std::min<int32_t>(movie->box.bottom - movie->box.top, world->height);
     if (world->bytesPerPixel != 3 || width <= 0 || height <= 0) {
@@ -314,6 +319,10 @@ void UpdateMovie(Movie movie) {
 
 void SetMoviesUnresolvedForTesting(bool unresolved) {
     gUnresolvedDataRefs = unresolved;
+}
+
+void SetNewGWorldFailsForTesting(bool fails) {
+    gNewGWorldFails = fails;
 }
 
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission) {

@@ -148,6 +148,8 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds);
 OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
                        int32_t rowBytes);
 void DisposeGWorld(GWorldPtr world);
+// Test switch: NewGWorld answers memFullErr, as when the buffer cannot be allocated.
+void SetNewGWorldFailsForTesting(bool fails);
 bool LockPixels(GWorldPtr world);
 void UnlockPixels(GWorldPtr world);
 uint8_t* GetPixBaseAddr(GWorldPtr world);

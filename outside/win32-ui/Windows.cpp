@@ -54,6 +54,9 @@ struct Tables {
     Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
 };
 
+// The last message PeekMessageA gave this thread (GetMessageTime, GetMessagePos).
+thread_local Msg tLastMessage;
+
 Tables& State() {
     static Tables tables;
     return tables;
@@ -302,6 +305,28 @@ Hwnd GetParent(Hwnd window) {
     return w ? w->parent : 0;
 }
 
+Hwnd SetParent(Hwnd window, Hwnd parent) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w || (parent != 0 && !Find(t, parent))) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    // The walks up the parents (visibility, destruction) must end: no window becomes its own ancestor.
+    for (Hwnd above = parent; above != 0;) {
+        if (above == window) {
+            SetLastError(kErrorInvalidParameter);
+            return 0;
+        }
+        const WindowRecord* next = Find(t, above);
+        above = next ? next->parent : 0;
+    }
+    const Hwnd before = w->parent;
+    w->parent = parent;
+    return before;
+}
+
 bool IsWindowVisible(Hwnd window) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
@@ -327,15 +352,20 @@ bool ShowWindow(Hwnd window, int32_t command) {
 }
 
 bool MoveWindow(Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint) {
-    Tables& t = State();
-    std::lock_guard<std::mutex> guard(t.lock);
-    WindowRecord* w = Find(t, window);
-    if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return false;
+    WindowPos placed;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) {
+            SetLastError(kErrorInvalidWindowHandle);
+            return false;
+        }
+        w->rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+        if (repaint) w->needsPaint = w->needsErase = true;
+        placed = WindowPos{window, 0, x, y, std::max(0, width), std::max(0, height), 0};
     }
-    w->rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
-    if (repaint) w->needsPaint = w->needsErase = true;
+    SendMessageA(window, kWmWindowPosChanged, 0, static_cast<LParam>(reinterpret_cast<intptr_t>(&placed)));
     return true;
 }
 
@@ -365,6 +395,11 @@ intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
     }
+    if (index == kGwlpWndProc && value != 0) {
+        const intptr_t before = reinterpret_cast<intptr_t>(w->proc);
+        w->proc = reinterpret_cast<WndProc>(value);
+        return before;
+    }
     if (index != kGwlUserData) {
         SetLastError(kErrorInvalidParameter);
         return 0;
@@ -383,9 +418,14 @@ intptr_t GetWindowLongPtrA(Hwnd window, int32_t index) {
         return 0;
     }
     if (index == kGwlUserData) return w->userData;
+    if (index == kGwlpWndProc) return reinterpret_cast<intptr_t>(w->proc);
     if (index == kGwlStyle) return static_cast<intptr_t>(w->style);
     SetLastError(kErrorInvalidParameter);
     return 0;
+}
+
+LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
@@ -401,7 +441,7 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return false;
     }
-    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime()});
+    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime(), Point{}});
     return true;
 }
 
@@ -416,15 +456,26 @@ bool PeekMessageA(Msg* message, Hwnd window, uint32_t, uint32_t, uint32_t remove
     if (posted != queue.end()) {
         *message = *posted;
         if (remove & kPmRemove) queue.erase(posted);
+        tLastMessage = *message;
         return true;
     }
     for (const auto& [handle, w] : t.windows) {
         if (w.thread == self && w.needsPaint && (window == 0 || handle == window)) {
-            *message = Msg{handle, kWmPaint, 0, 0, timeGetTime()};
+            *message = Msg{handle, kWmPaint, 0, 0, timeGetTime(), Point{}};
+            tLastMessage = *message;
             return true;
         }
     }
     return false;
+}
+
+uint32_t GetMessageTime() {
+    return tLastMessage.time;
+}
+
+uint32_t GetMessagePos() {
+    return (static_cast<uint32_t>(tLastMessage.pt.x) & 0xFFFF) |
+           (static_cast<uint32_t>(tLastMessage.pt.y) << 16);
 }
 
 LResult DispatchMessageA(const Msg* message) {

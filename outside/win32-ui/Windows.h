@@ -28,16 +28,22 @@ using HMenu = uintptr_t;
 // Messages in use.
 inline constexpr uint32_t kWmCreate = 0x0001;
 inline constexpr uint32_t kWmDestroy = 0x0002;
+inline constexpr uint32_t kWmMove = 0x0003;
 inline constexpr uint32_t kWmPaint = 0x000F;
+inline constexpr uint32_t kWmClose = 0x0010;
 inline constexpr uint32_t kWmEraseBkgnd = 0x0014;
+inline constexpr uint32_t kWmWindowPosChanged = 0x0047;
 inline constexpr uint32_t kWmNcCreate = 0x0081;
 inline constexpr uint32_t kWmNcDestroy = 0x0082;
 inline constexpr uint32_t kWmKeyDown = 0x0100;
+inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
 inline constexpr uint32_t kWmLButtonUp = 0x0202;
 inline constexpr uint32_t kWmRButtonDown = 0x0204;
 inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmEnterSizeMove = 0x0231;
+inline constexpr uint32_t kWmExitSizeMove = 0x0232;
 inline constexpr uint32_t kWmUser = 0x0400;
 
 // Window styles.
@@ -57,7 +63,8 @@ inline constexpr uint32_t kCsDblClks = 0x0008;
 // ShowWindow commands.
 inline constexpr int32_t kSwHide = 0;
 inline constexpr int32_t kSwShow = 5;
-// Window data indexes.
+// Window data indexes (kGwlpWndProc: the window's procedure).
+inline constexpr int32_t kGwlpWndProc = -4;
 inline constexpr int32_t kGwlStyle = -16;
 inline constexpr int32_t kGwlUserData = -21;
 // PeekMessage: take the message off the queue.
@@ -84,6 +91,23 @@ struct Rect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+};
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// What WM_WINDOWPOSCHANGED carries in lParam (a pointer to it): the window's new place relative to
+// its parent.
+struct WindowPos {
+    Hwnd window = 0;
+    Hwnd insertAfter = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t cx = 0;
+    int32_t cy = 0;
+    uint32_t flags = 0;
 };
 
 struct WndClassA {
@@ -121,6 +145,7 @@ struct Msg {
     WParam wParam = 0;
     LParam lParam = 0;
     uint32_t time = 0;
+    Point pt; // the pointer's screen position when the message was queued
 };
 
 struct PaintStruct {
@@ -167,6 +192,10 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
 bool DestroyWindow(Hwnd window);
 bool IsWindow(Hwnd window);
 Hwnd GetParent(Hwnd window);
+// Makes `parent` (0: none, a top-level window) the window's parent and answers the one before; 0
+// with the last error when either handle is no window or the window would become its own
+// ancestor. The window keeps its rectangle, now relative to the new parent.
+Hwnd SetParent(Hwnd window, Hwnd parent);
 // Gives the window the keyboard focus (0: none) and answers the window that had it; a handle that
 // is no window answers 0 with the last error and leaves the focus alone. A destroyed window loses
 // the focus.
@@ -178,16 +207,21 @@ bool IsWindowVisible(Hwnd window);
 // Shows (kSwShow) or hides (kSwHide; other commands show) the window and answers whether it was
 // visible before. Showing a hidden window makes it need painting.
 bool ShowWindow(Hwnd window, int32_t command);
-// Moves and sizes the window (relative to its parent); with repaint it needs painting.
+// Moves and sizes the window (relative to its parent) and sends it WM_WINDOWPOSCHANGED with a
+// WindowPos of its new place; with repaint it needs painting.
 bool MoveWindow(Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 // The window's rectangle relative to its parent; the client rectangle from (0, 0).
 bool GetWindowRect(Hwnd window, Rect* rect);
 bool GetClientRect(Hwnd window, Rect* rect);
 
-// Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there) and kGwlStyle
-// (read only). Set answers the value before; other indexes answer 0 with kErrorInvalidParameter.
+// Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there), kGwlpWndProc
+// (the procedure as a WndProc; a null one is refused) and kGwlStyle (read only). Set answers the
+// value before; other indexes answer 0 with kErrorInvalidParameter.
 intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value);
 intptr_t GetWindowLongPtrA(Hwnd window, int32_t index);
+
+// Calls `procedure` (a procedure taken from kGwlpWndProc) with the message; 0 for null.
+LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
 // Calls the window's procedure at once, on the calling thread. A handle that is no created window
 // goes to the folder browser's window (see SendBrowserMessage), which answers 0 for others.
@@ -198,6 +232,10 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // messages in order, then WM_PAINT for a window of the thread that needs painting. False when
 // there is none. WM_PAINT is never removed: it comes until the window is painted or validated.
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
+// The time and pointer position (x in the low 16 bits, y in the high 16 bits) of the last message
+// PeekMessageA gave the calling thread; 0 before any. There is no pointer here: positions are 0.
+uint32_t GetMessageTime();
+uint32_t GetMessagePos();
 // Calls the procedure of the message's window with it; 0 when the window is gone.
 LResult DispatchMessageA(const Msg* message);
 // The default processing: WM_NCCREATE answers 1; WM_PAINT paints nothing and validates;

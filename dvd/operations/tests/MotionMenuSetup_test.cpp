@@ -1,11 +1,15 @@
-// The motion-menu frame size: the picture size of the project's MPEG encoding parameters.
+// The motion-menu frame size: the picture size of the project's MPEG encoding parameters; the
+// motion-menu segment of a menu chain.
 #include "dvd/operations/MotionMenuSetup.h"
 
 #include <gtest/gtest.h>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 
 namespace {
 
@@ -39,6 +43,49 @@ TEST(MotionMenuSetup, AnUnboundProjectIsTheEditorsError) {
     uint32_t height = 0;
     EXPECT_EQ(roottest::Outcome([&] { GetEncodeFrameSize(unbound, width, height); }),
               "Use of invalid editor : DravelCore::DREditorBase");
+}
+
+// A menu chain "P" with a video track of one segment, and the 12.5-second menu of the session file
+// "SF", whose background moves or not.
+struct MenuChain {
+    explicit MenuChain(bool moving) {
+        roottest::EnsurePrototypes();
+        tree = roottest::ReadProject(
+            std::string("DR = { PGC = [ P = { domain = \"VMGM\" } ]; sessionFiles = { SF = "
+                        "{ SFType = 1; menu = { MenuItems = [ Bg = { ImageLayer = { On = "
+                        "true; IsMotion = ") +
+            (moving ? "true" : "false") + " } } ] } } } }");
+        root = DREditor(tree->AsMultiNode(), AVUndoAccessor());
+        pgc = root.GetPGCByName("P");
+        root.GetSessionFileByName("SF").GetMenu(menu);
+        menu.SetMotionDuration(12.5);
+        segment = pgc.InsertTrackOfType(1, true).AppendSegment();
+        segment.SetStreamName("Background");
+        segment.SetPgcRelativeStartTime(3.0);
+        segment.SetPgcRelativePlayTime(4.0);
+    }
+    NodePtr tree;
+    DREditor root;
+    PGCEditor pgc;
+    MenuCore::MenuEditor menu;
+    SegmentEditor segment;
+};
+
+TEST(MotionMenuSetup, AMovingMenuPlaysItsOwnVideoInSegmentZero) {
+    MenuChain moving(true);
+    ASSERT_TRUE(moving.menu.IsMotionMenu());
+    MotionMenu::SetupFromTrack(moving.pgc, moving.menu, false);
+    EXPECT_EQ(moving.segment.GetStreamName(), "MotionMenu");
+    EXPECT_EQ(uint32_t(moving.segment.GetStreamClassType()), 0x10003u);
+    EXPECT_EQ(moving.segment.GetPgcRelativeStartTime(), 0.0);
+    EXPECT_EQ(moving.segment.GetPgcRelativePlayTime(), 12.5);
+
+    // A still menu keeps its segment.
+    MenuChain still(false);
+    MotionMenu::SetupFromTrack(still.pgc, still.menu, true);
+    EXPECT_EQ(still.segment.GetStreamName(), "Background");
+    EXPECT_EQ(still.segment.GetPgcRelativeStartTime(), 3.0);
+    EXPECT_EQ(still.segment.GetPgcRelativePlayTime(), 4.0);
 }
 
 } // namespace

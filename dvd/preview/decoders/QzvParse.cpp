@@ -4,8 +4,10 @@
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
+#include "outside/win32/CRuntime.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -70,7 +72,10 @@ CQzvParse::~CQzvParse() {
 
 bool CQzvParse::Open(const char* path) {
     Close();
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    // The engine names files by drive path ("C:\pictures\a.qzv"), which the platform's C runtime
+    // opens; any other path is taken as a host path.
+    const bool drivePath = path && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    std::FILE* file = !path ? nullptr : drivePath ? win32::OpenFileA(path, "rb") : std::fopen(path, "rb");
     if (!file) {
         QzvMessage("CQzvParse::Open: Could not open file");
         return false;

@@ -43,8 +43,8 @@ public:
     CQzvParse& operator=(const CQzvParse&) = delete;
     ~CQzvParse();
 
-    // Opens the file for binary reading; "CQzvParse::Open: Could not open file" and false when it
-    // cannot be opened.
+    // Opens the file for binary reading, a drive path through the platform's C runtime, any other
+    // as a host path; "CQzvParse::Open: Could not open file" and false when it cannot be opened.
     bool Open(const char* path);
     // Takes an already open stream (memory streams included); false for none.
     bool Adopt(std::FILE* file);

@@ -3,6 +3,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/system/Clock.h"
@@ -183,6 +184,9 @@ void CWinDecoders::OpenDecoders(const std::string& videoPath, const std::string&
                 opened = true;
                 break;
             }
+            // A decoder that opened the pair only in part (1) is not kept: no one decoder serves
+            // both files, and the caller must switch the crossed streams off.
+            if (both != nullptr) *both = false;
         }
         if (!opened && !videoPath.empty() && !audioPath.empty()) {
             bool videoOpened = false;
@@ -262,7 +266,15 @@ void CWinDecoders::OpenStillSized(const FileSpec& spec, uint32_t /*flags*/, bool
     stillPath_ = spec.GetPathNoThrow();
     if (!stillPath_.empty()) {
         still_ = std::make_unique<CWinImageDecoder>();
-        if (still_->Open(stillPath_, thumbnail, targetSize) != 0) {
+        int32_t result = -1;
+        try {
+            result = still_->Open(stillPath_, thumbnail, targetSize);
+        } catch (...) {
+            // QuickTime's errors pass on; the decoder that failed goes first.
+            still_.reset();
+            throw;
+        }
+        if (result != 0) {
             still_.reset();
             state_ = kPreviewClosed;
             ThrowDecoderError(-47004);
@@ -298,24 +310,34 @@ void CWinDecoders::OpenStillFromPixmap(PIPixmap* pixmap) {
         DropMediaInfo();
         ThrowDecoderError(-47004);
     }
+    const int32_t width = pixmap->GetWidth();
+    const int32_t height = pixmap->GetHeight();
+    const auto depth = static_cast<uint16_t>(pixmap->GetDepth());
+    const uint32_t stride = DIBStride(width, depth);
     gdi::BitmapInfoHeader header;
     header.size = 40;
-    header.width = pixmap->GetWidth();
-    // A top-down pixmap keeps its row order through a negative height.
-    header.height = pixmap->IsTopDown() ? -pixmap->GetHeight() : pixmap->GetHeight();
+    header.width = width;
+    header.height = height;
     header.planes = 1;
-    header.bitCount = static_cast<uint16_t>(pixmap->GetDepth());
+    header.bitCount = depth;
     header.compression = 0;
-    header.sizeImage = pixmap->GetImageSize();
+    header.sizeImage = stride * static_cast<uint32_t>(height);
     header.xPelsPerMeter = 2835;
     header.yPelsPerMeter = 2835;
     std::vector<uint8_t> packed(sizeof header + header.sizeImage);
     std::memcpy(packed.data(), &header, sizeof header);
     {
+        // The rows are stored bottom-up, each taken by its place in the picture: a GDI+ pixmap counts
+        // its rows from the top whatever their memory order, a bitmap pixmap in memory order.
         PixLock lock(pixmap);
-        const uint8_t* bits = pixmap->GetBits();
-        if (bits != nullptr && header.sizeImage != 0) {
-            std::memcpy(packed.data() + sizeof header, bits, header.sizeImage);
+        const bool pictureOrder = dynamic_cast<WinGDIPIPixmap*>(pixmap) != nullptr || pixmap->IsTopDown();
+        const size_t rowBytes = static_cast<size_t>(width) * (depth / 8);
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row =
+                pixmap->GetRowPointer(static_cast<uint16_t>(pictureOrder ? y : height - 1 - y));
+            if (row != nullptr)
+                std::memcpy(packed.data() + sizeof header + static_cast<size_t>(height - 1 - y) * stride, row,
+                            rowBytes);
         }
     }
     OpenStillFromPackedDIB(packed.data());

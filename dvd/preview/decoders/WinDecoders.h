@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CWinImageDecoder;
 class PIPixmap;
@@ -185,19 +186,34 @@ public:
     // pixel or fewer throw -47004: the copy carries no colour table.
     void OpenStillFromPixmap(PIPixmap* pixmap);
     // The picture at a time as a packed bitmap: with no buffer the needed size goes to `size`; a
-    // buffer smaller than that gets the size and false.
+    // buffer smaller than that gets the size and false. A decoder's negative size gives false.
     bool GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer, void* option);
     // The picture at a time as a packed bitmap in `holder`, with its width and height; false when the
-    // source has no picture size.
+    // source has no picture size or when the bitmap's header describes more bytes than it holds.
     bool GetFrameDIB(double seconds, void* option, std::unique_ptr<uint8_t[]>& holder,
                      int32_t* width = nullptr, int32_t* height = nullptr);
     // The picture at a time into the pixmap: scaled to the target size when given, else a copy.
     virtual bool GrabFrame(WinPIPixmap* pixmap, double seconds, void* option, const PixelPoint* targetSize);
     // The picture at a time into the surface, at the frame's depth: scaled to the target size when
     // given, else a copy of the rows. The rows are taken in reverse order when the frame is stored
-    // top-down (negative height) or when `flip` asks for it.
+    // top-down (negative height) or when `flip` asks for it (once when both hold). Row 0 of the
+    // surface thus holds the frame's bottom row, except for a bottom-up frame with `flip`, which
+    // gives its top row. A still draws its top row into row 0 and does not read `flip`.
     virtual bool GrabFrameToSurface(TesmarSurface::WinSurface* surface, double seconds, void* option,
                                     const PixelPoint* targetSize, bool flip);
+
+    // Overlay forwarding: to the video decoder when there is one (true when it answers 0), else to
+    // the still decoder (its answer); false without either. A colour table holds 4-byte entries
+    // (kOverlayColours' packing) of which the first four are used; entries a shorter table lacks
+    // count as 0 (contrast 0: the picture shows through).
+    virtual bool InsertOverlayRenderer();
+    // The video decoder gets the pixmap itself, y and x, and a copy of the four entries; the still
+    // decoder the pixmap's bitmap header and bits. No pixmap removes the overlay.
+    virtual bool SetOverlayImage(WinPIPixmap* pixmap, int32_t y, int32_t x,
+                                 const std::vector<uint32_t>& colours);
+    // The highlight rectangle: to the still decoder's SetHighlight as y, x, width and height.
+    virtual bool SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                                const std::vector<uint32_t>& colours);
 
     // Bytes of the ring between the decoder and the consumer of ExtractAudio.
     static constexpr int32_t kAudioRingBytes = 92160;

@@ -19,8 +19,11 @@
 #include "outside/com/Com.h"
 #include "outside/gdi/Gdi.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -388,11 +391,13 @@ bool CWinDecoders::GetFrameBits(double seconds, uint32_t* size, uint8_t* buffer,
     if (video_) {
         int32_t needed = 0;
         if (video_->GetFrame(seconds, &needed, nullptr) == kUnsupported) return false;
+        // A negative size is no size: taken as unsigned it would ask for a buffer of gigabytes.
+        if (needed < 0) return false;
         if (buffer == nullptr) {
             *size = static_cast<uint32_t>(needed);
             return true;
         }
-        if (needed < 0 || *size < static_cast<uint32_t>(needed)) {
+        if (*size < static_cast<uint32_t>(needed)) {
             *size = static_cast<uint32_t>(needed);
             return false;
         }
@@ -412,7 +417,13 @@ bool CWinDecoders::GetFrameDIB(double seconds, void* option, std::unique_ptr<uin
     uint32_t size = 0;
     if (!GetFrameBits(seconds, &size, nullptr, option) || size < 40) return false;
     holder.reset(new uint8_t[size]());
-    return GetFrameBits(seconds, &size, holder.get(), option);
+    // The callers read the rows the bitmap's header describes: a header that describes more than
+    // the decoder delivered is refused.
+    if (!GetFrameBits(seconds, &size, holder.get(), option) || !IsUsablePackedDIB(holder.get(), size)) {
+        holder.reset();
+        return false;
+    }
+    return true;
 }
 
 bool CWinDecoders::GrabFrame(WinPIPixmap* pixmap, double seconds, void* option,
@@ -462,6 +473,60 @@ bool CWinDecoders::GrabFrameToSurface(TesmarSurface::WinSurface* surface, double
                                  TesmarSurface::kSurfaceCopy);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Overlay forwarding
+
+namespace {
+
+using OverlayColours = std::array<uint32_t, kOverlayColours>;
+
+// The first four entries of a colour table, 0 where the table ends early.
+OverlayColours FirstColours(const std::vector<uint32_t>& table) {
+    OverlayColours entries{};
+    std::copy_n(table.begin(), std::min(table.size(), entries.size()), entries.begin());
+    return entries;
+}
+
+// The same entries as the still decoder takes them: colour bytes 0-2, then the contrast.
+void ToStillColours(const OverlayColours& entries, StillColourEntry (&still)[4]) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (int c = 0; c < 3; ++c) still[i].colour[c] = static_cast<uint8_t>(entries[i] >> (8 * c));
+        still[i].contrast = static_cast<uint8_t>(entries[i] >> 24);
+    }
+}
+
+} // namespace
+
+bool CWinDecoders::InsertOverlayRenderer() {
+    if (video_) return video_->InsertOverlayRenderer() == 0;
+    if (still_) return still_->InsertOverlayRenderer();
+    return false;
+}
+
+bool CWinDecoders::SetOverlayImage(WinPIPixmap* pixmap, int32_t y, int32_t x,
+                                   const std::vector<uint32_t>& colours) {
+    const OverlayColours entries = FirstColours(colours);
+    if (video_)
+        return video_->SetOverlayImage(pixmap, static_cast<uint32_t>(y), static_cast<uint32_t>(x),
+                                       entries.data()) == 0;
+    if (!still_) return false;
+    StillColourEntry still[kOverlayColours];
+    ToStillColours(entries, still);
+    if (pixmap == nullptr) return still_->SetOverlayImage(nullptr, nullptr, y, x, still);
+    PixLock lock(pixmap);
+    return still_->SetOverlayImage(pixmap->GetHeader(), pixmap->GetBits(), y, x, still);
+}
+
+bool CWinDecoders::SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                                  const std::vector<uint32_t>& colours) {
+    const OverlayColours entries = FirstColours(colours);
+    if (video_) return video_->SetOverlayRect(top, left, width, height, entries.data()) == 0;
+    if (!still_) return false;
+    StillColourEntry still[kOverlayColours];
+    ToStillColours(entries, still);
+    return still_->SetHighlight(top, left, width, height, still);
 }
 
 // ---------------------------------------------------------------------------------------------------

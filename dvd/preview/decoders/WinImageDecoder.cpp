@@ -1,6 +1,8 @@
 // The still-picture decoder: opening, description, drawing, play clock, overlay and highlight.
 #include "dvd/preview/decoders/WinImageDecoder.h"
 
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -42,6 +44,27 @@ std::string StillExtension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// The size of the still's file, read as the picture codecs find the file: a drive path ("C:\...", as
+// the engine names files) through the engine's file layer, any other text as a host path. False when
+// no file is there.
+bool StillFileSize(const std::string& path, uint64_t& bytes) {
+    if (HasDrive(path)) {
+        try {
+            const FileSpec file(path);
+            if (!file.IsSet() || !file.Exists() || !file.IsFile()) return false;
+            bytes = file.GetSize();
+            return true;
+        } catch (const KV_X&) {
+            return false;
+        }
+    }
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    bytes = size;
+    return true;
 }
 
 std::u16string StillWidePath(const std::string& path) {
@@ -427,9 +450,8 @@ int32_t CWinImageDecoder::OpenFromFrame(StillFrameSource* frame) {
 
 bool CWinImageDecoder::InfoFromFileLocked(const std::string& path, MediaInfo* record) {
     record->kind = kMediaUnknown;
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(path, error);
-    if (error) return false;
+    uint64_t bytes = 0;
+    if (!StillFileSize(path, bytes)) return false;
     record->reserved64 = bytes;
     MediaKind kind = GetKindFromExtension(path);
     const std::string ext = StillExtension(path);

@@ -98,6 +98,10 @@ struct MediaInfo {
 // interface was made for, kept so that a caller built for another layout is refused.
 inline constexpr int32_t kMediaInfoSize = 88;
 
+// The colour entries an overlay or a highlight carries: three colour bytes and a contrast byte
+// (0 to 15) each, byte 0 in bits 0-7 up to the contrast in bits 24-31.
+inline constexpr int32_t kOverlayColours = 4;
+
 // Called once for every block of decoded PCM; the data is valid only during the call.
 using AudioWriteCallback = int32_t (*)(const uint8_t* data, int32_t count, void* context);
 // done and total in the decoder's own unit; false asks the decoder to stop.
@@ -152,10 +156,15 @@ public:
     // size must be kMediaInfoSize.
     virtual int32_t GetMediaInfo(int32_t size, MediaInfo* info) = 0;
     virtual int32_t InsertOverlayRenderer() = 0;
-    virtual int32_t SetOverlayImage(const uint8_t* image, uint32_t first, uint32_t second,
-                                    uint32_t third) = 0;
+    // The overlay picture (the decoder set hands over its pixmap; null removes the overlay), two
+    // words (the set's y and x) and four colour entries (kOverlayColours entries; a renderer reads
+    // them during the call only). The address and the table travel as pointers: the 32-bit words
+    // of the original interface cannot carry them on a 64-bit build.
+    virtual int32_t SetOverlayImage(const void* image, uint32_t first, uint32_t second,
+                                    const uint32_t* colours) = 0;
+    // The highlight rectangle and its four colour entries, read during the call only.
     virtual int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
-                                   uint32_t value) = 0;
+                                   const uint32_t* colours) = 0;
     // kind: 1 video, 0 audio.
     virtual int32_t SelectStream(int32_t kind, void* stream, int32_t flag) = 0;
     virtual int32_t DisableVideo() = 0;

@@ -65,8 +65,10 @@ public:
     int32_t GetFrame(double seconds, int32_t* size, uint8_t* buffer) override;
     int32_t GetMediaInfo(int32_t size, MediaInfo* info) override;
     int32_t InsertOverlayRenderer() override;
-    int32_t SetOverlayImage(const uint8_t* image, uint32_t first, uint32_t second, uint32_t third) override;
-    int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height, uint32_t value) override;
+    int32_t SetOverlayImage(const void* image, uint32_t first, uint32_t second,
+                            const uint32_t* colours) override;
+    int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                           const uint32_t* colours) override;
     int32_t SelectStream(int32_t kind, void* stream, int32_t flag) override;
     int32_t DisableVideo() override;
     int32_t DisableAudio() override;

@@ -311,27 +311,30 @@ bool DirectShowDecoder::ReplaceVideoRenderer() {
     return false;
 }
 
-int32_t DirectShowDecoder::SetOverlayImage(const uint8_t* image, uint32_t first, uint32_t second,
-                                           uint32_t third) {
+int32_t DirectShowDecoder::SetOverlayImage(const void* image, uint32_t first, uint32_t second,
+                                           const uint32_t* colours) {
     return dsguard::Guarded([&]() -> int32_t {
         Ref<dshow::IOverlayRenderer> overlay;
         if (!overlayRenderer_ ||
             com::Failed(dshow::QueryRef(overlayRenderer_.Get(), dshow::kIidIOverlayRenderer, overlay)))
             return -1;
         const HRESULT result =
-            image ? overlay->SetImage(0, image, first, second, third) : overlay->ClearImage();
+            image ? overlay->SetImage(0, image, first, second, colours) : overlay->ClearImage();
         return com::Succeeded(result) ? 0 : -1;
     });
 }
 
 int32_t DirectShowDecoder::SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
-                                          uint32_t value) {
+                                          const uint32_t* colours) {
     return dsguard::Guarded([&]() -> int32_t {
         Ref<dshow::IOverlayRenderer> overlay;
         if (!overlayRenderer_ ||
             com::Failed(dshow::QueryRef(overlayRenderer_.Get(), dshow::kIidIOverlayRenderer, overlay)))
             return -1;
-        return com::Succeeded(overlay->SetRect(left, top, left + width, top + height, value)) ? 0 : -1;
+        // Right and bottom edges beyond the 32-bit range cannot be handed on.
+        const int64_t right = int64_t(left) + width, bottom = int64_t(top) + height;
+        if (right != int32_t(right) || bottom != int32_t(bottom)) return -1;
+        return com::Succeeded(overlay->SetRect(left, top, int32_t(right), int32_t(bottom), colours)) ? 0 : -1;
     });
 }
 

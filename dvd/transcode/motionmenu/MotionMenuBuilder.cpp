@@ -16,6 +16,8 @@
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/system/Locks.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/EncoderParams.h"
 #include "dvd/transcode/pipes/EncoderPlugin.h"
@@ -146,7 +148,7 @@ bool MotionMenuBuilder::IsCancelled() {
 }
 
 double MotionMenuBuilder::GetProgress() {
-    if (!current || !current->GetMenu().IsValid() || totalFrames == 0) return 0.0;
+    if (!current || !current->menu.IsValid() || totalFrames == 0) return 0.0;
     return double(framesDone) / double(totalFrames);
 }
 
@@ -167,7 +169,7 @@ void MotionMenuBuilder::Resume() {
 }
 
 bool MotionMenuBuilder::IsCurrentMenu(const std::string& name) {
-    return current && current->GetMenu().IsValid() && SameNoCase(current->GetMenuName(), name);
+    return current && current->menu.IsValid() && SameNoCase(current->GetMenuName(), name);
 }
 
 void MotionMenuBuilder::Invalidate(const std::string& name) {
@@ -198,9 +200,27 @@ void MotionMenuBuilder::Forget(const std::string& name) {
 }
 
 FileSpec MotionMenuBuilder::OutputPath() const {
+    if (current && current->projectCopyEditor) {
+        // Named after the copy's PGC and session-file entry, which carry the live project's names.
+        const std::string fileName =
+            "Video_" + current->GetPGC().GetName() + "_" + current->CopySessionFile().GetName() + ".mpg";
+        return FileSpec(
+            JoinPath(ProjectFolders::Menus(*current->projectCopyEditor).GetPath(), fileName).c_str());
+    }
     const std::string fileName = "Video_" + (current ? current->GetMenuName() : std::string()) + "_" +
                                  project.sessionFileName + ".mpg";
     return FileSpec(JoinPath(project.menusFolder.GetPath(), fileName).c_str());
+}
+
+Stream::SessionFileEditor MotionMenuBuilder::FreshSession() {
+    SFEditor entry = current->CopySessionFile();
+    if (!entry.IsValid()) return project.session;
+    // The menu's session is written anew: out of the copy's cache, every record erased.
+    UncacheSessionFile(entry);
+    Stream::SessionFileEditor session;
+    entry.GetSession(session);
+    session.Clear();
+    return session;
 }
 
 rt_stream* MotionMenuBuilder::OutputStream() {
@@ -210,7 +230,8 @@ rt_stream* MotionMenuBuilder::OutputStream() {
 
 void MotionMenuBuilder::ReadProjectSettings() {
     if (!current) ThrowKVErr(1);
-    const PGCEditor chain = current->GetPGC();
+    // The copy's PGC once Load has made the copy, the live one before.
+    const PGCEditor chain = current->GetPGC().IsValid() ? current->GetPGC() : current->pgc;
     if (!chain.IsValid() || !chain.GetRoot()) return;
     DREditor live(EditorLocator{chain.GetRoot(), chain.GetRoot(), chain.GetAccessor(), nullptr});
     project.ntsc = live.GetOverview().GetIsNTSC();
@@ -239,9 +260,10 @@ void MotionMenuBuilder::StartBuild() {
     if (const int32_t error = buffered->GetError(); error != 0) throw KV_X(kDomainFile, error);
     bufferedStream = std::move(buffered);
 
-    if (project.session.IsValid()) {
+    const Stream::SessionFileEditor session = FreshSession();
+    if (session.IsValid()) {
         MPEGMapStreamSetup setup;
-        setup.session = project.session;
+        setup.session = session;
         setup.fileNames = {path.GetPath()};
         setup.lengths = {1};
         setup.dateStamp = 0;
@@ -313,10 +335,14 @@ void MotionMenuBuilder::Finish() {
     if (mapStream) mapStream->SetPieces({uint64_t(writtenLength)});
     written = OutputPath();
     DeleteChain();
-    MenuCore::MenuEditor& menu = current->GetMenu();
-    if (menu.IsValid()) {
-        menu.SetMotionDuration(current->selectedEnd - current->selectedStart);
-        menu.SetCompiled(true);
+    if (current->projectCopyEditor) {
+        current->WriteSession();
+    } else {
+        MenuCore::MenuEditor& menu = current->GetMenu();
+        if (menu.IsValid()) {
+            menu.SetMotionDuration(current->selectedEnd - current->selectedStart);
+            menu.SetCompiled(true);
+        }
     }
     compiled = true;
     std::printf("Finished Building Motion Menu\n");

@@ -23,7 +23,9 @@ class PluginMPVFilterSimple;
 namespace MotionMenu {
 
 // What the build reads of the project for the menu being built. ReadProjectSettings fills the
-// video standard, project type and bit rate from the menu's own project.
+// video standard, project type and bit rate from the menu's own project. The folder, the session
+// file's name and the session stand in only for a menu that no project's session file keeps: a
+// project's menu is written to the project's "Menus" folder and recorded in its own session.
 struct MotionMenuProject {
     bool ntsc = true;
     int32_t projectType = 0;
@@ -89,6 +91,9 @@ public:
     void ReadProjectSettings();
     // "Video_" + PGC name + "_" + session file name + ".mpg" in the menus folder.
     FileSpec OutputPath() const;
+    // The session the map of the written file goes into: the menu's session in the compositor's
+    // project copy, emptied and dropped from the copy's session cache.
+    Stream::SessionFileEditor FreshSession();
 
     int32_t nextId = 0;
     std::map<int32_t, std::unique_ptr<MotionMenuCompositor>> compositors;

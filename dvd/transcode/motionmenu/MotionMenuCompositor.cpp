@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <new>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/RootLookup.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -17,6 +20,9 @@
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/session/StreamFiles.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/pipes/QTFrameReader.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
@@ -50,6 +56,25 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
+// The session-file entry that keeps the menu; null for a menu kept anywhere else.
+const SFEditor* OwnerOf(const MenuCore::MenuEditor& menu) {
+    if (!menu.IsValid()) return nullptr;
+    return dynamic_cast<const SFEditor*>(&menu.GetParentEditor());
+}
+
+// The menu of the session file's entry, unbound when the entry is.
+MenuCore::MenuEditor MenuOf(SFEditor entry) {
+    MenuCore::MenuEditor found;
+    if (entry.IsValid()) entry.GetMenu(found);
+    return found;
+}
+
+Stream::SessionFileEditor SessionOf(SFEditor entry) {
+    Stream::SessionFileEditor session;
+    entry.GetSession(session);
+    return session;
+}
+
 } // namespace
 
 double MenuLengthFor(double motionDuration) {
@@ -75,6 +100,81 @@ MotionMenuCompositor::~MotionMenuCompositor() {
 }
 
 void MotionMenuCompositor::Open(const FileSpec&) {}
+
+void MotionMenuCompositor::SetMenu(const MenuCore::MenuEditor& liveMenu, const PGCEditor& livePgc, bool,
+                                   bool) {
+    if (menu.IsSameNode(liveMenu) && pgc.IsSameNode(livePgc) && menu.IsValid()) return;
+    menu = liveMenu;
+    pgc = livePgc;
+    const SFEditor* owner = OwnerOf(menu);
+    if (!owner || !pgc.IsValid()) return;
+    BasicSessionFileMgr opened(GetDREditor(pgc), owner->GetName());
+}
+
+void MotionMenuCompositor::SetPGC(const PGCEditor& livePgc, bool) {
+    pgc = livePgc;
+}
+
+void MotionMenuCompositor::BuildProjectCopy() {
+    const SFEditor* owner = OwnerOf(menu);
+    if (!owner || !pgc.IsValid()) {
+        // Not kept by a project's session file: nothing to copy, the menu is rendered as it is.
+        MenuCompositor::SetMenu(menu, pgc, false, false);
+        return;
+    }
+    DREditor& live = GetDREditor(pgc);
+    ReleaseProjectCopy();
+    projectCopy = NodePtr(new AVTree(live.GetNode()->GetName()));
+    projectCopyEditor = std::make_unique<DREditor>(projectCopy->AsMultiNode(), AVUndoAccessor());
+    projectCopyEditor->AssignTree(live.GetNode());
+    projectCopyEditor->SetProjectFile(live.GetProjectFile());
+    projectCopyEditor->SetProjectFolder(live.GetProjectFolder());
+    const PGCEditor copyPgc = projectCopyEditor->GetPGCByName(pgc.GetName());
+    const MenuCore::MenuEditor copyMenu = MenuOf(projectCopyEditor->GetSessionFileByName(owner->GetName()));
+    MenuCompositor::SetMenu(copyMenu, copyPgc, false, true);
+}
+
+SFEditor MotionMenuCompositor::CopySessionFile() {
+    const SFEditor* owner = OwnerOf(menu);
+    if (!projectCopyEditor || !owner) return SFEditor();
+    return projectCopyEditor->GetSessionFileByName(owner->GetName());
+}
+
+void MotionMenuCompositor::ReleaseProjectCopy() {
+    if (!projectCopy) return;
+    // The menu compositor lets go of the copy's nodes before they go.
+    MenuCompositor::SetMenu(MenuCore::MenuEditor(), PGCEditor(), false, true);
+    if (projectCopyEditor && projectCopyEditor->IsValid())
+        projectCopyEditor->GetSessionFilesSet().SetSessionFileMgrCache(nullptr);
+    projectCopyEditor.reset();
+    projectCopy = NodePtr();
+}
+
+void MotionMenuCompositor::WriteSession() {
+    const SFEditor* owner = OwnerOf(menu);
+    SFEditor copyEntry = CopySessionFile();
+    if (!owner || !copyEntry.IsValid()) ThrowKVErr(1);
+    SFEditor liveEntry = *owner;
+    UncacheSessionFile(liveEntry);
+    Stream::SessionFileEditor liveSession = SessionOf(liveEntry);
+    liveSession.AssignTree(SessionOf(copyEntry).GetNode());
+    // The session is kept in the project from now on, not in a file of its own.
+    NodePtr emptyReference(new AVTree(AVTree::GetEmpty()));
+    liveSession.SetSessionFileRef(FileRef(EditorLocator{
+        emptyReference->AsMultiNode(), emptyReference->AsMultiNode(), AVUndoAccessor(), nullptr}));
+    BasicSessionFileMgr mgr(GetDREditor(pgc), liveEntry.GetName());
+    if (mgr.GetStreamCount() < 3) {
+        DVDStream written;
+        StreamFiles::WriteSPU(mgr, pgc, menu, written);
+        StreamFiles::WriteHLI(mgr, pgc, menu, written);
+    }
+    DVDStream video;
+    mgr.OpenStreamByIndex(0, video);
+    menu.SetMotionDuration(video.GetDuration());
+    MotionMenu::SetupFromTrack(pgc, menu, pgc.IsMotionMenu());
+    menu.SetCompiled(true);
+    GetMenu().SetCompiled(true);
+}
 
 void MotionMenuCompositor::SetStartTime(double t) {
     selectedStart = t;
@@ -145,6 +245,7 @@ void MotionMenuCompositor::AddItemInput(const MotionItemSource& description) {
 void MotionMenuCompositor::Load() {
     WinSpinLock guard(&g_loadLock);
     prepared = true;
+    BuildProjectCopy();
     // The frame size of the project's encoding, when the menu belongs to a project; a size that
     // reads as negative gives 0.
     const PGCEditor chain = GetPGC();
@@ -159,9 +260,10 @@ void MotionMenuCompositor::Load() {
     width = frameWidth;
     height = frameHeight;
     SetSize(frameWidth, frameHeight);
-    MenuCore::MenuEditor& menu = GetMenu();
-    if (menu.IsValid()) {
-        MenuCore::MenuItemArray items = menu.GetMenuItems();
+    // The items of the copy's menu, so that each input's pictures go to the copy's buttons.
+    MenuCore::MenuEditor& copyMenu = GetMenu();
+    if (copyMenu.IsValid()) {
+        MenuCore::MenuItemArray items = copyMenu.GetMenuItems();
         const uint32_t count = items.GetChildCount();
         for (uint32_t i = 0; i < count; ++i) {
             MenuCore::MenuItemEditor item = items.GetAt(i);
@@ -185,6 +287,7 @@ void MotionMenuCompositor::Load() {
         }
         entry.input->SetTargetSize(entry.item.rect.width, entry.item.rect.height);
     }
+    if (GetMenu().IsValid()) motionDuration = GetMenu().GetMotionDuration();
     start = 0.0;
     end = MenuLengthFor(motionDuration);
     if (attemptStart == 0) attemptStart = GetMicroseconds();
@@ -224,6 +327,7 @@ void MotionMenuCompositor::Stop() {
 
 void MotionMenuCompositor::Close() {
     Abort();
+    ReleaseProjectCopy();
 }
 
 void MotionMenuCompositor::Abort() {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/DREditor.h"
 #include "dvd/operations/MotionItemSource.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/transcode/pipes/FrameReader.h"
+#include "dvd/tree/AVTree.h"
 
 namespace TesmarCompositor {
 class CompositorPixmapContext;
@@ -78,6 +80,21 @@ public:
     // input and takes the new source).
     void AddItemInput(const MotionItemSource& description);
 
+    // Keeps the live project's menu and PGC (the menu compositor's own stay as they are until Load)
+    // and opens the menu's session file once, so that it is in the project's session cache.
+    void SetMenu(const MenuCore::MenuEditor& liveMenu, const PGCEditor& livePgc, bool rebind, bool force);
+    void SetPGC(const PGCEditor& livePgc, bool rebind);
+    // Load's private copy of the live project, which the menu compositor then renders: the build
+    // records into the copy while the user may go on editing the project. A menu that is not kept
+    // by a session-file entry of a project is rendered as it is.
+    void BuildProjectCopy();
+    // After a finished build: the copy's menu session (with the map of the written video) replaces
+    // the live one, the subpicture and highlight streams are added, the motion duration is taken
+    // from the video, the PGC's motion is set up and the menu is marked compiled.
+    void WriteSession();
+    // The session-file entry that keeps the copy's menu; unbound without a copy.
+    SFEditor CopySessionFile();
+
     // Edits of the live project do not reach the compositor while it renders.
     void OnChildAdded(EditorBase* parent, const std::string& name) override;
     void OnChildChanged(EditorBase* parent, const std::string& name) override;
@@ -94,6 +111,11 @@ public:
 
     std::list<MotionInput> inputs;
     std::string menuName;
+    NodePtr projectCopy;
+    std::unique_ptr<DREditor> projectCopyEditor;
+    // The menu and its PGC in the live project.
+    MenuCore::MenuEditor menu;
+    PGCEditor pgc;
     int32_t nextFrameId = 0;
     double outputTime = 0.0;
     double outputEnd = 0.0;
@@ -104,7 +126,8 @@ public:
     uint64_t attemptStart = 0;
     int32_t attemptCount = 0;
     // What Load reads of the project: the motion duration and the frame size of the project's
-    // encoding (Load reads the size itself when the menu's PGC belongs to a project).
+    // encoding (Load reads the duration and the size itself when the menu's PGC belongs to a
+    // project).
     double motionDuration = 0.0;
     int32_t frameWidth = 720;
     int32_t frameHeight = 480;
@@ -116,6 +139,8 @@ protected:
 private:
     // True when the compositor's menu is bound and marked compiled.
     bool MenuCompiled();
+    // Detaches the copy's session cache and deletes the copy.
+    void ReleaseProjectCopy();
     void MarkNotCompiled();
     void GiveItemPicture(const MotionItemSource& item, WinPIPixmap* picture);
     std::unique_ptr<WinPIPixmap> ComposeFrame();

@@ -1,12 +1,18 @@
 // The QuickTime decoder: a movie opened through the Movie Toolbox, its transport kept as a state word,
-// pictures taken with GetMoviePict and audio flattened into a 'snd ' handle and converted.
+// pictures taken with GetMoviePict, audio flattened into a 'snd ' handle and converted, and the preview
+// window taken over from AVWindow so that the movie controller sees its messages.
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/preview/decoders/AVWindow.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/gdi/Gdi.h"
+#include "outside/quicktime/MovieControllers.h"
+#include "outside/quicktime/WindowPorts.h"
 
 #include <algorithm>
 #include <array>
@@ -108,6 +114,9 @@ QuickTimeDecoder::QuickTimeDecoder(void* instance) : instance_(instance) {}
 
 QuickTimeDecoder::~QuickTimeDecoder() {
     CloseMovie();
+    // Destroying the window still calls WindowProc with this decoder, which is whole until here.
+    window_.reset();
+    mediaInfo_.reset();
 }
 
 MediaKind QuickTimeDecoder::ClassifyCodec(qt::OSType code) {
@@ -175,6 +184,8 @@ void QuickTimeDecoder::MakeOffscreen(int32_t width, int32_t height) {
 }
 
 void QuickTimeDecoder::CloseMovie() {
+    qt::DisposeMovieController(controller_);
+    controller_ = nullptr;
     if (movie_ != nullptr) {
         qt::SetMovieGWorld(movie_, nullptr);
         qt::DisposeMovie(movie_);
@@ -184,6 +195,7 @@ void QuickTimeDecoder::CloseMovie() {
     movieHeight_ = 0;
     hasVideo_ = false;
     hasAudio_ = false;
+    if (window_ != nullptr) window_->Show(false);
     state_ = kClosed;
     surface_.reset();
 }
@@ -197,20 +209,167 @@ int32_t QuickTimeDecoder::OpenWithAudio(const char*, const char*, void*, void*, 
     return -1;
 }
 
-// The preview window (and the movie controller drawing into it) is not part of this build: the window
-// slots answer -1 as for a decoder without a movie.
-int32_t QuickTimeDecoder::CreateVideoWindow(win32::Hwnd* window, win32::Hwnd, int32_t, int32_t, int32_t,
-                                            int32_t, bool) {
-    if (window != nullptr) *window = 0;
-    return -1;
+int32_t QuickTimeDecoder::CreateVideoWindow(win32::Hwnd* window, win32::Hwnd parent, int32_t top,
+                                            int32_t left, int32_t width, int32_t height, bool show) {
+    if (movie_ == nullptr) return -1;
+    // A window destroyed with its parent is made anew.
+    if (window_ != nullptr && !win32::IsWindow(window_->Window())) window_.reset();
+    if (window_ == nullptr) {
+        try {
+            auto made = std::make_unique<AVWindow>(static_cast<win32::HInstance>(instance_), parent, 100, 100,
+                                                   300, 250, false);
+            const win32::Hwnd handle = made->Window();
+            previousProc_ =
+                reinterpret_cast<win32::WndProc>(win32::GetWindowLongPtrA(handle, win32::kGwlpWndProc));
+            previousUserData_ = win32::GetWindowLongPtrA(handle, win32::kGwlUserData);
+            qt::CreatePortAssociation(handle, nullptr, 0);
+            win32::SetWindowLongPtrA(handle, win32::kGwlpWndProc,
+                                     reinterpret_cast<intptr_t>(&QuickTimeDecoder::WindowProc));
+            win32::SetWindowLongPtrA(handle, win32::kGwlUserData, reinterpret_cast<intptr_t>(this));
+            window_ = std::move(made);
+        } catch (const KV_X&) {
+            return -1; // no window could be made (a parent that is no window)
+        }
+    }
+    if (window != nullptr) *window = window_->Window();
+
+    windowHandle_ = window_->Window();
+    qt::GWorldPtr port = qt::GetNativeWindowPort(windowHandle_);
+    qt::SetGWorld(port, nullptr);
+    qt::SetMovieGWorld(movie_, port);
+    win32::SetParent(windowHandle_, parent);
+
+    if (controller_ == nullptr) {
+        const qt::Rect empty;
+        controller_ = qt::NewMovieController(movie_, &empty, qt::mcTopLeftMovie);
+        if (controller_ == nullptr) return -1;
+        qt::MCSetVisible(controller_, false);
+    }
+
+    window_->Move(top, left, width, height);
+    if (width != 0 && height != 0) {
+        qt::Rect box;
+        box.bottom = int16_t(height);
+        box.right = int16_t(width);
+        qt::SetMovieBox(movie_, &box);
+    }
+    window_->Show(show);
+    return 0;
 }
 
-int32_t QuickTimeDecoder::MoveVideoWindow(int32_t, int32_t, int32_t, int32_t) {
-    return -1;
+int32_t QuickTimeDecoder::MoveVideoWindow(int32_t top, int32_t left, int32_t width, int32_t height) {
+    if (!hasVideo_ || windowHandle_ == 0 || movie_ == nullptr || window_ == nullptr) return -1;
+    // The window moves when the rectangle asked for is not where the window was last placed; comparing
+    // the window's own rectangle with that last place would never move it once it had been placed.
+    const win32::Rect wanted{left, top, left + width, top + height};
+    if (wanted.left != windowRect_.left || wanted.top != windowRect_.top ||
+        wanted.right != windowRect_.right || wanted.bottom != windowRect_.bottom)
+        window_->Move(top, left, width, height);
+    qt::Rect box;
+    qt::GetMovieBox(movie_, &box);
+    if (width == box.right - box.left && height == box.bottom - box.top) {
+        qt::UpdateMovie(movie_);
+    } else {
+        box = qt::Rect{};
+        box.bottom = int16_t(height);
+        box.right = int16_t(width);
+        qt::SetMovieBox(movie_, &box);
+    }
+    return 0;
 }
 
-int32_t QuickTimeDecoder::ShowVideoWindow(bool) {
-    return -1;
+int32_t QuickTimeDecoder::ShowVideoWindow(bool show) {
+    if (window_ == nullptr || movie_ == nullptr) return -1;
+    window_->Show(show);
+    return 0;
+}
+
+void QuickTimeDecoder::ForgetWindowPort(win32::Hwnd window) {
+    qt::GWorldPtr port = qt::GetNativeWindowPort(window);
+    if (port == nullptr) return;
+    if (movie_ != nullptr)
+        qt::SetMovieGWorld(movie_,
+                           surface_ != nullptr ? static_cast<qt::GWorldPtr>(surface_->GetGWorld()) : nullptr);
+    // The controller belongs to the port; a later window gets a controller of its own.
+    qt::DisposeMovieController(controller_);
+    controller_ = nullptr;
+    if (window == windowHandle_) windowHandle_ = 0;
+}
+
+win32::LResult QuickTimeDecoder::WindowProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                            win32::LParam lParam) {
+    auto* self = reinterpret_cast<QuickTimeDecoder*>(win32::GetWindowLongPtrA(window, win32::kGwlUserData));
+    if (message == win32::kWmNcCreate) {
+        const auto* create = reinterpret_cast<const win32::CreateStructA*>(lParam);
+        if (create != nullptr && create->createParams != nullptr)
+            win32::SetWindowLongPtrA(window, win32::kGwlUserData,
+                                     reinterpret_cast<intptr_t>(create->createParams));
+        return 1; // the creation goes on
+    }
+
+    // The controller sees every message first, as a QuickTime event; mouse-downs stay with the window.
+    qt::GWorldPtr port = qt::GetNativeWindowPort(window);
+    if (self != nullptr && self->controller_ != nullptr && port != nullptr) {
+        const uint32_t where = win32::GetMessagePos();
+        const win32::Msg posted{window,
+                                message,
+                                wParam,
+                                lParam,
+                                win32::GetMessageTime(),
+                                win32::Point{int16_t(where & 0xFFFF), int16_t(where >> 16)}};
+        qt::EventRecord event;
+        qt::WinEventToMacEvent(&posted, &event);
+        if (event.what != qt::mouseDown) {
+            const bool taken = qt::MCIsPlayerEvent(self->controller_, &event) != 0;
+            if (event.what == qt::updateEvt && !taken) {
+                qt::GWorldPtr current = nullptr;
+                void* device = nullptr;
+                qt::GetGWorld(&current, &device);
+                qt::SetGWorld(port, nullptr);
+                qt::Rect bounds;
+                qt::GetPortBounds(port, &bounds);
+                qt::BeginUpdate(port);
+                qt::EraseRect(&bounds);
+                qt::EndUpdate(port);
+                qt::SetGWorld(current, device);
+            }
+        }
+    }
+
+    switch (message) {
+    case win32::kWmCreate:
+        qt::CreatePortAssociation(window, nullptr, 0);
+        return 0;
+    case win32::kWmDestroy:
+        if (self != nullptr) self->ForgetWindowPort(window);
+        qt::DestroyPortAssociation(qt::GetNativeWindowPort(window));
+        return 0;
+    case win32::kWmMove:
+        DebugPrintf("UpdatePort\n");
+        if (self != nullptr && self->movie_ != nullptr) qt::UpdateMovie(self->movie_);
+        return 0;
+    case win32::kWmPaint: {
+        win32::PaintStruct paint;
+        win32::BeginPaint(window, &paint);
+        if (self != nullptr && self->movie_ != nullptr) qt::UpdateMovie(self->movie_);
+        win32::EndPaint(window, &paint);
+        return 0;
+    }
+    case win32::kWmClose:
+        if (self != nullptr) self->CloseMovie();
+        return 0;
+    case win32::kWmWindowPosChanged:
+        if (self != nullptr) win32::GetWindowRect(window, &self->windowRect_);
+        return 0;
+    case win32::kWmEnterSizeMove:
+    case win32::kWmExitSizeMove:
+        return 0;
+    default:
+        break;
+    }
+    if (self != nullptr && self->previousProc_ != nullptr)
+        return win32::CallWindowProcA(self->previousProc_, window, message, wParam, lParam);
+    return win32::DefWindowProcA(window, message, wParam, lParam);
 }
 
 int32_t QuickTimeDecoder::CreateHiddenVideoWindow(win32::Hwnd* window, win32::Hwnd parent) {
@@ -501,11 +660,11 @@ int32_t QuickTimeDecoder::InsertOverlayRenderer() {
     return -1;
 }
 
-int32_t QuickTimeDecoder::SetOverlayImage(const uint8_t*, uint32_t, uint32_t, uint32_t) {
+int32_t QuickTimeDecoder::SetOverlayImage(const void*, uint32_t, uint32_t, const uint32_t*) {
     return -1;
 }
 
-int32_t QuickTimeDecoder::SetOverlayRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {
+int32_t QuickTimeDecoder::SetOverlayRect(int32_t, int32_t, int32_t, int32_t, const uint32_t*) {
     return -1;
 }
 

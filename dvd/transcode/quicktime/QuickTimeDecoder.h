@@ -1,6 +1,7 @@
 // A source decoder over a QuickTime movie: QuickTime movies and AIFF sound files, played at normal, fast
 // and reverse rates, positioned by time or frame, described, pictures as 24-bit packed DIBs and the
-// sound decoded to PCM through QuickTime's sound converter.
+// sound decoded to PCM through QuickTime's sound converter, and a preview window whose messages the
+// decoder handles itself (a hidden movie controller sees them first).
 #pragma once
 
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
@@ -14,6 +15,10 @@
 namespace TesmarSurface {
 class WinSurface;
 }
+namespace qt {
+struct MovieControllerRecord;
+}
+class AVWindow;
 
 class QuickTimeDecoder : public AVDecoderAPI {
 public:
@@ -57,8 +62,10 @@ public:
     int32_t GetFrame(double seconds, int32_t* size, uint8_t* buffer) override;
     int32_t GetMediaInfo(int32_t size, MediaInfo* info) override;
     int32_t InsertOverlayRenderer() override;
-    int32_t SetOverlayImage(const uint8_t* image, uint32_t a, uint32_t b, uint32_t c) override;
-    int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height, uint32_t value) override;
+    int32_t SetOverlayImage(const void* image, uint32_t first, uint32_t second,
+                            const uint32_t* colours) override;
+    int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                           const uint32_t* colours) override;
     int32_t SelectStream(int32_t kind, void* stream, int32_t flag) override;
     int32_t DisableVideo() override;
     int32_t DisableAudio() override;
@@ -85,6 +92,12 @@ private:
 
     void CloseMovie();
     void MakeOffscreen(int32_t width, int32_t height);
+    // The preview window's procedure once the decoder has taken it over; the decoder is the window's
+    // user data. Messages it does not handle go to the procedure the window had before.
+    static win32::LResult WindowProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                     win32::LParam lParam);
+    // The window and its port are going: the movie and the controller stop drawing into the port.
+    void ForgetWindowPort(win32::Hwnd window);
     // Starts the movie at the rate for the step (negated backwards) unless a moving state bit refuses it.
     int32_t MoveAtRate(int32_t step, bool backwards);
     // Disables every enabled track of the characteristic.
@@ -109,5 +122,14 @@ private:
     int32_t state_ = kClosed;
     std::string path_;
     uint64_t userValue_ = 0;
-    [[maybe_unused]] void* instance_ = nullptr; // the preview window's module instance
+    void* instance_ = nullptr; // the preview window's module instance
+    // The preview window, the movie controller drawing into its port, and the window's procedure and
+    // user data from before the decoder took it over.
+    std::unique_ptr<AVWindow> window_;
+    qt::MovieControllerRecord* controller_ = nullptr;
+    win32::Hwnd windowHandle_ = 0;
+    win32::WndProc previousProc_ = nullptr;
+    intptr_t previousUserData_ = 0;
+    // The window's rectangle relative to its parent, as last reported by WM_WINDOWPOSCHANGED.
+    win32::Rect windowRect_;
 };

@@ -956,8 +956,11 @@ TEST_F(DSPictures, OverlayRendererTakesTheVideoRenderersPlace) {
     MakeProgramStream("clip.mpg");
     DirectShowDecoder decoder;
     const uint8_t image[4] = {1, 2, 3, 4};
-    EXPECT_EQ(decoder.SetOverlayImage(image, 1, 2, 3), -1);
-    EXPECT_EQ(decoder.SetOverlayRect(1, 2, 3, 4, 5), -1);
+    // The colour tables travel by address and reach the renderer whole.
+    uint32_t colours[kOverlayColours] = {0x0F102030, 0x08405060, 0x00708090, 0x0DA0B0C0};
+    const uint32_t rectColours[kOverlayColours] = {0x01000001, 0x02000002, 0x03000003, 0x04000004};
+    EXPECT_EQ(decoder.SetOverlayImage(image, 1, 2, colours), -1);
+    EXPECT_EQ(decoder.SetOverlayRect(1, 2, 3, 4, rectColours), -1);
     EXPECT_EQ(decoder.InsertOverlayRenderer(), -1); // nothing open
     ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 0), 0);
     ASSERT_EQ(decoder.Play(true), 0);
@@ -969,21 +972,30 @@ TEST_F(DSPictures, OverlayRendererTakesTheVideoRenderersPlace) {
     EXPECT_FALSE(dshowtest::Named(decoder.Graph(), u"Video Renderer"));
     Ref<dshow::IOverlayRenderer> control;
     ASSERT_EQ(dshow::QueryRef(overlay.Get(), dshow::kIidIOverlayRenderer, control), com::kSOk);
-    EXPECT_EQ(decoder.SetOverlayImage(image, 1, 2, 3), 0);
-    EXPECT_EQ(decoder.SetOverlayRect(10, 20, 30, 40, 7), 0);
-    const uint8_t* shown = nullptr;
-    int32_t rect[4] = {};
-    uint32_t value = 0;
-    ASSERT_EQ(control->Inspect(&shown, rect, &value), com::kSOk);
-    EXPECT_EQ(shown, image);
-    EXPECT_EQ(rect[0], 20); // left, top, right, bottom
-    EXPECT_EQ(rect[1], 10);
-    EXPECT_EQ(rect[2], 50);
-    EXPECT_EQ(rect[3], 50);
-    EXPECT_EQ(value, 7u);
-    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), 0);
-    ASSERT_EQ(control->Inspect(&shown, rect, &value), com::kSOk);
-    EXPECT_EQ(shown, nullptr);
+    EXPECT_EQ(decoder.SetOverlayImage(image, 1, 2, colours), 0);
+    EXPECT_EQ(decoder.SetOverlayRect(10, 20, 30, 40, rectColours), 0);
+    colours[0] = 0; // read during the call only
+    dshow::OverlayShown shown;
+    ASSERT_EQ(control->Inspect(&shown), com::kSOk);
+    EXPECT_EQ(shown.image, image);
+    EXPECT_EQ(shown.first, 1u);
+    EXPECT_EQ(shown.second, 2u);
+    const uint32_t expectedImageColours[4] = {0x0F102030, 0x08405060, 0x00708090, 0x0DA0B0C0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown.imageColours[i], expectedImageColours[i]) << i;
+        EXPECT_EQ(shown.rectColours[i], rectColours[i]) << i;
+    }
+    EXPECT_EQ(shown.rect[0], 20); // left, top, right, bottom
+    EXPECT_EQ(shown.rect[1], 10);
+    EXPECT_EQ(shown.rect[2], 50);
+    EXPECT_EQ(shown.rect[3], 50);
+    // Edges beyond the 32-bit range are refused, leaving the rectangle as it was.
+    EXPECT_EQ(decoder.SetOverlayRect(10, INT32_MAX, 1, 40, rectColours), -1);
+    EXPECT_EQ(decoder.SetOverlayRect(INT32_MAX, 20, 30, 40, rectColours), -1);
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, nullptr), 0);
+    ASSERT_EQ(control->Inspect(&shown), com::kSOk);
+    EXPECT_EQ(shown.image, nullptr);
+    EXPECT_EQ(shown.rect[2], 50);
 }
 
 TEST_F(DSPictures, TheOldRendererStaysWhenTheOverlayCannotTakeTheVideo) {
@@ -996,7 +1008,7 @@ TEST_F(DSPictures, TheOldRendererStaysWhenTheOverlayCannotTakeTheVideo) {
     ASSERT_TRUE(renderer);
     EXPECT_TRUE(DirectShowUtils::IsFilterConnected(renderer.Get()));
     EXPECT_FALSE(dshowtest::Named(decoder.Graph(), u"Tesmar SP Video Renderer"));
-    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), -1);
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, nullptr), -1);
 }
 
 // A filter with the outside private control: records the words, answers the result it is given.

@@ -1,13 +1,16 @@
 // The QuickTime decoder over movies and sound files made by ffmpeg: what it opens, the transport states
 // and the rate-driven movie time, positions, the media description against ffprobe, pictures against
-// ffmpeg's decode, and the audio extraction against ffmpeg's resampling.
+// ffmpeg's decode, the audio extraction against ffmpeg's resampling, and the preview window with its
+// movie controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,7 +19,9 @@
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "dvd/transcode/tests/PcmCompare.h"
+#include "outside/quicktime/MovieControllers.h"
 #include "outside/quicktime/Sound.h"
+#include "outside/quicktime/WindowPorts.h"
 #include "outside/win32/Clock.h"
 
 namespace qtdec {
@@ -116,11 +121,59 @@ constexpr qt::OSType Code(const char (&c)[5]) {
            qt::OSType(uint8_t(c[2])) << 8 | qt::OSType(uint8_t(c[3]));
 }
 
+// A decoder with a parent window for its preview window; messages posted to the parent are kept.
+class QuickTimeWindowTest : public QuickTimeDecoderTest {
+protected:
+    void SetUp() override {
+        QuickTimeDecoderTest::SetUp();
+        win32::WndClassA parentClass;
+        parentClass.windowProc = win32::DefWindowProcA;
+        parentClass.className = "QuickTimeTestParent";
+        win32::WndClassA known;
+        if (!win32::GetClassInfoA(nullptr, parentClass.className, &known))
+            ASSERT_NE(win32::RegisterClassA(&parentClass), 0);
+        parent = win32::CreateWindowExA(0, "QuickTimeTestParent", nullptr, win32::kWsVisible, 0, 0, 400, 300,
+                                        0, 0, nullptr, nullptr);
+        ASSERT_NE(parent, 0u);
+    }
+    void TearDown() override {
+        if (win32::IsWindow(parent)) win32::DestroyWindow(parent);
+        win32::Msg drained;
+        while (win32::PeekMessageA(&drained, 0, 0, 0, win32::kPmRemove) &&
+               drained.message != win32::kWmPaint) {
+        }
+        QuickTimeDecoderTest::TearDown();
+    }
+    // The messages posted to the parent, taken off its queue.
+    std::vector<win32::Msg> PostedToParent() {
+        std::vector<win32::Msg> posted;
+        win32::Msg message;
+        while (win32::PeekMessageA(&message, parent, 0, 0, win32::kPmRemove) &&
+               message.message != win32::kWmPaint)
+            posted.push_back(message);
+        return posted;
+    }
+    static win32::Rect RectOf(win32::Hwnd window) {
+        win32::Rect rect;
+        win32::GetWindowRect(window, &rect);
+        return rect;
+    }
+    static std::vector<uint16_t> ControllerEvents() {
+        return qt::MCEventsForTesting(qt::NewestMovieControllerForTesting());
+    }
+    static bool Has(const std::vector<uint16_t>& events, uint16_t what) {
+        return std::find(events.begin(), events.end(), what) != events.end();
+    }
+
+    win32::Hwnd parent = 0;
+};
+
 } // namespace qtdec
 
 using qtdec::Code;
 using qtdec::Extraction;
 using qtdec::QuickTimeDecoderTest;
+using qtdec::QuickTimeWindowTest;
 
 TEST(QuickTimeDecoderCodec, ClassifiesTheCodesOfTheTable) {
     const struct {
@@ -422,13 +475,14 @@ TEST_F(QuickTimeDecoderTest, DisablingPicturesLeavesNoVisualTrack) {
 TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
     OpenOrFail("movie.mov");
     int64_t value = 0;
-    win32::Hwnd window = 7;
     EXPECT_EQ(decoder.OpenWithAudio(Path("movie.mov").c_str(), nullptr, nullptr, nullptr, 1), -1);
     EXPECT_EQ(decoder.SeekByte(0), -1);
     EXPECT_EQ(decoder.GetBytePosition(&value), -1);
     EXPECT_EQ(decoder.InsertOverlayRenderer(), -1);
-    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, 0), -1);
-    EXPECT_EQ(decoder.SetOverlayRect(0, 0, 1, 1, 0), -1);
+    EXPECT_EQ(decoder.SetOverlayImage(nullptr, 0, 0, nullptr), -1);
+    const uint32_t colours[kOverlayColours] = {1, 2, 3, 4};
+    EXPECT_EQ(decoder.SetOverlayImage(colours, 0, 0, colours), -1);
+    EXPECT_EQ(decoder.SetOverlayRect(0, 0, 1, 1, colours), -1);
     EXPECT_EQ(decoder.OpenStream(nullptr, nullptr, 0), -1);
     EXPECT_EQ(decoder.SplitToStreams(Path("movie.mov").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr),
@@ -437,7 +491,6 @@ TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
     EXPECT_EQ(decoder.SelectStream(1, nullptr, 0), 0);
     decoder.SetOption(5);
     decoder.SetUserValue(9);
-    EXPECT_EQ(decoder.CreateHiddenVideoWindow(&window, 0), -1);
     EXPECT_EQ(decoder.HasVideo(), 0);
 }
 
@@ -469,4 +522,283 @@ TEST(QuickTimeSoundStandIn, RefusesBrokenSoundResources) {
     qt::SoundConverter converter = nullptr;
     EXPECT_EQ(qt::SoundConverterOpen(&odd, &info, &converter), qt::badFormat);
     EXPECT_EQ(converter, nullptr);
+}
+
+TEST_F(QuickTimeWindowTest, WindowSlotsNeedAMovie) {
+    win32::Hwnd window = 7;
+    EXPECT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), -1);
+    EXPECT_EQ(decoder.CreateHiddenVideoWindow(&window, parent), -1);
+    EXPECT_EQ(window, 7u);
+    EXPECT_EQ(decoder.MoveVideoWindow(0, 0, 64, 48), -1);
+    EXPECT_EQ(decoder.ShowVideoWindow(true), -1);
+    // A failed open leaves no movie either.
+    EXPECT_EQ(decoder.Open(Path("empty.mov").c_str(), 1), -1);
+    EXPECT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), -1);
+    EXPECT_EQ(window, 7u);
+}
+
+TEST_F(QuickTimeWindowTest, TheWindowIsMadeOnceAndReused) {
+    ASSERT_EQ(decoder.Open(Path("movie.mov").c_str(), 1), 0);
+    const int32_t controllers = qt::LiveMovieControllersForTesting();
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 10, 20, 64, 48, true), 0);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(win32::GetParent(window), parent);
+    EXPECT_TRUE(win32::IsWindowVisible(window));
+    const win32::Rect placed = RectOf(window);
+    EXPECT_EQ(placed.left, 20);
+    EXPECT_EQ(placed.top, 10);
+    EXPECT_EQ(placed.right, 84);
+    EXPECT_EQ(placed.bottom, 58);
+    EXPECT_NE(qt::GetNativeWindowPort(window), nullptr);
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers + 1);
+    const qt::MovieController controller = qt::NewestMovieControllerForTesting();
+    EXPECT_EQ(qt::MCGetVisible(controller), 0);
+    EXPECT_EQ(qt::MCGetControllerPort(controller), qt::GetNativeWindowPort(window));
+
+    win32::Hwnd again = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&again, parent, 0, 0, 32, 24, false), 0);
+    EXPECT_EQ(again, window);
+    EXPECT_FALSE(win32::IsWindowVisible(window));
+    EXPECT_EQ(RectOf(window).right, 32);
+    EXPECT_EQ(qt::NewestMovieControllerForTesting(), controller);
+    win32::Hwnd hidden = 0;
+    ASSERT_EQ(decoder.CreateHiddenVideoWindow(&hidden, parent), 0);
+    EXPECT_EQ(hidden, window);
+    EXPECT_EQ(RectOf(window).right, 10);
+    EXPECT_EQ(RectOf(window).bottom, 10);
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers + 1);
+}
+
+TEST_F(QuickTimeWindowTest, MovingSizesTheWindowAndTheMovieBox) {
+    ASSERT_EQ(decoder.Open(Path("movie.mov").c_str(), 1), 0);
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, false), 0);
+    const struct {
+        int32_t top, left, width, height;
+    } rows[] = {{5, 6, 32, 24}, {5, 6, 32, 24}, {40, 30, 128, 96}, {0, 0, 64, 48}};
+    for (const auto& row : rows) {
+        ASSERT_EQ(decoder.MoveVideoWindow(row.top, row.left, row.width, row.height), 0);
+        const win32::Rect rect = RectOf(window);
+        EXPECT_EQ(rect.left, row.left);
+        EXPECT_EQ(rect.top, row.top);
+        EXPECT_EQ(rect.right - rect.left, row.width);
+        EXPECT_EQ(rect.bottom - rect.top, row.height);
+        // The picture is drawn at the window's size: its last row is drawn too.
+        EXPECT_EQ(win32::SendMessageA(window, win32::kWmPaint, 0, 0), 0);
+        qt::GWorldPtr port = qt::GetNativeWindowPort(window);
+        qt::Rect bounds;
+        qt::GetPortBounds(port, &bounds);
+        EXPECT_EQ(bounds.right, row.width);
+        EXPECT_EQ(bounds.bottom, row.height);
+        const uint8_t* last = qt::GetPixBaseAddr(port) + (row.height - 1) * qt::GetPixRowBytes(port);
+        EXPECT_NE(std::count(last, last + row.width * 3, uint8_t(0)), row.width * 3);
+    }
+    EXPECT_EQ(decoder.ShowVideoWindow(true), 0);
+    EXPECT_TRUE(win32::IsWindowVisible(window));
+    EXPECT_EQ(decoder.ShowVideoWindow(false), 0);
+    EXPECT_FALSE(win32::IsWindowVisible(window));
+
+    // A sound file gets a window but has no picture to move.
+    ASSERT_EQ(decoder.Open(Path("sound.aiff").c_str(), 1), 0);
+    win32::Hwnd same = 0;
+    EXPECT_EQ(decoder.CreateVideoWindow(&same, parent, 0, 0, 16, 16, true), 0);
+    EXPECT_EQ(same, window);
+    EXPECT_EQ(decoder.MoveVideoWindow(0, 0, 20, 20), -1);
+    EXPECT_EQ(decoder.ShowVideoWindow(false), 0);
+}
+
+TEST_F(QuickTimeWindowTest, APaintDrawsThePictureAtThePositionIntoThePort) {
+    ASSERT_EQ(decoder.Open(Path("movie.mov").c_str(), 1), 0);
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), 0);
+    ASSERT_EQ(decoder.Seek(1.0), 0);
+    ASSERT_TRUE(win32::UpdateWindow(window));
+    EXPECT_FALSE(win32::GetUpdateRect(window, nullptr, false));
+    EXPECT_TRUE(Has(ControllerEvents(), qt::updateEvt));
+
+    qt::GWorldPtr port = qt::GetNativeWindowPort(window);
+    qt::Rect bounds;
+    qt::GetPortBounds(port, &bounds);
+    ASSERT_EQ(bounds.right, 64);
+    ASSERT_EQ(bounds.bottom, 48);
+    int32_t size = 0;
+    ASSERT_EQ(decoder.GetFrame(-1.0, &size, nullptr), 0);
+    std::vector<uint8_t> frame(size_t(size), 0);
+    ASSERT_EQ(decoder.GetFrame(-1.0, &size, frame.data()), 0);
+    // The picture's rows are bottom-up, the port's top first; both 24-bit rows of 192 bytes.
+    const int32_t rowBytes = qt::GetPixRowBytes(port);
+    ASSERT_EQ(rowBytes, 192);
+    const uint8_t* pixels = qt::GetPixBaseAddr(port);
+    int differing = 0;
+    for (int32_t y = 0; y < 48; ++y)
+        differing += std::memcmp(pixels + y * rowBytes, frame.data() + 40 + (47 - y) * 192, 192) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(QuickTimeWindowTest, AnUpdateNobodyDrawsIsErased) {
+    ASSERT_EQ(decoder.Open(Path("sound.aiff").c_str(), 1), 0);
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 16, 8, true), 0);
+    ASSERT_TRUE(win32::UpdateWindow(window));
+    EXPECT_FALSE(win32::GetUpdateRect(window, nullptr, false));
+    qt::GWorldPtr port = qt::GetNativeWindowPort(window);
+    const uint8_t* pixels = qt::GetPixBaseAddr(port);
+    const int32_t rowBytes = qt::GetPixRowBytes(port);
+    int notWhite = 0;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16 * 3; ++x) notWhite += pixels[y * rowBytes + x] != 0xFF;
+    EXPECT_EQ(notWhite, 0);
+}
+
+TEST_F(QuickTimeWindowTest, MouseDownsStayWithTheWindowAndGoToTheParent) {
+    ASSERT_EQ(decoder.Open(Path("movie.mov").c_str(), 1), 0);
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, false), 0);
+    PostedToParent();
+    const struct {
+        uint32_t message;
+        uint16_t event; // what the controller is offered (nullEvent: nothing of that kind)
+        bool offered;   // whether it is offered at all
+        bool postedToParent;
+    } rows[] = {
+        {win32::kWmLButtonDown, qt::mouseDown, false, true},
+        {win32::kWmLButtonUp, qt::mouseUp, true, true},
+        {win32::kWmMouseMove, qt::nullEvent, true, true},
+        {win32::kWmRButtonDown, qt::mouseDown, false, false},
+        {win32::kWmKeyDown, qt::keyDown, true, false},
+        {win32::kWmKeyUp, qt::keyUp, true, false},
+    };
+    for (const auto& row : rows) {
+        const size_t before = ControllerEvents().size();
+        const win32::LParam where = 5 | 6 << 16;
+        win32::SendMessageA(window, row.message, 1, where);
+        const std::vector<uint16_t> events = ControllerEvents();
+        if (row.offered) {
+            ASSERT_EQ(events.size(), before + 1) << row.message;
+            EXPECT_EQ(events.back(), row.event) << row.message;
+        } else {
+            EXPECT_EQ(events.size(), before) << row.message;
+        }
+        const std::vector<win32::Msg> posted = PostedToParent();
+        if (row.postedToParent) {
+            ASSERT_EQ(posted.size(), 1u) << row.message;
+            EXPECT_EQ(posted[0].message, row.message);
+            EXPECT_EQ(posted[0].wParam, 1u);
+            EXPECT_EQ(posted[0].lParam, where);
+        } else {
+            EXPECT_TRUE(posted.empty()) << row.message;
+        }
+    }
+}
+
+TEST_F(QuickTimeWindowTest, TheWindowHandlesItsOwnMessages) {
+    ASSERT_EQ(decoder.Open(Path("movie.mov").c_str(), 1), 0);
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), 0);
+    EXPECT_EQ(win32::SendMessageA(window, win32::kWmEnterSizeMove, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(window, win32::kWmExitSizeMove, 0, 0), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(win32::SendMessageA(window, win32::kWmMove, 0, 0), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("UpdatePort\n"), std::string::npos);
+    // A window moved behind the decoder's back is placed again.
+    win32::MoveWindow(window, 1, 1, 10, 10, false);
+    ASSERT_EQ(decoder.MoveVideoWindow(0, 0, 64, 48), 0);
+    EXPECT_EQ(RectOf(window).right, 64);
+
+    const int32_t controllers = qt::LiveMovieControllersForTesting();
+    EXPECT_EQ(win32::SendMessageA(window, win32::kWmClose, 0, 0), 0);
+    EXPECT_TRUE(win32::IsWindow(window));
+    EXPECT_FALSE(win32::IsWindowVisible(window));
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers - 1);
+    EXPECT_EQ(decoder.HasVideo(), -1);
+    EXPECT_EQ(decoder.Play(false), -1);
+    EXPECT_EQ(decoder.ShowVideoWindow(true), -1);
+    // Painting a window without a movie only validates it.
+    EXPECT_EQ(win32::SendMessageA(window, win32::kWmPaint, 0, 0), 0);
+}
+
+TEST_F(QuickTimeWindowTest, CloseHidesTheWindowAndTheDecoderDestroysIt) {
+    auto owned = std::make_unique<QuickTimeDecoder>(nullptr);
+    ASSERT_EQ(owned->Open(Path("movie.mov").c_str(), 2), 0);
+    const int32_t controllers = qt::LiveMovieControllersForTesting();
+    win32::Hwnd window = 0;
+    ASSERT_EQ(owned->CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), 0);
+    EXPECT_EQ(owned->Close(), 0);
+    EXPECT_TRUE(win32::IsWindow(window));
+    EXPECT_FALSE(win32::IsWindowVisible(window));
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers);
+
+    ASSERT_EQ(owned->Open(Path("movie.mov").c_str(), 2), 0);
+    win32::Hwnd again = 0;
+    ASSERT_EQ(owned->CreateVideoWindow(&again, parent, 0, 0, 64, 48, true), 0);
+    EXPECT_EQ(again, window);
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers + 1);
+    ASSERT_TRUE(win32::UpdateWindow(window));
+    owned.reset();
+    EXPECT_FALSE(win32::IsWindow(window));
+    EXPECT_EQ(qt::GetNativeWindowPort(window), nullptr);
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers);
+}
+
+TEST_F(QuickTimeWindowTest, AWindowGoneWithItsParentIsMadeAnew) {
+    ASSERT_EQ(decoder.Open(Path("movie.mov").c_str(), 2), 0);
+    const int32_t controllers = qt::LiveMovieControllersForTesting();
+    win32::Hwnd window = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), 0);
+    win32::DestroyWindow(parent);
+    EXPECT_FALSE(win32::IsWindow(window));
+    EXPECT_EQ(qt::GetNativeWindowPort(window), nullptr);
+    EXPECT_EQ(qt::LiveMovieControllersForTesting(), controllers);
+    EXPECT_EQ(decoder.MoveVideoWindow(0, 0, 32, 24), -1);
+    // The movie draws into its own buffer again, and pictures still come.
+    int32_t size = 0;
+    ASSERT_EQ(decoder.GetFrame(0.5, &size, nullptr), 0);
+    std::vector<uint8_t> frame(size_t(size), 0);
+    EXPECT_EQ(decoder.GetFrame(0.5, &size, frame.data()), 0);
+
+    win32::Hwnd fresh = 0;
+    ASSERT_EQ(decoder.CreateVideoWindow(&fresh, 0, 0, 0, 64, 48, true), 0);
+    EXPECT_NE(fresh, window);
+    EXPECT_TRUE(win32::IsWindow(fresh));
+    EXPECT_EQ(win32::GetParent(fresh), 0u);
+    EXPECT_TRUE(win32::UpdateWindow(fresh));
+    EXPECT_EQ(decoder.MoveVideoWindow(0, 0, 32, 24), 0);
+    // A parent that is no window makes no window.
+    QuickTimeDecoder other(nullptr);
+    ASSERT_EQ(other.Open(Path("movie.mov").c_str(), 1), 0);
+    win32::Hwnd none = 0;
+    EXPECT_EQ(other.CreateVideoWindow(&none, 0x7FFFFFF0, 0, 0, 64, 48, true), -1);
+    EXPECT_EQ(none, 0u);
+}
+
+TEST(QuickTimeWindowStandIn, EventsOfMessages) {
+    const struct {
+        uint32_t message;
+        uint16_t what;
+        int32_t answer;
+    } rows[] = {
+        {win32::kWmLButtonDown, qt::mouseDown, 1}, {win32::kWmRButtonUp, qt::mouseUp, 1},
+        {win32::kWmKeyDown, qt::keyDown, 1},       {win32::kWmKeyUp, qt::keyUp, 1},
+        {win32::kWmPaint, qt::updateEvt, 1},       {win32::kWmMouseMove, qt::nullEvent, 0},
+        {win32::kWmUser, qt::nullEvent, 0},
+    };
+    for (const auto& row : rows) {
+        const win32::Msg message{0x7FFFFFF0, row.message, 65, 0, 1234, win32::Point{-3, 9}};
+        qt::EventRecord event;
+        EXPECT_EQ(qt::WinEventToMacEvent(&message, &event), row.answer) << row.message;
+        EXPECT_EQ(event.what, row.what) << row.message;
+        EXPECT_EQ(event.when, 1234u);
+        EXPECT_EQ(event.where.h, -3);
+        EXPECT_EQ(event.where.v, 9);
+    }
+    EXPECT_EQ(qt::WinEventToMacEvent(nullptr, nullptr), 0);
+    // Ports only for windows; a controller needs a movie.
+    EXPECT_EQ(qt::CreatePortAssociation(0x7FFFFFF0, nullptr, 0), nullptr);
+    qt::DestroyPortAssociation(nullptr);
+    EXPECT_EQ(qt::NewMovieController(nullptr, nullptr, qt::mcTopLeftMovie), nullptr);
+    EXPECT_EQ(qt::MCIsPlayerEvent(nullptr, nullptr), 0);
+    qt::SetGWorld(nullptr, nullptr);
+    const qt::Rect everything{0, 0, 100, 100};
+    qt::EraseRect(&everything); // no current port: nothing
 }

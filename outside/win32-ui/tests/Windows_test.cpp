@@ -22,10 +22,12 @@ struct Seen {
 std::vector<Seen> g_seen;
 void* g_createParam = nullptr;
 win32::LResult g_ncCreateAnswer = 1;
+win32::WindowPos g_placed; // what the last WM_WINDOWPOSCHANGED carried
 
 win32::LResult RecordingProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                              win32::LParam lParam) {
     g_seen.push_back({window, message, wParam, lParam});
+    if (message == win32::kWmWindowPosChanged) g_placed = *reinterpret_cast<const win32::WindowPos*>(lParam);
     if (message == win32::kWmNcCreate) {
         g_createParam = reinterpret_cast<win32::CreateStructA*>(lParam)->createParams;
         return g_ncCreateAnswer;
@@ -226,3 +228,84 @@ TEST_F(WindowsTest, TheFocusGoesToWindowsOnlyAndLeavesWithThem) {
 }
 
 } // namespace
+
+namespace {
+
+// A procedure that takes a window over: it counts what it sees and hands everything to the one before.
+win32::WndProc g_before = nullptr;
+int g_overSeen = 0;
+
+win32::LResult TakingOverProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                              win32::LParam lParam) {
+    ++g_overSeen;
+    return win32::CallWindowProcA(g_before, window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(WindowsTest, ATakenOverProcedureSeesMessagesFirstAndPassesThemOn) {
+    const win32::Hwnd window = Make(0, 0);
+    g_overSeen = 0;
+    g_before = reinterpret_cast<win32::WndProc>(win32::GetWindowLongPtrA(window, win32::kGwlpWndProc));
+    EXPECT_EQ(g_before, &RecordingProc);
+    EXPECT_EQ(
+        win32::SetWindowLongPtrA(window, win32::kGwlpWndProc, reinterpret_cast<intptr_t>(&TakingOverProc)),
+        reinterpret_cast<intptr_t>(&RecordingProc));
+    g_seen.clear();
+    win32::SendMessageA(window, win32::kWmKeyDown, 65, 0);
+    EXPECT_EQ(g_overSeen, 1);
+    EXPECT_EQ(MessagesOf(window), std::vector<uint32_t>{win32::kWmKeyDown});
+    // A null procedure is refused and the one installed stays.
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, win32::kGwlpWndProc, 0), 0);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, win32::kGwlpWndProc),
+              reinterpret_cast<intptr_t>(&TakingOverProc));
+    EXPECT_EQ(win32::CallWindowProcA(nullptr, window, win32::kWmKeyDown, 0, 0), 0);
+}
+
+TEST_F(WindowsTest, MovingAWindowTellsItWhereItIsNow) {
+    const win32::Hwnd window = Make(0, 0);
+    g_seen.clear();
+    ASSERT_TRUE(win32::MoveWindow(window, 3, 4, 50, -7, false));
+    ASSERT_EQ(MessagesOf(window), std::vector<uint32_t>{win32::kWmWindowPosChanged});
+    EXPECT_EQ(g_placed.window, window);
+    EXPECT_EQ(g_placed.x, 3);
+    EXPECT_EQ(g_placed.y, 4);
+    EXPECT_EQ(g_placed.cx, 50);
+    EXPECT_EQ(g_placed.cy, 0);
+    win32::Rect rect;
+    ASSERT_TRUE(win32::GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, 3);
+    EXPECT_EQ(rect.top, 4);
+    EXPECT_EQ(rect.right, 53);
+    EXPECT_EQ(rect.bottom, 4); // a negative height is none
+    EXPECT_FALSE(win32::MoveWindow(0x7FFFFFF0, 0, 0, 1, 1, false));
+}
+
+TEST_F(WindowsTest, ANewParentMustNotBeTheWindowOrBelowIt) {
+    const win32::Hwnd first = Make(0, 0);
+    const win32::Hwnd second = Make(0, 0);
+    const win32::Hwnd child = Make(first, win32::kWsChild);
+    EXPECT_EQ(win32::SetParent(child, second), first);
+    EXPECT_EQ(win32::GetParent(child), second);
+    EXPECT_EQ(win32::SetParent(second, child), 0u); // would make second its own ancestor
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    EXPECT_EQ(win32::SetParent(child, child), 0u);
+    EXPECT_EQ(win32::SetParent(child, 0x7FFFFFF0), 0u);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidWindowHandle);
+    EXPECT_EQ(win32::GetParent(child), second);
+    EXPECT_EQ(win32::SetParent(child, 0), second);
+    // Destroying the old parent leaves the window that was moved away.
+    win32::DestroyWindow(first);
+    EXPECT_TRUE(win32::IsWindow(child));
+    win32::DestroyWindow(second);
+    EXPECT_TRUE(win32::IsWindow(child));
+}
+
+TEST_F(WindowsTest, MessageTimeIsThatOfTheLastMessageTaken) {
+    const win32::Hwnd window = Make(0, 0);
+    ASSERT_TRUE(win32::PostMessageA(window, win32::kWmUser, 1, 2));
+    win32::Msg message;
+    ASSERT_TRUE(win32::PeekMessageA(&message, window, 0, 0, win32::kPmRemove));
+    EXPECT_EQ(win32::GetMessageTime(), message.time);
+    EXPECT_EQ(win32::GetMessagePos(), 0u); // no pointer on a headless screen
+}

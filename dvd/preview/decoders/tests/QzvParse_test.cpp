@@ -1,5 +1,6 @@
 // The Dapplor reader on files from the test writer: field layouts, every listing message, layer
 // counts and names, PackBits rows, layers alone and on the whole canvas, crop bounds, and bad sizes.
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/decoders/QzvParse.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
@@ -146,6 +147,27 @@ TEST_F(QzvParseTest, EveryListingFailureWritesItsMessage) {
     EXPECT_FALSE(closed.GrabDapplor(&info));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(closed.Open("/nonexistent/qzv/file.qzv"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CQzvParse::Open: Could not open file\n");
+}
+
+class QzvDriveTest : public filespectest::FileSpecDrive {};
+
+TEST_F(QzvDriveTest, FilesNamedByDrivePathsOpen) {
+    DapplorSpec two;
+    two.layers = {SolidLayer(0, 0, 2, 2, 9, 9, 9, 255, false), SolidLayer(1, 1, 1, 1, 1, 1, 1, 255, true)};
+    ASSERT_TRUE(SaveFile((Host() / "layers.qzv").string(), Write(two)));
+    CQzvParse parse;
+    ASSERT_TRUE(parse.Open("T:\\layers.qzv"));
+    MediaInfo info;
+    ASSERT_TRUE(parse.GrabDapplor(&info));
+    EXPECT_EQ(info.stills.size(), 2u);
+    WinPIPixmap layer;
+    ASSERT_TRUE(parse.RenderLayer(1, &layer, false, nullptr));
+    EXPECT_EQ(layer.GetWidth(), 2);
+    // A host path opens as before; a drive path to no file does not.
+    ASSERT_TRUE(parse.Open((Host() / "layers.qzv").string().c_str()));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(parse.Open("T:\\none.qzv"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "CQzvParse::Open: Could not open file\n");
 }
 

@@ -1,14 +1,21 @@
 // The decoder set with the engine's own decoder factories: the description of small files made by
-// ffmpeg agrees with what ffprobe reads from the same files.
+// ffmpeg agrees with what ffprobe reads from the same files, and stills made by ffmpeg are grabbed as
+// ffmpeg decodes them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
@@ -117,6 +124,93 @@ TEST_F(DecoderSetMedia, DescriptionsAgreeWithFfprobe) {
         described = false;
     }
     EXPECT_FALSE(described);
+}
+
+// Pixels of `rows` (0 the top row, `bytes` per pixel) as B, G, R, A bytes, A 255 for 24-bit pixels.
+std::string BgraOfRows(int32_t width, int32_t height, int32_t bytes,
+                       const std::function<const uint8_t*(int32_t)>& row) {
+    std::string out;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* pixels = row(y);
+        if (pixels == nullptr) return "row " + std::to_string(y) + " missing";
+        for (int32_t x = 0; x < width; ++x) {
+            out.append(reinterpret_cast<const char*>(pixels + bytes * x), 3);
+            out += bytes == 4 ? char(pixels[4 * x + 3]) : char(0xFF);
+        }
+    }
+    return out;
+}
+
+// Mean absolute difference of two byte strings of one size.
+double MeanDifference(const std::string& a, const std::string& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+    return a.empty() ? 0.0 : sum / double(a.size());
+}
+
+TEST_F(DecoderSetMedia, StillsAreGrabbedAsFfmpegDecodesThem) {
+    struct Row {
+        const char* name;
+        const char* pixelFormat;
+        const char* extra;
+        double tolerance; // mean absolute difference allowed; 0 for lossless formats
+    };
+    // 37 x 23: an odd width pads 24-bit rows.
+    const Row rows[] = {
+        {"rgb.png", "rgb24", "", 0},
+        {"rgba.png", "rgba", "", 0},
+        {"rgb.tif", "rgb24", "", 0},
+        {"pal.gif", "pal8", "", 0},
+        {"rgb.tga", "bgr24", "", 0},
+        {"rgba.tga", "bgra", "", 0},
+        {"still.jpg", "yuvj420p", "-q:v 2", 2.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The JPEG gets smooth colours: decoders place subsampled chroma differently at sharp edges.
+        const std::string source =
+            row.tolerance > 0 ? "gradients=size=38x24:seed=7:rate=1" : "testsrc2=size=38x24:rate=1";
+        int status = -1;
+        outsidetool::FfmpegStill(HostOf(row.name), source, "format=rgb24,crop=37:23:0:0", row.pixelFormat,
+                                 row.extra, &status);
+        ASSERT_EQ(status, 0);
+        const std::string theirs = outsidetool::FfmpegBgra(HostOf(row.name), &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(theirs.size(), 37u * 23u * 4u);
+
+        CWinDecoders set;
+        set.OpenStill(FileSpec(WinOf(row.name)), 0);
+        ASSERT_TRUE(set.IsStill());
+        int32_t width = 0;
+        int32_t height = 0;
+        ASSERT_TRUE(set.GetVideoSize(&width, &height));
+        EXPECT_EQ(width, 37);
+        EXPECT_EQ(height, 23);
+
+        WinPIPixmap pixmap;
+        ASSERT_TRUE(set.GrabFrame(&pixmap, 0.0, nullptr, nullptr));
+        ASSERT_EQ(pixmap.GetWidth(), 37);
+        ASSERT_EQ(std::abs(pixmap.GetHeight()), 23);
+        std::string ours;
+        {
+            PixLock held(&pixmap);
+            ours = BgraOfRows(37, 23, pixmap.GetDepth() / 8, [&](int32_t y) {
+                return pixmap.GetRowPointer(uint16_t(pixmap.IsTopDown() ? y : 22 - y));
+            });
+        }
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(set.GrabFrameToSurface(&surface, 0.0, nullptr, nullptr, false));
+        const std::string onSurface = BgraOfRows(37, 23, surface.GetBitsPerPixel() / 8,
+                                                 [&](int32_t y) { return surface.GetRowPointer(y); });
+        if (row.tolerance == 0) {
+            EXPECT_EQ(ours, theirs);
+            EXPECT_EQ(onSurface, theirs);
+        } else {
+            ASSERT_EQ(ours.size(), theirs.size());
+            EXPECT_LE(MeanDifference(ours, theirs), row.tolerance);
+            EXPECT_EQ(onSurface, ours);
+        }
+    }
 }
 
 } // namespace

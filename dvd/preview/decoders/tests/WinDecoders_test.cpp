@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,11 +15,13 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/pixmaps/Surfaces.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/StreamFiles.h"
@@ -25,6 +29,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
+#include "outside/quicktime/Movies.h"
 
 namespace decoderset {
 
@@ -41,17 +46,22 @@ struct Script {
     // Rows of the frame GetFrame writes (its header's height; negative: stored top-down). 0: one row
     // of 0xAB; otherwise each colour byte of memory row r is 0x10 + r, alpha 0xFF.
     int32_t frameRows = 0;
+    // Width the frame header gives; 0: what the frame's bytes hold.
+    int32_t frameWidth = 0;
     int32_t split = -1;
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
     int32_t extractBytes = 0;
     bool programStream = false; // describes an MPEG-2 program stream with one video and one audio stream
+    int32_t overlay = -99;      // InsertOverlayRenderer, SetOverlayImage, SetOverlayRect
 };
 
 struct Shared {
     std::vector<std::string> log;
     int32_t lastSpeed = 0;
     int32_t decodersAlive = 0;
+    const void* overlayImage = nullptr;   // the last SetOverlayImage's image
+    std::vector<uint32_t> overlayColours; // the entries the last overlay call could read
 };
 
 class ScriptedDecoder : public AVDecoderAPI {
@@ -128,7 +138,7 @@ public:
         if (*size >= 40) {
             const uint32_t fields[10] = {
                 40,
-                static_cast<uint32_t>(rowBytes / 4),
+                static_cast<uint32_t>(script_.frameWidth != 0 ? script_.frameWidth : rowBytes / 4),
                 static_cast<uint32_t>(script_.frameRows == 0 ? 1 : script_.frameRows),
                 1 | 32u << 16,
                 0,
@@ -163,9 +173,21 @@ public:
         }
         return Log("GetMediaInfo", 0);
     }
-    int32_t InsertOverlayRenderer() override { return -99; }
-    int32_t SetOverlayImage(const uint8_t*, uint32_t, uint32_t, uint32_t) override { return -99; }
-    int32_t SetOverlayRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override { return -99; }
+    int32_t InsertOverlayRenderer() override { return Log("InsertOverlayRenderer", script_.overlay); }
+    int32_t SetOverlayImage(const void* image, uint32_t first, uint32_t second,
+                            const uint32_t* colours) override {
+        shared_.overlayImage = image;
+        TakeColours(colours);
+        return Log("SetOverlayImage " + std::to_string(first) + " " + std::to_string(second),
+                   script_.overlay);
+    }
+    int32_t SetOverlayRect(int32_t top, int32_t left, int32_t width, int32_t height,
+                           const uint32_t* colours) override {
+        TakeColours(colours);
+        return Log("SetOverlayRect " + std::to_string(top) + " " + std::to_string(left) + " " +
+                       std::to_string(width) + " " + std::to_string(height),
+                   script_.overlay);
+    }
     int32_t SelectStream(int32_t, void*, int32_t) override { return 0; }
     int32_t DisableVideo() override { return Log("DisableVideo", 0); }
     int32_t DisableAudio() override { return Log("DisableAudio", 0); }
@@ -200,6 +222,10 @@ public:
     void SetUserValue(uint64_t) override {}
 
 private:
+    void TakeColours(const uint32_t* colours) {
+        shared_.overlayColours.clear();
+        if (colours != nullptr) shared_.overlayColours.assign(colours, colours + kOverlayColours);
+    }
     int32_t Log(const std::string& call, int32_t result) {
         shared_.log.push_back(name_ + ":" + call);
         return result;
@@ -305,6 +331,7 @@ using decoderset::CountingConsumer;
 using decoderset::DecoderSet;
 using decoderset::Opens;
 using decoderset::Script;
+using decoderset::ScriptedDecoder;
 
 TEST_F(DecoderSet, TheSameOpenTwiceDoesNothingTheSecondTime) {
     AddFactory("A", Opens());
@@ -350,18 +377,25 @@ TEST_F(DecoderSet, OneDecoderForBothFilesStopsThere) {
 }
 
 TEST_F(DecoderSet, SplitFilesOpenTwoDecodersWithTheCrossedStreamsOff) {
-    Script split = Opens();
-    split.openWithAudio = -1;
-    AddFactory("A", split);
-    CWinDecoders set;
-    set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec("T:\\m\\b.wav"), false);
-    ASSERT_NE(set.VideoDecoder(), nullptr);
-    ASSERT_NE(set.AudioDecoder(), nullptr);
-    EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
-    EXPECT_TRUE(Logged("A:Open T:\\m\\b.wav 1"));
-    EXPECT_TRUE(Logged("A:DisableAudio"));
-    EXPECT_TRUE(Logged("A:DisableVideo"));
-    EXPECT_EQ(shared_.decodersAlive, 2);
+    // The pair is refused outright (-1) or opened only in part (1); a decoder that answers 1 is not
+    // kept, so the pair is opened apart either way.
+    for (int32_t refusal : {-1, 1}) {
+        SCOPED_TRACE(refusal);
+        DestroyDecoderFactories();
+        shared_.log.clear();
+        Script split = Opens();
+        split.openWithAudio = refusal;
+        AddFactory("A", split);
+        CWinDecoders set;
+        set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec("T:\\m\\b.wav"), false);
+        ASSERT_NE(set.VideoDecoder(), nullptr);
+        ASSERT_NE(set.AudioDecoder(), nullptr);
+        EXPECT_TRUE(Logged("A:Open T:\\m\\a.avi 1"));
+        EXPECT_TRUE(Logged("A:Open T:\\m\\b.wav 1"));
+        EXPECT_TRUE(Logged("A:DisableAudio"));
+        EXPECT_TRUE(Logged("A:DisableVideo"));
+        EXPECT_EQ(shared_.decodersAlive, 2);
+    }
 }
 
 TEST_F(DecoderSet, FailedOpensThrowByWhichPathsAreEmpty) {
@@ -459,6 +493,27 @@ TEST_F(DecoderSet, AStillThatCannotOpenThrows47004AndStaysClosed) {
     EXPECT_EQ(CodeOf([&] { set.OpenStill(FileSpec("T:\\none.png"), 0); }), -47004);
     EXPECT_EQ(State(set), kPreviewClosed);
     EXPECT_EQ(set.StillDecoder(), nullptr);
+}
+
+TEST_F(DecoderSet, AStillWhoseImportThrowsLeavesNoStillDecoder) {
+    // A Targa file of 2 x 1 pixels, 24 bits, uncompressed.
+    const uint8_t targa[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 1, 2, 3, 4, 5, 6};
+    std::ofstream(Host() / "two.tga", std::ios::binary)
+        .write(reinterpret_cast<const char*>(targa), sizeof targa);
+    CWinDecoders set;
+    set.OpenStill(FileSpec("T:\\two.tga"), 0);
+    ExpectVideoSize(set, 2, 1);
+    // The picture's buffer cannot be made: QuickTime's error passes on and the set is left Closed,
+    // without the decoder that failed.
+    qt::SetNewGWorldFailsForTesting(true);
+    const std::string raised = filespectest::RaisedBy([&] { set.OpenStill(FileSpec("T:\\two.tga"), 0); });
+    qt::SetNewGWorldFailsForTesting(false);
+    EXPECT_EQ(raised, "KV_X OSer " + std::to_string(qt::memFullErr));
+    EXPECT_EQ(State(set), kPreviewClosed);
+    EXPECT_EQ(set.StillDecoder(), nullptr);
+    EXPECT_FALSE(set.IsStill());
+    WinPIPixmap pixmap;
+    EXPECT_FALSE(set.GrabFrame(&pixmap, -1.0, nullptr, nullptr));
 }
 
 TEST_F(DecoderSet, MediaInfoIsCachedWhileOpen) {
@@ -893,6 +948,40 @@ TEST_F(DecoderSet, GrabFrameToSurfaceTakesRowsInStoredOrderUnlessFlipped) {
     EXPECT_FALSE(closed.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
 }
 
+TEST_F(DecoderSet, FramesTheDecoderCannotDeliverAreRefused) {
+    struct Case {
+        const char* what;
+        int32_t frameSize;  // the size the decoder reports
+        int32_t frameWidth; // the width its header gives (0: what the bytes hold)
+    };
+    const Case cases[] = {
+        // Taken as unsigned, the size would ask for a buffer of 4 GB.
+        {"negative size", -5, 0},
+        // The header describes 300 x 2 pixels behind 24 bytes of rows.
+        {"header wider than the bytes", 40 + 2 * 3 * 4, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyDecoderFactories();
+        Script script = Opens();
+        script.frameSize = c.frameSize;
+        script.frameRows = 2;
+        script.frameWidth = c.frameWidth;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        std::unique_ptr<uint8_t[]> holder;
+        EXPECT_FALSE(set.GetFrameDIB(-1.0, nullptr, holder));
+        EXPECT_EQ(holder, nullptr);
+        WinPIPixmap pixmap;
+        EXPECT_FALSE(set.GrabFrame(&pixmap, -1.0, nullptr, nullptr));
+        TesmarSurface::WinSurface surface;
+        EXPECT_FALSE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+        const PixelPoint target{6, 4};
+        EXPECT_FALSE(set.GrabFrameToSurface(&surface, -1.0, nullptr, &target, false));
+    }
+}
+
 TEST_F(DecoderSet, OpenChoosesStillOrMediaByTheKindFlags) {
     AddFactory("A", Opens());
     CWinDecoders set;
@@ -940,6 +1029,47 @@ TEST_F(DecoderSet, APixmapOpensAsAStillWithItsOwnPixels) {
     EXPECT_EQ(surface.GetHeight(), 2);
 }
 
+TEST_F(DecoderSet, APixmapOpensAsAStillTheRightWayUpWhateverItsRowOrder) {
+    // A bottom-up bitmap of 3 x 2 pixels for a GDI+ pixmap to wrap (its rows then run upward).
+    std::vector<uint8_t> header(40, 0);
+    header[0] = 40;
+    header[4] = 3;
+    header[8] = 2;
+    header[12] = 1;
+    header[14] = 24;
+    std::vector<uint8_t> wrapped(2 * 12, 0);
+    struct Case {
+        const char* what;
+        std::unique_ptr<PIPixmap> pixmap;
+        uint16_t topRow; // the row address of the picture's top row
+    };
+    Case cases[] = {
+        {"GDI+ pixmap", std::make_unique<WinGDIPIPixmap>(3, 2, 24, nullptr, false), 0},
+        {"GDI+ pixmap over a bottom-up bitmap",
+         std::make_unique<WinGDIPIPixmap>(header.data(), wrapped.data(), true), 0},
+        {"bottom-up bitmap pixmap", std::make_unique<WinPIPixmap>(3, 2, 24), 1},
+        {"top-down bitmap pixmap", std::make_unique<WinPIPixmap>(3, -2, 24), 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            PixLock held(c.pixmap.get());
+            ASSERT_NE(c.pixmap->GetRowPointer(0), nullptr);
+            ASSERT_NE(c.pixmap->GetRowPointer(1), nullptr);
+            std::memset(c.pixmap->GetRowPointer(c.topRow), 0x11, 9);
+            std::memset(c.pixmap->GetRowPointer(uint16_t(1 - c.topRow)), 0x22, 9);
+        }
+        CWinDecoders set;
+        set.OpenStillFromPixmap(c.pixmap.get());
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(set.GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, false));
+        ASSERT_EQ(surface.GetHeight(), 2);
+        EXPECT_EQ(surface.GetRowPointer(0)[0], 0x11);
+        EXPECT_EQ(surface.GetRowPointer(0)[8], 0x11);
+        EXPECT_EQ(surface.GetRowPointer(1)[0], 0x22);
+    }
+}
+
 TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
     CWinDecoders set;
     set.OpenStillFromPixmap(nullptr);
@@ -948,4 +1078,154 @@ TEST_F(DecoderSet, AnIndexedPixmapIsRefusedAndNoPixmapDoesNothing) {
     EXPECT_EQ(CodeOf([&] { set.OpenStillFromPixmap(&indexed); }), -47004);
     EXPECT_EQ(State(set), kPreviewClosed);
     EXPECT_EQ(set.StillDecoder(), nullptr);
+}
+
+TEST_F(DecoderSet, TheVideoDecoderGetsThePixmapTheNumbersAndACopyOfFourColours) {
+    struct Case {
+        int32_t answer;
+        bool result;
+    };
+    const Case cases[] = {{0, true}, {-1, false}, {-99, false}, {1, false}};
+    WinPIPixmap pixmap(4, 2, 8);
+    const std::vector<uint32_t> table = {0x0F102030, 0x08405060, 0x00708090, 0x0DA0B0C0, 0x0E0E0E0E};
+    const std::vector<uint32_t> firstFour(table.begin(), table.begin() + 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        DestroyDecoderFactories();
+        shared_.log.clear();
+        Script script = Opens();
+        script.overlay = c.answer;
+        AddFactory("A", script);
+        CWinDecoders set;
+        set.OpenForPlayback(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+        EXPECT_EQ(set.InsertOverlayRenderer(), c.result);
+        EXPECT_TRUE(Logged("A:InsertOverlayRenderer"));
+
+        EXPECT_EQ(set.SetOverlayImage(&pixmap, -3, 7, table), c.result);
+        EXPECT_TRUE(Logged("A:SetOverlayImage 4294967293 7")); // y and x as the same 32-bit words
+        EXPECT_EQ(shared_.overlayImage, static_cast<const void*>(&pixmap));
+        EXPECT_EQ(shared_.overlayColours, firstFour);
+
+        EXPECT_EQ(set.SetOverlayRect(10, 20, 30, 40, {0x0F000001, 0x0F000002}), c.result);
+        EXPECT_TRUE(Logged("A:SetOverlayRect 10 20 30 40"));
+        EXPECT_EQ(shared_.overlayColours, (std::vector<uint32_t>{0x0F000001, 0x0F000002, 0, 0}));
+
+        EXPECT_EQ(set.SetOverlayImage(nullptr, 0, 0, {}), c.result);
+        EXPECT_EQ(shared_.overlayImage, nullptr);
+        EXPECT_EQ(shared_.overlayColours, (std::vector<uint32_t>{0, 0, 0, 0}));
+    }
+}
+
+TEST_F(DecoderSet, WithoutAVideoDecoderTheStillTakesTheOverlayAndTheHighlight) {
+    const std::vector<uint8_t> packed = PackedStill();
+    CWinDecoders set;
+    set.OpenStillFromPackedDIB(packed.data());
+    CWinImageDecoder* still = set.StillDecoder();
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(set.InsertOverlayRenderer());
+
+    // Entry 1 covers the picture (contrast 15), entry 2 lets half of it through (contrast 7); the
+    // table's missing fourth entry is transparent.
+    const std::vector<uint32_t> colours = {0x00000000, 0x0F302010, 0x07604020};
+    const uint8_t stored[4][4] = {{0, 0, 0, 16}, {0x10, 0x20, 0x30, 0}, {0x10, 0x20, 0x30, 8}, {0, 0, 0, 16}};
+    WinPIPixmap overlay(4, 2, 8);
+    std::memset(overlay.GetBits(), 1, overlay.GetImageSize());
+    ASSERT_TRUE(set.SetOverlayImage(&overlay, 0, 0, colours));
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b) EXPECT_EQ(still->GetNormalColours()[i][b], stored[i][b]) << i << " " << b;
+    // The overlay reached the still with its bits: every pixel takes entry 1.
+    {
+        WinGDIPIPixmap* composite = still->BuildComposite();
+        ASSERT_NE(composite, nullptr);
+        PixLock held(composite);
+        for (uint16_t row = 0; row < 2; ++row) {
+            const uint8_t* pixels = composite->GetRowPointer(row);
+            ASSERT_NE(pixels, nullptr);
+            for (int b = 0; b < 3; ++b) EXPECT_EQ(pixels[b], stored[1][b]) << row << " " << b;
+        }
+    }
+
+    // A 24-bit picture is no overlay for the still.
+    WinPIPixmap rgb(4, 2, 24);
+    EXPECT_FALSE(set.SetOverlayImage(&rgb, 0, 0, colours));
+
+    // The rectangle becomes the highlight: top and left as y and x.
+    ASSERT_TRUE(set.SetOverlayRect(2, 3, 4, 5, colours));
+    const PixelRect highlight = still->GetHighlightRect();
+    EXPECT_EQ(highlight.left, 3);
+    EXPECT_EQ(highlight.top, 2);
+    EXPECT_EQ(highlight.width, 4);
+    EXPECT_EQ(highlight.height, 5);
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(still->GetHighlightColours()[i][b], stored[i][b]) << i << " " << b;
+
+    // No pixmap drops the overlay and both colour tables.
+    ASSERT_TRUE(set.SetOverlayImage(&overlay, 0, 0, colours));
+    EXPECT_TRUE(set.SetOverlayImage(nullptr, 0, 0, colours));
+    EXPECT_EQ(still->BuildComposite(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b) {
+            EXPECT_EQ(still->GetNormalColours()[i][b], 0) << i << " " << b;
+            EXPECT_EQ(still->GetHighlightColours()[i][b], 0) << i << " " << b;
+        }
+}
+
+TEST_F(DecoderSet, WithNeitherAVideoNorAStillDecoderTheOverlayIsRefused) {
+    AddFactory("A", Opens());
+    WinPIPixmap pixmap(4, 2, 8);
+    const std::vector<uint32_t> colours = {1, 2, 3, 4};
+    CWinDecoders closed;
+    EXPECT_FALSE(closed.InsertOverlayRenderer());
+    EXPECT_FALSE(closed.SetOverlayImage(&pixmap, 0, 0, colours));
+    EXPECT_FALSE(closed.SetOverlayImage(nullptr, 0, 0, colours));
+    EXPECT_FALSE(closed.SetOverlayRect(0, 0, 1, 1, colours));
+    // An audio decoder alone does not take it either.
+    CWinDecoders audio;
+    audio.OpenAudio(FileSpec("T:\\m\\c.wav"));
+    ASSERT_NE(audio.AudioDecoder(), nullptr);
+    ASSERT_EQ(audio.VideoDecoder(), nullptr);
+    EXPECT_FALSE(audio.InsertOverlayRenderer());
+    EXPECT_FALSE(audio.SetOverlayImage(&pixmap, 0, 0, colours));
+    EXPECT_FALSE(audio.SetOverlayRect(0, 0, 1, 1, colours));
+    EXPECT_FALSE(Logged("A:InsertOverlayRenderer"));
+}
+
+// The same bottom-up picture (bottom row 0x10, top row 0x11) as a decoded video frame and as a still:
+// a frame's surface keeps the bitmap's row order (row 0 the bottom row) unless flipped, while a still
+// draws its top row into row 0 whatever the flip flag says.
+TEST_F(DecoderSet, SurfaceRowZeroOfAFrameIsItsBottomRowAndOfAStillItsTopRow) {
+    Script script = Opens();
+    script.frameSize = 40 + 2 * 3 * 4;
+    script.frameRows = 2;
+    AddFactory("A", script);
+    std::vector<uint8_t> packed(static_cast<size_t>(script.frameSize));
+    int32_t size = script.frameSize;
+    ScriptedDecoder painter("painter", script, shared_);
+    ASSERT_EQ(painter.GetFrame(-1.0, &size, packed.data()), 0);
+    ASSERT_EQ(packed[40], 0x10);
+
+    CWinDecoders video;
+    video.OpenForFrames(FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+    ASSERT_NE(video.VideoDecoder(), nullptr);
+    CWinDecoders still;
+    still.OpenStillFromPackedDIB(packed.data());
+    ASSERT_NE(still.StillDecoder(), nullptr);
+
+    struct Case {
+        CWinDecoders* source;
+        bool flip;
+        uint8_t firstRow;
+    };
+    const Case cases[] = {
+        {&video, false, 0x10}, {&video, true, 0x11}, {&still, false, 0x11}, {&still, true, 0x11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.source == &video ? "video " : "still ") << c.flip);
+        TesmarSurface::WinSurface surface;
+        ASSERT_TRUE(c.source->GrabFrameToSurface(&surface, -1.0, nullptr, nullptr, c.flip));
+        ASSERT_EQ(surface.GetWidth(), 3);
+        ASSERT_EQ(surface.GetHeight(), 2);
+        EXPECT_EQ(surface.GetRowPointer(0)[0], c.firstRow);
+        EXPECT_EQ(surface.GetRowPointer(1)[0], c.firstRow ^ 1);
+    }
 }

@@ -1,6 +1,7 @@
 // The still-picture decoder: the extension map and kinds, depths, the 30-second clock, layers,
 // overlay colours and blending, refused overlays and files, and stills made by ffmpeg decoded as
 // ffmpeg decodes them.
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -318,6 +319,41 @@ TEST_F(StillDecoderTest, UnreadableFilesAreRefused) {
     EXPECT_FALSE(decoder_.GetMediaInfo(cut, &info));
     EXPECT_FALSE(decoder_.IsOpen());
     EXPECT_EQ(decoder_.OpenBlank(0, 5), -1);
+}
+
+// A still named by a drive path, as the engine names its files, gets its description: the size
+// comes through the engine's file layer, the picture through the codecs' drive mapping.
+class StillOnDrive : public filespectest::FileSpecDrive {};
+
+TEST_F(StillOnDrive, DrivePathStillHasItsDescription) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    std::filesystem::create_directories(Host() / "Stills");
+    const std::string host = (Host() / "Stills" / "still.png").string();
+    int status = -1;
+    outsidetool::FfmpegStill(host, "testsrc2=size=42x26:rate=1", "format=rgb24,crop=41:25:0:0", "rgb24", "",
+                             &status);
+    ASSERT_EQ(status, 0);
+    CWinImageDecoder decoder;
+    ASSERT_EQ(decoder.Open("T:\\Stills\\still.png", false, nullptr), 0);
+    MediaInfo info;
+    ASSERT_TRUE(decoder.GetMediaInfo("", &info));
+    EXPECT_EQ(info.kind, 0x40005u);
+    EXPECT_EQ(info.reserved64, std::filesystem::file_size(host));
+    EXPECT_EQ(info.width, 41);
+    EXPECT_EQ(info.height, 25);
+    ASSERT_EQ(info.stills.size(), 1u);
+    EXPECT_EQ(info.stills[0].bitsPerPixel, 24);
+    // Lookups on the drive fall back to a case-insensitive match, as the codecs' do.
+    ASSERT_EQ(decoder.Open("T:\\stills\\STILL.png", false, nullptr), 0);
+    MediaInfo again;
+    ASSERT_TRUE(decoder.GetMediaInfo("", &again));
+    EXPECT_EQ(again.reserved64, info.reserved64);
+    // A drive path that names no file, or a folder, is refused.
+    EXPECT_EQ(decoder.Open("T:\\Stills\\missing.png", false, nullptr), -1);
+    EXPECT_EQ(decoder.Open("Q:\\Stills\\still.png", false, nullptr), -1);
+    std::filesystem::create_directories(Host() / "Stills" / "folder.png");
+    EXPECT_EQ(decoder.Open("T:\\Stills\\folder.png", false, nullptr), -1);
+    EXPECT_FALSE(decoder.IsOpen());
 }
 
 // A 3 x 2 frame whose pixel (x, y) has blue x, green y and red 7, rows in the order the stride says.

@@ -18,6 +18,8 @@
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/transcode/motionmenu/MotionMenuBuilder.h"
@@ -37,7 +39,6 @@ protected:
             ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is missing (scripts/packages.txt)";
         std::filesystem::create_directories(Host() / "app" / "TranscoderPlugins");
         std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, Host() / "app" / "TranscoderPlugins" / "mpv.dll");
-        std::filesystem::create_directories(Host() / "Menus");
         manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
         manager_->Initialize();
         // 0.6 s of 25 fps video: shorter than the menu, so it loops.
@@ -51,23 +52,23 @@ protected:
         (void)DestroyTranscoderRegistry();
         GraphDrive::TearDown();
     }
-    // A builder with a current menu P (PAL unless asked) of the session file "SF": menu S with the
-    // items given, lasting `seconds`, in a project with the chains given and the media session V.
+    // A builder with a current menu of the session file "SF" played by the PGC "P" (PAL unless
+    // asked) of the project T:\p.dr: the menu has the items given and lasts `seconds`; the project
+    // has the chains given and the media session V.
     MotionMenuBuilder& PreparedMenu(const std::string& items, const std::string& chains, bool ntsc,
                                     double seconds) {
+        builder_.reset();
         const std::string text =
-            "DR = { sessionFiles = { S = { SFType = 1; menu = { motionDuration = " + std::to_string(seconds) +
-            "; MenuItems = [ " + items + " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { }" + chains +
-            " ]; }";
-        menuProject_ = std::make_unique<motionsource::TextProject>(text, 720, ntsc ? 480 : 576);
+            "DR = { sessionFiles = { SF = { SFType = 1; session = { CurrentVersion = 6 }; "
+            "menu = { motionDuration = " +
+            std::to_string(seconds) + "; MenuItems = [ " + items +
+            " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { domain = \"VMGM\" }" + chains + " ]; }";
+        menuProject_ = std::make_unique<motionsource::TextProject>(text, 720, ntsc ? 480 : 576, "T:\\p.dr");
         EXPECT_TRUE(menuProject_->root) << text;
         menuProject_->editor.GetOverview().SetIsNTSC(ntsc);
         menuProject_->editor.GetTranscodeParams().SetMeanBitrate(3000000);
         builder_ = std::make_unique<MotionMenuBuilder>();
-        builder_->project.menusFolder = FileSpec("T:\\Menus");
-        builder_->project.sessionFileName = "SF";
-        builder_->Select(menuProject_->editor.GetPGCByName("P"), menuProject_->Menu("S"));
-        builder_->current->motionDuration = seconds;
+        builder_->Select(menuProject_->editor.GetPGCByName("P"), LiveMenu());
         return *builder_;
     }
     // A one-second menu whose background moves with stream 1 of V: T:\media\moving.mpg.
@@ -76,6 +77,10 @@ protected:
         EXPECT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"}));
         return *builder_;
     }
+    // The project's own menu, which the build must leave alone until it has finished.
+    MenuCore::MenuEditor LiveMenu() { return menuProject_->Menu("SF"); }
+    // Stream files of the live menu's session.
+    uint32_t LiveStreamCount() { return BasicSessionFileMgr(menuProject_->editor, "SF").GetStreamCount(); }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
     // condition holds or 30 s pass.
     template <class Until> static void StepUntil(MotionMenuBuilder& builder, Until until) {
@@ -92,6 +97,22 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
+    // The builder's own lines of the standard output: without the map parser's sequence-header
+    // lines, which come whenever the parser reaches the written data (at the latest as the chain
+    // is deleted).
+    static std::string BuilderLines(const std::string& out) {
+        std::string kept;
+        size_t from = 0;
+        while (from < out.size()) {
+            size_t to = out.find('\n', from);
+            to = to == std::string::npos ? out.size() : to + 1;
+            const std::string line = out.substr(from, to - from);
+            if (line.find(" Sequence Header ") == std::string::npos) kept += line;
+            from = to;
+        }
+        return kept;
+    }
+
     std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
     std::unique_ptr<motionsource::TextProject> menuProject_;
     std::unique_ptr<MotionMenuBuilder> builder_;
@@ -99,7 +120,7 @@ protected:
 
 TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
-    MakeHostFile("Menus/Video_P_SF.mpg", "an older file");
+    MakeHostFile("Sources/Menus/Video_P_SF.mpg", "an older file");
     MotionMenuBuilder& builder = Prepared();
     EXPECT_TRUE(builder.IsPaused());
     EXPECT_FALSE(builder.IsEncoding());
@@ -120,7 +141,7 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     EXPECT_FALSE(builder.encoder);
     EXPECT_FALSE(builder.fileStream);
 
-    const std::string made = (Host() / "Menus" / "Video_P_SF.mpg").string();
+    const std::string made = (Host() / "Sources" / "Menus" / "Video_P_SF.mpg").string();
     EXPECT_EQ(std::filesystem::file_size(made), uint64_t(builder.writtenLength));
     int status = -1;
     const std::string errors =
@@ -185,7 +206,7 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
     ASSERT_EQ(builder.current->inputs.size(), 3u);
     RunToDone(builder);
     ASSERT_TRUE(builder.IsDone());
-    const std::string made = (Host() / "Menus" / "Video_P_SF.mpg").string();
+    const std::string made = (Host() / "Sources" / "Menus" / "Video_P_SF.mpg").string();
 
     int status = -1;
     const std::string errors = outsidetool::Run(
@@ -213,7 +234,7 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
 
     // The same frame composed again by a compositor of the same menu.
     MotionMenu::MotionMenuCompositor compositor(99);
-    compositor.SetMenu(menuProject_->Menu("S"), menuProject_->editor.GetPGCByName("P"), false, true);
+    compositor.SetMenu(LiveMenu(), menuProject_->editor.GetPGCByName("P"), false, true);
     compositor.motionDuration = 1.0;
     compositor.Load();
     compositor.SetFrameRate(25.0);
@@ -244,9 +265,7 @@ using streamobj::MapSummary;
 
 TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
-    streamobj::Summary recorded;
     MotionMenuBuilder& builder = Prepared(true);
-    builder.project.session = recorded.editor;
     testing::internal::CaptureStdout();
     builder.Step();
     testing::internal::GetCapturedStdout();
@@ -258,7 +277,13 @@ TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     MPEGMapBuilder parser(direct.editor);
     parser.ParseFile(builder.written, Tickler());
     ASSERT_GT(direct.editor.GetStreamFileCount(), 0u);
-    EXPECT_EQ(MapSummary(recorded.editor), MapSummary(direct.editor));
+    // The recorded map reaches the live menu's session, ahead of its subpicture and highlight.
+    Stream::SessionFileEditor recorded;
+    menuProject_->editor.GetSessionFileByName("SF").GetSession(recorded);
+    std::vector<std::string> recordedMap = MapSummary(recorded);
+    ASSERT_GE(recordedMap.size(), size_t(direct.editor.GetStreamFileCount()));
+    recordedMap.resize(direct.editor.GetStreamFileCount());
+    EXPECT_EQ(recordedMap, MapSummary(direct.editor));
 }
 
 TEST_F(MotionBuilder, MpegOnePresetsOnlyForProjectTypeTwo) {
@@ -294,7 +319,7 @@ TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay)
     EXPECT_TRUE(builder.current->rebuildRequested);
     testing::internal::CaptureStdout();
     builder.Step();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(BuilderLines(testing::internal::GetCapturedStdout()),
               "Building Motion Menu Aborted!\nDelay before rebuilding Motion Menu: 15\n");
     EXPECT_FALSE(builder.IsEncoding());
     EXPECT_FALSE(builder.current->prepared);
@@ -307,11 +332,84 @@ TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay)
     // The driver's cancel: StopCurrent aborts without the delay line and forgets the compositor.
     testing::internal::CaptureStdout();
     builder.StopCurrent();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Building Motion Menu Aborted!\n");
+    EXPECT_EQ(BuilderLines(testing::internal::GetCapturedStdout()), "Building Motion Menu Aborted!\n");
     EXPECT_EQ(builder.current, nullptr);
     EXPECT_TRUE(builder.compositors.empty());
     EXPECT_EQ(pipestest::Raised([&] { builder.IsDone(); }), "KV_X KVer 1");
     EXPECT_EQ(pipestest::Raised([&] { builder.FindCompositor(1); }), "KV_X KVer 1");
+}
+
+TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoNotReachIt) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    MotionMenuBuilder& builder = Prepared();
+    MenuCore::MenuEditor live = LiveMenu();
+    testing::internal::CaptureStdout();
+    builder.Step();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(builder.IsEncoding());
+    // Named and placed by the project, not by the caller's record.
+    EXPECT_EQ(builder.OutputPath().GetPath(), "T:\\Sources\\Menus\\Video_P_SF.mpg");
+    EXPECT_EQ(builder.totalFrames, 25u);
+    // Edits of the live menu after the load: the build renders its own copy.
+    live.SetMotionDuration(7.0);
+    live.SetCompiled(true);
+    EXPECT_DOUBLE_EQ(builder.current->GetMenu().GetMotionDuration(), 1.0);
+    EXPECT_FALSE(builder.current->GetMenu().GetCompiled());
+    EXPECT_FALSE(builder.current->GetMenu().IsSameNode(live));
+    EXPECT_EQ(LiveStreamCount(), 0u);
+    live.SetCompiled(false);
+    RunToDone(builder);
+    ASSERT_TRUE(builder.IsDone());
+    EXPECT_EQ(builder.framesDone, 25u);
+    EXPECT_TRUE(std::filesystem::exists(Host() / "Sources" / "Menus" / "Video_P_SF.mpg"));
+
+    // The live menu: its session holds the map of the video, the subpicture and the highlight; the
+    // motion duration is the video's; it is compiled.
+    EXPECT_TRUE(live.GetCompiled());
+    EXPECT_NEAR(live.GetMotionDuration(), 1.0, 0.05);
+    BasicSessionFileMgr mgr(menuProject_->editor, "SF");
+    ASSERT_EQ(mgr.GetStreamCount(), 3u);
+    DVDStream stream;
+    mgr.OpenStreamByIndex(0, stream);
+    EXPECT_NEAR(stream.GetDuration(), 1.0, 0.05);
+    mgr.OpenStreamByIndex(1, stream);
+    EXPECT_EQ(stream.GetName(), "SPU_P_SF.spu");
+    mgr.OpenStreamByIndex(2, stream);
+    EXPECT_EQ(stream.GetName(), "HLI_P_SF.hli");
+    Stream::SessionFileEditor session;
+    menuProject_->editor.GetSessionFileByName("SF").GetSession(session);
+    EXPECT_TRUE(session.GetSessionFileRef().IsEmpty());
+}
+
+TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    {
+        MotionMenuBuilder& builder = Prepared();
+        MenuCore::MenuEditor live = LiveMenu();
+        testing::internal::CaptureStdout();
+        builder.Step();
+        StepUntil(builder, [&] { return builder.framesDone >= 3; });
+        builder.StopCurrent();
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(live.GetCompiled());
+        EXPECT_DOUBLE_EQ(live.GetMotionDuration(), 1.0);
+        EXPECT_EQ(LiveStreamCount(), 0u);
+    }
+    {
+        // A "Menus" folder that cannot be written (a file stands in its place): the file stream's
+        // error for a path it cannot reach, no file, and the menu is left as it was.
+        std::filesystem::remove_all(Host() / "Sources" / "Menus");
+        MakeHostFile("Sources/Menus", "not a folder");
+        MotionMenuBuilder& builder = Prepared();
+        MenuCore::MenuEditor live = LiveMenu();
+        const std::string raised = pipestest::Raised([&] { builder.Step(); });
+        EXPECT_EQ(raised, "KV_X DVer -16019");
+        EXPECT_FALSE(builder.IsDone());
+        builder.StopCurrent();
+        EXPECT_FALSE(live.GetCompiled());
+        EXPECT_EQ(LiveStreamCount(), 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "Sources" / "Menus"));
+    }
 }
 
 TEST_F(MotionBuilder, ErrorsOfTheBuild) {
@@ -322,16 +420,19 @@ TEST_F(MotionBuilder, ErrorsOfTheBuild) {
     }
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     {
-        // A folder that cannot be written: the file layer's error.
+        // A project whose "Menus" folder cannot be made (a file stands in place of "Sources"): the
+        // file layer's error for the folder, and no file.
+        std::filesystem::remove_all(Host() / "Sources");
+        MakeHostFile("Sources", "not a folder");
         MotionMenuBuilder& builder = Prepared();
-        builder.project.menusFolder = FileSpec("T:\\NoSuchFolder");
-        EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }).rfind("KV_X ", 0), 0u);
-        EXPECT_FALSE(std::filesystem::exists(Host() / "NoSuchFolder" / "Video_P_SF.mpg"));
+        EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), "FileError -16019 [T:\\Sources\\Menus]");
+        EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "Sources"));
+        std::filesystem::remove(Host() / "Sources");
     }
     {
         // A menu without length fails its load.
         MotionMenuBuilder& builder = Prepared();
-        builder.current->motionDuration = 0.0;
+        LiveMenu().SetMotionDuration(0.0);
         EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), "KV_X DVer -19004");
     }
 }

@@ -266,8 +266,11 @@ TEST_F(MotionCompositorMenu, InputPicturesReachTheButtonsOfTheirItems) {
     params.SetSrcVDim(48);
     compositor.frameWidth = 720;
     compositor.frameHeight = 480;
-    compositor.motionDuration = 1.0;
+    // The menu's own motion duration, not what the compositor held before.
+    compositor.motionDuration = 0.0;
+    menu_.SetMotionDuration(1.0);
     compositor.Load();
+    EXPECT_EQ(compositor.selectedEnd, 1.0);
     EXPECT_EQ(compositor.frameWidth, 64);
     EXPECT_EQ(compositor.frameHeight, 48);
     EXPECT_EQ(compositor.width, 64);

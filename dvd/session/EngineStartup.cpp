@@ -1,0 +1,91 @@
+// Engine start-up and shut-down over the services of the lower subsystems.
+#include "dvd/session/EngineStartup.h"
+
+#include "dvd/files/LocateFiles.h"
+#include "dvd/model/EditorPrototypes.h"
+#include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/preview/compositor/MenuCompositor.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/preview/decoders/PreferredDecoders.h"
+#include "dvd/session/TranscoderRegistryView.h"
+#include "dvd/tree/NodePool.h"
+#include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/quicktime/Startup.h"
+#include "outside/win32/Registry.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr const char* kPreferredDecodersKey = "SOFTWARE\\Tesmar\\Dravel\\PreferredDecoders";
+
+// The engine's compositor manager, made at start-up and deleted at shut-down. Written only by
+// those two, which the C interface calls on one thread.
+std::unique_ptr<TesmarCompositor::CompositorMgr> gCompositorMgr;
+
+// QuickTime's errors are 16-bit; the callers get them sign-extended.
+int32_t QuickTimeResult(qt::OSErr error) {
+    return int32_t(int16_t(error));
+}
+
+void StartCompositorMgr() {
+    // The manager registers itself as the instance when made: the old one must go first.
+    gCompositorMgr.reset();
+    gCompositorMgr.reset(new (std::nothrow) TesmarCompositor::CompositorMgr);
+    if (!gCompositorMgr) ThrowKVErr(kErrOutOfMemory);
+    gCompositorMgr->Initialize();
+    // Both render compositors draw the drop shadow: the preview one (720 x 576) and the build one.
+    gCompositorMgr->GetPreviewCompositor()->SetDropShadowSwitch(true);
+    gCompositorMgr->GetBuildCompositor()->SetDropShadowSwitch(true);
+}
+
+} // namespace
+
+namespace DREngine {
+
+int32_t Initialize() {
+    // Chunks whose blocks are all free go back to the heap at once.
+    SetNodePoolKeepCount(0);
+    CreateNodePool();
+    RegisterProjectEditorPrototypes();
+    // No plug-in folder or no usable plug-in is not an error: the engine runs without transcoders.
+    (void)TranscoderRegistry::Initialize();
+    (void)TranscoderRegistry::SelectPreferredTranscoder();
+    LoadDebugSwitches(false);
+    ReadPreferredDecoderSettings(win32::kHKeyLocalMachine, kPreferredDecodersKey);
+    BuildDecoderFactories();
+    // The decoders get no owner window.
+    SetDecoderInstance(nullptr);
+    StartCompositorMgr();
+    return 0;
+}
+
+int32_t Deinitialize() {
+    // The imager facade made by the first device or project operation is deleted here once it
+    // exists.
+    gCompositorMgr.reset();
+    ShutdownFileSystem();
+    ShutdownMediaServices();
+    return 0;
+}
+
+int32_t QTInitialize() {
+    const qt::OSErr media = qt::InitializeQTML(0);
+    if (media != qt::noErr) return QuickTimeResult(media);
+    return QuickTimeResult(qt::EnterMovies());
+}
+
+int32_t QTDeinitialize() {
+    qt::ExitMovies();
+    qt::TerminateQTML();
+    return 0;
+}
+
+} // namespace DREngine
+
+void ShutdownMediaServices() {
+    DestroyDecoderFactories();
+    (void)TranscoderRegistry::Shutdown();
+}

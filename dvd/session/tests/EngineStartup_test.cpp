@@ -1,0 +1,190 @@
+// Engine start-up and shut-down: the transcoder chosen by name, the preferred decoders read, the
+// decoder factories and the compositor manager made and released, and QuickTime started and stopped.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/preview/compositor/MenuCompositor.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/session/EngineStartup.h"
+#include "dvd/session/TranscoderRegistryView.h"
+#include "dvd/transcode/pipes/EncoderPlugin.h"
+#include "dvd/transcode/pipes/TranscoderRegistry.h"
+#include "dvd/transcode/tests/DshowTestSupport.h"
+#include "dvd/tree/diagnostics/DebugLog.h"
+#include "outside/quicktime/Startup.h"
+#include "outside/win32/Registry.h"
+
+namespace {
+
+using TesmarCompositor::CompositorMgr;
+
+class EngineStartup : public dshowtest::GraphDrive {
+protected:
+    void SetUp() override {
+        GraphDrive::SetUp();
+        qt::SetStartFailsForTesting(false, false);
+        qt::ResetStartLogForTesting();
+    }
+    void TearDown() override {
+        (void)DREngine::Deinitialize();
+        qt::SetStartFailsForTesting(false, false);
+        GraphDrive::TearDown();
+    }
+    // Copies a plug-in module into the host program's TranscoderPlugins folder (loaded in name order).
+    void Put(const char* module, const std::string& name) const {
+        const std::filesystem::path folder = Host() / "app" / "TranscoderPlugins";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(module, folder / name);
+    }
+    static std::string Current() {
+        EncoderPlugin* current = GetCurrentTranscoder();
+        return current != nullptr ? current->GetName() : "(none)";
+    }
+};
+
+// The first preferred name present wins, whatever the folder order; a name differing only in letter
+// case is not the preferred one; with none present the registry's first plug-in stays current.
+TEST_F(EngineStartup, PreferredTranscoderIsChosenByExactName) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> modules;
+        const char* current;
+    } rows[] = {
+        {"Ligos before Tesmar",
+         {{PLUGIN_FAKE_GOOD, "a_good.dll"},
+          {PLUGIN_FAKE_TESMAR, "b_tesmar.dll"},
+          {PLUGIN_FAKE_LIGOS, "c_ligos.dll"}},
+         "LigosTranscoder"},
+        {"ViveZudadev first",
+         {{PLUGIN_FAKE_TESMAR, "a_tesmar.dll"},
+          {PLUGIN_FAKE_LIGOS, "b_ligos.dll"},
+          {PLUGIN_FAKE_VIVEZUDADEV, "c_vive.dll"}},
+         "ViveZudadevTranscoder"},
+        {"letter case differs",
+         {{PLUGIN_FAKE_VIVEZUDADEV_CASE, "a_vivecase.dll"}, {PLUGIN_FAKE_TESMAR, "b_tesmar.dll"}},
+         "TesmarTranscoder"},
+        {"only the case variant",
+         {{PLUGIN_FAKE_VIVEZUDADEV_CASE, "a_vivecase.dll"}},
+         "vivezudadevTranscoder"},
+        {"none preferred", {{PLUGIN_FAKE_GOOD, "a_good.dll"}}, "good"},
+        {"no plug-in at all", {}, "(none)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(Host() / "app" / "TranscoderPlugins");
+        for (const auto& [module, name] : row.modules) Put(module, name);
+        ASSERT_EQ(DREngine::Initialize(), 0);
+        EXPECT_EQ(Current(), row.current);
+        ASSERT_EQ(DREngine::Deinitialize(), 0);
+        EXPECT_EQ(GetCurrentTranscoder(), nullptr);
+    }
+}
+
+TEST_F(EngineStartup, RegistryViewFindsAndRaises) {
+    Put(PLUGIN_FAKE_GOOD, "a_good.dll");
+    Put(PLUGIN_FAKE_LIGOS, "b_ligos.dll");
+    ASSERT_EQ(TranscoderRegistry::Initialize(), 0);
+    EXPECT_EQ(TranscoderRegistry::GetCount(), 2);
+    EXPECT_EQ(TranscoderRegistry::FindTranscoderByName("LigosTranscoder"), 1);
+    EXPECT_EQ(TranscoderRegistry::FindTranscoderByName("ligostranscoder"), 2);
+    EXPECT_EQ(TranscoderRegistry::FindTranscoderByName("Ligos"), 2);
+    EXPECT_EQ(pipestest::Raised([] { (void)TranscoderRegistry::Entry(2).GetName(); }), "KV_X DVer -108");
+    EXPECT_EQ(pipestest::Raised([] { TranscoderRegistry::Entry(-1).Select(); }), "KV_X DVer -108");
+    EXPECT_EQ(TranscoderRegistry::Shutdown(), 0);
+    EXPECT_EQ(TranscoderRegistry::Shutdown(), 0);
+    // Without a registry every query is the registry's error 1.
+    EXPECT_EQ(pipestest::Raised([] { (void)TranscoderRegistry::GetCount(); }), "KV_X DVer 1");
+    EXPECT_EQ(pipestest::Raised([] { (void)TranscoderRegistry::SelectPreferredTranscoder(); }),
+              "KV_X DVer 1");
+}
+
+TEST_F(EngineStartup, ServicesAreMadeAndReleased) {
+    win32::HKey key = nullptr;
+    ASSERT_EQ(
+        win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Tesmar\\Dravel\\PreferredDecoders", &key),
+        0u);
+    const uint8_t tesmar[4] = {2, 0, 0, 0};
+    ASSERT_EQ(win32::RegSetValueExA(key, "PrefAudioDecoder", 0, win32::kRegDword, tesmar, 4), 0u);
+    win32::RegCloseKey(key);
+    *GetPreferredDecoderSettings() = {DecoderChoice::Ligos, DecoderChoice::Ligos, DecoderChoice::Ligos, true};
+    int handle = 0;
+    SetDecoderInstance(&handle);
+
+    ASSERT_EQ(DREngine::Initialize(), 0);
+    const PreferredDecoderSettings& settings = *GetPreferredDecoderSettings();
+    EXPECT_EQ(settings.videoDecoder, DecoderChoice::Automatic);
+    EXPECT_EQ(settings.audioDecoder, DecoderChoice::Tesmar);
+    EXPECT_EQ(settings.splitter, DecoderChoice::Automatic);
+    EXPECT_FALSE(settings.required);
+    const auto& factories = DecoderFactories();
+    ASSERT_EQ(factories.size(), 2u);
+    EXPECT_NE(dynamic_cast<QTDecoderFactory*>(factories[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<DSDecoderFactory*>(factories[1].get()), nullptr);
+    EXPECT_EQ(DecoderInstance(), nullptr);
+    EXPECT_EQ(qt::QTMLStartsForTesting(), 1);
+    CompositorMgr* manager = CompositorMgr::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(manager->GetRegistry().GetCurrentBot(), nullptr);
+    EXPECT_TRUE(manager->GetPreviewCompositor()->GetDropShadowSwitch());
+    EXPECT_TRUE(manager->GetBuildCompositor()->GetDropShadowSwitch());
+    EXPECT_EQ(manager->GetCompositorCount(), 2u);
+
+    // A second start replaces the manager and registers the factories once more.
+    ASSERT_EQ(DREngine::Initialize(), 0);
+    ASSERT_NE(CompositorMgr::Instance(), nullptr);
+    EXPECT_EQ(CompositorMgr::Instance()->GetCompositorCount(), 2u);
+    EXPECT_EQ(DecoderFactories().size(), 4u);
+
+    // Shut-down without any device operation.
+    EXPECT_EQ(DREngine::Deinitialize(), 0);
+    EXPECT_EQ(CompositorMgr::Instance(), nullptr);
+    EXPECT_TRUE(DecoderFactories().empty());
+    EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+    EXPECT_EQ(qt::MoviesEntriesForTesting(), 0);
+    EXPECT_EQ(DREngine::Deinitialize(), 0);
+}
+
+TEST_F(EngineStartup, WithoutQuickTimeOnlyDirectShowDecodes) {
+    qt::SetStartFailsForTesting(true, false);
+    ASSERT_EQ(DREngine::Initialize(), 0);
+    ASSERT_EQ(DecoderFactories().size(), 1u);
+    EXPECT_NE(dynamic_cast<DSDecoderFactory*>(DecoderFactories()[0].get()), nullptr);
+    EXPECT_NE(CompositorMgr::Instance(), nullptr);
+}
+
+TEST_F(EngineStartup, QuickTimePair) {
+    const struct {
+        bool qtmlFails;
+        bool moviesFail;
+        int32_t result;
+        std::vector<std::string> log;
+    } rows[] = {
+        {false, false, 0, {"InitializeQTML", "EnterMovies"}},
+        // No QuickTime: its load error, and the Movie Toolbox is not entered.
+        {true, false, -2093, {"InitializeQTML"}},
+        {false, true, -2093, {"InitializeQTML", "EnterMovies"}},
+    };
+    for (const auto& row : rows) {
+        qt::SetStartFailsForTesting(row.qtmlFails, row.moviesFail);
+        qt::ResetStartLogForTesting();
+        EXPECT_EQ(DREngine::QTInitialize(), row.result);
+        EXPECT_EQ(qt::StartLogForTesting(), row.log);
+        EXPECT_EQ(DREngine::QTDeinitialize(), 0);
+        EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+        EXPECT_EQ(qt::MoviesEntriesForTesting(), 0);
+    }
+    qt::SetStartFailsForTesting(false, false);
+    qt::ResetStartLogForTesting();
+    ASSERT_EQ(DREngine::QTInitialize(), 0);
+    EXPECT_EQ(qt::MoviesEntriesForTesting(), 1);
+    EXPECT_EQ(DREngine::QTDeinitialize(), 0);
+    EXPECT_EQ(qt::StartLogForTesting(),
+              (std::vector<std::string>{"InitializeQTML", "EnterMovies", "ExitMovies", "TerminateQTML"}));
+}
+
+} // namespace
