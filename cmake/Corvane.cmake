@@ -215,7 +215,11 @@ function(corvane_test_flags target)
 endfunction()
 
 # Leaks inside outside libraries that are not ours to free (cmake/lsan-suppressions.txt).
-set(CORVANE_LSAN_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt")
+# LeakSanitizer's exit-time scan of dynamically allocated thread-local blocks crashes now and then
+# ("Tracer caught signal 11") in programs that load and unload libraries with thread-local storage
+# (the GL, font and codec libraries, plug-in modules); those blocks are not tracked, so the scan skips
+# them. Heap leaks are still reported.
+set(CORVANE_LSAN_ENV "ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt")
 
 # CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
 # sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.
@@ -313,4 +317,16 @@ function(corvane_deliverable target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/deliverable-exports.map)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# Builds the modules before the test program and hands it each module's path as PLUGIN_<MODULE>.
+function(corvane_test_plugins target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_dependencies(${target} ${ARGN})
+  foreach(module IN LISTS ARGN)
+    string(TOUPPER ${module} name)
+    target_compile_definitions(${target} PRIVATE PLUGIN_${name}="$<TARGET_FILE:${module}>")
+  endforeach()
 endfunction()

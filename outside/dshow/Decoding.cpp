@@ -536,15 +536,20 @@ public:
 private:
     static int32_t Stride(int32_t width) { return (width * 3 + 3) & ~3; }
 
+    // A decoder that cannot be made leaves nothing half made: every later sample tries again and
+    // fails alike, rather than going to a codec that was never opened.
     bool Open(const AVCodecParameters& parameters, const StreamSample&) {
         const AVCodec* decoder = avcodec_find_decoder(parameters.codec_id);
         if (!decoder) return false;
         codec_ = avcodec_alloc_context3(decoder);
-        if (!codec_ || avcodec_parameters_to_context(codec_, &parameters) < 0) return false;
-        codec_->thread_count = 1;
-        codec_->pkt_timebase = kHundredNs;
         frame_ = av_frame_alloc();
-        return frame_ && avcodec_open2(codec_, decoder, nullptr) >= 0;
+        if (codec_ && frame_ && avcodec_parameters_to_context(codec_, &parameters) >= 0) {
+            codec_->thread_count = 1;
+            codec_->pkt_timebase = kHundredNs;
+            if (avcodec_open2(codec_, decoder, nullptr) >= 0) return true;
+        }
+        Close();
+        return false;
     }
     void Close() {
         if (codec_) avcodec_free_context(&codec_);
@@ -601,7 +606,6 @@ private:
     SwsContext* scaler_ = nullptr;
     std::vector<uint8_t> picture_;
     int64_t lastTime_ = AV_NOPTS_VALUE;
-    const void* parameters_ = nullptr; // of the stream being decoded
 };
 
 // The DV video decoder: the same decoding, with its picture-size control (full size only here).

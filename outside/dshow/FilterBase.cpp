@@ -117,6 +117,8 @@ HRESULT BasePin::ReceiveConnection(IPin* connector, const MediaType* type) {
 
 HRESULT BasePin::Disconnect() {
     if (!peer_) return com::kSFalse;
+    // A streaming thread may be delivering through the connection (and holding the peer alive by it).
+    if (filter_.Active()) return kVfwENotStopped;
     Clear();
     return com::kSOk;
 }

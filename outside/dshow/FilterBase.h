@@ -131,6 +131,10 @@ public:
     virtual void EndOfStream(BasePin& input);
     // A renderer reports the end of its stream to the graph, which waits for every connected one.
     virtual bool IsRenderer() const;
+    // Set by the graph from before the filter starts streaming until after it has stopped: while
+    // it is set, threads may deliver through the filter's connections, which are therefore kept.
+    bool Active() const { return active_; }
+    void SetActive(bool active) { active_ = active; }
 
     BasePin& AddPin(PinDirection direction, const std::u16string& name);
     // A pin of a BasePin subclass (made over this filter).
@@ -144,6 +148,7 @@ protected:
 
 private:
     std::atomic<uint32_t> references_{1};
+    std::atomic<bool> active_{false};
     GUID clsid_;
     std::vector<std::unique_ptr<BasePin>> pins_;
     IFilterGraph* graph_ = nullptr; // not counted: the graph holds the filter

@@ -358,6 +358,10 @@ public:
 
     HRESULT RemoveFilter(IBaseFilter* filter) override {
         if (!filter) return com::kEPointer;
+        // Not while streaming: the filter, or one its connections keep alive, may be in use by a
+        // streaming thread (a decoder freed under its source's thread).
+        std::lock_guard change(stateChangeMutex_);
+        if (!Stopping()) return kVfwENotStopped;
         Ref<IBaseFilter> held;
         {
             std::lock_guard lock(mutex_);
@@ -473,6 +477,7 @@ private:
             // Upstream first: a filter's streaming threads (a source's, a splitter's) are joined
             // before anything they deliver into lets go of what the deliveries use.
             for (BaseFilter* own : UpstreamFirst(filters)) own->StopStreaming();
+            for (Ref<IBaseFilter>& filter : filters) AsOwn(filter.Get())->SetActive(false);
         } else if (old == kStateStopped && state != kStateStopped) {
             int renderers = 0;
             for (Ref<IBaseFilter>& filter : filters) {
@@ -487,6 +492,7 @@ private:
             }
             // Downstream first, whatever order the filters were added in: threads deliver at once into
             // filters that must already be set up.
+            for (Ref<IBaseFilter>& filter : filters) AsOwn(filter.Get())->SetActive(true);
             std::vector<BaseFilter*> order = UpstreamFirst(filters);
             for (auto own = order.rbegin(); own != order.rend(); ++own) (*own)->StartStreaming(*this);
         }

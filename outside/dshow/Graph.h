@@ -21,6 +21,7 @@ inline constexpr HRESULT kVfwEInvalidDirection = int32_t(0x80040208);
 inline constexpr HRESULT kVfwENoVideo = int32_t(0x8004025D);    // no video stream where one is needed
 inline constexpr HRESULT kVfwENotInGraph = int32_t(0x8004025F); // e.g. a timeline without video
 inline constexpr HRESULT kVfwEWrongState = int32_t(0x80040227);
+inline constexpr HRESULT kVfwENotStopped = int32_t(0x80040224); // connections change only while stopped
 inline constexpr HRESULT kVfwEUnsupportedStream = int32_t(0x80040265);
 inline constexpr HRESULT kVfwSDuplicateName = 0x0004022D;
 inline constexpr HRESULT kVfwENoAcceptableTypes = int32_t(0x80040207);
@@ -451,6 +452,8 @@ struct IAMTimeline : IUnknown {
     virtual HRESULT GetGroupCount(int32_t* count) = 0;
     // The group's media type; a video group's holds a plain video format block (FreeMediaType).
     virtual HRESULT GetGroupMediaType(int32_t group, MediaType* type) = 0;
+    // Seconds: the length of the longest group (its clips' lengths added up).
+    virtual HRESULT GetDuration2(double* seconds) = 0;
 
 protected:
     ~IAMTimeline() = default;

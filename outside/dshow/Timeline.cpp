@@ -8,6 +8,7 @@
 #include "outside/dshow/SystemFilters.h"
 #include "outside/win32/files/WinPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -79,6 +80,18 @@ public:
             made.formatSize = sizeof info;
         }
         CopyMediaType(*type, made);
+        return com::kSOk;
+    }
+
+    HRESULT GetDuration2(double* seconds) override {
+        if (!seconds) return com::kEPointer;
+        int64_t longest = 0;
+        for (const TimelineGroup& group : groups) {
+            int64_t length = 0;
+            for (const TimelineClip& clip : group.clips) length += clip.stop - clip.start;
+            longest = std::max(longest, length);
+        }
+        *seconds = double(longest) / 1e7;
         return com::kSOk;
     }
 

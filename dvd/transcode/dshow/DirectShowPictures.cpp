@@ -126,7 +126,8 @@ int32_t DirectShowDecoder::TakePicture(double seconds, int32_t* size, uint8_t* b
         if (seconds >= 0.0) position->put_CurrentPosition(seconds);
         return 1;
     }
-    if (uint64_t(uint32_t(*size)) < uint64_t(headerBytes) + imageBytes) {
+    // A negative size describes no buffer at all.
+    if (*size < 0 || uint64_t(*size) < uint64_t(headerBytes) + imageBytes) {
         *size = int32_t(headerBytes + imageBytes);
         return -1; // the caller's buffer cannot take the picture
     }

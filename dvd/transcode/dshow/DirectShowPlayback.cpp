@@ -411,8 +411,7 @@ int32_t DirectShowDecoder::GetVideoSize(int32_t* width, int32_t* height) {
 
 int32_t DirectShowDecoder::ComputeLength() {
     if (isTimeline_) {
-        // The timelines here report no duration of their own.
-        duration_ = 1.0;
+        if (!timeline_ || com::Failed(timeline_->GetDuration2(&duration_))) duration_ = 1.0;
         frameDuration_ = timelineFrameRate_ > 0 ? 1.0 / timelineFrameRate_ : 1.0 / 30.0;
         frameCount_ = int64_t(duration_ / frameDuration_);
         lengthKnown_ = true;

@@ -560,6 +560,38 @@ TEST_F(DSDecoder, PlaybackEndsInDoneUntilASeek) {
     EXPECT_EQ(decoder.IsDone(), 0);
 }
 
+// A playing graph keeps its branches: its source's threads deliver into the decoders that the removal
+// would free. Once stopped the branch goes.
+// A timeline's length is its longest group's: two clips of 0.4 s in a row, at the default 30 frames per
+// second.
+TEST_F(DSDecoder, ATimelineIsAsLongAsItsClips) {
+    MakeDarkThenLightTimeline("seq.xtl");
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("seq.xtl").c_str(), 0), 0);
+    int64_t frames = 0;
+    double seconds = 0.0;
+    ASSERT_EQ(decoder.GetLength(&frames, &seconds), 0);
+    EXPECT_NEAR(seconds, 0.8, 1e-6);
+    EXPECT_EQ(frames, 24);
+}
+
+TEST_F(DSDecoder, BranchesStayWhilePlaying) {
+    MakeProgramStream("clip.mpg");
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf("clip.mpg").c_str(), 0), 0);
+    ASSERT_EQ(decoder.Play(true), 0);
+    EXPECT_EQ(decoder.DisableVideo(), 0);
+    EXPECT_EQ(decoder.DisableAudio(), 0);
+    Ref<dshow::IBaseFilter> renderer;
+    ASSERT_TRUE(DirectShowUtils::FindVideoWindow(decoder.Graph(), renderer));
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(renderer.Get()));
+    ASSERT_TRUE(DirectShowUtils::FindBasicAudio(decoder.Graph(), renderer));
+    EXPECT_TRUE(DirectShowUtils::IsFilterConnected(renderer.Get()));
+    ASSERT_EQ(decoder.Stop(false), 0);
+    EXPECT_EQ(decoder.DisableVideo(), 0);
+    EXPECT_EQ(decoder.HasVideo(), -1);
+}
+
 TEST_F(DSDecoder, DisablingABranchLeavesTheOther) {
     MakeProgramStream("clip.mpg");
     {
@@ -887,11 +919,13 @@ TEST_F(DSPictures, ANullBufferReportsTheSizeAndMovesOnlyForATime) {
     ASSERT_EQ(decoder.GetPosition(&seconds), 0);
     EXPECT_NEAR(seconds, 0.5, 1e-6);
     EXPECT_EQ(decoder.GetFrame(0.5, nullptr, nullptr), -1);
-    // A buffer too small for the picture is refused with the size it needs.
+    // A buffer too small for the picture, or a negative size, is refused with the size it needs.
     std::vector<uint8_t> small(100);
-    size = 100;
-    EXPECT_EQ(decoder.GetFrame(0.5, &size, small.data()), -1);
-    EXPECT_EQ(size, 40 + 176 * 3 * 144);
+    for (const int32_t claimed : {100, -1, INT32_MIN}) {
+        size = claimed;
+        EXPECT_EQ(decoder.GetFrame(0.5, &size, small.data()), -1) << claimed;
+        EXPECT_EQ(size, 40 + 176 * 3 * 144) << claimed;
+    }
 }
 
 TEST_F(DSPictures, PicturesMatchFfmpegsFramesWithOrWithoutAGrabberAtOpen) {

@@ -152,6 +152,16 @@ protected:
         ASSERT_EQ(status, 0) << errors;
     }
 
+    // A timeline of one 176 x 144 video group: 0.4 s of a dark clip, then 0.4 s of a light one.
+    void MakeDarkThenLightTimeline(const std::string& name) {
+        Make("dark.avi", "-f lavfi -i color=c=0x202020:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
+        Make("light.avi", "-f lavfi -i color=c=0xE0E0E0:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
+        MakeHostFile("media/" + name, "<timeline><group type=\"video\" width=\"176\" height=\"144\"><track>"
+                                      "<clip src=\"T:\\media\\dark.avi\" start=\"0\" stop=\"0.4\"/>"
+                                      "<clip src=\"T:\\media\\light.avi\" start=\"0\" stop=\"0.4\"/>"
+                                      "</track></group></timeline>");
+    }
+
     Ref<dshow::IGraphBuilder> graph;
 
 private:

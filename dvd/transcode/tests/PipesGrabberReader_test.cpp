@@ -243,12 +243,7 @@ TEST_F(GrabberReader, ProcessEndsWhenTheGraphStopsAndStopEndsTheThread) {
 }
 
 TEST_F(GrabberReader, TimelinesPlayTheirClipsInSequence) {
-    Make("dark.avi", "-f lavfi -i color=c=0x202020:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
-    Make("light.avi", "-f lavfi -i color=c=0xE0E0E0:size=176x144:rate=25:duration=0.4", "-c:v ffv1");
-    MakeHostFile("media/seq.xtl", "<timeline><group type=\"video\" width=\"176\" height=\"144\"><track>"
-                                  "<clip src=\"T:\\media\\dark.avi\" start=\"0\" stop=\"0.4\"/>"
-                                  "<clip src=\"T:\\media\\light.avi\" start=\"0\" stop=\"0.4\"/>"
-                                  "</track></group></timeline>");
+    MakeDarkThenLightTimeline("seq.xtl");
     DSGrabberFrameReaderFilterSync reader;
     reader.Open(Spec("seq.xtl"));
     EXPECT_TRUE(reader.timeline);

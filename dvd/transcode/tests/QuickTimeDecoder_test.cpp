@@ -22,6 +22,7 @@
 #include "outside/quicktime/MovieControllers.h"
 #include "outside/quicktime/Sound.h"
 #include "outside/quicktime/WindowPorts.h"
+#include "outside/win32-ui/tests/PostedMessages.h"
 #include "outside/win32/Clock.h"
 
 namespace qtdec {
@@ -145,14 +146,7 @@ protected:
         QuickTimeDecoderTest::TearDown();
     }
     // The messages posted to the parent, taken off its queue.
-    std::vector<win32::Msg> PostedToParent() {
-        std::vector<win32::Msg> posted;
-        win32::Msg message;
-        while (win32::PeekMessageA(&message, parent, 0, 0, win32::kPmRemove) &&
-               message.message != win32::kWmPaint)
-            posted.push_back(message);
-        return posted;
-    }
+    std::vector<win32::Msg> PostedToParent() { return win32test::TakePosted(parent); }
     static win32::Rect RectOf(win32::Hwnd window) {
         win32::Rect rect;
         win32::GetWindowRect(window, &rect);

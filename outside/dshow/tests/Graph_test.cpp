@@ -178,6 +178,35 @@ win32::LResult NotifiedProc(win32::Hwnd window, uint32_t message, win32::WParam 
     return win32::DefWindowProcA(window, message, wParam, lParam);
 }
 
+// While the graph runs its connections stay as they are: the source's thread delivers through them
+// into the decoder, which must not be disconnected or removed (and freed) under it. Stopped, both work.
+TEST_F(GraphStandIn, ConnectionsStayWhileTheGraphRuns) {
+    ASSERT_EQ(graph->RenderFile(MakeClip().c_str(), nullptr), com::kSOk);
+    Ref<dshow::IBaseFilter> decoder;
+    ASSERT_EQ(graph->FindFilterByName(u"Video Decoder", decoder.Out()), com::kSOk);
+    Ref<dshow::IPin> input;
+    ASSERT_EQ(decoder->FindPin(u"Input", input.Out()), com::kSOk);
+    Ref<dshow::IMediaControl> control;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaControl, control), com::kSOk);
+    for (const bool paused : {false, true}) {
+        EXPECT_EQ(paused ? control->Pause() : control->Run(), com::kSOk);
+        EXPECT_EQ(graph->RemoveFilter(decoder.Get()), dshow::kVfwENotStopped) << paused;
+        EXPECT_EQ(input->Disconnect(), dshow::kVfwENotStopped) << paused;
+        EXPECT_EQ(graph->Disconnect(input.Get()), dshow::kVfwENotStopped) << paused;
+        Ref<dshow::IPin> peer;
+        EXPECT_EQ(input->ConnectedTo(peer.Out()), com::kSOk) << paused;
+        EXPECT_EQ(control->Stop(), com::kSOk);
+    }
+    // The graph still plays to its end.
+    Ref<dshow::IMediaFilter> timing;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaFilter, timing), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
+    EXPECT_GE(RunToCompletion(), 0.0);
+    EXPECT_EQ(input->Disconnect(), com::kSOk);
+    EXPECT_EQ(graph->RemoveFilter(decoder.Get()), com::kSOk);
+    EXPECT_EQ(Names().size(), 3u);
+}
+
 TEST_F(GraphStandIn, EventsArePostedToTheNotifyWindowUntilItIsCleared) {
     win32::WndClassA windowClass;
     windowClass.windowProc = NotifiedProc;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/win32-ui/tests/PostedMessages.h"
 #include "outside/win32/LastError.h"
 
 namespace {
@@ -35,14 +36,7 @@ protected:
         Drain();
     }
     // The posted messages of the parent, taken off the queue.
-    std::vector<win32::Msg> Posted() {
-        std::vector<win32::Msg> posted;
-        win32::Msg message;
-        while (win32::PeekMessageA(&message, parent, 0, 0, win32::kPmRemove) &&
-               message.message != win32::kWmPaint)
-            posted.push_back(message);
-        return posted;
-    }
+    std::vector<win32::Msg> Posted() { return win32test::TakePosted(parent); }
     void Drain() {
         win32::Msg message;
         while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) {
