@@ -16,6 +16,7 @@
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
@@ -208,7 +209,12 @@ void MotionMenuCompositor::SetFrameRate(double rate) {
         if (entry.input) entry.input->SetFrameRate(rate);
 }
 
-void MotionMenuCompositor::AddItemInput(const MotionItemInfo& description) {
+void MotionMenuCompositor::AddItemInput(MenuCore::MenuItemEditor& item) {
+    MotionItemSource description;
+    if (CollectMotionItemSource(item, description)) AddItemInput(description);
+}
+
+void MotionMenuCompositor::AddItemInput(const MotionItemSource& description) {
     for (MotionInput& entry : inputs) {
         if (entry.item.name == description.name) {
             entry.item = description;
@@ -218,21 +224,22 @@ void MotionMenuCompositor::AddItemInput(const MotionItemInfo& description) {
     inputs.emplace_back();
     MotionInput& entry = inputs.back();
     entry.item = description;
-    if (description.stream != 0) {
+    if (description.parts) {
         auto* reader = new (std::nothrow) MotionMenuInputReader();
         if (!reader) ThrowKVErr(1);
         entry.input.reset(reader);
-        reader->SetProgramStream(description.stream);
+        reader->SetProgramStream(
+            reinterpret_cast<intptr_t>(static_cast<rt_stream*>(description.parts.get())));
         return;
     }
-    // A slideshow item has no input of its own: it keeps its picture.
-    if (description.slideshow || description.slideshowThumb) return;
-    const std::string extension = LowerExtension(description.source.GetPath());
+    // A slideshow or timeline item has no input of its own: it keeps its picture.
+    if (description.isSlideshow || description.isTimeline) return;
+    const std::string extension = LowerExtension(description.file.GetPath());
     if (extension == "qt" || extension == "mov")
         entry.input.reset(new (std::nothrow) TesmarPipes::QTFrameReaderFilterSync());
     if (!entry.input) entry.input.reset(new (std::nothrow) MotionMenuInputReader());
     if (!entry.input) ThrowKVErr(1);
-    entry.input->Open(description.source);
+    entry.input->Open(description.file);
 }
 
 void MotionMenuCompositor::Load() {
@@ -253,7 +260,16 @@ void MotionMenuCompositor::Load() {
     width = frameWidth;
     height = frameHeight;
     SetSize(frameWidth, frameHeight);
-    for (const MotionItemInfo& item : motionItems) AddItemInput(item);
+    // The items of the copy's menu, so that each input's pictures go to the copy's buttons.
+    MenuCore::MenuEditor& copyMenu = GetMenu();
+    if (copyMenu.IsValid()) {
+        MenuCore::MenuItemArray items = copyMenu.GetMenuItems();
+        const uint32_t count = items.GetChildCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            MenuCore::MenuItemEditor item = items.GetAt(i);
+            AddItemInput(item);
+        }
+    }
     for (MotionInput& entry : inputs) {
         if (!entry.input) continue;
         for (int32_t left = kAttempts;; --left) {
@@ -269,7 +285,7 @@ void MotionMenuCompositor::Load() {
                 SleepMs(1000);
             }
         }
-        entry.input->SetTargetSize(int32_t(entry.item.width), int32_t(entry.item.height));
+        entry.input->SetTargetSize(entry.item.rect.width, entry.item.rect.height);
     }
     if (GetMenu().IsValid()) motionDuration = GetMenu().GetMotionDuration();
     start = 0.0;
@@ -368,7 +384,7 @@ void MotionMenuCompositor::MarkNotCompiled() {
     if (menu.IsValid()) menu.SetCompiled(false);
 }
 
-void MotionMenuCompositor::GiveItemPicture(const MotionItemInfo& item, WinPIPixmap* picture) {
+void MotionMenuCompositor::GiveItemPicture(const MotionItemSource& item, WinPIPixmap* picture) {
     std::unique_ptr<WinPIPixmap> owned(picture);
     if (owned && owned->GetDepth() != 32) {
         std::unique_ptr<WinGDIPIPixmap> deep(

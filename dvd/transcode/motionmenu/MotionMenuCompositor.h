@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/operations/MotionItemSource.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/transcode/pipes/FrameReader.h"
@@ -22,31 +23,17 @@ class CompositorPixmapContext;
 
 namespace MotionMenu {
 
-// How one menu item moves: the item's size, the seconds of the source it shows, its name and node,
-// the slideshow flags, and its source (a file, or a byte-stream handle of several stream files).
-struct MotionItemInfo {
-    float width = 0.0f;
-    float height = 0.0f;
-    double start = 0.0;
-    double end = 0.0;
-    std::string name;
-    MenuCore::MenuItemEditor item;
-    bool slideshow = false;
-    bool slideshowThumb = false;
-    FileSpec source;
-    intptr_t stream = 0; // the engine byte stream (rt_stream*) the caller keeps open
-};
-
 // The menu's length in whole seconds from its motion duration: a fraction of exactly one half rounds
 // down. A duration that is not a number, not above 0 or beyond a day gives 0 (no menu length).
 double MenuLengthFor(double motionDuration);
 // An abandoned attempt's length in hundredths of a second, kept within 15,000 and 180,000.
 uint32_t AttemptHundredths(uint64_t startMicroseconds, uint64_t nowMicroseconds);
 
-// One input entry: the reader (none for a slideshow item) and the item's motion description.
+// One input entry: the item's source and its reader (none for a slideshow item). The reader is
+// declared last so that it goes first: it may still hold the source's joined parts stream.
 struct MotionInput {
+    MotionItemSource item;
     std::unique_ptr<TesmarPipes::FrameReaderFilterSyncBase> input;
-    MotionItemInfo item;
 };
 
 // Runs on the builder's thread; only the inputs' callbacks run elsewhere. Failures of the inputs
@@ -66,8 +53,8 @@ public:
     void SetEndTime(double t) override;
     void SetLoop(bool flag) override;
     void SetFrameRate(double rate) override;
-    // Builds the inputs of the motion items (with 3 attempts each) at the frame size and sets the
-    // times from the motion duration.
+    // Builds an input for every moving item of the menu (CollectMotionItemSource; 3 attempts each)
+    // at the frame size and sets the times from the motion duration.
     void Load() override;
     void Close() override;
     // Stops and deletes the inputs, deletes the items and counts the abandoned attempt.
@@ -87,8 +74,11 @@ public:
     const std::string& GetMenuName() const { return menuName; }
     // Taken only while prepared: the build must be abandoned and started again.
     void RequestRebuild();
-    // An entry for a moving item (an existing entry of the same item name keeps its input).
-    void AddItemInput(const MotionItemInfo& description);
+    // An entry for the item when it moves (CollectMotionItemSource); nothing otherwise.
+    void AddItemInput(MenuCore::MenuItemEditor& item);
+    // An entry for a moving item's source (an existing entry of the same item name keeps its
+    // input and takes the new source).
+    void AddItemInput(const MotionItemSource& description);
 
     // Keeps the live project's menu and PGC (the menu compositor's own stay as they are until Load)
     // and opens the menu's session file once, so that it is in the project's session cache.
@@ -135,10 +125,9 @@ public:
     uint32_t attemptTotal = 0;
     uint64_t attemptStart = 0;
     int32_t attemptCount = 0;
-    // What Load reads of the project: the moving items in menu order, the motion duration and the
-    // frame size of the project's encoding (Load reads the duration and the size itself when the
-    // menu's PGC belongs to a project).
-    std::vector<MotionItemInfo> motionItems;
+    // What Load reads of the project: the motion duration and the frame size of the project's
+    // encoding (Load reads the duration and the size itself when the menu's PGC belongs to a
+    // project).
     double motionDuration = 0.0;
     int32_t frameWidth = 720;
     int32_t frameHeight = 480;
@@ -153,7 +142,7 @@ private:
     // Detaches the copy's session cache and deletes the copy.
     void ReleaseProjectCopy();
     void MarkNotCompiled();
-    void GiveItemPicture(const MotionItemInfo& item, WinPIPixmap* picture);
+    void GiveItemPicture(const MotionItemSource& item, WinPIPixmap* picture);
     std::unique_ptr<WinPIPixmap> ComposeFrame();
 };
 

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/tests/MotionSourceProject.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -22,21 +27,9 @@
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 
-using MotionMenu::MotionItemInfo;
 using MotionMenu::MotionMenuBuilder;
 
 namespace {
-
-// The moving background of the menus of these tests.
-MotionItemInfo Background() {
-    MotionItemInfo item;
-    item.name = "background";
-    item.width = 720;
-    item.height = 576;
-    item.end = 10.0;
-    item.source = FileSpec("T:\\media\\moving.mpg");
-    return item;
-}
 
 class MotionBuilder : public dshowtest::GraphDrive {
 protected:
@@ -46,7 +39,6 @@ protected:
             ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is missing (scripts/packages.txt)";
         std::filesystem::create_directories(Host() / "app" / "TranscoderPlugins");
         std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, Host() / "app" / "TranscoderPlugins" / "mpv.dll");
-        std::filesystem::create_directories(Host() / "Menus");
         manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
         manager_->Initialize();
         // 0.6 s of 25 fps video: shorter than the menu, so it loops.
@@ -55,32 +47,40 @@ protected:
     }
     void TearDown() override {
         builder_.reset();
+        menuProject_.reset();
         manager_.reset();
         (void)DestroyTranscoderRegistry();
         GraphDrive::TearDown();
     }
-    // A builder with a current one-second PAL menu named "P" of the session file "SF".
-    MotionMenuBuilder& Prepared() {
+    // A builder with a current menu of the session file "SF" played by the PGC "P" (PAL unless
+    // asked) of the project T:\p.dr: the menu has the items given and lasts `seconds`; the project
+    // has the chains given and the media session V.
+    MotionMenuBuilder& PreparedMenu(const std::string& items, const std::string& chains, bool ntsc,
+                                    double seconds) {
+        builder_.reset();
+        const std::string text =
+            "DR = { sessionFiles = { SF = { SFType = 1; session = { CurrentVersion = 6 }; "
+            "menu = { motionDuration = " +
+            std::to_string(seconds) + "; MenuItems = [ " + items +
+            " ]; }; }; V = { SFType = 0; }; }; PGC = [ P = { domain = \"VMGM\" }" + chains + " ]; }";
+        menuProject_ = std::make_unique<motionsource::TextProject>(text, 720, ntsc ? 480 : 576, "T:\\p.dr");
+        EXPECT_TRUE(menuProject_->root) << text;
+        menuProject_->editor.GetOverview().SetIsNTSC(ntsc);
+        menuProject_->editor.GetTranscodeParams().SetMeanBitrate(3000000);
         builder_ = std::make_unique<MotionMenuBuilder>();
-        builder_->project.ntsc = false;
-        builder_->project.meanBitRate = 3000000;
-        builder_->project.menusFolder = FileSpec("T:\\Menus");
-        builder_->project.sessionFileName = "SF";
-        builder_->Select(PGCEditor(), MenuCore::MenuEditor());
-        builder_->current->SetMenuName("P");
-        builder_->current->frameWidth = 720;
-        builder_->current->frameHeight = 576;
-        builder_->current->motionDuration = 1.0;
-        builder_->current->motionItems = {Background()};
+        builder_->Select(menuProject_->editor.GetPGCByName("P"), LiveMenu());
         return *builder_;
     }
-    // A builder with the project's menu current, moved by the same background.
-    MotionMenuBuilder& Selected(const PGCEditor& pgc, const MenuCore::MenuEditor& menu) {
-        builder_ = std::make_unique<MotionMenuBuilder>();
-        builder_->Select(pgc, menu);
-        builder_->current->motionItems = {Background()};
+    // A one-second menu whose background moves with stream 1 of V: T:\media\moving.mpg.
+    MotionMenuBuilder& Prepared(bool ntsc = false) {
+        PreparedMenu(motionsource::Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)), "", ntsc, 1.0);
+        EXPECT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 10.0, {"T:\\media\\moving.mpg"}));
         return *builder_;
     }
+    // The project's own menu, which the build must leave alone until it has finished.
+    MenuCore::MenuEditor LiveMenu() { return menuProject_->Menu("SF"); }
+    // Stream files of the live menu's session.
+    uint32_t LiveStreamCount() { return BasicSessionFileMgr(menuProject_->editor, "SF").GetStreamCount(); }
     // Steps as the driver does (yielding between steps so the graphs can deliver) until the
     // condition holds or 30 s pass.
     template <class Until> static void StepUntil(MotionMenuBuilder& builder, Until until) {
@@ -97,13 +97,30 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
+    // The builder's own lines of the standard output: without the map parser's sequence-header
+    // lines, which come whenever the parser reaches the written data (at the latest as the chain
+    // is deleted).
+    static std::string BuilderLines(const std::string& out) {
+        std::string kept;
+        size_t from = 0;
+        while (from < out.size()) {
+            size_t to = out.find('\n', from);
+            to = to == std::string::npos ? out.size() : to + 1;
+            const std::string line = out.substr(from, to - from);
+            if (line.find(" Sequence Header ") == std::string::npos) kept += line;
+            from = to;
+        }
+        return kept;
+    }
+
     std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
+    std::unique_ptr<motionsource::TextProject> menuProject_;
     std::unique_ptr<MotionMenuBuilder> builder_;
 };
 
 TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
-    MakeHostFile("Menus/Video_P_SF.mpg", "an older file");
+    MakeHostFile("Sources/Menus/Video_P_SF.mpg", "an older file");
     MotionMenuBuilder& builder = Prepared();
     EXPECT_TRUE(builder.IsPaused());
     EXPECT_FALSE(builder.IsEncoding());
@@ -120,11 +137,11 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     EXPECT_NE(out.find("Motion Menu Frame: 1 Pending: "), std::string::npos);
     EXPECT_NE(out.find("Finished Building Motion Menu\n"), std::string::npos);
     EXPECT_EQ(builder.framesDone, 25u);
-    EXPECT_DOUBLE_EQ(builder.GetProgress(), 0.0); // no bound menu to report on
+    EXPECT_DOUBLE_EQ(builder.GetProgress(), 1.0); // every frame of the menu is done
     EXPECT_FALSE(builder.encoder);
     EXPECT_FALSE(builder.fileStream);
 
-    const std::string made = (Host() / "Menus" / "Video_P_SF.mpg").string();
+    const std::string made = (Host() / "Sources" / "Menus" / "Video_P_SF.mpg").string();
     EXPECT_EQ(std::filesystem::file_size(made), uint64_t(builder.writtenLength));
     int status = -1;
     const std::string errors =
@@ -140,15 +157,115 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     EXPECT_NE(frames.find("width=720"), std::string::npos) << frames;
 }
 
+// BT.601 studio-range luma of a 24-bit picture (blue, green, red bytes), top row first whichever
+// way the rows lie in memory.
+std::vector<double> LumaOf(WinPIPixmap* picture) {
+    PixLock held(picture);
+    std::vector<double> luma;
+    const int32_t height = picture->GetHeight();
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t memoryRow = picture->IsTopDown() ? y : height - 1 - y;
+        const uint8_t* row = picture->GetRowPointer(uint16_t(memoryRow));
+        for (int32_t x = 0; x < picture->GetWidth(); ++x) {
+            const uint8_t* p = row + 3 * x;
+            luma.push_back(16.0 + (65.481 * p[2] + 128.553 * p[1] + 24.966 * p[0]) / 255.0);
+        }
+    }
+    return luma;
+}
+
+double PsnrOf(const std::vector<double>& a, const std::vector<uint8_t>& b) {
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    const double mse = sum / double(a.size());
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAfterDecoding) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    // A one-second menu: one second of background, and less for the buttons (they loop).
+    Make("bg.mpg", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=1", "-c:v mpeg2video -q:v 2 -f vob");
+    Make("a.mpg", "-f lavfi -i testsrc=size=96x64:rate=25:duration=0.6", "-c:v mpeg2video -q:v 2 -f vob");
+    Make("b.mpg", "-f lavfi -i rgbtestsrc=size=96x64:rate=25:duration=0.6", "-c:v mpeg2video -q:v 2 -f vob");
+    using motionsource::Item;
+    using motionsource::Link;
+    using motionsource::MovingThumb;
+    const std::string items = Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)) + ", " +
+                              Item("A", 0.1, 0.2, 0.4, 0.5, MovingThumb(0.0) + Link("Ca", "")) + ", " +
+                              Item("B", 0.55, 0.5, 0.9, 0.85, MovingThumb(0.0) + Link("Cb", ""));
+    const std::string chains = ", " + motionsource::Chain("Ca", "V", 2, 0.0, 0.6, 0.0) + ", " +
+                               motionsource::Chain("Cb", "V", 3, 0.0, 0.6, 0.0);
+    MotionMenuBuilder& builder = PreparedMenu(items, chains, false, 1.0);
+    EXPECT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 1.0, {WinOf("bg.mpg")}));
+    EXPECT_TRUE(menuProject_->AddStream("V", 2, 0x10001, 0.6, {WinOf("a.mpg")}));
+    EXPECT_TRUE(menuProject_->AddStream("V", 3, 0x10001, 0.6, {WinOf("b.mpg")}));
+    testing::internal::CaptureStdout();
+    builder.Step();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(builder.IsEncoding());
+    ASSERT_EQ(builder.current->inputs.size(), 3u);
+    RunToDone(builder);
+    ASSERT_TRUE(builder.IsDone());
+    const std::string made = (Host() / "Sources" / "Menus" / "Video_P_SF.mpg").string();
+
+    int status = -1;
+    const std::string errors = outsidetool::Run(
+        "ffmpeg -nostdin -v error -err_detect crccheck+bitstream+explode -xerror -threads 1 -i '" + made +
+            "' -f null - 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << errors;
+    const std::string frames = outsidetool::Run(
+        "ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of default=nw=1 '" + made +
+        "' 2>&1");
+    EXPECT_NE(frames.find("nb_read_frames=25"), std::string::npos) << frames;
+
+    // Frame 20 (the buttons have looped) as the decoder gives it: its luma plane.
+    constexpr int32_t kFrame = 20;
+    const std::string raw = (Host() / "frame.yuv").string();
+    outsidetool::Run("ffmpeg -nostdin -v error -y -threads 1 -i '" + made + "' -vf 'select=eq(n\\," +
+                         std::to_string(kFrame) + ")' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + raw +
+                         "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(decoded.size(), 720u * 576u * 3u / 2u);
+    decoded.resize(720u * 576u);
+
+    // The same frame composed again by a compositor of the same menu.
+    MotionMenu::MotionMenuCompositor compositor(99);
+    compositor.SetMenu(LiveMenu(), menuProject_->editor.GetPGCByName("P"), false, true);
+    compositor.motionDuration = 1.0;
+    compositor.Load();
+    compositor.SetFrameRate(25.0);
+    TesmarPipes::FrameQueue queue;
+    compositor.output.queue = &queue;
+    compositor.Start();
+    testing::internal::CaptureStdout();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (int32_t(queue.size()) <= kFrame && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        compositor.Process(OpenTickler(), 1);
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_GT(int32_t(queue.size()), kFrame);
+    PluginEncoderPUBitmap* composed = nullptr;
+    for (PluginEncoderPUBitmap* frame : queue)
+        if (frame->frameNumber == kFrame) composed = frame;
+    ASSERT_NE(composed, nullptr);
+    ASSERT_EQ(composed->pixmap->GetWidth(), 720);
+    ASSERT_EQ(composed->pixmap->GetHeight(), 576);
+    const double psnr = PsnrOf(LumaOf(composed->pixmap), decoded);
+    EXPECT_GE(psnr, 30.0);
+    compositor.Stop();
+    pipestest::DeleteFrames(queue);
+}
+
 using streamobj::MapSummary;
 
 TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
-    streamobj::Summary recorded;
-    MotionMenuBuilder& builder = Prepared();
-    builder.project.session = recorded.editor;
-    builder.project.ntsc = true;
-    builder.current->frameHeight = 480;
+    MotionMenuBuilder& builder = Prepared(true);
     testing::internal::CaptureStdout();
     builder.Step();
     testing::internal::GetCapturedStdout();
@@ -160,7 +277,13 @@ TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     MPEGMapBuilder parser(direct.editor);
     parser.ParseFile(builder.written, Tickler());
     ASSERT_GT(direct.editor.GetStreamFileCount(), 0u);
-    EXPECT_EQ(MapSummary(recorded.editor), MapSummary(direct.editor));
+    // The recorded map reaches the live menu's session, ahead of its subpicture and highlight.
+    Stream::SessionFileEditor recorded;
+    menuProject_->editor.GetSessionFileByName("SF").GetSession(recorded);
+    std::vector<std::string> recordedMap = MapSummary(recorded);
+    ASSERT_GE(recordedMap.size(), size_t(direct.editor.GetStreamFileCount()));
+    recordedMap.resize(direct.editor.GetStreamFileCount());
+    EXPECT_EQ(recordedMap, MapSummary(direct.editor));
 }
 
 TEST_F(MotionBuilder, MpegOnePresetsOnlyForProjectTypeTwo) {
@@ -196,7 +319,7 @@ TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay)
     EXPECT_TRUE(builder.current->rebuildRequested);
     testing::internal::CaptureStdout();
     builder.Step();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(BuilderLines(testing::internal::GetCapturedStdout()),
               "Building Motion Menu Aborted!\nDelay before rebuilding Motion Menu: 15\n");
     EXPECT_FALSE(builder.IsEncoding());
     EXPECT_FALSE(builder.current->prepared);
@@ -209,43 +332,17 @@ TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay)
     // The driver's cancel: StopCurrent aborts without the delay line and forgets the compositor.
     testing::internal::CaptureStdout();
     builder.StopCurrent();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Building Motion Menu Aborted!\n");
+    EXPECT_EQ(BuilderLines(testing::internal::GetCapturedStdout()), "Building Motion Menu Aborted!\n");
     EXPECT_EQ(builder.current, nullptr);
     EXPECT_TRUE(builder.compositors.empty());
     EXPECT_EQ(pipestest::Raised([&] { builder.IsDone(); }), "KV_X KVer 1");
     EXPECT_EQ(pipestest::Raised([&] { builder.FindCompositor(1); }), "KV_X KVer 1");
 }
 
-// A PAL project T:\p.dr with the one-second menu of the session file "SF", played by the PGC "P".
-struct MenuProject {
-    MenuProject() {
-        roottest::EnsurePrototypes();
-        tree = roottest::ParseTree("DR = { PGC = [ P = { domain = \"VMGM\" } ]; sessionFiles = { SF = { "
-                                   "SFType = 1; session = { CurrentVersion = 6 }; menu = { } } } }");
-        root = DREditor(tree->AsMultiNode(), AVUndoAccessor());
-        root.BindSchema(10);
-        root.SetProjectFile(FileSpec("T:\\p.dr"));
-        root.GetOverview().SetIsNTSC(false);
-        root.GetTranscodeParams().SetMeanBitrate(3000000);
-        root.GetTranscodeParams().SetSrcHDim(720);
-        root.GetTranscodeParams().SetSrcVDim(576);
-        pgc = root.GetPGCByName("P");
-        root.GetSessionFileByName("SF").GetMenu(menu);
-        menu.SetMotionDuration(1.0);
-    }
-    // Stream files of the live menu's session.
-    uint32_t StreamCount() { return BasicSessionFileMgr(root, "SF").GetStreamCount(); }
-
-    NodePtr tree;
-    DREditor root;
-    PGCEditor pgc;
-    MenuCore::MenuEditor menu;
-};
-
 TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoNotReachIt) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
-    MenuProject p;
-    MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
+    MotionMenuBuilder& builder = Prepared();
+    MenuCore::MenuEditor live = LiveMenu();
     testing::internal::CaptureStdout();
     builder.Step();
     testing::internal::GetCapturedStdout();
@@ -254,13 +351,13 @@ TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoN
     EXPECT_EQ(builder.OutputPath().GetPath(), "T:\\Sources\\Menus\\Video_P_SF.mpg");
     EXPECT_EQ(builder.totalFrames, 25u);
     // Edits of the live menu after the load: the build renders its own copy.
-    p.menu.SetMotionDuration(7.0);
-    p.menu.SetCompiled(true);
+    live.SetMotionDuration(7.0);
+    live.SetCompiled(true);
     EXPECT_DOUBLE_EQ(builder.current->GetMenu().GetMotionDuration(), 1.0);
     EXPECT_FALSE(builder.current->GetMenu().GetCompiled());
-    EXPECT_FALSE(builder.current->GetMenu().IsSameNode(p.menu));
-    EXPECT_EQ(p.StreamCount(), 0u);
-    p.menu.SetCompiled(false);
+    EXPECT_FALSE(builder.current->GetMenu().IsSameNode(live));
+    EXPECT_EQ(LiveStreamCount(), 0u);
+    live.SetCompiled(false);
     RunToDone(builder);
     ASSERT_TRUE(builder.IsDone());
     EXPECT_EQ(builder.framesDone, 25u);
@@ -268,9 +365,9 @@ TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoN
 
     // The live menu: its session holds the map of the video, the subpicture and the highlight; the
     // motion duration is the video's; it is compiled.
-    EXPECT_TRUE(p.menu.GetCompiled());
-    EXPECT_NEAR(p.menu.GetMotionDuration(), 1.0, 0.05);
-    BasicSessionFileMgr mgr(p.root, "SF");
+    EXPECT_TRUE(live.GetCompiled());
+    EXPECT_NEAR(live.GetMotionDuration(), 1.0, 0.05);
+    BasicSessionFileMgr mgr(menuProject_->editor, "SF");
     ASSERT_EQ(mgr.GetStreamCount(), 3u);
     DVDStream stream;
     mgr.OpenStreamByIndex(0, stream);
@@ -280,37 +377,37 @@ TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoN
     mgr.OpenStreamByIndex(2, stream);
     EXPECT_EQ(stream.GetName(), "HLI_P_SF.hli");
     Stream::SessionFileEditor session;
-    p.root.GetSessionFileByName("SF").GetSession(session);
+    menuProject_->editor.GetSessionFileByName("SF").GetSession(session);
     EXPECT_TRUE(session.GetSessionFileRef().IsEmpty());
 }
 
 TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     {
-        MenuProject p;
-        MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
+        MotionMenuBuilder& builder = Prepared();
+        MenuCore::MenuEditor live = LiveMenu();
         testing::internal::CaptureStdout();
         builder.Step();
         StepUntil(builder, [&] { return builder.framesDone >= 3; });
         builder.StopCurrent();
         testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(p.menu.GetCompiled());
-        EXPECT_DOUBLE_EQ(p.menu.GetMotionDuration(), 1.0);
-        EXPECT_EQ(p.StreamCount(), 0u);
+        EXPECT_FALSE(live.GetCompiled());
+        EXPECT_DOUBLE_EQ(live.GetMotionDuration(), 1.0);
+        EXPECT_EQ(LiveStreamCount(), 0u);
     }
     {
         // A "Menus" folder that cannot be written (a file stands in its place): the file stream's
         // error for a path it cannot reach, no file, and the menu is left as it was.
-        MenuProject p;
         std::filesystem::remove_all(Host() / "Sources" / "Menus");
         MakeHostFile("Sources/Menus", "not a folder");
-        MotionMenuBuilder& builder = Selected(p.pgc, p.menu);
+        MotionMenuBuilder& builder = Prepared();
+        MenuCore::MenuEditor live = LiveMenu();
         const std::string raised = pipestest::Raised([&] { builder.Step(); });
         EXPECT_EQ(raised, "KV_X DVer -16019");
         EXPECT_FALSE(builder.IsDone());
         builder.StopCurrent();
-        EXPECT_FALSE(p.menu.GetCompiled());
-        EXPECT_EQ(p.StreamCount(), 0u);
+        EXPECT_FALSE(live.GetCompiled());
+        EXPECT_EQ(LiveStreamCount(), 0u);
         EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "Sources" / "Menus"));
     }
 }
@@ -323,16 +420,19 @@ TEST_F(MotionBuilder, ErrorsOfTheBuild) {
     }
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     {
-        // A folder that cannot be written: the file layer's error.
+        // A project whose "Menus" folder cannot be made (a file stands in place of "Sources"): the
+        // file layer's error for the folder, and no file.
+        std::filesystem::remove_all(Host() / "Sources");
+        MakeHostFile("Sources", "not a folder");
         MotionMenuBuilder& builder = Prepared();
-        builder.project.menusFolder = FileSpec("T:\\NoSuchFolder");
-        EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }).rfind("KV_X ", 0), 0u);
-        EXPECT_FALSE(std::filesystem::exists(Host() / "NoSuchFolder" / "Video_P_SF.mpg"));
+        EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), "FileError -16019 [T:\\Sources\\Menus]");
+        EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "Sources"));
+        std::filesystem::remove(Host() / "Sources");
     }
     {
         // A menu without length fails its load.
         MotionMenuBuilder& builder = Prepared();
-        builder.current->motionDuration = 0.0;
+        LiveMenu().SetMotionDuration(0.0);
         EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), "KV_X DVer -19004");
     }
 }

@@ -10,6 +10,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuButtonItem.h"
@@ -20,7 +21,6 @@
 #include "dvd/transcode/tests/PipesTestSupport.h"
 
 using MotionMenu::MotionInput;
-using MotionMenu::MotionItemInfo;
 using MotionMenu::MotionMenuCompositor;
 
 namespace {
@@ -132,23 +132,23 @@ TEST_F(MotionCompositor, ReaderChosenBySource) {
     MakeHostFile("clip.MOV", "movie");
     MakeHostFile("clip.mpg", "mpeg");
     MotionMenuCompositor compositor(1);
-    MotionItemInfo item;
+    MotionItemSource item;
     item.name = "a";
-    item.source = FileSpec("T:\\clip.MOV");
+    item.file = FileSpec("T:\\clip.MOV");
     compositor.AddItemInput(item);
     item.name = "b";
-    item.source = FileSpec("T:\\clip.mpg");
+    item.file = FileSpec("T:\\clip.mpg");
     compositor.AddItemInput(item);
     item.name = "c";
-    item.stream = 9;
+    item.parts = std::make_shared<multi_rt_stream>(false);
     compositor.AddItemInput(item);
     item.name = "d";
-    item.stream = 0;
-    item.slideshow = true;
+    item.parts.reset();
+    item.isSlideshow = true;
     compositor.AddItemInput(item);
     // The same name again: the entry keeps its input, the description is replaced.
     item.name = "a";
-    item.slideshow = false;
+    item.isSlideshow = false;
     item.start = 4.0;
     compositor.AddItemInput(item);
     ASSERT_EQ(compositor.inputs.size(), 4u);
@@ -164,7 +164,7 @@ TEST_F(MotionCompositor, ReaderChosenBySource) {
     EXPECT_EQ(entry->input, nullptr);
     // A missing source is the reader's error.
     item.name = "e";
-    item.source = FileSpec("T:\\absent.mpg");
+    item.file = FileSpec("T:\\absent.mpg");
     EXPECT_EQ(pipestest::Raised([&] { compositor.AddItemInput(item); }), "KV_X DVer -19005");
 }
 
