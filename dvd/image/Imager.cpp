@@ -217,10 +217,10 @@ bool IsMtFujiDevice(block_device::device& device) {
         device.SetFujiFlag(0);
         return false;
     }
+    ImagerLog("Is Fuji set to 1\n");
     // The answer given now is the one every later call gives: a drive that answers GET
     // CONFIGURATION but lists none of the recorder profiles is not taken for an MMC recorder later.
     const bool listed = block_device::ProfileListHolds(recorder.get(), kImagerFujiProfiles);
-    ImagerLog("Is Fuji set to %d\n", listed ? 1 : 0);
     device.SetFujiFlag(listed ? 1 : 0);
     return listed;
 }

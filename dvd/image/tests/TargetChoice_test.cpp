@@ -260,7 +260,7 @@ TEST_F(TargetChoice, DeviceKindsFromInquiryTypeAndTheDrivesAnswers) {
 }
 
 // A drive that answers GET CONFIGURATION but lists no recorder profile is "not fuji" on every call,
-// asked once.
+// asked once; the log says the drive answered before the profile list is read.
 TEST_F(TargetChoice, TheFujiAnswerIsRememberedAsGiven) {
     OpenDebugLog();
     struct Row {
@@ -269,7 +269,7 @@ TEST_F(TargetChoice, TheFujiAnswerIsRememberedAsGiven) {
         const char* logged;
     };
     const Row rows[] = {
-        {{0x0010}, false, "Is Fuji set to 0\n|Assuming NOT fuji device\n|Assuming NOT fuji device\n"},
+        {{0x0010}, false, "Is Fuji set to 1\n|Assuming NOT fuji device\n|Assuming NOT fuji device\n"},
         {{0x0010, 0x0011}, true, "Is Fuji set to 1\n|Assuming fuji device\n|Assuming fuji device\n"},
     };
     for (const Row& row : rows) {
