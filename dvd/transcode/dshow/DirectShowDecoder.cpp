@@ -27,7 +27,8 @@ using dshow::Ref;
 
 namespace {
 
-// Paths are kept as the platform keeps them: at most 259 characters and the terminating zero.
+// Paths are kept as the platform keeps them: at most 259 characters and the terminating zero. A
+// longer path is not kept at all (it opens nothing): cut short it could name another file.
 constexpr size_t kMaxPathCharacters = 259;
 
 // The AC-3 parser of the platform, left in file graphs for the graph builder to use.
@@ -37,7 +38,7 @@ const com::GUID kClsidAc3Parser = {
 std::u16string WidePath(const char* path) {
     std::u16string wide;
     if (path && !MultiByteToWideString(path, wide, 0)) wide.clear();
-    if (wide.size() > kMaxPathCharacters) wide.resize(kMaxPathCharacters);
+    if (wide.size() > kMaxPathCharacters) wide.clear();
     return wide;
 }
 
@@ -85,6 +86,7 @@ int32_t DirectShowDecoder::OpenWithAudio(const char* videoPath, const char* audi
         extension_ = ExtensionOf(videoPath);
         isTimeline_ = videoPath && EqualNoCase(extension_, "xtl");
         if (audioPath && IsAiff(ExtensionOf(audioPath))) return -1;
+        if (audioPath && *audioPath && audioPath_.empty()) return -1; // not kept: not dropped silently
         return OpenResult(isTimeline_ ? OpenTimeline() : OpenFile(), videoPath ? videoPath : "");
     });
 }

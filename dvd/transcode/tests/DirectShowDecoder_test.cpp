@@ -185,6 +185,21 @@ TEST_F(DSDecoder, UnreadableFilesFailAndLeaveTheDecoderClosed) {
     }
 }
 
+// A path longer than the 259 characters kept is refused whole: cut short it could name another file.
+TEST_F(DSDecoder, APathTooLongIsRefusedNotCutShort) {
+    const std::string kept = std::string(246, 'a') + ".mpg"; // T:\media\ and this: 259 characters
+    MakeProgramStream(kept);
+    ASSERT_EQ(WinOf(kept).size(), 259u);
+    DirectShowDecoder decoder;
+    ASSERT_EQ(decoder.Open(WinOf(kept).c_str(), 0), 0); // the longest path kept still opens
+    decoder.Close();
+    EXPECT_EQ(decoder.Open(WinOf(kept + "x").c_str(), 0), -1);
+    EXPECT_EQ(decoder.Graph(), nullptr);
+    // Nor is the file opened with its own audio when the other file's path is too long.
+    EXPECT_EQ(decoder.OpenWithAudio(WinOf(kept).c_str(), WinOf(kept + "x").c_str(), nullptr, nullptr, 0), -1);
+    EXPECT_EQ(decoder.Graph(), nullptr);
+}
+
 TEST_F(DSDecoder, AFileThatRendersOnlyItsAudioAnswersOne) {
     Make("both.avi", "-f lavfi -i testsrc=size=176x144:rate=25:duration=1 -f lavfi -i sine=duration=1",
          "-c:v mpeg4 -c:a pcm_s16le");
