@@ -245,9 +245,22 @@ int32_t DirectShowDecoder::TakePicture(double seconds, int32_t* size, uint8_t* b
                 RunAndSettle(control.Get());
                 SetWindowVisible(false);
                 bool passComplete = false;
+                // A source that neither delivers nor ends must not hold the caller for ever: the
+                // pass gives up after an attempt's time without a new picture.
+                uint64_t lastProgress = GetMilliseconds();
+                uint32_t seen = grabCount_;
                 while (grabCount_ < grabWanted_ && !passComplete) {
                     if (DrainEvents(events.Get())) passComplete = true;
                     SleepMs(1);
+                    if (grabCount_ != seen) {
+                        seen = grabCount_;
+                        lastProgress = GetMilliseconds();
+                    }
+                    if (!passComplete && GetMilliseconds() - lastProgress > kAttemptMs) {
+                        control->Stop();
+                        while (copyInProgress_) SleepMs(1);
+                        return -1;
+                    }
                 }
                 while (copyInProgress_) SleepMs(1);
                 if (grabCount_ == 0) {
