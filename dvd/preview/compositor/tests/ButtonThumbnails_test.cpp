@@ -337,4 +337,27 @@ TEST_F(ButtonThumbnailTest, AMenuIsFoundThroughTheChainThatPlaysIt) {
     }
 }
 
+// A miniature's text item whose bounds in the project reach far past the canvas gets a text
+// pixmap no larger than the normal text path allows (four times the target a side), not one of
+// the item's whole size.
+TEST_F(ButtonThumbnailTest, AMiniatureTextFarPastTheCanvasIsHeldToFourTimesTheTarget) {
+    MenuItem* e = Button("E");
+    ASSERT_NE(e, nullptr);
+    MenuCore::MenuEditor menu;
+    Root().GetSessionFileByName("N").GetMenu(menu);
+    ASSERT_TRUE(menu.IsValid());
+    MenuCore::MenuItemEditor text = menu.GetMenuItem(3);
+    ASSERT_TRUE(text.IsTextLayerOn());
+    MenuCore::SubRectEditor bounds;
+    text.GetBounds(bounds);
+    bounds.SetRight(20000.0);
+    bounds.SetBottom(20000.0);
+    CompositorCache* cache = e->GetThumbCache();
+    cache->SetPicture(new WinPIPixmap(180, 120, 32));
+    e->DrawMenuMiniature("N", cache, PixelRect{0, 0, 180, 120}, 1);
+    const std::vector<menutest::BotCall> texts = bot_.Named("DrawTextSimple");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rect, (PixelRect{0, 0, 4 * 180, 4 * 120}));
+}
+
 } // namespace
