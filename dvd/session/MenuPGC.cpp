@@ -13,6 +13,7 @@
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/vocabulary/MenuItemKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
 namespace {
@@ -42,10 +43,17 @@ SFEditor MenuTrackSessionFile(PGCEditor& pgc) {
     return root.GetSessionFileByName(name);
 }
 
+// True when the node has a child of the key's name; looked up, so nothing is made.
+bool HasChild(const EditorBase& editor, const AVTreeKey& key) {
+    return editor.FindChild(key.GetName().Text()).node != nullptr;
+}
+
 // The menu of a session-file entry that holds one; unbound otherwise (nothing is made).
 MenuCore::MenuEditor MenuOf(SFEditor& entry) {
     MenuCore::MenuEditor menu;
-    if (entry.IsValid() && uint32_t(entry.GetSFType()) == kMenuSessionFile) entry.GetMenu(menu);
+    if (entry.IsValid() && uint32_t(entry.GetSFType()) == kMenuSessionFile &&
+        HasChild(entry, DravelCore::SFKeys::menu))
+        entry.GetMenu(menu);
     return menu;
 }
 
@@ -78,9 +86,11 @@ bool GetMenuBackgroundStream(PGCEditor& pgc, std::string& sessionFile, uint32_t&
     MenuCore::MenuEditor menu = MenuOf(entry);
     if (!menu.IsValid() || menu.GetMenuItemCount() == 0) return false;
     MenuCore::MenuItemEditor background = menu.GetMenuItem(0);
-    if (!background.IsValid()) return false;
+    // A background without a picture layer or its stream reference has no stream.
+    if (!background.IsValid() || !HasChild(background, MenuCore::MenuItemKeys::ImageLayer)) return false;
     MenuCore::ImageLayerEditor image;
     background.GetImageLayer(image);
+    if (!HasChild(image, MenuCore::ImageLayerKeys::Stream)) return false;
     StreamRefEditor stream;
     image.GetStream(stream);
     sessionFile = stream.GetSFRef();

@@ -25,6 +25,7 @@ void GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out);
 PGCEditor GetMenuPGC(MenuCore::MenuEditor& menu);
 
 // The menu's background: the stream reference (session-file name and stream id) of the image layer
-// of item 0 of the menu the chain plays. False, with "" and 0, when the chain plays no menu or the
-// menu has no items.
+// of item 0 of the menu the chain plays. False, with "" and 0, when the chain plays no menu, the
+// menu has no items or item 0 has no image layer with a stream reference. Makes nothing in the
+// project.
 bool GetMenuBackgroundStream(PGCEditor& pgc, std::string& sessionFile, uint32_t& streamId);

@@ -288,15 +288,19 @@ void MenuItem::DrawMenuLinkThumbnail(const std::string& sessionFile, CompositorC
 void MenuItem::DrawMiniatureText(MenuCore::MenuItemEditor& item, WinPIPixmap* picture, const PixelRect& place,
                                  const PixelRect& target) {
     if (!picture || !renderBot) return;
-    std::unique_ptr<WinGDIPIPixmap> pixmap = CreateCompositorPixmap(place.width, place.height, 32);
+    // As for a text item on the canvas, the text pixmap is at most four times the target a side:
+    // an item whose bounds reach far past the canvas would otherwise ask for a pixmap of gigabytes.
+    const int32_t width = std::min<int64_t>(place.width, 4 * int64_t(std::max(target.width, 0)));
+    const int32_t height = std::min<int64_t>(place.height, 4 * int64_t(std::max(target.height, 0)));
+    if (width <= 0 || height <= 0) return;
+    std::unique_ptr<WinGDIPIPixmap> pixmap = CreateCompositorPixmap(width, height, 32);
     if (!pixmap) ThrowKVErr(kErrOutOfMemory);
     MenuCore::TextLayerEditor layer;
     item.GetTextLayer(layer);
-    DrawTextOnPixmap(pixmap.get(), layer.GetText(),
-                     int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)),
-                     kTextScaleWidth * target.width, kTextScaleHeight * target.height,
-                     ReadShadowParams(place.width, place.height));
-    picture->Draw(pixmap.get(), place, PixelRect{0, 0, place.width, place.height}, 0);
+    DrawTextOnPixmap(
+        pixmap.get(), layer.GetText(), int32_t(std::min<uint32_t>(layer.GetTextAlignment(), INT32_MAX)),
+        kTextScaleWidth * target.width, kTextScaleHeight * target.height, ReadShadowParams(width, height));
+    picture->Draw(pixmap.get(), place, PixelRect{0, 0, width, height}, 0);
 }
 
 } // namespace TesmarCompositor

@@ -1,6 +1,7 @@
 // Button thumbnails: frames of linked streams, relinking, alpha masks and menu miniatures.
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
@@ -335,6 +336,56 @@ TEST_F(ButtonThumbnailTest, AMenuIsFoundThroughTheChainThatPlaysIt) {
         uint32_t stream = 0;
         EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream)) << name;
     }
+}
+
+// A miniature's text item whose bounds in the project reach far past the canvas gets a text
+// pixmap no larger than the normal text path allows (four times the target a side), not one of
+// the item's whole size.
+TEST_F(ButtonThumbnailTest, AMiniatureTextFarPastTheCanvasIsHeldToFourTimesTheTarget) {
+    MenuItem* e = Button("E");
+    ASSERT_NE(e, nullptr);
+    MenuCore::MenuEditor menu;
+    Root().GetSessionFileByName("N").GetMenu(menu);
+    ASSERT_TRUE(menu.IsValid());
+    MenuCore::MenuItemEditor text = menu.GetMenuItem(3);
+    ASSERT_TRUE(text.IsTextLayerOn());
+    MenuCore::SubRectEditor bounds;
+    text.GetBounds(bounds);
+    bounds.SetRight(20000.0);
+    bounds.SetBottom(20000.0);
+    CompositorCache* cache = e->GetThumbCache();
+    cache->SetPicture(new WinPIPixmap(180, 120, 32));
+    e->DrawMenuMiniature("N", cache, PixelRect{0, 0, 180, 120}, 1);
+    const std::vector<menutest::BotCall> texts = bot_.Named("DrawTextSimple");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rect, (PixelRect{0, 0, 4 * 180, 4 * 120}));
+}
+
+// Asking which chain plays a menu and where its background is makes nothing in the project: a menu
+// session file without its menu and a background item without a picture layer stay as they were,
+// and a background without a picture is no background stream.
+TEST_F(ButtonThumbnailTest, MenuQueriesMakeNothingInTheProject) {
+    const auto tree = roottest::ParseTree(
+        "DR = { sessionFiles = { Bare = { SFType = 1; }; Plain = { SFType = 1; menu = { MenuItems = [ " +
+        Item("Bg", kWhole, "") + " ]; }; }; }; PGC = [ " + Chain("Bp", "Bare") + ", " + Chain("Pp", "Plain") +
+        " ]; }");
+    ASSERT_TRUE(tree);
+    AVUndo::SetChildFactory(tree->AsMultiNode(), DravelCore::DREditorBase::kSchema.GetChildFactory());
+    DREditor root(tree->AsMultiNode(), AVUndoAccessor());
+    MenuCore::MenuEditor menu;
+    root.GetSessionFileByName("Plain").GetMenu(menu);
+    ASSERT_TRUE(menu.IsValid());
+    PGCEditor pgc = GetMenuPGC(menu);
+    ASSERT_TRUE(pgc.IsValid());
+    EXPECT_EQ(pgc.GetNode(), root.GetPGCByName("Pp").GetNode());
+    EXPECT_EQ(roottest::NodeAt(tree, {"sessionFiles", "Bare", "menu"}), nullptr);
+    std::string file = "stale";
+    uint32_t stream = 99;
+    EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream));
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(stream, 0u);
+    EXPECT_EQ(roottest::NodeAt(tree, {"sessionFiles", "Plain", "menu", "MenuItems", "Bg", "ImageLayer"}),
+              nullptr);
 }
 
 } // namespace
