@@ -110,6 +110,10 @@ int32_t DirectShowDecoder::TakePicture(double seconds, int32_t* size, uint8_t* b
     gdi::BitmapInfoHeader header;
     std::memcpy(&header, type.format + headerAt, sizeof header);
     header.compression = 0; // BI_RGB
+    // The picture handed out has a 40-byte header and rows of the size its dimensions give, whatever
+    // the grabber's format declares: the callback copies exactly that much.
+    header.size = sizeof header;
+    header.sizeImage = DIBImageSize(header.width, header.height, header.bitCount);
     const uint32_t headerBytes = DIBHeaderSize(&header);
     const uint32_t imageBytes = DIBImageBytes(&header);
 
