@@ -8,6 +8,7 @@
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/image/tests/DDPTestScript.h"
+#include "dvd/image/tests/ImageTree.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/Transport.h"
@@ -194,36 +195,28 @@ protected:
     // The image's directory tree from rows in depth-first order; files get consecutive extents
     // from sector 20 and a "pathname" below W:\src.
     void MakeTree(const std::vector<CdRow>& rows) {
-        Image::RegisterDirEntryPrototypes();
-        node_ = NodePtr(new AVTree(InternName("DirEntry")));
-        Image::DirEntryEditorBase::kSchema.BindSchema(node_->AsMultiNode(), 0);
-        root_ = Image::DirEntry(
-            EditorLocator{node_->AsMultiNode(), node_->AsMultiNode(), AVUndoAccessor(), nullptr});
-        root_.SetIsDirectory(true);
-        std::vector<Image::DirEntry> parents{root_};
+        std::vector<imagetest::EntryRow> entries;
         std::vector<std::string> paths{""};
+        std::vector<std::string> pathnames; // of each row; empty for a folder
         uint32_t extent = 20;
         for (const CdRow& row : rows) {
-            parents.resize(size_t(row.level));
             paths.resize(size_t(row.level));
-            Image::DirEntryArray entries = parents.back().GetEntries();
-            const NodePtr blank(new AVTree(InternName("value")));
-            entries.InsertChildAt(*blank->AsMultiNode(), entries.GetCount());
-            Image::DirEntry entry = entries.GetAt(entries.GetCount() - 1);
-            entry.SetName(row.name);
-            entry.SetIsDirectory(row.folder);
             const std::string path = paths.back() + "\\" + row.name;
-            if (!row.folder) {
-                entry.SetExtent(extent);
-                entry.SetSectors(row.sectors);
-                entry.SetRawSize(row.bytes);
-                entry.SetPathname("W:\\src" + path);
+            if (row.folder) {
+                entries.push_back({row.level, row.name, true, 0, 0, 0});
+                pathnames.emplace_back();
+            } else {
+                entries.push_back({row.level, row.name, false, extent, row.sectors, row.bytes});
+                pathnames.push_back("W:\\src" + path);
                 files_.push_back({path.substr(1), extent, row.bytes});
                 extent += row.sectors;
             }
-            parents.push_back(entry);
             paths.push_back(path);
         }
+        tree_ = std::make_unique<imagetest::ImageTree>(entries);
+        for (size_t i = 0; i < pathnames.size(); ++i)
+            if (!pathnames[i].empty()) tree_->Entry(i).SetPathname(pathnames[i]);
+        root_ = tree_->Root();
         imageBytes_ = int64_t(extent) * 2048;
     }
     std::vector<CdRow> SvcdRows(bool withExt) const {
@@ -335,7 +328,7 @@ protected:
     TesmarStatus status_;
     std::unique_ptr<block_device::device> device_;
     std::unique_ptr<OstrelCDTarget> target_;
-    NodePtr node_;
+    std::unique_ptr<imagetest::ImageTree> tree_;
     Image::DirEntry root_;
     std::vector<File> files_;
     int64_t imageBytes_ = 0;
