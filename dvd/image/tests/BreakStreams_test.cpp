@@ -69,14 +69,17 @@ private:
     rt_stream* inner_;
 };
 
+// One write against a break: how many times the callback runs.
+struct BreakRow {
+    const char* name;
+    uint64_t breakPos;
+    int64_t start; // where the write starts
+    uint32_t length;
+    size_t calls;
+};
+
 TEST(BreakStream, CallsBackBetweenThePartsOfACrossingWrite) {
-    const struct {
-        const char* name;
-        uint64_t breakPos;
-        int64_t start; // where the write starts
-        uint32_t length;
-        size_t calls;
-    } rows[] = {
+    const BreakRow rows[] = {
         {"crossing", 100, 50, 100, 1},
         {"ending at the break", 100, 50, 50, 1},
         {"starting at the break", 100, 100, 10, 0},
@@ -145,13 +148,7 @@ private:
 };
 
 TEST(LayerBreakStream, OnlyPositionedWritesMeetTheBreak) {
-    const struct {
-        const char* name;
-        uint64_t breakPos;
-        int64_t start;
-        uint32_t length;
-        size_t calls;
-    } rows[] = {
+    const BreakRow rows[] = {
         {"crossing", 4096, 2048, 4096, 1},
         {"ending at the break", 4096, 2048, 2048, 1},
         {"starting at the break", 4096, 4096, 2048, 0},

@@ -3,6 +3,7 @@
 // control files on a mapped drive.
 #include "dvd/image/targets/VcdBurner.h"
 
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/system/Events.h"
@@ -283,14 +284,7 @@ protected:
         Put("SVCD/ENTRIES.SVD", entries);
         Put("SEGMENT/ITEM0001.MPG", Pattern(3 * 2048 + 17, 7));
         Put("MPEG2/AVSEQ01.MPG", Pattern(70 * 2048 + 5, 9)); // more than two buffers of 32 blocks
-        qorvel::RecorderConfig config;
-        config.currentProfile = 0x0009; // CD-R
-        config.profiles = {0x0009};
-        config.currentProfiles = {0x0009};
-        config.capacityBlocks = 360000;
-        config.formatCapacities = {360000};
-        config.info.blocksMax = 32;
-        index_ = AddRecorder(kBurnerTarget, config);
+        index_ = AddRecorder(kBurnerTarget, recordertest::BlankCdR());
         ASSERT_GT(index_, 0);
         qorvel::SetFirstSegmentItemSector(300);
     }
