@@ -44,33 +44,42 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-// Records the position of the inner stream at each call; may throw.
-class BreakRecorder : public dvd_break_callback, public endOfTransferCallBack {
-public:
-    explicit BreakRecorder(rt_stream* inner) : inner_(inner) {}
-    void break_dance(dvd_break_rt_stream* /*stream*/) override {
-        breaks.push_back(inner_->GetWritePos());
-        if (throwKv) ThrowDVDErr(-27001);
-        if (throwOther) throw std::runtime_error("other");
-    }
-    void EndOfTransfer() override { ++ends; }
+// What a break callback saw at each call, and the failure it raises when asked to.
+struct BreakCalls {
     std::vector<int64_t> breaks;
-    int ends = 0;
     bool throwKv = false;
     bool throwOther = false;
+
+    void Record(int64_t at, int32_t kvCode) {
+        breaks.push_back(at);
+        if (throwKv) ThrowDVDErr(kvCode);
+        if (throwOther) throw std::runtime_error("other");
+    }
+};
+
+// Records the position of the inner stream at each call; may throw.
+class BreakRecorder : public dvd_break_callback, public endOfTransferCallBack, public BreakCalls {
+public:
+    explicit BreakRecorder(rt_stream* inner) : inner_(inner) {}
+    void break_dance(dvd_break_rt_stream* /*stream*/) override { Record(inner_->GetWritePos(), -27001); }
+    void EndOfTransfer() override { ++ends; }
+    int ends = 0;
 
 private:
     rt_stream* inner_;
 };
 
+// One write against a break: how many times the callback runs.
+struct BreakRow {
+    const char* name;
+    uint64_t breakPos;
+    int64_t start; // where the write starts
+    uint32_t length;
+    size_t calls;
+};
+
 TEST(BreakStream, CallsBackBetweenThePartsOfACrossingWrite) {
-    const struct {
-        const char* name;
-        uint64_t breakPos;
-        int64_t start; // where the write starts
-        uint32_t length;
-        size_t calls;
-    } rows[] = {
+    const BreakRow rows[] = {
         {"crossing", 100, 50, 100, 1},
         {"ending at the break", 100, 50, 50, 1},
         {"starting at the break", 100, 100, 10, 0},
@@ -125,32 +134,21 @@ TEST(BreakStream, ACallbackFailureIsTheWriteResult) {
 }
 
 // A master target's callback side alone: records the inner stream's size at each call, may throw.
-class LayerBreakRecorder : public MasterTarget {
+class LayerBreakRecorder : public MasterTarget, public BreakCalls {
 public:
     explicit LayerBreakRecorder(BreakMemoryStream* inner) : MasterTarget(nullptr), inner_(inner) {}
     void LayerBreakReached(layer_brk_rt_stream& stream) override {
-        breaks.push_back(int64_t(inner_->bytes.size()));
         stream.SetBreak(0); // as the second disc's BeginImage does
-        if (throwKv) ThrowDVDErr(-27205);
-        if (throwOther) throw std::runtime_error("other");
+        Record(int64_t(inner_->bytes.size()), -27205);
     }
     void AnnounceSecondDisc() override {}
-    std::vector<int64_t> breaks;
-    bool throwKv = false;
-    bool throwOther = false;
 
 private:
     BreakMemoryStream* inner_;
 };
 
 TEST(LayerBreakStream, OnlyPositionedWritesMeetTheBreak) {
-    const struct {
-        const char* name;
-        uint64_t breakPos;
-        int64_t start;
-        uint32_t length;
-        size_t calls;
-    } rows[] = {
+    const BreakRow rows[] = {
         {"crossing", 4096, 2048, 4096, 1},
         {"ending at the break", 4096, 2048, 2048, 1},
         {"starting at the break", 4096, 4096, 2048, 0},

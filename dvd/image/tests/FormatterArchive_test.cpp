@@ -243,8 +243,9 @@ TEST_F(FormatterArchive, ArchiveOfSessionFilesSourcesAndReadMePage) {
     // side files gone.
     Image::DirEntry written = EntryAt(top, "Velmarin\\Sources\\media_001\\clip.ses");
     ASSERT_TRUE(written.IsValid());
-    EXPECT_EQ(written.GetFileType(), Image::FourCharacterField("XqSn"));
-    EXPECT_EQ(written.GetFileCreator(), Image::FourCharacterField("QbWk"));
+    // 'XqSn' and 'QbWk' with their bytes in memory in reading order.
+    EXPECT_EQ(written.GetFileType(), 0x6E537158u);
+    EXPECT_EQ(written.GetFileCreator(), 0x6B576251u);
     EXPECT_EQ(written.GetCreationDate(), formatter.GetTimeStamp());
     EXPECT_EQ(written.GetModifiedDate(), formatter.GetTimeStamp() - 1);
     const auto bytes =

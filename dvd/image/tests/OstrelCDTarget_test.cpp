@@ -8,6 +8,7 @@
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/image/tests/DDPTestScript.h"
+#include "dvd/image/tests/ImageTree.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/Transport.h"
@@ -150,14 +151,6 @@ constexpr int kCdTarget = 5;
 constexpr char kCdDrive = 'W';
 constexpr int32_t kCdRing = 2621440;
 
-struct CdRow {
-    int level; // 1 for an entry of the root
-    const char* name;
-    bool folder;
-    uint32_t sectors;
-    uint32_t bytes;
-};
-
 class OstrelCDTargetTest : public devicetest::DeviceTestSim {
 protected:
     void SetUp() override {
@@ -169,14 +162,7 @@ protected:
         win32::DriveConfig drive;
         drive.hostFolder = (top_ / "work").string();
         ASSERT_TRUE(win32::MapDrive(kCdDrive, drive));
-        qorvel::RecorderConfig config;
-        config.currentProfile = 0x0009; // CD-R
-        config.profiles = {0x0009};
-        config.currentProfiles = {0x0009};
-        config.capacityBlocks = 360000;
-        config.formatCapacities = {360000};
-        config.info.blocksMax = 32;
-        ASSERT_GT(AddRecorder(kCdTarget, config), 0);
+        ASSERT_GT(AddRecorder(kCdTarget, recordertest::BlankCdR()), 0);
         device_ = block_device::device::OpenDevice(Address(kCdTarget));
         qorvel::SetFirstSegmentItemSector(300);
     }
@@ -192,52 +178,40 @@ protected:
     }
 
     // The image's directory tree from rows in depth-first order; files get consecutive extents
-    // from sector 20 and a "pathname" below W:\src.
-    void MakeTree(const std::vector<CdRow>& rows) {
-        Image::RegisterDirEntryPrototypes();
-        node_ = NodePtr(new AVTree(InternName("DirEntry")));
-        Image::DirEntryEditorBase::kSchema.BindSchema(node_->AsMultiNode(), 0);
-        root_ = Image::DirEntry(
-            EditorLocator{node_->AsMultiNode(), node_->AsMultiNode(), AVUndoAccessor(), nullptr});
-        root_.SetIsDirectory(true);
-        std::vector<Image::DirEntry> parents{root_};
+    // from sector 20 (the rows' own extents are not used) and a "pathname" below W:\src.
+    void MakeTree(std::vector<imagetest::EntryRow> rows) {
         std::vector<std::string> paths{""};
+        std::vector<std::string> pathnames; // of each row; empty for a folder
         uint32_t extent = 20;
-        for (const CdRow& row : rows) {
-            parents.resize(size_t(row.level));
+        for (imagetest::EntryRow& row : rows) {
             paths.resize(size_t(row.level));
-            Image::DirEntryArray entries = parents.back().GetEntries();
-            const NodePtr blank(new AVTree(InternName("value")));
-            entries.InsertChildAt(*blank->AsMultiNode(), entries.GetCount());
-            Image::DirEntry entry = entries.GetAt(entries.GetCount() - 1);
-            entry.SetName(row.name);
-            entry.SetIsDirectory(row.folder);
             const std::string path = paths.back() + "\\" + row.name;
+            pathnames.push_back(row.folder ? std::string() : "W:\\src" + path);
             if (!row.folder) {
-                entry.SetExtent(extent);
-                entry.SetSectors(row.sectors);
-                entry.SetRawSize(row.bytes);
-                entry.SetPathname("W:\\src" + path);
-                files_.push_back({path.substr(1), extent, row.bytes});
+                row.extent = extent;
+                files_.push_back({path.substr(1), extent, uint32_t(row.rawSize)});
                 extent += row.sectors;
             }
-            parents.push_back(entry);
             paths.push_back(path);
         }
+        tree_ = std::make_unique<imagetest::ImageTree>(rows);
+        for (size_t i = 0; i < pathnames.size(); ++i)
+            if (!pathnames[i].empty()) tree_->Entry(i).SetPathname(pathnames[i]);
+        root_ = tree_->Root();
         imageBytes_ = int64_t(extent) * 2048;
     }
-    std::vector<CdRow> SvcdRows(bool withExt) const {
-        std::vector<CdRow> rows{{1, "SVCD", true, 0, 0},
-                                {2, "INFO.SVD", false, 1, 2048},
-                                {2, "ENTRIES.SVD", false, 1, 2048},
-                                {1, "SEGMENT", true, 0, 0},
-                                {2, "ITEM0001.MPG", false, 4, 3 * 2048 + 17},
-                                {1, "MPEG2", true, 0, 0},
-                                {2, "AVSEQ01.MPG", false, 40, 40 * 2048},
-                                {1, "README.TXT", false, 1, 5}};
+    std::vector<imagetest::EntryRow> SvcdRows(bool withExt) const {
+        std::vector<imagetest::EntryRow> rows{{1, "SVCD", true, 0, 0, 0},
+                                              {2, "INFO.SVD", false, 0, 1, 2048},
+                                              {2, "ENTRIES.SVD", false, 0, 1, 2048},
+                                              {1, "SEGMENT", true, 0, 0, 0},
+                                              {2, "ITEM0001.MPG", false, 0, 4, 3 * 2048 + 17},
+                                              {1, "MPEG2", true, 0, 0, 0},
+                                              {2, "AVSEQ01.MPG", false, 0, 40, 40 * 2048},
+                                              {1, "README.TXT", false, 0, 1, 5}};
         if (withExt) {
-            rows.insert(rows.begin() + 3, {1, "EXT", true, 0, 0});
-            rows.insert(rows.begin() + 4, {2, "PSD_X.SVD", false, 1, 100});
+            rows.insert(rows.begin() + 3, {1, "EXT", true, 0, 0, 0});
+            rows.insert(rows.begin() + 4, {2, "PSD_X.SVD", false, 0, 1, 100});
         }
         return rows;
     }
@@ -335,7 +309,7 @@ protected:
     TesmarStatus status_;
     std::unique_ptr<block_device::device> device_;
     std::unique_ptr<OstrelCDTarget> target_;
-    NodePtr node_;
+    std::unique_ptr<imagetest::ImageTree> tree_;
     Image::DirEntry root_;
     std::vector<File> files_;
     int64_t imageBytes_ = 0;
@@ -383,7 +357,7 @@ TEST_F(OstrelCDTargetTest, TheNodeTreeHoldsTheSpecialFoldersFirstAndEXTOnlyWhenT
 }
 
 TEST_F(OstrelCDTargetTest, AMissingMpegFolderIsAnInternalError) {
-    MakeTree({{1, "SVCD", true, 0, 0}, {1, "SEGMENT", true, 0, 0}});
+    MakeTree({{1, "SVCD", true, 0, 0, 0}, {1, "SEGMENT", true, 0, 0, 0}});
     OstrelSVCDTarget svcd(doc_.Sink(), FileSpec(), root_, *device_, &status_, kCdRing);
     const KV_X raised = Raised([&] { svcd.BuildNodeTree()->Release(); });
     EXPECT_EQ(raised.GetError(), -19024);

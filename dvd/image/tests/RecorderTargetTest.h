@@ -45,6 +45,18 @@ inline qorvel::RecorderConfig BlankDvdR() {
     return config;
 }
 
+// A blank CD-R in a recorder that writes CD-R, of 32 blocks at the most per write.
+inline qorvel::RecorderConfig BlankCdR() {
+    qorvel::RecorderConfig config;
+    config.currentProfile = 0x0009; // CD-R
+    config.profiles = {0x0009};
+    config.currentProfiles = {0x0009};
+    config.capacityBlocks = 360000;
+    config.formatCapacities = {360000};
+    config.info.blocksMax = 32;
+    return config;
+}
+
 class RecorderTargetTest : public devicetest::DeviceTestSim {
 protected:
     void SetUp() override {

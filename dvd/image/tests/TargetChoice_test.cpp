@@ -19,6 +19,7 @@
 #include "dvd/image/targets/OstrelCDTarget.h"
 #include "dvd/image/targets/OstrelTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/system/Clock.h"
@@ -82,58 +83,29 @@ qorvel::RecorderConfig ChoiceModuleRecorder(int32_t flags) {
     return config;
 }
 
-// A blank DVD-R in an MMC recorder that reads DVDs and writes DVD-R.
-qorvel::RecorderConfig ChoiceBlankDvdR() {
-    qorvel::RecorderConfig config;
-    config.features = {0x001F, 0x002F};
-    config.sequential = true;
-    config.immediatePolls = 0;
-    return config;
-}
-
 qorvel::TapeConfig ChoiceDltTape() {
     qorvel::TapeConfig config;
     config.product = "DLT SIM 1";
     return config;
 }
 
-class TargetChoice : public devicetest::DeviceTestSim {
+// The recorder-target set-up, with the sleeps recorded, no lock module and drive E: unmapped after.
+class TargetChoice : public recordertest::RecorderTargetTest {
 protected:
     void SetUp() override {
-        devicetest::DeviceTestSim::SetUp();
-        win32::ResetMessageBoxes();
+        recordertest::RecorderTargetTest::SetUp();
         g_choiceSleeps.clear();
         SetSleepFunction(&RecordSleep);
-        mt_fuji_recorder::SetSleepFunction(&NoPause);
-        mt_fuji_recorder::SetPauseFunction(&NoPause);
-        mt_fuji_recorder::ResetRecordingState();
         DeviceTarget::ForgetLockModuleForTesting();
         vxblock::Uninstall();
         vxblock::ClearCalls();
-        InstallWindowsFileSystems();
-        std::filesystem::create_directories(top_ / "app");
-        std::ofstream(top_ / "app" / "prog.exe") << "program";
-        win32::DriveConfig drive;
-        drive.hostFolder = top_.string();
-        ASSERT_TRUE(win32::MapDrive('P', drive));
-        win32::SetHostProgramPathForTesting("P:\\app\\prog.exe");
-        ReleaseAppSpec();
         Options().SetApplicationName("Choice App");
     }
     void TearDown() override {
         DeviceTarget::ForgetLockModuleForTesting();
         vxblock::Uninstall();
-        ReleaseAppSpec();
-        BASE_LOCAL_SERVER().releaseVolumes();
-        win32::SetHostProgramPathForTesting("");
-        win32::UnmapDrive('P');
         win32::UnmapDrive('E');
-        SetSleepFunction(nullptr);
-        mt_fuji_recorder::SetSleepFunction(nullptr);
-        mt_fuji_recorder::SetPauseFunction(nullptr);
-        mt_fuji_recorder::ResetRecordingState();
-        win32::ResetMessageBoxes();
-        devicetest::DeviceTestSim::TearDown();
+        recordertest::RecorderTargetTest::TearDown();
     }
 
     // A fresh simulator with one adapter and no module objects kept by the engine.
@@ -175,7 +147,7 @@ protected:
     // The sink names a recorder at target 1, drive E:, whose drive "Other Burner" holds.
     void HoldRecorderForAnother() {
         ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
-        qorvel::RecorderConfig config = ChoiceBlankDvdR();
+        qorvel::RecorderConfig config = recordertest::BlankDvdR();
         config.info.driveLetter = kChoiceDriveE;
         AddRecorder(1, config);
         char other[vxblock::kOwnerBufferBytes] = "Other Burner";
@@ -322,17 +294,18 @@ TEST_F(TargetChoice, OneTableOfKindsProjectTypesAndTheirTargets) {
         int32_t ring;
     };
     const Row rows[] = {
-        {"DVD on an MMC recorder", Drive::Recorder, ChoiceBlankDvdR(), 0, false, 2048, Made::MtFuji,
+        {"DVD on an MMC recorder", Drive::Recorder, recordertest::BlankDvdR(), 0, false, 2048, Made::MtFuji,
          0x800000},
-        {"DVD master on an MMC recorder", Drive::Recorder, ChoiceBlankDvdR(), 0, true, 2048, Made::Master,
-         0x280000},
+        {"DVD master on an MMC recorder", Drive::Recorder, recordertest::BlankDvdR(), 0, true, 2048,
+         Made::Master, 0x280000},
         {"DVD on a DLT tape", Drive::Tape, {}, 0, false, 2048, Made::DDP, 0x20000},
         {"DVD with sector headers on a DLT tape", Drive::Tape, {}, 0, false, 2054, Made::DDP, 4 * 16 * 2054},
         {"DVD on a module DVD recorder", Drive::Recorder, ChoiceModuleRecorder(0x7), 0, false, 2048,
          Made::Ostrel, 0},
         {"DVD on a module CD recorder", Drive::Recorder, ChoiceModuleRecorder(0x6), 0, false, 2048,
          Made::None, 0},
-        {"SVCD on an MMC recorder", Drive::Recorder, ChoiceBlankDvdR(), 1, false, 2048, Made::SVCD, 0},
+        {"SVCD on an MMC recorder", Drive::Recorder, recordertest::BlankDvdR(), 1, false, 2048, Made::SVCD,
+         0},
         {"VCD on a module DVD recorder", Drive::Recorder, ChoiceModuleRecorder(0x7), 2, false, 2048,
          Made::VCD, 0},
         {"SVCD on a module CD recorder", Drive::Recorder, ChoiceModuleRecorder(0x6), 1, false, 2048,
@@ -516,7 +489,7 @@ TEST_F(TargetChoice, ASourceImageOnADvdRIsWrappedForTheAdpIdRegion) {
     for (const uint32_t media : {1u, 2u}) { // DVD-R, then another medium
         SCOPED_TRACE(media);
         FreshSimulator();
-        AddRecorder(1, ChoiceBlankDvdR());
+        AddRecorder(1, recordertest::BlankDvdR());
         ddptest::DDPScript fresh;
         doc_.root = fresh.root;
         UseDevice(1);
@@ -612,7 +585,7 @@ TEST_F(TargetChoice, ProbeRoundsRepeatWhileADriveIsNotSettled) {
     becomingReady.senseKey = 0x02;
     becomingReady.asc = 0x04;
     becomingReady.ascq = 0x01;
-    AddRecorder(1, ChoiceBlankDvdR());
+    AddRecorder(1, recordertest::BlankDvdR());
     qorvel::QueueFault(adapter_, 1, becomingReady);
     Image::image imager(doc_.Script(), nullptr);
     qorvel::ClearCommandLog();
@@ -627,7 +600,7 @@ TEST_F(TargetChoice, ProbeRoundsRepeatWhileADriveIsNotSettled) {
 
     // A ready recorder settles on the third round (spin-up, identification): the rounds stop there.
     FreshSimulator();
-    AddRecorder(1, ChoiceBlankDvdR());
+    AddRecorder(1, recordertest::BlankDvdR());
     g_choiceSleeps.clear();
     imager.SearchDevices(8);
     doc_.Script().GetTargets(targets);
@@ -642,7 +615,7 @@ TEST_F(TargetChoice, SelectingADeviceLocksItForTheApplicationAndExclusiveUseSwit
     OpenDebugLog();
     ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
     MapDriveE();
-    qorvel::RecorderConfig config = ChoiceBlankDvdR();
+    qorvel::RecorderConfig config = recordertest::BlankDvdR();
     config.info.driveLetter = kChoiceDriveE;
     AddRecorder(1, config);
     UseDevice(1);
@@ -682,7 +655,7 @@ TEST_F(TargetChoice, SelectingADeviceLocksItForTheApplicationAndExclusiveUseSwit
 // U: is never touched.
 TEST_F(TargetChoice, ARecorderWithoutADriveLetterLocksNoDriveAndNoVolume) {
     ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
-    AddRecorder(1, ChoiceBlankDvdR()); // lDriveLetter -1
+    AddRecorder(1, recordertest::BlankDvdR()); // lDriveLetter -1
     UseDevice(1);
     Image::image imager(doc_.Script(), nullptr);
     win32::ClearDeviceControlLog();

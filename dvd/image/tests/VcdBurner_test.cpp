@@ -3,6 +3,7 @@
 // control files on a mapped drive.
 #include "dvd/image/targets/VcdBurner.h"
 
+#include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/system/Events.h"
@@ -67,6 +68,26 @@ TEST(VcdBurnerRules, EraseProgressScalesByTheMediumsSpeed) {
     EXPECT_EQ(CVcdBurner::EraseProgress(200, true, 128), 100);
 }
 
+// Names a module node, gives it its source file (none for a folder) and adds it under the parent
+// (none for the root).
+void FillNode(ICdpFileSysNode* node, const std::string& name, const std::string& source,
+              ICdpFileSysNode* parent) {
+    com::BSTR text = recording_test::Text(name.c_str());
+    node->put_bsName(text);
+    node->put_bsShortName(text);
+    com::SysFreeString(text);
+    if (!source.empty()) {
+        text = recording_test::Text(source.c_str());
+        node->put_bsSource(text);
+        com::SysFreeString(text);
+    }
+    if (parent != nullptr) {
+        com::VARIANT_BOOL added = com::kVariantFalse;
+        node->Add(parent, com::kVariantFalse, &added);
+        EXPECT_EQ(added, com::kVariantTrue);
+    }
+}
+
 // A disc folder "V:\disc" with control files and the node tree the target builds over it.
 class VcdBurnerFixTest : public recording_test::ModuleTest {
 protected:
@@ -100,22 +121,7 @@ protected:
 
     ICdpFileSysNode* Node(const std::string& name, const std::string& source, ICdpFileSysNode* parent) {
         auto* node = Make<ICdpFileSysNode>(CLSID_CdpFileSysNode, IID_ICdpFileSysNode);
-        const std::u16string wideName(name.begin(), name.end());
-        com::BSTR text = com::SysAllocString(wideName.c_str());
-        node->put_bsName(text);
-        node->put_bsShortName(text);
-        com::SysFreeString(text);
-        if (!source.empty()) {
-            const std::u16string wideSource(source.begin(), source.end());
-            text = com::SysAllocString(wideSource.c_str());
-            node->put_bsSource(text);
-            com::SysFreeString(text);
-        }
-        if (parent != nullptr) {
-            com::VARIANT_BOOL added = com::kVariantFalse;
-            node->Add(parent, com::kVariantFalse, &added);
-            EXPECT_EQ(added, com::kVariantTrue);
-        }
+        FillNode(node, name, source, parent);
         nodes_.push_back(node);
         return node;
     }
@@ -278,14 +284,7 @@ protected:
         Put("SVCD/ENTRIES.SVD", entries);
         Put("SEGMENT/ITEM0001.MPG", Pattern(3 * 2048 + 17, 7));
         Put("MPEG2/AVSEQ01.MPG", Pattern(70 * 2048 + 5, 9)); // more than two buffers of 32 blocks
-        qorvel::RecorderConfig config;
-        config.currentProfile = 0x0009; // CD-R
-        config.profiles = {0x0009};
-        config.currentProfiles = {0x0009};
-        config.capacityBlocks = 360000;
-        config.formatCapacities = {360000};
-        config.info.blocksMax = 32;
-        index_ = AddRecorder(kBurnerTarget, config);
+        index_ = AddRecorder(kBurnerTarget, recordertest::BlankCdR());
         ASSERT_GT(index_, 0);
         qorvel::SetFirstSegmentItemSector(300);
     }
@@ -316,22 +315,8 @@ protected:
     }
     ICdpFileSysNode* Node(const std::string& name, const std::string& relative, ICdpFileSysNode* parent) {
         auto* node = Make<ICdpFileSysNode>(CLSID_CdpFileSysNode, IID_ICdpFileSysNode);
-        com::BSTR text = recording_test::Text(name.c_str());
-        node->put_bsName(text);
-        node->put_bsShortName(text);
-        com::SysFreeString(text);
-        if (relative.empty()) {
-            node->put_lAttributes(int32_t(qorvel::kAttributeFolder));
-        } else {
-            text = recording_test::Text(("W:\\disc\\" + relative).c_str());
-            node->put_bsSource(text);
-            com::SysFreeString(text);
-        }
-        if (parent != nullptr) {
-            com::VARIANT_BOOL added = com::kVariantFalse;
-            node->Add(parent, com::kVariantFalse, &added);
-            EXPECT_EQ(added, com::kVariantTrue);
-        }
+        if (relative.empty()) node->put_lAttributes(int32_t(qorvel::kAttributeFolder));
+        FillNode(node, name, relative.empty() ? "" : "W:\\disc\\" + relative, parent);
         nodes_.push_back(node);
         return node;
     }
