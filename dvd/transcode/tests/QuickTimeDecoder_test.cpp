@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -289,6 +290,32 @@ TEST_F(QuickTimeDecoderTest, FramesLandOnTheirWholeSecond) {
     EXPECT_EQ(frame, 0);
     OpenOrFail("sound.aiff");
     EXPECT_EQ(decoder.SeekFrame(1), -1); // no picture track
+}
+
+// Times far beyond what a 32-bit movie time holds are held at the movie's ends, not overflowed.
+TEST_F(QuickTimeDecoderTest, FarTimesLandOnTheEnds) {
+    OpenOrFail("movie.mov");
+    double length = 0.0;
+    ASSERT_EQ(decoder.GetLength(nullptr, &length), 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double seconds;
+        double expected;
+    } cases[] = {{1e12, length}, {-1e12, 0.0}, {nan, 0.0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(decoder.Seek(2.0), 0);
+        EXPECT_EQ(decoder.Seek(c.seconds), 0) << c.seconds;
+        double at = -1.0;
+        EXPECT_EQ(decoder.GetPosition(&at), 0);
+        EXPECT_NEAR(at, c.expected, 1.0 / 30) << c.seconds;
+    }
+    int32_t size = 0;
+    EXPECT_EQ(decoder.GetFrame(1e12, &size, nullptr), 0);
+    EXPECT_EQ(size, 40 + 64 * 3 * 48);
+    Extraction got;
+    EXPECT_EQ(decoder.ExtractAudioRange(2, 44100, 16, 1e12, 2e12, Extraction::Write, &got, nullptr, nullptr),
+              0);
+    EXPECT_TRUE(got.bytes.empty());
 }
 
 TEST_F(QuickTimeDecoderTest, LengthGuessesThirtyFramesASecondUntilDescribed) {
