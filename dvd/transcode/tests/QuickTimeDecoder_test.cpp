@@ -50,6 +50,9 @@ private:
         Make("movie.mov", picture + " " + sound + " -ac 2",
              "-map 0:v -map 1:a -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le");
         Make("silent.mov", picture, "-c:v qtrle -pix_fmt rgb24");
+        // A picture track in units too fine for its length in 32-bit times: one frame a second.
+        Make("long.mov", "-f lavfi -i testsrc=size=16x16:rate=1:duration=250",
+             "-c:v qtrle -pix_fmt rgb24 -video_track_timescale 10000000");
         Make("sound.aiff", sound, "-c:a pcm_s16be");
         Make("movie.mp4", picture, "-c:v mpeg4");
         Make("asf.mov", picture, "-f asf -c:v wmv2");
@@ -316,6 +319,19 @@ TEST_F(QuickTimeDecoderTest, FarTimesLandOnTheEnds) {
     EXPECT_EQ(decoder.ExtractAudioRange(2, 44100, 16, 1e12, 2e12, Extraction::Write, &got, nullptr, nullptr),
               0);
     EXPECT_TRUE(got.bytes.empty());
+}
+
+// A long movie whose picture track counts in units too fine for 32-bit times still finds its frames.
+TEST_F(QuickTimeDecoderTest, FramesOfALongMovieInFineUnits) {
+    OpenOrFail("long.mov");
+    EXPECT_EQ(decoder.Seek(240.0), 0);
+    int64_t frame = -1;
+    EXPECT_EQ(decoder.GetFramePosition(&frame), 0);
+    EXPECT_EQ(frame, 240);
+    EXPECT_EQ(decoder.SeekFrame(230), 0);
+    double at = 0.0;
+    EXPECT_EQ(decoder.GetPosition(&at), 0);
+    EXPECT_DOUBLE_EQ(at, 230.0);
 }
 
 TEST_F(QuickTimeDecoderTest, LengthGuessesThirtyFramesASecondUntilDescribed) {
