@@ -54,6 +54,7 @@ private:
         Make("long.mov", "-f lavfi -i testsrc=size=16x16:rate=1:duration=250",
              "-c:v qtrle -pix_fmt rgb24 -video_track_timescale 10000000");
         Make("sound.aiff", sound, "-c:a pcm_s16be");
+        Make("high.aiff", "-f lavfi -i sine=frequency=440:sample_rate=96000:duration=0.5", "-c:a pcm_s16be");
         Make("movie.mp4", picture, "-c:v mpeg4");
         Make("asf.mov", picture, "-f asf -c:v wmv2");
         std::ofstream(Path("words.srt")) << "1\n00:00:00,000 --> 00:00:01,000\nword\n";
@@ -458,6 +459,19 @@ TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
     }
     EXPECT_TRUE(secondHalf);
     EXPECT_EQ(got.progress.back().first, got.progress.back().second);
+}
+
+// A rate beyond what the sound header's 16.16 rate holds still gives sound at the right speed.
+TEST_F(QuickTimeDecoderTest, SoundAboveTheHeaderRateKeepsItsSpeed) {
+    OpenOrFail("high.aiff");
+    Extraction got;
+    ASSERT_EQ(decoder.ExtractAudio(1, 44100, 16, Extraction::Write, &got, nullptr, nullptr), 0);
+    int status = -1;
+    const std::string reference = outsidetool::Run(
+        "ffmpeg -v error -threads 1 -i '" + Path("high.aiff") + "' -ar 44100 -ac 1 -f s16le -", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(double(got.bytes.size()), double(reference.size()), 2.0 * 256);
+    EXPECT_GT(pcmcompare::AlignedSnr(got.bytes, reference, 1), 40.0);
 }
 
 TEST_F(QuickTimeDecoderTest, EightBitSoundIsOffsetBinary) {
