@@ -443,7 +443,12 @@ TimeScale GetMediaTimeScale(Media media) {
     Note(noErr);
     if (IsKind(stream, AVMEDIA_TYPE_AUDIO) && stream->codecpar->sample_rate > 0)
         return stream->codecpar->sample_rate;
-    if (stream->time_base.num == 1 && stream->time_base.den > 0) return stream->time_base.den;
+    // Media times are 32-bit like movie times: a picture track whose own units are too fine (or too
+    // fine for its length) counts in the default scale, as the movie does.
+    const int den = stream->time_base.den;
+    if (stream->time_base.num == 1 && den > 0 && den <= 1000000 &&
+        media.movie->duration * den <= double(INT32_MAX))
+        return den;
     return kDefaultTimeScale;
 }
 

@@ -146,12 +146,15 @@ struct SoundReader {
         decoder->thread_count = 1;
         if (avcodec_open2(decoder, codec, nullptr) < 0) return false;
         channels = decoder->ch_layout.nb_channels;
-        rate = decoder->sample_rate;
-        if (channels <= 0 || rate <= 0) return false;
+        const int sourceRate = decoder->sample_rate;
+        if (channels <= 0 || sourceRate <= 0) return false;
+        // The header keeps the rate as 16.16 fixed point: a higher rate is halved until it fits.
+        rate = sourceRate;
+        while (rate > 0xFFFF) rate /= 2;
         AVChannelLayout layout;
         av_channel_layout_default(&layout, channels);
         const int rc = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &decoder->ch_layout,
-                                           decoder->sample_fmt, rate, 0, nullptr);
+                                           decoder->sample_fmt, sourceRate, 0, nullptr);
         av_channel_layout_uninit(&layout);
         if (rc < 0 || swr_init(swr) < 0) return false;
         frame = av_frame_alloc();

@@ -39,10 +39,10 @@ struct SoundComponentData {
 
 // Flattens the sound of the movie's first enabled sound track (targetTrack must be null: all tracks)
 // from the movie time `start` for `duration` units into the handle as a 'snd ' resource of format 1
-// with an extended sound header: 16-bit big-endian ('twos') samples at the track's own rate and channel
-// count, the data at byte 84. Calls the movie's progress procedure with the opening message, the
-// fractions done and the closing message. invalidMovie when the movie has no sound or it cannot be
-// decoded; paramErr for another type, a null handle or a negative range.
+// with an extended sound header: 16-bit big-endian ('twos') samples at the track's own rate (halved
+// until it fits the header's 16.16 rate) and channel count, the data at byte 84. Calls the movie's progress
+// procedure with the opening message, the fractions done and the closing message. invalidMovie when the movie
+// has no sound or it cannot be decoded; paramErr for another type, a null handle or a negative range.
 OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType, Handle publicMovie,
                               TimeValue start, TimeValue duration, int32_t flags, void* userComp);
 

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -69,6 +71,14 @@ double RateOfStep(int32_t step) {
     default:
         return 1.0;
     }
+}
+
+// Seconds as a movie time, truncated. A time beyond what a 32-bit movie time holds is held at its
+// ends (a far seek lands on the movie's end instead of overflowing); a time that is no number is 0.
+qt::TimeValue MovieTimeOf(qt::TimeScale scale, double seconds) {
+    const double units = double(scale) * seconds;
+    if (std::isnan(units)) return 0;
+    return qt::TimeValue(std::clamp(units, double(INT32_MIN), double(INT32_MAX)));
 }
 
 // The one bitmap header every GetFrame fills, and the progress target of the running extraction.
@@ -472,7 +482,7 @@ int32_t QuickTimeDecoder::Seek(double seconds) {
     if (movie_ == nullptr) return 0;
     const bool moving = (state_ & kPlaying) != 0;
     if (moving) qt::StopMovie(movie_);
-    qt::SetMovieTimeValue(movie_, qt::TimeValue(qt::GetMovieTimeScale(movie_) * seconds));
+    qt::SetMovieTimeValue(movie_, MovieTimeOf(qt::GetMovieTimeScale(movie_), seconds));
     if (moving) qt::StartMovie(movie_);
     return 0;
 }
@@ -540,7 +550,7 @@ int32_t QuickTimeDecoder::GetFrame(double seconds, int32_t* size, uint8_t* buffe
     const uint32_t needed =
         DIBPaletteBytes(header.data()) + DIBHeaderSize(header.data()) + DIBImageBytes(header.data());
     const qt::TimeValue at = seconds < 0.0 ? qt::GetMovieTime(movie_, nullptr)
-                                           : qt::TimeValue(qt::GetMovieTimeScale(movie_) * seconds);
+                                           : MovieTimeOf(qt::GetMovieTimeScale(movie_), seconds);
     if (buffer == nullptr || uint32_t(std::max(*size, 0)) < needed) {
         if (seconds >= 0.0) Seek(seconds);
         *size = int32_t(needed);
@@ -718,10 +728,10 @@ int32_t QuickTimeDecoder::ExtractAudioRange(int32_t channels, int32_t rate, int3
     if (movie_ == nullptr || write == nullptr) return -1;
     const qt::TimeScale scale = qt::GetMovieTimeScale(movie_);
     const qt::TimeValue duration = qt::GetMovieDuration(movie_);
-    const qt::TimeValue startTime = std::clamp<qt::TimeValue>(qt::TimeValue(scale * start), 0, duration);
+    const qt::TimeValue startTime = std::clamp<qt::TimeValue>(MovieTimeOf(scale, start), 0, duration);
     qt::TimeValue length = duration - startTime;
     if (end >= 0.0)
-        length = std::clamp<qt::TimeValue>(qt::TimeValue((end - start) * scale), 0, duration - startTime);
+        length = std::clamp<qt::TimeValue>(MovieTimeOf(scale, end - start), 0, duration - startTime);
 
     qt::Handle sound = qt::NewHandle(0);
     if (sound == nullptr) return -1;

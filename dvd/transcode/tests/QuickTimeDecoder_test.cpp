@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -49,7 +50,11 @@ private:
         Make("movie.mov", picture + " " + sound + " -ac 2",
              "-map 0:v -map 1:a -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le");
         Make("silent.mov", picture, "-c:v qtrle -pix_fmt rgb24");
+        // A picture track in units too fine for its length in 32-bit times: one frame a second.
+        Make("long.mov", "-f lavfi -i testsrc=size=16x16:rate=1:duration=250",
+             "-c:v qtrle -pix_fmt rgb24 -video_track_timescale 10000000");
         Make("sound.aiff", sound, "-c:a pcm_s16be");
+        Make("high.aiff", "-f lavfi -i sine=frequency=440:sample_rate=96000:duration=0.5", "-c:a pcm_s16be");
         Make("movie.mp4", picture, "-c:v mpeg4");
         Make("asf.mov", picture, "-f asf -c:v wmv2");
         std::ofstream(Path("words.srt")) << "1\n00:00:00,000 --> 00:00:01,000\nword\n";
@@ -291,6 +296,45 @@ TEST_F(QuickTimeDecoderTest, FramesLandOnTheirWholeSecond) {
     EXPECT_EQ(decoder.SeekFrame(1), -1); // no picture track
 }
 
+// Times far beyond what a 32-bit movie time holds are held at the movie's ends, not overflowed.
+TEST_F(QuickTimeDecoderTest, FarTimesLandOnTheEnds) {
+    OpenOrFail("movie.mov");
+    double length = 0.0;
+    ASSERT_EQ(decoder.GetLength(nullptr, &length), 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double seconds;
+        double expected;
+    } cases[] = {{1e12, length}, {-1e12, 0.0}, {nan, 0.0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(decoder.Seek(2.0), 0);
+        EXPECT_EQ(decoder.Seek(c.seconds), 0) << c.seconds;
+        double at = -1.0;
+        EXPECT_EQ(decoder.GetPosition(&at), 0);
+        EXPECT_NEAR(at, c.expected, 1.0 / 30) << c.seconds;
+    }
+    int32_t size = 0;
+    EXPECT_EQ(decoder.GetFrame(1e12, &size, nullptr), 0);
+    EXPECT_EQ(size, 40 + 64 * 3 * 48);
+    Extraction got;
+    EXPECT_EQ(decoder.ExtractAudioRange(2, 44100, 16, 1e12, 2e12, Extraction::Write, &got, nullptr, nullptr),
+              0);
+    EXPECT_TRUE(got.bytes.empty());
+}
+
+// A long movie whose picture track counts in units too fine for 32-bit times still finds its frames.
+TEST_F(QuickTimeDecoderTest, FramesOfALongMovieInFineUnits) {
+    OpenOrFail("long.mov");
+    EXPECT_EQ(decoder.Seek(240.0), 0);
+    int64_t frame = -1;
+    EXPECT_EQ(decoder.GetFramePosition(&frame), 0);
+    EXPECT_EQ(frame, 240);
+    EXPECT_EQ(decoder.SeekFrame(230), 0);
+    double at = 0.0;
+    EXPECT_EQ(decoder.GetPosition(&at), 0);
+    EXPECT_DOUBLE_EQ(at, 230.0);
+}
+
 TEST_F(QuickTimeDecoderTest, LengthGuessesThirtyFramesASecondUntilDescribed) {
     OpenOrFail("movie.mov");
     int64_t frames = 0;
@@ -415,6 +459,19 @@ TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
     }
     EXPECT_TRUE(secondHalf);
     EXPECT_EQ(got.progress.back().first, got.progress.back().second);
+}
+
+// A rate beyond what the sound header's 16.16 rate holds still gives sound at the right speed.
+TEST_F(QuickTimeDecoderTest, SoundAboveTheHeaderRateKeepsItsSpeed) {
+    OpenOrFail("high.aiff");
+    Extraction got;
+    ASSERT_EQ(decoder.ExtractAudio(1, 44100, 16, Extraction::Write, &got, nullptr, nullptr), 0);
+    int status = -1;
+    const std::string reference = outsidetool::Run(
+        "ffmpeg -v error -threads 1 -i '" + Path("high.aiff") + "' -ar 44100 -ac 1 -f s16le -", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(double(got.bytes.size()), double(reference.size()), 2.0 * 256);
+    EXPECT_GT(pcmcompare::AlignedSnr(got.bytes, reference, 1), 40.0);
 }
 
 TEST_F(QuickTimeDecoderTest, EightBitSoundIsOffsetBinary) {
