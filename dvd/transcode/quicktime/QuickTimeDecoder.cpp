@@ -683,11 +683,14 @@ int32_t QuickTimeDecoder::SelectStream(int32_t, void*, int32_t) {
 }
 
 void QuickTimeDecoder::DisableTracks(qt::OSType characteristic) {
+    // The index counts only the tracks still enabled, so the first one is taken each time (counting
+    // on would skip every other track); at most as many passes as the movie has tracks.
     const int32_t tracks = qt::GetMovieTrackCount(movie_);
-    for (int32_t i = 1; i <= tracks; ++i) {
+    for (int32_t pass = 0; pass < tracks; ++pass) {
         const qt::Track track = qt::GetMovieIndTrackType(
-            movie_, i, characteristic, qt::movieTrackCharacteristic | qt::movieTrackEnabledOnly);
-        if (track.index != 0) qt::SetTrackEnabled(track, false);
+            movie_, 1, characteristic, qt::movieTrackCharacteristic | qt::movieTrackEnabledOnly);
+        if (track.index == 0) break;
+        qt::SetTrackEnabled(track, false);
     }
 }
 

@@ -50,6 +50,8 @@ private:
         Make("movie.mov", picture + " " + sound + " -ac 2",
              "-map 0:v -map 1:a -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le");
         Make("silent.mov", picture, "-c:v qtrle -pix_fmt rgb24");
+        Make("doubled.mov", picture + " " + sound + " -ac 2",
+             "-map 0:v -map 0:v -map 1:a -map 1:a -c:v qtrle -pix_fmt rgb24 -c:a pcm_s16le");
         // A picture track in units too fine for its length in 32-bit times: one frame a second.
         Make("long.mov", "-f lavfi -i testsrc=size=16x16:rate=1:duration=250",
              "-c:v qtrle -pix_fmt rgb24 -video_track_timescale 10000000");
@@ -521,6 +523,25 @@ TEST_F(QuickTimeDecoderTest, DisablingPicturesLeavesNoVisualTrack) {
     ASSERT_EQ(decoder.GetMediaInfo(88, &info), 0);
     EXPECT_TRUE(info.video.empty());
     EXPECT_EQ(info.audio.size(), 1u);
+}
+
+// Every track of the kind goes, not every other one: the enabled tracks are counted afresh after each.
+TEST_F(QuickTimeDecoderTest, DisablingTakesEveryTrackOfTheKind) {
+    {
+        QuickTimeDecoder whole{nullptr};
+        ASSERT_EQ(whole.Open(Path("doubled.mov").c_str(), 2), 0);
+        MediaInfo info;
+        ASSERT_EQ(whole.GetMediaInfo(88, &info), 0);
+        ASSERT_EQ(info.video.size(), 2u);
+        ASSERT_EQ(info.audio.size(), 2u);
+    }
+    OpenOrFail("doubled.mov");
+    MediaInfo info;
+    EXPECT_EQ(decoder.DisableVideo(), 0);
+    EXPECT_EQ(decoder.DisableAudio(), 0);
+    ASSERT_EQ(decoder.GetMediaInfo(88, &info), 0);
+    EXPECT_TRUE(info.video.empty());
+    EXPECT_TRUE(info.audio.empty());
 }
 
 TEST_F(QuickTimeDecoderTest, SlotsThisDecoderDoesNotServe) {
