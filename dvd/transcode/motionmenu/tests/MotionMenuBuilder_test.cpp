@@ -412,6 +412,48 @@ TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
     }
 }
 
+// The output name is made of the project's PGC and session-file names: a name that would place or
+// replace the file outside the project's "Menus" folder is refused before anything is removed or
+// written, and the menu stays not compiled.
+TEST_F(MotionBuilder, NamesThatLeaveTheMenusFolderAreRefused) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    struct Case {
+        const char* pgc;
+        const char* sessionFile;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"x\\..\\..\\..\\x", "SF", "FileError -16071 [T:\\Sources\\Menus\\Video_x\\..\\..\\..\\x_SF.mpg]"},
+        {"a/b", "SF", "FileError -16071 [T:\\Sources\\Menus\\Video_a/b_SF.mpg]"},
+        {"C:x", "SF", "FileError -16071 [T:\\Sources\\Menus\\Video_C:x_SF.mpg]"},
+        {"P", "..\\..\\..\\y", "FileError -16071 [T:\\Sources\\Menus\\Video_P_..\\..\\..\\y.mpg]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raised);
+        // The files the refused names point at (T:\\x_SF.mpg and T:\\y.mpg): they must stay as they were.
+        MakeHostFile("x_SF.mpg", "kept");
+        MakeHostFile("y.mpg", "kept");
+        MotionMenuBuilder& builder = Prepared();
+        MenuCore::MenuEditor live = LiveMenu();
+        menuProject_->editor.GetPGCByName("P").GetNode()->Rename(c.pgc);
+        menuProject_->editor.GetSessionFileByName("SF").GetNode()->Rename(c.sessionFile);
+        EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), c.raised);
+        EXPECT_FALSE(builder.IsDone());
+        builder.StopCurrent();
+        EXPECT_FALSE(live.GetCompiled());
+        for (const char* kept : {"x_SF.mpg", "y.mpg"}) {
+            std::ifstream in(Host() / kept);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << kept;
+        }
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+            if (entry.path().extension() == ".mpg" && entry.path().filename() != "moving.mpg" &&
+                entry.path().filename() != "x_SF.mpg" && entry.path().filename() != "y.mpg")
+                written.push_back(entry.path().string());
+        EXPECT_TRUE(written.empty()) << written.front();
+    }
+}
+
 TEST_F(MotionBuilder, ErrorsOfTheBuild) {
     {
         // No plug-in registry.
