@@ -339,7 +339,8 @@ void MotionMenuBuilder::EncodeStep() {
 void MotionMenuBuilder::Finish() {
     current->Stop();
     encoder->Stop();
-    (void)bufferedStream->Flush();
+    // The last bytes reach the file here: a file cut short is a failed build, never a compiled menu.
+    if (const int32_t error = bufferedStream->Flush(); error != 0) throw KV_X(kDomainFile, error);
     writtenLength = bufferedStream->GetWritePos();
     if (mapStream) mapStream->SetPieces({uint64_t(writtenLength)});
     written = OutputPath();

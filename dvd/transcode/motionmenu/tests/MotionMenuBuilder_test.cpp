@@ -454,6 +454,36 @@ TEST_F(MotionBuilder, NamesThatLeaveTheMenusFolderAreRefused) {
     }
 }
 
+// A drive that fills up as the last bytes of the menu's file are written: the build fails with the
+// file's error and the menu is not marked compiled over a cut-off file.
+TEST_F(MotionBuilder, AFileThatCannotBeWrittenToItsEndIsNotAFinishedMenu) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    // A first build gives the size of the file (the build is the same each time).
+    RunToDone(Prepared());
+    const std::filesystem::path made = Host() / "Sources" / "Menus" / "Video_P_SF.mpg";
+    const uint64_t size = std::filesystem::file_size(made);
+    uint64_t used = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+        if (entry.is_regular_file()) used += entry.file_size();
+    // The next build removes the file first; the drive then has room for all of it but its last byte.
+    win32::DriveConfig full = Config();
+    full.capacityBytes = used - 1;
+    ASSERT_TRUE(win32::MapDrive('T', full));
+    MotionMenuBuilder& builder = Prepared();
+    MenuCore::MenuEditor live = LiveMenu();
+    testing::internal::CaptureStdout();
+    const std::string raised =
+        pipestest::Raised([&] { StepUntil(builder, [&] { return builder.IsDone(); }); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(raised, "KV_X MFer -16006");
+    EXPECT_LT(std::filesystem::file_size(made), size);
+    EXPECT_FALSE(builder.IsDone());
+    EXPECT_FALSE(live.GetCompiled());
+    EXPECT_EQ(LiveStreamCount(), 0u);
+    EXPECT_EQ(pipestest::Raised([&] { builder.StopCurrent(); }), "no error");
+    EXPECT_FALSE(live.GetCompiled());
+}
+
 TEST_F(MotionBuilder, ErrorsOfTheBuild) {
     {
         // No plug-in registry.
