@@ -360,7 +360,14 @@ void MotionMenuBuilder::Finish() {
 
 void MotionMenuBuilder::AbortBuild(bool rebuild) {
     if (current) current->Abort();
-    if (encoder) encoder->Stop();
+    if (encoder) {
+        // The build is abandoned: an encoder that cannot hand on its last output (a full drive) must
+        // not keep the chain alive, or no later Select or StopCurrent could clean up.
+        try {
+            encoder->Stop();
+        } catch (const KV_X&) {
+        }
+    }
     DeleteChain();
     std::printf("Building Motion Menu Aborted!\n");
     if (rebuild && current) {

@@ -484,6 +484,35 @@ TEST_F(MotionBuilder, AFileThatCannotBeWrittenToItsEndIsNotAFinishedMenu) {
     EXPECT_FALSE(live.GetCompiled());
 }
 
+// A drive that fills up while the menu is encoded: the step fails with the write's error, and the
+// abandoned build is cleaned up by StopCurrent, after which the menu can be selected again.
+TEST_F(MotionBuilder, AStopAfterAFailedWriteCleansUp) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    MotionMenuBuilder& builder = Prepared();
+    MenuCore::MenuEditor live = LiveMenu();
+    uint64_t used = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+        if (entry.is_regular_file()) used += entry.file_size();
+    win32::DriveConfig full = Config();
+    full.capacityBytes = used + 4096;
+    ASSERT_TRUE(win32::MapDrive('T', full));
+    testing::internal::CaptureStdout();
+    const std::string raised =
+        pipestest::Raised([&] { StepUntil(builder, [&] { return builder.IsDone(); }); });
+    const std::string stopRaised = pipestest::Raised([&] { builder.StopCurrent(); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(raised, "KV_X DVer -16006");
+    EXPECT_EQ(stopRaised, "no error");
+    EXPECT_EQ(builder.current, nullptr);
+    EXPECT_EQ(builder.encoder, nullptr);
+    EXPECT_FALSE(live.GetCompiled());
+    // With room on the drive again the same menu builds.
+    ASSERT_TRUE(win32::MapDrive('T', Config()));
+    builder.Select(menuProject_->editor.GetPGCByName("P"), live);
+    RunToDone(builder);
+    EXPECT_TRUE(live.GetCompiled());
+}
+
 TEST_F(MotionBuilder, ErrorsOfTheBuild) {
     {
         // No plug-in registry.
