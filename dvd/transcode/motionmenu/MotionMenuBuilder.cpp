@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
 #include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
@@ -36,6 +37,8 @@ constexpr int32_t kBufferBytes = 65536;
 constexpr int32_t kUserCancel = -19012;
 // A refused encoder: the plug-in cannot encode this menu.
 constexpr int32_t kEncoderRefused = 5;
+// The file layer's parameter error: an output name that is not one plain file name.
+constexpr int32_t kBadFileName = -16071;
 
 int32_t g_selectLock = 0;
 int32_t g_stopLock = 0;
@@ -200,16 +203,22 @@ void MotionMenuBuilder::Forget(const std::string& name) {
 }
 
 FileSpec MotionMenuBuilder::OutputPath() const {
+    std::string folder;
+    std::string fileName;
     if (current && current->projectCopyEditor) {
         // Named after the copy's PGC and session-file entry, which carry the live project's names.
-        const std::string fileName =
+        folder = ProjectFolders::Menus(*current->projectCopyEditor).GetPath();
+        fileName =
             "Video_" + current->GetPGC().GetName() + "_" + current->CopySessionFile().GetName() + ".mpg";
-        return FileSpec(
-            JoinPath(ProjectFolders::Menus(*current->projectCopyEditor).GetPath(), fileName).c_str());
+    } else {
+        folder = project.menusFolder.GetPath();
+        fileName = "Video_" + (current ? current->GetMenuName() : std::string()) + "_" +
+                   project.sessionFileName + ".mpg";
     }
-    const std::string fileName = "Video_" + (current ? current->GetMenuName() : std::string()) + "_" +
-                                 project.sessionFileName + ".mpg";
-    return FileSpec(JoinPath(project.menusFolder.GetPath(), fileName).c_str());
+    // The names come from the project: one with a separator or a drive would place (and replace) the
+    // file outside the "Menus" folder.
+    if (!IsPlainPathComponent(fileName)) ThrowFileErrorForPath(kBadFileName, folder + "\\" + fileName);
+    return FileSpec(JoinPath(folder, fileName).c_str());
 }
 
 Stream::SessionFileEditor MotionMenuBuilder::FreshSession() {
@@ -330,7 +339,8 @@ void MotionMenuBuilder::EncodeStep() {
 void MotionMenuBuilder::Finish() {
     current->Stop();
     encoder->Stop();
-    (void)bufferedStream->Flush();
+    // The last bytes reach the file here: a file cut short is a failed build, never a compiled menu.
+    if (const int32_t error = bufferedStream->Flush(); error != 0) throw KV_X(kDomainFile, error);
     writtenLength = bufferedStream->GetWritePos();
     if (mapStream) mapStream->SetPieces({uint64_t(writtenLength)});
     written = OutputPath();
@@ -350,7 +360,14 @@ void MotionMenuBuilder::Finish() {
 
 void MotionMenuBuilder::AbortBuild(bool rebuild) {
     if (current) current->Abort();
-    if (encoder) encoder->Stop();
+    if (encoder) {
+        // The build is abandoned: an encoder that cannot hand on its last output (a full drive) must
+        // not keep the chain alive, or no later Select or StopCurrent could clean up.
+        try {
+            encoder->Stop();
+        } catch (const KV_X&) {
+        }
+    }
     DeleteChain();
     std::printf("Building Motion Menu Aborted!\n");
     if (rebuild && current) {

@@ -412,6 +412,107 @@ TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
     }
 }
 
+// The output name is made of the project's PGC and session-file names: a name that would place or
+// replace the file outside the project's "Menus" folder is refused before anything is removed or
+// written, and the menu stays not compiled.
+TEST_F(MotionBuilder, NamesThatLeaveTheMenusFolderAreRefused) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    struct Case {
+        const char* pgc;
+        const char* sessionFile;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"x\\..\\..\\..\\x", "SF", "FileError -16071 [T:\\Sources\\Menus\\Video_x\\..\\..\\..\\x_SF.mpg]"},
+        {"a/b", "SF", "FileError -16071 [T:\\Sources\\Menus\\Video_a/b_SF.mpg]"},
+        {"C:x", "SF", "FileError -16071 [T:\\Sources\\Menus\\Video_C:x_SF.mpg]"},
+        {"P", "..\\..\\..\\y", "FileError -16071 [T:\\Sources\\Menus\\Video_P_..\\..\\..\\y.mpg]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raised);
+        // The files the refused names point at (T:\\x_SF.mpg and T:\\y.mpg): they must stay as they were.
+        MakeHostFile("x_SF.mpg", "kept");
+        MakeHostFile("y.mpg", "kept");
+        MotionMenuBuilder& builder = Prepared();
+        MenuCore::MenuEditor live = LiveMenu();
+        menuProject_->editor.GetPGCByName("P").GetNode()->Rename(c.pgc);
+        menuProject_->editor.GetSessionFileByName("SF").GetNode()->Rename(c.sessionFile);
+        EXPECT_EQ(pipestest::Raised([&] { builder.Step(); }), c.raised);
+        EXPECT_FALSE(builder.IsDone());
+        builder.StopCurrent();
+        EXPECT_FALSE(live.GetCompiled());
+        for (const char* kept : {"x_SF.mpg", "y.mpg"}) {
+            std::ifstream in(Host() / kept);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << kept;
+        }
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+            if (entry.path().extension() == ".mpg" && entry.path().filename() != "moving.mpg" &&
+                entry.path().filename() != "x_SF.mpg" && entry.path().filename() != "y.mpg")
+                written.push_back(entry.path().string());
+        EXPECT_TRUE(written.empty()) << written.front();
+    }
+}
+
+// A drive that fills up as the last bytes of the menu's file are written: the build fails with the
+// file's error and the menu is not marked compiled over a cut-off file.
+TEST_F(MotionBuilder, AFileThatCannotBeWrittenToItsEndIsNotAFinishedMenu) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    // A first build gives the size of the file (the build is the same each time).
+    RunToDone(Prepared());
+    const std::filesystem::path made = Host() / "Sources" / "Menus" / "Video_P_SF.mpg";
+    const uint64_t size = std::filesystem::file_size(made);
+    uint64_t used = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+        if (entry.is_regular_file()) used += entry.file_size();
+    // The next build removes the file first; the drive then has room for all of it but its last byte.
+    win32::DriveConfig full = Config();
+    full.capacityBytes = used - 1;
+    ASSERT_TRUE(win32::MapDrive('T', full));
+    MotionMenuBuilder& builder = Prepared();
+    MenuCore::MenuEditor live = LiveMenu();
+    testing::internal::CaptureStdout();
+    const std::string raised =
+        pipestest::Raised([&] { StepUntil(builder, [&] { return builder.IsDone(); }); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(raised, "KV_X MFer -16006");
+    EXPECT_LT(std::filesystem::file_size(made), size);
+    EXPECT_FALSE(builder.IsDone());
+    EXPECT_FALSE(live.GetCompiled());
+    EXPECT_EQ(LiveStreamCount(), 0u);
+    EXPECT_EQ(pipestest::Raised([&] { builder.StopCurrent(); }), "no error");
+    EXPECT_FALSE(live.GetCompiled());
+}
+
+// A drive that fills up while the menu is encoded: the step fails with the write's error, and the
+// abandoned build is cleaned up by StopCurrent, after which the menu can be selected again.
+TEST_F(MotionBuilder, AStopAfterAFailedWriteCleansUp) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    MotionMenuBuilder& builder = Prepared();
+    MenuCore::MenuEditor live = LiveMenu();
+    uint64_t used = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+        if (entry.is_regular_file()) used += entry.file_size();
+    win32::DriveConfig full = Config();
+    full.capacityBytes = used + 4096;
+    ASSERT_TRUE(win32::MapDrive('T', full));
+    testing::internal::CaptureStdout();
+    const std::string raised =
+        pipestest::Raised([&] { StepUntil(builder, [&] { return builder.IsDone(); }); });
+    const std::string stopRaised = pipestest::Raised([&] { builder.StopCurrent(); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(raised, "KV_X DVer -16006");
+    EXPECT_EQ(stopRaised, "no error");
+    EXPECT_EQ(builder.current, nullptr);
+    EXPECT_EQ(builder.encoder, nullptr);
+    EXPECT_FALSE(live.GetCompiled());
+    // With room on the drive again the same menu builds.
+    ASSERT_TRUE(win32::MapDrive('T', Config()));
+    builder.Select(menuProject_->editor.GetPGCByName("P"), live);
+    RunToDone(builder);
+    EXPECT_TRUE(live.GetCompiled());
+}
+
 TEST_F(MotionBuilder, ErrorsOfTheBuild) {
     {
         // No plug-in registry.
