@@ -18,6 +18,7 @@
 
 #include "bench/BenchDrive.h"
 #include "bench/BenchShell.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/transcode/motionmenu/MotionMenuBuilder.h"

@@ -11,6 +11,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/SRPArray.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"

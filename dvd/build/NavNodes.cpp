@@ -7,6 +7,7 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -4,17 +4,40 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/files/FileRef.h"
-#include "dvd/files/FileSpec.h"
-#include "dvd/files/FrameCache.h"
-#include "dvd/model/DREditorCache.h"
-#include "dvd/model/EditorShells.h"
-#include "dvd/model/PGCEditor.h"
 #include "dvd/model/ProjectRootSchemas.h"
-#include "dvd/model/SessionFileEditors.h"
-#include "dvd/schemas/image/ImageEditors.h"
 
+// The editors the getters return by value: a caller that uses one includes its header.
+class AMGEditor;
+class AOSEditor;
+class CMDEditor;
+class DREditorCache;
+class DROverViewEditor;
+class FadeSet;
+class FileRef;
+class FileSpec;
+class GlobalPaletteArray;
+class HistoryEditor;
+class MMenuEncParmsEditor;
+class PaletteEditor;
+class PGCArray;
+class PGCEditor;
+class RemoteCommandEditor;
 class SessionFileMgrCache;
+class SFEditor;
+class SFSet;
+class StreamAttributesEditor;
+class StreamRefEditor;
+class SVCDEditor;
+class TesmarCacheEditor;
+class TranscodeParamsEditor;
+class VMGEditor;
+class VolInfoEditor;
+class VTSArray;
+class VTSEditor;
+struct ChangeMark;
+namespace Image {
+class ImageScript;
+} // namespace Image
 
 // The editor of a project's root node ("DR"). A view like every editor: any number may exist over
 // one root, and none owns it. What is not saved with the tree (file locations, the saved mark, the

@@ -1,8 +1,10 @@
 // The project root's navigation queries: title and search-pointer numbers, domain attributes, copyright.
 #include <string>
 
+#include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/LUArray.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SRPArray.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/VMGEditor.h"

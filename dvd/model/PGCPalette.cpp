@@ -1,5 +1,6 @@
 // A program chain's palette entries: read from the global palette or its own, and written to its own.
 #include "dvd/model/ColorPaletteEditor.h"
+#include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -22,6 +22,7 @@
 #include "dvd/session/CommandLinks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

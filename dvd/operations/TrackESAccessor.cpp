@@ -21,6 +21,7 @@
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/StreamParamManagers.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/VideoAccessUnit.h"

@@ -12,6 +12,7 @@
 #include "dvd/ifo/CommandTables.h"
 #include "dvd/ifo/PGCInfo.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/TTEditor.h"
 #include "dvd/operations/PGCError.h"
 #include "dvd/operations/PlaybackTime.h"
 

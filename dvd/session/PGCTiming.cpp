@@ -8,6 +8,7 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCStreamInfo.h"
 #include "dvd/model/RootLookup.h"

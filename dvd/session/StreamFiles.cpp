@@ -10,6 +10,8 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/DREditorCache.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SegmentEditor.h"

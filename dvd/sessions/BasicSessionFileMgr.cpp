@@ -7,8 +7,11 @@
 #include <utility>
 
 #include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/sessions/StreamParamManagers.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "dvd/model/DREditor.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
-#include "dvd/sessions/StreamParamManagers.h"
-#include "dvd/streams/DVDBaseSession.h"
-#include "dvd/streams/DVDStream.h"
-#include "dvd/streams/VideoAccessUnit.h"
+
+class CStreamParamInfoBase;
+class DREditor;
+class DVDSession;
+class DVDStream;
+class SFEditor;
+struct VideoAccessUnit;
 
 // Every stage that reads a stream of a project goes through one of these. A manager holds the
 // project's cache entry of its session file (counted in the entry's usage count while it does),

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 
 std::optional<StreamVideoFacts> LoadStreamVideoFacts(DREditor& root, const std::string& sfRef,
                                                      uint32_t streamID) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/tree/undo/TreeCache.h"
 
 class DVDSession;

@@ -7,6 +7,7 @@
 
 #include "dvd/build/TitlePlan.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

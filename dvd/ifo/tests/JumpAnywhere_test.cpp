@@ -14,6 +14,7 @@
 #include "dvd/ifo/tests/CompilerProject.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"

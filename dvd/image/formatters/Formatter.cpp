@@ -15,6 +15,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/FrameCache.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/ImageFeedBack.h"

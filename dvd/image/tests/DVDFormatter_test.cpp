@@ -21,6 +21,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/rt_stream.h"

@@ -23,6 +23,7 @@
 #include "dvd/image/targets/PhysicalTarget.h"
 #include "dvd/image/tests/ImagerScriptDoc.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/ThreadedStreams.h"
 #include "dvd/platform/system/Status.h"

@@ -8,6 +8,7 @@
 
 #include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/TextDataEditor.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/vocabulary/AudioManagerKeys.h"
 #include "dvd/vocabulary/AudioStillVideoKeys.h"

@@ -11,6 +11,8 @@
 
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/PGCControlEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/ProgramChainSchemas.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTreeKey.h"

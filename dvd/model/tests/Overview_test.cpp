@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "dvd/model/FadeEditors.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
 

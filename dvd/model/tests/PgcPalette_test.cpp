@@ -6,6 +6,7 @@
 
 #include "RootTestSupport.h"
 #include "dvd/model/ColorPaletteEditor.h"
+#include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -6,9 +6,20 @@
 #include <typeinfo>
 #include <vector>
 
+#include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/CMDEditor.h"
+#include "dvd/model/FadeEditors.h"
+#include "dvd/model/HistoryEditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SmallEditors.h"
+#include "dvd/model/TTEditor.h"
 #include "dvd/model/TextDataEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/model/VTSEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 

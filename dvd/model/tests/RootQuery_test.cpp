@@ -5,6 +5,7 @@
 
 #include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/VMGEditor.h"

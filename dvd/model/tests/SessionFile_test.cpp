@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/DREditorCache.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
 #include "dvd/tree/AVTreeKey.h"

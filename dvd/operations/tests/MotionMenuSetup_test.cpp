@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"

@@ -22,8 +22,10 @@
 #include "dvd/operations/tests/TrackSegments.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
+#include "dvd/sessions/StreamParamManagers.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/editors/FieldEditor.h"
 

@@ -8,6 +8,7 @@
 
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/tests/TableBuilderProject.h"
 

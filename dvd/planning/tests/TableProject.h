@@ -20,6 +20,7 @@
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 
 namespace tableproject {

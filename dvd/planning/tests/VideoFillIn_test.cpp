@@ -8,6 +8,7 @@
 
 #include "dvd/ifo/tests/StillEncoderDouble.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/planning/VideoFillIn.h"

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "dvd/planning/TimeRanges.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // bitmaps, and drawn.
 #include "dvd/preview/compositor/CompositorCache.h"
 
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SessionFileEditors.h"

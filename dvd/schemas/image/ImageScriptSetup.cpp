@@ -2,7 +2,9 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/VMGEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"

@@ -10,6 +10,8 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"

@@ -7,6 +7,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/session/PGCTiming.h"

@@ -13,6 +13,8 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/streams/tests/StreamTestSupport.h"

@@ -8,6 +8,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"

@@ -14,6 +14,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dvd/model/BuildHooks.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCStreamInfo.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

@@ -12,7 +12,11 @@
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDBaseSession.h"
+#include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"

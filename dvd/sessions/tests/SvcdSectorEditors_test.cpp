@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/SvcdEditors.h"
 #include "dvd/sessions/SectorEditors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeText.h"

@@ -12,6 +12,7 @@
 #include "dvd/files/PathText.h"
 #include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/FileStreams.h"

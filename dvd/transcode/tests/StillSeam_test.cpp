@@ -10,6 +10,7 @@
 
 #include "dvd/ifo/StillFormats.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/planning/VideoFillIn.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"

@@ -9,6 +9,7 @@
 #include "dvd/platform/streams/MultiSession.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
+#include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

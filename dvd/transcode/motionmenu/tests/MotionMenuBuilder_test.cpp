@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
