@@ -490,8 +490,21 @@ void RebaseVobScrs(VOBSNode& vobs) {
         if (nav == nullptr || nav->PackCount() == 0)
             ThrowDVDErrMsg(-1, "Internal error: no NAV PACKs in VOB.");
         const int64_t first = nav->Begin().SCR();
+        // The stored SCRs stay relative to their stream's access-unit list, whose start time also carries
+        // every PTS and DTS: moving the start times moves each pack together with the units it carries,
+        // and the VOB's offset moves its cell and VOBU times (the NAV packs' presentation times) with them.
+        std::vector<AUList*> lists;
+        for (const KeyIndexPair& key : vob->AULists().Keys())
+            lists.push_back(vob->AULists().Find(key.kind, key.number));
         for (auto& [key, list] : vob->PackLists())
-            for (int64_t& scr : list->SCRs()) scr -= first;
+            if (std::find(lists.begin(), lists.end(), &list->AUs()) == lists.end())
+                ThrowDVDErrMsg(-1, "Internal error: a stream of the VOB has no unit list.");
+        for (AUList* list : lists) list->SetStartTime(list->StartTime() - first);
+        vob->SetTimeOffset(vob->GetTimeOffset() - first);
+        for (CVobuNode* vobu : VobusOf(*vob)) {
+            vobu->SpanStart -= first;
+            vobu->SpanEnd -= first;
+        }
     }
 }
 
