@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -61,6 +62,20 @@ protected:
                 AuthorQuoted(source) + " 2>&1",
             &status);
         ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream";
+        // PAL, 16:9, LPCM: ffmpeg's DVD target with B pictures and open GOPs.
+        outsidetool::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+                "-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i "
+                "anoisesrc=seed=7:sample_rate=48000:amplitude=0.3 -t 10 -threads 1 -target pal-dvd "
+                "-aspect 16:9 -c:a pcm_s16be -slices 1 " +
+                AuthorQuoted(folder_ / "pal.mpg") + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << "ffmpeg could not make the PAL program stream";
+        const std::string pal =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "pal.mpg") + " " +
+                                 AuthorQuoted(folder_ / "pal") + " 2>&1",
+                             &status);
+        ASSERT_EQ(status, 0) << pal;
         for (const char* out : {"first", "second"}) {
             printed_ = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " +
                                             AuthorQuoted(folder_ / out) + " 2>&1",
@@ -235,6 +250,118 @@ void PlayWithDvdNav(const fs::path& volume, uintmax_t vobSectors) {
     EXPECT_TRUE(titleSeen);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(uintmax_t(blocks), vobSectors);
+}
+
+// The pack's SCR (27 MHz) from its header.
+int64_t AuthorPackSCR(const uint8_t* p) {
+    const int64_t base = int64_t((p[4] >> 3) & 7) << 30 | int64_t(p[4] & 3) << 28 | int64_t(p[5]) << 20 |
+                         int64_t(p[6] >> 3) << 15 | int64_t(p[6] & 3) << 13 | int64_t(p[7]) << 5 |
+                         (p[8] >> 3);
+    return base * 300 + ((p[8] & 3) << 7 | p[9] >> 1);
+}
+
+int64_t AuthorTimeStamp(const uint8_t* p) { // 27 MHz
+    return (int64_t((p[0] >> 1) & 7) << 30 | int64_t(p[1]) << 22 | int64_t(p[2] >> 1) << 15 |
+            int64_t(p[3]) << 7 | (p[4] >> 1)) *
+           300;
+}
+
+std::size_t AuthorFind(const uint8_t* p, std::size_t from, std::size_t end,
+                       std::initializer_list<uint8_t> codes) {
+    for (std::size_t i = from; i + 4 <= end; ++i)
+        if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 &&
+            std::find(codes.begin(), codes.end(), p[i + 3]) != codes.end())
+            return i;
+    return end;
+}
+
+// What a player that paces its input by SCR gets from one title VOB file: every access unit a pack starts
+// has arrived, up to its last byte in the pack (the SCR plus the transfer at the pack's multiplex rate), by
+// its decoding time (else its presentation time); every NAV pack comes no later than its VOBU's start,
+// names the ends of the VOBU's first three reference pictures, and its VOBU starts at the presentation time
+// of the first picture it shows.
+void ExpectPlayerTiming(const fs::path& file) {
+    const std::vector<uint8_t> vob = mpegoutside::ReadFile(file.string());
+    ASSERT_EQ(vob.size() % kAuthorSector, 0u);
+    int timed = 0;
+    int vobus = 0;
+    int64_t vobuStart = -1;  // VOBU_S_PTM of the current VOBU (27 MHz)
+    int64_t firstShown = -1; // the smallest picture PTS of the current VOBU
+    auto closeVOBU = [&] {
+        if (vobuStart >= 0) EXPECT_EQ(firstShown, vobuStart) << "VOBU " << vobus;
+    };
+    for (std::size_t at = 0; at < vob.size(); at += kAuthorSector) {
+        const uint8_t* p = vob.data() + at;
+        const std::size_t lbn = at / kAuthorSector;
+        ASSERT_EQ(p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA, true) << lbn;
+        const int64_t scr = AuthorPackSCR(p);
+        const double rate = double((p[10] << 14) | (p[11] << 6) | (p[12] >> 2)) * 50.0; // bytes a second
+        std::size_t q = 14 + (p[13] & 7);
+        if (p[q + 3] == 0xBB) {
+            closeVOBU();
+            pci_t pci{};
+            dsi_t dsi{};
+            navRead_PCI(&pci, const_cast<uint8_t*>(p) + kAuthorPCIOffset);
+            navRead_DSI(&dsi, const_cast<uint8_t*>(p) + kAuthorDSIOffset);
+            SCOPED_TRACE("NAV pack at " + std::to_string(lbn));
+            EXPECT_LE(int64_t(dsi.dsi_gi.nv_pck_scr), int64_t(pci.pci_gi.vobu_s_ptm));
+            EXPECT_EQ(int64_t(dsi.dsi_gi.nv_pck_scr) * 300, scr / 300 * 300);
+            EXPECT_GT(dsi.dsi_gi.vobu_1stref_ea, 0u);
+            EXPECT_GT(dsi.dsi_gi.vobu_2ndref_ea, dsi.dsi_gi.vobu_1stref_ea);
+            EXPECT_GT(dsi.dsi_gi.vobu_3rdref_ea, dsi.dsi_gi.vobu_2ndref_ea);
+            EXPECT_LE(dsi.dsi_gi.vobu_3rdref_ea, dsi.dsi_gi.vobu_ea);
+            vobuStart = int64_t(pci.pci_gi.vobu_s_ptm) * 300;
+            firstShown = -1;
+            ++vobus;
+            continue;
+        }
+        const uint8_t id = p[q + 3];
+        const std::size_t end = q + 6 + (p[q + 4] << 8 | p[q + 5]);
+        ASSERT_LE(end, kAuthorSector) << lbn;
+        if ((p[q + 7] & 0x80) == 0) continue;
+        const int64_t pts = AuthorTimeStamp(p + q + 9);
+        const int64_t due = (p[q + 7] & 0x40) != 0 ? AuthorTimeStamp(p + q + 14) : pts;
+        const std::size_t data = q + 9 + p[q + 8];
+        std::size_t last = end; // one past the first unit's last byte in the pack
+        if (id == 0xE0) {
+            const std::size_t picture = AuthorFind(p, data, end, {0x00});
+            last = AuthorFind(p, picture + 4, end, {0x00, 0xB3, 0xB7});
+            if (firstShown < 0 || pts < firstShown) firstShown = pts;
+        } else if (id == 0xBD) {
+            const uint8_t sub = p[data];
+            const std::size_t pointerEnd = data + 3; // last byte of the first-unit pointer
+            const std::size_t first = pointerEnd + (p[data + 2] << 8 | p[data + 3]);
+            if ((sub & 0xF8) == 0x80) { // AC-3: the unit runs to the next syncword
+                last = end;
+                for (std::size_t i = first + 2; i + 1 < end; ++i)
+                    if (p[i] == 0x0B && p[i + 1] == 0x77) {
+                        last = i;
+                        break;
+                    }
+            } else if ((sub & 0xF8) == 0xA0) { // LPCM: frames of 1/600 s, sized by the header
+                const uint8_t format = p[data + 5];
+                const std::size_t bits = 16 + 4 * std::size_t(format >> 6);
+                const std::size_t rate = (format & 0x30) != 0 ? 96000 : 48000;
+                last = std::min(end, first + rate / 600 * (std::size_t(format & 7) + 1) * bits / 8);
+            }
+        }
+        const auto arrival = int64_t(double(last) / rate * 27000000.0);
+        EXPECT_LE(scr + arrival, due) << "pack " << lbn << " stream " << int(id) << " late by "
+                                      << double(scr + arrival - due) / 27000.0 << " ms";
+        ++timed;
+    }
+    closeVOBU();
+    EXPECT_GT(vobus, 10);
+    EXPECT_GT(timed, 250);
+}
+
+TEST_F(AuthorDVD, PacksArriveInTimeAndNavigationPacksNameTheirPictures) {
+    {
+        SCOPED_TRACE("NTSC, AC-3");
+        ExpectPlayerTiming(VideoTS() / "VTS_01_1.VOB");
+    }
+    SCOPED_TRACE("PAL, LPCM");
+    ExpectPlayerTiming(folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB");
 }
 
 TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
