@@ -120,6 +120,24 @@ TEST(MuxDriver, PacksArriveBeforeTheUnitsTheyStartAreDecoded) {
     EXPECT_GT(timed, 200);
 }
 
+// The sequence end code that ends the video of VOBU 1 and that of VOBU 2 (the VOB's last): the VOBUs whose
+// packs carry them, and only those, report a sequence end at the end of their pictures.
+TEST(MuxDriver, VOBUsEndingWithASequenceEndCodeSayWhen) {
+    PlannerVOB p(3, 27000000);
+    std::vector<HandUnit> video = MuxVideoWithB(3);
+    video[49].sequenceEnd = true;
+    video.back().sequenceEnd = true;
+    p.AddStream(kStreamNAV, 0, EvenUnits(3, kNavAccessUnitBytes, 27000000));
+    p.AddStream(kStreamVideo, 0, video);
+    for (size_t i = 0; i < 3; ++i) p.VOBU(i).VidPlayTime = 27000000 - kFrameTicks * int64_t(i);
+    MultiplexTitleSet(p.set, Tickler(), true);
+    const bool ends[] = {false, true, true};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.VOBU(i).SeqEnd, ends[i]) << i;
+        EXPECT_EQ(p.VOBU(i).SeqEndOffset, ends[i] ? uint32_t(27000000 - kFrameTicks * int64_t(i)) : 0u) << i;
+    }
+}
+
 TEST(MuxDriver, PlanningOnlyLeavesSCRsUnset) {
     PlannerVOB p(2, 27000000);
     AddMuxStreams(p, 2);
