@@ -51,6 +51,8 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
+#include "dvd/vocabulary/ImageBuilderMessages.h"
+#include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {
@@ -66,6 +68,8 @@ constexpr uint32_t kProgramStreamFile = 6;
 // Track types of a program chain.
 constexpr int32_t kVideoTrack = 1;
 constexpr int32_t kAudioTrack = 2;
+// The formatter's question before it deletes a VIDEO_TS folder it finds in the target.
+constexpr int32_t kExistingFolderQuestion = -27316;
 
 bool MapFolder(char letter, const std::filesystem::path& folder, const char* label) {
     win32::DriveConfig drive;
@@ -253,6 +257,18 @@ std::string Author(const std::string& sourceName) {
     return WriteImage(project);
 }
 
+// The caller named the output folder: when the formatter asks whether a VIDEO_TS folder already there
+// may be deleted, the answer is OK, so that a second run replaces the first. Every other question keeps
+// the box's own answer (Cancel).
+void AnswerExistingFolderQuestion() {
+    std::string question;
+    for (const TesmarMessage& record : ImageBuilderMessages::kImageBuilderMessages)
+        if (record.GetCode() == kExistingFolderQuestion) question = record.GetDefaultText();
+    win32::SetMessageBoxObserver([question](const win32::MessageBoxCall& box) {
+        if (!question.empty() && box.text.rfind(question, 0) == 0) win32::QueueMessageBoxAnswer(win32::kIdOk);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -272,6 +288,7 @@ int main(int argc, char** argv) {
         !MapFolder(kOutputDrive, output, "OUTPUT"))
         return 1;
     InstallWindowsFileSystems();
+    AnswerExistingFolderQuestion();
     std::string image;
     try {
         image = Author(source.filename().string());

@@ -158,6 +158,21 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     }
 }
 
+TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
+    // The PAL volume again into its own folder: the formatter's question about the VIDEO_TS folder there is
+    // answered as the caller that named the folder would, and the rebuild replaces it byte for byte.
+    const fs::path vob = folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    const std::vector<uint8_t> before = mpegoutside::ReadFile(vob.string());
+    int status = 0;
+    const std::string said =
+        outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "pal.mpg") + " " +
+                             AuthorQuoted(folder_ / "pal") + " 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find("User cancel"), std::string::npos) << said;
+    EXPECT_EQ(mpegoutside::ReadFile(vob.string()), before);
+}
+
 TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheFolderInItsPlace) {
     // A folder where the image file goes: the file target cannot open it.
     const fs::path out = folder_ / "blocked";
