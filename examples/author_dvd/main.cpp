@@ -12,6 +12,8 @@
 // through drive S: (the source's folder) and drive O: (the output folder). Prints the image's progress as
 // lines starting "image: ", then the VIDEO_TS folder and, as the last line, the image file. On an engine
 // error prints its message and exits with 1; an image whose build failed is removed.
+#include <iconv.h>
+
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -53,6 +55,7 @@
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {
@@ -257,6 +260,26 @@ std::string Author(const std::string& sourceName) {
     return WriteImage(project);
 }
 
+// The engine takes file names in the ANSI code page, the host gives them in UTF-8: the name as the engine
+// reads it, false when the code page lacks one of its characters.
+bool EngineName(const std::string& host, std::string& out) {
+    const std::string page = "CP" + std::to_string(win32::GetACP());
+    iconv_t convert = iconv_open(page.c_str(), "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = host;
+    std::string result(host.size() * 2 + 4, '\0');
+    char* from = in.data();
+    std::size_t left = in.size();
+    char* to = result.data();
+    std::size_t room = result.size();
+    const bool whole = iconv(convert, &from, &left, &to, &room) != std::size_t(-1) && left == 0;
+    iconv_close(convert);
+    if (!whole) return false;
+    result.resize(result.size() - room);
+    out = result;
+    return true;
+}
+
 // The caller named the output folder: when the formatter asks whether a VIDEO_TS folder already there
 // may be deleted, the answer is OK, so that a second run replaces the first. Every other question keeps
 // the box's own answer (Cancel).
@@ -289,9 +312,15 @@ int main(int argc, char** argv) {
         return 1;
     InstallWindowsFileSystems();
     AnswerExistingFolderQuestion();
+    std::string name;
+    if (!EngineName(source.filename().string(), name)) {
+        std::cerr << "author_dvd: the file name " << source.filename().string()
+                  << " has characters the engine's code page lacks\n";
+        return 1;
+    }
     std::string image;
     try {
-        image = Author(source.filename().string());
+        image = Author(name);
     } catch (const FileError& e) {
         std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ") " << e.GetPath() << '\n';
         return 1;

@@ -173,6 +173,34 @@ TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
     EXPECT_EQ(mpegoutside::ReadFile(vob.string()), before);
 }
 
+TEST_F(AuthorDVD, ASourceNamedWithCharactersBeyondASCIIOpens) {
+    // The engine reads names in its code page: "é" is in it and authors as the plain name does; a name the
+    // code page cannot carry is refused before anything is written.
+    struct Case {
+        const char* name;
+        int exit;
+    };
+    for (const Case& c : {Case{"\u00e9.mpg", 0}, Case{"\u65e5\u672c.mpg", 1}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = folder_ / c.name;
+        fs::copy_file(folder_ / "sample.mpg", source, fs::copy_options::overwrite_existing);
+        const fs::path out = folder_ / (std::string("named-") + std::to_string(c.exit));
+        int status = 0;
+        const std::string said = outsidetool::Run(
+            std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " + AuthorQuoted(out) + " 2>&1",
+            &status);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), c.exit) << said;
+        if (c.exit == 0) {
+            EXPECT_EQ(mpegoutside::ReadFile((out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB").string()),
+                      mpegoutside::ReadFile((VideoTS() / "VTS_01_1.VOB").string()));
+        } else {
+            EXPECT_NE(said.find("has characters the engine's code page lacks"), std::string::npos) << said;
+            EXPECT_FALSE(fs::exists(out / "DVDVolume"));
+        }
+    }
+}
+
 TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheFolderInItsPlace) {
     // A folder where the image file goes: the file target cannot open it.
     const fs::path out = folder_ / "blocked";
