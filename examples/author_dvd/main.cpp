@@ -24,6 +24,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/image/Imager.h"
 #include "dvd/image/formatters/DVDFormatter.h"
@@ -71,6 +72,9 @@ constexpr uint32_t kProgramStreamFile = 6;
 // Track types of a program chain.
 constexpr int32_t kVideoTrack = 1;
 constexpr int32_t kAudioTrack = 2;
+// The file-system access layer's result codes.
+constexpr int32_t kFsFirstCode = -16000;
+constexpr int32_t kFsLastCode = -16074;
 // The formatter's question before it deletes a VIDEO_TS folder it finds in the target.
 constexpr int32_t kExistingFolderQuestion = -27316;
 
@@ -260,6 +264,13 @@ std::string Author(const std::string& sourceName) {
     return WriteImage(project);
 }
 
+// ": " and the file-system layer's own text of one of its codes (-16000 to -16074); empty for other codes,
+// whose texts the exception carries itself.
+std::string CodeText(int32_t code) {
+    if (code > kFsFirstCode || code < kFsLastCode) return {};
+    return std::string(": ") + FsErrorName(code);
+}
+
 // The engine takes file names in the ANSI code page, the host gives them in UTF-8: the name as the engine
 // reads it, false when the code page lacks one of its characters.
 bool EngineName(const std::string& host, std::string& out) {
@@ -322,10 +333,11 @@ int main(int argc, char** argv) {
     try {
         image = Author(name);
     } catch (const FileError& e) {
-        std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ") " << e.GetPath() << '\n';
+        std::cerr << "author_dvd: " << e.what() << CodeText(e.GetError()) << " (" << e.GetError() << ") "
+                  << e.GetPath() << '\n';
         return 1;
     } catch (const KV_X& e) {
-        std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ")\n";
+        std::cerr << "author_dvd: " << e.what() << CodeText(e.GetError()) << " (" << e.GetError() << ")\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "author_dvd: " << e.what() << '\n';

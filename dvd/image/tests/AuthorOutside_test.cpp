@@ -140,7 +140,7 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     };
     const Case cases[] = {
         {text, "author_dvd: DVD err (-19011)"},
-        {folder_ / "missing.mpg", "author_dvd: File err (-16019) S:\\missing.mpg"},
+        {folder_ / "missing.mpg", "author_dvd: File err: File not found (-16019) S:\\missing.mpg"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -211,7 +211,8 @@ TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheF
                              AuthorQuoted(out) + " 2>&1",
                          &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
-    EXPECT_NE(said.find("author_dvd: O:\\DVDVolume.iso (-16000)\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("author_dvd: O:\\DVDVolume.iso: Access denied (-16000)\n"), std::string::npos)
+        << said;
     EXPECT_EQ(said.find("image: Build completed successfully."), std::string::npos) << said;
     EXPECT_TRUE(fs::is_directory(out / "DVDVolume.iso"));
 }
