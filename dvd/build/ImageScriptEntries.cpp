@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "dvd/build/BuildErrors.h"
@@ -18,6 +17,7 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace {
 
@@ -28,9 +28,14 @@ constexpr uint32_t kFileTypeBUP = FourCharCode("dVBU");
 constexpr uint32_t kFileCreator = FourCharCode("ZmTq");
 // An original name is compared with its first 256 characters.
 constexpr std::size_t kOriginalNameChars = 256;
-// Suffixes of a title set's twelve additions, after "VTS_nn_".
-constexpr const char* kTitleSetAdditionSuffixes[] = {"0.IFO", "0.BUP", "0.VOB", "1.VOB", "2.VOB", "3.VOB",
-                                                     "4.VOB", "5.VOB", "6.VOB", "7.VOB", "8.VOB", "9.VOB"};
+// A title set's twelve additions: (piece, extension) of VTS_nn_p.ext.
+struct TitleSetAddition {
+    int32_t piece;
+    const char* extension;
+};
+constexpr TitleSetAddition kTitleSetAdditions[] = {{0, "IFO"}, {0, "BUP"}, {0, "VOB"}, {1, "VOB"},
+                                                   {2, "VOB"}, {3, "VOB"}, {4, "VOB"}, {5, "VOB"},
+                                                   {6, "VOB"}, {7, "VOB"}, {8, "VOB"}, {9, "VOB"}};
 
 CVolumeNode& VolumeOfNode(const CDomainNode& node) {
     CVolumeNode* volume = node.Volume();
@@ -198,11 +203,10 @@ void CVTSNode::AddImageAdditions(Image::ImageAdditions& additions) {
     // project), the copyright values from the title set of the node's name.
     const bool css =
         copyrighted && project.GetVTSAt(uint32_t(number - 1)).GetTitleStreamAttributes().GetVideo().GetCss();
-    for (const char* suffix : kTitleSetAdditionSuffixes) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "VTS_%02d_%s", static_cast<int>(number), suffix);
-        const bool isVOB = std::string(suffix).ends_with(".VOB");
-        AppendAddition(additions, name, copyrighted, cgms, css && isVOB);
+    for (const TitleSetAddition& addition : kTitleSetAdditions) {
+        const bool isVOB = std::string(addition.extension) == "VOB";
+        AppendAddition(additions, MakeVIDEOTSFileName(number, addition.piece, addition.extension),
+                       copyrighted, cgms, css && isVOB);
     }
 }
 

@@ -54,6 +54,32 @@ void ClearVobScrs(CVNode& vob) {
         for (int64_t& scr : list->SCRs()) scr = -list->BaseTime();
 }
 
+// A VOBU whose video ends with a sequence end code (the data packer writes one after every unit flagged
+// so, in the pack that carries the unit's last byte) gets the flag and, as its sequence end time, the end
+// of its last picture; its NAV pack reports it.
+void MarkSequenceEnds(CVNode& vob) {
+    PackList* video = vob.FindPackList(KeyIndexPair{kStreamVideo, 0});
+    if (video == nullptr) return;
+    std::vector<uint64_t> ends; // byte offsets just past each unit followed by a sequence end code
+    uint64_t offset = 0;
+    for (AUList::Iterator unit = video->AUs().Begin(); !unit.AtEnd(); ++unit) {
+        offset += uint64_t(unit->Size());
+        if (unit->HasSequenceEnd()) ends.push_back(offset);
+    }
+    if (ends.empty()) return;
+    std::size_t next = 0;
+    uint64_t packed = 0;
+    for (PackCursor pack = video->Begin(); !pack.AtEnd() && next < ends.size(); pack.Next()) {
+        packed += uint64_t(pack.AUBytes());
+        if (packed < ends[next]) continue;
+        if (auto* vobu = dynamic_cast<CVobuNode*>(pack.Entry())) {
+            vobu->SeqEnd = true;
+            vobu->SeqEndOffset = uint32_t(std::max<int64_t>(vobu->VidPlayTime, 0));
+        }
+        while (next < ends.size() && ends[next] <= packed) ++next;
+    }
+}
+
 // The VOBUs of the VOB in order, across its cells.
 std::vector<CVobuNode*> VobusOf(CVNode& vob) {
     std::vector<CVobuNode*> vobus;
@@ -263,6 +289,7 @@ void PlanAllPacks(VOBSNode& vobs, const Tickler& tickler) {
         if (vob.Reused || vob.Streams().empty()) continue;
         const std::vector<KeyIndexPair> streams(vob.Streams().begin(), vob.Streams().end());
         PlanVOBPacks(vob.PackLists(), streams, vob, VOBUIterator(vob, false), planners, parts[i]);
+        MarkSequenceEnds(vob);
         parts[i].Tickle(1.0);
     }
 }
@@ -490,8 +517,21 @@ void RebaseVobScrs(VOBSNode& vobs) {
         if (nav == nullptr || nav->PackCount() == 0)
             ThrowDVDErrMsg(-1, "Internal error: no NAV PACKs in VOB.");
         const int64_t first = nav->Begin().SCR();
+        // The stored SCRs stay relative to their stream's access-unit list, whose start time also carries
+        // every PTS and DTS: moving the start times moves each pack together with the units it carries,
+        // and the VOB's offset moves its cell and VOBU times (the NAV packs' presentation times) with them.
+        std::vector<AUList*> lists;
+        for (const KeyIndexPair& key : vob->AULists().Keys())
+            lists.push_back(vob->AULists().Find(key.kind, key.number));
         for (auto& [key, list] : vob->PackLists())
-            for (int64_t& scr : list->SCRs()) scr -= first;
+            if (std::find(lists.begin(), lists.end(), &list->AUs()) == lists.end())
+                ThrowDVDErrMsg(-1, "Internal error: a stream of the VOB has no unit list.");
+        for (AUList* list : lists) list->SetStartTime(list->StartTime() - first);
+        vob->SetTimeOffset(vob->GetTimeOffset() - first);
+        for (CVobuNode* vobu : VobusOf(*vob)) {
+            vobu->SpanStart -= first;
+            vobu->SpanEnd -= first;
+        }
     }
 }
 

@@ -87,7 +87,7 @@ void NavSyncTracker::OnNavPack(ProgramStreamPackIterator& writer, uint32_t write
         lbnOffset_ = int64_t(writerLbn) - writer.PackIndex();
     }
     navLbn_ = NavLBNOf(vobu);
-    AdvanceLookahead(vobu->StopTime());
+    AdvanceLookahead(vobu->StopTime(), vobu);
 
     for (AudioSlot& slot : audio_) slot.result = TakeResult(slot.table, vobu);
     for (SubpictureSlot& slot : spu_)
@@ -98,13 +98,14 @@ void NavSyncTracker::OnNavPack(ProgramStreamPackIterator& writer, uint32_t write
     }
 }
 
-void NavSyncTracker::AdvanceLookahead(int64_t timeLimit) {
+void NavSyncTracker::AdvanceLookahead(int64_t timeLimit, const ProgramStreamEntry* through) {
     if (!lookahead_) return;
     while (!lookahead_->Done()) {
         PackCursor& pack = lookahead_->Current();
         const CVNode* owner = pack.List().Owner();
         if (owner != nullptr && owner->VOBID() == vobId_) {
-            if (pack.SCR() > timeLimit) return;
+            // The next NAV pack closes the reference ends of `through`, however late it is sent.
+            if (pack.SCR() > timeLimit && (through == nullptr || current_ != through)) return;
             OnLookaheadPack(pack, lookahead_->PackIndex() + lbnOffset_);
         }
         lookahead_->Next();

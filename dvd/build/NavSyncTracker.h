@@ -42,8 +42,10 @@ public:
     // results for that VOBU are taken from the tables. KV_X 'DVer' -1 "Internal error in reference frame
     // calculation." when a reference picture ends at or before the NAV pack.
     void OnNavPack(ProgramStreamPackIterator& writer, uint32_t writerLbn);
-    // Walks the look-ahead over the packs of this VOB up to the first whose SCR exceeds timeLimit.
-    void AdvanceLookahead(int64_t timeLimit);
+    // Walks the look-ahead over the packs of this VOB up to the first whose SCR exceeds timeLimit; with
+    // `through` given, at least past the NAV pack that follows that VOBU's own (or to the end), so that
+    // the VOBU's reference ends are known when its NAV pack is written.
+    void AdvanceLookahead(int64_t timeLimit, const ProgramStreamEntry* through = nullptr);
     // The access-unit numbers of the next three reference pictures from the look-ahead's video pack.
     void FindReferencePictures();
     // Records the known reference ends for the current VOBU and clears the slots.

@@ -2,12 +2,12 @@
 #include "dvd/build/VIDEOTSLayout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 
 #include "dvd/build/BuildErrors.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace {
 
@@ -24,14 +24,6 @@ uint32_t GrowthRoom(uint32_t x, std::initializer_list<uint32_t> steps) {
 
 uint32_t IFORoom(uint32_t ifo) {
     return GrowthRoom(ifo, {16, 32, 64});
-}
-
-// VIDEO_TS.<tail> for number 0, else VTS_nn_<piece>.<tail>.
-std::string FileNameOf(int32_t number, int piece, const char* extension) {
-    if (number == 0) return std::string("VIDEO_TS.") + extension;
-    char name[32];
-    std::snprintf(name, sizeof(name), "VTS_%02d_%d.%s", static_cast<int>(number), piece, extension);
-    return name;
 }
 
 // A free run of sectors.
@@ -125,18 +117,6 @@ void PlaceInGaps(std::vector<Gap>& gaps, const std::vector<VIDEOTSLayout::VTS*>&
 }
 
 } // namespace
-
-bool ParseVIDEOTSFileName(const std::string& name, VIDEOTSFileName& out) {
-    if (name == "VIDEO_TS.IFO" || name == "VIDEO_TS.BUP" || name == "VIDEO_TS.VOB") {
-        out = VIDEOTSFileName{0, 0, name.substr(9)};
-        return true;
-    }
-    const auto digit = [&](std::size_t i) { return name[i] >= '0' && name[i] <= '9'; };
-    if (name.size() != 12 || name.compare(0, 4, "VTS_") != 0 || name[6] != '_') return false;
-    if (!digit(4) || !digit(5) || !digit(7)) return false;
-    out = VIDEOTSFileName{(name[4] - '0') * 10 + (name[5] - '0'), name[7] - '0', name.substr(9)};
-    return true;
-}
 
 std::unique_ptr<TitleSetPadding> ClassicTitleSetPadding::Clone() const {
     return std::make_unique<ClassicTitleSetPadding>();
@@ -251,20 +231,20 @@ const std::vector<uint32_t>& VIDEOTSLayout::VTS::GetBoundaries() {
 }
 
 std::string VIDEOTSLayout::VTS::GetIFOName() const {
-    return FileNameOf(GetNumber(), 0, "IFO");
+    return MakeVIDEOTSFileName(GetNumber(), 0, "IFO");
 }
 
 std::string VIDEOTSLayout::VTS::GetBUPName() const {
-    return FileNameOf(GetNumber(), 0, "BUP");
+    return MakeVIDEOTSFileName(GetNumber(), 0, "BUP");
 }
 
 std::string VIDEOTSLayout::VTS::GetVOBName(int piece) const {
-    return FileNameOf(GetNumber(), piece, "VOB");
+    return MakeVIDEOTSFileName(GetNumber(), piece, "VOB");
 }
 
 std::string VIDEOTSLayout::VTS::GetDiscVOBName(int piece) const {
     if (discNumber_ == kUnassigned) return std::string();
-    return FileNameOf(discNumber_, piece, "VOB");
+    return MakeVIDEOTSFileName(discNumber_, piece, "VOB");
 }
 
 void VIDEOTSLayout::VTS::PlaceAt(uint32_t outer) {

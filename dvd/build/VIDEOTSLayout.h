@@ -42,17 +42,6 @@ public:
     uint32_t TrailingPad(uint32_t ifo, uint32_t menu, uint32_t title, bool kept) const override;
 };
 
-// The name parts of a VIDEO_TS file: title-set number (0 for the manager), piece (0 for IFO, BUP and
-// the menu VOB) and extension.
-struct VIDEOTSFileName {
-    int32_t titleSet = 0;
-    int32_t piece = 0;
-    std::string extension;
-};
-// "VIDEO_TS.IFO", ".BUP", ".VOB", or 12 characters "VTS_nn_p.ext" with decimal digits nn and p; false
-// (out untouched) for any other name.
-bool ParseVIDEOTSFileName(const std::string& name, VIDEOTSFileName& out);
-
 // Maps a title-set name (the key the volume uses for the title set) to its entry. The manager's entry
 // (number 0) belongs to the layout itself. Entries keep their address while the layout lives (map
 // nodes), so a caller may hold a reference to one. All sizes and positions count 2048-byte sectors.

@@ -23,6 +23,7 @@
 #include "dvd/planning/NavFileStream.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 #include "outside/win32/CRuntime.h"
 #include "outside/win32/files/Files.h"
 
@@ -116,10 +117,9 @@ void AddSectorHeaders(const std::string& path, const VideoTSSectorHeader& header
 }
 
 void WriteInformationFile(CVolumeNode& volume, const std::string& name, const VideoTSSectorHeader& header) {
-    if (name == "VIDEO_TS.IFO" || name == "VIDEO_TS.BUP")
-        volume.Manager().Info().mat.adpId.value.Set(volume.ADPFlag() != 0 ? 1 : 0);
-    std::ostringstream record;
     const uint8_t number = TitleSetNumberOfName(name);
+    if (number == 255) volume.Manager().Info().mat.adpId.value.Set(volume.ADPFlag() != 0 ? 1 : 0);
+    std::ostringstream record;
     if (number == 255)
         volume.Manager().Info().Write(record, false);
     else
@@ -138,11 +138,6 @@ void WriteInformationFile(CVolumeNode& volume, const std::string& name, const Vi
 }
 
 namespace {
-
-// Two decimal digits with a leading zero.
-std::string VideoTSTwoDigits(uint32_t n) {
-    return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10);
-}
 
 // One domain's VOB (its first piece's name; later pieces follow by the pack writer's split) from the
 // domain's writer stream into the file.
@@ -199,11 +194,12 @@ void VideoTSWriter::Write(const Tickler& progress) {
     header.Prepare(encrypted, volume_.Manager(), 0, false);
     const bool managerMenus = volume_.Manager().Menu().vobs.SectorCount() > 0;
     if (!volume_.TitleSets().empty() || managerMenus) {
-        WriteInformationFile(volume_, "VIDEO_TS.IFO", header);
-        WriteInformationFile(volume_, "VIDEO_TS.BUP", header);
+        WriteInformationFile(volume_, MakeVIDEOTSFileName(0, 0, "IFO"), header);
+        WriteInformationFile(volume_, MakeVIDEOTSFileName(0, 0, "BUP"), header);
     }
     if (volume_.Manager().Menu().vobs.VOBUCount() > 0)
-        WriteDomainVOB(volume_, kWriterManagerMenus, 0, "VIDEO_TS.VOB", makeOpener_(), steps);
+        WriteDomainVOB(volume_, kWriterManagerMenus, 0, MakeVIDEOTSFileName(0, 0, "VOB"), makeOpener_(),
+                       steps);
 
     { LogChannelScope vts(44, "  Writing VTS\n"); }
     uint32_t number = 0;
@@ -211,15 +207,17 @@ void VideoTSWriter::Write(const Tickler& progress) {
         ++number;
         LogChannelScope log(45);
         if (IsChannelEnabled(45)) log.Stream() << "  Writing VTS " << number << std::endl;
-        const std::string stem = "VTS_" + VideoTSTwoDigits(number);
+        const auto set = int32_t(number);
         VideoTSSectorHeader setHeader;
         setHeader.Prepare(encrypted, node, number, false);
-        WriteInformationFile(volume_, stem + "_0.IFO", setHeader);
-        WriteInformationFile(volume_, stem + "_0.BUP", setHeader);
+        WriteInformationFile(volume_, MakeVIDEOTSFileName(set, 0, "IFO"), setHeader);
+        WriteInformationFile(volume_, MakeVIDEOTSFileName(set, 0, "BUP"), setHeader);
         if (node.Menu().vobs.VOBUCount() > 0)
-            WriteDomainVOB(volume_, kWriterTitleSetMenus, number, stem + "_0.VOB", makeOpener_(), steps);
+            WriteDomainVOB(volume_, kWriterTitleSetMenus, number, MakeVIDEOTSFileName(set, 0, "VOB"),
+                           makeOpener_(), steps);
         if (node.Title().vobs.VOBUCount() > 0)
-            WriteDomainVOB(volume_, kWriterTitleSetTitles, number, stem + "_1.VOB", makeOpener_(), steps);
+            WriteDomainVOB(volume_, kWriterTitleSetTitles, number, MakeVIDEOTSFileName(set, 1, "VOB"),
+                           makeOpener_(), steps);
     }
     LogChannelScope leaving(44, "Leaving Writer...\n");
 }

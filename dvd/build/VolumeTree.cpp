@@ -1,7 +1,6 @@
 // The volume tree of one DVD build: construction of the domain nodes, title-set file names and lookups.
 #include "dvd/build/VolumeTree.h"
 
-#include <cstdio>
 #include <ostream>
 
 #include "dvd/build/BuildLogs.h"
@@ -13,6 +12,7 @@
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 #include "dvd/vocabulary/VolumeLayoutNames.h"
 
 namespace {
@@ -22,13 +22,6 @@ constexpr int kCopyNodeChannel = 61;
 
 [[noreturn]] void ThrowTitleSetNotFound() {
     ThrowDVDErrMsg(-1, "VIDEOTSLayout::VTS not found.");
-}
-
-// "VTS_nn_" + tail, nn the title-set number in two decimal digits.
-std::string TitleSetFileName(int32_t number, const std::string& tail) {
-    char prefix[32];
-    std::snprintf(prefix, sizeof(prefix), "VTS_%02d_", static_cast<int>(number));
-    return prefix + tail;
 }
 
 } // namespace
@@ -88,15 +81,15 @@ CVMGNode& CVMGNode::operator=(const CVMGNode& other) {
 }
 
 std::string CVMGNode::IFOFileName() const {
-    return "VIDEO_TS.IFO";
+    return MakeVIDEOTSFileName(0, 0, "IFO");
 }
 
 std::string CVMGNode::BUPFileName() const {
-    return "VIDEO_TS.BUP";
+    return MakeVIDEOTSFileName(0, 0, "BUP");
 }
 
 std::string CVMGNode::VOBFileName(int32_t) const {
-    return "VIDEO_TS.VOB";
+    return MakeVIDEOTSFileName(0, 0, "VOB");
 }
 
 CVTSNode::CVTSNode() : CDomainNode(kTitleSet) {
@@ -134,15 +127,15 @@ int32_t CVTSNode::TitleSetNumber() const {
 }
 
 std::string CVTSNode::IFOFileName() const {
-    return TitleSetFileName(TitleSetNumber(), "0.IFO");
+    return MakeVIDEOTSFileName(TitleSetNumber(), 0, "IFO");
 }
 
 std::string CVTSNode::BUPFileName() const {
-    return TitleSetFileName(TitleSetNumber(), "0.BUP");
+    return MakeVIDEOTSFileName(TitleSetNumber(), 0, "BUP");
 }
 
 std::string CVTSNode::VOBFileName(int32_t part) const {
-    return TitleSetFileName(TitleSetNumber(), std::to_string(part) + ".VOB");
+    return MakeVIDEOTSFileName(TitleSetNumber(), part, "VOB");
 }
 
 CVolumeNode::CVolumeNode() {

@@ -20,6 +20,7 @@
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace {
 
@@ -293,11 +294,13 @@ CountedPtr<rt_stream> OpenDomainStream(CVolumeNode& volume, int32_t kind, int32_
 
 CountedPtr<rt_stream> OpenVIDEOTSStream(CVolumeNode& volume, const std::string& name, bool headers,
                                         std::unique_ptr<PackSourceOpener> sources) {
-    if (name == "VIDEO_TS.VOB")
+    VIDEOTSFileName parts;
+    const bool vob = ParseVIDEOTSFileName(name, parts) && parts.extension == "VOB";
+    if (vob && parts.titleSet == 0)
         return OpenDomainStream(volume, kWriterManagerMenus, 0, headers, std::move(sources));
-    const uint8_t titleSet = TitleSetNumberOfName(name);
-    if (titleSet != 255 && name.compare(0, 4, "VTS_") == 0 && name.compare(8, 4, ".VOB") == 0) {
-        const int32_t piece = name[7] - '0';
+    if (vob) {
+        const auto titleSet = static_cast<uint8_t>(parts.titleSet);
+        const int32_t piece = parts.piece;
         if (piece == 0)
             return OpenDomainStream(volume, kWriterTitleSetMenus, titleSet, headers, std::move(sources));
         CountedPtr<rt_stream> stream =

@@ -15,10 +15,6 @@ namespace {
 constexpr int32_t kSectorPayload = 2048;
 constexpr int32_t kSectorHeaderBytes = 6;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The four protection settings of a domain node, in their fixed order.
 std::array<uint32_t, 4> ProtectionOf(const CDomainNode& node) {
     return {node.Copyrighted ? 1u : 0u, node.IsCSSEnabled ? 1u : 0u, node.CGMS, node.APS};
@@ -26,32 +22,20 @@ std::array<uint32_t, 4> ProtectionOf(const CDomainNode& node) {
 
 } // namespace
 
-uint8_t TitleSetNumberOfName(const std::string& name) {
-    if (name.size() != 12) return 255;
-    if (name.compare(0, 4, "VTS_") != 0 && name.compare(0, 4, "ATS_") != 0) return 255;
-    if (!IsDigit(name[4]) || !IsDigit(name[5]) || name[6] != '_' || !IsDigit(name[7])) return 255;
-    std::size_t first = std::string::npos;
-    for (const char* extension : {".IFO", ".VOB", ".AOB", ".BUP"})
-        first = std::min(first, name.find(extension));
-    if (first != 8) return 255;
-    return static_cast<uint8_t>((name[4] - '0') * 10 + (name[5] - '0'));
-}
-
 dvd_nav_writer_rt_stream::dvd_nav_writer_rt_stream(CVolumeNode& plan, const std::string& name, bool raw)
     : filter_rt_stream(nullptr) {
-    const uint8_t number = TitleSetNumberOfName(name);
+    VIDEOTSFileName parts;
+    if (!ParseVIDEOTSFileName(name, parts) || (parts.extension != "IFO" && parts.extension != "BUP")) return;
+    const int32_t number = parts.titleSet;
     CDomainNode* node = nullptr;
     std::ostringstream serialised;
-    if (number == 255) {
-        if (name != "VIDEO_TS.IFO" && name != "VIDEO_TS.BUP") return;
+    if (number == 0) {
         CVMGNode& manager = plan.Manager();
         manager.Info().mat.adpId.value.Set(plan.ADPFlag() != 0 ? 1 : 0);
         manager.Info().Write(serialised, false);
         node = &manager;
     } else {
-        if (name.compare(0, 4, "VTS_") != 0) return;
-        if (name.compare(8, 4, ".IFO") != 0 && name.compare(8, 4, ".BUP") != 0) return;
-        if (number < 1 || number > plan.TitleSetCount()) return; // no such node: no content
+        if (number < 1 || std::size_t(number) > plan.TitleSetCount()) return; // no such node: no content
         CVTSNode& titleSet = plan.FindTitleSetByNumber(number);
         titleSet.Info().Write(serialised, false);
         node = &titleSet;

@@ -9,13 +9,9 @@
 
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 class CVolumeNode;
-
-// The title-set number of a file name: for exactly 12 characters beginning "VTS_" or "ATS_", digits at
-// positions 4, 5 and 7, '_' at 6 and the first ".IFO", ".VOB", ".AOB" or ".BUP" at 8, the two digits at 4
-// and 5; 255 for any other text.
-uint8_t TitleSetNumberOfName(const std::string& name);
 
 // Serialises, at construction, the plan's VMGI (for "VIDEO_TS.IFO"/"VIDEO_TS.BUP", after setting its ADP_ID
 // field from the plan's switch) or the VTSI of title set nn (for VTS_nn_0.IFO/.BUP) into memory and then

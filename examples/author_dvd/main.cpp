@@ -1,9 +1,9 @@
 // Example: authors a DVD-Video folder and a disc image from one MPEG-2 program stream: the stream is
 // imported into a session file, a project of one title set with one title (its video and first audio
-// stream, chapters at 0 and 5 s, first play jumping to it) is built; the DVD formatter plans the volume
-// (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume), as the imager does with a folder sink;
-// then the imager builds the same project into one UDF 1.02 bridge image with ISO 9660 and Joliet
-// (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
+// stream, chapters at 0 and at the group of pictures holding 5 s, first play jumping to it) is built; the DVD
+// formatter plans the volume (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume), as the imager does
+// with a folder sink; then the imager builds the same project into one UDF 1.02 bridge image with ISO 9660
+// and Joliet (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
 //
 //   author_dvd <program stream> <output folder>
 //
@@ -12,6 +12,8 @@
 // through drive S: (the source's folder) and drive O: (the output folder). Prints the image's progress as
 // lines starting "image: ", then the VIDEO_TS folder and, as the last line, the image file. On an engine
 // error prints its message and exits with 1; an image whose build failed is removed.
+#include <iconv.h>
+
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -22,6 +24,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/image/Imager.h"
 #include "dvd/image/formatters/DVDFormatter.h"
@@ -51,6 +54,9 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
+#include "dvd/vocabulary/ImageBuilderMessages.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {
@@ -66,6 +72,11 @@ constexpr uint32_t kProgramStreamFile = 6;
 // Track types of a program chain.
 constexpr int32_t kVideoTrack = 1;
 constexpr int32_t kAudioTrack = 2;
+// The file-system access layer's result codes.
+constexpr int32_t kFsFirstCode = -16000;
+constexpr int32_t kFsLastCode = -16074;
+// The formatter's question before it deletes a VIDEO_TS folder it finds in the target.
+constexpr int32_t kExistingFolderQuestion = -27316;
 
 bool MapFolder(char letter, const std::filesystem::path& folder, const char* label) {
     win32::DriveConfig drive;
@@ -198,7 +209,7 @@ std::string Author(const std::string& sourceName) {
     if (video == nullptr) throw KV_X(FourCharCode("DVer"), -1, "The program stream holds no video stream.");
     const double seconds = video->GetStreamInfo().GetDuration();
 
-    // One title: its video, its first audio stream, chapters at 0 and 5 s.
+    // One title: its video, its first audio stream, chapters at 0 and near 5 s.
     PGCEditor title;
     project.AddPGC(title);
     title.SetUserPlayTime(seconds);
@@ -210,8 +221,18 @@ std::string Author(const std::string& sourceName) {
     }
     NavLayout::PlaceTitleInOwnTitleSet(project, title);
     if (seconds > kSecondChapter) {
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(kSecondChapter);
-        chapter.SetPgcRelativeTime(kSecondChapter);
+        // A chapter starts a VOB, which must open with a group of pictures: the chapter goes to the start
+        // of the group that holds 5 s, as the engine places a chapter point on a stream.
+        double at = kSecondChapter;
+        {
+            BasicSessionFileMgr manager(project, sessionName);
+            manager.OpenStream(video->GetUniqueID());
+            if (!manager.SeekToTimeEx(kSecondChapter, nullptr))
+                throw KV_X(FourCharCode("DVer"), -19901, "End of stream has been reached");
+            at = manager.GetCurrentTime();
+        }
+        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
+        chapter.SetPgcRelativeTime(at);
         chapter.SetIsPTT(true);
         chapter.SetBPointType("PGENTRY");
     }
@@ -243,6 +264,45 @@ std::string Author(const std::string& sourceName) {
     return WriteImage(project);
 }
 
+// ": " and the file-system layer's own text of one of its codes (-16000 to -16074); empty for other codes,
+// whose texts the exception carries itself.
+std::string CodeText(int32_t code) {
+    if (code > kFsFirstCode || code < kFsLastCode) return {};
+    return std::string(": ") + FsErrorName(code);
+}
+
+// The engine takes file names in the ANSI code page, the host gives them in UTF-8: the name as the engine
+// reads it, false when the code page lacks one of its characters.
+bool EngineName(const std::string& host, std::string& out) {
+    const std::string page = "CP" + std::to_string(win32::GetACP());
+    iconv_t convert = iconv_open(page.c_str(), "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = host;
+    std::string result(host.size() * 2 + 4, '\0');
+    char* from = in.data();
+    std::size_t left = in.size();
+    char* to = result.data();
+    std::size_t room = result.size();
+    const bool whole = iconv(convert, &from, &left, &to, &room) != std::size_t(-1) && left == 0;
+    iconv_close(convert);
+    if (!whole) return false;
+    result.resize(result.size() - room);
+    out = result;
+    return true;
+}
+
+// The caller named the output folder: when the formatter asks whether a VIDEO_TS folder already there
+// may be deleted, the answer is OK, so that a second run replaces the first. Every other question keeps
+// the box's own answer (Cancel).
+void AnswerExistingFolderQuestion() {
+    std::string question;
+    for (const TesmarMessage& record : ImageBuilderMessages::kImageBuilderMessages)
+        if (record.GetCode() == kExistingFolderQuestion) question = record.GetDefaultText();
+    win32::SetMessageBoxObserver([question](const win32::MessageBoxCall& box) {
+        if (!question.empty() && box.text.rfind(question, 0) == 0) win32::QueueMessageBoxAnswer(win32::kIdOk);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -262,14 +322,22 @@ int main(int argc, char** argv) {
         !MapFolder(kOutputDrive, output, "OUTPUT"))
         return 1;
     InstallWindowsFileSystems();
+    AnswerExistingFolderQuestion();
+    std::string name;
+    if (!EngineName(source.filename().string(), name)) {
+        std::cerr << "author_dvd: the file name " << source.filename().string()
+                  << " has characters the engine's code page lacks\n";
+        return 1;
+    }
     std::string image;
     try {
-        image = Author(source.filename().string());
+        image = Author(name);
     } catch (const FileError& e) {
-        std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ") " << e.GetPath() << '\n';
+        std::cerr << "author_dvd: " << e.what() << CodeText(e.GetError()) << " (" << e.GetError() << ") "
+                  << e.GetPath() << '\n';
         return 1;
     } catch (const KV_X& e) {
-        std::cerr << "author_dvd: " << e.what() << " (" << e.GetError() << ")\n";
+        std::cerr << "author_dvd: " << e.what() << CodeText(e.GetError()) << " (" << e.GetError() << ")\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "author_dvd: " << e.what() << '\n';

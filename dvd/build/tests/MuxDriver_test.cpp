@@ -23,6 +23,7 @@ namespace {
 using plannertest::EvenUnits;
 using plannertest::HandUnit;
 using plannertest::kFrameTicks;
+using plannertest::MuxVideoWithB;
 using plannertest::PlannerVOB;
 
 // Captures what std::cout receives for its lifetime.
@@ -80,6 +81,60 @@ TEST(MuxDriver, EveryVOBStartsAtSCRZeroAndVOBUsGetTheirAddresses) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(p.VOBU(i).LBNumber, uint32_t(navAt[i])) << i;
         EXPECT_EQ(p.VOBU(i).PackCount, uint32_t(navAt[i + 1] - navAt[i])) << i;
+    }
+}
+
+// What a player that paces its input by SCR needs: every byte of an access unit has arrived (the pack's
+// SCR plus the transfer of the pack up to that byte at the VOBU's multiplex rate) by the unit's decoding
+// time, each NAV pack comes no later than its VOBU's start, and each VOBU starts at the presentation time
+// of its first picture.
+TEST(MuxDriver, PacksArriveBeforeTheUnitsTheyStartAreDecoded) {
+    PlannerVOB p(3, 27000000);
+    p.AddStream(kStreamNAV, 0, EvenUnits(3, kNavAccessUnitBytes, 27000000));
+    p.AddStream(kStreamVideo, 0, MuxVideoWithB(3));
+    p.AddStream(kStreamAC3, 0, EvenUnits(3 * 27000000 / 864000 - 1, 768, 864000, 2700000));
+    MultiplexTitleSet(p.set, Tickler(), true);
+    ExpectMuxedVOB(p.vob);
+    int timed = 0;
+    for (VOBPackIterator packs(p.vob.PackLists()); !packs.Done(); packs.Next()) {
+        PackCursor& pack = packs.Current();
+        const ProgramStreamEntry* vobu = pack.Entry();
+        ASSERT_NE(vobu, nullptr);
+        if (pack.List().Key().kind == kStreamNAV) {
+            EXPECT_LE(pack.SCR(), vobu->StartTime) << packs.PackIndex();
+            continue;
+        }
+        int64_t bytes = 0;
+        for (SegmentCursor run = pack.FirstSegment(); !run.AtEnd(); run.Next()) {
+            bytes += run.Segment().bytes;
+            if (run.Segment().kind != kChunkAUData) continue;
+            ++timed;
+            const auto arrival = int64_t(double(bytes) * 8 * 27000000.0 / vobu->MuxRate);
+            EXPECT_LE(pack.SCR() + arrival, run.DTS()) << packs.PackIndex();
+        }
+        const ChunkPlan& plan = pack.Plan();
+        if (plan.hasPTS && pack.List().Key().kind == kStreamVideo &&
+            pack.AUCursor().Iterator()->PictureType() == 1)
+            EXPECT_EQ(plan.pts, vobu->StartTime) << packs.PackIndex();
+    }
+    EXPECT_GT(timed, 200);
+}
+
+// The sequence end code that ends the video of VOBU 1 and that of VOBU 2 (the VOB's last): the VOBUs whose
+// packs carry them, and only those, report a sequence end at the end of their pictures.
+TEST(MuxDriver, VOBUsEndingWithASequenceEndCodeSayWhen) {
+    PlannerVOB p(3, 27000000);
+    std::vector<HandUnit> video = MuxVideoWithB(3);
+    video[49].sequenceEnd = true;
+    video.back().sequenceEnd = true;
+    p.AddStream(kStreamNAV, 0, EvenUnits(3, kNavAccessUnitBytes, 27000000));
+    p.AddStream(kStreamVideo, 0, video);
+    for (size_t i = 0; i < 3; ++i) p.VOBU(i).VidPlayTime = 27000000 - kFrameTicks * int64_t(i);
+    MultiplexTitleSet(p.set, Tickler(), true);
+    const bool ends[] = {false, true, true};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.VOBU(i).SeqEnd, ends[i]) << i;
+        EXPECT_EQ(p.VOBU(i).SeqEndOffset, ends[i] ? uint32_t(27000000 - kFrameTicks * int64_t(i)) : 0u) << i;
     }
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "dvd/build/MuxDriver.h"
 #include "dvd/build/StreamChunkPlans.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
+#include "dvd/operations/Tickler.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -100,6 +103,44 @@ TEST_F(SyncVOB, ReferenceEndsAndSyncAddressesOfEachNAVPack) {
     EXPECT_EQ(results[1].audio0, 0x8001u);
     EXPECT_EQ(results[1].spu0, 0x7FFFFFFFu);
     EXPECT_EQ(results[1].spu1, 0u);
+}
+
+TEST_F(SyncVOB, ReferenceEndsAreKnownWhenTheNextNAVPackIsSentAfterItsVOBUStarts) {
+    // NAV 1 follows the end of VOBU 0 on the clock: the look-ahead still reaches it before NAV 0 is written.
+    p.vob.FindPackList({kStreamNAV, 0})->SCRs()[1] = kSyncSecond + 900;
+    p.vob.FindPackList({kStreamAC3, 0})->SCRs()[0] = kSyncSecond + 1000;
+    const std::vector<NavResults> results = Write();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].refs[0], 3u);
+    EXPECT_EQ(results[0].refs[1], 7u);
+    EXPECT_EQ(results[0].refs[2], 0u);
+}
+
+// A VOB of four one-second VOBUs with B pictures and AC-3, multiplexed by the multiplexing phase: every
+// NAV pack names the ends of its VOBU's first three reference pictures (I and two P), in order and inside
+// the VOBU.
+TEST(NavSyncTracker, EveryNAVPackOfAMultiplexedVOBNamesItsReferencePictures) {
+    PlannerVOB p(4, kSyncSecond);
+    p.vob.SetVOBID(1);
+    p.AddStream(kStreamNAV, 0, plannertest::EvenUnits(4, kNavAccessUnitBytes, kSyncSecond));
+    p.AddStream(kStreamVideo, 0, plannertest::MuxVideoWithB(4));
+    p.AddStream(kStreamAC3, 0, plannertest::EvenUnits(4 * kSyncSecond / 864000 - 1, 1792, 864000, 2700000));
+    MultiplexTitleSet(p.set, Tickler(), true);
+    BlockPackIterator writer(p.block);
+    int navs = 0;
+    for (uint32_t lbn = 0; !writer.Done(); writer.Next(), ++lbn) {
+        NavSyncObserver::OnPack(writer, lbn);
+        if (writer.Current().List().Key().kind != kStreamNAV) continue;
+        SCOPED_TRACE("NAV pack " + std::to_string(navs));
+        const NavSyncTracker& t = p.vob.Tracker();
+        const uint32_t size = p.VOBU(size_t(navs)).PackCount;
+        EXPECT_GT(t.ReferenceEndAddress(0), 0u);
+        EXPECT_GT(t.ReferenceEndAddress(1), t.ReferenceEndAddress(0));
+        EXPECT_GT(t.ReferenceEndAddress(2), t.ReferenceEndAddress(1));
+        EXPECT_LT(t.ReferenceEndAddress(2), size);
+        ++navs;
+    }
+    EXPECT_EQ(navs, 4);
 }
 
 TEST_F(SyncVOB, ResetKeepsThePresentFlags) {

@@ -70,6 +70,26 @@ inline std::vector<HandUnit> EvenUnits(int count, uint32_t size, int64_t period,
     return units;
 }
 
+// One second per VOBU as an encoder with B pictures sends it: a closed GOP of 25 pictures in decoding
+// order I P B B P B B ... (I of 24,000 bytes, P of 9,000, B of 3,000); each picture is decoded one frame
+// before the next in decoding order and shown at its place in display order.
+inline std::vector<HandUnit> MuxVideoWithB(int seconds) {
+    std::vector<HandUnit> units;
+    for (int g = 0; g < seconds; ++g) {
+        const int64_t gop = int64_t(g) * 25;
+        for (int k = 0; k < 25; ++k) {
+            // Display index: I 0; then per triple m: P 3m+3, B 3m+1, B 3m+2.
+            const int m = (k - 1) / 3;
+            const int shown = k == 0 ? 0 : (k - 1) % 3 == 0 ? 3 * m + 3 : 3 * m + (k - 1) % 3;
+            const uint32_t type = k == 0 ? 1u : (k - 1) % 3 == 0 ? 2u : 3u;
+            const uint32_t bytes = type == 1 ? 24000 : type == 2 ? 9000 : 3000;
+            units.push_back(HandUnit{bytes, (gop + shown) * kFrameTicks, (gop + k - 1) * kFrameTicks,
+                                     kFrameTicks, false, 0, type, 3});
+        }
+    }
+    return units;
+}
+
 // The text of the engine error a call raises: "code <n>" for codes other than -1, the message for -1,
 // "no error" when nothing is raised.
 inline std::string ErrorText(const std::function<void()>& call) {

@@ -10,6 +10,7 @@
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace layouttest {
 

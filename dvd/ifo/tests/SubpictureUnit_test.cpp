@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -340,11 +341,18 @@ TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
     ASSERT_EQ(status, 0) << log;
     std::ifstream xmlFile(folder.Path("out.xml"));
     const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
-    // Shown at the unit's time (1 s) until 2 s less one NTSC frame later (2.9667 s).
-    EXPECT_NE(
-        xml.find("<spu image=\"out00000.png\" start=\"00:00:01.00\" end=\"00:00:02.97\" xoffset=\"200\" "
-                 "yoffset=\"100\" />"),
-        std::string::npos)
+    // Shown at the unit's time (1 s into the VOB, whose clock starts at its first VOBU) until 2 s less one
+    // NTSC frame later (+1.9667 s), in hundredths of a second as spuunmux writes them.
+    const auto hundredths = [](int64_t ticks) {
+        const int64_t c = (ticks + 135000) / 270000;
+        char text[16];
+        std::snprintf(text, sizeof text, "00:00:%02d.%02d", int(c / 100), int(c % 100));
+        return std::string(text);
+    };
+    const int64_t shown = p.VOBU(0).StartTime + 27000000;
+    EXPECT_NE(xml.find("<spu image=\"out00000.png\" start=\"" + hundredths(shown) + "\" end=\"" +
+                       hundredths(shown + 2 * 27000000 - 900900) + "\" xoffset=\"200\" yoffset=\"100\" />"),
+              std::string::npos)
         << xml;
     EXPECT_EQ(xml.find("out00001.png"), std::string::npos) << xml; // one unit only
     spupicture::ExpectCodesAsColours(folder.Path("out00000.png"), pixmap, kWidth, kHeight);

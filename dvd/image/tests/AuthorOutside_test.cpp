@@ -1,5 +1,8 @@
-// The example's main road end to end: author_dvd authors an ffmpeg-made 10 s NTSC program stream with AC-3
-// audio into a VIDEO_TS folder, which outside readers take: libdvdread (information files, every VOBU's
+// The example's main road end to end: author_dvd authors ffmpeg-made 10 s program streams with B pictures
+// and open GOPs (NTSC 4:3 with AC-3; PAL 16:9 with LPCM) into VIDEO_TS folders; what a player paces by (pack
+// arrival against decoding times, NAV times and reference addresses) and what a viewer gets (pictures and
+// audio bytes against the source, sound against picture at each chapter) are checked, and outside readers
+// take the NTSC folder: libdvdread (information files, every VOBU's
 // navigation pack at its address, the VOBU chain), libdvdnav (first play, title 1, stop), lsdvd, dvdunauthor,
 // mpeg2desc, ffprobe, a strict ffmpeg decode and genisoimage; IFO equals BUP and a rebuild is byte-identical.
 // Its bridge image carries the same files in UDF, ISO 9660 and Joliet: udfinfo, udfclient, 7z, isoinfo,
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -56,11 +60,25 @@ protected:
         outsidetool::Run(
             std::string(mpegoutside::Ffmpeg()) +
                 "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
-                "sine=frequency=440:sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect 4:3 "
+                "sine=frequency=440:sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -bf 2 -aspect 4:3 "
                 "-slices 1 " +
                 AuthorQuoted(source) + " 2>&1",
             &status);
         ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream";
+        // PAL, 16:9, LPCM: ffmpeg's DVD target with B pictures and open GOPs.
+        outsidetool::Run(
+            std::string(mpegoutside::Ffmpeg()) +
+                "-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i "
+                "anoisesrc=seed=7:sample_rate=48000:amplitude=0.3 -t 10 -threads 1 -target pal-dvd -bf 2 "
+                "-aspect 16:9 -c:a pcm_s16be -slices 1 " +
+                AuthorQuoted(folder_ / "pal.mpg") + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << "ffmpeg could not make the PAL program stream";
+        const std::string pal =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "pal.mpg") + " " +
+                                 AuthorQuoted(folder_ / "pal") + " 2>&1",
+                             &status);
+        ASSERT_EQ(status, 0) << pal;
         for (const char* out : {"first", "second"}) {
             printed_ = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " +
                                             AuthorQuoted(folder_ / out) + " 2>&1",
@@ -122,7 +140,7 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     };
     const Case cases[] = {
         {text, "author_dvd: DVD err (-19011)"},
-        {folder_ / "missing.mpg", "author_dvd: File err (-16019) S:\\missing.mpg"},
+        {folder_ / "missing.mpg", "author_dvd: File err: File not found (-16019) S:\\missing.mpg"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -140,6 +158,49 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     }
 }
 
+TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
+    // The PAL volume again into its own folder: the formatter's question about the VIDEO_TS folder there is
+    // answered as the caller that named the folder would, and the rebuild replaces it byte for byte.
+    const fs::path vob = folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    const std::vector<uint8_t> before = mpegoutside::ReadFile(vob.string());
+    int status = 0;
+    const std::string said =
+        outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "pal.mpg") + " " +
+                             AuthorQuoted(folder_ / "pal") + " 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find("User cancel"), std::string::npos) << said;
+    EXPECT_EQ(mpegoutside::ReadFile(vob.string()), before);
+}
+
+TEST_F(AuthorDVD, ASourceNamedWithCharactersBeyondASCIIOpens) {
+    // The engine reads names in its code page: "é" is in it and authors as the plain name does; a name the
+    // code page cannot carry is refused before anything is written.
+    struct Case {
+        const char* name;
+        int exit;
+    };
+    for (const Case& c : {Case{"\u00e9.mpg", 0}, Case{"\u65e5\u672c.mpg", 1}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = folder_ / c.name;
+        fs::copy_file(folder_ / "sample.mpg", source, fs::copy_options::overwrite_existing);
+        const fs::path out = folder_ / (std::string("named-") + std::to_string(c.exit));
+        int status = 0;
+        const std::string said = outsidetool::Run(
+            std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " + AuthorQuoted(out) + " 2>&1",
+            &status);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), c.exit) << said;
+        if (c.exit == 0) {
+            EXPECT_EQ(mpegoutside::ReadFile((out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB").string()),
+                      mpegoutside::ReadFile((VideoTS() / "VTS_01_1.VOB").string()));
+        } else {
+            EXPECT_NE(said.find("has characters the engine's code page lacks"), std::string::npos) << said;
+            EXPECT_FALSE(fs::exists(out / "DVDVolume"));
+        }
+    }
+}
+
 TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheFolderInItsPlace) {
     // A folder where the image file goes: the file target cannot open it.
     const fs::path out = folder_ / "blocked";
@@ -150,7 +211,8 @@ TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheF
                              AuthorQuoted(out) + " 2>&1",
                          &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
-    EXPECT_NE(said.find("author_dvd: O:\\DVDVolume.iso (-16000)\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("author_dvd: O:\\DVDVolume.iso: Access denied (-16000)\n"), std::string::npos)
+        << said;
     EXPECT_EQ(said.find("image: Build completed successfully."), std::string::npos) << said;
     EXPECT_TRUE(fs::is_directory(out / "DVDVolume.iso"));
 }
@@ -237,6 +299,232 @@ void PlayWithDvdNav(const fs::path& volume, uintmax_t vobSectors) {
     EXPECT_EQ(uintmax_t(blocks), vobSectors);
 }
 
+// The pack's SCR (27 MHz) from its header.
+int64_t AuthorPackSCR(const uint8_t* p) {
+    const int64_t base = int64_t((p[4] >> 3) & 7) << 30 | int64_t(p[4] & 3) << 28 | int64_t(p[5]) << 20 |
+                         int64_t(p[6] >> 3) << 15 | int64_t(p[6] & 3) << 13 | int64_t(p[7]) << 5 |
+                         (p[8] >> 3);
+    return base * 300 + ((p[8] & 3) << 7 | p[9] >> 1);
+}
+
+int64_t AuthorTimeStamp(const uint8_t* p) { // 27 MHz
+    return (int64_t((p[0] >> 1) & 7) << 30 | int64_t(p[1]) << 22 | int64_t(p[2] >> 1) << 15 |
+            int64_t(p[3]) << 7 | (p[4] >> 1)) *
+           300;
+}
+
+std::size_t AuthorFind(const uint8_t* p, std::size_t from, std::size_t end,
+                       std::initializer_list<uint8_t> codes) {
+    for (std::size_t i = from; i + 4 <= end; ++i)
+        if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 &&
+            std::find(codes.begin(), codes.end(), p[i + 3]) != codes.end())
+            return i;
+    return end;
+}
+
+// What a player that paces its input by SCR gets from one title VOB file: every access unit a pack starts
+// has arrived, up to its last byte in the pack (the SCR plus the transfer at the pack's multiplex rate), by
+// its decoding time (else its presentation time); every NAV pack comes no later than its VOBU's start,
+// names the ends of the VOBU's first three reference pictures, and its VOBU starts at the presentation time
+// of the first picture it shows (pictures of frameTicks each, 27 MHz).
+void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks) {
+    const std::vector<uint8_t> vob = mpegoutside::ReadFile(file.string());
+    ASSERT_EQ(vob.size() % kAuthorSector, 0u);
+    int timed = 0;
+    int vobus = 0;
+    int64_t vobuStart = -1;  // VOBU_S_PTM of the current VOBU (27 MHz)
+    int64_t firstShown = -1; // the smallest picture PTS of the current VOBU
+    auto closeVOBU = [&] {
+        if (vobuStart >= 0) EXPECT_EQ(firstShown, vobuStart) << "VOBU " << vobus;
+    };
+    for (std::size_t at = 0; at < vob.size(); at += kAuthorSector) {
+        const uint8_t* p = vob.data() + at;
+        const std::size_t lbn = at / kAuthorSector;
+        ASSERT_EQ(p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA, true) << lbn;
+        const int64_t scr = AuthorPackSCR(p);
+        const double rate = double((p[10] << 14) | (p[11] << 6) | (p[12] >> 2)) * 50.0; // bytes a second
+        std::size_t q = 14 + (p[13] & 7);
+        if (p[q + 3] == 0xBB) {
+            closeVOBU();
+            pci_t pci{};
+            dsi_t dsi{};
+            navRead_PCI(&pci, const_cast<uint8_t*>(p) + kAuthorPCIOffset);
+            navRead_DSI(&dsi, const_cast<uint8_t*>(p) + kAuthorDSIOffset);
+            SCOPED_TRACE("NAV pack at " + std::to_string(lbn));
+            EXPECT_LE(int64_t(dsi.dsi_gi.nv_pck_scr), int64_t(pci.pci_gi.vobu_s_ptm));
+            EXPECT_EQ(int64_t(dsi.dsi_gi.nv_pck_scr) * 300, scr / 300 * 300);
+            EXPECT_GT(dsi.dsi_gi.vobu_1stref_ea, 0u);
+            EXPECT_GT(dsi.dsi_gi.vobu_2ndref_ea, dsi.dsi_gi.vobu_1stref_ea);
+            EXPECT_GT(dsi.dsi_gi.vobu_3rdref_ea, dsi.dsi_gi.vobu_2ndref_ea);
+            EXPECT_LE(dsi.dsi_gi.vobu_3rdref_ea, dsi.dsi_gi.vobu_ea);
+            vobuStart = int64_t(pci.pci_gi.vobu_s_ptm) * 300;
+            firstShown = -1;
+            ++vobus;
+            continue;
+        }
+        const uint8_t id = p[q + 3];
+        const std::size_t end = q + 6 + (p[q + 4] << 8 | p[q + 5]);
+        ASSERT_LE(end, kAuthorSector) << lbn;
+        if ((p[q + 7] & 0x80) == 0) continue;
+        const int64_t pts = AuthorTimeStamp(p + q + 9);
+        const int64_t due = (p[q + 7] & 0x40) != 0 ? AuthorTimeStamp(p + q + 14) : pts;
+        const std::size_t data = q + 9 + p[q + 8];
+        std::size_t last = end; // one past the first unit's last byte in the pack
+        if (id == 0xE0) {
+            const std::size_t picture = AuthorFind(p, data, end, {0x00});
+            last = AuthorFind(p, picture + 4, end, {0x00, 0xB3, 0xB7});
+            // The first picture shown of the GOP: temporal references count pictures in display order.
+            if (picture + 6 <= end) {
+                const int64_t shownFirst =
+                    pts - int64_t(p[picture + 4] << 2 | p[picture + 5] >> 6) * frameTicks;
+                if (firstShown < 0 || shownFirst < firstShown) firstShown = shownFirst;
+            }
+        } else if (id == 0xBD) {
+            const uint8_t sub = p[data];
+            const std::size_t pointerEnd = data + 3; // last byte of the first-unit pointer
+            const std::size_t first = pointerEnd + (p[data + 2] << 8 | p[data + 3]);
+            if ((sub & 0xF8) == 0x80) { // AC-3: the unit runs to the next syncword
+                last = end;
+                for (std::size_t i = first + 2; i + 1 < end; ++i)
+                    if (p[i] == 0x0B && p[i + 1] == 0x77) {
+                        last = i;
+                        break;
+                    }
+            } else if ((sub & 0xF8) == 0xA0) { // LPCM: frames of 1/600 s, sized by the header
+                const uint8_t format = p[data + 5];
+                const std::size_t bits = 16 + 4 * std::size_t(format >> 6);
+                const std::size_t rate = (format & 0x30) != 0 ? 96000 : 48000;
+                last = std::min(end, first + rate / 600 * (std::size_t(format & 7) + 1) * bits / 8);
+            }
+        }
+        const auto arrival = int64_t(double(last) / rate * 27000000.0);
+        EXPECT_LE(scr + arrival, due) << "pack " << lbn << " stream " << int(id) << " late by "
+                                      << double(scr + arrival - due) / 27000.0 << " ms";
+        ++timed;
+    }
+    closeVOBU();
+    EXPECT_GT(vobus, 10);
+    EXPECT_GT(timed, 250);
+}
+
+TEST_F(AuthorDVD, PacksArriveInTimeAndNavigationPacksNameTheirPictures) {
+    {
+        SCOPED_TRACE("NTSC, AC-3");
+        ExpectPlayerTiming(VideoTS() / "VTS_01_1.VOB", 900900);
+    }
+    SCOPED_TRACE("PAL, LPCM");
+    ExpectPlayerTiming(folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB", 1080000);
+}
+
+// What one VOB (or a whole program stream) shows and plays: its pictures, the presentation time of the
+// first picture it shows, its audio bytes (without their packet headers) and the time of the first.
+struct AuthorPlayed {
+    int pictures = 0;
+    int64_t firstShown = -1; // 27 MHz
+    std::size_t audioBytes = 0;
+    int64_t firstAudio = -1;
+};
+
+// The VOBs of a title VOB file (split at the VOB number of each NAV pack) or, without NAV packs, the
+// program stream as one; pictures of frameTicks each.
+std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTicks) {
+    const std::vector<uint8_t> bytes = mpegoutside::ReadFile(file.string());
+    std::vector<AuthorPlayed> vobs(1);
+    std::vector<uint8_t> video;
+    bool anyNav = false;
+    auto closeVideo = [&] {
+        for (std::size_t i = 0; i + 4 <= video.size(); ++i)
+            if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
+                ++vobs.back().pictures;
+        video.clear();
+    };
+    for (std::size_t at = 0; at + 14 <= bytes.size();) {
+        const uint8_t* p = bytes.data() + at;
+        if (!(p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA)) break;
+        std::size_t q = 14 + (p[13] & 7);
+        std::size_t next = at + q;
+        while (at + q + 6 <= bytes.size() && p[q] == 0 && p[q + 1] == 0 && p[q + 2] == 1 &&
+               p[q + 3] != 0xBA) {
+            const uint8_t id = p[q + 3];
+            const std::size_t end = q + 6 + (p[q + 4] << 8 | p[q + 5]);
+            next = at + end;
+            if (id == 0xBF && p[q + 6] == 1) { // DSI: a new VOB when its number changes
+                if (anyNav && vobs.size() < std::size_t((p[q + 6 + 0x19] << 8 | p[q + 6 + 0x1A]))) {
+                    closeVideo();
+                    vobs.emplace_back();
+                }
+                anyNav = true;
+            }
+            if (id == 0xE0 || id == 0xBD || id == 0xC0) {
+                const std::size_t data = q + 9 + p[q + 8];
+                const bool timed = (p[q + 7] & 0x80) != 0;
+                const int64_t pts = timed ? AuthorTimeStamp(p + q + 9) : -1;
+                AuthorPlayed& vob = vobs.back();
+                if (id == 0xE0) {
+                    if (timed) {
+                        const std::size_t picture = AuthorFind(p, data, end, {0x00});
+                        if (picture + 6 <= end) {
+                            const int64_t shown =
+                                pts - int64_t(p[picture + 4] << 2 | p[picture + 5] >> 6) * frameTicks;
+                            if (vob.firstShown < 0 || shown < vob.firstShown) vob.firstShown = shown;
+                        }
+                    }
+                    video.insert(video.end(), p + data, p + end);
+                } else {
+                    const std::size_t header = id == 0xC0 ? 0 : (p[data] & 0xF8) == 0xA0 ? 7 : 4;
+                    if (vob.firstAudio < 0 && timed) vob.firstAudio = pts;
+                    vob.audioBytes += end - data - header;
+                }
+            }
+            q = end;
+        }
+        at = next;
+        // Program streams made elsewhere need not fill whole sectors: the next pack follows the packets.
+    }
+    closeVideo();
+    return vobs;
+}
+
+// A chapter inside a group of pictures: the VOBs together show the source's pictures once each and play
+// its audio bytes once each, and at each VOB start sound and picture keep the source's offset within a
+// frame.
+void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64_t frameTicks,
+                         double audioBytesPerSecond) {
+    const std::vector<AuthorPlayed> made = AuthorPlayedOf(source, frameTicks);
+    ASSERT_EQ(made.size(), 1u);
+    const std::vector<AuthorPlayed> vobs = AuthorPlayedOf(titleVOB, frameTicks);
+    ASSERT_EQ(vobs.size(), 2u);
+    int pictures = 0;
+    std::size_t audio = 0;
+    for (std::size_t k = 0; k < vobs.size(); ++k) {
+        SCOPED_TRACE("VOB " + std::to_string(k + 1));
+        // The source times of this VOB's first picture and first audio byte.
+        const int64_t picture = made[0].firstShown + pictures * frameTicks;
+        const auto sound = made[0].firstAudio + int64_t(double(audio) / audioBytesPerSecond * 27000000.0);
+        const int64_t drift = (vobs[k].firstAudio - vobs[k].firstShown) - (sound - picture);
+        EXPECT_LT(std::abs(drift), frameTicks) << double(drift) / 27000.0 << " ms";
+        pictures += vobs[k].pictures;
+        audio += vobs[k].audioBytes;
+    }
+    EXPECT_EQ(pictures, made[0].pictures);
+    EXPECT_EQ(audio, made[0].audioBytes);
+    // ffmpeg decodes as many pictures from the title as from the source.
+    const std::string count = "ffprobe -v error -select_streams v -count_frames -show_entries "
+                              "stream=nb_read_frames -of csv=p=0 ";
+    EXPECT_EQ(outsidetool::Run(count + AuthorQuoted(titleVOB) + " 2>&1"),
+              outsidetool::Run(count + AuthorQuoted(source) + " 2>&1"));
+}
+
+TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTheSound) {
+    {
+        SCOPED_TRACE("NTSC, AC-3 at 448 kbit/s");
+        ExpectSourceContent(folder_ / "sample.mpg", VideoTS() / "VTS_01_1.VOB", 900900, 448000.0 / 8.0);
+    }
+    SCOPED_TRACE("PAL, LPCM 48 kHz mono 16-bit");
+    ExpectSourceContent(folder_ / "pal.mpg", folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB",
+                        1080000, 96000.0);
+}
+
 TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
     const uintmax_t vobSectors = fs::file_size(VideoTS() / "VTS_01_1.VOB") / kAuthorSector;
     for (const fs::path& volume : {Volume(), Image()}) {
@@ -256,7 +544,9 @@ TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithAC3) {
     EXPECT_NE(listing.find("Format: ac3, Frequency: 48000"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Format: NTSC, Aspect ratio: 4/3, Width: 720, Height: 480"), std::string::npos)
         << listing;
-    EXPECT_NE(listing.find("Chapter: 02, Length: 00:00:05.000"), std::string::npos) << listing;
+    // Chapter 2 begins with the group of pictures that holds 5 s: 142 pictures in (4 s and 22 frames).
+    EXPECT_NE(listing.find("Chapter: 01, Length: 00:00:04.734"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapter: 02, Length: 00:00:05.266"), std::string::npos) << listing;
 }
 
 TEST_F(AuthorDVD, DvdunauthorTakesTheFolderApart) {

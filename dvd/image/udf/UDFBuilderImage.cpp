@@ -34,6 +34,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/ImagerProgressMessages.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace {
 
@@ -95,11 +96,9 @@ struct VobPart {
 };
 
 VobPart ParseVobPart(const std::string& name) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (name.size() != 12 || name.compare(0, 4, "VTS_") != 0 || name.compare(8, 4, ".VOB") != 0) return {};
-    if (!digit(name[4]) || !digit(name[5]) || name[6] != '_' || !digit(name[7])) return {};
-    return {static_cast<uint32_t>((name[4] - '0') * 10 + (name[5] - '0')),
-            static_cast<uint32_t>(name[7] - '0')};
+    VIDEOTSFileName parts;
+    if (!ParseVIDEOTSFileName(name, parts) || parts.titleSet == 0 || parts.extension != "VOB") return {};
+    return {static_cast<uint32_t>(parts.titleSet), static_cast<uint32_t>(parts.piece)};
 }
 
 uint32_t ImageSectorOf(rt_stream* stream) {

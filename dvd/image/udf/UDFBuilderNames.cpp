@@ -18,6 +18,7 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
+#include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace {
 
@@ -271,14 +272,8 @@ void UDFBuilder::fillVobTable(Image::DirEntry& root, Image::ImageInfo& info) {
 }
 
 uint8_t UDFBuilder::titleSetNumberOf(const std::string& name) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (name.size() != 12) return 0;
-    const std::string prefix = name.substr(0, 4);
-    const std::string extension = name.substr(9);
-    if (prefix != "VTS_" && prefix != "ATS_") return 0;
-    if (!digit(name[4]) || !digit(name[5]) || name[6] != '_' || !digit(name[7]) || name[8] != '.') return 0;
-    if (extension != "IFO" && extension != "VOB" && extension != "AOB" && extension != "BUP") return 0;
-    return static_cast<uint8_t>((name[4] - '0') * 10 + (name[5] - '0'));
+    const uint8_t number = TitleSetNumberOfName(name);
+    return number == 255 ? 0 : number;
 }
 
 uint8_t UDFBuilder::cprMaiOf(const Image::DirEntry& entry) {
