@@ -305,12 +305,30 @@ void SVCDMuxPlanner::EndSector(SVCDPackInfo& entry, uint32_t spare) const {
         entry.padding = uint16_t(spare);
 }
 
+// Whether an I-picture other than the current unit begins within the first `capacity` bytes of the
+// sector about to be filled from the stream.
+bool SVCDMuxPlanner::IPictureBeginsWithin(const StreamState& stream, uint32_t capacity) {
+    uint64_t bytes = stream.remaining;
+    AUList::Iterator it = stream.cursor;
+    for (++it; bytes < capacity && !it.AtEnd(); ++it) {
+        if (it->PictureType() == 1) return true;
+        bytes += it->Size();
+    }
+    return false;
+}
+
 int32_t SVCDMuxPlanner::PlanVideoSector(StreamState& stream, SVCDPackInfo& entry) {
-    const uint32_t capacity = PackCapacity(stream);
+    uint32_t capacity = PackCapacity(stream);
     const bool startsI = !stream.Started() && stream.pictureType == 1;
+    // Sharing the sector with the I-picture: the packet header carries that picture's time stamps,
+    // so the sector holds the time-stamped capacity.
+    const PackCapacities& table = svcd_ ? kMuxSVCDVideoPack : kMuxVCDVideoPack;
+    const bool sharesI =
+        sharedIPictures_ && !stream.firstPending && !startsI && IPictureBeginsWithin(stream, table.iPicture);
+    if (sharesI) capacity = table.iPicture;
     entry.kind = stream.firstPending ? SVCDPackInfo::kFirstPacket : SVCDPackInfo::kOrdinaryPacket;
     stream.firstPending = false;
-    entry.stuffing = (!svcd_ && !startsI) ? 2 : 0;
+    entry.stuffing = (!svcd_ && !startsI && !sharesI) ? 2 : 0;
     if (videoCount_ == 1 && stream.deadline < clock_) return kTooLate;
     if (startsI) {
         entry.dts = uint32_t(stream.deadline / kMuxTicksPer90kHz);
@@ -339,8 +357,14 @@ int32_t SVCDMuxPlanner::PlanVideoSector(StreamState& stream, SVCDPackInfo& entry
         }
         LoadUnit(stream);
         if (stream.pictureType == 1) {
-            EndSector(entry, capacity - used);
-            break;
+            if (sharesI && entry.pts == 0) {
+                entry.dts = uint32_t(stream.deadline / kMuxTicksPer90kHz);
+                entry.pts = uint32_t(stream.presentation / kMuxTicksPer90kHz);
+                MarkIPicture(uint32_t(plan_->size()));
+            } else {
+                EndSector(entry, capacity - used);
+                break;
+            }
         }
         if (used == capacity) break;
     }
@@ -426,7 +450,29 @@ void SVCDMuxPlanner::AddFinalSectors() {
     }
 }
 
+// A VCD track that cannot be delivered while every I-picture begins a sector is planned again with
+// I-pictures allowed to begin inside a sector: at a VCD's nominal rates (1,150 kbit/s video and
+// 224 kbit/s audio) the padding that the sector rule costs is more than the 75 sectors a second leave.
+// The sequences receive only the plan that is kept.
 int32_t SVCDMuxPlanner::Plan(const Tickler& progress) {
+    const size_t marks[5] = {plan_->size(), entryPoints_->size(), halfSecondPoints_->size(),
+                             iPictures_->size(), fiveSecondPoints_->size()};
+    sharedIPictures_ = false;
+    int32_t result = PlanOnce(progress);
+    if (result == kTooLate && !svcd_) {
+        plan_->resize(marks[0]);
+        entryPoints_->resize(marks[1]);
+        halfSecondPoints_->resize(marks[2]);
+        iPictures_->resize(marks[3]);
+        fiveSecondPoints_->resize(marks[4]);
+        sharedIPictures_ = true;
+        result = PlanOnce(progress);
+    }
+    return result;
+}
+
+int32_t SVCDMuxPlanner::PlanOnce(const Tickler& progress) {
+    sectors_ = 0;
     SetUpStreams();
     if (streams_.empty()) return 0;
 

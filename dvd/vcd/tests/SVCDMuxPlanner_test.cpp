@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -319,6 +320,64 @@ TEST(SVCDMuxPlanner, VideoTooFastForTheSectorRateFails) {
     const MuxResult r = RunPlan(t, lists);
     EXPECT_EQ(r.code, SVCDMuxPlanner::kTooLate);
     EXPECT_GT(r.plan.size(), 1u); // what was planned is kept
+}
+
+// A VideoCD at its nominal rates: 1,150 kbit/s of NTSC video in 18-picture GOPs and 224 kbit/s of
+// audio leave about 1.5 % of the 75 sectors a second, less than starting every I-picture in a new
+// sector costs. The track is planned with I-pictures beginning inside sectors: each such sector
+// carries the time stamps of the I-picture that begins in it, and entry points stay on them.
+TEST(SVCDMuxPlanner, NominalRateVcdLetsIPicturesShareSectors) {
+    MuxTrack t(false);
+    t.track.GetEntryPoints().Append().SetRelativeTime(0.0);
+    t.track.GetEntryPoints().Append().SetRelativeTime(20.0);
+    AUListRegistry lists;
+    const uint32_t pictures = 1800, gop = 18, iSize = 12000;
+    const uint32_t pSize = (4796 * gop - iSize) / (gop - 1); // 4,796 bytes a picture on average
+    const auto list = Gops(pictures, gop, iSize, pSize);
+    AddPictures(lists, list);
+    AddAudio(lists, 2297); // 60 s of 44.1 kHz frames
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(PayloadOf(r, 0xC0), 2297 * 731ull + 766);
+
+    // Where each I-picture begins: its sector, and whether that sector is stamped with its times.
+    std::vector<uint64_t> iStarts;
+    uint64_t offset = 0;
+    for (const auto& [type, size] : list) {
+        if (type == 'I') iStarts.push_back(offset);
+        offset += size;
+    }
+    offset = 0;
+    size_t next = 0, shared = 0;
+    std::vector<uint32_t> iSectors;
+    for (uint32_t i = 0; i < r.plan.size(); ++i) {
+        const SVCDPackInfo& p = r.plan[i];
+        if (p.streamId != 0xE0 || p.payload == 0) continue;
+        const bool beginsI = next < iStarts.size() && iStarts[next] < offset + p.payload;
+        EXPECT_EQ(p.pts != 0, beginsI) << "sector " << i;
+        if (beginsI) {
+            const uint64_t gopIndex = next;
+            // The I-picture of GOP g is shown after its GOP's first picture slot: PTS - DTS is one
+            // frame, and the DTS is the picture's place in decode order after the start-up delay.
+            EXPECT_EQ(int64_t(p.pts) - int64_t(p.dts), kMuxTestFrame / 300) << "sector " << i;
+            if (!iSectors.empty()) EXPECT_EQ(p.dts - r.plan[iSectors.back()].dts, gop * 3003u) << gopIndex;
+            EXPECT_EQ(p.stuffing, 0u); // the time stamps take the place of the stuffing byte
+            EXPECT_LE(12u + 6 + 10 + p.payload + p.padding, 2324u);
+            if (iStarts[next] != offset) ++shared;
+            iSectors.push_back(i);
+            ++next;
+        }
+        offset += p.payload;
+    }
+    EXPECT_EQ(offset, (pictures / gop) * (iSize + (gop - 1) * pSize));
+    EXPECT_EQ(next, iStarts.size());
+    EXPECT_GT(shared, iStarts.size() / 2);
+    // Entry points: the track's start, then the first I-picture at or after 20 s.
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0], 2u);
+    EXPECT_NE(std::find(iSectors.begin(), iSectors.end(), r.entries[1]), iSectors.end());
+    EXPECT_GE(r.plan[r.entries[1]].scr, 20u * 90000);
+    EXPECT_LT(r.plan[r.entries[1]].scr, 21u * 90000);
 }
 
 TEST(SVCDMuxPlanner, AudioListOfAnotherKindIsRefused) {
