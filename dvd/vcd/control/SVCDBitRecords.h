@@ -31,6 +31,9 @@ class TRK_PLAYTIMEs : public BSPMolecule {
     BSP_RECORD(TRK_PLAYTIMEs, 3)
     BSPAtom minutes, seconds, frames;
     void SetSector(uint32_t sector);
+    // A playing time as whole 75ths of a second (cut, not rounded); a time that is not a positive
+    // number gives 00:00:00, one beyond 99:59:74 that time.
+    void SetSeconds(double time);
 };
 
 // A scan point of SEARCH.DAT, laid out as TRK_PLAYTIMEs.

@@ -58,7 +58,8 @@ void SVCDInfoWriter::Prepare() {
     if (album.empty()) album = "TESMAR SOLUTIONS";
     SVCDStoreText(info.Data() + SVD_INFO::kAlbumOffset, album, SVD_INFO::kAlbumBytes, 0x20);
 
-    svcd.SetAlbumSetSeqNumber(0);
+    // The disc is the first volume of its album: players count volumes from 1.
+    svcd.SetAlbumSetSeqNumber(1);
     info.volumeCount.Set(svcd.GetNumberOfVolumes());
     info.volumeNumber.Set(svcd.GetAlbumSetSeqNumber());
 

@@ -54,9 +54,11 @@ void SVCDTracksWriter::Prepare() {
     for (uint32_t i = 0; i < tracks.GetCount() && j < n; ++i) {
         const SVCDTrackEditor track = tracks.GetAt(i);
         if (track.GetIsSPItem()) continue;
-        tracksFile.contents[j].Set(track.GetOGTDescription(), 1, track.GetVideoDescription(),
+        // Bit 5 of the content byte is reserved (0); the playing time is the track's "PlayTime",
+        // which the formatter sets to the duration of the multiplexed pictures.
+        tracksFile.contents[j].Set(track.GetOGTDescription(), 0, track.GetVideoDescription(),
                                    track.GetAudioDescription());
-        tracksFile.times[j].SetSector(track.GetNoOfSectors());
+        tracksFile.times[j].SetSeconds(track.GetPlayTime());
         ++j;
     }
     svcd.SetTracksSectorCount(SVCDSectorsFor(tracksFile.Size(0)));

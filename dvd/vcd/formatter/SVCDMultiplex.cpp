@@ -10,6 +10,7 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/operations/StreamKinds.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/VCDDefaults.h"
 #include "dvd/planning/AUList.h"
@@ -32,6 +33,7 @@ constexpr int32_t kMultiplexVideoType = 1;
 constexpr int32_t kMultiplexAudioType = 2;
 constexpr int32_t kMultiplexMenuDomain = 3;
 constexpr int32_t kMultiplexTitleDomain = 4;
+constexpr double kMultiplexTicksPerSecond = 27000000.0;
 
 // "BitRate" of the stream behind the first segment of the chain's video track; 'KVer' 1 when the
 // session file yields no stream object.
@@ -130,6 +132,11 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
             MarkPGCForTranscoding(project, pgc, fitterRate);
         }
         track.SetNoOfSectors(uint32_t(sectorPlans[j].size()));
+        // An MPEG track plays as long as its multiplexed pictures: TRACKS.SVD gives that time.
+        if (!track.GetIsSPItem())
+            if (const AUList* video = lists.Find(kStreamVideo, 0))
+                track.SetPlayTime(double(static_cast<const VideoAUList*>(video)->TotalDuration()) /
+                                  kMultiplexTicksPerSecond);
     }
     if (failures > 0)
         throw KV_X(kDomainDVD, SVCDMuxPlanner::kTooLate, "Bitrate is too high and VCD formatting failed");

@@ -17,7 +17,7 @@ constexpr int64_t kMuxVCDPeriod = 360000;  // 75 sectors per second
 constexpr int64_t kMuxTicksPer90kHz = 300;
 constexpr int64_t kMuxLeadingLimit = 1351351; // one and a half NTSC frames
 constexpr int64_t kMuxIdleJump = 5400000;     // 0.2 s
-constexpr int64_t kMuxHalfSecond = 13500000;
+constexpr int64_t kMuxHalfSecond = 13500000;  // the scan grid
 constexpr int64_t kMuxFiveSeconds = 135000000;
 constexpr uint32_t kMuxVCDVideoBuffer = 47104;   // 46 KB
 constexpr uint32_t kMuxSVCDVideoBuffer = 235520; // 230 KB
@@ -212,9 +212,8 @@ void SVCDMuxPlanner::AddInitialPoints() {
     if (!segmentItem_) entryPoints_->push_back(index);
     if (svcd_) {
         fiveSecondPoints_->push_back(index);
-        if (!segmentItem_) halfSecondPoints_->push_back(index);
     }
-    lastHalfSecond_ = clock_;
+    iPictureTimes_.clear();
     lastFiveSecond_ = clock_;
     nextEntryPoint_ = 0;
     if (track_.GetEntryPointCount() > 1) {
@@ -257,11 +256,8 @@ int SVCDMuxPlanner::ChooseStream(uint32_t round) const {
     return -1;
 }
 
-void SVCDMuxPlanner::MarkIPicture(uint32_t index) {
-    if (svcd_ && !segmentItem_ && clock_ - lastHalfSecond_ >= kMuxHalfSecond) {
-        halfSecondPoints_->push_back(index);
-        lastHalfSecond_ = clock_;
-    }
+void SVCDMuxPlanner::MarkIPicture(uint32_t index, int64_t presentation) {
+    if (svcd_ && !segmentItem_) iPictureTimes_.emplace_back(index, presentation - firstShown_);
     if (svcd_) {
         if (clock_ - lastFiveSecond_ >= kMuxFiveSeconds) {
             fiveSecondPoints_->push_back(index);
@@ -333,7 +329,7 @@ int32_t SVCDMuxPlanner::PlanVideoSector(StreamState& stream, SVCDPackInfo& entry
     if (startsI) {
         entry.dts = uint32_t(stream.deadline / kMuxTicksPer90kHz);
         entry.pts = uint32_t(stream.presentation / kMuxTicksPer90kHz);
-        MarkIPicture(uint32_t(plan_->size()));
+        MarkIPicture(uint32_t(plan_->size()), stream.presentation);
     }
     uint32_t used = 0;
     while (FillFromUnit(stream, capacity, used)) {
@@ -360,7 +356,7 @@ int32_t SVCDMuxPlanner::PlanVideoSector(StreamState& stream, SVCDPackInfo& entry
             if (sharesI && entry.pts == 0) {
                 entry.dts = uint32_t(stream.deadline / kMuxTicksPer90kHz);
                 entry.pts = uint32_t(stream.presentation / kMuxTicksPer90kHz);
-                MarkIPicture(uint32_t(plan_->size()));
+                MarkIPicture(uint32_t(plan_->size()), stream.presentation);
             } else {
                 EndSector(entry, capacity - used);
                 break;
@@ -434,6 +430,22 @@ int64_t SVCDMuxPlanner::IdleAdvance() const {
     return (gap + period_ - 1) / period_ * period_;
 }
 
+// The half-second scan points of an SVCD track: point k, for every 0.5 s the track plays (its video
+// duration `duration`, 27 MHz, rounded up to whole half seconds), is the sector of the I-picture shown
+// nearest to k x 0.5 s after the track's first picture; of two equally near, the earlier.
+void SVCDMuxPlanner::AddScanGrid(int64_t duration) {
+    if (iPictureTimes_.empty()) return;
+    const int64_t points = (duration + kMuxHalfSecond - 1) / kMuxHalfSecond;
+    size_t at = 0;
+    for (int64_t k = 0; k < points; ++k) {
+        const int64_t t = k * kMuxHalfSecond;
+        while (at + 1 < iPictureTimes_.size() &&
+               iPictureTimes_[at + 1].second - t < t - iPictureTimes_[at].second)
+            ++at;
+        halfSecondPoints_->push_back(iPictureTimes_[at].first);
+    }
+}
+
 void SVCDMuxPlanner::AddFinalSectors() {
     const int64_t excluded = int64_t(videoCount_) - 1;
     for (size_t i = 0; i < streams_.size(); ++i) {
@@ -493,6 +505,7 @@ int32_t SVCDMuxPlanner::PlanOnce(const Tickler& progress) {
     int64_t firstPTS = 0;
     if (videoCount_ > 0 && !streams_[0]->cursor.AtEnd()) firstPTS = streams_[0]->cursor->PTS();
     const int64_t ptsOffset = delay + leading_ - firstPTS;
+    firstShown_ = earliest + ptsOffset;
     int64_t audioStart = delay + leading_ - (firstPTS - earliest);
     if (wideStart) audioStart -= kMuxTicksPerSecond;
     for (uint32_t i = 0; i < streams_.size(); ++i) {
@@ -521,6 +534,7 @@ int32_t SVCDMuxPlanner::PlanOnce(const Tickler& progress) {
     for (uint32_t round = 0;; ++round) {
         if (std::all_of(streams_.begin(), streams_.end(), [](const auto& s) { return s->exhausted; })) {
             AddFinalSectors();
+            AddScanGrid(end);
             progress.Tickle(1.0);
             return 0;
         }

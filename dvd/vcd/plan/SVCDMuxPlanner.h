@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dvd/model/SvcdEditors.h"
@@ -131,7 +132,8 @@ private:
     static bool FillFromUnit(StreamState& stream, uint32_t capacity, uint32_t& used);
     void EndSector(SVCDPackInfo& entry, uint32_t spare) const;
     int64_t IdleAdvance() const;
-    void MarkIPicture(uint32_t index);
+    void MarkIPicture(uint32_t index, int64_t presentation);
+    void AddScanGrid(int64_t duration);
     void AddFinalSectors();
 
     SVCDTrackEditor track_;
@@ -153,8 +155,10 @@ private:
     std::vector<std::unique_ptr<StreamState>> streams_;
     uint32_t videoCount_ = 0;
     uint32_t audioCount_ = 0;
-    int64_t leading_ = 0; // T: the first video units' reorder delay
-    int64_t lastHalfSecond_ = 0;
+    int64_t leading_ = 0;    // T: the first video units' reorder delay
+    int64_t firstShown_ = 0; // 27 MHz presentation time of the track's first picture
+    // SVCD tracks: the sector and the time after the first picture of every I-picture.
+    std::vector<std::pair<uint32_t, int64_t>> iPictureTimes_;
     int64_t lastFiveSecond_ = 0;
     uint32_t nextEntryPoint_ = 0; // 0: none
     double nextEntryTime_ = 0.0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -227,17 +228,40 @@ TEST(SVCDMuxPlanner, IdleSectorsByKind) {
     }
 }
 
-TEST(SVCDMuxPlanner, HalfSecondPointsAreSpacedAndItemsHaveNone) {
+// Scan points lie on a half-second grid of the track's playing time: one per 0.5 s begun, each the
+// I-picture shown nearest to its time (the earlier of two equally near), so points repeat where
+// I-pictures are further apart than 0.5 s.
+TEST(SVCDMuxPlanner, HalfSecondPointsFollowTheGridAndItemsHaveNone) {
+    const struct {
+        uint32_t pictures, gop;
+        size_t points;
+    } rows[] = {{450, 6, 31}, {600, 18, 41}, {599, 18, 40}, {15, 15, 2}, {14, 15, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pictures);
+        MuxTrack t(true);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(row.pictures, row.gop, 20000, 6000));
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        ASSERT_EQ(r.halfSeconds.size(), row.points);
+        ASSERT_EQ(r.iPictures.size(), (row.pictures + row.gop - 1) / row.gop);
+        for (size_t k = 0; k < r.halfSeconds.size(); ++k) {
+            // I-picture m is shown m x gop frames after the first picture.
+            const int64_t t = int64_t(k) * 13500000;
+            size_t nearest = 0;
+            for (size_t m = 1; m < r.iPictures.size(); ++m) {
+                const int64_t d = std::abs(int64_t(m * row.gop) * kMuxTestFrame - t);
+                if (d < std::abs(int64_t(nearest * row.gop) * kMuxTestFrame - t)) nearest = m;
+            }
+            EXPECT_EQ(r.halfSeconds[k], r.iPictures[nearest]) << "point " << k;
+        }
+    }
     {
         MuxTrack t(true);
         AUListRegistry lists;
         AddPictures(lists, Gops(450, 6, 20000, 6000)); // 15 s
         const MuxResult r = RunPlan(t, lists);
         ASSERT_EQ(r.code, 0);
-        ASSERT_GE(r.halfSeconds.size(), 20u);
-        for (size_t i = 1; i < r.halfSeconds.size(); ++i)
-            EXPECT_GE(int64_t(r.plan[r.halfSeconds[i]].scr - r.plan[r.halfSeconds[i - 1]].scr) * 300,
-                      13500000);
         ASSERT_GE(r.fiveSeconds.size(), 3u);
         for (size_t i = 1; i < r.fiveSeconds.size(); ++i)
             EXPECT_GE(int64_t(r.plan[r.fiveSeconds[i]].scr - r.plan[r.fiveSeconds[i - 1]].scr) * 300,
