@@ -110,17 +110,10 @@ void ReadBackNeedTools() {
 // video and 224 kbit/s audio. A low-detail picture keeps encoding cheap; the rates are constant.
 class VcdNominalRate : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vcd-nominal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        win32::ResetDrives();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::filesystem::path folder_;
+    void SetUp() override { ASSERT_TRUE(scratch_.IsMade()); }
+    void TearDown() override { win32::ResetDrives(); }
+    outsidetool::ScratchFolder scratch_{"vcd-read-back-"};
+    const std::filesystem::path folder_{scratch_.Path("")};
 };
 
 TEST_F(VcdNominalRate, MinuteLongNtscAndPalVideoCDsAuthorAndPlayWhole) {
