@@ -111,7 +111,7 @@ void AddMenu(DREditor& project, const std::string& root, bool svcd,
 } // namespace
 
 BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName, bool svcd,
-                            uint32_t menuButtons) {
+                            uint32_t menuButtons, const std::function<void(DREditor&)>& beforeBuild) {
     const std::string root = std::string(1, drive) + ":\\";
     NodePtr tree(new AVTree(InternName("DR")));
     DREditor project(tree->AsMultiNode(), AVUndoAccessor());
@@ -147,6 +147,7 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
         titles.emplace_back(title.GetName(), title.GetEntryPointAt(0).GetName());
     }
     if (menuButtons > 0) AddMenu(project, root, svcd, titles);
+    if (beforeBuild) beforeBuild(project);
 
     // The image script's sink is the folder "out"; its data folder receives the volume's tree.
     NodePtr script(new AVTree(InternName("ImageScript")));

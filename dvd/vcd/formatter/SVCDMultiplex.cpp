@@ -23,6 +23,7 @@
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/SVCDFormatter.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/formatter/SVCDSourceCheck.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -72,6 +73,7 @@ int32_t CSVCDFormatter::BuildTracks() {
 int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
     DREditor& project = plan_->GetProject();
     const bool svcd = plan_->IsSVCD();
+    CheckSVCDSources(project, svcd);
     EditorArray<SVCDTrackEditor> tracks = project.GetSVCD().GetSVCDTracks();
     const uint32_t trackCount = tracks.GetCount();
     sectorPlans.assign(trackCount, {});
