@@ -28,6 +28,7 @@ constexpr uint64_t kMuxDefaultBitRate = 27000000;
 constexpr uint32_t kMuxMotionClass = 0x10001;
 constexpr uint32_t kMuxStillClass = 0x20009;
 constexpr uint32_t kMuxAudioClass = 0x30003;
+constexpr uint16_t kSVCDPlanAllZero = 2324; // a VCD sector's padding that makes it all zeros
 
 // Payload bytes of one sector by what the packet header carries.
 struct PackCapacities {
@@ -446,6 +447,48 @@ void SVCDMuxPlanner::AddScanGrid(int64_t duration) {
     }
 }
 
+// A track's stream ends with one end code, in its last sector that carries data or in a final sector
+// after it: an end code planned earlier (the video's, when audio still follows) becomes padding, and
+// a track that planned none gets one (an SVCD in a final sector; a VCD in its last data sector's
+// padding when it has four bytes of it).
+void SVCDMuxPlanner::KeepOneEndCode(size_t first) {
+    std::vector<SVCDPackInfo>& plan = *plan_;
+    size_t lastData = first, keep = plan.size();
+    for (size_t i = first; i < plan.size(); ++i) {
+        if (plan[i].payload > 0) lastData = i;
+        if (plan[i].kind == SVCDPackInfo::kLastPacket) keep = i;
+    }
+    if (keep < plan.size() && keep < lastData) keep = plan.size();
+    for (size_t i = first; i < plan.size(); ++i) {
+        SVCDPackInfo& entry = plan[i];
+        if (entry.kind != SVCDPackInfo::kLastPacket || i == keep) continue;
+        entry.kind = SVCDPackInfo::kOrdinaryPacket;
+        if (entry.payload == 0) { // a sector that only carried the end code: an empty sector now
+            entry.stuffing = 0;
+            entry.padding = svcd_ ? 2301 : 2324;
+        } else if (svcd_ && entry.padding + 4 < 8) {
+            entry.stuffing = uint16_t(entry.stuffing + entry.padding + 4);
+            entry.padding = 0;
+        } else {
+            entry.padding = uint16_t(entry.padding + 4);
+        }
+    }
+    if (keep < plan.size() || lastData >= plan.size() || plan[lastData].payload == 0) return;
+    if (svcd_) {
+        SVCDPackInfo entry;
+        entry.scr = uint32_t(clock_ / kMuxTicksPer90kHz);
+        entry.kind = SVCDPackInfo::kLastPacket;
+        entry.streamId = streams_[0]->id;
+        entry.streamClass = streams_[0]->classCode;
+        entry.padding = 2306;
+        plan.push_back(entry);
+        clock_ += period_;
+    } else if (plan[lastData].padding >= 4 && plan[lastData].padding != kSVCDPlanAllZero) {
+        plan[lastData].padding = uint16_t(plan[lastData].padding - 4);
+        plan[lastData].kind = SVCDPackInfo::kLastPacket;
+    }
+}
+
 void SVCDMuxPlanner::AddFinalSectors() {
     const int64_t excluded = int64_t(videoCount_) - 1;
     for (size_t i = 0; i < streams_.size(); ++i) {
@@ -485,6 +528,7 @@ int32_t SVCDMuxPlanner::Plan(const Tickler& progress) {
 
 int32_t SVCDMuxPlanner::PlanOnce(const Tickler& progress) {
     sectors_ = 0;
+    const size_t firstEntry = plan_->size();
     SetUpStreams();
     if (streams_.empty()) return 0;
 
@@ -534,6 +578,7 @@ int32_t SVCDMuxPlanner::PlanOnce(const Tickler& progress) {
     for (uint32_t round = 0;; ++round) {
         if (std::all_of(streams_.begin(), streams_.end(), [](const auto& s) { return s->exhausted; })) {
             AddFinalSectors();
+            KeepOneEndCode(firstEntry);
             AddScanGrid(end);
             progress.Tickle(1.0);
             return 0;

@@ -135,6 +135,7 @@ private:
     void MarkIPicture(uint32_t index, int64_t presentation);
     void AddScanGrid(int64_t duration);
     void AddFinalSectors();
+    void KeepOneEndCode(size_t first);
 
     SVCDTrackEditor track_;
     const AUListRegistry* lists_;

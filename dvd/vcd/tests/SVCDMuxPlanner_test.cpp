@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dvd/model/DREditor.h"
@@ -402,6 +403,32 @@ TEST(SVCDMuxPlanner, NominalRateVcdLetsIPicturesShareSectors) {
     EXPECT_NE(std::find(iSectors.begin(), iSectors.end(), r.entries[1]), iSectors.end());
     EXPECT_GE(r.plan[r.entries[1]].scr, 20u * 90000);
     EXPECT_LT(r.plan[r.entries[1]].scr, 21u * 90000);
+}
+
+// A track ends with one end code, after the last byte of every stream: on a VCD with audio the video's
+// own end gives way to the audio's, and an SVCD, whose streams plan none, gets a final sector for it.
+TEST(SVCDMuxPlanner, OneEndCodeAfterEveryStream) {
+    const struct {
+        bool svcd;
+        uint32_t audioFrames;
+    } rows[] = {{false, 0}, {false, 160}, {true, 0}, {true, 160}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.svcd ? "SVCD" : "VCD") + (row.audioFrames ? " with audio" : ""));
+        MuxTrack t(row.svcd);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(150, 15, 9000, 3000));
+        if (row.audioFrames) AddAudio(lists, row.audioFrames);
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        size_t ends = 0, end = 0, lastData = 0;
+        for (size_t i = 0; i < r.plan.size(); ++i) {
+            if (r.plan[i].payload > 0) lastData = i;
+            if (r.plan[i].kind == SVCDPackInfo::kLastPacket) ++ends, end = i;
+        }
+        EXPECT_EQ(ends, 1u);
+        EXPECT_GE(end, lastData);
+        EXPECT_EQ(PayloadOf(r, 0xE0), 10 * (9000 + 14 * 3000u));
+    }
 }
 
 TEST(SVCDMuxPlanner, AudioListOfAnotherKindIsRefused) {
