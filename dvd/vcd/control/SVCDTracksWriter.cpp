@@ -39,7 +39,12 @@ void SVCDTracksWriter::Prepare() {
     SVD_TRACKS& tracksFile = SVCDWriterRecord(record_);
     SVCDEditor svcd = plan->GetProject().GetSVCD();
     ResetSVCDRecord(tracksFile);
-    const uint32_t n = svcd.GetNumOfTracks();
+    // One entry per MPEG track present (segment play items skipped). The stored "NumOfTracks" is the
+    // formatter's count of the same tracks; a project's other value sizes nothing.
+    EditorArray<SVCDTrackEditor> tracks = svcd.GetSVCDTracks();
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < tracks.GetCount(); ++i)
+        if (!tracks.GetAt(i).GetIsSPItem()) ++n;
     tracksFile.count.Set(n);
     MakeSVCDRecordEntries(tracksFile.times, n, tracksFile);
     MakeSVCDRecordEntries(tracksFile.contents, n, tracksFile);
@@ -47,9 +52,7 @@ void SVCDTracksWriter::Prepare() {
         content.Set(0, 0, kTracksDefaultVideo, kTracksDefaultAudio);
     SVCDStoreText(tracksFile.Data(), "TRACKSVD", 8, 0);
 
-    // The j-th MPEG track (segment play items skipped) fills entry j; MPEG tracks beyond "NumOfTracks"
-    // have no entry.
-    EditorArray<SVCDTrackEditor> tracks = svcd.GetSVCDTracks();
+    // The j-th MPEG track fills entry j.
     uint32_t j = 0;
     for (uint32_t i = 0; i < tracks.GetCount() && j < n; ++i) {
         const SVCDTrackEditor track = tracks.GetAt(i);

@@ -337,23 +337,24 @@ TEST(SVCDTracksFile, PlayingTimesAndContentsOfTheMpegTracks) {
     EXPECT_EQ(p.Svcd().GetTracksSectorCount(), 1u);
 }
 
-// Entries beyond the MPEG tracks keep their defaults: time zero, content byte 0x0D.
-TEST(SVCDTracksFile, CountsWithoutTracksAndBeyondThem) {
+// One entry per MPEG track present, whatever "NumOfTracks" says: none, one for one track under a
+// stored count of 2 or of ten million (which sizes nothing).
+TEST(SVCDTracksFile, EntriesForTheTracksPresent) {
     struct Row {
-        uint32_t count;
+        uint32_t stored, present;
         CtlBytes head;
     };
     const Row rows[] = {
-        {0, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x00}},
-        {2,
-         {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x02, 0x00, 0x00, 0x01, 0, 0, 0, 0x1D, 0x0D}},
+        {0, 0, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x00}},
+        {2, 1, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x1D}},
+        {10000000, 1, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x1D}},
     };
     for (const Row& row : rows) {
         CtlProject p(1);
-        p.Svcd().SetNumOfTracks(row.count);
+        p.Svcd().SetNumOfTracks(row.stored);
         CtlTrack one{false, 1, false, 0, 7, 1};
         one.playTime = 1.0 / 75;
-        if (row.count > 0) p.Tracks({one});
+        if (row.present > 0) p.Tracks({CtlTrack{true, 150}, one});
         SVCDVolumePlan plan(p.project);
         plan.GetTracksWriter()->Prepare();
         const CtlBytes tracks = CtlBytesOf(*plan.GetTracksWriter());
@@ -369,6 +370,7 @@ TEST(SVCDTracksFile, CountsWithoutTracksAndBeyondThem) {
 TEST(SVCDTracksFile, ManyTracksTakeASecondSector) {
     CtlProject p(1);
     p.Svcd().SetNumOfTracks(510);
+    p.Tracks(std::vector<CtlTrack>(510, CtlTrack{false, 1, false, 0, 3, 1}));
     SVCDVolumePlan plan(p.project);
     plan.GetTracksWriter()->Prepare();
     const CtlBytes tracks = CtlBytesOf(*plan.GetTracksWriter());
