@@ -48,6 +48,12 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+uint64_t HostFileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return static_cast<uint64_t>(in.tellg());
+}
+
 void PutLE32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -118,7 +124,9 @@ void PutRootRecord(uint8_t* at, uint32_t bytes) {
     at[32] = 1;
 }
 
-// The image in memory as LSN-indexed user data: what each sector holds and how it is marked.
+// The image as LSN-indexed user data: what each sector of the control area, the ISO 9660 tree and
+// the segment items holds and how it is marked, kept in memory; the MPEG tracks after them are only
+// noted and read from their files while the image is written, one sector at a time.
 struct Sector {
     std::vector<uint8_t> data; // empty: an empty form 2 sector
     uint8_t submode = kSubmodeForm2;
@@ -164,15 +172,63 @@ public:
         }
         return count;
     }
+    // An MPEG track of whole 2324-byte sectors from `lsn`, after every piece placed so far; answers
+    // its number of sectors.
+    uint32_t AddTrack(uint32_t lsn, const std::string& path) {
+        const uint64_t bytes = HostFileSize(path);
+        if (bytes % kForm2Bytes != 0) throw std::runtime_error(path + " is not whole 2324-byte sectors");
+        if (lsn < Size()) throw std::runtime_error(path + " begins before the pieces ahead of it end");
+        const uint32_t count = static_cast<uint32_t>(bytes / kForm2Bytes);
+        tracks_.push_back({lsn, count, path});
+        end_ = lsn + count;
+        return count;
+    }
     void Reserve(uint32_t end) {
         if (end > sectors_.size()) sectors_.resize(end);
+        end_ = std::max(end_, end);
     }
-    uint32_t Size() const { return static_cast<uint32_t>(sectors_.size()); }
-    const Sector& Get(uint32_t lsn) const { return sectors_[lsn]; }
+    uint32_t Size() const { return std::max(end_, static_cast<uint32_t>(sectors_.size())); }
+
+    // Every sector from LSN 0 to Size() as raw 2352-byte sectors into `out`; the tracks are read as
+    // they are written. A track file that ends early or cannot be read raises its name.
+    void WriteRaw(std::ostream& out) const {
+        std::array<uint8_t, kRawBytes> raw{};
+        std::vector<uint8_t> data(kForm2Bytes);
+        const Sector empty;
+        uint32_t lsn = 0;
+        for (const TrackPiece& track : tracks_) {
+            for (; lsn < track.lsn; ++lsn)
+                WriteHeld(out, lsn < sectors_.size() ? sectors_[lsn] : empty, lsn, raw);
+            std::ifstream in(track.path, std::ios::binary);
+            if (!in) throw std::runtime_error("cannot read " + track.path);
+            for (uint32_t i = 0; i < track.count; ++i, ++lsn) {
+                if (!in.read(reinterpret_cast<char*>(data.data()), kForm2Bytes))
+                    throw std::runtime_error("cannot read " + track.path);
+                uint8_t submode = 0, coding = 0, channel = 0;
+                ClassifyTrackSector(data.data(), submode, coding, channel);
+                MakeRawSector(lsn, channel, submode, coding, data.data(), kForm2Bytes, raw.data());
+                out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
+            }
+        }
+        for (; lsn < Size(); ++lsn) WriteHeld(out, lsn < sectors_.size() ? sectors_[lsn] : empty, lsn, raw);
+    }
 
 private:
+    struct TrackPiece {
+        uint32_t lsn, count;
+        std::string path;
+    };
+    static void WriteHeld(std::ostream& out, const Sector& s, uint32_t lsn,
+                          std::array<uint8_t, kRawBytes>& raw) {
+        MakeRawSector(lsn, s.channel, s.submode, s.coding, s.data.empty() ? nullptr : s.data.data(),
+                      static_cast<uint32_t>(s.data.size()), raw.data());
+        out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
+    }
+
     std::vector<Sector> sectors_;
     std::vector<bool> taken_;
+    std::vector<TrackPiece> tracks_;
+    uint32_t end_ = 0;
 };
 
 // The folders of the disc's ISO 9660 tree, in name order, each with its files in name order.
@@ -263,9 +319,7 @@ std::string IsoFileName(const std::string& path) {
 }
 
 uint32_t HostFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return static_cast<uint32_t>(in.tellg());
+    return static_cast<uint32_t>(HostFileSize(path));
 }
 
 std::string CueTime(uint32_t lsn) {
@@ -334,6 +388,13 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
         if (i >= 3 && !path.empty()) next = lsn + (HostFileBytes(path) + kForm1Bytes - 1) / kForm1Bytes;
     }
 
+    std::vector<uint32_t> extLsns;
+    for (const std::string& path : layout.ext) {
+        extLsns.push_back(next);
+        image.PutFile(next, UINT32_MAX, path);
+        next += (HostFileBytes(path) + kForm1Bytes - 1) / kForm1Bytes;
+    }
+
     if (!layout.segments.empty() && layout.firstSegmentAddress < kDiscLead + image.Size())
         throw std::runtime_error("the segment area begins inside the control area");
     uint32_t lsn = layout.firstSegmentAddress - kDiscLead;
@@ -350,7 +411,7 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
             throw std::runtime_error(track.file + " begins before the pieces ahead of it end");
         const uint32_t start = track.startAddress - kDiscLead;
         trackLsns.push_back(start);
-        image.PutMpeg(start, track.file);
+        (void)image.AddTrack(start, track.file);
     }
     // The ISO 9660 tree names the control files, the segment items and the tracks where they lie.
     std::vector<IsoFolder> folders;
@@ -373,19 +434,20 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
     std::sort(control.files.begin(), control.files.end(),
               [](const IsoEntry& a, const IsoEntry& b) { return a.name < b.name; });
     folders.push_back(control);
+    IsoFolder ext{"EXT", {}};
+    for (std::size_t i = 0; i < layout.ext.size(); ++i)
+        ext.files.push_back(
+            {IsoFileName(layout.ext[i]), extLsns[i], HostFileBytes(layout.ext[i]), false, false});
+    std::sort(ext.files.begin(), ext.files.end(),
+              [](const IsoEntry& a, const IsoEntry& b) { return a.name < b.name; });
+    if (!ext.files.empty()) folders.push_back(ext);
     std::sort(folders.begin(), folders.end(),
               [](const IsoFolder& a, const IsoFolder& b) { return a.name < b.name; });
     PutIsoStructures(image, layout.volumeLabel, image.Size(), folders);
 
     std::ofstream out(bin, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + bin);
-    std::array<uint8_t, kRawBytes> raw{};
-    for (uint32_t i = 0; i < image.Size(); ++i) {
-        const Sector& s = image.Get(i);
-        MakeRawSector(i, s.channel, s.submode, s.coding, s.data.empty() ? nullptr : s.data.data(),
-                      static_cast<uint32_t>(s.data.size()), raw.data());
-        out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
-    }
+    image.WriteRaw(out);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + bin);
 

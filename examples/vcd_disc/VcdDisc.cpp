@@ -189,6 +189,10 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
     else
         layout.control = {(control / "INFO.VCD").string(), (control / "ENTRIES.VCD").string(),
                           (control / "LOT.VCD").string(), (control / "PSD.VCD").string()};
+    for (const char* name : {"LOT_X.VCD", "PSD_X.VCD"}) {
+        const std::filesystem::path file = volume / "EXT" / name;
+        if (!svcd && std::filesystem::exists(file)) layout.ext.push_back(file.string());
+    }
     SVCDEditor node = project.GetSVCD();
     layout.firstSegmentAddress = node.GetFirstSegmentAddress();
     EditorArray<SVCDTrackEditor> tracks = node.GetSVCDTracks();

@@ -204,7 +204,26 @@ TEST_F(VcdControlFields, EveryPrintedFieldAsTheDiscMustHoldIt) {
                   std::string::npos)
             << info;
         EXPECT_NE(info.find("play-item[0]: SEQUENCE[0]"), std::string::npos) << info;
-        if (!row.svcd) continue;
+
+        // The track's stream ends with one end code, in its last sector.
+        const uint32_t trackSectors =
+            uint32_t(std::filesystem::file_size(disc.layout.tracks.front().file) / 2324);
+        size_t endCodes = 0;
+        uint32_t endSector = 0;
+        for (uint32_t k = 0; k < trackSectors; ++k) {
+            const std::string sector = ReadBackUserData(bin, trackLsn + k);
+            for (size_t at = sector.find(std::string("\x00\x00\x01\xB9", 4)); at != std::string::npos;
+                 at = sector.find(std::string("\x00\x00\x01\xB9", 4), at + 1))
+                ++endCodes, endSector = k;
+        }
+        EXPECT_EQ(endCodes, 1u);
+        EXPECT_EQ(endSector, trackSectors - 1);
+        if (!row.svcd) {
+            // The extended play sequence is in the image's EXT folder.
+            EXPECT_NE(info.find("Detected extended VCD2.0 PBC files."), std::string::npos) << info;
+            EXPECT_EQ(info.find("Missing EXT"), std::string::npos) << info;
+            continue;
+        }
 
         // TRACKS.SVD: the track plays as long as its pictures, to the 75th of a second below.
         const long pictures = ReadBackFrames(disc.folder / "source.mpg", "v");
