@@ -66,7 +66,13 @@ int main(int argc, char** argv) {
         if (source.empty()) {
             if (!MakeSource(local, svcd)) throw std::runtime_error("ffmpeg could not make the source");
         } else {
-            std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
+            // The engine reads the source through the mapped folder: a link to it, not a copy of it,
+            // unless the folder's file system takes no links.
+            std::error_code linked;
+            std::filesystem::remove(local, linked);
+            std::filesystem::create_symlink(std::filesystem::absolute(source), local, linked);
+            if (linked)
+                std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
         }
         if (!vcddisc::StartEngine('V', folder.string())) throw std::runtime_error("cannot map drive V:");
         const vcddisc::BinCueLayout layout =
