@@ -11,6 +11,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "dvd/vcd/control/SVCDUnits.h"
+
 namespace vcddisc {
 
 namespace {
@@ -37,10 +39,6 @@ constexpr uint8_t kSubmodeData = 0x08;
 constexpr uint8_t kSubmodeForm2 = 0x20;
 // An MPEG track's sector without video or audio (padding, empty): form 2, real time.
 constexpr uint8_t kSubmodeTrackEmpty = 0x60;
-
-uint8_t Bcd(uint32_t value) {
-    return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
-}
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -335,9 +333,9 @@ void MakeRawSector(uint32_t lsn, uint8_t channel, uint8_t submode, uint8_t codin
     std::memset(sector, 0, kRawBytes);
     std::memset(sector + 1, 0xFF, 10);
     const uint32_t address = lsn + kDiscLead;
-    sector[12] = Bcd(address / (75 * 60));
-    sector[13] = Bcd((address / 75) % 60);
-    sector[14] = Bcd(address % 75);
+    sector[12] = SVCDToBCD(address / (75 * 60));
+    sector[13] = SVCDToBCD((address / 75) % 60);
+    sector[14] = SVCDToBCD(address % 75);
     sector[15] = 2;
     const uint8_t subheader[4] = {1, channel, submode, coding};
     std::memcpy(sector + 16, subheader, 4);
@@ -402,7 +400,7 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
     for (const std::string& item : layout.segments) {
         segmentLsns.push_back(lsn);
         const uint32_t sectors = image.PutMpeg(lsn, item);
-        lsn += (sectors + kSegmentUnit - 1) / kSegmentUnit * kSegmentUnit;
+        lsn += SVCDSegmentUnits(sectors) * kSegmentUnit;
         image.Reserve(lsn);
     }
     std::vector<uint32_t> trackLsns;

@@ -39,6 +39,7 @@
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vcd/SVCDFormatter.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "outside/win32/files/Drives.h"
 
@@ -201,7 +202,7 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
         SVCDTrackEditor track = tracks.GetAt(j);
         if (track.GetIsSPItem()) {
             layout.segments.push_back((volume / "SEGMENT" / plan.GetItemFileName(item)).string());
-            item += (track.GetNoOfSectors() + 149) / 150;
+            item += SVCDSegmentUnits(track.GetNoOfSectors());
         } else {
             layout.tracks.push_back(
                 {(volume / layout.trackFolder / plan.GetTrackFileName(track.GetAVTrackNo())).string(),

@@ -7,11 +7,7 @@
 
 #include "dvd/ifo/BSPMolecule.h"
 #include "dvd/ifo/BitEngine.h"
-
-// v as two BCD digits: (v div 10) x 16 + (v mod 10), kept to 8 bits; values above 99 are not checked.
-constexpr uint8_t SVCDToBCD(uint32_t value) {
-    return static_cast<uint8_t>((value / 10) * 16 + value % 10);
-}
+#include "dvd/vcd/control/SVCDUnits.h"
 
 // The offset of a list in the play sequence descriptor.
 class SELECT_OFFSETS : public BSPMolecule {

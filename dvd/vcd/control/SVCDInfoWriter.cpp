@@ -15,13 +15,11 @@
 
 namespace {
 
-// A segment play item takes one segment per started 150 sectors.
-constexpr uint32_t kInfoSectorsPerSegment = 150;
 constexpr uint32_t kInfoSectorsPerMinute = 4500;
 constexpr uint32_t kInfoSectorsPerSecond = 75;
 
 uint32_t SegmentsOf(const SVCDTrackEditor& item) {
-    return (item.GetNoOfSectors() + kInfoSectorsPerSegment - 1) / kInfoSectorsPerSegment;
+    return SVCDSegmentUnits(item.GetNoOfSectors());
 }
 
 } // namespace

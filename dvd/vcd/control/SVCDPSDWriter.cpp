@@ -33,8 +33,7 @@ constexpr uint32_t kPsdAreaHeaderBytes = 16; // the areas of the previous, next,
 constexpr uint8_t kPsdEndListType = 0x1F;
 
 uint32_t PsdPadding(std::size_t bytes) {
-    const auto rest = static_cast<uint32_t>(bytes % kPsdListAlign);
-    return rest == 0 ? 0 : kPsdListAlign - rest;
+    return SVCDPaddingTo(bytes, kPsdListAlign);
 }
 
 void PsdZeros(std::ostream& out, uint32_t n) {

@@ -22,8 +22,7 @@ constexpr uint32_t kTracksDefaultAudio = 1;
 
 // Zeros that fill TRACKS.SVD up to whole sectors after `bytes`.
 uint32_t TracksPadding(uint32_t bytes) {
-    const uint32_t rest = bytes % kSVCDControlSector;
-    return rest == 0 ? 0 : kSVCDControlSector - rest;
+    return SVCDPaddingTo(bytes, kSVCDControlSector);
 }
 
 } // namespace
