@@ -229,7 +229,7 @@ TEST_F(VcdControlFields, EveryPrintedFieldAsTheDiscMustHoldIt) {
         const long pictures = ReadBackFrames(disc.folder / "source.mpg", "v");
         ASSERT_GT(pictures, 0);
         const long seventyFifths = long(std::floor(double(pictures) * 1001.0 / 30000.0 * 75.0 + 1e-6));
-        char playing[16];
+        char playing[32];
         std::snprintf(playing, sizeof playing, "%02ld:%02ld:%02ld", seventyFifths / 4500,
                       seventyFifths / 75 % 60, seventyFifths % 75);
         EXPECT_NE(info.find(std::string(" tracks: 1\n track[00]: ") + playing +
