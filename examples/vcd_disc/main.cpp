@@ -15,6 +15,7 @@
 #include <iostream>
 #include <string>
 
+#include "dvd/files/FileError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
                   << (folder / "disc.cue").string() << '\n';
         return 0;
     } catch (const KV_X& error) {
-        std::cerr << "vcd_disc: engine error " << error.GetError() << ": " << error.what() << '\n';
+        std::cerr << "vcd_disc: engine error " << error.GetError() << ": " << error.what();
+        if (const auto* file = dynamic_cast<const FileError*>(&error); file && !file->GetPath().empty())
+            std::cerr << ": " << file->GetPath();
+        std::cerr << '\n';
     } catch (const std::exception& error) {
         std::cerr << "vcd_disc: " << error.what() << '\n';
     }

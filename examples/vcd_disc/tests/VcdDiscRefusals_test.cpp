@@ -1,6 +1,9 @@
 // Sources a disc cannot carry, and bad input, through the VideoCD example: the engine's refusal with its
 // cause and file before anything of the volume is written, and the failure line in build.log.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <filesystem>
@@ -146,6 +149,52 @@ TEST_F(VcdDiscRefusals, SourcesTheDiscCannotCarryAreRefusedBeforeWriting) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(volume))
                 EXPECT_TRUE(entry.is_directory()) << entry.path();
     }
+}
+
+// A disk that fills while the volume is written (files may not grow past 256 KiB, the track needs
+// more): the write error comes out, build.log has the failure line, and the volume's folders are gone
+// instead of holding a part of the disc.
+TEST_F(VcdDiscRefusals, AFullDiskLeavesNoVolumeBehind) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+    const std::filesystem::path folder = scratch_.Path("full");
+    std::filesystem::create_directories(folder);
+    int status = 0;
+    outsidetool::Run(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi "
+        "-i sine=sample_rate=44100 -t 4 -threads 1 " +
+            std::string(kRefusalVcd) + " '" + (folder / "source.mpg").string() + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
+    std::string message;
+    bool failed = false;
+    {
+        // The limit holds for this process only while the volume is built; a write past it fails
+        // with EFBIG instead of raising SIGXFSZ.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        void (*const previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 256 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        try {
+            (void)vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg");
+        } catch (const KV_X& error) {
+            failed = true;
+            message = error.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_TRUE(failed);
+    std::ifstream log(folder / "out" / "build.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    // The failure line names the track file that could not be written.
+    EXPECT_NE(text.str().find("Error: " + message + ": "), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("AVSEQ01.DAT"), std::string::npos) << text.str();
+    for (const char* part : {"VCD", "MPEGAV", "EXT", "SEGMENT"})
+        EXPECT_FALSE(std::filesystem::exists(folder / "out" / "VCDVolume" / part)) << part;
 }
 
 } // namespace
