@@ -95,10 +95,9 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
                 break;
             }
         }
-        const bool audio = track.GetAudioDescription() != 0 &&
-                           pgc.CountTracksOfType(kMultiplexAudioType) > 0 &&
-                           pgc.GetAudioTrack().GetSegmentCount() > 0;
-        if (audio) track.GetAVTracks().Append().SetTrackType(kMultiplexAudioType);
+        const uint32_t audioStreams = SVCDTrackAudioCount(pgc, track, svcd);
+        for (uint32_t a = 0; a < audioStreams; ++a)
+            track.GetAVTracks().Append().SetTrackType(kMultiplexAudioType);
 
         AUListRegistry lists;
         uint32_t videoIndex = 0, audioIndex = 0;
@@ -112,9 +111,9 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
             else
                 planner.PlanStill(lists, videoIndex, source, element, track.GetStreamNo());
         }
-        if (audio) {
-            TrackEditor source = pgc.GetAudioTrack();
-            AVTrackEditor element = track.GetAVTrackAt(n);
+        for (uint32_t a = 0; a < audioStreams; ++a) {
+            TrackEditor source = pgc.GetTrackOfType(kMultiplexAudioType, a);
+            AVTrackEditor element = track.GetAVTrackAt(n + a);
             SVCDAudioPlanner(project).Plan(lists, audioIndex, source, element);
         }
 

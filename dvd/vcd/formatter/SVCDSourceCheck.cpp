@@ -144,8 +144,9 @@ void CheckSVCDSources(DREditor& project, bool svcd) {
             for (uint32_t s = 0; s < video.GetSegmentCount(); ++s)
                 CheckVideo(project, video.GetSegmentAt(s), svcd);
         }
-        if (track.GetAudioDescription() != 0 && pgc.CountTracksOfType(kCheckAudioType) > 0) {
-            TrackEditor audio = pgc.GetAudioTrack();
+        const uint32_t audioStreams = SVCDTrackAudioCount(pgc, track, svcd);
+        for (uint32_t a = 0; a < audioStreams; ++a) {
+            TrackEditor audio = pgc.GetTrackOfType(kCheckAudioType, a);
             for (uint32_t s = 0; s < audio.GetSegmentCount(); ++s) CheckAudio(project, audio.GetSegmentAt(s));
         }
     }

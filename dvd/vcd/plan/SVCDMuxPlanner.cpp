@@ -243,10 +243,14 @@ bool SVCDMuxPlanner::Eligible(const StreamState& stream) const {
 int SVCDMuxPlanner::ChooseStream(uint32_t round) const {
     if (round == 0 && !streams_[0]->exhausted) return 0;
     if (round == 1 && videoCount_ == 2 && !streams_[1]->exhausted) return 1;
-    if (audioCount_ > 0) {
-        const StreamState& audio = *streams_[videoCount_];
-        if (!audio.exhausted && audio.deadline - clock_ <= period_) return int(videoCount_);
+    // An audio frame due within one sector goes first; with two audio streams, the one due first.
+    int due = -1;
+    for (uint32_t j = 0; j < audioCount_; ++j) {
+        const StreamState& audio = *streams_[videoCount_ + j];
+        if (audio.exhausted || audio.deadline - clock_ > period_) continue;
+        if (due < 0 || audio.deadline < streams_[size_t(due)]->deadline) due = int(videoCount_ + j);
     }
+    if (due >= 0) return due;
     if (!svcd_ && videoCount_ == 2 && !streams_[0]->exhausted && !streams_[1]->exhausted &&
         streams_[0]->deadline == streams_[1]->deadline) {
         const int preferred = streams_[0]->remaining > PackCapacity(*streams_[0]) ? 0 : 1;

@@ -431,6 +431,21 @@ TEST(SVCDMuxPlanner, OneEndCodeAfterEveryStream) {
     }
 }
 
+// An SVCD with two audio streams (0xC0, 0xC1) beside 1.8 Mbit/s video: each stream's frames go
+// out when they fall due, so both arrive whole and in time.
+TEST(SVCDMuxPlanner, TwoAudioStreamsBothArriveInTime) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(300, 15, 15000, 7200)); // 10 s
+    AddAudio(lists, 383, 0);
+    AddAudio(lists, 383, 1);
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(PayloadOf(r, 0xC0), 383 * 731ull + 128);
+    EXPECT_EQ(PayloadOf(r, 0xC1), 383 * 731ull + 128);
+    EXPECT_EQ(PayloadOf(r, 0xE0), 20 * (15000 + 14 * 7200ull));
+}
+
 TEST(SVCDMuxPlanner, AudioListOfAnotherKindIsRefused) {
     MuxTrack t(true);
     AUListRegistry lists;

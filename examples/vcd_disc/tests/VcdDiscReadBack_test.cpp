@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -84,17 +85,28 @@ void ExpectNoWarning(const std::string& info) {
     EXPECT_EQ(info.find("warning"), std::string::npos) << info;
 }
 
-// The ripped track 1 decodes strictly and holds as many pictures and audio frames as the source.
-void ExpectRippedTrackAsSource(const ReadBackDisc& disc) {
+// vcdxrip's track 1 of the disc, decoded strictly (every stream) without complaint; empty when the
+// rip made none.
+std::filesystem::path ReadBackRippedTrack(const ReadBackDisc& disc) {
     int status = 0;
     const std::string rip = outsidetool::Run(
         "cd " + ReadBackQuoted(disc.folder) + " && vcdxrip -c disc.cue -o v.xml 2>&1", &status);
     EXPECT_EQ(status, 0) << rip;
     const std::filesystem::path track = disc.folder / "avseq01.mpg";
-    ASSERT_TRUE(std::filesystem::exists(track)) << rip;
+    if (!std::filesystem::exists(track)) {
+        ADD_FAILURE() << "no track ripped: " << rip;
+        return {};
+    }
     EXPECT_EQ(outsidetool::Run("ffmpeg -nostdin -v error -xerror -threads 1 -i " + ReadBackQuoted(track) +
-                               " -threads 1 -f null - 2>&1"),
+                               " -map 0 -threads 1 -f null - 2>&1"),
               "");
+    return track;
+}
+
+// The ripped track 1 decodes strictly and holds as many pictures and audio frames as the source.
+void ExpectRippedTrackAsSource(const ReadBackDisc& disc) {
+    const std::filesystem::path track = ReadBackRippedTrack(disc);
+    if (track.empty()) return;
     const std::filesystem::path source = disc.folder / "source.mpg";
     EXPECT_EQ(ReadBackFrames(track, "v"), ReadBackFrames(source, "v"));
     EXPECT_EQ(ReadBackFrames(track, "a"), ReadBackFrames(source, "a"));
@@ -142,6 +154,41 @@ TEST_F(VcdNominalRate, MinuteLongNtscAndPalVideoCDsAuthorAndPlayWhole) {
         EXPECT_NE(info.find(row.palFlags), std::string::npos) << info;
         ExpectRippedTrackAsSource(disc);
     }
+}
+
+// A Super VideoCD of a source with two audio streams keeps both: TRACKS.SVD says two, and the ripped
+// track carries 0xC0 and 0xC1 with the source's own frames, byte for byte.
+TEST_F(VcdNominalRate, SuperVideoCdKeepsBothAudioStreams) {
+    ReadBackNeedTools();
+    const ReadBackDisc disc = ReadBackAuthor(
+        folder_ / "two",
+        "-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i sine=sample_rate=44100:frequency=440 "
+        "-f lavfi -i sine=sample_rate=44100:frequency=880 -t 4 -threads 1 -map 0:v -map 1:a -map 2:a "
+        "-target ntsc-svcd -b:v 1800k -maxrate 1800k -scan_offset 0 -slices 1",
+        true);
+    const std::string info = ReadBackInfo(disc, "-f -I -E -L -p -X -T");
+    ExpectNoWarning(info);
+    EXPECT_NE(info.find("audio: 2 streams, video: NTSC stream"), std::string::npos) << info;
+    const std::filesystem::path track = ReadBackRippedTrack(disc);
+    ASSERT_FALSE(track.empty());
+    int status = 0;
+    const std::string ids = outsidetool::Run("ffprobe -v error -show_entries stream=id -of csv=p=0 " +
+                                             ReadBackQuoted(track) + " 2>/dev/null");
+    for (const char* id : {"0x1e0", "0x1c0", "0x1c1"}) EXPECT_NE(ids.find(id), std::string::npos) << ids;
+    for (const char* stream : {"0:a:0", "0:a:1"}) {
+        SCOPED_TRACE(stream);
+        for (const auto& [from, to] : {std::pair{track, disc.folder / "ripped.mp2"},
+                                       std::pair{disc.folder / "source.mpg", disc.folder / "source.mp2"}})
+            outsidetool::Run("ffmpeg -nostdin -v error -y -i " + ReadBackQuoted(from) + " -map " + stream +
+                             " -c copy -f mp2 " + ReadBackQuoted(to) + " 2>&1");
+        const std::string ripped =
+            outsidetool::Run("cmp " + ReadBackQuoted(disc.folder / "ripped.mp2") + " " +
+                                 ReadBackQuoted(disc.folder / "source.mp2") + " 2>&1",
+                             &status);
+        EXPECT_EQ(status, 0) << ripped;
+        EXPECT_GT(std::filesystem::file_size(disc.folder / "source.mp2"), 100000u);
+    }
+    EXPECT_EQ(ReadBackFrames(track, "v"), ReadBackFrames(disc.folder / "source.mpg", "v"));
 }
 
 class VcdControlFields : public VcdNominalRate {};
