@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
@@ -189,6 +190,35 @@ TEST_F(VcdNominalRate, SuperVideoCdKeepsBothAudioStreams) {
         EXPECT_GT(std::filesystem::file_size(disc.folder / "source.mp2"), 100000u);
     }
     EXPECT_EQ(ReadBackFrames(track, "v"), ReadBackFrames(disc.folder / "source.mpg", "v"));
+}
+
+// ffmpeg's SVCD target leaves a scan-information block in every picture: the disc updates the
+// I-pictures' blocks instead of adding a second one, so the track holds exactly the source's blocks,
+// and the first I-picture's block now says it has no previous I-picture (FF FF FF).
+TEST_F(VcdNominalRate, SuperVideoCdUpdatesTheEncodersScanBlocks) {
+    ReadBackNeedTools();
+    const ReadBackDisc disc = ReadBackAuthor(folder_ / "scan",
+                                             "-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i "
+                                             "sine=sample_rate=44100 -t 3 -threads 1 -target ntsc-svcd",
+                                             true);
+    ExpectNoWarning(ReadBackInfo(disc, "-f -I -E -L -p -X -T"));
+    const std::string block("\x00\x00\x01\xB2\x10\x0E", 6);
+    const auto count = [&block](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t n = 0;
+        for (size_t at = bytes.find(block); at != std::string::npos; at = bytes.find(block, at + 1)) ++n;
+        return n;
+    };
+    const size_t blocks = count(disc.folder / "source.mpg");
+    EXPECT_GT(blocks, 0u);
+    EXPECT_EQ(count(disc.layout.tracks.front().file), blocks);
+    const std::string first =
+        ReadBackUserData(disc.folder / "disc.bin", disc.layout.tracks.front().startAddress - 150 + 1);
+    const size_t at = first.find(block);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(first.substr(at + 6, 3), std::string("\xFF\xFF\xFF"));
+    ExpectRippedTrackAsSource(disc);
 }
 
 class VcdControlFields : public VcdNominalRate {};
