@@ -27,7 +27,7 @@ namespace {
 bool MakeSource(const std::filesystem::path& path, bool svcd) {
     const std::string picture = svcd ? "480x480" : "352x240";
     const std::string coding =
-        svcd ? "-target ntsc-svcd -scan_offset 0 -slices 1"
+        svcd ? "-target ntsc-svcd -slices 1"
              : "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 "
                "-b:a 224k -ar 44100 -ac 2 -f vcd";
     const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + picture +
