@@ -190,22 +190,32 @@ public:
     // Every sector from LSN 0 to Size() as raw 2352-byte sectors into `out`; the tracks are read as
     // they are written. A track file that ends early or cannot be read raises its name.
     void WriteRaw(std::ostream& out) const {
+        constexpr uint32_t kRunSectors = 64;
         std::array<uint8_t, kRawBytes> raw{};
-        std::vector<uint8_t> data(kForm2Bytes);
+        std::vector<uint8_t> data(size_t(kRunSectors) * kForm2Bytes);
+        std::vector<uint8_t> runRaw(size_t(kRunSectors) * kRawBytes);
         const Sector empty;
         uint32_t lsn = 0;
         for (const TrackPiece& track : tracks_) {
             for (; lsn < track.lsn; ++lsn)
                 WriteHeld(out, lsn < sectors_.size() ? sectors_[lsn] : empty, lsn, raw);
+            // The track in runs of kRunSectors: one read, the raw sectors made in memory, one write.
             std::ifstream in(track.path, std::ios::binary);
             if (!in) throw std::runtime_error("cannot read " + track.path);
-            for (uint32_t i = 0; i < track.count; ++i, ++lsn) {
-                if (!in.read(reinterpret_cast<char*>(data.data()), kForm2Bytes))
+            for (uint32_t done = 0; done < track.count;) {
+                const uint32_t run = std::min(kRunSectors, track.count - done);
+                if (!in.read(reinterpret_cast<char*>(data.data()), std::streamsize(run) * kForm2Bytes))
                     throw std::runtime_error("cannot read " + track.path);
-                uint8_t submode = 0, coding = 0, channel = 0;
-                ClassifyTrackSector(data.data(), submode, coding, channel);
-                MakeRawSector(lsn, channel, submode, coding, data.data(), kForm2Bytes, raw.data());
-                out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
+                for (uint32_t i = 0; i < run; ++i) {
+                    const uint8_t* sector = data.data() + size_t(i) * kForm2Bytes;
+                    uint8_t submode = 0, coding = 0, channel = 0;
+                    ClassifyTrackSector(sector, submode, coding, channel);
+                    MakeRawSector(lsn + i, channel, submode, coding, sector, kForm2Bytes,
+                                  runRaw.data() + size_t(i) * kRawBytes);
+                }
+                out.write(reinterpret_cast<const char*>(runRaw.data()), std::streamsize(run) * kRawBytes);
+                done += run;
+                lsn += run;
             }
         }
         for (; lsn < Size(); ++lsn) WriteHeld(out, lsn < sectors_.size() ? sectors_[lsn] : empty, lsn, raw);
