@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 
 class DREditor;
@@ -167,7 +168,7 @@ public:
 private:
     // The writer of track j; 'KVer' 1 when the lists hold no entry for it.
     SVCDTrackSectorWriter* MakeSectorWriter(uint32_t j);
-    static uint32_t SegmentUnits(uint32_t sectors) { return (sectors + 149) / 150; }
+    static uint32_t SegmentUnits(uint32_t sectors) { return SVCDSegmentUnits(sectors); }
 
     std::unique_ptr<SVCDVolumePlan> ownedPlan_;
     SVCDVolumePlan* plan_;

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "dvd/vcd/control/SVCDUnits.h"
+
 namespace vcddisc {
 
 namespace {
@@ -38,14 +40,16 @@ constexpr uint8_t kSubmodeForm2 = 0x20;
 // An MPEG track's sector without video or audio (padding, empty): form 2, real time.
 constexpr uint8_t kSubmodeTrackEmpty = 0x60;
 
-uint8_t Bcd(uint32_t value) {
-    return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
 std::vector<uint8_t> ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint64_t HostFileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return static_cast<uint64_t>(in.tellg());
 }
 
 void PutLE32(uint8_t* at, uint32_t v) {
@@ -118,7 +122,9 @@ void PutRootRecord(uint8_t* at, uint32_t bytes) {
     at[32] = 1;
 }
 
-// The image in memory as LSN-indexed user data: what each sector holds and how it is marked.
+// The image as LSN-indexed user data: what each sector of the control area, the ISO 9660 tree and
+// the segment items holds and how it is marked, kept in memory; the MPEG tracks after them are only
+// noted and read from their files while the image is written, one sector at a time.
 struct Sector {
     std::vector<uint8_t> data; // empty: an empty form 2 sector
     uint8_t submode = kSubmodeForm2;
@@ -164,15 +170,73 @@ public:
         }
         return count;
     }
+    // An MPEG track of whole 2324-byte sectors from `lsn`, after every piece placed so far; answers
+    // its number of sectors.
+    uint32_t AddTrack(uint32_t lsn, const std::string& path) {
+        const uint64_t bytes = HostFileSize(path);
+        if (bytes % kForm2Bytes != 0) throw std::runtime_error(path + " is not whole 2324-byte sectors");
+        if (lsn < Size()) throw std::runtime_error(path + " begins before the pieces ahead of it end");
+        const uint32_t count = static_cast<uint32_t>(bytes / kForm2Bytes);
+        tracks_.push_back({lsn, count, path});
+        end_ = lsn + count;
+        return count;
+    }
     void Reserve(uint32_t end) {
         if (end > sectors_.size()) sectors_.resize(end);
+        end_ = std::max(end_, end);
     }
-    uint32_t Size() const { return static_cast<uint32_t>(sectors_.size()); }
-    const Sector& Get(uint32_t lsn) const { return sectors_[lsn]; }
+    uint32_t Size() const { return std::max(end_, static_cast<uint32_t>(sectors_.size())); }
+
+    // Every sector from LSN 0 to Size() as raw 2352-byte sectors into `out`; the tracks are read as
+    // they are written. A track file that ends early or cannot be read raises its name.
+    void WriteRaw(std::ostream& out) const {
+        constexpr uint32_t kRunSectors = 64;
+        std::array<uint8_t, kRawBytes> raw{};
+        std::vector<uint8_t> data(size_t(kRunSectors) * kForm2Bytes);
+        std::vector<uint8_t> runRaw(size_t(kRunSectors) * kRawBytes);
+        const Sector empty;
+        uint32_t lsn = 0;
+        for (const TrackPiece& track : tracks_) {
+            for (; lsn < track.lsn; ++lsn)
+                WriteHeld(out, lsn < sectors_.size() ? sectors_[lsn] : empty, lsn, raw);
+            // The track in runs of kRunSectors: one read, the raw sectors made in memory, one write.
+            std::ifstream in(track.path, std::ios::binary);
+            if (!in) throw std::runtime_error("cannot read " + track.path);
+            for (uint32_t done = 0; done < track.count;) {
+                const uint32_t run = std::min(kRunSectors, track.count - done);
+                if (!in.read(reinterpret_cast<char*>(data.data()), std::streamsize(run) * kForm2Bytes))
+                    throw std::runtime_error("cannot read " + track.path);
+                for (uint32_t i = 0; i < run; ++i) {
+                    const uint8_t* sector = data.data() + size_t(i) * kForm2Bytes;
+                    uint8_t submode = 0, coding = 0, channel = 0;
+                    ClassifyTrackSector(sector, submode, coding, channel);
+                    MakeRawSector(lsn + i, channel, submode, coding, sector, kForm2Bytes,
+                                  runRaw.data() + size_t(i) * kRawBytes);
+                }
+                out.write(reinterpret_cast<const char*>(runRaw.data()), std::streamsize(run) * kRawBytes);
+                done += run;
+                lsn += run;
+            }
+        }
+        for (; lsn < Size(); ++lsn) WriteHeld(out, lsn < sectors_.size() ? sectors_[lsn] : empty, lsn, raw);
+    }
 
 private:
+    struct TrackPiece {
+        uint32_t lsn, count;
+        std::string path;
+    };
+    static void WriteHeld(std::ostream& out, const Sector& s, uint32_t lsn,
+                          std::array<uint8_t, kRawBytes>& raw) {
+        MakeRawSector(lsn, s.channel, s.submode, s.coding, s.data.empty() ? nullptr : s.data.data(),
+                      static_cast<uint32_t>(s.data.size()), raw.data());
+        out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
+    }
+
     std::vector<Sector> sectors_;
     std::vector<bool> taken_;
+    std::vector<TrackPiece> tracks_;
+    uint32_t end_ = 0;
 };
 
 // The folders of the disc's ISO 9660 tree, in name order, each with its files in name order.
@@ -263,9 +327,7 @@ std::string IsoFileName(const std::string& path) {
 }
 
 uint32_t HostFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return static_cast<uint32_t>(in.tellg());
+    return static_cast<uint32_t>(HostFileSize(path));
 }
 
 std::string CueTime(uint32_t lsn) {
@@ -281,9 +343,9 @@ void MakeRawSector(uint32_t lsn, uint8_t channel, uint8_t submode, uint8_t codin
     std::memset(sector, 0, kRawBytes);
     std::memset(sector + 1, 0xFF, 10);
     const uint32_t address = lsn + kDiscLead;
-    sector[12] = Bcd(address / (75 * 60));
-    sector[13] = Bcd((address / 75) % 60);
-    sector[14] = Bcd(address % 75);
+    sector[12] = SVCDToBCD(address / (75 * 60));
+    sector[13] = SVCDToBCD((address / 75) % 60);
+    sector[14] = SVCDToBCD(address % 75);
     sector[15] = 2;
     const uint8_t subheader[4] = {1, channel, submode, coding};
     std::memcpy(sector + 16, subheader, 4);
@@ -334,6 +396,13 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
         if (i >= 3 && !path.empty()) next = lsn + (HostFileBytes(path) + kForm1Bytes - 1) / kForm1Bytes;
     }
 
+    std::vector<uint32_t> extLsns;
+    for (const std::string& path : layout.ext) {
+        extLsns.push_back(next);
+        image.PutFile(next, UINT32_MAX, path);
+        next += (HostFileBytes(path) + kForm1Bytes - 1) / kForm1Bytes;
+    }
+
     if (!layout.segments.empty() && layout.firstSegmentAddress < kDiscLead + image.Size())
         throw std::runtime_error("the segment area begins inside the control area");
     uint32_t lsn = layout.firstSegmentAddress - kDiscLead;
@@ -341,7 +410,7 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
     for (const std::string& item : layout.segments) {
         segmentLsns.push_back(lsn);
         const uint32_t sectors = image.PutMpeg(lsn, item);
-        lsn += (sectors + kSegmentUnit - 1) / kSegmentUnit * kSegmentUnit;
+        lsn += SVCDSegmentUnits(sectors) * kSegmentUnit;
         image.Reserve(lsn);
     }
     std::vector<uint32_t> trackLsns;
@@ -350,7 +419,7 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
             throw std::runtime_error(track.file + " begins before the pieces ahead of it end");
         const uint32_t start = track.startAddress - kDiscLead;
         trackLsns.push_back(start);
-        image.PutMpeg(start, track.file);
+        (void)image.AddTrack(start, track.file);
     }
     // The ISO 9660 tree names the control files, the segment items and the tracks where they lie.
     std::vector<IsoFolder> folders;
@@ -373,19 +442,20 @@ void WriteVcdBinCue(const BinCueLayout& layout, const std::string& bin, const st
     std::sort(control.files.begin(), control.files.end(),
               [](const IsoEntry& a, const IsoEntry& b) { return a.name < b.name; });
     folders.push_back(control);
+    IsoFolder ext{"EXT", {}};
+    for (std::size_t i = 0; i < layout.ext.size(); ++i)
+        ext.files.push_back(
+            {IsoFileName(layout.ext[i]), extLsns[i], HostFileBytes(layout.ext[i]), false, false});
+    std::sort(ext.files.begin(), ext.files.end(),
+              [](const IsoEntry& a, const IsoEntry& b) { return a.name < b.name; });
+    if (!ext.files.empty()) folders.push_back(ext);
     std::sort(folders.begin(), folders.end(),
               [](const IsoFolder& a, const IsoFolder& b) { return a.name < b.name; });
     PutIsoStructures(image, layout.volumeLabel, image.Size(), folders);
 
     std::ofstream out(bin, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + bin);
-    std::array<uint8_t, kRawBytes> raw{};
-    for (uint32_t i = 0; i < image.Size(); ++i) {
-        const Sector& s = image.Get(i);
-        MakeRawSector(i, s.channel, s.submode, s.coding, s.data.empty() ? nullptr : s.data.data(),
-                      static_cast<uint32_t>(s.data.size()), raw.data());
-        out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
-    }
+    image.WriteRaw(out);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + bin);
 

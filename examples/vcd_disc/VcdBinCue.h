@@ -20,6 +20,9 @@ struct BinCueLayout {
     // 152-183 (INFO, ENTRIES, LOT), the others one after the other from LSN 184 (PSD; on an SVCD then
     // SEARCH.DAT and TRACKS.SVD). An empty path leaves its place empty.
     std::vector<std::string> control;
+    // The extension folder "EXT" (a VCD's LOT_X.VCD and PSD_X.VCD; host paths), placed after the
+    // control files.
+    std::vector<std::string> ext;
     // Segment play items (host paths), one after the other from `firstSegmentAddress`, each in
     // 150-sector units; MPEG tracks (host paths of 2324-byte sectors) at their start addresses.
     uint32_t firstSegmentAddress = 0;

@@ -39,6 +39,7 @@
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vcd/SVCDFormatter.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "outside/win32/files/Drives.h"
 
@@ -111,7 +112,7 @@ void AddMenu(DREditor& project, const std::string& root, bool svcd,
 } // namespace
 
 BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName, bool svcd,
-                            uint32_t menuButtons) {
+                            uint32_t menuButtons, const std::function<void(DREditor&)>& beforeBuild) {
     const std::string root = std::string(1, drive) + ":\\";
     NodePtr tree(new AVTree(InternName("DR")));
     DREditor project(tree->AsMultiNode(), AVUndoAccessor());
@@ -147,6 +148,7 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
         titles.emplace_back(title.GetName(), title.GetEntryPointAt(0).GetName());
     }
     if (menuButtons > 0) AddMenu(project, root, svcd, titles);
+    if (beforeBuild) beforeBuild(project);
 
     // The image script's sink is the folder "out"; its data folder receives the volume's tree.
     NodePtr script(new AVTree(InternName("ImageScript")));
@@ -188,6 +190,10 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
     else
         layout.control = {(control / "INFO.VCD").string(), (control / "ENTRIES.VCD").string(),
                           (control / "LOT.VCD").string(), (control / "PSD.VCD").string()};
+    for (const char* name : {"LOT_X.VCD", "PSD_X.VCD"}) {
+        const std::filesystem::path file = volume / "EXT" / name;
+        if (!svcd && std::filesystem::exists(file)) layout.ext.push_back(file.string());
+    }
     SVCDEditor node = project.GetSVCD();
     layout.firstSegmentAddress = node.GetFirstSegmentAddress();
     EditorArray<SVCDTrackEditor> tracks = node.GetSVCDTracks();
@@ -196,7 +202,7 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
         SVCDTrackEditor track = tracks.GetAt(j);
         if (track.GetIsSPItem()) {
             layout.segments.push_back((volume / "SEGMENT" / plan.GetItemFileName(item)).string());
-            item += (track.GetNoOfSectors() + 149) / 150;
+            item += SVCDSegmentUnits(track.GetNoOfSectors());
         } else {
             layout.tracks.push_back(
                 {(volume / layout.trackFolder / plan.GetTrackFileName(track.GetAVTrackNo())).string(),

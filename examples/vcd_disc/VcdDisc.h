@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "examples/vcd_disc/VcdBinCue.h"
+
+class DREditor;
 
 namespace vcddisc {
 
@@ -21,7 +24,10 @@ bool StartEngine(char drive, const std::string& hostFolder);
 // With `menuButtons` above 0 the disc gets that many titles, each playing the source, and a menu
 // before them: a black still segment item whose numbered buttons 1, 2, ... play the titles (the play
 // sequence then holds a selection list for the menu and one per title, and the LOT lists them all).
+// `beforeBuild`, when given, sees the finished project just before the formatter plans it (tests
+// change what a caller could have stored in it).
 BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName,
-                            bool svcd = false, uint32_t menuButtons = 0);
+                            bool svcd = false, uint32_t menuButtons = 0,
+                            const std::function<void(DREditor&)>& beforeBuild = nullptr);
 
 } // namespace vcddisc

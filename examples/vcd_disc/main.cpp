@@ -15,6 +15,7 @@
 #include <iostream>
 #include <string>
 
+#include "dvd/files/FileError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"
@@ -26,7 +27,7 @@ namespace {
 bool MakeSource(const std::filesystem::path& path, bool svcd) {
     const std::string picture = svcd ? "480x480" : "352x240";
     const std::string coding =
-        svcd ? "-target ntsc-svcd -scan_offset 0 -slices 1"
+        svcd ? "-target ntsc-svcd -slices 1"
              : "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 "
                "-b:a 224k -ar 44100 -ac 2 -f vcd";
     const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + picture +
@@ -66,7 +67,13 @@ int main(int argc, char** argv) {
         if (source.empty()) {
             if (!MakeSource(local, svcd)) throw std::runtime_error("ffmpeg could not make the source");
         } else {
-            std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
+            // The engine reads the source through the mapped folder: a link to it, not a copy of it,
+            // unless the folder's file system takes no links.
+            std::error_code linked;
+            std::filesystem::remove(local, linked);
+            std::filesystem::create_symlink(std::filesystem::absolute(source), local, linked);
+            if (linked)
+                std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
         }
         if (!vcddisc::StartEngine('V', folder.string())) throw std::runtime_error("cannot map drive V:");
         const vcddisc::BinCueLayout layout =
@@ -76,7 +83,10 @@ int main(int argc, char** argv) {
                   << (folder / "disc.cue").string() << '\n';
         return 0;
     } catch (const KV_X& error) {
-        std::cerr << "vcd_disc: engine error " << error.GetError() << ": " << error.what() << '\n';
+        std::cerr << "vcd_disc: engine error " << error.GetError() << ": " << error.what();
+        if (const auto* file = dynamic_cast<const FileError*>(&error); file && !file->GetPath().empty())
+            std::cerr << ": " << file->GetPath();
+        std::cerr << '\n';
     } catch (const std::exception& error) {
         std::cerr << "vcd_disc: " << error.what() << '\n';
     }

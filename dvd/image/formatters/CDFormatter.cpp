@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <ostream>
+#include <string>
 
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/BuildProgress.h"
@@ -204,8 +206,30 @@ void CDFormatter::WriteVolume() {
     TickleImplBaseUI progress(&GetUI());
     Tickler tickler(&progress);
     GetUI().SetPhase(17, 0, nullptr);
-    svcdFormatter_->WriteControlFiles();
-    svcdFormatter_->WriteTrackData(tickler);
+    try {
+        svcdFormatter_->WriteControlFiles();
+        svcdFormatter_->WriteTrackData(tickler);
+    } catch (const std::exception& error) {
+        // A volume that could not be written whole (a full disk, a read-only folder, a source that
+        // ends early) is not left behind as if it were one: the failure goes to the build log and a
+        // folder sink's volume folders go, as they would before a new build; the error passes on.
+        std::string line = std::string("Error: ") + error.what();
+        if (const auto* file = dynamic_cast<const FileError*>(&error); file && !file->GetPath().empty())
+            line += ": " + file->GetPath();
+        CdLogLine(line);
+        if (buildToFolder_ == 1) {
+            DREditor& project = GetVolumePlan().GetProject();
+            const std::string volume = SVCDBuildVolumeName(project);
+            const std::string location = project.GetDirectoryReferencePath();
+            const std::string base = volume.empty() ? location : JoinPath(location, volume);
+            for (const std::string& name :
+                 {GetMovieFolderName(), GetSegmentFolderName(), GetControlFolderName(), GetExtFolderName()}) {
+                FileSpec written(JoinPath(base, name));
+                if (written.Exists()) (void)written.RemoveTree();
+            }
+        }
+        throw;
+    }
     CdLogLine("LEAVING WRITING PHASE");
 }
 

@@ -1,6 +1,8 @@
 // The small bit records of the (S)VCD control files.
 #include "dvd/vcd/control/SVCDBitRecords.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kSectorsPerMinute = 4500;
@@ -56,6 +58,13 @@ const BSPLayout ENTRIES_NO::kLayout{"ENTRIES_NO",
 
 void TRK_PLAYTIMEs::SetSector(uint32_t sector) {
     StoreSectorTime(minutes, seconds, frames, sector);
+}
+
+void TRK_PLAYTIMEs::SetSeconds(double time) {
+    constexpr double kLongest = 100.0 * 60.0 * kSectorsPerSecond - 1.0;
+    double count = time * double(kSectorsPerSecond);
+    if (!(count > 0.0)) count = 0.0;
+    StoreSectorTime(minutes, seconds, frames, uint32_t(std::min(count, kLongest)));
 }
 
 void SVD_SCAN_POINTs::SetSector(uint32_t sector) {

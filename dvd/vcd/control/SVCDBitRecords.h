@@ -7,11 +7,7 @@
 
 #include "dvd/ifo/BSPMolecule.h"
 #include "dvd/ifo/BitEngine.h"
-
-// v as two BCD digits: (v div 10) x 16 + (v mod 10), kept to 8 bits; values above 99 are not checked.
-constexpr uint8_t SVCDToBCD(uint32_t value) {
-    return static_cast<uint8_t>((value / 10) * 16 + value % 10);
-}
+#include "dvd/vcd/control/SVCDUnits.h"
 
 // The offset of a list in the play sequence descriptor.
 class SELECT_OFFSETS : public BSPMolecule {
@@ -31,6 +27,9 @@ class TRK_PLAYTIMEs : public BSPMolecule {
     BSP_RECORD(TRK_PLAYTIMEs, 3)
     BSPAtom minutes, seconds, frames;
     void SetSector(uint32_t sector);
+    // A playing time as whole 75ths of a second (cut, not rounded); a time that is not a positive
+    // number gives 00:00:00, one beyond 99:59:74 that time.
+    void SetSeconds(double time);
 };
 
 // A scan point of SEARCH.DAT, laid out as TRK_PLAYTIMEs.

@@ -15,13 +15,11 @@
 
 namespace {
 
-// A segment play item takes one segment per started 150 sectors.
-constexpr uint32_t kInfoSectorsPerSegment = 150;
 constexpr uint32_t kInfoSectorsPerMinute = 4500;
 constexpr uint32_t kInfoSectorsPerSecond = 75;
 
 uint32_t SegmentsOf(const SVCDTrackEditor& item) {
-    return (item.GetNoOfSectors() + kInfoSectorsPerSegment - 1) / kInfoSectorsPerSegment;
+    return SVCDSegmentUnits(item.GetNoOfSectors());
 }
 
 } // namespace
@@ -58,7 +56,8 @@ void SVCDInfoWriter::Prepare() {
     if (album.empty()) album = "TESMAR SOLUTIONS";
     SVCDStoreText(info.Data() + SVD_INFO::kAlbumOffset, album, SVD_INFO::kAlbumBytes, 0x20);
 
-    svcd.SetAlbumSetSeqNumber(0);
+    // The disc is the first volume of its album: players count volumes from 1.
+    svcd.SetAlbumSetSeqNumber(1);
     info.volumeCount.Set(svcd.GetNumberOfVolumes());
     info.volumeNumber.Set(svcd.GetAlbumSetSeqNumber());
 

@@ -28,9 +28,9 @@ void SVCDLotWriter::PrepareTable(bool extended) {
     SVCDEditor svcd = plan->GetProject().GetSVCD();
     const uint32_t listed = svcd.GetSVCDLotCount();
     EditorArray<ListIDEditor> entries = listed > 0 ? svcd.GetSVCDLot() : EditorArray<ListIDEditor>();
-    // Word k is list id k's offset in 8-byte units; ids without an entry are 0xFFFF; the last word
-    // stays 0.
-    for (uint32_t k = 0; k + 1 < SVD_LOT::kWords; ++k) {
+    // Word k is list id k's offset in 8-byte units; every word without an entry, the last one too,
+    // is 0xFFFF, which players read as no list.
+    for (uint32_t k = 0; k < SVD_LOT::kWords; ++k) {
         if (k < listed) {
             const ListIDEditor entry = entries.GetAt(k);
             lot.SetWord(k, extended ? entry.GetListIDOffsetX() : entry.GetListIDOffset());

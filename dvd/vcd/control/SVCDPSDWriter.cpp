@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dvd/model/DREditor.h"
@@ -32,8 +33,7 @@ constexpr uint32_t kPsdAreaHeaderBytes = 16; // the areas of the previous, next,
 constexpr uint8_t kPsdEndListType = 0x1F;
 
 uint32_t PsdPadding(std::size_t bytes) {
-    const auto rest = static_cast<uint32_t>(bytes % kPsdListAlign);
-    return rest == 0 ? 0 : kPsdListAlign - rest;
+    return SVCDPaddingTo(bytes, kPsdListAlign);
 }
 
 void PsdZeros(std::ostream& out, uint32_t n) {
@@ -169,22 +169,30 @@ void SVCDPSDWriter::Prepare() {
     const uint32_t selectCount = svcd.GetSVCDSelectListCount();
     const uint32_t playCount = svcd.GetSVCDPlayListCount();
     // Entry 0 of the list-ID table belongs to no list. A selection list wins over a play list of the
-    // same id; an id with neither is skipped.
+    // same id, the first of each kind over later ones; an id with neither is skipped. One pass over
+    // each kind finds the lists by id, so the cost is linear in the lists.
+    std::unordered_map<uint32_t, uint32_t> selectById, playById;
+    for (uint32_t i = 0; i < selectCount; ++i) {
+        SVCDSelectListEditor select;
+        svcd.GetSelectList(i, select);
+        const uint32_t id = select.GetListID();
+        if (id >= 1 && id < ids) selectById.emplace(id, i);
+    }
+    for (uint32_t i = 0; i < playCount; ++i) {
+        SVCDPlayListEditor play;
+        svcd.GetPlayList(i, play);
+        const uint32_t id = play.GetListID();
+        if (id >= 1 && id < ids && selectById.count(id) == 0) playById.emplace(id, i);
+    }
     for (uint32_t id = 1; id < ids; ++id) {
-        bool found = false;
-        for (uint32_t i = 0; i < selectCount && !found; ++i) {
-            SVCDSelectListEditor select;
-            svcd.GetSelectList(i, select);
-            if (select.GetListID() != id) continue;
-            AddSelectionList(select);
-            found = true;
-        }
-        for (uint32_t i = 0; i < playCount && !found; ++i) {
-            SVCDPlayListEditor play;
-            svcd.GetPlayList(i, play);
-            if (play.GetListID() != id) continue;
-            AddPlayList(play);
-            found = true;
+        if (const auto select = selectById.find(id); select != selectById.end()) {
+            SVCDSelectListEditor list;
+            svcd.GetSelectList(select->second, list);
+            AddSelectionList(list);
+        } else if (const auto play = playById.find(id); play != playById.end()) {
+            SVCDPlayListEditor list;
+            svcd.GetPlayList(play->second, list);
+            AddPlayList(list);
         }
     }
     endList[0] = kPsdEndListType;

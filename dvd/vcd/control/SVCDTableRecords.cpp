@@ -43,7 +43,7 @@ BSPAtom& SVD_INFO::PlayingTime(uint32_t j) {
 }
 
 void SVD_INFO::SetVideoFlag(uint32_t j, bool pal) {
-    BitEngineSet32(Data() + kVideoFlagsOffset + j / 8, j % 8, 1, pal ? 1u : 0u, true);
+    BitEngineSet32(Data() + kVideoFlagsOffset + j / 8, 7 - j % 8, 1, pal ? 1u : 0u, true);
 }
 
 const BSPLayout SVD_ENTRIES::kLayout{"SVD_ENTRIES",

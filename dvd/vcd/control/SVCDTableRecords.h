@@ -36,7 +36,8 @@ class SVD_INFO : public BSPMolecule {
     BSPAtom playingTime0, playingTime1, playingTime2, playingTime3, playingTime4;
 
     BSPAtom& PlayingTime(uint32_t j);
-    // Video standard bit j (bit 7 of byte 30 is bit 0); j below kVideoFlags.
+    // Video standard bit j, for the MPEG track j + 1: bit j mod 8 of byte 30 + j div 8, bit 0 the
+    // least significant, as players read it; j below kVideoFlags.
     void SetVideoFlag(uint32_t j, bool pal);
 };
 

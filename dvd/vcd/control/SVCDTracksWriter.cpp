@@ -22,8 +22,7 @@ constexpr uint32_t kTracksDefaultAudio = 1;
 
 // Zeros that fill TRACKS.SVD up to whole sectors after `bytes`.
 uint32_t TracksPadding(uint32_t bytes) {
-    const uint32_t rest = bytes % kSVCDControlSector;
-    return rest == 0 ? 0 : kSVCDControlSector - rest;
+    return SVCDPaddingTo(bytes, kSVCDControlSector);
 }
 
 } // namespace
@@ -39,7 +38,12 @@ void SVCDTracksWriter::Prepare() {
     SVD_TRACKS& tracksFile = SVCDWriterRecord(record_);
     SVCDEditor svcd = plan->GetProject().GetSVCD();
     ResetSVCDRecord(tracksFile);
-    const uint32_t n = svcd.GetNumOfTracks();
+    // One entry per MPEG track present (segment play items skipped). The stored "NumOfTracks" is the
+    // formatter's count of the same tracks; a project's other value sizes nothing.
+    EditorArray<SVCDTrackEditor> tracks = svcd.GetSVCDTracks();
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < tracks.GetCount(); ++i)
+        if (!tracks.GetAt(i).GetIsSPItem()) ++n;
     tracksFile.count.Set(n);
     MakeSVCDRecordEntries(tracksFile.times, n, tracksFile);
     MakeSVCDRecordEntries(tracksFile.contents, n, tracksFile);
@@ -47,16 +51,16 @@ void SVCDTracksWriter::Prepare() {
         content.Set(0, 0, kTracksDefaultVideo, kTracksDefaultAudio);
     SVCDStoreText(tracksFile.Data(), "TRACKSVD", 8, 0);
 
-    // The j-th MPEG track (segment play items skipped) fills entry j; MPEG tracks beyond "NumOfTracks"
-    // have no entry.
-    EditorArray<SVCDTrackEditor> tracks = svcd.GetSVCDTracks();
+    // The j-th MPEG track fills entry j.
     uint32_t j = 0;
     for (uint32_t i = 0; i < tracks.GetCount() && j < n; ++i) {
         const SVCDTrackEditor track = tracks.GetAt(i);
         if (track.GetIsSPItem()) continue;
-        tracksFile.contents[j].Set(track.GetOGTDescription(), 1, track.GetVideoDescription(),
+        // Bit 5 of the content byte is reserved (0); the playing time is the track's "PlayTime",
+        // which the formatter sets to the duration of the multiplexed pictures.
+        tracksFile.contents[j].Set(track.GetOGTDescription(), 0, track.GetVideoDescription(),
                                    track.GetAudioDescription());
-        tracksFile.times[j].SetSector(track.GetNoOfSectors());
+        tracksFile.times[j].SetSeconds(track.GetPlayTime());
         ++j;
     }
     svcd.SetTracksSectorCount(SVCDSectorsFor(tracksFile.Size(0)));

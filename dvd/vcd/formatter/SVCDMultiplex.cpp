@@ -10,6 +10,7 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/operations/StreamKinds.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/VCDDefaults.h"
 #include "dvd/planning/AUList.h"
@@ -22,6 +23,7 @@
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/SVCDFormatter.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
+#include "dvd/vcd/formatter/SVCDSourceCheck.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
@@ -32,6 +34,7 @@ constexpr int32_t kMultiplexVideoType = 1;
 constexpr int32_t kMultiplexAudioType = 2;
 constexpr int32_t kMultiplexMenuDomain = 3;
 constexpr int32_t kMultiplexTitleDomain = 4;
+constexpr double kMultiplexTicksPerSecond = 27000000.0;
 
 // "BitRate" of the stream behind the first segment of the chain's video track; 'KVer' 1 when the
 // session file yields no stream object.
@@ -70,6 +73,7 @@ int32_t CSVCDFormatter::BuildTracks() {
 int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
     DREditor& project = plan_->GetProject();
     const bool svcd = plan_->IsSVCD();
+    CheckSVCDSources(project, svcd);
     EditorArray<SVCDTrackEditor> tracks = project.GetSVCD().GetSVCDTracks();
     const uint32_t trackCount = tracks.GetCount();
     sectorPlans.assign(trackCount, {});
@@ -91,10 +95,9 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
                 break;
             }
         }
-        const bool audio = track.GetAudioDescription() != 0 &&
-                           pgc.CountTracksOfType(kMultiplexAudioType) > 0 &&
-                           pgc.GetAudioTrack().GetSegmentCount() > 0;
-        if (audio) track.GetAVTracks().Append().SetTrackType(kMultiplexAudioType);
+        const uint32_t audioStreams = SVCDTrackAudioCount(pgc, track, svcd);
+        for (uint32_t a = 0; a < audioStreams; ++a)
+            track.GetAVTracks().Append().SetTrackType(kMultiplexAudioType);
 
         AUListRegistry lists;
         uint32_t videoIndex = 0, audioIndex = 0;
@@ -108,9 +111,9 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
             else
                 planner.PlanStill(lists, videoIndex, source, element, track.GetStreamNo());
         }
-        if (audio) {
-            TrackEditor source = pgc.GetAudioTrack();
-            AVTrackEditor element = track.GetAVTrackAt(n);
+        for (uint32_t a = 0; a < audioStreams; ++a) {
+            TrackEditor source = pgc.GetTrackOfType(kMultiplexAudioType, a);
+            AVTrackEditor element = track.GetAVTrackAt(n + a);
             SVCDAudioPlanner(project).Plan(lists, audioIndex, source, element);
         }
 
@@ -130,6 +133,11 @@ int32_t CSVCDFormatter::Multiplex(const Tickler& progress) {
             MarkPGCForTranscoding(project, pgc, fitterRate);
         }
         track.SetNoOfSectors(uint32_t(sectorPlans[j].size()));
+        // An MPEG track plays as long as its multiplexed pictures: TRACKS.SVD gives that time.
+        if (!track.GetIsSPItem())
+            if (const AUList* video = lists.Find(kStreamVideo, 0))
+                track.SetPlayTime(double(static_cast<const VideoAUList*>(video)->TotalDuration()) /
+                                  kMultiplexTicksPerSecond);
     }
     if (failures > 0)
         throw KV_X(kDomainDVD, SVCDMuxPlanner::kTooLate, "Bitrate is too high and VCD formatting failed");

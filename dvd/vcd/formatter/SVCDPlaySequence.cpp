@@ -24,7 +24,7 @@ uint32_t ListUnits(uint32_t bytes) {
     return (bytes + kListUnitBytes - 1) / kListUnitBytes;
 }
 uint32_t SegmentUnitsOf(uint32_t sectors) {
-    return (sectors + kSegmentUnitSectors - 1) / kSegmentUnitSectors;
+    return SVCDSegmentUnits(sectors);
 }
 
 // A new list of the kind: appended, numbered, entered in the list-ID table at the current positions.
@@ -193,7 +193,7 @@ void CSVCDFormatter::FinishPlaySequence(const SVCDListPositions& at) {
     svcd.SetPSDSize(psdSize);
     svcd.SetPSD_XSize((at.psdXOffset + 1) * kListUnitBytes);
     const uint32_t lead = (psdSize + 2047) / 2048 + kSegmentAreaLead;
-    svcd.SetFirstSegmentAddress((lead + kSegmentUnitSectors - 1) / kSegmentUnitSectors * kSegmentUnitSectors);
+    svcd.SetFirstSegmentAddress(SVCDSegmentUnits(lead) * kSegmentUnitSectors);
 }
 
 void CSVCDFormatter::BuildPlaySequence() {

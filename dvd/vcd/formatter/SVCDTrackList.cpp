@@ -164,6 +164,10 @@ void CSVCDFormatter::AddTracksForPGC(PGCEditor& pgc, uint32_t pgcIndex) {
         t.SetAudioDescription(0);
         TrackEditor audio = pgc.GetTrackCount() > 0 ? pgc.GetAudioTrack() : TrackEditor();
         if (audio.IsValid() && audio.GetSegmentCount() > 0) t.SetAudioDescription(audioCode);
+        // An SVCD MPEG track carries a second audio stream when the chain has one: described as two.
+        if (svcd && audio.IsValid() && audio.GetSegmentCount() > 0 && pgc.CountTracksOfType(2) >= 2 &&
+            pgc.GetTrackOfType(2, 1).GetSegmentCount() > 0)
+            t.SetAudioDescription(2);
         double playTime = pgc.GetUserPlayTime();
         if (!(playTime > 0.0)) {
             playTime = 1.0;

@@ -1,6 +1,7 @@
 // Video and audio access-unit planners of (S)VCD tracks over the project's session files.
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -139,6 +140,14 @@ int64_t SnapToFieldGrid(double seconds, int64_t period) {
 int64_t SnapToAudioFrames(double seconds) {
     const int64_t ticks = std::llround(seconds * double(kSVCDAudioTicksPerSecond));
     return FloorToMultiple64(ticks + kSVCDAudioFrameTicks / 2, kSVCDAudioFrameTicks);
+}
+
+uint32_t SVCDTrackAudioCount(PGCEditor& pgc, const SVCDTrackEditor& track, bool svcd) {
+    if (track.GetAudioDescription() == 0) return 0;
+    const uint32_t limit = std::min<uint32_t>(pgc.CountTracksOfType(2), svcd && !track.GetIsSPItem() ? 2 : 1);
+    uint32_t count = 0;
+    while (count < limit && pgc.GetTrackOfType(2, count).GetSegmentCount() > 0) ++count;
+    return count;
 }
 
 uint32_t ClampMP2FrameSize(uint32_t size, uint32_t bitRate) {

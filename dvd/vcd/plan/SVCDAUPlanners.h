@@ -8,6 +8,8 @@
 #include "dvd/model/DREditor.h"
 
 class AUListRegistry;
+class PGCEditor;
+class SVCDTrackEditor;
 class AVTrackEditor;
 class BasicSessionFileMgr;
 class DVDStream;
@@ -43,6 +45,12 @@ int64_t SnapToAudioFrames(double seconds);
 // The planned size of a Layer II frame at `bitRate` bits per second: the stored size clamped to
 // [floor(bitRate x 144 / 44100), that + 1], so padding bytes never change a frame's slot.
 uint32_t ClampMP2FrameSize(uint32_t size, uint32_t bitRate);
+
+// The audio streams an (S)VCD track carries, as indexes n of the chain's audio tracks
+// (GetTrackOfType(2, n)): none when the track's "AudioDescription" is 0; otherwise the chain's audio
+// tracks in order while they have segments, up to two for an SVCD MPEG track (streams 0xC0 and 0xC1)
+// and one for anything else.
+uint32_t SVCDTrackAudioCount(PGCEditor& pgc, const SVCDTrackEditor& track, bool svcd);
 
 // Plans the video pictures of one track. Each planned source segment appends one "EStream" to the
 // "AVTrack" element and records there the bytes the pack writers take from that segment.

@@ -17,7 +17,7 @@ constexpr int64_t kMuxVCDPeriod = 360000;  // 75 sectors per second
 constexpr int64_t kMuxTicksPer90kHz = 300;
 constexpr int64_t kMuxLeadingLimit = 1351351; // one and a half NTSC frames
 constexpr int64_t kMuxIdleJump = 5400000;     // 0.2 s
-constexpr int64_t kMuxHalfSecond = 13500000;
+constexpr int64_t kMuxHalfSecond = 13500000;  // the scan grid
 constexpr int64_t kMuxFiveSeconds = 135000000;
 constexpr uint32_t kMuxVCDVideoBuffer = 47104;   // 46 KB
 constexpr uint32_t kMuxSVCDVideoBuffer = 235520; // 230 KB
@@ -28,6 +28,7 @@ constexpr uint64_t kMuxDefaultBitRate = 27000000;
 constexpr uint32_t kMuxMotionClass = 0x10001;
 constexpr uint32_t kMuxStillClass = 0x20009;
 constexpr uint32_t kMuxAudioClass = 0x30003;
+constexpr uint16_t kSVCDPlanAllZero = 2324; // a VCD sector's padding that makes it all zeros
 
 // Payload bytes of one sector by what the packet header carries.
 struct PackCapacities {
@@ -212,9 +213,8 @@ void SVCDMuxPlanner::AddInitialPoints() {
     if (!segmentItem_) entryPoints_->push_back(index);
     if (svcd_) {
         fiveSecondPoints_->push_back(index);
-        if (!segmentItem_) halfSecondPoints_->push_back(index);
     }
-    lastHalfSecond_ = clock_;
+    iPictureTimes_.clear();
     lastFiveSecond_ = clock_;
     nextEntryPoint_ = 0;
     if (track_.GetEntryPointCount() > 1) {
@@ -243,10 +243,14 @@ bool SVCDMuxPlanner::Eligible(const StreamState& stream) const {
 int SVCDMuxPlanner::ChooseStream(uint32_t round) const {
     if (round == 0 && !streams_[0]->exhausted) return 0;
     if (round == 1 && videoCount_ == 2 && !streams_[1]->exhausted) return 1;
-    if (audioCount_ > 0) {
-        const StreamState& audio = *streams_[videoCount_];
-        if (!audio.exhausted && audio.deadline - clock_ <= period_) return int(videoCount_);
+    // An audio frame due within one sector goes first; with two audio streams, the one due first.
+    int due = -1;
+    for (uint32_t j = 0; j < audioCount_; ++j) {
+        const StreamState& audio = *streams_[videoCount_ + j];
+        if (audio.exhausted || audio.deadline - clock_ > period_) continue;
+        if (due < 0 || audio.deadline < streams_[size_t(due)]->deadline) due = int(videoCount_ + j);
     }
+    if (due >= 0) return due;
     if (!svcd_ && videoCount_ == 2 && !streams_[0]->exhausted && !streams_[1]->exhausted &&
         streams_[0]->deadline == streams_[1]->deadline) {
         const int preferred = streams_[0]->remaining > PackCapacity(*streams_[0]) ? 0 : 1;
@@ -257,11 +261,8 @@ int SVCDMuxPlanner::ChooseStream(uint32_t round) const {
     return -1;
 }
 
-void SVCDMuxPlanner::MarkIPicture(uint32_t index) {
-    if (svcd_ && !segmentItem_ && clock_ - lastHalfSecond_ >= kMuxHalfSecond) {
-        halfSecondPoints_->push_back(index);
-        lastHalfSecond_ = clock_;
-    }
+void SVCDMuxPlanner::MarkIPicture(uint32_t index, int64_t presentation) {
+    if (svcd_ && !segmentItem_) iPictureTimes_.emplace_back(index, presentation - firstShown_);
     if (svcd_) {
         if (clock_ - lastFiveSecond_ >= kMuxFiveSeconds) {
             fiveSecondPoints_->push_back(index);
@@ -305,17 +306,35 @@ void SVCDMuxPlanner::EndSector(SVCDPackInfo& entry, uint32_t spare) const {
         entry.padding = uint16_t(spare);
 }
 
+// Whether an I-picture other than the current unit begins within the first `capacity` bytes of the
+// sector about to be filled from the stream.
+bool SVCDMuxPlanner::IPictureBeginsWithin(const StreamState& stream, uint32_t capacity) {
+    uint64_t bytes = stream.remaining;
+    AUList::Iterator it = stream.cursor;
+    for (++it; bytes < capacity && !it.AtEnd(); ++it) {
+        if (it->PictureType() == 1) return true;
+        bytes += it->Size();
+    }
+    return false;
+}
+
 int32_t SVCDMuxPlanner::PlanVideoSector(StreamState& stream, SVCDPackInfo& entry) {
-    const uint32_t capacity = PackCapacity(stream);
+    uint32_t capacity = PackCapacity(stream);
     const bool startsI = !stream.Started() && stream.pictureType == 1;
+    // Sharing the sector with the I-picture: the packet header carries that picture's time stamps,
+    // so the sector holds the time-stamped capacity.
+    const PackCapacities& table = svcd_ ? kMuxSVCDVideoPack : kMuxVCDVideoPack;
+    const bool sharesI =
+        sharedIPictures_ && !stream.firstPending && !startsI && IPictureBeginsWithin(stream, table.iPicture);
+    if (sharesI) capacity = table.iPicture;
     entry.kind = stream.firstPending ? SVCDPackInfo::kFirstPacket : SVCDPackInfo::kOrdinaryPacket;
     stream.firstPending = false;
-    entry.stuffing = (!svcd_ && !startsI) ? 2 : 0;
+    entry.stuffing = (!svcd_ && !startsI && !sharesI) ? 2 : 0;
     if (videoCount_ == 1 && stream.deadline < clock_) return kTooLate;
     if (startsI) {
         entry.dts = uint32_t(stream.deadline / kMuxTicksPer90kHz);
         entry.pts = uint32_t(stream.presentation / kMuxTicksPer90kHz);
-        MarkIPicture(uint32_t(plan_->size()));
+        MarkIPicture(uint32_t(plan_->size()), stream.presentation);
     }
     uint32_t used = 0;
     while (FillFromUnit(stream, capacity, used)) {
@@ -339,8 +358,14 @@ int32_t SVCDMuxPlanner::PlanVideoSector(StreamState& stream, SVCDPackInfo& entry
         }
         LoadUnit(stream);
         if (stream.pictureType == 1) {
-            EndSector(entry, capacity - used);
-            break;
+            if (sharesI && entry.pts == 0) {
+                entry.dts = uint32_t(stream.deadline / kMuxTicksPer90kHz);
+                entry.pts = uint32_t(stream.presentation / kMuxTicksPer90kHz);
+                MarkIPicture(uint32_t(plan_->size()), stream.presentation);
+            } else {
+                EndSector(entry, capacity - used);
+                break;
+            }
         }
         if (used == capacity) break;
     }
@@ -410,6 +435,64 @@ int64_t SVCDMuxPlanner::IdleAdvance() const {
     return (gap + period_ - 1) / period_ * period_;
 }
 
+// The half-second scan points of an SVCD track: point k, for every 0.5 s the track plays (its video
+// duration `duration`, 27 MHz, rounded up to whole half seconds), is the sector of the I-picture shown
+// nearest to k x 0.5 s after the track's first picture; of two equally near, the earlier.
+void SVCDMuxPlanner::AddScanGrid(int64_t duration) {
+    if (iPictureTimes_.empty()) return;
+    const int64_t points = (duration + kMuxHalfSecond - 1) / kMuxHalfSecond;
+    size_t at = 0;
+    for (int64_t k = 0; k < points; ++k) {
+        const int64_t t = k * kMuxHalfSecond;
+        while (at + 1 < iPictureTimes_.size() &&
+               iPictureTimes_[at + 1].second - t < t - iPictureTimes_[at].second)
+            ++at;
+        halfSecondPoints_->push_back(iPictureTimes_[at].first);
+    }
+}
+
+// A track's stream ends with one end code, in its last sector that carries data or in a final sector
+// after it: an end code planned earlier (the video's, when audio still follows) becomes padding, and
+// a track that planned none gets one (an SVCD in a final sector; a VCD in its last data sector's
+// padding when it has four bytes of it).
+void SVCDMuxPlanner::KeepOneEndCode(size_t first) {
+    std::vector<SVCDPackInfo>& plan = *plan_;
+    size_t lastData = first, keep = plan.size();
+    for (size_t i = first; i < plan.size(); ++i) {
+        if (plan[i].payload > 0) lastData = i;
+        if (plan[i].kind == SVCDPackInfo::kLastPacket) keep = i;
+    }
+    if (keep < plan.size() && keep < lastData) keep = plan.size();
+    for (size_t i = first; i < plan.size(); ++i) {
+        SVCDPackInfo& entry = plan[i];
+        if (entry.kind != SVCDPackInfo::kLastPacket || i == keep) continue;
+        entry.kind = SVCDPackInfo::kOrdinaryPacket;
+        if (entry.payload == 0) { // a sector that only carried the end code: an empty sector now
+            entry.stuffing = 0;
+            entry.padding = svcd_ ? 2301 : 2324;
+        } else if (svcd_ && entry.padding + 4 < 8) {
+            entry.stuffing = uint16_t(entry.stuffing + entry.padding + 4);
+            entry.padding = 0;
+        } else {
+            entry.padding = uint16_t(entry.padding + 4);
+        }
+    }
+    if (keep < plan.size() || lastData >= plan.size() || plan[lastData].payload == 0) return;
+    if (svcd_) {
+        SVCDPackInfo entry;
+        entry.scr = uint32_t(clock_ / kMuxTicksPer90kHz);
+        entry.kind = SVCDPackInfo::kLastPacket;
+        entry.streamId = streams_[0]->id;
+        entry.streamClass = streams_[0]->classCode;
+        entry.padding = 2306;
+        plan.push_back(entry);
+        clock_ += period_;
+    } else if (plan[lastData].padding >= 4 && plan[lastData].padding != kSVCDPlanAllZero) {
+        plan[lastData].padding = uint16_t(plan[lastData].padding - 4);
+        plan[lastData].kind = SVCDPackInfo::kLastPacket;
+    }
+}
+
 void SVCDMuxPlanner::AddFinalSectors() {
     const int64_t excluded = int64_t(videoCount_) - 1;
     for (size_t i = 0; i < streams_.size(); ++i) {
@@ -426,7 +509,30 @@ void SVCDMuxPlanner::AddFinalSectors() {
     }
 }
 
+// A VCD track that cannot be delivered while every I-picture begins a sector is planned again with
+// I-pictures allowed to begin inside a sector: at a VCD's nominal rates (1,150 kbit/s video and
+// 224 kbit/s audio) the padding that the sector rule costs is more than the 75 sectors a second leave.
+// The sequences receive only the plan that is kept.
 int32_t SVCDMuxPlanner::Plan(const Tickler& progress) {
+    const size_t marks[5] = {plan_->size(), entryPoints_->size(), halfSecondPoints_->size(),
+                             iPictures_->size(), fiveSecondPoints_->size()};
+    sharedIPictures_ = false;
+    int32_t result = PlanOnce(progress);
+    if (result == kTooLate && !svcd_) {
+        plan_->resize(marks[0]);
+        entryPoints_->resize(marks[1]);
+        halfSecondPoints_->resize(marks[2]);
+        iPictures_->resize(marks[3]);
+        fiveSecondPoints_->resize(marks[4]);
+        sharedIPictures_ = true;
+        result = PlanOnce(progress);
+    }
+    return result;
+}
+
+int32_t SVCDMuxPlanner::PlanOnce(const Tickler& progress) {
+    sectors_ = 0;
+    const size_t firstEntry = plan_->size();
     SetUpStreams();
     if (streams_.empty()) return 0;
 
@@ -447,6 +553,7 @@ int32_t SVCDMuxPlanner::Plan(const Tickler& progress) {
     int64_t firstPTS = 0;
     if (videoCount_ > 0 && !streams_[0]->cursor.AtEnd()) firstPTS = streams_[0]->cursor->PTS();
     const int64_t ptsOffset = delay + leading_ - firstPTS;
+    firstShown_ = earliest + ptsOffset;
     int64_t audioStart = delay + leading_ - (firstPTS - earliest);
     if (wideStart) audioStart -= kMuxTicksPerSecond;
     for (uint32_t i = 0; i < streams_.size(); ++i) {
@@ -475,6 +582,8 @@ int32_t SVCDMuxPlanner::Plan(const Tickler& progress) {
     for (uint32_t round = 0;; ++round) {
         if (std::all_of(streams_.begin(), streams_.end(), [](const auto& s) { return s->exhausted; })) {
             AddFinalSectors();
+            KeepOneEndCode(firstEntry);
+            AddScanGrid(end);
             progress.Tickle(1.0);
             return 0;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dvd/model/SvcdEditors.h"
@@ -101,10 +102,14 @@ public:
     // Bytes added to the first video buffer's capacity.
     void SetBufferAllowance(uint32_t bytes) noexcept { bufferAllowance_ = bytes; }
 
-    // Plans every sector: 0, or kTooLate with the sectors planned so far kept. Progress goes to the
-    // tickler every 50 sectors (5 for stills). A list whose units are not in a kind the planner
-    // reads (video pictures, Layer II frames) raises KV_X 'KVer' 1.
+    // Plans every sector: 0, or kTooLate with the sectors planned so far kept. Every I-picture
+    // begins a new sector, except in a VCD track that cannot be delivered that way: it is planned
+    // again with an I-picture free to begin inside a sector whose packet then carries its time
+    // stamps. Progress goes to the tickler every 50 sectors (5 for stills). A list whose units are
+    // not in a kind the planner reads (video pictures, Layer II frames) raises KV_X 'KVer' 1.
     [[nodiscard]] int32_t Plan(const Tickler& progress);
+    // Whether the kept plan lets I-pictures begin inside a sector.
+    bool SharesIPictureSectors() const noexcept { return sharedIPictures_; }
 
     // The sector clock (27 MHz) where planning stopped.
     int64_t Clock() const noexcept { return clock_; }
@@ -112,6 +117,7 @@ public:
 private:
     struct StreamState;
 
+    int32_t PlanOnce(const Tickler& progress);
     void SetUpStreams();
     int64_t LeadingDuration(int64_t& earliestPresentation) const;
     void LoadUnit(StreamState& stream);
@@ -120,13 +126,16 @@ private:
     int ChooseStream(uint32_t round) const;
     bool Eligible(const StreamState& stream) const;
     uint32_t PackCapacity(const StreamState& stream) const;
+    static bool IPictureBeginsWithin(const StreamState& stream, uint32_t capacity);
     int32_t PlanVideoSector(StreamState& stream, SVCDPackInfo& entry);
     int32_t PlanAudioSector(StreamState& stream, SVCDPackInfo& entry);
     static bool FillFromUnit(StreamState& stream, uint32_t capacity, uint32_t& used);
     void EndSector(SVCDPackInfo& entry, uint32_t spare) const;
     int64_t IdleAdvance() const;
-    void MarkIPicture(uint32_t index);
+    void MarkIPicture(uint32_t index, int64_t presentation);
+    void AddScanGrid(int64_t duration);
     void AddFinalSectors();
+    void KeepOneEndCode(size_t first);
 
     SVCDTrackEditor track_;
     const AUListRegistry* lists_;
@@ -139,6 +148,7 @@ private:
     bool svcd_ = false;
     bool stillMode_ = false;
     bool segmentItem_ = false;
+    bool sharedIPictures_ = false;
     int64_t clock_ = 0;
     int64_t period_ = 0;
     uint64_t sourceBitRate_ = 0;
@@ -146,8 +156,10 @@ private:
     std::vector<std::unique_ptr<StreamState>> streams_;
     uint32_t videoCount_ = 0;
     uint32_t audioCount_ = 0;
-    int64_t leading_ = 0; // T: the first video units' reorder delay
-    int64_t lastHalfSecond_ = 0;
+    int64_t leading_ = 0;    // T: the first video units' reorder delay
+    int64_t firstShown_ = 0; // 27 MHz presentation time of the track's first picture
+    // SVCD tracks: the sector and the time after the first picture of every I-picture.
+    std::vector<std::pair<uint32_t, int64_t>> iPictureTimes_;
     int64_t lastFiveSecond_ = 0;
     uint32_t nextEntryPoint_ = 0; // 0: none
     double nextEntryTime_ = 0.0;

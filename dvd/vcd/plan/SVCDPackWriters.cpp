@@ -307,8 +307,29 @@ void SvcdPack::WriteDataSector(uint8_t* buf, const SVCDPackInfo& entry, const ui
     CheckFits(used, kSVCDSectorSize);
     if (optional > 255) ThrowDVDErr(-19024);
 
+    // A time-stamped video packet (an I-picture's first) carries the scan information: its bytes are
+    // read first to find where it goes. A picture whose encoder already left a scan-information block
+    // gets that block updated; the 18 bytes planned for a new one become padding after the packet.
+    const bool scan = !IsAudio() && pts && entry.payload >= kPackWScanBytes;
+    std::vector<uint8_t> bytes;
+    size_t sliceAt = 0, blockAt = 0;
+    bool existing = false;
+    uint32_t padding = entry.padding;
+    if (scan) {
+        bytes.resize(entry.payload - kPackWScanBytes);
+        ReadPayload(bytes.data(), uint32_t(bytes.size()));
+        static const uint8_t kSliceStart[4] = {0, 0, 1, 1};
+        static const uint8_t kScanBlock[6] = {0, 0, 1, 0xB2, 0x10, 0x0E};
+        const auto slice = std::search(bytes.begin(), bytes.end(), kSliceStart, kSliceStart + 4);
+        sliceAt = size_t(slice - bytes.begin()); // the end when there is no slice start
+        const auto block = std::search(bytes.begin(), slice, kScanBlock, kScanBlock + 6);
+        blockAt = size_t(block - bytes.begin());
+        existing = block != slice && blockAt + kPackWScanBytes <= sliceAt;
+        if (existing) padding += kPackWScanBytes;
+    }
+
     p = PutStartCode(p, static_cast<uint8_t>(streamId_));
-    p = WriteU16BE(p, static_cast<uint16_t>(kPackWSvcdPacket - (last ? 4 : 0) - entry.padding));
+    p = WriteU16BE(p, static_cast<uint16_t>(kPackWSvcdPacket - (last ? 4 : 0) - padding));
     *p++ = 0x81;
     *p++ = static_cast<uint8_t>((pts ? (IsAudio() ? 0x80 : 0xC0) : 0) | (first ? 0x01 : 0));
     *p++ = static_cast<uint8_t>(optional);
@@ -327,23 +348,21 @@ void SvcdPack::WriteDataSector(uint8_t* buf, const SVCDPackInfo& entry, const ui
     std::memset(p, 0xFF, entry.stuffing);
     p += entry.stuffing;
 
-    if (!IsAudio() && pts && entry.payload >= kPackWScanBytes) {
-        const uint32_t n = entry.payload - kPackWScanBytes;
-        std::vector<uint8_t> bytes(n);
-        ReadPayload(bytes.data(), n);
-        static const uint8_t kSliceStart[4] = {0, 0, 1, 1};
-        const auto slice = std::search(bytes.begin(), bytes.end(), kSliceStart, kSliceStart + 4);
-        const size_t before = size_t(slice - bytes.begin()); // n when there is no slice start
-        std::memcpy(p, bytes.data(), before);
-        p += before;
+    if (scan && existing) {
+        std::memcpy(p, bytes.data(), bytes.size());
+        WriteSVCDScanInformation(p + blockAt, scanOffsets);
+        p += bytes.size();
+    } else if (scan) {
+        std::memcpy(p, bytes.data(), sliceAt);
+        p += sliceAt;
         WriteSVCDScanInformation(p, scanOffsets);
         p += kPackWScanBytes;
-        std::memcpy(p, bytes.data() + before, n - before);
-        p += n - before;
+        std::memcpy(p, bytes.data() + sliceAt, bytes.size() - sliceAt);
+        p += bytes.size() - sliceAt;
     } else {
         ReadPayload(p, entry.payload);
         p += entry.payload;
     }
-    if (entry.padding != 0) p = PutSvcdPadding(p, entry.padding);
+    if (padding != 0) p = PutSvcdPadding(p, padding);
     if (last) PutStartCode(p, 0xB9);
 }

@@ -12,6 +12,7 @@
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
@@ -38,32 +39,25 @@ SVCDTrackSectorWriter::SVCDTrackSectorWriter(SVCDVolumePlan& plan, const PGCEdit
     videoCount_ = std::min<uint32_t>(pgc_.CountTracksOfType(kTrackWVideoType), 2);
     if (isSVCD_ || !track_.GetIsSPItem() || !track_.GetIsHighRes())
         videoCount_ = std::min<uint32_t>(videoCount_, 1);
-    streamCount_ = videoCount_;
-    headerSectors_ = 1;
-    TrackEditor audio;
-    bool hasAudio = false;
-    if (track_.GetAudioDescription() != 0 && pgc_.CountTracksOfType(kTrackWAudioType) > 0) {
-        audio = pgc_.GetAudioTrack();
-        hasAudio = audio.GetSegmentCount() > 0;
-    }
-    if (hasAudio) {
-        ++streamCount_;
-        ++headerSectors_;
-    }
+    // Audio streams as planned: up to two on an SVCD MPEG track (0xC0, 0xC1), one elsewhere.
+    const uint32_t audioCount = SVCDTrackAudioCount(pgc_, track_, isSVCD_);
+    streamCount_ = videoCount_ + audioCount;
+    headerSectors_ = 1 + (audioCount > 0 ? 1 : 0);
     const bool segmentItem = track_.GetIsSPItem();
     streamIds_[0] = segmentItem ? 0xE1 : 0xE0;
     if (videoCount_ > 1) streamIds_[1] = (!isSVCD_ && segmentItem && track_.GetIsHighRes()) ? 0xE1 : 0xE0;
-    if (hasAudio) streamIds_[streamCount_ - 1] = 0xC0;
+    for (uint32_t a = 0; a < audioCount; ++a) streamIds_[videoCount_ + a] = 0xC0 + a;
     const uint32_t stillIndex = segmentItem && !track_.GetIsSlideShow() ? track_.GetStreamNo() : 0;
 
     // One pack writer per stream: SVCD only the first video stream and the audio.
     const uint32_t avTracks = track_.GetAVTrackCount();
     for (uint32_t n = 0; n < streamCount_; ++n) {
-        const bool isAudio = hasAudio && n == streamCount_ - 1;
+        const bool isAudio = n >= videoCount_;
         if (isSVCD_ && !isAudio && n > 0) continue;
         if (n >= avTracks) ThrowKVErr(1); // the track was not planned for this stream
         const AVTrackEditor element = track_.GetAVTrackAt(n);
-        const TrackEditor source = isAudio ? audio : pgc_.GetTrackOfType(kTrackWVideoType, n);
+        const TrackEditor source = isAudio ? pgc_.GetTrackOfType(kTrackWAudioType, n - videoCount_)
+                                           : pgc_.GetTrackOfType(kTrackWVideoType, n);
         if (isSVCD_)
             svcdPacks_.push_back(
                 std::make_unique<SvcdPack>(plan, track_, source, stillIndex, streamIds_[n], element));

@@ -48,6 +48,7 @@ struct CtlTrack {
     uint32_t ogt, video, audio;
     std::vector<uint32_t> entryPoints;
     uint32_t avTrackNo = 0;
+    double playTime = 0.0; // seconds
 };
 
 // A bound project of the kind (1 SVCD, 2 VCD) with its "SVCD" node.
@@ -73,6 +74,7 @@ struct CtlProject {
             track.SetVideoDescription(t.video);
             track.SetAudioDescription(t.audio);
             track.SetAVTrackNo(t.avTrackNo);
+            track.SetPlayTime(t.playTime);
             EditorArray<EPEditor> points = track.GetEntryPoints();
             for (const uint32_t sector : t.entryPoints) points.Append().SetSectorAddress(sector);
         }
@@ -134,9 +136,10 @@ TEST(SVCDInfoFile, AnSvcdVolumeByteForByte) {
     ASSERT_EQ(info.size(), 2048u);
     EXPECT_EQ(CtlSlice(info, 0, 10), CtlText(std::string("SUPERVCD\x01\x00", 10)));
     EXPECT_EQ(CtlSlice(info, 10, 16), CtlText("TESMAR SOLUTIONS"));
-    EXPECT_EQ(CtlSlice(info, 26, 4), (CtlBytes{0x00, 0x01, 0x00, 0x00}));
-    EXPECT_EQ(p.Svcd().GetAlbumSetSeqNumber(), 0u);
-    EXPECT_EQ(info[30], 0x80);
+    // One volume, this the first; track 1 PAL in the least significant bit of byte 30.
+    EXPECT_EQ(CtlSlice(info, 26, 4), (CtlBytes{0x00, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(p.Svcd().GetAlbumSetSeqNumber(), 1u);
+    EXPECT_EQ(info[30], 0x01);
     EXPECT_TRUE(CtlAllZero(info, 31, 44));
     EXPECT_EQ(CtlSlice(info, 44, 10), (CtlBytes{0x00, 0x01, 0x23, 0x45, 0x00, 0x03, 0x00, 0x08, 0x00, 0x03}));
     EXPECT_EQ(CtlSlice(info, 54, 2), (CtlBytes{0x00, 0x05}));
@@ -298,8 +301,7 @@ TEST(SVCDLotFile, OffsetsByListIdThenUnusedWords) {
         const CtlBytes bytes = CtlBytesOf(*row.writer);
         ASSERT_EQ(bytes.size(), 65536u);
         EXPECT_EQ(CtlSlice(bytes, 0, 8), row.head);
-        EXPECT_EQ(CtlSlice(bytes, 8, 65534 - 8), CtlBytes(65534 - 8, 0xFF));
-        EXPECT_EQ(CtlSlice(bytes, 65534, 2), (CtlBytes{0, 0}));
+        EXPECT_EQ(CtlSlice(bytes, 8, 65536 - 8), CtlBytes(65536 - 8, 0xFF));
     }
 }
 
@@ -308,41 +310,51 @@ TEST(SVCDLotFile, AnEmptyListGivesOnlyUnusedWords) {
     SVCDVolumePlan plan(p.project);
     plan.GetLotWriter()->Prepare();
     const CtlBytes bytes = CtlBytesOf(*plan.GetLotWriter());
-    EXPECT_EQ(CtlSlice(bytes, 0, 65534), CtlBytes(65534, 0xFF));
-    EXPECT_EQ(CtlSlice(bytes, 65534, 2), (CtlBytes{0, 0}));
+    EXPECT_EQ(bytes, CtlBytes(65536, 0xFF));
 }
 
 // ---- TRACKS.SVD
 
+// A track's playing time is how long it plays, in minutes, seconds and 75ths of a second, whatever
+// its sector count (an SVCD reads 150 sectors a second); bit 5 of the content byte is reserved.
 TEST(SVCDTracksFile, PlayingTimesAndContentsOfTheMpegTracks) {
     CtlProject p(1);
-    p.Svcd().SetNumOfTracks(2);
-    p.Tracks({{true, 150}, {false, 4500, false, 0, 7, 1}, {false, 11250, false, 2, 1, 3}});
+    p.Svcd().SetNumOfTracks(3);
+    CtlTrack minute{false, 9000, false, 0, 7, 1}, longer{false, 22500, false, 2, 1, 3},
+        ntsc{false, 3002, false, 0, 3, 1};
+    minute.playTime = 60.0;
+    longer.playTime = 150.0;
+    ntsc.playTime = 599 * 1001 / 30000.0; // 19.987 s: 599 NTSC pictures
+    p.Tracks({{true, 150}, minute, longer, ntsc});
     SVCDVolumePlan plan(p.project);
     plan.GetTracksWriter()->Prepare();
     const CtlBytes tracks = CtlBytesOf(*plan.GetTracksWriter());
     ASSERT_EQ(tracks.size(), 2048u);
-    EXPECT_EQ(CtlSlice(tracks, 0, 19), (CtlBytes{'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x02,
-                                                 0x01, 0x00, 0x00, 0x02, 0x30, 0x00, 0x3D, 0xA7}));
-    EXPECT_TRUE(CtlAllZero(tracks, 19, 2048));
+    EXPECT_EQ(CtlSlice(tracks, 0, 23),
+              (CtlBytes{'T',  'R',  'A',  'C',  'K',  'S',  'V',  'D',  0x01, 0x00, 0x03, 0x01,
+                        0x00, 0x00, 0x02, 0x30, 0x00, 0x00, 0x19, 0x73, 0x1D, 0x87, 0x0D}));
+    EXPECT_TRUE(CtlAllZero(tracks, 23, 2048));
     EXPECT_EQ(p.Svcd().GetTracksSectorCount(), 1u);
 }
 
-// Entries beyond the MPEG tracks keep their defaults: time zero, content byte 0x0D.
-TEST(SVCDTracksFile, CountsWithoutTracksAndBeyondThem) {
+// One entry per MPEG track present, whatever "NumOfTracks" says: none, one for one track under a
+// stored count of 2 or of ten million (which sizes nothing).
+TEST(SVCDTracksFile, EntriesForTheTracksPresent) {
     struct Row {
-        uint32_t count;
+        uint32_t stored, present;
         CtlBytes head;
     };
     const Row rows[] = {
-        {0, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x00}},
-        {2,
-         {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x02, 0x00, 0x00, 0x01, 0, 0, 0, 0x3D, 0x0D}},
+        {0, 0, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x00}},
+        {2, 1, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x1D}},
+        {10000000, 1, {'T', 'R', 'A', 'C', 'K', 'S', 'V', 'D', 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x1D}},
     };
     for (const Row& row : rows) {
         CtlProject p(1);
-        p.Svcd().SetNumOfTracks(row.count);
-        if (row.count > 0) p.Tracks({{false, 1, false, 0, 7, 1}});
+        p.Svcd().SetNumOfTracks(row.stored);
+        CtlTrack one{false, 1, false, 0, 7, 1};
+        one.playTime = 1.0 / 75;
+        if (row.present > 0) p.Tracks({CtlTrack{true, 150}, one});
         SVCDVolumePlan plan(p.project);
         plan.GetTracksWriter()->Prepare();
         const CtlBytes tracks = CtlBytesOf(*plan.GetTracksWriter());
@@ -358,6 +370,7 @@ TEST(SVCDTracksFile, CountsWithoutTracksAndBeyondThem) {
 TEST(SVCDTracksFile, ManyTracksTakeASecondSector) {
     CtlProject p(1);
     p.Svcd().SetNumOfTracks(510);
+    p.Tracks(std::vector<CtlTrack>(510, CtlTrack{false, 1, false, 0, 3, 1}));
     SVCDVolumePlan plan(p.project);
     plan.GetTracksWriter()->Prepare();
     const CtlBytes tracks = CtlBytesOf(*plan.GetTracksWriter());

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dvd/model/DREditor.h"
@@ -226,17 +229,40 @@ TEST(SVCDMuxPlanner, IdleSectorsByKind) {
     }
 }
 
-TEST(SVCDMuxPlanner, HalfSecondPointsAreSpacedAndItemsHaveNone) {
+// Scan points lie on a half-second grid of the track's playing time: one per 0.5 s begun, each the
+// I-picture shown nearest to its time (the earlier of two equally near), so points repeat where
+// I-pictures are further apart than 0.5 s.
+TEST(SVCDMuxPlanner, HalfSecondPointsFollowTheGridAndItemsHaveNone) {
+    const struct {
+        uint32_t pictures, gop;
+        size_t points;
+    } rows[] = {{450, 6, 31}, {600, 18, 41}, {599, 18, 40}, {15, 15, 2}, {14, 15, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pictures);
+        MuxTrack t(true);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(row.pictures, row.gop, 20000, 6000));
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        ASSERT_EQ(r.halfSeconds.size(), row.points);
+        ASSERT_EQ(r.iPictures.size(), (row.pictures + row.gop - 1) / row.gop);
+        for (size_t k = 0; k < r.halfSeconds.size(); ++k) {
+            // I-picture m is shown m x gop frames after the first picture.
+            const int64_t t = int64_t(k) * 13500000;
+            size_t nearest = 0;
+            for (size_t m = 1; m < r.iPictures.size(); ++m) {
+                const int64_t d = std::abs(int64_t(m * row.gop) * kMuxTestFrame - t);
+                if (d < std::abs(int64_t(nearest * row.gop) * kMuxTestFrame - t)) nearest = m;
+            }
+            EXPECT_EQ(r.halfSeconds[k], r.iPictures[nearest]) << "point " << k;
+        }
+    }
     {
         MuxTrack t(true);
         AUListRegistry lists;
         AddPictures(lists, Gops(450, 6, 20000, 6000)); // 15 s
         const MuxResult r = RunPlan(t, lists);
         ASSERT_EQ(r.code, 0);
-        ASSERT_GE(r.halfSeconds.size(), 20u);
-        for (size_t i = 1; i < r.halfSeconds.size(); ++i)
-            EXPECT_GE(int64_t(r.plan[r.halfSeconds[i]].scr - r.plan[r.halfSeconds[i - 1]].scr) * 300,
-                      13500000);
         ASSERT_GE(r.fiveSeconds.size(), 3u);
         for (size_t i = 1; i < r.fiveSeconds.size(); ++i)
             EXPECT_GE(int64_t(r.plan[r.fiveSeconds[i]].scr - r.plan[r.fiveSeconds[i - 1]].scr) * 300,
@@ -319,6 +345,105 @@ TEST(SVCDMuxPlanner, VideoTooFastForTheSectorRateFails) {
     const MuxResult r = RunPlan(t, lists);
     EXPECT_EQ(r.code, SVCDMuxPlanner::kTooLate);
     EXPECT_GT(r.plan.size(), 1u); // what was planned is kept
+}
+
+// A VideoCD at its nominal rates: 1,150 kbit/s of NTSC video in 18-picture GOPs and 224 kbit/s of
+// audio leave about 1.5 % of the 75 sectors a second, less than starting every I-picture in a new
+// sector costs. The track is planned with I-pictures beginning inside sectors: each such sector
+// carries the time stamps of the I-picture that begins in it, and entry points stay on them.
+TEST(SVCDMuxPlanner, NominalRateVcdLetsIPicturesShareSectors) {
+    MuxTrack t(false);
+    t.track.GetEntryPoints().Append().SetRelativeTime(0.0);
+    t.track.GetEntryPoints().Append().SetRelativeTime(20.0);
+    AUListRegistry lists;
+    const uint32_t pictures = 1800, gop = 18, iSize = 12000;
+    const uint32_t pSize = (4796 * gop - iSize) / (gop - 1); // 4,796 bytes a picture on average
+    const auto list = Gops(pictures, gop, iSize, pSize);
+    AddPictures(lists, list);
+    AddAudio(lists, 2297); // 60 s of 44.1 kHz frames
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(PayloadOf(r, 0xC0), 2297 * 731ull + 766);
+
+    // Where each I-picture begins: its sector, and whether that sector is stamped with its times.
+    std::vector<uint64_t> iStarts;
+    uint64_t offset = 0;
+    for (const auto& [type, size] : list) {
+        if (type == 'I') iStarts.push_back(offset);
+        offset += size;
+    }
+    offset = 0;
+    size_t next = 0, shared = 0;
+    std::vector<uint32_t> iSectors;
+    for (uint32_t i = 0; i < r.plan.size(); ++i) {
+        const SVCDPackInfo& p = r.plan[i];
+        if (p.streamId != 0xE0 || p.payload == 0) continue;
+        const bool beginsI = next < iStarts.size() && iStarts[next] < offset + p.payload;
+        EXPECT_EQ(p.pts != 0, beginsI) << "sector " << i;
+        if (beginsI) {
+            const uint64_t gopIndex = next;
+            // The I-picture of GOP g is shown after its GOP's first picture slot: PTS - DTS is one
+            // frame, and the DTS is the picture's place in decode order after the start-up delay.
+            EXPECT_EQ(int64_t(p.pts) - int64_t(p.dts), kMuxTestFrame / 300) << "sector " << i;
+            if (!iSectors.empty()) EXPECT_EQ(p.dts - r.plan[iSectors.back()].dts, gop * 3003u) << gopIndex;
+            EXPECT_EQ(p.stuffing, 0u); // the time stamps take the place of the stuffing byte
+            EXPECT_LE(12u + 6 + 10 + p.payload + p.padding, 2324u);
+            if (iStarts[next] != offset) ++shared;
+            iSectors.push_back(i);
+            ++next;
+        }
+        offset += p.payload;
+    }
+    EXPECT_EQ(offset, (pictures / gop) * (iSize + (gop - 1) * pSize));
+    EXPECT_EQ(next, iStarts.size());
+    EXPECT_GT(shared, iStarts.size() / 2);
+    // Entry points: the track's start, then the first I-picture at or after 20 s.
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0], 2u);
+    EXPECT_NE(std::find(iSectors.begin(), iSectors.end(), r.entries[1]), iSectors.end());
+    EXPECT_GE(r.plan[r.entries[1]].scr, 20u * 90000);
+    EXPECT_LT(r.plan[r.entries[1]].scr, 21u * 90000);
+}
+
+// A track ends with one end code, after the last byte of every stream: on a VCD with audio the video's
+// own end gives way to the audio's, and an SVCD, whose streams plan none, gets a final sector for it.
+TEST(SVCDMuxPlanner, OneEndCodeAfterEveryStream) {
+    const struct {
+        bool svcd;
+        uint32_t audioFrames;
+    } rows[] = {{false, 0}, {false, 160}, {true, 0}, {true, 160}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.svcd ? "SVCD" : "VCD") + (row.audioFrames ? " with audio" : ""));
+        MuxTrack t(row.svcd);
+        AUListRegistry lists;
+        AddPictures(lists, Gops(150, 15, 9000, 3000));
+        if (row.audioFrames) AddAudio(lists, row.audioFrames);
+        const MuxResult r = RunPlan(t, lists);
+        ASSERT_EQ(r.code, 0);
+        size_t ends = 0, end = 0, lastData = 0;
+        for (size_t i = 0; i < r.plan.size(); ++i) {
+            if (r.plan[i].payload > 0) lastData = i;
+            if (r.plan[i].kind == SVCDPackInfo::kLastPacket) ++ends, end = i;
+        }
+        EXPECT_EQ(ends, 1u);
+        EXPECT_GE(end, lastData);
+        EXPECT_EQ(PayloadOf(r, 0xE0), 10 * (9000 + 14 * 3000u));
+    }
+}
+
+// An SVCD with two audio streams (0xC0, 0xC1) beside 1.8 Mbit/s video: each stream's frames go
+// out when they fall due, so both arrive whole and in time.
+TEST(SVCDMuxPlanner, TwoAudioStreamsBothArriveInTime) {
+    MuxTrack t(true);
+    AUListRegistry lists;
+    AddPictures(lists, Gops(300, 15, 15000, 7200)); // 10 s
+    AddAudio(lists, 383, 0);
+    AddAudio(lists, 383, 1);
+    const MuxResult r = RunPlan(t, lists);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(PayloadOf(r, 0xC0), 383 * 731ull + 128);
+    EXPECT_EQ(PayloadOf(r, 0xC1), 383 * 731ull + 128);
+    EXPECT_EQ(PayloadOf(r, 0xE0), 20 * (15000 + 14 * 7200ull));
 }
 
 TEST(SVCDMuxPlanner, AudioListOfAnotherKindIsRefused) {

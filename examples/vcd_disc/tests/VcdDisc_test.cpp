@@ -169,9 +169,13 @@ TEST_F(VcdDiscOutside, DiscsOfEachKindReadByTheOutsideTools) {
             EXPECT_NE(info.find("NOS: " + std::to_string(kind.buttons) + " | BSN: 1"), std::string::npos)
                 << info;
             EXPECT_NE(info.find("play-item: SEGMENT[0]"), std::string::npos) << info;
+            // Counted in the PSD's own section: vcd-info lists the extended PSD_X after it.
+            const size_t psd = info.find("VCD/PSD.VCD");
+            ASSERT_NE(psd, std::string::npos) << info;
+            const std::string section = info.substr(psd, info.find("\n-----", psd) - psd);
             size_t playLists = 0;
-            for (size_t at = info.find("play list descriptor"); at != std::string::npos;
-                 at = info.find("play list descriptor", at + 1))
+            for (size_t at = section.find("play list descriptor"); at != std::string::npos;
+                 at = section.find("play list descriptor", at + 1))
                 ++playLists;
             EXPECT_EQ(playLists, titles) << info;
             for (size_t t = 0; t < titles; ++t)

@@ -1,0 +1,26 @@
+// The check of a (S)VCD project's sources before any track is planned or any file written.
+#pragma once
+
+#include <cstdint>
+
+class DREditor;
+
+// Code of a source that the disc kind cannot carry (domain 'DVer'); the message names the cause and
+// the file.
+inline constexpr int32_t kSVCDSourceRefused = -50003;
+// MPEG tracks a disc can hold: track 1 is the data track, the track number is two BCD digits.
+inline constexpr uint32_t kSVCDMaxMpegTracks = 98;
+// Longest time a project may give (seconds): far beyond any disc, and times in the planners' finest
+// clock (1,323 MHz) stay well inside 64 bits.
+inline constexpr double kSVCDLongestTime = 1.0e7;
+
+// Checks every track of the project's "SVCDTracks" (made by the track list) against the disc kind
+// (`svcd`): at most 98 MPEG tracks; every time of their program chains (play times, segment starts
+// and lengths, entry points) finite, not negative and at most kSVCDLongestTime; the video of an MPEG
+// track MPEG-1 352x240 or 352x288 on a VCD, MPEG-2 480x480, 480x576, 352x240 or 352x288 on an SVCD;
+// its audio MPEG-1 Layer II at 44.1 kHz whose stored bit rate is the rate its first frame header
+// gives (the stream sizes its frames from the stored rate).
+// The first failure goes to the build log as an "Error:" line and raises KV_X 'DVer'
+// kSVCDSourceRefused with that text; nothing of the project changes. Session files that cannot be
+// opened raise the session manager's own error.
+void CheckSVCDSources(DREditor& project, bool svcd);
