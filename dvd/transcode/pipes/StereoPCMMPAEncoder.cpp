@@ -279,27 +279,32 @@ private:
     std::vector<int32_t> partitionOf_;
 };
 
-// The analysis prototype: a 512-tap Kaiser-windowed low-pass with its cut-off at half a subband,
-// with the gain the standard synthesis expects.
+// The analysis prototype: a 512-tap Kaiser-windowed low-pass (beta 11, stop band below -93 dB),
+// symmetric about tap 256 with tap 0 zero, scaled to the gain the standard synthesis expects (sum 2).
+// The bank must be power-complementary: a tone at a subband edge lands in both neighbours and comes
+// back whole only when the response at half a subband (pi/64) is 1/sqrt(2) of the pass band. A cut-off
+// of exactly pi/64 gives 1/2 there (every edge tone 3 dB low); this cut-off, found by minimising
+// max | |H(w)|^2 + |H(pi/32 - w)|^2 - 1 | over the subband, keeps that sum within 0.013 dB of 1. Of the
+// Kaiser shapes so balanced, beta 11 leaves the least uncancelled aliasing against the standard
+// synthesis window of the decoders (measured through an outside decoder: 59 dB on a chord).
 std::array<double, 512> MakePrototype() {
     std::array<double, 512> h{};
-    const double beta = 9.0;
+    const double beta = 11.0;
+    const double cutoff = 1.145842984 * kMpaPi / 64;
     const auto bessel = [](double x) {
         double sum = 1, term = 1;
-        for (int k = 1; k < 40; ++k) {
+        for (int k = 1; k < 60; ++k) {
             term *= (x / (2 * k)) * (x / (2 * k));
             sum += term;
         }
         return sum;
     };
-    const double center = 256.0;
     double total = 0;
-    for (int32_t n = 0; n < 512; ++n) {
-        const double t = n - center;
-        const double sinc = t == 0 ? 1.0 / 64 : std::sin(kMpaPi * t / 64) / (kMpaPi * t);
+    for (int32_t n = 1; n < 512; ++n) {
+        const double t = n - 256.0;
+        const double sinc = t == 0 ? cutoff / kMpaPi : std::sin(cutoff * t) / (kMpaPi * t);
         const double r = t / 256.0;
-        const double w = std::fabs(r) <= 1 ? bessel(beta * std::sqrt(1 - r * r)) / bessel(beta) : 0.0;
-        h[size_t(n)] = sinc * w;
+        h[size_t(n)] = sinc * bessel(beta * std::sqrt(1 - r * r)) / bessel(beta);
         total += h[size_t(n)];
     }
     for (auto& v : h) v *= 2.0 / total;
