@@ -18,9 +18,12 @@ inline constexpr int32_t kTopField = 1;
 inline constexpr int32_t kBottomField = 2;
 inline constexpr int32_t kFramePicture = 3;
 
-// Largest horizontal or vertical size a stream may declare; a larger or a zero size is refused before
-// the frame stores are allocated.
-inline constexpr int32_t kDecodeMaxSize = 4096;
+// Largest horizontal and vertical size a stream may declare: the bounds of MPEG-2's High level, above
+// every size the engine decodes (DVD, (S)VCD, motion menus and HD sources). A larger or a zero size is
+// refused before the frame stores are allocated, so that a header of a few bytes cannot make a decode
+// allocate and clear tens of megabytes and convert a picture of that size.
+inline constexpr int32_t kDecodeMaxWidth = 1920;
+inline constexpr int32_t kDecodeMaxHeight = 1152;
 
 // Receives each diagnostic line: toError selects the process's standard error over its standard output.
 using DecodeDiagnosticSink = void (*)(bool toError, const char* text);

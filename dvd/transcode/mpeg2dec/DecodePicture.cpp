@@ -880,8 +880,8 @@ void InitDecoderTables() {
 
 void AllocateDecoderFrames() {
     Mpeg2DecodeState& s = GetDecodeState();
-    if (s.horizontalSize <= 0 || s.verticalSize <= 0 || s.horizontalSize > kDecodeMaxSize ||
-        s.verticalSize > kDecodeMaxSize)
+    if (s.horizontalSize <= 0 || s.verticalSize <= 0 || s.horizontalSize > kDecodeMaxWidth ||
+        s.verticalSize > kDecodeMaxHeight)
         throw simple_exception("Picture size out of range in sequence header.\n", kModuleDecodeDriver,
                                __LINE__);
     if (s.chromaFormat < 1) s.chromaFormat = 1; // 0 is reserved; read as 4:2:0

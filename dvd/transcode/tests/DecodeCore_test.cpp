@@ -69,6 +69,13 @@ TEST_F(DecodeCore, StreamKindsAndHeadersAreRecognisedOrRefused) {
     BitWriter sizeZero;
     sizeZero.Sequence(0, 0);
     sizeZero.Picture(1, 3);
+    // Sizes at and past the largest a stream may declare, with a picture header that would allocate.
+    const auto sized = [](int32_t width, int32_t height) {
+        BitWriter w;
+        w.Sequence(width, height);
+        w.Picture(1, 3);
+        return w.Bytes();
+    };
     BitWriter noPicture;
     noPicture.Sequence(48, 32);
     noPicture.StartCode(0xB7);
@@ -98,6 +105,10 @@ TEST_F(DecodeCore, StreamKindsAndHeadersAreRecognisedOrRefused) {
         {"end code first", std::string("\x00\x00\x01\xB7", 4) + flat, "Unable to recognize stream type\n"},
         {"slice first", std::string("\x00\x00\x01\x01", 4) + flat, "Unable to recognize stream type\n"},
         {"size zero", sizeZero.Bytes(), "Picture size out of range in sequence header.\n"},
+        {"4095 x 4095", sized(4095, 4095), "Picture size out of range in sequence header.\n"},
+        {"1921 x 1080", sized(1921, 1080), "Picture size out of range in sequence header.\n"},
+        {"1920 x 1153", sized(1920, 1153), "Picture size out of range in sequence header.\n"},
+        {"1920 x 1152", sized(1920, 1152), ""},
         {"no picture", noPicture.Bytes(), "No picture follows the start position.\n"},
         {"temporal scalable", withPictureExtension(10), "temporal scalability not supported\n"},
         {"spatial scalable", withPictureExtension(9), "Couldn;t open YUV file for reading."},
