@@ -3,6 +3,7 @@
 // the DC capture of thumbnail mode.
 #include "dvd/transcode/mpeg2dec/DecodeCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -840,26 +841,57 @@ uint8_t* AllocatePlane(size_t size, const char* failure) {
 void InverseDct8x8(int16_t* block) {
     const Mpeg2DecodeState& s = GetDecodeState();
     const double(&c)[8][8] = s.idctMatrix;
-    double rows[8][8];
-    // Horizontal pass: rows[u][x] = sum over v of F[u][v] c[v][x]; zero coefficients add nothing.
+    // Every output is the same sum of products in the same order as the plain double-precision
+    // transform; a zero coefficient or a zero row adds only exact zeros to those sums, so leaving
+    // them out changes no bit of the result.
+    int32_t rowsUsed[8];
+    int32_t rowCount = 0;
     for (int32_t u = 0; u < 8; ++u) {
-        for (int32_t x = 0; x < 8; ++x) {
-            double sum = 0.0;
-            for (int32_t v = 0; v < 8; ++v) {
-                const int16_t f = block[8 * u + v];
-                if (f != 0) sum += c[v][x] * f;
-            }
-            rows[u][x] = sum;
-        }
+        const int16_t* row = block + 8 * u;
+        if ((row[0] | row[1] | row[2] | row[3] | row[4] | row[5] | row[6] | row[7]) != 0)
+            rowsUsed[rowCount++] = u;
     }
-    for (int32_t x = 0; x < 8; ++x) {
-        for (int32_t y = 0; y < 8; ++y) {
-            double sum = 0.0;
-            for (int32_t u = 0; u < 8; ++u) sum += c[u][y] * rows[u][x];
-            double rounded = std::floor(sum + 0.5);
-            rounded = rounded < -256.0 ? -256.0 : (rounded > 255.0 ? 255.0 : rounded);
-            block[8 * y + x] = int16_t(rounded);
+    if (rowCount == 0) return; // every sum is 0: the block stays zero
+    // floor(sum + 0.5) clipped to -256..255, for eight outputs at once: truncation corrected by one
+    // where it went up is the floor exactly for sums this small (at most 64 x 2048 in magnitude), and
+    // needs no library call per sample.
+    const auto store = [](int16_t* out, const double* sums) {
+        double t[8];
+        int32_t rounded[8];
+        for (int32_t x = 0; x < 8; ++x) t[x] = sums[x] + 0.5;
+        for (int32_t x = 0; x < 8; ++x) rounded[x] = int32_t(t[x]);
+        for (int32_t x = 0; x < 8; ++x) rounded[x] -= double(rounded[x]) > t[x] ? 1 : 0;
+        for (int32_t x = 0; x < 8; ++x) out[x] = int16_t(std::clamp(rounded[x], -256, 255));
+    };
+    if (rowCount == 1 && rowsUsed[0] == 0 &&
+        (block[1] | block[2] | block[3] | block[4] | block[5] | block[6] | block[7]) == 0) {
+        // Only the DC coefficient: the first basis row is one constant, so all 64 outputs are equal.
+        const double value = c[0][0] * (c[0][0] * block[0]);
+        const double values[8] = {value, value, value, value, value, value, value, value};
+        for (int32_t y = 0; y < 8; ++y) store(block + 8 * y, values);
+        return;
+    }
+    // Horizontal pass: rows[u][x] = sum over v of F[u][v] c[v][x], for the rows that hold anything.
+    double rows[8][8];
+    for (int32_t k = 0; k < rowCount; ++k) {
+        const int32_t u = rowsUsed[k];
+        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t v = 0; v < 8; ++v) {
+            const int16_t f = block[8 * u + v];
+            if (f == 0) continue;
+            for (int32_t x = 0; x < 8; ++x) sums[x] += c[v][x] * f;
         }
+        for (int32_t x = 0; x < 8; ++x) rows[u][x] = sums[x];
+    }
+    // Vertical pass: out[y][x] = sum over u of c[u][y] rows[u][x], rounded and clipped.
+    for (int32_t y = 0; y < 8; ++y) {
+        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t k = 0; k < rowCount; ++k) {
+            const int32_t u = rowsUsed[k];
+            const double weight = c[u][y];
+            for (int32_t x = 0; x < 8; ++x) sums[x] += weight * rows[u][x];
+        }
+        store(block + 8 * y, sums);
     }
 }
 

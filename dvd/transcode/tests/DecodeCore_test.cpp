@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -372,6 +374,73 @@ TEST_F(DecodeCore, DamagedDataNeverCrashes) {
     std::string failure;
     decodetest::DecodeFirst(shortPacket, 0, &failure);
     EXPECT_EQ(failure, "Error in packet header.");
+}
+
+// The inverse DCT as the plain double-precision transform: c[i][j] = s(i) cos(pi/8 i (j + 0.5)), rows
+// then columns, each output rounded and clipped to -256..255.
+void PlainInverseDct(int16_t* block) {
+    const double pi = std::acos(-1.0);
+    double c[8][8];
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t j = 0; j < 8; ++j)
+            c[i][j] = (i == 0 ? std::sqrt(0.125) : 0.5) * std::cos((pi / 8.0) * i * (j + 0.5));
+    double rows[8][8];
+    for (int32_t u = 0; u < 8; ++u)
+        for (int32_t x = 0; x < 8; ++x) {
+            double sum = 0.0;
+            for (int32_t v = 0; v < 8; ++v) sum += c[v][x] * block[8 * u + v];
+            rows[u][x] = sum;
+        }
+    for (int32_t x = 0; x < 8; ++x)
+        for (int32_t y = 0; y < 8; ++y) {
+            double sum = 0.0;
+            for (int32_t u = 0; u < 8; ++u) sum += c[u][y] * rows[u][x];
+            block[8 * y + x] = int16_t(std::clamp(std::floor(sum + 0.5), -256.0, 255.0));
+        }
+}
+
+// The decoder's transform gives the plain transform's every bit on seeded blocks of each shape its
+// shortcuts take: empty, DC only, one row, one column, sparse and dense, with levels up to +-2048.
+TEST(DecodeCoreIdct, EqualsThePlainTransformBitForBit) {
+    InitDecoderTables();
+    std::mt19937 random(84);
+    std::uniform_int_distribution<int32_t> level(-2048, 2047), small(-40, 40), position(0, 63), lane(0, 7);
+    const struct {
+        const char* name;
+        int32_t count; // coefficients set; -1 one row, -2 one column, 64 dense
+        bool large;
+    } shapes[] = {{"empty", 0, false},       {"DC only", 1, true},     {"one row", -1, false},
+                  {"one column", -2, false}, {"sparse", 4, false},     {"sparse large", 6, true},
+                  {"dense", 64, false},      {"dense large", 64, true}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        int32_t mismatches = 0;
+        for (int32_t n = 0; n < 20000; ++n) {
+            int16_t block[64] = {};
+            const auto value = [&] { return int16_t(shape.large ? level(random) : small(random)); };
+            if (shape.count == 1) {
+                block[0] = value();
+            } else if (shape.count == -1) {
+                const int32_t u = lane(random);
+                for (int32_t v = 0; v < 8; ++v) block[8 * u + v] = value();
+            } else if (shape.count == -2) {
+                const int32_t v = lane(random);
+                for (int32_t u = 0; u < 8; ++u) block[8 * u + v] = value();
+            } else if (shape.count == 64) {
+                for (int16_t& f : block) f = value();
+            } else {
+                for (int32_t k = 0; k < shape.count; ++k) block[position(random)] = value();
+            }
+            int16_t ours[64], plain[64];
+            std::copy(block, block + 64, ours);
+            std::copy(block, block + 64, plain);
+            InverseDct8x8(ours);
+            PlainInverseDct(plain);
+            mismatches += !std::equal(ours, ours + 64, plain);
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    ReleaseDecoderFrames();
 }
 
 } // namespace decodecore_test
