@@ -11,6 +11,7 @@
 #include <new>
 
 #include "dvd/platform/system/SimpleException.h"
+#include "dvd/transcode/CodecTables.h"
 #include "dvd/transcode/mpeg2dec/DecodeTables.h"
 #include "dvd/transcode/mpeg2dec/ThumbnailTables.h"
 
@@ -839,8 +840,7 @@ uint8_t* AllocatePlane(size_t size, const char* failure) {
 } // namespace
 
 void InverseDct8x8(int16_t* block) {
-    const Mpeg2DecodeState& s = GetDecodeState();
-    const double(&c)[8][8] = s.idctMatrix;
+    const double(&c)[8][8] = codectables::ReferenceDctMatrix();
     // Every output is the same sum of products in the same order as the plain double-precision
     // transform; a zero coefficient or a zero row adds only exact zeros to those sums, so leaving
     // them out changes no bit of the result.
@@ -857,11 +857,15 @@ void InverseDct8x8(int16_t* block) {
     // needs no library call per sample.
     const auto store = [](int16_t* out, const double* sums) {
         double t[8];
-        int32_t rounded[8];
-        for (int32_t x = 0; x < 8; ++x) t[x] = sums[x] + 0.5;
-        for (int32_t x = 0; x < 8; ++x) rounded[x] = int32_t(t[x]);
-        for (int32_t x = 0; x < 8; ++x) rounded[x] -= double(rounded[x]) > t[x] ? 1 : 0;
-        for (int32_t x = 0; x < 8; ++x) out[x] = int16_t(std::clamp(rounded[x], -256, 255));
+        for (int32_t x = 0; x < 8; ++x) {
+            // Clipping before the floor gives the same value as after it, the bounds being whole.
+            const double v = sums[x] + 0.5;
+            t[x] = v < -256.0 ? -256.0 : (v > 255.0 ? 255.0 : v);
+        }
+        for (int32_t x = 0; x < 8; ++x) {
+            const double whole = double(int32_t(t[x]));
+            out[x] = int16_t(int32_t(whole > t[x] ? whole - 1.0 : whole));
+        }
     };
     if (rowCount == 1 && rowsUsed[0] == 0 &&
         (block[1] | block[2] | block[3] | block[4] | block[5] | block[6] | block[7]) == 0) {
@@ -896,18 +900,7 @@ void InverseDct8x8(int16_t* block) {
 }
 
 void InitDecoderTables() {
-    Mpeg2DecodeState& s = GetDecodeState();
-    if (s.clip == nullptr) {
-        uint8_t* table = new (std::nothrow) uint8_t[1024];
-        if (table == nullptr) throw simple_exception("Clip[] malloc failed\n", kModuleDecodeDriver, __LINE__);
-        for (int32_t i = -384; i < 640; ++i) table[i + 384] = uint8_t(i < 0 ? 0 : (i > 255 ? 255 : i));
-        s.clip = table + 384;
-    }
-    const double pi = std::acos(-1.0);
-    for (int32_t i = 0; i < 8; ++i) {
-        const double scale = i == 0 ? std::sqrt(0.125) : 0.5;
-        for (int32_t j = 0; j < 8; ++j) s.idctMatrix[i][j] = scale * std::cos((pi / 8.0) * i * (j + 0.5));
-    }
+    GetDecodeState().clip = codectables::SampleClipTable();
 }
 
 void AllocateDecoderFrames() {
@@ -963,7 +956,6 @@ void ReleaseDecoderFrames() {
             if (frame != s.currentFrame) delete[] frame[c];
             frame[c] = nullptr;
         }
-    if (s.clip != nullptr) delete[](s.clip - 384);
     s.clip = nullptr;
     s.mpeg2 = false;
 }

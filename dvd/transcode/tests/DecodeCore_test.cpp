@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dvd/transcode/tests/DecodeTestSupport.h"
+#include "dvd/transcode/tests/PlainDct.h"
 
 namespace decodecore_test {
 
@@ -376,29 +377,6 @@ TEST_F(DecodeCore, DamagedDataNeverCrashes) {
     EXPECT_EQ(failure, "Error in packet header.");
 }
 
-// The inverse DCT as the plain double-precision transform: c[i][j] = s(i) cos(pi/8 i (j + 0.5)), rows
-// then columns, each output rounded and clipped to -256..255.
-void PlainInverseDct(int16_t* block) {
-    const double pi = std::acos(-1.0);
-    double c[8][8];
-    for (int32_t i = 0; i < 8; ++i)
-        for (int32_t j = 0; j < 8; ++j)
-            c[i][j] = (i == 0 ? std::sqrt(0.125) : 0.5) * std::cos((pi / 8.0) * i * (j + 0.5));
-    double rows[8][8];
-    for (int32_t u = 0; u < 8; ++u)
-        for (int32_t x = 0; x < 8; ++x) {
-            double sum = 0.0;
-            for (int32_t v = 0; v < 8; ++v) sum += c[v][x] * block[8 * u + v];
-            rows[u][x] = sum;
-        }
-    for (int32_t x = 0; x < 8; ++x)
-        for (int32_t y = 0; y < 8; ++y) {
-            double sum = 0.0;
-            for (int32_t u = 0; u < 8; ++u) sum += c[u][y] * rows[u][x];
-            block[8 * y + x] = int16_t(std::clamp(std::floor(sum + 0.5), -256.0, 255.0));
-        }
-}
-
 // The decoder's transform gives the plain transform's every bit on seeded blocks of each shape its
 // shortcuts take: empty, DC only, one row, one column, sparse and dense, with levels up to +-2048.
 TEST(DecodeCoreIdct, EqualsThePlainTransformBitForBit) {
@@ -435,7 +413,7 @@ TEST(DecodeCoreIdct, EqualsThePlainTransformBitForBit) {
             std::copy(block, block + 64, ours);
             std::copy(block, block + 64, plain);
             InverseDct8x8(ours);
-            PlainInverseDct(plain);
+            plaindct::InverseDct(plain);
             mismatches += !std::equal(ours, ours + 64, plain);
         }
         EXPECT_EQ(mismatches, 0);
