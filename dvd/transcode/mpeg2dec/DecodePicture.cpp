@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "dvd/platform/system/SimpleException.h"
 #include "dvd/transcode/CodecTables.h"
@@ -830,10 +829,12 @@ void DecodeOnePicture(Mpeg2DecodeState& s) {
     if (s.pictureStructure != kFramePicture) s.secondField = !s.secondField;
 }
 
+// A cleared plane: a picture that leaves macroblocks out shows black there, not old memory. Zeroed
+// allocation lets the system hand out fresh zero pages, so that stores a picture never touches
+// cost nothing to clear. Freed with std::free.
 uint8_t* AllocatePlane(size_t size, const char* failure) {
-    uint8_t* plane = new (std::nothrow) uint8_t[size];
+    auto* plane = static_cast<uint8_t*>(std::calloc(size, 1));
     if (plane == nullptr) throw simple_exception(failure, kModuleDecodeDriver, __LINE__);
-    std::memset(plane, 0, size); // a picture that leaves macroblocks out shows black there, not old memory
     return plane;
 }
 
@@ -913,7 +914,7 @@ void AllocateDecoderFrames() {
     // Earlier stores (a decode that failed before releasing) go first.
     for (uint8_t** frame : {s.backwardFrame, s.forwardFrame, s.auxFrame})
         for (int32_t c = 0; c < 3; ++c) {
-            delete[] frame[c];
+            std::free(frame[c]);
             frame[c] = nullptr;
         }
     s.mbColumns = (s.horizontalSize + 15) / 16;
@@ -953,7 +954,7 @@ void ReleaseDecoderFrames() {
     Mpeg2DecodeState& s = GetDecodeState();
     for (uint8_t** frame : {s.backwardFrame, s.forwardFrame, s.auxFrame, s.currentFrame})
         for (int32_t c = 0; c < 3; ++c) {
-            if (frame != s.currentFrame) delete[] frame[c];
+            if (frame != s.currentFrame) std::free(frame[c]);
             frame[c] = nullptr;
         }
     s.clip = nullptr;
