@@ -1,8 +1,8 @@
-// The built-in MPEG video decoder: the full decode of one 720 x 576 intra picture (core alone and into a
-// 24-bit pixmap) beside libavcodec's mpeg2video decoder (one thread) and libmpeg2 without accelerations,
-// the thumbnail of the same picture, and the stream identifier's first megabyte of a DVD program stream
-// beside reading the same bytes through the same 131,072-byte buffered stream. Budgets: 20 ms a picture,
-// a thumbnail at least 5 times faster than the full decode.
+// The built-in MPEG video decoder: the full decode of one 720 x 576 intra picture (core alone, also at
+// 1920 x 1080, and into a 24-bit pixmap) beside libavcodec's mpeg2video decoder (one thread) and libmpeg2
+// without accelerations, the thumbnail of the same picture, and the stream identifier's first megabyte of a
+// DVD program stream beside reading the same bytes through the same 131,072-byte buffered stream. Budgets: 20
+// ms a picture, a thumbnail at least 5 times faster than the full decode.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -29,21 +29,25 @@ namespace {
 
 void QuietDecodeDiagnostics(bool /*toError*/, const char* /*text*/) {}
 
-// One 720 x 576 intra picture of the test pattern, made once by ffmpeg.
-const std::vector<uint8_t>& BenchPicture() {
-    static const std::vector<uint8_t> bytes = [] {
-        const std::string made = outsidetool::Run(
-            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=720x576:rate=25 -frames:v 1 -threads 1 "
-            "-c:v mpeg2video -q:v 2 -f mpeg2video -");
+// One intra picture of the test pattern, made once by ffmpeg: 720 x 576, or 1920 x 1080 for lines 1080.
+const std::vector<uint8_t>& BenchPicture(int64_t lines = 576) {
+    const auto make = [](const char* size) {
+        const std::string made =
+            outsidetool::Run(std::string("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=") + size +
+                             ":rate=25 -frames:v 1 -threads 1 "
+                             "-c:v mpeg2video -q:v 2 -f mpeg2video -");
         return std::vector<uint8_t>(made.begin(), made.end());
-    }();
-    return bytes;
+    };
+    static const std::vector<uint8_t> sd = make("720x576");
+    if (lines != 1080) return sd;
+    static const std::vector<uint8_t> hd = make("1920x1080");
+    return hd;
 }
 
 void BM_DecodeCorePicture(benchmark::State& state) {
-    if (BenchPicture().empty()) return state.SkipWithError("ffmpeg made no picture");
+    if (BenchPicture(state.range(0)).empty()) return state.SkipWithError("ffmpeg made no picture");
     GetDecodeState().diagnostics = &QuietDecodeDiagnostics;
-    MemoryStream stream(BenchPicture());
+    MemoryStream stream(BenchPicture(state.range(0)));
     for (auto _ : state) {
         uint16_t width = 0, height = 0;
         DecodeFirstPicture(&stream, 0, width, height);
@@ -51,7 +55,7 @@ void BM_DecodeCorePicture(benchmark::State& state) {
         ReleaseDecoderFrames();
     }
 }
-BENCHMARK(BM_DecodeCorePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeCorePicture)->Arg(576)->Arg(1080)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeFrameToPixmap(benchmark::State& state) {
     if (BenchPicture().empty()) return state.SkipWithError("ffmpeg made no picture");
@@ -113,7 +117,7 @@ void BM_LibavcodecDecodePicture(benchmark::State& state) {
 BENCHMARK(BM_LibavcodecDecodePicture)->Unit(benchmark::kMillisecond);
 
 void BM_Libmpeg2DecodePicture(benchmark::State& state) {
-    const std::vector<uint8_t>& bytes = BenchPicture();
+    const std::vector<uint8_t>& bytes = BenchPicture(state.range(0));
     if (bytes.empty()) return state.SkipWithError("ffmpeg made no picture");
     mpeg2_accel(0); // no accelerations, as mpeg2dec -c
     for (auto _ : state) {
@@ -132,7 +136,7 @@ void BM_Libmpeg2DecodePicture(benchmark::State& state) {
         benchmark::DoNotOptimize(pictures);
     }
 }
-BENCHMARK(BM_Libmpeg2DecodePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libmpeg2DecodePicture)->Arg(576)->Arg(1080)->Unit(benchmark::kMillisecond);
 
 BenchDrive& IdentifyDrive() {
     static BenchDrive drive("mpeg2_decode_bench");

@@ -496,9 +496,22 @@ struct TextLayout {
     double margin = 0.0;
 };
 
+// Largest magnitude, in pixels, of a layout value, an em size or a placed glyph position: 2^24, past
+// which a float no longer holds whole pixels and no surface reaches. Larger, infinite or NaN values are
+// refused before anything is rounded to the integers of the outlines.
+constexpr double kTextCoordinateLimit = 16777216.0;
+
+bool UsableTextValue(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kTextCoordinateLimit;
+}
+
 Status LayoutCore(const char16_t* text, int32_t length, const Font& font, const RectF& layout,
                   const StringFormat* format, TextLayout& out) {
     if (!text || length < -1) return InvalidParameter;
+    if (!UsableTextValue(layout.X) || !UsableTextValue(layout.Y) || !UsableTextValue(layout.Width) ||
+        !UsableTextValue(layout.Height) || !UsableTextValue(double(layout.X) + layout.Width) ||
+        !UsableTextValue(double(layout.Y) + layout.Height) || !UsableTextValue(font.GetEmPixels()))
+        return InvalidParameter;
     if (length == -1) {
         length = 0;
         while (text[length]) ++length;
@@ -661,6 +674,11 @@ Status PlaceText(const char16_t* text, int32_t length, const Font& font, const R
             made.advance = glyph.advance * scaleX;
             made.lineTop = top * scaleY;
             made.lineHeight = laid.lineHeight * scaleY;
+            // A scale or a long line can still carry a glyph past the range the outlines hold.
+            if (!UsableTextValue(made.x) || !UsableTextValue(made.baseline) ||
+                !UsableTextValue(made.advance) || !UsableTextValue(made.lineTop) ||
+                !UsableTextValue(made.lineHeight))
+                return InvalidParameter;
             placed->push_back(made);
             pen += made.advance;
         }

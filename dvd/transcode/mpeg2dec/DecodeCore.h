@@ -18,9 +18,12 @@ inline constexpr int32_t kTopField = 1;
 inline constexpr int32_t kBottomField = 2;
 inline constexpr int32_t kFramePicture = 3;
 
-// Largest horizontal or vertical size a stream may declare; a larger or a zero size is refused before
-// the frame stores are allocated.
-inline constexpr int32_t kDecodeMaxSize = 4096;
+// Largest horizontal and vertical size a stream may declare: the bounds of MPEG-2's High level, above
+// every size the engine decodes (DVD, (S)VCD, motion menus and HD sources). A larger or a zero size is
+// refused before the frame stores are allocated, so that a header of a few bytes cannot make a decode
+// allocate and clear tens of megabytes and convert a picture of that size.
+inline constexpr int32_t kDecodeMaxWidth = 1920;
+inline constexpr int32_t kDecodeMaxHeight = 1152;
 
 // Receives each diagnostic line: toError selects the process's standard error over its standard output.
 using DecodeDiagnosticSink = void (*)(bool toError, const char* text);
@@ -130,8 +133,7 @@ struct Mpeg2DecodeState {
     uint8_t* forwardFrame[3] = {};
     uint8_t* auxFrame[3] = {};
     uint8_t* currentFrame[3] = {};
-    uint8_t* clip = nullptr; // clip[-384 .. 639], pointing at entry 0 of a 1024-byte table
-    double idctMatrix[8][8] = {};
+    const uint8_t* clip = nullptr; // clip[-384 .. 639]: the codecs' shared clip table once bound
 
     // Slice and macroblock state.
     bool fault = false;
@@ -148,7 +150,10 @@ struct Mpeg2DecodeState {
 };
 
 // The process-wide record.
-Mpeg2DecodeState& GetDecodeState();
+inline Mpeg2DecodeState& GetDecodeState() {
+    static Mpeg2DecodeState state;
+    return state;
+}
 
 // Decodes the first frame (both fields of a field-picture frame) at startPosition of the stream, after
 // reading the sequence header at position 0; its picture lands in backwardFrame when it is an I or P
@@ -156,7 +161,7 @@ Mpeg2DecodeState& GetDecodeState();
 // stores may then be allocated and are freed by ReleaseDecoderFrames.
 void DecodeFirstPicture(rt_stream* stream, int64_t startPosition, uint16_t& horizontalSize,
                         uint16_t& verticalSize);
-// Frees the frame stores and the clip table and clears the MPEG-2 flag. Safe to call at any time.
+// Frees the frame stores, unbinds the clip table and clears the MPEG-2 flag. Safe to call at any time.
 void ReleaseDecoderFrames();
 
 // ---- The steps, open for tests and for the other parts of the core.
@@ -167,9 +172,25 @@ void SetDecoderReadPosition(int64_t position);
 // Reads the next 2048 bytes; a short read pads with zero bytes to a multiple of 4, then sequence end
 // codes.
 void FillInputBuffer();
-uint32_t ShowBits(int32_t n); // n 1..32
-void FlushBits(int32_t n);
-uint32_t GetBits(int32_t n);
+// Tops the bit window up to more than 56 bits from the input.
+void RefillDecoderBits(Mpeg2DecodeState& s);
+// The bit reader, inline for the macroblock loop; n 1..32.
+inline uint32_t ShowBits(int32_t n) {
+    Mpeg2DecodeState& s = GetDecodeState();
+    if (s.bitCount < n) RefillDecoderBits(s);
+    return uint32_t(s.bitWindow >> (64 - n));
+}
+inline void FlushBits(int32_t n) {
+    Mpeg2DecodeState& s = GetDecodeState();
+    if (s.bitCount < n) RefillDecoderBits(s);
+    s.bitWindow <<= n;
+    s.bitCount -= n;
+}
+inline uint32_t GetBits(int32_t n) {
+    const uint32_t value = ShowBits(n);
+    FlushBits(n);
+    return value;
+}
 // Byte-aligns and skips to the next 00 00 01.
 void NextStartCode();
 // The system layer: enters the next packet of stream 0xE0.
@@ -180,6 +201,7 @@ void DecodeDiagnostic(bool toError, const char* text);
 
 // Headers: 1 at a picture header (read with its extensions), 0 at a sequence end code.
 int32_t ReadNextHeaders();
+// Binds the shared clip table; the inverse DCT reads the shared reference basis.
 void InitDecoderTables();
 void AllocateDecoderFrames();
 // Decodes the picture whose header was just read, and the second field when it is a first field.

@@ -58,11 +58,6 @@ void DefaultDiagnostic(bool toError, const char* text) {
 
 } // namespace
 
-Mpeg2DecodeState& GetDecodeState() {
-    static Mpeg2DecodeState state;
-    return state;
-}
-
 void DecodeDiagnostic(bool toError, const char* text) {
     const Mpeg2DecodeState& s = GetDecodeState();
     (s.diagnostics != nullptr ? s.diagnostics : DefaultDiagnostic)(toError, text);
@@ -107,23 +102,8 @@ void FillInputBuffer() {
     s.endPointer = end;
 }
 
-uint32_t ShowBits(int32_t n) {
-    Mpeg2DecodeState& s = GetDecodeState();
-    if (s.bitCount < n) RefillWindow(s);
-    return uint32_t(s.bitWindow >> (64 - n));
-}
-
-void FlushBits(int32_t n) {
-    Mpeg2DecodeState& s = GetDecodeState();
-    if (s.bitCount < n) RefillWindow(s);
-    s.bitWindow <<= n;
-    s.bitCount -= n;
-}
-
-uint32_t GetBits(int32_t n) {
-    const uint32_t value = ShowBits(n);
-    FlushBits(n);
-    return value;
+void RefillDecoderBits(Mpeg2DecodeState& s) {
+    RefillWindow(s);
 }
 
 void NextStartCode() {

@@ -3,13 +3,14 @@
 // the DC capture of thumbnail mode.
 #include "dvd/transcode/mpeg2dec/DecodeCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "dvd/platform/system/SimpleException.h"
+#include "dvd/transcode/CodecTables.h"
 #include "dvd/transcode/mpeg2dec/DecodeTables.h"
 #include "dvd/transcode/mpeg2dec/ThumbnailTables.h"
 
@@ -828,67 +829,92 @@ void DecodeOnePicture(Mpeg2DecodeState& s) {
     if (s.pictureStructure != kFramePicture) s.secondField = !s.secondField;
 }
 
+// A cleared plane: a picture that leaves macroblocks out shows black there, not old memory. Zeroed
+// allocation lets the system hand out fresh zero pages, so that stores a picture never touches
+// cost nothing to clear. Freed with std::free.
 uint8_t* AllocatePlane(size_t size, const char* failure) {
-    uint8_t* plane = new (std::nothrow) uint8_t[size];
+    auto* plane = static_cast<uint8_t*>(std::calloc(size, 1));
     if (plane == nullptr) throw simple_exception(failure, kModuleDecodeDriver, __LINE__);
-    std::memset(plane, 0, size); // a picture that leaves macroblocks out shows black there, not old memory
     return plane;
 }
 
 } // namespace
 
 void InverseDct8x8(int16_t* block) {
-    const Mpeg2DecodeState& s = GetDecodeState();
-    const double(&c)[8][8] = s.idctMatrix;
-    double rows[8][8];
-    // Horizontal pass: rows[u][x] = sum over v of F[u][v] c[v][x]; zero coefficients add nothing.
+    const double(&c)[8][8] = codectables::ReferenceDctMatrix();
+    // Every output is the same sum of products in the same order as the plain double-precision
+    // transform; a zero coefficient or a zero row adds only exact zeros to those sums, so leaving
+    // them out changes no bit of the result.
+    int32_t rowsUsed[8];
+    int32_t rowCount = 0;
     for (int32_t u = 0; u < 8; ++u) {
-        for (int32_t x = 0; x < 8; ++x) {
-            double sum = 0.0;
-            for (int32_t v = 0; v < 8; ++v) {
-                const int16_t f = block[8 * u + v];
-                if (f != 0) sum += c[v][x] * f;
-            }
-            rows[u][x] = sum;
-        }
+        const int16_t* row = block + 8 * u;
+        if ((row[0] | row[1] | row[2] | row[3] | row[4] | row[5] | row[6] | row[7]) != 0)
+            rowsUsed[rowCount++] = u;
     }
-    for (int32_t x = 0; x < 8; ++x) {
-        for (int32_t y = 0; y < 8; ++y) {
-            double sum = 0.0;
-            for (int32_t u = 0; u < 8; ++u) sum += c[u][y] * rows[u][x];
-            double rounded = std::floor(sum + 0.5);
-            rounded = rounded < -256.0 ? -256.0 : (rounded > 255.0 ? 255.0 : rounded);
-            block[8 * y + x] = int16_t(rounded);
+    if (rowCount == 0) return; // every sum is 0: the block stays zero
+    // floor(sum + 0.5) clipped to -256..255, for eight outputs at once: truncation corrected by one
+    // where it went up is the floor exactly for sums this small (at most 64 x 2048 in magnitude), and
+    // needs no library call per sample.
+    const auto store = [](int16_t* out, const double* sums) {
+        double t[8];
+        for (int32_t x = 0; x < 8; ++x) {
+            // Clipping before the floor gives the same value as after it, the bounds being whole.
+            const double v = sums[x] + 0.5;
+            t[x] = v < -256.0 ? -256.0 : (v > 255.0 ? 255.0 : v);
         }
+        for (int32_t x = 0; x < 8; ++x) {
+            const double whole = double(int32_t(t[x]));
+            out[x] = int16_t(int32_t(whole > t[x] ? whole - 1.0 : whole));
+        }
+    };
+    if (rowCount == 1 && rowsUsed[0] == 0 &&
+        (block[1] | block[2] | block[3] | block[4] | block[5] | block[6] | block[7]) == 0) {
+        // Only the DC coefficient: the first basis row is one constant, so all 64 outputs are equal.
+        const double value = c[0][0] * (c[0][0] * block[0]);
+        const double values[8] = {value, value, value, value, value, value, value, value};
+        for (int32_t y = 0; y < 8; ++y) store(block + 8 * y, values);
+        return;
+    }
+    // Horizontal pass: rows[u][x] = sum over v of F[u][v] c[v][x], for the rows that hold anything.
+    double rows[8][8];
+    for (int32_t k = 0; k < rowCount; ++k) {
+        const int32_t u = rowsUsed[k];
+        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t v = 0; v < 8; ++v) {
+            const int16_t f = block[8 * u + v];
+            if (f == 0) continue;
+            for (int32_t x = 0; x < 8; ++x) sums[x] += c[v][x] * f;
+        }
+        for (int32_t x = 0; x < 8; ++x) rows[u][x] = sums[x];
+    }
+    // Vertical pass: out[y][x] = sum over u of c[u][y] rows[u][x], rounded and clipped.
+    for (int32_t y = 0; y < 8; ++y) {
+        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t k = 0; k < rowCount; ++k) {
+            const int32_t u = rowsUsed[k];
+            const double weight = c[u][y];
+            for (int32_t x = 0; x < 8; ++x) sums[x] += weight * rows[u][x];
+        }
+        store(block + 8 * y, sums);
     }
 }
 
 void InitDecoderTables() {
-    Mpeg2DecodeState& s = GetDecodeState();
-    if (s.clip == nullptr) {
-        uint8_t* table = new (std::nothrow) uint8_t[1024];
-        if (table == nullptr) throw simple_exception("Clip[] malloc failed\n", kModuleDecodeDriver, __LINE__);
-        for (int32_t i = -384; i < 640; ++i) table[i + 384] = uint8_t(i < 0 ? 0 : (i > 255 ? 255 : i));
-        s.clip = table + 384;
-    }
-    const double pi = std::acos(-1.0);
-    for (int32_t i = 0; i < 8; ++i) {
-        const double scale = i == 0 ? std::sqrt(0.125) : 0.5;
-        for (int32_t j = 0; j < 8; ++j) s.idctMatrix[i][j] = scale * std::cos((pi / 8.0) * i * (j + 0.5));
-    }
+    GetDecodeState().clip = codectables::SampleClipTable();
 }
 
 void AllocateDecoderFrames() {
     Mpeg2DecodeState& s = GetDecodeState();
-    if (s.horizontalSize <= 0 || s.verticalSize <= 0 || s.horizontalSize > kDecodeMaxSize ||
-        s.verticalSize > kDecodeMaxSize)
+    if (s.horizontalSize <= 0 || s.verticalSize <= 0 || s.horizontalSize > kDecodeMaxWidth ||
+        s.verticalSize > kDecodeMaxHeight)
         throw simple_exception("Picture size out of range in sequence header.\n", kModuleDecodeDriver,
                                __LINE__);
     if (s.chromaFormat < 1) s.chromaFormat = 1; // 0 is reserved; read as 4:2:0
     // Earlier stores (a decode that failed before releasing) go first.
     for (uint8_t** frame : {s.backwardFrame, s.forwardFrame, s.auxFrame})
         for (int32_t c = 0; c < 3; ++c) {
-            delete[] frame[c];
+            std::free(frame[c]);
             frame[c] = nullptr;
         }
     s.mbColumns = (s.horizontalSize + 15) / 16;
@@ -928,10 +954,9 @@ void ReleaseDecoderFrames() {
     Mpeg2DecodeState& s = GetDecodeState();
     for (uint8_t** frame : {s.backwardFrame, s.forwardFrame, s.auxFrame, s.currentFrame})
         for (int32_t c = 0; c < 3; ++c) {
-            if (frame != s.currentFrame) delete[] frame[c];
+            if (frame != s.currentFrame) std::free(frame[c]);
             frame[c] = nullptr;
         }
-    if (s.clip != nullptr) delete[](s.clip - 384);
     s.clip = nullptr;
     s.mpeg2 = false;
 }

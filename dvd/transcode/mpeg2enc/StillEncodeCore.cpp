@@ -1,6 +1,7 @@
 // The still encoding core: colour conversion, chroma filters, transform, quantiser and the stream.
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,13 @@
 
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/system/SimpleException.h"
+#include "dvd/transcode/CodecTables.h"
 #include "dvd/transcode/MallocDog.h"
 #include "dvd/transcode/mpeg2enc/StillTables.h"
 
 namespace {
 
 StillEncodeState gStillEncodeState;
-constexpr double kStillPi = 3.14159265358979323846;
 
 constexpr uint32_t kStillSequenceHeaderCode = 0x000001B3;
 constexpr uint32_t kStillExtensionStartCode = 0x000001B5;
@@ -323,10 +324,6 @@ void ResetStillParameters() {
 
 void InitStillEncode() {
     StillEncodeState& s = gStillEncodeState;
-    for (int32_t i = 0; i < 8; ++i) {
-        const double scale = i == 0 ? std::sqrt(0.125) : 0.5;
-        for (int32_t j = 0; j < 8; ++j) s.dctMatrix[i][j] = scale * std::cos(kStillPi / 8.0 * i * (j + 0.5));
-    }
     s.mbColumns = (s.horizontalSize + 15) / 16;
     s.mbRows =
         (s.progressiveSequence || s.mpeg1) ? (s.verticalSize + 15) / 16 : 2 * ((s.verticalSize + 31) / 32);
@@ -335,8 +332,7 @@ void InitStillEncode() {
     s.chromaWidth = s.codedWidth / 2;
     s.chromaHeight = s.codedHeight / 2;
 
-    s.clipTable = static_cast<uint8_t*>(StillDogAlloc(1024, __LINE__));
-    for (int32_t i = -384; i < 640; ++i) s.clipTable[i + 384] = uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
+    s.clipTable = codectables::SampleClipTable() - 384;
     const int64_t luma = int64_t(s.codedWidth) * s.codedHeight;
     const int64_t chroma = int64_t(s.chromaWidth) * s.chromaHeight;
     for (int32_t c = 0; c < 3; ++c) {
@@ -467,20 +463,40 @@ void ConvertChroma422To420() {
 }
 
 void ForwardDct8x8(int16_t* block) {
-    const StillEncodeState& s = gStillEncodeState;
+    // Each coefficient is the same sum of products, in the same order, as the plain double-precision
+    // transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]; the sums run
+    // eight at a time over a transposed copy of the basis.
+    const double(&c)[8][8] = codectables::ReferenceDctMatrix();
+    static const auto transposed = [&c] {
+        std::array<std::array<double, 8>, 8> t{};
+        for (size_t k = 0; k < 8; ++k)
+            for (size_t j = 0; j < 8; ++j) t[j][k] = c[k][j];
+        return t;
+    }();
     double rows[8][8];
-    for (int32_t i = 0; i < 8; ++i)
-        for (int32_t k = 0; k < 8; ++k) {
-            double sum = 0.0;
-            for (int32_t j = 0; j < 8; ++j) sum += s.dctMatrix[k][j] * block[i * 8 + j];
-            rows[i][k] = sum;
+    for (int32_t i = 0; i < 8; ++i) {
+        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (size_t j = 0; j < 8; ++j) {
+            const int16_t f = block[i * 8 + int32_t(j)];
+            for (size_t k = 0; k < 8; ++k) sums[k] += transposed[j][k] * f;
         }
-    for (int32_t l = 0; l < 8; ++l)
-        for (int32_t k = 0; k < 8; ++k) {
-            double sum = 0.0;
-            for (int32_t i = 0; i < 8; ++i) sum += s.dctMatrix[k][i] * rows[i][l];
-            block[k * 8 + l] = int16_t(std::floor(sum + 0.499999));
+        for (int32_t k = 0; k < 8; ++k) rows[i][k] = sums[k];
+    }
+    for (int32_t k = 0; k < 8; ++k) {
+        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t i = 0; i < 8; ++i) {
+            const double weight = c[k][i];
+            for (int32_t l = 0; l < 8; ++l) sums[l] += weight * rows[i][l];
         }
+        // floor(sum + 0.499999): truncation corrected by one where it went up is the floor exactly
+        // for coefficients this small (at most 8 x 8 x 256 in magnitude).
+        for (int32_t l = 0; l < 8; ++l) {
+            const double t = sums[l] + 0.499999;
+            int32_t rounded = int32_t(t);
+            rounded -= double(rounded) > t ? 1 : 0;
+            block[k * 8 + l] = int16_t(rounded);
+        }
+    }
 }
 
 void QuantiseIntraBlock(int16_t* block, int32_t q) {

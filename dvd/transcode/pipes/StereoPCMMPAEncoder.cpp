@@ -132,28 +132,72 @@ std::vector<double> ReadAbsThreshold(int32_t number) {
     return energies;
 }
 
-void Fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double angle = -2 * kMpaPi / double(len);
-        const std::complex<double> w(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
+// Real FFT of kMpaFft samples, lines 0 .. kMpaFft / 2, through one half-size complex FFT of the even
+// and odd samples taken as real and imaginary parts. The complex transform is radix 2 over separate
+// real and imaginary arrays, with the twiddles of each stage in a row of their own.
+class MpaRealFft {
+public:
+    MpaRealFft() {
+        constexpr size_t m = kHalf;
+        for (size_t i = 0; i < m; ++i) {
+            size_t r = 0;
+            for (size_t bit = 1, back = m >> 1; bit < m; bit <<= 1, back >>= 1)
+                if (i & bit) r |= back;
+            reverse_[i] = uint16_t(r);
+        }
+        for (size_t len = 2, at = 0; len <= m; len <<= 1)
+            for (size_t k = 0; k < len / 2; ++k, ++at) {
+                stageRe_[at] = std::cos(-2 * kMpaPi * double(k) / double(len));
+                stageIm_[at] = std::sin(-2 * kMpaPi * double(k) / double(len));
             }
+        for (size_t k = 0; k <= m; ++k) {
+            postRe_[k] = std::cos(-2 * kMpaPi * double(k) / kMpaFft);
+            postIm_[k] = std::sin(-2 * kMpaPi * double(k) / kMpaFft);
         }
     }
-}
+
+    // x: kMpaFft samples; out: kMpaFft / 2 + 1 lines.
+    void Transform(const double* x, std::complex<double>* out) {
+        constexpr size_t m = kHalf;
+        for (size_t i = 0; i < m; ++i) {
+            re_[reverse_[i]] = x[2 * i];
+            im_[reverse_[i]] = x[2 * i + 1];
+        }
+        for (size_t len = 2, at = 0; len <= m; at += len / 2, len <<= 1) {
+            const size_t half = len / 2;
+            const double* wr = stageRe_ + at;
+            const double* wi = stageIm_ + at;
+            for (size_t i = 0; i < m; i += len) {
+                double* ar = re_ + i;
+                double* ai = im_ + i;
+                for (size_t k = 0; k < half; ++k) {
+                    const double br = ar[k + half], bi = ai[k + half];
+                    const double vr = br * wr[k] - bi * wi[k], vi = br * wi[k] + bi * wr[k];
+                    const double ur = ar[k], ui = ai[k];
+                    ar[k] = ur + vr;
+                    ai[k] = ui + vi;
+                    ar[k + half] = ur - vr;
+                    ai[k + half] = ui - vi;
+                }
+            }
+        }
+        // X[k] = E[k] + W^k O[k], E and O the transforms of the even and odd samples.
+        for (size_t k = 0; k <= m; ++k) {
+            const size_t a = k % m, b = (m - k) % m;
+            const double zr = re_[a], zi = im_[a], mr = re_[b], mi = -im_[b];
+            const double er = 0.5 * (zr + mr), ei = 0.5 * (zi + mi);
+            const double orr = 0.5 * (zi - mi), oi = -0.5 * (zr - mr);
+            out[k] = {er + postRe_[k] * orr - postIm_[k] * oi, ei + postRe_[k] * oi + postIm_[k] * orr};
+        }
+    }
+
+private:
+    static constexpr size_t kHalf = kMpaFft / 2;
+    uint16_t reverse_[kHalf] = {};
+    double stageRe_[kHalf] = {}, stageIm_[kHalf] = {};
+    double postRe_[kHalf + 1] = {}, postIm_[kHalf + 1] = {};
+    double re_[kHalf] = {}, im_[kHalf] = {};
+};
 
 double Bark(double hz) {
     return 13.0 * std::atan(0.00076 * hz) + 3.5 * std::atan((hz / 7500.0) * (hz / 7500.0));
@@ -177,7 +221,9 @@ public:
         absThr_ = absThreshold;
         history_.assign(kMpaFft, 0.0);
         for (auto& r : radius_) r.assign(kMpaLines, 0.0);
-        for (auto& p : phase_) p.assign(kMpaLines, 0.0);
+        // The phases of the last two spectra as unit phasors; silence has phase 0.
+        for (auto& p : phaseCos_) p.assign(kMpaLines, 1.0);
+        for (auto& p : phaseSin_) p.assign(kMpaLines, 0.0);
         partitionOf_.assign(kMpaLines, 0);
         std::vector<double> bark(kMpaLines);
         for (int32_t j = 0; j < kMpaLines; ++j) bark[size_t(j)] = Bark(double(j) * rate / kMpaFft);
@@ -212,34 +258,42 @@ public:
         window_.resize(kMpaFft);
         for (int32_t i = 0; i < kMpaFft; ++i)
             window_[size_t(i)] = 0.5 * (1 - std::cos(2 * kMpaPi * (i + 0.5) / kMpaFft));
+        windowed_.assign(kMpaFft, 0.0);
+        spectrum_.assign(kMpaLines, {});
     }
 
     // Takes 576 new samples and answers the signal-to-mask ratio (dB) of each subband.
     void Analyse(const double* samples, std::array<double, kMpaSubbands>& smr) {
         std::copy(history_.begin() + 576, history_.end(), history_.begin());
         std::copy(samples, samples + 576, history_.end() - 576);
-        std::vector<std::complex<double>> spectrum(kMpaFft);
-        for (int32_t i = 0; i < kMpaFft; ++i)
-            spectrum[size_t(i)] = history_[size_t(i)] * window_[size_t(i)] * 32768.0 / 32768.0;
-        Fft(spectrum);
+        for (int32_t i = 0; i < kMpaFft; ++i) windowed_[size_t(i)] = history_[size_t(i)] * window_[size_t(i)];
+        std::vector<std::complex<double>>& spectrum = spectrum_;
+        fft_.Transform(windowed_.data(), spectrum.data());
         const size_t parts = partitionBark_.size();
         std::vector<double> energy(kMpaLines), energyB(parts, 0.0), cwB(parts, 0.0);
         for (int32_t j = 0; j < kMpaLines; ++j) {
-            const double r = std::abs(spectrum[size_t(j)]);
-            const double f = std::arg(spectrum[size_t(j)]);
-            const double rPred = 2 * radius_[0][size_t(j)] - radius_[1][size_t(j)];
-            const double fPred = 2 * phase_[0][size_t(j)] - phase_[1][size_t(j)];
-            radius_[1][size_t(j)] = radius_[0][size_t(j)];
-            phase_[1][size_t(j)] = phase_[0][size_t(j)];
-            radius_[0][size_t(j)] = r;
-            phase_[0][size_t(j)] = f;
-            const double dx = r * std::cos(f) - rPred * std::cos(fPred);
-            const double dy = r * std::sin(f) - rPred * std::sin(fPred);
+            const auto at = size_t(j);
+            const double re = spectrum[at].real(), im = spectrum[at].imag();
+            const double r = std::sqrt(re * re + im * im);
+            // The predicted phase 2 f1 - f2 from the phasors of the last two spectra.
+            const double c1 = phaseCos_[0][at], s1 = phaseSin_[0][at];
+            const double c2 = phaseCos_[1][at], s2 = phaseSin_[1][at];
+            const double cDouble = c1 * c1 - s1 * s1, sDouble = 2 * s1 * c1;
+            const double cPred = cDouble * c2 + sDouble * s2, sPred = sDouble * c2 - cDouble * s2;
+            const double rPred = 2 * radius_[0][at] - radius_[1][at];
+            radius_[1][at] = radius_[0][at];
+            phaseCos_[1][at] = c1;
+            phaseSin_[1][at] = s1;
+            radius_[0][at] = r;
+            phaseCos_[0][at] = r > 0 ? re / r : 1.0;
+            phaseSin_[0][at] = r > 0 ? im / r : 0.0;
+            const double dx = re - rPred * cPred;
+            const double dy = im - rPred * sPred;
             const double denom = r + std::fabs(rPred);
             const double c = denom > 0 ? std::sqrt(dx * dx + dy * dy) / denom : 1.0;
-            energy[size_t(j)] = r * r;
-            energyB[size_t(partitionOf_[size_t(j)])] += r * r;
-            cwB[size_t(partitionOf_[size_t(j)])] += r * r * c;
+            energy[at] = r * r;
+            energyB[size_t(partitionOf_[at])] += r * r;
+            cwB[size_t(partitionOf_[at])] += r * r * c;
         }
         std::vector<double> noise(parts);
         for (size_t b = 0; b < parts; ++b) {
@@ -275,31 +329,39 @@ public:
 
 private:
     std::vector<double> absThr_, history_, window_, partitionBark_, partitionWidth_, spread_, norm_;
-    std::array<std::vector<double>, 2> radius_, phase_;
+    std::array<std::vector<double>, 2> radius_, phaseCos_, phaseSin_;
+    std::vector<double> windowed_;
+    std::vector<std::complex<double>> spectrum_;
+    MpaRealFft fft_;
     std::vector<int32_t> partitionOf_;
 };
 
-// The analysis prototype: a 512-tap Kaiser-windowed low-pass with its cut-off at half a subband,
-// with the gain the standard synthesis expects.
+// The analysis prototype: a 512-tap Kaiser-windowed low-pass (beta 11, stop band below -93 dB),
+// symmetric about tap 256 with tap 0 zero, scaled to the gain the standard synthesis expects (sum 2).
+// The bank must be power-complementary: a tone at a subband edge lands in both neighbours and comes
+// back whole only when the response at half a subband (pi/64) is 1/sqrt(2) of the pass band. A cut-off
+// of exactly pi/64 gives 1/2 there (every edge tone 3 dB low); this cut-off, found by minimising
+// max | |H(w)|^2 + |H(pi/32 - w)|^2 - 1 | over the subband, keeps that sum within 0.013 dB of 1. Of the
+// Kaiser shapes so balanced, beta 11 leaves the least uncancelled aliasing against the standard
+// synthesis window of the decoders (measured through an outside decoder: 59 dB on a chord).
 std::array<double, 512> MakePrototype() {
     std::array<double, 512> h{};
-    const double beta = 9.0;
+    const double beta = 11.0;
+    const double cutoff = 1.145842984 * kMpaPi / 64;
     const auto bessel = [](double x) {
         double sum = 1, term = 1;
-        for (int k = 1; k < 40; ++k) {
+        for (int k = 1; k < 60; ++k) {
             term *= (x / (2 * k)) * (x / (2 * k));
             sum += term;
         }
         return sum;
     };
-    const double center = 256.0;
     double total = 0;
-    for (int32_t n = 0; n < 512; ++n) {
-        const double t = n - center;
-        const double sinc = t == 0 ? 1.0 / 64 : std::sin(kMpaPi * t / 64) / (kMpaPi * t);
+    for (int32_t n = 1; n < 512; ++n) {
+        const double t = n - 256.0;
+        const double sinc = t == 0 ? cutoff / kMpaPi : std::sin(cutoff * t) / (kMpaPi * t);
         const double r = t / 256.0;
-        const double w = std::fabs(r) <= 1 ? bessel(beta * std::sqrt(1 - r * r)) / bessel(beta) : 0.0;
-        h[size_t(n)] = sinc * w;
+        h[size_t(n)] = sinc * bessel(beta * std::sqrt(1 - r * r)) / bessel(beta);
         total += h[size_t(n)];
     }
     for (auto& v : h) v *= 2.0 / total;
@@ -381,13 +443,23 @@ struct MPAEncoderState {
     rt_stream* in = nullptr;
     std::unique_ptr<buffered_rt_stream> out;
     MpaBitWriter writer;
-    std::array<double, 512> prototype = MakePrototype();
-    // cos((2i + 1)(k - 16) pi / 64), the modulation of subband i.
-    std::array<std::array<double, 64>, kMpaSubbands> matrix = [] {
-        std::array<std::array<double, 64>, kMpaSubbands> m{};
+    // The prototype with the sign of every second block of 64 taps folded in.
+    std::array<double, 512> window = [] {
+        std::array<double, 512> w = MakePrototype();
+        for (size_t n = 0; n < 512; ++n)
+            if ((n / 64) & 1) w[n] = -w[n];
+        return w;
+    }();
+    // The modulation cos((2i + 1)(k - 16) pi / 64) of subband i, folded onto 32 inputs: column k
+    // equals column 32 - k, column 48 + j is minus column 48 - j and column 48 is zero, so the inputs
+    // are y[k] + y[32 - k] (k < 16), y[16] and y[48 - j] - y[48 + j] (j = 1 .. 15).
+    std::array<std::array<double, 32>, kMpaSubbands> matrix = [] {
+        std::array<std::array<double, 32>, kMpaSubbands> m{};
         for (int32_t i = 0; i < kMpaSubbands; ++i)
-            for (int32_t k = 0; k < 64; ++k)
-                m[size_t(i)][size_t(k)] = std::cos((2 * i + 1) * (k - 16) * kMpaPi / 64);
+            for (int32_t c = 0; c < 32; ++c) {
+                const int32_t k = c <= 16 ? c : 48 - (c - 16);
+                m[size_t(i)][size_t(c)] = std::cos((2 * i + 1) * (k - 16) * kMpaPi / 64);
+            }
         return m;
     }();
     std::array<std::array<double, 512>, 2> history{};
@@ -413,13 +485,16 @@ void AnalyseGranule(MPAEncoderState& s, int32_t ch, const double* in32, double* 
     double y[64];
     for (int32_t k = 0; k < 64; ++k) {
         double sum = 0;
-        for (int32_t j = 0; j < 8; ++j)
-            sum += (j & 1 ? -1.0 : 1.0) * s.prototype[size_t(k + 64 * j)] * x[size_t(k + 64 * j)];
+        for (int32_t j = 0; j < 8; ++j) sum += s.window[size_t(k + 64 * j)] * x[size_t(k + 64 * j)];
         y[k] = sum;
     }
+    double folded[32];
+    for (int32_t k = 0; k < 16; ++k) folded[k] = y[k] + y[32 - k];
+    folded[16] = y[16];
+    for (int32_t j = 1; j < 16; ++j) folded[16 + j] = y[48 - j] - y[48 + j];
     for (int32_t i = 0; i < kMpaSubbands; ++i) {
         double sum = 0;
-        for (int32_t k = 0; k < 64; ++k) sum += s.matrix[size_t(i)][size_t(k)] * y[k];
+        for (int32_t c = 0; c < 32; ++c) sum += s.matrix[size_t(i)][size_t(c)] * folded[c];
         out32[i] = sum;
     }
 }

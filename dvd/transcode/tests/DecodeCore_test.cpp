@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "dvd/transcode/tests/DecodeTestSupport.h"
+#include "dvd/transcode/tests/PlainDct.h"
 
 namespace decodecore_test {
 
@@ -69,6 +72,13 @@ TEST_F(DecodeCore, StreamKindsAndHeadersAreRecognisedOrRefused) {
     BitWriter sizeZero;
     sizeZero.Sequence(0, 0);
     sizeZero.Picture(1, 3);
+    // Sizes at and past the largest a stream may declare, with a picture header that would allocate.
+    const auto sized = [](int32_t width, int32_t height) {
+        BitWriter w;
+        w.Sequence(width, height);
+        w.Picture(1, 3);
+        return w.Bytes();
+    };
     BitWriter noPicture;
     noPicture.Sequence(48, 32);
     noPicture.StartCode(0xB7);
@@ -98,6 +108,10 @@ TEST_F(DecodeCore, StreamKindsAndHeadersAreRecognisedOrRefused) {
         {"end code first", std::string("\x00\x00\x01\xB7", 4) + flat, "Unable to recognize stream type\n"},
         {"slice first", std::string("\x00\x00\x01\x01", 4) + flat, "Unable to recognize stream type\n"},
         {"size zero", sizeZero.Bytes(), "Picture size out of range in sequence header.\n"},
+        {"4095 x 4095", sized(4095, 4095), "Picture size out of range in sequence header.\n"},
+        {"1921 x 1080", sized(1921, 1080), "Picture size out of range in sequence header.\n"},
+        {"1920 x 1153", sized(1920, 1153), "Picture size out of range in sequence header.\n"},
+        {"1920 x 1152", sized(1920, 1152), ""},
         {"no picture", noPicture.Bytes(), "No picture follows the start position.\n"},
         {"temporal scalable", withPictureExtension(10), "temporal scalability not supported\n"},
         {"spatial scalable", withPictureExtension(9), "Couldn;t open YUV file for reading."},
@@ -361,6 +375,50 @@ TEST_F(DecodeCore, DamagedDataNeverCrashes) {
     std::string failure;
     decodetest::DecodeFirst(shortPacket, 0, &failure);
     EXPECT_EQ(failure, "Error in packet header.");
+}
+
+// The decoder's transform gives the plain transform's every bit on seeded blocks of each shape its
+// shortcuts take: empty, DC only, one row, one column, sparse and dense, with levels up to +-2048.
+TEST(DecodeCoreIdct, EqualsThePlainTransformBitForBit) {
+    InitDecoderTables();
+    std::mt19937 random(84);
+    std::uniform_int_distribution<int32_t> level(-2048, 2047), small(-40, 40), position(0, 63), lane(0, 7);
+    const struct {
+        const char* name;
+        int32_t count; // coefficients set; -1 one row, -2 one column, 64 dense
+        bool large;
+    } shapes[] = {{"empty", 0, false},       {"DC only", 1, true},     {"one row", -1, false},
+                  {"one column", -2, false}, {"sparse", 4, false},     {"sparse large", 6, true},
+                  {"dense", 64, false},      {"dense large", 64, true}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        int32_t mismatches = 0;
+        for (int32_t n = 0; n < 20000; ++n) {
+            int16_t block[64] = {};
+            const auto value = [&] { return int16_t(shape.large ? level(random) : small(random)); };
+            if (shape.count == 1) {
+                block[0] = value();
+            } else if (shape.count == -1) {
+                const int32_t u = lane(random);
+                for (int32_t v = 0; v < 8; ++v) block[8 * u + v] = value();
+            } else if (shape.count == -2) {
+                const int32_t v = lane(random);
+                for (int32_t u = 0; u < 8; ++u) block[8 * u + v] = value();
+            } else if (shape.count == 64) {
+                for (int16_t& f : block) f = value();
+            } else {
+                for (int32_t k = 0; k < shape.count; ++k) block[position(random)] = value();
+            }
+            int16_t ours[64], plain[64];
+            std::copy(block, block + 64, ours);
+            std::copy(block, block + 64, plain);
+            InverseDct8x8(ours);
+            plaindct::InverseDct(plain);
+            mismatches += !std::equal(ours, ours + 64, plain);
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    ReleaseDecoderFrames();
 }
 
 } // namespace decodecore_test

@@ -2,6 +2,8 @@
 // leave no file, bad pictures, and the allocation watchdog.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "dvd/transcode/MallocDog.h"
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
 #include "dvd/transcode/tests/StillTestSupport.h"
+#include "outside/win32/files/Drives.h"
 
 namespace frameencoder_test {
 
@@ -184,6 +187,27 @@ TEST(MallocDog, CountsEveryRequestAndFreesAllBlocksAtItsEnd) {
         EXPECT_EQ(MallocDog::Current(), nullptr);
     }
     EXPECT_EQ(MallocDog::Current(), nullptr);
+}
+
+// A relative output path lands in the process's current folder, as the host program's own relative
+// paths do, not in the root of the drive that maps the host root.
+TEST(M2VFrameEncoder, RelativeOutputPathWritesIntoTheCurrentFolder) {
+    char pattern[] = "/tmp/corvane-relative-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern, saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    win32::ResetDrives();
+    M2VFrameEncoder encoder;
+    ASSERT_EQ(encoder.SetMode(1, 1, 720, 480, 0, 0, false), 0);
+    ASSERT_EQ(encoder.SetOutputFile("still.m2v"), 0);
+    auto picture = SolidPicture(720, 480, 10, 200, 30);
+    const int32_t result = encoder.EncodeFrame(picture.get());
+    std::filesystem::current_path(saved);
+    win32::ResetDrives();
+    EXPECT_EQ(result, 0) << encoder.errorText.get();
+    EXPECT_GT(std::filesystem::file_size(folder / "still.m2v"), 0u);
+    EXPECT_FALSE(std::filesystem::exists("/still.m2v"));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace frameencoder_test

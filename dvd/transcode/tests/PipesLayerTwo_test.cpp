@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -326,6 +328,206 @@ TEST_F(LayerTwo, SineSurvivesTheRoundTrip) {
     RecordProperty("snr", std::to_string(snr));
     std::printf("SNR %.2f dB\n", snr);
     EXPECT_GE(snr, 35.0);
+}
+
+// Runs ffmpeg or twolame; the test fails on a non-zero status with the tool's own words.
+void RunTool(const std::string& command) {
+    int status = -1;
+    const std::string out = outsidetool::Run(command + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << command << "\n" << out;
+}
+
+// ffmpeg's decode of a Layer II file (ours has its trailing zero byte cut off) as 16-bit stereo.
+std::string DecodeMp2(const std::filesystem::path& mp2) {
+    const auto raw = std::filesystem::path(mp2).replace_extension(".dec");
+    RunTool("ffmpeg -nostdin -v error -y -i '" + mp2.string() + "' -threads 1 -f s16le -c:a pcm_s16le '" +
+            raw.string() + "'");
+    return SlurpText(raw);
+}
+
+int16_t StereoSample(const std::string& bytes, size_t frame, int channel) {
+    const size_t at = frame * 4 + size_t(channel) * 2;
+    return int16_t(uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+}
+
+// The decoder's delay in frames against the source: the shift in [0, 2000) with the least squared error
+// over 8192 frames taken from the middle.
+size_t DecodeDelay(const std::string& source, const std::string& decoded) {
+    const size_t start = source.size() / 8, count = 8192;
+    size_t best = 0;
+    double bestError = 1e300;
+    for (size_t shift = 0; shift < 2000; ++shift) {
+        if ((start + shift + count) * 4 > decoded.size()) break;
+        double error = 0;
+        for (size_t i = start; i < start + count && error < bestError; ++i) {
+            const double d = double(StereoSample(decoded, i + shift, 0)) - StereoSample(source, i, 0);
+            error += d * d;
+        }
+        if (error < bestError) bestError = error, best = shift;
+    }
+    return best;
+}
+
+// Signal-to-noise ratio in dB of a decode against its source over both channels, aligned by the
+// decoder's delay; a quarter second at each end is left out.
+double DecodeSnr(const std::string& source, const std::string& decoded) {
+    const size_t delay = DecodeDelay(source, decoded);
+    const size_t frames = source.size() / 4, edge = 12000;
+    double signal = 0, noise = 0;
+    for (size_t i = edge; i + edge < frames && (i + delay + 1) * 4 <= decoded.size(); ++i)
+        for (int c = 0; c < 2; ++c) {
+            const double want = StereoSample(source, i, c);
+            const double d = double(StereoSample(decoded, i + delay, c)) - want;
+            signal += want * want;
+            noise += d * d;
+        }
+    return 10 * std::log10(signal / std::max(noise, 1e-9));
+}
+
+// The level in dB of a tone of hz in a decode against the level of the same tone in its source, both
+// measured by correlation with the tone over a whole number of its periods from the middle of the file.
+double ToneGainDb(const std::string& source, const std::string& decoded, double hz, double rate) {
+    const auto level = [&](const std::string& pcm, size_t from) {
+        const size_t count = size_t(std::floor(24000 * hz / rate)) * size_t(std::lround(rate / hz));
+        const size_t n = std::max<size_t>(count, 24000);
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double phase = 2 * M_PI * hz * double(i) / rate;
+            const double v = StereoSample(pcm, from + i, 0);
+            re += v * std::cos(phase);
+            im += v * std::sin(phase);
+        }
+        return std::hypot(re, im);
+    };
+    return 20 * std::log10(level(decoded, 24000) / level(source, 24000));
+}
+
+// Tones on and between subband edges keep their level through an outside decoder: the analysis bank
+// is power-complementary, so a tone split between two neighbouring subbands comes back whole.
+TEST_F(LayerTwo, TonesKeepTheirLevelAcrossSubbandEdges) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing (scripts/packages.txt)";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    for (const double hz : {40.0, 375.0, 750.0, 1500.0, 15000.0}) {
+        SCOPED_TRACE(hz);
+        const auto pcm = SinePcm(48000 * 2, hz, 48000, 8000);
+        const auto s = Encode(pcm, 384000, 48000);
+        WriteMp2Bytes(folder.path / "tone.mp2", s, s.size() - 1);
+        const std::string decoded = DecodeMp2(folder.path / "tone.mp2");
+        ASSERT_GT(decoded.size(), 4u * 72000);
+        const std::string source(pcm.begin(), pcm.end());
+        EXPECT_NEAR(ToneGainDb(source, decoded, hz, 48000), 0.0, 0.1);
+    }
+}
+
+// A sweep, a chord and pink noise made by ffmpeg, encoded by us and by twolame at the same rate with the
+// same psychoacoustic model and decoded by ffmpeg: our signal-to-noise ratio is within 1 dB of twolame's.
+struct FidelityCase {
+    const char* name;
+    const char* source; // lavfi graph of stereo 48 kHz
+};
+const FidelityCase kFidelityCases[] = {
+    {"sweep", "aevalsrc='0.5*sin(2*PI*20*4/log(1000)*(exp(t/4*log(1000))-1))':s=48000:d=4"},
+    {"chord", "aevalsrc='0.12*sin(2*PI*261.63*t)+0.12*sin(2*PI*329.63*t)+0.12*sin(2*PI*392*t)+"
+              "0.12*sin(2*PI*523.25*t)+0.06*sin(2*PI*3136*t)':s=48000:d=4"},
+    {"pink", "anoisesrc=color=pink:seed=84:amplitude=0.35:r=48000:d=4"},
+};
+
+TEST_F(LayerTwo, SignalToNoiseMatchesTwolame) {
+    for (const char* tool : {"ffmpeg", "twolame"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is missing (scripts/packages.txt)";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const auto raw = folder.path / "in.raw";
+    for (const auto& c : kFidelityCases) {
+        RunTool("ffmpeg -nostdin -v error -y -f lavfi -i \"" + std::string(c.source) +
+                "\" -ac 2 -threads 1 -f s16le -c:a pcm_s16le '" + raw.string() + "'");
+        const std::string source = SlurpText(raw);
+        ASSERT_EQ(source.size(), 4u * 48000 * 4);
+        for (const int32_t kbps : {192, 384}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(kbps));
+            const auto ours = Encode(std::vector<uint8_t>(source.begin(), source.end()), kbps * 1000, 48000);
+            WriteMp2Bytes(folder.path / "ours.mp2", ours, ours.size() - 1);
+            RunTool("twolame --quiet -r -s 48000 -N 2 -m s -P 2 -b " + std::to_string(kbps) + " '" +
+                    raw.string() + "' '" + (folder.path / "ref.mp2").string() + "'");
+            const double ourSnr = DecodeSnr(source, DecodeMp2(folder.path / "ours.mp2"));
+            const double refSnr = DecodeSnr(source, DecodeMp2(folder.path / "ref.mp2"));
+            std::printf("%s %d kbit/s: SNR %.2f dB, twolame %.2f dB\n", c.name, kbps, ourSnr, refSnr);
+            EXPECT_GE(ourSnr, refSnr - 1.0);
+        }
+    }
+}
+
+// The four bit-allocation tables as the standard lays them out: per run of subbands the width of the
+// allocation field and the step counts its indices 1, 2, ... select (index 0 allocates nothing).
+struct AllocRun {
+    int first, last, nbal;
+    std::vector<int> steps;
+};
+struct AllocLayout {
+    const char* file;
+    int limit;
+    std::vector<AllocRun> runs;
+};
+const std::vector<int> kStepsWide = {3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 65535};
+const std::vector<int> kStepsHigh = {3,    7,    15,   31,   63,    127,   255,  511,
+                                     1023, 2047, 4095, 8191, 16383, 32767, 65535};
+const std::vector<int> kStepsLow = {3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
+// Tables 0 and 1 share their first 23 subbands; table 1 has three more of the last kind.
+std::vector<AllocRun> HighRateRuns(int last) {
+    return {{0, 2, 4, kStepsHigh},
+            {3, 10, 4, kStepsWide},
+            {11, 22, 3, {3, 5, 7, 9, 15, 31, 65535}},
+            {23, last, 2, {3, 5, 65535}}};
+}
+const AllocLayout kAllocLayouts[] = {
+    {"alloc_0", 27, HighRateRuns(26)},
+    {"alloc_1", 30, HighRateRuns(29)},
+    {"alloc_2", 8, {{0, 1, 4, kStepsLow}, {2, 7, 3, {3, 5, 9, 15, 31, 63, 127}}}},
+    {"alloc_3", 12, {{0, 1, 4, kStepsLow}, {2, 11, 3, {3, 5, 9, 15, 31, 63, 127}}}},
+};
+
+// The quantiser class of a step count: bits per code word (per three samples when grouped), grouping
+// and class number.
+struct QuantClass {
+    int steps, bits, group, quant;
+};
+const QuantClass kQuantClasses[] = {
+    {3, 5, 3, 0},       {5, 7, 3, 1},       {7, 3, 1, 2},      {9, 10, 3, 3},     {15, 4, 1, 4},
+    {31, 5, 1, 5},      {63, 6, 1, 6},      {127, 7, 1, 7},    {255, 8, 1, 8},    {511, 9, 1, 9},
+    {1023, 10, 1, 10},  {2047, 11, 1, 11},  {4095, 12, 1, 12}, {8191, 13, 1, 13}, {16383, 14, 1, 14},
+    {32767, 15, 1, 15}, {65535, 16, 1, 16},
+};
+
+// Every row of each table file, in order: subband, index, steps, bits, group and class, with index 0
+// giving the allocation field's width; nothing more and nothing left out.
+TEST_F(LayerTwo, AllocationTablesHoldTheStandardRows) {
+    for (const auto& layout : kAllocLayouts) {
+        SCOPED_TRACE(layout.file);
+        std::ifstream file(std::filesystem::path(MPA_TABLES_DIR) / layout.file);
+        int limit = 0;
+        ASSERT_TRUE(file >> limit);
+        EXPECT_EQ(limit, layout.limit);
+        for (const auto& run : layout.runs)
+            for (int sb = run.first; sb <= run.last; ++sb) {
+                ASSERT_EQ(run.steps.size() + 1, size_t(1) << run.nbal);
+                for (int q = 0; q <= int(run.steps.size()); ++q) {
+                    std::array<int, 6> want = {sb, q, 0, run.nbal, 0, 0};
+                    if (q > 0) {
+                        const auto* c = std::find_if(
+                            std::begin(kQuantClasses), std::end(kQuantClasses),
+                            [&](const QuantClass& k) { return k.steps == run.steps[size_t(q - 1)]; });
+                        ASSERT_NE(c, std::end(kQuantClasses));
+                        want = {sb, q, c->steps, c->bits, c->group, c->quant};
+                    }
+                    std::array<int, 6> got{};
+                    for (int& v : got) ASSERT_TRUE(file >> v) << "subband " << sb << " index " << q;
+                    EXPECT_EQ(got, want) << "subband " << sb << " index " << q;
+                }
+            }
+        int extra = 0;
+        EXPECT_FALSE(file >> extra) << "rows after the last subband";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // black pictures, coded sizes, chroma filters, transform, quantiser and the range checks of the writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -10,6 +11,7 @@
 #include "dvd/platform/system/SimpleException.h"
 #include "dvd/transcode/MallocDog.h"
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
+#include "dvd/transcode/tests/PlainDct.h"
 #include "dvd/transcode/tests/StillTestSupport.h"
 
 namespace stillcore_test {
@@ -255,6 +257,30 @@ TEST_F(StillCoreSteps, TransformMatchesTheDefinitionOnRandomBlocks) {
     ForwardDct8x8(flat);
     EXPECT_EQ(flat[0], -896);
     for (int32_t i = 1; i < 64; ++i) EXPECT_EQ(flat[i], 0);
+}
+
+// The encoder's transform gives the plain transform's every bit on seeded blocks: noise over the
+// whole sample range, flat blocks, edges and small ripples.
+TEST(StillCoreTransform, EqualsThePlainTransformBitForBit) {
+    std::mt19937 random(84);
+    std::uniform_int_distribution<int32_t> sample(-128, 127), ripple(-3, 3);
+    int32_t mismatches = 0;
+    for (int32_t n = 0; n < 40000; ++n) {
+        int16_t block[64];
+        const int32_t base = sample(random), other = sample(random), kind = n % 4;
+        for (int32_t i = 0; i < 64; ++i) {
+            if (kind == 0) block[i] = int16_t(sample(random));
+            if (kind == 1) block[i] = int16_t(base);
+            if (kind == 2) block[i] = int16_t((i % 8) < 3 ? base : other);
+            if (kind == 3) block[i] = int16_t(std::clamp(base + ripple(random), -128, 127));
+        }
+        int16_t plain[64];
+        std::copy(block, block + 64, plain);
+        ForwardDct8x8(block);
+        plaindct::ForwardDct(plain);
+        mismatches += !std::equal(block, block + 64, plain);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(StillCoreSteps, QuantiserRoundsDcHalvesAwayAndScalesAcByWeightAndQuality) {

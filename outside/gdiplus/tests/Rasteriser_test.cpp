@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,47 @@ TEST_F(RasteriserTest, CharacterRangesFollowTheDrawnCells) {
     EXPECT_TRUE(regions[0].IsEmpty());
     SolidBrush black(kRasterOpaqueBlack);
     EXPECT_EQ(graphics_->DrawString(odd, 3, font.get(), RectF{}, nullptr, &black), Ok);
+}
+
+// Non-finite and huge layouts, em sizes and scales are refused as bad parameters by both text paths,
+// before any value is rounded, and nothing is drawn or added; the same text at a sane layout draws.
+TEST_F(RasteriserTest, NonFiniteOrHugeTextGeometryIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        RectF layout;
+        float em, scale;
+        Status expected;
+    } rows[] = {
+        {"sane", {10, 10, 0, 0}, 20, 1, Ok},
+        {"NaN x", {nan, 10, 0, 0}, 20, 1, InvalidParameter},
+        {"infinite y", {10, inf, 0, 0}, 20, 1, InvalidParameter},
+        {"NaN width", {10, 10, nan, 20}, 20, 1, InvalidParameter},
+        {"minus infinite height", {10, 10, 100, -inf}, 20, 1, InvalidParameter},
+        {"1e30 origin", {1e30f, -1e30f, 0, 0}, 20, 1, InvalidParameter},
+        {"1e30 rectangle", {0, 0, 1e30f, 1e30f}, 20, 1, InvalidParameter},
+        {"em 3e38", {10, 10, 0, 0}, 3e38f, 1, InvalidParameter},
+        {"scale 1e30", {10, 10, 0, 0}, 20, 1e30f, InvalidParameter},
+    };
+    auto family = FontFamily::Create(u"DejaVu Sans");
+    ASSERT_NE(family, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto font = Font::Create(*family, row.em, FontStyleRegular, UnitPixel);
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(graphics_->Clear(0), Ok);
+        ASSERT_EQ(graphics_->ResetTransform(), Ok);
+        ASSERT_EQ(graphics_->ScaleTransform(row.scale, row.scale), Ok);
+        SolidBrush black(kRasterOpaqueBlack);
+        EXPECT_EQ(graphics_->DrawString(u"Ag", -1, font.get(), row.layout, nullptr, &black), row.expected);
+        const bool inked = Alphas() != std::vector<uint8_t>(200 * 120, 0);
+        EXPECT_EQ(inked, row.expected == Ok);
+        GraphicsPath path;
+        EXPECT_EQ(path.AddString(u"Ag", -1, family.get(), FontStyleRegular, row.em, row.layout, nullptr),
+                  row.scale == 1 ? row.expected : Ok);
+        EXPECT_EQ(path.GetPointCount() > 0, row.scale != 1 || row.expected == Ok);
+    }
+    ASSERT_EQ(graphics_->ResetTransform(), Ok);
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 #include "outside/win32/files/WinPath.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace win32 {
 namespace detail {
@@ -36,6 +39,19 @@ void ResetLocked(DriveTable& table) {
     table.drives.emplace('C', system);
     table.current = WinPath();
     table.current.letter = 'C';
+    // A process starts in the folder it was started from: the host process's working folder, as seen
+    // on drive C: (the host root). A relative path then lands where the host process runs, never in
+    // the host root.
+    std::vector<char> cwd(4096);
+    while (getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) cwd.resize(cwd.size() * 2);
+    if (cwd[0] != '/') return; // no working folder: the root of C:
+    std::string_view rest(cwd.data() + 1);
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (!name.empty()) table.current.names.push_back(Utf8ToUtf16(name));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
 }
 
 DriveTable& Drives() {

@@ -45,7 +45,8 @@ struct DriveConfig {
 bool MapDrive(char letter, const DriveConfig& config);
 // Removes a letter's mapping; false when it had none.
 bool UnmapDrive(char letter);
-// Back to the start state: only C: mapped, to "/", and the current folder C:\.
+// Back to the start state: only C: mapped, to "/", and the current folder the host process's
+// working folder on C: (C:\ when it has none).
 void ResetDrives();
 
 // Host folder below which named streams (and, where the host file system has no extended

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace win32::filetest {
@@ -176,6 +179,30 @@ TEST_F(FilesPaths, CurrentFolderMustExist) {
     EXPECT_EQ(GetLastError(), kErrorDirectory);
     ASSERT_TRUE(SetCurrentDirectoryA("T:\\"));
     EXPECT_EQ(GetFileAttributesA("file"), kFileAttributeArchive);
+}
+
+// A process starts in the host process's working folder, seen on C: (the host root): a relative path
+// written before any SetCurrentDirectoryA lands in that folder, not in the host root.
+TEST_F(FilesPaths, RelativePathsStartInTheHostWorkingFolder) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::create_directories(Host() / "started here");
+    std::filesystem::current_path(Host() / "started here");
+    ResetDrives();
+    std::string drivePath = "C:" + (Host() / "started here" / "made.txt").string();
+    for (char& c : drivePath)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(FullPath("made.txt"), drivePath);
+    MakeFile("made.txt", "relative");
+    MakeFile("..\\beside.txt", "up");
+    std::filesystem::current_path(saved);
+    ResetDrives();
+    const auto hostText = [&](const char* name) {
+        std::ifstream file(Host() / name, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    };
+    EXPECT_EQ(hostText("started here/made.txt"), "relative");
+    EXPECT_EQ(hostText("beside.txt"), "up");
+    EXPECT_FALSE(std::filesystem::exists("/made.txt"));
 }
 
 } // namespace
