@@ -456,6 +456,16 @@ void MotionMenuInputReader::OnSample(double sampleTime, const uint8_t* buffer, i
     OnSample(sampleTime, buffer, length, held);
 }
 
+bool MotionMenuInputReader::Running() {
+    std::lock_guard guard(lock);
+    return running;
+}
+
+void MotionMenuInputReader::SetRunning(bool value) {
+    std::lock_guard guard(lock);
+    running = value;
+}
+
 bool MotionMenuInputReader::Stopping() {
     std::lock_guard guard(lock);
     return stopRequested;
@@ -570,17 +580,17 @@ void MotionMenuInputReader::Pump() {
         const int32_t queued = FramesReady();
         state = queued == 0 ? 1 : queued >= kPauseFrom ? 2 : 0;
     }
-    if (state == 1 && !running) {
+    if (state == 1 && !Running()) {
         dshow::Ref<dshow::IMediaControl> control = Control();
         const com::HRESULT result = control->Run();
         if (result == com::kSFalse) WaitForState(control.Get(), dshow::kStateRunning);
-        running = true;
+        SetRunning(true);
         lastActivity = began;
-    } else if (state == 2 && running) {
+    } else if (state == 2 && Running()) {
         dshow::Ref<dshow::IMediaControl> control = Control();
         const com::HRESULT result = control->Pause();
         if (result == com::kSFalse) WaitForState(control.Get(), dshow::kStatePaused);
-        running = false;
+        SetRunning(false);
     }
     if (watchStall && HundredthsSince(lastActivity) > kStallHundredths) {
         Restart();
@@ -679,22 +689,27 @@ void MotionMenuInputReader::Seek() {
         // Played from its beginning instead; frames before the selected start are dropped.
         StopGraph();
         Check(Control()->Run(), dshow::kIidIMediaControl);
-        running = true;
+        SetRunning(true);
     }
     nextFrame = 0;
 }
 
 void MotionMenuInputReader::StopGraph() {
     if (!graph) return;
-    if (running) {
-        {
-            std::lock_guard guard(lock);
-            stopRequested = true;
-        }
+    // The stop is raised whenever the graph runs or a callback waits for room: a graph paused by
+    // Pause (running already false) can still hold a callback in that wait, and stopping the graph
+    // waits for its streaming thread, which would then never return.
+    bool raise = false;
+    {
+        std::lock_guard guard(lock);
+        raise = running || waitingForRoom;
+        if (raise) stopRequested = true;
+    }
+    if (raise) {
         for (;;) {
             {
                 std::lock_guard guard(lock);
-                if (!(running && waitingForRoom)) break;
+                if (!waitingForRoom) break;
             }
             Yield();
             SleepMs(10);
@@ -713,9 +728,9 @@ void MotionMenuInputReader::Stop() {
 
 void MotionMenuInputReader::Pause() {
     pausedByPause = false;
-    if (graph && running) {
+    if (graph && Running()) {
         Check(Control()->Pause(), dshow::kIidIMediaControl);
-        running = false;
+        SetRunning(false);
         pausedByPause = true;
         lastActivity = GetMicroseconds();
     }
@@ -724,7 +739,7 @@ void MotionMenuInputReader::Pause() {
 void MotionMenuInputReader::Resume() {
     if (graph && pausedByPause) {
         Check(Control()->Run(), dshow::kIidIMediaControl);
-        running = true;
+        SetRunning(true);
         lastActivity = GetMicroseconds();
     }
 }

@@ -136,6 +136,9 @@ private:
     void LogSetup(const std::string& text);
     void LogPrepare(const std::string& text);
     bool Stopping();
+    // The running flag read and set under the lock (the streaming thread clears it on a stop).
+    bool Running();
+    void SetRunning(bool value);
     dshow::Ref<dshow::IMediaControl> Control();
     void WaitForState(dshow::IMediaControl* control, dshow::FilterState wanted);
 };
