@@ -415,6 +415,8 @@ private:
         AVStream* stream = format->streams[segment.stream];
         AVPacket* packet = av_packet_alloc();
         bool more = true;
+        const int64_t limit = std::min(stop, duration_ > 0 ? duration_ : INT64_MAX);
+        int farRun = 0; // samples in a row of this stream far past the limit
         while (!context.Stopping()) {
             context.WaitWhilePaused();
             if (context.Stopping()) break;
@@ -441,11 +443,18 @@ private:
                     break;
                 }
                 // Pictures come out up to a few frames after their packets: read a second on.
-                if (sample.time > stop && sample.time - stop > 10000000) {
+                // A sample more than a second past the stop (or past the end of the output when
+                // no stop is set) is skipped, not taken for the end: one corrupt stamp far away
+                // must not cut the stream short. A run of such samples is the end.
+                if (sample.time > limit && sample.time - limit > 10000000) {
                     av_packet_unref(packet);
-                    more = false;
-                    break;
+                    if (++farRun >= kFarSamplesToEnd) {
+                        more = false;
+                        break;
+                    }
+                    continue;
                 }
+                farRun = 0;
                 if (inClip) pin.Deliver(sample);
             }
             av_packet_unref(packet);
@@ -453,6 +462,9 @@ private:
         av_packet_free(&packet);
         return more;
     }
+
+    // Samples in a row far past the stop or the end that end a stream.
+    static constexpr int kFarSamplesToEnd = 8;
 
     bool recording_ = false;
     bool tagged_ = false;

@@ -547,6 +547,12 @@ void CWinDecoders::ExtractAudio(TesmarPipes::FilterSync* consumer, TesmarPipes::
                                             &sink, ReportProgress, tickler);
         consumer->Stop();
     } catch (...) {
+        // The consumer started above is stopped as on success (a failure of its stop does not
+        // hide the decoder's); the ring goes with this call.
+        try {
+            consumer->Stop();
+        } catch (...) {
+        }
         input->stream = nullptr;
         throw;
     }

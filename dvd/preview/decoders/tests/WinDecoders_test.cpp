@@ -52,6 +52,7 @@ struct Script {
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
     int32_t extractBytes = 0;
+    bool extractThrows = false; // ExtractAudioRange raises after writing extractBytes
     bool programStream = false; // describes an MPEG-2 program stream with one video and one audio stream
     int32_t overlay = -99;      // InsertOverlayRenderer, SetOverlayImage, SetOverlayRect
 };
@@ -209,6 +210,7 @@ public:
             write(block.data(), n, context);
             sent += n;
         }
+        if (script_.extractThrows) throw com::_com_error(com::kEFail, nullptr, com::GUID{});
         return script_.extract;
     }
     int32_t OpenStream(rt_stream*, const dshow::MediaType*, int32_t) override {
@@ -419,6 +421,19 @@ TEST_F(DecoderSet, MissingReferencesThrow47011) {
     CWinDecoders set;
     EXPECT_EQ(CodeOf([&] { set.OpenForPlayback(FileSpec("T:\\m\\a.mov"), FileSpec(), false); }), -47011);
     EXPECT_FALSE(Logged("B:Open T:\\m\\a.mov 1"));
+    EXPECT_EQ(shared_.decodersAlive, 0);
+}
+
+TEST_F(DecoderSet, AFailedOpenLeavesTheSetClosedAndTheSameOpenFailsAgain) {
+    AddFactory("A", Script{}); // opens nothing
+    CWinDecoders set;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(CodeOf([&] { set.OpenForPlayback(FileSpec("T:\\m\\a.mpg"), FileSpec(), false); }), -47003)
+            << attempt;
+        EXPECT_EQ(State(set), kPreviewClosed);
+        EXPECT_EQ(set.VideoDecoder(), nullptr);
+        EXPECT_EQ(set.AudioDecoder(), nullptr);
+    }
     EXPECT_EQ(shared_.decodersAlive, 0);
 }
 
@@ -792,6 +807,21 @@ TEST_F(DecoderSet, ExtractAudioFailuresThrowByTheDecodersAnswer) {
     EXPECT_EQ(
         CodeOf([&] { closed.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr); }),
         -47001);
+}
+
+TEST_F(DecoderSet, ADecoderThatThrowsDuringExtractionStillStopsTheConsumer) {
+    Script script = Opens();
+    script.extract = 0;
+    script.extractBytes = 1000;
+    script.extractThrows = true;
+    AddFactory("A", script);
+    CWinDecoders set;
+    set.OpenForDecoding(0, FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+    CountingConsumer consumer;
+    EXPECT_THROW(set.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr),
+                 com::_com_error);
+    EXPECT_EQ(consumer.calls, (std::vector<std::string>{"Start", "Stop"}));
+    EXPECT_EQ(consumer.input.stream, nullptr);
 }
 
 // A packed 32-bit bitmap of 4 x 2 grey pixels: the 40-byte header and the rows behind it.
