@@ -3,6 +3,7 @@
 // that runs, pauses, loops and restarts the graph.
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -515,12 +516,11 @@ void MotionMenuInputReader::QueueFrame(double time, const uint8_t* buffer, bool&
             WinSpinLock().Release(&g_callbackLock);
             held = false;
         }
-        {
-            std::lock_guard guard(lock);
-            waitingForRoom = true;
-        }
-        Yield();
-        SleepMs(100);
+        // Waits in steps of at most 100 ms, woken as soon as the compositor takes a frame.
+        std::unique_lock guard(lock);
+        waitingForRoom = true;
+        room.wait_for(guard, std::chrono::milliseconds(100),
+                      [this] { return int32_t(queue.size()) <= kWaitAbove || stopRequested; });
     }
     bool stop = false;
     {
@@ -550,6 +550,7 @@ WinPIPixmap* MotionMenuInputReader::GetNextFrame() {
     WinGDIPIPixmap* pixmap = queue.back().pixmap;
     queue.pop_back();
     lastActivity = GetMicroseconds();
+    room.notify_all();
     return pixmap;
 }
 
@@ -704,6 +705,7 @@ void MotionMenuInputReader::StopGraph() {
         std::lock_guard guard(lock);
         raise = running || waitingForRoom;
         if (raise) stopRequested = true;
+        room.notify_all();
     }
     if (raise) {
         for (;;) {
@@ -758,6 +760,7 @@ void MotionMenuInputReader::Flush() {
         std::lock_guard guard(lock);
         for (GrabberSample& sample : queue) delete sample.pixmap;
         queue.clear();
+        room.notify_all();
     }
     nextFrame = 0;
 }
