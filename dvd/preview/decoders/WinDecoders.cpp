@@ -235,6 +235,7 @@ void CWinDecoders::OpenStream(rt_stream* stream, int32_t kind) {
     DropMediaInfo();
     dshow::MediaType type{};
     type.majorType = dshow::kMediaTypeStream;
+    type.formatType = dshow::kFormatNone;
     const auto& factories = DecoderFactories();
     int64_t remembered = -1;
     for (size_t i = 0; i < factories.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,8 +62,9 @@ struct Shared {
     std::vector<std::string> log;
     int32_t lastSpeed = 0;
     int32_t decodersAlive = 0;
-    const void* overlayImage = nullptr;   // the last SetOverlayImage's image
-    std::vector<uint32_t> overlayColours; // the entries the last overlay call could read
+    const void* overlayImage = nullptr;        // the last SetOverlayImage's image
+    std::vector<uint32_t> overlayColours;      // the entries the last overlay call could read
+    std::vector<dshow::MediaType> streamTypes; // the media types OpenStream was given
 };
 
 class ScriptedDecoder : public AVDecoderAPI {
@@ -213,7 +215,8 @@ public:
         if (script_.extractThrows) throw com::_com_error(com::kEFail, nullptr, com::GUID{});
         return script_.extract;
     }
-    int32_t OpenStream(rt_stream*, const dshow::MediaType*, int32_t) override {
+    int32_t OpenStream(rt_stream*, const dshow::MediaType* type, int32_t) override {
+        if (type != nullptr) shared_.streamTypes.push_back(*type);
         return Log("OpenStream", script_.openStream);
     }
     int32_t SplitToStreams(const char*, rt_stream*, rt_stream*, double*, double*, double*, double*,
@@ -492,6 +495,15 @@ TEST_F(DecoderSet, OpenStreamKeepsAPartialOpenOnlyWhenNoLaterFactoryOpens) {
         EXPECT_EQ(calls, c.expected);
         EXPECT_EQ(State(set), c.code == 0 ? kPreviewStopped : kPreviewClosed);
     }
+    // Every decoder is offered a byte stream: MEDIATYPE_Stream, no subtype, FORMAT_None, no block.
+    ASSERT_FALSE(shared_.streamTypes.empty());
+    for (const dshow::MediaType& type : shared_.streamTypes) {
+        EXPECT_TRUE(type.majorType == dshow::kMediaTypeStream);
+        EXPECT_TRUE(type.subtype == dshow::kGuidNull);
+        EXPECT_TRUE(type.formatType == dshow::kFormatNone);
+        EXPECT_EQ(type.format, nullptr);
+        EXPECT_EQ(type.formatSize, 0u);
+    }
 }
 
 TEST_F(DecoderSet, EmptyPathsLeaveStillsStoppedAndPairsClosed) {
@@ -643,6 +655,15 @@ TEST_F(DecoderSet, SpeedIsTruncatedAndRefusalsAnswerFalse) {
     EXPECT_TRUE(set.FF(2.9));
     EXPECT_EQ(shared_.lastSpeed, 2);
     EXPECT_TRUE(set.Rev(3.7));
+    EXPECT_EQ(shared_.lastSpeed, 3);
+    // Rates that no 32-bit step can hold are refused before any decoder sees them.
+    const size_t calls = shared_.log.size();
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 3e9, -3e9}) {
+        EXPECT_FALSE(set.FF(bad)) << bad;
+        EXPECT_FALSE(set.Rev(bad)) << bad;
+        EXPECT_EQ(State(set), kPreviewReverse) << bad;
+    }
+    EXPECT_EQ(shared_.log.size(), calls);
     EXPECT_EQ(shared_.lastSpeed, 3);
 
     for (int32_t refusal : {-99, -1}) {
