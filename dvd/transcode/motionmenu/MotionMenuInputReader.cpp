@@ -24,7 +24,6 @@ namespace MotionMenu {
 namespace {
 
 constexpr int32_t kTooFewFrames = -26400;
-constexpr dshow::HRESULT kCannotLoadSourceFilter = int32_t(0x80040241);
 // The pump pauses the graph from this many queued frames on; the callback waits above 2.
 constexpr int32_t kPauseFrom = 4;
 constexpr int32_t kWaitAbove = 2;
@@ -123,12 +122,7 @@ int32_t RateModeFor(double sourceRate, double menuRate, int32_t current) {
 }
 
 PreferredDecoderSettings ProgramStreamSettings(const PreferredDecoderSettings& settings) {
-    PreferredDecoderSettings copy = settings;
-    if (copy.splitter == DecoderChoice::Ligos)
-        copy.splitter = DecoderChoice::Microsoft;
-    else if (copy.splitter == DecoderChoice::Automatic)
-        copy.splitter = DecoderChoice::Tesmar;
-    return copy;
+    return DirectShowUtils::ByteStreamDecoderSettings(settings);
 }
 
 dshow::HRESULT RenderOutputs(dshow::IGraphBuilder* graph, dshow::IBaseFilter* filter) {
@@ -255,16 +249,8 @@ void MotionMenuInputReader::BuildGraph() {
             Check(RenderOutputs(graph.Get(), reader.Get()), dshow::kIidIGraphBuilder);
         }
     } else {
-        const com::HRESULT rendered = graph->RenderFile(wide.c_str(), nullptr);
-        if (rendered == kCannotLoadSourceFilter) {
-            dshow::Ref<dshow::IBaseFilter> reader;
-            DirectShowUtils::AddAsyncFileReader(graph.Get(), wide, reader);
-            dshow::Ref<dshow::IPin> out = DirectShowUtils::GetOutputPin(reader.Get(), 0);
-            if (!out || com::Failed(graph->Render(out.Get())))
-                Raise(kCannotLoadSourceFilter, dshow::kIidIGraphBuilder);
-        } else if (com::Failed(rendered)) {
-            Raise(rendered, dshow::kIidIGraphBuilder);
-        }
+        const com::HRESULT rendered = DirectShowUtils::RenderFileOrReader(graph.Get(), wide, false);
+        if (com::Failed(rendered)) Raise(rendered, dshow::kIidIGraphBuilder);
     }
     LogSetup(": Connected filters");
 }
