@@ -212,6 +212,7 @@ private:
     // An output per stream kind (the first of each); a splitter names an AC-3 output "AC3".
     void AddOutputs(AVFormatContext& format, bool splitter) {
         duration_ = format.duration > 0 ? format.duration * 10 : 0;
+        seekable_ = format.pb != nullptr && (format.pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
         for (unsigned i = 0; i < format.nb_streams; ++i) {
             const AVCodecParameters& parameters = *format.streams[i]->codecpar;
             if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && videoStream_ < 0 && parameters.width > 0) {
@@ -306,6 +307,13 @@ public:
         if (!duration) return com::kEPointer;
         *duration = duration_;
         return com::kSOk;
+    }
+    // Positioning needs an input that can be read from any offset (not a pipe).
+    HRESULT CheckCapabilities(uint32_t* capabilities) override {
+        if (!capabilities) return com::kEPointer;
+        if (seekable_) return com::kSOk;
+        *capabilities = 0;
+        return com::kEFail;
     }
     HRESULT GetCurrentPosition(int64_t* position) override {
         if (!position) return com::kEPointer;
@@ -473,6 +481,7 @@ private:
     std::u16string file_;
     std::string host_;
     int64_t duration_ = 0;
+    bool seekable_ = true;
     std::atomic<int64_t> start_{0};
     std::atomic<int64_t> stop_{-1};
     int videoStream_ = -1;

@@ -306,8 +306,22 @@ void MotionMenuInputReader::ReadFormat() {
     endReached = false;
     seeking.Reset();
     dshow::QueryRef(graph.Get(), dshow::kIidIMediaSeeking, seeking);
-    // The graph seeks absolutely in media time whenever it has a seeking interface.
-    canSeek = bool(seeking);
+    if (isWindowsMedia) {
+        // Positioned through IMediaPosition, whatever it answers.
+        dshow::Ref<dshow::IMediaPosition> position;
+        int32_t forward = 0;
+        if (com::Succeeded(dshow::QueryRef(graph.Get(), dshow::kIidIMediaPosition, position)) && position)
+            (void)position->CanSeekForward(&forward);
+        canSeek = true;
+    } else if (seeking) {
+        // Only a source that seeks absolutely is positioned; the others play from their start and
+        // OnSample drops what comes before the selected start.
+        uint32_t capabilities = dshow::kSeekingCanSeekAbsolute;
+        const com::HRESULT answer = seeking->CheckCapabilities(&capabilities);
+        if (answer == com::kEPointer) Raise(answer, dshow::kIidIMediaSeeking);
+        canSeek = answer == com::kSOk;
+        Check(seeking->SetTimeFormat(dshow::kTimeFormatMediaTime), dshow::kIidIMediaSeeking);
+    }
     sourceRate = 0.0;
     start = 0.0;
     selectedStart = 0.0;
