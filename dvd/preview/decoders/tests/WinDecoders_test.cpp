@@ -30,6 +30,8 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
+#include "outside/dshow/MediaType.h"
 #include "outside/quicktime/Movies.h"
 
 namespace decoderset {
