@@ -3,7 +3,7 @@
 // thumbnails of their linked clips, encoded at 6 Mbit/s through the MPEG video plug-in; beside
 // ffmpeg's one-thread MPEG-2 encode of the same background at the same size and bit rate. The
 // difference is the cost of reading the inputs and composing the menu. Counters give frames per
-// second.
+// second of wall-clock time (the build waits on its inputs' threads, which CPU time would hide).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,7 +132,7 @@ void BM_MotionMenuBuild10sNtsc(benchmark::State& state) {
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()) * frames, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MotionMenuBuild10sNtsc)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MotionMenuBuild10sNtsc)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FfmpegMpeg2EncodeOfTheBackground(benchmark::State& state) {
     if (!MotionBenchReady()) {

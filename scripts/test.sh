@@ -46,7 +46,7 @@ step() {
 
 # Threaded code once more under ThreadSanitizer: these programs only.
 tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_files_tests
-              dvd_vocabulary_tests outside_qorvel_tests)
+              dvd_vocabulary_tests outside_qorvel_tests dvd_transcode_tests dvd_preview_tests)
 
 tsan_tests() {
     # Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.
@@ -56,7 +56,9 @@ tsan_tests() {
     fi
     local pattern
     pattern="^($(IFS='|'; echo "${tsan_targets[*]}"))$"
-    "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
+    # Reports inside outside libraries that are not ours to mend: scripts/tsan-suppressions.txt.
+    TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
+        "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
 }
 
 step "set-up" bash scripts/setup.sh

@@ -212,6 +212,7 @@ private:
     // An output per stream kind (the first of each); a splitter names an AC-3 output "AC3".
     void AddOutputs(AVFormatContext& format, bool splitter) {
         duration_ = format.duration > 0 ? format.duration * 10 : 0;
+        seekable_ = format.pb != nullptr && (format.pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
         for (unsigned i = 0; i < format.nb_streams; ++i) {
             const AVCodecParameters& parameters = *format.streams[i]->codecpar;
             if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && videoStream_ < 0 && parameters.width > 0) {
@@ -306,6 +307,13 @@ public:
         if (!duration) return com::kEPointer;
         *duration = duration_;
         return com::kSOk;
+    }
+    // Positioning needs an input that can be read from any offset (not a pipe).
+    HRESULT CheckCapabilities(uint32_t* capabilities) override {
+        if (!capabilities) return com::kEPointer;
+        if (seekable_) return com::kSOk;
+        *capabilities = 0;
+        return com::kEFail;
     }
     HRESULT GetCurrentPosition(int64_t* position) override {
         if (!position) return com::kEPointer;
@@ -415,6 +423,8 @@ private:
         AVStream* stream = format->streams[segment.stream];
         AVPacket* packet = av_packet_alloc();
         bool more = true;
+        const int64_t limit = std::min(stop, duration_ > 0 ? duration_ : INT64_MAX);
+        int farRun = 0; // samples in a row of this stream far past the limit
         while (!context.Stopping()) {
             context.WaitWhilePaused();
             if (context.Stopping()) break;
@@ -441,11 +451,18 @@ private:
                     break;
                 }
                 // Pictures come out up to a few frames after their packets: read a second on.
-                if (sample.time > stop && sample.time - stop > 10000000) {
+                // A sample more than a second past the stop (or past the end of the output when
+                // no stop is set) is skipped, not taken for the end: one corrupt stamp far away
+                // must not cut the stream short. A run of such samples is the end.
+                if (sample.time > limit && sample.time - limit > 10000000) {
                     av_packet_unref(packet);
-                    more = false;
-                    break;
+                    if (++farRun >= kFarSamplesToEnd) {
+                        more = false;
+                        break;
+                    }
+                    continue;
                 }
+                farRun = 0;
                 if (inClip) pin.Deliver(sample);
             }
             av_packet_unref(packet);
@@ -454,6 +471,9 @@ private:
         return more;
     }
 
+    // Samples in a row far past the stop or the end that end a stream.
+    static constexpr int kFarSamplesToEnd = 8;
+
     bool recording_ = false;
     bool tagged_ = false;
     bool splitter_ = false;
@@ -461,6 +481,7 @@ private:
     std::u16string file_;
     std::string host_;
     int64_t duration_ = 0;
+    bool seekable_ = true;
     std::atomic<int64_t> start_{0};
     std::atomic<int64_t> stop_{-1};
     int videoStream_ = -1;

@@ -242,6 +242,10 @@ public:
                                    stopFlags);
         });
     }
+    HRESULT CheckCapabilities(uint32_t* capabilities) override {
+        if (!capabilities) return com::kEPointer;
+        return WithSeeker([&](IMediaSeeking* s) { return s->CheckCapabilities(capabilities); });
+    }
     HRESULT SetTimeFormat(const Guid& format) override {
         if (format == kTimeFormatMediaTime || (format == kTimeFormatFrame && FramePeriod() > 0)) {
             std::lock_guard lock(streamMutex_);

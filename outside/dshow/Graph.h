@@ -284,6 +284,8 @@ inline constexpr int32_t kEcStreamErrorStopped = 6;
 
 inline constexpr uint32_t kSeekingNoPositioning = 0;
 inline constexpr uint32_t kSeekingAbsolutePositioning = 1;
+// Capability bits of CheckCapabilities.
+inline constexpr uint32_t kSeekingCanSeekAbsolute = 1;
 
 // Media times in 100-ns units from the start of the file; positions take effect at the next Run
 // from stopped.
@@ -302,6 +304,12 @@ struct IMediaSeeking : IUnknown {
         if (!format) return com::kEPointer;
         *format = kTimeFormatMediaTime;
         return com::kSOk;
+    }
+    // S_OK when every capability asked for in *capabilities is there, S_FALSE when only some are
+    // (those stay set), E_FAIL when none is; a filter that seeks has them all unless it says
+    // otherwise. The graph answers for its first filter that seeks (E_NOTIMPL without one).
+    virtual HRESULT CheckCapabilities(uint32_t* capabilities) {
+        return capabilities ? com::kSOk : com::kEPointer;
     }
 
 protected:

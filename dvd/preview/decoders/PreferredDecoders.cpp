@@ -220,6 +220,15 @@ void AddPreferredDecodersFromSettings(Ref<IGraphBuilder> graph, PreferredDecoder
     AddPreferredDecoders(std::move(graph), set, *GetPreferredDecoderSettings());
 }
 
+PreferredDecoderSettings ByteStreamDecoderSettings(const PreferredDecoderSettings& settings) {
+    PreferredDecoderSettings copy = settings;
+    if (copy.splitter == DecoderChoice::Ligos)
+        copy.splitter = DecoderChoice::Microsoft;
+    else if (copy.splitter == DecoderChoice::Automatic)
+        copy.splitter = DecoderChoice::Tesmar;
+    return copy;
+}
+
 CDecoderRegistry::CDecoderRegistry(win32::RegistryKey* root, std::string subKey)
     : root_(root), subKey_(std::move(subKey)) {}
 

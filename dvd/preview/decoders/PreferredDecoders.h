@@ -52,6 +52,9 @@ void AddPreferredDecoders(dshow::Ref<dshow::IGraphBuilder> graph, PreferredDecod
                           const PreferredDecoderSettings& settings);
 // With the engine-wide settings.
 void AddPreferredDecodersFromSettings(dshow::Ref<dshow::IGraphBuilder> graph, PreferredDecoderSet& set);
+// The settings a byte-stream (program-stream) source gets: the splitter Ligos becomes Microsoft
+// and Automatic becomes Tesmar, the splitter that reads such streams best; the rest stay.
+PreferredDecoderSettings ByteStreamDecoderSettings(const PreferredDecoderSettings& settings);
 
 // One filter into one slot: a filter of that name already in the graph is used again; otherwise
 // it is made (in-process, by class) and added under the name. True with the slot and its name

@@ -134,18 +134,25 @@ void CWinDecoders::OpenPair(const FileSpec& video, const FileSpec& audio, bool n
     if (videoPath == videoPath_ && audioPath == audioPath_ && mode == mode_) return;
     Close();
     DropMediaInfo();
-    videoPath_ = videoPath;
-    audioPath_ = (audio != video) ? audioPath : std::string();
-    if (!videoPath_.empty()) {
-        bool both = false;
-        OpenDecoders(videoPath_, audioPath_, mode, &both, extra);
-        state_ = kPreviewStopped;
-        if (both) return;
-    }
-    if (video_ && (!audioPath_.empty() || (noOwnAudio && audioPath.empty()))) video_->DisableAudio();
-    if (!audioPath_.empty()) {
-        OpenDecoders(std::string(), audioPath_, mode, nullptr, 0);
-        if (audio_) audio_->DisableVideo();
+    // A failed open leaves the set closed, without decoders and without the paths, so that the
+    // same open again is tried again rather than taken for one already made.
+    try {
+        videoPath_ = videoPath;
+        audioPath_ = (audio != video) ? audioPath : std::string();
+        if (!videoPath_.empty()) {
+            bool both = false;
+            OpenDecoders(videoPath_, audioPath_, mode, &both, extra);
+            state_ = kPreviewStopped;
+            if (both) return;
+        }
+        if (video_ && (!audioPath_.empty() || (noOwnAudio && audioPath.empty()))) video_->DisableAudio();
+        if (!audioPath_.empty()) {
+            OpenDecoders(std::string(), audioPath_, mode, nullptr, 0);
+            if (audio_) audio_->DisableVideo();
+        }
+    } catch (...) {
+        Close();
+        throw;
     }
 }
 
@@ -228,6 +235,7 @@ void CWinDecoders::OpenStream(rt_stream* stream, int32_t kind) {
     DropMediaInfo();
     dshow::MediaType type{};
     type.majorType = dshow::kMediaTypeStream;
+    type.formatType = dshow::kFormatNone;
     const auto& factories = DecoderFactories();
     int64_t remembered = -1;
     for (size_t i = 0; i < factories.size(); ++i) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -145,6 +146,9 @@ bool CWinDecoders::Pause() {
 bool CWinDecoders::Transport(bool forward, double speed) {
     if (state_ == kPreviewClosed || still_) return false;
     if (!video_ && !audio_) return false;
+    // The decoders take whole steps: a rate that is not a number or that no 32-bit step holds
+    // is refused (converting it would be undefined).
+    if (!std::isfinite(speed) || speed <= -2147483649.0 || speed >= 2147483648.0) return false;
     const auto step = static_cast<int32_t>(speed);
     const char* name = forward ? "FF" : "Rev";
     auto run = [&](AVDecoderAPI* decoder, const char* which) {
@@ -547,6 +551,12 @@ void CWinDecoders::ExtractAudio(TesmarPipes::FilterSync* consumer, TesmarPipes::
                                             &sink, ReportProgress, tickler);
         consumer->Stop();
     } catch (...) {
+        // The consumer started above is stopped as on success (a failure of its stop does not
+        // hide the decoder's); the ring goes with this call.
+        try {
+            consumer->Stop();
+        } catch (...) {
+        }
         input->stream = nullptr;
         throw;
     }

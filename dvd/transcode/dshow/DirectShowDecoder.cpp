@@ -152,16 +152,7 @@ HRESULT DirectShowDecoder::BuildFileGraph() {
             dsguard::Check(loader->Load(videoPath_.c_str(), nullptr));
             DirectShowUtils::RenderUnconnectedOutputPins(graph, reader.Get());
         } else {
-            rc = graph->RenderFile(videoPath_.c_str(), nullptr);
-            if (rc == dshow::kVfwECannotLoadSourceFilter) {
-                // No source for the file: its bytes through the async reader, if anything takes them.
-                Ref<IBaseFilter> reader;
-                DirectShowUtils::AddAsyncFileReader(graph, videoPath_, reader);
-                Ref<IPin> output = DirectShowUtils::GetOutputPin(reader.Get(), 0);
-                if (!output || graph->Render(output.Get()) != com::kSOk)
-                    dsguard::Check(dshow::kVfwECannotLoadSourceFilter);
-                rc = 0;
-            }
+            rc = DirectShowUtils::RenderFileOrReader(graph, videoPath_, true);
         }
         dsguard::Check(rc);
 
@@ -276,11 +267,8 @@ HRESULT DirectShowDecoder::BuildStreamGraph(const dshow::MediaType* type) {
     try {
         dshow::IGraphBuilder* graph = graph_.Get();
         // Byte streams are program streams: the splitter that reads those best.
-        PreferredDecoderSettings settings = *GetPreferredDecoderSettings();
-        if (settings.splitter == DecoderChoice::Ligos)
-            settings.splitter = DecoderChoice::Microsoft;
-        else if (settings.splitter == DecoderChoice::Automatic)
-            settings.splitter = DecoderChoice::Tesmar;
+        PreferredDecoderSettings settings =
+            DirectShowUtils::ByteStreamDecoderSettings(*GetPreferredDecoderSettings());
         DirectShowUtils::PreferredDecoderSet preferred;
         DirectShowUtils::AddPreferredDecoders(graph_, preferred, settings);
         Ref<IBaseFilter> splitter = preferred.GetSplitter();

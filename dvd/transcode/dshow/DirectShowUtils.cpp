@@ -148,6 +148,20 @@ void AddRTStreamSource(IGraphBuilder* graph, void* source, const dshow::MediaTyp
     Check(control->SetSource(source, type ? type : &stream), dshow::kIidIRTStreamSource);
 }
 
+dshow::HRESULT RenderFileOrReader(IGraphBuilder* graph, const std::u16string& path, bool wholeFallback) {
+    const dshow::HRESULT rendered = graph->RenderFile(path.c_str(), nullptr);
+    if (rendered != dshow::kVfwECannotLoadSourceFilter) return rendered;
+    // No source for the file: its bytes through the async reader, if anything takes them.
+    Ref<IBaseFilter> reader;
+    AddAsyncFileReader(graph, path, reader);
+    Ref<IPin> output = GetOutputPin(reader.Get(), 0);
+    if (!output) return dshow::kVfwECannotLoadSourceFilter;
+    const dshow::HRESULT fallback = graph->Render(output.Get());
+    if (com::Failed(fallback) || (wholeFallback && fallback != com::kSOk))
+        return dshow::kVfwECannotLoadSourceFilter;
+    return wholeFallback ? com::kSOk : fallback;
+}
+
 bool FindSampleGrabber(IGraphBuilder* graph, Ref<IBaseFilter>& filter) {
     return FindExposing(graph, dshow::kIidISampleGrabber, filter);
 }

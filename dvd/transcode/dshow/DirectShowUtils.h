@@ -28,6 +28,13 @@ void AddAsyncFileReader(IGraphBuilder* graph, const std::u16string& path, Ref<IB
 void AddRTStreamSource(IGraphBuilder* graph, void* source, const dshow::MediaType* type,
                        Ref<IBaseFilter>& filter);
 
+// RenderFile of the path; when no source filter takes the file (VFW_E_CANNOT_LOAD_SOURCE_FILTER),
+// its bytes go through an async file reader whose first output is rendered, and a reader without
+// an output or a failed render (with wholeFallback, any render short of S_OK) answers
+// VFW_E_CANNOT_LOAD_SOURCE_FILTER. Otherwise RenderFile's own answer (the fallback's success is
+// S_OK, or the render's answer without wholeFallback). Raises only when the reader cannot be made.
+dshow::HRESULT RenderFileOrReader(IGraphBuilder* graph, const std::u16string& path, bool wholeFallback);
+
 // The first filter of the graph exposing the interface; out emptied first, set only when found.
 bool FindSampleGrabber(IGraphBuilder* graph, Ref<IBaseFilter>& filter);
 bool FindFileSource(IGraphBuilder* graph, Ref<IBaseFilter>& filter);

@@ -115,7 +115,7 @@ HRESULT TesmarWaveInputPin::Receive(const dshow::StreamSample& sample) {
     const double duration = inputBytesPerSecond_ > 0.0 ? double(length) / inputBytesPerSecond_ : 0.0;
     lastDuration_ = duration + gapSeconds;
     nextTime_ += duration + gapSeconds;
-    if (nextTime_ < adapter_->start_ || (adapter_->end_ != 0.0 && nextTime_ >= adapter_->end_))
+    if (nextTime_ < adapter_->start_ || (adapter_->end_ > 0.0 && nextTime_ >= adapter_->end_))
         return com::kSOk;
 
     // To 16-bit stereo: 8-bit bytes b become b, b - 128 (the value (b - 128) x 256 + b).
@@ -279,8 +279,14 @@ void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter,
     adapter->SetRange(start, end);
     Check(control->Pause(), dshow::kIidIMediaControl);
     SetStopAndRewind(seeking.Get(), end);
-    // End 0 asks for the whole stream: only its completion ends the run.
+    // End 0 (or below) asks for the whole stream: only its completion ends the run.
     const bool open = end <= 0.0;
+    // Where a complete run gets to: the requested end, or the source's end when that comes first
+    // or no end was asked for (0 when the source does not know its length).
+    int64_t length = 0;
+    if (com::Failed(seeking->GetDuration(&length)) || length < 0) length = 0;
+    const double sourceEnd = double(length) * 1e-7;
+    const double expected = open ? sourceEnd : (sourceEnd > 0.0 ? std::min(end, sourceEnd) : end);
     {
         ScopedGraphRun running(control.Get());
         double last = -1.0;
@@ -291,7 +297,12 @@ void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter,
             intptr_t second = 0;
             if (events->GetEvent(&code, &first, &second, 0) == com::kSOk) {
                 events->FreeEventParams(code, first, second);
-                if (code == dshow::kEcComplete) break;
+                if (code == dshow::kEcComplete) {
+                    // A stream that ended more than a second short of where it should is a
+                    // failure, not a shorter success.
+                    if (expected - adapter->Pin()->GetNextTime() > 1.0) ThrowDVDErr(-19004);
+                    break;
+                }
             }
             const double pos = adapter->Pin()->GetNextTime();
             if (progress != nullptr && !progress(context, int32_t(pos), int32_t(end))) break;
@@ -318,6 +329,28 @@ namespace {
     throw com::_com_error(-1, nullptr, iid);
 }
 
+// An earlier extraction on the same graph left its ACM wrapper and wave filter where the audio
+// renderer was: both are taken out and the pin that fed the wrapper is answered (false when the
+// graph has no such wrapper).
+bool TakeEarlierSink(dshow::IGraphBuilder* graph, dshow::Ref<dshow::IPin>& upstream) {
+    dshow::Ref<dshow::IBaseFilter> wrapper;
+    if (graph->FindFilterByName(u"ACM Wrapper", wrapper.Out()) != com::kSOk || !wrapper) return false;
+    dshow::Ref<dshow::IPin> input;
+    dshow::Ref<dshow::IPin> output;
+    DirectShowUtils::GetFirstInputAndOutputPins(wrapper.Get(), input, output);
+    if (!input || com::Failed(input->ConnectedTo(upstream.Out())) || !upstream) return false;
+    dshow::Ref<dshow::IPin> sinkInput;
+    if (output && output->ConnectedTo(sinkInput.Out()) == com::kSOk && sinkInput) {
+        dshow::PinInfo info;
+        Check(sinkInput->QueryPinInfo(&info), dshow::kIidIPin);
+        dshow::Ref<dshow::IBaseFilter> sink;
+        sink.Attach(info.filter);
+        Check(graph->RemoveFilter(sink.Get()), dshow::kIidIFilterGraph);
+    }
+    Check(graph->RemoveFilter(wrapper.Get()), dshow::kIidIFilterGraph);
+    return true;
+}
+
 // The first output pin carrying audio: the one named "Audio", else output pin 0.
 dshow::Ref<dshow::IPin> AudioOutput(dshow::IBaseFilter* source) {
     dshow::Ref<dshow::IPin> pin;
@@ -339,6 +372,8 @@ void ConnectWaveSink(dshow::IGraphBuilder* graph, dshow::IBaseFilter* waveFilter
     dshow::Ref<dshow::IPin> upstream;
     dshow::Ref<dshow::IBaseFilter> source;
     if (timelineAudio != nullptr) {
+        dshow::Ref<dshow::IPin> earlier; // the timeline's own pin again
+        (void)TakeEarlierSink(graph, earlier);
         upstream = timelineAudio;
         if (DirectShowUtils::FindBasicAudio(graph, renderer))
             Check(graph->RemoveFilter(renderer.Get()), dshow::kIidIFilterGraph);
@@ -351,7 +386,7 @@ void ConnectWaveSink(dshow::IGraphBuilder* graph, dshow::IBaseFilter* waveFilter
         Check(graph->AddFilter(source.Get(), nullptr), dshow::kIidIFilterGraph);
         upstream = AudioOutput(source.Get());
         if (!upstream) Missing(dshow::kIidIPin);
-    } else {
+    } else if (!TakeEarlierSink(graph, upstream)) {
         if (!DirectShowUtils::FindBasicAudio(graph, renderer)) Missing(dshow::kIidIBasicAudio);
         dshow::Ref<dshow::IPin> rendererInput = DirectShowUtils::GetInputPin(renderer.Get(), 0);
         if (!rendererInput) Missing(dshow::kIidIPin);

@@ -104,7 +104,7 @@ private:
     AudioWriteCallback write_ = nullptr;
     void* writeContext_ = nullptr;
     double start_ = 0.0;
-    double end_ = 0.0; // 0: no end
+    double end_ = 0.0; // 0 or below: no end
 };
 
 // A new adapter with its filter and pin (no reference yet: take one with QueryInterface); null with
@@ -112,9 +112,11 @@ private:
 TesmarWaveAdapter* CreateWaveAdapter(dshow::IUnknown* outer, dshow::HRESULT* result);
 
 // Runs an extraction graph whose audio ends in the adapter's filter: no reference clock, the range
-// start to end (end 0: to the end of the stream), polling the pin's clock every 10 ms and reporting
-// whole seconds to the progress callback (a false answer stops). A stall of more than 100 polls more
-// than a second before the end raises KV_X 'DVer' -19004; failed graph calls raise com::_com_error.
+// start to end (end 0 or below: to the end of the stream), polling the pin's clock every 10 ms and
+// reporting whole seconds to the progress callback (a false answer stops). A stall of more than 100
+// polls more than a second before the end, or a stream that completes more than a second before
+// the end (or the source's end, when that comes first), raises KV_X 'DVer' -19004: a shorter
+// result is never a success. Failed graph calls raise com::_com_error.
 void RunAudioExtraction(dshow::IGraphBuilder* graph, TesmarWaveAdapter* adapter, ProgressCallback progress,
                         double start, double end, void* context);
 

@@ -3,6 +3,7 @@
 // that runs, pauses, loops and restarts the graph.
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@ namespace MotionMenu {
 namespace {
 
 constexpr int32_t kTooFewFrames = -26400;
-constexpr dshow::HRESULT kCannotLoadSourceFilter = int32_t(0x80040241);
 // The pump pauses the graph from this many queued frames on; the callback waits above 2.
 constexpr int32_t kPauseFrom = 4;
 constexpr int32_t kWaitAbove = 2;
@@ -122,12 +122,7 @@ int32_t RateModeFor(double sourceRate, double menuRate, int32_t current) {
 }
 
 PreferredDecoderSettings ProgramStreamSettings(const PreferredDecoderSettings& settings) {
-    PreferredDecoderSettings copy = settings;
-    if (copy.splitter == DecoderChoice::Ligos)
-        copy.splitter = DecoderChoice::Microsoft;
-    else if (copy.splitter == DecoderChoice::Automatic)
-        copy.splitter = DecoderChoice::Tesmar;
-    return copy;
+    return DirectShowUtils::ByteStreamDecoderSettings(settings);
 }
 
 dshow::HRESULT RenderOutputs(dshow::IGraphBuilder* graph, dshow::IBaseFilter* filter) {
@@ -254,16 +249,8 @@ void MotionMenuInputReader::BuildGraph() {
             Check(RenderOutputs(graph.Get(), reader.Get()), dshow::kIidIGraphBuilder);
         }
     } else {
-        const com::HRESULT rendered = graph->RenderFile(wide.c_str(), nullptr);
-        if (rendered == kCannotLoadSourceFilter) {
-            dshow::Ref<dshow::IBaseFilter> reader;
-            DirectShowUtils::AddAsyncFileReader(graph.Get(), wide, reader);
-            dshow::Ref<dshow::IPin> out = DirectShowUtils::GetOutputPin(reader.Get(), 0);
-            if (!out || com::Failed(graph->Render(out.Get())))
-                Raise(kCannotLoadSourceFilter, dshow::kIidIGraphBuilder);
-        } else if (com::Failed(rendered)) {
-            Raise(rendered, dshow::kIidIGraphBuilder);
-        }
+        const com::HRESULT rendered = DirectShowUtils::RenderFileOrReader(graph.Get(), wide, false);
+        if (com::Failed(rendered)) Raise(rendered, dshow::kIidIGraphBuilder);
     }
     LogSetup(": Connected filters");
 }
@@ -319,8 +306,22 @@ void MotionMenuInputReader::ReadFormat() {
     endReached = false;
     seeking.Reset();
     dshow::QueryRef(graph.Get(), dshow::kIidIMediaSeeking, seeking);
-    // The graph seeks absolutely in media time whenever it has a seeking interface.
-    canSeek = bool(seeking);
+    if (isWindowsMedia) {
+        // Positioned through IMediaPosition, whatever it answers.
+        dshow::Ref<dshow::IMediaPosition> position;
+        int32_t forward = 0;
+        if (com::Succeeded(dshow::QueryRef(graph.Get(), dshow::kIidIMediaPosition, position)) && position)
+            (void)position->CanSeekForward(&forward);
+        canSeek = true;
+    } else if (seeking) {
+        // Only a source that seeks absolutely is positioned; the others play from their start and
+        // OnSample drops what comes before the selected start.
+        uint32_t capabilities = dshow::kSeekingCanSeekAbsolute;
+        const com::HRESULT answer = seeking->CheckCapabilities(&capabilities);
+        if (answer == com::kEPointer) Raise(answer, dshow::kIidIMediaSeeking);
+        canSeek = answer == com::kSOk;
+        Check(seeking->SetTimeFormat(dshow::kTimeFormatMediaTime), dshow::kIidIMediaSeeking);
+    }
     sourceRate = 0.0;
     start = 0.0;
     selectedStart = 0.0;
@@ -456,6 +457,16 @@ void MotionMenuInputReader::OnSample(double sampleTime, const uint8_t* buffer, i
     OnSample(sampleTime, buffer, length, held);
 }
 
+bool MotionMenuInputReader::Running() {
+    std::lock_guard guard(lock);
+    return running;
+}
+
+void MotionMenuInputReader::SetRunning(bool value) {
+    std::lock_guard guard(lock);
+    running = value;
+}
+
 bool MotionMenuInputReader::Stopping() {
     std::lock_guard guard(lock);
     return stopRequested;
@@ -505,12 +516,11 @@ void MotionMenuInputReader::QueueFrame(double time, const uint8_t* buffer, bool&
             WinSpinLock().Release(&g_callbackLock);
             held = false;
         }
-        {
-            std::lock_guard guard(lock);
-            waitingForRoom = true;
-        }
-        Yield();
-        SleepMs(100);
+        // Waits in steps of at most 100 ms, woken as soon as the compositor takes a frame.
+        std::unique_lock guard(lock);
+        waitingForRoom = true;
+        room.wait_for(guard, std::chrono::milliseconds(100),
+                      [this] { return int32_t(queue.size()) <= kWaitAbove || stopRequested; });
     }
     bool stop = false;
     {
@@ -540,6 +550,7 @@ WinPIPixmap* MotionMenuInputReader::GetNextFrame() {
     WinGDIPIPixmap* pixmap = queue.back().pixmap;
     queue.pop_back();
     lastActivity = GetMicroseconds();
+    room.notify_all();
     return pixmap;
 }
 
@@ -570,17 +581,17 @@ void MotionMenuInputReader::Pump() {
         const int32_t queued = FramesReady();
         state = queued == 0 ? 1 : queued >= kPauseFrom ? 2 : 0;
     }
-    if (state == 1 && !running) {
+    if (state == 1 && !Running()) {
         dshow::Ref<dshow::IMediaControl> control = Control();
         const com::HRESULT result = control->Run();
         if (result == com::kSFalse) WaitForState(control.Get(), dshow::kStateRunning);
-        running = true;
+        SetRunning(true);
         lastActivity = began;
-    } else if (state == 2 && running) {
+    } else if (state == 2 && Running()) {
         dshow::Ref<dshow::IMediaControl> control = Control();
         const com::HRESULT result = control->Pause();
         if (result == com::kSFalse) WaitForState(control.Get(), dshow::kStatePaused);
-        running = false;
+        SetRunning(false);
     }
     if (watchStall && HundredthsSince(lastActivity) > kStallHundredths) {
         Restart();
@@ -679,22 +690,28 @@ void MotionMenuInputReader::Seek() {
         // Played from its beginning instead; frames before the selected start are dropped.
         StopGraph();
         Check(Control()->Run(), dshow::kIidIMediaControl);
-        running = true;
+        SetRunning(true);
     }
     nextFrame = 0;
 }
 
 void MotionMenuInputReader::StopGraph() {
     if (!graph) return;
-    if (running) {
-        {
-            std::lock_guard guard(lock);
-            stopRequested = true;
-        }
+    // The stop is raised whenever the graph runs or a callback waits for room: a graph paused by
+    // Pause (running already false) can still hold a callback in that wait, and stopping the graph
+    // waits for its streaming thread, which would then never return.
+    bool raise = false;
+    {
+        std::lock_guard guard(lock);
+        raise = running || waitingForRoom;
+        if (raise) stopRequested = true;
+        room.notify_all();
+    }
+    if (raise) {
         for (;;) {
             {
                 std::lock_guard guard(lock);
-                if (!(running && waitingForRoom)) break;
+                if (!waitingForRoom) break;
             }
             Yield();
             SleepMs(10);
@@ -713,9 +730,9 @@ void MotionMenuInputReader::Stop() {
 
 void MotionMenuInputReader::Pause() {
     pausedByPause = false;
-    if (graph && running) {
+    if (graph && Running()) {
         Check(Control()->Pause(), dshow::kIidIMediaControl);
-        running = false;
+        SetRunning(false);
         pausedByPause = true;
         lastActivity = GetMicroseconds();
     }
@@ -724,7 +741,7 @@ void MotionMenuInputReader::Pause() {
 void MotionMenuInputReader::Resume() {
     if (graph && pausedByPause) {
         Check(Control()->Run(), dshow::kIidIMediaControl);
-        running = true;
+        SetRunning(true);
         lastActivity = GetMicroseconds();
     }
 }
@@ -743,6 +760,7 @@ void MotionMenuInputReader::Flush() {
         std::lock_guard guard(lock);
         for (GrabberSample& sample : queue) delete sample.pixmap;
         queue.clear();
+        room.notify_all();
     }
     nextFrame = 0;
 }

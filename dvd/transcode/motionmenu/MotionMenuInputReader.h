@@ -4,6 +4,7 @@
 // into 32-bit pictures and queued for the motion-menu compositor, which takes them one at a time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -92,6 +93,9 @@ public:
     dshow::Ref<dshow::IBaseFilter> grabberFilter;
     dshow::Ref<dshow::IMediaSeeking> seeking;
     std::mutex lock;
+    // Signalled (under `lock`) when a frame is taken, the queue is emptied or a stop is raised: a
+    // callback waiting for room goes on at once instead of at its next 100 ms step.
+    std::condition_variable room;
     dshow::Ref<dshow::IGraphBuilder> graph;
     std::list<GrabberSample> queue; // newest at the front
     double sourceRate = 0.0;
@@ -136,6 +140,9 @@ private:
     void LogSetup(const std::string& text);
     void LogPrepare(const std::string& text);
     bool Stopping();
+    // The running flag read and set under the lock (the streaming thread clears it on a stop).
+    bool Running();
+    void SetRunning(bool value);
     dshow::Ref<dshow::IMediaControl> Control();
     void WaitForState(dshow::IMediaControl* control, dshow::FilterState wanted);
 };

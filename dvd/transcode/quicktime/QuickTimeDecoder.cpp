@@ -732,8 +732,10 @@ int32_t QuickTimeDecoder::ExtractAudioRange(int32_t channels, int32_t rate, int3
     const qt::TimeScale scale = qt::GetMovieTimeScale(movie_);
     const qt::TimeValue duration = qt::GetMovieDuration(movie_);
     const qt::TimeValue startTime = std::clamp<qt::TimeValue>(MovieTimeOf(scale, start), 0, duration);
+    // An end of 0 or below means the end of the movie, as for the graph decoder: a range can
+    // never end at or before the movie's start.
     qt::TimeValue length = duration - startTime;
-    if (end >= 0.0)
+    if (end > 0.0)
         length = std::clamp<qt::TimeValue>(MovieTimeOf(scale, end - start), 0, duration - startTime);
 
     qt::Handle sound = qt::NewHandle(0);

@@ -461,6 +461,14 @@ TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
     }
     EXPECT_TRUE(secondHalf);
     EXPECT_EQ(got.progress.back().first, got.progress.back().second);
+    // A range to the end: end 0 and end -1 mean the same, as they do for the graph decoder.
+    for (const double end : {0.0, -1.0}) {
+        Extraction range;
+        ASSERT_EQ(
+            decoder.ExtractAudioRange(2, 44100, 16, 0.0, end, Extraction::Write, &range, nullptr, nullptr),
+            0);
+        EXPECT_TRUE(range.bytes == got.bytes) << end << ": " << range.bytes.size() << " bytes";
+    }
 }
 
 // A rate beyond what the sound header's 16.16 rate holds still gives sound at the right speed.

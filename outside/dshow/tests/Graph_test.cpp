@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -86,9 +87,7 @@ protected:
     }
 
     Ref<dshow::IGraphBuilder> graph;
-
-private:
-    std::string folder_;
+    std::string folder_; // the host folder of the test's files
 };
 
 TEST_F(GraphStandIn, NamesAndEnumerators) {
@@ -148,6 +147,20 @@ TEST_F(GraphStandIn, RenderFilePlaysAtItsPaceOnlyWithAClock) {
     EXPECT_EQ(control->Run(), com::kSOk);
     EXPECT_EQ(control->Stop(), com::kSOk);
     EXPECT_EQ(control->Run(), com::kSOk);
+}
+
+// Seeking capabilities come from the source: a file can be positioned, and a graph without a
+// seeking filter has no answer.
+TEST_F(GraphStandIn, SourcesOnFilesSeekAbsolutely) {
+    const std::u16string clip = MakeClip();
+    Ref<dshow::IMediaSeeking> seeking;
+    ASSERT_EQ(dshow::QueryRef(graph.Get(), dshow::kIidIMediaSeeking, seeking), com::kSOk);
+    uint32_t capabilities = dshow::kSeekingCanSeekAbsolute;
+    EXPECT_EQ(seeking->CheckCapabilities(&capabilities), com::kENotImpl); // nothing in the graph yet
+    EXPECT_EQ(seeking->CheckCapabilities(nullptr), com::kEPointer);
+    ASSERT_EQ(graph->RenderFile(clip.c_str(), nullptr), com::kSOk);
+    EXPECT_EQ(seeking->CheckCapabilities(&capabilities), com::kSOk);
+    EXPECT_EQ(capabilities, dshow::kSeekingCanSeekAbsolute);
 }
 
 // Runs and stops from two threads at once while the decoder is fed as fast as it goes: a run must

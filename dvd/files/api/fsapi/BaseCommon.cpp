@@ -27,9 +27,10 @@ int32_t BASE_COMMON::setRetval(int32_t code, bool quietCall) {
 }
 
 int32_t BASE_COMMON::release() {
-    --fnoAccessors;
-    if (fnoAccessors < 0) reportError(kFsBadReferenceCount, quiet);
-    return fnoAccessors;
+    // One answer per drop: of two holders letting go at once, exactly one sees 0 and destroys.
+    const int32_t left = --fnoAccessors;
+    if (left < 0) reportError(kFsBadReferenceCount, quiet);
+    return left;
 }
 
 int32_t BASE_COMMON::reportError(int32_t code, bool quietCall) const {

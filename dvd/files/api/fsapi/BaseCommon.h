@@ -1,6 +1,7 @@
 // The object model's roots: marker classes and BASE_COMMON (results, references, quiet flag, reports).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Empty markers: one shared by every interface class, one per object kind.
@@ -16,7 +17,8 @@ class BASE_OS_SPECIFIC {};
 // What every server, volume, directory entry and file channel shares. Operations never throw:
 // they return a result code (FsErrors.h) and keep the latest failing or checked one as the last
 // result. Objects are counted by their holders (FsReleaseObject below) and never delete
-// themselves. No lock: one thread at a time per object.
+// themselves. The count is atomic, as volumes are held by entries on several threads; the rest
+// of an object is used by one thread at a time.
 //
 // Failures are written to the debug log by building and dropping an engine exception in the
 // 'MFer' domain (one "EXCEPTION: ..." line), except for the codes 0, -16019 and -16049 and
@@ -69,9 +71,9 @@ protected:
     // passed through setRetval and returned.
     int32_t guard();
 
-    int32_t OSRetval = 0;     // operating-system result; nothing in the layer changes it
-    int32_t retval = 0;       // last result
-    int32_t fnoAccessors = 0; // references held by handles and containers
+    int32_t OSRetval = 0;                 // operating-system result; nothing in the layer changes it
+    int32_t retval = 0;                   // last result
+    std::atomic<int32_t> fnoAccessors{0}; // references held by handles and containers
     bool quiet = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "dvd/files/PathText.h"
@@ -19,9 +20,14 @@ constexpr uint32_t kServerVolumeNameCapacity = 32;
 constexpr std::size_t kMaxServerName = 32;
 
 // The shared table of the local servers; null until a typed local server is constructed, and
-// again after releaseVolumes.
+// again after releaseVolumes. Both only under SharedTableMutex.
 BASE_VOLUME** gSharedVolumes = nullptr;
 int32_t gSharedCount = 0;
+
+std::recursive_mutex& SharedTableMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 // The shared table, allocated empty when there is none; null only when memory runs out.
 BASE_VOLUME** EnsureSharedTable() {
@@ -32,7 +38,8 @@ BASE_VOLUME** EnsureSharedTable() {
     return gSharedVolumes;
 }
 
-// Releases the shared table when the engine's static objects are destroyed.
+// Releases the shared table when the engine's static objects are destroyed (the mutex, a
+// function-local static made before this object, outlives it).
 struct SharedTableRelease {
     ~SharedTableRelease() {
         BASE_LOCAL_SERVER temporary;
@@ -54,6 +61,14 @@ char UpperAscii(char c) {
 }
 
 } // namespace
+
+FsSharedTableLock::FsSharedTableLock() {
+    SharedTableMutex().lock();
+}
+
+FsSharedTableLock::~FsSharedTableLock() {
+    SharedTableMutex().unlock();
+}
 
 // ---- BASE_SERVER
 
@@ -157,6 +172,8 @@ int32_t BASE_SERVER::lookupVolume(int32_t, BASE_VOLUME**, bool) {
 
 int32_t BASE_SERVER::lookupVolumeByName(BASE_VOLUME** volume, const char* path, bool rescan, bool exactCase) {
     if (const int32_t rc = checkInit()) return rc;
+    // The table and its volumes stay as they are while they are searched.
+    const FsSharedTableLock held;
     if (volume == nullptr || path == nullptr) return setRetval(kFsParameterError, false);
     const int32_t length = static_cast<int32_t>(GetRootNameOfPath(path).size());
     bool rescanned = rescan;
@@ -254,23 +271,28 @@ int32_t BASE_SERVER::compareNames(const char* a, const char* b, int32_t length, 
 BASE_LOCAL_SERVER::BASE_LOCAL_SERVER() : BASE_SERVER(0) {}
 
 BASE_LOCAL_SERVER::BASE_LOCAL_SERVER(int32_t type) : BASE_SERVER(type) {
+    const FsSharedTableLock held;
     EnsureSharedTable();
 }
 
 BASE_VOLUME** BASE_LOCAL_SERVER::sharedVolumes() {
+    const FsSharedTableLock held;
     return EnsureSharedTable();
 }
 
 int32_t BASE_LOCAL_SERVER::sharedVolumeCount() noexcept {
+    const FsSharedTableLock held;
     return gSharedCount;
 }
 
 void BASE_LOCAL_SERVER::setSharedVolumeCount(int32_t count) noexcept {
+    const FsSharedTableLock held;
     gSharedCount = count < 0 ? 0 : (count > kFsMaxServerVolumes ? kFsMaxServerVolumes : count);
 }
 
 int32_t BASE_LOCAL_SERVER::setVolume(int32_t index, BASE_VOLUME* volume) {
     if (index < 0 || index >= kFsMaxServerVolumes) return setRetval(kFsParameterError, false);
+    const FsSharedTableLock held;
     BASE_VOLUME** table = EnsureSharedTable();
     if (table == nullptr) return setRetval(kFsOutOfMemory, false);
     ReplaceVolume(table[index], volume);
@@ -278,6 +300,7 @@ int32_t BASE_LOCAL_SERVER::setVolume(int32_t index, BASE_VOLUME* volume) {
 }
 
 int32_t BASE_LOCAL_SERVER::releaseVolumes() {
+    const FsSharedTableLock held;
     if (gSharedVolumes != nullptr) {
         for (int32_t i = 0; i < kFsMaxServerVolumes; ++i) {
             BASE_VOLUME* volume = gSharedVolumes[i];
@@ -312,6 +335,7 @@ int32_t BASE_LOCAL_SERVER::getNumberOfVolumes(int32_t* count, bool rescan) {
 
 int32_t BASE_LOCAL_SERVER::getVolumes(int32_t* count, BASE_VOLUME* const** table, bool rescan) {
     if (const int32_t rc = guard()) return rc;
+    const FsSharedTableLock held;
     if (rescan || gSharedCount == 0) retval = rescanVolumes();
     *count = gSharedCount;
     *table = EnsureSharedTable();
@@ -332,6 +356,7 @@ int32_t BASE_LOCAL_SERVER::dump(int32_t indent, bool recurse) {
     if (const int32_t rc = guard()) return rc;
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
+    const FsSharedTableLock held;
     std::printf("%sBASE_LOCAL_SERVER\n", s);
     std::printf("%s   staticNumVols:      0x%08x\n", s, static_cast<uint32_t>(gSharedCount));
     std::printf("%s   Server Type:        %s\n", s, ServerTypeName(serverType));

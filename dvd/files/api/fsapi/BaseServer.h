@@ -54,11 +54,12 @@ public:
     // The volume count and the table (pointers without references).
     virtual int32_t getVolumes(int32_t* count, BASE_VOLUME* const** table, bool rescan);
     virtual int32_t lookupVolume(int32_t index, BASE_VOLUME** volume, bool rescan);
-    // checkInit (a failure is returned, not stored); then the first volume of getVolumes whose
-    // name (at most 31 characters) is as long as the path's volume part (the text before its
-    // first backslash) and equal to it (folding letter case unless `exactCase`). No match:
-    // one getVolumes with rescan (none when the caller asked for one), then -16049. The volume
-    // is given without a reference.
+    // Under the shared table's lock: checkInit (a failure is returned, not stored); then the first
+    // volume of getVolumes whose name (at most 31 characters) is as long as the path's volume
+    // part (the text before its first backslash) and equal to it (folding letter case unless
+    // `exactCase`). No match: one getVolumes with rescan (none when the caller asked for one),
+    // then -16049. The volume is given without a reference: hold FsSharedTableLock until one is
+    // taken.
     virtual int32_t lookupVolumeByName(BASE_VOLUME** volume, const char* path, bool rescan, bool exactCase);
     // Not implemented.
     virtual int32_t getSystemVolume(BASE_VOLUME** volume);
@@ -95,10 +96,23 @@ protected:
     int32_t serverType;
 };
 
+// Holds the lock of the process's shared volume table for its lifetime. Recursive: an operation
+// under the lock may call others that take it. Servers take it around every use of the table and
+// the drive scans; a caller that takes a volume from the table without a reference keeps it held
+// until it has added its own (a rescan on another thread may otherwise drop the volume).
+class FsSharedTableLock {
+public:
+    FsSharedTableLock();
+    ~FsSharedTableLock();
+    FsSharedTableLock(const FsSharedTableLock&) = delete;
+    FsSharedTableLock& operator=(const FsSharedTableLock&) = delete;
+};
+
 // The shared volume table of the process: 32 counted pointers and their count, allocated by the
 // first local server constructed with a server type (and again after releaseVolumes freed it);
-// the back ends fill it when they scan the drives. No lock: one thread at a time. Released at
-// process exit.
+// the back ends fill it when they scan the drives. Used by several threads (file specifications
+// are made on the build's thread and on callers' threads): every use is under FsSharedTableLock.
+// Released at process exit.
 class BASE_LOCAL_SERVER : public BASE_SERVER {
 public:
     // Server type 0; does not touch the shared table.
@@ -119,7 +133,8 @@ public:
     // Guarded; getVolumes with the rescan flag, giving the count.
     int32_t getNumberOfVolumes(int32_t* count, bool rescan) override;
     // Guarded; with `rescan` or an empty shared table, rescanVolumes first (its result becomes the
-    // last result); gives the shared count and table and returns the last result.
+    // last result); gives the shared count and table and returns the last result. The table is
+    // read under FsSharedTableLock.
     int32_t getVolumes(int32_t* count, BASE_VOLUME* const** table, bool rescan) override;
     // Out false; guarded; 0.
     int32_t isOffLine(bool* offLine) override;

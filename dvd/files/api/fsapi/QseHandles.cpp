@@ -166,6 +166,8 @@ int32_t QSE_SERVER::lookupw(const char16_t* path, FsHandle& entry) {
 
 int32_t QSE_SERVER::lookupVolumeByName(QSE_VOLUME& volume, const char* name, bool rescan, bool exactCase) {
     if (server_ == nullptr) return kEmptyQseHandle;
+    // The handle takes its reference before a rescan on another thread may drop the volume.
+    const FsSharedTableLock held;
     BASE_VOLUME* found = nullptr;
     const int32_t rc = server_->lookupVolumeByName(&found, name, rescan, exactCase);
     if (found != nullptr) volume.assign(found);

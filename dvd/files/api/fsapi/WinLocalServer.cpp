@@ -26,7 +26,7 @@ constexpr uint32_t kNarrowPathBuffer = win32::kMaxPath;
 constexpr uint32_t kWidePathBuffer = 1024;
 constexpr int32_t kLetterCount = 26;
 
-// Scans made by each class in the process; unlocked like the volume table they go with.
+// Scans made by each class in the process; under the volume table's lock, like the table.
 int32_t gWin98Scans = 0;
 int32_t gNtScans = 0;
 
@@ -36,19 +36,23 @@ struct ScanResult {
     int32_t result = kFsNoError;
 };
 
-// Rebuilds the shared table (`table`, 32 slots) from the drive mask. `server.setVolume` holds
-// each volume put back; the old volumes that are not put back are deleted when nobody holds
-// them, else unmounted.
+// Rebuilds the shared table (`table`, 32 slots) from the drive mask, under the table's lock.
+// `server.setVolume` holds each volume put back; the old volumes that are not put back are
+// unmounted when somebody else still holds them, and deleted when nobody does. The table's
+// reference on each old volume is kept until the volume is dealt with: entries on other threads
+// drop theirs meanwhile, and a count that reached 0 there would destroy a volume still in use here.
 template <class Volume>
 ScanResult ScanDrives(BASE_LOCAL_SERVER& server, BASE_VOLUME** table, int32_t scansSoFar) {
     ScanResult scan;
-    std::vector<BASE_VOLUME*> old;
+    std::vector<BASE_VOLUME*> old; // each with one reference of the table
     for (int32_t i = 0; i < kFsMaxServerVolumes; ++i) {
         BASE_VOLUME* volume = table[i];
         if (volume == nullptr) continue;
         table[i] = nullptr;
-        volume->release(); // the table's reference; the volume is dealt with below
-        if (std::find(old.begin(), old.end(), volume) == old.end()) old.push_back(volume);
+        if (std::find(old.begin(), old.end(), volume) == old.end())
+            old.push_back(volume);
+        else
+            volume->release(); // a second slot's reference; the first one is still kept
     }
 
     const uint32_t mask = win32::GetLogicalDrives();
@@ -58,11 +62,13 @@ ScanResult ScanDrives(BASE_LOCAL_SERVER& server, BASE_VOLUME** table, int32_t sc
         if ((mask & (1u << n)) == 0) continue;
         const char letter = static_cast<char>('A' + n);
         BASE_VOLUME* volume = nullptr;
+        bool kept = false;
         for (auto it = old.begin(); it != old.end(); ++it) {
             int16_t refNum = 0;
             (void)(*it)->getVolRefNum(&refNum);
             if (refNum == letter || refNum == letter + ('a' - 'A')) {
                 volume = *it;
+                kept = true;
                 old.erase(it);
                 break;
             }
@@ -76,14 +82,13 @@ ScanResult ScanDrives(BASE_LOCAL_SERVER& server, BASE_VOLUME** table, int32_t sc
             }
         }
         (void)server.setVolume(scan.count++, volume);
+        if (kept) volume->release(); // the old slot's reference, now that the new slot holds one
     }
 
     for (BASE_VOLUME* volume : old) {
-        if (volume->getReferenceCount() <= 0) {
-            delete volume;
-        } else {
-            (void)volume->unmount();
-        }
+        // Unmounted while the table's reference keeps it alive; then that reference goes.
+        if (volume->getReferenceCount() > 1) (void)volume->unmount();
+        FsReleaseObject(volume);
     }
     return scan;
 }
@@ -184,6 +189,8 @@ int32_t WIN98_LOCAL_SERVER::lookup(const char* path, BASE_DIR_ENTRY** entryOut, 
     *entryOut = entry; // the caller's from here on
     if (entry == nullptr) return setRetval(kFsOutOfMemory, false);
 
+    // The entry takes its reference on the volume before a rescan elsewhere may drop it.
+    const FsSharedTableLock held;
     BASE_VOLUME* volume = nullptr;
     if (const int32_t rc = lookupVolumeByName(&volume, absolute, false, false)) return setRetval(rc, false);
     if (volume == nullptr) return setRetval(kFsOutOfMemory, false);
@@ -192,6 +199,7 @@ int32_t WIN98_LOCAL_SERVER::lookup(const char* path, BASE_DIR_ENTRY** entryOut, 
 
 int32_t WIN98_LOCAL_SERVER::rescanVolumes() {
     if (const int32_t rc = checkInit()) return setRetval(rc, false);
+    const FsSharedTableLock held;
     BASE_VOLUME** table = sharedVolumes();
     if (table == nullptr) return setRetval(kFsOutOfMemory, false);
     setSharedVolumeCount(0);
@@ -210,10 +218,12 @@ int32_t WIN98_LOCAL_SERVER::setWorkingDir(const char* path) {
 }
 
 int32_t WIN98_LOCAL_SERVER::scanCount() noexcept {
+    const FsSharedTableLock held;
     return gWin98Scans;
 }
 
 void WIN98_LOCAL_SERVER::resetScanCountForTesting() noexcept {
+    const FsSharedTableLock held;
     gWin98Scans = 0;
 }
 
@@ -267,6 +277,8 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
 
     std::string narrow;
     if (!ToNarrow(text, kWidePathBuffer, narrow)) return setRetval(kFsNameTooLong, false);
+    // The entry takes its reference on the volume before a rescan elsewhere may drop it.
+    const FsSharedTableLock held;
     BASE_VOLUME* volume = nullptr;
     if (const int32_t rc = lookupVolumeByName(&volume, narrow.c_str(), false, false)) {
         return setRetval(rc, false);
@@ -277,6 +289,7 @@ int32_t NT_LOCAL_SERVER::lookupw(const char16_t* path, BASE_DIR_ENTRY** entryOut
 
 int32_t NT_LOCAL_SERVER::rescanVolumes() {
     if (const int32_t rc = checkInit()) return setRetval(rc, false);
+    const FsSharedTableLock held;
     BASE_VOLUME** table = sharedVolumes();
     if (table == nullptr) return setRetval(kFsOutOfMemory, false);
     setSharedVolumeCount(0);
@@ -295,10 +308,12 @@ int32_t NT_LOCAL_SERVER::setWorkingDir(const char* path) {
 }
 
 int32_t NT_LOCAL_SERVER::scanCount() noexcept {
+    const FsSharedTableLock held;
     return gNtScans;
 }
 
 void NT_LOCAL_SERVER::resetScanCountForTesting() noexcept {
+    const FsSharedTableLock held;
     gNtScans = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,6 +30,8 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
+#include "outside/dshow/MediaType.h"
 #include "outside/quicktime/Movies.h"
 
 namespace decoderset {
@@ -52,6 +55,7 @@ struct Script {
     int32_t seek = 0;
     int32_t extract = -99; // ExtractAudioRange's answer, after writing extractBytes
     int32_t extractBytes = 0;
+    bool extractThrows = false; // ExtractAudioRange raises after writing extractBytes
     bool programStream = false; // describes an MPEG-2 program stream with one video and one audio stream
     int32_t overlay = -99;      // InsertOverlayRenderer, SetOverlayImage, SetOverlayRect
 };
@@ -60,8 +64,9 @@ struct Shared {
     std::vector<std::string> log;
     int32_t lastSpeed = 0;
     int32_t decodersAlive = 0;
-    const void* overlayImage = nullptr;   // the last SetOverlayImage's image
-    std::vector<uint32_t> overlayColours; // the entries the last overlay call could read
+    const void* overlayImage = nullptr;        // the last SetOverlayImage's image
+    std::vector<uint32_t> overlayColours;      // the entries the last overlay call could read
+    std::vector<dshow::MediaType> streamTypes; // the media types OpenStream was given
 };
 
 class ScriptedDecoder : public AVDecoderAPI {
@@ -209,9 +214,11 @@ public:
             write(block.data(), n, context);
             sent += n;
         }
+        if (script_.extractThrows) throw com::_com_error(com::kEFail, nullptr, com::GUID{});
         return script_.extract;
     }
-    int32_t OpenStream(rt_stream*, const dshow::MediaType*, int32_t) override {
+    int32_t OpenStream(rt_stream*, const dshow::MediaType* type, int32_t) override {
+        if (type != nullptr) shared_.streamTypes.push_back(*type);
         return Log("OpenStream", script_.openStream);
     }
     int32_t SplitToStreams(const char*, rt_stream*, rt_stream*, double*, double*, double*, double*,
@@ -422,6 +429,19 @@ TEST_F(DecoderSet, MissingReferencesThrow47011) {
     EXPECT_EQ(shared_.decodersAlive, 0);
 }
 
+TEST_F(DecoderSet, AFailedOpenLeavesTheSetClosedAndTheSameOpenFailsAgain) {
+    AddFactory("A", Script{}); // opens nothing
+    CWinDecoders set;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(CodeOf([&] { set.OpenForPlayback(FileSpec("T:\\m\\a.mpg"), FileSpec(), false); }), -47003)
+            << attempt;
+        EXPECT_EQ(State(set), kPreviewClosed);
+        EXPECT_EQ(set.VideoDecoder(), nullptr);
+        EXPECT_EQ(set.AudioDecoder(), nullptr);
+    }
+    EXPECT_EQ(shared_.decodersAlive, 0);
+}
+
 TEST_F(DecoderSet, FirstFactoryThatOpensWins) {
     AddFactory("A", Script{});
     AddFactory("B", Opens());
@@ -476,6 +496,15 @@ TEST_F(DecoderSet, OpenStreamKeepsAPartialOpenOnlyWhenNoLaterFactoryOpens) {
         calls.resize(std::min(calls.size(), c.expected.size()));
         EXPECT_EQ(calls, c.expected);
         EXPECT_EQ(State(set), c.code == 0 ? kPreviewStopped : kPreviewClosed);
+    }
+    // Every decoder is offered a byte stream: MEDIATYPE_Stream, no subtype, FORMAT_None, no block.
+    ASSERT_FALSE(shared_.streamTypes.empty());
+    for (const dshow::MediaType& type : shared_.streamTypes) {
+        EXPECT_TRUE(type.majorType == dshow::kMediaTypeStream);
+        EXPECT_TRUE(type.subtype == dshow::kGuidNull);
+        EXPECT_TRUE(type.formatType == dshow::kFormatNone);
+        EXPECT_EQ(type.format, nullptr);
+        EXPECT_EQ(type.formatSize, 0u);
     }
 }
 
@@ -628,6 +657,15 @@ TEST_F(DecoderSet, SpeedIsTruncatedAndRefusalsAnswerFalse) {
     EXPECT_TRUE(set.FF(2.9));
     EXPECT_EQ(shared_.lastSpeed, 2);
     EXPECT_TRUE(set.Rev(3.7));
+    EXPECT_EQ(shared_.lastSpeed, 3);
+    // Rates that no 32-bit step can hold are refused before any decoder sees them.
+    const size_t calls = shared_.log.size();
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 3e9, -3e9}) {
+        EXPECT_FALSE(set.FF(bad)) << bad;
+        EXPECT_FALSE(set.Rev(bad)) << bad;
+        EXPECT_EQ(State(set), kPreviewReverse) << bad;
+    }
+    EXPECT_EQ(shared_.log.size(), calls);
     EXPECT_EQ(shared_.lastSpeed, 3);
 
     for (int32_t refusal : {-99, -1}) {
@@ -792,6 +830,21 @@ TEST_F(DecoderSet, ExtractAudioFailuresThrowByTheDecodersAnswer) {
     EXPECT_EQ(
         CodeOf([&] { closed.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr); }),
         -47001);
+}
+
+TEST_F(DecoderSet, ADecoderThatThrowsDuringExtractionStillStopsTheConsumer) {
+    Script script = Opens();
+    script.extract = 0;
+    script.extractBytes = 1000;
+    script.extractThrows = true;
+    AddFactory("A", script);
+    CWinDecoders set;
+    set.OpenForDecoding(0, FileSpec("T:\\m\\a.avi"), FileSpec(), false);
+    CountingConsumer consumer;
+    EXPECT_THROW(set.ExtractAudio(&consumer, &consumer.input, 2, 48000, 16, 0.0, 1.0, nullptr),
+                 com::_com_error);
+    EXPECT_EQ(consumer.calls, (std::vector<std::string>{"Start", "Stop"}));
+    EXPECT_EQ(consumer.input.stream, nullptr);
 }
 
 // A packed 32-bit bitmap of 4 x 2 grey pixels: the 40-byte header and the rows behind it.

@@ -50,6 +50,12 @@ void Prime(MotionMenuInputReader& reader, double rate = 25.0) {
 
 const std::vector<uint8_t> kBuffer(16 * 2, 0x80);
 
+// The callback's wait flag, read under the reader's lock as the streaming thread writes it.
+bool Waiting(MotionMenuInputReader& reader) {
+    std::lock_guard guard(reader.lock);
+    return reader.waitingForRoom;
+}
+
 std::vector<double> TakeTimes(MotionMenuInputReader& reader) {
     std::vector<double> times;
     std::lock_guard guard(reader.lock);
@@ -158,9 +164,9 @@ TEST(MotionMenuInputReaderRates, AtMostThreeFramesQueuedAndAStopDropsTheWaitingF
         reader.OnGrabbedBuffer(3 / 25.0, kBuffer.data(), int32_t(kBuffer.size()));
         done = true;
     });
-    for (int i = 0; i < 200 && !reader.waitingForRoom; ++i)
+    for (int i = 0; i < 200 && !Waiting(reader); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(reader.waitingForRoom);
+    EXPECT_TRUE(Waiting(reader));
     EXPECT_EQ(reader.FramesReady(), 3);
     // The waiting callback gave the shared lock up: another reader's callback goes through.
     MotionMenuInputReader other;
@@ -175,7 +181,7 @@ TEST(MotionMenuInputReaderRates, AtMostThreeFramesQueuedAndAStopDropsTheWaitingF
 
     // A stop request ends the wait without a frame.
     std::thread stopped([&] { reader.OnGrabbedBuffer(4 / 25.0, kBuffer.data(), int32_t(kBuffer.size())); });
-    for (int i = 0; i < 200 && !reader.waitingForRoom; ++i)
+    for (int i = 0; i < 200 && !Waiting(reader); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
         std::lock_guard guard(reader.lock);
@@ -183,7 +189,7 @@ TEST(MotionMenuInputReaderRates, AtMostThreeFramesQueuedAndAStopDropsTheWaitingF
     }
     stopped.join();
     EXPECT_EQ(reader.FramesReady(), 3);
-    EXPECT_FALSE(reader.waitingForRoom);
+    EXPECT_FALSE(Waiting(reader));
     EXPECT_EQ(reader.nextFrame, 5);
 }
 
@@ -401,6 +407,48 @@ TEST_F(MotionMenuInput, ReadsRetimesScalesAndLoops) {
     reader.Close();
     EXPECT_FALSE(reader.graph);
     reader.Close();
+}
+
+TEST_F(MotionMenuInput, PauseThenCloseWhileACallbackWaitsForRoom) {
+    Make("wait.avi", "-f lavfi -i testsrc=size=64x48:rate=25:duration=2", "-c:v ffv1");
+    struct Row {
+        const char* how;
+        bool viaStop; // Stop (the filter part) instead of Close
+    };
+    const Row rows[] = {{"Close", false}, {"Stop", true}};
+    for (const Row& row : rows) {
+        MotionMenuInputReader reader;
+        reader.Open(Spec("wait.avi"));
+        reader.Load();
+        reader.SetFrameRate(25.0);
+        reader.Start();
+        // Run the graph and take nothing: the queue fills to 3 and the next callback waits for room.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Waiting(reader) && std::chrono::steady_clock::now() < deadline) {
+            reader.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(Waiting(reader)) << row.how;
+        reader.Pause();
+        EXPECT_FALSE(reader.running);
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            if (row.viaStop)
+                reader.Stop();
+            else
+                reader.Close();
+            closed = true;
+        });
+        for (int i = 0; i < 10000 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(closed) << row.how << " waits for a callback that waits for room";
+        // Rescue of a hung stop: taking frames lets the callback go on, so the thread ends.
+        while (!closed) {
+            delete reader.GetNextFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        closer.join();
+        EXPECT_FALSE(Waiting(reader));
+    }
 }
 
 TEST_F(MotionMenuInput, WithoutLoopTheEndStopsTheReader) {
