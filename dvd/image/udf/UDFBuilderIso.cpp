@@ -487,8 +487,7 @@ void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Im
     Image::GetVolumeParams(root, params);
     PutDescriptorHead(d, 2);
     std::u16string volumeId = params.GetVolumeId();
-    for (char16_t& c : volumeId)
-        if (c < 32 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\') c = '_';
+    replaceReservedCharacters(volumeId);
     PutWideBigEndian(d + 40, 32, volumeId, 16);
     PutIsoBoth32(d + 80, volumeSpaceSize_);
     std::memcpy(d + 88, "%/E", 3);

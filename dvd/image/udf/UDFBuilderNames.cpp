@@ -34,6 +34,10 @@ template <class Text> void ReplaceReserved(Text& text) {
         if (IsReservedNameCharacter(c)) c = '_';
 }
 
+bool HasWideCharacter(const std::u16string& name) {
+    return std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+}
+
 // `name` unchanged within `limit` characters; else its first characters and "~i" for the first i
 // whose name is not in `used`.
 template <class Text, class Set> bool MangleLongName(Text& name, uint32_t limit, const Set& used) {
@@ -140,14 +144,23 @@ bool UDFBuilder::makeIsoName(std::string& name, const NarrowNameSet& used) const
                              isoNameLimit_, used);
 }
 
+void UDFBuilder::replaceReservedCharacters(std::string& text) {
+    ReplaceReserved(text);
+}
+
+void UDFBuilder::replaceReservedCharacters(std::u16string& text) {
+    ReplaceReserved(text);
+}
+
 bool UDFBuilder::makeJolietName(std::u16string& name, const WideNameSet& used) {
     ReplaceReserved(name);
-    return mangleWideName(name, 220, used);
+    return mangleWideName(name, 2 * kJolietNameCharacters, used);
 }
 
 bool UDFBuilder::makeUdfName(std::u16string& name, const WideNameSet& used) {
     std::erase_if(name, [](char16_t c) { return c == 0xFEFF || c == 0xFFFE; });
-    return mangleWideName(name, 256, used);
+    const uint32_t limit = HasWideCharacter(name) ? kUdfWideNameCharacters : kUdfNarrowNameCharacters;
+    return mangleWideName(name, 2 * limit, used);
 }
 
 bool UDFBuilder::mangleIsoFileName(std::string& out, const std::string& base, const std::string& extension,

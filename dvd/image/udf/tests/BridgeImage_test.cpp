@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/StreamLocator.h"
+#include "dvd/image/tests/VolumeReadBack.h"
 #include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/image/udf/tests/BridgeOutside.h"
@@ -268,13 +270,17 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     EXPECT_TRUE(builder.makeIsoName(exhausted, full));
     EXPECT_EQ(exhausted, "NA~65533.TXT");
 
-    // Joliet: 110 characters at most, reserved characters become '_'.
-    std::u16string longName(111, u'j');
+    // Joliet: 103 characters at most (a file record of 33 + 206 + 4 + 1 + 6 = 250 bytes), reserved
+    // characters become '_'.
+    std::u16string longName(104, u'j');
     ASSERT_TRUE(UDFBuilder::makeJolietName(longName, {}));
-    EXPECT_EQ(longName, std::u16string(108, u'j') + u"~1");
-    std::u16string taken(111, u'j');
-    ASSERT_TRUE(UDFBuilder::makeJolietName(taken, {std::u16string(108, u'j') + u"~1"}));
-    EXPECT_EQ(taken, std::u16string(108, u'j') + u"~2");
+    EXPECT_EQ(longName, std::u16string(101, u'j') + u"~1");
+    std::u16string taken(110, u'j');
+    ASSERT_TRUE(UDFBuilder::makeJolietName(taken, {std::u16string(101, u'j') + u"~1"}));
+    EXPECT_EQ(taken, std::u16string(101, u'j') + u"~2");
+    std::u16string longest(103, u'j');
+    ASSERT_TRUE(UDFBuilder::makeJolietName(longest, {}));
+    EXPECT_EQ(longest, std::u16string(103, u'j'));
     std::u16string reserved = u"a*b/c:d;e?f\\g\x01.txt";
     ASSERT_TRUE(UDFBuilder::makeJolietName(reserved, {}));
     EXPECT_EQ(reserved, u"a_b_c_d_e_f_g_.txt");
@@ -290,6 +296,26 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     std::u16string udfLong(129, u'u');
     ASSERT_TRUE(UDFBuilder::makeUdfName(udfLong, {}));
     EXPECT_EQ(udfLong, std::u16string(126, u'u') + u"~1");
+    // A character above U+00FF stores the name in 16 bits: 127 characters fill the 255-byte identifier.
+    struct WideRow {
+        std::u16string name;
+        std::set<std::u16string> taken;
+        std::u16string udf;
+    };
+    const std::u16string zhe(1, u'\u0416');
+    const WideRow wideRows[] = {
+        {zhe + std::u16string(126, u'w'), {}, zhe + std::u16string(126, u'w')},
+        {zhe + std::u16string(127, u'w'), {}, zhe + std::u16string(124, u'w') + u"~1"},
+        {zhe + std::u16string(127, u'w'),
+         {zhe + std::u16string(124, u'w') + u"~1"},
+         zhe + std::u16string(124, u'w') + u"~2"},
+        {std::u16string(127, u'\u00E9') + u"x", {}, std::u16string(127, u'\u00E9') + u"x"},
+    };
+    for (const WideRow& row : wideRows) {
+        std::u16string name = row.name;
+        ASSERT_TRUE(UDFBuilder::makeUdfName(name, row.taken));
+        EXPECT_EQ(name, row.udf) << row.name.size();
+    }
 }
 
 TEST(BridgeNames, TitleSetNumbersAndProtectionBytes) {
@@ -905,6 +931,75 @@ TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
         const std::string cmp = outsidetool::Run(
             "cmp '" + got + "/deep.bin' '" + (tree / "Data/Sub/deep.bin").string() + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << cmp << session;
+    }
+}
+
+// The paths 7z lists in a view of the image ("Iso" or "Udf"), folders left out.
+std::set<std::string> SevenZipFiles(const std::string& iso, const std::string& type) {
+    int status = 0;
+    const std::string listing = outsidetool::Run("7z l -slt -t" + type + " '" + iso + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << listing;
+    std::set<std::string> paths;
+    std::string path;
+    for (size_t at = 0; at < listing.size();) {
+        const size_t end = std::min(listing.find('\n', at), listing.size());
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("Path = ", 0) == 0) path = line.substr(7);
+        if (line == "Folder = -" && !path.empty()) paths.insert(path);
+    }
+    return paths;
+}
+
+TEST_F(BridgeImage, LongNamesFitTheirRecordsAndStayApartInEveryView) {
+    for (const char* tool : {"7z", "isoinfo"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    // Joliet: names of 103 to 110 characters; a record of 106 or more would need a length above 255.
+    std::vector<std::string> latin;
+    for (const size_t length : {103, 104, 106, 110})
+        latin.push_back(std::string(length - 4, char('a' + latin.size())) + ".dat");
+    for (size_t i = 0; i < latin.size(); ++i) File(top, latin[i], BridgeContent(uint32_t(60 + i), 3000 + i));
+    // UDF: two names of 128 characters, stored in 16 bits, that differ only in their last character.
+    const std::string zhe = "\xD0\x96"; // U+0416
+    const std::string wide1 = zhe + std::string(126, 'w') + "1";
+    const std::string wide2 = zhe + std::string(126, 'w') + "2";
+    File(top, wide1, BridgeContent(70, 500));
+    File(top, wide2, BridgeContent(71, 700));
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = Build(builder);
+    const std::string iso = Save(image, "long.iso");
+
+    std::set<std::string> joliet;
+    joliet.insert(latin[0]);
+    for (size_t i = 1; i < latin.size(); ++i) joliet.insert(latin[i].substr(0, 101) + "~1");
+    std::set<std::string> jolietAll = joliet;
+    jolietAll.insert(zhe + std::string(100, 'w') + "~1");
+    jolietAll.insert(zhe + std::string(100, 'w') + "~2");
+    EXPECT_EQ(SevenZipFiles(iso, "Iso"), jolietAll);
+    const std::set<std::string> udfView = SevenZipFiles(iso, "Udf");
+    std::set<std::string> udf(latin.begin(), latin.end());
+    udf.insert(zhe + std::string(124, 'w') + "~1");
+    udf.insert(zhe + std::string(124, 'w') + "~2");
+    EXPECT_EQ(udfView, udf);
+
+    int status = 0;
+    const std::string jolietList = outsidetool::Run("isoinfo -l -J -i '" + iso + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << jolietList;
+    for (const std::string& name : joliet) EXPECT_NE(jolietList.find(name), std::string::npos) << jolietList;
+
+    // The engine's own readers list every file with its size in each view.
+    for (const int32_t type : {kVolumeTypeJoliet, kVolumeTypeUdf}) {
+        SCOPED_TRACE(type);
+        volumereadback::ImageVolume volume(iso, type);
+        ASSERT_EQ(volume.Mounted(), 0);
+        const std::map<std::string, uint64_t> listed = volume.List();
+        EXPECT_EQ(listed.size(), 6u);
+        std::multiset<uint64_t> sizes;
+        for (const auto& [name, size] : listed) sizes.insert(size);
+        EXPECT_EQ(sizes, (std::multiset<uint64_t>{500, 700, 3000, 3001, 3002, 3003}));
+        // The reader keeps the first 75 characters of a name.
+        if (type == kVolumeTypeJoliet)
+            for (const std::string& name : joliet) EXPECT_EQ(listed.count(name.substr(0, 75)), 1u) << name;
     }
 }
 
