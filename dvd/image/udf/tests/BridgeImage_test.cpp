@@ -3,10 +3,13 @@
 // whole images read back by udfinfo, udfclient, 7z, isoinfo, isovfy and xorriso.
 #include <dvdread/dvd_reader.h>
 #include <dvdread/dvd_udf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1001,6 +1004,127 @@ TEST_F(BridgeImage, LongNamesFitTheirRecordsAndStayApartInEveryView) {
         if (type == kVolumeTypeJoliet)
             for (const std::string& name : joliet) EXPECT_EQ(listed.count(name.substr(0, 75)), 1u) << name;
     }
+}
+
+// An image file that stays sparse: runs of zero bytes are not written, so an image of large sparse
+// files takes the disk space of what it holds.
+class SparseImageStream : public file_rt_stream {
+public:
+    explicit SparseImageStream(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)) {}
+    ~SparseImageStream() override {
+        if (ftruncate(fd_, size_) != 0) ADD_FAILURE() << "ftruncate";
+        ::close(fd_);
+    }
+    int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override {
+        const ssize_t r = pread(fd_, buf, n, pos);
+        *got = r > 0 ? uint32_t(r) : 0;
+        return lastError_ = r < 0 ? kStreamFailed : kStreamOK;
+    }
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override {
+        const auto* bytes = static_cast<const uint8_t*>(buf);
+        for (uint32_t at = 0; at < n; at += 4096) {
+            const uint32_t piece = std::min<uint32_t>(4096, n - at);
+            static const uint8_t kZeros[4096] = {};
+            if (std::memcmp(bytes + at, kZeros, piece) == 0) continue;
+            if (pwrite(fd_, bytes + at, piece, pos + at) != ssize_t(piece)) return lastError_ = kStreamFailed;
+        }
+        *written = n;
+        size_ = std::max<int64_t>(size_, pos + n);
+        return lastError_ = kStreamOK;
+    }
+    int32_t GetSize(int64_t* size) override {
+        *size = size_;
+        return kStreamOK;
+    }
+    int32_t SetSize(int64_t size) override {
+        size_ = size;
+        return kStreamOK;
+    }
+
+private:
+    int fd_;
+    int64_t size_ = 0;
+};
+
+TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
+    ASSERT_TRUE(outsidetool::OnPath("7z")) << "7z is missing (scripts/packages.txt)";
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    // Sparse sources with marks at the places a cut or a wrapped size would spoil: around 1 GiB
+    // (where the UDF writer starts a new extent), around 4 GiB and at the end.
+    struct Big {
+        std::string name;
+        uint64_t size;
+    };
+    // One file of 4.5 GiB: five UDF extents (the writer splits at 1 GiB) and two ISO 9660 records.
+    const Big bigs[] = {{"big45.bin", 9 * kGiB / 2}};
+    std::map<std::string, std::vector<std::pair<uint64_t, std::string>>> marks;
+    for (const Big& big : bigs) {
+        const std::filesystem::path source = Host() / "src" / big.name;
+        std::ofstream(source, std::ios::binary).close();
+        std::filesystem::resize_file(source, big.size);
+        // Marks across the end of the first UDF extent (1 GiB less a block) and of the first ISO
+        // 9660 extent (4 GiB less a sector), and beyond them.
+        const std::vector<uint64_t> places = {
+            0, kGiB - 2048 - 8, kGiB + 100, 3 * kGiB + 5, 4 * kGiB - 2048 - 8, 4 * kGiB + 100, big.size - 16};
+        std::fstream out(source, std::ios::binary | std::ios::in | std::ios::out);
+        for (const uint64_t place : places) {
+            const std::string mark = "mark@" + std::to_string(place) + "#";
+            out.seekp(std::streamoff(place));
+            out.write(mark.data(), std::streamsize(mark.size()));
+            marks[big.name].emplace_back(place, mark);
+        }
+        Image::DirEntry entry = top.GetEntries().AppendNew();
+        entry.SetName(big.name);
+        entry.SetNamew(Utf8ToWide(big.name));
+        entry.SetRawSize(big.size);
+        entry.SetPathname("T:\\src\\" + big.name);
+        entry.SetRecordingDate(kBridgeDate);
+    }
+    const std::string iso = (Host() / "big.iso").string();
+    {
+        UDFBuilder builder;
+        ASSERT_EQ(builder.layoutImage(top, script), 0);
+        SparseImageStream out(iso);
+        builder.writeImage(top, &out);
+    }
+
+    // The engine's readers: every size whole, every mark where the source has it.
+    for (const int32_t type : {kVolumeTypeJoliet, kVolumeTypeDvdHfsFile, kVolumeTypeUdf}) {
+        SCOPED_TRACE(type);
+        volumereadback::ImageVolume volume(iso, type);
+        ASSERT_EQ(volume.Mounted(), 0);
+        const std::map<std::string, uint64_t> listed = volume.List();
+        for (const Big& big : bigs) {
+            std::string name = big.name;
+            if (type == kVolumeTypeDvdHfsFile)
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](char c) { return char(std::toupper(c)); });
+            ASSERT_EQ(listed.count(name), 1u) << name;
+            EXPECT_EQ(listed.at(name), big.size) << name;
+            for (const auto& [place, mark] : marks[big.name])
+                EXPECT_EQ(volume.Read(name, place, uint32_t(mark.size())), mark) << name << " at " << place;
+            EXPECT_EQ(volume.Read(name, big.size - 2, 8).size(), 2u) << name;
+        }
+    }
+
+    // 7z: the size in both views, and the bytes of the ISO 9660 copy (several records) compared whole
+    // with the source; the UDF copy's bytes are those the engine's reader checked above.
+    int status = 0;
+    for (const std::string type : {"Iso", "Udf"}) {
+        const std::string listing = outsidetool::Run("7z l -slt -t" + type + " '" + iso + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << listing;
+        for (const Big& big : bigs)
+            EXPECT_NE(listing.find("Path = " + big.name + "\nFolder = -\nSize = " + std::to_string(big.size) +
+                                   "\n"),
+                      std::string::npos)
+                << type << " " << big.name << "\n"
+                << listing;
+    }
+    const std::string cmp = outsidetool::Run("7z x -so -tIso '" + iso + "' big45.bin | cmp - '" +
+                                                 (Host() / "src" / "big45.bin").string() + "' 2>&1",
+                                             &status);
+    EXPECT_EQ(status, 0) << cmp;
 }
 
 } // namespace
