@@ -1,6 +1,7 @@
 // The tree scanner: disk folders and template trees into the image's directory tree, then aliases.
 #include "dvd/image/TreeScanner.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -24,8 +25,6 @@
 
 namespace {
 
-// Folder entries read from the disk at a time.
-constexpr int32_t kScanBatch = 8;
 // Files between two refreshes of the status total.
 constexpr int32_t kScanTotalInterval = 100;
 // Volume feature bits of the file-system layer.
@@ -74,17 +73,20 @@ std::string ScanPathOf(const FileSpec& file) {
     return ReadOfFile(file, [&] { return file.GetPath(); });
 }
 
-// Every file of a disk folder, read in batches; a failing read throws its file error.
+// Every file of a disk folder in one listing (one search kept across the entries, so the folder is
+// read once); a failing read throws its file error.
 std::vector<FileSpec> ListDiskFolder(const FileSpec& folder) {
     std::vector<FileSpec> all;
-    std::vector<FileSpec> batch;
     int32_t cursor = 0;
-    for (;;) {
-        int32_t count = kScanBatch;
-        folder.GetEntries(batch, cursor, count);
-        for (int32_t i = 0; i < count && i < static_cast<int32_t>(batch.size()); ++i) all.push_back(batch[i]);
-        if (count < kScanBatch) return all;
-    }
+    int32_t count = INT32_MAX;
+    folder.GetEntries(all, cursor, count);
+    return all;
+}
+
+// A link to a folder is not part of the tree: following it could enter the tree again (a link to
+// the folder itself or to an ancestor) and scan for ever, or bring in a tree from elsewhere.
+bool IsLinkToFolder(const FileSpec& file) {
+    return ReadOfFile(file, [&] { return file.IsLink() && file.IsFolder(); });
 }
 
 } // namespace
@@ -201,6 +203,10 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
         }
         const FileSpec file = top.files[top.next++];
         if (status_ != nullptr) status_->CheckCancel();
+        if (IsLinkToFolder(file)) {
+            std::printf("Passing over the link to a folder %s\n", ScanPathOf(file).c_str());
+            continue;
+        }
         const std::string name = ScanNameOf(file);
         CheckNewName(top.entry, name, &file, nullptr);
         Image::DirEntry added = top.entry.GetEntries().AppendNew();

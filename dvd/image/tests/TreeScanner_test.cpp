@@ -100,6 +100,27 @@ TEST_F(TreeScannerDrive, ADiskFolderBecomesTheRootWithEveryFileAndFolderCounted)
     EXPECT_EQ(c.GetPathname(), "T:\\src\\sub\\deeper\\c.dat");
 }
 
+// Links to folders are passed over: one to the folder itself (absolute), one to its parent and one
+// to a folder elsewhere; a link to a file is scanned as the file.
+TEST_F(TreeScannerDrive, LinksToFoldersArePassedOverAndTheScanEnds) {
+    MakeHostFile("src/a.txt", "aaa");
+    MakeHostFile("src/sub/b.txt", "bb");
+    MakeHostFile("elsewhere/c.txt", "c");
+    std::filesystem::create_directory_symlink(Host() / "src", Host() / "src" / "abs");
+    std::filesystem::create_directory_symlink("..", Host() / "src" / "sub" / "up");
+    std::filesystem::create_directory_symlink(Host() / "elsewhere", Host() / "src" / "there");
+    std::filesystem::create_symlink(Host() / "elsewhere" / "c.txt", Host() / "src" / "c-link.txt");
+    TreeScanner scanner(tree.Root(), &status, 1);
+    testing::internal::CaptureStdout();
+    scanner.ScanFolder(FileSpec("T:\\src"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ScanTree::Names(tree.Root()), (std::vector<std::string>{"a.txt", "c-link.txt", "sub"}));
+    EXPECT_EQ(ScanTree::Names(ScanTree::Child(tree.Root(), "sub")), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(ScanTree::Child(tree.Root(), "c-link.txt").GetRawSize(), 1u);
+    for (const char* link : {"abs", "up", "there"})
+        EXPECT_NE(printed.find(link), std::string::npos) << printed;
+}
+
 TEST_F(TreeScannerDrive, LongNamesAndPathsAreKeptWhole) {
     // Beyond the 256 characters of a short name buffer, within what the file layer keeps (names of
     // 255, full paths of 511 characters).
