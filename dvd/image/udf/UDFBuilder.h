@@ -292,6 +292,6 @@ private:
     DescriptorSink sink_;
 };
 
-// Replaces the pause after each layout message (200 ms and a yield) for the whole process; null
-// restores it. For tests and benchmarks, which must not wait.
+// Replaces the step after each layout message (a yield of the processor; it is given 0 ms) for the
+// whole process; null restores it. For tests and benchmarks that count or time the steps.
 void SetImageLayoutPauseForTesting(void (*pause)(uint32_t milliseconds));

@@ -32,6 +32,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/platform/text/TextConversion.h"
@@ -1125,6 +1126,37 @@ TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
                                                  (Host() / "src" / "big45.bin").string() + "' 2>&1",
                                              &status);
     EXPECT_EQ(status, 0) << cmp;
+}
+
+// Milliseconds asked of SleepMs while a test counts them.
+std::vector<uint32_t> bridgeSleeps;
+
+// The layout announces each of its steps and sleeps for none of them (it slept 200 ms after each of
+// six messages).
+TEST_F(BridgeImage, TheLayoutAnnouncesItsStepsAndSleepsForNone) {
+    SetImageLayoutPauseForTesting(nullptr);
+    bridgeSleeps.clear();
+    SetSleepFunction([](uint32_t milliseconds) { bridgeSleeps.push_back(milliseconds); });
+    File(top, "a.txt", BridgeContent(80, 10));
+    BridgeStatus status;
+    UDFBuilder builder(&status, &locator);
+    testing::internal::CaptureStdout();
+    const int32_t laidOut = builder.layoutImage(top, script);
+    testing::internal::GetCapturedStdout();
+    SetSleepFunction(nullptr);
+    EXPECT_EQ(laidOut, 0);
+    EXPECT_EQ(bridgeSleeps, std::vector<uint32_t>{});
+    const std::vector<std::string> steps = {"Generating Legal File Names",
+                                            "Sorting Directories",
+                                            "Adding Security Information",
+                                            "Building ISO9660 Metadata",
+                                            "Building Joliet Metadata",
+                                            "Building UDF Metadata",
+                                            "Sorting Entries"};
+    std::vector<std::string> shown;
+    for (const std::string& text : status.texts)
+        if (std::find(steps.begin(), steps.end(), text) != steps.end()) shown.push_back(text);
+    EXPECT_EQ(shown, steps);
 }
 
 } // namespace
