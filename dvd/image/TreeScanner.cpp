@@ -15,6 +15,7 @@
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
@@ -41,6 +42,8 @@ constexpr int32_t kScanCaseClash = -27321;
 constexpr int32_t kScanContinue = -27322;
 constexpr int32_t kScanUserCancel = -19012;
 constexpr int32_t kScanResolvingAliases = -1055;
+// The system's "no mapping for the Unicode character exists in the target multi-byte code page".
+constexpr int32_t kScanNameOutsideCodePage = 1113;
 
 const TesmarMessage& ScanMessage(int32_t code) {
     return targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, code);
@@ -272,8 +275,16 @@ void TreeScanner::FillEntryFromFile(Image::DirEntry& entry, const FileSpec& file
         entry.SetNamew(wide.empty() ? Image::AnsiToWide(templName) : wide);
         entry.SetHidden(templ->GetHidden());
     } else {
-        entry.SetName(ScanNameOf(file));
-        entry.SetNamew(ReadOfFile(file, [&] { return file.GetNameW(); }));
+        const std::string narrow = ScanNameOf(file);
+        const std::u16string wide = ReadOfFile(file, [&] { return file.GetNameW(); });
+        // The image's files are opened again by their narrow path when it is written; a name the code
+        // page cannot hold would come back as question marks and name no file then. Refused here, with
+        // the real name.
+        if (Image::AnsiToWide(narrow) != wide)
+            ThrowFileErrorForPath(kScanNameOutsideCodePage,
+                                  WideToUtf8(ReadOfFile(file, [&] { return file.GetPathW(); })));
+        entry.SetName(narrow);
+        entry.SetNamew(wide);
         entry.SetHidden((file.GetAttributes() & kScanHiddenAttribute) != 0);
     }
     const int32_t modified = file.GetModifiedDate();

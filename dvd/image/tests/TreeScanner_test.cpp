@@ -121,6 +121,22 @@ TEST_F(TreeScannerDrive, LinksToFoldersArePassedOverAndTheScanEnds) {
         EXPECT_NE(printed.find(link), std::string::npos) << printed;
 }
 
+// A name the code page cannot hold would reach the writer as question marks and name no file: the
+// scan refuses it, naming the real file; accented names of the code page are kept.
+TEST_F(TreeScannerDrive, ANameOutsideTheCodePageIsRefusedNamingTheRealFile) {
+    MakeHostFile("src/caf\xC3\xA9.txt", "kept");
+    TreeScanner kept(tree.Root(), &status, 1);
+    kept.ScanFolder(FileSpec("T:\\src"));
+    EXPECT_EQ(ScanTree::Child(tree.Root(), "caf\xE9.txt").GetNamew(), u"caf\u00E9.txt");
+
+    MakeHostFile("other/\xD0\x96\xD0\xB8.txt", "cyrillic");
+    ScanTree second;
+    TreeScanner refused(second.Root(), &status, 1);
+    const std::string raised = RaisedBy([&] { refused.ScanFolder(FileSpec("T:\\other")); });
+    EXPECT_NE(raised.find("1113"), std::string::npos) << raised;
+    EXPECT_NE(raised.find("\xD0\x96\xD0\xB8.txt"), std::string::npos) << raised;
+}
+
 TEST_F(TreeScannerDrive, LongNamesAndPathsAreKeptWhole) {
     // Beyond the 256 characters of a short name buffer, within what the file layer keeps (names of
     // 255, full paths of 511 characters).

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -123,8 +124,12 @@ public:
     static constexpr uint32_t kUdfWideNameCharacters = 127;
     // base + "." + extension (no dot for an empty extension), or the base cut to make room for "~i"
     // (i = 1, 2, ...) within limit - 4 characters; false when i runs out or the suffix has no room.
+    // `from` (when given) is the first suffix number to try, 0 standing for the name without one; the
+    // number taken is written back plus one. Names are only ever added to a folder's set, so a
+    // search for the same base and extension can go on where the last one ended and meets the name
+    // a search from the start would give.
     static bool mangleIsoFileName(std::string& out, const std::string& base, const std::string& extension,
-                                  uint32_t limit, const NarrowNameSet& used);
+                                  uint32_t limit, const NarrowNameSet& used, uint32_t* from = nullptr);
     // A name within `limit` characters stays as it is; a longer one becomes its first characters +
     // "~i", the first such name not used. `limitBytes` of the wide form counts 2 bytes a character.
     static bool mangleName(std::string& name, uint32_t limit, const NarrowNameSet& used);
@@ -254,7 +259,9 @@ private:
     [[nodiscard]] int32_t WriteDirectoryIdentifiers(Image::DirEntryArray& entries, uint32_t parentBlock,
                                                     uint32_t& nextBlock);
 
-    uint16_t isoNameLimit_ = 12;       // 30 with long file names
+    uint16_t isoNameLimit_ = 12; // 30 with long file names
+    // While a folder is named: per 8.3 base and extension, where the next suffix search starts.
+    std::map<std::string, uint32_t>* isoSuffixes_ = nullptr;
     uint32_t isoDepthLimit_ = 8;       // deepest level ISO 9660 records; the root is level 1
     uint32_t fileDataSectors_ = 0;     // T - M
     uint32_t volumeDescriptorEnd_ = 0; // V0

@@ -322,6 +322,36 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     }
 }
 
+// Same-stem names of one folder take ~1, ~2, ... in tree order, as a search from ~1 for each would
+// give them; a second folder starts again at ~1.
+TEST_F(BridgeImage, SameStemNamesTakeTheNextSuffixInEachFolder) {
+    Image::DirEntry one = Folder(top, "One");
+    Image::DirEntry two = Folder(top, "Two");
+    for (Image::DirEntry* folder : {&one, &two})
+        for (int i = 0; i < 300; ++i) File(*folder, "Holiday picture " + std::to_string(i) + ".jpg", {});
+    // Names of another stem whose suffixed forms meet the sequence: they pass over the taken ones.
+    File(one, "Holidays.jpg", {});
+    File(one, "Holidays two.jpg", {});
+    UDFBuilder builder;
+    builder.makeLegalNamesOfTree(top);
+    for (Image::DirEntry* folder : {&one, &two}) {
+        std::set<std::string> names;
+        Image::DirEntryArray entries = folder->GetEntries();
+        for (uint32_t i = 0; i < 300; ++i) {
+            const std::string iso = entries.GetEntry(i).GetNameIso9660();
+            const std::string number = std::to_string(i);
+            const std::string expected =
+                i == 0 ? "HOLIDAY_.JPG"
+                       : std::string("HOLIDAY_").substr(0, 7 - number.size()) + "~" + number + ".JPG";
+            EXPECT_EQ(iso, expected) << i;
+            names.insert(iso);
+        }
+        EXPECT_EQ(names.size(), 300u);
+    }
+    EXPECT_EQ(one.GetEntries().GetEntry(300).GetNameIso9660(), "HOLIDAYS.JPG");
+    EXPECT_EQ(one.GetEntries().GetEntry(301).GetNameIso9660(), "HOLI~300.JPG");
+}
+
 TEST(BridgeNames, TitleSetNumbersAndProtectionBytes) {
     const std::pair<std::string, int> names[] = {
         {"VTS_07_1.VOB", 7}, {"ATS_12_3.AOB", 12}, {"VTS_01_0.BUP", 1}, {"VTS_99_0.IFO", 99},
