@@ -1,5 +1,6 @@
 // Speed of the tree scanner on one disk folder of n files (500, 2,000 and 8,000: time must grow in
-// proportion), beside genisoimage reading the same folder into a UDF + Joliet image in one run.
+// proportion) and on 10,000 files in 100 folders (the from-disk part of an image's preparation), each
+// beside genisoimage reading the same tree into a UDF + Joliet image in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,15 +35,24 @@ std::string FlatFolder(int64_t files) {
     return folder.string();
 }
 
-void BM_ScanOneFolder(benchmark::State& state) {
-    if (!ScanDrive().mapped()) {
-        state.SkipWithError("cannot map the drive");
-        return;
+// The folder "tree" of 100 folders of 100 small files on B: (made once); its host path.
+std::string WideTree() {
+    const std::filesystem::path tree = std::filesystem::path(ScanDrive().hostFolder()) / "tree";
+    if (!std::filesystem::exists(tree)) {
+        for (int f = 0; f < 100; ++f) {
+            const std::filesystem::path folder = tree / ("Folder " + std::to_string(f));
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < 100; ++i)
+                std::ofstream(folder / ("A rather long file name " + std::to_string(i) + ".data")) << i;
+        }
     }
-    const int64_t files = state.range(0);
-    FlatFolder(files);
+    return tree.string();
+}
+
+// Scans the folder `source` of B: (host folder `host`, `files` files) into a fresh tree per run.
+void RunScans(benchmark::State& state, const std::string& source, int64_t files) {
     Image::RegisterDirEntryPrototypes();
-    const FileSpec source("B:\\flat" + std::to_string(files));
+    const FileSpec folder("B:\\" + source);
     for (auto _ : state) {
         state.PauseTiming();
         NodePtr node{new AVTree(InternName("DirEntry"))};
@@ -50,24 +60,42 @@ void BM_ScanOneFolder(benchmark::State& state) {
             EditorLocator{node->AsMultiNode(), node->AsMultiNode(), AVUndoAccessor(), nullptr});
         state.ResumeTiming();
         TreeScanner scanner(root, nullptr, 1);
-        scanner.ScanFolder(source);
+        scanner.ScanFolder(folder);
     }
     state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_ScanOneFolder)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: genisoimage reads the same folder and writes its image to nowhere.
-void BM_GenisoimageScanReference(benchmark::State& state) {
-    if (!ScanDrive().mapped()) {
-        state.SkipWithError("cannot map the drive");
-        return;
-    }
-    const int64_t files = state.range(0);
-    const std::string command =
-        "genisoimage -quiet -udf -J -o /dev/null '" + FlatFolder(files) + "' >/dev/null 2>&1";
+// The reference: genisoimage reads the same host folder and writes its image to nowhere.
+void RunGenisoimage(benchmark::State& state, const std::string& host, int64_t files) {
+    const std::string command = "genisoimage -quiet -udf -J -o /dev/null '" + host + "' >/dev/null 2>&1";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("genisoimage failed");
     state.SetItemsProcessed(state.iterations() * files);
+}
+
+void BM_ScanWideTree(benchmark::State& state) {
+    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    WideTree();
+    RunScans(state, "tree", 10000);
+}
+BENCHMARK(BM_ScanWideTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GenisoimageWideTreeReference(benchmark::State& state) {
+    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    RunGenisoimage(state, WideTree(), 10000);
+}
+BENCHMARK(BM_GenisoimageWideTreeReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanOneFolder(benchmark::State& state) {
+    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    FlatFolder(state.range(0));
+    RunScans(state, "flat" + std::to_string(state.range(0)), state.range(0));
+}
+BENCHMARK(BM_ScanOneFolder)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GenisoimageScanReference(benchmark::State& state) {
+    if (!ScanDrive().mapped()) return state.SkipWithError("cannot map the drive");
+    RunGenisoimage(state, FlatFolder(state.range(0)), state.range(0));
 }
 BENCHMARK(BM_GenisoimageScanReference)
     ->Arg(500)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +129,27 @@ void TreeScanner::CheckNewName(Image::DirEntry& destination, const std::string& 
     if (!destination.LookupEntry(name, existing, false)) return;
     std::string existingName;
     existing.GetName(&existingName);
+    ConfirmCaseClash(name, existingName);
+}
+
+struct TreeScanner::FolderNames {
+    std::set<std::string> exact;
+    std::map<std::string, std::string> folded;
+};
+
+void TreeScanner::AddFolderName(FolderNames& names, const std::string& name) {
+    names.exact.insert(name);
+    names.folded.emplace(ToLower(name), name);
+}
+
+void TreeScanner::CheckNewDiskName(FolderNames& names, const std::string& name, const FileSpec& file) {
+    if (names.exact.count(name) != 0) ThrowFileErrorMessage(ScanMessage(kScanDuplicate), file);
+    if (const auto found = names.folded.find(ToLower(name)); found != names.folded.end())
+        ConfirmCaseClash(name, found->second);
+    AddFolderName(names, name);
+}
+
+void TreeScanner::ConfirmCaseClash(const std::string& name, const std::string& existingName) {
     const std::string question = std::string(ScanMessage(kScanCaseClash).GetDefaultText()) + "\n" + name +
                                  "\n" + existingName + "\n" + ScanMessage(kScanContinue).GetDefaultText();
     TesmarSimpleAlert alert;
@@ -195,9 +218,16 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
         Image::DirEntry entry;
         std::vector<FileSpec> files;
         size_t next = 0;
+        FolderNames names;
     };
     std::vector<Frame> open;
-    open.push_back({destination, ListDiskFolder(folder), 0});
+    open.push_back({destination, ListDiskFolder(folder), 0, {}});
+    // The destination may hold entries of an earlier source already.
+    for (const Image::DirEntry& existing : destination.GetEntries()) {
+        std::string name;
+        existing.GetName(&name);
+        AddFolderName(open.back().names, name);
+    }
     while (!open.empty()) {
         Frame& top = open.back();
         if (top.next >= top.files.size()) {
@@ -211,12 +241,12 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
             continue;
         }
         const std::string name = ScanNameOf(file);
-        CheckNewName(top.entry, name, &file, nullptr);
+        CheckNewDiskName(top.names, name, file);
         Image::DirEntry added = top.entry.GetEntries().AppendNew();
         FillEntryFromFile(added, file, nullptr);
         if (added.GetIsDirectory()) {
             std::vector<FileSpec> files = ListDiskFolder(file);
-            open.push_back({added, std::move(files), 0}); // `top` is not used after this
+            open.push_back({added, std::move(files), 0, {}}); // `top` is not used after this
         }
     }
 }
