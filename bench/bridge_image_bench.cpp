@@ -1,6 +1,7 @@
 // Speed of the bridge image builder: writeImage of a 111 MB VIDEO_TS volume into the image file target
 // against genisoimage making a UDF + Joliet image of the same folder, and layoutImage of a tree of
-// 10,000 files in 100 folders. Anchor: genisoimage -dvd-video -udf writes 111 MB in about 0.24 s.
+// 10,000 files in 100 folders and of one folder of same-stem names. Anchor: genisoimage -dvd-video -udf
+// writes 111 MB in about 0.24 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -173,5 +174,26 @@ void BM_BridgeLayoutImage(benchmark::State& state) {
     SetImageLayoutPauseForTesting(nullptr);
 }
 BENCHMARK(BM_BridgeLayoutImage)->Unit(benchmark::kMillisecond);
+
+// layoutImage of one folder of n files whose 8.3 names share their stem ("Holiday picture 1.jpg" and
+// on: HOLIDAY_.JPG, HOLIDA~1.JPG, ...), at n and 4n: the suffix search must not start again at ~1 for
+// every name.
+void BM_BridgeLayoutSameStem(benchmark::State& state) {
+    SetImageLayoutPauseForTesting(NoPause);
+    const int64_t files = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchVolume volume;
+        Image::DirEntry folder = volume.Add(volume.top, "Pictures", true, 0, "");
+        for (int64_t i = 0; i < files; ++i)
+            volume.Add(folder, "Holiday picture " + std::to_string(i) + ".jpg", false, 1000, "");
+        UDFBuilder builder;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(builder.layoutImage(volume.top, volume.script));
+    }
+    state.SetItemsProcessed(state.iterations() * files);
+    SetImageLayoutPauseForTesting(nullptr);
+}
+BENCHMARK(BM_BridgeLayoutSameStem)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

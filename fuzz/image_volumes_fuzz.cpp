@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@ namespace {
 
 constexpr std::size_t kFuzzSector = 2048;
 constexpr uint32_t kFuzzMaxSectors = 4096;
-// Bounds of one walk: entries looked at, and bytes read from each file.
-constexpr int kFuzzMaxEntries = 300;
+// Bytes read from each file. The walk itself has no bound of entries: each folder (by where its data
+// lies) is listed once, whole, so a reader that is slow on a long folder or a cycle shows here.
 constexpr uint32_t kFuzzReadBytes = 4096;
 
 std::string BuildImage(const uint8_t* data, std::size_t size) {
@@ -87,15 +88,20 @@ template <class Entry> void Walk(BASE_VOLUME* volume, int32_t firstChild) {
     } else {
         FsReleaseObject(root);
     }
-    int seen = 0;
+    std::set<uint64_t> listed;
     std::vector<uint8_t> bytes(kFuzzReadBytes);
     while (!folders.empty()) {
         BASE_DIR_ENTRY* folder = folders.front();
         folders.pop_front();
+        uint64_t location = 0;
+        if (folder->getMediaByteLocation(&location) != kFsNoError || !listed.insert(location).second) {
+            FsReleaseObject(folder);
+            continue;
+        }
         BASE_DIR_ENTRY* found = NewQuietEntry<Entry>();
         (void)folder->lookup("VIDEO_TS.IFO", found, 0);
         FsReleaseObject(found);
-        for (int32_t index = 0; seen < kFuzzMaxEntries; ++index, ++seen) {
+        for (int32_t index = 0;; ++index) {
             BASE_DIR_ENTRY* child = NewQuietEntry<Entry>();
             BASE_DIR_ENTRY* const one[1] = {child};
             int32_t count = 1;
@@ -132,7 +138,7 @@ template <class Entry> void Walk(BASE_VOLUME* volume, int32_t firstChild) {
                 (void)channel->read(bytes.data(), kFuzzReadBytes, &got, 0, nullptr);
                 FsReleaseObject(channel);
             }
-            // A folder that names an ancestor is walked again only until the bound.
+            // A folder that names an ancestor is passed over when its turn comes.
             if (directory && index >= firstChild) {
                 folders.push_back(child);
             } else {
@@ -140,7 +146,6 @@ template <class Entry> void Walk(BASE_VOLUME* volume, int32_t firstChild) {
             }
         }
         FsReleaseObject(folder);
-        if (seen >= kFuzzMaxEntries) break;
     }
     for (BASE_DIR_ENTRY* left : folders) FsReleaseObject(left);
 }

@@ -45,7 +45,13 @@ for target in "${targets[@]}"; do
     # New inputs go to a scratch corpus (the first folder); the seeds in the source tree stay untouched.
     work=$(mktemp -d)
     log=$findings/$target.log
-    if "$root/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # Inputs may grow beyond the largest seed where size is what a reader must survive: images of up to
+    # 2 MiB hold folders long enough that a reader slow on them times out.
+    limits=()
+    case $target in
+        image_volumes_fuzz) limits=(-max_len=2097152) ;;
+    esac
+    if "$root/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${limits[@]}" \
         -artifact_prefix="$findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
         grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' '
         echo

@@ -532,7 +532,10 @@ std::vector<FileSpec>& FileSpec::GetEntries(std::vector<FileSpec>& entries, int3
     entries.clear();
     if (!Exists()) ThrowFileError(kFsFileNotFound, *this);
     if (!IsFolder()) ThrowFileError(kFsNotADirectory, *this);
-    // Asked for in pieces, so that a large batch size costs memory only for entries found.
+    // Asked for in pieces, so that a large batch size costs memory only for entries found. The hold
+    // lets the back end keep its search from one piece to the next instead of listing the folder
+    // again and stepping over the entries already given.
+    const FsEnumerationHold hold(entry_);
     while (count < wanted) {
         FsHandle handles[kListBatch];
         const int32_t piece = std::min(wanted - count, kListBatch);

@@ -1,7 +1,10 @@
 // The tree scanner: disk folders and template trees into the image's directory tree, then aliases.
 #include "dvd/image/TreeScanner.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
@@ -24,8 +28,6 @@
 
 namespace {
 
-// Folder entries read from the disk at a time.
-constexpr int32_t kScanBatch = 8;
 // Files between two refreshes of the status total.
 constexpr int32_t kScanTotalInterval = 100;
 // Volume feature bits of the file-system layer.
@@ -42,6 +44,8 @@ constexpr int32_t kScanCaseClash = -27321;
 constexpr int32_t kScanContinue = -27322;
 constexpr int32_t kScanUserCancel = -19012;
 constexpr int32_t kScanResolvingAliases = -1055;
+// The system's "no mapping for the Unicode character exists in the target multi-byte code page".
+constexpr int32_t kScanNameOutsideCodePage = 1113;
 
 const TesmarMessage& ScanMessage(int32_t code) {
     return targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, code);
@@ -74,17 +78,20 @@ std::string ScanPathOf(const FileSpec& file) {
     return ReadOfFile(file, [&] { return file.GetPath(); });
 }
 
-// Every file of a disk folder, read in batches; a failing read throws its file error.
+// Every file of a disk folder in one listing (one search kept across the entries, so the folder is
+// read once); a failing read throws its file error.
 std::vector<FileSpec> ListDiskFolder(const FileSpec& folder) {
     std::vector<FileSpec> all;
-    std::vector<FileSpec> batch;
     int32_t cursor = 0;
-    for (;;) {
-        int32_t count = kScanBatch;
-        folder.GetEntries(batch, cursor, count);
-        for (int32_t i = 0; i < count && i < static_cast<int32_t>(batch.size()); ++i) all.push_back(batch[i]);
-        if (count < kScanBatch) return all;
-    }
+    int32_t count = INT32_MAX;
+    folder.GetEntries(all, cursor, count);
+    return all;
+}
+
+// A link to a folder is not part of the tree: following it could enter the tree again (a link to
+// the folder itself or to an ancestor) and scan for ever, or bring in a tree from elsewhere.
+bool IsLinkToFolder(const FileSpec& file) {
+    return ReadOfFile(file, [&] { return file.IsLink() && file.IsFolder(); });
 }
 
 } // namespace
@@ -122,6 +129,27 @@ void TreeScanner::CheckNewName(Image::DirEntry& destination, const std::string& 
     if (!destination.LookupEntry(name, existing, false)) return;
     std::string existingName;
     existing.GetName(&existingName);
+    ConfirmCaseClash(name, existingName);
+}
+
+struct TreeScanner::FolderNames {
+    std::set<std::string> exact;
+    std::map<std::string, std::string> folded;
+};
+
+void TreeScanner::AddFolderName(FolderNames& names, const std::string& name) {
+    names.exact.insert(name);
+    names.folded.emplace(ToLower(name), name);
+}
+
+void TreeScanner::CheckNewDiskName(FolderNames& names, const std::string& name, const FileSpec& file) {
+    if (names.exact.count(name) != 0) ThrowFileErrorMessage(ScanMessage(kScanDuplicate), file);
+    if (const auto found = names.folded.find(ToLower(name)); found != names.folded.end())
+        ConfirmCaseClash(name, found->second);
+    AddFolderName(names, name);
+}
+
+void TreeScanner::ConfirmCaseClash(const std::string& name, const std::string& existingName) {
     const std::string question = std::string(ScanMessage(kScanCaseClash).GetDefaultText()) + "\n" + name +
                                  "\n" + existingName + "\n" + ScanMessage(kScanContinue).GetDefaultText();
     TesmarSimpleAlert alert;
@@ -190,9 +218,16 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
         Image::DirEntry entry;
         std::vector<FileSpec> files;
         size_t next = 0;
+        FolderNames names;
     };
     std::vector<Frame> open;
-    open.push_back({destination, ListDiskFolder(folder), 0});
+    open.push_back({destination, ListDiskFolder(folder), 0, {}});
+    // The destination may hold entries of an earlier source already.
+    for (const Image::DirEntry& existing : destination.GetEntries()) {
+        std::string name;
+        existing.GetName(&name);
+        AddFolderName(open.back().names, name);
+    }
     while (!open.empty()) {
         Frame& top = open.back();
         if (top.next >= top.files.size()) {
@@ -201,13 +236,17 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
         }
         const FileSpec file = top.files[top.next++];
         if (status_ != nullptr) status_->CheckCancel();
+        if (IsLinkToFolder(file)) {
+            std::printf("Passing over the link to a folder %s\n", ScanPathOf(file).c_str());
+            continue;
+        }
         const std::string name = ScanNameOf(file);
-        CheckNewName(top.entry, name, &file, nullptr);
+        CheckNewDiskName(top.names, name, file);
         Image::DirEntry added = top.entry.GetEntries().AppendNew();
         FillEntryFromFile(added, file, nullptr);
         if (added.GetIsDirectory()) {
             std::vector<FileSpec> files = ListDiskFolder(file);
-            open.push_back({added, std::move(files), 0}); // `top` is not used after this
+            open.push_back({added, std::move(files), 0, {}}); // `top` is not used after this
         }
     }
 }
@@ -266,8 +305,16 @@ void TreeScanner::FillEntryFromFile(Image::DirEntry& entry, const FileSpec& file
         entry.SetNamew(wide.empty() ? Image::AnsiToWide(templName) : wide);
         entry.SetHidden(templ->GetHidden());
     } else {
-        entry.SetName(ScanNameOf(file));
-        entry.SetNamew(ReadOfFile(file, [&] { return file.GetNameW(); }));
+        const std::string narrow = ScanNameOf(file);
+        const std::u16string wide = ReadOfFile(file, [&] { return file.GetNameW(); });
+        // The image's files are opened again by their narrow path when it is written; a name the code
+        // page cannot hold would come back as question marks and name no file then. Refused here, with
+        // the real name.
+        if (Image::AnsiToWide(narrow) != wide)
+            ThrowFileErrorForPath(kScanNameOutsideCodePage,
+                                  WideToUtf8(ReadOfFile(file, [&] { return file.GetPathW(); })));
+        entry.SetName(narrow);
+        entry.SetNamew(wide);
         entry.SetHidden((file.GetAttributes() & kScanHiddenAttribute) != 0);
     }
     const int32_t modified = file.GetModifiedDate();

@@ -79,6 +79,15 @@ private:
     // disk file, else the template entry's path in the image.
     void CheckNewName(Image::DirEntry& destination, const std::string& name, const FileSpec* file,
                       const Image::DirEntry* templ);
+    // The names of one destination folder, exactly and folded to ASCII lower case (the first name of
+    // each folded form), so that a folder of n files is checked in n look-ups of a set rather than n
+    // walks of the folder.
+    struct FolderNames;
+    static void AddFolderName(FolderNames& names, const std::string& name);
+    // The same checks as CheckNewName against the folder's names; the name then joins them.
+    void CheckNewDiskName(FolderNames& names, const std::string& name, const FileSpec& file);
+    // Asks whether two names that differ only in case may both stay; a refusal throws "User cancel".
+    void ConfirmCaseClash(const std::string& name, const std::string& existingName);
     // A file entry's sizes join the total; every 100th file refreshes the status total.
     void CountFile(uint64_t bytes);
     void ReportTotal();

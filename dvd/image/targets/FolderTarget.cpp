@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,16 @@ void FolderFinderRecord(const Image::DirEntry& entry, uint8_t (&record)[32]) {
     std::copy_n(stored.begin(), std::min(stored.size(), sizeof record), record);
 }
 
+// Entry found twice in the tree ("Duplicate File found").
+constexpr int32_t kFolderDuplicateEntry = -27310;
+
+std::string FoldedPath(const std::string& path) {
+    std::string folded = path;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 std::string FolderEntryName(const Image::DirEntry& entry) {
     std::string name;
     entry.GetName(&name);
@@ -78,6 +89,7 @@ FolderTarget::~FolderTarget() {
 
 void FolderTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) {
     sectorSize_ = sectorSize;
+    finished_ = false;
     RealTimeTarget::BeginImage(transferBytes, firstLayerBytes, sectorSize);
     BuildFileMap(transferBytes);
 }
@@ -98,6 +110,9 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
     std::vector<std::string> folderPaths;
     std::vector<std::pair<Image::DirEntry, std::pair<std::string, size_t>>> pending;
     pending.push_back({*tree_, {volumeTop, 0}});
+    // Paths folded to lower case: the volume may ignore letter case, and two entries on one path
+    // would make one file of both.
+    std::set<std::string> folded;
     while (!pending.empty()) {
         auto [folderEntry, where] = std::move(pending.back());
         pending.pop_back();
@@ -110,6 +125,10 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             const std::string path = where.first + "\\" + name;
             if (!IsPlainPathComponent(name) || where.second + 1 > kFolderMaxDepth)
                 ThrowFolderInternalError(path);
+            if (!folded.insert(FoldedPath(path)).second)
+                ThrowFileErrorMessageForPath(
+                    targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kFolderDuplicateEntry),
+                    path);
             if (child.GetIsDirectory()) {
                 folderPaths.push_back(path);
                 folders.push_back({child, {path, where.second + 1}});
@@ -195,6 +214,12 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
 void FolderTarget::CloseFiles() {
     if (files_ != nullptr) (void)files_->Clear();
     bufferStreams_.clear();
+    // A file left at its full length would look written; the buffers are gone, so nothing grows it
+    // again.
+    if (!finished_) {
+        for (const CountedPtr<rt_stream>& held : fileStreams_)
+            if (auto* file = dynamic_cast<file_rt_stream*>(held.Get())) (void)file->SetSize(0);
+    }
     fileStreams_.clear();
 }
 
@@ -207,6 +232,7 @@ void FolderTarget::EndImage() {
         const int32_t error = buffered->Flush();
         if (flushError == 0) flushError = error;
     }
+    finished_ = flushError == 0;
     CloseFiles();
     if (flushError != 0) throw KV_X(kDomainTesmar, flushError);
     ApplyAttributes();

@@ -108,17 +108,21 @@ FileTarget::~FileTarget() {
 
 void FileTarget::CloseFile() {
     DeleteDataMover(); // the mover writes into the file until it has ended
+    if (file_ != nullptr && began_ && !finished_) (void)file_->SetSize(0);
     file_.reset();
 }
 
 void FileTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) {
     RealTimeTarget::BeginImage(transferBytes, firstLayerBytes, sectorSize);
     if (file_ == nullptr) ThrowKVErr(kErrOutOfMemory);
+    began_ = true;
+    finished_ = false;
     if (const int32_t error = file_->SetSize(transferBytes)) throw KV_X(kDomainTesmar, error);
 }
 
 void FileTarget::EndImage() {
     RealTimeTarget::EndImage();
+    finished_ = true;
     CloseFile();
 }
 

@@ -79,7 +79,9 @@ private:
 };
 
 // The image as one file. Bytes written into GetStream arrive in the file unchanged, at the same
-// positions.
+// positions. A build that began and did not end well (Abort, a failing EndImage, or destruction
+// before EndImage) leaves the file cut to nothing, so that a full-length file of zeros is never taken
+// for an image.
 class FileTarget : public RealTimeTarget {
 public:
     // Opens (creating) the file for writing with the open option (the imager passes 0), chunks of
@@ -95,10 +97,13 @@ public:
     void Abort() override;
 
 private:
-    // Ends the mover and closes the file; nothing when it is closed already.
+    // Ends the mover and closes the file (cut to nothing unless the build ended well); nothing when
+    // it is closed already.
     void CloseFile();
 
     std::unique_ptr<universal_file_rt_stream> file_;
+    bool began_ = false;
+    bool finished_ = false;
 };
 
 // The image's files and folders in a folder: the linear image is cut into the volume's files along
@@ -108,8 +113,11 @@ private:
 //
 // The tree is outside input: a name that is empty, ".", "..", or holds a path separator or a drive
 // colon would leave the folder and throws FileError 'DVer' -19024 with its path; so do files whose
-// extents overlap or that end past transferBytes, and folders nested more than 128 deep. All of this
-// is checked before anything is created. Empty files take no bytes, wherever their extent lies.
+// extents overlap or that end past transferBytes, and folders nested more than 128 deep. Two entries
+// whose paths differ only in letter case (one file on a volume that ignores case) throw FileError
+// -27310 with the second path. All of this is checked before anything is created. Empty files take
+// no bytes, wherever their extent lies. A build that did not end well (Abort, a failing EndImage or
+// destruction before it) cuts every file it made to nothing.
 class FolderTarget : public RealTimeTarget {
 public:
     // The folder (must be set), the root entry of the image's directory tree (must be bound),
@@ -136,6 +144,7 @@ private:
     struct Placed;
 
     void BuildFileMap(int64_t transferBytes);
+    // Closes every file, cut to nothing unless the build ended well.
     void CloseFiles();
     void ApplyAttributes();
 
@@ -147,4 +156,5 @@ private:
     std::vector<CountedPtr<buffered_rt_stream>> bufferStreams_;
     int32_t sectorSize_ = 2048;
     std::string volumeFolder_;
+    bool finished_ = false;
 };

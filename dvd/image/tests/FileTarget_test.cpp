@@ -1,5 +1,6 @@
 // The real-time targets: the ring and mover of RealTimeTarget and the image file target on drive T:.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -176,7 +177,7 @@ TEST_F(FileTargetTest, AnImageShorterThanTheFileLeavesTheFileAtTheImagesLength) 
     EXPECT_EQ(HostBytes("old.iso"), bytes);
 }
 
-TEST_F(FileTargetTest, AnAbortedImageKeepsItsLengthAndTheFileIsClosed) {
+TEST_F(FileTargetTest, AnAbortedImageIsCutToNothingAndTheFileIsClosed) {
     FileSpec path("T:\\aborted.iso");
     FileTarget target(Image::ImageSink(), path, 0, nullptr, kImagerRingBytes);
     target.BeginImage(10 * 2048, 0, 2048);
@@ -184,11 +185,29 @@ TEST_F(FileTargetTest, AnAbortedImageKeepsItsLengthAndTheFileIsClosed) {
     const std::vector<uint8_t> bytes = ImagePattern(2048);
     WriteInPieces(target.GetStream(), bytes, {2048});
     target.Abort();
-    const std::vector<uint8_t> kept = HostBytes("aborted.iso");
-    ASSERT_EQ(kept.size(), 10u * 2048);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), kept.begin()));
+    // A file of the image's length, zeros after the first sector, would pass for an image.
+    EXPECT_EQ(HostBytes("aborted.iso").size(), 0u);
     // Closed: the file can be removed through the stand-in.
     EXPECT_EQ(FileSpec("T:\\aborted.iso").Remove(), 0);
+}
+
+// An image larger than the process may write (its file-size limit) fails BeginImage with the stream's
+// code instead of ending the process with a signal; the file is left cut to nothing.
+TEST_F(FileTargetTest, AnImagePastTheFileSizeLimitFailsAndTheProcessGoesOn) {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    FileSpec path("T:\\limited.iso");
+    std::string raised;
+    {
+        FileTarget target(Image::ImageSink(), path, 0, nullptr, kImagerRingBytes);
+        raised = filespectest::RaisedBy([&] { target.BeginImage(int64_t(4) << 20, 0, 2048); });
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(raised.rfind("KV_X TMer ", 0), 0u) << raised;
+    EXPECT_EQ(HostBytes("limited.iso").size(), 0u);
 }
 
 TEST_F(FileTargetTest, AFileThatCannotBeOpenedRaisesTheStreamsCodeInTheTesmarDomain) {

@@ -218,17 +218,18 @@ TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(creator, 0u);
 
-    // A volume without finder information gets the files all the same.
+    // A volume without finder information gets the files all the same (the abort cut them).
     MapFatDrive('F');
     std::filesystem::create_directories(top_ / "fatF" / "out");
     FolderTarget onFat(Image::ImageSink(), FileSpec("F:\\out"), tree.Root(), nullptr, kFolderRing);
     onFat.BeginImage(2 * kSector, 0, int32_t(kSector));
+    EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "STORED.BIN"), 10u);
     onFat.Preroll(0, 0);
     onFat.Abort();
-    EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "STORED.BIN"), 10u);
+    EXPECT_TRUE(std::filesystem::exists(top_ / "fatF" / "out" / "STORED.BIN"));
 }
 
-TEST_F(FolderTargetTest, AfterAbortTheFilesKeepTheirLengthsButGetNoAttributes) {
+TEST_F(FolderTargetTest, AfterAbortTheFilesAreCutToNothingAndGetNoAttributes) {
     const uint32_t kDate = 700000000;
     ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}, {1, "B.BIN", false, 3, 1, 2048}});
     tree.Entry(0).SetHidden(true);
@@ -239,10 +240,51 @@ TEST_F(FolderTargetTest, AfterAbortTheFilesKeepTheirLengthsButGetNoAttributes) {
         target.Preroll(0, 0);
         target.Abort();
     }
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 3000u);
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "B.BIN"), 2048u);
+    // A file of its full length would pass for a written one (the imager copies such a folder).
+    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "B.BIN"), 0u);
     EXPECT_EQ(FileSpec("T:\\out\\A.BIN").GetAttributes() & 1u, 0u);
     EXPECT_NE(FileSpec("T:\\out\\A.BIN").GetModifiedDate(), int32_t(kDate));
+}
+
+// A build that fails before its end, or whose target goes away without EndImage, cuts what it made.
+TEST_F(FolderTargetTest, ABuildThatDoesNotEndCutsItsFiles) {
+    ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}});
+    {
+        FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
+        target.BeginImage(3 * kSector, 0, int32_t(kSector));
+        target.Preroll(0, 0);
+        uint32_t written = 0;
+        const std::vector<uint8_t> some(kSector, 0x5A);
+        ASSERT_EQ(target.GetStream()->Write(some.data(), kSector, &written), 0);
+    }
+    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 0u);
+}
+
+// Names that differ only in letter case are one file on a volume that ignores case: the second is
+// refused before anything is made, never merged into the first.
+TEST_F(FolderTargetTest, NamesDifferingOnlyInCaseAreRefusedBeforeAnythingIsMade) {
+    struct CaseRow {
+        const char* what;
+        std::vector<EntryRow> rows;
+        std::string second;
+    };
+    const CaseRow rows[] = {
+        {"two files",
+         {{1, "README.txt", false, 1, 1, 100}, {1, "Readme.TXT", false, 2, 1, 200}},
+         "Readme.TXT"},
+        {"a file and a folder", {{1, "Data", true, 0, 0, 0}, {1, "DATA", false, 2, 1, 200}}, "DATA"},
+    };
+    for (const CaseRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ImageTree tree(row.rows);
+        FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
+        const std::string raised =
+            filespectest::RaisedBy([&] { target.BeginImage(3 * kSector, 0, int32_t(kSector)); });
+        EXPECT_NE(raised.find("-27310"), std::string::npos) << raised;
+        EXPECT_NE(raised.find(row.second), std::string::npos) << raised;
+        EXPECT_EQ(CountRegularFiles(), 0u);
+    }
 }
 
 TEST_F(FolderTargetTest, ADateThatCannotBeSetPrintsHuhAndTheBuildSucceeds) {

@@ -148,8 +148,9 @@ TEST_F(ImagerDrive, AnImageFileShorterThanTheTransferFailsBeforeWriting) {
     imager.Build();
     EXPECT_EQ(RaisedBy([&] { imager.Finish(); }), "KV_X DVer -19024");
     imager.Abort();
-    // The file target made the file its length; not one byte of the image reached it.
-    EXPECT_TRUE(HostBytes("out.iso") == std::string(8192, '\0'));
+    // Not one byte of the image reached the file, and the failed build leaves no file of the image's
+    // length that would pass for one: it is cut to nothing.
+    EXPECT_EQ(HostBytes("out.iso"), std::string());
 }
 
 TEST_F(ImagerDrive, APhysicalSinkWrapsItsTargetAndRefusesOtherSectorSizes) {

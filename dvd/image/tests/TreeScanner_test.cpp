@@ -100,6 +100,43 @@ TEST_F(TreeScannerDrive, ADiskFolderBecomesTheRootWithEveryFileAndFolderCounted)
     EXPECT_EQ(c.GetPathname(), "T:\\src\\sub\\deeper\\c.dat");
 }
 
+// Links to folders are passed over: one to the folder itself (absolute), one to its parent and one
+// to a folder elsewhere; a link to a file is scanned as the file.
+TEST_F(TreeScannerDrive, LinksToFoldersArePassedOverAndTheScanEnds) {
+    MakeHostFile("src/a.txt", "aaa");
+    MakeHostFile("src/sub/b.txt", "bb");
+    MakeHostFile("elsewhere/c.txt", "c");
+    std::filesystem::create_directory_symlink(Host() / "src", Host() / "src" / "abs");
+    std::filesystem::create_directory_symlink("..", Host() / "src" / "sub" / "up");
+    std::filesystem::create_directory_symlink(Host() / "elsewhere", Host() / "src" / "there");
+    std::filesystem::create_symlink(Host() / "elsewhere" / "c.txt", Host() / "src" / "c-link.txt");
+    TreeScanner scanner(tree.Root(), &status, 1);
+    testing::internal::CaptureStdout();
+    scanner.ScanFolder(FileSpec("T:\\src"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ScanTree::Names(tree.Root()), (std::vector<std::string>{"a.txt", "c-link.txt", "sub"}));
+    EXPECT_EQ(ScanTree::Names(ScanTree::Child(tree.Root(), "sub")), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(ScanTree::Child(tree.Root(), "c-link.txt").GetRawSize(), 1u);
+    for (const char* link : {"abs", "up", "there"})
+        EXPECT_NE(printed.find(link), std::string::npos) << printed;
+}
+
+// A name the code page cannot hold would reach the writer as question marks and name no file: the
+// scan refuses it, naming the real file; accented names of the code page are kept.
+TEST_F(TreeScannerDrive, ANameOutsideTheCodePageIsRefusedNamingTheRealFile) {
+    MakeHostFile("src/caf\xC3\xA9.txt", "kept");
+    TreeScanner kept(tree.Root(), &status, 1);
+    kept.ScanFolder(FileSpec("T:\\src"));
+    EXPECT_EQ(ScanTree::Child(tree.Root(), "caf\xE9.txt").GetNamew(), u"caf\u00E9.txt");
+
+    MakeHostFile("other/\xD0\x96\xD0\xB8.txt", "cyrillic");
+    ScanTree second;
+    TreeScanner refused(second.Root(), &status, 1);
+    const std::string raised = RaisedBy([&] { refused.ScanFolder(FileSpec("T:\\other")); });
+    EXPECT_NE(raised.find("1113"), std::string::npos) << raised;
+    EXPECT_NE(raised.find("\xD0\x96\xD0\xB8.txt"), std::string::npos) << raised;
+}
+
 TEST_F(TreeScannerDrive, LongNamesAndPathsAreKeptWhole) {
     // Beyond the 256 characters of a short name buffer, within what the file layer keeps (names of
     // 255, full paths of 511 characters).

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -106,12 +107,29 @@ public:
     // The ISO 9660 name: 8.3 upper-case d-characters under the 12-character limit, else the name with
     // control characters and * / : ; ? \ made '_' under the 30-character limit. False when none is left.
     bool makeIsoName(std::string& name, const NarrowNameSet& used) const;
+    // The Joliet name: reserved characters made '_', then held to kJolietNameCharacters so that its
+    // directory record (33 bytes, the name, ";1", a pad byte and 6 system-use bytes) fits the record's
+    // one-byte length.
     static bool makeJolietName(std::u16string& name, const WideNameSet& used);
+    // The UDF name: byte-order marks dropped, then held to what one 255-byte identifier carries: 128
+    // characters of 8 bits, or kUdfWideNameCharacters when a character lies above U+00FF and the name
+    // is stored in 16 bits. The cut comes before the look-up, so two long names never meet as one.
     static bool makeUdfName(std::u16string& name, const WideNameSet& used);
+    // Control characters and * / : ; ? \ become '_' (long ISO 9660 names, Joliet names and the Joliet
+    // volume identifier). A narrow text's bytes above 127 count as control characters.
+    static void replaceReservedCharacters(std::string& text);
+    static void replaceReservedCharacters(std::u16string& text);
+    static constexpr uint32_t kJolietNameCharacters = 103;
+    static constexpr uint32_t kUdfNarrowNameCharacters = 128;
+    static constexpr uint32_t kUdfWideNameCharacters = 127;
     // base + "." + extension (no dot for an empty extension), or the base cut to make room for "~i"
     // (i = 1, 2, ...) within limit - 4 characters; false when i runs out or the suffix has no room.
+    // `from` (when given) is the first suffix number to try, 0 standing for the name without one; the
+    // number taken is written back plus one. Names are only ever added to a folder's set, so a
+    // search for the same base and extension can go on where the last one ended and meets the name
+    // a search from the start would give.
     static bool mangleIsoFileName(std::string& out, const std::string& base, const std::string& extension,
-                                  uint32_t limit, const NarrowNameSet& used);
+                                  uint32_t limit, const NarrowNameSet& used, uint32_t* from = nullptr);
     // A name within `limit` characters stays as it is; a longer one becomes its first characters +
     // "~i", the first such name not used. `limitBytes` of the wide form counts 2 bytes a character.
     static bool mangleName(std::string& name, uint32_t limit, const NarrowNameSet& used);
@@ -241,9 +259,9 @@ private:
     [[nodiscard]] int32_t WriteDirectoryIdentifiers(Image::DirEntryArray& entries, uint32_t parentBlock,
                                                     uint32_t& nextBlock);
 
-    uint16_t jolietNameLimit_ = 220;   // bytes: 110 characters
-    uint16_t isoNameLimit_ = 12;       // 30 with long file names
-    uint16_t udfNameLimit_ = 256;      // bytes: 128 characters
+    uint16_t isoNameLimit_ = 12; // 30 with long file names
+    // While a folder is named: per 8.3 base and extension, where the next suffix search starts.
+    std::map<std::string, uint32_t>* isoSuffixes_ = nullptr;
     uint32_t isoDepthLimit_ = 8;       // deepest level ISO 9660 records; the root is level 1
     uint32_t fileDataSectors_ = 0;     // T - M
     uint32_t volumeDescriptorEnd_ = 0; // V0
@@ -281,6 +299,6 @@ private:
     DescriptorSink sink_;
 };
 
-// Replaces the pause after each layout message (200 ms and a yield) for the whole process; null
-// restores it. For tests and benchmarks, which must not wait.
+// Replaces the step after each layout message (a yield of the processor; it is given 0 ms) for the
+// whole process; null restores it. For tests and benchmarks that count or time the steps.
 void SetImageLayoutPauseForTesting(void (*pause)(uint32_t milliseconds));

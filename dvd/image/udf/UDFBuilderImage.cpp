@@ -23,7 +23,6 @@
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/SectorStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
@@ -45,7 +44,6 @@ constexpr uint32_t kSystemAreaBytes = 16 * kImageSector;
 constexpr uint32_t kUdfVolumeAreaByte = 32 * kImageSector;
 constexpr uint32_t kIsoOnlyDescriptorEnd = 18;
 constexpr uint32_t kUdfDescriptorEnd = 257;
-constexpr uint32_t kLayoutPauseMs = 200;
 constexpr uint32_t kCopyPieceBytes = 131072; // one copy, and the least progress step
 constexpr int32_t kFileReadBufferBytes = 0x140000;
 constexpr uint32_t kZeroRunSectors = 512; // zero sectors written at once
@@ -57,8 +55,10 @@ const TesmarMessage& ProgressMessage(int32_t code) {
     ThrowKVErr(kErrOutOfMemory); // every code asked for is in the table
 }
 
-void DefaultLayoutPause(uint32_t milliseconds) {
-    SleepMs(milliseconds);
+// Nothing waits on a layout message: the status object keeps the newest and its thread shows it when
+// it next wakes. So a step only yields the processor after its message; sleeping there made every
+// image 1.2 s slower and showed nothing more.
+void DefaultLayoutPause(uint32_t) {
     std::this_thread::yield();
 }
 
@@ -118,7 +118,7 @@ void UDFBuilder::SetRecordedCDAddresses(const RecordedCDAddresses& addresses) {
 int32_t UDFBuilder::layoutImage(Image::DirEntry& root, Image::ImageScript& script) {
     auto announce = [this](const TesmarMessage& message) {
         setMessage(message);
-        layoutPause(kLayoutPauseMs);
+        layoutPause(0);
     };
     Image::ImageOptions options;
     script.GetOptions(options);

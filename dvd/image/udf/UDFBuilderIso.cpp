@@ -36,6 +36,15 @@ constexpr uint32_t kSystemUseBytes = 6;    // closing every record the builder w
 constexpr uint32_t kRecordFixedBytes = 33; // a directory record before its name
 constexpr uint32_t kRootPathRecordBytes = 10;
 constexpr char kApplicationId[] = "Tesmar ImageScript (NoRev)";
+// A record's data length is 32 bits: a larger file is recorded as several extents of this many bytes
+// (4 GiB less one sector, so each extent starts a whole sector after the one before) and the rest,
+// one record each, all but the last with the multi-extent flag.
+constexpr uint64_t kIsoLargestExtentBytes = 0xFFFFF800;
+constexpr uint8_t kIsoMultiExtentRecordFlag = 0x80;
+
+uint64_t FileRecordCount(uint64_t bytes) {
+    return bytes <= UINT32_MAX ? 1 : (bytes + kIsoLargestExtentBytes - 1) / kIsoLargestExtentBytes;
+}
 
 // Both-endian numbers: the little-endian copy, then the big-endian one.
 void PutIsoBoth16(uint8_t* at, uint32_t value) {
@@ -93,7 +102,7 @@ uint32_t DirectoryExtent(const Image::DirEntry& entry, bool joliet) {
 // the name without suffix has an even length, and the system-use bytes. Answers its length.
 uint32_t PutDirectoryRecord(uint8_t* at, uint32_t extent, uint32_t dataLength, const std::string& recordDate,
                             bool directory, const std::string& name, bool joliet,
-                            const uint8_t (&systemUse)[6]) {
+                            const uint8_t (&systemUse)[6], uint8_t moreFlags = 0) {
     std::string field = name;
     if (!directory)
         field += joliet ? std::string("\0;\0"
@@ -109,7 +118,7 @@ uint32_t PutDirectoryRecord(uint8_t* at, uint32_t extent, uint32_t dataLength, c
     uint8_t date[7];
     UDFBuilder::isoDate7(date, recordDate);
     std::memcpy(at + 18, date, sizeof date);
-    at[25] = directory ? 2 : 0;
+    at[25] = static_cast<uint8_t>((directory ? 2 : 0) | moreFlags);
     PutIsoBoth16(at + 28, 1);
     at[32] = static_cast<uint8_t>(field.size());
     std::memcpy(at + 33, field.data(), field.size());
@@ -302,6 +311,7 @@ int32_t UDFBuilder::computeDirectorySizes(Image::DirEntry& root, uint32_t& pathT
         const uint32_t n = joliet ? 2 * static_cast<uint32_t>(child.GetNameJoliet().size())
                                   : static_cast<uint32_t>(child.GetNameIso9660().size());
         uint32_t record = 39 + n + (n % 2 == 0 ? 1 : 0);
+        uint64_t records = 1;
         const uint32_t level = frame.level;
         bool descend = false;
         if (child.GetIsDirectory()) {
@@ -338,12 +348,15 @@ int32_t UDFBuilder::computeDirectorySizes(Image::DirEntry& root, uint32_t& pathT
             else
                 child.SetSectors(static_cast<uint32_t>(sectors));
             record += joliet ? 4 : 2;
+            records = FileRecordCount(child.GetCookedSize());
         }
-        if (frame.used + record <= kIsoSector) {
-            frame.used += record;
-        } else {
-            frame.sectors += 1;
-            frame.used = record;
+        for (uint64_t piece = 0; piece < records; ++piece) {
+            if (frame.used + record <= kIsoSector) {
+                frame.used += record;
+            } else {
+                frame.sectors += 1;
+                frame.used = record;
+            }
         }
         if (descend) open.push_back(Frame{child, child.GetEntries(), 0, level + 1, kDotRecordsBytes, 1});
     }
@@ -440,17 +453,25 @@ int32_t UDFBuilder::writeDirectory(rt_stream* stream, Image::DirEntry& directory
         const uint32_t length = kRecordFixedBytes + static_cast<uint32_t>(name.size()) +
                                 (isDirectory ? 0 : (joliet ? 4 : 2)) + (name.size() % 2 == 0 ? 1 : 0) +
                                 kSystemUseBytes;
-        if (used + length > kIsoSector) {
-            if (const int32_t code = stream->Write(sector.data(), kIsoSector, &written); code != 0)
-                return code;
-            std::fill(sector.begin(), sector.end(), uint8_t{0});
-            used = 0;
+        const uint64_t bytes =
+            isDirectory ? uint64_t{DirectorySectors(child, joliet)} * kIsoSector : child.GetCookedSize();
+        const uint64_t records = isDirectory ? 1 : FileRecordCount(bytes);
+        uint32_t childExtent = isDirectory && joliet ? child.GetExtentJoliet() : child.GetExtent();
+        for (uint64_t piece = 0; piece < records; ++piece) {
+            if (used + length > kIsoSector) {
+                if (const int32_t code = stream->Write(sector.data(), kIsoSector, &written); code != 0)
+                    return code;
+                std::fill(sector.begin(), sector.end(), uint8_t{0});
+                used = 0;
+            }
+            const bool last = piece + 1 == records;
+            const uint32_t dataLength =
+                static_cast<uint32_t>(last ? bytes - piece * kIsoLargestExtentBytes : kIsoLargestExtentBytes);
+            used += PutDirectoryRecord(sector.data() + used, childExtent, dataLength,
+                                       child.GetRecordingDate(), isDirectory, name, joliet, systemUse,
+                                       last ? 0 : kIsoMultiExtentRecordFlag);
+            childExtent += static_cast<uint32_t>(kIsoLargestExtentBytes / kIsoSector);
         }
-        const uint32_t dataLength = isDirectory ? DirectorySectors(child, joliet) * kIsoSector
-                                                : static_cast<uint32_t>(child.GetCookedSize());
-        const uint32_t childExtent = isDirectory && joliet ? child.GetExtentJoliet() : child.GetExtent();
-        used += PutDirectoryRecord(sector.data() + used, childExtent, dataLength, child.GetRecordingDate(),
-                                   isDirectory, name, joliet, systemUse);
     }
     return stream->Write(sector.data(), kIsoSector, &written);
 }
@@ -487,8 +508,7 @@ void UDFBuilder::writeJolietVolumeDescriptor(std::span<uint8_t, 2048> buffer, Im
     Image::GetVolumeParams(root, params);
     PutDescriptorHead(d, 2);
     std::u16string volumeId = params.GetVolumeId();
-    for (char16_t& c : volumeId)
-        if (c < 32 || c == '*' || c == '/' || c == ':' || c == ';' || c == '?' || c == '\\') c = '_';
+    replaceReservedCharacters(volumeId);
     PutWideBigEndian(d + 40, 32, volumeId, 16);
     PutIsoBoth32(d + 80, volumeSpaceSize_);
     std::memcpy(d + 88, "%/E", 3);

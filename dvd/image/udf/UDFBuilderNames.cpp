@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -33,6 +34,10 @@ template <class Char> bool IsReservedNameCharacter(Char c) {
 template <class Text> void ReplaceReserved(Text& text) {
     for (auto& c : text)
         if (IsReservedNameCharacter(c)) c = '_';
+}
+
+bool HasWideCharacter(const std::u16string& name) {
+    return std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
 }
 
 // `name` unchanged within `limit` characters; else its first characters and "~i" for the first i
@@ -89,6 +94,7 @@ void UDFBuilder::makeLegalNamesInDirectory(Image::DirEntry& directory) {
         NarrowNameSet iso;
         WideNameSet udf;
         WideNameSet joliet;
+        std::map<std::string, uint32_t> isoSuffixes;
     };
     std::vector<Frame> open;
     open.emplace_back(directory.GetEntries());
@@ -99,7 +105,14 @@ void UDFBuilder::makeLegalNamesInDirectory(Image::DirEntry& directory) {
             continue;
         }
         Image::DirEntry child = frame.entries.GetEntry(frame.next++);
-        makeLegalNames(child, frame.iso, frame.udf, frame.joliet);
+        isoSuffixes_ = &frame.isoSuffixes;
+        try {
+            makeLegalNames(child, frame.iso, frame.udf, frame.joliet);
+        } catch (...) {
+            isoSuffixes_ = nullptr;
+            throw;
+        }
+        isoSuffixes_ = nullptr;
         if (child.GetIsDirectory()) open.emplace_back(child.GetEntries());
     }
 }
@@ -137,34 +150,55 @@ bool UDFBuilder::makeIsoName(std::string& name, const NarrowNameSet& used) const
         extension.resize(semicolon);
     if (base.size() > 8) base.resize(8);
     if (extension.size() > 3) extension.resize(3);
-    return mangleIsoFileName(name, filterDCharacters(base, false), filterDCharacters(extension, false),
-                             isoNameLimit_, used);
+    const std::string filteredBase = filterDCharacters(base, false);
+    const std::string filteredExtension = filterDCharacters(extension, false);
+    if (isoSuffixes_ == nullptr)
+        return mangleIsoFileName(name, filteredBase, filteredExtension, isoNameLimit_, used);
+    uint32_t& from = (*isoSuffixes_)[filteredBase + '/' + filteredExtension];
+    return mangleIsoFileName(name, filteredBase, filteredExtension, isoNameLimit_, used, &from);
+}
+
+void UDFBuilder::replaceReservedCharacters(std::string& text) {
+    ReplaceReserved(text);
+}
+
+void UDFBuilder::replaceReservedCharacters(std::u16string& text) {
+    ReplaceReserved(text);
 }
 
 bool UDFBuilder::makeJolietName(std::u16string& name, const WideNameSet& used) {
     ReplaceReserved(name);
-    return mangleWideName(name, 220, used);
+    return mangleWideName(name, 2 * kJolietNameCharacters, used);
 }
 
 bool UDFBuilder::makeUdfName(std::u16string& name, const WideNameSet& used) {
     std::erase_if(name, [](char16_t c) { return c == 0xFEFF || c == 0xFFFE; });
-    return mangleWideName(name, 256, used);
+    const uint32_t limit = HasWideCharacter(name) ? kUdfWideNameCharacters : kUdfNarrowNameCharacters;
+    return mangleWideName(name, 2 * limit, used);
 }
 
 bool UDFBuilder::mangleIsoFileName(std::string& out, const std::string& base, const std::string& extension,
-                                   uint32_t limit, const NarrowNameSet& used) {
+                                   uint32_t limit, const NarrowNameSet& used, uint32_t* from) {
     const std::size_t room = limit > 4 ? limit - 4 : 0;
     const std::string tail = extension.empty() ? std::string() : "." + extension;
-    std::string candidate = base + tail;
-    for (uint32_t i = 1; i <= kLastMangleNumber; ++i) {
+    // Candidate 0 is the name itself, candidate n the base cut to make room for "~n"; the last
+    // candidate looked at is ~65533.
+    for (uint32_t n = from != nullptr ? *from : 0; n < kLastMangleNumber; ++n) {
+        std::string candidate;
+        if (n == 0) {
+            candidate = base + tail;
+        } else {
+            const std::string suffix = "~" + std::to_string(n);
+            if (suffix.size() > room) return false;
+            candidate = base.substr(0, std::min(base.size(), room - suffix.size())) + suffix + tail;
+        }
         if (used.count(candidate) == 0) {
             out = std::move(candidate);
+            if (from != nullptr) *from = n + 1;
             return true;
         }
-        const std::string suffix = "~" + std::to_string(i);
-        if (suffix.size() > room) return false;
-        candidate = base.substr(0, std::min(base.size(), room - suffix.size())) + suffix + tail;
     }
+    if (from != nullptr) *from = kLastMangleNumber;
     return false;
 }
 

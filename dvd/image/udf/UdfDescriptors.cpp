@@ -3,10 +3,10 @@
 
 #include <ctime>
 
-#include "dvd/image/udf/UdfBytes.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 
-using namespace udfbytes;
+using namespace byteorder;
 
 namespace {
 

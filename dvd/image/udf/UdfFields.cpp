@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "dvd/image/udf/UdfBytes.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 
-using namespace udfbytes;
+using namespace byteorder;
 
 // ---- Integers
 

@@ -5,10 +5,10 @@
 #include <ctime>
 #include <string>
 
-#include "dvd/image/udf/UdfBytes.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 
-using namespace udfbytes;
+using namespace byteorder;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "outside/win32/files/OpenFiles.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,14 @@ namespace detail {
 namespace {
 
 std::atomic<OverlappedCompletion> g_completion{OverlappedCompletion::Immediate};
+
+// True when a file that ends at `end` would pass the process's file-size limit (RLIMIT_FSIZE).
+// Growing a file past it raises SIGXFSZ, which ends the process; Windows knows no such signal and
+// fails the call instead, so the stand-in answers "file too large" before the host call.
+bool PastFileSizeLimit(uint64_t end) {
+    struct rlimit limit {};
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && end > limit.rlim_cur;
+}
 
 // Where waits for a deferred completion without an event sleep; notified after each completion.
 std::mutex g_completedMutex;
@@ -119,6 +128,7 @@ Outcome Transfer(const FileObject& file, bool write, void* buffer, uint32_t leng
         const uint64_t size = FileSize(file);
         const uint64_t end = offset + length;
         outcome.error = CheckCapacity(file, end > size ? end - size : 0);
+        if (outcome.error == 0 && end > size && PastFileSizeLimit(end)) outcome.error = kErrorFileTooLarge;
         if (outcome.error != 0) return outcome;
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
@@ -275,6 +285,7 @@ bool SetEndOfFile(Handle handle) {
         error != 0) {
         return Fail(error);
     }
+    if (file->pointer > size && detail::PastFileSizeLimit(file->pointer)) return Fail(kErrorFileTooLarge);
     return ftruncate(file->fd(), static_cast<off_t>(file->pointer)) == 0 || Fail(ErrorFromErrno(errno));
 }
 

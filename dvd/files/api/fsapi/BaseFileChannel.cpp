@@ -65,12 +65,15 @@ int32_t BASE_FILE_CHANNEL::getPos(uint64_t* position) {
     return kFsNoError;
 }
 
+bool BASE_FILE_CHANNEL::takesLargePositions() const {
+    return volume != nullptr && volume->checkFeature(kVolumeFeatureLargeFiles);
+}
+
 int32_t BASE_FILE_CHANNEL::setPos(int64_t* position, int32_t mode) {
     if (const int32_t rc = guard()) return rc;
     retval = kFsNoError;
     const uint64_t requested = static_cast<uint64_t>(*position);
-    const bool largeFiles = volume != nullptr && volume->checkFeature(kVolumeFeatureLargeFiles);
-    if ((requested >> 32) != 0 && !largeFiles) return notImplementedHere("setPos", __LINE__);
+    if ((requested >> 32) != 0 && !takesLargePositions()) return notImplementedHere("setPos", __LINE__);
     switch (mode) {
     case 0:
         fPos = requested;

@@ -42,7 +42,7 @@ public:
     // Guarded; the position.
     virtual int32_t getPos(uint64_t* position);
     // Guarded. A requested value whose high 32 bits are not 0 (every negative value too) needs
-    // volume feature 0x01, else not implemented. Mode 0: the position becomes the value; 1: the
+    // takesLargePositions, else not implemented. Mode 0: the position becomes the value; 1: the
     // value is added; 2: end of file (getEof, whose failure is returned) plus the value; any
     // other mode leaves the position. The position is written back into `position`.
     virtual int32_t setPos(int64_t* position, int32_t mode);
@@ -78,6 +78,9 @@ public:
     int32_t getVolumeType() const noexcept { return volumeType; }
 
 protected:
+    // Whether setPos takes positions of 4 GiB and more: by default when the volume has feature 0x01;
+    // a channel over a file that may be that large answers true itself.
+    virtual bool takesLargePositions() const;
     // The "not implemented" line for the operation, then setRetval(-16063).
     int32_t notImplementedHere(const char* operation, int32_t line);
 

@@ -3,14 +3,18 @@
 // whole images read back by udfinfo, udfclient, 7z, isoinfo, isovfy and xorriso.
 #include <dvdread/dvd_reader.h>
 #include <dvdread/dvd_udf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/StreamLocator.h"
+#include "dvd/image/tests/VolumeReadBack.h"
 #include "dvd/image/udf/ImageFileSystems.h"
 #include "dvd/image/udf/UDFBuilder.h"
 #include "dvd/image/udf/tests/BridgeOutside.h"
@@ -27,6 +32,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/platform/text/TextConversion.h"
@@ -268,13 +274,17 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     EXPECT_TRUE(builder.makeIsoName(exhausted, full));
     EXPECT_EQ(exhausted, "NA~65533.TXT");
 
-    // Joliet: 110 characters at most, reserved characters become '_'.
-    std::u16string longName(111, u'j');
+    // Joliet: 103 characters at most (a file record of 33 + 206 + 4 + 1 + 6 = 250 bytes), reserved
+    // characters become '_'.
+    std::u16string longName(104, u'j');
     ASSERT_TRUE(UDFBuilder::makeJolietName(longName, {}));
-    EXPECT_EQ(longName, std::u16string(108, u'j') + u"~1");
-    std::u16string taken(111, u'j');
-    ASSERT_TRUE(UDFBuilder::makeJolietName(taken, {std::u16string(108, u'j') + u"~1"}));
-    EXPECT_EQ(taken, std::u16string(108, u'j') + u"~2");
+    EXPECT_EQ(longName, std::u16string(101, u'j') + u"~1");
+    std::u16string taken(110, u'j');
+    ASSERT_TRUE(UDFBuilder::makeJolietName(taken, {std::u16string(101, u'j') + u"~1"}));
+    EXPECT_EQ(taken, std::u16string(101, u'j') + u"~2");
+    std::u16string longest(103, u'j');
+    ASSERT_TRUE(UDFBuilder::makeJolietName(longest, {}));
+    EXPECT_EQ(longest, std::u16string(103, u'j'));
     std::u16string reserved = u"a*b/c:d;e?f\\g\x01.txt";
     ASSERT_TRUE(UDFBuilder::makeJolietName(reserved, {}));
     EXPECT_EQ(reserved, u"a_b_c_d_e_f_g_.txt");
@@ -290,6 +300,56 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     std::u16string udfLong(129, u'u');
     ASSERT_TRUE(UDFBuilder::makeUdfName(udfLong, {}));
     EXPECT_EQ(udfLong, std::u16string(126, u'u') + u"~1");
+    // A character above U+00FF stores the name in 16 bits: 127 characters fill the 255-byte identifier.
+    struct WideRow {
+        std::u16string name;
+        std::set<std::u16string> taken;
+        std::u16string udf;
+    };
+    const std::u16string zhe(1, u'\u0416');
+    const WideRow wideRows[] = {
+        {zhe + std::u16string(126, u'w'), {}, zhe + std::u16string(126, u'w')},
+        {zhe + std::u16string(127, u'w'), {}, zhe + std::u16string(124, u'w') + u"~1"},
+        {zhe + std::u16string(127, u'w'),
+         {zhe + std::u16string(124, u'w') + u"~1"},
+         zhe + std::u16string(124, u'w') + u"~2"},
+        {std::u16string(127, u'\u00E9') + u"x", {}, std::u16string(127, u'\u00E9') + u"x"},
+    };
+    for (const WideRow& row : wideRows) {
+        std::u16string name = row.name;
+        ASSERT_TRUE(UDFBuilder::makeUdfName(name, row.taken));
+        EXPECT_EQ(name, row.udf) << row.name.size();
+    }
+}
+
+// Same-stem names of one folder take ~1, ~2, ... in tree order, as a search from ~1 for each would
+// give them; a second folder starts again at ~1.
+TEST_F(BridgeImage, SameStemNamesTakeTheNextSuffixInEachFolder) {
+    Image::DirEntry one = Folder(top, "One");
+    Image::DirEntry two = Folder(top, "Two");
+    for (Image::DirEntry* folder : {&one, &two})
+        for (int i = 0; i < 300; ++i) File(*folder, "Holiday picture " + std::to_string(i) + ".jpg", {});
+    // Names of another stem whose suffixed forms meet the sequence: they pass over the taken ones.
+    File(one, "Holidays.jpg", {});
+    File(one, "Holidays two.jpg", {});
+    UDFBuilder builder;
+    builder.makeLegalNamesOfTree(top);
+    for (Image::DirEntry* folder : {&one, &two}) {
+        std::set<std::string> names;
+        Image::DirEntryArray entries = folder->GetEntries();
+        for (uint32_t i = 0; i < 300; ++i) {
+            const std::string iso = entries.GetEntry(i).GetNameIso9660();
+            const std::string number = std::to_string(i);
+            const std::string expected =
+                i == 0 ? "HOLIDAY_.JPG"
+                       : std::string("HOLIDAY_").substr(0, 7 - number.size()) + "~" + number + ".JPG";
+            EXPECT_EQ(iso, expected) << i;
+            names.insert(iso);
+        }
+        EXPECT_EQ(names.size(), 300u);
+    }
+    EXPECT_EQ(one.GetEntries().GetEntry(300).GetNameIso9660(), "HOLIDAYS.JPG");
+    EXPECT_EQ(one.GetEntries().GetEntry(301).GetNameIso9660(), "HOLI~300.JPG");
 }
 
 TEST(BridgeNames, TitleSetNumbersAndProtectionBytes) {
@@ -906,6 +966,227 @@ TEST_F(BridgeImage, OutsideProgramsReadTheUdfIsoAndJolietVolumes) {
             "cmp '" + got + "/deep.bin' '" + (tree / "Data/Sub/deep.bin").string() + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << cmp << session;
     }
+}
+
+// The paths 7z lists in a view of the image ("Iso" or "Udf"), folders left out.
+std::set<std::string> SevenZipFiles(const std::string& iso, const std::string& type) {
+    int status = 0;
+    const std::string listing = outsidetool::Run("7z l -slt -t" + type + " '" + iso + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << listing;
+    std::set<std::string> paths;
+    std::string path;
+    for (size_t at = 0; at < listing.size();) {
+        const size_t end = std::min(listing.find('\n', at), listing.size());
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("Path = ", 0) == 0) path = line.substr(7);
+        if (line == "Folder = -" && !path.empty()) paths.insert(path);
+    }
+    return paths;
+}
+
+TEST_F(BridgeImage, LongNamesFitTheirRecordsAndStayApartInEveryView) {
+    for (const char* tool : {"7z", "isoinfo"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    // Joliet: names of 103 to 110 characters; a record of 106 or more would need a length above 255.
+    std::vector<std::string> latin;
+    for (const size_t length : {103, 104, 106, 110})
+        latin.push_back(std::string(length - 4, char('a' + latin.size())) + ".dat");
+    for (size_t i = 0; i < latin.size(); ++i) File(top, latin[i], BridgeContent(uint32_t(60 + i), 3000 + i));
+    // UDF: two names of 128 characters, stored in 16 bits, that differ only in their last character.
+    const std::string zhe = "\xD0\x96"; // U+0416
+    const std::string wide1 = zhe + std::string(126, 'w') + "1";
+    const std::string wide2 = zhe + std::string(126, 'w') + "2";
+    File(top, wide1, BridgeContent(70, 500));
+    File(top, wide2, BridgeContent(71, 700));
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = Build(builder);
+    const std::string iso = Save(image, "long.iso");
+
+    std::set<std::string> joliet;
+    joliet.insert(latin[0]);
+    for (size_t i = 1; i < latin.size(); ++i) joliet.insert(latin[i].substr(0, 101) + "~1");
+    std::set<std::string> jolietAll = joliet;
+    jolietAll.insert(zhe + std::string(100, 'w') + "~1");
+    jolietAll.insert(zhe + std::string(100, 'w') + "~2");
+    EXPECT_EQ(SevenZipFiles(iso, "Iso"), jolietAll);
+    const std::set<std::string> udfView = SevenZipFiles(iso, "Udf");
+    std::set<std::string> udf(latin.begin(), latin.end());
+    udf.insert(zhe + std::string(124, 'w') + "~1");
+    udf.insert(zhe + std::string(124, 'w') + "~2");
+    EXPECT_EQ(udfView, udf);
+
+    int status = 0;
+    const std::string jolietList = outsidetool::Run("isoinfo -l -J -i '" + iso + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << jolietList;
+    for (const std::string& name : joliet) EXPECT_NE(jolietList.find(name), std::string::npos) << jolietList;
+
+    // The engine's own readers list every file with its size in each view.
+    for (const int32_t type : {kVolumeTypeJoliet, kVolumeTypeUdf}) {
+        SCOPED_TRACE(type);
+        volumereadback::ImageVolume volume(iso, type);
+        ASSERT_EQ(volume.Mounted(), 0);
+        const std::map<std::string, uint64_t> listed = volume.List();
+        EXPECT_EQ(listed.size(), 6u);
+        std::multiset<uint64_t> sizes;
+        for (const auto& [name, size] : listed) sizes.insert(size);
+        EXPECT_EQ(sizes, (std::multiset<uint64_t>{500, 700, 3000, 3001, 3002, 3003}));
+        // The reader keeps the first 75 characters of a name.
+        if (type == kVolumeTypeJoliet)
+            for (const std::string& name : joliet) EXPECT_EQ(listed.count(name.substr(0, 75)), 1u) << name;
+    }
+}
+
+// An image file that stays sparse: runs of zero bytes are not written, so an image of large sparse
+// files takes the disk space of what it holds.
+class SparseImageStream : public file_rt_stream {
+public:
+    explicit SparseImageStream(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)) {}
+    ~SparseImageStream() override {
+        if (ftruncate(fd_, size_) != 0) ADD_FAILURE() << "ftruncate";
+        ::close(fd_);
+    }
+    int32_t ReadAt(int64_t pos, void* buf, uint32_t n, uint32_t* got) override {
+        const ssize_t r = pread(fd_, buf, n, pos);
+        *got = r > 0 ? uint32_t(r) : 0;
+        return lastError_ = r < 0 ? kStreamFailed : kStreamOK;
+    }
+    int32_t WriteAt(int64_t pos, const void* buf, uint32_t n, uint32_t* written) override {
+        const auto* bytes = static_cast<const uint8_t*>(buf);
+        for (uint32_t at = 0; at < n; at += 4096) {
+            const uint32_t piece = std::min<uint32_t>(4096, n - at);
+            static const uint8_t kZeros[4096] = {};
+            if (std::memcmp(bytes + at, kZeros, piece) == 0) continue;
+            if (pwrite(fd_, bytes + at, piece, pos + at) != ssize_t(piece)) return lastError_ = kStreamFailed;
+        }
+        *written = n;
+        size_ = std::max<int64_t>(size_, pos + n);
+        return lastError_ = kStreamOK;
+    }
+    int32_t GetSize(int64_t* size) override {
+        *size = size_;
+        return kStreamOK;
+    }
+    int32_t SetSize(int64_t size) override {
+        size_ = size;
+        return kStreamOK;
+    }
+
+private:
+    int fd_;
+    int64_t size_ = 0;
+};
+
+TEST_F(BridgeImage, FilesOfMoreThanOneAndFourGiBReadBackWholeInEveryView) {
+    ASSERT_TRUE(outsidetool::OnPath("7z")) << "7z is missing (scripts/packages.txt)";
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    // Sparse sources with marks at the places a cut or a wrapped size would spoil: around 1 GiB
+    // (where the UDF writer starts a new extent), around 4 GiB and at the end.
+    struct Big {
+        std::string name;
+        uint64_t size;
+    };
+    // One file of 4.5 GiB: five UDF extents (the writer splits at 1 GiB) and two ISO 9660 records.
+    const Big bigs[] = {{"big45.bin", 9 * kGiB / 2}};
+    std::map<std::string, std::vector<std::pair<uint64_t, std::string>>> marks;
+    for (const Big& big : bigs) {
+        const std::filesystem::path source = Host() / "src" / big.name;
+        std::ofstream(source, std::ios::binary).close();
+        std::filesystem::resize_file(source, big.size);
+        // Marks across the end of the first UDF extent (1 GiB less a block) and of the first ISO
+        // 9660 extent (4 GiB less a sector), and beyond them.
+        const std::vector<uint64_t> places = {
+            0, kGiB - 2048 - 8, kGiB + 100, 3 * kGiB + 5, 4 * kGiB - 2048 - 8, 4 * kGiB + 100, big.size - 16};
+        std::fstream out(source, std::ios::binary | std::ios::in | std::ios::out);
+        for (const uint64_t place : places) {
+            const std::string mark = "mark@" + std::to_string(place) + "#";
+            out.seekp(std::streamoff(place));
+            out.write(mark.data(), std::streamsize(mark.size()));
+            marks[big.name].emplace_back(place, mark);
+        }
+        Image::DirEntry entry = top.GetEntries().AppendNew();
+        entry.SetName(big.name);
+        entry.SetNamew(Utf8ToWide(big.name));
+        entry.SetRawSize(big.size);
+        entry.SetPathname("T:\\src\\" + big.name);
+        entry.SetRecordingDate(kBridgeDate);
+    }
+    const std::string iso = (Host() / "big.iso").string();
+    {
+        UDFBuilder builder;
+        ASSERT_EQ(builder.layoutImage(top, script), 0);
+        SparseImageStream out(iso);
+        builder.writeImage(top, &out);
+    }
+
+    // The engine's readers: every size whole, every mark where the source has it.
+    for (const int32_t type : {kVolumeTypeJoliet, kVolumeTypeDvdHfsFile, kVolumeTypeUdf}) {
+        SCOPED_TRACE(type);
+        volumereadback::ImageVolume volume(iso, type);
+        ASSERT_EQ(volume.Mounted(), 0);
+        const std::map<std::string, uint64_t> listed = volume.List();
+        for (const Big& big : bigs) {
+            std::string name = big.name;
+            if (type == kVolumeTypeDvdHfsFile)
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](char c) { return char(std::toupper(c)); });
+            ASSERT_EQ(listed.count(name), 1u) << name;
+            EXPECT_EQ(listed.at(name), big.size) << name;
+            for (const auto& [place, mark] : marks[big.name])
+                EXPECT_EQ(volume.Read(name, place, uint32_t(mark.size())), mark) << name << " at " << place;
+            EXPECT_EQ(volume.Read(name, big.size - 2, 8).size(), 2u) << name;
+        }
+    }
+
+    // 7z: the size in both views, and the bytes of the ISO 9660 copy (several records) compared whole
+    // with the source; the UDF copy's bytes are those the engine's reader checked above.
+    int status = 0;
+    for (const std::string type : {"Iso", "Udf"}) {
+        const std::string listing = outsidetool::Run("7z l -slt -t" + type + " '" + iso + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << listing;
+        for (const Big& big : bigs)
+            EXPECT_NE(listing.find("Path = " + big.name + "\nFolder = -\nSize = " + std::to_string(big.size) +
+                                   "\n"),
+                      std::string::npos)
+                << type << " " << big.name << "\n"
+                << listing;
+    }
+    const std::string cmp = outsidetool::Run("7z x -so -tIso '" + iso + "' big45.bin | cmp - '" +
+                                                 (Host() / "src" / "big45.bin").string() + "' 2>&1",
+                                             &status);
+    EXPECT_EQ(status, 0) << cmp;
+}
+
+// Milliseconds asked of SleepMs while a test counts them.
+std::vector<uint32_t> bridgeSleeps;
+
+// The layout announces each of its steps and sleeps for none of them (it slept 200 ms after each of
+// six messages).
+TEST_F(BridgeImage, TheLayoutAnnouncesItsStepsAndSleepsForNone) {
+    SetImageLayoutPauseForTesting(nullptr);
+    bridgeSleeps.clear();
+    SetSleepFunction([](uint32_t milliseconds) { bridgeSleeps.push_back(milliseconds); });
+    File(top, "a.txt", BridgeContent(80, 10));
+    BridgeStatus status;
+    UDFBuilder builder(&status, &locator);
+    testing::internal::CaptureStdout();
+    const int32_t laidOut = builder.layoutImage(top, script);
+    testing::internal::GetCapturedStdout();
+    SetSleepFunction(nullptr);
+    EXPECT_EQ(laidOut, 0);
+    EXPECT_EQ(bridgeSleeps, std::vector<uint32_t>{});
+    const std::vector<std::string> steps = {"Generating Legal File Names",
+                                            "Sorting Directories",
+                                            "Adding Security Information",
+                                            "Building ISO9660 Metadata",
+                                            "Building Joliet Metadata",
+                                            "Building UDF Metadata",
+                                            "Sorting Entries"};
+    std::vector<std::string> shown;
+    for (const std::string& text : status.texts)
+        if (std::find(steps.begin(), steps.end(), text) != steps.end()) shown.push_back(text);
+    EXPECT_EQ(shown, steps);
 }
 
 } // namespace

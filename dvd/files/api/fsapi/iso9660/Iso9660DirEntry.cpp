@@ -10,7 +10,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsText.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
-#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 
 namespace {
@@ -100,14 +100,24 @@ void ISO9660_DIR_ENTRY::setRecord(const uint8_t* record) {
     std::memset(record_, 0, sizeof record_);
     std::memcpy(record_, record, record[0]);
     listedIn_ = 0;
+    moreExtents_.clear();
+    countsKnown_ = false;
+    listedUpTo_ = -1;
+    listCursor_ = RecordCursor();
 }
 
 uint32_t ISO9660_DIR_ENTRY::extentLocation() const {
-    return isobytes::GetBE32(record_ + 6);
+    return byteorder::GetBE32(record_ + 6);
 }
 
 uint32_t ISO9660_DIR_ENTRY::dataLength() const {
-    return isobytes::GetBE32(record_ + 14);
+    return byteorder::GetBE32(record_ + 14);
+}
+
+uint64_t ISO9660_DIR_ENTRY::fileSize() const {
+    uint64_t size = dataLength();
+    for (const auto& [extent, length] : moreExtents_) size += length;
+    return size;
 }
 
 int32_t ISO9660_DIR_ENTRY::readDirBlock(uint8_t* buffer, uint32_t length, uint32_t block,
@@ -120,17 +130,24 @@ int32_t ISO9660_DIR_ENTRY::readDirBlock(uint8_t* buffer, uint32_t length, uint32
 }
 
 template <class Visit> int32_t ISO9660_DIR_ENTRY::walkRecords(Visit visit) {
+    RecordCursor cursor;
+    return walkRecordsFrom(cursor, visit);
+}
+
+template <class Visit> int32_t ISO9660_DIR_ENTRY::walkRecordsFrom(RecordCursor& cursor, Visit visit) {
     uint8_t block[kIsoSectorBytes];
-    for (uint32_t index = 0;; ++index) {
+    for (;; ++cursor.block, cursor.at = 0) {
         uint64_t position = 0;
         // -16019: the directory has ended.
-        if (const int32_t rc = readDirBlock(block, kIsoSectorBytes, index, &position)) return rc;
-        uint32_t at = 0;
-        while (at < kIsoSectorBytes && block[at] != 0) {
-            if (!IsoRecordFits(block + at, kIsoSectorBytes - at))
+        if (const int32_t rc = readDirBlock(block, kIsoSectorBytes, cursor.block, &position)) return rc;
+        while (cursor.at < kIsoSectorBytes && block[cursor.at] != 0) {
+            const uint8_t* record = block + cursor.at;
+            if (!IsoRecordFits(record, kIsoSectorBytes - cursor.at))
                 return setRetval(kFsDirectoryGarbled, false);
-            if (!visit(block + at, position + at)) return kFsNoError;
-            at += block[at];
+            const bool continuation = cursor.continues;
+            cursor.continues = !RecordIsDirectory(record) && (record[25] & kIsoMultiExtentFlag) != 0;
+            cursor.at += record[0];
+            if (!continuation && !visit(record, position + (cursor.at - record[0]))) return kFsNoError;
         }
     }
 }
@@ -144,6 +161,26 @@ int32_t ISO9660_DIR_ENTRY::countEntries(uint32_t* entries, uint32_t* files) {
         return true;
     });
     return rc == kFsFileNotFound ? kFsNoError : rc;
+}
+
+int32_t ISO9660_DIR_ENTRY::getEntryCount(uint32_t* count) {
+    *count = 0;
+    if (const int32_t rc = guard()) return rc;
+    if (const int32_t rc = folderOnly()) return rc;
+    if (!countsKnown_) {
+        if (const int32_t rc = countEntries(&entryCount, &fileCount)) return setRetval(rc, false);
+        countsKnown_ = true;
+    }
+    *count = entryCount;
+    return kFsNoError;
+}
+
+int32_t ISO9660_DIR_ENTRY::getFileCount(uint32_t* count) {
+    *count = 0;
+    uint32_t entries = 0;
+    if (const int32_t rc = getEntryCount(&entries)) return rc;
+    *count = fileCount;
+    return kFsNoError;
 }
 
 int32_t ISO9660_DIR_ENTRY::fillFromRecord(int32_t parentID, int32_t ownID) {
@@ -160,11 +197,10 @@ int32_t ISO9660_DIR_ENTRY::fillFromRecord(int32_t parentID, int32_t ownID) {
     dirID = ownID;
     creationDate = modifiedDate = ClampSeconds(IsoRecordingDateToSeconds(record_ + 18));
     entryCount = fileCount = 0;
-    if (isFolder) {
-        if (const int32_t rc = countEntries(&entryCount, &fileCount)) return rc;
-    }
-    logicalSizeHigh = 0;
-    logicalSizeLow = dataLength();
+    countsKnown_ = false;
+    const uint64_t size = fileSize();
+    logicalSizeHigh = static_cast<uint32_t>(size >> 32);
+    logicalSizeLow = static_cast<uint32_t>(size);
     return kFsNoError;
 }
 
@@ -184,7 +220,49 @@ int32_t ISO9660_DIR_ENTRY::fillChild(BASE_DIR_ENTRY* child, const uint8_t* recor
     isoChild->attach(iso_);
     isoChild->setRecord(record);
     isoChild->listedIn_ = extentLocation();
+    if (!RecordIsDirectory(record) && (record[25] & kIsoMultiExtentFlag) != 0) {
+        if (const int32_t rc = gatherExtents(isoChild, position)) return setRetval(rc, false);
+    }
     return isoChild->fillFromRecord(dirID, static_cast<int32_t>(static_cast<uint32_t>(position)));
+}
+
+int32_t ISO9660_DIR_ENTRY::gatherExtents(ISO9660_DIR_ENTRY* file, uint64_t position) {
+    const uint64_t start = uint64_t{extentLocation()} * kIsoSectorBytes;
+    if (position < start) return kFsDirectoryGarbled;
+    RecordCursor cursor;
+    cursor.block = static_cast<uint32_t>((position - start) / kIsoSectorBytes);
+    cursor.at = static_cast<uint32_t>((position - start) % kIsoSectorBytes);
+    // The first record, then every record while the one before it carries the flag; the walk hands
+    // over only first records, so the pieces are read here block by block.
+    uint8_t block[kIsoSectorBytes];
+    bool more = true;
+    bool first = true;
+    while (more) {
+        uint64_t at = 0;
+        if (const int32_t rc = readDirBlock(block, kIsoSectorBytes, cursor.block, &at))
+            return rc == kFsFileNotFound ? kFsDirectoryGarbled : rc;
+        while (more && cursor.at < kIsoSectorBytes && block[cursor.at] != 0) {
+            const uint8_t* record = block + cursor.at;
+            if (!IsoRecordFits(record, kIsoSectorBytes - cursor.at)) return kFsDirectoryGarbled;
+            if (!first) {
+                if (RecordIsDirectory(record) || record[32] != file->record_[32] ||
+                    std::memcmp(record + 33, file->record_ + 33, record[32]) != 0)
+                    return kFsDirectoryGarbled;
+                file->moreExtents_.emplace_back(byteorder::GetBE32(record + 6),
+                                                byteorder::GetBE32(record + 14));
+                // More pieces than a directory of 2^32 bytes can hold records for are garbage.
+                if (file->moreExtents_.size() > UINT32_MAX / kIsoMinRecordBytes) return kFsDirectoryGarbled;
+            }
+            first = false;
+            more = (record[25] & kIsoMultiExtentFlag) != 0;
+            cursor.at += record[0];
+        }
+        if (more) {
+            ++cursor.block;
+            cursor.at = 0;
+        }
+    }
+    return kFsNoError;
 }
 
 int32_t ISO9660_DIR_ENTRY::fillFolderAt(ISO9660_DIR_ENTRY* entry, uint32_t extent) {
@@ -211,7 +289,7 @@ int32_t ISO9660_DIR_ENTRY::fillFolderAt(ISO9660_DIR_ENTRY* entry, uint32_t exten
     uint64_t foundAt = 0;
     const int32_t rc = entry->walkRecords([&](const uint8_t* record, uint64_t position) {
         const bool selfOrParent = record[32] == 1 && record[33] <= 1;
-        if (selfOrParent || !RecordIsDirectory(record) || isobytes::GetBE32(record + 6) != extent)
+        if (selfOrParent || !RecordIsDirectory(record) || byteorder::GetBE32(record + 6) != extent)
             return true;
         std::memcpy(found, record, record[0]);
         foundAt = position;
@@ -249,8 +327,8 @@ int32_t ISO9660_DIR_ENTRY::getMediaByteLocation(uint64_t* location) {
     return setRetval(kFsNoError, false);
 }
 
-BASE_FILE_CHANNEL* ISO9660_DIR_ENTRY::createChannel(uint32_t flags, uint64_t start, uint64_t size) {
-    return new (std::nothrow) ISO9660_FILE_CHANNEL(iso_, iso_, volumeType, dirID, flags, start, size);
+BASE_FILE_CHANNEL* ISO9660_DIR_ENTRY::createChannel(uint32_t flags, std::vector<IsoDataExtent> extents) {
+    return new (std::nothrow) ISO9660_FILE_CHANNEL(iso_, iso_, volumeType, dirID, flags, std::move(extents));
 }
 
 int32_t ISO9660_DIR_ENTRY::open(uint32_t mode, BASE_FILE_CHANNEL** channel, uint32_t* granted) {
@@ -261,7 +339,14 @@ int32_t ISO9660_DIR_ENTRY::open(uint32_t mode, BASE_FILE_CHANNEL** channel, uint
     if (mode == 0 || channel == nullptr) return setRetval(kFsParameterError, false);
     const uint64_t sectorBytes =
         (mode & kIsoOpenPhysical) != 0 ? iso_->physicalSectorBytes() : kIsoSectorBytes;
-    BASE_FILE_CHANNEL* made = createChannel(mode, uint64_t{extentLocation()} * sectorBytes, dataLength());
+    std::vector<IsoDataExtent> extents{{uint64_t{extentLocation()} * sectorBytes, dataLength()}};
+    for (const auto& [extent, length] : moreExtents_)
+        extents.push_back({uint64_t{extent} * sectorBytes, length});
+    BASE_FILE_CHANNEL* made = nullptr;
+    try {
+        made = createChannel(mode, std::move(extents));
+    } catch (const std::bad_alloc&) {
+    }
     if (made == nullptr) return setRetval(kFsOutOfMemory, false);
     *channel = made;
     if (granted != nullptr) *granted = mode;
@@ -297,17 +382,35 @@ int32_t ISO9660_DIR_ENTRY::getEntries(int32_t index, int32_t* count, BASE_DIR_EN
     if (const int32_t rc = folderOnly()) return rc;
     if (index < 0 || (wanted > 0 && entries == nullptr)) return setRetval(kFsParameterError, false);
     if (wanted <= 0) return setRetval(kFsNoError, false);
+    // The first listing checks every record of the folder once (a bad record anywhere fails it) and
+    // keeps the counts; the entries it fills are not counted until asked.
+    if (!countsKnown_) {
+        if (const int32_t rc = countEntries(&entryCount, &fileCount)) return setRetval(rc, false);
+        countsKnown_ = true;
+    }
+    // A listing that goes on where the last one stopped resumes there; any other starts over.
     int32_t skipped = 0;
+    RecordCursor cursor;
+    if (listedUpTo_ >= 0 && index >= listedUpTo_) {
+        skipped = listedUpTo_;
+        cursor = listCursor_;
+    }
+    listedUpTo_ = -1;
     int32_t result = kFsNoError;
-    const int32_t rc = walkRecords([&](const uint8_t* record, uint64_t position) {
+    const int32_t rc = walkRecordsFrom(cursor, [&](const uint8_t* record, uint64_t position) {
         if (skipped < index) {
             ++skipped;
             return true;
         }
         result = fillChild(entries[*count], record, position);
         if (result != kFsNoError) return false;
+        ++skipped;
         return ++*count < wanted;
     });
+    if (rc == kFsNoError && result == kFsNoError) {
+        listedUpTo_ = skipped;
+        listCursor_ = cursor;
+    }
     if (rc != kFsNoError) return setRetval(rc, false);
     return setRetval(result, false);
 }
@@ -378,7 +481,21 @@ int32_t JOLIET_DIR_ENTRY::lookupw(const char16_t* wanted, BASE_DIR_ENTRY* entry)
 
 ISO9660_FILE_CHANNEL::ISO9660_FILE_CHANNEL(BASE_VOLUME* holder, ISO9660_VOLUME* isoVolume, int32_t type,
                                            int32_t fileID, uint32_t openFlags, uint64_t start, uint64_t size)
-    : BASE_FILE_CHANNEL(type, holder, fileID, openFlags), iso_(isoVolume), start_(start), size_(size) {}
+    : ISO9660_FILE_CHANNEL(holder, isoVolume, type, fileID, openFlags,
+                           std::vector<IsoDataExtent>{{start, size}}) {}
+
+ISO9660_FILE_CHANNEL::ISO9660_FILE_CHANNEL(BASE_VOLUME* holder, ISO9660_VOLUME* isoVolume, int32_t type,
+                                           int32_t fileID, uint32_t openFlags,
+                                           std::vector<IsoDataExtent> extents)
+    : BASE_FILE_CHANNEL(type, holder, fileID, openFlags), iso_(isoVolume), extents_(std::move(extents)),
+      size_(0) {
+    if (extents_.empty()) extents_.push_back({});
+    extentEnds_.reserve(extents_.size());
+    for (const IsoDataExtent& extent : extents_) {
+        size_ += extent.length;
+        extentEnds_.push_back(size_);
+    }
+}
 
 ISO9660_FILE_CHANNEL::~ISO9660_FILE_CHANNEL() = default;
 
@@ -405,9 +522,40 @@ int32_t ISO9660_FILE_CHANNEL::read(void* buffer, uint32_t length, uint32_t* coun
     }
     if (count != nullptr) *count = length;
     if (length == 0) return setRetval(kFsNoError, false);
-    const uint64_t at = start_ + fPos;
+    const uint64_t position = fPos;
     fPos += length;
-    return setRetval(iso_->readBytes(buffer, length, at, rawTransfer(mode)), false);
+    return setRetval(transfer(static_cast<uint8_t*>(buffer), nullptr, length, position, mode), false);
+}
+
+int32_t ISO9660_FILE_CHANNEL::transfer(uint8_t* readInto, const uint8_t* writeFrom, uint32_t length,
+                                       uint64_t position, uint32_t mode) {
+    // The extent holding the position; past the end the last one goes on.
+    std::size_t index = static_cast<std::size_t>(
+        std::upper_bound(extentEnds_.begin(), extentEnds_.end(), position) - extentEnds_.begin());
+    while (length > 0) {
+        const bool last = index + 1 >= extents_.size();
+        if (index >= extents_.size()) index = extents_.size() - 1;
+        const IsoDataExtent& extent = extents_[index];
+        const uint64_t extentStart = extentEnds_[index] - extent.length;
+        const uint64_t offset = position - extentStart;
+        const uint64_t room = last ? UINT64_MAX : extent.length - offset;
+        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(length, room));
+        int32_t rc = kFsNoError;
+        if (extent.start == kIsoZeroExtent) {
+            if (readInto != nullptr) std::memset(readInto, 0, piece);
+        } else if (readInto != nullptr) {
+            rc = iso_->readBytes(readInto, piece, extent.start + offset, rawTransfer(mode));
+        } else {
+            rc = iso_->writeBytes(writeFrom, piece, extent.start + offset, rawTransfer(mode));
+        }
+        if (rc != kFsNoError) return rc;
+        if (readInto != nullptr) readInto += piece;
+        if (writeFrom != nullptr) writeFrom += piece;
+        position += piece;
+        length -= piece;
+        ++index;
+    }
+    return kFsNoError;
 }
 
 int32_t ISO9660_FILE_CHANNEL::write(const void* buffer, uint32_t length, uint32_t mode,
@@ -424,9 +572,9 @@ int32_t ISO9660_FILE_CHANNEL::write(const void* buffer, uint32_t length, uint32_
         }
     }
     if (length == 0) return setRetval(kFsNoError, false);
-    const uint64_t at = start_ + fPos;
+    const uint64_t position = fPos;
     fPos += length;
-    return setRetval(iso_->writeBytes(buffer, length, at, rawTransfer(mode)), false);
+    return setRetval(transfer(nullptr, static_cast<const uint8_t*>(buffer), length, position, mode), false);
 }
 
 int32_t ISO9660_FILE_CHANNEL::close() {

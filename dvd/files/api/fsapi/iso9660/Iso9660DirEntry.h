@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/BaseFileChannel.h"
@@ -19,6 +21,17 @@ inline constexpr uint32_t kIsoOpenPhysical = 0x100;
 // Channel transfer modes: raw physical positions; a write may run past the end.
 inline constexpr uint32_t kIsoTransferRaw = 4;
 inline constexpr uint32_t kIsoTransferPastEnd = 8;
+// Record flag of a file record that another record of the same file follows (a file of 4 GiB or
+// more is recorded as several extents, one record each).
+inline constexpr uint8_t kIsoMultiExtentFlag = 0x80;
+
+// One piece of a file's data: `length` bytes from byte `start` of the medium; a start of
+// kIsoZeroExtent reads as zeros (an extent allocated but not recorded).
+struct IsoDataExtent {
+    uint64_t start = 0;
+    uint64_t length = 0;
+};
+inline constexpr uint64_t kIsoZeroExtent = UINT64_MAX;
 
 // True when the record at `record`, with `room` bytes left in its block, has a length of at least
 // 34 that stays in the block and holds its identifier.
@@ -73,7 +86,7 @@ public:
     // Copies a checked record whole.
     void setRecord(const uint8_t* record);
     // A new channel over the entry's ISO volume (count 0), or null when none can be made.
-    virtual BASE_FILE_CHANNEL* createChannel(uint32_t flags, uint64_t start, uint64_t size);
+    virtual BASE_FILE_CHANNEL* createChannel(uint32_t flags, std::vector<IsoDataExtent> extents);
 
     // Holds the volume (counted) and its ISO reader.
     void attach(ISO9660_VOLUME* isoVolume);
@@ -82,20 +95,40 @@ public:
     int32_t fillFromRecord(int32_t parentID, int32_t ownID);
     // Reads `length` bytes of block `block` of this directory's extent; -16019 past the data.
     int32_t readDirBlock(uint8_t* buffer, uint32_t length, uint32_t block, uint64_t* position);
-    // Records in the directory and those without the folder flag.
+    // Records in the directory and those without the folder flag (the records after the first of a
+    // file of several extents not counted).
     int32_t countEntries(uint32_t* entries, uint32_t* files);
+    // Counted on first use rather than when the folder is listed, so that listing a folder reads
+    // only that folder.
+    int32_t getEntryCount(uint32_t* count) override;
+    int32_t getFileCount(uint32_t* count) override;
     // Equal when the first `length` characters match (exactly, or without case); a zero character
     // ends the comparison as equal.
     static bool compareNames(const char* a, const char* b, std::size_t length, bool exact);
 
 protected:
-    // The walk over the records of this directory: calls `visit`(record, image byte position) for
-    // each until it answers false. 0 at the end, a read error or -16012 for a bad record.
+    // Where a walk stands: the directory block and the byte in it of the next record, and whether
+    // the record before it was a file record with the multi-extent flag.
+    struct RecordCursor {
+        uint32_t block = 0;
+        uint32_t at = 0;
+        bool continues = false;
+    };
+    // The walk over the records of this directory from `cursor` (the start by default): calls
+    // `visit`(record, image byte position) for each entry until it answers false, leaving `cursor`
+    // after that record. The records after the first of a file of several extents are passed over.
+    // 0 at the end, a read error or -16012 for a bad record.
     template <class Visit> int32_t walkRecords(Visit visit);
+    template <class Visit> int32_t walkRecordsFrom(RecordCursor& cursor, Visit visit);
     uint32_t extentLocation() const;
     uint32_t dataLength() const;
+    // The file's data: its own extent and those of the records that follow it when it has several.
+    uint64_t fileSize() const;
     // Gives `child` this entry's volume, copies the record into it and fills it.
     int32_t fillChild(BASE_DIR_ENTRY* child, const uint8_t* record, uint64_t position);
+    // Gives `file` the extents of the records after its first, which lies at image byte `position`
+    // of this directory; -16012 when they do not follow as records of the same name.
+    int32_t gatherExtents(ISO9660_DIR_ENTRY* file, uint64_t position);
     // Fills `entry` with the folder whose extent starts at sector `extent` (see getParent).
     int32_t fillFolderAt(ISO9660_DIR_ENTRY* entry, uint32_t extent);
 
@@ -104,6 +137,12 @@ protected:
     // First sector of the directory whose listing gave this record; 0 when unknown (getDirEntry).
     uint32_t listedIn_ = 0;
     uint8_t record_[kIsoMaxRecordBytes + 1] = {};
+    // The extents (sector, bytes) of the records after the first of a file of several extents.
+    std::vector<std::pair<uint32_t, uint32_t>> moreExtents_;
+    bool countsKnown_ = false;
+    // Where the last getEntries stopped, so that listing a folder entry by entry reads it once.
+    int32_t listedUpTo_ = -1;
+    RecordCursor listCursor_;
 };
 
 // Entries of the plain view (volume type 6): 8-bit names; the self and parent records are named by
@@ -136,15 +175,18 @@ protected:
     FsPathShape pathShapeW() const override;
 };
 
-// An open file: a byte window (start, size) of the volume. Transfers with mode 4 use physical
-// positions; a write with mode 8 may run past the end. Asynchronous requests are not implemented
-// (source "api\fsapi\iso9660\iso9660_filechan").
+// An open file: a byte window (start, size) of the volume, or several such windows one after the other.
+// Transfers with mode 4 use physical positions; a write with mode 8 may run past the end. Asynchronous
+// requests are not implemented (source "api\fsapi\iso9660\iso9660_filechan").
 class ISO9660_FILE_CHANNEL : public BASE_FILE_CHANNEL {
 public:
     // `holder` is the volume the channel counts (the ISO reader itself, or the UDF volume whose
     // bridge it is); bytes move through `isoVolume`.
     ISO9660_FILE_CHANNEL(BASE_VOLUME* holder, ISO9660_VOLUME* isoVolume, int32_t volumeType, int32_t dirID,
                          uint32_t openFlags, uint64_t start, uint64_t size);
+    // The file's bytes are the extents in order; its size is the sum of their lengths.
+    ISO9660_FILE_CHANNEL(BASE_VOLUME* holder, ISO9660_VOLUME* isoVolume, int32_t volumeType, int32_t dirID,
+                         uint32_t openFlags, std::vector<IsoDataExtent> extents);
     ~ISO9660_FILE_CHANNEL() override;
 
     int32_t getEof(uint64_t* length) override;
@@ -160,7 +202,12 @@ protected:
     virtual bool rawTransfer(uint32_t mode) const { return (mode & kIsoTransferRaw) != 0; }
     virtual const char* sourcePath() const;
 
+    // Moves `length` bytes at file position `position` between the extents and `buffer`.
+    int32_t transfer(uint8_t* readInto, const uint8_t* writeFrom, uint32_t length, uint64_t position,
+                     uint32_t mode);
+
     ISO9660_VOLUME* iso_;
-    uint64_t start_;
+    std::vector<IsoDataExtent> extents_;
+    std::vector<uint64_t> extentEnds_; // file position after each extent
     uint64_t size_;
 };

@@ -9,14 +9,13 @@
 
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
-#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
-#include "dvd/image/udf/UdfBytes.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/system/ByteOrder.h"
 
-using isobytes::GetBE16;
-using isobytes::GetBE32;
-using udfbytes::GetLE16;
-using udfbytes::GetLE32;
+using byteorder::GetBE16;
+using byteorder::GetBE32;
+using byteorder::GetLE16;
+using byteorder::GetLE32;
 
 namespace {
 
@@ -30,6 +29,8 @@ constexpr uint64_t kTaggedDescriptorAt = 16 * 2054 + 6;
 constexpr std::size_t kStagingBytes = 512 * 2064 + 16;
 // Bytes of the path table read (and allocated) at a time.
 constexpr uint32_t kPathTablePiece = 65536;
+// 65,535 records of 8 bytes, a 255-byte identifier and its pad byte.
+constexpr uint32_t kLargestPathTableBytes = 65535u * (8 + 255 + 1);
 
 constexpr uint8_t kEscapeSequences[3][3] = {{0x25, 0x2F, 0x40}, {0x25, 0x2F, 0x43}, {0x25, 0x2F, 0x45}};
 
@@ -283,8 +284,11 @@ void ISO9660_VOLUME::takeVolumeInformation(const uint8_t* descriptor) {
 int32_t ISO9660_VOLUME::loadPathTable(uint32_t size, uint32_t sector) {
     pathTable_.clear();
     pathTable_.shrink_to_fit();
-    // A table larger than the volume is no table of it.
-    if (static_cast<uint64_t>(size) > static_cast<uint64_t>(totalBlocks) * kIsoSectorBytes)
+    // A table larger than the volume is no table of it, and neither is one larger than 65,535
+    // records of the longest form (directory numbers are 16-bit): a descriptor that claims more
+    // would have the reader fill gigabytes of a sparse or hostile image.
+    if (static_cast<uint64_t>(size) > static_cast<uint64_t>(totalBlocks) * kIsoSectorBytes ||
+        size > kLargestPathTableBytes)
         return setRetval(kFsBadHomeBlock, false);
     // The volume size is the medium's word too: the table grows piece by piece as it is read, so an
     // image that ends before the table's end costs no more memory than it holds.

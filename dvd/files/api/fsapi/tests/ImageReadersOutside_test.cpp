@@ -25,12 +25,11 @@
 #include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
-#include "dvd/files/api/fsapi/iso9660/IsoBytes.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
-#include "dvd/image/udf/UdfBytes.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace readersoutside {
@@ -157,8 +156,8 @@ template <class Entry> std::string ListIso(BASE_VOLUME* volume, std::map<std::st
             char name[256] = {};
             EXPECT_EQ(child.getName(name, sizeof name), 0);
             const std::string shown = index == 0 ? "." : index == 1 ? ".." : name;
-            text += std::to_string(isobytes::GetBE32(record + 14)) + " [" +
-                    std::to_string(isobytes::GetBE32(record + 6)) + "] " + shown + "\n";
+            text += std::to_string(byteorder::GetBE32(record + 14)) + " [" +
+                    std::to_string(byteorder::GetBE32(record + 6)) + "] " + shown + "\n";
             if (index >= 2 && !directory && files != nullptr) (*files)[path + shown] = ReadWhole(child);
             return shown;
         });
@@ -519,16 +518,16 @@ TEST_F(ImageReadersOutside, DamagedUdfStructuresAnswerCodes) {
         int32_t root; // getDirEntry of the root, then its listing
     };
     const DamageCase cases[] = {
-        {"partition descriptor tagged as logical volume", 34, [](uint8_t* b) { udfbytes::PutLE16(b, 6); },
+        {"partition descriptor tagged as logical volume", 34, [](uint8_t* b) { byteorder::PutLE16(b, 6); },
          kUdfWrongIdentifier, 0},
-        {"partition beyond the image", 34, [](uint8_t* b) { udfbytes::PutLE32(b + 188, 1u << 30); },
+        {"partition beyond the image", 34, [](uint8_t* b) { byteorder::PutLE32(b + 188, 1u << 30); },
          kFsDiskReadError, 0},
         {"root entry with L_EA past the block", kRootEntryAt,
-         [](uint8_t* b) { udfbytes::PutLE32(b + 168, 0x10000); }, 0, kUdfDoesNotFit},
+         [](uint8_t* b) { byteorder::PutLE32(b + 168, 0x10000); }, 0, kUdfDoesNotFit},
         {"root entry with L_AD past the block", kRootEntryAt,
-         [](uint8_t* b) { udfbytes::PutLE32(b + 172, 4000); }, 0, kUdfDoesNotFit},
+         [](uint8_t* b) { byteorder::PutLE32(b + 172, 4000); }, 0, kUdfDoesNotFit},
         {"root entry with a tag CRC length past the block", kRootEntryAt,
-         [](uint8_t* b) { udfbytes::PutLE16(b + 10, 0xFFFF); }, 0, kUdfDoesNotFit},
+         [](uint8_t* b) { byteorder::PutLE16(b + 10, 0xFFFF); }, 0, kUdfDoesNotFit},
     };
     for (const DamageCase& c : cases) {
         const std::string copy = scratch_ / "damaged.img";
@@ -553,17 +552,17 @@ TEST_F(ImageReadersOutside, DamagedUdfIdentifiersEndTheListing) {
         int32_t listing;
     };
     const IdentifierCase cases[] = {
-        {"L_IU past the block", [](uint8_t* fid) { udfbytes::PutLE16(fid + 36, 0xFFFF); }, kUdfDoesNotFit},
+        {"L_IU past the block", [](uint8_t* fid) { byteorder::PutLE16(fid + 36, 0xFFFF); }, kUdfDoesNotFit},
         {"L_FI past the block", [](uint8_t* fid) { fid[19] = 255; }, kUdfDoesNotFit},
-        {"CRC length past the window", [](uint8_t* fid) { udfbytes::PutLE16(fid + 10, 0xF000); },
+        {"CRC length past the window", [](uint8_t* fid) { byteorder::PutLE16(fid + 10, 0xF000); },
          kUdfDoesNotFit},
-        {"another tag", [](uint8_t* fid) { udfbytes::PutLE16(fid, 261); }, kUdfWrongIdentifier},
+        {"another tag", [](uint8_t* fid) { byteorder::PutLE16(fid, 261); }, kUdfWrongIdentifier},
     };
     // The root's identifiers: the block its file entry's first allocation descriptor names.
     const std::string plain = Bytes(image());
     const auto* rootEntry = reinterpret_cast<const uint8_t*>(plain.data()) + kRootEntryAt * 2048;
     const uint64_t identifiersAt =
-        kPartitionAt + udfbytes::GetLE32(rootEntry + 176 + udfbytes::GetLE32(rootEntry + 168) + 4);
+        kPartitionAt + byteorder::GetLE32(rootEntry + 176 + byteorder::GetLE32(rootEntry + 168) + 4);
     for (const IdentifierCase& c : cases) {
         const std::string copy = scratch_ / "damaged_fid.img";
         fs::remove(copy);
@@ -628,30 +627,30 @@ TEST_F(ImageReadersOutside, UdfExtendedAttributesOfAFileEntry) {
         static uint32_t second; // the case's second length, for the capture-free change below
         second = c.secondLength;
         PatchBlock(copy, kPartitionAt + entryBlock, [](uint8_t* b) {
-            const uint32_t oldEA = udfbytes::GetLE32(b + 168);
-            const uint32_t adLength = udfbytes::GetLE32(b + 172);
+            const uint32_t oldEA = byteorder::GetLE32(b + 168);
+            const uint32_t adLength = byteorder::GetLE32(b + 172);
             std::vector<uint8_t> ads(b + 176 + oldEA, b + 176 + oldEA + adLength);
             const uint32_t eaLength = 24 + 32 + (second != 0 ? 32 : 0);
             std::memset(b + 176, 0, 2048 - 176);
             ExtendedAttrHeaderDesc header;
             header.implementationAttributesLocation.Set(eaLength);
             header.applicationAttributesLocation.Set(eaLength);
-            header.Write(std::span<uint8_t>(b + 176, 24), udfbytes::GetLE32(b + 12));
+            header.Write(std::span<uint8_t>(b + 176, 24), byteorder::GetLE32(b + 12));
             uint8_t* attribute = b + 176 + 24;
-            udfbytes::PutLE32(attribute, 1);
+            byteorder::PutLE32(attribute, 1);
             attribute[4] = 1;
-            udfbytes::PutLE32(attribute + 8, 32);
-            udfbytes::PutLE32(attribute + 12, 15);
+            byteorder::PutLE32(attribute + 8, 32);
+            byteorder::PutLE32(attribute + 12, 15);
             std::memcpy(attribute + 16, "character set...", 16);
             if (second != 0) {
-                udfbytes::PutLE32(attribute + 32, 1);
+                byteorder::PutLE32(attribute + 32, 1);
                 attribute[36] = 1;
-                udfbytes::PutLE32(attribute + 40, second);
-                udfbytes::PutLE32(attribute + 44, 15);
+                byteorder::PutLE32(attribute + 40, second);
+                byteorder::PutLE32(attribute + 44, 15);
             }
             std::memcpy(b + 176 + eaLength, ads.data(), ads.size());
-            udfbytes::PutLE32(b + 168, eaLength);
-            udfbytes::PutLE16(b + 10, 176 + eaLength + adLength - 16);
+            byteorder::PutLE32(b + 168, eaLength);
+            byteorder::PutLE16(b + 10, 176 + eaLength + adLength - 16);
         });
         UdfImage volume(copy);
         ASSERT_EQ(volume.mount(), 0);
@@ -1014,8 +1013,8 @@ TEST_F(IsoPathWalk, ParentThatDoesNotListTheFolder) {
         ASSERT_EQ(joliet->getRootDir(root.get()), 0);
         ASSERT_EQ(root.get()->lookup("sub", sub.get(), 1), 0);
         ASSERT_EQ(root.get()->lookup("other", other.get(), 1), 0);
-        subExtent = isobytes::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(sub.get())->getRecord() + 6);
-        otherExtent = isobytes::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(other.get())->getRecord() + 6);
+        subExtent = byteorder::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(sub.get())->getRecord() + 6);
+        otherExtent = byteorder::GetBE32(static_cast<JOLIET_DIR_ENTRY*>(other.get())->getRecord() + 6);
     }
     // Both copies of the ".." extent (little-endian at 2, big-endian at 6) now name "other".
     std::string bytes = Bytes(image);

@@ -2,6 +2,7 @@
 // layouts, mounting, record walks, names, lookups, listings, dates, the file channel and bad records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/IsoImageBuilder.h"
-#include "dvd/image/udf/UdfBytes.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/system/ByteOrder.h"
 
 namespace isoreader {
 
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Iso9660Layouts,
 
 TEST(Iso9660Reader, MismatchedVolumeSizePrintsAndStillMounts) {
     Image image = SampleImage();
-    udfbytes::PutLE32(image.Sector(16) + 80, 1000);
+    byteorder::PutLE32(image.Sector(16) + 80, 1000);
     isoimage::PutBe32(image.Sector(16) + 84, 1001);
     image.Sector(16)[7] = 3;
     image.Sector(16)[1400] = 1;
@@ -374,6 +376,61 @@ TEST(Iso9660Reader, JolietEscapeSequences) {
     }
 }
 
+// Listing a folder entry by entry reads each of its blocks about once, and filling an entry for a
+// sub-folder reads nothing of that sub-folder: a root of 8 blocks holding 400 folder records, each
+// naming one folder of 16 blocks.
+TEST(Iso9660Reader, ListingAFolderReadsEachBlockOnceAndNoSubFolder) {
+    Image image(140);
+    const uint32_t first = image.Directory(20, 20, 8);
+    isoimage::Image::SetRoot(image.Sector(16), 20, 8 * 2048);
+    image.Directory(100, 20, 16);
+    uint32_t listed = 0;
+    for (uint32_t block = 0; block < 8; ++block) {
+        uint32_t at = block == 0 ? first : 0;
+        for (; listed < 400; ++listed) {
+            char name[5];
+            std::snprintf(name, sizeof name, "D%03u", listed);
+            const std::vector<uint8_t> record = Record(100, 16 * 2048, 2, name);
+            if (at + record.size() > 2048) break;
+            at = image.Put(20 + block, at, record);
+        }
+    }
+    ASSERT_EQ(listed, 400u);
+    MemoryStream device(image.bytes);
+    QSE_VOLUME handle;
+    auto* volume = Hold<DVD_VOLUME>(handle, &device);
+    ASSERT_EQ(fstest::Silently([&] { return volume->mount(); }), 0);
+    FsHandle root;
+    auto* rootEntry = NewEntry<DVD_DIR_ENTRY>(root);
+    ASSERT_EQ(volume->getRootDir(rootEntry), 0);
+    device.ClearLog();
+    int32_t found = 0;
+    for (int32_t index = 0;; ++index) {
+        FsHandle child;
+        BASE_DIR_ENTRY* entry = NewEntry<DVD_DIR_ENTRY>(child);
+        int32_t count = 1;
+        const int32_t rc = rootEntry->getEntries(index, &count, &entry);
+        if (count == 0) {
+            EXPECT_EQ(rc, kFsFileNotFound);
+            break;
+        }
+        ASSERT_EQ(rc, 0);
+        ++found;
+    }
+    EXPECT_EQ(found, 402); // "." and ".." too
+    uint64_t reads = 0;
+    for (const MemoryStream::Transfer& transfer : device.Log()) {
+        EXPECT_FALSE(transfer.write);
+        EXPECT_TRUE(transfer.pos < 28 * 2048) << "read of a sub-folder's block at " << transfer.pos;
+        ++reads;
+    }
+    // One check of the 8 blocks, then the block each call resumes in (one call an entry).
+    EXPECT_LE(reads, 8u + 403u + 8u);
+    uint32_t entries = 0;
+    EXPECT_EQ(rootEntry->getEntryCount(&entries), 0);
+    EXPECT_EQ(entries, 402u);
+}
+
 // Malformed images answer a file-system code and never crash or loop.
 TEST(Iso9660Reader, BadImagesAnswerCodes) {
     struct BadCase {
@@ -392,7 +449,15 @@ TEST(Iso9660Reader, BadImagesAnswerCodes) {
              isoimage::PutBoth32(i.Sector(16) + 80, 0xFFFFFFFF);
              isoimage::PutBoth32(i.Sector(16) + 132, 0xFFFFFF00);
          },
-         kFsDiskReadError, 0},
+         kFsBadHomeBlock, 0},
+        // A table longer than 65,535 records of the longest form is refused before anything is read,
+        // so that a sparse image that claims one costs no gigabyte of memory.
+        {"path table longer than 65,535 records",
+         [](Image& i) {
+             isoimage::PutBoth32(i.Sector(16) + 80, 0xFFFFFFFF);
+             isoimage::PutBoth32(i.Sector(16) + 132, 65535u * 264 + 2);
+         },
+         kFsBadHomeBlock, 0},
         {"root record too short", [](Image& i) { i.Sector(16)[156] = 20; }, 0, kFsBadHomeBlock},
         {"record shorter than 34", [](Image& i) { i.Sector(20)[68] = 12; }, 0, kFsDirectoryGarbled},
         {"record past its block",

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/image/udf/UdfBytes.h"
 #include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/system/ByteOrder.h"
 
 namespace isoimage {
 
@@ -27,7 +27,7 @@ inline void PutBe32(uint8_t* at, uint32_t value) {
 }
 
 inline void PutBoth32(uint8_t* at, uint32_t value) {
-    udfbytes::PutLE32(at, value);
+    byteorder::PutLE32(at, value);
     PutBe32(at + 4, value);
 }
 
@@ -88,7 +88,7 @@ public:
         PutBoth16(d + 124, 1);
         PutBoth16(d + 128, kSector);
         PutBoth32(d + 132, 10);
-        udfbytes::PutLE32(d + 140, 19);
+        byteorder::PutLE32(d + 140, 19);
         PutBe32(d + 148, 19);
         d[881] = 1;
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
@@ -313,6 +315,46 @@ void UDF_DIR_ENTRY::firstExtent(uint32_t* block, uint32_t* length) const {
     }
 }
 
+int32_t UDF_DIR_ENTRY::dataExtents(std::vector<IsoDataExtent>& extents) const {
+    extents.clear();
+    const ADTable& table = fileEntry_->allocationDescriptors;
+    uint64_t left = fileEntry_->informationLength.GetUint64();
+    for (std::size_t i = 0; i < table.Count() && left > 0; ++i) {
+        uint32_t block = 0;
+        uint32_t length = 0;
+        uint32_t type = 0;
+        if (const ShortAd* shortAd = table.ShortAt(i)) {
+            block = shortAd->position.Get();
+            length = shortAd->length.Length();
+            type = shortAd->length.Type();
+        } else if (const LongAd* longAd = table.LongAt(i)) {
+            block = longAd->location.block.Get();
+            length = longAd->length.Length();
+            type = longAd->length.Type();
+        } else if (const ExtAd* extAd = table.ExtAt(i)) {
+            block = extAd->location.block.Get();
+            length = extAd->length.Length();
+            type = extAd->length.Type();
+        } else {
+            break;
+        }
+        if (type == 3) return kFsDirectoryGarbled;
+        if (length == 0) break;
+        const uint64_t used = std::min<uint64_t>(length, left);
+        const uint64_t start =
+            type == 0 ? (uint64_t{udf_->partitionStart()} + block) * kUdfBlockBytes : kIsoZeroExtent;
+        extents.push_back({start, used});
+        left -= used;
+    }
+    if (extents.empty()) {
+        uint32_t block = 0;
+        uint32_t length = 0;
+        firstExtent(&block, &length);
+        extents.push_back({(uint64_t{udf_->partitionStart()} + block) * kUdfBlockBytes, length});
+    }
+    return kFsNoError;
+}
+
 void UDF_DIR_ENTRY::fillFromFileEntry(int32_t parentID, int32_t ownID, const std::string& entryName) {
     stream_.reset();
     attributes_.reset();
@@ -353,11 +395,13 @@ int32_t UDF_DIR_ENTRY::open(uint32_t mode, BASE_FILE_CHANNEL** channel, uint32_t
     if (const int32_t rc = guard()) return rc;
     if (const int32_t rc = fileOnly()) return rc;
     if (mode == 0 || channel == nullptr) return setRetval(kFsParameterError, false);
-    uint32_t block = 0;
-    uint32_t length = 0;
-    firstExtent(&block, &length);
-    const uint64_t start = (uint64_t{udf_->partitionStart()} + block) * kUdfBlockBytes;
-    BASE_FILE_CHANNEL* made = new (std::nothrow) UDF_FILE_CHANNEL(udf_, dirID, mode, start, length);
+    std::vector<IsoDataExtent> extents;
+    if (const int32_t rc = dataExtents(extents)) return setRetval(rc, false);
+    BASE_FILE_CHANNEL* made = nullptr;
+    try {
+        made = new (std::nothrow) UDF_FILE_CHANNEL(udf_, dirID, mode, std::move(extents));
+    } catch (const std::bad_alloc&) {
+    }
     if (made == nullptr) return setRetval(kFsOutOfMemory, false);
     *channel = made;
     if (granted != nullptr) *granted = mode;
@@ -523,10 +567,10 @@ int32_t UDF_EXT_ATTR::read(void* buffer, uint32_t length, uint32_t* count) {
 
 // ---- UDF_FILE_CHANNEL
 
-UDF_FILE_CHANNEL::UDF_FILE_CHANNEL(UDF_VOLUME* udfVolume, int32_t fileID, uint32_t openFlags, uint64_t start,
-                                   uint64_t size)
-    : ISO9660_FILE_CHANNEL(udfVolume, udfVolume->bridge(), kVolumeTypeDvdHfsFile, fileID, openFlags, start,
-                           size) {}
+UDF_FILE_CHANNEL::UDF_FILE_CHANNEL(UDF_VOLUME* udfVolume, int32_t fileID, uint32_t openFlags,
+                                   std::vector<IsoDataExtent> extents)
+    : ISO9660_FILE_CHANNEL(udfVolume, udfVolume->bridge(), kVolumeTypeDvdHfsFile, fileID, openFlags,
+                           std::move(extents)) {}
 
 UDF_FILE_CHANNEL::~UDF_FILE_CHANNEL() = default;
 

@@ -107,6 +107,10 @@ public:
     int32_t getParentID() const { return parentID_; }
     // Block and length of the first allocation descriptor; 0 and 0 when there is none.
     void firstExtent(uint32_t* block, uint32_t* length) const;
+    // Every allocation descriptor of the file entry in order, as byte extents of the medium, cut to
+    // the entry's information length; extents allocated but not recorded read as zeros. -16012 for
+    // a descriptor that continues the list elsewhere (not written by the engine, not followed).
+    int32_t dataExtents(std::vector<IsoDataExtent>& extents) const;
 
 private:
     // Reads the file entry of the identifier's ICB into `child` and fills it.
@@ -146,7 +150,9 @@ private:
 // the bridge's sector mapping (source "api\fsapi\dvd\udf\udf_filechan").
 class UDF_FILE_CHANNEL : public ISO9660_FILE_CHANNEL {
 public:
-    UDF_FILE_CHANNEL(UDF_VOLUME* udfVolume, int32_t dirID, uint32_t openFlags, uint64_t start, uint64_t size);
+    // The file's data is the extents in order (its allocation descriptors).
+    UDF_FILE_CHANNEL(UDF_VOLUME* udfVolume, int32_t dirID, uint32_t openFlags,
+                     std::vector<IsoDataExtent> extents);
     ~UDF_FILE_CHANNEL() override;
 
     // The base's answer: not implemented.
@@ -154,5 +160,7 @@ public:
 
 protected:
     bool rawTransfer(uint32_t) const override { return false; }
+    // UDF files may be larger than 4 GiB whatever the volume's features say.
+    bool takesLargePositions() const override { return true; }
     const char* sourcePath() const override;
 };
