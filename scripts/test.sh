@@ -2,8 +2,9 @@
 # Sets up the machine and runs every check CI runs: the layer order of the includes and the source format,
 # that the sources and headers changed lately compile on their own (scripts/check-alone.sh),
 # then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs (built,
-# not run) with every test, the threaded programs again under ThreadSanitizer, the threaded and device
-# programs again optimised (g++ -O2), and the fuzz targets for a few seconds each over their seeds.
+# not run) with every test, the threaded programs again under ThreadSanitizer, and the fuzz targets for a
+# few seconds each over their seeds.
+# The threaded and device programs also run once more in an optimised g++ build (see opt_targets).
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
