@@ -158,7 +158,13 @@ void BM_DirectFileWrite(benchmark::State& state) {
     }
     const std::string path = rig.top() + "/direct.img";
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // A fresh file each round, its predecessor removed outside the timed region, as the target's
+        // disc is: truncating the last round's 256 MiB inside it would time the freeing of its blocks.
+        state.PauseTiming();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        state.ResumeTiming();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0) {
             state.SkipWithError("cannot open the file");
             return;

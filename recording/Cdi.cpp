@@ -95,6 +95,7 @@ public:
     // read, so a caller releasing its own reference early leaves nothing dangling.
     HRESULT Initialize(ICdxReaderImport* pIReader, VARIANT_BOOL fDetectBaseAddress,
                        int32_t* result) override {
+        if (AnyForeign(pIReader)) return com::kEInvalidArg;
         HoldImport(pIReader);
         return Answer(result, reader_.Initialize(LibraryImportOf(pIReader), IsTrue(fDetectBaseAddress)));
     }

@@ -86,11 +86,13 @@ private:
 } // namespace
 
 qorvel::CCdxActiveCluster* ClusterOf(ICdxActiveCluster* cluster) {
-    return cluster != nullptr ? &static_cast<CdxActiveCluster*>(cluster)->Value() : nullptr;
+    CdxActiveCluster* own = ModuleObjectOf<CdxActiveCluster>(cluster);
+    return own != nullptr ? &own->Value() : nullptr;
 }
 
 qorvel::CCdxCDChangerRange* ChangerRangeOf(ICdxCDChangerRange* range) {
-    return range != nullptr ? &static_cast<CdxCDChangerRange*>(range)->Value() : nullptr;
+    CdxCDChangerRange* own = ModuleObjectOf<CdxCDChangerRange>(range);
+    return own != nullptr ? &own->Value() : nullptr;
 }
 
 com::HRESULT CreateCdxActiveCluster(com::IUnknown* outer, const com::GUID& iid, void** object) {

@@ -278,6 +278,7 @@ private:
     HRESULT Affinity(ICdxDeviceInfo** info,
                      int32_t (qorvel::CCdxDeviceInfo::*ask)(qorvel::CCdxDeviceInfo&) const) {
         if (info == nullptr) return com::kEPointer;
+        if (AnyForeign(*info)) return com::kEInvalidArg;
         com::HRESULT made = com::kSOk;
         if (*info == nullptr) made = CreateByClass(CLSID_CdxDeviceInfo, IID_ICdxDeviceInfo, info);
         if (com::Failed(made)) return made;
@@ -294,7 +295,8 @@ private:
 } // namespace
 
 qorvel::CCdxDeviceInfo* DeviceRecordOf(ICdxDeviceInfo* info) {
-    return info != nullptr ? &static_cast<CdxDeviceInfo*>(info)->Record() : nullptr;
+    CdxDeviceInfo* own = ModuleObjectOf<CdxDeviceInfo>(info);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 com::HRESULT CreateCdxDeviceInfo(com::IUnknown* outer, const com::GUID& iid, void** object) {

@@ -72,6 +72,7 @@ public:
     }
     // A new settings record filled by the library; when it answers false: null and the creation result.
     HRESULT CDDBInit(ICdxLog* pILog, ICdxCDDBInfo** info) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         return CreateFilled(CLSID_CdxCDDBInfo, IID_ICdxCDDBInfo, info,
                             [&](qorvel::CCdxDeviceMgr& manager, ICdxCDDBInfo* made) {
                                 return manager.CDDBInit(*LibraryCddbInfoOf(made), LibraryLogOf(pILog));
@@ -86,6 +87,7 @@ public:
     // The entry object shows the first of the library's answers; none (or a null TOC): null and the
     // creation result.
     HRESULT CDDBQuery(ICdxTOC* pITOC, VARIANT_BOOL fFly, ICdxCDDBEntry** entry) override {
+        if (AnyForeign(pITOC)) return com::kEInvalidArg;
         return CreateFilled(CLSID_CdxCDDBEntry, IID_ICdxCDDBEntry, entry,
                             [&](qorvel::CCdxDeviceMgr& manager, ICdxCDDBEntry* made) {
                                 std::vector<qorvel::CCdxCDDBEntry> entries;
@@ -114,6 +116,7 @@ public:
         return com::kSOk;
     }
     HRESULT FilterDrive(int32_t lIdx, VARIANT_BOOL fStart, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = Manager(result);
         if (manager == nullptr) return com::kEFail;
@@ -121,6 +124,7 @@ public:
         return com::kSOk;
     }
     HRESULT DeviceTot(VARIANT_BOOL fChanger, ICdxLog* pILog, int32_t* result) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = 0;
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
@@ -130,6 +134,7 @@ public:
     }
     // An index without entry answers S_OK and null. Any non-zero fChanger asks for changers.
     HRESULT DeviceGet(int32_t lIdx, VARIANT_BOOL fChanger, ICdxLog* pILog, ICdxDeviceInfo** info) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (info == nullptr) return com::kEPointer;
         *info = nullptr;
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
@@ -143,6 +148,7 @@ public:
         return made;
     }
     HRESULT DeviceIsLocked(int32_t lIdx, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = Manager(result);
         if (manager == nullptr) return com::kEFail;
@@ -151,6 +157,7 @@ public:
     }
     // The text is handed back only when the library answers true.
     HRESULT ChangerDescription(ICdxDeviceInfo* pIInfo, ICdxLog* pILog, BSTR* text) override {
+        if (AnyForeign(pIInfo, pILog)) return com::kEInvalidArg;
         if (text == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
         if (manager == nullptr || pIInfo == nullptr) return com::kEFail;
@@ -161,6 +168,7 @@ public:
     }
     HRESULT CDReaderOpen(int32_t lIdx, int32_t lMaxTransfer, ICdxCDChangerRange* pIRange, ICdxLog* pILog,
                          VARIANT vAbort, ICdxCDReader** reader) override {
+        if (AnyForeign(pIRange, pILog)) return com::kEInvalidArg;
         if (reader == nullptr) return com::kEPointer;
         *reader = nullptr;
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
@@ -178,6 +186,7 @@ public:
         return made;
     }
     HRESULT CDReaderClose(ICdxCDReader* pIReader, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIReader, pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = Manager(result);
         if (manager == nullptr) return com::kEFail;
@@ -195,6 +204,7 @@ public:
     HRESULT CDWriterOpen(SAFEARRAY* paIdx, int32_t lMin, int32_t lMax, int32_t lMaxTransfer,
                          ICdxCDChangerRange* pIRange, ICdxLog* pILog, VARIANT vAbort,
                          ICdxCDWriter** writer) override {
+        if (AnyForeign(pIRange, pILog)) return com::kEInvalidArg;
         if (writer == nullptr) return com::kEPointer;
         *writer = nullptr;
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
@@ -224,6 +234,7 @@ public:
         return made;
     }
     HRESULT CDWriterClose(ICdxCDWriter* pIWriter, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIWriter, pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = Manager(result);
         if (manager == nullptr) return com::kEFail;
@@ -239,6 +250,7 @@ public:
     // The library is always asked for 128-byte alignment. A null queue leaves the answer as it was.
     HRESULT QueueAllocate(int32_t lChunkTot, int32_t lChunkSize, ICdxLog* pILog, VARIANT_BOOL fBurnProof,
                           VARIANT* queue) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (queue == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = SharedDeviceManager();
         if (manager == nullptr) return com::kEFail;
@@ -252,6 +264,7 @@ public:
     }
     // A zero address answers false without asking the library.
     HRESULT QueueFree(VARIANT vQueue, ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         qorvel::CCdxDeviceMgr* manager = Manager(result);
         if (manager == nullptr) return com::kEFail;
@@ -261,6 +274,7 @@ public:
         return com::kSOk;
     }
     HRESULT Initialize(ICdxLog* pILog, VARIANT_BOOL fNetworkDevices, VARIANT_BOOL* result) override {
+        if (AnyForeign(pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         int32_t success = 0;

@@ -497,7 +497,7 @@ namespace recording {
 
 // The library objects held inside the module's own objects, for classes that hand them to the library
 // (an interface argument of this module's classes is taken as that class's object). Null for a null
-// argument.
+// argument and for one that is no object of this module's class.
 qorvel::CCdxMedium* LibraryMediumOf(ICdxMedium* medium);
 qorvel::CCdxMediumLabel* LibraryLabelOf(ICdxMediumLabel* label);
 qorvel::CCdxTOC* LibraryTocOf(ICdxTOC* toc);

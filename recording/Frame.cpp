@@ -6,8 +6,10 @@
 #include "outside/win32/CodePages.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 namespace recording {
 
@@ -18,6 +20,45 @@ std::atomic<int32_t> g_serverLocks{0};
 
 int32_t LiveObjectCount() {
     return g_liveObjects.load();
+}
+
+// ---- Enrolled objects.
+
+namespace {
+// Set once the table is destroyed (static teardown, or the module's unload): objects released after
+// that are no longer looked up, and nothing counts as enrolled.
+std::atomic<bool> g_enrolmentGone{false};
+struct Enrolment {
+    std::mutex mutex;
+    std::unordered_map<const void*, const void*> kinds; // interface address -> its kind
+    ~Enrolment() { g_enrolmentGone.store(true); }
+};
+Enrolment* Enrolled() {
+    static Enrolment enrolment;
+    return g_enrolmentGone.load() ? nullptr : &enrolment;
+}
+} // namespace
+
+void EnrolObject(const void* address, const void* kind) {
+    Enrolment* enrolment = Enrolled();
+    if (enrolment == nullptr) return;
+    std::lock_guard lock(enrolment->mutex);
+    enrolment->kinds[address] = kind;
+}
+
+void WithdrawObject(const void* address) {
+    Enrolment* enrolment = Enrolled();
+    if (enrolment == nullptr) return;
+    std::lock_guard lock(enrolment->mutex);
+    enrolment->kinds.erase(address);
+}
+
+bool IsEnrolled(const void* address, const void* kind) {
+    Enrolment* enrolment = Enrolled();
+    if (enrolment == nullptr) return false;
+    std::lock_guard lock(enrolment->mutex);
+    const auto found = enrolment->kinds.find(address);
+    return found != enrolment->kinds.end() && found->second == kind;
 }
 
 // ---- Object core.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace recording {
 
@@ -127,6 +128,8 @@ com::HRESULT ModuleRegisterServer();
 com::HRESULT ModuleUnregisterServer();
 // Tells the activation layer that the file holding this code is loaded (done when it loads).
 void AnnounceModule();
+// Withdraws that announcement (done when the file unloads).
+void WithdrawModule();
 // Enters the creatable classes into the activation layer's in-process class table, for programs
 // that link the module's classes without registering them.
 void RegisterClasses();
@@ -172,12 +175,45 @@ private:
 // CDX_DISPATCH_TABLE.
 template <class Interface> const com::DispatchTable& TableOf();
 
+// ---- Objects of this module.
+
+// Every live object of this module is enrolled by the address of its dual interface under that
+// interface's kind (each interface has one class here). An interface argument counts as one of the
+// module's objects only when it is enrolled under the kind its parameter names; nothing is called on
+// an argument that is not, so an object of another class or module, or one already destroyed, is
+// refused without being touched. Thread-safe.
+void EnrolObject(const void* address, const void* kind);
+void WithdrawObject(const void* address);
+bool IsEnrolled(const void* address, const void* kind);
+// One writable byte per interface: its address is the kind (writable, so that no two are merged).
+template <class Interface> inline char objectKindTag = 0;
+
+template <class Interface> bool IsModuleObject(Interface* object) {
+    return object != nullptr && IsEnrolled(object, &objectKindTag<Interface>);
+}
+// True when any of the interface arguments is set but is no object of this module: a method refuses
+// such a call with E_INVALIDARG before it does anything.
+template <class... Interfaces> bool AnyForeign(Interfaces*... objects) {
+    return ((objects != nullptr && !IsModuleObject(objects)) || ...);
+}
+
+template <class Interface> class ComObject;
+
+// The argument as the class of this module that implements Interface; null for a null or foreign
+// object.
+template <class Class, class Interface> Class* ModuleObjectOf(Interface* object) {
+    static_assert(std::is_base_of_v<ComObject<Interface>, Class>, "Class must implement Interface");
+    return IsModuleObject(object) ? static_cast<Class*>(object) : nullptr;
+}
+
 // A class of the module: Interface is its dual interface. It answers IUnknown, IDispatch, Interface
 // and ISupportErrorInfo (and what FindMore adds).
 template <class Interface>
 class ComObject : public Interface, public com::ISupportErrorInfo, public ObjectCore {
 public:
-    explicit ComObject(com::IUnknown* outer) : ObjectCore(outer) {}
+    explicit ComObject(com::IUnknown* outer) : ObjectCore(outer) {
+        EnrolObject(static_cast<Interface*>(this), &objectKindTag<Interface>);
+    }
 
     com::HRESULT QueryInterface(const com::GUID& iid, void** object) override {
         return Controlling()->QueryInterface(iid, object);
@@ -216,7 +252,7 @@ public:
     }
 
 protected:
-    ~ComObject() override = default;
+    ~ComObject() override { WithdrawObject(static_cast<Interface*>(this)); }
     // Further interfaces of a class (connection points and the like).
     virtual void* FindMore(const com::GUID& /*iid*/) { return nullptr; }
 
@@ -246,11 +282,18 @@ template <class Class> com::HRESULT CreateObject(com::IUnknown* outer, const com
 
 // Creates a module object by CLSID through the activation layer, as methods that answer objects do
 // (the module must be registered); answers the creation result.
+// An object that the class id's registration makes elsewhere (another module's class) is released
+// and refused with E_FAIL, since the callers fill it as their own class.
 template <class Interface>
 com::HRESULT CreateByClass(const com::GUID& clsid, const com::GUID& iid, Interface** object) {
     void* made = nullptr;
     const com::HRESULT result = com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, iid, &made);
     *object = com::Succeeded(result) ? static_cast<Interface*>(made) : nullptr;
+    if (*object != nullptr && !IsModuleObject(*object)) {
+        static_cast<com::IUnknown*>(*object)->Release();
+        *object = nullptr;
+        return com::kEFail;
+    }
     return result;
 }
 

@@ -1,5 +1,5 @@
 // The disc-recording module as an in-process server: its four exported entry points, and the
-// announcement of its file to the activation layer when it is loaded.
+// announcement of its file to the activation layer while it is loaded.
 #include "recording/Frame.h"
 
 #include "outside/com/Com.h"
@@ -25,5 +25,6 @@ ILBRANE_EXPORT com::HRESULT DllUnregisterServer() {
 namespace {
 struct ModuleLoad {
     ModuleLoad() { recording::AnnounceModule(); }
+    ~ModuleLoad() { recording::WithdrawModule(); }
 } moduleLoad;
 } // namespace

@@ -136,6 +136,7 @@ public:
     // else last; the tree owns the node from then on. A null parent answers false and changes
     // nothing; so does a parent inside this node's own subtree (a tree cannot hold itself).
     HRESULT Add(ICdpFileSysNode* pINode, VARIANT_BOOL fBeginning, VARIANT_BOOL* result) override {
+        if (AnyForeign(pINode)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         qorvel::CCdpFileSysNode* parent = LibraryNodeOf(pINode);
@@ -234,6 +235,7 @@ public:
         return com::kSOk;
     }
     HRESULT SetDataBase(ICdpFileSysNode* pclDataBase, ICdxLog* pILog) override {
+        if (AnyForeign(pclDataBase, pILog)) return com::kEInvalidArg;
         builder_.reset();
         if (pclDataBase != nullptr) pclDataBase->AddRef();
         if (root_ != nullptr) root_->Release();
@@ -336,6 +338,7 @@ public:
         return com::kSOk;
     }
     HRESULT SetFileSystemInterface(ICdpDBFSysInterface* pIFsi) override {
+        if (AnyForeign(pIFsi)) return com::kEInvalidArg;
         if (pIFsi != nullptr) pIFsi->AddRef();
         if (fileSystem_ != nullptr) fileSystem_->Release();
         fileSystem_ = pIFsi;
@@ -384,6 +387,7 @@ public:
     // The global time is not handed to the DVD builder.
     HRESULT Initialize(ICdpFileSysNode* pIRootFileSys, ICdpImageData* pIImageData, ICdxLog* pILog,
                        ICdxTOC* pITOC, com::DATE /*pGlobalTime*/, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIRootFileSys, pIImageData, pILog, pITOC)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         builder_.reset();
         int ok = 0;
@@ -423,6 +427,7 @@ public:
     HRESULT Initialize(ICdpFileSysNode* pIRootFileSys, ICdpImageData* pIImageData, ICdxLog* pILog,
                        ICdxTOC* pITOC, com::DATE pGlobalTime, VARIANT_BOOL fMpegMargins,
                        VARIANT_BOOL* result) override {
+        if (AnyForeign(pIRootFileSys, pIImageData, pILog, pITOC)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         builder_.reset();
         std::unique_ptr<win32::SystemTime> time;
@@ -445,15 +450,18 @@ private:
 } // namespace
 
 qorvel::CCdpFileSysNode* LibraryNodeOf(ICdpFileSysNode* node) {
-    return node != nullptr ? static_cast<CdpFileSysNode*>(node)->Node() : nullptr;
+    CdpFileSysNode* own = ModuleObjectOf<CdpFileSysNode>(node);
+    return own != nullptr ? own->Node() : nullptr;
 }
 
 qorvel::CCdpImageData* LibraryImageDataOf(ICdpImageData* image) {
-    return image != nullptr ? &static_cast<CdpImageData*>(image)->Record() : nullptr;
+    CdpImageData* own = ModuleObjectOf<CdpImageData>(image);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdpFileSysBuilder* LibraryBuilderOf(ICdpDBFSysInterface* builder) {
-    return builder != nullptr ? static_cast<CdpDBFSysInterface*>(builder)->Builder() : nullptr;
+    CdpDBFSysInterface* own = ModuleObjectOf<CdpDBFSysInterface>(builder);
+    return own != nullptr ? own->Builder() : nullptr;
 }
 
 com::HRESULT CreateCdpFileSysNode(com::IUnknown* outer, const com::GUID& iid, void** object) {

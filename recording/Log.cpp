@@ -314,7 +314,8 @@ private:
 } // namespace
 
 qorvel::CCdxLog* LibraryLogOf(ICdxLog* log) {
-    return log != nullptr ? static_cast<CdxLog*>(log)->Library() : nullptr;
+    CdxLog* own = ModuleObjectOf<CdxLog>(log);
+    return own != nullptr ? own->Library() : nullptr;
 }
 
 com::HRESULT CreateCdxLog(com::IUnknown* outer, const com::GUID& iid, void** object) {

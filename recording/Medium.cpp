@@ -148,6 +148,7 @@ public:
     }
     // A null network object changes nothing.
     HRESULT SetNetwork(ICdxNetInfo* pINet, VARIANT_BOOL fClear) override {
+        if (AnyForeign(pINet)) return com::kEInvalidArg;
         if (const qorvel::CCdxNetInfo* net = LibraryNetInfoOf(pINet)) medium_.SetNetwork(*net, fClear != 0);
         return com::kSOk;
     }
@@ -164,6 +165,7 @@ public:
     HRESULT IsLabel(VARIANT_BOOL* result) override { return AnswerTruth(result, medium_.IsLabel()); }
     // Only label objects of this module are taken; a null label changes nothing.
     HRESULT Label(VARIANT_BOOL fSet, ICdxMediumLabel* pILabel) override {
+        if (AnyForeign(pILabel)) return com::kEInvalidArg;
         if (pILabel == nullptr) return com::kSOk;
         qorvel::CCdxMediumLabel& target = static_cast<CdxMediumLabel*>(pILabel)->Record();
         if (IsTrue(fSet)) {
@@ -221,6 +223,7 @@ public:
     }
     // A null image data object changes nothing.
     HRESULT SetDataBase(ICdpImageData* pIFileSysNode, VARIANT_BOOL fClear) override {
+        if (AnyForeign(pIFileSysNode)) return com::kEInvalidArg;
         if (const qorvel::CCdpImageData* image = LibraryImageDataOf(pIFileSysNode))
             medium_.SetDataBase(image, fClear != 0);
         return com::kSOk;
@@ -233,11 +236,13 @@ private:
 } // namespace
 
 qorvel::CCdxMedium* LibraryMediumOf(ICdxMedium* medium) {
-    return medium != nullptr ? &static_cast<CdxMedium*>(medium)->Record() : nullptr;
+    CdxMedium* own = ModuleObjectOf<CdxMedium>(medium);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdxMediumLabel* LibraryLabelOf(ICdxMediumLabel* label) {
-    return label != nullptr ? &static_cast<CdxMediumLabel*>(label)->Record() : nullptr;
+    CdxMediumLabel* own = ModuleObjectOf<CdxMediumLabel>(label);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 com::HRESULT CreateCdxMedium(com::IUnknown* outer, const com::GUID& iid, void** object) {

@@ -26,6 +26,7 @@ public:
     explicit CdxCDReader(com::IUnknown* outer) : DriveObject(outer) {}
 
     HRESULT UnitInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
+        if (AnyForeign(pIInfo)) return com::kEInvalidArg;
         if (pIInfo == nullptr || drive_ == nullptr) return com::kEFail;
         return drive_->UnitInfo(*DeviceRecordOf(pIInfo), IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
     }
@@ -33,6 +34,7 @@ public:
     // handed to the library as read, not copied back.
     HRESULT Ready(int32_t lTimeout, ICdxMedium* pIMedium, VARIANT_BOOL fLogError, VARIANT_BOOL* pfMounted,
                   VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pIMedium == nullptr) return PublishError(CLSID_CdxCDReader, kStringMediumNotValid);
@@ -43,6 +45,7 @@ public:
         return com::kSOk;
     }
     HRESULT MediumMount(ICdxMedium* pIMedium, int32_t lAction, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pIMedium == nullptr) return PublishError(CLSID_CdxCDReader, kStringMediumNotValid);
@@ -78,6 +81,7 @@ public:
     }
     HRESULT ReadTrack(VARIANT_BOOL fStart, ICdxTrack* pITrack, int32_t enBlock, int32_t lBlocks,
                       VARIANT_BOOL* result) override {
+        if (AnyForeign(pITrack)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pITrack == nullptr || drive_ == nullptr) return com::kEFail;

@@ -197,6 +197,7 @@ public:
     }
     HRESULT Initialize(ICdxCDReader* pIReader, ICdxTOC* pITOC, int32_t lSession, int32_t lTrack,
                        ICdxLog* pILog, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIReader, pITOC, pILog)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pIReader == nullptr || pITOC == nullptr || pILog == nullptr) return com::kSOk;
@@ -220,19 +221,23 @@ private:
 } // namespace
 
 qorvel::CCdxCDDBInfo* LibraryCddbInfoOf(ICdxCDDBInfo* info) {
-    return info != nullptr ? &static_cast<CdxCDDBInfo*>(info)->Record() : nullptr;
+    CdxCDDBInfo* own = ModuleObjectOf<CdxCDDBInfo>(info);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdxCDDBEntry* LibraryCddbEntryOf(ICdxCDDBEntry* entry) {
-    return entry != nullptr ? &static_cast<CdxCDDBEntry*>(entry)->Record() : nullptr;
+    CdxCDDBEntry* own = ModuleObjectOf<CdxCDDBEntry>(entry);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdxNetInfo* LibraryNetInfoOf(ICdxNetInfo* net) {
-    return net != nullptr ? &static_cast<CdxNetInfo*>(net)->Record() : nullptr;
+    CdxNetInfo* own = ModuleObjectOf<CdxNetInfo>(net);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdxReaderImport* LibraryImportOf(ICdxReaderImport* import) {
-    return import != nullptr ? static_cast<CdxReaderImport*>(import)->Import() : nullptr;
+    CdxReaderImport* own = ModuleObjectOf<CdxReaderImport>(import);
+    return own != nullptr ? own->Import() : nullptr;
 }
 
 com::HRESULT CreateCdxCDDBInfo(com::IUnknown* outer, const com::GUID& iid, void** object) {

@@ -208,6 +208,11 @@ void AnnounceModule() {
     if (!file.empty()) com::AnnounceServer(file.c_str(), &ModuleGetClassObject);
 }
 
+void WithdrawModule() {
+    const std::string file = ThisModuleFile();
+    if (!file.empty()) com::WithdrawServer(file.c_str(), &ModuleGetClassObject);
+}
+
 com::HRESULT ModuleRegisterServer() {
     const std::string file = ThisModuleFile();
     if (file.empty()) return com::kEUnexpected;

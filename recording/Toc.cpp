@@ -60,12 +60,19 @@ private:
 };
 
 // Copy of source inserted before position; a position at or past the end first grows the list with
-// new elements up to it. E_INVALIDARG (nothing changed) for a negative position or one past the
-// largest list the library keeps.
-constexpr int32_t kMaxListElements = 0x100000;
+// new elements up to it. E_INVALIDARG (nothing changed) for a negative position or one that would
+// make the list longer than its kind can be: a disc's table of contents numbers its tracks and its
+// sessions with one byte each (1 to 99), so a track or session list holds at most 99 elements (a
+// far position would otherwise make hundreds of megabytes of empty records); index points, plain
+// numbers, keep the library's larger bound.
+template <class Record> inline constexpr int32_t kMaxListElements = 0x100000;
+template <> inline constexpr int32_t kMaxListElements<qorvel::CCdxTrack> = 99;
+template <> inline constexpr int32_t kMaxListElements<qorvel::CCdxSession> = 99;
 template <class Record>
 HRESULT InsertCopy(std::vector<Record>& list, int32_t position, const Record& source) {
-    if (position < 0 || position >= kMaxListElements) return com::kEInvalidArg;
+    if (position < 0 || position >= kMaxListElements<Record> ||
+        list.size() >= size_t(kMaxListElements<Record>))
+        return com::kEInvalidArg;
     const Record copy = source; // the source may be an element of this very list
     if (size_t(position) >= list.size()) {
         list.resize(size_t(position));
@@ -76,7 +83,7 @@ HRESULT InsertCopy(std::vector<Record>& list, int32_t position, const Record& so
     return com::kSOk;
 }
 template <class Record> HRESULT AppendCopy(std::vector<Record>& list, const Record& source) {
-    if (list.size() >= size_t(kMaxListElements)) return com::kEInvalidArg;
+    if (list.size() >= size_t(kMaxListElements<Record>)) return com::kEInvalidArg;
     const Record copy = source;
     list.push_back(copy);
     return com::kSOk;
@@ -162,6 +169,7 @@ public:
     }
     // A null medium changes nothing.
     HRESULT put_pIMedium(ICdxMedium* value) override {
+        if (AnyForeign(value)) return com::kEInvalidArg;
         if (const qorvel::CCdxMedium* medium = LibraryMediumOf(value)) record_->medium = *medium;
         return com::kSOk;
     }
@@ -184,6 +192,7 @@ public:
         return com::kSOk;
     }
     HRESULT Copy(ICdxTrack* pITrack, VARIANT_BOOL* result) override {
+        if (AnyForeign(pITrack)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pITrack == nullptr) return com::kSOk;
@@ -226,10 +235,12 @@ public:
         return AnswerTruth(result, record_->NeedProcessing());
     }
     HRESULT InsertTrack(int32_t lPosition, ICdxTrack* pITrack) override {
+        if (AnyForeign(pITrack)) return com::kEInvalidArg;
         if (pITrack == nullptr) return com::kEFail;
         return InsertCopy(record_->tracks, lPosition, *LibraryTrackOf(pITrack));
     }
     HRESULT AddTrack(ICdxTrack* pITrack) override {
+        if (AnyForeign(pITrack)) return com::kEInvalidArg;
         if (pITrack == nullptr) return com::kEFail;
         return AppendCopy(record_->tracks, *LibraryTrackOf(pITrack));
     }
@@ -245,6 +256,7 @@ public:
         return com::kSOk;
     }
     HRESULT Copy(ICdxSession* pISession) override {
+        if (AnyForeign(pISession)) return com::kEInvalidArg;
         if (pISession == nullptr) return com::kEFail;
         const qorvel::CCdxSession copy = static_cast<CdxSession*>(pISession)->Record();
         *record_ = copy;
@@ -337,6 +349,7 @@ public:
         return Answer(result, toc_.ChopSize(lMaxBlocks));
     }
     HRESULT UpdateMedium(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pIMedium == nullptr) return com::kSOk;
@@ -386,10 +399,12 @@ public:
         return com::kSOk;
     }
     HRESULT InsertSession(int32_t lPosition, ICdxSession* pISession) override {
+        if (AnyForeign(pISession)) return com::kEInvalidArg;
         if (pISession == nullptr) return com::kEFail;
         return InsertCopy(toc_.sessions, lPosition, *LibrarySessionOf(pISession));
     }
     HRESULT AddSession(ICdxSession* pISession) override {
+        if (AnyForeign(pISession)) return com::kEInvalidArg;
         if (pISession == nullptr) return com::kEFail;
         return AppendCopy(toc_.sessions, *LibrarySessionOf(pISession));
     }
@@ -424,6 +439,7 @@ public:
     }
     HRESULT put_pIMedium(ICdxMedium* /*value*/) override { return com::kSOk; }
     HRESULT Copy(ICdxTOC* pITOC, VARIANT_BOOL* result) override {
+        if (AnyForeign(pITOC)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (pITOC == nullptr) return com::kSOk;
@@ -445,15 +461,18 @@ private:
 } // namespace
 
 qorvel::CCdxTrack* LibraryTrackOf(ICdxTrack* track) {
-    return track != nullptr ? &static_cast<CdxTrack*>(track)->Record() : nullptr;
+    CdxTrack* own = ModuleObjectOf<CdxTrack>(track);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdxSession* LibrarySessionOf(ICdxSession* session) {
-    return session != nullptr ? &static_cast<CdxSession*>(session)->Record() : nullptr;
+    CdxSession* own = ModuleObjectOf<CdxSession>(session);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 qorvel::CCdxTOC* LibraryTocOf(ICdxTOC* toc) {
-    return toc != nullptr ? &static_cast<CdxTOC*>(toc)->Record() : nullptr;
+    CdxTOC* own = ModuleObjectOf<CdxTOC>(toc);
+    return own != nullptr ? &own->Record() : nullptr;
 }
 
 com::HRESULT CreateCdxTrack(com::IUnknown* outer, const com::GUID& iid, void** object) {

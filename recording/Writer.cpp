@@ -33,15 +33,18 @@ public:
     }
     // Fills the given device information (a temporary one without it); false answers E_FAIL.
     HRESULT UnitInfo(int32_t lDeviceNum, ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
+        if (AnyForeign(pIInfo)) return com::kEInvalidArg;
         if (drive_ == nullptr) return com::kEFail;
         qorvel::CCdxDeviceInfo temporary;
         qorvel::CCdxDeviceInfo& record = pIInfo != nullptr ? *DeviceRecordOf(pIInfo) : temporary;
         return drive_->UnitInfo(lDeviceNum, record, IsTrue(fRescan)) != 0 ? com::kSOk : com::kEFail;
     }
     HRESULT ClusterInfo(ICdxDeviceInfo* pIInfo, VARIANT_BOOL fRescan) override {
+        if (AnyForeign(pIInfo)) return com::kEInvalidArg;
         return UnitInfo(0, pIInfo, fRescan);
     }
     HRESULT UnitActiveMask(VARIANT_BOOL /*fSet*/, ICdxActiveCluster* pIMask, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMask)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         if (pIMask == nullptr || drive_ == nullptr) return com::kEFail;
         *result = com::kVariantTrue;
@@ -50,6 +53,7 @@ public:
     // Without a medium a temporary one is filled and dropped (its creation failure is answered).
     HRESULT Ready(int32_t lTimeout, ICdxMedium* pIMedium, VARIANT_BOOL fLogError, VARIANT_BOOL* pfMounted,
                   VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (drive_ == nullptr) return com::kEFail;
@@ -60,6 +64,7 @@ public:
         });
     }
     HRESULT MediumMount(ICdxMedium* pIMedium, int32_t lAction, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantFalse;
         if (drive_ == nullptr) return com::kEFail;
@@ -68,15 +73,19 @@ public:
         });
     }
     HRESULT MediumMountAny(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         return MediumMount(pIMedium, 0, result);
     }
     HRESULT MediumMountBlank(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         return MediumMount(pIMedium, 1, result);
     }
     HRESULT MediumMountNonBlank(ICdxMedium* pIMedium, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMedium)) return com::kEInvalidArg;
         return MediumMount(pIMedium, 2, result);
     }
     HRESULT MediumUnmount(ICdxActiveCluster* pIMask, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIMask)) return com::kEInvalidArg;
         return Answer(result,
                       [&](qorvel::CCdxCDWriter& writer) { return writer.MediumUnmount(ClusterOf(pIMask)); });
     }
@@ -103,6 +112,7 @@ public:
     }
     // Without a label the library gets one as a new label object holds it.
     HRESULT MediumUpdateLabel(ICdxMediumLabel* pILabel, VARIANT_BOOL* result) override {
+        if (AnyForeign(pILabel)) return com::kEInvalidArg;
         return Answer(result, [&](qorvel::CCdxCDWriter& writer) {
             return writer.MediumUpdateLabel(pILabel != nullptr ? *LibraryLabelOf(pILabel)
                                                                : qorvel::CCdxMediumLabel());
@@ -131,6 +141,7 @@ public:
     // The cluster of pIGood (an empty one without it) is copied for the library; the copy is not
     // handed back.
     HRESULT MediumErase(int32_t lAction, ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
+        if (AnyForeign(pIGood)) return com::kEInvalidArg;
         return Answer(result, [&](qorvel::CCdxCDWriter& writer) {
             const qorvel::CCdxActiveCluster copy =
                 pIGood != nullptr ? *ClusterOf(pIGood) : qorvel::CCdxActiveCluster();
@@ -141,6 +152,7 @@ public:
     // and the slot set to null.
     HRESULT TOC(int32_t lFlags, ICdxTOC** toc) override {
         if (toc == nullptr) return com::kEPointer;
+        if (AnyForeign(*toc)) return com::kEInvalidArg;
         if (*toc == nullptr) {
             const com::HRESULT created = CreateByClass(CLSID_CdxTOC, IID_ICdxTOC, toc);
             if (com::Failed(created)) return created;
@@ -153,6 +165,7 @@ public:
     }
     HRESULT WriteMedium(VARIANT_BOOL fStart, ICdxTOC* pITOC, int32_t enFormat, VARIANT vQueue, int32_t lFlags,
                         ICdxActiveCluster* pIGood, VARIANT_BOOL* result) override {
+        if (AnyForeign(pITOC, pIGood)) return com::kEInvalidArg;
         if (result == nullptr) return com::kEPointer;
         *result = com::kVariantTrue;
         if (drive_ == nullptr) {

@@ -4,6 +4,7 @@
 # then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs (built,
 # not run) with every test, the threaded programs again under ThreadSanitizer, and the fuzz targets for a
 # few seconds each over their seeds.
+# The threaded and device programs also run once more in an optimised g++ build (see opt_targets).
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
@@ -61,6 +62,19 @@ tsan_tests() {
         "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
 }
 
+# The threaded and device programs once more in an optimised build by the other compiler (g++ -O2, no
+# sanitizers; the test bodies themselves at -O0, as in CI's build, to keep it cheap): undefined
+# behaviour, a race or an order of evaluation that only optimisation or another compiler shows fails
+# here although the sanitizer build passes.
+opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
+             dvd_image_tests)
+
+opt_tests() {
+    local pattern
+    pattern="^($(IFS='|'; echo "${opt_targets[*]}"))$"
+    ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
+}
+
 step "set-up" bash scripts/setup.sh
 step "layer check" python3 scripts/check-layers.py
 step "format check" bash scripts/format-check.sh
@@ -71,6 +85,11 @@ step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --t
 step "configure (tsan)" cmake --preset tsan -B "$root/tsan" --fresh -DCORVANE_EXAMPLES=OFF
 step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targets[@]}"
 step "tests (tsan)" tsan_tests
+step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0"
+step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
+step "tests (opt)" opt_tests
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
 
 echo "== [$((SECONDS - start)) s] done"

@@ -89,6 +89,15 @@ void AnnounceServer(const char* file, DllGetClassObjectFunction getClassObject) 
     state.servers.push_back({file, getClassObject});
 }
 
+void WithdrawServer(const char* file, DllGetClassObjectFunction getClassObject) {
+    if (file == nullptr) return;
+    ActivationState& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.servers, [&](const AnnouncedServer& server) {
+        return server.file == file && server.getClassObject == getClassObject;
+    });
+}
+
 std::string ModuleFileOf(const void* address) {
     Dl_info info{};
     if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};

@@ -6,9 +6,12 @@
 // - in values: int32_t, uint32_t, int16_t, uint8_t, VARIANT_BOOL (from any integer or boolean
 //   variant, also by reference), DATE, BSTR, VARIANT (as given), SAFEARRAY*, and pointers to
 //   interfaces (VT_DISPATCH or VT_UNKNOWN, the pointer taken as the interface without a
-//   QueryInterface). A missing argument (none given, or VT_ERROR) is zero, null or empty.
+//   QueryInterface: a server whose members accept only their own objects checks the pointer in the
+//   member, as it must for calls through the virtual table too). A missing argument (none given, or
+//   VT_ERROR) is zero, null or empty.
 // - pointers to those (out or in/out): a by-reference argument of exactly that type is passed on;
-//   a plain value is copied into a local that the member may change (dropped afterwards); with no
+//   a plain value is copied into a local that the member may change (dropped afterwards; a VARIANT
+//   is copied deeply, so the caller's texts, objects and arrays are never freed behind it); with no
 //   argument at the last parameter, the member's result: the local is handed back in the result
 //   VARIANT (owned texts, objects and arrays with it); a result that nobody takes is freed.
 // Too many arguments answer kDispEBadParamCount; a value of another type kDispETypeMismatch with its
@@ -188,8 +191,15 @@ template <class T> struct OutSlot {
             target = static_cast<T*>(argument->byref);
             return kSOk;
         }
-        copiedIn = true;
-        return V::Read(*argument, local) ? kSOk : kDispETypeMismatch;
+        if constexpr (std::is_same_v<T, VARIANT>) {
+            // A VARIANT given by value stays the caller's: the member gets a copy of its own, which
+            // it may clear or replace, and what is left of that copy is freed afterwards.
+            const VARIANT given = ReadVariant(*argument);
+            return VariantCopy(&local, &given);
+        } else {
+            copiedIn = true;
+            return V::Read(*argument, local) ? kSOk : kDispETypeMismatch;
+        }
     }
     T* Get() { return target; }
     void Finish(VARIANT* out) {

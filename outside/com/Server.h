@@ -36,6 +36,10 @@ using DllCanUnloadNowFunction = HRESULT (*)();
 // entries name (InprocServer32), so that CoCreateInstance uses it as loaded instead of loading the
 // file. A later announcement of the same file replaces the function.
 void AnnounceServer(const char* file, DllGetClassObjectFunction getClassObject);
+// A server file being unloaded withdraws its announcement (only while it still names this function),
+// so that no later creation jumps into its unmapped code: the class entries then load the file again
+// through the registry, and that load is kept.
+void WithdrawServer(const char* file, DllGetClassObjectFunction getClassObject);
 
 // The full path of the file (program or shared library) that holds the given code address; empty
 // when unknown.

@@ -84,6 +84,13 @@ int CCdxReaderImport::Open(int32_t& blockSize, int32_t& blockOffset, int32_t& st
     return 1;
 }
 
+int32_t CCdxReaderImport::Blocks() const {
+    if (toc_ == nullptr || session_ < 0 || size_t(session_) >= toc_->sessions.size()) return -1;
+    const std::vector<CCdxTrack>& tracks = toc_->sessions[size_t(session_)].tracks;
+    if (track_ < 0 || size_t(track_) >= tracks.size()) return -1;
+    return tracks[size_t(track_)].size > 0 ? tracks[size_t(track_)].size : -1;
+}
+
 int CCdxReaderImport::Read(void* buffer, int32_t address, int32_t blocks) {
     if (!open_ || reader_ == nullptr || buffer == nullptr || address < 0 || blocks <= 0 ||
         blocks > kMaxReadBlocks)
@@ -219,8 +226,12 @@ int CCdi::Initialize(CCdxReaderImport* import, int /*detectBaseAddress*/) {
         return 0;
     if (!state->ReadBlocks(kCdiPvdBlock, 1, state->pvd)) return 0;
     if (state->pvd[0] != 1 || std::memcmp(state->pvd + 1, "CD001", 5) != 0) return 0;
-    const uint32_t volumeBlocks = ReadLe32(state->pvd + 80);
+    uint32_t volumeBlocks = ReadLe32(state->pvd + 80);
     if (volumeBlocks <= uint32_t(kCdiPvdBlock) || volumeBlocks > kMaxImageBlocks) return 0;
+    // The descriptor's claim is bounded by the track: blocks past its end are no part of the image.
+    const int32_t trackBlocks = import->Blocks();
+    if (trackBlocks >= 0 && uint32_t(trackBlocks) < volumeBlocks) volumeBlocks = uint32_t(trackBlocks);
+    if (volumeBlocks <= uint32_t(kCdiPvdBlock)) return 0;
 
     std::string path = (std::filesystem::temp_directory_path() / "cdi-XXXXXX").string();
     const int descriptor = mkstemp(path.data());

@@ -48,6 +48,9 @@ public:
     virtual int Open(int32_t& blockSize, int32_t& blockOffset, int32_t& startAddress);
     virtual int Read(void* buffer, int32_t address, int32_t blocks);
     virtual int Close();
+    // The track's length in blocks as the TOC gives it; -1 when unknown (no TOC, no such track, or a
+    // track whose length is not set).
+    virtual int32_t Blocks() const;
 
 protected:
     CCdxCDReader* reader_;
@@ -73,9 +76,11 @@ public:
     ~CCdi();
 
     // Opens the import, checks the volume descriptor at block 16 and lists the image's files; 1 on
-    // success. With detectBaseAddress non-zero a volume found at the track's start is read relative to
-    // it (the only layout this reader knows). 0 (and nothing kept) for a null import, a failed read, a
-    // missing descriptor or an image libiso9660 cannot list.
+    // success. Only the blocks that both the descriptor's volume size and the track hold are read: a
+    // descriptor that claims more than the track holds costs nothing beyond the track. With detectBaseAddress
+    // non-zero a volume found at the track's start is read relative to it (the only layout this reader
+    // knows). 0 (and nothing kept) for a null import, a failed read, a missing descriptor or an image
+    // libiso9660 cannot list.
     int Initialize(CCdxReaderImport* import, int detectBaseAddress);
     int Deinitialize();
     // Volume texts of the primary descriptor into image.

@@ -6,13 +6,13 @@
 #include "outside/qorvel/Layout.h"
 #include "outside/qorvel/Library.h"
 #include "outside/qorvel/Simulator.h"
+#include "outside/win32/Threads.h"
+#include "outside/win32/files/Kernel.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace qorvel {
 
@@ -22,6 +22,7 @@ constexpr uint32_t kWriterBlockBytes = 2048;
 constexpr uint32_t kMaxTransferBlocks = 32; // 64 KiB a WRITE(10)
 constexpr uint8_t kPage05Length = 0x32;
 constexpr int32_t kReaderWithoutUnit = -1;
+constexpr uint32_t kCommandWaitMs = 5000; // a command not done by then is taken back
 
 // The tree of the image a medium carries when a file-system builder laid it out; null otherwise.
 const CCdpFileSysNode* ImageTreeOf(const CCdxMedium& medium) {
@@ -41,31 +42,42 @@ void PutBe32(uint8_t* at, uint32_t value) {
 }
 
 // Runs one command on the drive at (adapter, target); true when it answers GOOD.
+// The block lives on this stack, so it is not left before the simulator has let go of it: the block
+// carries a completion event, which the simulator sets only once it has written the last field
+// (status, sense, data) and dropped the block from its queues. Polling the status alone would race
+// with those writes, and leave a block behind that a later completion writes into.
 bool RunCommand(int32_t adapter, int32_t target, const uint8_t* cdb, uint8_t cdbLength, uint8_t* data,
                 uint32_t dataBytes, bool dataOut) {
+    struct Event {
+        win32::Handle handle = win32::CreateEvent(true, false);
+        ~Event() {
+            if (handle != nullptr) win32::CloseHandle(handle);
+        }
+    } done;
+    if (done.handle == nullptr) return false;
     SrbExecScsi block;
     block.header.command = kScExecScsiCmd;
     block.header.hostAdapter = uint8_t(adapter);
-    block.header.flags = dataBytes == 0 ? 0 : dataOut ? kSrbDirOut : kSrbDirIn;
+    block.header.flags = uint8_t((dataBytes == 0 ? 0 : dataOut ? kSrbDirOut : kSrbDirIn) | kSrbEventNotify);
     block.target = uint8_t(target);
     block.buffer = data;
     block.bufferLength = dataBytes;
     block.senseLength = kSenseLength;
     block.cdbLength = cdbLength;
+    block.completion = done.handle;
     std::memcpy(block.cdb, cdb, cdbLength);
-    PassThrough(&block);
-    // A block completed by the simulator's own thread is waited for.
-    for (int wait = 0; block.header.status == kSsPending && wait < 5000; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (block.header.status == kSsPending) {
-        // The block lives on this stack: take it back from the drive's queue before returning. When
-        // the abort comes too late the drive is running it, and its completion is only a moment away.
+    // A block refused at once (no such adapter or device, a bad block) is not queued and sets no event.
+    if (PassThrough(&block) != kSsPending)
+        return block.header.status == kSsComp && block.targetStatus == kStatusGood;
+    if (win32::WaitForSingleObject(done.handle, kCommandWaitMs) != win32::kWaitObject0) {
+        // Taken back from the drive's queue (its event is then set), or, when the abort comes too
+        // late, the drive is running it and sets the event a moment later.
         SrbAbort abort;
         abort.header.command = kScAbortSrb;
         abort.header.hostAdapter = uint8_t(adapter);
         abort.blockToAbort = &block;
         PassThrough(&abort);
-        while (block.header.status == kSsPending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        win32::WaitForSingleObject(done.handle, win32::kInfinite);
     }
     return block.header.status == kSsComp && block.targetStatus == kStatusGood;
 }

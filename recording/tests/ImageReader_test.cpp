@@ -180,5 +180,43 @@ TEST_F(ImageReaderClasses, ImageReaderListsTheFilesOfTheDisc) {
     EXPECT_EQ(references(), held);
 }
 
+// A volume descriptor that claims more blocks than the track holds (here 20,000 against 179): the
+// reader takes only the track's blocks from the disc, and still lists the volume.
+TEST_F(ImageReaderClasses, AClaimedVolumeSizeBeyondTheTrackReadsOnlyTheTrack) {
+    const uint32_t claim = 20000;
+    const uint8_t le[4] = {uint8_t(claim), uint8_t(claim >> 8), uint8_t(claim >> 16), uint8_t(claim >> 24)};
+    const uint8_t be[4] = {le[3], le[2], le[1], le[0]};
+    {
+        std::fstream disc(image_, std::ios::binary | std::ios::in | std::ios::out);
+        disc.seekp(std::streamoff(16 * kImageTestBlock + 80));
+        disc.write(reinterpret_cast<const char*>(le), 4);
+        disc.write(reinterpret_cast<const char*>(be), 4);
+    }
+    const uint32_t trackBlocks = uint32_t(bytes_.size() / kImageTestBlock);
+    com::VARIANT_BOOL answer = kFalse;
+    ASSERT_EQ(import_->Initialize(reader_, toc_, 0, 0, log_, &answer), com::kSOk);
+    ASSERT_EQ(answer, kTrue);
+    ICdi* cdi = Make<ICdi>(CLSID_Cdi, IID_ICdi);
+    qorvel::ClearCommandLog();
+    int32_t result = 0;
+    ASSERT_EQ(cdi->Initialize(import_, kFalse, &result), com::kSOk);
+    EXPECT_EQ(result, 1);
+    uint64_t blocksRead = 0;
+    for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog()) {
+        if (command.cdb[0] != 0x28) continue; // READ(10): the transfer length in bytes 7 and 8
+        blocksRead += uint32_t(command.cdb[7]) << 8 | command.cdb[8];
+    }
+    EXPECT_GT(blocksRead, 16u);
+    EXPECT_LE(blocksRead, trackBlocks + 1); // the descriptor, then the track's blocks
+    ICdpFileData* entry = nullptr;
+    com::VARIANT handle;
+    ASSERT_EQ(cdi->FindFirst(0, &entry, &handle), com::kSOk);
+    ASSERT_NE(entry, nullptr);
+    entry->Release();
+    com::VARIANT_BOOL closed = kFalse;
+    EXPECT_EQ(cdi->FindClose(handle, &closed), com::kSOk);
+    cdi->Release();
+}
+
 } // namespace
 } // namespace recording

@@ -113,4 +113,7 @@ void DummyTarget::EndImage() {
     SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages,
                                     targetmessages::kFlushingInternalBuffers));
     if (const int32_t error = ring_->Drain(GetStatusObject())) throw KV_X(kDomainDVD, error);
+    // The ring is empty once the drain has read its last bytes, a moment before it counts them: the
+    // image has ended when every byte the ring took is counted.
+    drain_->WaitForTotal(ring_->GetWritePos());
 }

@@ -31,9 +31,9 @@ public:
     void Preroll(int32_t testMode, uint32_t speed) override;
     // Slot 8: the writer into the ring.
     rt_stream* GetStream() override;
-    // Slot 9: shows "Flushing internal buffers" and waits until the drain has emptied the ring (the
-    // status gets what is left as its total and what went as its progress). A ring error throws
-    // KV_X 'DVer' with its code. The drain must have been started (Preroll), else KV_X 'KVer' 1:
+    // Slot 9: shows "Flushing internal buffers" and waits until the drain has emptied the ring and
+    // counted every byte (the status gets what is left as its total and what went as its progress). A ring
+    // error throws KV_X 'DVer' with its code. The drain must have been started (Preroll), else KV_X 'KVer' 1:
     // a ring nobody empties would never drain.
     void EndImage() override;
 

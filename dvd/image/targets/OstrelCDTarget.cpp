@@ -90,8 +90,7 @@ void CdCheck(com::HRESULT result, com::IUnknown* object, const com::GUID& iid) {
 
 // A narrow text as a BSTR set through `put` on the object.
 template <class Put> void PutText(const std::string& text, Put put) {
-    const std::u16string wide(text.begin(), text.end());
-    com::BSTR value = com::SysAllocStringLen(wide.data(), uint32_t(wide.size()));
+    com::BSTR value = ModuleText(text);
     const com::HRESULT result = put(value);
     com::SysFreeString(value);
     if (com::Failed(result)) com::CheckResult(result, nullptr, com::kIidNull);

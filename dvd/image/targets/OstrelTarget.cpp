@@ -39,7 +39,7 @@ constexpr int32_t kOstrelIndexOutOfRange = -27807;
 constexpr int32_t kOstrelErasing = -1057;
 constexpr int32_t kOstrelWritingLeadout = -1024;
 constexpr int32_t kOstrelEjecting = -1025;
-// Numbered engine errors: 'DVer' 6 medium object, 9 erase checks, 13 write start.
+// Numbered engine errors: 'DVer' 6 medium object, 9 erase checks, 13 write start and end.
 constexpr int32_t kOstrelMediumError = 6;
 constexpr int32_t kOstrelEraseError = 9;
 constexpr int32_t kOstrelWriteError = 13;
@@ -166,17 +166,14 @@ ICdxCDWriter* OstrelTarget::OpenRecorder() {
         ICdxLog* log = module.GetLog();
         int32_t blocksMax = 0;
         OstrelCheck(deviceInfo_->get_lBlocksMax(&blocksMax), deviceInfo_, IID_ICdxDeviceInfo);
-        com::SAFEARRAY* units = com::SafeArrayCreateVector(com::kVtI4, 0, 1);
-        if (units == nullptr) ThrowKVErr(kErrOutOfMemory);
-        const int32_t first = 0;
-        com::SafeArrayPutElement(units, &first, &deviceIndex_);
         com::HRESULT opened = com::kSOk;
         if (ICdxCDChangerRange* range =
                 CreateModuleObject<ICdxCDChangerRange>(CLSID_CdxCDChangerRange, IID_ICdxCDChangerRange)) {
-            opened = manager->CDWriterOpen(units, 1, 1, blocksMax, range, log, com::VARIANT{}, &writer_);
+            const bool made = OpenUnitWriter(manager, deviceIndex_, blocksMax, range, log, com::VARIANT{},
+                                             &writer_, &opened);
             range->Release();
+            if (!made) ThrowKVErr(kErrOutOfMemory);
         }
-        com::SafeArrayDestroy(units);
         OstrelCheck(opened, manager, IID_ICdxDeviceMgr);
     }
     if (writer_ == nullptr)
@@ -520,20 +517,17 @@ void OstrelTarget::OpenRecording(int32_t testMode, uint32_t speed) {
     blockSize_ = int32_t(blockSize);
 
     blockStream_ = std::make_unique<Ostrel_rt_stream>(writer, blocksMax, blockSize_);
-    dataView_ =
-        std::make_unique<offset_rt_stream>(blockStream_.get(), int64_t(kOstrelPregapBlocks) * blockSize_);
+    dataView_ = std::make_unique<offset_rt_stream>(blockStream_.get(), 0);
     PadTrack();
 }
 
 void OstrelTarget::PadTrack() {
     if (!blockStream_) return;
-    // Exactly the blocks the data view skips, so that the image's first byte is the track's block 150.
-    const std::vector<uint8_t> zeros(size_t(blockSize_ > 0 ? blockSize_ : 0), 0);
-    uint32_t written = 0;
-    for (int32_t block = 0; block < kOstrelPregapBlocks && !zeros.empty(); ++block) {
-        const int32_t result = blockStream_->Write(zeros.data(), uint32_t(zeros.size()), &written);
-        if (result != 0) ThrowDVDErr(result);
-    }
+    // The track is written track at once: the recorder lays the 150-block pregap of the disc's first
+    // track itself, before block 0, where no reader looks. Blocks sent for it would land at block 0
+    // and push the image (its volume descriptors at blocks 16 and 256) out of where every reader
+    // finds them, so none are sent: the image's block 0 is the disc's block 0. The track's size in
+    // the table of contents still counts the pregap, as a disc's does.
     const int32_t result = blockStream_->Flush();
     if (result != 0) ThrowDVDErr(result);
 }
@@ -558,19 +552,29 @@ rt_stream* OstrelTarget::GetStream() {
 
 void OstrelTarget::CloseRecording(bool quiet) {
     if (blockStream_) FlushWriter();
+    // The module answers false when SYNCHRONIZE CACHE or CLOSE TRACK/SESSION fails: the disc is then
+    // not complete. Every closing call is still made and the writer released; the failure is raised
+    // once they are done, unless the close is a quiet clean-up (eject, abort) after an earlier error.
+    bool closed = true;
     com::VARIANT_BOOL answer = com::kVariantFalse;
     if (writer_ != nullptr) {
-        if (trackOpen_)
+        if (trackOpen_) {
             OstrelCheck(writer_->WriteTrack(com::kVariantFalse, 0, &blockType_, &answer), writer_,
                         IID_ICdxCDWriter);
-        if (sessionOpen_)
+            closed = closed && answer != com::kVariantFalse;
+        }
+        if (sessionOpen_) {
             OstrelCheck(writer_->WriteSession(com::kVariantFalse, 0, &answer), writer_, IID_ICdxCDWriter);
+            closed = closed && answer != com::kVariantFalse;
+        }
         ModuleRef<ICdxActiveCluster> cluster;
         cluster.p = CreateModuleObject<ICdxActiveCluster>(CLSID_CdxActiveCluster, IID_ICdxActiveCluster);
-        if (mediumOpen_)
+        if (mediumOpen_) {
             OstrelCheck(writer_->WriteMedium(com::kVariantFalse, toc_, writeFormat_, writeQueue_, writeFlags_,
                                              cluster.p, &answer),
                         writer_, IID_ICdxCDWriter);
+            closed = closed && answer != com::kVariantFalse;
+        }
     }
     trackOpen_ = sessionOpen_ = mediumOpen_ = false;
     if (TesmarStatus* status = GetStatusObject()) status->CompleteTimedProgress();
@@ -580,6 +584,7 @@ void OstrelTarget::CloseRecording(bool quiet) {
         SetMessage(targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, kOstrelEjecting));
     if (writer_ != nullptr) CloseWriter(true);
     if (!quiet) SetMessageText("");
+    if (!closed && !quiet) ThrowDVDErr(kOstrelWriteError);
 }
 
 void OstrelTarget::EndImage() {

@@ -26,8 +26,8 @@ class device;
 // EndImage (lead-out, disc closed and ejected). ReleaseDevice (which Finalize and Abort also run)
 // opens the recorder again and closes it quietly.
 //
-// On the disc the track starts with 150 zero blocks; the image follows from track block 150, and
-// two zero blocks end it: the track is declared image blocks + 152 long. The image's size is the
+// The track is declared image blocks + 152 long: the 150-block pregap that the recorder lays before
+// the disc's block 0 itself, the image from block 0 on, and two zero blocks after it. The image's size is the
 // total that BeginImage is given, in whole 2048-byte sectors; the disc must offer that many free
 // blocks and hold nothing yet.
 //
@@ -51,7 +51,7 @@ public:
     // Keeps transferBytes as the image size; checks the disc and erases a written erasable one.
     void BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) override;
     // Opens the recording: queue, table of contents with the one track, medium, session and track
-    // started, the pregap written. testMode 1 asks for a test write; speed is the low byte of the
+    // started. testMode 1 asks for a test write; speed is the low byte of the
     // write flags. An engine error on the way gives the recorder and the queue back first.
     void Preroll(int32_t testMode, uint32_t speed) override;
     void Finalize() override;
@@ -59,7 +59,7 @@ public:
     bool EraseDisc() override;
     // Opens the recorder and closes it quietly (the disc is unloaded); true.
     bool ReleaseDevice() override;
-    // The image's stream: the track after its 150 pregap blocks; null before Preroll.
+    // The image's stream, from the disc's block 0; null before Preroll.
     rt_stream* GetStream() override;
     // The lead-out: everything flushed, track, session and medium closed, the disc ejected.
     void EndImage() override;
@@ -74,7 +74,7 @@ public:
     // The open writer (opened here when none is); -27807 when the module opens none.
     ICdxCDWriter* OpenRecorder() override;
     void ReleaseRecorder() override;
-    // Writes the 150 zero blocks ahead of the image.
+    // Sends no pregap: the recorder lays it before the disc's block 0, which holds the image's block 0.
     void PadTrack() override;
     // Sends what the block stream holds, then two zero blocks.
     void FlushWriter() override;

@@ -131,7 +131,8 @@ public:
     void BeginImage(int64_t transferBytes, int64_t firstLayerBytes, int32_t sectorSize) override;
     // Slot 9: the real-time operation, then every file is closed and the attributes applied.
     void EndImage() override;
-    // Slot 10: the real-time operation, then every file is closed; no attributes.
+    // Slot 10: the real-time operation (none after EndImage, which has ended it), then every file is
+    // closed; no attributes.
     void Abort() override;
     // Slot 23: removes the folder the volume's top-level entries were written into, with everything
     // in it. Only the target's own folder is ever removed, never anything above it.

@@ -226,14 +226,9 @@ bool JoinedWithin(std::unique_ptr<win32::Thread>& thread, uint32_t milliseconds)
     return true;
 }
 
-com::BSTR BurnerText(const std::string& text) {
-    const std::u16string wide(text.begin(), text.end());
-    return com::SysAllocStringLen(wide.data(), uint32_t(wide.size()));
-}
-
 // Whether the tree holds a node at the path ("\VCD\INFO.VCD" and the like).
 bool TreeHolds(ICdpFileSysNode* root, const char* path) {
-    com::BSTR text = BurnerText(path);
+    com::BSTR text = ModuleText(path);
     ModuleRef<ICdpFileSysNode> found;
     const com::HRESULT result = root->SearchFileSystem(text, &found.p);
     com::SysFreeString(text);
@@ -322,13 +317,9 @@ bool CVcdBurner::OpenUnit(int32_t position) {
     const com::VARIANT abort = AbortArgument(*cancelEvent_);
     com::HRESULT opened = deviceMgr_->CDReaderOpen(-1, blocks, range.p, log_, abort, &reader_);
     if (com::Succeeded(opened)) {
-        com::SAFEARRAY* units = com::SafeArrayCreateVector(com::kVtI4, 0, 1);
-        if (units != nullptr) {
-            const int32_t first = 0;
-            com::SafeArrayPutElement(units, &first, &writers_[size_t(position)]);
-            opened = deviceMgr_->CDWriterOpen(units, 1, 1, blocks, range.p, log_, abort, &writer_);
-            com::SafeArrayDestroy(units);
-        }
+        // An array that cannot be made opens no writer, which ends below as a unit that did not open.
+        (void)OpenUnitWriter(deviceMgr_, writers_[size_t(position)], blocks, range.p, log_, abort, &writer_,
+                             &opened);
     }
     if (com::Failed(opened)) {
         Close();
@@ -346,7 +337,7 @@ bool CVcdBurner::PrepareMedium(int32_t timeoutMs, const std::string& mediumName,
     com::VARIANT_BOOL isVirtual = com::kVariantFalse;
     BurnerCheck(unitInfo_->Virtual(&isVirtual), unitInfo_, IID_ICdxDeviceInfo);
     if (IsTrue(isVirtual)) {
-        com::BSTR name = BurnerText(mediumName);
+        com::BSTR name = ModuleText(mediumName);
         const com::HRESULT named = medium_->SetName(name, com::kVariantFalse);
         com::SysFreeString(name);
         BurnerCheck(named, medium_, IID_ICdxMedium);

@@ -1,7 +1,8 @@
 // The recording target over the disc-recording module on the simulated recorder: finding the
 // recorder in the module's list, the medium states it reports, the disc check and erase, a whole
-// recording (queue, track layout, pregap, image, trailer, closing order) compared byte for byte with
-// cmp, the clean-up of a failed start, eject, the drive filter and the media prompt.
+// recording (queue, track layout, image, trailer, closing order) compared byte for byte with cmp and
+// read back by isoinfo, udfinfo and 7z, failed closes, the clean-up of a failed start, eject, the
+// drive filter and the media prompt.
 #include "dvd/image/targets/OstrelTarget.h"
 
 #include "dvd/files/FileSpec.h"
@@ -13,6 +14,7 @@
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +121,23 @@ protected:
         EXPECT_EQ(file.GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
         file.EndImage();
         return (top_ / "files" / "image.iso").string();
+    }
+
+    // Records image through the target as the imager does: disc check, preroll, the bytes in parts
+    // of 3001, lead-out, then the finalising eject.
+    void WriteWholeImage(const std::vector<uint8_t>& image) {
+        target_->BeginImage(int64_t(image.size()), 0, 2048);
+        target_->Preroll(0, 4);
+        rt_stream* stream = target_->GetStream();
+        ASSERT_NE(stream, nullptr);
+        uint32_t written = 0;
+        for (size_t at = 0; at < image.size(); at += 3001) {
+            const uint32_t part = uint32_t(std::min<size_t>(3001, image.size() - at));
+            ASSERT_EQ(stream->Write(image.data() + at, part, &written), 0);
+            ASSERT_EQ(written, part);
+        }
+        target_->EndImage();
+        target_->Finalize(); // after the lead-out: opens and closes again, writes nothing
     }
 
     std::vector<uint8_t> DiscBytes() const {
@@ -288,48 +308,105 @@ TEST_F(OstrelTargetTest, EraseBlanksAWrittenDiscUnderATimedProgress) {
     }
 }
 
-TEST_F(OstrelTargetTest, ARecordingPutsTheImageAtTrackBlock150) {
+TEST_F(OstrelTargetTest, ARecordingPutsTheImageAtDiscBlock0) {
     // 40 sectors and 100 bytes: the last sector is padded with zeros on the disc.
     const std::vector<uint8_t> image = Pattern(size_t(40 * kOstrelTestBlock + 100), 7);
     MakeTarget({}, 64); // more blocks per buffer than the module grants
-    target_->BeginImage(int64_t(image.size()), 0, 2048);
-    target_->Preroll(0, 4);
-    rt_stream* stream = target_->GetStream();
-    ASSERT_NE(stream, nullptr);
-    uint32_t written = 0;
-    for (size_t at = 0; at < image.size(); at += 3001) {
-        const uint32_t part = uint32_t(std::min<size_t>(3001, image.size() - at));
-        ASSERT_EQ(stream->Write(image.data() + at, part, &written), 0);
-        ASSERT_EQ(written, part);
-    }
-    target_->EndImage();
-    target_->Finalize(); // after the lead-out: opens and closes again, writes nothing
+    WriteWholeImage(image);
 
     const qorvel::LibraryTrace trace = qorvel::GetLibraryTrace();
     const int32_t sectors = 41;
-    EXPECT_EQ(trace.startedTrackSize, sectors + 152);
+    EXPECT_EQ(trace.startedTrackSize, sectors + 152); // the pregap the recorder lays is counted
     EXPECT_EQ(trace.startedTrackCtrl, 4);
     EXPECT_EQ(trace.lastQueueChunkSize, 64 * 2448);
     EXPECT_EQ(trace.lastQueueChunks, 4194304 / (64 * 2448));
     EXPECT_EQ(trace.queueFrees, 1);
     EXPECT_EQ(trace.writerCalls, "medium+ session+ track+ track- session- medium-");
     const qorvel::RecorderState state = qorvel::GetRecorderState(0, kOstrelTestTarget);
-    EXPECT_EQ(state.blocksWritten, 150 + sectors + 2);
+    EXPECT_EQ(state.blocksWritten, sectors + 2);
     EXPECT_TRUE(state.trayOpen);
 
-    // The disc from block 150 on, compared by cmp with the file target's image of the same bytes;
-    // zeros before it, in the rest of its last sector and in the two blocks after it.
+    // The disc from block 0 on, compared by cmp with the file target's image of the same bytes;
+    // zeros in the rest of its last sector and in the two blocks after it.
     const std::string imagePath = FileTargetImage(image);
-    const std::string cmp = "cmp -n " + std::to_string(image.size()) + " -i " +
-                            std::to_string(150 * kOstrelTestBlock) + ":0 " + MediumPath("disc.img") + " " +
-                            imagePath;
+    const std::string cmp =
+        "cmp -n " + std::to_string(image.size()) + " " + MediumPath("disc.img") + " " + imagePath;
     EXPECT_EQ(std::system(cmp.c_str()), 0) << cmp;
     const std::vector<uint8_t> disc = DiscBytes();
-    ASSERT_GE(disc.size(), size_t((150 + sectors + 2) * kOstrelTestBlock));
-    for (int64_t at = 0; at < 150 * kOstrelTestBlock; ++at) ASSERT_EQ(disc[size_t(at)], 0) << at;
-    for (int64_t at = 150 * kOstrelTestBlock + int64_t(image.size()); at < (152 + sectors) * kOstrelTestBlock;
-         ++at)
+    ASSERT_GE(disc.size(), size_t((sectors + 2) * kOstrelTestBlock));
+    for (int64_t at = int64_t(image.size()); at < (sectors + 2) * kOstrelTestBlock; ++at)
         ASSERT_EQ(disc[size_t(at)], 0) << at;
+}
+
+// A volume made by genisoimage (ISO 9660, Joliet and a UDF bridge) recorded through the target: the
+// simulated disc reads as the volume with isoinfo, udfinfo and 7z, lists what the file target's
+// image lists and gives back each file's bytes.
+TEST_F(OstrelTargetTest, TheRecordedDiscReadsAsTheVolumeWithOutsideReaders) {
+    for (const char* tool : {"genisoimage", "isoinfo", "udfinfo", "7z"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " must be installed";
+    const std::filesystem::path tree = top_ / "volume";
+    std::filesystem::create_directories(tree / "VIDEO_TS");
+    const std::vector<uint8_t> ifo = Pattern(6000, 11);
+    const std::vector<uint8_t> vob = Pattern(300000, 13);
+    std::ofstream(tree / "VIDEO_TS" / "VIDEO_TS.IFO", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ifo.data()), std::streamsize(ifo.size()));
+    std::ofstream(tree / "VIDEO_TS" / "VTS_01_1.VOB", std::ios::binary)
+        .write(reinterpret_cast<const char*>(vob.data()), std::streamsize(vob.size()));
+    const std::string volumePath = (top_ / "volume.iso").string();
+    int status = -1;
+    outsidetool::Run(
+        "genisoimage -quiet -J -udf -V OSTRELDISC -o " + volumePath + " " + tree.string() + " 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(volumePath, std::ios::binary);
+    const std::vector<uint8_t> volume{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(volume.size() % kOstrelTestBlock, 0u);
+
+    MakeTarget();
+    WriteWholeImage(volume);
+    const std::string disc = MediumPath("disc.img");
+    const std::string file = FileTargetImage(volume);
+
+    struct Reader {
+        const char* name;
+        std::string command; // prints the listing of the image that follows
+        const char* expected;
+    };
+    const Reader readers[] = {
+        {"isoinfo", "isoinfo -f -i ", "/VIDEO_TS/VTS_01_1.VOB;1"},
+        {"isoinfo joliet", "isoinfo -J -f -i ", "/VIDEO_TS/VTS_01_1.VOB"},
+        {"udfinfo", "udfinfo ", "label=OSTRELDISC"},
+        {"7z", "7z l -tUdf ", "VIDEO_TS/VTS_01_1.VOB"},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        int discStatus = -1, fileStatus = -1;
+        std::string discListing = outsidetool::Run(reader.command + disc + " 2>&1", &discStatus);
+        std::string fileListing = outsidetool::Run(reader.command + file + " 2>&1", &fileStatus);
+        EXPECT_EQ(discStatus, 0) << discListing;
+        EXPECT_EQ(fileStatus, 0) << fileListing;
+        EXPECT_NE(discListing.find(reader.expected), std::string::npos) << discListing;
+        // The same listing but for the file's own name (7z and udfinfo name the image they read).
+        for (std::string* listing : {&discListing, &fileListing})
+            for (const std::string& name : {disc, file})
+                for (size_t at; (at = listing->find(name)) != std::string::npos;)
+                    listing->replace(at, name.size(), "IMAGE");
+        if (std::string(reader.name) != "7z" && std::string(reader.name) != "udfinfo") {
+            EXPECT_EQ(discListing, fileListing);
+        }
+    }
+    // The files' bytes as 7z takes them out of the UDF volume on the disc.
+    const std::string out = (top_ / "x").string();
+    outsidetool::Run("7z x -tUdf -y -o" + out + " " + disc + " 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    auto bytesOf = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_TRUE(bytesOf(std::filesystem::path(out) / "VIDEO_TS" / "VIDEO_TS.IFO") == ifo);
+    EXPECT_TRUE(bytesOf(std::filesystem::path(out) / "VIDEO_TS" / "VTS_01_1.VOB") == vob);
+    // The disc holds the volume byte for byte from its block 0.
+    const std::string cmp = "cmp -n " + std::to_string(volume.size()) + " " + disc + " " + file;
+    EXPECT_EQ(std::system(cmp.c_str()), 0) << cmp;
 }
 
 TEST_F(OstrelTargetTest, AWriteTheRecorderRefusesRaises13AndAbortStillClosesTheDisc) {
@@ -351,6 +428,42 @@ TEST_F(OstrelTargetTest, AWriteTheRecorderRefusesRaises13AndAbortStillClosesTheD
     EXPECT_EQ(qorvel::GetLibraryTrace().writerCalls, "medium+ session+ track+ track- session- medium-");
     EXPECT_EQ(qorvel::GetLibraryTrace().queueFrees, 1);
     EXPECT_TRUE(qorvel::GetRecorderState(0, kOstrelTestTarget).trayOpen);
+}
+
+TEST_F(OstrelTargetTest, AFailedCloseAtTheEndRaises13AndStillReleasesEverything) {
+    // SYNCHRONIZE CACHE or CLOSE TRACK refused: the track does not close; CLOSE refused twice: the
+    // medium does not close either. None of them is a burned disc.
+    struct Row {
+        const char* what;
+        int16_t opcode;
+        int32_t times;
+    };
+    const Row rows[] = {
+        {"synchronize cache", 0x35, 1}, {"close track", 0x5B, 1}, {"close track and disc", 0x5B, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        MakeTarget();
+        const std::vector<uint8_t> image = Pattern(size_t(8 * kOstrelTestBlock), 5);
+        target_->BeginImage(int64_t(image.size()), 0, 2048);
+        target_->Preroll(0, 4);
+        uint32_t written = 0;
+        ASSERT_EQ(target_->GetStream()->Write(image.data(), uint32_t(image.size()), &written), 0);
+        qorvel::Fault refuse;
+        refuse.opcode = row.opcode;
+        refuse.times = row.times;
+        refuse.senseKey = 3;
+        refuse.asc = 0x0C;
+        qorvel::QueueFault(0, kOstrelTestTarget, refuse);
+        const KV_X error = Raised([&] { target_->EndImage(); });
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(error.GetError(), 13);
+        const qorvel::LibraryTrace trace = qorvel::GetLibraryTrace();
+        EXPECT_EQ(trace.writerCalls, "medium+ session+ track+ track- session- medium-");
+        EXPECT_EQ(trace.queueFrees, 1);
+        EXPECT_TRUE(qorvel::GetRecorderState(0, kOstrelTestTarget).trayOpen);
+        target_->Abort(); // the clean-up after the error raises nothing more
+    }
 }
 
 TEST_F(OstrelTargetTest, AnImageLargerThanTheDiscIsRefusedAndTheQueueFreed) {

@@ -423,7 +423,8 @@ TEST_F(VcdBurnerBurnTest, AFolderWithoutInfoEndsTheWorkerWithoutWriting) {
     Open(burner);
     qorvel::ClearCommandLog();
     qorvel::ResetLibraryTrace();
-    ASSERT_TRUE(burner.StartBurn(Tree(false), image_, 2, 0, false, true));
+    ICdpFileSysNode* root = Tree(false); // makes image_ too: called before image_ is read
+    ASSERT_TRUE(burner.StartBurn(root, image_, 2, 0, false, true));
     EXPECT_TRUE(Finish(burner));
     for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog())
         EXPECT_NE(command.cdb[0], 0x2A) << "nothing is written";
@@ -439,7 +440,8 @@ TEST_F(VcdBurnerBurnTest, ARefusedWriteIsAFailedBurn) {
     fault.opcode = 0x2A;
     fault.senseKey = 0x03, fault.asc = 0x0C, fault.ascq = 0x00; // write error
     qorvel::QueueFault(0, kBurnerTarget, fault);
-    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, false, true));
+    ICdpFileSysNode* root = Tree(); // makes image_ too: called before image_ is read
+    ASSERT_TRUE(burner.StartBurn(root, image_, 2, 0, false, true));
     EXPECT_TRUE(Finish(burner));
     EXPECT_EQ(burner.GetResult(), 0);
     burner.Close();
@@ -458,7 +460,8 @@ TEST_F(VcdBurnerBurnTest, ANegativeResultInsideTheWorkerIsAFailedBurnNotTheEndOf
     block_device::OstrelDeviceManager module;
     FailingFixBurner burner(module.GetDeviceManager());
     Open(burner);
-    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, false, true));
+    ICdpFileSysNode* root = Tree(); // makes image_ too: called before image_ is read
+    ASSERT_TRUE(burner.StartBurn(root, image_, 2, 0, false, true));
     EXPECT_TRUE(Finish(burner));
     bool failed = false;
     EXPECT_TRUE(burner.WaitDone(&failed, 0)); // no worker left
@@ -482,7 +485,8 @@ TEST_F(VcdBurnerBurnTest, ACancelledBurnWritesNoFurtherBufferAndFails) {
     CancelledBurner burner(module.GetDeviceManager());
     Open(burner);
     qorvel::ClearCommandLog();
-    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, false, true));
+    ICdpFileSysNode* root = Tree(); // makes image_ too: called before image_ is read
+    ASSERT_TRUE(burner.StartBurn(root, image_, 2, 0, false, true));
     EXPECT_TRUE(Finish(burner));
     for (const qorvel::LoggedCommand& command : qorvel::GetCommandLog())
         EXPECT_NE(command.cdb[0], 0x2A) << "no buffer after the cancel";
@@ -495,7 +499,8 @@ TEST_F(VcdBurnerBurnTest, EraseFirstErasesThenBurns) {
     CVcdBurner burner(module.GetDeviceManager());
     Open(burner);
     qorvel::ClearCommandLog();
-    ASSERT_TRUE(burner.StartBurn(Tree(), image_, 2, 0, true, true));
+    ICdpFileSysNode* root = Tree(); // makes image_ too: called before image_ is read
+    ASSERT_TRUE(burner.StartBurn(root, image_, 2, 0, true, true));
     EXPECT_FALSE(Finish(burner));
     const std::vector<qorvel::LoggedCommand> log = qorvel::GetCommandLog();
     const auto blank = std::find_if(log.begin(), log.end(), [](const auto& c) { return c.cdb[0] == 0xA1; });

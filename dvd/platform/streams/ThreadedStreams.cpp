@@ -397,10 +397,21 @@ void data_mover_thread::Run() {
 // ---------------------------------------------------------------------------------------------
 // data_to_nulldev_thread
 
+struct data_to_nulldev_thread::CountSignal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Wakes the waiters after a change of the count or of the end flag (made before the call).
+    void Notify() {
+        { const std::lock_guard lock(mutex); }
+        changed.notify_all();
+    }
+};
+
 data_to_nulldev_thread::data_to_nulldev_thread(ring_rt_stream* source, int32_t pauseMs, int32_t chunkSize)
     : TesmarThread(1, 0, 4), source_(source), pauseMs_(std::max<int32_t>(0, pauseMs)),
       chunkSize_(std::max<int32_t>(1, chunkSize)),
-      chunk_(new (std::nothrow) uint8_t[static_cast<size_t>(chunkSize_)]) {}
+      chunk_(new (std::nothrow) uint8_t[static_cast<size_t>(chunkSize_)]),
+      counted_(std::make_unique<CountSignal>()) {}
 
 data_to_nulldev_thread::~data_to_nulldev_thread() {
     RequestThreadStop();
@@ -412,6 +423,14 @@ data_to_nulldev_thread::~data_to_nulldev_thread() {
 
 int64_t data_to_nulldev_thread::GetTotal() {
     return total_.load(std::memory_order_acquire);
+}
+
+bool data_to_nulldev_thread::WaitForTotal(int64_t bytes) {
+    std::unique_lock lock(counted_->mutex);
+    counted_->changed.wait(lock, [&] {
+        return total_.load(std::memory_order_acquire) >= bytes || ended_.load(std::memory_order_acquire);
+    });
+    return total_.load(std::memory_order_acquire) >= bytes;
 }
 
 void data_to_nulldev_thread::Run() {
@@ -427,6 +446,7 @@ void data_to_nulldev_thread::Run() {
             rc = source_->Read(chunk_.get(), static_cast<uint32_t>(chunkSize_), &got);
             if (got == 0) break;
             total_.fetch_add(got, std::memory_order_acq_rel);
+            counted_->Notify();
             since += got;
             if (since >= chunkSize_) {
                 (void)WaitForStopRequest(static_cast<uint32_t>(pauseMs_));
@@ -437,4 +457,5 @@ void data_to_nulldev_thread::Run() {
     }
     result_.store(rc, std::memory_order_release);
     ended_.store(true, std::memory_order_release);
+    counted_->Notify();
 }

@@ -198,6 +198,11 @@ public:
     // Slot 8: bytes drained so far; any thread.
     virtual int64_t GetTotal();
 
+    // Waits until the drain has counted at least `bytes` (a ring found empty may still be counting
+    // its last read) or its body has ended; true when the count was reached. Any thread but the
+    // drain's own; the thread must have been resumed.
+    bool WaitForTotal(int64_t bytes);
+
     // The body's result once it has ended.
     int32_t GetResult() const noexcept { return result_.load(std::memory_order_acquire); }
     // True once the body has returned.
@@ -215,4 +220,6 @@ private:
     std::atomic<int64_t> total_{0};
     std::atomic<int32_t> result_{0};
     std::atomic<bool> ended_{false};
+    struct CountSignal;
+    std::unique_ptr<CountSignal> counted_; // signalled after each count and at the end
 };
