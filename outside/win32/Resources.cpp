@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "outside/win32/AsciiCase.h"
 #include "outside/win32/LastError.h"
@@ -32,9 +33,12 @@ constexpr size_t kTableHeaderBytes = 16;
 constexpr size_t kTableEntryBytes = 20;
 
 std::mutex g_resourceMutex;
-// Parsed tables by their address, and every resource handle given out (stable addresses).
-std::map<const uint8_t*, std::vector<const ResourceInfo*>> g_tables;
+// Every resource handle given out, one per distinct resource (stable addresses). Tables are parsed
+// on each look-up, never cached by address: a module freed and another loaded at the same address
+// must not see the first one's resources.
 std::deque<ResourceInfo> g_infos;
+std::map<std::tuple<const uint8_t*, uint32_t, uint32_t, std::string, uint32_t>, const ResourceInfo*>
+    g_interned;
 
 bool IsIntResource(const char* name) {
     return reinterpret_cast<uintptr_t>(name) <= 0xFFFF;
@@ -56,18 +60,21 @@ bool ModuleTable(HMODULE module, const uint8_t** table, size_t* size) {
     return true;
 }
 
-// The resource handles of a module's table, parsed once; null when it has no usable table.
-const std::vector<const ResourceInfo*>* ModuleResources(HMODULE module) {
+// The resources of a module's table; nothing when it has no usable table.
+std::optional<std::vector<ResourceEntry>> ModuleResources(HMODULE module) {
     const uint8_t* table = nullptr;
     size_t size = 0;
-    if (!ModuleTable(module, &table, &size)) return nullptr;
+    if (!ModuleTable(module, &table, &size)) return std::nullopt;
+    return ParseResourceTable(table, size);
+}
+
+const ResourceInfo* Intern(const ResourceEntry& entry) {
     std::lock_guard lock(g_resourceMutex);
-    if (const auto found = g_tables.find(table); found != g_tables.end()) return &found->second;
-    const std::optional<std::vector<ResourceEntry>> entries = ParseResourceTable(table, size);
-    if (!entries) return nullptr;
-    std::vector<const ResourceInfo*> infos;
-    for (const ResourceEntry& entry : *entries) infos.push_back(&g_infos.emplace_back(ResourceInfo{entry}));
-    return &g_tables.emplace(table, std::move(infos)).first->second;
+    const auto key = std::make_tuple(entry.data, entry.size, entry.typeId, entry.typeName, entry.id);
+    if (const auto found = g_interned.find(key); found != g_interned.end()) return found->second;
+    const ResourceInfo* info = &g_infos.emplace_back(ResourceInfo{entry});
+    g_interned.emplace(key, info);
+    return info;
 }
 
 // "#123" and MAKEINTRESOURCE(123) give 123; other names none.
@@ -122,8 +129,8 @@ std::optional<std::vector<ResourceEntry>> ParseResourceTable(const uint8_t* tabl
 }
 
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
-    const std::vector<const ResourceInfo*>* resources = ModuleResources(module);
-    if (resources == nullptr) {
+    const std::optional<std::vector<ResourceEntry>> resources = ModuleResources(module);
+    if (!resources) {
         SetLastError(kErrorResourceDataNotFound);
         return nullptr;
     }
@@ -133,10 +140,10 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
     }
     const std::optional<uint32_t> id = NumericName(name);
     bool typeSeen = false;
-    for (const ResourceInfo* info : *resources) {
-        if (!TypeMatches(info->entry, type)) continue;
+    for (const ResourceEntry& entry : *resources) {
+        if (!TypeMatches(entry, type)) continue;
         typeSeen = true;
-        if (id && info->entry.id == *id) return info;
+        if (id && entry.id == *id) return Intern(entry);
     }
     SetLastError(typeSeen ? kErrorResourceNameNotFound : kErrorResourceTypeNotFound);
     return nullptr;
