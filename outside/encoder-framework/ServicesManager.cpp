@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/encoder-framework/UnknownImpl.h"
 #include "outside/win32/files/WinPath.h"
 
 namespace Tondrel {
@@ -146,7 +147,7 @@ private:
     std::atomic<uint32_t> reports_{0};
 };
 
-class ServicesManager final : public IVServicesManager {
+class ServicesManager final : public VUnknownImpl<IVServicesManager, &kIID_IVServicesManager> {
 public:
     explicit ServicesManager(ServiceProvider provider) {
         memory_ = {&FrameworkAllocate, &FrameworkFree, &FrameworkFree};
@@ -157,21 +158,6 @@ public:
         advance_.slots[0] = &NoProjectHint;
         if (provider == nullptr) return;
         for (const Entry& entry : Entries()) (void)provider(entry.name, 0, entry.table);
-    }
-
-    VResult QueryInterface(const _VGUID& iid, void** out) override {
-        if (out == nullptr) return kVErrNullPointer;
-        *out = nullptr;
-        if (!(iid == kIID_IVUnknown) && !(iid == kIID_IVServicesManager)) return kVNoInterface;
-        *out = static_cast<IVServicesManager*>(this);
-        AddRef();
-        return kVOk;
-    }
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override {
-        const uint32_t left = --references_;
-        if (left == 0) delete this;
-        return left;
     }
 
     VResult GetService(const char* name, uint32_t /*zero*/, void** slot) override {
@@ -206,14 +192,12 @@ private:
                 {kAdvanceHintServiceName, &advance_}};
     }
 
-    ~ServicesManager() = default;
     MemoryService memory_{};
     ErrorManager errors_;
     StringResourceService strings_{};
     HostService host_{};
     HintService hint_{};
     AdvanceHintService advance_{};
-    std::atomic<uint32_t> references_{1};
 };
 
 } // namespace
