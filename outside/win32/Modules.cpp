@@ -2,20 +2,26 @@
 #include "outside/win32/Modules.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdint>
 #include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "outside/win32/AsciiCase.h"
+#include "outside/win32/Environment.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/ModulePaths.h"
+#include "outside/win32/Process.h"
 #include "outside/win32/Services.h"
 #include "outside/win32/files/WinPath.h"
 
@@ -37,6 +43,13 @@ std::list<NamedModule> g_named; // a list: entries keep their addresses
 std::map<std::string, uint32_t> g_loadFailures;
 std::set<std::string> g_procFailures;
 bool g_builtinsEntered = false;
+// Each shared library loaded through LoadLibraryA: its Windows path ("" when the host's search
+// found it) and the loads not yet freed.
+struct LoadedLibrary {
+    std::string windowsPath;
+    uint32_t loads = 0;
+};
+std::map<void*, LoadedLibrary> g_libraries;
 
 // "advapi32" and "ADVAPI32.DLL" -> "advapi32.dll"; other extensions are kept.
 std::string ModuleKey(std::string_view name) {
@@ -109,9 +122,59 @@ void* FindInRows(const ModuleExport* rows, size_t count, const char* name, std::
     return nullptr;
 }
 
+// The host path of the file name in the Windows folder, its name matched without regard to case;
+// "" when there is none.
+std::string FindInFolder(const detail::HostPath& folder, const std::string& name) {
+    if (folder.error != 0 || !folder.IsDirectory()) return {};
+    const std::optional<std::string> child =
+        detail::FindHostChild(folder.path, detail::AnsiToWide(name.c_str()));
+    if (!child) return {};
+    const std::string host = detail::JoinHost(folder.path, *child);
+    struct stat st = {};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? host : std::string();
+}
+
+// Where a bare name is found: the calling module's folder, then each folder of "Path" in order.
+// Answers the host path and its Windows path, or nothing (then the host's own search is used).
+std::optional<std::pair<std::string, std::string>> SearchBareName(const std::string& name,
+                                                                  const void* caller) {
+    Dl_info info = {};
+    std::string file;
+    if (dladdr(caller, &info) != 0 && info.dli_fname != nullptr) file = info.dli_fname;
+    // The loader names the executable as it was started (maybe relative): ask the kernel instead.
+    if (file.empty() || file[0] != '/') {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        file = n > 0 ? std::string(exe, size_t(n)) : std::string();
+    }
+    if (!file.empty()) {
+        std::string folder = file;
+        folder.resize(folder.rfind('/') + 1);
+        const std::string winFolder = HostPathToDriveC(folder);
+        const std::string host =
+            FindInFolder(detail::ResolvePath(detail::AnsiToWide(winFolder.c_str())), name);
+        if (!host.empty()) return std::pair{host, HostPathToDriveC(host)};
+    }
+    const std::string list = EnvironmentValue("Path");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        std::string folder = list.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) continue;
+        const std::string host = FindInFolder(detail::ResolvePath(detail::AnsiToWide(folder.c_str())), name);
+        if (host.empty()) continue;
+        if (folder.back() != '\\') folder += '\\';
+        return std::pair{host, folder + name};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 HMODULE LoadLibraryA(const char* path) {
+    const void* caller = __builtin_return_address(0);
     if (path == nullptr || *path == '\0') {
         SetLastError(kErrorModNotFound);
         return nullptr;
@@ -132,9 +195,15 @@ HMODULE LoadLibraryA(const char* path) {
         }
     }
     std::string host;
+    std::string windowsPath;
     if (bare) {
-        // A bare name goes to the host's search (the executable's RPATH of $ORIGIN comes first).
-        host = text;
+        // Not found in the caller's folder or on "Path": the host's search (RPATH, then its own).
+        if (const auto found = SearchBareName(text, caller)) {
+            host = found->first;
+            windowsPath = found->second;
+        } else {
+            host = text;
+        }
     } else {
         const detail::HostPath where = detail::ResolvePath(detail::AnsiToWide(path));
         if (where.error != 0 || !where.exists || where.IsDirectory()) {
@@ -142,6 +211,7 @@ HMODULE LoadLibraryA(const char* path) {
             return nullptr;
         }
         host = where.path;
+        windowsPath = detail::Utf16ToUtf8(where.win.Text());
     }
     void* module = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -149,6 +219,9 @@ HMODULE LoadLibraryA(const char* path) {
         SetLastError(stat(host.c_str(), &st) == 0 ? kErrorBadExeFormat : kErrorModNotFound);
         return nullptr;
     }
+    std::lock_guard lock(g_moduleMutex);
+    LoadedLibrary& loaded = g_libraries[module];
+    if (loaded.loads++ == 0 || loaded.windowsPath.empty()) loaded.windowsPath = windowsPath;
     return module;
 }
 
@@ -200,7 +273,26 @@ bool FreeLibrary(HMODULE module) {
         SetLastError(kErrorInvalidHandle);
         return false;
     }
+    // The last free forgets the path: another library may come back at the same address.
+    std::lock_guard lock(g_moduleMutex);
+    if (const auto found = g_libraries.find(module); found != g_libraries.end() && --found->second.loads == 0)
+        g_libraries.erase(found);
     return true;
+}
+
+std::optional<std::string> detail::LoadedModulePath(HMODULE module) {
+    {
+        std::lock_guard lock(g_moduleMutex);
+        if (FindHandle(module) != nullptr) return std::nullopt;
+        const auto found = g_libraries.find(module);
+        if (found == g_libraries.end()) return std::nullopt;
+        if (!found->second.windowsPath.empty()) return found->second.windowsPath;
+    }
+    link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr ||
+        map->l_name[0] != '/')
+        return std::nullopt;
+    return HostPathToDriveC(map->l_name);
 }
 
 bool RegisterModule(const char* name, const ModuleExport* exports, size_t count) {

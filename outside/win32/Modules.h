@@ -28,9 +28,10 @@ inline const char* OrdinalArgument(uint16_t ordinal) {
 
 // Loads a module. A bare name (no folder, no drive) that names an in-process module of the table
 // below ("ADVAPI32.DLL"; letter case and a missing ".dll" do not matter) gives that module.
-// Otherwise the shared library at the Windows path (drive letters as the file stand-ins map them;
-// a bare name is searched beside the executable first, then by the host's rules). Every call takes
-// one reference; a module loaded twice is the same handle. Null with the last error set when the
+// Otherwise the shared library at the Windows path (drive letters as the file stand-ins map them).
+// Another bare name is searched in the folder of the module that calls, then in each folder of the
+// environment variable "Path" (names matched without regard to case), and last by the host's rules. Every
+// call takes one reference; a module loaded twice is the same handle. Null with the last error set when the
 // file is missing (kErrorModNotFound), is no loadable library of this platform
 // (kErrorBadExeFormat), or a failure was asked for (SetModuleLoadFailureForTesting).
 HMODULE LoadLibraryA(const char* path);

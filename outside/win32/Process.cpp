@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "outside/win32/LastError.h"
+#include "outside/win32/ModulePaths.h"
 #include "outside/win32/files/FileErrors.h"
 
 namespace win32 {
@@ -42,13 +44,17 @@ std::string HostPathToDriveC(const std::string& hostPath) {
 }
 
 uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {
-    if (module != nullptr) {
-        SetLastError(kErrorInvalidHandle);
-        return 0;
-    }
     if (buffer == nullptr || size == 0) {
         SetLastError(kErrorInvalidParameter);
         return 0;
+    }
+    if (module != nullptr) {
+        const std::optional<std::string> path = detail::LoadedModulePath(const_cast<void*>(module));
+        if (!path) {
+            SetLastError(kErrorInvalidHandle);
+            return 0;
+        }
+        return CopyCut(*path, buffer, size);
     }
     std::string path;
     {

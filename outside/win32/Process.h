@@ -6,12 +6,13 @@
 
 namespace win32 {
 
-// Writes the full path of the host program file (module null: the process's executable) and
-// answers its length. Host paths are given on drive C:, which maps to the host's root ("/usr/bin/x"
-// reads "C:\usr\bin\x"). When size is too small the path is cut to size - 1 characters, the answer
-// is size and the last error kErrorInsufficientBuffer. 0 with the last error set when the path
-// cannot be read, for a null buffer or size 0 (kErrorInvalidParameter), and for a module other
-// than null (kErrorInvalidHandle).
+// Writes the full path of the host program file (module null: the process's executable) or of a
+// shared library that LoadLibraryA loaded (the Windows path it was loaded by) and answers its
+// length. Host paths are given on drive C:, which maps to the host's root ("/usr/bin/x" reads
+// "C:\usr\bin\x"). When size is too small the path is cut to size - 1 characters, the answer is
+// size and the last error kErrorInsufficientBuffer. 0 with the last error set when the path cannot
+// be read, for a null buffer or size 0 (kErrorInvalidParameter), and for a module that
+// LoadLibraryA did not give or an in-process module (kErrorInvalidHandle).
 uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size);
 
 // Makes GetModuleFileNameA answer `windowsPath` (a Windows path such as "T:\app\prog.exe")

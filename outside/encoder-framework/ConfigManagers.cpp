@@ -1,0 +1,247 @@
+// Configuration managers over preset files of a folder on the kernel stand-in's drives, and the
+// headless options dialog over the user-interface stand-in's message boxes.
+#include "outside/encoder-framework/ConfigManagers.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "outside/encoder-framework/ServicesManager.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/AsciiCase.h"
+#include "outside/win32/files/WinPath.h"
+
+namespace Tondrel {
+
+namespace {
+
+constexpr char kPresetExtension[] = ".preset";
+constexpr char kDialogCaption[] = "Encoding Options";
+
+bool IsPresetFile(const std::string& name) {
+    const size_t length = sizeof kPresetExtension - 1;
+    return name.size() > length && win32::detail::EqualAsciiNoCase(
+                                       std::string_view(name).substr(name.size() - length), kPresetExtension);
+}
+
+std::u16string Stem(const std::string& fileName) {
+    return win32::detail::Utf8ToUtf16(fileName.substr(0, fileName.size() - (sizeof kPresetExtension - 1)));
+}
+
+} // namespace
+
+CConfigManager::~CConfigManager() = default;
+
+VResult CConfigManager::SetPresetsFolderPath(const char16_t* folder) {
+    if (folder == nullptr) return kVErrNullPointer;
+    folder_ = folder;
+    if (!folder_.empty() && folder_.back() != u'\\') folder_ += u'\\';
+    return kVOk;
+}
+
+std::vector<std::string> CConfigManager::PresetFiles() const {
+    std::vector<std::string> names;
+    if (folder_.empty()) return names;
+    const win32::detail::HostPath where = win32::detail::ResolvePath(folder_);
+    if (where.error != 0 || !where.IsDirectory()) return names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(where.path, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsPresetFile(name) && entry.is_regular_file(error)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+VResult CConfigManager::OnInitEncOptionsDialog(CEncOptionsDialog* dialog) {
+    SetDialogRef(dialog);
+    return kVOk;
+}
+
+VResult CConfigManager::OnGetNextPresetName(uint32_t index, std::u16string* name) {
+    if (name == nullptr) return kVErrNullPointer;
+    const std::vector<std::string> files = PresetFiles();
+    if (index >= files.size()) return kVErrNotFound;
+    *name = Stem(files[index]);
+    return kVOk;
+}
+
+VResult CConfigManager::OnLoadPresetData(uint32_t index) {
+    const std::vector<std::string> files = PresetFiles();
+    if (index >= files.size()) return kVErrNotFound;
+    CPresetParser parser;
+    CFilePort port;
+    const std::string path = win32::detail::WideToAnsi(folder_ + win32::detail::Utf8ToUtf16(files[index]));
+    if (const VResult result = port.Open(path.c_str(), false); result != kVOk) return result;
+    Preset read;
+    if (const VResult result = ReadPreset(port, &read); result != kVOk) return result;
+    current_ = std::move(read);
+    return kVOk;
+}
+
+VResult CConfigManager::LoadSystemPresetData(uint32_t index) {
+    return CConfigManager::OnLoadPresetData(index);
+}
+
+VResult CConfigManager::OnSavePresetData(const char16_t* name, const Preset& preset) {
+    if (name == nullptr) return kVErrNullPointer;
+    const std::u16string file(name);
+    if (file.empty() || file.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos) return kVErrOutOfRange;
+    CFilePort port;
+    const std::string path = win32::detail::WideToAnsi(folder_ + file + u".preset");
+    if (const VResult result = port.Open(path.c_str(), true); result != kVOk) return result;
+    return WritePreset(port, preset);
+}
+
+VResult CConfigManager::OnDeletePreset(uint32_t index) {
+    const std::vector<std::string> files = PresetFiles();
+    if (index >= files.size()) return kVErrNotFound;
+    const win32::detail::HostPath where = win32::detail::ResolvePath(folder_);
+    std::error_code error;
+    return std::filesystem::remove(std::filesystem::path(where.path) / files[index], error) ? kVOk
+                                                                                            : kVErrNotFound;
+}
+
+VResult CConfigManager::OnListNextEncodingFormat(uint32_t /*index*/, std::u16string* name) {
+    return name == nullptr ? kVErrNullPointer : kVErrNotFound;
+}
+
+VResult CConfigManager::OnListNextPreset(uint32_t index, std::u16string* name, bool* leaveOut) {
+    if (leaveOut == nullptr) return kVErrNullPointer;
+    *leaveOut = false;
+    return OnGetNextPresetName(index, name);
+}
+
+VResult CConfigManager::OnListNextPresetEx(uint32_t index, bool /*systemList*/, std::u16string* name,
+                                           bool* leaveOut, bool* second) {
+    if (second == nullptr) return kVErrNullPointer;
+    *second = false;
+    return OnListNextPreset(index, name, leaveOut);
+}
+
+VResult CConfigManager::OnListNextProperty(uint32_t /*propertyId*/, void* /*property*/, bool* hide) {
+    if (hide == nullptr) return kVErrNullPointer;
+    *hide = false;
+    return kVOk;
+}
+
+VResult CConfigManager::OnListNextCodec(uint32_t mediaType, uint32_t /*index*/, bool* leaveOut) {
+    if (leaveOut == nullptr) return kVErrNullPointer;
+    *leaveOut = false;
+    return mediaType <= 1 ? kVOk : kVErrOutOfRange;
+}
+
+VResult CConfigManager::OnListNextPresetImportFormat(uint32_t /*index*/, std::u16string* name) {
+    return name == nullptr ? kVErrNullPointer : kVErrNotFound;
+}
+
+VResult CConfigManager::OnFetchErrorOrWarningMessage(VResult code, std::u16string* message) {
+    if (message == nullptr) return kVErrNullPointer;
+    switch (code) {
+    case kVOk:
+        *message = u"";
+        break;
+    case kVErrNullPointer:
+        *message = u"A required value is missing.";
+        break;
+    case kVErrOutOfRange:
+        *message = u"A value is out of range.";
+        break;
+    case kVErrNotFound:
+        *message = u"A value was not found or not accepted.";
+        break;
+    case kVErrNoMemory:
+        *message = u"Not enough memory.";
+        break;
+    case kVErrEncoderLibrary:
+        *message = u"The encoder refused the settings.";
+        break;
+    default:
+        *message = u"The operation failed.";
+        break;
+    }
+    return kVOk;
+}
+
+void CConfigManager::SetActiveCategories(uint32_t categories) {
+    categories_ = categories;
+}
+uint32_t CConfigManager::GetActiveCategories() const {
+    return categories_;
+}
+void CConfigManager::SetDialogRef(CEncOptionsDialog* dialog) {
+    dialog_ = dialog;
+}
+CEncOptionsDialog* CConfigManager::GetDialogRef() const {
+    return dialog_;
+}
+
+VResult CDVDLegalConfigManager::OnListNextEncodingFormat(uint32_t index, std::u16string* name) {
+    if (name == nullptr) return kVErrNullPointer;
+    if (index != 0) return kVErrNotFound;
+    *name = u"MPEG2-DVD";
+    return kVOk;
+}
+
+CEncOptionsDialog::~CEncOptionsDialog() {
+    if (services_ != nullptr) services_->Release();
+}
+
+VResult CEncOptionsDialog::Init(ServiceProvider provider) {
+    if (services_ != nullptr) services_->Release();
+    services_ = CreateServicesManager(provider);
+    return services_ != nullptr ? kVOk : kVErrNoMemory;
+}
+
+VResult CEncOptionsDialog::DoDialog(uint32_t owner, bool* accepted) {
+    if (accepted == nullptr) return kVErrNullPointer;
+    *accepted = false;
+    if (manager_ == nullptr) return kVErrNotFound;
+    owner_ = owner;
+    if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
+    if (const VResult result = OnInit(); VFailed(result)) return result;
+    const std::string name = manager_->CurrentPreset().name;
+    const int32_t answer =
+        win32::MessageBoxA(win32::Hwnd(owner), name.c_str(), kDialogCaption, win32::kMbOkCancel);
+    if (answer != win32::kIdOk) return kVOk;
+    interacted_ = true;
+    *accepted = true;
+    return SaveCurrentPresetData();
+}
+
+VResult CEncOptionsDialog::LoadPreset(uint32_t index) {
+    if (manager_ == nullptr) return kVErrNotFound;
+    if (const VResult result = manager_->OnLoadPresetData(index); result != kVOk) return result;
+    return OnSelectPreset(index);
+}
+
+VResult CEncOptionsDialog::SaveCurrentPresetData() {
+    if (manager_ == nullptr) return kVErrNotFound;
+    const Preset& preset = manager_->CurrentPreset();
+    if (preset.name.empty()) return kVErrNotFound;
+    return manager_->OnSavePresetData(win32::detail::Utf8ToUtf16(preset.name).c_str(), preset);
+}
+
+void CEncOptionsDialog::SetVisibleElements(uint32_t elements, bool visible) {
+    visible_ = visible ? (visible_ | elements) : (visible_ & ~elements);
+}
+
+void CEncOptionsDialog::SetEnabledElements(uint32_t elements, bool enabled) {
+    enabled_ = enabled ? (enabled_ | elements) : (enabled_ & ~elements);
+}
+
+void CEncOptionsDialog::DisplayErrorMessage(const char* text) {
+    win32::MessageBoxA(win32::Hwnd(owner_), text, kDialogCaption, win32::kMbOk | win32::kMbIconStop);
+}
+
+VResult CEncOptionsDialog::OnExistsPreset(const char16_t* name, bool* exists) {
+    if (name == nullptr || exists == nullptr) return kVErrNullPointer;
+    *exists = false;
+    if (manager_ == nullptr) return kVOk;
+    std::u16string candidate;
+    for (uint32_t i = 0; manager_->OnGetNextPresetName(i, &candidate) == kVOk; ++i) {
+        if (win32::detail::EqualNoCase(candidate, name)) *exists = true;
+    }
+    return kVOk;
+}
+
+} // namespace Tondrel

@@ -1,0 +1,123 @@
+// Configuration managers over a presets folder, and the headless encoding-options dialog that works
+// with them (its modal answer comes from the user-interface stand-in's message-box script).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outside/encoder-framework/Presets.h"
+#include "outside/encoder-framework/Services.h"
+
+namespace Tondrel {
+
+class CEncOptionsDialog;
+
+// A presets folder: its "*.preset" files (extension in any letter case) in name order, indexed
+// from 0, named by their file name without the extension. Virtual operations in the framework's
+// slot order; "next" operations answer kVErrNotFound past the last entry.
+class CConfigManager {
+public:
+    CConfigManager() = default;
+    virtual ~CConfigManager();
+    CConfigManager(const CConfigManager&) = delete;
+    CConfigManager& operator=(const CConfigManager&) = delete;
+
+    // Stores the dialog as the manager's dialog reference.
+    virtual VResult OnInitEncOptionsDialog(CEncOptionsDialog* dialog);
+    virtual VResult OnGetNextPresetName(uint32_t index, std::u16string* name);
+    // Reads preset index of the folder into CurrentPreset().
+    virtual VResult OnLoadPresetData(uint32_t index);
+    // Writes the preset as "<name>.preset" in the folder, replacing one of that name.
+    virtual VResult OnSavePresetData(const char16_t* name, const Preset& preset);
+    virtual VResult OnDeletePreset(uint32_t index);
+    // The base offers no encoding formats and no import formats.
+    virtual VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name);
+    // leaveOut is set when the preset should not be listed (the base lists every one).
+    virtual VResult OnListNextPreset(uint32_t index, std::u16string* name, bool* leaveOut);
+    virtual VResult OnListNextPresetEx(uint32_t index, bool systemList, std::u16string* name, bool* leaveOut,
+                                       bool* second);
+    // hide is set for a property the dialog should not show (the base shows every one).
+    virtual VResult OnListNextProperty(uint32_t propertyId, void* property, bool* hide);
+    virtual VResult OnListNextCodec(uint32_t mediaType, uint32_t index, bool* leaveOut);
+    virtual VResult OnListNextPresetImportFormat(uint32_t index, std::u16string* name);
+    // The text of a status code, "" for success.
+    virtual VResult OnFetchErrorOrWarningMessage(VResult code, std::u16string* message);
+    virtual void SetActiveCategories(uint32_t categories);
+    virtual uint32_t GetActiveCategories() const;
+    virtual void SetDialogRef(CEncOptionsDialog* dialog);
+    virtual CEncOptionsDialog* GetDialogRef() const;
+
+    // The folder as a Windows path (a missing trailing backslash is added).
+    VResult SetPresetsFolderPath(const char16_t* folder);
+    const std::u16string& PresetsFolderPath() const { return folder_; }
+    // Reads preset index of the folder as a system preset into CurrentPreset().
+    VResult LoadSystemPresetData(uint32_t index);
+    const Preset& CurrentPreset() const { return current_; }
+
+protected:
+    // The preset file names of the folder, in name order.
+    std::vector<std::string> PresetFiles() const;
+
+private:
+    std::u16string folder_;
+    Preset current_;
+    uint32_t categories_ = 0;
+    CEncOptionsDialog* dialog_ = nullptr;
+};
+
+// The DVD-legal manager offers the one DVD encoding format.
+class CDVDLegalConfigManager : public CConfigManager {
+public:
+    VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name) override;
+};
+
+class CEncOptionsDialog {
+public:
+    CEncOptionsDialog() = default;
+    virtual ~CEncOptionsDialog();
+    CEncOptionsDialog(const CEncOptionsDialog&) = delete;
+    CEncOptionsDialog& operator=(const CEncOptionsDialog&) = delete;
+
+    // Makes the dialog's services manager with the caller's provider.
+    VResult Init(ServiceProvider provider);
+    void SetConfigManager(CConfigManager* manager) { manager_ = manager; }
+    IVServicesManager* GetServiceManager() const { return services_; }
+
+    // The modal dialog: the manager's OnInitEncOptionsDialog, then OnInit, then the user's answer,
+    // which headless is a message box (OK or Cancel) answered from the user-interface stand-in's
+    // script. OK saves the current preset under its name and sets *accepted. kVErrNotFound
+    // without a manager.
+    VResult DoDialog(uint32_t owner, bool* accepted);
+    // Loads preset index through the manager and calls OnSelectPreset.
+    VResult LoadPreset(uint32_t index);
+    VResult SaveCurrentPresetData();
+    // Bit masks of the dialog's elements.
+    void SetVisibleElements(uint32_t elements, bool visible);
+    void SetEnabledElements(uint32_t elements, bool enabled);
+    uint32_t VisibleElements() const { return visible_; }
+    uint32_t EnabledElements() const { return enabled_; }
+    // True once the user accepted the dialog.
+    bool UserInteracted() const { return interacted_; }
+    // Shows the text in a stop box.
+    void DisplayErrorMessage(const char* text);
+
+protected:
+    virtual VResult OnInit() { return kVOk; }
+    virtual VResult OnSelectFormat(uint32_t /*index*/) { return kVOk; }
+    virtual VResult OnSelectPreset(uint32_t /*index*/) { return kVOk; }
+    virtual VResult OnSelectPresetEx(uint32_t /*index*/, bool /*systemList*/) { return kVOk; }
+    virtual VResult OnCreateNewWriter() { return kVOk; }
+    virtual VResult OnImportPreset(const char16_t* /*path*/) { return kVNotSupported; }
+    virtual VResult OnExistsPreset(const char16_t* name, bool* exists);
+
+private:
+    IVServicesManager* services_ = nullptr;
+    CConfigManager* manager_ = nullptr;
+    uint32_t owner_ = 0; // window of the user-interface stand-in
+    uint32_t visible_ = 0xFFFFFFFF;
+    uint32_t enabled_ = 0xFFFFFFFF;
+    bool interacted_ = false;
+};
+
+} // namespace Tondrel

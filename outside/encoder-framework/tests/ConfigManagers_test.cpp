@@ -1,0 +1,115 @@
+// Tests of the configuration managers over a presets folder on a mapped drive and of the headless
+// options dialog answered from the user-interface stand-in's script.
+#include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/files/Drives.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Tondrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("config-managers-" + std::to_string(getpid()));
+        system_ = root_ / "Sarnel" / "Presets" / "System";
+        fs::create_directories(system_);
+        win32::DriveConfig drive;
+        drive.hostFolder = root_.string();
+        ASSERT_TRUE(win32::MapDrive('S', drive));
+        for (const char* name : {"DVD NTSC", "Archive"}) {
+            Preset preset;
+            preset.name = name;
+            CFilePort port;
+            ASSERT_EQ(
+                port.Open(("S:\\Sarnel\\Presets\\System\\" + std::string(name) + ".preset").c_str(), true),
+                kVOk);
+            ASSERT_EQ(WritePreset(port, preset), kVOk);
+        }
+        std::ofstream(system_ / "notes.txt") << "not a preset\n";
+        std::ofstream(system_ / "Broken.PRESET") << "TPRS";
+        win32::ResetMessageBoxes();
+    }
+    void TearDown() override {
+        win32::ResetMessageBoxes();
+        win32::UnmapDrive('S');
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+    fs::path system_;
+};
+
+TEST_F(ConfigManagerTest, ListsAndLoadsThePresetsOfItsFolderInEitherCase) {
+    CDVDLegalConfigManager manager;
+    // "...\System" and "...\system\" reach the one folder.
+    ASSERT_EQ(manager.SetPresetsFolderPath(u"S:\\Sarnel\\Presets\\system"), kVOk);
+    EXPECT_EQ(manager.PresetsFolderPath(), u"S:\\Sarnel\\Presets\\system\\");
+    std::vector<std::u16string> names;
+    std::u16string name;
+    for (uint32_t i = 0; manager.OnGetNextPresetName(i, &name) == kVOk; ++i) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Archive", u"Broken", u"DVD NTSC"}));
+    ASSERT_EQ(manager.LoadSystemPresetData(2), kVOk);
+    EXPECT_EQ(manager.CurrentPreset().name, "DVD NTSC");
+    EXPECT_EQ(manager.OnLoadPresetData(1), kVErrOutOfRange); // cut short; the loaded preset stays
+    EXPECT_EQ(manager.CurrentPreset().name, "DVD NTSC");
+    EXPECT_EQ(manager.OnLoadPresetData(3), kVErrNotFound);
+    EXPECT_EQ(manager.OnListNextEncodingFormat(0, &name), kVOk);
+    EXPECT_EQ(name, u"MPEG2-DVD");
+    EXPECT_EQ(manager.OnListNextEncodingFormat(1, &name), kVErrNotFound);
+    CConfigManager plain;
+    EXPECT_EQ(plain.OnListNextEncodingFormat(0, &name), kVErrNotFound);
+    EXPECT_EQ(manager.OnSavePresetData(u"..\\escape", manager.CurrentPreset()), kVErrOutOfRange);
+    ASSERT_EQ(manager.OnDeletePreset(1), kVOk);
+    EXPECT_FALSE(fs::exists(system_ / "Broken.PRESET"));
+    manager.SetActiveCategories(28);
+    EXPECT_EQ(manager.GetActiveCategories(), 28u);
+}
+
+TEST_F(ConfigManagerTest, DialogAnswersComeFromTheScript) {
+    CConfigManager manager;
+    ASSERT_EQ(manager.SetPresetsFolderPath(u"S:\\Sarnel\\Presets\\System\\"), kVOk);
+    CEncOptionsDialog dialog;
+    ASSERT_EQ(dialog.Init(nullptr), kVOk);
+    ASSERT_NE(dialog.GetServiceManager(), nullptr);
+    bool accepted = true;
+    EXPECT_EQ(dialog.DoDialog(5, &accepted), kVErrNotFound); // no manager yet
+    dialog.SetConfigManager(&manager);
+    ASSERT_EQ(dialog.LoadPreset(0), kVOk);
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    ASSERT_EQ(dialog.DoDialog(5, &accepted), kVOk);
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(dialog.UserInteracted());
+    EXPECT_EQ(manager.GetDialogRef(), &dialog);
+    fs::remove(system_ / "Archive.preset");
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    ASSERT_EQ(dialog.DoDialog(5, &accepted), kVOk);
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(dialog.UserInteracted());
+    EXPECT_TRUE(fs::exists(system_ / "Archive.preset")); // saved again under its name
+    dialog.DisplayErrorMessage("No disc");
+    const std::vector<win32::MessageBoxCall> calls = win32::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].text, "Archive");
+    EXPECT_EQ(calls[0].caption, "Encoding Options");
+    EXPECT_EQ(calls[0].style, win32::kMbOkCancel);
+    EXPECT_EQ(calls[0].owner, 5u);
+    EXPECT_EQ(calls[2].text, "No disc");
+    EXPECT_EQ(calls[2].style, win32::kMbOk | win32::kMbIconStop);
+    dialog.SetVisibleElements(1280, false);
+    EXPECT_EQ(dialog.VisibleElements(), ~1280u);
+    dialog.SetVisibleElements(1280, true);
+    EXPECT_EQ(dialog.VisibleElements(), 0xFFFFFFFFu);
+}
+
+} // namespace
+} // namespace Tondrel

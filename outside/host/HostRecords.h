@@ -1,0 +1,190 @@
+// The editing host's compiler interface: the records and suite tables it hands an exporter's entry
+// point, the selectors, suite names and result codes. Records that hold pointers are structs in the
+// host's field order; the output record is a packed little-endian block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+// Exporter entry selectors.
+inline constexpr int32_t kCompileSelStartup = 0;
+inline constexpr int32_t kCompileSelExport = 14;
+inline constexpr int32_t kCompileSelExportSettings = 15;
+
+// Exporter results.
+inline constexpr int32_t kCompileErrNone = 0;
+inline constexpr int32_t kCompileErrFailed = 1;
+inline constexpr int32_t kCompileErrAbort = 2;
+
+// Suite results; kSuiteErrAbort becomes kCompileErrAbort.
+inline constexpr int32_t kSuiteErrNone = 0;
+inline constexpr int32_t kSuiteErrGeneric = 1;
+inline constexpr int32_t kSuiteErrAbort = 2;
+inline constexpr int32_t kSuiteErrUnsupported = 3;
+inline constexpr int32_t kSuiteErrBadParameter = 4;
+
+inline constexpr uint32_t FourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
+}
+inline constexpr uint32_t kPixelFormatBgra = FourCC('b', 'g', 'r', 'a');
+// TYPE 1000 of an exporter: two zero bytes and "MPMC".
+inline constexpr char kExporterTypeResource[] = "TYPE";
+inline constexpr char kExporterTextResource[] = "TEXT";
+inline constexpr uint16_t kExporterResourceId = 1000;
+inline constexpr char kExporterType[] = "MPMC";
+
+// Settings-query selectors; every answer is pointer-sized.
+inline constexpr int32_t kSettingTempFolder = 4; // pointer to the NUL-terminated narrow folder text
+inline constexpr int32_t kSettingSampleRate = 10;
+inline constexpr int32_t kSettingScale = 11; // time units per second
+inline constexpr int32_t kSettingRate = 12;  // time units per frame
+
+// Suites, version 1.
+inline constexpr char kRenderSuiteName[] = "Marquel Compiler Render Suite";
+inline constexpr char kAudioSuiteName[] = "Marquel Compiler Audio Suite";
+inline constexpr char kSettingsSuiteName[] = "Marquel Compiler Settings Suite";
+inline constexpr char kErrorSuiteName[] = "Marquel Error Suite";
+inline constexpr int32_t kSuiteVersion = 1;
+
+// A rendered frame. Rows lie bottom-up: pixels is the bottom row, each row rowBytes long.
+struct FrameInfo {
+    uint8_t* pixels;
+    int32_t rowBytes;
+    int32_t width;
+    int32_t height;
+    uint32_t pixelFormat;
+    int32_t marker; // 1 when a timeline marker lies within the frame
+};
+
+// Suite functions take the sequence id last and answer a suite result (kSuiteErrBadParameter for
+// another sequence id). The frame's pixels stay valid until the next render.
+struct RenderSuite {
+    int32_t (*renderFrame)(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
+                           int32_t sequenceId);
+    int32_t (*prefetchFrame)(int32_t time, int32_t sequenceId);
+};
+// Samples of the timeline into one float buffer per channel; reset goes back to its start.
+struct AudioSuite {
+    int32_t (*getAudio)(float** channels, int32_t channelCount, int32_t sampleFrames, int32_t sequenceId);
+    int32_t (*reset)(int32_t sequenceId);
+};
+struct RenderSettings {
+    int32_t width;
+    int32_t height;
+    uint32_t pixelFormat;
+    int32_t fieldOrder;
+};
+struct SettingsSuite {
+    int32_t (*announceSettings)(const RenderSettings* settings, int32_t sequenceId);
+    int32_t (*announceRange)(int32_t start, int32_t end, int32_t sequenceId);
+    int32_t (*queryItem)(int32_t item, intptr_t* value, int32_t sequenceId);
+};
+struct ErrorSuite {
+    int32_t (*showError)(const char* title, const char* message, int32_t sequenceId);
+};
+
+// Suites by name and version: stores the suite table and answers kSuiteErrNone, or stores null
+// and answers kSuiteErrUnsupported for an unknown name or version.
+struct BasicSuite {
+    int32_t (*acquireSuite)(const char* name, int32_t version, const void** suite);
+    int32_t (*releaseSuite)(const char* name, int32_t version);
+};
+
+// Callback table (slot = the host's byte offset / 4): slot 5 the progress display (done 0 starts
+// it, then once a frame; answers kSuiteErrAbort when the user cancels), slot 6 output-file
+// acceptance (0 accepts the path).
+struct HostCallbacks {
+    void* unused[5];
+    int32_t (*progress)(int32_t done, int32_t total);
+    int32_t (*acceptOutputFile)(const char* path);
+};
+struct WindowFunctions {
+    void* unused0;
+    void* (*mainWindow)();
+};
+// Slot 0 the settings query; slot 7 the basic suite.
+struct UtilityFunctions {
+    int32_t (*settingsQuery)(int32_t selector, intptr_t* value);
+    void* unused[6];
+    const BasicSuite* basicSuite;
+};
+// Timeline markers of a marker handle: first and next answer a time or -1 at the end; datum the
+// value stored with the marker at that time, 0 for none.
+struct MarkerFunctions {
+    int32_t (*first)(const void* markers);
+    int32_t (*next)(const void* markers, int32_t after);
+    int32_t (*datum)(const void* markers, int32_t time);
+};
+// Slot 2 window functions, slot 4 utility functions, slot 5 markers.
+struct HostSuites {
+    void* unused0;
+    void* unused1;
+    const WindowFunctions* windows;
+    void* unused3;
+    const UtilityFunctions* utilities;
+    const MarkerFunctions* markers;
+};
+struct StandardParms {
+    int32_t interfaceVersion;
+    const HostCallbacks* callbacks;
+    const HostSuites* suites;
+};
+
+// The output record: a packed block; read and write it with the accessors below.
+inline constexpr size_t kOutputRecordBytes = 621;
+
+// The host's byte offsets 0x245 and 0x249 of this record are bytes 573 and 577 of the output record,
+// 0x275 the byte after it.
+struct CompileRecord {
+    int32_t hostValue;
+    void* settingsBlock;
+    uint8_t output[kOutputRecordBytes];
+    uint8_t afterOutput; // the host's byte after the output record
+    char outputFileName[260];
+    int32_t wholeStart;
+    int32_t wholeEnd;
+    int32_t sequenceId;
+    const void* markers;
+    int32_t unused;
+    int32_t clipFlag;
+};
+
+// The second record of the export selector: the part of the timeline to export, host time units.
+struct RangeRecord {
+    int32_t start;
+    int32_t end;
+};
+
+// The exporter description that the startup selector fills; its layout is the host's, byte for byte.
+struct ExporterInfo {
+    int32_t unused0;
+    uint32_t fileType;
+    uint32_t subtype;
+    int32_t flags12;
+    int32_t flags16;
+    int32_t flags20;
+    int32_t unused24[2];
+    int32_t flags32;
+    int32_t unused36;
+    char displayName[256];
+    int32_t flags296;
+    int32_t unused300;
+    int32_t flags304;
+    int32_t flags308;
+};
+static_assert(offsetof(ExporterInfo, fileType) == 4 && offsetof(ExporterInfo, flags32) == 32);
+static_assert(offsetof(ExporterInfo, displayName) == 40 && offsetof(ExporterInfo, flags296) == 296);
+static_assert(offsetof(ExporterInfo, flags304) == 304 && offsetof(ExporterInfo, flags308) == 308);
+
+using CompileEntry = int32_t (*)(int32_t selector, const StandardParms* parms, void* first, void* second);
+inline constexpr char kCompileEntryName[] = "xCompileEntry";
+
+// Little-endian fields of the output record; offsets beyond the record read 0 and are not written.
+uint32_t OutputU32(const uint8_t* record, size_t offset);
+void SetOutputU32(uint8_t* record, size_t offset, uint32_t value);
+uint16_t OutputU16(const uint8_t* record, size_t offset);
+void SetOutputU16(uint8_t* record, size_t offset, uint16_t value);
+
+} // namespace host

@@ -1,0 +1,315 @@
+// Test host over the kernel stand-in's modules and resources: finds exporters, builds the records and
+// suite tables, and serves frames, audio, settings, markers and progress from its configuration.
+#include "outside/host/TestHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+
+#include "outside/host/Ivrane.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Resources.h"
+#include "outside/win32/files/WinPath.h"
+
+namespace host {
+
+namespace {
+
+TestHost* g_current = nullptr;
+
+} // namespace
+
+// The functions the records point at; they serve the current host.
+struct HostCalls {
+    static bool Sequence(int32_t id) { return g_current != nullptr && id == g_current->config_.sequenceId; }
+
+    static int32_t RenderFrame(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
+                               int32_t sequenceId) {
+        if (!Sequence(sequenceId) || frame == nullptr || formats == nullptr || formatCount <= 0)
+            return kSuiteErrBadParameter;
+        if (std::find(formats, formats + formatCount, kPixelFormatBgra) == formats + formatCount)
+            return kSuiteErrUnsupported;
+        TestHost& host = *g_current;
+        const TestHostConfig& config = host.config_;
+        const int32_t rowBytes = config.width * 4;
+        host.frame_.assign(size_t(rowBytes) * size_t(config.height), 0);
+        const int32_t number = config.rate > 0 ? time / config.rate : 0;
+        for (int32_t y = 0; y < config.height; ++y) {
+            uint8_t* row = host.frame_.data() + size_t(config.height - 1 - y) * size_t(rowBytes);
+            for (int32_t x = 0; x < config.width; ++x) TestPixel(number, x, y, row + 4 * x);
+        }
+        frame->pixels = host.frame_.data();
+        frame->rowBytes = rowBytes;
+        frame->width = config.width;
+        frame->height = config.height;
+        frame->pixelFormat = kPixelFormatBgra;
+        frame->marker = 0;
+        for (const auto& [at, datum] : config.markers) {
+            if (at >= time && at < time + std::max(config.rate, 1)) frame->marker = 1;
+        }
+        host.journal_.renderedTimes.push_back(time);
+        return kSuiteErrNone;
+    }
+    static int32_t PrefetchFrame(int32_t time, int32_t sequenceId) {
+        if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
+        g_current->journal_.prefetchedTimes.push_back(time);
+        return kSuiteErrNone;
+    }
+    static int32_t GetAudio(float** channels, int32_t channelCount, int32_t sampleFrames,
+                            int32_t sequenceId) {
+        if (!Sequence(sequenceId) || channels == nullptr || channelCount <= 0 || sampleFrames < 0)
+            return kSuiteErrBadParameter;
+        TestHost& host = *g_current;
+        for (int32_t c = 0; c < channelCount; ++c) {
+            if (channels[c] == nullptr) return kSuiteErrBadParameter;
+        }
+        for (int32_t c = 0; c < channelCount; ++c) {
+            for (int32_t n = 0; n < sampleFrames; ++n)
+                channels[c][n] = TestSample(c, host.audioPosition_ + n, host.config_.sampleRate);
+        }
+        host.audioPosition_ += sampleFrames;
+        host.journal_.audioFramesServed += sampleFrames;
+        return kSuiteErrNone;
+    }
+    static int32_t ResetAudio(int32_t sequenceId) {
+        if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
+        g_current->audioPosition_ = 0;
+        ++g_current->journal_.audioResets;
+        return kSuiteErrNone;
+    }
+    static int32_t AnnounceSettings(const RenderSettings* settings, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || settings == nullptr) return kSuiteErrBadParameter;
+        g_current->journal_.settings.push_back(*settings);
+        return kSuiteErrNone;
+    }
+    static int32_t AnnounceRange(int32_t start, int32_t end, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || end < start) return kSuiteErrBadParameter;
+        g_current->journal_.ranges.push_back({start, end});
+        return kSuiteErrNone;
+    }
+    // Items: the frame width (1) and height (2).
+    static int32_t QueryItem(int32_t item, intptr_t* value, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || value == nullptr) return kSuiteErrBadParameter;
+        g_current->journal_.itemQueries.push_back(item);
+        if (item == 1)
+            *value = g_current->config_.width;
+        else if (item == 2)
+            *value = g_current->config_.height;
+        else
+            return kSuiteErrUnsupported;
+        return kSuiteErrNone;
+    }
+    static int32_t ShowError(const char* title, const char* message, int32_t sequenceId) {
+        if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
+        g_current->journal_.errors.push_back(std::string(title != nullptr ? title : "") + ": " +
+                                             (message != nullptr ? message : ""));
+        return kSuiteErrNone;
+    }
+    static int32_t Progress(int32_t /*done*/, int32_t /*total*/) {
+        if (g_current == nullptr) return kSuiteErrGeneric;
+        const int32_t call = ++g_current->journal_.progressCalls;
+        return call == g_current->config_.cancelAtProgressCall ? kSuiteErrAbort : kSuiteErrNone;
+    }
+    static int32_t AcceptOutputFile(const char* path) {
+        if (g_current == nullptr || path == nullptr || *path == '\0') return kSuiteErrBadParameter;
+        g_current->journal_.acceptedFiles.emplace_back(path);
+        return kSuiteErrNone;
+    }
+    static void* MainWindow() { return g_current != nullptr ? g_current->config_.mainWindow : nullptr; }
+    static int32_t SettingsQuery(int32_t selector, intptr_t* value) {
+        if (g_current == nullptr || value == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig& config = g_current->config_;
+        switch (selector) {
+        case kSettingTempFolder:
+            *value = reinterpret_cast<intptr_t>(config.tempFolder.c_str());
+            break;
+        case kSettingSampleRate:
+            *value = config.sampleRate;
+            break;
+        case kSettingScale:
+            *value = config.scale;
+            break;
+        case kSettingRate:
+            *value = config.rate;
+            break;
+        default:
+            return kSuiteErrUnsupported;
+        }
+        return kSuiteErrNone;
+    }
+    static int32_t ReleaseSuite(const char* /*name*/, int32_t /*version*/) { return kSuiteErrNone; }
+
+    // Markers are the current host's list; the handle is the compile record's.
+    static const std::vector<std::pair<int32_t, int32_t>>* Markers(const void* handle) {
+        if (g_current == nullptr || handle != &g_current->config_.markers) return nullptr;
+        return &g_current->config_.markers;
+    }
+    static int32_t FirstMarker(const void* handle) {
+        const auto* markers = Markers(handle);
+        return markers == nullptr || markers->empty() ? -1 : markers->front().first;
+    }
+    static int32_t NextMarker(const void* handle, int32_t after) {
+        const auto* markers = Markers(handle);
+        if (markers == nullptr) return -1;
+        for (const auto& [time, datum] : *markers) {
+            if (time > after) return time;
+        }
+        return -1;
+    }
+    static int32_t MarkerDatum(const void* handle, int32_t time) {
+        const auto* markers = Markers(handle);
+        if (markers == nullptr) return 0;
+        for (const auto& [at, datum] : *markers) {
+            if (at == time) return datum;
+        }
+        return 0;
+    }
+};
+
+namespace {
+
+const RenderSuite kRenderSuite = {&HostCalls::RenderFrame, &HostCalls::PrefetchFrame};
+const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
+const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
+                                      &HostCalls::QueryItem};
+const ErrorSuite kErrorSuite = {&HostCalls::ShowError};
+const BasicSuite kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
+const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &HostCalls::AcceptOutputFile};
+const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
+const UtilityFunctions kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
+const MarkerFunctions kMarkers = {&HostCalls::FirstMarker, &HostCalls::NextMarker, &HostCalls::MarkerDatum};
+const HostSuites kSuites = {nullptr, nullptr, &kWindows, nullptr, &kUtilities, &kMarkers};
+const StandardParms kParms = {1, &kCallbacks, &kSuites};
+
+// A resource's bytes, or nothing when the module lacks it.
+std::optional<std::string> ResourceBytes(void* module, const char* type) {
+    const win32::HRSRC found =
+        win32::FindResourceA(module, win32::MakeIntResourceA(kExporterResourceId), type);
+    if (found == nullptr) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(win32::LoadResource(module, found));
+    return std::string(bytes, win32::SizeofResource(module, found));
+}
+
+} // namespace
+
+int32_t TestHost::AcquireSuite(const char* name, int32_t version, const void** suite) {
+    if (suite == nullptr) return kSuiteErrBadParameter;
+    *suite = nullptr;
+    if (name == nullptr || version != kSuiteVersion) return kSuiteErrUnsupported;
+    const std::pair<const char*, const void*> suites[] = {{kRenderSuiteName, &kRenderSuite},
+                                                          {kAudioSuiteName, &kAudioSuite},
+                                                          {kSettingsSuiteName, &kSettingsSuite},
+                                                          {kErrorSuiteName, &kErrorSuite}};
+    for (const auto& [known, table] : suites) {
+        if (std::strcmp(name, known) == 0) {
+            *suite = table;
+            return kSuiteErrNone;
+        }
+    }
+    return kSuiteErrUnsupported;
+}
+
+TestHost::TestHost(TestHostConfig config)
+    : config_(std::move(config)), compile_(std::make_unique<CompileRecord>()), range_(config_.range) {
+    std::memset(compile_.get(), 0, sizeof(CompileRecord));
+    std::strncpy(compile_->outputFileName, config_.outputFileName.c_str(),
+                 sizeof compile_->outputFileName - 1);
+    compile_->wholeStart = config_.wholeRange.start;
+    compile_->wholeEnd = config_.wholeRange.end;
+    compile_->sequenceId = config_.sequenceId;
+    compile_->markers = &config_.markers;
+    previous_ = g_current;
+    g_current = this;
+}
+
+TestHost::~TestHost() {
+    for (const LoadedExporter& exporter : exporters_) win32::FreeLibrary(exporter.module);
+    g_current = previous_;
+}
+
+const StandardParms* TestHost::Parms() const {
+    return &kParms;
+}
+
+size_t TestHost::LoadPlugins() {
+    const win32::detail::HostPath folder =
+        win32::detail::ResolvePath(win32::detail::AnsiToWide(config_.pluginsFolder.c_str()));
+    if (folder.error != 0 || !folder.IsDirectory()) return 0;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path, error)) {
+        if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string prefix = config_.pluginsFolder;
+    if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+    for (const std::string& name : names) {
+        void* module = win32::LoadLibraryA((prefix + name).c_str());
+        if (module == nullptr) {
+            skipped_.push_back({name, "not a module"});
+            continue;
+        }
+        const std::optional<std::string> type = ResourceBytes(module, kExporterTypeResource);
+        const std::optional<std::string> text = ResourceBytes(module, kExporterTextResource);
+        auto entry = reinterpret_cast<CompileEntry>(win32::GetProcAddress(module, kCompileEntryName));
+        const char* reason = nullptr;
+        if (!type || *type != std::string("\0\0", 2) + kExporterType)
+            reason = "no exporter type";
+        else if (!text || text->size() < 2 || (*text)[0] != '\0' || (*text)[1] != '\0')
+            reason = "no exporter name";
+        else if (entry == nullptr)
+            reason = "no entry point";
+        if (reason != nullptr) {
+            win32::FreeLibrary(module);
+            skipped_.push_back({name, reason});
+            continue;
+        }
+        LoadedExporter exporter;
+        exporter.fileName = name;
+        exporter.name = std::string(text->c_str() + 2, strnlen(text->c_str() + 2, text->size() - 2));
+        exporter.module = module;
+        exporter.entry = entry;
+        exporter.resFile = EnterResFile(module);
+        exporters_.push_back(std::move(exporter));
+    }
+    return exporters_.size();
+}
+
+int32_t TestHost::Call(size_t exporter, int32_t selector, void* first, void* second) {
+    if (exporter >= exporters_.size()) return kCompileErrFailed;
+    const int16_t saved = CurResFile();
+    UseResFile(exporters_[exporter].resFile);
+    const int32_t result = exporters_[exporter].entry(selector, &kParms, first, second);
+    UseResFile(saved);
+    return result;
+}
+
+int32_t TestHost::Startup(size_t exporter, ExporterInfo* info) {
+    return Call(exporter, kCompileSelStartup, info, nullptr);
+}
+
+int32_t TestHost::ExportSettings(size_t exporter) {
+    return Call(exporter, kCompileSelExportSettings, compile_.get(), &range_);
+}
+
+int32_t TestHost::Export(size_t exporter) {
+    audioPosition_ = 0;
+    return Call(exporter, kCompileSelExport, compile_.get(), &range_);
+}
+
+void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]) {
+    bgra[0] = uint8_t(x + frame);
+    bgra[1] = uint8_t(2 * y + frame);
+    bgra[2] = uint8_t(x ^ y);
+    bgra[3] = 255;
+}
+
+float TestSample(int32_t channel, int64_t index, int32_t sampleRate) {
+    const double hertz = 440.0 * (channel + 1);
+    return float(0.5 * std::sin(2 * std::numbers::pi * hertz * double(index) / double(sampleRate)));
+}
+
+} // namespace host

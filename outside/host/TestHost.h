@@ -1,0 +1,110 @@
+// A test host that loads exporters from a plug-ins folder and drives their entry point through the
+// startup, export-settings and export selectors, serving the suites and recording what it is given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "outside/host/HostRecords.h"
+
+namespace host {
+
+struct TestHostConfig {
+    std::string pluginsFolder;             // Windows path of the plug-ins folder
+    std::string tempFolder = "C:\\Temp\\"; // answered to settings query 4
+    int32_t sampleRate = 48000;
+    int32_t scale = 30000; // time units per second
+    int32_t rate = 1001;   // time units per frame
+    int32_t width = 64;
+    int32_t height = 48;
+    RangeRecord range = {0, 10 * 1001};      // the export selector's range record
+    RangeRecord wholeRange = {0, 10 * 1001}; // the compile record's whole range
+    int32_t sequenceId = 7;
+    std::vector<std::pair<int32_t, int32_t>> markers; // (time, datum), in time order
+    int32_t cancelAtProgressCall = 0;                 // that call (from 1) answers kSuiteErrAbort; 0 never
+    std::string outputFileName = "C:\\Temp\\export.mpg";
+    void* mainWindow = nullptr;
+};
+
+// An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
+// and its name, and it exports the entry point.
+struct LoadedExporter {
+    std::string fileName;
+    std::string name;
+    void* module = nullptr;
+    CompileEntry entry = nullptr;
+    int16_t resFile = 0;
+};
+
+struct SkippedModule {
+    std::string fileName;
+    std::string reason;
+};
+
+// What the host was given through its suites and callbacks, in call order.
+struct HostJournal {
+    std::vector<RenderSettings> settings;
+    std::vector<RangeRecord> ranges;
+    std::vector<int32_t> itemQueries;
+    std::vector<std::string> errors; // "title: message"
+    std::vector<std::string> acceptedFiles;
+    std::vector<int32_t> renderedTimes;
+    std::vector<int32_t> prefetchedTimes;
+    int32_t progressCalls = 0;
+    int32_t audioResets = 0;
+    int64_t audioFramesServed = 0;
+};
+
+// The host's suites are plain functions, so one TestHost is current at a time: the last made.
+class TestHost {
+public:
+    explicit TestHost(TestHostConfig config);
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Loads each file of the plug-ins folder, in name order; files that are no exporter are freed
+    // and listed with the reason. Answers the number of exporters.
+    size_t LoadPlugins();
+    const std::vector<LoadedExporter>& Exporters() const { return exporters_; }
+    const std::vector<SkippedModule>& Skipped() const { return skipped_; }
+
+    // The selectors, with the exporter's module as the current resource file during the call.
+    int32_t Startup(size_t exporter, ExporterInfo* info);
+    int32_t ExportSettings(size_t exporter);
+    int32_t Export(size_t exporter);
+
+    const StandardParms* Parms() const;
+    CompileRecord& Compile() { return *compile_; }
+    RangeRecord& Range() { return range_; }
+    const HostJournal& Journal() const { return journal_; }
+    const TestHostConfig& Config() const { return config_; }
+
+    // What the basic suite answers (for tests that call the suites themselves).
+    static int32_t AcquireSuite(const char* name, int32_t version, const void** suite);
+
+private:
+    friend struct HostCalls;
+    int32_t Call(size_t exporter, int32_t selector, void* first, void* second);
+
+    TestHostConfig config_;
+    std::vector<LoadedExporter> exporters_;
+    std::vector<SkippedModule> skipped_;
+    std::unique_ptr<CompileRecord> compile_;
+    RangeRecord range_;
+    HostJournal journal_;
+    std::vector<uint8_t> frame_;
+    int64_t audioPosition_ = 0;
+    TestHost* previous_ = nullptr;
+};
+
+// The test host's frame pixels: blue, green, red, alpha of picture column x, row y (0 at the top)
+// of frame number frame (time / rate). The render suite stores the rows bottom-up.
+void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]);
+// The test host's audio: a sine of 440 Hz times (channel + 1), amplitude 0.5, at sample index.
+float TestSample(int32_t channel, int64_t index, int32_t sampleRate);
+
+} // namespace host

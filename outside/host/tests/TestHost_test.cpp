@@ -1,0 +1,229 @@
+// Tests of the editing-host stand-in: exporters found by their resources on a mapped drive, the three
+// selectors driven with the records and suites, frames, audio, markers, progress with a cancel, host
+// memory and string lists, and suite results turned into exporter results.
+#include "outside/host/Hadrel.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Ivrane.h"
+#include "outside/host/TestHost.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/files/Drives.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TestHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = fs::temp_directory_path() / ("host-plugins-" + std::to_string(getpid()));
+        fs::create_directories(root_ / "Plug-ins");
+        for (const char* name : {"ProbeExporter.prm", "ProbeNoEntry.prm", "ProbeNoType.prm", "ProbeBare.prm"})
+            fs::copy_file(fs::path(HOST_PROBE_FOLDER) / name, root_ / "Plug-ins" / name,
+                          fs::copy_options::overwrite_existing);
+        std::ofstream(root_ / "Plug-ins" / "readme.txt") << "not a plug-in\n";
+        win32::DriveConfig drive;
+        drive.hostFolder = root_.string();
+        ASSERT_TRUE(win32::MapDrive('P', drive));
+    }
+    static void TearDownTestSuite() {
+        win32::UnmapDrive('P');
+        fs::remove_all(root_);
+    }
+
+    static TestHostConfig Config() {
+        TestHostConfig config;
+        config.pluginsFolder = "P:\\PLUG-INS"; // names on the drive are matched without regard to case
+        config.range = {2 * 1001, 6 * 1001};
+        config.markers = {{3 * 1001 + 5, 11}, {5 * 1001, 22}};
+        return config;
+    }
+
+    static std::string Journal(const TestHost& host) {
+        auto journal = reinterpret_cast<const char* (*)()>(
+            win32::GetProcAddress(host.Exporters().at(0).module, "ProbeJournal"));
+        return journal != nullptr ? journal() : "";
+    }
+
+    static inline fs::path root_;
+};
+
+void ExpectLines(const std::string& journal, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        EXPECT_NE(journal.find(line + "\n"), std::string::npos) << line << "\nin:\n" << journal;
+}
+
+TEST_F(TestHostTest, LoadsOnlyModulesWithTheExporterResourcesAndEntry) {
+    TestHost host(Config());
+    ASSERT_EQ(host.LoadPlugins(), 1u);
+    EXPECT_EQ(host.Exporters()[0].fileName, "ProbeExporter.prm");
+    EXPECT_EQ(host.Exporters()[0].name, "Probe Exporter");
+    std::vector<std::pair<std::string, std::string>> skipped;
+    for (const SkippedModule& module : host.Skipped()) skipped.emplace_back(module.fileName, module.reason);
+    EXPECT_EQ(skipped,
+              (std::vector<std::pair<std::string, std::string>>{{"ProbeBare.prm", "no exporter type"},
+                                                                {"ProbeNoEntry.prm", "no entry point"},
+                                                                {"ProbeNoType.prm", "no exporter type"},
+                                                                {"readme.txt", "not a module"}}));
+}
+
+TEST_F(TestHostTest, DrivesStartupSettingsAndExportWithItsSuites) {
+    TestHost host(Config());
+    ASSERT_EQ(host.LoadPlugins(), 1u);
+    ExporterInfo info = {};
+    ASSERT_EQ(host.Startup(0, &info), kCompileErrNone);
+    EXPECT_EQ(info.fileType, FourCC('M', 'P', 'E', 'G'));
+    EXPECT_STREQ(info.displayName, "Probe display name");
+
+    const uint32_t pointers = LiveHostPointers();
+    ASSERT_EQ(host.ExportSettings(0), kCompileErrNone);
+    EXPECT_EQ(LiveHostPointers(), pointers + 1);
+    ExpectLines(Journal(host), {
+                                   "startup Probe display name",
+                                   "suite Marquel Compiler Render Suite 0 table",
+                                   "suite Marquel Compiler Audio Suite 0 table",
+                                   "suite Marquel Compiler Settings Suite 0 table",
+                                   "suite Marquel Error Suite 0 table",
+                                   "suite Marquel Compiler Nothing Suite 3 null",
+                                   "temp C:\\Temp\\",
+                                   "query 10 0 48000",
+                                   "query 11 0 30000",
+                                   "query 12 0 1001",
+                                   "query 99 3 -1",
+                                   "accept 0",
+                                   "range 2002 6006 whole 0 10010",
+                               });
+
+    ASSERT_EQ(host.Export(0), kCompileErrNone);
+    EXPECT_EQ(LiveHostPointers(), pointers);
+    // Frames 2 to 5; the bottom row comes first, so the first pixel is column 0 of the last row.
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 4; ++frame) {
+        uint8_t bgra[4];
+        TestPixel(frame + 2, 0, host.Config().height - 1, bgra);
+        const int marker = (frame + 2 == 3 || frame + 2 == 5) ? 1 : 0;
+        lines.push_back("frame " + std::to_string(frame) + " 0 marker " + std::to_string(marker) +
+                        " bottom " + std::to_string(bgra[0]) + " " + std::to_string(bgra[1]) + " " +
+                        std::to_string(bgra[2]) + " " + std::to_string(bgra[3]));
+    }
+    char audio[96];
+    std::snprintf(audio, sizeof audio, "audio %.6f %.6f %.6f reset %.6f",
+                  0.5 * std::sin(2 * M_PI * 440 / 48000), 0.5 * std::sin(2 * M_PI * 880 / 48000),
+                  0.5 * std::sin(2 * M_PI * 880 / 48000), 0.0);
+    lines.push_back(audio);
+    lines.insert(lines.end(), {"markers 3008:11 5005:22", "string second text", "missing ''", "window 0"});
+    ExpectLines(Journal(host), lines);
+
+    const HostJournal& seen = host.Journal();
+    ASSERT_EQ(seen.settings.size(), 1u);
+    EXPECT_EQ(seen.settings[0].width, 64);
+    EXPECT_EQ(seen.settings[0].height, 48);
+    EXPECT_EQ(seen.settings[0].pixelFormat, kPixelFormatBgra);
+    ASSERT_EQ(seen.ranges.size(), 1u);
+    EXPECT_EQ(seen.ranges[0].start, 2002);
+    EXPECT_EQ(seen.ranges[0].end, 6006);
+    EXPECT_EQ(seen.itemQueries, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(seen.renderedTimes, (std::vector<int32_t>{2002, 3003, 4004, 5005}));
+    EXPECT_EQ(seen.progressCalls, 5);
+    EXPECT_EQ(seen.audioResets, 1);
+    EXPECT_EQ(seen.errors, (std::vector<std::string>{"Probe: done"}));
+    EXPECT_EQ(seen.acceptedFiles, (std::vector<std::string>{"C:\\Temp\\export.mpg"}));
+}
+
+TEST_F(TestHostTest, ScriptedCancelStopsTheExportAsAnAbort) {
+    TestHostConfig config = Config();
+    config.cancelAtProgressCall = 3; // the start, frame 0, then the cancel after frame 1
+    TestHost host(config);
+    ASSERT_EQ(host.LoadPlugins(), 1u);
+    ASSERT_EQ(host.ExportSettings(0), kCompileErrNone);
+    EXPECT_EQ(host.Export(0), kCompileErrAbort);
+    EXPECT_EQ(host.Journal().renderedTimes.size(), 2u);
+    ExpectLines(Journal(host), {"stopped 2"});
+}
+
+TEST(TestHostSuites, FramesAreBottomUpAndCallsCheckTheirArguments) {
+    TestHostConfig config;
+    config.width = 5;
+    config.height = 3;
+    TestHost host(config);
+    const void* table = nullptr;
+    EXPECT_EQ(TestHost::AcquireSuite(kRenderSuiteName, 2, &table), kSuiteErrUnsupported);
+    EXPECT_EQ(table, nullptr);
+    ASSERT_EQ(TestHost::AcquireSuite(kRenderSuiteName, 1, &table), kSuiteErrNone);
+    const auto* render = static_cast<const RenderSuite*>(table);
+    FrameInfo frame = {};
+    const uint32_t bgra = kPixelFormatBgra;
+    const uint32_t other = FourCC('y', 'u', 'v', '2');
+    EXPECT_EQ(render->renderFrame(0, &bgra, 1, &frame, 8), kSuiteErrBadParameter);
+    EXPECT_EQ(render->renderFrame(0, &other, 1, &frame, 7), kSuiteErrUnsupported);
+    EXPECT_EQ(render->renderFrame(0, &bgra, 0, &frame, 7), kSuiteErrBadParameter);
+    ASSERT_EQ(render->renderFrame(4 * 1001, &bgra, 1, &frame, 7), kSuiteErrNone);
+    EXPECT_EQ(frame.rowBytes, 20);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            uint8_t expected[4];
+            TestPixel(4, x, y, expected);
+            const uint8_t* pixel = frame.pixels + (2 - y) * frame.rowBytes + 4 * x;
+            EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 4), std::vector<uint8_t>(expected, expected + 4));
+        }
+    }
+    ASSERT_EQ(TestHost::AcquireSuite(kAudioSuiteName, 1, &table), kSuiteErrNone);
+    const auto* audio = static_cast<const AudioSuite*>(table);
+    float* none[] = {nullptr};
+    EXPECT_EQ(audio->getAudio(none, 1, 4, 7), kSuiteErrBadParameter);
+    EXPECT_EQ(TestHost::AcquireSuite(nullptr, 1, &table), kSuiteErrUnsupported);
+    EXPECT_EQ(TestHost::AcquireSuite(kErrorSuiteName, 1, nullptr), kSuiteErrBadParameter);
+}
+
+TEST(HostResults, SuiteErrorsBecomeCompilerErrors) {
+    const std::vector<std::pair<int32_t, int32_t>> rows = {{0, 0},
+                                                           {2, 2},
+                                                           {1, kCompileErrFailed},
+                                                           {3, kCompileErrFailed},
+                                                           {-1, kCompileErrFailed},
+                                                           {0x7FFFFFFF, kCompileErrFailed}};
+    for (const auto& [suite, compiler] : rows) EXPECT_EQ(SuiteErrorToCompilerError(suite), compiler) << suite;
+}
+
+TEST(HostMemory, PointersAreCountedAndListsNeedACurrentFile) {
+    const uint32_t before = LiveHostPointers();
+    void* block = MqNewPtr(16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(block)[15], 0);
+    EXPECT_EQ(MqNewPtr(-1), nullptr);
+    EXPECT_EQ(LiveHostPointers(), before + 1);
+    MqDisposePtr(block);
+    MqDisposePtr(nullptr);
+    EXPECT_EQ(LiveHostPointers(), before);
+    UseResFile(0);
+    uint8_t text[256] = {9, 'x'};
+    GetIndString(text, 1000, 1);
+    EXPECT_EQ(text[0], 0);
+}
+
+TEST(HostOutputRecord, FieldsAreLittleEndianAndStayInside) {
+    uint8_t record[kOutputRecordBytes] = {};
+    SetOutputU32(record, 573, 0x11223344);
+    SetOutputU16(record, 577, 0xA1B2);
+    EXPECT_EQ(std::vector<uint8_t>(record + 573, record + 579),
+              (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11, 0xB2, 0xA1}));
+    EXPECT_EQ(OutputU32(record, 573), 0x11223344u);
+    EXPECT_EQ(OutputU16(record, 577), 0xA1B2);
+    SetOutputU32(record, 618, 0xFFFFFFFF); // would end past byte 620
+    EXPECT_EQ(record[618], 0);
+    EXPECT_EQ(OutputU32(record, 618), 0u);
+    EXPECT_EQ(OutputU16(record, 619), 0u);
+}
+
+} // namespace
+} // namespace host

@@ -1,0 +1,204 @@
+// Resource tables read in place from a loaded module's exported table symbol, whose size the
+// dynamic loader's symbol entry gives.
+#include "outside/win32/Resources.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "outside/win32/AsciiCase.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/WinPath.h"
+
+namespace win32 {
+
+struct ResourceInfo {
+    ResourceEntry entry;
+};
+
+namespace {
+
+uint32_t ReadLe32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+constexpr size_t kTableHeaderBytes = 16;
+constexpr size_t kTableEntryBytes = 20;
+
+std::mutex g_resourceMutex;
+// Every resource handle given out, one per distinct resource (stable addresses). Tables are parsed
+// on each look-up, never cached by address: a module freed and another loaded at the same address
+// must not see the first one's resources.
+std::deque<ResourceInfo> g_infos;
+std::map<std::tuple<const uint8_t*, uint32_t, uint32_t, std::string, uint32_t>, const ResourceInfo*>
+    g_interned;
+
+bool IsIntResource(const char* name) {
+    return reinterpret_cast<uintptr_t>(name) <= 0xFFFF;
+}
+
+// The table of a module and its size; false when it exports none.
+bool ModuleTable(HMODULE module, const uint8_t** table, size_t* size) {
+    // The executable's handle is opened for the look-up only: the executable stays loaded.
+    void* handle = module != nullptr ? module : dlopen(nullptr, RTLD_NOW);
+    void* symbol = handle != nullptr ? dlsym(handle, kResourceTableSymbol) : nullptr;
+    if (module == nullptr && handle != nullptr) dlclose(handle);
+    if (symbol == nullptr) return false;
+    Dl_info info = {};
+    void* found = nullptr;
+    if (dladdr1(symbol, &info, &found, RTLD_DL_SYMENT) == 0 || found == nullptr) return false;
+    const auto* entry = static_cast<const ElfW(Sym)*>(found);
+    *table = static_cast<const uint8_t*>(symbol);
+    *size = entry->st_size;
+    return true;
+}
+
+// The resources of a module's table; nothing when it has no usable table.
+std::optional<std::vector<ResourceEntry>> ModuleResources(HMODULE module) {
+    const uint8_t* table = nullptr;
+    size_t size = 0;
+    if (!ModuleTable(module, &table, &size)) return std::nullopt;
+    return ParseResourceTable(table, size);
+}
+
+const ResourceInfo* Intern(const ResourceEntry& entry) {
+    std::lock_guard lock(g_resourceMutex);
+    const auto key = std::make_tuple(entry.data, entry.size, entry.typeId, entry.typeName, entry.id);
+    if (const auto found = g_interned.find(key); found != g_interned.end()) return found->second;
+    const ResourceInfo* info = &g_infos.emplace_back(ResourceInfo{entry});
+    g_interned.emplace(key, info);
+    return info;
+}
+
+// "#123" and MAKEINTRESOURCE(123) give 123; other names none.
+std::optional<uint32_t> NumericName(const char* name) {
+    if (IsIntResource(name)) return uint32_t(reinterpret_cast<uintptr_t>(name));
+    if (name[0] != '#' || name[1] == '\0') return std::nullopt;
+    uint32_t value = 0;
+    for (const char* c = name + 1; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || value > 0xFFFF) return std::nullopt;
+        value = value * 10 + uint32_t(*c - '0');
+    }
+    return value;
+}
+
+bool TypeMatches(const ResourceEntry& entry, const char* type) {
+    if (const std::optional<uint32_t> numeric = NumericName(type))
+        return entry.typeName.empty() && entry.typeId == *numeric;
+    return !entry.typeName.empty() && detail::EqualAsciiNoCase(entry.typeName, type);
+}
+
+} // namespace
+
+std::optional<std::vector<ResourceEntry>> ParseResourceTable(const uint8_t* table, size_t size) {
+    if (table == nullptr || size < kTableHeaderBytes || std::memcmp(table, "CVRS", 4) != 0)
+        return std::nullopt;
+    if (ReadLe32(table + 4) != kResourceTableVersion) return std::nullopt;
+    const size_t total = ReadLe32(table + 8);
+    const size_t count = ReadLe32(table + 12);
+    if (total < kTableHeaderBytes || total > size) return std::nullopt;
+    if (count > (total - kTableHeaderBytes) / kTableEntryBytes) return std::nullopt;
+    std::vector<ResourceEntry> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* row = table + kTableHeaderBytes + i * kTableEntryBytes;
+        ResourceEntry entry;
+        entry.typeId = ReadLe32(row);
+        const size_t nameOffset = ReadLe32(row + 4);
+        entry.id = ReadLe32(row + 8);
+        const size_t dataOffset = ReadLe32(row + 12);
+        entry.size = ReadLe32(row + 16);
+        if (dataOffset > total || entry.size > total - dataOffset) return std::nullopt;
+        if (nameOffset != 0) {
+            if (nameOffset >= total) return std::nullopt;
+            const void* end = std::memchr(table + nameOffset, '\0', total - nameOffset);
+            if (end == nullptr || end == table + nameOffset) return std::nullopt;
+            entry.typeName.assign(reinterpret_cast<const char*>(table + nameOffset));
+        }
+        entry.data = table + dataOffset;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
+    const std::optional<std::vector<ResourceEntry>> resources = ModuleResources(module);
+    if (!resources) {
+        SetLastError(kErrorResourceDataNotFound);
+        return nullptr;
+    }
+    if (name == nullptr || type == nullptr) {
+        SetLastError(kErrorResourceNameNotFound);
+        return nullptr;
+    }
+    const std::optional<uint32_t> id = NumericName(name);
+    bool typeSeen = false;
+    for (const ResourceEntry& entry : *resources) {
+        if (!TypeMatches(entry, type)) continue;
+        typeSeen = true;
+        if (id && entry.id == *id) return Intern(entry);
+    }
+    SetLastError(typeSeen ? kErrorResourceNameNotFound : kErrorResourceTypeNotFound);
+    return nullptr;
+}
+
+const void* LoadResource(HMODULE /*module*/, HRSRC resource) {
+    return resource != nullptr ? resource->entry.data : nullptr;
+}
+
+const void* LockResource(const void* loaded) {
+    return loaded;
+}
+
+uint32_t SizeofResource(HMODULE /*module*/, HRSRC resource) {
+    return resource != nullptr ? resource->entry.size : 0;
+}
+
+int32_t LoadStringA(HMODULE module, uint32_t id, char* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0 || id > 0xFFFF) {
+        SetLastError(kErrorResourceNameNotFound);
+        return 0;
+    }
+    buffer[0] = '\0';
+    // Strings come in bundles of 16: bundle (id / 16) + 1 holds id as its entry id % 16.
+    HRSRC bundle = FindResourceA(module, MakeIntResourceA(uint16_t((id >> 4) + 1)),
+                                 MakeIntResourceA(kResourceTypeString));
+    if (bundle == nullptr) return 0;
+    const uint8_t* at = bundle->entry.data;
+    const uint8_t* end = at + bundle->entry.size;
+    std::u16string text;
+    for (uint32_t index = 0; index <= (id & 15); ++index) {
+        if (end - at < 2) {
+            SetLastError(kErrorResourceNameNotFound);
+            return 0;
+        }
+        const size_t units = size_t(at[0]) | size_t(at[1]) << 8;
+        at += 2;
+        if (size_t(end - at) / 2 < units) {
+            SetLastError(kErrorResourceNameNotFound);
+            return 0;
+        }
+        if (index == (id & 15)) {
+            for (size_t i = 0; i < units; ++i) text.push_back(char16_t(at[2 * i] | at[2 * i + 1] << 8));
+        }
+        at += 2 * units;
+    }
+    if (text.empty()) {
+        SetLastError(kErrorResourceNameNotFound);
+        return 0;
+    }
+    const std::string narrow = detail::WideToAnsi(text);
+    const size_t copied = std::min(narrow.size(), size_t(size - 1));
+    std::memcpy(buffer, narrow.data(), copied);
+    buffer[copied] = '\0';
+    return int32_t(copied);
+}
+
+} // namespace win32

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Turns a resource manifest into the C++ source of a module's resource table (see Resources.h).
+
+Manifest lines (a line whose first word starts with ';' is a comment):
+  <type> <id> <item>...   one resource; type is a name ("TYPE", "PIPL") or #<number>; items are
+                          "text" (UTF-8 bytes, escapes \\n \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
+                          u32be:N, u32le:N and pstr:"text" (a length byte, then the text)
+  string <id> "text"      one text of the string table (bundles of 16 UTF-16 counted texts)
+"""
+import re
+import struct
+import sys
+
+TOKEN = re.compile(r'\w+:"(?:[^"\\]|\\.)*"|"(?:[^"\\]|\\.)*"|\S+')
+
+
+def unquote(text):
+    body = text[1:-1]
+    out = bytearray()
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c == '\\' and i + 1 < len(body):
+            nxt = body[i + 1]
+            out += {'n': b'\n', '0': b'\0', '"': b'"', '\\': b'\\', 't': b'\t'}.get(nxt, nxt.encode())
+            i += 2
+            continue
+        out += c.encode('utf-8')
+        i += 1
+    return bytes(out)
+
+
+def item_bytes(item, where):
+    if item.startswith('"'):
+        return unquote(item)
+    kind, _, value = item.partition(':')
+    if kind == 'hex':
+        return bytes.fromhex(value)
+    if kind == 'pstr':
+        text = unquote(value)
+        if len(text) > 255:
+            sys.exit(f'{where}: pstr longer than 255 bytes')
+        return bytes([len(text)]) + text
+    formats = {'u16be': '>H', 'u16le': '<H', 'u32be': '>I', 'u32le': '<I'}
+    if kind in formats:
+        return struct.pack(formats[kind], int(value, 0))
+    sys.exit(f'{where}: unknown item {item}')
+
+
+def main():
+    manifest, output, target = sys.argv[1], sys.argv[2], sys.argv[3]
+    resources = []  # (type id, type name, id, data)
+    strings = {}
+    with open(manifest, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            tokens = TOKEN.findall(line)
+            where = f'{manifest}:{number}'
+            if not tokens or tokens[0].startswith(';'):
+                continue
+            if tokens[0] == 'string':
+                strings[int(tokens[1], 0)] = unquote(tokens[2]).decode('utf-8')
+                continue
+            kind, ident = tokens[0], int(tokens[1], 0)
+            data = b''.join(item_bytes(item, where) for item in tokens[2:])
+            if kind.startswith('#'):
+                resources.append((int(kind[1:]), None, ident, data))
+            else:
+                resources.append((0, kind, ident, data))
+    bundles = {}
+    for ident, text in strings.items():
+        bundles.setdefault((ident >> 4) + 1, {})[ident & 15] = text
+    for bundle, texts in sorted(bundles.items()):
+        data = b''
+        for index in range(16):
+            units = texts.get(index, '').encode('utf-16-le')
+            data += struct.pack('<H', len(units) // 2) + units
+        resources.append((6, None, bundle, data))
+
+    header = 16 + 20 * len(resources)
+    blob_tail = bytearray()
+    rows = b''
+    for type_id, type_name, ident, data in resources:
+        name_offset = 0
+        if type_name is not None:
+            name_offset = header + len(blob_tail)
+            blob_tail += type_name.encode('ascii') + b'\0'
+        data_offset = header + len(blob_tail)
+        blob_tail += data
+        rows += struct.pack('<IIIII', type_id, name_offset, ident, data_offset, len(data))
+    total = header + len(blob_tail)
+    blob = b'CVRS' + struct.pack('<III', 1, total, len(resources)) + rows + bytes(blob_tail)
+    lines = ', '.join(str(b) for b in blob)
+    with open(output, 'w', encoding='utf-8') as f:
+        f.write(f'// Resource table of {target}, made from its manifest at build time.\n')
+        f.write('extern "C" __attribute__((visibility("default"), used, section("corvane_rsrc"))) '
+                f'const unsigned char win32_resource_table[{len(blob)}] = {{{lines}}};\n')
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,19 @@
+// Shell special-folder stand-in: the user's application-data folder.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+inline constexpr int32_t kCsidlAppData = 0x001A;
+inline constexpr int32_t kCsidlFlagCreate = 0x8000;
+
+// Writes the folder (at most 260 bytes with the terminator, no trailing backslash) into path and
+// answers 0. The application-data folder is the Windows path of the environment variable
+// "APPDATA" (Environment.h), else "Application Data" below the host's home folder on drive C:.
+// A missing folder is made (mode 0700, its parent must exist) only when folder carries
+// kCsidlFlagCreate; otherwise 0x80070002. 0x80070003 when it cannot be made, 0x80070057 for
+// another folder or a null path; 0x80070005 when the path names a file.
+uint32_t SHGetFolderPathA(void* owner, int32_t folder, void* token, uint32_t flags, char* path);
+
+} // namespace win32

@@ -1,0 +1,101 @@
+// Tests of the resource stand-ins: the table linked into this program (from tests/resources.manifest),
+// string texts through the code page, and tables cut short or pointing outside themselves.
+#include "outside/win32/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "outside/win32/CodePages.h"
+#include "outside/win32/LastError.h"
+
+namespace win32 {
+namespace {
+
+std::string ResourceText(HMODULE module, const char* name, const char* type) {
+    HRSRC found = FindResourceA(module, name, type);
+    if (found == nullptr) return "<none " + std::to_string(GetLastError()) + ">";
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return std::string(bytes, SizeofResource(module, found));
+}
+
+TEST(Resources, FindsTheProgramsOwnResourcesByTypeAndIdentifier) {
+    struct Row {
+        const char* name;
+        const char* type;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {MakeIntResourceA(1000), "TYPE", std::string("\0\0MPMC", 6)},
+        {"#1000", "type", std::string("\0\0MPMC", 6)}, // "#n" names and letter case of the type
+        {MakeIntResourceA(16001), "PIPL", std::string("\1\0\0\0wx86\5entry", 14)},
+        {MakeIntResourceA(7), MakeIntResourceA(10), "\xDE\xAD\xBE\xEF"},
+        {MakeIntResourceA(7), "#10", "\xDE\xAD\xBE\xEF"},
+        {MakeIntResourceA(1001), "TYPE", "<none 1814>"},
+        {MakeIntResourceA(1000), "TEXT", "<none 1813>"},
+        {"name", "TYPE", "<none 1814>"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ResourceText(nullptr, row.name, row.type), row.expected);
+}
+
+TEST(Resources, LoadsStringsThroughTheCodePageAndCutsThemToTheBuffer) {
+    ASSERT_TRUE(SetAnsiCodePage(1252));
+    char buffer[16] = {};
+    EXPECT_EQ(LoadStringA(nullptr, 1, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "first");
+    EXPECT_EQ(LoadStringA(nullptr, 17, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "Gr\xFC\xDF"
+                         "e");
+    EXPECT_EQ(LoadStringA(nullptr, 18, buffer, 2), 1);
+    EXPECT_STREQ(buffer, "o");
+    for (const uint32_t missing : {0u, 2u, 16u, 19u, 40u}) {
+        EXPECT_EQ(LoadStringA(nullptr, missing, buffer, sizeof buffer), 0) << missing;
+        EXPECT_EQ(GetLastError(), kErrorResourceNameNotFound);
+        EXPECT_STREQ(buffer, "");
+    }
+    EXPECT_EQ(LoadStringA(nullptr, 1, nullptr, 8), 0);
+}
+
+// A table of one named resource: header, one row, the name "AB" and two data bytes.
+std::vector<uint8_t> SmallTable() {
+    return {'C', 'V', 'R', 'S',  1,   0, 0, 0, 41, 0, 0, 0, 1,  0, 0, 0, // magic, version, size, count
+            0,   0,   0,   0,    36,  0, 0, 0, 5,  0, 0, 0, 39, 0, 0, 0, 2, 0, 0, 0, // row
+            'A', 'B', 0,   0x11, 0x22};
+}
+
+TEST(Resources, ParsesATableAndRefusesOnesCutShortOrPointingOutside) {
+    const std::vector<uint8_t> good = SmallTable();
+    const auto parsed = ParseResourceTable(good.data(), good.size());
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 1u);
+    EXPECT_EQ((*parsed)[0].typeName, "AB");
+    EXPECT_EQ((*parsed)[0].id, 5u);
+    EXPECT_EQ((*parsed)[0].size, 2u);
+    EXPECT_EQ((*parsed)[0].data[1], 0x22);
+    struct Bad {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        size_t keep;
+    };
+    const std::vector<Bad> rows = {
+        {"cut before the data", 0, 'C', 40},  {"cut inside the header", 0, 'C', 10},
+        {"other magic", 0, 'X', 41},          {"other version", 4, 2, 41},
+        {"size beyond the bytes", 8, 42, 41}, {"count beyond the rows", 12, 2, 41},
+        {"data beyond the table", 32, 3, 41}, {"data offset outside", 28, 200, 41},
+        {"name outside", 20, 99, 41},         {"name without terminator", 20, 40, 41},
+        {"empty name", 20, 38, 41},
+    };
+    for (const Bad& row : rows) {
+        std::vector<uint8_t> bytes = SmallTable();
+        bytes[row.at] = row.value;
+        bytes.resize(row.keep);
+        EXPECT_FALSE(ParseResourceTable(bytes.data(), bytes.size())) << row.what;
+    }
+    EXPECT_FALSE(ParseResourceTable(nullptr, 0));
+}
+
+} // namespace
+} // namespace win32
