@@ -108,7 +108,9 @@ TEST_F(DVDFolderSink, ExistingVolumeFoldersAreAskedAboutUnderTheVolumeName) {
             << name;
         const std::vector<std::string> asked = Questions();
         ASSERT_EQ(asked.size(), c.answer != 0 ? 1u : 0u) << name;
-        if (!asked.empty()) EXPECT_EQ(asked[0].rfind(kExistingText, 0), 0u) << asked[0];
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].rfind(kExistingText, 0), 0u) << asked[0];
+        }
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Host() / "out"))
             if (entry.is_directory())

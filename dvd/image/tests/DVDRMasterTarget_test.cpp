@@ -426,7 +426,9 @@ TEST_F(DVDRMasterTargetTest, RecorderFailuresEndTheBuildWithTheirSense) {
         ASSERT_GE(disc.size(), half);
         EXPECT_EQ(std::vector<uint8_t>(disc.begin(), disc.begin() + half),
                   std::vector<uint8_t>(image.begin(), image.begin() + half));
-        if (c.atFlush) EXPECT_EQ(disc, image); // everything was written before the flush failed
+        if (c.atFlush) { // everything was written before the flush failed
+            EXPECT_EQ(disc, image);
+        }
     }
 }
 
