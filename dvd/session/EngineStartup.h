@@ -7,8 +7,9 @@
 
 namespace DREngine {
 
-// Runs the start-up steps in order (node pool, editor prototypes, transcoder registry and the
-// preferred transcoder, debug switches, preferred decoders, decoder factories, compositor manager);
+// Runs the start-up steps in order (node pool, editor prototypes, the local file systems and the
+// engine's hooks for the build sweeps and project releases, transcoder registry and the preferred
+// transcoder, debug switches, preferred decoders, decoder factories, compositor manager);
 // 0. Raises KV_X for a registry error while choosing the transcoder and ('KVer', 1) when the
 // compositor manager cannot be made; the steps done before stay in force. Calling it again replaces
 // the compositor manager and registers the decoder factories once more.
