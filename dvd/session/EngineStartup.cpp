@@ -8,6 +8,7 @@
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
+#include "dvd/session/ImagerAPI.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/session/TranscoderRegistryView.h"
@@ -82,8 +83,8 @@ int32_t Initialize() {
 }
 
 int32_t Deinitialize() {
-    // The imager facade made by the first device or project operation is deleted here once it
-    // exists.
+    // The imager facade made by the first device operation; the next one makes a new facade.
+    DravelImagerAPI::DeleteInstance();
     gCompositorMgr.reset();
     ShutdownFileSystem();
     ShutdownMediaServices();

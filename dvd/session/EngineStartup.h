@@ -14,8 +14,8 @@ namespace DREngine {
 // compositor manager cannot be made; the steps done before stay in force. Calling it again replaces
 // the compositor manager and registers the decoder factories once more.
 int32_t Initialize();
-// Deletes the compositor manager, releases the file services, then shuts the media services down;
-// 0. Project sessions are the caller's to dispose of first.
+// Deletes the imager facade and the compositor manager, releases the file services, then shuts the media
+// services down; 0. Project sessions are the caller's to dispose of first.
 int32_t Deinitialize();
 // Starts QuickTime's media layer and Movie Toolbox: 0 when QuickTime is ready, else the 16-bit error
 // of the first that failed, sign-extended. The Movie Toolbox is not entered when the media layer
