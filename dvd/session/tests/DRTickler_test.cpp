@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "dvd/session/DRMessageFunc.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/StatusTickler.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -223,6 +224,17 @@ TEST(DRString, ReadingFollowsTheKind) {
     EXPECT_EQ(DRStrings::ToNarrow(*wide32, text), "kept");
     EXPECT_EQ(DRStrings::ToWide(*wide32, wide), u"kept");
     for (DR_String* r : {narrow, utf16, wide32}) DRStrings::Free(r);
+}
+
+TEST(DRMessageFunc, ResetEmptiesTheLastError) {
+    DR_UTILITIES::DR_MessageFunc& holder = DR_UTILITIES::LastError();
+    EXPECT_EQ(&holder, &DR_UTILITIES::LastError());
+    holder.Set("Operation failed", -19010);
+    EXPECT_EQ(holder.message, "Operation failed");
+    EXPECT_EQ(holder.code, -19010);
+    holder.Reset();
+    EXPECT_EQ(holder.message, "");
+    EXPECT_EQ(holder.code, 0);
 }
 
 } // namespace
