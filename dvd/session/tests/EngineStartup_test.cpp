@@ -10,12 +10,16 @@
 
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCStreamInfo.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/session/EngineStartup.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SessionHooks.h"
@@ -215,6 +219,35 @@ TEST_F(EngineStartup, StartUpInstallsTheEngineHooks) {
     root.BindSchema(10);
     EXPECT_NO_THROW(PrepareNavigationForBuild(root));
     EXPECT_EQ(root.GetVTSByName("B").GetTitleCount(), 1u);
+
+    // The sweeps read a stream's video through the session-file manager: a 16:9 PAL stream gives
+    // PAL and 16:9, not the NTSC 4:3 an empty loader falls back to.
+    MakeHostFile("proj/readme.txt", "project folder");
+    NodePtr titled = roottest::ParseTree(
+        "DR = { PGC = [ Psrc = { domain = \"VTS\"; vtsIDReference = \"V\"; track = [ Vtrk = { trackType = "
+        "\"VIDEO\"; Stream = [ Aseg = { pgcRelativeStartTime = 0.0; pgcRelativePlayTime = 5.0; streamRef = { "
+        "SFRef = \"Asf\"; StreamID = 4 } } ] } ] } ];\n"
+        "  VTS = [ V = { VTS_PGCI_SRP = [ s1 = { bpIDReference = \"Psrc\" } ] } ] }");
+    ASSERT_TRUE(titled);
+    DREditor project(titled->AsMultiNode(), AVUndoAccessor());
+    project.BindSchema(10);
+    project.SetProjectFile(FileSpec("T:\\proj\\p.dvp"));
+    {
+        SFEditor entry = project.GetSessionFilesSet().FindOrAdd("Asf");
+        Stream::StreamFileEditor file;
+        entry.AddStreamFile(4, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        info.SetStreamClassType(static_cast<Stream::eStreamClassType>(0x10003)); // MPEG map
+        info.SetTVSystem(static_cast<eVideoFormatType>(1));                      // PAL
+        info.SetAspectRatio(static_cast<eAspectRatioType>(2));                   // 16:9
+    }
+    PGCEditor source = project.GetPGCByName("Psrc");
+    bool isNTSC = true;
+    bool not16x9 = true;
+    EXPECT_TRUE(PGCStreamInfo::GetPGCVideoAttributes(source, isNTSC, not16x9));
+    EXPECT_FALSE(isNTSC);
+    EXPECT_FALSE(not16x9);
 
     // The stream loader is the session-file manager's: an entry the project lacks is its error.
     ASSERT_TRUE(GetBuildHooks().loadStreamVideo);
