@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/session/GrenwickPrefs.h"
 #include "dvd/session/SubImportParam.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
