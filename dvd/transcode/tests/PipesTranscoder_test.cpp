@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dvd/transcode/MPEGPluginEncoder.h"
+#include "dvd/transcode/pipes/EncoderPlugin.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
