@@ -116,6 +116,11 @@ void GrenwickPrefsEditor::SetSessionFileDir(const EditorBase& fileRef) {
 }
 
 void GrenwickPrefsEditor::ClearSessionFileDir(const FileSpec& file, const FileSpec& baseFolder) {
+    // A reference built from an unset specification would name the root ("/"): store an empty one.
+    if (!file.IsSet()) {
+        SetSessionFileDir(FileRef());
+        return;
+    }
     NodePtr scratch(new AVTree);
     const FileRef reference(scratch->AsMultiNode(), file, baseFolder);
     SetSessionFileDir(reference);

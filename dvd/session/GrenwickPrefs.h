@@ -106,7 +106,7 @@ public:
     // Stores a copy of the file reference's node as "SessionFileDir" (an unbound reference stores an
     // empty node).
     void SetSessionFileDir(const EditorBase& fileRef);
-    // Stores a reference to `file` relative to `baseFolder` as "SessionFileDir"; two unset
-    // specifications leave an empty reference.
+    // Stores a reference to `file` relative to `baseFolder` as "SessionFileDir"; an unset `file`
+    // leaves an empty reference (an empty node).
     void ClearSessionFileDir(const FileSpec& file, const FileSpec& baseFolder);
 };

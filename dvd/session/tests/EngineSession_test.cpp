@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/session/GrenwickPrefs.h"
@@ -133,6 +134,20 @@ TEST_F(EngineSession, TheLastSessionDisposedDecidesTheFile) {
     EXPECT_NE(ReadPrefs().find("TextAlignment"), std::string::npos);
     second.reset();
     EXPECT_EQ(ReadPrefs().find("TextAlignment"), std::string::npos);
+}
+
+// The style operation leaves an empty session-file folder reference; a set reference is replaced.
+TEST_F(EngineSession, SessionFileFolderReference) {
+    DR_UTILITIES::DR session;
+    GrenwickPrefsEditor& prefs = *session.prefsEditor;
+    MakeHostFile("sessions/readme.txt", "folder");
+    prefs.ClearSessionFileDir(FileSpec("T:\\sessions"), FileSpec());
+    FileRef stored(EditorLocator{prefs.GetSessionFileDirNode()});
+    EXPECT_FALSE(stored.IsEmpty());
+    prefs.ClearSessionFileDir(FileSpec(), FileSpec());
+    FileRef cleared(EditorLocator{prefs.GetSessionFileDirNode()});
+    EXPECT_TRUE(cleared.IsEmpty());
+    EXPECT_EQ(prefs.GetSessionFileDirNode().node->ChildCount(), 0u);
 }
 
 TEST_F(EngineSession, NoHostProgramPathNoSession) {
