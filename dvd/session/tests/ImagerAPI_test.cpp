@@ -21,6 +21,14 @@ void RecordFacadeSleep(uint32_t ms) {
     g_facadeSleeps.push_back(ms);
 }
 
+// The erase percentages: 0.999 is 99; an answer of 0 cancels, any other (also negative) goes on.
+int32_t g_answer = 1;
+std::vector<int32_t> g_percents;
+int32_t RecordingErase(int32_t percent) {
+    g_percents.push_back(percent);
+    return g_answer;
+}
+
 class ImagerFacade : public recordertest::RecorderTargetTest {
 protected:
     void SetUp() override {
@@ -101,7 +109,12 @@ TEST_F(ImagerFacade, ARecorderThatNeverSettlesIsGivenUpAfterThirtyWaits) {
 }
 
 TEST_F(ImagerFacade, SpeedsFlagsAndErase) {
-    AddRecorder(1, recordertest::BlankDvdR());
+    // A DVD-RW in the recorder, so that the erase goes through.
+    qorvel::RecorderConfig rewritable = recordertest::BlankDvdR();
+    rewritable.profiles = {0x11, 0x14};
+    rewritable.currentProfile = 0x14;
+    rewritable.currentProfiles = {0x14};
+    AddRecorder(1, rewritable);
     DravelImagerAPI& facade = DravelImagerAPI::Instance();
     ASSERT_EQ(Counted(facade), 1);
     ASSERT_EQ(facade.SelectDevice(0), 0);
@@ -146,8 +159,13 @@ TEST_F(ImagerFacade, SpeedsFlagsAndErase) {
 
     // A successful erase marks the disc blank.
     device.SetIsBlank(false);
-    const bool erased = facade.EraseMedia();
-    EXPECT_EQ(facade.IsMediaBlank(), erased);
+    g_percents.clear();
+    g_answer = 1;
+    facade.SetEraseCallback(RecordingErase);
+    EXPECT_TRUE(facade.EraseMedia());
+    EXPECT_TRUE(facade.IsMediaBlank());
+    EXPECT_FALSE(g_percents.empty()) << "the erase reports through the facade's status chain";
+    for (int32_t percent : g_percents) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
 }
 
 TEST_F(ImagerFacade, QueriesBeforeASelectionRaiseTheUnboundEditorError) {
@@ -172,14 +190,6 @@ TEST_F(ImagerFacade, TheSupportFileOpensTheImagersLog) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(text.size(), 256u) << "text starts at offset 256";
     EXPECT_NE(text.find("\nP:\\app\\prog.exe\n", 256), std::string::npos) << text.substr(256);
-}
-
-// The erase percentages: 0.999 is 99; an answer of 0 cancels, any other (also negative) goes on.
-int32_t g_answer = 1;
-std::vector<int32_t> g_percents;
-int32_t RecordingErase(int32_t percent) {
-    g_percents.push_back(percent);
-    return g_answer;
 }
 
 TEST(ImagerStatusChain, EraseCallbackGetsPercentagesAndCanCancel) {
