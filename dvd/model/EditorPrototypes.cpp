@@ -15,6 +15,7 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/GrenwickPrefs.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 #include "dvd/vocabulary/TitleSetKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
@@ -175,4 +176,6 @@ void RegisterProjectEditorPrototypes() {
     RegisterMenuEditorPrototypes();
     RegisterImageEditorPrototypes();
     RegisterStreamEditorPrototypes();
+    // The preferences document's classes, which the sessions load beside their projects.
+    GrenwickPrefs::RegisterPreferencePrototypes();
 }

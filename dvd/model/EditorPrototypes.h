@@ -4,9 +4,9 @@
 #include <cstddef>
 
 // Registers every prototype a project needs, in order: the project's own steps
-// (DREditor::RegisterPrototypes), then the menu, image and stream schemas. Called once at engine
-// start-up, before any project is used and before other threads use child factories; a second
-// run replaces each prototype by a fresh one (the earlier ones are deleted).
+// (DREditor::RegisterPrototypes), then the menu, image and stream schemas, then the preference classes.
+// Called once at engine start-up, before any project is used and before other threads use child factories; a
+// second run replaces each prototype by a fresh one (the earlier ones are deleted).
 void RegisterProjectEditorPrototypes();
 
 // One step of the project's registration: what it registers, and the routine that does it. A step

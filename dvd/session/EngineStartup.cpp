@@ -2,12 +2,17 @@
 #include "dvd/session/EngineStartup.h"
 
 #include "dvd/files/LocateFiles.h"
+#include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
+#include "dvd/session/ImagerAPI.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/session/SessionHooks.h"
 #include "dvd/session/TranscoderRegistryView.h"
+#include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/tree/NodePool.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -16,6 +21,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -41,6 +47,19 @@ void StartCompositorMgr() {
     gCompositorMgr->GetBuildCompositor()->SetDropShadowSwitch(true);
 }
 
+// The engine's own services behind the hooks of the lower layers: the file systems, the build
+// sweeps' stream loader and program-chain placement, and the releases the project files call.
+// Project upgrades are not installed: old projects are refused until conversion exists.
+void InstallEngineHooks() {
+    InstallWindowsFileSystems();
+    InstallSessionFileMgrBuildHook();
+    NavLayout::InstallNavLayoutBuildHooks();
+    SessionHooks hooks = GetSessionHooks();
+    hooks.releaseDecoderFactories = [] { DestroyDecoderFactories(); };
+    hooks.releaseTranscoders = [] { return TranscoderRegistry::Shutdown(); };
+    (void)InstallSessionHooks(std::move(hooks));
+}
+
 } // namespace
 
 namespace DREngine {
@@ -50,6 +69,7 @@ int32_t Initialize() {
     SetNodePoolKeepCount(0);
     CreateNodePool();
     RegisterProjectEditorPrototypes();
+    InstallEngineHooks();
     // No plug-in folder or no usable plug-in is not an error: the engine runs without transcoders.
     (void)TranscoderRegistry::Initialize();
     (void)TranscoderRegistry::SelectPreferredTranscoder();
@@ -63,8 +83,8 @@ int32_t Initialize() {
 }
 
 int32_t Deinitialize() {
-    // The imager facade made by the first device or project operation is deleted here once it
-    // exists.
+    // The imager facade made by the first device operation; the next one makes a new facade.
+    DravelImagerAPI::DeleteInstance();
     gCompositorMgr.reset();
     ShutdownFileSystem();
     ShutdownMediaServices();

@@ -7,14 +7,15 @@
 
 namespace DREngine {
 
-// Runs the start-up steps in order (node pool, editor prototypes, transcoder registry and the
-// preferred transcoder, debug switches, preferred decoders, decoder factories, compositor manager);
+// Runs the start-up steps in order (node pool, editor prototypes, the local file systems and the
+// engine's hooks for the build sweeps and project releases, transcoder registry and the preferred
+// transcoder, debug switches, preferred decoders, decoder factories, compositor manager);
 // 0. Raises KV_X for a registry error while choosing the transcoder and ('KVer', 1) when the
 // compositor manager cannot be made; the steps done before stay in force. Calling it again replaces
 // the compositor manager and registers the decoder factories once more.
 int32_t Initialize();
-// Deletes the compositor manager, releases the file services, then shuts the media services down;
-// 0. Project sessions are the caller's to dispose of first.
+// Deletes the imager facade and the compositor manager, releases the file services, then shuts the media
+// services down; 0. Project sessions are the caller's to dispose of first.
 int32_t Deinitialize();
 // Starts QuickTime's media layer and Movie Toolbox: 0 when QuickTime is ready, else the 16-bit error
 // of the first that failed, sign-extended. The Movie Toolbox is not entered when the media layer

@@ -32,6 +32,11 @@ void BindContrast(AVTreeMultiNode* node, uint32_t flags) {
 
 } // namespace SubImportParam
 
+void SubImportParam::SubImportParamEditorBase::RegisterPrototypes() {
+    kContrastSchema.SetPrototype(ContrastEditor());
+    kSchema.SetPrototype(SubImportParamEditor());
+}
+
 void SubImportParamEditor::ResetColorGroup() {
     SetColorGroup(1);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"
@@ -11,8 +12,9 @@ namespace SubImportParam {
 
 // The schema class of the "SubImportParam" node (the preference tree's SubtitleImportParameters):
 // colour group, contrast, font, rectangle and alignment of imported subtitles. Its child factory
-// answers "Contrast" (no class of its own, so no prototype), "SubtitleFont" and "SubtitleRect"
-// (the menu font and rectangle classes); no prototype is registered for the class itself.
+// answers its own prototype for "", the Contrast prototype for "Contrast" (nothing below it), and
+// continues in the menu font and rectangle classes for "SubtitleFont" and "SubtitleRect"; the
+// prototypes are those registered at start-up (RegisterPrototypes).
 class SubImportParamEditorBase : public SchemaEditor {
 public:
     static const SchemaClass kSchema;
@@ -41,6 +43,11 @@ public:
     EditorLocator GetContrastNode() { return GetChildTree(SubImportParamKeys::Contrast); }
     EditorLocator GetSubtitleFontNode() { return GetChildTree(SubImportParamKeys::SubtitleFont); }
     EditorLocator GetSubtitleRectNode() { return GetChildTree(SubImportParamKeys::SubtitleRect); }
+
+    // The prototype editor of the child path, or null: the class's child factory.
+    static EditorBase* ChildPrototype(std::string_view path) { return kSchema.FindEditor(path); }
+    // Registers the prototypes of this class and of Contrast.
+    static void RegisterPrototypes();
 };
 
 // The key table of the "Contrast" node (TextBody, TextOutline), without a class of its own.
@@ -48,6 +55,19 @@ extern const SchemaClass kContrastSchema;
 
 // When the node is not null, binds it to the Contrast keys with the flags (the tree's SetStatic).
 void BindContrast(AVTreeMultiNode* node, uint32_t flags);
+
+// The editor of a "Contrast" node: body and outline contrast of imported subtitle text.
+class ContrastEditor : public SchemaEditor {
+public:
+    ContrastEditor() noexcept : SchemaEditor(kContrastSchema) {}
+    explicit ContrastEditor(const EditorLocator& locator) : SchemaEditor(kContrastSchema, locator) {}
+    EditorBase* Clone() const override { return new ContrastEditor(*this); }
+
+    int32_t GetTextBody() const { return GetField<StdFieldEditor<int32_t>>(ContrastKeys::TextBody); }
+    void SetTextBody(int32_t v) { SetField<StdFieldEditor<int32_t>>(ContrastKeys::TextBody, v); }
+    int32_t GetTextOutline() const { return GetField<StdFieldEditor<int32_t>>(ContrastKeys::TextOutline); }
+    void SetTextOutline(int32_t v) { SetField<StdFieldEditor<int32_t>>(ContrastKeys::TextOutline, v); }
+};
 
 } // namespace SubImportParam
 

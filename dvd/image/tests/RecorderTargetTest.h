@@ -57,6 +57,17 @@ inline qorvel::RecorderConfig BlankCdR() {
     return config;
 }
 
+// TEST UNIT READY answered "becoming ready" (not ready, 04/01) the given number of times.
+inline qorvel::Fault BecomingReadyFault(int32_t times) {
+    qorvel::Fault fault;
+    fault.opcode = 0x00;
+    fault.times = times;
+    fault.senseKey = 0x02;
+    fault.asc = 0x04;
+    fault.ascq = 0x01;
+    return fault;
+}
+
 class RecorderTargetTest : public devicetest::DeviceTestSim {
 protected:
     void SetUp() override {

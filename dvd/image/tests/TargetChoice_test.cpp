@@ -579,12 +579,7 @@ TEST_F(TargetChoice, SearchListsEveryUsableDeviceWithItsKindAndProfiles) {
 
 // A recorder that stays "becoming ready" is probed in every round, a second apart.
 TEST_F(TargetChoice, ProbeRoundsRepeatWhileADriveIsNotSettled) {
-    qorvel::Fault becomingReady;
-    becomingReady.opcode = 0x00; // TEST UNIT READY
-    becomingReady.times = 1000;
-    becomingReady.senseKey = 0x02;
-    becomingReady.asc = 0x04;
-    becomingReady.ascq = 0x01;
+    const qorvel::Fault becomingReady = recordertest::BecomingReadyFault(1000);
     AddRecorder(1, recordertest::BlankDvdR());
     qorvel::QueueFault(adapter_, 1, becomingReady);
     Image::image imager(doc_.Script(), nullptr);

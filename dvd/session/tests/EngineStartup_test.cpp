@@ -2,15 +2,27 @@
 // decoder factories and the compositor manager made and released, and QuickTime started and stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dvd/model/BuildHooks.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCStreamInfo.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/VTSEditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/session/EngineStartup.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/SessionHooks.h"
 #include "dvd/session/TranscoderRegistryView.h"
 #include "dvd/transcode/pipes/EncoderPlugin.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
@@ -185,6 +197,84 @@ TEST_F(EngineStartup, QuickTimePair) {
     EXPECT_EQ(DREngine::QTDeinitialize(), 0);
     EXPECT_EQ(qt::StartLogForTesting(),
               (std::vector<std::string>{"InitializeQTML", "EnterMovies", "ExitMovies", "TerminateQTML"}));
+}
+
+// Start-up installs what only a host program did before: the file systems, the build sweeps' stream
+// loader and program-chain placement, and the releases the project files call.
+TEST_F(EngineStartup, StartUpInstallsTheEngineHooks) {
+    const BuildHooks previousBuild = InstallBuildHooks(BuildHooks{});
+    const SessionHooks previousSession = InstallSessionHooks(SessionHooks{});
+    Put(PLUGIN_FAKE_GOOD, "a_good.dll");
+    ASSERT_EQ(DREngine::Initialize(), 0);
+
+    // A title set with menus only gets a title program chain (no 'KVer' 1 for a missing placement).
+    NodePtr tree =
+        roottest::ParseTree("DR = { PGC = [ Pb = { domain = \"VTSM\"; vtsIDReference = \"B\" } ];\n"
+                            "  VTS = [ B = { VTSM = { VTSM_LU = [ N0 = { LCD = 1; LU_PGCI_SRP = [ n = { "
+                            "bpIDReference = \"Pb\" } ] } "
+                            "] };\n"
+                            "          TitleStreamAttributes = { Audio = { streamCount = 1 } } } ] }");
+    ASSERT_TRUE(tree);
+    DREditor root(tree->AsMultiNode(), AVUndoAccessor());
+    root.BindSchema(10);
+    EXPECT_NO_THROW(PrepareNavigationForBuild(root));
+    EXPECT_EQ(root.GetVTSByName("B").GetTitleCount(), 1u);
+
+    // The sweeps read a stream's video through the session-file manager: a 16:9 PAL stream gives
+    // PAL and 16:9, not the NTSC 4:3 an empty loader falls back to.
+    MakeHostFile("proj/readme.txt", "project folder");
+    NodePtr titled = roottest::ParseTree(
+        "DR = { PGC = [ Psrc = { domain = \"VTS\"; vtsIDReference = \"V\"; track = [ Vtrk = { trackType = "
+        "\"VIDEO\"; Stream = [ Aseg = { pgcRelativeStartTime = 0.0; pgcRelativePlayTime = 5.0; streamRef = { "
+        "SFRef = \"Asf\"; StreamID = 4 } } ] } ] } ];\n"
+        "  VTS = [ V = { VTS_PGCI_SRP = [ s1 = { bpIDReference = \"Psrc\" } ] } ] }");
+    ASSERT_TRUE(titled);
+    DREditor project(titled->AsMultiNode(), AVUndoAccessor());
+    project.BindSchema(10);
+    project.SetProjectFile(FileSpec("T:\\proj\\p.dvp"));
+    {
+        SFEditor entry = project.GetSessionFilesSet().FindOrAdd("Asf");
+        Stream::StreamFileEditor file;
+        entry.AddStreamFile(4, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        info.SetStreamClassType(static_cast<Stream::eStreamClassType>(0x10003)); // MPEG map
+        info.SetTVSystem(static_cast<eVideoFormatType>(1));                      // PAL
+        info.SetAspectRatio(static_cast<eAspectRatioType>(2));                   // 16:9
+    }
+    PGCEditor source = project.GetPGCByName("Psrc");
+    bool isNTSC = true;
+    bool not16x9 = true;
+    EXPECT_TRUE(PGCStreamInfo::GetPGCVideoAttributes(source, isNTSC, not16x9));
+    EXPECT_FALSE(isNTSC);
+    EXPECT_FALSE(not16x9);
+
+    // The stream loader is the session-file manager's: an entry the project lacks is its error.
+    ASSERT_TRUE(GetBuildHooks().loadStreamVideo);
+    try {
+        (void)GetBuildHooks().loadStreamVideo(root, "absent", 4);
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetDomain(), FourCharCode("DVer"));
+        EXPECT_EQ(error.GetError(), -19803);
+    }
+
+    // The release of the engine services takes the decoder factories (QuickTime stops once) and the
+    // transcoder registry; a second release finds nothing left.
+    ASSERT_NE(GetCurrentTranscoder(), nullptr);
+    ASSERT_FALSE(DecoderFactories().empty());
+    qt::ResetStartLogForTesting();
+    ReleaseEngineServices();
+    ReleaseEngineServices();
+    EXPECT_TRUE(DecoderFactories().empty());
+    EXPECT_EQ(GetCurrentTranscoder(), nullptr);
+    int32_t count = 0;
+    EXPECT_EQ(GetTranscoderCount(&count), 1) << "the registry is gone";
+    const std::vector<std::string> log = qt::StartLogForTesting();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("TerminateQTML")), 1) << log.size();
+
+    (void)InstallBuildHooks(previousBuild);
+    (void)InstallSessionHooks(previousSession);
 }
 
 } // namespace

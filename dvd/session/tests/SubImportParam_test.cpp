@@ -56,9 +56,7 @@ TEST(SubImportParam, DeepBindingReachesContrastFontAndRect) {
     EXPECT_STREQ(editor.GetClassName(), "SubImportParam::SubImportParamEditorBase");
     std::unique_ptr<EditorBase> clone(editor.Clone());
     EXPECT_NE(dynamic_cast<SubImportParamEditor*>(clone.get()), nullptr);
-    // No prototype is registered for the class or for Contrast.
-    EXPECT_EQ(SubImportParam::SubImportParamEditorBase::kSchema.FindEditor(""), nullptr);
-    EXPECT_EQ(SubImportParam::SubImportParamEditorBase::kSchema.FindEditor("Contrast"), nullptr);
+    // Contrast has no structured children (the registered prototypes: EngineSession_test).
     EXPECT_EQ(SubImportParam::SubImportParamEditorBase::kSchema.FindEditor("Contrast/x"), nullptr);
     const SubImportParamEditor unbound;
     EXPECT_FALSE(unbound.IsValid());

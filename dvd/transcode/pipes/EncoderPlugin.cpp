@@ -217,3 +217,10 @@ int32_t SelectTranscoder(int32_t index) {
 EncoderPlugin* GetCurrentTranscoder() {
     return gTranscoderRegistry ? gTranscoderRegistry->current : nullptr;
 }
+
+EncoderPlugin* FindTranscoder(int32_t index) {
+    if (!gTranscoderRegistry) ThrowKVErr(1);
+    const std::vector<EncoderPlugin*> usable = gTranscoderRegistry->CollectUsable({1});
+    if (index < 0 || size_t(index) >= usable.size()) ThrowDVDErr(kBadPluginIndex);
+    return usable[size_t(index)];
+}

@@ -45,11 +45,7 @@ public:
         g_progressEncoder = encoder;
         g_totalFrames = 0;
     }
-    ~ProgressTarget() {
-        g_progressCallback = nullptr;
-        g_progressEncoder = nullptr;
-        g_totalFrames = 0;
-    }
+    ~ProgressTarget() { ClearTranscodeCallback(); }
     ProgressTarget(const ProgressTarget&) = delete;
     ProgressTarget& operator=(const ProgressTarget&) = delete;
 };
@@ -81,6 +77,20 @@ void DeleteFrames(TesmarPipes::FrameQueue& queue) {
 }
 
 } // namespace
+
+void StopIgnoringErrors(TesmarPipes::Filter& element) noexcept {
+    try {
+        element.Stop();
+    } catch (...) {
+        // The run is over; a stop that fails leaves nothing to do.
+    }
+}
+
+void ClearTranscodeCallback() noexcept {
+    g_progressCallback = nullptr;
+    g_progressEncoder = nullptr;
+    g_totalFrames = 0;
+}
 
 void CM2VProgressTicklerImpl::Progress(int64_t framesDone) {
     if (!g_progressCallback) return;
@@ -271,12 +281,8 @@ void M2VPluginTranscoder::RunChain(TesmarPipes::FrameReaderFilterSyncBase& reade
     struct Stopper {
         std::vector<Filter*> started;
         ~Stopper() {
-            for (auto filter = started.rbegin(); filter != started.rend(); ++filter) {
-                try {
-                    (*filter)->Stop();
-                } catch (...) {
-                }
-            }
+            for (auto filter = started.rbegin(); filter != started.rend(); ++filter)
+                StopIgnoringErrors(**filter);
         }
     };
     CM2VProgressTicklerImpl tickler;

@@ -14,8 +14,9 @@ class FileSpec;
 class StreamEncoder;
 
 namespace TesmarPipes {
+class Filter;
 class FrameReaderFilterSyncBase;
-}
+} // namespace TesmarPipes
 
 // Progress of a transcode: the encoder handed to Transcode and the fraction of frames done; a
 // non-zero answer cancels.
@@ -70,6 +71,12 @@ public:
 
     int32_t extraValue = 0;
 };
+
+// Calls the stop operation of a started pipe element and swallows whatever it throws: a run that
+// ends (also by an exception) stops every element it started.
+void StopIgnoringErrors(TesmarPipes::Filter& element) noexcept;
+// Empties the process-wide slot that holds the progress function of the transcode run under way.
+void ClearTranscodeCallback() noexcept;
 
 // Reports the reader's frame position to the process-wide progress target as a fraction of the
 // run's frames; a non-zero answer of the callback cancels.

@@ -21,3 +21,17 @@ class EncoderPlugin;
 [[nodiscard]] int32_t SelectTranscoder(int32_t index);
 // The current plug-in, or null without a registry.
 EncoderPlugin* GetCurrentTranscoder();
+// The index-th of the plug-ins that accept request code 1, in load order. Raises KV_X ('DVer', -108)
+// when the index is negative or not below their number, ('KVer', 1) without a registry.
+EncoderPlugin* FindTranscoder(int32_t index);
+
+// Tests the video transcode step applies to encoder parameter values.
+constexpr bool IsNotOne(int32_t v) noexcept {
+    return v != 1;
+}
+constexpr bool IsTwo(int32_t v) noexcept {
+    return v == 2;
+}
+constexpr bool IsNonZero(int32_t v) noexcept {
+    return v != 0;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "dvd/transcode/MPEGPluginEncoder.h"
+#include "dvd/transcode/pipes/EncoderPlugin.h"
+#include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
@@ -231,7 +234,8 @@ TEST_F(Transcoder, RetriesCancelAndCleanUp) {
         g_calls = 0;
         g_throwFirst = 100;
         g_cancelAfter = -1;
-        DVDStreamEncoders::MPEGPluginEncoder encoder;
+        M2VMotionPluginTranscoder transcoder;
+        DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(Raised([&] {
                       encoder.Encode(FileSpec(WinOf("clip.MOV").c_str()),
@@ -249,7 +253,8 @@ TEST_F(Transcoder, RetriesCancelAndCleanUp) {
     }
     {
         // Through the stream encoder: a missing source fails and no output file is left.
-        DVDStreamEncoders::MPEGPluginEncoder encoder;
+        M2VMotionPluginTranscoder transcoder;
+        DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);
         MakeHostFile("media/stale.m2v", "old");
         EXPECT_NE(Raised([&] {
                       encoder.Encode(FileSpec(WinOf("absent.mpg").c_str()),
@@ -278,6 +283,128 @@ TEST_F(Transcoder, AGraphReaderThatCannotBeSetUpIsAFailedAttempt) {
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2000));
     EXPECT_FALSE(std::filesystem::exists(HostOf("none.m2v")));
     EXPECT_EQ(g_calls, 0);
+}
+
+// What the stream encoder's caller is told: (done, total) per report; cancels from the given call on.
+struct EncodeLog {
+    std::vector<std::pair<int64_t, int64_t>> reports;
+    size_t cancelFrom = SIZE_MAX;
+};
+int32_t LoggingEncodeProgress(int64_t done, int64_t total, void* user) {
+    auto* log = static_cast<EncodeLog*>(user);
+    log->reports.emplace_back(done, total);
+    return log->reports.size() >= log->cancelFrom ? 1 : 0;
+}
+
+// The transcoder's fractions become whole percentages of 100, cut toward zero; a non-zero answer of
+// the encoder's callback is a cancel; no callback or no encoder never cancels.
+TEST(PluginEncoderProgress, FractionsBecomeTruncatedPercentages) {
+    // A stream encoder whose Encode only keeps the callback, as every encoder does first.
+    struct Keeper : StreamEncoder {
+        void Encode(const FileSpec&, const FileSpec&, StreamEncodeProgressProc p, void* u) override {
+            progress_ = p;
+            userData_ = u;
+        }
+    };
+    const struct {
+        float fraction;
+        int64_t percent;
+    } rows[] = {{0.0f, 0}, {0.5f, 50}, {0.999f, 99}, {1.0f, 100}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fraction);
+        Keeper silent;
+        EXPECT_FALSE(DVDStreamEncoders::MPEGPluginEncoder::ReportEncodeProgress(&silent, row.fraction));
+        Keeper keeper;
+        EncodeLog log;
+        keeper.Encode(FileSpec(), FileSpec(), LoggingEncodeProgress, &log);
+        EXPECT_FALSE(DVDStreamEncoders::MPEGPluginEncoder::ReportEncodeProgress(&keeper, row.fraction));
+        ASSERT_EQ(log.reports.size(), 1u);
+        EXPECT_EQ(log.reports[0], std::make_pair(row.percent, int64_t(100)));
+        log.cancelFrom = 0;
+        EXPECT_TRUE(DVDStreamEncoders::MPEGPluginEncoder::ReportEncodeProgress(&keeper, row.fraction));
+    }
+    EXPECT_FALSE(DVDStreamEncoders::MPEGPluginEncoder::ReportEncodeProgress(nullptr, 0.5f));
+}
+
+// The encoder runs the transcoder it is handed, with that transcoder's settings (MPEG-1 at 352 x 240
+// here, where a transcoder of its own would make MPEG-2 at 720 x 480); a cancel removes the output.
+TEST_F(Transcoder, StreamEncoderDrivesTheGivenTranscoderAndACancelLeavesNoOutput) {
+    MakeProgramStream("clip.mpg", "352x240", "30000/1001", 1.0);
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    {
+        M2VMotionPluginTranscoder transcoder;
+        transcoder.Init(0, 0, 352, 240, 0, 0);
+        transcoder.SetBitRate(1000000);
+        DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);
+        EncodeLog log;
+        encoder.Encode(FileSpec(WinOf("clip.mpg").c_str()), FileSpec(WinOf("given.m1v").c_str()),
+                       LoggingEncodeProgress, &log);
+        EXPECT_EQ(transcoder.outputPath, WinOf("given.m1v"));
+        const std::string probe = Probe("given.m1v", "stream=codec_name,width,height,nb_read_frames");
+        EXPECT_NE(probe.find("codec_name=mpeg1video\nwidth=352\nheight=240\n"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("nb_read_frames=30\n"), std::string::npos) << probe;
+        ExpectStrictDecode("given.m1v");
+        ASSERT_FALSE(log.reports.empty());
+        for (size_t i = 0; i < log.reports.size(); ++i) {
+            EXPECT_EQ(log.reports[i].second, 100);
+            EXPECT_LE(log.reports[i].first, 100);
+            if (i > 0) EXPECT_GE(log.reports[i].first, log.reports[i - 1].first);
+        }
+    }
+    {
+        M2VMotionPluginTranscoder transcoder;
+        transcoder.Init(0, 0, 352, 240, 0, 0);
+        DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);
+        EncodeLog log;
+        log.cancelFrom = 5;
+        EXPECT_EQ(Raised([&] {
+                      encoder.Encode(FileSpec(WinOf("clip.mpg").c_str()),
+                                     FileSpec(WinOf("cancelled.m1v").c_str()), LoggingEncodeProgress, &log);
+                  }),
+                  "KV_X DVer -19012");
+        EXPECT_EQ(log.reports.size(), 5u);
+        EXPECT_FALSE(std::filesystem::exists(HostOf("cancelled.m1v")));
+    }
+}
+
+TEST_F(Transcoder, FindTranscoderCountsOnlyPluginsThatAcceptRequestOne) {
+    EXPECT_EQ(Raised([] { (void)FindTranscoder(0); }), "KV_X KVer 1");
+    const std::filesystem::path folder = Host() / "app" / "TranscoderPlugins";
+    std::filesystem::copy_file(PLUGIN_FAKE_NAMELESS, folder / "a_nameless.dll");
+    std::filesystem::copy_file(PLUGIN_FAKE_GOOD, folder / "b_good.dll");
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    int32_t count = 0;
+    ASSERT_EQ(GetTranscoderCount(&count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(FindTranscoder(0)->GetName(), "good");
+    EXPECT_EQ(FindTranscoder(0), GetCurrentTranscoder());
+    EXPECT_NE(FindTranscoder(1), FindTranscoder(0));
+    for (int32_t index : {2, -1, 1 << 30}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(Raised([&] { (void)FindTranscoder(index); }), "KV_X DVer -108");
+    }
+}
+
+TEST(PluginTranscodeCleanUp, StopFailuresAreSwallowedAndValueTestsHold) {
+    struct ThrowingStop : TesmarPipes::Filter {
+        int stops = 0;
+        void Stop() override {
+            ++stops;
+            throw KV_X(kDomainDVD, -1);
+        }
+    } element;
+    StopIgnoringErrors(element);
+    EXPECT_EQ(element.stops, 1);
+    const struct {
+        int32_t v;
+        bool notOne, two, nonZero;
+    } rows[] = {
+        {0, true, false, false}, {1, false, false, true}, {2, true, true, true}, {-1, true, false, true}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsNotOne(row.v), row.notOne) << row.v;
+        EXPECT_EQ(IsTwo(row.v), row.two) << row.v;
+        EXPECT_EQ(IsNonZero(row.v), row.nonZero) << row.v;
+    }
 }
 
 } // namespace
