@@ -283,4 +283,57 @@ TEST_F(VcdDiscRefusals, AReadOnlyVolumeFolderEndsInTheEnginesError) {
         EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
+// Sources that are no MPEG program stream with video, named as the example names any source: the
+// engine's error with the user's file (the link's target), and no volume or build of it begun.
+TEST_F(VcdDiscRefusals, BadSourcesNameTheirFile) {
+    const struct {
+        const char* name;
+        std::string ffmpeg; // empty: the bytes below instead
+        std::string bytes;
+        int32_t code;
+        const char* text;
+    } rows[] = {
+        {"random bytes", "", std::string(200000, '\0'), -19011, ": cannot import "},
+        {"an empty file", "", "", -19011, ": cannot import "},
+        {"a WAV file", "-f lavfi -i sine=sample_rate=44100 -t 2 -f wav", "", -19011, ": cannot import "},
+        {"audio only", "-f lavfi -i sine=sample_rate=44100 -t 2 -c:a mp2 -b:a 224k -ar 44100 -f vcd", "",
+         -50003, ": the source holds no MPEG video stream"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        win32::ResetDrives();
+        const std::filesystem::path folder = scratch_.Path("bad-" + std::to_string(&row - rows));
+        const std::filesystem::path user = scratch_.Path("user-" + std::to_string(&row - rows) + ".mpg");
+        if (row.ffmpeg.empty()) {
+            std::string bytes = row.bytes;
+            uint32_t seed = 83; // a fixed pseudo-random fill, no MPEG start code by chance
+            for (char& c : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                c = char((seed >> 16) & 0xFF);
+                if (c == 0) c = 1;
+            }
+            std::ofstream(user, std::ios::binary) << bytes;
+            std::filesystem::create_directories(folder);
+            ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(MakeSourceAndDrive(folder, row.ffmpeg));
+            std::filesystem::rename(folder / "source.mpg", user);
+        }
+        // The example's own way with a named source: a link to it in the work folder.
+        std::filesystem::create_symlink(user, folder / "source.mpg");
+        std::string message;
+        int32_t code = 0;
+        try {
+            (void)vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg");
+        } catch (const KV_X& error) {
+            code = error.GetError();
+            message = error.what();
+        }
+        EXPECT_EQ(code, row.code) << message;
+        EXPECT_NE(message.find(std::string(row.text)), std::string::npos) << message;
+        EXPECT_NE(message.find(user.string()), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out")) << "a build was begun";
+    }
+}
+
 } // namespace
