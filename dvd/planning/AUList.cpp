@@ -21,6 +21,19 @@ const char kAudioOrderError[] = "Audio frame times out of order.";
 // Video lists put their first grid point this many field periods before the first PTS.
 constexpr int64_t kVideoDecodeLeadFields = 7;
 
+// Throws when a time lies beyond kAUListTimeLimit; called on every time of a unit before it is added.
+void CheckAUListTime(int64_t time) {
+    if (time < -kAUListTimeLimit || time > kAUListTimeLimit)
+        ThrowDVDErrMsg(-1, "Access unit time out of range.");
+}
+
+// As CheckAUListTime for a span: its start, its length and (both then in range) its end.
+void CheckAUListSpan(int64_t start, int64_t duration) {
+    CheckAUListTime(start);
+    CheckAUListTime(duration);
+    CheckAUListTime(start + duration);
+}
+
 const char* AUStructureName(uint32_t structure) {
     switch (structure) {
     case 1:
@@ -213,6 +226,7 @@ void VideoAUList::Reserve(uint32_t n) {
 
 void VideoAUList::AddAU(const VideoAURecord& record) {
     // Grid points first: an off-grid time throws before any column grows.
+    CheckAUListSpan(record.pts, record.duration);
     if (count_ == 0) grid_.AddGridPointFill(record.pts - kVideoDecodeLeadFields * fieldPeriod_);
     const uint32_t end = grid_.AddGridPointFill(record.pts + record.duration);
     const uint32_t pts = grid_.AddGridPointFill(record.pts);
@@ -433,6 +447,7 @@ void AudioAUList48K::AddAU(uint32_t frameSize, int64_t gridTime) {
     // A frame is found by its grid point's index: an earlier or repeated time would give it another
     // frame's point (or shift the points of later runs).
     if (count_ > 0 && gridTime <= lastTime_) ThrowDVDErrMsg(-1, kAudioOrderError);
+    CheckAUListSpan(gridTime, grid_.Step());
     grid_.AddGridPoint(gridTime);
     lastTime_ = gridTime;
     frameSize_ = frameSize;
@@ -479,6 +494,7 @@ void MP2AUList44K::AddAU(uint16_t frameSize, int64_t gridTime) {
     if (count_ > 0 && gridTime <= lastTime_) ThrowDVDErrMsg(-1, kAudioOrderError);
     // Exact points, as for the 48 kHz lists: filling a gap with points would give the frames after it the
     // times of the filled points.
+    CheckAUListSpan(gridTime, grid_.Step());
     grid_.AddGridPoint(gridTime);
     lastTime_ = gridTime;
     sizes_.push_back(frameSize);
@@ -526,6 +542,7 @@ void SPUAUList::Reserve(uint32_t n) {
 }
 
 void SPUAUList::AddAU(const SPUAURecord& record) {
+    CheckAUListSpan(record.pts, record.duration);
     const uint32_t pts = grid_.AddGridPointFill(record.pts);
     const uint32_t end = grid_.AddGridPointFill(record.pts + record.duration);
     ptsIndex_.push_back(pts);
@@ -595,6 +612,8 @@ void PCIAUList::Reserve(uint32_t n) {
 }
 
 void PCIAUList::AddAU(const PCIAURecord& record) {
+    CheckAUListSpan(record.start, record.duration);
+    if (record.hliKind != 0) CheckAUListSpan(record.hliStart, record.hliDuration);
     const uint32_t start = grid_.AddGridPointFill(record.start);
     const uint32_t end = grid_.AddGridPointFill(record.start + record.duration);
     uint32_t hliStart = 0;
@@ -651,6 +670,8 @@ void DIVXAUList::Reserve(uint32_t n) {
 }
 
 void DIVXAUList::AddAU(const DIVXAURecord& record) {
+    CheckAUListTime(record.dts);
+    CheckAUListTime(record.pts);
     const uint32_t dts = grid_.AddGridPointFill(record.dts);
     const uint32_t pts = grid_.AddGridPointFill(record.pts);
     dtsIndex_.push_back(dts);

@@ -20,6 +20,11 @@
 inline constexpr int64_t kAudioGridTicksPer27MHz = 49;
 // Picture durations at or below this (20 ms) are picture periods of double-frame-rate streams.
 inline constexpr int64_t kDoubleRateMaxDuration = 540000;
+// Every time a list takes (a unit's time, its duration, its end, in the list's own ticks) lies within
+// +-2^61, about 2,700 years at 27 MHz: sums of two such times, grid ends and leads then stay inside the
+// 64-bit range. A unit beyond throws KV_X 'DVer' -1 "Access unit time out of range." before any column
+// grows, so a time converted from an absurd number of seconds never reaches signed overflow.
+inline constexpr int64_t kAUListTimeLimit = int64_t(1) << 61;
 // Bytes of one navigation (PCI) or DIVX access unit.
 inline constexpr uint32_t kNavAccessUnitBytes = 979;
 

@@ -40,6 +40,7 @@
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vcd/SVCDFormatter.h"
 #include "dvd/vcd/control/SVCDUnits.h"
+#include "dvd/vcd/formatter/SVCDSourceCheck.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "outside/win32/files/Drives.h"
 
@@ -109,6 +110,14 @@ void AddMenu(DREditor& project, const std::string& root, bool svcd,
     menu.InsertTrackOfType(4, true).AppendSegment().GetStreamRef().SetSFRef(menuEntry);
 }
 
+// The host file behind the drive's name: the user's own source where the work folder holds a link to it.
+std::string HostSourceName(const std::string& hostFolder, const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(hostFolder) / name;
+    std::error_code failed;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, failed);
+    return failed ? path.string() : resolved.string();
+}
+
 } // namespace
 
 BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std::string& mpegName, bool svcd,
@@ -123,10 +132,18 @@ BinCueLayout BuildVcdFolder(char drive, const std::string& hostFolder, const std
     // The source's video and audio streams, and one title playing them.
     const std::string entry = project.GetSessionFilesSet().AddNew().GetName();
     std::vector<DVDStream> made;
-    {
+    const std::string sourceFile = HostSourceName(hostFolder, mpegName);
+    try {
         BasicSessionFileMgr manager(project, entry);
         manager.GetSession().ImportFile(FileSpec(root + mpegName), 6, 0, made, Tickler());
+    } catch (KV_X& error) {
+        // The import's errors do not say which file they are about: the source follows their text.
+        error.SetMessage(std::string(error.what()) + ": cannot import " + sourceFile);
+        throw;
     }
+    // A title plays the source's picture: a source without MPEG video (audio only) has none to give.
+    if (std::none_of(made.begin(), made.end(), [](const DVDStream& s) { return s.IsVideo(); }))
+        throw KV_X(kDomainDVD, kSVCDSourceRefused, sourceFile + ": the source holds no MPEG video stream");
     // One title, or one per menu button, each playing the whole source.
     std::vector<std::pair<std::string, std::string>> titles; // chain and entry point names
     for (uint32_t t = 0; t < std::max<uint32_t>(menuButtons, 1); ++t) {

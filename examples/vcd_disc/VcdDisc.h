@@ -20,7 +20,9 @@ bool StartEngine(char drive, const std::string& hostFolder);
 // file in the mapped folder, into its sub-folder "out" (the volume folder "out\VCDVolume" with VCD,
 // MPEGAV, SEGMENT and EXT; "out\SVDVolume" with SVCD, MPEG2, SEGMENT and EXT), and answers where the
 // BIN/CUE writer finds each piece (host paths). The project file is "vcd.dvp" in the mapped folder.
-// Engine errors raise their KV_X.
+// Engine errors raise their KV_X; an import error's text is followed by ": cannot import " and the
+// source's host path (the file a link in the folder points to), and a source without MPEG video
+// raises 'DVer' kSVCDSourceRefused naming it, before anything of the volume is made.
 // With `menuButtons` above 0 the disc gets that many titles, each playing the source, and a menu
 // before them: a black still segment item whose numbered buttons 1, 2, ... play the titles (the play
 // sequence then holds a selection list for the menu and one per title, and the LOT lists them all).

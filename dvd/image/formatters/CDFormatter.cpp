@@ -78,6 +78,14 @@ void CdLogLine(const std::string& text) {
     log.Write(1, true, text + "\n");
 }
 
+// The build-log line of a failed phase: "Error: " and the error's text, then the file of a file error.
+std::string CdFailureLine(const std::exception& error) {
+    std::string line = std::string("Error: ") + error.what();
+    if (const auto* file = dynamic_cast<const FileError*>(&error); file && !file->GetPath().empty())
+        line += ": " + file->GetPath();
+    return line;
+}
+
 std::string CdEntryName(const DirEntry& entry) {
     std::string name;
     entry.GetName(&name);
@@ -107,14 +115,20 @@ void CDFormatter::MultiplexAndNavulate(DREditor& project, uint32_t capacity) {
     CdStatusOff off(GetStatus());
     CdLogLine("ENTERING SVCD or VCD Mutiplexing");
     svcdFormatter_.reset();
-    svcdFormatter_ = std::make_unique<CSVCDFormatter>(project);
-
     TickleImplBaseUI progress(&GetUI());
     Tickler tickler(&progress);
-    GetUI().SetPhase(6, 0, nullptr);
-    (void)svcdFormatter_->BuildTracks();
-    GetUI().SetPhase(13, 0, nullptr);
-    (void)svcdFormatter_->Multiplex(tickler);
+    try {
+        svcdFormatter_ = std::make_unique<CSVCDFormatter>(project); // makes the volume's folders
+        GetUI().SetPhase(6, 0, nullptr);
+        (void)svcdFormatter_->BuildTracks();
+        GetUI().SetPhase(13, 0, nullptr);
+        (void)svcdFormatter_->Multiplex(tickler);
+    } catch (const std::exception& error) {
+        // A source refused, a file that cannot be read or a volume folder that cannot be made: the
+        // build log shows why the job ended before its writing phase; the error passes on.
+        CdLogLine(CdFailureLine(error));
+        throw;
+    }
 
     const uint32_t sectors = svcdFormatter_->GetTotalSectors();
     if (capacity != 0 && sectors > capacity) {
@@ -213,10 +227,7 @@ void CDFormatter::WriteVolume() {
         // A volume that could not be written whole (a full disk, a read-only folder, a source that
         // ends early) is not left behind as if it were one: the failure goes to the build log and a
         // folder sink's volume folders go, as they would before a new build; the error passes on.
-        std::string line = std::string("Error: ") + error.what();
-        if (const auto* file = dynamic_cast<const FileError*>(&error); file && !file->GetPath().empty())
-            line += ": " + file->GetPath();
-        CdLogLine(line);
+        CdLogLine(CdFailureLine(error));
         if (buildToFolder_ == 1) {
             DREditor& project = GetVolumePlan().GetProject();
             const std::string volume = SVCDBuildVolumeName(project);

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <iomanip>
+#include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +68,14 @@ std::string ListErrorText(const std::function<void()>& action) {
         return e.what();
     }
     return "";
+}
+
+// A new list of type L in the slot (which owns it), for a test to add units to.
+template <class L, class... Args> L& AddTo(std::unique_ptr<AUList>& slot, Args... args) {
+    auto list = std::make_unique<L>(args...);
+    L& held = *list;
+    slot = std::move(list);
+    return held;
 }
 
 // Open GOP in decoding order: I(2F) B(0) B(F) P(5F) B(3F) B(4F); display from 0 to 6F.
@@ -398,6 +408,69 @@ TEST(AudioAUListTest, FramesMustComeInTimeOrder) {
     const int64_t expected[] = {0, 10 * 864000, 11 * 864000};
     int i = 0;
     for (AUList::Iterator it = list.Begin(); !it.AtEnd(); ++it) EXPECT_EQ(it->PTS(), expected[i++]);
+}
+
+// Times beyond the lists' range (a start of 1e12 s is 2.7e19 ticks, past the 64-bit range; a
+// conversion that saturates gives the range's ends) are refused before any column grows, instead of
+// overflowing where a lead, a duration or an end is added.
+TEST(AUListRangeTest, TimesBeyondTheTickRangeAreRefused) {
+    const int64_t lowest = std::numeric_limits<int64_t>::min();
+    const int64_t highest = std::numeric_limits<int64_t>::max();
+    VideoAURecord lowPicture;
+    lowPicture.pts = lowest + kNTSCField;
+    lowPicture.duration = kNTSCFrame;
+    lowPicture.gopStart = 1;
+    VideoAURecord highPicture = lowPicture;
+    highPicture.pts = highest - kNTSCField;
+    VideoAURecord endless = lowPicture;
+    endless.pts = 0;
+    endless.duration = highest;
+    // Each row makes a list in the slot and adds one unit to it.
+    using Slot = std::unique_ptr<AUList>;
+    const struct {
+        const char* name;
+        std::function<void(Slot&)> add;
+    } rows[] = {
+        {"video at the lowest tick",
+         [&](Slot& slot) { AddTo<VideoAUList>(slot, kNTSCField).AddAU(lowPicture); }},
+        {"video ending past the highest tick",
+         [&](Slot& slot) { AddTo<VideoAUList>(slot, kNTSCField).AddAU(highPicture); }},
+        {"video of an endless duration",
+         [&](Slot& slot) { AddTo<VideoAUList>(slot, kNTSCField).AddAU(endless); }},
+        {"subpicture ending past the highest tick",
+         [&](Slot& slot) {
+             AddTo<SPUAUList>(slot, kNTSCField).AddAU({2000, highest - kNTSCField, kNTSCFrame});
+         }},
+        {"highlight ending past the highest tick",
+         [&](Slot& slot) {
+             AddTo<PCIAUList>(slot, kNTSCField)
+                 .AddAU({0, kNTSCFrame, 5, 1, highest - kNTSCField, kNTSCFrame});
+         }},
+        {"48 kHz audio at the highest tick",
+         [&](Slot& slot) { AddTo<AudioAUList48K>(slot, kStreamAC3).AddAU(1536, highest); }},
+        {"44.1 kHz audio at the lowest tick",
+         [&](Slot& slot) { AddTo<MP2AUList44K>(slot).AddAU(626, lowest); }},
+        {"private unit at the lowest tick",
+         [&](Slot& slot) {
+             AddTo<DIVXAUList>(slot, kNTSCField).AddAU({0, lowest});
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Slot slot;
+        EXPECT_EQ(ListErrorText([&] { row.add(slot); }), "Access unit time out of range.");
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->Count(), 0u);
+        EXPECT_EQ(slot->TotalSize(), 0u);
+    }
+
+    // The range's own edge is still taken: a picture ending on the last frame point inside it.
+    VideoAUList edge(kNTSCField);
+    VideoAURecord last = lowPicture;
+    last.pts = (kAUListTimeLimit / kNTSCFrame - 1) * kNTSCFrame;
+    edge.AddAU(last);
+    EXPECT_EQ(edge.Begin()->PTS(), last.pts);
+    EXPECT_EQ(edge.Begin()->Duration(), kNTSCFrame);
 }
 
 TEST(OtherAUListsTest, SubpictureNavigationAndPrivateUnits) {

@@ -159,25 +159,40 @@ const uint8_t* StateMachineBase::ScanStartCode(const uint8_t* p, const uint8_t* 
     while (p < last) {
         switch (scanState_) {
         case 0: {
-            const void* zero = std::memchr(p, 0, size_t(last - p));
-            if (zero == nullptr) return nullptr;
-            p = static_cast<const uint8_t*>(zero) + 1;
-            scanState_ = 1;
-            break;
+            // No zero carried: the first 00 00 01 has its 01 at p + 2 or later. Each 01 found is
+            // checked against the two bytes before it; one that ends no prefix rules out the next two
+            // positions too (a prefix's 01 follows two zeros).
+            const uint8_t* one = last - p > 2 ? p + 2 : last;
+            while (one < last) {
+                one = static_cast<const uint8_t*>(std::memchr(one, 1, size_t(last - one)));
+                if (one == nullptr) break;
+                if (one[-1] == 0 && one[-2] == 0) {
+                    if (one + 1 < last) return one + 1;
+                    scanState_ = 3; // the identifier is the next block's first byte
+                    return nullptr;
+                }
+                if (last - one <= 3) break;
+                one += 3;
+            }
+            // No prefix ends in the block: its trailing zeros (at most two count) carry on.
+            if (last - p >= 1 && last[-1] == 0) scanState_ = (last - p >= 2 && last[-2] == 0) ? 2 : 1;
+            return nullptr;
         }
         case 1:
             scanState_ = *p == 0 ? 2 : 0;
             ++p;
             break;
-        case 2:
-            // Any number of zero bytes may come before the 01.
-            if (*p == 1) {
-                scanState_ = 3;
-            } else if (*p != 0) {
-                scanState_ = 0;
-            }
+        case 2: {
+            // Any number of zero bytes may come before the 01: a run of them (padding is often all
+            // zeros) is passed over eight bytes at a time.
+            uint64_t word = 0;
+            while (last - p >= 8 && (std::memcpy(&word, p, 8), word == 0)) p += 8;
+            while (p < last && *p == 0) ++p;
+            if (p == last) return nullptr;
+            scanState_ = *p == 1 ? 3 : 0;
             ++p;
             break;
+        }
         default:
             scanState_ = 0;
             return p;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "dvd/build/BuildLogs.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -38,9 +37,8 @@ uint32_t LayerTwoBitRate(const uint8_t h[4]) {
     return kKbits[h[2] >> 4] * 1000;
 }
 
+// The formatter's multiplex phase writes the refusal to the build log.
 [[noreturn]] void RefuseSource(const std::string& text) {
-    DebugLogLevel log(1);
-    log.Write(1, true, "Error: " + text + "\n");
     throw KV_X(kDomainDVD, kSVCDSourceRefused, text);
 }
 

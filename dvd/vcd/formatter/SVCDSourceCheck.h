@@ -20,7 +20,7 @@ inline constexpr double kSVCDLongestTime = 1.0e7;
 // track MPEG-1 352x240 or 352x288 on a VCD, MPEG-2 480x480, 480x576, 352x240 or 352x288 on an SVCD;
 // its audio MPEG-1 Layer II at 44.1 kHz whose stored bit rate is the rate its first frame header
 // gives (the stream sizes its frames from the stored rate).
-// The first failure goes to the build log as an "Error:" line and raises KV_X 'DVer'
-// kSVCDSourceRefused with that text; nothing of the project changes. Session files that cannot be
-// opened raise the session manager's own error.
+// The first failure raises KV_X 'DVer' kSVCDSourceRefused with that text (the formatter's multiplex
+// phase writes it to the build log as an "Error:" line); nothing of the project changes. Session files that
+// cannot be opened raise the session manager's own error.
 void CheckSVCDSources(DREditor& project, bool svcd);

@@ -1,7 +1,11 @@
 // Sources a disc cannot carry, and bad input, through the VideoCD example: the engine's refusal with its
 // cause and file before anything of the volume is written, and the failure line in build.log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -13,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "dvd/files/FileError.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
@@ -58,16 +63,75 @@ RefusalHook VideoSegmentTimes(double start, double playTime) {
     };
 }
 
+// Makes a folder read-only for this process and takes that back when it goes: mode 0555, and for a
+// process that file modes do not stop (root) the file system's immutable flag as well. IsReadOnly
+// answers whether a file really cannot be made in it, so a test never passes on a writable folder.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::permissions(folder_, std::filesystem::perms(0555));
+        if (geteuid() == 0) SetImmutable(true);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    ~ReadOnlyFolder() {
+        if (immutable_) SetImmutable(false);
+        std::error_code ignored;
+        std::filesystem::permissions(folder_, std::filesystem::perms(0755), ignored);
+    }
+    bool IsReadOnly() const {
+        const std::string probe = (folder_ / "probe").string();
+        const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        if (fd < 0) return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    void SetImmutable(bool on) {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+        }
+        ::close(fd);
+    }
+
+    std::filesystem::path folder_;
+    bool immutable_ = false;
+};
+
 class VcdDiscRefusals : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch_.IsMade()); }
     void TearDown() override { win32::ResetDrives(); }
+    // Has ffmpeg (one thread) write `folder`/source.mpg from the arguments and maps drive V: to the
+    // folder; a failure is fatal to the test.
+    static void MakeSourceAndDrive(const std::filesystem::path& folder, const std::string& arguments) {
+        ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+        std::filesystem::create_directories(folder);
+        int status = 0;
+        outsidetool::Run("ffmpeg -nostdin -loglevel error -y " + arguments + " -threads 1 '" +
+                             (folder / "source.mpg").string() + "' 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
+    }
     outsidetool::ScratchFolder scratch_{"vcd-refusals-"};
 };
 
 const char kRefusalVcd[] =
     "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -c:a mp2 -b:a 224k -ar 44100 "
     "-ac 2 -f vcd";
+
+// ffmpeg's arguments for a VideoCD source of test picture and tone of the given seconds.
+std::string RefusalVcdSource(int seconds) {
+    return "-f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t " +
+           std::to_string(seconds) + " " + kRefusalVcd;
+}
 
 // Each row: a source (lavfi picture and tone, then coding), the disc kind, what the project is made
 // to say, and the words of the refusal. Every refusal comes before the volume's files are written.
@@ -155,17 +219,8 @@ TEST_F(VcdDiscRefusals, SourcesTheDiscCannotCarryAreRefusedBeforeWriting) {
 // more): the write error comes out, build.log has the failure line, and the volume's folders are gone
 // instead of holding a part of the disc.
 TEST_F(VcdDiscRefusals, AFullDiskLeavesNoVolumeBehind) {
-    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
     const std::filesystem::path folder = scratch_.Path("full");
-    std::filesystem::create_directories(folder);
-    int status = 0;
-    outsidetool::Run(
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi "
-        "-i sine=sample_rate=44100 -t 4 -threads 1 " +
-            std::string(kRefusalVcd) + " '" + (folder / "source.mpg").string() + "' 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
+    ASSERT_NO_FATAL_FAILURE(MakeSourceAndDrive(folder, RefusalVcdSource(4)));
     std::string message;
     bool failed = false;
     {
@@ -195,6 +250,90 @@ TEST_F(VcdDiscRefusals, AFullDiskLeavesNoVolumeBehind) {
     EXPECT_NE(text.str().find("AVSEQ01.DAT"), std::string::npos) << text.str();
     for (const char* part : {"VCD", "MPEGAV", "EXT", "SEGMENT"})
         EXPECT_FALSE(std::filesystem::exists(folder / "out" / "VCDVolume" / part)) << part;
+}
+
+// A volume folder that cannot be written (left read-only by an earlier build): the engine's error
+// names the folder or file it could not make, build.log has the failure line, and nothing of the
+// volume is left as if the disc were written.
+TEST_F(VcdDiscRefusals, AReadOnlyVolumeFolderEndsInTheEnginesError) {
+    const std::filesystem::path folder = scratch_.Path("read-only");
+    const std::filesystem::path volume = folder / "out" / "VCDVolume";
+    std::filesystem::create_directories(volume);
+    ASSERT_NO_FATAL_FAILURE(MakeSourceAndDrive(folder, RefusalVcdSource(2)));
+    std::string message;
+    int32_t code = 0;
+    {
+        const ReadOnlyFolder locked(volume);
+        ASSERT_TRUE(locked.IsReadOnly()) << "the folder could not be made read-only";
+        try {
+            (void)vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg");
+        } catch (const KV_X& error) {
+            code = error.GetError();
+            message = error.what();
+            if (const auto* file = dynamic_cast<const FileError*>(&error)) message += ": " + file->GetPath();
+        }
+    }
+    ASSERT_NE(code, 0) << "the build claimed success";
+    EXPECT_NE(message.find("VCDVolume"), std::string::npos) << message;
+    std::ifstream log(folder / "out" / "build.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Error: " + message), std::string::npos) << text.str();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(volume))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+// Sources that are no MPEG program stream with video, named as the example names any source: the
+// engine's error with the user's file (the link's target), and no volume or build of it begun.
+TEST_F(VcdDiscRefusals, BadSourcesNameTheirFile) {
+    const struct {
+        const char* name;
+        std::string ffmpeg; // empty: the bytes below instead
+        std::string bytes;
+        int32_t code;
+        const char* text;
+    } rows[] = {
+        {"random bytes", "", std::string(200000, '\0'), -19011, ": cannot import "},
+        {"an empty file", "", "", -19011, ": cannot import "},
+        {"a WAV file", "-f lavfi -i sine=sample_rate=44100 -t 2 -f wav", "", -19011, ": cannot import "},
+        {"audio only", "-f lavfi -i sine=sample_rate=44100 -t 2 -c:a mp2 -b:a 224k -ar 44100 -f vcd", "",
+         -50003, ": the source holds no MPEG video stream"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        win32::ResetDrives();
+        const std::filesystem::path folder = scratch_.Path("bad-" + std::to_string(&row - rows));
+        const std::filesystem::path user = scratch_.Path("user-" + std::to_string(&row - rows) + ".mpg");
+        if (row.ffmpeg.empty()) {
+            std::string bytes = row.bytes;
+            uint32_t seed = 83; // a fixed pseudo-random fill, no MPEG start code by chance
+            for (char& c : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                c = char((seed >> 16) & 0xFF);
+                if (c == 0) c = 1;
+            }
+            std::ofstream(user, std::ios::binary) << bytes;
+            std::filesystem::create_directories(folder);
+            ASSERT_TRUE(vcddisc::StartEngine('V', folder.string()));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(MakeSourceAndDrive(folder, row.ffmpeg));
+            std::filesystem::rename(folder / "source.mpg", user);
+        }
+        // The example's own way with a named source: a link to it in the work folder.
+        std::filesystem::create_symlink(user, folder / "source.mpg");
+        std::string message;
+        int32_t code = 0;
+        try {
+            (void)vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg");
+        } catch (const KV_X& error) {
+            code = error.GetError();
+            message = error.what();
+        }
+        EXPECT_EQ(code, row.code) << message;
+        EXPECT_NE(message.find(std::string(row.text)), std::string::npos) << message;
+        EXPECT_NE(message.find(user.string()), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out")) << "a build was begun";
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -469,6 +470,41 @@ TEST(PushParser, AnyBytesInAnyBlocksGiveTheUnitsOfOneWholeBlock) {
         const uint64_t open = pieces.IsStartCodePending() ? 4 : 0;
         EXPECT_EQ(pieces.GetPosition() + open, data.size());
         EXPECT_EQ(whole.GetPosition(), pieces.GetPosition());
+    }
+}
+
+// The start-code finder against a plain reference (the first 00 00 01 from where the last identifier
+// ended) on seeded noise thick with zeros and ones, fed whole, byte by byte, in odd blocks and in
+// random blocks: the same identifiers at the same positions, and every other byte passed on once.
+TEST(PushParser, StartCodesMatchAPlainScanInAnyBlocks) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        PushBytes data = StartCodeRichNoise(seed, 1500);
+        for (int i = 0; i < 1500; ++i) data.push_back(uint8_t(random() % 3 == 0 ? 0xE0 : random() % 3));
+        data.insert(data.end(), {0x55, 0x55, 0x55}); // no start code is cut off by the end
+        std::vector<std::pair<uint8_t, uint64_t>> expected;
+        PushBytes others;
+        for (size_t i = 0; i < data.size();) {
+            if (i + 3 < data.size() && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+                expected.emplace_back(data[i + 3], i);
+                i += 4;
+            } else {
+                others.push_back(data[i++]);
+            }
+        }
+        const std::vector<size_t> splits[] = {{data.size()},
+                                              std::vector<size_t>(data.size(), 1),
+                                              std::vector<size_t>(data.size() / 7 + 1, 7),
+                                              pushtest::RandomBlocks(data.size(), seed, 40)};
+        for (const std::vector<size_t>& blocks : splits) {
+            StartCodeFinder f;
+            FeedInBlocks(f.parser, data, blocks);
+            std::vector<std::pair<uint8_t, uint64_t>> got;
+            for (const FoundStartCode& code : f.found) got.emplace_back(code.id, code.position);
+            EXPECT_EQ(got, expected) << blocks.size() << " blocks";
+            EXPECT_EQ(f.between, others) << blocks.size() << " blocks";
+        }
     }
 }
 
