@@ -61,13 +61,31 @@ uint64_t AudioTimeTo90k(uint64_t t) noexcept {
     return (t + kAudioUnitsPer90k / 2) / kAudioUnitsPer90k;
 }
 
-bool HasSequenceHeaderBytes(const std::string& bytes) noexcept {
+// Offset of the first sequence header start code in the bytes, or bytes.size() when there is none.
+size_t FindSequenceHeader(const std::string& bytes) noexcept {
     for (size_t i = 0; i + 3 < bytes.size(); ++i) {
         if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && uint8_t(bytes[i + 3]) == 0xB3)
-            return true;
+            return i;
     }
-    return false;
+    return bytes.size();
 }
+
+bool HasSequenceHeaderBytes(const std::string& bytes) noexcept {
+    return FindSequenceHeader(bytes) < bytes.size();
+}
+
+// The picture size a sequence header among the bytes names (12 bits of width, then 12 of height, after
+// its start code); 0 when the bytes hold no whole one.
+uint32_t SequencePictureSize(const std::string& bytes) noexcept {
+    const size_t at = FindSequenceHeader(bytes);
+    if (at + 7 > bytes.size()) return 0;
+    return uint32_t(uint8_t(bytes[at + 4])) << 16 | uint32_t(uint8_t(bytes[at + 5])) << 8 |
+           uint32_t(uint8_t(bytes[at + 6]));
+}
+
+// How far a group of pictures may start from where the pictures before it end, by the stream's own
+// time stamps, before the stream counts as two joined ones: 1 s in 27 MHz ticks.
+constexpr int64_t kTimeStampJumpLimit = 27000000;
 
 } // namespace
 
@@ -331,6 +349,10 @@ void MPEGMapBuilder::RebindParsers(MPEGMapBuilder* to) {
 
 void MPEGMapBuilder::Error(int32_t code) {
     if (code != 0) throw KV_X(kDomainDVD, code);
+}
+
+bool MPEGMapBuilder::EndedInsideUnit() const noexcept {
+    return psParser && psParser->EndsInsideUnit();
 }
 
 Base* MPEGMapBuilder::GetProgramStreamParser() {
@@ -901,10 +923,36 @@ void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
     int64_t previousCell = -1;
     uint32_t firstPTS = 0;
     uint32_t failedAt = count;
-    auto onGOPTimes = [this](GOPBuilder& builder) { OnGOPTimes(builder); };
+    // The map lays the groups end to end by their pictures; the stream's own clock of each group's first
+    // picture, against that running time, shows where two streams were joined. Kept in 27 MHz ticks
+    // modulo the 33-bit time stamps' wrap.
+    constexpr uint64_t kStampWrap = uint64_t(1) << 33;
+    bool haveOffset = false;
+    uint64_t firstOffset = 0;
+    uint64_t groupStart = 0;
+    auto onGOPTimes = [this, &haveOffset, &firstOffset, &groupStart](GOPBuilder& builder) {
+        const uint64_t wrap = kStampWrap * kMapTicksPer90k;
+        const uint64_t offset = (builder.GetInPresentionOrder(0).pts + wrap - groupStart % wrap) % wrap;
+        if (!haveOffset) {
+            haveOffset = true;
+            firstOffset = offset;
+        } else {
+            int64_t jump = int64_t((offset + wrap - firstOffset) % wrap);
+            if (jump > int64_t(wrap / 2)) jump -= int64_t(wrap);
+            if ((jump > kTimeStampJumpLimit || jump < -kTimeStampJumpLimit) && kind == 2 &&
+                discontinuity == nullptr)
+                discontinuity = "the time stamps jump: two streams were joined";
+        }
+        OnGOPTimes(builder);
+    };
+    const uint32_t firstSize = SequencePictureSize(entries.GetAt(0).GetHeaderData());
     for (uint32_t i = 0; i < count; ++i) {
         Stream::EntryEditor entry = entries.GetAt(i);
         if (complete && entry.GetEntryType() != 1 && entry.GetGOPEnd() == 0) break;
+        const uint32_t size = SequencePictureSize(entry.GetHeaderData());
+        if (size != 0 && firstSize != 0 && size != firstSize && kind == 2 && discontinuity == nullptr)
+            discontinuity = "the picture size changes";
+        groupStart = running;
         const int32_t result =
             EntryTimes(entry, running, gopBytes, u, progressive, i + 1 == count, onGOPTimes);
         if (result != 0) {
