@@ -259,6 +259,80 @@ TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
     }
 }
 
+// The program stream with its first `count` MPEG audio packets (stream 0xC0) turned into padding packets
+// of the same size, so that the audio's first packet starts inside a frame; answers the audio payload
+// bytes removed.
+std::size_t AuthorDropAudioPackets(std::vector<uint8_t>& bytes, int count) {
+    std::size_t removed = 0;
+    std::size_t at = 0;
+    while (count > 0 && at + 9 <= bytes.size()) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1) {
+            ++at;
+            continue;
+        }
+        const uint8_t id = bytes[at + 3];
+        if (id == 0xBA) {
+            at += 14 + (bytes[at + 13] & 7);
+            continue;
+        }
+        if (id < 0xBB) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = std::size_t(bytes[at + 4]) << 8 | bytes[at + 5];
+        if (id == 0xC0 && at + 6 + length <= bytes.size()) {
+            removed += length - 3 - bytes[at + 8]; // the MPEG-2 PES header's fields and their data
+            bytes[at + 3] = 0xBE;
+            std::fill_n(bytes.begin() + std::ptrdiff_t(at + 6), length, uint8_t(0xFF));
+            --count;
+        }
+        at += 6 + length;
+    }
+    return removed;
+}
+
+TEST_F(AuthorDVD, MPEGAudioWhoseFirstPacketStartsInsideAFrameIsFramedFromItsFirstSyncWord) {
+    // MP2 at 224 kbit/s and 48 kHz (672-byte frames) whose first packets are gone: every whole frame after
+    // the gap reaches the disc, as ffprobe counts them in the title's VOBs. Before, such a stream was
+    // dropped (the run claiming success with video only) or ended in "Bad MPEG audio frame size.".
+    const fs::path source = folder_ / "mp2.mpg";
+    int status = 0;
+    outsidetool::Run(
+        std::string(mpegoutside::Ffmpeg()) +
+            "-f lavfi -t 10 -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 10 -i "
+            "sine=frequency=440:sample_rate=48000 -threads 1 -target ntsc-dvd -bf 2 -aspect 4:3 -c:a mp2 "
+            "-b:a 224k " +
+            AuthorQuoted(source) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const auto audioFrames = [](const fs::path& file) {
+        return std::atoi(outsidetool::Run("ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+                                          "stream=nb_read_frames -of csv=p=0 " +
+                                              AuthorQuoted(file) + " 2>/dev/null",
+                                          nullptr)
+                             .c_str());
+    };
+    const int frames = audioFrames(source);
+    ASSERT_GT(frames, 400);
+    constexpr std::size_t kFrameBytes = 672;
+    for (int dropped : {2, 3, 5}) {
+        SCOPED_TRACE(std::to_string(dropped) + " audio packets dropped");
+        std::vector<uint8_t> bytes = mpegoutside::ReadFile(source.string());
+        const std::size_t removed = AuthorDropAudioPackets(bytes, dropped);
+        ASSERT_NE(removed % kFrameBytes, 0u) << "the first packet left must start inside a frame";
+        const std::string name = "mp2-" + std::to_string(dropped) + ".mpg";
+        mpegoutside::WriteFile((folder_ / name).string(), bytes);
+        const fs::path out = folder_ / ("mp2-" + std::to_string(dropped));
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / name) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        ASSERT_EQ(status, 0) << said;
+        const int whole = frames - int((removed + kFrameBytes - 1) / kFrameBytes);
+        EXPECT_EQ(audioFrames(out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB"), whole);
+    }
+}
+
 TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
     // The PAL volume again into its own folder: the formatter's question about the VIDEO_TS folder there is
     // answered as the caller that named the folder would, and the rebuild replaces it byte for byte.
