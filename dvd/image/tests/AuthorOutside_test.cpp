@@ -661,10 +661,10 @@ std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTick
 }
 
 // A chapter inside a group of pictures: the VOBs together show the source's pictures once each and play
-// its audio bytes once each, and at each VOB start sound and picture keep the source's offset within a
-// frame.
+// its audio bytes once each, and at each VOB start the sound's content (the source time of its first
+// byte) keeps the source's offset to the first picture within one audio frame (audioFrameTicks).
 void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64_t frameTicks,
-                         double audioBytesPerSecond) {
+                         double audioBytesPerSecond, int64_t audioFrameTicks) {
     const std::vector<AuthorPlayed> made = AuthorPlayedOf(source, frameTicks);
     ASSERT_EQ(made.size(), 1u);
     const std::vector<AuthorPlayed> vobs = AuthorPlayedOf(titleVOB, frameTicks);
@@ -677,7 +677,7 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
         const int64_t picture = made[0].firstShown + pictures * frameTicks;
         const auto sound = made[0].firstAudio + int64_t(double(audio) / audioBytesPerSecond * 27000000.0);
         const int64_t drift = (vobs[k].firstAudio - vobs[k].firstShown) - (sound - picture);
-        EXPECT_LT(std::abs(drift), frameTicks) << double(drift) / 27000.0 << " ms";
+        EXPECT_LT(std::abs(drift), audioFrameTicks) << double(drift) / 27000.0 << " ms";
         pictures += vobs[k].pictures;
         audio += vobs[k].audioBytes;
     }
@@ -693,11 +693,14 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
 TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTheSound) {
     {
         SCOPED_TRACE("NTSC, AC-3 at 448 kbit/s");
-        ExpectSourceContent(folder_ / "sample.mpg", VideoTS() / "VTS_01_1.VOB", 900900, 448000.0 / 8.0);
+        // AC-3 frames of 1536 samples at 48 kHz: 32 ms.
+        ExpectSourceContent(folder_ / "sample.mpg", VideoTS() / "VTS_01_1.VOB", 900900, 448000.0 / 8.0,
+                            864000);
     }
     SCOPED_TRACE("PAL, LPCM 48 kHz mono 16-bit");
+    // LPCM frames of 1/600 s.
     ExpectSourceContent(folder_ / "pal.mpg", folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB",
-                        1080000, 96000.0);
+                        1080000, 96000.0, 45000);
 }
 
 TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
