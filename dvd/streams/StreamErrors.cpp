@@ -15,6 +15,11 @@ const TesmarMessage* FindStreamMessage(int32_t code) {
 }
 } // namespace
 
+std::string StreamMessageText(int32_t code) {
+    const TesmarMessage* record = FindStreamMessage(code);
+    return record != nullptr && record->GetDefaultText() != nullptr ? record->GetDefaultText() : "";
+}
+
 void ThrowStreamMessage(int32_t code) {
     if (const TesmarMessage* record = FindStreamMessage(code)) ThrowTesmarMessage(*record);
     ThrowDVDErr(code);

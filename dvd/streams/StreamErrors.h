@@ -8,6 +8,8 @@
 // raises ('DVer', code) without text.
 [[noreturn]] void ThrowStreamMessage(int32_t code);
 [[noreturn]] void ThrowStreamMessageWithContext(int32_t code, const std::string& context);
+// The default text of the 'DVer' stream/session message of that code; empty when it has no record.
+std::string StreamMessageText(int32_t code);
 
 // Codes of the stream objects and sessions (domain 'DVer').
 inline constexpr int32_t kStreamNotSupported = -19010;
@@ -23,6 +25,7 @@ inline constexpr int32_t kStreamEndReached = -19901;
 inline constexpr int32_t kStreamNotEncoded = -19902;
 inline constexpr int32_t kStreamNoLine21 = -19904;
 inline constexpr int32_t kStreamFileNotLocated = -19911;
+inline constexpr int32_t kStreamFileNotValidMPEG = -19921;
 inline constexpr int32_t kStreamProxyUnsupported = -19915;
 inline constexpr int32_t kStreamWrapperEmpty = -19926;
 inline constexpr int32_t kStreamNotInitialized = -19930;

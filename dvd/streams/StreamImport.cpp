@@ -1,11 +1,13 @@
 // Adding streams to a session: an empty stream of a kind, one stream over a single media file, the
 // streams a list of descriptions names, and the dispatch of a media file to the right import.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDBaseStream.h"
@@ -55,6 +57,23 @@ uint32_t ImportReducedClass(uint32_t classType) {
 
 [[noreturn]] void ThrowImportRefused() {
     ThrowDVDErr(kImportRefused);
+}
+
+// Bad stream data (the parsers' code).
+constexpr int32_t kImportBadStreamData = -20400;
+
+// Refuses a media file whose data the MPEG import cannot take, keeping the code (-19011 nothing found,
+// -20400 bad or cut data) and naming the file in the text, so that the user learns which file failed
+// and why: the stream objects' "File is not valid MPEG", the file's path and the reason.
+[[noreturn]] void ThrowMediaRefused(int32_t code, const FileSpec& media, const char* reason) {
+    throw KV_X(kDomainDVD, code,
+               StreamMessageText(kStreamFileNotValidMPEG) + ": " + media.GetPathNoThrow() + " (" + reason +
+                   ")");
+}
+
+// An engine error without a text of its own: what() is only its domain's name.
+bool HasNoText(const KV_X& error) {
+    return std::strcmp(error.what(), DomainName(error.GetDomain())) == 0;
 }
 
 } // namespace
@@ -180,10 +199,25 @@ void DVDBaseSession::ImportMPEG(const CountedPtr<DVDBaseSession>& self, const Fi
     const uint32_t before = GetStreamCount();
     const uint32_t lastID = GetCurrentEditor().GetLastUniqueID();
     MyMPEGMapBuilder builder(*this);
-    builder.ParseFile(media, tickler);
+    // A file cut inside a pack ends in a picture or audio frame that lacks bytes: it is refused before
+    // anything is built from it, whatever its torn tail made the parse report. The builder's stream files
+    // are removed again when it is not marked completed.
+    constexpr const char* kCutShort = "the file ends inside a packet: it is cut short";
+    try {
+        builder.ParseFile(media, tickler);
+    } catch (const KV_X& error) {
+        if (builder.EndedInsideUnit()) ThrowMediaRefused(kImportBadStreamData, media, kCutShort);
+        if (error.GetDomain() == kDomainDVD && error.GetError() == kImportBadStreamData && HasNoText(error))
+            ThrowMediaRefused(kImportBadStreamData, media, "damaged stream data");
+        throw;
+    }
+    if (builder.EndedInsideUnit()) ThrowMediaRefused(kImportBadStreamData, media, kCutShort);
+    // Found here, before any stream of the file is used, rather than while a volume is written from it.
+    if (builder.GetDiscontinuity() != nullptr)
+        ThrowMediaRefused(kImportBadStreamData, media, builder.GetDiscontinuity());
     builder.MarkCompleted();
     const uint32_t found = GetStreamCount() - before;
-    if (found == 0) ThrowImportRefused();
+    if (found == 0) ThrowMediaRefused(kImportRefused, media, "no MPEG stream found");
     Stream::StreamFileArray files = GetStreamFiles();
     for (uint32_t i = 0; i < found; ++i) {
         Stream::StreamInfoEditor info;

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -131,30 +132,204 @@ TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
             << stem;
 }
 
+// Writes the first `size` bytes of `from` (all of them when size is 0) to `to`, with the byte after the
+// pack start code of each pack `damaged` names zeroed (no pack version has it: a damaged pack header).
+void AuthorCopyBytes(const fs::path& from, const fs::path& to, std::size_t size,
+                     const std::vector<std::size_t>& damaged = {}) {
+    std::vector<uint8_t> bytes = mpegoutside::ReadFile(from.string());
+    if (size != 0) bytes.resize(std::min(size, bytes.size()));
+    for (std::size_t pack : damaged) {
+        const std::size_t at = pack * kAuthorSector;
+        if (at + 4 < bytes.size()) bytes[at + 4] = 0;
+    }
+    std::ofstream(to, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
+    // Every refusal names the file and says why, keeps its code, and writes no volume: text, empty, seeded
+    // noise, WAV and transport streams (no program stream in them), damaged pack headers, and the program
+    // stream cut inside a pack at three places (its last picture and audio frame are incomplete).
     const fs::path text = folder_ / "notes.mpg";
     { std::ofstream(text) << "not an MPEG stream\n"; }
+    { std::ofstream(folder_ / "empty.mpg"); }
+    {
+        std::mt19937 noise(81);
+        std::ofstream random(folder_ / "noise.mpg", std::ios::binary);
+        for (int i = 0; i < 100000; ++i) random.put(static_cast<char>(noise() & 0xFF));
+    }
+    int status = 0;
+    for (const char* made :
+         {"-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -f wav",
+          "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 1 -c:v mpeg2video -f mpegts"}) {
+        const std::string name = std::string(made).find("wav") != std::string::npos ? "sound.mpg" : "ts.mpg";
+        outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + made + " -threads 1 " +
+                             AuthorQuoted(folder_ / name) + " 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0) << name;
+    }
+    AuthorCopyBytes(folder_ / "sample.mpg", folder_ / "damaged.mpg", 0, {20, 21, 22, 23, 24, 25});
+    for (std::size_t cut : {5000, 300001, 3000000})
+        AuthorCopyBytes(folder_ / "sample.mpg", folder_ / ("cut" + std::to_string(cut) + ".mpg"), cut);
+    constexpr const char* kNoStream = " (no MPEG stream found) (-19011)";
+    constexpr const char* kCut = " (the file ends inside a packet: it is cut short) (-20400)";
     struct Case {
-        fs::path source;
-        const char* said;
+        const char* name;
+        const char* why;
     };
     const Case cases[] = {
-        {text, "author_dvd: DVD err (-19011)"},
-        {folder_ / "missing.mpg", "author_dvd: File err: File not found (-16019) S:\\missing.mpg"},
+        {"notes.mpg", kNoStream}, {"empty.mpg", kNoStream},
+        {"noise.mpg", kNoStream}, {"sound.mpg", kNoStream},
+        {"ts.mpg", kNoStream},    {"damaged.mpg", " (damaged stream data) (-20400)"},
+        {"cut5000.mpg", kCut},    {"cut300001.mpg", kCut},
+        {"cut3000000.mpg", kCut}, {"missing.mpg", nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.source.string());
+        SCOPED_TRACE(c.name);
         const fs::path out = folder_ / ("bad" + std::to_string(++n));
-        int status = 0;
         const std::string said =
-            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(c.source) + " " +
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / c.name) + " " +
                                  AuthorQuoted(out) + " 2>&1",
                              &status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        const std::string expected =
+            c.why == nullptr ? std::string("author_dvd: File err: File not found (-16019) S:\\") + c.name
+                             : std::string("author_dvd: File is not valid MPEG: S:\\") + c.name + c.why;
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
         EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
+    }
+}
+
+TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
+    // Two program streams joined byte for byte: with their own clocks each (the time stamps jump back),
+    // and with the second's clock continuing the first's, once at another picture size (352x240) and
+    // once at the same size, which is one good stream and authors.
+    int status = 0;
+    struct Part {
+        const char* name;
+        const char* size;
+    };
+    for (const Part& part : {Part{"part-small.mpg", "352x240"}, Part{"part-same.mpg", "720x480"}}) {
+        outsidetool::Run(
+            std::string(mpegoutside::Ffmpeg()) + "-f lavfi -t 2 -i testsrc2=size=" + part.size +
+                ":rate=30000/1001 -f lavfi -t 2 -i sine=frequency=440:sample_rate=48000 -threads 1 "
+                "-target ntsc-dvd -s " +
+                part.size + " -bf 2 -aspect 4:3 -muxpreload 10.5 " + AuthorQuoted(folder_ / part.name) +
+                " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << part.name;
+    }
+    struct Case {
+        const char* name;
+        const char* second;
+        const char* why; // null: authors
+    };
+    const Case cases[] = {
+        {"joined.mpg", "sample.mpg", " (the time stamps jump: two streams were joined) (-20400)"},
+        {"resized.mpg", "part-small.mpg", " (the picture size changes) (-20400)"},
+        {"continued.mpg", "part-same.mpg", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> joined = mpegoutside::ReadFile((folder_ / "sample.mpg").string());
+        const std::vector<uint8_t> second = mpegoutside::ReadFile((folder_ / c.second).string());
+        joined.insert(joined.end(), second.begin(), second.end());
+        std::ofstream(folder_ / c.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(joined.data()), static_cast<std::streamsize>(joined.size()));
+        const fs::path out = folder_ / (std::string("joined-") + c.name);
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / c.name) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        if (c.why == nullptr) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+            EXPECT_TRUE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB"));
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+        EXPECT_NE(said.find(std::string("author_dvd: File is not valid MPEG: S:\\") + c.name + c.why),
+                  std::string::npos)
+            << said;
+        // Refused at import: not one file of the volume was made.
+        EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS"));
+        EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
+    }
+}
+
+// The program stream with its first `count` MPEG audio packets (stream 0xC0) turned into padding packets
+// of the same size, so that the audio's first packet starts inside a frame; answers the audio payload
+// bytes removed.
+std::size_t AuthorDropAudioPackets(std::vector<uint8_t>& bytes, int count) {
+    std::size_t removed = 0;
+    std::size_t at = 0;
+    while (count > 0 && at + 9 <= bytes.size()) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1) {
+            ++at;
+            continue;
+        }
+        const uint8_t id = bytes[at + 3];
+        if (id == 0xBA) {
+            at += 14 + (bytes[at + 13] & 7);
+            continue;
+        }
+        if (id < 0xBB) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = std::size_t(bytes[at + 4]) << 8 | bytes[at + 5];
+        if (id == 0xC0 && at + 6 + length <= bytes.size()) {
+            removed += length - 3 - bytes[at + 8]; // the MPEG-2 PES header's fields and their data
+            bytes[at + 3] = 0xBE;
+            std::fill_n(bytes.begin() + std::ptrdiff_t(at + 6), length, uint8_t(0xFF));
+            --count;
+        }
+        at += 6 + length;
+    }
+    return removed;
+}
+
+TEST_F(AuthorDVD, MPEGAudioWhoseFirstPacketStartsInsideAFrameIsFramedFromItsFirstSyncWord) {
+    // MP2 at 224 kbit/s and 48 kHz (672-byte frames) whose first packets are gone: every whole frame after
+    // the gap reaches the disc, as ffprobe counts them in the title's VOBs. Before, such a stream was
+    // dropped (the run claiming success with video only) or ended in "Bad MPEG audio frame size.".
+    const fs::path source = folder_ / "mp2.mpg";
+    int status = 0;
+    outsidetool::Run(
+        std::string(mpegoutside::Ffmpeg()) +
+            "-f lavfi -t 10 -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 10 -i "
+            "sine=frequency=440:sample_rate=48000 -threads 1 -target ntsc-dvd -bf 2 -aspect 4:3 -c:a mp2 "
+            "-b:a 224k " +
+            AuthorQuoted(source) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const auto audioFrames = [](const fs::path& file) {
+        return std::atoi(outsidetool::Run("ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+                                          "stream=nb_read_frames -of csv=p=0 " +
+                                              AuthorQuoted(file) + " 2>/dev/null",
+                                          nullptr)
+                             .c_str());
+    };
+    const int frames = audioFrames(source);
+    ASSERT_GT(frames, 400);
+    constexpr std::size_t kFrameBytes = 672;
+    for (int dropped : {2, 3, 5}) {
+        SCOPED_TRACE(std::to_string(dropped) + " audio packets dropped");
+        std::vector<uint8_t> bytes = mpegoutside::ReadFile(source.string());
+        const std::size_t removed = AuthorDropAudioPackets(bytes, dropped);
+        ASSERT_NE(removed % kFrameBytes, 0u) << "the first packet left must start inside a frame";
+        const std::string name = "mp2-" + std::to_string(dropped) + ".mpg";
+        mpegoutside::WriteFile((folder_ / name).string(), bytes);
+        const fs::path out = folder_ / ("mp2-" + std::to_string(dropped));
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / name) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        ASSERT_EQ(status, 0) << said;
+        const int whole = frames - int((removed + kFrameBytes - 1) / kFrameBytes);
+        EXPECT_EQ(audioFrames(out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB"), whole);
     }
 }
 
@@ -486,10 +661,10 @@ std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTick
 }
 
 // A chapter inside a group of pictures: the VOBs together show the source's pictures once each and play
-// its audio bytes once each, and at each VOB start sound and picture keep the source's offset within a
-// frame.
+// its audio bytes once each, and at each VOB start the sound's content (the source time of its first
+// byte) keeps the source's offset to the first picture within one audio frame (audioFrameTicks).
 void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64_t frameTicks,
-                         double audioBytesPerSecond) {
+                         double audioBytesPerSecond, int64_t audioFrameTicks) {
     const std::vector<AuthorPlayed> made = AuthorPlayedOf(source, frameTicks);
     ASSERT_EQ(made.size(), 1u);
     const std::vector<AuthorPlayed> vobs = AuthorPlayedOf(titleVOB, frameTicks);
@@ -502,7 +677,7 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
         const int64_t picture = made[0].firstShown + pictures * frameTicks;
         const auto sound = made[0].firstAudio + int64_t(double(audio) / audioBytesPerSecond * 27000000.0);
         const int64_t drift = (vobs[k].firstAudio - vobs[k].firstShown) - (sound - picture);
-        EXPECT_LT(std::abs(drift), frameTicks) << double(drift) / 27000.0 << " ms";
+        EXPECT_LT(std::abs(drift), audioFrameTicks) << double(drift) / 27000.0 << " ms";
         pictures += vobs[k].pictures;
         audio += vobs[k].audioBytes;
     }
@@ -518,11 +693,14 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
 TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTheSound) {
     {
         SCOPED_TRACE("NTSC, AC-3 at 448 kbit/s");
-        ExpectSourceContent(folder_ / "sample.mpg", VideoTS() / "VTS_01_1.VOB", 900900, 448000.0 / 8.0);
+        // AC-3 frames of 1536 samples at 48 kHz: 32 ms.
+        ExpectSourceContent(folder_ / "sample.mpg", VideoTS() / "VTS_01_1.VOB", 900900, 448000.0 / 8.0,
+                            864000);
     }
     SCOPED_TRACE("PAL, LPCM 48 kHz mono 16-bit");
+    // LPCM frames of 1/600 s.
     ExpectSourceContent(folder_ / "pal.mpg", folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB",
-                        1080000, 96000.0);
+                        1080000, 96000.0, 45000);
 }
 
 TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {

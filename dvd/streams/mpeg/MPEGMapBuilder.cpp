@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "dvd/operations/AudioFrameSizePredictor.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/system/MovieTime.h"
+#include "dvd/streams/MPEGAudioHeader.h"
 #include "dvd/streams/MPEGKeyInfo.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -56,18 +58,62 @@ bool IsHeaderUnit(uint8_t id) noexcept {
     return id == 0x00 || id == 0xB2 || id == 0xB3 || id == 0xB5 || id == 0xB7 || id == 0xB8;
 }
 
+// The length of the MPEG audio frame whose 4-byte header starts at p, or 0 when the bytes are no header
+// whose length can be known (no sync word, a reserved layer or sampling frequency, free format).
+uint32_t MapAudioFrameLength(const uint8_t* p) noexcept {
+    if (p[0] != 0xFF || (p[1] & 0xF0) != 0xF0) return 0;
+    const uint32_t layer = uint32_t(p[1] >> 1) & 3;
+    const uint32_t bitRate = MPEGAudioBitRate(layer, uint32_t(p[2] >> 4));
+    const uint32_t sampleRate = MPEGAudioSampleRate(uint32_t(p[2] >> 2) & 3);
+    if (layer == 0 || bitRate == 0 || sampleRate == 0) return 0;
+    return MPEGAudioFrameLength(layer, bitRate, sampleRate, uint32_t(p[2] >> 1) & 1);
+}
+
+// Offset of the first MPEG audio frame among the bytes whose end holds the next frame's header of the
+// same version, layer and sampling frequency: a sync word inside a frame's data is seldom followed by
+// another one where its length says. The size when no frame is confirmed so.
+size_t FirstConfirmedAudioFrame(const std::vector<uint8_t>& bytes) noexcept {
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        const uint32_t length = MapAudioFrameLength(bytes.data() + at);
+        if (length == 0 || at + length + 4 > bytes.size()) continue;
+        const uint8_t* next = bytes.data() + at + length;
+        if (MapAudioFrameLength(next) != 0 && (next[1] & 0x0E) == (bytes[at + 1] & 0x0E) &&
+            (next[2] & 0x0C) == (bytes[at + 2] & 0x0C))
+            return at;
+    }
+    return bytes.size();
+}
+
 // Audio time (1/1,323,000,000 s) rounded to 90 kHz.
 uint64_t AudioTimeTo90k(uint64_t t) noexcept {
     return (t + kAudioUnitsPer90k / 2) / kAudioUnitsPer90k;
 }
 
-bool HasSequenceHeaderBytes(const std::string& bytes) noexcept {
+// Offset of the first sequence header start code in the bytes, or bytes.size() when there is none.
+size_t FindSequenceHeader(const std::string& bytes) noexcept {
     for (size_t i = 0; i + 3 < bytes.size(); ++i) {
         if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && uint8_t(bytes[i + 3]) == 0xB3)
-            return true;
+            return i;
     }
-    return false;
+    return bytes.size();
 }
+
+bool HasSequenceHeaderBytes(const std::string& bytes) noexcept {
+    return FindSequenceHeader(bytes) < bytes.size();
+}
+
+// The picture size a sequence header among the bytes names (12 bits of width, then 12 of height, after
+// its start code); 0 when the bytes hold no whole one.
+uint32_t SequencePictureSize(const std::string& bytes) noexcept {
+    const size_t at = FindSequenceHeader(bytes);
+    if (at + 7 > bytes.size()) return 0;
+    return uint32_t(uint8_t(bytes[at + 4])) << 16 | uint32_t(uint8_t(bytes[at + 5])) << 8 |
+           uint32_t(uint8_t(bytes[at + 6]));
+}
+
+// How far a group of pictures may start from where the pictures before it end, by the stream's own
+// time stamps, before the stream counts as two joined ones: 1 s in 27 MHz ticks.
+constexpr int64_t kTimeStampJumpLimit = 27000000;
 
 } // namespace
 
@@ -144,10 +190,50 @@ protected:
             return PESParser::Payload(first, last);
         }
         Base* parser = builder_->GetStreamParser({GetStreamId(), 0});
+        if (holdingFirstAudio_) return FrameFirstAudio(parser, first);
+        const uint64_t rest = PacketEnd() - GetPosition();
+        // The first packet of an MPEG audio stream may start inside a frame: its payload but the last byte
+        // is held, so that the stream is framed from the first sync word that the next header confirms.
+        if (IsMPEGAudioId(GetStreamId()) && parser->bytesOffered == 0 && !firstAudioSeen_ && rest > 1 &&
+            GetHeader().size() + rest - 1 <= kHeaderLimit) {
+            firstAudioSeen_ = true;
+            holdingFirstAudio_ = true;
+            Capture(HeaderCapture(), int64_t(rest - 1));
+            return first;
+        }
         builder_->SetPacketStart(parser->bytesOffered);
+        Capture(parser, int64_t(rest));
+        return first;
+    }
+
+private:
+    // The held payload goes to the stream's parser with the bytes before its first confirmed frame
+    // zeroed (no sync word in them; positions stay those of the stream), within this packet, so that the
+    // first frame takes this packet's time stamp; then the packet's last byte follows. Without a
+    // confirmed frame the bytes go as they are.
+    const uint8_t* FrameFirstAudio(Base* parser, const uint8_t* first) {
+        holdingFirstAudio_ = false;
+        const std::vector<uint8_t>& header = GetHeader();
+        std::vector<uint8_t> held(header.begin() +
+                                      std::ptrdiff_t(std::min<size_t>(GetHeaderLength(), header.size())),
+                                  header.end());
+        const size_t start = FirstConfirmedAudioFrame(held);
+        if (start < held.size()) std::fill_n(held.begin(), start, uint8_t(0));
+        builder_->SetPacketStart(parser->bytesOffered);
+        parser->bytesOffered += held.size();
+        const uint8_t* p = held.data();
+        const uint8_t* const end = held.data() + held.size();
+        for (int stalls = 0; p < end && stalls < 2;) {
+            const uint8_t* q = parser->Consume(p, end);
+            stalls = q <= p ? stalls + 1 : 0;
+            if (q > p) p = q;
+        }
         Capture(parser, int64_t(PacketEnd() - GetPosition()));
         return first;
     }
+
+    bool firstAudioSeen_ = false;
+    bool holdingFirstAudio_ = false;
 };
 
 class MPMapBuilderPS1Parser : public MPMapBuilderPacketParser<PS1PacketParser> {
@@ -331,6 +417,10 @@ void MPEGMapBuilder::RebindParsers(MPEGMapBuilder* to) {
 
 void MPEGMapBuilder::Error(int32_t code) {
     if (code != 0) throw KV_X(kDomainDVD, code);
+}
+
+bool MPEGMapBuilder::EndedInsideUnit() const noexcept {
+    return psParser && psParser->EndsInsideUnit();
 }
 
 Base* MPEGMapBuilder::GetProgramStreamParser() {
@@ -901,10 +991,36 @@ void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
     int64_t previousCell = -1;
     uint32_t firstPTS = 0;
     uint32_t failedAt = count;
-    auto onGOPTimes = [this](GOPBuilder& builder) { OnGOPTimes(builder); };
+    // The map lays the groups end to end by their pictures; the stream's own clock of each group's first
+    // picture, against that running time, shows where two streams were joined. Kept in 27 MHz ticks
+    // modulo the 33-bit time stamps' wrap.
+    constexpr uint64_t kStampWrap = uint64_t(1) << 33;
+    bool haveOffset = false;
+    uint64_t firstOffset = 0;
+    uint64_t groupStart = 0;
+    auto onGOPTimes = [this, &haveOffset, &firstOffset, &groupStart](GOPBuilder& builder) {
+        const uint64_t wrap = kStampWrap * kMapTicksPer90k;
+        const uint64_t offset = (builder.GetInPresentionOrder(0).pts + wrap - groupStart % wrap) % wrap;
+        if (!haveOffset) {
+            haveOffset = true;
+            firstOffset = offset;
+        } else {
+            int64_t jump = int64_t((offset + wrap - firstOffset) % wrap);
+            if (jump > int64_t(wrap / 2)) jump -= int64_t(wrap);
+            if ((jump > kTimeStampJumpLimit || jump < -kTimeStampJumpLimit) && kind == 2 &&
+                discontinuity == nullptr)
+                discontinuity = "the time stamps jump: two streams were joined";
+        }
+        OnGOPTimes(builder);
+    };
+    const uint32_t firstSize = SequencePictureSize(entries.GetAt(0).GetHeaderData());
     for (uint32_t i = 0; i < count; ++i) {
         Stream::EntryEditor entry = entries.GetAt(i);
         if (complete && entry.GetEntryType() != 1 && entry.GetGOPEnd() == 0) break;
+        const uint32_t size = SequencePictureSize(entry.GetHeaderData());
+        if (size != 0 && firstSize != 0 && size != firstSize && kind == 2 && discontinuity == nullptr)
+            discontinuity = "the picture size changes";
+        groupStart = running;
         const int32_t result =
             EntryTimes(entry, running, gopBytes, u, progressive, i + 1 == count, onGOPTimes);
         if (result != 0) {

@@ -187,6 +187,15 @@ public:
     // 0 nothing recognised, 1 DVD VOB with navigation packs, 2 program stream, 4 video elementary stream.
     uint32_t GetKind() const noexcept { return kind; }
     const std::map<uint32_t, VOBRecord>& GetVOBs() const noexcept { return vobs; }
+    // True when the program stream input ended inside a pack or a packet (a file cut short): its last
+    // picture or audio frame is incomplete. False for other inputs.
+    bool EndedInsideUnit() const noexcept;
+    // What the end-of-parse pass found breaking a program stream's video, which the map itself lays end to
+    // end regardless: "the time stamps jump: ..." when a group of pictures starts, by the stream's own
+    // clock, more than 1 s away from where the pictures before it end (two streams joined), "the picture
+    // size changes" when a sequence header names another size than the first; null when neither, and for
+    // other inputs.
+    const char* GetDiscontinuity() const noexcept { return discontinuity; }
     Stream::SessionFileEditor& GetSession() noexcept { return session; }
 
 protected:
@@ -254,6 +263,7 @@ private:
 
     Stream::SessionFileEditor session;
     uint32_t kind = 0;
+    const char* discontinuity = nullptr;
     std::map<uint32_t, VOBRecord> vobs;
     uint32_t entryType = 0;
     uint64_t entryBytePos = 0;

@@ -79,6 +79,16 @@ Base* ProgramStreamParser::GetStreamParser(uint8_t streamId) const noexcept {
     return streamParsers_[streamId - kFirstStreamId].get();
 }
 
+bool ProgramStreamParser::EndsInsideUnit() const noexcept {
+    if (GetPending() > 0) return true;
+    // A sub-parser between packets has yielded; one inside a packet still counts bytes it expects.
+    for (const std::unique_ptr<Base>& parser : streamParsers_) {
+        const auto* machine = dynamic_cast<const StateMachineBase*>(parser.get());
+        if (machine != nullptr && machine->GetPending() > 0) return true;
+    }
+    return false;
+}
+
 void ProgramStreamParser::Finish() {
     StateMachineBase::Finish();
     for (auto& parser : streamParsers_)

@@ -87,6 +87,10 @@ public:
     uint8_t GetState() const noexcept { return psState_; }
     // The sub-parser of a stream id, or none (also for ids below 0xBC).
     Base* GetStreamParser(uint8_t streamId) const noexcept;
+    // True when the input ended inside a pack header, a system header or a packet, this parser's or a
+    // sub-parser's, past the first byte after its start code: bytes that its header promised are missing,
+    // as in a file cut short. A cut right after a start code or in a pack's stuffing loses no data.
+    bool EndsInsideUnit() const noexcept;
 
 protected:
     const uint8_t* Step(const uint8_t* first, const uint8_t* last) override;

@@ -246,6 +246,38 @@ TEST(PesProgramStream, BadPackVersionIsReportedAndTheNextPackFound) {
     EXPECT_EQ(RunPSEverySplit(data), (PesLog{"ps error -20400", "pack1 @12"}));
 }
 
+TEST(PesProgramStream, AnInputCutInsideAPackHeaderOrPacketIsTold) {
+    // A pack with 2 stuffing bytes, a padding packet skipped by its length, a video packet read by its own
+    // parser, an end code; the input is cut after every byte. A cut is told when bytes that a unit's
+    // header promised are missing: after the first byte past a start code and before the unit's last byte.
+    // A cut between units, inside a start code still being scanned, right after a start code (nothing of
+    // the unit read) or in the pack's stuffing (no data) loses nothing a header promised.
+    struct Unit {
+        size_t start;
+        size_t end;
+    };
+    PesBytes data;
+    PesMPEG2Pack(data, 2);
+    const Unit pack{0, 14};
+    PesPacket(data, 0xBE, {0xFF, 0xFF, 0xFF});
+    const Unit padding{16, data.size()};
+    PesPacket(data, 0xE0, PesMPEG2Body(true, false, {1, 2, 3, 4}));
+    const Unit video{padding.end, data.size()};
+    PesAppend(data, {0, 0, 1, 0xB9});
+    for (size_t cut = 0; cut <= data.size(); ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+        bool inside = false;
+        for (const Unit& unit : {pack, padding, video})
+            inside = inside || (cut > unit.start + 4 && cut < unit.end);
+        for (const std::vector<size_t>& blocks : {std::vector<size_t>{cut}, std::vector<size_t>(cut, 1)}) {
+            LoggingProgramStream parser;
+            pushtest::Feed(parser, data.data(), blocks);
+            parser.EndOnce();
+            EXPECT_EQ(parser.EndsInsideUnit(), inside);
+        }
+    }
+}
+
 struct PesHeaderCase {
     const char* name;
     PesBytes body;
