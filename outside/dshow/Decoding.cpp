@@ -721,6 +721,7 @@ const OutsideRow kOutsideRows[] = {
     {&kClsidMoradelSplitter, MakeSplitter<kClsidMoradelSplitter>},
     {&kClsidMicrosoftSplitter, MakeSplitter<kClsidMicrosoftSplitter>},
     {&kClsidViveZudadevSplitter, MakeSplitter<kClsidViveZudadevSplitter>},
+    {&kClsidStreamSplitter, MakeSplitter<kClsidStreamSplitter>},
 };
 
 } // namespace

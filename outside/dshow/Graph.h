@@ -538,7 +538,10 @@ extern const GUID kClsidWMAsfReader;
 extern const GUID kClsidAMTimeline;
 extern const GUID kClsidRenderEngine;
 extern const GUID kClsidTimelineSource;
-extern const GUID kClsidMediaSource; // the source that RenderFile adds
+extern const GUID kClsidMediaSource; // the source that RenderFile adds for other containers
+// Splits the byte stream of a recognised container (MPEG, AVI, WAVE) from the file source into
+// its "Video" and "Audio" streams; RenderFile puts it behind the file source.
+extern const GUID kClsidStreamSplitter;
 extern const GUID kClsidVideoDecoder;
 extern const GUID kClsidDvVideoDecoder;
 
