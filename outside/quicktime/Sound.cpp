@@ -5,6 +5,7 @@
 #include "outside/quicktime/MovieRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,13 @@ namespace {
 
 thread_local OSErr tMemError = noErr;
 int32_t gFailingPtrs = 0;
+std::atomic<int32_t> gPeakHandleSize{0};
+void NotePeakHandleSize(size_t size) {
+    const int32_t now = int32_t(std::min<size_t>(size, INT32_MAX));
+    int32_t peak = gPeakHandleSize.load();
+    while (now > peak && !gPeakHandleSize.compare_exchange_weak(peak, now)) {
+    }
+}
 bool gBeginFails = false;
 
 // Bytes of the resource ahead of the extended sound header, and of that header.
@@ -54,6 +62,7 @@ Handle NewHandle(int32_t size) {
     try {
         auto handle = std::make_unique<HandleRecord>();
         handle->bytes.assign(size_t(size), 0);
+        NotePeakHandleSize(handle->bytes.size());
         tMemError = noErr;
         return handle.release();
     } catch (const std::bad_alloc&) {
@@ -75,6 +84,7 @@ OSErr SetHandleSize(Handle handle, int32_t size) {
     if (handle == nullptr || size < 0) return tMemError = paramErr;
     try {
         handle->bytes.resize(size_t(size), 0);
+        NotePeakHandleSize(handle->bytes.size());
     } catch (const std::bad_alloc&) {
         return tMemError = memFullErr;
     }
@@ -111,6 +121,12 @@ OSErr MemError() {
 
 void FailNextPtrsForTesting(int32_t count) {
     gFailingPtrs = count;
+}
+int32_t PeakHandleSizeForTesting() {
+    return gPeakHandleSize.load();
+}
+void ResetPeakHandleSizeForTesting() {
+    gPeakHandleSize = 0;
 }
 
 namespace {
