@@ -549,6 +549,10 @@ extern const GUID kClsidDvVideoDecoder;
 // the table was reset).
 void RegisterSystemClasses();
 
+// Test switch, process-wide: when off, the file sources and splitters answer that they cannot
+// seek (CheckCapabilities fails with no capabilities), as a source over a pipe does.
+void SetSourcesSeekForTesting(bool seek);
+
 // Display bits per pixel that the display-mode query answers (24 at start).
 void SetDisplayBitsPerPixel(uint32_t bits);
 uint32_t GetDisplayBitsPerPixel();
