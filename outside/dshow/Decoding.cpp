@@ -29,6 +29,7 @@ namespace dshow {
 namespace {
 
 inline constexpr AVRational kHundredNs{1, 10000000};
+std::atomic<bool> g_sourcesSeek{true};
 
 // The subtype of a compressed video stream: DV as 'dvsd', others by FFmpeg's codec number.
 Guid VideoSubtype(const AVCodecParameters& parameters) {
@@ -311,7 +312,7 @@ public:
     // Positioning needs an input that can be read from any offset (not a pipe).
     HRESULT CheckCapabilities(uint32_t* capabilities) override {
         if (!capabilities) return com::kEPointer;
-        if (seekable_) return com::kSOk;
+        if (seekable_ && g_sourcesSeek) return com::kSOk;
         *capabilities = 0;
         return com::kEFail;
     }
@@ -721,9 +722,14 @@ const OutsideRow kOutsideRows[] = {
     {&kClsidMoradelSplitter, MakeSplitter<kClsidMoradelSplitter>},
     {&kClsidMicrosoftSplitter, MakeSplitter<kClsidMicrosoftSplitter>},
     {&kClsidViveZudadevSplitter, MakeSplitter<kClsidViveZudadevSplitter>},
+    {&kClsidStreamSplitter, MakeSplitter<kClsidStreamSplitter>},
 };
 
 } // namespace
+
+void SetSourcesSeekForTesting(bool seek) {
+    g_sourcesSeek = seek;
+}
 
 void RegisterOutsideDecoders() {
     for (const OutsideRow& row : kOutsideRows) com::RegisterInprocClass(*row.clsid, row.factory);

@@ -316,6 +316,10 @@ public:
 
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
         if (!file) return com::kEPointer;
+        // A container the reader recognises is read as bytes and split, so the source's output
+        // carries the container's stream type; any other file goes to the demuxing source.
+        const HRESULT split = RenderThroughReader(file);
+        if (split != kVfwECannotRender) return split;
         Ref<IBaseFilter> source;
         HRESULT result = com::CoCreateInstance(kClsidMediaSource, nullptr, com::kClsctxInprocServer,
                                                kIidIBaseFilter, source.OutVoid());
@@ -338,6 +342,39 @@ public:
         }
         if (!rendered) return kVfwECannotRender;
         return failed ? kVfwSPartialRender : com::kSOk;
+    }
+
+    // The file source and what its byte stream reaches; kVfwECannotRender (with nothing left in the
+    // graph) when the reader does not recognise the container or nothing takes its stream.
+    HRESULT RenderThroughReader(const char16_t* file) {
+        Ref<IBaseFilter> reader;
+        HRESULT result = com::CoCreateInstance(kClsidAsyncReader, nullptr, com::kClsctxInprocServer,
+                                               kIidIBaseFilter, reader.OutVoid());
+        if (com::Failed(result)) return kVfwECannotRender;
+        Ref<IFileSourceFilter> loader;
+        if (com::Failed(QueryRef(reader.Get(), kIidIFileSourceFilter, loader)) ||
+            com::Failed(loader->Load(file, nullptr)))
+            return kVfwECannotRender;
+        std::vector<Ref<IPin>> pins = PinsOf(reader.Get());
+        if (pins.empty() || StreamSubtypeOfPin(pins[0].Get()) == kGuidNull) return kVfwECannotRender;
+        if (com::Failed(AddFilter(reader.Get(), file))) return kVfwECannotRender;
+        result = Render(pins[0].Get());
+        if (!IsConnected(pins[0].Get())) {
+            RemoveFilter(reader.Get());
+            return kVfwECannotRender;
+        }
+        return com::Failed(result) ? kVfwSPartialRender : result;
+    }
+
+    // The subtype of the first type an output offers, null when it offers none.
+    static Guid StreamSubtypeOfPin(IPin* pin) {
+        Ref<IEnumMediaTypes> types;
+        if (com::Failed(pin->EnumMediaTypes(types.Out())) || !types) return kGuidNull;
+        MediaType* type = nullptr;
+        if (types->Next(1, &type, nullptr) != com::kSOk || !type) return kGuidNull;
+        const Guid subtype = type->majorType == kMediaTypeStream ? type->subtype : kGuidNull;
+        DeleteMediaType(type);
+        return subtype;
     }
 
     HRESULT AddFilter(IBaseFilter* filter, const char16_t* name) override {
@@ -652,6 +689,7 @@ private:
         MediaType* type = nullptr;
         while (types->Next(1, &type, nullptr) == com::kSOk) {
             const Guid major = type->majorType;
+            const Guid subtype = type->subtype;
             const GUID* decoder = DecoderClassFor(*type);
             DeleteMediaType(type);
             const GUID* clsid = nullptr;
@@ -659,6 +697,9 @@ private:
             if (decoder) {
                 clsid = decoder;
                 name = *decoder == kClsidDvVideoDecoder ? u"DV Video Decoder" : u"Video Decoder";
+            } else if (major == kMediaTypeStream && subtype != kGuidNull) {
+                clsid = &kClsidStreamSplitter;
+                name = u"Stream Splitter";
             } else if (major == kMediaTypeVideo) {
                 clsid = &kClsidVideoRenderer;
                 name = u"Video Renderer";
@@ -773,6 +814,8 @@ const GUID kClsidRenderEngine = {
 const GUID kClsidTimelineSource = {
     0x5B3C8F01, 0x2D4A, 0x4C6E, {0x9A, 0x17, 0x3E, 0x60, 0x7B, 0x21, 0xC8, 0x4D}};
 const GUID kClsidWMAsfReader = {0x187463A0, 0x5BB7, 0x11D3, {0xAC, 0xBE, 0x00, 0x80, 0xC7, 0x5E, 0x24, 0x6E}};
+const GUID kClsidStreamSplitter = {
+    0x5C1F4E2A, 0x93B7, 0x4D0E, {0xA6, 0x21, 0x7E, 0x08, 0xC4, 0x3B, 0x9F, 0x12}};
 const GUID kClsidMediaSource = {0xE436EBB6, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const GUID kClsidVideoDecoder = {
     0x212690FB, 0x83E5, 0x4526, {0x8F, 0xD7, 0x74, 0x47, 0x8B, 0x79, 0x39, 0xCD}};

@@ -538,13 +538,20 @@ extern const GUID kClsidWMAsfReader;
 extern const GUID kClsidAMTimeline;
 extern const GUID kClsidRenderEngine;
 extern const GUID kClsidTimelineSource;
-extern const GUID kClsidMediaSource; // the source that RenderFile adds
+extern const GUID kClsidMediaSource; // the source that RenderFile adds for other containers
+// Splits the byte stream of a recognised container (MPEG, AVI, WAVE) from the file source into
+// its "Video" and "Audio" streams; RenderFile puts it behind the file source.
+extern const GUID kClsidStreamSplitter;
 extern const GUID kClsidVideoDecoder;
 extern const GUID kClsidDvVideoDecoder;
 
 // Registers the graph manager and the system filters in the class table (done at load; again after
 // the table was reset).
 void RegisterSystemClasses();
+
+// Test switch, process-wide: when off, the file sources and splitters answer that they cannot
+// seek (CheckCapabilities fails with no capabilities), as a source over a pipe does.
+void SetSourcesSeekForTesting(bool seek);
 
 // Display bits per pixel that the display-mode query answers (24 at start).
 void SetDisplayBitsPerPixel(uint32_t bits);

@@ -393,10 +393,12 @@ private:
     Place destination_;
 };
 
-// The default audio renderer: only its volume (hundredths of a decibel, 0 loudest).
-class AudioRendererFilter final : public BaseFilter, public IBasicAudio {
+// The default audio renderer: its volume (hundredths of a decibel, 0 loudest); it plays samples at
+// their times and its end of stream counts towards the graph's completion, as the video
+// renderer's does (an audio-only graph completes).
+class AudioRendererFilter final : public RendererFilter, public IBasicAudio {
 public:
-    AudioRendererFilter() : BaseFilter(kClsidAudioRenderer) {
+    AudioRendererFilter() : RendererFilter(kClsidAudioRenderer) {
         AddPin(kPinInput, u"Audio Input pin (rendered)");
     }
 

@@ -44,5 +44,9 @@ inline Fixed X2Fix(double value) {
 
 // Test switch: the next NewPtr calls (their count) answer null.
 void FailNextPtrsForTesting(int32_t count);
+// The largest size any handle has had since the last reset (all threads), for tests that bound
+// what a caller holds at once.
+int32_t PeakHandleSizeForTesting();
+void ResetPeakHandleSizeForTesting();
 
 } // namespace qt

@@ -4,6 +4,7 @@
 #include "outside/quicktime/Movies.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct MovieRecord {
     uint64_t startTick = 0;
     MovieProgressProcPtr progressProc = nullptr;
     int32_t progressRefcon = 0;
+    // The sound reader of the last flattening and its track (index from 1), kept so that the next
+    // range can go on from where that one ended.
+    std::shared_ptr<void> soundReader;
+    int soundTrack = 0;
 
     ~MovieRecord() {
         sws_freeContext(scaler);

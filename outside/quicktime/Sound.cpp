@@ -5,6 +5,7 @@
 #include "outside/quicktime/MovieRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,13 @@ namespace {
 
 thread_local OSErr tMemError = noErr;
 int32_t gFailingPtrs = 0;
+std::atomic<int32_t> gPeakHandleSize{0};
+void NotePeakHandleSize(size_t size) {
+    const int32_t now = int32_t(std::min<size_t>(size, INT32_MAX));
+    int32_t peak = gPeakHandleSize.load();
+    while (now > peak && !gPeakHandleSize.compare_exchange_weak(peak, now)) {
+    }
+}
 bool gBeginFails = false;
 
 // Bytes of the resource ahead of the extended sound header, and of that header.
@@ -54,6 +62,7 @@ Handle NewHandle(int32_t size) {
     try {
         auto handle = std::make_unique<HandleRecord>();
         handle->bytes.assign(size_t(size), 0);
+        NotePeakHandleSize(handle->bytes.size());
         tMemError = noErr;
         return handle.release();
     } catch (const std::bad_alloc&) {
@@ -75,6 +84,7 @@ OSErr SetHandleSize(Handle handle, int32_t size) {
     if (handle == nullptr || size < 0) return tMemError = paramErr;
     try {
         handle->bytes.resize(size_t(size), 0);
+        NotePeakHandleSize(handle->bytes.size());
     } catch (const std::bad_alloc&) {
         return tMemError = memFullErr;
     }
@@ -111,6 +121,12 @@ OSErr MemError() {
 
 void FailNextPtrsForTesting(int32_t count) {
     gFailingPtrs = count;
+}
+int32_t PeakHandleSizeForTesting() {
+    return gPeakHandleSize.load();
+}
+void ResetPeakHandleSizeForTesting() {
+    gPeakHandleSize = 0;
 }
 
 namespace {
@@ -162,12 +178,35 @@ struct SoundReader {
         return frame != nullptr && packet != nullptr;
     }
 
+    // Converted samples past the last request (they start at frame position - held frames), the
+    // frames the resampler has given so far, and whether the decoder was told the input ended.
+    // A later read from a frame not before the held ones goes on from here.
+    std::vector<int16_t> held;
+    int64_t position = 0;
+    bool draining = false;
+
+    bool CanContinueAt(int64_t first) const {
+        return first >= position - int64_t(held.size()) / std::max(channels, 1);
+    }
+
     // Decodes every sample from `first` (in samples from the stream's start) for `count` samples into
-    // `out`; `progress` is told the fraction done. False when decoding fails outright.
+    // `out`; `progress` is told the fraction done. False when decoding fails outright. A reader goes
+    // on from where its last read ended (CanContinueAt), so consecutive ranges cost one decoding.
     template <class Progress>
     bool Read(int64_t first, int64_t count, std::vector<int16_t>& out, Progress&& progress) {
-        int64_t position = 0; // samples converted so far
-        bool draining = false;
+        // A block of `made` frames starting at frame `at`: what the request covers goes out, what
+        // lies past it is held for the next read.
+        std::vector<int16_t> carried;
+        carried.swap(held);
+        auto keep = [&](const int16_t* samples, int64_t made, int64_t at) {
+            const int64_t from = std::max<int64_t>(first - at, 0);
+            const int64_t to = std::min<int64_t>(first + count - at, made);
+            if (to > from) out.insert(out.end(), samples + from * channels, samples + to * channels);
+            const int64_t past = std::clamp<int64_t>(first + count - at, 0, made);
+            held.insert(held.end(), samples + past * channels, samples + made * channels);
+        };
+        const int64_t carriedFrames = int64_t(carried.size()) / channels;
+        keep(carried.data(), carriedFrames, position - carriedFrames);
         std::vector<int16_t> block;
         auto take = [&](const uint8_t** data, int samples) {
             const int room = swr_get_out_samples(swr, samples);
@@ -176,10 +215,7 @@ struct SoundReader {
             uint8_t* target[1] = {reinterpret_cast<uint8_t*>(block.data())};
             const int made = swr_convert(swr, target, room, data, samples);
             if (made < 0) return false;
-            const int64_t from = std::max<int64_t>(first - position, 0);
-            const int64_t to = std::min<int64_t>(first + count - position, made);
-            if (to > from)
-                out.insert(out.end(), block.begin() + from * channels, block.begin() + to * channels);
+            keep(block.data(), made, position);
             position += made;
             return true;
         };
@@ -216,7 +252,6 @@ struct SoundReader {
         return true;
     }
 };
-
 } // namespace
 
 OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType, Handle publicMovie,
@@ -229,9 +264,21 @@ OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType
     const Track sound =
         GetMovieIndTrackType(movie, 1, kSoundMediaType, movieTrackMediaType | movieTrackEnabledOnly);
     if (sound.index == 0) return NoteMoviesError(invalidMovie);
-    SoundReader reader;
-    if (!reader.Open(movie->path, sound.index - 1)) return NoteMoviesError(invalidMovie);
-    const int64_t first = int64_t(std::llround(double(start) / movie->scale * reader.rate));
+    // The movie keeps its sound reader between calls: a range that starts where the last one ended
+    // (a caller going through a long range in slices) goes on decoding instead of starting over.
+    std::shared_ptr<SoundReader> kept = movie->soundTrack == sound.index
+                                            ? std::static_pointer_cast<SoundReader>(movie->soundReader)
+                                            : nullptr;
+    movie->soundReader.reset();
+    auto firstOf = [&](const SoundReader& r) {
+        return int64_t(std::llround(double(start) / movie->scale * r.rate));
+    };
+    if (!kept || !kept->CanContinueAt(firstOf(*kept))) {
+        kept = std::make_shared<SoundReader>();
+        if (!kept->Open(movie->path, sound.index - 1)) return NoteMoviesError(invalidMovie);
+    }
+    SoundReader& reader = *kept;
+    const int64_t first = firstOf(reader);
     const int64_t count = int64_t(std::llround(double(duration) / movie->scale * reader.rate));
     auto report = [&](int16_t message, double fraction) {
         if (movie->progressProc != nullptr)
@@ -248,6 +295,8 @@ OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType
     }
     report(movieProgressClose, 1.0);
     if (!ok) return NoteMoviesError(invalidMovie);
+    movie->soundReader = kept;
+    movie->soundTrack = sound.index;
     const uint32_t frames = uint32_t(samples.size() / size_t(reader.channels));
     const size_t data = size_t(kSndHeaderOffset + kExtHeaderBytes);
     if (SetHandleSize(publicMovie, int32_t(data + samples.size() * 2)) != noErr)

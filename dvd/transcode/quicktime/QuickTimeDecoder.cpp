@@ -85,6 +85,16 @@ qt::TimeValue MovieTimeOf(qt::TimeScale scale, double seconds) {
 gdi::BitmapInfoHeader gFrameHeader;
 ProgressCallback gProgress = nullptr;
 void* gProgressContext = nullptr;
+// The running slice's share of the extraction's range (fractions of it), and whether the range
+// takes more than one slice.
+double gShareStart = 0.0;
+double gShareSpan = 1.0;
+bool gSliced = false;
+// Seconds of movie time flattened at once: about 11 MB of 48 kHz stereo sound, whatever the
+// length of the range.
+constexpr int32_t kSliceSeconds = 60;
+int32_t gSliceSeconds = kSliceSeconds;
+constexpr int32_t kSlicedProgressScale = 10000;
 
 // The header in its stored form: 40 bytes, little-endian fields.
 std::array<uint8_t, 40> PackHeader(const gdi::BitmapInfoHeader& h) {
@@ -106,17 +116,117 @@ std::array<uint8_t, 40> PackHeader(const gdi::BitmapInfoHeader& h) {
     return bytes;
 }
 
+// Flattening covers the first half of the running slice's share of the range: 0 to 50 hundredths
+// for a range in one slice, ten-thousandths of the whole range in slices.
 qt::OSErr QuickTimeProgress(qt::Movie, int16_t message, int16_t, qt::Fixed percentDone, int32_t) {
-    int32_t value = 0;
+    double fraction = 0.0;
     if (message == qt::movieProgressOpen)
-        value = 0;
+        fraction = 0.0;
     else if (message == qt::movieProgressClose)
-        value = 50;
+        fraction = 1.0;
     else
-        value = int32_t(qt::Fix2X(percentDone) * 50.0);
-    if (gProgress != nullptr) gProgress(gProgressContext, value, 100);
+        fraction = qt::Fix2X(percentDone);
+    const int32_t scale = gSliced ? kSlicedProgressScale : 100;
+    const int32_t value = int32_t((gShareStart + gShareSpan * fraction * 0.5) * scale);
+    if (gProgress != nullptr) gProgress(gProgressContext, value, scale);
     return qt::noErr;
 }
+
+// One sound converter over the slices of a range: opened on the first slice's format, fed every
+// slice in steps of about kConvertInputBytes, drained once at the end. Each step's output goes to
+// the write callback at once; the converter, its output block and the slice's lock are released
+// on every path. A failure of the converter or of memory, or a callback that throws, ends it.
+class SoundConversion {
+public:
+    SoundConversion(const qt::SoundComponentData& output, AudioWriteCallback write, void* writeContext,
+                    ProgressCallback progress, void* progressContext)
+        : output_(output), write_(write), writeContext_(writeContext), progress_(progress),
+          progressContext_(progressContext) {}
+    ~SoundConversion() {
+        if (converter_ != nullptr) qt::SoundConverterClose(converter_);
+        if (block_ != nullptr) qt::DisposePtr(block_);
+    }
+    SoundConversion(const SoundConversion&) = delete;
+    SoundConversion& operator=(const SoundConversion&) = delete;
+
+    // Converts the frames of one flattened slice (its sound data from dataOffset).
+    bool Convert(qt::Handle sound, qt::SoundComponentData input, uint32_t dataOffset, uint32_t frameCount) {
+        qt::HLock(sound);
+        struct Unlock {
+            qt::Handle handle;
+            ~Unlock() { qt::HUnlock(handle); }
+        } unlock{sound};
+        input.flags |= qt::kSoundDataLocked;
+        if (converter_ == nullptr && !Begin(input)) return false;
+        const char* source = sound->bytes.data() + dataOffset;
+        uint32_t remaining = frameCount;
+        uint32_t frames = std::min(framesPerStep_, remaining);
+        while (remaining != 0) {
+            uint32_t madeFrames = 0;
+            uint32_t madeBytes = 0;
+            if (qt::SoundConverterConvertBuffer(converter_, source, frames, block_, &madeFrames,
+                                                &madeBytes) != qt::noErr)
+                return false;
+            write_(reinterpret_cast<const uint8_t*>(block_), int32_t(madeBytes), writeContext_);
+            source += inputBytes_;
+            remaining -= frames;
+            frames = std::min(remaining, frames);
+            if (progress_ != nullptr) ReportConverted(frameCount - remaining, frameCount);
+        }
+        return true;
+    }
+
+    // Drains what the converter still holds; false when it fails or never began.
+    bool Finish() {
+        if (converter_ == nullptr) return false;
+        uint32_t madeFrames = 0;
+        uint32_t madeBytes = 0;
+        if (qt::SoundConverterEndConversion(converter_, block_, &madeFrames, &madeBytes) != qt::noErr)
+            return false;
+        if (madeFrames != 0)
+            write_(reinterpret_cast<const uint8_t*>(block_), int32_t(madeBytes), writeContext_);
+        if (progress_ != nullptr)
+            progress_(progressContext_, int32_t(framesPerStep_), int32_t(framesPerStep_));
+        return true;
+    }
+
+private:
+    bool Begin(const qt::SoundComponentData& input) {
+        uint32_t outputBytes = 0;
+        if (qt::SoundConverterOpen(&input, &output_, &converter_) != qt::noErr ||
+            qt::SoundConverterGetBufferSizes(converter_, kConvertInputBytes, &framesPerStep_, &inputBytes_,
+                                             &outputBytes) != qt::noErr)
+            return false;
+        int32_t factor[2] = {};
+        (void)qt::SoundConverterGetInfo(converter_, qt::siCompressionFactor, factor);
+        block_ = qt::NewPtr(int32_t(outputBytes));
+        // A converter that refuses to begin has converted nothing: that is a failure, not an empty
+        // success.
+        return block_ != nullptr && qt::SoundConverterBeginConversion(converter_) == qt::noErr;
+    }
+
+    // The conversion covers the second half of the slice's share of the range. A range in one
+    // slice reports (frames + done, 2 x frames), slices ten-thousandths of the whole range.
+    void ReportConverted(uint32_t done, uint32_t frames) {
+        if (!gSliced) {
+            progress_(progressContext_, int32_t(frames + done), int32_t(2 * frames));
+            return;
+        }
+        const double half = frames != 0 ? 0.5 + 0.5 * double(done) / double(frames) : 1.0;
+        progress_(progressContext_, int32_t((gShareStart + gShareSpan * half) * kSlicedProgressScale),
+                  kSlicedProgressScale);
+    }
+
+    qt::SoundComponentData output_;
+    AudioWriteCallback write_;
+    void* writeContext_;
+    ProgressCallback progress_;
+    void* progressContext_;
+    qt::SoundConverter converter_ = nullptr;
+    qt::Ptr block_ = nullptr;
+    uint32_t framesPerStep_ = 0;
+    uint32_t inputBytes_ = 0;
+};
 
 } // namespace
 
@@ -725,6 +835,10 @@ qt::SoundComponentData QuickTimeDecoder::MakeOutputFormat(int32_t channels, int3
     return format;
 }
 
+void QuickTimeDecoder::SetSliceSecondsForTesting(int32_t seconds) {
+    gSliceSeconds = seconds > 0 ? seconds : kSliceSeconds;
+}
+
 int32_t QuickTimeDecoder::ExtractAudioRange(int32_t channels, int32_t rate, int32_t bits, double start,
                                             double end, AudioWriteCallback write, void* writeContext,
                                             ProgressCallback progress, void* progressContext) {
@@ -737,22 +851,37 @@ int32_t QuickTimeDecoder::ExtractAudioRange(int32_t channels, int32_t rate, int3
     qt::TimeValue length = duration - startTime;
     if (end > 0.0)
         length = std::clamp<qt::TimeValue>(MovieTimeOf(scale, end - start), 0, duration - startTime);
+    // The range is flattened and converted a slice at a time (whole seconds of movie time, so that
+    // every slice starts on the sample where the one before ended); one converter runs through all
+    // slices, so the output is that of the whole range at once.
+    const qt::TimeValue slice = qt::TimeValue(
+        std::clamp<int64_t>(int64_t(scale) * gSliceSeconds, 1, std::max<qt::TimeValue>(length, 1)));
 
     qt::Handle sound = qt::NewHandle(0);
     if (sound == nullptr) return -1;
     gProgress = progress;
     gProgressContext = progressContext;
     qt::SetMovieProgressProc(movie_, QuickTimeProgress, 0);
-    bool ok = false;
+    SoundConversion conversion(MakeOutputFormat(channels, rate, bits), write, writeContext, progress,
+                               progressContext);
+    bool ok = true;
     try {
-        qt::SoundComponentData input;
-        uint32_t frames = 0;
-        uint32_t offset = 0;
-        if (qt::PutMovieIntoTypedHandle(movie_, nullptr, qt::SoundDataHandleType, sound, startTime, length, 0,
-                                        nullptr) == qt::noErr &&
-            qt::ParseSndHeader(sound, &input, &frames, &offset) == qt::noErr)
-            ok = ConvertSound(sound, input, MakeOutputFormat(channels, rate, bits), offset, frames, write,
-                              writeContext, progress, progressContext);
+        qt::TimeValue done = 0;
+        do {
+            const qt::TimeValue part = std::min(slice, length - done);
+            gShareStart = length > 0 ? double(done) / double(length) : 0.0;
+            gShareSpan = length > 0 ? double(part) / double(length) : 1.0;
+            gSliced = part < length;
+            qt::SoundComponentData input;
+            uint32_t frames = 0;
+            uint32_t offset = 0;
+            ok = qt::PutMovieIntoTypedHandle(movie_, nullptr, qt::SoundDataHandleType, sound,
+                                             startTime + done, part, 0, nullptr) == qt::noErr &&
+                 qt::ParseSndHeader(sound, &input, &frames, &offset) == qt::noErr &&
+                 conversion.Convert(sound, input, offset, frames);
+            done += part;
+        } while (ok && done < length);
+        ok = ok && conversion.Finish();
     } catch (...) {
         // A callback's exception ends the extraction like any other failure.
         ok = false;
@@ -760,72 +889,9 @@ int32_t QuickTimeDecoder::ExtractAudioRange(int32_t channels, int32_t rate, int3
     qt::SetMovieProgressProc(movie_, nullptr, 0);
     gProgress = nullptr;
     gProgressContext = nullptr;
+    gSliced = false;
     qt::DisposeHandle(sound);
     return ok ? 0 : -1;
-}
-
-bool QuickTimeDecoder::ConvertSound(qt::Handle sound, qt::SoundComponentData input,
-                                    const qt::SoundComponentData& output, uint32_t dataOffset,
-                                    uint32_t frameCount, AudioWriteCallback write, void* writeContext,
-                                    ProgressCallback progress, void* progressContext) {
-    qt::HLock(sound);
-    input.flags |= qt::kSoundDataLocked;
-    qt::SoundConverter converter = nullptr;
-    qt::Ptr block = nullptr;
-    bool ok = false;
-    uint32_t framesPerStep = 0;
-    uint32_t inputBytes = 0;
-    uint32_t outputBytes = 0;
-    // A callback that throws ends the conversion as a failure; what was made is still released.
-    try {
-        if (qt::SoundConverterOpen(&input, &output, &converter) == qt::noErr &&
-            qt::SoundConverterGetBufferSizes(converter, kConvertInputBytes, &framesPerStep, &inputBytes,
-                                             &outputBytes) == qt::noErr) {
-            int32_t factor[2] = {};
-            (void)qt::SoundConverterGetInfo(converter, qt::siCompressionFactor, factor);
-            block = qt::NewPtr(int32_t(outputBytes));
-            // A converter that refuses to begin has converted nothing: that is a failure, not an empty
-            // success.
-            ok = block != nullptr && qt::SoundConverterBeginConversion(converter) == qt::noErr;
-            const char* source = sound->bytes.data() + dataOffset;
-            uint32_t remaining = frameCount;
-            uint32_t frames = std::min(framesPerStep, remaining);
-            while (ok && remaining != 0) {
-                uint32_t madeFrames = 0;
-                uint32_t madeBytes = 0;
-                if (qt::SoundConverterConvertBuffer(converter, source, frames, block, &madeFrames,
-                                                    &madeBytes) != qt::noErr) {
-                    ok = false;
-                    break;
-                }
-                write(reinterpret_cast<const uint8_t*>(block), int32_t(madeBytes), writeContext);
-                source += inputBytes;
-                remaining -= frames;
-                frames = std::min(remaining, frames);
-                if (progress != nullptr)
-                    progress(progressContext, int32_t(frameCount - remaining + frameCount),
-                             int32_t(2 * frameCount));
-            }
-            if (ok) {
-                uint32_t madeFrames = 0;
-                uint32_t madeBytes = 0;
-                if (qt::SoundConverterEndConversion(converter, block, &madeFrames, &madeBytes) != qt::noErr) {
-                    ok = false;
-                } else {
-                    if (madeFrames != 0)
-                        write(reinterpret_cast<const uint8_t*>(block), int32_t(madeBytes), writeContext);
-                    if (progress != nullptr)
-                        progress(progressContext, int32_t(framesPerStep), int32_t(framesPerStep));
-                }
-            }
-        }
-    } catch (...) {
-        ok = false;
-    }
-    if (converter != nullptr) qt::SoundConverterClose(converter);
-    if (block != nullptr) qt::DisposePtr(block);
-    qt::HUnlock(sound);
-    return ok;
 }
 
 int32_t QuickTimeDecoder::OpenStream(rt_stream*, const dshow::MediaType*, int32_t) {

@@ -30,6 +30,9 @@ public:
 
     // The media kind of a QuickTime four-character code (codec, sound format or data reference type).
     static MediaKind ClassifyCodec(qt::OSType code);
+    // Test switch, process-wide: seconds of movie time an audio extraction flattens at once (0 or
+    // below: the normal 60).
+    static void SetSliceSecondsForTesting(int32_t seconds);
 
     int32_t Open(const char* path, int32_t mode) override;
     int32_t OpenWithAudio(const char* videoPath, const char* audioPath, void* first, void* second,
@@ -104,11 +107,6 @@ private:
     void DisableTracks(qt::OSType characteristic);
     // The first enabled visual track; index 0 when there is none.
     qt::Track FirstVisualTrack() const;
-    // Converts the flattened sound; false on a failure of the converter or of memory.
-    static bool ConvertSound(qt::Handle sound, qt::SoundComponentData input,
-                             const qt::SoundComponentData& output, uint32_t dataOffset, uint32_t frameCount,
-                             AudioWriteCallback write, void* writeContext, ProgressCallback progress,
-                             void* progressContext);
     static qt::SoundComponentData MakeOutputFormat(int32_t channels, int32_t rate, int32_t bits);
 
     int32_t mode_ = 0;

@@ -458,11 +458,15 @@ TEST_F(DSDecoder, MediaInfoAgreesWithFfprobe) {
     MakeProgramStream("clip.mpg");
     Make("dv.avi", "-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1",
          "-target ntsc-dv");
+    Make("movie.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=1 -f lavfi -i sine=duration=1",
+         "-c:v mpeg4 -c:a pcm_s16le -f avi");
+    // The kind is the container's where the file source's stream type names one (a program
+    // stream, an AVI file), with both stream bits; raw DV has none and takes its video's.
     struct Row {
         const char* name;
         MediaKind kind;
     };
-    for (const Row& row : {Row{"clip.mpg", 0x30000u}, Row{"dv.avi", 0x3000Au}}) {
+    for (const Row& row : {Row{"clip.mpg", 0x30007u}, Row{"movie.avi", 0x30001u}, Row{"dv.avi", 0x3000Au}}) {
         DirectShowDecoder decoder;
         ASSERT_EQ(decoder.Open(WinOf(row.name).c_str(), 0), 0) << row.name;
         MediaInfo info;
@@ -503,8 +507,9 @@ TEST_F(DSDecoder, AudioWithoutFrameRateCountsThirtiethsOfASecond) {
     EXPECT_EQ(decoder.GetLength(nullptr, nullptr), 0);
     MediaInfo info;
     ASSERT_EQ(decoder.GetMediaInfo(kMediaInfoSize, &info), 0);
-    EXPECT_EQ(info.kind, 0x20002u);
+    EXPECT_EQ(info.kind, 0x20001u); // the file source's stream type: a WAVE file
     ASSERT_EQ(info.audio.size(), 1u);
+    EXPECT_EQ(info.audio[0].kind, 0x20002u); // its PCM stream
     EXPECT_EQ(info.audio[0].bitsPerSample, 16);
 }
 

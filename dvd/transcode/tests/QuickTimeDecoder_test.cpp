@@ -56,6 +56,8 @@ private:
         Make("long.mov", "-f lavfi -i testsrc=size=16x16:rate=1:duration=250",
              "-c:v qtrle -pix_fmt rgb24 -video_track_timescale 10000000");
         Make("sound.aiff", sound, "-c:a pcm_s16be");
+        Make("seven.aiff", "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=7",
+             "-ac 2 -c:a pcm_s16be");
         Make("high.aiff", "-f lavfi -i sine=frequency=440:sample_rate=96000:duration=0.5", "-c:a pcm_s16be");
         Make("movie.mp4", picture, "-c:v mpeg4");
         Make("asf.mov", picture, "-f asf -c:v wmv2");
@@ -87,10 +89,24 @@ protected:
         qt::SetMoviesUnresolvedForTesting(false);
         qt::SetSoundConverterBeginFailsForTesting(false);
         qt::FailNextPtrsForTesting(0);
+        QuickTimeDecoder::SetSliceSecondsForTesting(0);
     }
     static std::string Path(const std::string& name) { return Media::Get().Path(name); }
     // Opens a file for taking pictures (mode 2).
     void OpenOrFail(const std::string& name) { ASSERT_EQ(decoder.Open(Path(name).c_str(), 2), 0) << name; }
+    // Extracted 16-bit sound at 44.1 kHz against ffmpeg's resampling of the file: the length within
+    // slack frames, and a close match once aligned.
+    static void ExpectFfmpegResampling(const std::string& name, int channels, const std::string& got,
+                                       double slackFrames) {
+        int status = -1;
+        const std::string reference =
+            outsidetool::Run("ffmpeg -v error -threads 1 -i '" + Path(name) + "' -ar 44100 -ac " +
+                                 std::to_string(channels) + " -f s16le -",
+                             &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_NEAR(double(got.size()), double(reference.size()), 2.0 * channels * slackFrames);
+        EXPECT_GT(pcmcompare::AlignedSnr(got, reference, channels), 40.0);
+    }
 
     QuickTimeDecoder decoder{nullptr};
 };
@@ -441,12 +457,7 @@ TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
     OpenOrFail("movie.mov");
     Extraction got;
     ASSERT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, Extraction::Progress, &got), 0);
-    int status = -1;
-    const std::string reference = outsidetool::Run(
-        "ffmpeg -v error -threads 1 -i '" + Path("movie.mov") + "' -ar 44100 -ac 2 -f s16le -", &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_NEAR(double(got.bytes.size()), double(reference.size()), 4.0 * 256);
-    EXPECT_GT(pcmcompare::AlignedSnr(got.bytes, reference, 2), 40.0);
+    ExpectFfmpegResampling("movie.mov", 2, got.bytes, 256);
     // Flattening reports 0 to 50 of 100, the conversion the second half up to the whole.
     ASSERT_FALSE(got.progress.empty());
     EXPECT_EQ(got.progress.front(), std::make_pair(0, 100));
@@ -471,17 +482,60 @@ TEST_F(QuickTimeDecoderTest, ExtractedSoundMatchesFfmpegResampling) {
     }
 }
 
+// A range is flattened a slice at a time: the sound is the same as from the range in one piece
+// (one converter runs through the slices, here also resampling), the largest block held is one
+// slice, and progress runs once from 0 to the whole over the range.
+TEST_F(QuickTimeDecoderTest, ExtractionInSlicesHoldsOneSliceAndGivesTheSameSound) {
+    OpenOrFail("seven.aiff");
+    constexpr int32_t kStereoFrameBytes = 4; // what the flattened sound holds a source frame in
+    const struct {
+        double start;
+        double end;
+    } ranges[] = {{0.0, 0.0}, {0.5, 6.5}, {1.25, 3.0}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.start);
+        QuickTimeDecoder::SetSliceSecondsForTesting(0); // the range fits one slice
+        qt::ResetPeakHandleSizeForTesting();
+        Extraction whole;
+        ASSERT_EQ(decoder.ExtractAudioRange(2, 44100, 16, range.start, range.end, Extraction::Write, &whole,
+                                            nullptr, nullptr),
+                  0);
+        const int32_t wholePeak = qt::PeakHandleSizeForTesting();
+        QuickTimeDecoder::SetSliceSecondsForTesting(1);
+        qt::ResetPeakHandleSizeForTesting();
+        Extraction sliced;
+        ASSERT_EQ(decoder.ExtractAudioRange(2, 44100, 16, range.start, range.end, Extraction::Write, &sliced,
+                                            Extraction::Progress, &sliced),
+                  0);
+        EXPECT_TRUE(sliced.bytes == whole.bytes) << sliced.bytes.size() << " against " << whole.bytes.size();
+        const int32_t slicePeak = qt::PeakHandleSizeForTesting();
+        EXPECT_LE(slicePeak, 84 + (48000 + 1) * kStereoFrameBytes);
+        const double seconds = (range.end > 0.0 ? range.end : 7.0) - range.start;
+        EXPECT_GE(wholePeak, int32_t(seconds * 48000 * kStereoFrameBytes));
+        ASSERT_FALSE(sliced.progress.empty());
+        EXPECT_EQ(sliced.progress.front().first, 0);
+        EXPECT_EQ(sliced.progress.back().first, sliced.progress.back().second);
+        double last = 0.0;
+        for (const auto& [done, total] : sliced.progress) {
+            const double fraction = double(done) / total;
+            EXPECT_GE(fraction, last - 1.0 / total) << done << " of " << total; // one unit of rounding
+            EXPECT_LE(fraction, 1.0);
+            last = fraction;
+        }
+    }
+    // The whole file in slices, against ffmpeg's resampling of it.
+    QuickTimeDecoder::SetSliceSecondsForTesting(1);
+    Extraction got;
+    ASSERT_EQ(decoder.ExtractAudio(2, 44100, 16, Extraction::Write, &got, nullptr, nullptr), 0);
+    ExpectFfmpegResampling("seven.aiff", 2, got.bytes, 256);
+}
+
 // A rate beyond what the sound header's 16.16 rate holds still gives sound at the right speed.
 TEST_F(QuickTimeDecoderTest, SoundAboveTheHeaderRateKeepsItsSpeed) {
     OpenOrFail("high.aiff");
     Extraction got;
     ASSERT_EQ(decoder.ExtractAudio(1, 44100, 16, Extraction::Write, &got, nullptr, nullptr), 0);
-    int status = -1;
-    const std::string reference = outsidetool::Run(
-        "ffmpeg -v error -threads 1 -i '" + Path("high.aiff") + "' -ar 44100 -ac 1 -f s16le -", &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_NEAR(double(got.bytes.size()), double(reference.size()), 2.0 * 256);
-    EXPECT_GT(pcmcompare::AlignedSnr(got.bytes, reference, 1), 40.0);
+    ExpectFfmpegResampling("high.aiff", 1, got.bytes, 256);
 }
 
 TEST_F(QuickTimeDecoderTest, EightBitSoundIsOffsetBinary) {

@@ -217,7 +217,8 @@ TEST_F(GraphStandIn, ConnectionsStayWhileTheGraphRuns) {
     EXPECT_GE(RunToCompletion(), 0.0);
     EXPECT_EQ(input->Disconnect(), com::kSOk);
     EXPECT_EQ(graph->RemoveFilter(decoder.Get()), com::kSOk);
-    EXPECT_EQ(Names().size(), 3u);
+    // Left: the file source, its splitter and the two renderers.
+    EXPECT_EQ(Names().size(), 4u);
 }
 
 TEST_F(GraphStandIn, EventsArePostedToTheNotifyWindowUntilItIsCleared) {

@@ -19,6 +19,8 @@
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/Graph.h"
@@ -83,13 +85,24 @@ TEST_F(DecoderSetMedia, DescriptionsAgreeWithFfprobe) {
          "-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=sample_rate=22050:duration=2",
          "-c:v mjpeg -c:a pcm_s16le -ac 1");
     Make("tone.wav", "-f lavfi -i sine=sample_rate=32000:duration=1", "-ac 2 -c:a pcm_s16le");
+    RegisterStreamEditorPrototypes();
+    // The stream file type follows the container: a program stream with both kinds of stream 6,
+    // an AVI file 4, anything else 2.
     struct Row {
         const char* name;
         bool video;
+        uint32_t fileType;
     };
-    for (const Row& row : {Row{"clip.mpg", true}, Row{"clip.avi", true}, Row{"tone.wav", false}}) {
+    for (const Row& row : {Row{"clip.mpg", true, 6}, Row{"clip.avi", true, 4}, Row{"tone.wav", false, 2}}) {
         SCOPED_TRACE(row.name);
         CWinDecoders set;
+        const NodePtr loose(new AVTreeArray(InternName("decoded")));
+        Stream::StreamInfoArray list(loose->AsMultiNode(), AVUndoAccessor());
+        const FileSpec spec(WinOf(row.name));
+        ASSERT_TRUE(set.DescribeStreams(&spec, list));
+        ASSERT_EQ(list.GetCount(), row.video ? 2u : 1u);
+        for (uint32_t at = 0; at < list.GetCount(); ++at)
+            EXPECT_EQ(static_cast<uint32_t>(list.GetAt(at).GetStreamFileType()), row.fileType) << at;
         MediaInfo* info = nullptr;
         ASSERT_TRUE(set.GetMediaInfo(WinOf(row.name), &info));
         ASSERT_NE(info, nullptr);

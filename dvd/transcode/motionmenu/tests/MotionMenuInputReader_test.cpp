@@ -468,6 +468,44 @@ TEST_F(MotionMenuInput, WithoutLoopTheEndStopsTheReader) {
     EXPECT_EQ(taken, 10);
 }
 
+// A source that cannot seek is not positioned: it plays from its beginning, the pictures before
+// the selected start are dropped, and the first at the selected end stops the reader (no loop).
+// A source that seeks gives the same pictures.
+TEST_F(MotionMenuInput, SourceThatCannotSeekPlaysFromItsStartAndStopsAtTheEnd) {
+    Make("count.avi", "-f lavfi -i testsrc=size=64x48:rate=25:duration=2", "-c:v ffv1");
+    struct SeekingSwitch {
+        ~SeekingSwitch() { dshow::SetSourcesSeekForTesting(true); }
+    } restore;
+    std::vector<double> seen[2];
+    for (const bool seeks : {true, false}) {
+        SCOPED_TRACE(seeks);
+        dshow::SetSourcesSeekForTesting(seeks);
+        MotionMenuInputReader reader;
+        reader.Open(Spec("count.avi"));
+        reader.Load();
+        EXPECT_EQ(reader.canSeek, seeks);
+        reader.SetFrameRate(25.0);
+        reader.SetStartTime(0.4);
+        reader.SetEndTime(1.0);
+        reader.Start();
+        EXPECT_EQ(reader.rateMode, 0);
+        std::vector<double>& times = seen[seeks ? 1 : 0];
+        while (times.size() < 40 && PumpForFrame(reader)) {
+            {
+                std::lock_guard guard(reader.lock);
+                times.push_back(reader.queue.back().time); // the oldest, which GetNextFrame takes
+            }
+            delete reader.GetNextFrame();
+        }
+        EXPECT_TRUE(reader.IsStopped());
+        ASSERT_EQ(times.size(), 15u); // 0.4 s to 1.0 s at 25 a second
+        EXPECT_NEAR(times.front(), 0.4, 1e-6);
+        EXPECT_NEAR(times.back(), 0.96, 1e-6);
+        reader.Close();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 TEST_F(MotionMenuInput, BadSources) {
     Make("two.avi", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1", "-frames:v 2 -c:v ffv1");
     Make("sound.mpg", "-f lavfi -i sine=frequency=440:duration=0.5", "-c:a mp2 -f vob");
