@@ -326,13 +326,15 @@ void TreeScanner::FillEntryFromFile(Image::DirEntry& entry, const FileSpec& file
         file.GetFinderInfo(finder);
         Image::SetFinderInfoBytes(entry, finder);
     }
-    entry.SetPathname(ScanPathOf(file));
+    const std::string path = ScanPathOf(file);
+    entry.SetPathname(path);
     const bool folder = file.IsFolder();
     entry.SetIsDirectory(folder);
     if (folder) {
         ++folderCount_;
         return;
     }
+    if (!file.VolumeSupports(kScanAliases) || !file.IsAlias()) plainFiles_.insert(path);
     entry.SetIsStream(false);
     const uint64_t raw = file.GetSize();
     const uint64_t resource = file.VolumeSupports(kScanResourceForks) ? file.GetResourceSize() : 0;
@@ -424,6 +426,10 @@ void TreeScanner::ResolveAliasesIn(Image::DirEntry& folder) {
             continue;
         }
         const std::string aliasPath = entry.GetPathname();
+        if (plainFiles_.count(aliasPath) != 0) {
+            ++top.next;
+            continue;
+        }
         const FileSpec alias(aliasPath);
         if (!alias.VolumeSupports(kScanAliases) || !alias.IsAlias()) {
             ++top.next;

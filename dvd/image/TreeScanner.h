@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class FileSpec;
@@ -99,5 +100,8 @@ private:
     int32_t folderCount_ = 0;
     int32_t dumpCounter_ = 0;
     std::vector<FileSpec> visitedFolders_;
+    // Paths of the disk files filled into the tree that are not aliases (known while each was
+    // filled, from its own listing entry), so that the alias pass looks up only the others.
+    std::unordered_set<std::string> plainFiles_;
     TesmarStatus* status_;
 };

@@ -1,6 +1,8 @@
 // Windows code-page conversion stand-in over glibc iconv, with Windows' extra 1252 mappings.
 #include "outside/win32/CodePages.h"
 
+#include "outside/win32/files/WinPath.h"
+
 #include <iconv.h>
 
 #include <atomic>
@@ -197,6 +199,12 @@ bool IsDBCSLeadByteEx(uint32_t codePage, uint8_t byte) noexcept {
 
 bool IsDBCSLeadByte(uint8_t byte) noexcept {
     return IsDBCSLeadByteEx(kCodePageAnsi, byte);
+}
+
+uint32_t CharUpperBuffW(char16_t* text, uint32_t length) noexcept {
+    if (text == nullptr) return 0;
+    for (uint32_t i = 0; i < length; ++i) text[i] = detail::UpperUnit(text[i]);
+    return length;
 }
 
 } // namespace win32

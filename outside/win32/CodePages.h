@@ -33,6 +33,11 @@ bool IsDBCSLeadByte(uint8_t byte) noexcept;
 int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t sourceUnits, char* destination,
                             int32_t destinationBytes);
 
+// Turns `length` units of text to upper case in place, unit by unit, by the rule the file calls use
+// to match names without regard to case (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and
+// full-width Latin letters; every other unit stays); returns `length`, 0 for a null text.
+uint32_t CharUpperBuffW(char16_t* text, uint32_t length) noexcept;
+
 // Converts code-page bytes to 16-bit text, with the same conventions (sizes in 16-bit units).
 // Byte sequences that are not valid in the code page become '?'.
 int32_t MultiByteToWideChar(uint32_t codePage, const char* source, int32_t sourceBytes, char16_t* destination,

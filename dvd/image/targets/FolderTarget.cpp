@@ -19,8 +19,10 @@
 #include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
+#include "outside/win32/CodePages.h"
 
 namespace {
 
@@ -48,10 +50,11 @@ void FolderFinderRecord(const Image::DirEntry& entry, uint8_t (&record)[32]) {
 // Entry found twice in the tree ("Duplicate File found").
 constexpr int32_t kFolderDuplicateEntry = -27310;
 
-std::string FoldedPath(const std::string& path) {
-    std::string folded = path;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// The path as a volume that ignores letter case matches it: its code-page text in 16-bit units, upper
+// case by the platform's own rule (accented, Greek and Cyrillic letters too, not only ASCII).
+std::u16string FoldedPath(const std::string& path) {
+    std::u16string folded = Image::AnsiToWide(path);
+    win32::CharUpperBuffW(folded.data(), static_cast<uint32_t>(folded.size()));
     return folded;
 }
 
@@ -110,9 +113,9 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
     std::vector<std::string> folderPaths;
     std::vector<std::pair<Image::DirEntry, std::pair<std::string, size_t>>> pending;
     pending.push_back({*tree_, {volumeTop, 0}});
-    // Paths folded to lower case: the volume may ignore letter case, and two entries on one path
+    // Paths folded to one case: the volume may ignore letter case, and two entries on one path
     // would make one file of both.
-    std::set<std::string> folded;
+    std::set<std::u16string> folded;
     while (!pending.empty()) {
         auto [folderEntry, where] = std::move(pending.back());
         pending.pop_back();

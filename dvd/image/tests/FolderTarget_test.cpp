@@ -274,6 +274,13 @@ TEST_F(FolderTargetTest, NamesDifferingOnlyInCaseAreRefusedBeforeAnythingIsMade)
          {{1, "README.txt", false, 1, 1, 100}, {1, "Readme.TXT", false, 2, 1, 200}},
          "Readme.TXT"},
         {"a file and a folder", {{1, "Data", true, 0, 0, 0}, {1, "DATA", false, 2, 1, 200}}, "DATA"},
+        // Letters beyond ASCII fold as the platform's names do: A and a with diaeresis, the OE ligature.
+        {"accented letters",
+         {{1, "\xC4rger.txt", false, 1, 1, 100}, {1, "\xE4RGER.TXT", false, 2, 1, 200}},
+         "\xE4RGER.TXT"},
+        {"a ligature in a folder's name",
+         {{1, "\x8Cuvres", true, 0, 0, 0}, {1, "\x9CUVRES", true, 0, 0, 0}},
+         "\x9CUVRES"},
     };
     for (const CaseRow& row : rows) {
         SCOPED_TRACE(row.what);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "dvd/files/PathText.h"
@@ -90,6 +91,11 @@ const win32::FileTime& TimeOf(const win32::FindDataA& data, DateKind kind) {
 const win32::FileTime& TimeOf(const win32::FindDataW& data, DateKind kind) {
     return kind == DateKind::Creation ? data.creationTime
                                       : (kind == DateKind::Backup ? data.lastAccessTime : data.lastWriteTime);
+}
+const win32::FileTime& TimeOf(const WinListedFacts& facts, DateKind kind) {
+    return kind == DateKind::Creation
+               ? facts.creationTime
+               : (kind == DateKind::Backup ? facts.lastAccessTime : facts.lastWriteTime);
 }
 
 // ---- Texts
@@ -272,14 +278,38 @@ template <class Entry> struct WinEntryOps {
 
     static Entry* Same(BASE_DIR_ENTRY* other) { return dynamic_cast<Entry*>(other); }
 
+    // What the entry's listing found, when it may answer a query; null when Windows must be asked.
+    static const WinListedFacts* Listed(const Entry& e) {
+        return e.mListed.valid && !e.fautoUpdate ? &e.mListed : nullptr;
+    }
+
+    // Called first by every operation that changes the entry or its folder: later queries ask
+    // Windows again.
+    static void Changed(Entry& e) { e.mListed.valid = false; }
+
+    // The facts of a found search record.
+    static WinListedFacts FactsOf(const FindData& record) {
+        WinListedFacts facts;
+        facts.valid = true;
+        facts.attributes = record.fileAttributes;
+        facts.creationTime = record.creationTime;
+        facts.lastAccessTime = record.lastAccessTime;
+        facts.lastWriteTime = record.lastWriteTime;
+        facts.size = (static_cast<uint64_t>(record.fileSizeHigh) << 32) | record.fileSizeLow;
+        if constexpr (std::is_same_v<Char, char16_t>) facts.storedName = BoundedName(record.fileName);
+        return facts;
+    }
+
     static void ForgetKept(Entry& e) {
         if (e.keptFind != win32::kInvalidHandleValue) win32::FindClose(e.keptFind);
         e.keptFind = win32::kInvalidHandleValue;
         e.keptIndex = -1;
     }
 
-    // The Windows attributes of the entry; kInvalidFileAttributes with the last error set.
+    // The Windows attributes of the entry (its listing's when they may answer);
+    // kInvalidFileAttributes with the last error set.
     static uint32_t Attributes(const Entry& e) {
+        if (const WinListedFacts* listed = Listed(e)) return listed->attributes;
         win32::SetLastError(0);
         return Calls::Attributes(Calls::OsPath(e.mFullPath));
     }
@@ -371,6 +401,14 @@ template <class Entry> struct WinEntryOps {
         if (buffer == nullptr || capacity == 0) return e.setRetval(kFsParameterError, false);
         if (const int32_t rc = e.guard()) return rc;
         if (e.hasVolumeFeature(kVolumeFeatureUnicodeNames)) {
+            if constexpr (std::is_same_v<Char, char16_t>) {
+                if (const WinListedFacts* listed = Listed(e)) {
+                    if (capacity < listed->storedName.size() + 2) return kFsNameTooLong;
+                    std::copy(listed->storedName.begin(), listed->storedName.end(), buffer);
+                    buffer[listed->storedName.size()] = u'\0';
+                    return kFsNoError;
+                }
+            }
             std::u16string searchPath;
             win32::FindDataW found;
             if (Calls::WideSearchPath(e.mFullPath, searchPath) && !IsRootText(e.mFullPath)) {
@@ -443,6 +481,10 @@ template <class Entry> struct WinEntryOps {
         if (date == nullptr) return e.setRetval(kFsParameterError, false);
         *date = 0;
         if (const int32_t rc = e.guard()) return rc;
+        if (const WinListedFacts* listed = Listed(e)) {
+            *date = ToApiDate(TimeOf(*listed, kind));
+            return kFsNoError;
+        }
         FindData found;
         win32::SetLastError(0);
         const win32::Handle search = Calls::FindFirst(Calls::OsPath(e.mFullPath), &found);
@@ -455,6 +497,7 @@ template <class Entry> struct WinEntryOps {
     // Sets the given times (null: left alone) through a handle opened for writing.
     static int32_t setTimes(Entry& e, const win32::FileTime* creation, const win32::FileTime* access,
                             const win32::FileTime* write, const char* operation) {
+        Changed(e);
         win32::SetLastError(0);
         const win32::Handle file = Calls::Open(Calls::OsPath(e.mFullPath), win32::kGenericWrite,
                                                win32::kFileShareWrite, win32::kOpenExisting, 0);
@@ -512,6 +555,7 @@ template <class Entry> struct WinEntryOps {
                              VolumeTypeName(e.volumeType));
             return e.setRetval(kFsNotImplemented, false);
         }
+        Changed(e);
         uint32_t word = Attributes(e);
         if (word == win32::kInvalidFileAttributes) return Logged(e, "setAttributes", __LINE__);
         const auto apply = [&word](bool on, uint32_t bit) { word = on ? (word | bit) : (word & ~bit); };
@@ -526,6 +570,7 @@ template <class Entry> struct WinEntryOps {
 
     static int32_t remove(Entry& e) {
         if (const int32_t rc = e.guard()) return rc;
+        Changed(e);
         const String os = Calls::OsPath(e.mFullPath);
         const bool folder = IsFolder(e);
         win32::SetLastError(0);
@@ -546,6 +591,10 @@ template <class Entry> struct WinEntryOps {
             if (const int32_t rc = e.refresh()) return e.setRetval(rc, false);
         }
         if (IsFolder(e)) return e.setRetval(kFsNotAFile, false);
+        if (const WinListedFacts* listed = Listed(e)) {
+            *size = listed->size;
+            return kFsNoError;
+        }
         FindData found;
         win32::SetLastError(0);
         const win32::Handle search = Calls::FindFirst(Calls::OsPath(e.mFullPath), &found);
@@ -557,6 +606,7 @@ template <class Entry> struct WinEntryOps {
 
     static int32_t setLogicalSize(Entry& e, uint64_t size) {
         if (const int32_t rc = e.guard()) return rc;
+        Changed(e);
         if (e.fautoUpdate) {
             if (const int32_t rc = e.refresh()) return e.setRetval(rc, false);
         }
@@ -579,6 +629,8 @@ template <class Entry> struct WinEntryOps {
         if (channel == nullptr) return e.setRetval(kFsParameterError, false);
         *channel = nullptr;
         if (const int32_t rc = e.guard()) return rc;
+        // A channel may write, resize or stamp the file at any time from now on.
+        Changed(e);
         if (mode == 0) return e.setRetval(kFsAccessDenied, false);
         if ((mode & ~kWinOpenKnownFlags) != 0) return e.setRetval(kFsParameterError, false);
 
@@ -730,6 +782,7 @@ template <class Entry> struct WinEntryOps {
             childPath += Char('\\');
             childPath += BoundedName(cursor.record.fileName);
             (void)child->init(childPath.c_str(), e.volume, true);
+            child->mListed = FactsOf(cursor.record);
             ++filled;
             cursor.next();
         }
@@ -749,6 +802,7 @@ template <class Entry> struct WinEntryOps {
     static int32_t createChild(Entry& e, const char* name, BASE_DIR_ENTRY* child, uint32_t lookupFlags,
                                bool folder, uint32_t permissions) {
         if (const int32_t rc = e.guard()) return rc;
+        Changed(e); // the folder's last-write time moves
         if (!IsFolder(e)) return e.setRetval(kFsNotADirectory, false);
         if (name == nullptr || name[0] == '\0') return e.setRetval(kFsParameterError, false);
         if (Same(child) == nullptr) return e.setRetval(kFsParameterError, false);
@@ -768,6 +822,7 @@ template <class Entry> struct WinEntryOps {
     }
 
     static int32_t createDirectorySelf(Entry& e) {
+        Changed(e);
         win32::SetLastError(0);
         if (!Calls::CreateFolder(Calls::SelfFolderPath(e.mFullPath)))
             return Logged(e, "createDirectory", __LINE__);
@@ -776,6 +831,7 @@ template <class Entry> struct WinEntryOps {
     }
 
     static int32_t createFileSelf(Entry& e, uint32_t permissions) {
+        Changed(e);
         if (const int32_t rc = CreateEmptyFile(e, e.mFullPath, permissions)) return rc;
         e.fexists = true;
         return kFsNoError;
@@ -784,6 +840,7 @@ template <class Entry> struct WinEntryOps {
     static int32_t moveEntry(Entry& e, const char* childName, BASE_DIR_ENTRY* destinationEntry,
                              const char* newName) {
         if (const int32_t rc = e.guard()) return rc;
+        Changed(e); // the folder's last-write time moves
         if (!IsFolder(e)) return e.setRetval(kFsNotADirectory, false);
         if (childName == nullptr || childName[0] == '\0') return e.setRetval(kFsParameterError, false);
         if (newName == nullptr) newName = childName;
@@ -862,6 +919,7 @@ int32_t WinEntryOps<WIN98_DIR_ENTRY>::init(WIN98_DIR_ENTRY& e, const std::string
                                            bool exists) {
     e.SetVolume(volume);
     e.fexists = exists;
+    Changed(e);
     // A bare drive "X:" would name that drive's current folder: it stands for its root.
     const std::string path = AddRootBackslash(RemoveTrailingBackslash(given));
     char absolute[kNarrowPathLimit] = {};
@@ -882,6 +940,7 @@ int32_t WinEntryOps<NTFS_DIR_ENTRY>::init(NTFS_DIR_ENTRY& e, const std::u16strin
                                           bool exists) {
     e.SetVolume(volume);
     e.fexists = exists;
+    Changed(e);
     e.mFullPath = RemoveRootBackslashW(RemoveTrailingBackslashW(given));
     ForgetKept(e);
     return exists ? kFsNoError : kFsFileNotFound;

@@ -25,9 +25,27 @@ inline constexpr uint32_t kWinOpenKnownFlags = 0x10733;
 inline constexpr const char* kFinderInfoStream = ":Afp_AfpInfo";
 inline constexpr const char* kResourceForkStream = ":Afp_Resource";
 
+// What the folder listing that filled an entry found of it. The read-only queries (folder, link,
+// attributes, access, dates, size and, for the wide entry, the name as stored) answer from it
+// instead of asking Windows again: the listing's one search record serves them all. It holds until
+// the entry is made to stand for a path again or is changed through itself (dates, attributes, size,
+// removal, an opened channel, a child made or moved), and is not used while the auto-update flag is
+// set. A change made meanwhile through another entry or by another program shows after that, as it
+// does in the listing's own record.
+struct WinListedFacts {
+    bool valid = false;
+    uint32_t attributes = 0;
+    win32::FileTime creationTime;
+    win32::FileTime lastAccessTime;
+    win32::FileTime lastWriteTime;
+    uint64_t size = 0;
+    std::u16string storedName; // the wide entry only: the name with its case as stored
+};
+
 // Common rules of both classes:
-// - The entry keeps nothing of the file but its full path: every query and change asks Windows
-//   at the time of the call. The full path is absolute, without a trailing backslash; a drive
+// - The entry keeps nothing of the file but its full path and what a listing found of it
+//   (WinListedFacts): every other query and every change asks Windows at the time of the call.
+//   The full path is absolute, without a trailing backslash; a drive
 //   root is kept as "X:" (Windows calls get "X:\").
 // - Every operation returns a result code and, unless it says "returned", stores failures with
 //   setRetval. All but init, createDirectory(self) and createFile(self) run checkInit first (no
@@ -137,7 +155,8 @@ public:
     // Fills up to *count entries (of this class) from `index` on, in the order Windows lists
     // them without "." and ".."; *count becomes the number filled (0 past the end, with
     // success). With the enumeration-hold flag set the search is kept for the next batch when it
-    // starts where this one ended; any other start searches afresh.
+    // starts where this one ended; any other start searches afresh. Each entry filled keeps what
+    // its search record holds (WinListedFacts).
     int32_t getEntries(int32_t index, int32_t* count, BASE_DIR_ENTRY* const* entries) override;
     int32_t dump(int32_t indent, bool recurse) override;
     // [aliases]
@@ -167,6 +186,7 @@ private:
     int32_t keptIndex = -1;
     win32::Handle keptFind = win32::kInvalidHandleValue;
     win32::FindDataA keptRecord;
+    WinListedFacts mListed;
 };
 
 // The wide twin. Differences from WIN98_DIR_ENTRY: volume type 14; the full path is UTF-16,
@@ -249,4 +269,5 @@ private:
     int32_t keptIndex = -1;
     win32::Handle keptFind = win32::kInvalidHandleValue;
     win32::FindDataW keptRecord;
+    WinListedFacts mListed;
 };

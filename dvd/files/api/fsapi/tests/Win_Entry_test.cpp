@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -654,3 +656,113 @@ TYPED_TEST(WinEntry, EntryWithoutAVolumeAnswersNotInitialized) {
 }
 
 } // namespace
+
+namespace {
+
+// Every answer of the read-only queries of one entry, result codes included, as text.
+std::string WinEntryAnswers(FsHandle& entry) {
+    bool folder = false;
+    bool link = false;
+    uint16_t attributes = 0;
+    uint32_t access = 0;
+    int32_t created = 0;
+    int32_t modified = 0;
+    int32_t backup = 0;
+    uint64_t size = 0;
+    char16_t wide[300] = {};
+    std::string answers;
+    const auto add = [&answers](int32_t rc, uint64_t value) {
+        answers += std::to_string(rc) + ":" + std::to_string(value) + " ";
+    };
+    add(entry.isDirectory(&folder), folder);
+    add(entry.isLink(&link), link);
+    add(entry.getAttributes(&attributes), attributes);
+    add(entry.GetAccess(&access), access);
+    add(entry.getCreationDate(&created), static_cast<uint32_t>(created));
+    add(entry.getModifiedDate(&modified), static_cast<uint32_t>(modified));
+    add(entry.getBackupDate(&backup), static_cast<uint32_t>(backup));
+    add(entry.getLogicalSize(&size), size);
+    add(entry.getNameW(wide, 300), 0);
+    for (const char16_t* unit = wide; *unit != u'\0'; ++unit) answers += std::to_string(*unit) + ",";
+    return answers;
+}
+
+} // namespace
+
+TYPED_TEST(WinEntry, ListedEntriesAnswerAsLookedUpOnesAndSeeTheirOwnChanges) {
+    // A file, a hidden read-only file, a sparse file of 5 GiB, a folder, links to a folder and to
+    // a file, a name whose case only the disk keeps.
+    this->MakeHostFile("list/Plain.TXT", "12345");
+    this->MakeHostFile("list/Locked.bin", "x");
+    this->MakeHostFile("list/Huge.dat", "");
+    std::filesystem::resize_file(this->Host() / "list/Huge.dat", (uint64_t(5) << 30) + 7);
+    this->MakeHostFile("list/Sub/inner.txt", "in");
+    this->MakeHostFile("list/MiXeD cAsE.txt", "m");
+    std::filesystem::create_directory_symlink(this->Host() / "list/Sub", this->Host() / "list/ToSub");
+    std::filesystem::create_symlink(this->Host() / "list/Plain.TXT", this->Host() / "list/ToPlain");
+    {
+        FsHandle locked = this->Existing("T:\\list\\Locked.bin");
+        ASSERT_EQ(locked.setAttributes(kFsAttributeHidden | kFsAttributeLocked), kFsNoError);
+        FsHandle plain = this->Existing("T:\\list\\Plain.TXT");
+        ASSERT_EQ(plain.setCreationDate(86400 * 100), kFsNoError);
+        ASSERT_EQ(plain.setModifiedDate(86400 * 200 + 17), kFsNoError);
+    }
+    // Two days old, so that a child made later moves its time.
+    std::filesystem::last_write_time(this->Host() / "list/Sub",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+
+    FsHandle folder = this->Existing("T:\\list");
+    std::vector<FsHandle> listed(10);
+    int32_t index = 0;
+    int32_t count = 10;
+    ASSERT_EQ(folder.getEntries(&index, &count, listed.data()), kFsNoError);
+    ASSERT_EQ(count, 7);
+    listed.resize(7);
+    for (FsHandle& entry : listed) {
+        const std::string path = this->PathOf(entry);
+        FsHandle fresh = this->Existing(path.c_str());
+        EXPECT_EQ(WinEntryAnswers(entry), WinEntryAnswers(fresh)) << path;
+    }
+
+    // Changes made through a listed entry show in its own answers.
+    const auto named = [&](const std::string& name) -> FsHandle& {
+        for (FsHandle& entry : listed)
+            if (this->PathOf(entry) == "T:\\list\\" + name) return entry;
+        ADD_FAILURE() << name;
+        return listed.front();
+    };
+    FsHandle& plain = named("Plain.TXT");
+    ASSERT_EQ(plain.setLogicalSize(9), kFsNoError);
+    ASSERT_EQ(plain.setAttributes(kFsAttributeSystem), kFsNoError);
+    ASSERT_EQ(plain.setModifiedDate(86400 * 300), kFsNoError);
+    uint16_t attributes = 0;
+    int32_t modified = 0;
+    uint64_t size = 0;
+    EXPECT_EQ(plain.getAttributes(&attributes), kFsNoError);
+    EXPECT_EQ(attributes, kFsAttributeSystem);
+    EXPECT_EQ(plain.getModifiedDate(&modified), kFsNoError);
+    EXPECT_EQ(modified, 86400 * 300);
+    EXPECT_EQ(plain.getLogicalSize(&size), kFsNoError);
+    EXPECT_EQ(size, 9u);
+    // A channel opened through the entry writes after the listing.
+    FsHandle& mixed = named("MiXeD cAsE.txt");
+    {
+        FsChannelHandle channel;
+        uint32_t mode = kWinOpenRead | kWinOpenWrite;
+        ASSERT_EQ(mixed.open(&mode, channel), kFsNoError);
+        ASSERT_EQ(channel.setEof(1000), kFsNoError);
+        ASSERT_EQ(channel.close(), kFsNoError);
+    }
+    EXPECT_EQ(mixed.getLogicalSize(&size), kFsNoError);
+    EXPECT_EQ(size, 1000u);
+    // A child made in a listed folder moves the folder's last-write time.
+    FsHandle& sub = named("Sub");
+    typename TestFixture::Entry made;
+    ASSERT_EQ(sub.get()->createFile("new.txt", 0x6, &made, 0), kFsNoError);
+    FsHandle subFresh = this->Existing("T:\\list\\Sub");
+    EXPECT_EQ(WinEntryAnswers(sub), WinEntryAnswers(subFresh));
+    // A removed entry is gone for its own queries.
+    FsHandle& huge = named("Huge.dat");
+    ASSERT_EQ(huge.remove(), kFsNoError);
+    EXPECT_EQ(huge.getLogicalSize(&size), kFsFileNotFound);
+}
