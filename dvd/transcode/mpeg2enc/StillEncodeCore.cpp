@@ -1,7 +1,9 @@
 // The still encoding core: colour conversion, chroma filters, transform, quantiser and the stream.
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,8 +113,46 @@ void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y, int16
     }
 }
 
+// The intra quantiser of one scale: the DC divisor 8 rounds halves away from zero; each AC coefficient
+// F with weight w becomes y = (32 |F| + w/2) / w, then (y + (3q + 2) / 4) / 2q, limited to the
+// syntax's largest level, with F's sign. The divisions run as multiplies by exact reciprocals.
+struct StillQuantiser {
+    uint64_t weightReciprocal[64];
+    uint32_t halfWeight[64];
+    uint64_t scaleReciprocal;
+    uint32_t scaleRounding;
+    uint32_t limit;
+};
+
+void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quantiser) {
+    for (int32_t k = 1; k < 64; ++k) {
+        const uint32_t w = s.intraMatrix[k];
+        quantiser.weightReciprocal[k] = stilldivide::Reciprocal(w);
+        quantiser.halfWeight[k] = w / 2;
+    }
+    quantiser.scaleReciprocal = stilldivide::Reciprocal(uint32_t(2 * q));
+    quantiser.scaleRounding = uint32_t((3 * q + 2) / 4);
+    quantiser.limit = s.mpeg1 ? 255 : 2047;
+}
+
+void QuantiseWith(const StillQuantiser& quantiser, int16_t* block) {
+    const int32_t dc = block[0];
+    block[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
+    for (int32_t k = 1; k < 64; ++k) {
+        const int32_t f = block[k];
+        const uint32_t magnitude = uint32_t(f < 0 ? -f : f);
+        uint32_t y =
+            stilldivide::Divide(32 * magnitude + quantiser.halfWeight[k], quantiser.weightReciprocal[k]);
+        y = stilldivide::Divide(y + quantiser.scaleRounding, quantiser.scaleReciprocal);
+        if (y > quantiser.limit) y = quantiser.limit;
+        block[k] = int16_t(f < 0 ? -int32_t(y) : int32_t(y));
+    }
+}
+
 void TransformAndQuantise(StillEncodeState& s) {
     const int32_t q = 2 * s.quality;
+    StillQuantiser quantiser;
+    PrepareQuantiser(s, q, quantiser);
     const int32_t chromaStride = s.chromaWidth;
     for (int32_t mbY = 0; mbY < s.mbRows; ++mbY) {
         for (int32_t mbX = 0; mbX < s.mbColumns; ++mbX) {
@@ -126,7 +166,7 @@ void TransformAndQuantise(StillEncodeState& s) {
             TakeBlock(s.planes[2], chromaStride, 8 * mbX, 8 * mbY, blocks + 5 * 64);
             for (int32_t b = 0; b < 6; ++b) {
                 ForwardDct8x8(blocks + b * 64);
-                QuantiseIntraBlock(blocks + b * 64, q);
+                QuantiseWith(quantiser, blocks + b * 64);
             }
         }
     }
@@ -146,18 +186,42 @@ void PutDcDifferential(const StillEncodeState& s, int32_t diff, bool luma) {
     if (size > 0) WriteBits(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
 }
 
-void PutCoefficient(const StillEncodeState& s, int32_t run, int32_t level) {
+// The codes of table zero with their sign bit appended, by run 0..31 and level -40..40; length 0 where the
+// pair is escape-coded.
+struct SignedCoefficientCodes {
+    StillVlc code[32][81];
+};
+
+const SignedCoefficientCodes& SignedCodes() {
+    static const SignedCoefficientCodes codes = [] {
+        SignedCoefficientCodes built{};
+        for (int32_t run = 0; run < 32; ++run)
+            for (int32_t level = 1; level <= 40; ++level)
+                if (const StillCoefficientVlc* vlc = FindCoefficientVlc(run, level)) {
+                    const auto length = uint8_t(vlc->length + 1);
+                    built.code[run][40 + level] = StillVlc{uint16_t(vlc->code << 1), length};
+                    built.code[run][40 - level] = StillVlc{uint16_t(vlc->code << 1 | 1), length};
+                }
+        return built;
+    }();
+    return codes;
+}
+
+void PutCoefficient(const StillEncodeState& s, const SignedCoefficientCodes& codes, int32_t run,
+                    int32_t level) {
+    if (run < 32 && level >= -40 && level <= 40 && level != 0) {
+        const StillVlc& code = codes.code[run][40 + level];
+        if (code.length != 0) {
+            WriteBits(code.code, code.length);
+            return;
+        }
+    }
     const int32_t magnitude = std::abs(level);
     if (run < 0 || run > 63 || level == 0 || magnitude > (s.mpeg1 ? 255 : 2047)) {
         char text[96];
         std::snprintf(text, sizeof text, "AC value out of range (run=%d, signed_level=%d)\n", int(run),
                       int(level));
         throw simple_exception(text, kModulePutVlc, __LINE__);
-    }
-    if (const StillCoefficientVlc* code = FindCoefficientVlc(run, magnitude)) {
-        WriteBits(code->code, code->length);
-        WriteBits(level < 0 ? 1 : 0, 1);
-        return;
     }
     WriteBits(kEscape.code, kEscape.length);
     WriteBits(uint32_t(run), 6);
@@ -178,18 +242,24 @@ void PutCoefficient(const StillEncodeState& s, int32_t run, int32_t level) {
 
 void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
     const StillEncodeState& s = gStillEncodeState;
+    const SignedCoefficientCodes& codes = SignedCodes();
     const int32_t dc = block[0];
     PutDcDifferential(s, dc - predictor, luma);
     predictor = dc;
-    int32_t run = 0;
+    // The AC coefficients in scan order and a mask of the non-zero ones: each run is the gap between
+    // two set bits.
+    int16_t scanned[64];
+    uint64_t present = 0;
     for (int32_t i = 1; i < 64; ++i) {
-        const int32_t level = block[kZigzagScan[i]];
-        if (level == 0) {
-            ++run;
-            continue;
-        }
-        PutCoefficient(s, run, level);
-        run = 0;
+        scanned[i] = block[kZigzagScan[i]];
+        present |= uint64_t(scanned[i] != 0) << i;
+    }
+    int32_t next = 1;
+    while (present != 0) {
+        const int32_t i = std::countr_zero(present);
+        present &= present - 1;
+        PutCoefficient(s, codes, i - next, scanned[i]);
+        next = i + 1;
     }
     WriteBits(kEndOfBlock.code, kEndOfBlock.length);
 }
@@ -431,33 +501,48 @@ void ExtendPictureBorders() {
 
 void ConvertChroma444To422() {
     StillEncodeState& s = gStillEncodeState;
-    const int32_t halfWidth = s.codedWidth / 2;
+    const int32_t width = s.codedWidth;
+    const int32_t halfWidth = width / 2;
     const uint8_t* inputs[2] = {s.cbFull, s.crFull};
     uint8_t* outputs[2] = {s.cbHalf, s.crHalf};
-    for (int32_t c = 0; c < 2; ++c) {
-        for (int32_t y = 0; y < s.codedHeight; ++y) {
-            const uint8_t* line = inputs[c] + int64_t(y) * s.codedWidth;
-            uint8_t* out = outputs[c] + int64_t(y) * halfWidth;
-            for (int32_t i = 0; i < s.codedWidth; i += 2) {
-                const int32_t sum =
-                    s.mpeg1 ? BetweenSamplesSum(line, i, s.codedWidth, 1) : CoSitedSum(line, i, s.codedWidth);
-                out[i / 2] = Clipped(s, sum);
+    // One pass per filter, so the choice is not made per sample.
+    auto filter = [&](auto sum) {
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t y = 0; y < s.codedHeight; ++y) {
+                const uint8_t* line = inputs[c] + int64_t(y) * width;
+                uint8_t* out = outputs[c] + int64_t(y) * halfWidth;
+                for (int32_t i = 0; i < width; i += 2) out[i / 2] = Clipped(s, sum(line, i, width));
             }
         }
-    }
+    };
+    if (s.mpeg1)
+        filter([](const uint8_t* line, int32_t i, int32_t count) {
+            return BetweenSamplesSum(line, i, count, 1);
+        });
+    else
+        filter(CoSitedSum);
 }
 
 void ConvertChroma422To420() {
     StillEncodeState& s = gStillEncodeState;
     const int32_t width = s.chromaWidth;
+    const int32_t height = s.codedHeight;
     const uint8_t* inputs[2] = {s.cbHalf, s.crHalf};
     for (int32_t c = 0; c < 2; ++c) {
         uint8_t* out = s.planes[1 + c];
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* column = inputs[c] + x;
-            for (int32_t j = 0; j < s.codedHeight; j += 2)
-                out[int64_t(j / 2) * width + x] =
-                    Clipped(s, BetweenSamplesSum(column, j, s.codedHeight, width));
+        // Output line j/2 weighs input lines j-5 .. j+6, each clamped into the picture; a whole line at a
+        // time, so the reads run along the rows.
+        for (int32_t j = 0; j < height; j += 2) {
+            const uint8_t* line[12];
+            for (int32_t k = 0; k < 12; ++k) {
+                const int32_t index = std::clamp(j + k - 5, 0, height - 1);
+                line[k] = inputs[c] + int64_t(index) * width;
+            }
+            uint8_t* target = out + int64_t(j / 2) * width;
+            for (int32_t x = 0; x < width; ++x)
+                target[x] = Clipped(s, 228 * (line[5][x] + line[6][x]) + 70 * (line[4][x] + line[7][x]) -
+                                           37 * (line[3][x] + line[8][x]) - 21 * (line[2][x] + line[9][x]) +
+                                           11 * (line[1][x] + line[10][x]) + 5 * (line[0][x] + line[11][x]));
         }
     }
 }
@@ -500,18 +585,9 @@ void ForwardDct8x8(int16_t* block) {
 }
 
 void QuantiseIntraBlock(int16_t* block, int32_t q) {
-    const StillEncodeState& s = gStillEncodeState;
-    const int32_t dc = block[0];
-    block[0] = int16_t(dc >= 0 ? (dc + 4) / 8 : -((-dc + 4) / 8));
-    const int32_t limit = s.mpeg1 ? 255 : 2047;
-    for (int32_t k = 1; k < 64; ++k) {
-        const int32_t f = block[k];
-        const int32_t w = s.intraMatrix[k];
-        int32_t y = (32 * std::abs(f) + w / 2) / w;
-        y = (y + (3 * q + 2) / 4) / (2 * q);
-        if (y > limit) y = limit;
-        block[k] = int16_t(f < 0 ? -y : y);
-    }
+    StillQuantiser quantiser;
+    PrepareQuantiser(gStillEncodeState, q, quantiser);
+    QuantiseWith(quantiser, block);
 }
 
 int32_t ComputeVbvDelay() {
