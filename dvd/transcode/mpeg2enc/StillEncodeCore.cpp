@@ -33,9 +33,26 @@ void* StillDogAlloc(int64_t size, int32_t line) {
     return block;
 }
 
+// The bit writer's body: the low n bits of value (n 0..32) after the pending ones; each completed byte goes
+// to the output at once.
+inline void PutBits(StillEncodeState& s, uint32_t value, int32_t n) {
+    if (n <= 0) return;
+    if (n < 32) value &= (1u << n) - 1u;
+    // At most 7 pending bits and 32 new ones.
+    const uint64_t bits = (uint64_t(s.pendingByte) << n) | value;
+    int32_t count = s.pendingBits + n;
+    while (count >= 8) {
+        count -= 8;
+        putc_unlocked(int((bits >> count) & 0xFF), s.output);
+        ++s.bytesWritten;
+    }
+    s.pendingByte = uint32_t(bits & ((1u << count) - 1u));
+    s.pendingBits = count;
+}
+
 void PutStartCode(uint32_t code) {
     PadToByte();
-    WriteBits(code, 32);
+    PutBits(gStillEncodeState, code, 32);
 }
 
 // ceil(bit rate / 400), the bit rate in units of 400 bit/s.
@@ -117,9 +134,9 @@ void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y, int16
 // F with weight w becomes y = (32 |F| + w/2) / w, then (y + (3q + 2) / 4) / 2q, limited to the
 // syntax's largest level, with F's sign. The divisions run as multiplies by exact reciprocals.
 struct StillQuantiser {
-    uint64_t weightReciprocal[64];
+    uint32_t weightReciprocal[64];
     uint32_t halfWeight[64];
-    uint64_t scaleReciprocal;
+    uint32_t scaleReciprocal;
     uint32_t scaleRounding;
     uint32_t limit;
 };
@@ -140,11 +157,11 @@ void QuantiseWith(const StillQuantiser& quantiser, int16_t* block) {
     block[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
     for (int32_t k = 1; k < 64; ++k) {
         const int32_t f = block[k];
-        const uint32_t magnitude = uint32_t(f < 0 ? -f : f);
+        const auto magnitude = uint32_t(std::abs(f));
         uint32_t y =
             stilldivide::Divide(32 * magnitude + quantiser.halfWeight[k], quantiser.weightReciprocal[k]);
-        y = stilldivide::Divide(y + quantiser.scaleRounding, quantiser.scaleReciprocal);
-        if (y > quantiser.limit) y = quantiser.limit;
+        y = std::min(stilldivide::Divide(y + quantiser.scaleRounding, quantiser.scaleReciprocal),
+                     quantiser.limit);
         block[k] = int16_t(f < 0 ? -int32_t(y) : int32_t(y));
     }
 }
@@ -172,7 +189,42 @@ void TransformAndQuantise(StillEncodeState& s) {
     }
 }
 
-void PutDcDifferential(const StillEncodeState& s, int32_t diff, bool luma) {
+// The bit writer of one block: codes gather in a local buffer that goes to the output in one write when
+// the block is done or abandoned, so the file gets the same bytes as from the byte-at-a-time writer.
+class BlockBits {
+public:
+    explicit BlockBits(StillEncodeState& s) : s_(s), bits_(s.pendingByte), count_(s.pendingBits) {}
+    BlockBits(const BlockBits&) = delete;
+    BlockBits& operator=(const BlockBits&) = delete;
+    ~BlockBits() {
+        if (used_ != 0) {
+            std::fwrite(bytes_, 1, used_, s_.output);
+            s_.bytesWritten += used_;
+        }
+        s_.pendingByte = uint32_t(bits_ & ((1u << count_) - 1u));
+        s_.pendingBits = count_;
+    }
+    // The low n bits of value (n 1..32).
+    void Put(uint32_t value, int32_t n) {
+        if (n < 32) value &= (1u << n) - 1u;
+        bits_ = (bits_ << n) | value;
+        count_ += n;
+        while (count_ >= 8) {
+            count_ -= 8;
+            bytes_[used_++] = uint8_t(bits_ >> count_);
+        }
+    }
+
+private:
+    StillEncodeState& s_;
+    uint64_t bits_; // the low count_ bits are pending; higher ones are spent
+    int32_t count_;
+    size_t used_ = 0;
+    // A block is at most a 20-bit DC, 63 escaped coefficients of 28 bits and the end of block.
+    uint8_t bytes_[256];
+};
+
+void PutDcDifferential(const StillEncodeState& s, BlockBits& bits, int32_t diff, bool luma) {
     const int32_t magnitude = std::abs(diff);
     if (magnitude >= (s.mpeg1 ? 256 : 2048)) {
         char text[64];
@@ -182,8 +234,8 @@ void PutDcDifferential(const StillEncodeState& s, int32_t diff, bool luma) {
     int32_t size = 0;
     while ((magnitude >> size) != 0) ++size;
     const StillVlc& code = luma ? kDcSizeLuma[size] : kDcSizeChroma[size];
-    WriteBits(code.code, code.length);
-    if (size > 0) WriteBits(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
+    bits.Put(code.code, code.length);
+    if (size > 0) bits.Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
 }
 
 // The codes of table zero with their sign bit appended, by run 0..31 and level -40..40; length 0 where the
@@ -207,12 +259,12 @@ const SignedCoefficientCodes& SignedCodes() {
     return codes;
 }
 
-void PutCoefficient(const StillEncodeState& s, const SignedCoefficientCodes& codes, int32_t run,
-                    int32_t level) {
+void PutCoefficient(const StillEncodeState& s, BlockBits& bits, const SignedCoefficientCodes& codes,
+                    int32_t run, int32_t level) {
     if (run < 32 && level >= -40 && level <= 40 && level != 0) {
         const StillVlc& code = codes.code[run][40 + level];
         if (code.length != 0) {
-            WriteBits(code.code, code.length);
+            bits.Put(code.code, code.length);
             return;
         }
     }
@@ -223,28 +275,29 @@ void PutCoefficient(const StillEncodeState& s, const SignedCoefficientCodes& cod
                       int(level));
         throw simple_exception(text, kModulePutVlc, __LINE__);
     }
-    WriteBits(kEscape.code, kEscape.length);
-    WriteBits(uint32_t(run), 6);
+    bits.Put(kEscape.code, kEscape.length);
+    bits.Put(uint32_t(run), 6);
     if (!s.mpeg1) {
-        WriteBits(uint32_t(level) & 0xFFF, 12);
+        bits.Put(uint32_t(level) & 0xFFF, 12);
     } else if (level > 127) {
-        WriteBits(0x00, 8);
-        WriteBits(uint32_t(level), 8);
+        bits.Put(0x00, 8);
+        bits.Put(uint32_t(level), 8);
     } else if (level < -127) {
-        WriteBits(0x80, 8);
-        WriteBits(uint32_t(level) & 0xFF, 8);
+        bits.Put(0x80, 8);
+        bits.Put(uint32_t(level) & 0xFF, 8);
     } else {
-        WriteBits(uint32_t(level) & 0xFF, 8);
+        bits.Put(uint32_t(level) & 0xFF, 8);
     }
 }
 
 } // namespace
 
 void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
-    const StillEncodeState& s = gStillEncodeState;
+    StillEncodeState& s = gStillEncodeState;
     const SignedCoefficientCodes& codes = SignedCodes();
+    BlockBits bits(s);
     const int32_t dc = block[0];
-    PutDcDifferential(s, dc - predictor, luma);
+    PutDcDifferential(s, bits, dc - predictor, luma);
     predictor = dc;
     // The AC coefficients in scan order and a mask of the non-zero ones: each run is the gap between
     // two set bits.
@@ -258,105 +311,105 @@ void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
     while (present != 0) {
         const int32_t i = std::countr_zero(present);
         present &= present - 1;
-        PutCoefficient(s, codes, i - next, scanned[i]);
+        PutCoefficient(s, bits, codes, i - next, scanned[i]);
         next = i + 1;
     }
-    WriteBits(kEndOfBlock.code, kEndOfBlock.length);
+    bits.Put(kEndOfBlock.code, kEndOfBlock.length);
 }
 
 namespace {
 
 void PutSequenceHeaders(const StillEncodeState& s) {
     PutStartCode(kStillSequenceHeaderCode);
-    WriteBits(uint32_t(s.horizontalSize), 12);
-    WriteBits(uint32_t(s.verticalSize), 12);
-    WriteBits(uint32_t(s.aspectCode), 4);
-    WriteBits(uint32_t(s.frameRateCode), 4);
-    WriteBits(BitRateUnits(s) & 0x3FFFF, 18);
-    WriteBits(1, 1);
-    WriteBits(uint32_t(s.vbvBufferSize), 10);
-    WriteBits(0, 1); // constrained_parameters_flag
-    WriteBits(1, 1); // load_intra_quantiser_matrix
-    for (int32_t i = 0; i < 64; ++i) WriteBits(s.intraMatrix[kZigzagScan[i]], 8);
-    WriteBits(0, 1); // load_non_intra_quantiser_matrix
+    PutBits(gStillEncodeState, uint32_t(s.horizontalSize), 12);
+    PutBits(gStillEncodeState, uint32_t(s.verticalSize), 12);
+    PutBits(gStillEncodeState, uint32_t(s.aspectCode), 4);
+    PutBits(gStillEncodeState, uint32_t(s.frameRateCode), 4);
+    PutBits(gStillEncodeState, BitRateUnits(s) & 0x3FFFF, 18);
+    PutBits(gStillEncodeState, 1, 1);
+    PutBits(gStillEncodeState, uint32_t(s.vbvBufferSize), 10);
+    PutBits(gStillEncodeState, 0, 1); // constrained_parameters_flag
+    PutBits(gStillEncodeState, 1, 1); // load_intra_quantiser_matrix
+    for (int32_t i = 0; i < 64; ++i) PutBits(gStillEncodeState, s.intraMatrix[kZigzagScan[i]], 8);
+    PutBits(gStillEncodeState, 0, 1); // load_non_intra_quantiser_matrix
     if (s.mpeg1) return;
 
     PutStartCode(kStillExtensionStartCode);
-    WriteBits(1, 4);
-    WriteBits(uint32_t(s.profileAndLevel), 8);
-    WriteBits(s.progressiveSequence ? 1 : 0, 1);
-    WriteBits(uint32_t(s.chromaFormat), 2);
-    WriteBits(uint32_t(s.horizontalSize >> 12), 2);
-    WriteBits(uint32_t(s.verticalSize >> 12), 2);
-    WriteBits((BitRateUnits(s) >> 18) & 0xFFF, 12);
-    WriteBits(1, 1);
-    WriteBits(0, 8); // vbv_buffer_size_extension
-    WriteBits(0, 1); // low_delay
-    WriteBits(0, 2); // frame_rate_extension_n
-    WriteBits(0, 5); // frame_rate_extension_d
+    PutBits(gStillEncodeState, 1, 4);
+    PutBits(gStillEncodeState, uint32_t(s.profileAndLevel), 8);
+    PutBits(gStillEncodeState, s.progressiveSequence ? 1 : 0, 1);
+    PutBits(gStillEncodeState, uint32_t(s.chromaFormat), 2);
+    PutBits(gStillEncodeState, uint32_t(s.horizontalSize >> 12), 2);
+    PutBits(gStillEncodeState, uint32_t(s.verticalSize >> 12), 2);
+    PutBits(gStillEncodeState, (BitRateUnits(s) >> 18) & 0xFFF, 12);
+    PutBits(gStillEncodeState, 1, 1);
+    PutBits(gStillEncodeState, 0, 8); // vbv_buffer_size_extension
+    PutBits(gStillEncodeState, 0, 1); // low_delay
+    PutBits(gStillEncodeState, 0, 2); // frame_rate_extension_n
+    PutBits(gStillEncodeState, 0, 5); // frame_rate_extension_d
 
     PutStartCode(kStillExtensionStartCode);
-    WriteBits(2, 4);
-    WriteBits(uint32_t(s.videoFormat), 3);
-    WriteBits(1, 1); // colour_description
-    WriteBits(uint32_t(s.colourPrimaries), 8);
-    WriteBits(uint32_t(s.transferCharacteristics), 8);
-    WriteBits(uint32_t(s.matrixCoefficients), 8);
-    WriteBits(uint32_t(s.displayHorizontalSize), 14);
-    WriteBits(1, 1);
-    WriteBits(uint32_t(s.displayVerticalSize), 14);
+    PutBits(gStillEncodeState, 2, 4);
+    PutBits(gStillEncodeState, uint32_t(s.videoFormat), 3);
+    PutBits(gStillEncodeState, 1, 1); // colour_description
+    PutBits(gStillEncodeState, uint32_t(s.colourPrimaries), 8);
+    PutBits(gStillEncodeState, uint32_t(s.transferCharacteristics), 8);
+    PutBits(gStillEncodeState, uint32_t(s.matrixCoefficients), 8);
+    PutBits(gStillEncodeState, uint32_t(s.displayHorizontalSize), 14);
+    PutBits(gStillEncodeState, 1, 1);
+    PutBits(gStillEncodeState, uint32_t(s.displayVerticalSize), 14);
 }
 
 void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     PutStartCode(kStillGroupStartCode);
-    WriteBits(0, 1); // drop_frame_flag
-    WriteBits(0, 5); // hours
-    WriteBits(0, 6); // minutes
-    WriteBits(1, 1); // marker
-    WriteBits(0, 6); // seconds
-    WriteBits(0, 6); // pictures
-    WriteBits(1, 1); // closed_gop
-    WriteBits(0, 1); // broken_link
+    PutBits(gStillEncodeState, 0, 1); // drop_frame_flag
+    PutBits(gStillEncodeState, 0, 5); // hours
+    PutBits(gStillEncodeState, 0, 6); // minutes
+    PutBits(gStillEncodeState, 1, 1); // marker
+    PutBits(gStillEncodeState, 0, 6); // seconds
+    PutBits(gStillEncodeState, 0, 6); // pictures
+    PutBits(gStillEncodeState, 1, 1); // closed_gop
+    PutBits(gStillEncodeState, 0, 1); // broken_link
 
     PutStartCode(kStillPictureStartCode);
     const int32_t vbvDelay = ComputeVbvDelay();
-    WriteBits(0, 10); // temporal_reference
-    WriteBits(1, 3);  // I picture
-    WriteBits(uint32_t(vbvDelay), 16);
-    WriteBits(0, 1); // extra_bit_picture
+    PutBits(gStillEncodeState, 0, 10); // temporal_reference
+    PutBits(gStillEncodeState, 1, 3);  // I picture
+    PutBits(gStillEncodeState, uint32_t(vbvDelay), 16);
+    PutBits(gStillEncodeState, 0, 1); // extra_bit_picture
     if (s.mpeg1) return;
 
     PutStartCode(kStillExtensionStartCode);
-    WriteBits(8, 4);
-    for (int32_t i = 0; i < 4; ++i) WriteBits(uint32_t(s.fCode), 4);
-    WriteBits(uint32_t(s.intraDcPrecision), 2);
-    WriteBits(3, 2); // frame picture
-    WriteBits(uint32_t(s.topFieldFirst), 1);
-    WriteBits(uint32_t(s.frameBasedPrediction), 1);
-    WriteBits(0, 1); // concealment_motion_vectors
-    WriteBits(0, 1); // q_scale_type: linear
-    WriteBits(0, 1); // intra_vlc_format
-    WriteBits(0, 1); // alternate_scan
-    WriteBits(0, 1); // repeat_first_field
-    WriteBits(1, 1); // chroma_420_type
-    WriteBits(1, 1); // progressive_frame
-    WriteBits(0, 1); // composite_display_flag
+    PutBits(gStillEncodeState, 8, 4);
+    for (int32_t i = 0; i < 4; ++i) PutBits(gStillEncodeState, uint32_t(s.fCode), 4);
+    PutBits(gStillEncodeState, uint32_t(s.intraDcPrecision), 2);
+    PutBits(gStillEncodeState, 3, 2); // frame picture
+    PutBits(gStillEncodeState, uint32_t(s.topFieldFirst), 1);
+    PutBits(gStillEncodeState, uint32_t(s.frameBasedPrediction), 1);
+    PutBits(gStillEncodeState, 0, 1); // concealment_motion_vectors
+    PutBits(gStillEncodeState, 0, 1); // q_scale_type: linear
+    PutBits(gStillEncodeState, 0, 1); // intra_vlc_format
+    PutBits(gStillEncodeState, 0, 1); // alternate_scan
+    PutBits(gStillEncodeState, 0, 1); // repeat_first_field
+    PutBits(gStillEncodeState, 1, 1); // chroma_420_type
+    PutBits(gStillEncodeState, 1, 1); // progressive_frame
+    PutBits(gStillEncodeState, 0, 1); // composite_display_flag
 }
 
 void PutSlices(const StillEncodeState& s) {
     for (int32_t row = 0; row < s.mbRows; ++row) {
         PutStartCode(kStillSliceStartCode + uint32_t(row));
-        WriteBits(uint32_t(row == 0 ? 1 : s.quality), 5);
-        WriteBits(0, 1); // extra_bit_slice
+        PutBits(gStillEncodeState, uint32_t(row == 0 ? 1 : s.quality), 5);
+        PutBits(gStillEncodeState, 0, 1); // extra_bit_slice
         int32_t predictors[3] = {0, 0, 0};
         for (int32_t column = 0; column < s.mbColumns; ++column) {
             const int64_t mb = int64_t(row) * s.mbColumns + column;
-            WriteBits(kAddressIncrementOne.code, kAddressIncrementOne.length);
+            PutBits(gStillEncodeState, kAddressIncrementOne.code, kAddressIncrementOne.length);
             if (mb == 0 && s.quality != 1) {
-                WriteBits(kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
-                WriteBits(uint32_t(s.macroblocks[mb].quantiserScale / 2), 5);
+                PutBits(gStillEncodeState, kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
+                PutBits(gStillEncodeState, uint32_t(s.macroblocks[mb].quantiserScale / 2), 5);
             } else {
-                WriteBits(kMacroblockIntra.code, kMacroblockIntra.length);
+                PutBits(gStillEncodeState, kMacroblockIntra.code, kMacroblockIntra.length);
             }
             const int16_t* blocks = s.blocks + mb * 6 * 64;
             for (int32_t b = 0; b < 6; ++b) {
@@ -424,24 +477,12 @@ void ReleasePictureInputPlanes() {
 }
 
 void WriteBits(uint32_t value, int32_t n) {
-    StillEncodeState& s = gStillEncodeState;
-    if (n <= 0) return;
-    if (n < 32) value &= (1u << n) - 1u;
-    // At most 7 pending bits and 32 new ones.
-    const uint64_t bits = (uint64_t(s.pendingByte) << n) | value;
-    int32_t count = s.pendingBits + n;
-    while (count >= 8) {
-        count -= 8;
-        putc_unlocked(int((bits >> count) & 0xFF), s.output);
-        ++s.bytesWritten;
-    }
-    s.pendingByte = uint32_t(bits & ((1u << count) - 1u));
-    s.pendingBits = count;
+    PutBits(gStillEncodeState, value, n);
 }
 
 void PadToByte() {
     const StillEncodeState& s = gStillEncodeState;
-    if (s.pendingBits != 0) WriteBits(0, 8 - s.pendingBits);
+    if (s.pendingBits != 0) PutBits(gStillEncodeState, 0, 8 - s.pendingBits);
 }
 
 uint64_t BitsWritten() {
