@@ -33,26 +33,9 @@ void* StillDogAlloc(int64_t size, int32_t line) {
     return block;
 }
 
-// The bit writer's body: the low n bits of value (n 0..32) after the pending ones; each completed byte goes
-// to the output at once.
-inline void PutBits(StillEncodeState& s, uint32_t value, int32_t n) {
-    if (n <= 0) return;
-    if (n < 32) value &= (1u << n) - 1u;
-    // At most 7 pending bits and 32 new ones.
-    const uint64_t bits = (uint64_t(s.pendingByte) << n) | value;
-    int32_t count = s.pendingBits + n;
-    while (count >= 8) {
-        count -= 8;
-        putc_unlocked(int((bits >> count) & 0xFF), s.output);
-        ++s.bytesWritten;
-    }
-    s.pendingByte = uint32_t(bits & ((1u << count) - 1u));
-    s.pendingBits = count;
-}
-
 void PutStartCode(uint32_t code) {
     PadToByte();
-    PutBits(gStillEncodeState, code, 32);
+    WriteBits(code, 32);
 }
 
 // ceil(bit rate / 400), the bit rate in units of 400 bit/s.
@@ -321,95 +304,95 @@ namespace {
 
 void PutSequenceHeaders(const StillEncodeState& s) {
     PutStartCode(kStillSequenceHeaderCode);
-    PutBits(gStillEncodeState, uint32_t(s.horizontalSize), 12);
-    PutBits(gStillEncodeState, uint32_t(s.verticalSize), 12);
-    PutBits(gStillEncodeState, uint32_t(s.aspectCode), 4);
-    PutBits(gStillEncodeState, uint32_t(s.frameRateCode), 4);
-    PutBits(gStillEncodeState, BitRateUnits(s) & 0x3FFFF, 18);
-    PutBits(gStillEncodeState, 1, 1);
-    PutBits(gStillEncodeState, uint32_t(s.vbvBufferSize), 10);
-    PutBits(gStillEncodeState, 0, 1); // constrained_parameters_flag
-    PutBits(gStillEncodeState, 1, 1); // load_intra_quantiser_matrix
-    for (int32_t i = 0; i < 64; ++i) PutBits(gStillEncodeState, s.intraMatrix[kZigzagScan[i]], 8);
-    PutBits(gStillEncodeState, 0, 1); // load_non_intra_quantiser_matrix
+    WriteBits(uint32_t(s.horizontalSize), 12);
+    WriteBits(uint32_t(s.verticalSize), 12);
+    WriteBits(uint32_t(s.aspectCode), 4);
+    WriteBits(uint32_t(s.frameRateCode), 4);
+    WriteBits(BitRateUnits(s) & 0x3FFFF, 18);
+    WriteBits(1, 1);
+    WriteBits(uint32_t(s.vbvBufferSize), 10);
+    WriteBits(0, 1); // constrained_parameters_flag
+    WriteBits(1, 1); // load_intra_quantiser_matrix
+    for (int32_t i = 0; i < 64; ++i) WriteBits(s.intraMatrix[kZigzagScan[i]], 8);
+    WriteBits(0, 1); // load_non_intra_quantiser_matrix
     if (s.mpeg1) return;
 
     PutStartCode(kStillExtensionStartCode);
-    PutBits(gStillEncodeState, 1, 4);
-    PutBits(gStillEncodeState, uint32_t(s.profileAndLevel), 8);
-    PutBits(gStillEncodeState, s.progressiveSequence ? 1 : 0, 1);
-    PutBits(gStillEncodeState, uint32_t(s.chromaFormat), 2);
-    PutBits(gStillEncodeState, uint32_t(s.horizontalSize >> 12), 2);
-    PutBits(gStillEncodeState, uint32_t(s.verticalSize >> 12), 2);
-    PutBits(gStillEncodeState, (BitRateUnits(s) >> 18) & 0xFFF, 12);
-    PutBits(gStillEncodeState, 1, 1);
-    PutBits(gStillEncodeState, 0, 8); // vbv_buffer_size_extension
-    PutBits(gStillEncodeState, 0, 1); // low_delay
-    PutBits(gStillEncodeState, 0, 2); // frame_rate_extension_n
-    PutBits(gStillEncodeState, 0, 5); // frame_rate_extension_d
+    WriteBits(1, 4);
+    WriteBits(uint32_t(s.profileAndLevel), 8);
+    WriteBits(s.progressiveSequence ? 1 : 0, 1);
+    WriteBits(uint32_t(s.chromaFormat), 2);
+    WriteBits(uint32_t(s.horizontalSize >> 12), 2);
+    WriteBits(uint32_t(s.verticalSize >> 12), 2);
+    WriteBits((BitRateUnits(s) >> 18) & 0xFFF, 12);
+    WriteBits(1, 1);
+    WriteBits(0, 8); // vbv_buffer_size_extension
+    WriteBits(0, 1); // low_delay
+    WriteBits(0, 2); // frame_rate_extension_n
+    WriteBits(0, 5); // frame_rate_extension_d
 
     PutStartCode(kStillExtensionStartCode);
-    PutBits(gStillEncodeState, 2, 4);
-    PutBits(gStillEncodeState, uint32_t(s.videoFormat), 3);
-    PutBits(gStillEncodeState, 1, 1); // colour_description
-    PutBits(gStillEncodeState, uint32_t(s.colourPrimaries), 8);
-    PutBits(gStillEncodeState, uint32_t(s.transferCharacteristics), 8);
-    PutBits(gStillEncodeState, uint32_t(s.matrixCoefficients), 8);
-    PutBits(gStillEncodeState, uint32_t(s.displayHorizontalSize), 14);
-    PutBits(gStillEncodeState, 1, 1);
-    PutBits(gStillEncodeState, uint32_t(s.displayVerticalSize), 14);
+    WriteBits(2, 4);
+    WriteBits(uint32_t(s.videoFormat), 3);
+    WriteBits(1, 1); // colour_description
+    WriteBits(uint32_t(s.colourPrimaries), 8);
+    WriteBits(uint32_t(s.transferCharacteristics), 8);
+    WriteBits(uint32_t(s.matrixCoefficients), 8);
+    WriteBits(uint32_t(s.displayHorizontalSize), 14);
+    WriteBits(1, 1);
+    WriteBits(uint32_t(s.displayVerticalSize), 14);
 }
 
 void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     PutStartCode(kStillGroupStartCode);
-    PutBits(gStillEncodeState, 0, 1); // drop_frame_flag
-    PutBits(gStillEncodeState, 0, 5); // hours
-    PutBits(gStillEncodeState, 0, 6); // minutes
-    PutBits(gStillEncodeState, 1, 1); // marker
-    PutBits(gStillEncodeState, 0, 6); // seconds
-    PutBits(gStillEncodeState, 0, 6); // pictures
-    PutBits(gStillEncodeState, 1, 1); // closed_gop
-    PutBits(gStillEncodeState, 0, 1); // broken_link
+    WriteBits(0, 1); // drop_frame_flag
+    WriteBits(0, 5); // hours
+    WriteBits(0, 6); // minutes
+    WriteBits(1, 1); // marker
+    WriteBits(0, 6); // seconds
+    WriteBits(0, 6); // pictures
+    WriteBits(1, 1); // closed_gop
+    WriteBits(0, 1); // broken_link
 
     PutStartCode(kStillPictureStartCode);
     const int32_t vbvDelay = ComputeVbvDelay();
-    PutBits(gStillEncodeState, 0, 10); // temporal_reference
-    PutBits(gStillEncodeState, 1, 3);  // I picture
-    PutBits(gStillEncodeState, uint32_t(vbvDelay), 16);
-    PutBits(gStillEncodeState, 0, 1); // extra_bit_picture
+    WriteBits(0, 10); // temporal_reference
+    WriteBits(1, 3);  // I picture
+    WriteBits(uint32_t(vbvDelay), 16);
+    WriteBits(0, 1); // extra_bit_picture
     if (s.mpeg1) return;
 
     PutStartCode(kStillExtensionStartCode);
-    PutBits(gStillEncodeState, 8, 4);
-    for (int32_t i = 0; i < 4; ++i) PutBits(gStillEncodeState, uint32_t(s.fCode), 4);
-    PutBits(gStillEncodeState, uint32_t(s.intraDcPrecision), 2);
-    PutBits(gStillEncodeState, 3, 2); // frame picture
-    PutBits(gStillEncodeState, uint32_t(s.topFieldFirst), 1);
-    PutBits(gStillEncodeState, uint32_t(s.frameBasedPrediction), 1);
-    PutBits(gStillEncodeState, 0, 1); // concealment_motion_vectors
-    PutBits(gStillEncodeState, 0, 1); // q_scale_type: linear
-    PutBits(gStillEncodeState, 0, 1); // intra_vlc_format
-    PutBits(gStillEncodeState, 0, 1); // alternate_scan
-    PutBits(gStillEncodeState, 0, 1); // repeat_first_field
-    PutBits(gStillEncodeState, 1, 1); // chroma_420_type
-    PutBits(gStillEncodeState, 1, 1); // progressive_frame
-    PutBits(gStillEncodeState, 0, 1); // composite_display_flag
+    WriteBits(8, 4);
+    for (int32_t i = 0; i < 4; ++i) WriteBits(uint32_t(s.fCode), 4);
+    WriteBits(uint32_t(s.intraDcPrecision), 2);
+    WriteBits(3, 2); // frame picture
+    WriteBits(uint32_t(s.topFieldFirst), 1);
+    WriteBits(uint32_t(s.frameBasedPrediction), 1);
+    WriteBits(0, 1); // concealment_motion_vectors
+    WriteBits(0, 1); // q_scale_type: linear
+    WriteBits(0, 1); // intra_vlc_format
+    WriteBits(0, 1); // alternate_scan
+    WriteBits(0, 1); // repeat_first_field
+    WriteBits(1, 1); // chroma_420_type
+    WriteBits(1, 1); // progressive_frame
+    WriteBits(0, 1); // composite_display_flag
 }
 
 void PutSlices(const StillEncodeState& s) {
     for (int32_t row = 0; row < s.mbRows; ++row) {
         PutStartCode(kStillSliceStartCode + uint32_t(row));
-        PutBits(gStillEncodeState, uint32_t(row == 0 ? 1 : s.quality), 5);
-        PutBits(gStillEncodeState, 0, 1); // extra_bit_slice
+        WriteBits(uint32_t(row == 0 ? 1 : s.quality), 5);
+        WriteBits(0, 1); // extra_bit_slice
         int32_t predictors[3] = {0, 0, 0};
         for (int32_t column = 0; column < s.mbColumns; ++column) {
             const int64_t mb = int64_t(row) * s.mbColumns + column;
-            PutBits(gStillEncodeState, kAddressIncrementOne.code, kAddressIncrementOne.length);
+            WriteBits(kAddressIncrementOne.code, kAddressIncrementOne.length);
             if (mb == 0 && s.quality != 1) {
-                PutBits(gStillEncodeState, kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
-                PutBits(gStillEncodeState, uint32_t(s.macroblocks[mb].quantiserScale / 2), 5);
+                WriteBits(kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
+                WriteBits(uint32_t(s.macroblocks[mb].quantiserScale / 2), 5);
             } else {
-                PutBits(gStillEncodeState, kMacroblockIntra.code, kMacroblockIntra.length);
+                WriteBits(kMacroblockIntra.code, kMacroblockIntra.length);
             }
             const int16_t* blocks = s.blocks + mb * 6 * 64;
             for (int32_t b = 0; b < 6; ++b) {
@@ -477,12 +460,24 @@ void ReleasePictureInputPlanes() {
 }
 
 void WriteBits(uint32_t value, int32_t n) {
-    PutBits(gStillEncodeState, value, n);
+    StillEncodeState& s = gStillEncodeState;
+    if (n <= 0) return;
+    if (n < 32) value &= (1u << n) - 1u;
+    // At most 7 pending bits and 32 new ones.
+    const uint64_t bits = (uint64_t(s.pendingByte) << n) | value;
+    int32_t count = s.pendingBits + n;
+    while (count >= 8) {
+        count -= 8;
+        putc_unlocked(int((bits >> count) & 0xFF), s.output);
+        ++s.bytesWritten;
+    }
+    s.pendingByte = uint32_t(bits & ((1u << count) - 1u));
+    s.pendingBits = count;
 }
 
 void PadToByte() {
     const StillEncodeState& s = gStillEncodeState;
-    if (s.pendingBits != 0) PutBits(gStillEncodeState, 0, 8 - s.pendingBits);
+    if (s.pendingBits != 0) WriteBits(0, 8 - s.pendingBits);
 }
 
 uint64_t BitsWritten() {
