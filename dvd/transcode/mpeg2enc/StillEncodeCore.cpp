@@ -583,41 +583,84 @@ void ConvertChroma422To420() {
     }
 }
 
-void ForwardDct8x8(int16_t* block) {
-    // Each coefficient is the same sum of products, in the same order, as the plain double-precision
-    // transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]; the sums run
-    // eight at a time over a transposed copy of the basis.
-    const double(&c)[8][8] = codectables::ReferenceDctMatrix();
-    static const auto transposed = [&c] {
-        std::array<std::array<double, 8>, 8> t{};
-        for (size_t k = 0; k < 8; ++k)
-            for (size_t j = 0; j < 8; ++j) t[j][k] = c[k][j];
-        return t;
+namespace {
+
+// Four doubles that the compiler keeps in one 256-bit register where the processor has them and in two
+// 128-bit ones otherwise; each lane is multiplied and added on its own, rounded as a scalar would be.
+using DctLanes [[gnu::vector_size(32)]] = double;
+using DctTruncated [[gnu::vector_size(16)]] = int32_t;
+
+struct DctLaneBasis {
+    DctLanes transposed[8][2]; // transposed[j][h] holds c[4h .. 4h+3][j]
+    double c[8][8];
+};
+
+const DctLaneBasis& LaneBasis() {
+    static const DctLaneBasis basis = [] {
+        const double(&c)[8][8] = codectables::ReferenceDctMatrix();
+        DctLaneBasis built{};
+        for (int32_t j = 0; j < 8; ++j)
+            for (int32_t k = 0; k < 8; ++k) {
+                built.transposed[j][k / 4][k % 4] = c[k][j];
+                built.c[k][j] = c[k][j];
+            }
+        return built;
     }();
-    double rows[8][8];
+    return basis;
+}
+
+// Each coefficient is the same sum of products, in the same order, as the plain double-precision
+// transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]: the lanes only run
+// the eight sums of a row or a column side by side. No fused multiply-add is asked for, so every
+// product is rounded before it is added.
+[[gnu::always_inline]] inline void LaneDct(const DctLaneBasis& basis, int16_t* block) {
+    DctLanes rows[8][2];
     for (int32_t i = 0; i < 8; ++i) {
-        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (size_t j = 0; j < 8; ++j) {
-            const int16_t f = block[i * 8 + int32_t(j)];
-            for (size_t k = 0; k < 8; ++k) sums[k] += transposed[j][k] * f;
+        DctLanes low = {0.0, 0.0, 0.0, 0.0}, high = {0.0, 0.0, 0.0, 0.0};
+        for (int32_t j = 0; j < 8; ++j) {
+            const double f = block[i * 8 + j];
+            low += basis.transposed[j][0] * f;
+            high += basis.transposed[j][1] * f;
         }
-        for (int32_t k = 0; k < 8; ++k) rows[i][k] = sums[k];
+        rows[i][0] = low;
+        rows[i][1] = high;
     }
     for (int32_t k = 0; k < 8; ++k) {
-        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        DctLanes low = {0.0, 0.0, 0.0, 0.0}, high = {0.0, 0.0, 0.0, 0.0};
         for (int32_t i = 0; i < 8; ++i) {
-            const double weight = c[k][i];
-            for (int32_t l = 0; l < 8; ++l) sums[l] += weight * rows[i][l];
+            const double weight = basis.c[k][i];
+            low += weight * rows[i][0];
+            high += weight * rows[i][1];
         }
         // floor(sum + 0.499999): truncation corrected by one where it went up is the floor exactly
         // for coefficients this small (at most 8 x 8 x 256 in magnitude).
-        for (int32_t l = 0; l < 8; ++l) {
-            const double t = sums[l] + 0.499999;
-            int32_t rounded = int32_t(t);
-            rounded -= double(rounded) > t ? 1 : 0;
-            block[k * 8 + l] = int16_t(rounded);
+        for (int32_t h = 0; h < 2; ++h) {
+            const DctLanes t = (h == 0 ? low : high) + 0.499999;
+            const DctTruncated truncated = __builtin_convertvector(t, DctTruncated);
+            const DctTruncated rounded =
+                truncated +
+                __builtin_convertvector(__builtin_convertvector(truncated, DctLanes) > t, DctTruncated);
+            for (int32_t l = 0; l < 4; ++l) block[k * 8 + 4 * h + l] = int16_t(rounded[l]);
         }
     }
+}
+
+#if defined(__x86_64__)
+// The same transform with 256-bit registers, for processors that have them.
+[[gnu::target("avx")]] void LaneDctWide(const DctLaneBasis& basis, int16_t* block) {
+    LaneDct(basis, block);
+}
+#endif
+
+} // namespace
+
+void ForwardDct8x8(int16_t* block) {
+    const DctLaneBasis& basis = LaneBasis();
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide) return LaneDctWide(basis, block);
+#endif
+    LaneDct(basis, block);
 }
 
 void QuantiseIntraBlock(int16_t* block, int32_t q) {
