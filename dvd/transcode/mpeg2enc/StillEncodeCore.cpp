@@ -180,6 +180,10 @@ public:
     BlockBits(const BlockBits&) = delete;
     BlockBits& operator=(const BlockBits&) = delete;
     ~BlockBits() {
+        while (count_ >= 8) {
+            count_ -= 8;
+            bytes_[used_++] = uint8_t(bits_ >> count_);
+        }
         if (used_ != 0) {
             std::fwrite(bytes_, 1, used_, s_.output);
             s_.bytesWritten += used_;
@@ -187,20 +191,25 @@ public:
         s_.pendingByte = uint32_t(bits_ & ((1u << count_) - 1u));
         s_.pendingBits = count_;
     }
-    // The low n bits of value (n 1..32).
+    // The low n bits of value (n 1..32); whole 32-bit words go to the buffer, most significant byte first.
     void Put(uint32_t value, int32_t n) {
         if (n < 32) value &= (1u << n) - 1u;
         bits_ = (bits_ << n) | value;
         count_ += n;
-        while (count_ >= 8) {
-            count_ -= 8;
-            bytes_[used_++] = uint8_t(bits_ >> count_);
+        if (count_ >= 32) {
+            count_ -= 32;
+            const auto word = uint32_t(bits_ >> count_);
+            bytes_[used_] = uint8_t(word >> 24);
+            bytes_[used_ + 1] = uint8_t(word >> 16);
+            bytes_[used_ + 2] = uint8_t(word >> 8);
+            bytes_[used_ + 3] = uint8_t(word);
+            used_ += 4;
         }
     }
 
 private:
     StillEncodeState& s_;
-    uint64_t bits_; // the low count_ bits are pending; higher ones are spent
+    uint64_t bits_; // the low count_ bits (fewer than 32) are pending; higher ones are spent
     int32_t count_;
     size_t used_ = 0;
     // A block is at most a 20-bit DC, 63 escaped coefficients of 28 bits and the end of block.
