@@ -50,26 +50,15 @@ inline int32_t ClampedSample(const uint8_t* line, int32_t index, int32_t count, 
     return line[int64_t(index) * step];
 }
 
-// The between-samples half-band filter at output position i/2 of `count` samples `step` apart.
-int32_t BetweenSamplesSum(const uint8_t* s, int32_t i, int32_t count, int32_t step) {
-    if (i >= 5 && i + 6 < count) {
-        const uint8_t* p = s + int64_t(i) * step;
-        auto at = [&](int32_t k) { return int32_t(p[int64_t(k) * step]); };
-        return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
-               11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
-    }
-    auto at = [&](int32_t k) { return ClampedSample(s, i + k, count, step); };
+// The between-samples half-band filter of MPEG-1 chroma: the weighted sum of the twelve samples around
+// output position i/2, at(k) giving sample i + k.
+template <typename At> inline int32_t BetweenSamplesTaps(At at) {
     return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
            11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
 }
 
-// The co-sited filter of MPEG-2 (its taps add up to 514).
-int32_t CoSitedSum(const uint8_t* s, int32_t i, int32_t count) {
-    if (i >= 5 && i + 5 < count) {
-        const uint8_t* p = s + i;
-        return 256 * p[0] + 159 * (p[-1] + p[1]) - 52 * (p[-3] + p[3]) + 22 * (p[-5] + p[5]);
-    }
-    auto at = [&](int32_t k) { return ClampedSample(s, i + k, count, 1); };
+// The co-sited filter of MPEG-2 (its taps add up to 514), at(k) giving sample i + k.
+template <typename At> inline int32_t CoSitedTaps(At at) {
     return 256 * at(0) + 159 * (at(-1) + at(1)) - 52 * (at(-3) + at(3)) + 22 * (at(-5) + at(5));
 }
 
@@ -550,22 +539,31 @@ void ConvertChroma444To422() {
     const int32_t halfWidth = width / 2;
     const uint8_t* inputs[2] = {s.cbFull, s.crFull};
     uint8_t* outputs[2] = {s.cbHalf, s.crHalf};
-    // One pass per filter, so the choice is not made per sample.
-    auto filter = [&](auto sum) {
+    // Outputs whose taps all lie inside the line (i from 6 while i + reach < width) read the samples
+    // directly; the few at each end clamp their indices into the line. One pass per filter.
+    auto filter = [&](auto taps, int32_t reach) {
+        const int32_t last = (width - 1 - reach) & ~1;
         for (int32_t c = 0; c < 2; ++c) {
             for (int32_t y = 0; y < s.codedHeight; ++y) {
                 const uint8_t* line = inputs[c] + int64_t(y) * width;
                 uint8_t* out = outputs[c] + int64_t(y) * halfWidth;
-                for (int32_t i = 0; i < width; i += 2) out[i / 2] = Clipped(s, sum(line, i, width));
+                auto clamped = [&](int32_t i) {
+                    out[i / 2] =
+                        Clipped(s, taps([&](int32_t k) { return ClampedSample(line, i + k, width, 1); }));
+                };
+                for (int32_t i = 0; i < 6; i += 2) clamped(i);
+                for (int32_t i = 6; i <= last; i += 2) {
+                    const uint8_t* p = line + i;
+                    out[i / 2] = Clipped(s, taps([p](int32_t k) { return int32_t(p[k]); }));
+                }
+                for (int32_t i = std::max(last + 2, 6); i < width; i += 2) clamped(i);
             }
         }
     };
     if (s.mpeg1)
-        filter([](const uint8_t* line, int32_t i, int32_t count) {
-            return BetweenSamplesSum(line, i, count, 1);
-        });
+        filter([](auto at) { return BetweenSamplesTaps(at); }, 6);
     else
-        filter(CoSitedSum);
+        filter([](auto at) { return CoSitedTaps(at); }, 5);
 }
 
 void ConvertChroma422To420() {
@@ -585,9 +583,8 @@ void ConvertChroma422To420() {
             }
             uint8_t* target = out + int64_t(j / 2) * width;
             for (int32_t x = 0; x < width; ++x)
-                target[x] = Clipped(s, 228 * (line[5][x] + line[6][x]) + 70 * (line[4][x] + line[7][x]) -
-                                           37 * (line[3][x] + line[8][x]) - 21 * (line[2][x] + line[9][x]) +
-                                           11 * (line[1][x] + line[10][x]) + 5 * (line[0][x] + line[11][x]));
+                target[x] =
+                    Clipped(s, BetweenSamplesTaps([&line, x](int32_t k) { return int32_t(line[5 + k][x]); }));
         }
     }
 }
