@@ -591,61 +591,26 @@ void ConvertChroma422To420() {
 
 namespace {
 
-// Four doubles that the compiler keeps in one 256-bit register where the processor has them and in two
-// 128-bit ones otherwise; each lane is multiplied and added on its own, rounded as a scalar would be.
-using DctLanes [[gnu::vector_size(32)]] = double;
-using DctTruncated [[gnu::vector_size(16)]] = int32_t;
-
-struct DctLaneBasis {
-    DctLanes transposed[8][2]; // transposed[j][h] holds c[4h .. 4h+3][j]
-    double c[8][8];
-};
-
-const DctLaneBasis& LaneBasis() {
-    static const DctLaneBasis basis = [] {
-        const double(&c)[8][8] = codectables::ReferenceDctMatrix();
-        DctLaneBasis built{};
-        for (int32_t j = 0; j < 8; ++j)
-            for (int32_t k = 0; k < 8; ++k) {
-                built.transposed[j][k / 4][k % 4] = c[k][j];
-                built.c[k][j] = c[k][j];
-            }
-        return built;
-    }();
-    return basis;
-}
+using codectables::DctLanes;
 
 // Each coefficient is the same sum of products, in the same order, as the plain double-precision
 // transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]: the lanes only run
 // the eight sums of a row or a column side by side. No fused multiply-add is asked for, so every
 // product is rounded before it is added.
-[[gnu::always_inline]] inline void LaneDct(const DctLaneBasis& basis, int16_t* block) {
+[[gnu::always_inline]] inline void LaneDct(const codectables::DctLaneBasis& basis, int16_t* block) {
     DctLanes rows[8][2];
     for (int32_t i = 0; i < 8; ++i) {
-        DctLanes low = {0.0, 0.0, 0.0, 0.0}, high = {0.0, 0.0, 0.0, 0.0};
-        for (int32_t j = 0; j < 8; ++j) {
-            const double f = block[i * 8 + j];
-            low += basis.transposed[j][0] * f;
-            high += basis.transposed[j][1] * f;
-        }
-        rows[i][0] = low;
-        rows[i][1] = high;
+        DctLanes sums[2] = {};
+        for (int32_t j = 0; j < 8; ++j) codectables::AddWeighted(sums, basis.columns[j], block[i * 8 + j]);
+        rows[i][0] = sums[0];
+        rows[i][1] = sums[1];
     }
     for (int32_t k = 0; k < 8; ++k) {
-        DctLanes low = {0.0, 0.0, 0.0, 0.0}, high = {0.0, 0.0, 0.0, 0.0};
-        for (int32_t i = 0; i < 8; ++i) {
-            const double weight = basis.c[k][i];
-            low += weight * rows[i][0];
-            high += weight * rows[i][1];
-        }
-        // floor(sum + 0.499999): truncation corrected by one where it went up is the floor exactly
-        // for coefficients this small (at most 8 x 8 x 256 in magnitude).
+        DctLanes sums[2] = {};
+        for (int32_t i = 0; i < 8; ++i) codectables::AddWeighted(sums, rows[i], basis.rows[k][i / 4][i % 4]);
+        // floor(sum + 0.499999); the coefficients are small (at most 8 x 8 x 256 in magnitude).
         for (int32_t h = 0; h < 2; ++h) {
-            const DctLanes t = (h == 0 ? low : high) + 0.499999;
-            const DctTruncated truncated = __builtin_convertvector(t, DctTruncated);
-            const DctTruncated rounded =
-                truncated +
-                __builtin_convertvector(__builtin_convertvector(truncated, DctLanes) > t, DctTruncated);
+            const codectables::DctWhole rounded = codectables::FloorLanes(sums[h] + 0.499999);
             for (int32_t l = 0; l < 4; ++l) block[k * 8 + 4 * h + l] = int16_t(rounded[l]);
         }
     }
@@ -653,7 +618,7 @@ const DctLaneBasis& LaneBasis() {
 
 #if defined(__x86_64__)
 // The same transform with 256-bit registers, for processors that have them.
-[[gnu::target("avx")]] void LaneDctWide(const DctLaneBasis& basis, int16_t* block) {
+[[gnu::target("avx")]] void LaneDctWide(const codectables::DctLaneBasis& basis, int16_t* block) {
     LaneDct(basis, block);
 }
 #endif
@@ -661,10 +626,9 @@ const DctLaneBasis& LaneBasis() {
 } // namespace
 
 void ForwardDct8x8(int16_t* block) {
-    const DctLaneBasis& basis = LaneBasis();
+    const codectables::DctLaneBasis& basis = codectables::ReferenceDctLanes();
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx");
-    if (wide) return LaneDctWide(basis, block);
+    if (codectables::WideDctLanes()) return LaneDctWide(basis, block);
 #endif
     LaneDct(basis, block);
 }
