@@ -1,5 +1,5 @@
 // The tables the built-in MPEG-2 still encoder and frame decoder share: the reference 8 x 8 DCT basis
-// and the sample clip table.
+// (also by lanes, with the lane arithmetic both transforms use) and the sample clip table.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ const double (&ReferenceDctMatrix())[8][8];
 // 128-bit ones otherwise; each lane is multiplied and added on its own, rounded as a scalar would be.
 using DctLanes [[gnu::vector_size(32)]] = double;
 
+// Four whole numbers, one a lane of DctLanes.
 using DctWhole [[gnu::vector_size(16)]] = int32_t;
 
 // sums += lanes x weight, lane by lane, each product rounded before it is added (no fused multiply-add).

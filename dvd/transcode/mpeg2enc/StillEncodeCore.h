@@ -121,6 +121,7 @@ inline constexpr uint32_t Divide(uint32_t n, uint32_t reciprocal) {
     return uint32_t((uint64_t(n) * reciprocal) >> 30);
 }
 } // namespace stilldivide
+
 // Writes one quantised intra block (raster order): the DC differential to `predictor` (which then
 // holds the block's DC), the AC coefficients in zigzag order and the end of block. A DC differential or
 // an AC run or level beyond the syntax range raises "DC value out of range (%d)\n" or "AC value out of
