@@ -40,6 +40,29 @@ const double (&ReferenceDctMatrix())[8][8] {
     return basis.c;
 }
 
+const DctLaneBasis& ReferenceDctLanes() {
+    static const DctLaneBasis lanes = [] {
+        const double(&c)[8][8] = ReferenceDctMatrix();
+        DctLaneBasis built{};
+        for (int32_t i = 0; i < 8; ++i)
+            for (int32_t j = 0; j < 8; ++j) {
+                built.rows[i][j / 4][j % 4] = c[i][j];
+                built.columns[j][i / 4][i % 4] = c[i][j];
+            }
+        return built;
+    }();
+    return lanes;
+}
+
+bool WideDctLanes() {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx");
+    return wide;
+#else
+    return false;
+#endif
+}
+
 const uint8_t* SampleClipTable() {
     return kSampleClip.entries + 384;
 }

@@ -838,6 +838,50 @@ uint8_t* AllocatePlane(size_t size, const char* failure) {
     return plane;
 }
 
+// floor(sum + 0.5) clipped to -256..255, for four outputs at once: truncation corrected by one where it
+// went up is the floor exactly for sums this small (at most 64 x 2048 in magnitude), and needs no library
+// call per sample. Clipping before the floor gives the same value as after it, the bounds being whole.
+[[gnu::always_inline]] inline void StoreIdctLanes(int16_t* out, const codectables::DctLanes& sums) {
+    const codectables::DctLanes low = {-256.0, -256.0, -256.0, -256.0}, high = {255.0, 255.0, 255.0, 255.0};
+    codectables::DctLanes t = sums + 0.5;
+    t = t < low ? low : t;
+    t = t > high ? high : t;
+    const codectables::DctWhole floored = codectables::FloorLanes(t);
+    for (int32_t x = 0; x < 4; ++x) out[x] = int16_t(floored[x]);
+}
+
+// The two passes over the rows that hold anything, eight sums side by side in lanes: each sum takes the
+// same products in the same order as the plain transform.
+[[gnu::always_inline]] inline void LaneIdct(int16_t* block, const int32_t* rowsUsed, int32_t rowCount) {
+    using codectables::DctLanes;
+    const codectables::DctLaneBasis& basis = codectables::ReferenceDctLanes();
+    // Horizontal pass: rows[u][x] = sum over v of F[u][v] c[v][x].
+    DctLanes rows[8][2];
+    for (int32_t k = 0; k < rowCount; ++k) {
+        const int32_t u = rowsUsed[k];
+        DctLanes sums[2] = {};
+        for (int32_t v = 0; v < 8; ++v)
+            if (const int16_t f = block[8 * u + v]; f != 0) codectables::AddWeighted(sums, basis.rows[v], f);
+        rows[u][0] = sums[0];
+        rows[u][1] = sums[1];
+    }
+    // Vertical pass: out[y][x] = sum over u of c[u][y] rows[u][x], rounded and clipped.
+    for (int32_t y = 0; y < 8; ++y) {
+        DctLanes sums[2] = {};
+        for (int32_t k = 0; k < rowCount; ++k)
+            codectables::AddWeighted(sums, rows[rowsUsed[k]], basis.rows[rowsUsed[k]][y / 4][y % 4]);
+        StoreIdctLanes(block + 8 * y, sums[0]);
+        StoreIdctLanes(block + 8 * y + 4, sums[1]);
+    }
+}
+
+#if defined(__x86_64__)
+// The same passes with 256-bit registers, for processors that have them.
+[[gnu::target("avx")]] void LaneIdctWide(int16_t* block, const int32_t* rowsUsed, int32_t rowCount) {
+    LaneIdct(block, rowsUsed, rowCount);
+}
+#endif
+
 } // namespace
 
 void InverseDct8x8(int16_t* block) {
@@ -853,51 +897,18 @@ void InverseDct8x8(int16_t* block) {
             rowsUsed[rowCount++] = u;
     }
     if (rowCount == 0) return; // every sum is 0: the block stays zero
-    // floor(sum + 0.5) clipped to -256..255, for eight outputs at once: truncation corrected by one
-    // where it went up is the floor exactly for sums this small (at most 64 x 2048 in magnitude), and
-    // needs no library call per sample.
-    const auto store = [](int16_t* out, const double* sums) {
-        double t[8];
-        for (int32_t x = 0; x < 8; ++x) {
-            // Clipping before the floor gives the same value as after it, the bounds being whole.
-            const double v = sums[x] + 0.5;
-            t[x] = v < -256.0 ? -256.0 : (v > 255.0 ? 255.0 : v);
-        }
-        for (int32_t x = 0; x < 8; ++x) {
-            const double whole = double(int32_t(t[x]));
-            out[x] = int16_t(int32_t(whole > t[x] ? whole - 1.0 : whole));
-        }
-    };
     if (rowCount == 1 && rowsUsed[0] == 0 &&
         (block[1] | block[2] | block[3] | block[4] | block[5] | block[6] | block[7]) == 0) {
         // Only the DC coefficient: the first basis row is one constant, so all 64 outputs are equal.
         const double value = c[0][0] * (c[0][0] * block[0]);
-        const double values[8] = {value, value, value, value, value, value, value, value};
-        for (int32_t y = 0; y < 8; ++y) store(block + 8 * y, values);
+        const codectables::DctLanes values = {value, value, value, value};
+        for (int32_t x = 0; x < 64; x += 4) StoreIdctLanes(block + x, values);
         return;
     }
-    // Horizontal pass: rows[u][x] = sum over v of F[u][v] c[v][x], for the rows that hold anything.
-    double rows[8][8];
-    for (int32_t k = 0; k < rowCount; ++k) {
-        const int32_t u = rowsUsed[k];
-        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t v = 0; v < 8; ++v) {
-            const int16_t f = block[8 * u + v];
-            if (f == 0) continue;
-            for (int32_t x = 0; x < 8; ++x) sums[x] += c[v][x] * f;
-        }
-        for (int32_t x = 0; x < 8; ++x) rows[u][x] = sums[x];
-    }
-    // Vertical pass: out[y][x] = sum over u of c[u][y] rows[u][x], rounded and clipped.
-    for (int32_t y = 0; y < 8; ++y) {
-        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t k = 0; k < rowCount; ++k) {
-            const int32_t u = rowsUsed[k];
-            const double weight = c[u][y];
-            for (int32_t x = 0; x < 8; ++x) sums[x] += weight * rows[u][x];
-        }
-        store(block + 8 * y, sums);
-    }
+#if defined(__x86_64__)
+    if (codectables::WideDctLanes()) return LaneIdctWide(block, rowsUsed, rowCount);
+#endif
+    LaneIdct(block, rowsUsed, rowCount);
 }
 
 void InitDecoderTables() {

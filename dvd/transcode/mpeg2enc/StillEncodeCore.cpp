@@ -1,7 +1,9 @@
 // The still encoding core: colour conversion, chroma filters, transform, quantiser and the stream.
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,26 +50,15 @@ inline int32_t ClampedSample(const uint8_t* line, int32_t index, int32_t count, 
     return line[int64_t(index) * step];
 }
 
-// The between-samples half-band filter at output position i/2 of `count` samples `step` apart.
-int32_t BetweenSamplesSum(const uint8_t* s, int32_t i, int32_t count, int32_t step) {
-    if (i >= 5 && i + 6 < count) {
-        const uint8_t* p = s + int64_t(i) * step;
-        auto at = [&](int32_t k) { return int32_t(p[int64_t(k) * step]); };
-        return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
-               11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
-    }
-    auto at = [&](int32_t k) { return ClampedSample(s, i + k, count, step); };
+// The between-samples half-band filter of MPEG-1 chroma: the weighted sum of the twelve samples around
+// output position i/2, at(k) giving sample i + k.
+template <typename At> inline int32_t BetweenSamplesTaps(At at) {
     return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
            11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
 }
 
-// The co-sited filter of MPEG-2 (its taps add up to 514).
-int32_t CoSitedSum(const uint8_t* s, int32_t i, int32_t count) {
-    if (i >= 5 && i + 5 < count) {
-        const uint8_t* p = s + i;
-        return 256 * p[0] + 159 * (p[-1] + p[1]) - 52 * (p[-3] + p[3]) + 22 * (p[-5] + p[5]);
-    }
-    auto at = [&](int32_t k) { return ClampedSample(s, i + k, count, 1); };
+// The co-sited filter of MPEG-2 (its taps add up to 514), at(k) giving sample i + k.
+template <typename At> inline int32_t CoSitedTaps(At at) {
     return 256 * at(0) + 159 * (at(-1) + at(1)) - 52 * (at(-3) + at(3)) + 22 * (at(-5) + at(5));
 }
 
@@ -111,8 +102,46 @@ void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y, int16
     }
 }
 
+// The intra quantiser of one scale: the DC divisor 8 rounds halves away from zero; each AC coefficient
+// F with weight w becomes y = (32 |F| + w/2) / w, then (y + (3q + 2) / 4) / 2q, limited to the
+// syntax's largest level, with F's sign. The divisions run as multiplies by exact reciprocals.
+struct StillQuantiser {
+    uint32_t weightReciprocal[64];
+    uint32_t halfWeight[64];
+    uint32_t scaleReciprocal;
+    uint32_t scaleRounding;
+    uint32_t limit;
+};
+
+void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quantiser) {
+    for (int32_t k = 1; k < 64; ++k) {
+        const uint32_t w = s.intraMatrix[k];
+        quantiser.weightReciprocal[k] = stilldivide::Reciprocal(w);
+        quantiser.halfWeight[k] = w / 2;
+    }
+    quantiser.scaleReciprocal = stilldivide::Reciprocal(uint32_t(2 * q));
+    quantiser.scaleRounding = uint32_t((3 * q + 2) / 4);
+    quantiser.limit = s.mpeg1 ? 255 : 2047;
+}
+
+void QuantiseWith(const StillQuantiser& quantiser, int16_t* block) {
+    const int32_t dc = block[0];
+    block[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
+    for (int32_t k = 1; k < 64; ++k) {
+        const int32_t f = block[k];
+        const auto magnitude = uint32_t(std::abs(f));
+        uint32_t y =
+            stilldivide::Divide(32 * magnitude + quantiser.halfWeight[k], quantiser.weightReciprocal[k]);
+        y = std::min(stilldivide::Divide(y + quantiser.scaleRounding, quantiser.scaleReciprocal),
+                     quantiser.limit);
+        block[k] = int16_t(f < 0 ? -int32_t(y) : int32_t(y));
+    }
+}
+
 void TransformAndQuantise(StillEncodeState& s) {
     const int32_t q = 2 * s.quality;
+    StillQuantiser quantiser;
+    PrepareQuantiser(s, q, quantiser);
     const int32_t chromaStride = s.chromaWidth;
     for (int32_t mbY = 0; mbY < s.mbRows; ++mbY) {
         for (int32_t mbX = 0; mbX < s.mbColumns; ++mbX) {
@@ -126,13 +155,57 @@ void TransformAndQuantise(StillEncodeState& s) {
             TakeBlock(s.planes[2], chromaStride, 8 * mbX, 8 * mbY, blocks + 5 * 64);
             for (int32_t b = 0; b < 6; ++b) {
                 ForwardDct8x8(blocks + b * 64);
-                QuantiseIntraBlock(blocks + b * 64, q);
+                QuantiseWith(quantiser, blocks + b * 64);
             }
         }
     }
 }
 
-void PutDcDifferential(const StillEncodeState& s, int32_t diff, bool luma) {
+// The bit writer of one block: codes gather in a local buffer that goes to the output in one write when
+// the block is done or abandoned, so the file gets the same bytes as from the byte-at-a-time writer.
+class BlockBits {
+public:
+    explicit BlockBits(StillEncodeState& s) : s_(s), bits_(s.pendingByte), count_(s.pendingBits) {}
+    BlockBits(const BlockBits&) = delete;
+    BlockBits& operator=(const BlockBits&) = delete;
+    ~BlockBits() {
+        while (count_ >= 8) {
+            count_ -= 8;
+            bytes_[used_++] = uint8_t(bits_ >> count_);
+        }
+        if (used_ != 0) {
+            std::fwrite(bytes_, 1, used_, s_.output);
+            s_.bytesWritten += used_;
+        }
+        s_.pendingByte = uint32_t(bits_ & ((1u << count_) - 1u));
+        s_.pendingBits = count_;
+    }
+    // The low n bits of value (n 1..32); whole 32-bit words go to the buffer, most significant byte first.
+    void Put(uint32_t value, int32_t n) {
+        if (n < 32) value &= (1u << n) - 1u;
+        bits_ = (bits_ << n) | value;
+        count_ += n;
+        if (count_ >= 32) {
+            count_ -= 32;
+            const auto word = uint32_t(bits_ >> count_);
+            bytes_[used_] = uint8_t(word >> 24);
+            bytes_[used_ + 1] = uint8_t(word >> 16);
+            bytes_[used_ + 2] = uint8_t(word >> 8);
+            bytes_[used_ + 3] = uint8_t(word);
+            used_ += 4;
+        }
+    }
+
+private:
+    StillEncodeState& s_;
+    uint64_t bits_; // the low count_ bits (fewer than 32) are pending; higher ones are spent
+    int32_t count_;
+    size_t used_ = 0;
+    // A block is at most a 20-bit DC, 63 escaped coefficients of 28 bits and the end of block.
+    uint8_t bytes_[256];
+};
+
+void PutDcDifferential(const StillEncodeState& s, BlockBits& bits, int32_t diff, bool luma) {
     const int32_t magnitude = std::abs(diff);
     if (magnitude >= (s.mpeg1 ? 256 : 2048)) {
         char text[64];
@@ -142,11 +215,40 @@ void PutDcDifferential(const StillEncodeState& s, int32_t diff, bool luma) {
     int32_t size = 0;
     while ((magnitude >> size) != 0) ++size;
     const StillVlc& code = luma ? kDcSizeLuma[size] : kDcSizeChroma[size];
-    WriteBits(code.code, code.length);
-    if (size > 0) WriteBits(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
+    bits.Put(code.code, code.length);
+    if (size > 0) bits.Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
 }
 
-void PutCoefficient(const StillEncodeState& s, int32_t run, int32_t level) {
+// The codes of table zero with their sign bit appended, by run 0..31 and level -40..40; length 0 where the
+// pair is escape-coded.
+struct SignedCoefficientCodes {
+    StillVlc code[32][81];
+};
+
+const SignedCoefficientCodes& SignedCodes() {
+    static const SignedCoefficientCodes codes = [] {
+        SignedCoefficientCodes built{};
+        for (int32_t run = 0; run < 32; ++run)
+            for (int32_t level = 1; level <= 40; ++level)
+                if (const StillCoefficientVlc* vlc = FindCoefficientVlc(run, level)) {
+                    const auto length = uint8_t(vlc->length + 1);
+                    built.code[run][40 + level] = StillVlc{uint16_t(vlc->code << 1), length};
+                    built.code[run][40 - level] = StillVlc{uint16_t(vlc->code << 1 | 1), length};
+                }
+        return built;
+    }();
+    return codes;
+}
+
+void PutCoefficient(const StillEncodeState& s, BlockBits& bits, const SignedCoefficientCodes& codes,
+                    int32_t run, int32_t level) {
+    if (run < 32 && level >= -40 && level <= 40 && level != 0) {
+        const StillVlc& code = codes.code[run][40 + level];
+        if (code.length != 0) {
+            bits.Put(code.code, code.length);
+            return;
+        }
+    }
     const int32_t magnitude = std::abs(level);
     if (run < 0 || run > 63 || level == 0 || magnitude > (s.mpeg1 ? 255 : 2047)) {
         char text[96];
@@ -154,44 +256,46 @@ void PutCoefficient(const StillEncodeState& s, int32_t run, int32_t level) {
                       int(level));
         throw simple_exception(text, kModulePutVlc, __LINE__);
     }
-    if (const StillCoefficientVlc* code = FindCoefficientVlc(run, magnitude)) {
-        WriteBits(code->code, code->length);
-        WriteBits(level < 0 ? 1 : 0, 1);
-        return;
-    }
-    WriteBits(kEscape.code, kEscape.length);
-    WriteBits(uint32_t(run), 6);
+    bits.Put(kEscape.code, kEscape.length);
+    bits.Put(uint32_t(run), 6);
     if (!s.mpeg1) {
-        WriteBits(uint32_t(level) & 0xFFF, 12);
+        bits.Put(uint32_t(level) & 0xFFF, 12);
     } else if (level > 127) {
-        WriteBits(0x00, 8);
-        WriteBits(uint32_t(level), 8);
+        bits.Put(0x00, 8);
+        bits.Put(uint32_t(level), 8);
     } else if (level < -127) {
-        WriteBits(0x80, 8);
-        WriteBits(uint32_t(level) & 0xFF, 8);
+        bits.Put(0x80, 8);
+        bits.Put(uint32_t(level) & 0xFF, 8);
     } else {
-        WriteBits(uint32_t(level) & 0xFF, 8);
+        bits.Put(uint32_t(level) & 0xFF, 8);
     }
 }
 
 } // namespace
 
 void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
-    const StillEncodeState& s = gStillEncodeState;
+    StillEncodeState& s = gStillEncodeState;
+    const SignedCoefficientCodes& codes = SignedCodes();
+    BlockBits bits(s);
     const int32_t dc = block[0];
-    PutDcDifferential(s, dc - predictor, luma);
+    PutDcDifferential(s, bits, dc - predictor, luma);
     predictor = dc;
-    int32_t run = 0;
+    // The AC coefficients in scan order and a mask of the non-zero ones: each run is the gap between
+    // two set bits.
+    int16_t scanned[64];
+    uint64_t present = 0;
     for (int32_t i = 1; i < 64; ++i) {
-        const int32_t level = block[kZigzagScan[i]];
-        if (level == 0) {
-            ++run;
-            continue;
-        }
-        PutCoefficient(s, run, level);
-        run = 0;
+        scanned[i] = block[kZigzagScan[i]];
+        present |= uint64_t(scanned[i] != 0) << i;
     }
-    WriteBits(kEndOfBlock.code, kEndOfBlock.length);
+    int32_t next = 1;
+    while (present != 0) {
+        const int32_t i = std::countr_zero(present);
+        present &= present - 1;
+        PutCoefficient(s, bits, codes, i - next, scanned[i]);
+        next = i + 1;
+    }
+    bits.Put(kEndOfBlock.code, kEndOfBlock.length);
 }
 
 namespace {
@@ -431,87 +535,108 @@ void ExtendPictureBorders() {
 
 void ConvertChroma444To422() {
     StillEncodeState& s = gStillEncodeState;
-    const int32_t halfWidth = s.codedWidth / 2;
+    const int32_t width = s.codedWidth;
+    const int32_t halfWidth = width / 2;
     const uint8_t* inputs[2] = {s.cbFull, s.crFull};
     uint8_t* outputs[2] = {s.cbHalf, s.crHalf};
-    for (int32_t c = 0; c < 2; ++c) {
-        for (int32_t y = 0; y < s.codedHeight; ++y) {
-            const uint8_t* line = inputs[c] + int64_t(y) * s.codedWidth;
-            uint8_t* out = outputs[c] + int64_t(y) * halfWidth;
-            for (int32_t i = 0; i < s.codedWidth; i += 2) {
-                const int32_t sum =
-                    s.mpeg1 ? BetweenSamplesSum(line, i, s.codedWidth, 1) : CoSitedSum(line, i, s.codedWidth);
-                out[i / 2] = Clipped(s, sum);
+    // Outputs whose taps all lie inside the line (i from 6 while i + reach < width) read the samples
+    // directly; the few at each end clamp their indices into the line. One pass per filter.
+    auto filter = [&](auto taps, int32_t reach) {
+        const int32_t last = (width - 1 - reach) & ~1;
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t y = 0; y < s.codedHeight; ++y) {
+                const uint8_t* line = inputs[c] + int64_t(y) * width;
+                uint8_t* out = outputs[c] + int64_t(y) * halfWidth;
+                auto clamped = [&](int32_t i) {
+                    out[i / 2] =
+                        Clipped(s, taps([&](int32_t k) { return ClampedSample(line, i + k, width, 1); }));
+                };
+                for (int32_t i = 0; i < 6; i += 2) clamped(i);
+                for (int32_t i = 6; i <= last; i += 2) {
+                    const uint8_t* p = line + i;
+                    out[i / 2] = Clipped(s, taps([p](int32_t k) { return int32_t(p[k]); }));
+                }
+                for (int32_t i = std::max(last + 2, 6); i < width; i += 2) clamped(i);
             }
         }
-    }
+    };
+    if (s.mpeg1)
+        filter([](auto at) { return BetweenSamplesTaps(at); }, 6);
+    else
+        filter([](auto at) { return CoSitedTaps(at); }, 5);
 }
 
 void ConvertChroma422To420() {
     StillEncodeState& s = gStillEncodeState;
     const int32_t width = s.chromaWidth;
+    const int32_t height = s.codedHeight;
     const uint8_t* inputs[2] = {s.cbHalf, s.crHalf};
     for (int32_t c = 0; c < 2; ++c) {
         uint8_t* out = s.planes[1 + c];
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* column = inputs[c] + x;
-            for (int32_t j = 0; j < s.codedHeight; j += 2)
-                out[int64_t(j / 2) * width + x] =
-                    Clipped(s, BetweenSamplesSum(column, j, s.codedHeight, width));
+        // Output line j/2 weighs input lines j-5 .. j+6, each clamped into the picture; a whole line at a
+        // time, so the reads run along the rows.
+        for (int32_t j = 0; j < height; j += 2) {
+            const uint8_t* line[12];
+            for (int32_t k = 0; k < 12; ++k) {
+                const int32_t index = std::clamp(j + k - 5, 0, height - 1);
+                line[k] = inputs[c] + int64_t(index) * width;
+            }
+            uint8_t* target = out + int64_t(j / 2) * width;
+            for (int32_t x = 0; x < width; ++x)
+                target[x] =
+                    Clipped(s, BetweenSamplesTaps([&line, x](int32_t k) { return int32_t(line[5 + k][x]); }));
         }
     }
 }
 
-void ForwardDct8x8(int16_t* block) {
-    // Each coefficient is the same sum of products, in the same order, as the plain double-precision
-    // transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]; the sums run
-    // eight at a time over a transposed copy of the basis.
-    const double(&c)[8][8] = codectables::ReferenceDctMatrix();
-    static const auto transposed = [&c] {
-        std::array<std::array<double, 8>, 8> t{};
-        for (size_t k = 0; k < 8; ++k)
-            for (size_t j = 0; j < 8; ++j) t[j][k] = c[k][j];
-        return t;
-    }();
-    double rows[8][8];
+namespace {
+
+using codectables::DctLanes;
+
+// Each coefficient is the same sum of products, in the same order, as the plain double-precision
+// transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]: the lanes only run
+// the eight sums of a row or a column side by side. No fused multiply-add is asked for, so every
+// product is rounded before it is added.
+[[gnu::always_inline]] inline void LaneDct(const codectables::DctLaneBasis& basis, int16_t* block) {
+    DctLanes rows[8][2];
     for (int32_t i = 0; i < 8; ++i) {
-        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (size_t j = 0; j < 8; ++j) {
-            const int16_t f = block[i * 8 + int32_t(j)];
-            for (size_t k = 0; k < 8; ++k) sums[k] += transposed[j][k] * f;
-        }
-        for (int32_t k = 0; k < 8; ++k) rows[i][k] = sums[k];
+        DctLanes sums[2] = {};
+        for (int32_t j = 0; j < 8; ++j) codectables::AddWeighted(sums, basis.columns[j], block[i * 8 + j]);
+        rows[i][0] = sums[0];
+        rows[i][1] = sums[1];
     }
     for (int32_t k = 0; k < 8; ++k) {
-        double sums[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t i = 0; i < 8; ++i) {
-            const double weight = c[k][i];
-            for (int32_t l = 0; l < 8; ++l) sums[l] += weight * rows[i][l];
-        }
-        // floor(sum + 0.499999): truncation corrected by one where it went up is the floor exactly
-        // for coefficients this small (at most 8 x 8 x 256 in magnitude).
-        for (int32_t l = 0; l < 8; ++l) {
-            const double t = sums[l] + 0.499999;
-            int32_t rounded = int32_t(t);
-            rounded -= double(rounded) > t ? 1 : 0;
-            block[k * 8 + l] = int16_t(rounded);
+        DctLanes sums[2] = {};
+        for (int32_t i = 0; i < 8; ++i) codectables::AddWeighted(sums, rows[i], basis.rows[k][i / 4][i % 4]);
+        // floor(sum + 0.499999); the coefficients are small (at most 8 x 8 x 256 in magnitude).
+        for (int32_t h = 0; h < 2; ++h) {
+            const codectables::DctWhole rounded = codectables::FloorLanes(sums[h] + 0.499999);
+            for (int32_t l = 0; l < 4; ++l) block[k * 8 + 4 * h + l] = int16_t(rounded[l]);
         }
     }
+}
+
+#if defined(__x86_64__)
+// The same transform with 256-bit registers, for processors that have them.
+[[gnu::target("avx")]] void LaneDctWide(const codectables::DctLaneBasis& basis, int16_t* block) {
+    LaneDct(basis, block);
+}
+#endif
+
+} // namespace
+
+void ForwardDct8x8(int16_t* block) {
+    const codectables::DctLaneBasis& basis = codectables::ReferenceDctLanes();
+#if defined(__x86_64__)
+    if (codectables::WideDctLanes()) return LaneDctWide(basis, block);
+#endif
+    LaneDct(basis, block);
 }
 
 void QuantiseIntraBlock(int16_t* block, int32_t q) {
-    const StillEncodeState& s = gStillEncodeState;
-    const int32_t dc = block[0];
-    block[0] = int16_t(dc >= 0 ? (dc + 4) / 8 : -((-dc + 4) / 8));
-    const int32_t limit = s.mpeg1 ? 255 : 2047;
-    for (int32_t k = 1; k < 64; ++k) {
-        const int32_t f = block[k];
-        const int32_t w = s.intraMatrix[k];
-        int32_t y = (32 * std::abs(f) + w / 2) / w;
-        y = (y + (3 * q + 2) / 4) / (2 * q);
-        if (y > limit) y = limit;
-        block[k] = int16_t(f < 0 ? -y : y);
-    }
+    StillQuantiser quantiser;
+    PrepareQuantiser(gStillEncodeState, q, quantiser);
+    QuantiseWith(quantiser, block);
 }
 
 int32_t ComputeVbvDelay() {

@@ -103,8 +103,25 @@ void ConvertChroma444To422();
 void ConvertChroma422To420();
 // 8 x 8 forward DCT of `block` (raster order) in place.
 void ForwardDct8x8(int16_t* block);
-// Quantises an intra block in place with quantiser scale q (2 x quality); raster order.
+// Quantises an intra block in place with quantiser scale q (2 x quality, so 2..62); raster order.
 void QuantiseIntraBlock(int16_t* block, int32_t q);
+
+// Exact division by a small constant through a multiply: for divisors 1..kMaxDivisor and numerators
+// 0..kMaxNumerator, (n x m) >> 30 with m = floor(2^30 / d) + 1 is floor(n / d). With n = qd + r the
+// product is n / d + n (d - 2^30 mod d) / (d 2^30), and the second term stays below 1/d while n d < 2^30
+// (here n d < 2^29). The quantiser's numerators are at most 32 x 32768 plus a rounding term, so they
+// fit; m fits in 32 bits, so the product is one 32 x 32 -> 64-bit multiply.
+namespace stilldivide {
+inline constexpr uint32_t kMaxDivisor = 255;
+inline constexpr uint32_t kMaxNumerator = (1u << 21) + 255;
+inline constexpr uint32_t Reciprocal(uint32_t d) {
+    return uint32_t((uint32_t(1) << 30) / d + 1);
+}
+inline constexpr uint32_t Divide(uint32_t n, uint32_t reciprocal) {
+    return uint32_t((uint64_t(n) * reciprocal) >> 30);
+}
+} // namespace stilldivide
+
 // Writes one quantised intra block (raster order): the DC differential to `predictor` (which then
 // holds the block's DC), the AC coefficients in zigzag order and the end of block. A DC differential or
 // an AC run or level beyond the syntax range raises "DC value out of range (%d)\n" or "AC value out of
