@@ -114,6 +114,8 @@ public:
     // The selected device's description (the sink's "device"); unbound before a selection.
     Image::DeviceInfo& GetSelectedDevice() noexcept { return selectedDescription_; }
     Image::image* GetImager() const noexcept { return imager_.get(); }
+    // The facade's disc-image script; null when the imager could not be made.
+    Image::ImageScript* GetScript() const noexcept { return script_.get(); }
     bool HasLog() const noexcept { return logFile_ != nullptr; }
 
 private:

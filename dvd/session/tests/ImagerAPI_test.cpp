@@ -1,6 +1,6 @@
 // Tests of the recorder facade over the simulated recorders: counting once, selection by a 16-bit
-// index with the settle wait, speeds, flags, erase, the log, and deletion at engine shut-down; and
-// the end of its status chain (erase percentages and cancel).
+// index with the settle wait, unselecting, speeds, flags, erase, the log, and deletion at engine
+// shut-down; and the end of its status chain (erase percentages and cancel).
 #include "dvd/session/ImagerAPI.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,10 @@
 
 #include "dvd/image/Imager.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
+#include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/EngineStartup.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/vxblock/VxBlock.h"
 
 namespace {
@@ -228,6 +230,25 @@ TEST_F(ImagerFacade, UnselectingReleasesTheRecorderUntilTheNextSelection) {
     EXPECT_NE(facade.GetImager()->GetTarget(), nullptr);
     EXPECT_TRUE(facade.GetImager()->IsRecorderLocked());
     EXPECT_EQ(HolderOfR(), "Grenwick");
+}
+
+// A "Targets" entry on a transport other than the recording library's cannot be opened: its
+// selection fails with -1 before a device is made, so the (S)VCD question never reaches that
+// transport; the recorder listed beside it is still selected and asked.
+TEST_F(ImagerFacade, AnEntryOnAnotherTransportIsNotSelected) {
+    AddRecorder(1, recordertest::BlankDvdR());
+    DravelImagerAPI& facade = DravelImagerAPI::Instance();
+    ASSERT_EQ(Counted(facade), 1);
+    Image::ImageTargetArray targets;
+    facade.GetScript()->GetTargets(targets);
+    block_device::device_address address;
+    targets.GetAt(0).GetDeviceAddress(address);
+    address.kind = 6; // the placeholder transport: it answers no INQUIRY
+    targets.Append().SetDevice(address, nullptr);
+    EXPECT_EQ(facade.SelectDevice(1), -1);
+    EXPECT_THROW((void)facade.CanBurnVCD(), KV_X) << "no device was selected";
+    ASSERT_EQ(facade.SelectDevice(0), 0);
+    EXPECT_NO_THROW((void)facade.CanBurnVCD());
 }
 
 TEST_F(ImagerFacade, QueriesBeforeASelectionRaiseTheUnboundEditorError) {
