@@ -642,6 +642,47 @@ void image::Abort() {
     if (target_) target_->Abort();
 }
 
+int32_t image::Close(int32_t /*mode*/) {
+    if (!target_) return 0;
+    ImageSink sink;
+    script_->GetSink(sink);
+    ImageOptions options;
+    script_->GetOptions(options);
+    if (!sink.HasPathName()) {
+        block_device::device_address address;
+        sink.GetDeviceAddress(address);
+        DeviceInfo device;
+        sink.GetDevice(device);
+        ImagerLog(
+            "Close device(%d:%d): intest=%u erase_disk=%s format=%s dont_eject_on_completion=%s tlo=%s\n",
+            int(address.hostAdapter), int(address.target), unsigned(device.GetIntest()),
+            TrueOrFalse(device.GetEraseDisk()), TrueOrFalse(device.GetFormat()),
+            TrueOrFalse(device.GetDontEjectOnCompletion()), TrueOrFalse(device.GetTlo()));
+    }
+    ImagerLog("Close options: is_master=%s build_udf=%s build_joliet=%s use_long_file_names=%s\n",
+              TrueOrFalse(options.GetIsMaster()), TrueOrFalse(options.GetBuildUdf()),
+              TrueOrFalse(options.GetBuildJoliet()), TrueOrFalse(options.GetUseLongFileNames()));
+    // A recording left open is closed without status; the recorder is given back and the target
+    // released even when that close fails, and the failure is raised afterwards.
+    std::exception_ptr failure;
+    if (auto* recording = dynamic_cast<FileSetTarget*>(target_.get()); recording != nullptr) {
+        try {
+            recording->CloseRecording(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    set_exclusive_access(false);
+    // The target reads the package and the device: it goes first.
+    target_.reset();
+    package_.reset();
+    device_.reset();
+    recorderLocked_ = false;
+    exclusive_ = false;
+    if (failure) std::rethrow_exception(failure);
+    return 0;
+}
+
 std::string image::OwnerText() {
     ImageOptions options;
     script_->GetOptions(options);

@@ -105,6 +105,12 @@ public:
     void Finish();
     // The target's abort, when there is a target.
     void Abort();
+    // Mode 0 (the only one callers use): with an open target, writes the sink device's flags and
+    // the options' flags to the debug log, closes a recording the target left open (quietly), gives
+    // the recorder lock and exclusive use back and releases the target, its package and its device;
+    // a later SelectTarget or Build makes a new one. Nothing without an open target. Answers 0; a
+    // failing close of the recording is raised after the target was released.
+    int32_t Close(int32_t mode);
     // Exclusive use of the recorder: the recorder lock first (LockRecorder), then, for a target with
     // a device part whose lock now matches, the recording driver's filter, the owner's name in the
     // sink's device and the drive's volume (locked, or dismounted and unlocked; results ignored). A

@@ -171,6 +171,10 @@ int32_t DravelImagerAPI::SelectDevice(int32_t index) {
     }
 }
 
+int32_t DravelImagerAPI::UnselectDevice() {
+    return imager_ ? imager_->Close(0) : 0;
+}
+
 int32_t DravelImagerAPI::EjectMedia() {
     if (imager_ && imager_->GetTarget()) imager_->EjectMedia();
     return 0;

@@ -63,6 +63,10 @@ public:
     // address, and the status is refreshed, then again after each 1000 ms wait while the device
     // state is 3, 6 or 8, at most 30 waits. 0, or -1 on any failure.
     int32_t SelectDevice(int32_t index);
+    // Closes the imager's open target (mode 0 of its close): the recorder is unlocked and
+    // released, and the next SelectDevice opens a new target. The selection and the settings in the
+    // script stay. The close's result; 0 without an imager or an open target.
+    int32_t UnselectDevice();
     // Asks the open target to eject the disc; nothing without a target. 0.
     int32_t EjectMedia();
 
@@ -110,6 +114,8 @@ public:
     // The selected device's description (the sink's "device"); unbound before a selection.
     Image::DeviceInfo& GetSelectedDevice() noexcept { return selectedDescription_; }
     Image::image* GetImager() const noexcept { return imager_.get(); }
+    // The facade's disc-image script; null when the imager could not be made.
+    Image::ImageScript* GetScript() const noexcept { return script_.get(); }
     bool HasLog() const noexcept { return logFile_ != nullptr; }
 
 private:

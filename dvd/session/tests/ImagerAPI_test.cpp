@@ -1,6 +1,6 @@
 // Tests of the recorder facade over the simulated recorders: counting once, selection by a 16-bit
-// index with the settle wait, speeds, flags, erase, the log, and deletion at engine shut-down; and
-// the end of its status chain (erase percentages and cancel).
+// index with the settle wait, unselecting, speeds, flags, erase, the log, and deletion at engine
+// shut-down; and the end of its status chain (erase percentages and cancel).
 #include "dvd/session/ImagerAPI.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dvd/image/Imager.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
+#include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/EngineStartup.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/vxblock/VxBlock.h"
 
 namespace {
 
@@ -40,6 +44,8 @@ protected:
     void TearDown() override {
         DravelImagerAPI::DeleteInstance();
         SetImagerEraseCallback(nullptr);
+        vxblock::Uninstall();
+        vxblock::ClearCalls();
         recordertest::RecorderTargetTest::TearDown();
     }
     // The facade's device count (its result code must be 0).
@@ -47,6 +53,19 @@ protected:
         int32_t count = -1;
         EXPECT_EQ(facade.CountDevices(count), 0);
         return count;
+    }
+    // A recorder the module names drive R: (the fixture's CD-ROM drive), whose lock is kept by the
+    // device-lock library.
+    void AddLockableRecorder() {
+        ASSERT_TRUE(vxblock::Install((top_ / "locks").string()));
+        qorvel::RecorderConfig config = recordertest::BlankDvdR();
+        config.info.driveLetter = kCdromLetter - 'A';
+        AddRecorder(1, config);
+    }
+    static std::string HolderOfR() {
+        char buffer[vxblock::kOwnerBufferBytes] = {};
+        vxblock::QueryCd(kCdromLetter, buffer);
+        return buffer;
     }
 };
 
@@ -166,6 +185,70 @@ TEST_F(ImagerFacade, SpeedsFlagsAndErase) {
     EXPECT_TRUE(facade.IsMediaBlank());
     EXPECT_FALSE(g_percents.empty()) << "the erase reports through the facade's status chain";
     for (int32_t percent : g_percents) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+}
+
+// Unselecting closes the imager's target: the recorder's lock is given back, so another program can
+// take it, and the close is logged with the device's flags; the next selection opens a new target and
+// locks the recorder again. Without an open target nothing happens.
+TEST_F(ImagerFacade, UnselectingReleasesTheRecorderUntilTheNextSelection) {
+    AddLockableRecorder();
+    OpenDebugLog();
+    DravelImagerAPI& facade = DravelImagerAPI::Instance();
+    facade.SetApplicationName("Grenwick");
+    const std::string untouched = DebugLogText();
+    EXPECT_EQ(facade.UnselectDevice(), 0);
+    EXPECT_EQ(DebugLogText(), untouched) << "nothing selected: nothing closed";
+    EXPECT_TRUE(vxblock::GetCalls().empty());
+
+    ASSERT_EQ(Counted(facade), 1);
+    ASSERT_EQ(facade.SelectDevice(0), 0);
+    ASSERT_NE(facade.GetImager()->GetTarget(), nullptr);
+    EXPECT_EQ(HolderOfR(), "Grenwick");
+    facade.SetTestMode(true);
+    facade.SetEraseMedia(true);
+    facade.SetEjectOnCompletion(false);
+
+    EXPECT_EQ(facade.UnselectDevice(), 0);
+    EXPECT_EQ(facade.GetImager()->GetTarget(), nullptr);
+    EXPECT_FALSE(facade.GetImager()->IsRecorderLocked());
+    EXPECT_EQ(HolderOfR(), "");
+    const std::string log = DebugLogText();
+    EXPECT_NE(log.find("): intest=1 erase_disk=TRUE format=FALSE dont_eject_on_completion=TRUE tlo=FALSE\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Close options: is_master=FALSE"), std::string::npos) << log;
+    char other[vxblock::kOwnerBufferBytes] = "Other Burner";
+    ASSERT_EQ(vxblock::LockUnlockCd(1, kCdromLetter, other), 1) << "the recorder is free for others";
+    ASSERT_EQ(vxblock::LockUnlockCd(0, kCdromLetter, other), 1);
+    // A second unselect finds nothing open; the settings stay in the script.
+    const std::string closed = DebugLogText();
+    EXPECT_EQ(facade.UnselectDevice(), 0);
+    EXPECT_EQ(DebugLogText().find("Close device", closed.size()), std::string::npos);
+    EXPECT_TRUE(facade.IsTestMode());
+
+    ASSERT_EQ(facade.SelectDevice(0), 0);
+    EXPECT_NE(facade.GetImager()->GetTarget(), nullptr);
+    EXPECT_TRUE(facade.GetImager()->IsRecorderLocked());
+    EXPECT_EQ(HolderOfR(), "Grenwick");
+}
+
+// A "Targets" entry on a transport other than the recording library's cannot be opened: its
+// selection fails with -1 before a device is made, so the (S)VCD question never reaches that
+// transport; the recorder listed beside it is still selected and asked.
+TEST_F(ImagerFacade, AnEntryOnAnotherTransportIsNotSelected) {
+    AddRecorder(1, recordertest::BlankDvdR());
+    DravelImagerAPI& facade = DravelImagerAPI::Instance();
+    ASSERT_EQ(Counted(facade), 1);
+    Image::ImageTargetArray targets;
+    facade.GetScript()->GetTargets(targets);
+    block_device::device_address address;
+    targets.GetAt(0).GetDeviceAddress(address);
+    address.kind = 6; // the placeholder transport: it answers no INQUIRY
+    targets.Append().SetDevice(address, nullptr);
+    EXPECT_EQ(facade.SelectDevice(1), -1);
+    EXPECT_THROW((void)facade.CanBurnVCD(), KV_X) << "no device was selected";
+    ASSERT_EQ(facade.SelectDevice(0), 0);
+    EXPECT_NO_THROW((void)facade.CanBurnVCD());
 }
 
 TEST_F(ImagerFacade, QueriesBeforeASelectionRaiseTheUnboundEditorError) {
