@@ -10,7 +10,8 @@
 // The output folder gets the project and session files under "work", the volume's VIDEO_TS and AUDIO_TS
 // folders under "DVDVolume" and the image "DVDVolume.iso" (the volume's name). Paths reach the engine
 // through drive S: (the source's folder) and drive O: (the output folder). Prints the image's progress as
-// lines starting "image: ", then the VIDEO_TS folder and, as the last line, the image file. On an engine
+// lines starting "image: ", then the VIDEO_TS folder and, as the last line, the image file. A source with
+// more than one audio stream gets a line on stderr naming how many are not authored. On an engine
 // error prints its message and exits with 1; an image whose build failed is removed.
 #include <iconv.h>
 
@@ -201,12 +202,20 @@ std::string Author(const std::string& sourceName) {
     }
     const DVDStream* video = nullptr;
     const DVDStream* audio = nullptr;
+    std::size_t audioStreams = 0;
     for (const DVDStream& stream : made) {
         const uint32_t major = static_cast<uint32_t>(stream.GetStreamInfo().GetStreamClassType()) >> 16;
         if (major == kVideoClass && video == nullptr) video = &stream;
         if (major == kAudioClass && audio == nullptr) audio = &stream;
+        if (major == kAudioClass) ++audioStreams;
     }
     if (video == nullptr) throw KV_X(FourCharCode("DVer"), -1, "The program stream holds no video stream.");
+    // The title plays one audio stream (a title holds at most eight): the caller learns which of the
+    // source's streams are not on the disc instead of finding them missing.
+    if (audioStreams > 1)
+        std::cerr << "author_dvd: " << DrivePath(kSourceDrive, sourceName) << " holds " << audioStreams
+                  << " audio streams: the title plays the first, the other " << audioStreams - 1
+                  << " are not authored\n";
     const double seconds = video->GetStreamInfo().GetDuration();
 
     // One title: its video, its first audio stream, chapters at 0 and near 5 s.

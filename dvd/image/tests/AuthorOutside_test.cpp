@@ -348,6 +348,46 @@ TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
     EXPECT_EQ(mpegoutside::ReadFile(vob.string()), before);
 }
 
+TEST_F(AuthorDVD, AudioStreamsTheTitleLeavesOutAreReportedNotDroppedSilently) {
+    // Nine MP2 streams, one more than a DVD title holds: the title authors the first and the run says, naming
+    // the file, how many of the source's streams are not on the disc; a source of one audio stream gets no
+    // such line.
+    std::string inputs;
+    std::string maps = " -map 0:v";
+    for (int i = 0; i < 9; ++i) {
+        inputs +=
+            " -f lavfi -i sine=frequency=" + std::to_string(300 + 100 * i) + ":sample_rate=48000:duration=3";
+        maps += " -map " + std::to_string(i + 1) + ":a";
+    }
+    const fs::path source = folder_ / "nine.mpg";
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=3" + inputs + maps +
+                         " -threads 1 -c:v mpeg2video -b:v 4M -bf 2 -aspect 4:3 -c:a mp2 -b:a 192k -f dvd " +
+                         AuthorQuoted(source) + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0) << "ffmpeg could not make the nine-audio program stream";
+    ASSERT_EQ(outsidetool::Run("ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 " +
+                               AuthorQuoted(source) + " | wc -l"),
+              "9\n");
+    const fs::path out = folder_ / "nine";
+    const std::string said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) +
+                                                  " " + AuthorQuoted(out) + " 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_NE(
+        said.find("author_dvd: S:\\nine.mpg holds 9 audio streams: the title plays the first, the other 8 "
+                  "are not authored\n"),
+        std::string::npos)
+        << said;
+    const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    EXPECT_EQ(
+        outsidetool::Run("ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 " +
+                         AuthorQuoted(vob) + " 2>&1"),
+        "mp2\n");
+    EXPECT_EQ(printed_.find("not authored"), std::string::npos) << printed_;
+}
+
 TEST_F(AuthorDVD, ASourceNamedWithCharactersBeyondASCIIOpens) {
     // The engine reads names in its code page: "é" is in it and authors as the plain name does; a name the
     // code page cannot carry is refused before anything is written.
