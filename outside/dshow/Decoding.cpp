@@ -31,12 +31,21 @@ namespace {
 inline constexpr AVRational kHundredNs{1, 10000000};
 std::atomic<bool> g_sourcesSeek{true};
 
-// The subtype of a compressed video stream: DV as 'dvsd', others by FFmpeg's codec number.
+// The subtype of a compressed video stream: MPEG-1 and MPEG-2 video as the platform's own MPEG
+// subtypes (what its MPEG decoders take and what media descriptions classify), DV as 'dvsd',
+// others by FFmpeg's codec number. The decoders decode by the sample's codec parameters, so the
+// subtype only names the stream.
 Guid VideoSubtype(const AVCodecParameters& parameters) {
-    Guid subtype{0, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-    subtype.data1 = parameters.codec_id == AV_CODEC_ID_DVVIDEO ? 0x64737664u /* dvsd */
-                                                               : 0x00FF0000u | uint32_t(parameters.codec_id);
-    return subtype;
+    switch (parameters.codec_id) {
+    case AV_CODEC_ID_MPEG1VIDEO:
+        return kSubtypeMpeg1Payload;
+    case AV_CODEC_ID_MPEG2VIDEO:
+        return kSubtypeMpeg2Video;
+    case AV_CODEC_ID_DVVIDEO:
+        return FourCCSubtype(0x64737664u); // dvsd
+    default:
+        return FourCCSubtype(0x00FF0000u | uint32_t(parameters.codec_id));
+    }
 }
 
 // The audio type of a stream: subtype by codec, with its wave format block.
@@ -663,8 +672,8 @@ template <const GUID& clsid> class MpegVideoDecoderFilter final : public VideoDe
 public:
     MpegVideoDecoderFilter() : VideoDecoderFilter(clsid) {}
     bool AcceptsType(const BasePin& pin, const MediaType& type) override {
-        if (pin.Direction() == kPinInput && type.subtype.data1 != (0x00FF0000u | AV_CODEC_ID_MPEG1VIDEO) &&
-            type.subtype.data1 != (0x00FF0000u | AV_CODEC_ID_MPEG2VIDEO))
+        if (pin.Direction() == kPinInput && type.subtype != kSubtypeMpeg1Payload &&
+            type.subtype != kSubtypeMpeg2Video)
             return false;
         return VideoDecoderFilter::AcceptsType(pin, type);
     }

@@ -456,17 +456,24 @@ TEST_F(DSDecoder, ProgramStreamWithMpegAudioIsDescribedInPinOrder) {
 
 TEST_F(DSDecoder, MediaInfoAgreesWithFfprobe) {
     MakeProgramStream("clip.mpg");
+    Make("system.mpg",
+         "-f lavfi -i testsrc=size=352x240:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1",
+         "-c:v mpeg1video -b:v 1000k -c:a mp2 -b:a 128k -f mpeg");
     Make("dv.avi", "-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1",
          "-target ntsc-dv");
     Make("movie.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=1 -f lavfi -i sine=duration=1",
          "-c:v mpeg4 -c:a pcm_s16le -f avi");
     // The kind is the container's where the file source's stream type names one (a program
-    // stream, an AVI file), with both stream bits; raw DV has none and takes its video's.
+    // stream, an MPEG-1 system stream, an AVI file), with both stream bits; raw DV has none and
+    // takes its video's. The video entry has its own stream's kind: MPEG-2 or MPEG-1 video, DV,
+    // and any other compressed video as plain video.
     struct Row {
         const char* name;
         MediaKind kind;
+        MediaKind videoKind;
     };
-    for (const Row& row : {Row{"clip.mpg", 0x30007u}, Row{"movie.avi", 0x30001u}, Row{"dv.avi", 0x3000Au}}) {
+    for (const Row& row : {Row{"clip.mpg", 0x30007u, 0x10006u}, Row{"system.mpg", 0x30004u, 0x10003u},
+                           Row{"movie.avi", 0x30001u, 0x10000u}, Row{"dv.avi", 0x3000Au, 0x1000Au}}) {
         DirectShowDecoder decoder;
         ASSERT_EQ(decoder.Open(WinOf(row.name).c_str(), 0), 0) << row.name;
         MediaInfo info;
@@ -476,6 +483,7 @@ TEST_F(DSDecoder, MediaInfoAgreesWithFfprobe) {
         ASSERT_EQ(info.audio.size(), 1u) << row.name;
         const VideoStreamInfo& video = info.video[0];
         const AudioStreamInfo& audio = info.audio[0];
+        EXPECT_EQ(video.kind, row.videoKind) << row.name;
         EXPECT_EQ(video.index + audio.index, 3) << row.name;
         EXPECT_EQ(std::to_string(video.width), Probe(row.name, "v:0", "width")) << row.name;
         EXPECT_EQ(std::to_string(video.height), Probe(row.name, "v:0", "height")) << row.name;

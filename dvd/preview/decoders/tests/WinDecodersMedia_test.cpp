@@ -87,13 +87,16 @@ TEST_F(DecoderSetMedia, DescriptionsAgreeWithFfprobe) {
     Make("tone.wav", "-f lavfi -i sine=sample_rate=32000:duration=1", "-ac 2 -c:a pcm_s16le");
     RegisterStreamEditorPrototypes();
     // The stream file type follows the container: a program stream with both kinds of stream 6,
-    // an AVI file 4, anything else 2.
+    // an AVI file 4, anything else 2. The video entry keeps its stream's own kind: MPEG-2 video in
+    // the program stream, plain video for the AVI file's motion JPEG.
     struct Row {
         const char* name;
         bool video;
         uint32_t fileType;
+        uint32_t videoKind;
     };
-    for (const Row& row : {Row{"clip.mpg", true, 6}, Row{"clip.avi", true, 4}, Row{"tone.wav", false, 2}}) {
+    for (const Row& row : {Row{"clip.mpg", true, 6, 0x10006u}, Row{"clip.avi", true, 4, 0x10000u},
+                           Row{"tone.wav", false, 2, 0u}}) {
         SCOPED_TRACE(row.name);
         CWinDecoders set;
         const NodePtr loose(new AVTreeArray(InternName("decoded")));
@@ -117,6 +120,7 @@ TEST_F(DecoderSetMedia, DescriptionsAgreeWithFfprobe) {
         }
         ASSERT_EQ(info->video.size(), 1u);
         const VideoStreamInfo& video = info->video[0];
+        EXPECT_EQ(video.kind, row.videoKind);
         probed = Probe(row.name, "v:0");
         EXPECT_EQ(std::to_string(video.width), probed["width"]);
         EXPECT_EQ(std::to_string(video.height), probed["height"]);
