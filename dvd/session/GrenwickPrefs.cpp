@@ -116,7 +116,7 @@ void GrenwickPrefsEditor::SetSessionFileDir(const EditorBase& fileRef) {
 }
 
 void GrenwickPrefsEditor::ClearSessionFileDir(const FileSpec& file, const FileSpec& baseFolder) {
-    // A reference built from an unset specification would name the root ("/"): store an empty one.
+    // A reference built from an unset FileSpec would name the root ("/"): store an empty one.
     if (!file.IsSet()) {
         SetSessionFileDir(FileRef());
         return;

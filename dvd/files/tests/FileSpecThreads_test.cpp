@@ -1,4 +1,4 @@
-// File specifications made on two threads at once: the shared volume table and the volumes' counts.
+// FileSpec objects made on two threads at once: the shared volume table and the volumes' counts.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,9 +32,9 @@ BASE_VOLUME* VolumeOfT() {
     return nullptr;
 }
 
-// Two threads make specifications of existing and missing files on T: while, now and then, a
+// Two threads make FileSpec objects of existing and missing files on T: while, now and then, a
 // lookup on a drive that is not mapped makes the server scan the drives again (the table is
-// rebuilt under the other thread's feet). Every specification names its file, and the volume's
+// rebuilt under the other thread's feet). Every FileSpec names its file, and the volume's
 // count is back where it was once they are gone.
 TEST_F(FileSpecDrive, TwoThreadsMakeSpecificationsWhileTheTableIsRescanned) {
     MakeFile("T:\\here.txt", "abc");

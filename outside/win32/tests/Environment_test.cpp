@@ -4,7 +4,7 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/files/Drives.h"
-#include "outside/win32/shell/SpecialFolders.h"
+#include "outside/win32/shell/ShellFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_F(ModuleSearch, BareNamesAreFoundOnPathAndModulesKnowTheirWindowsPath) {
     EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
 }
 
-TEST(SpecialFolders, ApplicationDataIsMadeOnlyWithTheCreateFlag) {
+TEST(ShellFolders, ApplicationDataIsMadeOnlyWithTheCreateFlag) {
     const fs::path root = fs::temp_directory_path() / ("appdata-" + std::to_string(getpid()));
     fs::create_directories(root);
     DriveConfig drive;

@@ -110,7 +110,7 @@ public:
 
 // The shared volume table of the process: 32 counted pointers and their count, allocated by the
 // first local server constructed with a server type (and again after releaseVolumes freed it);
-// the back ends fill it when they scan the drives. Used by several threads (file specifications
+// the back ends fill it when they scan the drives. Used by several threads (FileSpec objects
 // are made on the build's thread and on callers' threads): every use is under FsSharedTableLock.
 // Released at process exit.
 class BASE_LOCAL_SERVER : public BASE_SERVER {

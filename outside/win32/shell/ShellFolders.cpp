@@ -1,5 +1,5 @@
 // The application-data folder over the environment stand-in and the file stand-in's drive map.
-#include "outside/win32/shell/SpecialFolders.h"
+#include "outside/win32/shell/ShellFolders.h"
 
 #include <sys/stat.h>
 
