@@ -229,13 +229,12 @@ void CDFormatter::WriteVolume() {
         // folder sink's volume folders go, as they would before a new build; the error passes on.
         CdLogLine(CdFailureLine(error));
         if (buildToFolder_ == 1) {
-            DREditor& project = GetVolumePlan().GetProject();
-            const std::string volume = SVCDBuildVolumeName(project);
-            const std::string location = project.GetDirectoryReferencePath();
-            const std::string base = volume.empty() ? location : JoinPath(location, volume);
+            // The folders the plan made (its root and checked volume name), not a path built again
+            // from the project.
+            const SVCDVolumePlan& plan = GetVolumePlan();
             for (const std::string& name :
                  {GetMovieFolderName(), GetSegmentFolderName(), GetControlFolderName(), GetExtFolderName()}) {
-                FileSpec written(JoinPath(base, name));
+                FileSpec written(plan.GetFolderPath(name));
                 if (written.Exists()) (void)written.RemoveTree();
             }
         }
