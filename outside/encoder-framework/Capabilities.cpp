@@ -10,7 +10,9 @@ std::optional<uint32_t> VideoCodecCapability(uint32_t encoderCode) {
     constexpr struct {
         uint32_t encoder;
         uint32_t codec;
-    } kRows[] = {{kCapsColourSpaces, 0x800}, {kCapsFrameRate, 0x1000}, {kCapsFrameSize, 0x2000}};
+    } kRows[] = {{kCapsColourSpaces, kCodecCapsColourSpaces},
+                 {kCapsFrameRate, kCodecCapsFrameRate},
+                 {kCapsFrameSize, kCodecCapsFrameSize}};
     for (const auto& row : kRows) {
         if (row.encoder == encoderCode) return row.codec;
     }

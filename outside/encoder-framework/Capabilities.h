@@ -5,11 +5,22 @@
 #include <cstdint>
 #include <optional>
 
-#include "outside/encoder-framework/Services.h"
+#include "outside/encoder-framework/CodecInfo.h"
 
 namespace Tondrel {
 
-// Encoder capability codes the callers ask for.
+// Encoder capability codes the callers ask for. Audio, answered from the audio codec: the chunk size
+// in sample frames (one 32-bit value), sample sizes (flags 1: 8-bit, 2: 16-bit, 8: 24-bit, 16:
+// 32-bit), interleaving (flag 1: one interleaved buffer, 2: one pointer per channel), channel layouts
+// (a list of channel masks: 4 mono, 3 stereo, 63 5.1), sample rates (a list of rates in hertz).
+inline constexpr uint32_t kCapsAudioChunk = 0x400;
+inline constexpr uint32_t kCapsInterleaving = 0x800;
+inline constexpr uint32_t kCapsSampleSizes = 0x2000;
+inline constexpr uint32_t kCapsChannelLayouts = 0x4000;
+inline constexpr uint32_t kCapsSampleRates = 0x8000;
+// Video, answered by the video codec under its own codes: colour-space flags (one 32-bit value,
+// preferred one), frame rates (lowest and highest as 32-bit floats, preferred one) and frame sizes
+// (a list of (width, height) pairs).
 inline constexpr uint32_t kCapsColourSpaces = 0x40000;
 inline constexpr uint32_t kCapsFrameRate = 0x80000;
 inline constexpr uint32_t kCapsFrameSize = 0x100000;
@@ -25,22 +36,23 @@ std::optional<uint32_t> VideoCodecCapability(uint32_t encoderCode);
 // kCapsAny; kVErrOutOfRange when the count exceeds what the size holds; kVErrNullPointer.
 VResult CheckCapabilityList(const void* buffer, uint32_t size, uint32_t entryWords);
 
-// What the caller will push: video and audio formats as the setters give them.
+// What the caller will push: video and audio formats as the setters give them. The push encoder
+// hands the video values to its video codec's input properties when a pass begins.
 class CInputProps {
 public:
-    void SetColourSpace(uint32_t fourCC) { colourSpace_ = fourCC; }
-    void SetFrameSize(uint32_t width, uint32_t height) {
-        width_ = width;
+    // A colour-space code (kColourBgra32 for the host's 'bgra' frames).
+    void SetColorSpace(uint32_t code) { colourSpace_ = code; }
+    // Height first, as the exporters call it; the codec is given width first.
+    void SetVideoFrameSize(uint32_t height, uint32_t width) {
         height_ = height;
+        width_ = width;
     }
-    void SetFrameRate(uint32_t value, uint32_t scale) {
-        rateValue_ = value;
-        rateScale_ = scale;
-    }
+    // Frames per second.
+    void SetVideoFrameRate(float rate) { rate_ = rate; }
     void SetVideoInputType(uint32_t type) { videoInputType_ = type; }
-    void SetFieldOrder(uint32_t order) { fieldOrder_ = order; }
-    // Durations in 100-nanosecond units.
-    void SetDurations(uint64_t video, uint64_t audio) {
+    // The field order of interlaced input: true when the upper field comes first.
+    void SetVideoTopFieldFirst(bool topFirst) { topFieldFirst_ = topFirst; }
+    void SetDurations(const TonvelTimeCode& video, const TonvelTimeCode& audio) {
         videoDuration_ = video;
         audioDuration_ = audio;
     }
@@ -57,12 +69,11 @@ public:
     uint32_t ColourSpace() const { return colourSpace_; }
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
-    uint32_t RateValue() const { return rateValue_; }
-    uint32_t RateScale() const { return rateScale_; }
+    float FrameRate() const { return rate_; }
     uint32_t VideoInputType() const { return videoInputType_; }
-    uint32_t FieldOrder() const { return fieldOrder_; }
-    uint64_t VideoDuration() const { return videoDuration_; }
-    uint64_t AudioDuration() const { return audioDuration_; }
+    bool TopFieldFirst() const { return topFieldFirst_; }
+    const TonvelTimeCode& VideoDuration() const { return videoDuration_; }
+    const TonvelTimeCode& AudioDuration() const { return audioDuration_; }
     uint32_t AudioFrequency() const { return frequency_; }
     uint32_t SampleSize() const { return sampleBits_; }
     uint32_t ChannelCount() const { return channels_; }
@@ -72,12 +83,11 @@ private:
     uint32_t colourSpace_ = 0;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
-    uint32_t rateValue_ = 0;
-    uint32_t rateScale_ = 0;
+    float rate_ = 0;
     uint32_t videoInputType_ = 0;
-    uint32_t fieldOrder_ = 0;
-    uint64_t videoDuration_ = 0;
-    uint64_t audioDuration_ = 0;
+    bool topFieldFirst_ = false;
+    TonvelTimeCode videoDuration_;
+    TonvelTimeCode audioDuration_;
     uint32_t frequency_ = 0;
     uint32_t sampleBits_ = 0;
     uint32_t channels_ = 0;

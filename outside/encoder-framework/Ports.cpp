@@ -8,6 +8,12 @@
 
 namespace Tondrel {
 
+std::string HostPathOfFile(std::u16string_view windowsPath) {
+    const win32::detail::HostPath where = win32::detail::ResolvePath(windowsPath);
+    if (where.error != 0 || where.IsDirectory()) return {};
+    return where.path;
+}
+
 CFilePort::~CFilePort() {
     Close();
 }

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "outside/encoder-framework/Services.h"
 
 namespace Tondrel {
+
+// The host path of a file named by a Windows path (resolved through the kernel stand-in's drive
+// map) whose folder exists; "" for a missing folder, a bad path or a folder's own path.
+std::string HostPathOfFile(std::u16string_view windowsPath);
 
 // A byte store with a position. Reads answer the bytes they could give in *got (a short read at
 // the end is no error); writes all or nothing.

@@ -1,157 +1,52 @@
-// Push encoder over libavcodec (the audio codecs) and libavformat (the writer's muxing), with paths
-// resolved through the kernel stand-in's drive map.
+// Push encoder: codec objects made from the preset, passes over them, capability questions routed to
+// the codec of their medium, and the writer that muxes after the last pass.
 #include "outside/encoder-framework/PushEncoder.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
-
+#include "outside/encoder-framework/AudioCodec.h"
+#include "outside/encoder-framework/CodecLoader.h"
+#include "outside/encoder-framework/DependencyRegistry.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/ServicesManager.h"
+#include "outside/encoder-framework/Writer.h"
+#include "outside/win32/AsciiCase.h"
 #include "outside/win32/files/WinPath.h"
 
 namespace Tondrel {
 
 namespace {
 
-// The host path of a Windows path whose folder exists; "" otherwise.
-std::string HostFileOf(const std::string& windowsPath) {
-    const win32::detail::HostPath where =
-        win32::detail::ResolvePath(win32::detail::AnsiToWide(windowsPath.c_str()));
-    if (where.error != 0 || where.IsDirectory()) return {};
-    return where.path;
+const PresetValue* FindPresetValue(const Preset& preset, const char* component, const char* key) {
+    for (const PresetComponent& one : preset.components) {
+        if (one.name != component) continue;
+        for (const PresetProperty& property : one.properties) {
+            if (property.key == key) return &property.value;
+        }
+    }
+    return nullptr;
 }
 
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+// A Windows path with its file name's extension (if any) replaced by extension (with its dot).
+std::u16string WithExtension(const std::string& windowsPath, const char* extension) {
+    std::string path = windowsPath;
+    const size_t name = path.find_last_of("\\/:");
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (name == std::string::npos || dot > name)) path.resize(dot);
+    return win32::detail::AnsiToWide((path + extension).c_str());
 }
-
-struct EncodedPacket {
-    std::vector<uint8_t> data;
-    int64_t pts = 0; // in samples
-    int64_t duration = 0;
-};
 
 } // namespace
-
-// One audio codec: samples in, packets out to its own file and kept for the writer.
-class AudioCodecStream {
-public:
-    ~AudioCodecStream() {
-        avcodec_free_context(&context_);
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        if (file_ != nullptr) std::fclose(file_);
-    }
-
-    // Opens the codec for the input properties; the codec's file at hostPath.
-    std::string Open(const std::string& code, int32_t bitRate, const CInputProps& props,
-                     const std::string& hostPath) {
-        const AVCodecID id = code == kAudioCodecMpeg ? AV_CODEC_ID_MP2 : AV_CODEC_ID_PCM_S16LE;
-        const AVCodec* codec = avcodec_find_encoder(id);
-        if (codec == nullptr) return "no encoder for " + code;
-        if (props.ChannelCount() < 1 || props.ChannelCount() > 2 || props.AudioFrequency() == 0)
-            return "audio input not accepted";
-        if (props.SampleSize() != 0 && props.SampleSize() != 16) return "audio samples must be 16-bit";
-        context_ = avcodec_alloc_context3(codec);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-        if (context_ == nullptr || frame_ == nullptr || packet_ == nullptr) return "out of memory";
-        context_->sample_fmt = AV_SAMPLE_FMT_S16;
-        context_->sample_rate = int(props.AudioFrequency());
-        av_channel_layout_default(&context_->ch_layout, int(props.ChannelCount()));
-        context_->time_base = {1, context_->sample_rate};
-        context_->thread_count = 1;
-        if (id == AV_CODEC_ID_MP2) context_->bit_rate = bitRate > 0 ? bitRate : 224000;
-        if (const int result = avcodec_open2(context_, codec, nullptr); result < 0)
-            return "the audio encoder refused the settings: " + AvError(result);
-        frameSamples_ = context_->frame_size > 0 ? context_->frame_size : 1152;
-        channels_ = int(props.ChannelCount());
-        file_ = std::fopen(hostPath.c_str(), "wb");
-        if (file_ == nullptr) return "the codec's file cannot be made";
-        return {};
-    }
-
-    std::string Push(const int16_t* samples, size_t frames) {
-        pending_.insert(pending_.end(), samples, samples + frames * size_t(channels_));
-        while (pending_.size() >= size_t(frameSamples_) * size_t(channels_)) {
-            if (std::string error = EncodeFrame(frameSamples_); !error.empty()) return error;
-        }
-        return {};
-    }
-
-    // The last part frame (padded with silence for fixed-size codecs), then the encoder's delay.
-    std::string Finish() {
-        if (!pending_.empty()) {
-            const int frames = int(pending_.size() / size_t(channels_));
-            if (context_->frame_size > 0) pending_.resize(size_t(frameSamples_) * size_t(channels_), 0);
-            if (std::string error = EncodeFrame(context_->frame_size > 0 ? frameSamples_ : frames);
-                !error.empty())
-                return error;
-        }
-        avcodec_send_frame(context_, nullptr);
-        const std::string error = Drain();
-        if (file_ != nullptr && std::fclose(file_) != 0 && error.empty())
-            return "the codec's file cannot be written";
-        file_ = nullptr;
-        return error;
-    }
-
-    const AVCodecContext* Context() const { return context_; }
-    const std::vector<EncodedPacket>& Packets() const { return packets_; }
-
-private:
-    std::string EncodeFrame(int frames) {
-        frame_->nb_samples = frames;
-        frame_->format = AV_SAMPLE_FMT_S16;
-        frame_->sample_rate = context_->sample_rate;
-        if (av_channel_layout_copy(&frame_->ch_layout, &context_->ch_layout) < 0 ||
-            av_frame_get_buffer(frame_, 0) < 0)
-            return "out of memory";
-        std::memcpy(frame_->data[0], pending_.data(), size_t(frames) * size_t(channels_) * 2);
-        pending_.erase(pending_.begin(), pending_.begin() + long(frames) * channels_);
-        frame_->pts = nextPts_;
-        nextPts_ += frames;
-        const int result = avcodec_send_frame(context_, frame_);
-        av_frame_unref(frame_);
-        if (result < 0) return "the audio encoder failed: " + AvError(result);
-        return Drain();
-    }
-
-    std::string Drain() {
-        for (;;) {
-            const int result = avcodec_receive_packet(context_, packet_);
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return {};
-            if (result < 0) return "the audio encoder failed: " + AvError(result);
-            if (std::fwrite(packet_->data, 1, size_t(packet_->size), file_) != size_t(packet_->size))
-                return "the codec's file cannot be written";
-            packets_.push_back({std::vector<uint8_t>(packet_->data, packet_->data + packet_->size),
-                                packet_->pts, packet_->duration});
-            av_packet_unref(packet_);
-        }
-    }
-
-    AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    std::FILE* file_ = nullptr;
-    int frameSamples_ = 0;
-    int channels_ = 0;
-    int64_t nextPts_ = 0;
-    std::vector<int16_t> pending_;
-    std::vector<EncodedPacket> packets_;
-};
 
 CPushEncoder::CPushEncoder() = default;
 
 CPushEncoder::~CPushEncoder() {
+    // Codec objects go before the loader frees their modules.
+    DropCodecs();
+    loader_.reset();
+    if (registry_ != nullptr) registry_->Release();
     if (services_ != nullptr) services_->Release();
 }
 
@@ -160,10 +55,24 @@ VResult CPushEncoder::Fail(VResult code, std::string message) {
     return code;
 }
 
+void CPushEncoder::DropCodecs() {
+    if (writer_ != nullptr) writer_->Release();
+    if (video_ != nullptr) video_->Release();
+    if (audio_ != nullptr) audio_->Release();
+    writer_ = nullptr;
+    video_ = nullptr;
+    audio_ = nullptr;
+    pass_ = 0;
+    videoInPass_ = audioInPass_ = false;
+}
+
 VResult CPushEncoder::Init(ServiceProvider provider) {
+    DropCodecs();
+    loader_.reset();
     if (services_ != nullptr) services_->Release();
     services_ = CreateServicesManager(provider);
-    return services_ != nullptr ? kVOk : Fail(kVErrNoMemory, "out of memory");
+    if (registry_ == nullptr) registry_ = CreateDependencyRegistry();
+    return services_ != nullptr && registry_ != nullptr ? kVOk : Fail(kVErrNoMemory, "out of memory");
 }
 
 VResult CPushEncoder::LoadPreset(const char* windowsPath) {
@@ -177,6 +86,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
     Preset read;
     if (const VResult result = ReadPreset(port, &read); result != kVOk)
         return Fail(result, "the preset file is damaged");
+    DropCodecs();
     preset_ = std::move(read);
     presetLoaded_ = true;
     error_.clear();
@@ -186,6 +96,9 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
 VResult CPushEncoder::SetOutputDestination(const char16_t* windowsPath) {
     if (windowsPath == nullptr) return kVErrNullPointer;
     output_ = win32::detail::WideToAnsi(windowsPath);
+    // The writer names its output: a new one is made for the new name.
+    if (writer_ != nullptr) writer_->Release();
+    writer_ = nullptr;
     return kVOk;
 }
 
@@ -202,12 +115,18 @@ VResult CPushEncoder::IsMediaPresent(uint32_t mediaType, bool* present) const {
 
 uint32_t CPushEncoder::GetNumPassesVideo() const {
     bool present = false;
-    return IsMediaPresent(kMediaVideo, &present) == kVOk && present ? 1 : 0;
+    if (IsMediaPresent(kMediaVideo, &present) != kVOk || !present) return 0;
+    const PresetValue* passes = FindPresetValue(preset_, "Video", "passes");
+    return passes != nullptr && passes->type == PresetType::kInt32 && passes->integer == 2 ? 2 : 1;
 }
 
 uint32_t CPushEncoder::GetNumPassesAudio() const {
     bool present = false;
     return IsMediaPresent(kMediaAudio, &present) == kVOk && present ? 1 : 0;
+}
+
+uint32_t CPushEncoder::TotalPasses() const {
+    return std::max(GetNumPassesVideo(), GetNumPassesAudio());
 }
 
 CInputProps* CPushEncoder::GetInputProps(uint32_t mediaType) {
@@ -216,42 +135,156 @@ CInputProps* CPushEncoder::GetInputProps(uint32_t mediaType) {
     return nullptr;
 }
 
-namespace {
-
-const PresetValue* Find(const Preset& preset, const char* component, const char* key) {
-    for (const PresetComponent& one : preset.components) {
-        if (one.name != component) continue;
-        for (const PresetProperty& property : one.properties) {
-            if (property.key == key) return &property.value;
-        }
-    }
-    return nullptr;
+VResult CPushEncoder::MakeAudioCodec() {
+    if (audio_ != nullptr) return kVOk;
+    if (GetNumPassesAudio() == 0) return Fail(kVErrNotFound, "the preset has no audio");
+    const PresetValue* code = FindPresetValue(preset_, "Audio", "codec");
+    if (code == nullptr || code->type != PresetType::kText ||
+        (code->text != kAudioCodecMpeg && code->text != kAudioCodecPcm))
+        return Fail(kVErrNotFound, "unknown audio codec");
+    const PresetValue* bitRate = FindPresetValue(preset_, "Audio", "bitrate");
+    audio_ =
+        new CAudioCodec(code->text == kAudioCodecMpeg ? kAudioTagMpeg : kAudioTagPcm,
+                        bitRate != nullptr && bitRate->type == PresetType::kInt32 ? bitRate->integer : 0);
+    return kVOk;
 }
 
-} // namespace
+VResult CPushEncoder::MakeVideoCodec() {
+    if (video_ != nullptr) return kVOk;
+    if (GetNumPassesVideo() == 0) return Fail(kVErrNotFound, "the preset has no video");
+    uint32_t wanted = 0; // any video codec
+    if (const PresetValue* code = FindPresetValue(preset_, "Video", "codec"); code != nullptr) {
+        if (code->type != PresetType::kText || code->text.size() != 4)
+            return Fail(kVErrNotFound, "the preset's video codec is not a four-character tag");
+        wanted = PropertyCode(code->text[0], code->text[1], code->text[2], code->text[3]);
+    }
+    if (loader_ == nullptr) {
+        auto loader = std::make_unique<CCodecLoader>(services_, registry_);
+        if (const VResult result = loader->LoadAll(); result != kVOk)
+            return Fail(result, "the host's codecs folder cannot be read");
+        loader_ = std::move(loader);
+    }
+    for (const LoadedCodec& module : loader_->Codecs()) {
+        uint32_t type = 0;
+        uint32_t count = 0;
+        if (module.iterator->GetMediaType(&type) != kVOk || type != kMediaVideo ||
+            module.iterator->GetCodecCount(&count) != kVOk)
+            continue;
+        for (uint32_t index = 0; index < count; ++index) {
+            IVUnknown* made = nullptr;
+            if (module.iterator->CreateCodec(index, &made) != kVOk || made == nullptr) continue;
+            void* info = nullptr;
+            const VResult asked = made->QueryInterface(kIID_IVCodecInfo, &info);
+            made->Release();
+            if (asked != kVOk || info == nullptr) continue;
+            auto* codec = static_cast<IVCodecInfo*>(info);
+            uint32_t tag = 0;
+            if (wanted == 0 || (codec->GetFourCC(&tag) == kVOk && tag == wanted)) {
+                video_ = codec;
+                return kVOk;
+            }
+            codec->Release();
+        }
+    }
+    return Fail(kVErrNotFound, "no video codec of the codecs folder matches the preset");
+}
+
+VResult CPushEncoder::MakeWriter() {
+    if (writer_ != nullptr) return kVOk;
+    if (GetNumPassesVideo() != 0) {
+        if (const VResult result = MakeVideoCodec(); result != kVOk) return result;
+    }
+    if (GetNumPassesAudio() != 0) {
+        if (const VResult result = MakeAudioCodec(); result != kVOk) return result;
+    }
+    const PresetValue* mode = FindPresetValue(preset_, "Writer", "250");
+    writer_ = new CMuxWriter(mode != nullptr && mode->type == PresetType::kInt32 ? mode->integer : 0,
+                             win32::detail::AnsiToWide(output_.c_str()), video_, audio_);
+    return kVOk;
+}
+
+VResult CPushEncoder::AcquireCodec(uint32_t mediaType, IVCodecInfo** codec) {
+    if (codec == nullptr) return kVErrNullPointer;
+    *codec = nullptr;
+    if (mediaType > kMediaVideo) return kVErrOutOfRange;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    const VResult result = mediaType == kMediaVideo ? MakeVideoCodec() : MakeAudioCodec();
+    if (result != kVOk) return result;
+    IVCodecInfo* held = mediaType == kMediaVideo ? video_ : static_cast<IVCodecInfo*>(audio_);
+    held->AddRef();
+    *codec = held;
+    return kVOk;
+}
+
+VResult CPushEncoder::AcquireWriter(IVWriter** writer) {
+    if (writer == nullptr) return kVErrNullPointer;
+    *writer = nullptr;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    if (const VResult result = MakeWriter(); result != kVOk) return result;
+    writer_->AddRef();
+    *writer = writer_;
+    return kVOk;
+}
+
+VResult CPushEncoder::BeginVideoPass(uint32_t pass) {
+    if (const VResult result = video_->SetOutputPath(WithExtension(output_, ".m2v").c_str()); result != kVOk)
+        return Fail(result, "the video codec refused its output file");
+    IVInputProps* props = nullptr;
+    if (const VResult result = video_->GetInputProps(kMediaVideo, 0, &props);
+        result != kVOk || props == nullptr)
+        return Fail(result != kVOk ? result : kVErrNotFound, "the video codec has no input properties");
+    const CInputProps& in = videoProps_;
+    VResult result = props->SetVideoFrameSize(in.Width(), in.Height());
+    if (result == kVOk) result = props->SetColorSpace(in.ColourSpace());
+    if (result == kVOk) result = props->SetVideoFrameRate(in.FrameRate());
+    if (result == kVOk) result = props->SetVideoInputType(in.VideoInputType());
+    if (result == kVOk) result = props->SetVideoDuration(in.VideoDuration());
+    if (result == kVOk) result = props->SetVideoTopFieldFirst(in.TopFieldFirst() ? 1 : 0);
+    props->Release();
+    if (result != kVOk) return Fail(result, "the video codec refused the video input");
+    if (const VResult begun = video_->BeginPass(pass); begun != kVOk)
+        return Fail(begun, "the video codec could not begin the pass");
+    return kVOk;
+}
 
 VResult CPushEncoder::BeginWriting(uint32_t pass) {
     if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
     if (output_.empty()) return Fail(kVErrNotFound, "no output destination");
-    if (GetNumPassesVideo() != 0) return Fail(kVNotSupported, "no video codec to encode with");
-    const uint32_t passes = GetNumPassesAudio();
-    if (pass < 1 || pass > passes) return Fail(kVErrOutOfRange, "no such pass");
-    const PresetValue* code = Find(preset_, "Audio", "codec");
-    if (code == nullptr || code->type != PresetType::kText ||
-        (code->text != kAudioCodecMpeg && code->text != kAudioCodecPcm))
-        return Fail(kVErrNotFound, "unknown audio codec");
-    const PresetValue* bitRate = Find(preset_, "Audio", "bitrate");
-    const std::string host = HostFileOf(output_);
-    if (host.empty()) return Fail(kVErrNotFound, "the output folder does not exist");
-    const std::string own =
-        std::filesystem::path(host).replace_extension(code->text == kAudioCodecMpeg ? ".mp2" : ".pcm");
-    audio_ = std::make_unique<AudioCodecStream>();
-    const std::string error = audio_->Open(
-        code->text, bitRate != nullptr && bitRate->type == PresetType::kInt32 ? bitRate->integer : 0,
-        audioProps_, own);
-    if (!error.empty()) {
-        audio_.reset();
-        return Fail(kVErrEncoderLibrary, error);
+    if (pass_ != 0) return Fail(kVErrOutOfRange, "a pass is running");
+    if (pass < 1 || pass > TotalPasses()) return Fail(kVErrOutOfRange, "no such pass");
+    if (HostPathOfFile(win32::detail::AnsiToWide(output_.c_str())).empty())
+        return Fail(kVErrNotFound, "the output folder does not exist");
+    if (const VResult result = MakeWriter(); result != kVOk) return result;
+    int32_t mode = 0;
+    (void)writer_->GetMode(&mode);
+    uint32_t audioTag = 0;
+    if (audio_ != nullptr) (void)audio_->GetFourCC(&audioTag);
+    const std::u16string ownAudio = WithExtension(output_, audioTag == kAudioTagPcm ? ".pcm" : ".mp2");
+    // Muxing reads the codecs' files while it writes the output: they must differ.
+    const auto isOutput = [this](const std::u16string& file) {
+        return win32::detail::EqualAsciiNoCase(win32::detail::WideToAnsi(file), output_);
+    };
+    if (mode != kWriterModeCodecFiles && ((video_ != nullptr && isOutput(WithExtension(output_, ".m2v"))) ||
+                                          (audio_ != nullptr && isOutput(ownAudio))))
+        return Fail(kVErrOutOfRange, "the output file would be a codec's own file");
+    outputs_.clear();
+    videoInPass_ = video_ != nullptr && pass <= GetNumPassesVideo();
+    audioInPass_ = audio_ != nullptr && pass <= GetNumPassesAudio();
+    if (videoInPass_) {
+        if (const VResult result = BeginVideoPass(pass); result != kVOk) {
+            videoInPass_ = audioInPass_ = false;
+            return result;
+        }
+    }
+    if (audioInPass_) {
+        audio_->Configure(audioProps_);
+        VResult result = audio_->SetOutputPath(ownAudio.c_str());
+        if (result == kVOk) result = audio_->BeginPass(1);
+        if (result != kVOk) {
+            if (videoInPass_) (void)video_->EndPass(nullptr);
+            videoInPass_ = audioInPass_ = false;
+            return Fail(result, audio_->LastError());
+        }
     }
     pass_ = pass;
     error_.clear();
@@ -259,81 +292,66 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
 }
 
 VResult CPushEncoder::WriteSample(uint32_t mediaType, uint32_t stream, const void* const* buffers,
-                                  const uint32_t* sizes, const uint32_t* /*strides*/,
-                                  const TonvelTimeCode* /*time*/, uint32_t /*flags*/) {
-    if (buffers == nullptr || sizes == nullptr || buffers[0] == nullptr) return kVErrNullPointer;
-    if (mediaType != kMediaAudio || stream != 0) return kVErrOutOfRange;
-    if (audio_ == nullptr) return Fail(kVErrNotFound, "no pass begun");
-    const size_t frameBytes = 2 * size_t(audioProps_.ChannelCount());
-    if (sizes[0] % frameBytes != 0) return Fail(kVErrOutOfRange, "a sample buffer ends inside a sample");
-    const std::string error = audio_->Push(static_cast<const int16_t*>(buffers[0]), sizes[0] / frameBytes);
-    return error.empty() ? kVOk : Fail(kVErrEncoderLibrary, error);
+                                  const uint32_t* sizes, const int32_t* strides, const TonvelTimeCode* time,
+                                  uint32_t flags) {
+    if (buffers == nullptr || buffers[0] == nullptr) return kVErrNullPointer;
+    if (mediaType > kMediaVideo) return kVErrOutOfRange;
+    if (pass_ == 0) return Fail(kVErrNotFound, "no pass begun");
+    const TonvelTimeCode at = time != nullptr ? *time : TonvelTimeCode{};
+    if (mediaType == kMediaVideo) {
+        if (!videoInPass_) return Fail(kVErrOutOfRange, "no video in this pass");
+        const VResult result = video_->WriteSample(kMediaVideo, stream, buffers, sizes, strides, flags, at);
+        return result == kVOk ? kVOk : Fail(result, "the video codec refused a frame");
+    }
+    if (!audioInPass_) return Fail(kVErrOutOfRange, "no audio in this pass");
+    if (sizes == nullptr) return kVErrNullPointer;
+    const VResult result = audio_->WriteSample(kMediaAudio, stream, buffers, sizes, strides, flags, at);
+    return result == kVOk ? kVOk : Fail(result, audio_->LastError());
 }
 
 VResult CPushEncoder::EndWriting(uint32_t pass) {
-    if (audio_ == nullptr || pass != pass_) return Fail(kVErrOutOfRange, "no such pass begun");
-    if (std::string error = audio_->Finish(); !error.empty()) {
-        audio_.reset();
-        return Fail(kVErrEncoderLibrary, error);
-    }
-    const PresetValue* code = Find(preset_, "Audio", "codec");
-    const std::string own = std::filesystem::path(output_)
-                                .replace_extension(code->text == kAudioCodecMpeg ? ".mp2" : ".pcm")
-                                .string();
-    outputs_.clear();
+    if (pass_ == 0 || pass != pass_) return Fail(kVErrOutOfRange, "no such pass begun");
     VResult result = kVOk;
-    if (pass == GetNumPassesAudio()) {
-        const PresetValue* mode = Find(preset_, "Writer", "250");
-        if (mode != nullptr && mode->type == PresetType::kInt32 && mode->integer == kWriterModeCodecFiles) {
-            outputs_.push_back(own);
-        } else {
-            result = Mux(HostFileOf(output_));
-            std::filesystem::remove(HostFileOf(own));
-            if (result == kVOk) outputs_.push_back(output_);
+    std::string text;
+    if (videoInPass_) {
+        if (const VResult ended = video_->EndPass(nullptr); ended != kVOk) {
+            result = ended;
+            text = "the video codec could not end the pass";
         }
     }
-    audio_.reset();
+    if (audioInPass_) {
+        if (const VResult ended = audio_->EndPass(nullptr); ended != kVOk && result == kVOk) {
+            result = ended;
+            text = audio_->LastError();
+        }
+    }
     pass_ = 0;
-    return result;
-}
-
-VResult CPushEncoder::Mux(const std::string& hostOutput) {
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, nullptr, hostOutput.c_str()) < 0 ||
-        format == nullptr)
-        return Fail(kVErrEncoderLibrary, "no writer for the output file's type");
-    std::string error;
-    AVStream* out = avformat_new_stream(format, nullptr);
-    if (out == nullptr || avcodec_parameters_from_context(out->codecpar, audio_->Context()) < 0)
-        error = "out of memory";
-    if (error.empty()) {
-        out->time_base = audio_->Context()->time_base;
-        if (avio_open(&format->pb, hostOutput.c_str(), AVIO_FLAG_WRITE) < 0)
-            error = "the output file cannot be made";
+    videoInPass_ = audioInPass_ = false;
+    if (result != kVOk) return Fail(result, std::move(text));
+    if (pass != TotalPasses()) return kVOk;
+    std::vector<std::string> own;
+    for (IVCodecInfo* codec : {video_, static_cast<IVCodecInfo*>(audio_)}) {
+        if (codec != nullptr) own.push_back(win32::detail::WideToAnsi(CodecOutputFile(codec)));
     }
-    if (error.empty()) {
-        if (const int result = avformat_write_header(format, nullptr); result < 0)
-            error = "the writer refused the stream: " + AvError(result);
+    int32_t mode = 0;
+    (void)writer_->GetMode(&mode);
+    if (mode == kWriterModeCodecFiles) {
+        outputs_ = own;
+        return kVOk;
     }
-    AVPacket* packet = error.empty() ? av_packet_alloc() : nullptr;
-    for (size_t i = 0; error.empty() && i < audio_->Packets().size(); ++i) {
-        const EncodedPacket& encoded = audio_->Packets()[i];
-        if (packet == nullptr || av_new_packet(packet, int(encoded.data.size())) < 0) {
-            error = "out of memory";
-            break;
-        }
-        std::memcpy(packet->data, encoded.data.data(), encoded.data.size());
-        packet->pts = packet->dts = av_rescale_q(encoded.pts, audio_->Context()->time_base, out->time_base);
-        packet->duration = av_rescale_q(encoded.duration, audio_->Context()->time_base, out->time_base);
-        packet->stream_index = out->index;
-        if (const int result = av_interleaved_write_frame(format, packet); result < 0)
-            error = "the writer failed: " + AvError(result);
+    bool made = false;
+    if (std::string error = writer_->Mux(audioProps_, &made); !error.empty()) {
+        // The encoded streams stay where the codecs wrote them.
+        outputs_ = own;
+        return Fail(kVErrEncoderLibrary, std::move(error));
     }
-    av_packet_free(&packet);
-    if (error.empty() && av_write_trailer(format) < 0) error = "the writer failed at the end";
-    if (format->pb != nullptr) avio_closep(&format->pb);
-    avformat_free_context(format);
-    return error.empty() ? kVOk : Fail(kVErrEncoderLibrary, error);
+    for (const std::string& file : own) {
+        std::error_code ignored;
+        std::filesystem::remove(HostPathOfFile(win32::detail::AnsiToWide(file.c_str())), ignored);
+    }
+    outputs_.clear();
+    if (made) outputs_.push_back(output_);
+    return kVOk;
 }
 
 } // namespace Tondrel

@@ -1,6 +1,7 @@
-// The framework's push encoder: the caller loads a preset, names the output and pushes samples pass
-// by pass; the audio codecs encode over libavcodec and, after the last pass, a writer muxes their
-// streams into the output file with libavformat.
+// The framework's push encoder: the caller loads a preset, names the output and pushes frames and
+// samples pass by pass into the preset's codec objects (a video codec from the host's codecs
+// folder, the framework's own audio codecs over libavcodec); after the last pass its writer muxes
+// the codecs' files into the output with libavformat, unless the writer mode keeps them.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +10,11 @@
 #include <vector>
 
 #include "outside/encoder-framework/Capabilities.h"
+#include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/Services.h"
 
 namespace Tondrel {
-
-// The framework's 24-byte time code: form 3 holds a frame number in values[0], form 1 a 64-bit
-// count of 100-nanosecond units in values[0] (low) and values[1] (high).
-struct TonvelTimeCode {
-    uint32_t form = 0;
-    uint32_t spare = 0;
-    uint32_t values[4] = {};
-};
-static_assert(sizeof(TonvelTimeCode) == 24);
-
-inline constexpr uint32_t kMediaAudio = 0;
-inline constexpr uint32_t kMediaVideo = 1;
 
 // Audio codec codes of a preset's "Audio" component ("codec", text): MPEG-1 Layer II and 16-bit PCM.
 inline constexpr char kAudioCodecMpeg[] = "MCAu";
@@ -32,12 +22,20 @@ inline constexpr char kAudioCodecPcm[] = "PCMA";
 // The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing.
 inline constexpr int32_t kWriterModeCodecFiles = 7;
 
-class AudioCodecStream;
+class CAudioCodec;
+class CCodecLoader;
+class CMuxWriter;
+class IVDependencyRegistry;
 
+// The preset's components: "Audio" ("codec" text, "bitrate" in bits per second), "Video" ("codec":
+// the four-character tag of a codec in the host's codecs folder, the first video codec there when
+// absent; "passes" 1 or 2, default 1) and "Writer" ("250": the writer mode). Not thread-safe: one
+// thread drives an encoder at a time. Codec objects and the writer handed out must be released
+// before the encoder is destroyed (the video codec's module is freed with it).
 class CPushEncoder {
 public:
     CPushEncoder();
-    ~CPushEncoder();
+    virtual ~CPushEncoder();
     CPushEncoder(const CPushEncoder&) = delete;
     CPushEncoder& operator=(const CPushEncoder&) = delete;
 
@@ -45,25 +43,33 @@ public:
     VResult Init(ServiceProvider provider);
     IVServicesManager* Services() const { return services_; }
 
-    // The preset names the audio codec ("Audio": "codec", "bitrate" in bits per second) and the
-    // writer mode. A "Video" component is accepted but its pass fails: this encoder carries no
-    // video codec of its own.
+    // A new preset drops the codec objects and the writer of the previous one.
     VResult LoadPreset(const char* windowsPath);
     VResult LoadPreset(CPort& port);
-    // The output file (a Windows path). The audio codec writes "<output without extension>.mp2"
-    // or ".pcm" beside it.
+    // The output file (a Windows path). The codecs write "<output without extension>.m2v" (video)
+    // and ".mp2" or ".pcm" (audio) beside it.
     VResult SetOutputDestination(const char16_t* windowsPath);
     VResult IsMediaPresent(uint32_t mediaType, bool* present) const;
     uint32_t GetNumPassesVideo() const;
     uint32_t GetNumPassesAudio() const;
     // The input properties of a media type; null for another type.
     CInputProps* GetInputProps(uint32_t mediaType);
+    // The codec object of a media type with a new reference for the caller (made on first use):
+    // kVErrNotFound when the preset lacks the medium or no codec matches, a loader's or codec's
+    // failure as is.
+    virtual VResult AcquireCodec(uint32_t mediaType, IVCodecInfo** codec);
+    // The writer of the loaded preset and output, holding the preset's codec objects, with a new
+    // reference for the caller.
+    virtual VResult AcquireWriter(IVWriter** writer);
 
-    // Pass numbers start at 1. Audio samples are interleaved signed 16-bit values of the input
-    // properties' channel count (1 or 2) at their frequency: buffers[0] with sizes[0] bytes.
+    // Pass numbers start at 1 up to the larger of the video and audio pass counts; audio runs in
+    // pass 1 only. Video frames: buffers[0] points at the top row, strides[0] is the signed step
+    // between rows, bit 0 of flags a chapter point. Audio samples are interleaved signed 16-bit
+    // values of the input properties' channel count (1 or 2) at their frequency: buffers[0] with
+    // sizes[0] bytes. time may be null.
     VResult BeginWriting(uint32_t pass);
     VResult WriteSample(uint32_t mediaType, uint32_t stream, const void* const* buffers,
-                        const uint32_t* sizes, const uint32_t* strides, const TonvelTimeCode* time,
+                        const uint32_t* sizes, const int32_t* strides, const TonvelTimeCode* time,
                         uint32_t flags);
     VResult EndWriting(uint32_t pass);
 
@@ -74,16 +80,27 @@ public:
 
 private:
     VResult Fail(VResult code, std::string message);
-    VResult Mux(const std::string& hostOutput);
+    VResult MakeAudioCodec();
+    VResult MakeVideoCodec();
+    VResult MakeWriter();
+    VResult BeginVideoPass(uint32_t pass);
+    uint32_t TotalPasses() const;
+    void DropCodecs();
 
     IVServicesManager* services_ = nullptr;
+    IVDependencyRegistry* registry_ = nullptr;
+    std::unique_ptr<CCodecLoader> loader_;
     bool presetLoaded_ = false;
     Preset preset_;
     std::string output_; // Windows path
     CInputProps audioProps_;
     CInputProps videoProps_;
-    std::unique_ptr<AudioCodecStream> audio_;
+    IVCodecInfo* video_ = nullptr;
+    CAudioCodec* audio_ = nullptr;
+    CMuxWriter* writer_ = nullptr;
     uint32_t pass_ = 0;
+    bool videoInPass_ = false;
+    bool audioInPass_ = false;
     std::string error_;
     std::vector<std::string> outputs_;
 };

@@ -2,6 +2,7 @@
 // short, and codec modules of a codecs folder on a mapped drive loaded or skipped.
 #include "outside/encoder-framework/CodecLoader.h"
 #include "outside/encoder-framework/ServicesManager.h"
+#include "outside/encoder-framework/tests/CodecsFolderHost.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -112,15 +113,8 @@ TEST(CodecPropertyList, RefusesListsShorterThanTheySay) {
     EXPECT_FALSE(ParsePropertyList(nullptr, 0));
 }
 
-std::u16string g_codecsFolder;
-VResult CodecsFolderText(char16_t* buffer, uint32_t* count) {
-    return CopyTextTwoCall(g_codecsFolder, buffer, count);
-}
-VResult CodecsProvider(const char* name, uint32_t, void* table) {
-    if (std::string(name) == kHostServiceName)
-        static_cast<HostService*>(table)->codecsFolder = &CodecsFolderText;
-    return kVOk;
-}
+using testing_host::CodecsProvider;
+using testing_host::g_codecsFolder;
 
 class CodecLoaderTest : public ::testing::Test {
 protected:

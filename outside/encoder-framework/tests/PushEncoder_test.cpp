@@ -1,19 +1,27 @@
-// Tests of the push encoder's audio path: a preset on a mapped drive, one second of stereo sine
-// pushed in uneven buffers, the codec's own MPEG audio file or the writer's muxed file, judged by
-// ffprobe, a strict ffmpeg decode and the decoded sample count.
+// Tests of the push encoder: the audio path (one second of stereo sine pushed in uneven buffers, the
+// codec's own MPEG audio file or the writer's muxed file), and the video path over the probe codec
+// of a codecs folder, fed from the test host's render and audio suites as an exporter feeds it;
+// judged by ffprobe, a strict ffmpeg decode, picture and sample counts, the decoded pictures against
+// the host's and the start of audio against the start of video.
 #include "outside/encoder-framework/PushEncoder.h"
+#include "outside/encoder-framework/tests/CodecsFolderHost.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/TestHost.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +42,14 @@ std::pair<std::string, int> RunCommand(const std::string& command) {
     return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// "key=value" lines of ffprobe for the file's first stream and its container.
-std::map<std::string, std::string> Probe(const fs::path& file) {
+// "key=value" lines of ffprobe for the file's first stream (or the streams that select names) and
+// its container.
+std::map<std::string, std::string> Probe(const fs::path& file, const std::string& select = "") {
     const auto [text, status] =
-        RunCommand("ffprobe -v error -show_entries "
-                   "stream=codec_name,sample_rate,channels:format=format_name,duration "
+        RunCommand("ffprobe -v error " + select +
+                   " -show_entries "
+                   "stream=codec_name,sample_rate,channels,width,height,r_frame_rate,nb_read_frames,"
+                   "start_time:format=format_name,duration "
                    "-of default=nw=1 '" +
                    file.string() + "'");
     std::map<std::string, std::string> values;
@@ -72,8 +83,10 @@ protected:
         fs::remove_all(root_);
     }
 
-    // Writes a preset of the audio codec, its bit rate and, when not 0, the writer mode.
-    void WritePresetFile(const std::string& codec, int32_t writerMode, bool video = false) {
+    // Writes a preset of the audio codec, its bit rate, the video component when given and, when not
+    // 0, the writer mode.
+    void WritePresetFile(const std::string& codec, int32_t writerMode,
+                         const std::optional<PresetComponent>& video = std::nullopt) {
         Preset preset;
         preset.name = "probe";
         PresetValue text;
@@ -87,15 +100,15 @@ protected:
             mode.integer = writerMode;
             preset.components.push_back({"Writer", {{"250", mode}}});
         }
-        if (video) preset.components.push_back({"Video", {}});
+        if (video) preset.components.push_back(*video);
         CFilePort port;
-        ASSERT_EQ(port.Open("E:\\audio.preset", true), kVOk);
+        ASSERT_EQ(port.Open("E:\\encode.preset", true), kVOk);
         ASSERT_EQ(WritePreset(port, preset), kVOk);
     }
 
     // Pushes one second of 48 kHz stereo sine (440 Hz left, 880 Hz right) in buffers of 1000 frames.
     static VResult EncodeOneSecond(CPushEncoder& encoder, const char16_t* output) {
-        EXPECT_EQ(encoder.LoadPreset("E:\\audio.preset"), kVOk);
+        EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
         EXPECT_EQ(encoder.SetOutputDestination(output), kVOk);
         CInputProps* props = encoder.GetInputProps(kMediaAudio);
         props->SetAudioFrequency(48000);
@@ -111,7 +124,7 @@ protected:
         for (size_t at = 0; at < 48000; at += 1000) {
             const void* buffers[] = {samples.data() + 2 * at};
             const uint32_t sizes[] = {uint32_t(std::min<size_t>(1000, 48000 - at) * 4)};
-            const uint32_t strides[] = {4};
+            const int32_t strides[] = {4};
             TonvelTimeCode time;
             time.form = 1;
             time.values[0] = uint32_t(at * 10000000 / 48000);
@@ -191,9 +204,10 @@ TEST_F(PushEncoderTest, RefusesWhatItCannotEncode) {
     EXPECT_EQ(encoder.BeginWriting(1), kVErrNotFound); // no preset
     WritePresetFile("XXXX", 0);
     EXPECT_EQ(EncodeOneSecond(encoder, u"E:\\out\\a.mpg"), kVErrNotFound);
-    WritePresetFile(kAudioCodecMpeg, 0, true);
-    EXPECT_EQ(EncodeOneSecond(encoder, u"E:\\out\\a.mpg"), kVNotSupported);
-    EXPECT_EQ(encoder.GetErrorMessage(), "no video codec to encode with");
+    // A video preset needs the host's codecs folder, which this host does not name.
+    WritePresetFile(kAudioCodecMpeg, 0, PresetComponent{"Video", {}});
+    EXPECT_EQ(EncodeOneSecond(encoder, u"E:\\out\\a.mpg"), kVErrNoCodecsFolder);
+    EXPECT_EQ(encoder.GetErrorMessage(), "the host's codecs folder cannot be read");
     WritePresetFile(kAudioCodecMpeg, 0);
     EXPECT_EQ(EncodeOneSecond(encoder, u"E:\\missing\\a.mpg"), kVErrNotFound);
     // A buffer that ends inside a sample frame.
@@ -207,8 +221,331 @@ TEST_F(PushEncoderTest, RefusesWhatItCannotEncode) {
     EXPECT_EQ(encoder.EndWriting(2), kVErrOutOfRange);
     EXPECT_EQ(encoder.EndWriting(1), kVOk);
     // A preset file cut short is refused with the framework's code.
-    fs::resize_file(root_ / "audio.preset", 20);
-    EXPECT_EQ(encoder.LoadPreset("E:\\audio.preset"), kVErrOutOfRange);
+    fs::resize_file(root_ / "encode.preset", 20);
+    EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVErrOutOfRange);
+}
+
+constexpr int kVideoFrames = 30; // at 30000/1001 frames per second
+constexpr int kVideoWidth = 720;
+constexpr int kVideoHeight = 480;
+
+// The video path over the probe codec of a codecs folder on the mapped drive.
+class PushEncoderVideoTest : public PushEncoderTest {
+protected:
+    void SetUp() override {
+        PushEncoderTest::SetUp();
+        fs::create_directories(root_ / "codecs");
+        fs::copy_file(fs::path(FRAMEWORK_CODEC_FOLDER) / "ProbeCodec.jyx",
+                      root_ / "codecs" / "ProbeCodec.jyx");
+        testing_host::g_codecsFolder = u"E:\\Codecs\\";
+    }
+
+    // The calls the probe's codec objects got since the last look.
+    std::string ProbeJournal() const {
+        void* module = dlopen((root_ / "codecs" / "ProbeCodec.jyx").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (module == nullptr) return "(probe not loaded)";
+        const auto journal = reinterpret_cast<const char* (*)()>(dlsym(module, "ProbeCodecJournal"));
+        std::string text = journal != nullptr ? journal() : "(no journal)";
+        dlclose(module);
+        return text;
+    }
+
+    // A preset of MPEG audio, the video codec of tag videoCodec ("" names none) in passes passes, and
+    // the writer mode (0: none).
+    void WriteVideoPreset(const std::string& videoCodec, int32_t passes, int32_t writerMode) {
+        PresetComponent video{"Video", {}};
+        if (!videoCodec.empty()) {
+            PresetValue text;
+            text.type = PresetType::kText;
+            text.text = videoCodec;
+            video.properties.push_back({"codec", text});
+        }
+        PresetValue count;
+        count.integer = passes;
+        video.properties.push_back({"passes", count});
+        WritePresetFile(kAudioCodecMpeg, writerMode, video);
+    }
+
+    // What an exporter does: describe the host's output to the encoder, then pass by pass render
+    // each frame bottom-up through the render suite and hand it over top row first (negative
+    // stride), with the audio of pass 1 in chunks of one frame's samples and a chapter at frame 15.
+    static VResult EncodeFromHost(CPushEncoder& encoder, const char16_t* output) {
+        host::TestHostConfig config;
+        config.width = kVideoWidth;
+        config.height = kVideoHeight;
+        host::TestHost testHost(config);
+        const void* table = nullptr;
+        EXPECT_EQ(host::TestHost::AcquireSuite(host::kRenderSuiteName, 1, &table), host::kSuiteErrNone);
+        const auto* render = static_cast<const host::RenderSuite*>(table);
+        EXPECT_EQ(host::TestHost::AcquireSuite(host::kAudioSuiteName, 1, &table), host::kSuiteErrNone);
+        const auto* sound = static_cast<const host::AudioSuite*>(table);
+        if (render == nullptr || sound == nullptr) return kVErrNotFound;
+
+        EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        EXPECT_EQ(encoder.SetOutputDestination(output), kVOk);
+        CInputProps* video = encoder.GetInputProps(kMediaVideo);
+        video->SetColorSpace(kColourBgra32);
+        video->SetVideoFrameSize(kVideoHeight, kVideoWidth);
+        video->SetVideoFrameRate(float(config.scale) / float(config.rate));
+        TonvelTimeCode frames;
+        frames.form = 3;
+        frames.values[0] = kVideoFrames;
+        video->SetDurations(frames, frames);
+        CInputProps* audio = encoder.GetInputProps(kMediaAudio);
+        audio->SetAudioFrequency(48000);
+        audio->SetSampleSize(16);
+        audio->SetChannelCount(2);
+
+        const int64_t total = int64_t(double(kVideoFrames) * config.rate / config.scale * 48000 + 0.5);
+        const int64_t chunk = total / kVideoFrames;
+        std::vector<float> left(static_cast<size_t>(chunk)), right(static_cast<size_t>(chunk));
+        std::vector<int16_t> interleaved;
+        int64_t remaining = total;
+        const auto pushAudio = [&](int64_t n) {
+            float* channels[] = {left.data(), right.data()};
+            EXPECT_EQ(sound->getAudio(channels, 2, int32_t(n), config.sequenceId), host::kSuiteErrNone);
+            interleaved.clear();
+            for (int64_t i = 0; i < n; ++i) {
+                interleaved.push_back(int16_t(left[size_t(i)] * 32767));
+                interleaved.push_back(int16_t(right[size_t(i)] * 32767));
+            }
+            const void* buffers[] = {interleaved.data()};
+            const uint32_t sizes[] = {uint32_t(n * 4)};
+            const int32_t strides[] = {0};
+            TonvelTimeCode at;
+            at.form = 1;
+            const uint64_t units = uint64_t(double(total - remaining - n) / 48000 * 10000000);
+            at.values[0] = uint32_t(units);
+            at.values[1] = uint32_t(units >> 32);
+            return encoder.WriteSample(kMediaAudio, 0, buffers, sizes, strides, &at, 0);
+        };
+        const uint32_t passes = encoder.GetNumPassesVideo();
+        for (uint32_t pass = 1; pass <= passes; ++pass) {
+            if (const VResult result = encoder.BeginWriting(pass); result != kVOk) return result;
+            for (int32_t frame = 0; frame < kVideoFrames; ++frame) {
+                const uint32_t bgra = host::kPixelFormatBgra;
+                host::FrameInfo info = {};
+                EXPECT_EQ(render->renderFrame(frame * config.rate, &bgra, 1, &info, config.sequenceId),
+                          host::kSuiteErrNone);
+                const void* buffers[] = {info.pixels + size_t(info.rowBytes) * size_t(info.height - 1)};
+                const uint32_t sizes[] = {uint32_t(info.rowBytes * info.height)};
+                const int32_t strides[] = {-info.rowBytes};
+                TonvelTimeCode at;
+                at.form = 3;
+                at.values[0] = uint32_t(frame);
+                if (const VResult result = encoder.WriteSample(kMediaVideo, 0, buffers, sizes, strides, &at,
+                                                               frame == 15 ? 1 : 0);
+                    result != kVOk)
+                    return result;
+                if (pass == 1 && remaining > 0) {
+                    const int64_t n = std::min(chunk, remaining);
+                    remaining -= n;
+                    if (const VResult result = pushAudio(n); result != kVOk) return result;
+                }
+            }
+            while (pass == 1 && remaining > 0) {
+                const int64_t n = std::min(chunk, remaining);
+                remaining -= n;
+                if (const VResult result = pushAudio(n); result != kVOk) return result;
+            }
+            if (const VResult result = encoder.EndWriting(pass); result != kVOk) return result;
+        }
+        return kVOk;
+    }
+
+    // The strict decode passes.
+    static void ExpectStrictDecode(const fs::path& file) {
+        const auto [errors, status] =
+            RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                       file.string() + "' -f null - 2>&1");
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "") << file;
+    }
+
+    // Every decoded picture, in order, is the host's frame of its number the right way up: the mean
+    // difference of its blue and green samples from the host's stays at the coder's few levels (a
+    // picture upside down differs by tens), and the mean of blue's signed difference left of where
+    // blue wraps (the colour conversions' bias) stays the same within half a level from picture to
+    // picture, while the frame number adds one level to blue per frame: a repeated, dropped or
+    // swapped picture moves it by a level or more.
+    static void ExpectHostPictures(const fs::path& file) {
+        const auto [pixels, status] = RunCommand("ffmpeg -v error -threads 1 -i '" + file.string() +
+                                                 "' -map 0:v -f rawvideo -pix_fmt bgra - 2>/dev/null");
+        ASSERT_EQ(status, 0);
+        const size_t pictureBytes = size_t(kVideoWidth) * kVideoHeight * 4;
+        std::vector<double> blueBias;
+        ASSERT_EQ(pixels.size(), pictureBytes * kVideoFrames) << "pictures decoded";
+        for (int frame = 0; frame < kVideoFrames; ++frame) {
+            double difference = 0;
+            double blueShift = 0;
+            for (int y = 0; y < kVideoHeight; ++y) {
+                for (int x = 0; x < kVideoWidth; ++x) {
+                    uint8_t expected[4];
+                    host::TestPixel(frame, x, y, expected);
+                    const auto* got = reinterpret_cast<const uint8_t*>(pixels.data()) +
+                                      pictureBytes * size_t(frame) +
+                                      (size_t(y) * kVideoWidth + size_t(x)) * 4;
+                    difference +=
+                        std::abs(int(got[0]) - int(expected[0])) + std::abs(int(got[1]) - int(expected[1]));
+                    if (x < 200) blueShift += int(got[0]) - int(expected[0]);
+                }
+            }
+            EXPECT_LT(difference / (2.0 * kVideoWidth * kVideoHeight), 4.0) << "picture " << frame;
+            blueBias.push_back(blueShift / (200.0 * kVideoHeight));
+            EXPECT_LT(std::fabs(blueBias.back()), 2.0) << "picture " << frame;
+            EXPECT_LT(std::fabs(blueBias.back() - blueBias.front()), 0.5) << "picture " << frame;
+        }
+    }
+};
+
+TEST_F(PushEncoderVideoTest, WriterModeSevenLeavesTheCodecsElementaryStreams) {
+    WriteVideoPreset("MCVd", 1, kWriterModeCodecFiles);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+    ASSERT_EQ(EncodeFromHost(encoder, u"E:\\out\\movie.mpg"), kVOk) << encoder.GetErrorMessage();
+    EXPECT_EQ(encoder.OutputFiles(), (std::vector<std::string>{"E:\\out\\movie.m2v", "E:\\out\\movie.mp2"}));
+    EXPECT_FALSE(fs::exists(root_ / "out" / "movie.mpg"));
+    // The codec was told the host's frames, width first, at the host's rate.
+    std::string journal = ProbeJournal();
+    EXPECT_EQ(
+        journal.substr(0, journal.find("frame ")),
+        "create\noutput E:\\out\\movie.m2v\nsize 720x480\ncolour 128\nrate 29.970\nduration 3 30\nbegin 1\n");
+    EXPECT_NE(journal.find("frame 3 14 flags 0\nframe 3 15 flags 1\nframe 3 16 flags 0\n"),
+              std::string::npos);
+    EXPECT_NE(journal.find("end 30\n"), std::string::npos);
+
+    const fs::path video = root_ / "out" / "movie.m2v";
+    const auto probe = Probe(video, "-count_frames");
+    EXPECT_EQ(probe.count("codec_name") ? probe.at("codec_name") : "", "mpeg2video");
+    EXPECT_EQ(probe.count("width") ? probe.at("width") : "", "720");
+    EXPECT_EQ(probe.count("height") ? probe.at("height") : "", "480");
+    EXPECT_EQ(probe.count("r_frame_rate") ? probe.at("r_frame_rate") : "", "30000/1001");
+    EXPECT_EQ(probe.count("nb_read_frames") ? probe.at("nb_read_frames") : "", "30");
+    ExpectStrictDecode(video);
+    ExpectHostPictures(video);
+    ExpectStrictDecode(root_ / "out" / "movie.mp2");
+    const auto sound = Probe(root_ / "out" / "movie.mp2");
+    EXPECT_EQ(sound.count("codec_name") ? sound.at("codec_name") : "", "mp2");
+}
+
+TEST_F(PushEncoderVideoTest, TheWriterMuxesPicturesAndSoundInStepWithTheHost) {
+    // Two video passes: the probe writes its file anew in each; audio goes in pass 1 only.
+    WriteVideoPreset("MCVd", 2, 0);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+    ASSERT_EQ(EncodeFromHost(encoder, u"E:\\out\\movie.mpg"), kVOk) << encoder.GetErrorMessage();
+    EXPECT_EQ(encoder.OutputFiles(), (std::vector<std::string>{"E:\\out\\movie.mpg"}));
+    const std::string journal = ProbeJournal();
+    EXPECT_NE(journal.find("begin 1\n"), std::string::npos);
+    EXPECT_NE(journal.find("end 30\n"), std::string::npos);
+    EXPECT_NE(journal.find("begin 2\n"), std::string::npos);
+    EXPECT_EQ(journal.rfind("end 30\n"), journal.size() - 7) << journal.substr(journal.size() - 40);
+    // The codecs' own files went into the output.
+    EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v"));
+    EXPECT_FALSE(fs::exists(root_ / "out" / "movie.mp2"));
+
+    const fs::path muxed = root_ / "out" / "movie.mpg";
+    ExpectStrictDecode(muxed);
+    const auto container = Probe(muxed);
+    EXPECT_EQ(container.count("format_name") ? container.at("format_name") : "", "mpeg");
+    const auto video = Probe(muxed, "-count_frames -select_streams v");
+    const auto sound = Probe(muxed, "-select_streams a");
+    EXPECT_EQ(video.count("codec_name") ? video.at("codec_name") : "", "mpeg2video");
+    EXPECT_EQ(video.count("nb_read_frames") ? video.at("nb_read_frames") : "", "30");
+    EXPECT_EQ(sound.count("codec_name") ? sound.at("codec_name") : "", "mp2");
+    EXPECT_EQ(sound.count("sample_rate") ? sound.at("sample_rate") : "", "48000");
+    // Sound starts with the first picture.
+    ASSERT_TRUE(video.count("start_time") && sound.count("start_time"));
+    EXPECT_NEAR(std::stod(video.at("start_time")), std::stod(sound.at("start_time")), 0.001);
+    ExpectHostPictures(muxed);
+    // The host's 48048 samples of 30 frames at 29.97, up to one padded MPEG audio frame more.
+    const auto [pcm, decoded] = RunCommand("ffmpeg -v error -threads 1 -i '" + muxed.string() +
+                                           "' -map 0:a -f s16le -ac 2 - 2>/dev/null");
+    EXPECT_EQ(decoded, 0);
+    EXPECT_GE(pcm.size() / 4, 48048u);
+    EXPECT_LT(pcm.size() / 4, 48048u + 1152u);
+}
+
+TEST_F(PushEncoderVideoTest, CodecObjectsAndTheWriterComeFromThePreset) {
+    WriteVideoPreset("MCVd", 1, kWriterModeCodecFiles);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+    IVCodecInfo* none = nullptr;
+    EXPECT_EQ(encoder.AcquireCodec(kMediaVideo, &none), kVErrNotFound); // no preset yet
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    ASSERT_EQ(encoder.SetOutputDestination(u"E:\\out\\movie.mpg"), kVOk);
+    EXPECT_EQ(encoder.AcquireCodec(2, &none), kVErrOutOfRange);
+    EXPECT_EQ(encoder.AcquireCodec(kMediaVideo, nullptr), kVErrNullPointer);
+
+    IVCodecInfo* video = nullptr;
+    IVCodecInfo* audio = nullptr;
+    ASSERT_EQ(encoder.AcquireCodec(kMediaVideo, &video), kVOk);
+    ASSERT_EQ(encoder.AcquireCodec(kMediaAudio, &audio), kVOk);
+    uint32_t tag = 0;
+    EXPECT_EQ(video->GetFourCC(&tag), kVOk);
+    EXPECT_EQ(tag, 0x4D435664u);
+    EXPECT_EQ(audio->GetFourCC(&tag), kVOk);
+    EXPECT_EQ(tag, 0x4D434175u);
+    char16_t name[260] = {};
+    uint32_t length = 260;
+    EXPECT_EQ(video->GetName(name, &length), kVOk);
+    EXPECT_EQ(std::u16string(name), u"Probe Video");
+    void* same = nullptr;
+    ASSERT_EQ(video->QueryInterface(kIID_IVUnknown, &same), kVOk);
+    EXPECT_EQ(same, static_cast<void*>(video));
+    video->Release();
+    IVCodecInfo* again = nullptr;
+    ASSERT_EQ(encoder.AcquireCodec(kMediaVideo, &again), kVOk);
+    EXPECT_EQ(again, video);
+    again->Release();
+
+    IVWriter* writer = nullptr;
+    ASSERT_EQ(encoder.AcquireWriter(&writer), kVOk);
+    IVCodecInfo* held = nullptr;
+    ASSERT_EQ(writer->GetCodec(kMediaVideo, &held), kVOk);
+    EXPECT_EQ(held, video);
+    held->Release();
+    ASSERT_EQ(writer->GetCodec(kMediaAudio, &held), kVOk);
+    EXPECT_EQ(held, audio);
+    held->Release();
+    int32_t mode = 0;
+    EXPECT_EQ(writer->GetMode(&mode), kVOk);
+    EXPECT_EQ(mode, kWriterModeCodecFiles);
+    length = 0;
+    EXPECT_EQ(writer->GetFileExtension(0, nullptr, &length), kVOk);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(writer->GetFileExtension(0, name, &length), kVOk);
+    EXPECT_EQ(std::u16string(name), u"mpg");
+    IVUnknown* metadata = reinterpret_cast<IVUnknown*>(&mode);
+    EXPECT_EQ(writer->GetMetadata(&metadata), kVNotSupported);
+    EXPECT_EQ(metadata, nullptr);
+    void* asWriter = nullptr;
+    ASSERT_EQ(writer->QueryInterface(kIID_IVWriter, &asWriter), kVOk);
+    EXPECT_EQ(asWriter, static_cast<void*>(writer));
+    writer->Release();
+    writer->Release();
+    video->Release();
+    audio->Release();
+
+    // After the pass each codec names the file it wrote, as the exporter asks before renaming it.
+    ASSERT_EQ(EncodeFromHost(encoder, u"E:\\out\\movie.mpg"), kVOk) << encoder.GetErrorMessage();
+    ASSERT_EQ(encoder.AcquireCodec(kMediaVideo, &video), kVOk);
+    ASSERT_EQ(encoder.AcquireCodec(kMediaAudio, &audio), kVOk);
+    length = 260;
+    EXPECT_EQ(video->GetOutputPath(name, &length), kVOk);
+    EXPECT_EQ(std::u16string(name), u"E:\\out\\movie.m2v");
+    length = 260;
+    EXPECT_EQ(audio->GetOutputPath(name, &length), kVOk);
+    EXPECT_EQ(std::u16string(name), u"E:\\out\\movie.mp2");
+    video->Release();
+    audio->Release();
+
+    // A preset naming a codec the folder lacks.
+    WriteVideoPreset("XXXX", 1, 0);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    EXPECT_EQ(encoder.AcquireCodec(kMediaVideo, &video), kVErrNotFound);
+    EXPECT_EQ(video, nullptr);
+    EXPECT_EQ(encoder.GetErrorMessage(), "no video codec of the codecs folder matches the preset");
 }
 
 } // namespace

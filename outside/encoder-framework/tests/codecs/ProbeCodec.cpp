@@ -1,9 +1,20 @@
-// Probe codec module for the codec loader's tests: an iterator of one video codec that makes no
-// codec objects, and an entry that always fails.
-#include <atomic>
-#include <new>
+// Probe codec module for the framework's tests: an iterator of one video codec whose codec object
+// records the calls it gets and encodes the pushed frames to an MPEG-2 elementary stream with the
+// ffmpeg program (one thread, one slice, bit-exact), and an entry that always fails.
+#include <signal.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "outside/encoder-framework/CodecInfoDefaults.h"
 #include "outside/encoder-framework/Codecs.h"
+#include "outside/encoder-framework/Ports.h"
+#include "outside/encoder-framework/UnknownImpl.h"
+#include "outside/win32/files/WinPath.h"
 
 #define PROBE_CODEC_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -11,24 +22,231 @@ namespace {
 
 using namespace Tondrel;
 
-class ProbeIterator final : public IVCodecIterator {
+std::vector<std::string> g_journal;
+std::string g_journalText;
+
+void Note(std::string line) {
+    g_journal.push_back(std::move(line));
+}
+
+// The probe's video input properties: every video value stored as given, audio not served.
+class ProbeInputProps final : public VUnknownImpl<IVInputProps, &kIID_IVInputProps> {
+public:
+    VResult GetMediaType(uint32_t* type) override { return Give(type, kMediaVideo); }
+    VResult SetVideoFrameSize(uint32_t width, uint32_t height) override {
+        width_ = width;
+        height_ = height;
+        Note("size " + std::to_string(width) + "x" + std::to_string(height));
+        return kVOk;
+    }
+    VResult GetVideoFrameSize(uint32_t* width, uint32_t* height) override {
+        if (width == nullptr || height == nullptr) return kVErrNullPointer;
+        *width = width_;
+        *height = height_;
+        return kVOk;
+    }
+    VResult SetColorSpace(uint32_t code) override {
+        colour_ = code;
+        Note("colour " + std::to_string(code));
+        return kVOk;
+    }
+    VResult GetColorSpace(uint32_t* code) override { return Give(code, colour_); }
+    VResult SetVideoFrameRate(float rate) override {
+        rate_ = rate;
+        char text[32];
+        std::snprintf(text, sizeof text, "rate %.3f", double(rate));
+        Note(text);
+        return kVOk;
+    }
+    VResult GetVideoFrameRate(float* rate) override {
+        if (rate == nullptr) return kVErrNullPointer;
+        *rate = rate_;
+        return kVOk;
+    }
+    VResult SetVideoInputType(uint32_t type) override {
+        inputType_ = type;
+        return kVOk;
+    }
+    VResult GetVideoInputType(uint32_t* type) override { return Give(type, inputType_); }
+    VResult SetVideoDuration(TonvelTimeCode duration) override {
+        duration_ = duration;
+        Note("duration " + std::to_string(duration.form) + " " + std::to_string(duration.values[0]));
+        return kVOk;
+    }
+    VResult GetVideoDuration(TonvelTimeCode* duration) override {
+        if (duration == nullptr) return kVErrNullPointer;
+        *duration = duration_;
+        return kVOk;
+    }
+    VResult SetVideoTopFieldFirst(uint8_t topFirst) override {
+        topFirst_ = topFirst;
+        return kVOk;
+    }
+    VResult GetVideoTopFieldFirst(uint8_t* topFirst) override {
+        if (topFirst == nullptr) return kVErrNullPointer;
+        *topFirst = topFirst_;
+        return kVOk;
+    }
+    VResult SetAudioFrequency(uint32_t) override { return kVNotSupported; }
+    VResult GetAudioFrequency(uint32_t*) override { return kVNotSupported; }
+    VResult SetAudioSampleSize(uint32_t) override { return kVNotSupported; }
+    VResult GetAudioSampleSize(uint32_t*) override { return kVNotSupported; }
+    VResult SetNumAudioChannels(uint32_t) override { return kVNotSupported; }
+    VResult GetNumAudioChannels(uint32_t*) override { return kVNotSupported; }
+    VResult SetAudioChannel(uint32_t) override { return kVNotSupported; }
+    VResult GetAudioChannel(uint32_t*) override { return kVNotSupported; }
+    VResult SetAudioChunkSize(uint32_t) override { return kVNotSupported; }
+    VResult GetAudioChunkSize(uint32_t*) override { return kVNotSupported; }
+    VResult SetAudioInterleaving(uint32_t) override { return kVNotSupported; }
+    VResult GetAudioInterleaving(uint32_t*) override { return kVNotSupported; }
+    VResult SetAudioDuration(TonvelTimeCode) override { return kVNotSupported; }
+    VResult GetAudioDuration(TonvelTimeCode*) override { return kVNotSupported; }
+    VResult ReservedAudio30(void*) override { return kVNotSupported; }
+    VResult ReservedAudio31(void*) override { return kVNotSupported; }
+    VResult GetExtraValue(uint32_t* value) override { return Give(value, extra_); }
+    void Destroy(uint32_t flags) override {
+        if ((flags & 1) != 0) delete this;
+    }
+    VResult SetExtraValue(uint32_t value) override {
+        extra_ = value;
+        return kVOk;
+    }
+
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    uint32_t colour_ = kColourBgra32;
+    float rate_ = 0;
+
+private:
+    ~ProbeInputProps() override = default;
+    static VResult Give(uint32_t* out, uint32_t value) {
+        if (out == nullptr) return kVErrNullPointer;
+        *out = value;
+        return kVOk;
+    }
+    uint32_t inputType_ = 1;
+    TonvelTimeCode duration_;
+    uint8_t topFirst_ = 0;
+    uint32_t extra_ = 0;
+};
+
+// ffmpeg's name of an MPEG frame rate near rate; "" for a rate MPEG-2 has not.
+std::string MpegRate(float rate) {
+    constexpr struct {
+        double fps;
+        const char* text;
+    } kRates[] = {{24000.0 / 1001, "24000/1001"}, {24, "24"}, {25, "25"},
+                  {30000.0 / 1001, "30000/1001"}, {30, "30"}, {50, "50"},
+                  {60000.0 / 1001, "60000/1001"}, {60, "60"}};
+    for (const auto& row : kRates) {
+        if (std::fabs(row.fps - double(rate)) < 0.01) return row.text;
+    }
+    return {};
+}
+
+class ProbeVideoCodec final : public CCodecInfoDefaults {
+public:
+    ProbeVideoCodec() : props_(new ProbeInputProps) {}
+
+    VResult GetFormatCount(uint32_t* count) override {
+        if (count == nullptr) return kVErrNullPointer;
+        *count = 1;
+        return kVOk;
+    }
+    VResult GetName(char16_t* buffer, uint32_t* length) override {
+        return CopyTextTwoCall(u"Probe Video", buffer, length);
+    }
+    VResult GetFourCC(uint32_t* tag) override {
+        if (tag == nullptr) return kVErrNullPointer;
+        *tag = 0x4D435664; // 'MCVd'
+        return kVOk;
+    }
+    VResult GetInputCount(uint32_t mediaType, uint32_t index, uint32_t* count) override {
+        if (count == nullptr) return kVErrNullPointer;
+        if (mediaType != kMediaVideo || index != 0) return kVErrOutOfRange;
+        *count = 1;
+        return kVOk;
+    }
+    VResult GetInputProps(uint32_t mediaType, uint32_t index, IVInputProps** props) override {
+        if (props == nullptr) return kVErrNullPointer;
+        *props = nullptr;
+        if (mediaType != kMediaVideo || index != 0) return kVErrOutOfRange;
+        props_->AddRef();
+        *props = props_;
+        return kVOk;
+    }
+    VResult SetOutputPath(const char16_t* path) override {
+        if (path == nullptr) return kVErrNullPointer;
+        output_ = path;
+        Note("output " + win32::detail::WideToAnsi(output_));
+        return kVOk;
+    }
+    VResult GetOutputPath(char16_t* buffer, uint32_t* length) override {
+        if (length == nullptr) return 1;
+        return CopyTextTwoCall(output_, buffer, length);
+    }
+    VResult BeginPass(uint32_t pass) override {
+        Note("begin " + std::to_string(pass));
+        if (pipe_ != nullptr) return kVErrOutOfRange;
+        const std::string host = HostPathOfFile(output_);
+        const std::string rate = MpegRate(props_->rate_);
+        const char* pixels = props_->colour_ == kColourBgra32  ? "bgra"
+                             : props_->colour_ == kColourBgr24 ? "bgr24"
+                                                               : nullptr;
+        if (host.empty() || rate.empty() || pixels == nullptr || props_->width_ == 0 || props_->height_ == 0)
+            return kVErrEncoderLibrary;
+        bytesPerPixel_ = props_->colour_ == kColourBgra32 ? 4 : 3;
+        // A failed ffmpeg must give an error from the writes, not end the process.
+        signal(SIGPIPE, SIG_IGN);
+        const std::string command =
+            "ffmpeg -v error -y -f rawvideo -pix_fmt " + std::string(pixels) + " -s " +
+            std::to_string(props_->width_) + "x" + std::to_string(props_->height_) + " -r " + rate +
+            " -i - -threads 1 -c:v mpeg2video -slices 1 -bitexact " + "-b:v 4M -f mpeg2video '" + host + "'";
+        pipe_ = popen(command.c_str(), "w");
+        frames_ = 0;
+        return pipe_ != nullptr ? kVOk : kVErrEncoderLibrary;
+    }
+    VResult WriteSample(uint32_t mediaType, uint32_t stream, const void* const* data, const uint32_t*,
+                        const int32_t* pitch, uint32_t flags, TonvelTimeCode time) override {
+        if (data == nullptr || data[0] == nullptr || pitch == nullptr) return kVErrNullPointer;
+        if (mediaType != kMediaVideo || stream != 0) return kVErrOutOfRange;
+        if (pipe_ == nullptr) return kVErrEncoderLibrary;
+        Note("frame " + std::to_string(time.form) + " " + std::to_string(time.values[0]) + " flags " +
+             std::to_string(flags));
+        const size_t rowBytes = size_t(props_->width_) * bytesPerPixel_;
+        const auto* top = static_cast<const uint8_t*>(data[0]);
+        for (uint32_t y = 0; y < props_->height_; ++y) {
+            const uint8_t* row = top + std::ptrdiff_t(y) * pitch[0];
+            if (std::fwrite(row, 1, rowBytes, pipe_) != rowBytes) return kVErrEncoderLibrary;
+        }
+        ++frames_;
+        return kVOk;
+    }
+    VResult EndPass(void*) override {
+        Note("end " + std::to_string(frames_));
+        if (pipe_ == nullptr) return kVErrOutOfRange;
+        const int status = pclose(pipe_);
+        pipe_ = nullptr;
+        return status == 0 ? kVOk : kVErrEncoderLibrary;
+    }
+
+private:
+    ~ProbeVideoCodec() override {
+        Note("destroy");
+        if (pipe_ != nullptr) pclose(pipe_);
+        props_->Release();
+    }
+    ProbeInputProps* props_;
+    std::u16string output_;
+    FILE* pipe_ = nullptr;
+    uint32_t bytesPerPixel_ = 4;
+    uint32_t frames_ = 0;
+};
+
+class ProbeIterator final : public VUnknownImpl<IVCodecIterator, &kIID_IVCodecIterator> {
 public:
     explicit ProbeIterator(IVServicesManager* services) : services_(services) {
         if (services_ != nullptr) services_->AddRef();
-    }
-    VResult QueryInterface(const _VGUID& iid, void** out) override {
-        if (out == nullptr) return kVErrNullPointer;
-        *out = nullptr;
-        if (!(iid == kIID_IVUnknown) && !(iid == kIID_IVCodecIterator)) return kVNoInterface;
-        *out = static_cast<IVCodecIterator*>(this);
-        AddRef();
-        return kVOk;
-    }
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override {
-        const uint32_t left = --references_;
-        if (left == 0) Destroy(1);
-        return left;
     }
     VResult GetMediaType(uint32_t* type) override {
         if (type == nullptr) return kVErrNullPointer;
@@ -49,7 +267,16 @@ public:
     }
     VResult CreateCodec(uint32_t index, IVUnknown** codec) override {
         if (codec == nullptr) return kVErrNullPointer;
-        return index != 0 ? kVErrOutOfRange : kVNotSupported;
+        if (index != 0) return kVErrOutOfRange;
+        ProbeVideoCodec* made = new (std::nothrow) ProbeVideoCodec;
+        if (made == nullptr) return kVErrNoMemory;
+        if (const VResult result = made->Initialise(); result != kVOk) {
+            made->Release();
+            return result;
+        }
+        Note("create");
+        *codec = made;
+        return kVOk;
     }
     void Destroy(uint32_t flags) override {
         if (services_ != nullptr) services_->Release();
@@ -58,9 +285,10 @@ public:
     }
 
 private:
-    ~ProbeIterator() = default;
+    ~ProbeIterator() override {
+        if (services_ != nullptr) services_->Release();
+    }
     IVServicesManager* services_;
-    std::atomic<uint32_t> references_{1};
 };
 
 } // namespace
@@ -76,4 +304,12 @@ PROBE_CODEC_EXPORT VResult VGetCodecIterator(IVCodecIterator** iterator, IVServi
 
 PROBE_CODEC_EXPORT VResult VFailingIterator(IVCodecIterator**, IVServicesManager*, IVUnknown*) {
     return kVErrNoMemory;
+}
+
+// The calls the probe's codec objects got since the last call, one per line.
+PROBE_CODEC_EXPORT const char* ProbeCodecJournal() {
+    g_journalText.clear();
+    for (const std::string& line : g_journal) g_journalText += line + "\n";
+    g_journal.clear();
+    return g_journalText.c_str();
 }

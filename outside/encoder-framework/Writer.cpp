@@ -1,0 +1,219 @@
+// The framework's muxing writer over libavformat: each codec's own file is demuxed and its packets
+// are written, in decode-time order, into one output container.
+#include "outside/encoder-framework/Writer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include "outside/encoder-framework/AudioCodec.h"
+#include "outside/encoder-framework/AvText.h"
+#include "outside/encoder-framework/Ports.h"
+
+namespace Tondrel {
+
+namespace {
+
+// One codec's file opened for reading, with the output stream its packets go to.
+struct MuxInput {
+    AVFormatContext* format = nullptr;
+    AVStream* out = nullptr;
+    AVPacket* packet = nullptr;
+    bool pending = false;  // packet holds the next packet to write
+    bool finished = false; // the file is read to its end
+    int64_t synthetic = 0; // packets seen, for streams that carry no time stamps
+
+    ~MuxInput() {
+        av_packet_free(&packet);
+        avformat_close_input(&format);
+    }
+    // Reads the next packet; false at the end or on a read error (error then holds it).
+    bool Fill(std::string* error) {
+        if (pending || finished) return pending;
+        const int result = av_read_frame(format, packet);
+        if (result == AVERROR_EOF) {
+            finished = true;
+            return false;
+        }
+        if (result < 0) {
+            *error = "a codec's file cannot be read: " + AvErrorText(result);
+            finished = true;
+            return false;
+        }
+        const AVStream* in = format->streams[packet->stream_index];
+        if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+        if (packet->dts == AV_NOPTS_VALUE) {
+            // A raw stream without time stamps: one frame duration per packet.
+            const AVRational frame =
+                in->avg_frame_rate.num > 0 ? av_inv_q(in->avg_frame_rate) : AVRational{1, 25};
+            packet->dts = av_rescale_q(synthetic, frame, in->time_base);
+        }
+        if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
+        ++synthetic;
+        pending = true;
+        return true;
+    }
+    double DecodeSeconds() const {
+        return double(packet->dts) * av_q2d(format->streams[packet->stream_index]->time_base);
+    }
+};
+
+} // namespace
+
+std::u16string CodecOutputFile(IVCodecInfo* codec) {
+    uint32_t length = 0;
+    if (codec->GetOutputPath(nullptr, &length) != kVOk || length == 0 || length > 0x8000) return {};
+    std::u16string text(length, u'\0');
+    if (codec->GetOutputPath(text.data(), &length) != kVOk) return {};
+    text.resize(std::min<size_t>(length, text.size()));
+    while (!text.empty() && text.back() == u'\0') text.pop_back();
+    return text;
+}
+
+CMuxWriter::CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio)
+    : mode_(mode), output_(std::move(output)), video_(video), audio_(audio) {
+    if (video_ != nullptr) video_->AddRef();
+    if (audio_ != nullptr) audio_->AddRef();
+}
+
+CMuxWriter::~CMuxWriter() {
+    if (video_ != nullptr) video_->Release();
+    if (audio_ != nullptr) audio_->Release();
+}
+
+VResult CMuxWriter::GetCodec(uint32_t mediaType, IVCodecInfo** codec) {
+    if (codec == nullptr) return kVErrNullPointer;
+    *codec = nullptr;
+    if (mediaType > kMediaVideo) return kVErrOutOfRange;
+    IVCodecInfo* held = mediaType == kMediaVideo ? video_ : audio_;
+    if (held == nullptr) return kVErrNotFound;
+    held->AddRef();
+    *codec = held;
+    return kVOk;
+}
+
+VResult CMuxWriter::GetMode(int32_t* mode) {
+    if (mode == nullptr) return kVErrNullPointer;
+    *mode = mode_;
+    return kVOk;
+}
+
+VResult CMuxWriter::GetOutputPath(char16_t* buffer, uint32_t* length) {
+    return CopyTextTwoCall(output_, buffer, length);
+}
+
+VResult CMuxWriter::GetFileExtension(uint32_t /*spare*/, char16_t* buffer, uint32_t* length) {
+    const size_t name = output_.find_last_of(u"\\/:");
+    const size_t dot = output_.rfind(u'.');
+    const bool has = dot != std::u16string::npos && (name == std::u16string::npos || dot > name) &&
+                     dot + 1 < output_.size();
+    return CopyTextTwoCall(has ? std::u16string_view(output_).substr(dot + 1) : u"mpg", buffer, length);
+}
+
+VResult CMuxWriter::GetMetadata(IVUnknown** metadata) {
+    if (metadata == nullptr) return kVErrNullPointer;
+    *metadata = nullptr;
+    return kVNotSupported;
+}
+
+VResult CMuxWriter::GetProfile(IVUnknown** profile) {
+    if (profile == nullptr) return kVErrNullPointer;
+    *profile = nullptr;
+    return kVNotSupported;
+}
+
+std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
+    *made = false;
+    const std::string hostOutput = HostPathOfFile(output_);
+    if (hostOutput.empty()) return "the output folder does not exist";
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, nullptr, hostOutput.c_str()) < 0 ||
+        format == nullptr)
+        return "no writer for the output file's type";
+    std::string error;
+    std::vector<std::unique_ptr<MuxInput>> inputs;
+    for (IVCodecInfo* codec : {video_, audio_}) {
+        if (codec == nullptr || !error.empty()) continue;
+        const std::string host = HostPathOfFile(CodecOutputFile(codec));
+        if (host.empty()) {
+            error = "a codec names no file";
+            break;
+        }
+        std::error_code unread;
+        if (std::filesystem::file_size(host, unread) == 0 && !unread) continue; // a stream of nothing
+        uint32_t tag = 0;
+        const AVInputFormat* raw = nullptr;
+        AVDictionary* options = nullptr;
+        if (codec->GetFourCC(&tag) == kVOk && tag == kAudioTagPcm) {
+            raw = av_find_input_format("s16le");
+            av_dict_set_int(&options, "sample_rate", audio.AudioFrequency(), 0);
+            av_dict_set(&options, "ch_layout", audio.ChannelCount() == 1 ? "mono" : "stereo", 0);
+        }
+        auto input = std::make_unique<MuxInput>();
+        int result = avformat_open_input(&input->format, host.c_str(), raw, &options);
+        av_dict_free(&options);
+        if (result >= 0) result = avformat_find_stream_info(input->format, nullptr);
+        if (result < 0 || input->format->nb_streams != 1) {
+            error = "a codec's file cannot be read: " + (result < 0 ? AvErrorText(result) : "not one stream");
+            break;
+        }
+        input->packet = av_packet_alloc();
+        input->out = avformat_new_stream(format, nullptr);
+        if (input->packet == nullptr || input->out == nullptr ||
+            avcodec_parameters_copy(input->out->codecpar, input->format->streams[0]->codecpar) < 0) {
+            error = "out of memory";
+            break;
+        }
+        input->out->codecpar->codec_tag = 0;
+        input->out->time_base = input->format->streams[0]->time_base;
+        input->out->avg_frame_rate = input->format->streams[0]->avg_frame_rate;
+        inputs.push_back(std::move(input));
+    }
+    if (error.empty() && inputs.empty()) {
+        avformat_free_context(format);
+        return {};
+    }
+    bool opened = false;
+    if (error.empty()) {
+        opened = avio_open(&format->pb, hostOutput.c_str(), AVIO_FLAG_WRITE) >= 0;
+        if (!opened) error = "the output file cannot be made";
+    }
+    if (error.empty()) {
+        if (const int result = avformat_write_header(format, nullptr); result < 0)
+            error = "the writer refused the streams: " + AvErrorText(result);
+    }
+    while (error.empty()) {
+        // The input whose next packet decodes first.
+        MuxInput* next = nullptr;
+        for (const auto& input : inputs) {
+            if (input->Fill(&error) && (next == nullptr || input->DecodeSeconds() < next->DecodeSeconds()))
+                next = input.get();
+        }
+        if (next == nullptr || !error.empty()) break;
+        av_packet_rescale_ts(next->packet, next->format->streams[0]->time_base, next->out->time_base);
+        next->packet->stream_index = next->out->index;
+        next->pending = false;
+        if (const int result = av_interleaved_write_frame(format, next->packet); result < 0)
+            error = "the writer failed: " + AvErrorText(result);
+    }
+    if (error.empty() && av_write_trailer(format) < 0) error = "the writer failed at the end";
+    if (format->pb != nullptr) avio_closep(&format->pb);
+    avformat_free_context(format);
+    inputs.clear();
+    *made = error.empty();
+    if (!error.empty() && opened) {
+        // Nothing half-written passes for the output.
+        std::error_code ignored;
+        std::filesystem::remove(hostOutput, ignored);
+    }
+    return error;
+}
+
+} // namespace Tondrel
