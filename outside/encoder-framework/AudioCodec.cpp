@@ -15,6 +15,17 @@ extern "C" {
 
 namespace Tondrel {
 
+namespace {
+
+// Stores a capability answer of words into buffer (when given) and its size.
+VResult StoreCapsWords(const std::vector<uint32_t>& words, void* buffer, uint32_t* size) {
+    *size = uint32_t(words.size() * 4);
+    if (buffer != nullptr) std::memcpy(buffer, words.data(), words.size() * 4);
+    return kVOk;
+}
+
+} // namespace
+
 // One audio stream: samples in, packets out to the codec's own file.
 class AudioCodecStream {
 public:
@@ -188,6 +199,30 @@ VResult CAudioCodec::EndPass(void* /*spare*/) {
     std::string error = stream_->Finish();
     stream_.reset();
     return error.empty() ? kVOk : Fail(kVErrEncoderLibrary, std::move(error));
+}
+
+VResult CAudioCodec::GetInputCaps(uint32_t code, void* /*spare*/, void* buffer, uint32_t* size,
+                                  void* preferred, uint32_t* preferredSize) {
+    if (size == nullptr) return kVErrNullPointer;
+    if (preferredSize != nullptr) *preferredSize = 0;
+    (void)preferred;
+    switch (code) {
+    case kCapsAudioChunk:
+        return StoreCapsWords({kCapsAny}, buffer, size);
+    case kCapsInterleaving:
+        return StoreCapsWords({1}, buffer, size);
+    case kCapsSampleSizes:
+        return StoreCapsWords({2}, buffer, size);
+    case kCapsChannelLayouts:
+        return StoreCapsWords({2, 4, 3}, buffer, size);
+    case kCapsSampleRates:
+        // The rates of MPEG-1 and MPEG-2 Layer II, 48 kHz (the disc rate) last; PCM takes any.
+        if (tag_ == kAudioTagMpeg)
+            return StoreCapsWords({6, 16000, 22050, 24000, 32000, 44100, 48000}, buffer, size);
+        return StoreCapsWords({kCapsAny}, buffer, size);
+    default:
+        return kVCapabilityUnknown;
+    }
 }
 
 } // namespace Tondrel

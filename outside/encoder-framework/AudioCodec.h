@@ -41,6 +41,9 @@ public:
                         const int32_t* pitch, uint32_t flags, TonvelTimeCode time) override;
     VResult SetOutputPath(const char16_t* path) override;
     VResult GetOutputPath(char16_t* buffer, uint32_t* length) override;
+    // The framework's audio codes of Capabilities.h; a list's first value is its entry count.
+    VResult GetInputCaps(uint32_t code, void* spare, void* buffer, uint32_t* size, void* preferred,
+                         uint32_t* preferredSize) override;
 
 private:
     ~CAudioCodec() override;

@@ -38,6 +38,9 @@ std::u16string WithExtension(const std::string& windowsPath, const char* extensi
     return win32::detail::AnsiToWide((path + extension).c_str());
 }
 
+// The largest capability answer taken from a codec; codecs answer a few dozen bytes.
+constexpr uint32_t kLargestCapsAnswer = 4096;
+
 } // namespace
 
 CPushEncoder::CPushEncoder() = default;
@@ -223,6 +226,58 @@ VResult CPushEncoder::AcquireWriter(IVWriter** writer) {
     if (const VResult result = MakeWriter(); result != kVOk) return result;
     writer_->AddRef();
     *writer = writer_;
+    return kVOk;
+}
+
+VResult CPushEncoder::GetInputCaps(uint32_t code, void* buffer, uint32_t* size, void* preferred,
+                                   uint32_t* count) {
+    if (size == nullptr) return kVErrNullPointer;
+    if (count != nullptr) *count = 0;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    IVCodecInfo* codec = nullptr;
+    uint32_t codecCode = code;
+    if (const std::optional<uint32_t> mapped = VideoCodecCapability(code)) {
+        if (const VResult result = MakeVideoCodec(); result != kVOk) return result;
+        codec = video_;
+        codecCode = *mapped;
+    } else {
+        if (const VResult result = MakeAudioCodec(); result != kVOk) return result;
+        codec = audio_;
+    }
+    // The codec fills buffers of our own, sized by its first answer, so a caller's short buffer is
+    // never written past.
+    uint32_t needed = 0;
+    if (const VResult result = codec->GetInputCaps(codecCode, nullptr, nullptr, &needed, nullptr, nullptr);
+        result != kVOk)
+        return result;
+    if (needed > kLargestCapsAnswer)
+        return Fail(kVErrOutOfRange, "the codec's capability answer is too large");
+    std::vector<uint8_t> answer(std::max<uint32_t>(needed, 4), 0);
+    uint32_t got = needed;
+    uint8_t favourite[16] = {};
+    uint32_t favouriteSize = 0;
+    if (const VResult result =
+            codec->GetInputCaps(codecCode, nullptr, answer.data(), &got, favourite, &favouriteSize);
+        result != kVOk)
+        return result;
+    if (got != needed || favouriteSize > sizeof favourite)
+        return Fail(kVErrOutOfRange, "the codec changed its capability answer");
+    const uint32_t entryWords = code == kCapsFrameSize ? 2 : 1;
+    if ((code == kCapsFrameSize || code == kCapsChannelLayouts || code == kCapsSampleRates) &&
+        CheckCapabilityList(answer.data(), got, entryWords) != kVOk)
+        return Fail(kVErrOutOfRange, "the codec's capability list holds fewer entries than it counts");
+    if (buffer != nullptr) {
+        if (*size < needed) {
+            *size = needed;
+            return kVErrOutOfRange;
+        }
+        std::memcpy(buffer, answer.data(), needed);
+    }
+    *size = needed;
+    if (favouriteSize == 4 && preferred != nullptr) {
+        std::memcpy(preferred, favourite, 4);
+        if (count != nullptr) *count = 1;
+    }
     return kVOk;
 }
 

@@ -54,6 +54,15 @@ public:
     uint32_t GetNumPassesAudio() const;
     // The input properties of a media type; null for another type.
     CInputProps* GetInputProps(uint32_t mediaType);
+    // Capability codes of Capabilities.h. Video codes go to the video codec under its own codes,
+    // audio codes to the audio codec. With a null buffer *size receives the size in bytes the answer
+    // needs; with a buffer *size must be at least that (else kVErrOutOfRange and the needed size).
+    // count (may be null) receives 1 when preferred (4 bytes, may be null) received a preferred
+    // value, else 0. kVErrNotFound when the preset lacks the medium; the codec's answer otherwise
+    // (kVCapabilityUnknown for a code nobody knows); kVErrOutOfRange for a codec list whose count
+    // exceeds its size.
+    VResult GetInputCaps(uint32_t code, void* buffer, uint32_t* size, void* preferred, uint32_t* count);
+
     // The codec object of a media type with a new reference for the caller (made on first use):
     // kVErrNotFound when the preset lacks the medium or no codec matches, a loader's or codec's
     // failure as is.

@@ -466,6 +466,71 @@ TEST_F(PushEncoderVideoTest, TheWriterMuxesPicturesAndSoundInStepWithTheHost) {
     EXPECT_LT(pcm.size() / 4, 48048u + 1152u);
 }
 
+TEST_F(PushEncoderVideoTest, VideoCapabilitiesAreTheCodecsUnderItsOwnCodes) {
+    WriteVideoPreset("", 1, 0);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    struct Row {
+        uint32_t code;
+        std::vector<uint32_t> words; // the answer as 32-bit values
+        std::optional<uint32_t> preferred;
+    };
+    const auto floatBits = [](float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    };
+    const std::vector<Row> rows = {
+        {kCapsColourSpaces, {10400}, 32},
+        {kCapsFrameRate, {floatBits(23.0f), floatBits(30.0f)}, floatBits(29.97f)},
+        {kCapsFrameSize, {1, 720, 480}, std::nullopt},
+        // Audio codes go to the audio codec.
+        {kCapsAudioChunk, {kCapsAny}, std::nullopt},
+        {kCapsSampleSizes, {2}, std::nullopt},
+        {kCapsChannelLayouts, {2, 4, 3}, std::nullopt},
+        {kCapsSampleRates, {6, 16000, 22050, 24000, 32000, 44100, 48000}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        uint32_t size = 0;
+        ASSERT_EQ(encoder.GetInputCaps(row.code, nullptr, &size, nullptr, nullptr), kVOk) << row.code;
+        EXPECT_EQ(size, row.words.size() * 4) << row.code;
+        std::vector<uint32_t> words(size / 4, 0xEEEEEEEE);
+        uint32_t preferred = 0xEEEEEEEE;
+        uint32_t count = 9;
+        ASSERT_EQ(encoder.GetInputCaps(row.code, words.data(), &size, &preferred, &count), kVOk) << row.code;
+        EXPECT_EQ(words, row.words) << row.code;
+        EXPECT_EQ(count, row.preferred ? 1u : 0u) << row.code;
+        if (row.preferred) {
+            EXPECT_EQ(preferred, *row.preferred) << row.code;
+        }
+    }
+    // A buffer too small for the answer is not written; the size it needs comes back.
+    uint32_t small[2] = {7, 7};
+    uint32_t size = 8;
+    EXPECT_EQ(encoder.GetInputCaps(kCapsFrameSize, small, &size, nullptr, nullptr), kVErrOutOfRange);
+    EXPECT_EQ(size, 12u);
+    EXPECT_EQ(small[0], 7u);
+    EXPECT_EQ(encoder.GetInputCaps(0x12345, nullptr, &size, nullptr, nullptr), kVCapabilityUnknown);
+    EXPECT_EQ(encoder.GetInputCaps(kCapsFrameSize, nullptr, nullptr, nullptr, nullptr), kVErrNullPointer);
+    // A codec's list that counts more frame sizes than it holds is refused.
+    IVCodecInfo* video = nullptr;
+    ASSERT_EQ(encoder.AcquireCodec(kMediaVideo, &video), kVOk);
+    IVInputProps* props = nullptr;
+    ASSERT_EQ(video->GetInputProps(kMediaVideo, 0, &props), kVOk);
+    ASSERT_EQ(props->SetExtraValue(0xBAD), kVOk);
+    uint32_t big[16] = {};
+    size = sizeof big;
+    EXPECT_EQ(encoder.GetInputCaps(kCapsFrameSize, big, &size, nullptr, nullptr), kVErrOutOfRange);
+    EXPECT_EQ(big[0], 0u);
+    props->Release();
+    video->Release();
+    // Without video in the preset nobody answers the video codes.
+    WritePresetFile(kAudioCodecMpeg, 0);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    EXPECT_EQ(encoder.GetInputCaps(kCapsFrameSize, nullptr, &size, nullptr, nullptr), kVErrNotFound);
+}
+
 TEST_F(PushEncoderVideoTest, CodecObjectsAndTheWriterComeFromThePreset) {
     WriteVideoPreset("MCVd", 1, kWriterModeCodecFiles);
     CPushEncoder encoder;

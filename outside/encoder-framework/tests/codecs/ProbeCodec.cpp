@@ -116,6 +116,7 @@ public:
     uint32_t height_ = 0;
     uint32_t colour_ = kColourBgra32;
     float rate_ = 0;
+    uint32_t extra_ = 0; // kProbeBadLists: the codec's lists count more entries than they hold
 
 private:
     ~ProbeInputProps() override = default;
@@ -127,8 +128,10 @@ private:
     uint32_t inputType_ = 1;
     TonvelTimeCode duration_;
     uint8_t topFirst_ = 0;
-    uint32_t extra_ = 0;
 };
+
+// The extra input value that makes the probe answer capability lists cut short.
+constexpr uint32_t kProbeBadLists = 0xBAD;
 
 // ffmpeg's name of an MPEG frame rate near rate; "" for a rate MPEG-2 has not.
 std::string MpegRate(float rate) {
@@ -184,6 +187,55 @@ public:
     VResult GetOutputPath(char16_t* buffer, uint32_t* length) override {
         if (length == nullptr) return 1;
         return CopyTextTwoCall(output_, buffer, length);
+    }
+    // The answers of an MPEG-2 video codec set to DVD at NTSC.
+    VResult GetInputCaps(uint32_t code, void*, void* buffer, uint32_t* size, void* preferred,
+                         uint32_t* preferredSize) override {
+        if (size == nullptr) return kVErrNullPointer;
+        if (preferredSize != nullptr) *preferredSize = 0;
+        std::vector<uint8_t> answer;
+        const auto words = [&answer](std::initializer_list<uint32_t> values) {
+            for (uint32_t value : values) {
+                const size_t at = answer.size();
+                answer.resize(at + 4);
+                std::memcpy(answer.data() + at, &value, 4);
+            }
+        };
+        const auto prefer = [&](const void* value) {
+            if (preferred != nullptr) std::memcpy(preferred, value, 4);
+            if (preferredSize != nullptr) *preferredSize = 4;
+        };
+        switch (code) {
+        case kCodecCapsInputs:
+            words({1});
+            break;
+        case kCodecCapsColourSpaces: {
+            words({kColourBgr24 | kColourBgra32 | kColourI420 | kColourYv12});
+            const uint32_t best = kColourBgr24;
+            prefer(&best);
+            break;
+        }
+        case kCodecCapsFrameRate: {
+            const float range[2] = {23.0f, 30.0f};
+            answer.resize(8);
+            std::memcpy(answer.data(), range, 8);
+            const float best = 29.97f;
+            prefer(&best);
+            break;
+        }
+        case kCodecCapsFrameSize:
+            words({props_->extra_ == kProbeBadLists ? 5u : 1u, 720, 480});
+            break;
+        default:
+            if (code >= 0x4000 && code <= 0x200000 && (code & (code - 1)) == 0) {
+                answer.push_back((0x003C4000u & code) != 0 ? 1 : 0);
+                break;
+            }
+            return kVCapabilityUnknown;
+        }
+        *size = uint32_t(answer.size());
+        if (buffer != nullptr) std::memcpy(buffer, answer.data(), answer.size());
+        return kVOk;
     }
     VResult BeginPass(uint32_t pass) override {
         Note("begin " + std::to_string(pass));
