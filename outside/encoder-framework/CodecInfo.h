@@ -125,8 +125,10 @@ public:
     virtual VResult SetOutputPath(const char16_t* path) = 0;
     // The file the codec writes (or wrote); up to 260 characters with the terminator.
     virtual VResult GetOutputPath(char16_t* buffer, uint32_t* length) = 0;
-    virtual VResult SetMarkerList(IVUnknown* markers) = 0;
-    virtual VResult SetFrameFormat(IVUnknown* format) = 0;
+    // The codec's own marker list (the framework adds the timeline's markers to it) and preview
+    // frame-format object, each with a new reference for the caller.
+    virtual VResult GetMarkerList(IVUnknown** markers) = 0;
+    virtual VResult GetFrameFormat(IVUnknown** format) = 0;
     virtual VResult LoadPreset(IVUnknown* reader) = 0;
     // (code of the table above, spare, output or null, output size in bytes, preferred value or
     // null, its size or null): the size is always stored, the output only into a buffer;

@@ -24,10 +24,7 @@ public:
         if (props != nullptr) *props = nullptr;
         return kVNotSupported;
     }
-    VResult GetSettingsRoot(IVUnknown** root) override {
-        if (root != nullptr) *root = nullptr;
-        return kVNotSupported;
-    }
+    VResult GetSettingsRoot(IVUnknown** root) override { return NoObject(root); }
     VResult BeginPass(uint32_t) override { return kVNotSupported; }
     VResult EndPass(void*) override { return kVNotSupported; }
     VResult WriteSample(uint32_t, uint32_t, const void* const*, const uint32_t*, const int32_t*, uint32_t,
@@ -41,8 +38,8 @@ public:
     VResult Reserved20(void*, void*) override { return kVNotSupported; }
     VResult SetOutputPath(const char16_t*) override { return kVNotSupported; }
     VResult GetOutputPath(char16_t*, uint32_t*) override { return kVNotSupported; }
-    VResult SetMarkerList(IVUnknown*) override { return kVNotSupported; }
-    VResult SetFrameFormat(IVUnknown*) override { return kVNotSupported; }
+    VResult GetMarkerList(IVUnknown** markers) override { return NoObject(markers); }
+    VResult GetFrameFormat(IVUnknown** format) override { return NoObject(format); }
     VResult LoadPreset(IVUnknown*) override { return kVNotSupported; }
     VResult GetInputCaps(uint32_t, void*, void*, uint32_t* size, void*, uint32_t*) override {
         return size == nullptr ? kVErrNullPointer : kVCapabilityUnknown;
@@ -67,6 +64,12 @@ public:
     VResult GetUserData(uint32_t, void*, uint32_t*, uint32_t*) override { return kVNotSupported; }
     VResult GetSettingsFileExtension(char16_t*, uint32_t*) override { return kVNotSupported; }
     VResult LoadSettingsFile(const char16_t*) override { return kVNotSupported; }
+
+private:
+    static VResult NoObject(IVUnknown** out) {
+        if (out != nullptr) *out = nullptr;
+        return kVNotSupported;
+    }
 };
 
 } // namespace Tondrel
