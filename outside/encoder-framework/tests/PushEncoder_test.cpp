@@ -457,6 +457,11 @@ TEST_F(PushEncoderVideoTest, TheWriterMuxesPicturesAndSoundInStepWithTheHost) {
     // Sound starts with the first picture.
     ASSERT_TRUE(video.count("start_time") && sound.count("start_time"));
     EXPECT_NEAR(std::stod(video.at("start_time")), std::stod(sound.at("start_time")), 0.001);
+    // The program lasts the host's 30 frames (1.001 s), up to the silence that pads the last audio
+    // frame.
+    const double duration = container.count("duration") ? std::stod(container.at("duration")) : 0;
+    EXPECT_GE(duration, 1.0);
+    EXPECT_LE(duration, 1.001 + 1152.0 / 48000);
     ExpectHostPictures(muxed);
     // The host's 48048 samples of 30 frames at 29.97, up to one padded MPEG audio frame more.
     const auto [pcm, decoded] = RunCommand("ffmpeg -v error -threads 1 -i '" + muxed.string() +
