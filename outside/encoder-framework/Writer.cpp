@@ -3,6 +3,7 @@
 #include "outside/encoder-framework/Writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -21,14 +22,38 @@ namespace Tondrel {
 
 namespace {
 
+// The start of one coded picture of an MPEG video elementary stream: whether a GOP header comes
+// before it, and its temporal reference (its place in display order within the GOP); -1 when the
+// bytes hold no picture header.
+struct PictureStart {
+    bool gop = false;
+    int temporalReference = -1;
+};
+
+PictureStart ScanPictureStart(const uint8_t* data, int size) {
+    PictureStart found;
+    for (int i = 0; i + 5 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+        if (data[i + 3] == 0xB8) found.gop = true;
+        if (data[i + 3] == 0x00) {
+            found.temporalReference = (data[i + 4] << 2) | (data[i + 5] >> 6);
+            break;
+        }
+    }
+    return found;
+}
+
 // One codec's file opened for reading, with the output stream its packets go to.
 struct MuxInput {
     AVFormatContext* format = nullptr;
     AVStream* out = nullptr;
     AVPacket* packet = nullptr;
-    bool pending = false;  // packet holds the next packet to write
-    bool finished = false; // the file is read to its end
-    int64_t synthetic = 0; // packets seen, for streams that carry no time stamps
+    bool pending = false;   // packet holds the next packet to write
+    bool finished = false;  // the file is read to its end
+    bool mpegVideo = false; // a raw MPEG video stream: times come from its picture headers
+    int64_t coded = 0;      // pictures read, in coded order
+    int64_t gopBase = 0;    // pictures of the GOPs before the current one
+    int64_t inGop = 0;      // pictures read of the current GOP
 
     ~MuxInput() {
         av_packet_free(&packet);
@@ -48,15 +73,36 @@ struct MuxInput {
             return false;
         }
         const AVStream* in = format->streams[packet->stream_index];
-        if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
-        if (packet->dts == AV_NOPTS_VALUE) {
-            // A raw stream without time stamps: one frame duration per packet.
-            const AVRational frame =
-                in->avg_frame_rate.num > 0 ? av_inv_q(in->avg_frame_rate) : AVRational{1, 25};
-            packet->dts = av_rescale_q(synthetic, frame, in->time_base);
+        if (mpegVideo) {
+            // An elementary stream carries no times: a picture is presented at its GOP's first
+            // picture plus its temporal reference and decoded one picture ahead of its coded
+            // place, which leaves room for the B pictures that follow a reference picture.
+            const PictureStart start = ScanPictureStart(packet->data, packet->size);
+            if (start.temporalReference < 0) {
+                *error = "the video codec's file holds a picture without its header";
+                finished = true;
+                return false;
+            }
+            if (start.gop) {
+                gopBase += inGop;
+                inGop = 0;
+            }
+            const AVRational rate = in->avg_frame_rate.num > 0 ? in->avg_frame_rate : in->r_frame_rate;
+            const AVRational frame = rate.num > 0 ? av_inv_q(rate) : AVRational{1, 25};
+            packet->pts = av_rescale_q(gopBase + start.temporalReference, frame, in->time_base);
+            packet->dts = av_rescale_q(coded - 1, frame, in->time_base);
+            packet->duration = av_rescale_q(1, frame, in->time_base);
+            ++coded;
+            ++inGop;
+        } else {
+            if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+            if (packet->dts == AV_NOPTS_VALUE) {
+                *error = "a codec's file carries no time stamps";
+                finished = true;
+                return false;
+            }
+            if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
         }
-        if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
-        ++synthetic;
         pending = true;
         return true;
     }
@@ -174,6 +220,9 @@ std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
         input->out->codecpar->codec_tag = 0;
         input->out->time_base = input->format->streams[0]->time_base;
         input->out->avg_frame_rate = input->format->streams[0]->avg_frame_rate;
+        const AVCodecID id = input->format->streams[0]->codecpar->codec_id;
+        input->mpegVideo = std::strcmp(input->format->iformat->name, "mpegvideo") == 0 &&
+                           (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO);
         inputs.push_back(std::move(input));
     }
     if (error.empty() && inputs.empty()) {

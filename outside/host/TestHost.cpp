@@ -301,7 +301,7 @@ int32_t TestHost::Export(size_t exporter) {
 }
 
 void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]) {
-    bgra[0] = uint8_t(x + frame);
+    bgra[0] = uint8_t(x + 4 * frame);
     bgra[1] = uint8_t(2 * y + frame);
     bgra[2] = uint8_t(x ^ y);
     bgra[3] = 255;

@@ -102,7 +102,8 @@ private:
 };
 
 // The test host's frame pixels: blue, green, red, alpha of picture column x, row y (0 at the top)
-// of frame number frame (time / rate). The render suite stores the rows bottom-up.
+// of frame number frame (time / rate); blue grows by 4 from one frame to the next, green by 1. The
+// render suite stores the rows bottom-up.
 void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]);
 // The test host's audio: a sine of 440 Hz times (channel + 1), amplitude 0.5, at sample index.
 float TestSample(int32_t channel, int64_t index, int32_t sampleRate);

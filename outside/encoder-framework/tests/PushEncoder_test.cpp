@@ -365,9 +365,9 @@ protected:
     // Every decoded picture, in order, is the host's frame of its number the right way up: the mean
     // difference of its blue and green samples from the host's stays at the coder's few levels (a
     // picture upside down differs by tens), and the mean of blue's signed difference left of where
-    // blue wraps (the colour conversions' bias) stays the same within half a level from picture to
-    // picture, while the frame number adds one level to blue per frame: a repeated, dropped or
-    // swapped picture moves it by a level or more.
+    // blue wraps (the coder's bias, a level or so larger in some pictures) stays within two levels of
+    // its mean over the pictures, while the frame number adds four levels to blue per frame: a
+    // repeated, dropped or swapped picture moves it by four or more.
     static void ExpectHostPictures(const fs::path& file) {
         const auto [pixels, status] = RunCommand("ffmpeg -v error -threads 1 -i '" + file.string() +
                                                  "' -map 0:v -f rawvideo -pix_fmt bgra - 2>/dev/null");
@@ -387,14 +387,16 @@ protected:
                                       (size_t(y) * kVideoWidth + size_t(x)) * 4;
                     difference +=
                         std::abs(int(got[0]) - int(expected[0])) + std::abs(int(got[1]) - int(expected[1]));
-                    if (x < 200) blueShift += int(got[0]) - int(expected[0]);
+                    if (x < 130) blueShift += int(got[0]) - int(expected[0]);
                 }
             }
             EXPECT_LT(difference / (2.0 * kVideoWidth * kVideoHeight), 4.0) << "picture " << frame;
-            blueBias.push_back(blueShift / (200.0 * kVideoHeight));
-            EXPECT_LT(std::fabs(blueBias.back()), 2.0) << "picture " << frame;
-            EXPECT_LT(std::fabs(blueBias.back() - blueBias.front()), 0.5) << "picture " << frame;
+            blueBias.push_back(blueShift / (130.0 * kVideoHeight));
         }
+        double mean = 0;
+        for (double bias : blueBias) mean += bias / double(blueBias.size());
+        for (size_t frame = 0; frame < blueBias.size(); ++frame)
+            EXPECT_LT(std::fabs(blueBias[frame] - mean), 2.0) << "picture " << frame << " of bias " << mean;
     }
 };
 
