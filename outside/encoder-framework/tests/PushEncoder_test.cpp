@@ -210,6 +210,10 @@ TEST_F(PushEncoderTest, RefusesWhatItCannotEncode) {
     EXPECT_EQ(encoder.GetErrorMessage(), "the host's codecs folder cannot be read");
     WritePresetFile(kAudioCodecMpeg, 0);
     EXPECT_EQ(EncodeOneSecond(encoder, u"E:\\missing\\a.mpg"), kVErrNotFound);
+    // Muxing into the codec's own file would read it while overwriting it.
+    ASSERT_EQ(encoder.SetOutputDestination(u"E:\\out\\sound.MP2"), kVOk);
+    EXPECT_EQ(encoder.BeginWriting(1), kVErrOutOfRange);
+    EXPECT_EQ(encoder.GetErrorMessage(), "the output file would be a codec's own file");
     // A buffer that ends inside a sample frame.
     ASSERT_EQ(encoder.SetOutputDestination(u"E:\\out\\a.mpg"), kVOk);
     ASSERT_EQ(encoder.BeginWriting(1), kVOk);
@@ -220,6 +224,10 @@ TEST_F(PushEncoderTest, RefusesWhatItCannotEncode) {
     EXPECT_EQ(encoder.WriteSample(kMediaVideo, 0, buffers, sizes, nullptr, nullptr, 0), kVErrOutOfRange);
     EXPECT_EQ(encoder.EndWriting(2), kVErrOutOfRange);
     EXPECT_EQ(encoder.EndWriting(1), kVOk);
+    // Nothing was encoded, so the writer made no file and the empty codec file is gone.
+    EXPECT_TRUE(encoder.OutputFiles().empty());
+    EXPECT_FALSE(fs::exists(root_ / "out" / "a.mpg"));
+    EXPECT_FALSE(fs::exists(root_ / "out" / "a.mp2"));
     // A preset file cut short is refused with the framework's code.
     fs::resize_file(root_ / "encode.preset", 20);
     EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVErrOutOfRange);
