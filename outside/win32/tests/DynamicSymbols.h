@@ -10,7 +10,9 @@
 
 namespace win32_test {
 
-// Symbol name -> nm's kind letter ("T" code, "D" or "R" data, ...). Fails the test when nm fails.
+// Symbol name -> nm's kind letter ("T" code, "D" or "R" data, ...). Fails the test when nm fails. The
+// ODR indicators AddressSanitizer has GCC put beside each exported global ("__odr_asan.<name>") are
+// instrumentation, not exports, and are left out.
 inline std::map<std::string, std::string> DefinedDynamicSymbols(const std::string& file) {
     std::map<std::string, std::string> exported;
     const std::string command = "nm -D --defined-only '" + file + "'";
@@ -20,7 +22,9 @@ inline std::map<std::string, std::string> DefinedDynamicSymbols(const std::strin
     char line[1024];
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
         char address[64], kind[8], name[512];
-        if (std::sscanf(line, "%63s %7s %511s", address, kind, name) == 3) exported[name] = kind;
+        if (std::sscanf(line, "%63s %7s %511s", address, kind, name) != 3) continue;
+        if (std::string(name).rfind("__odr_asan.", 0) == 0) continue;
+        exported[name] = kind;
     }
     EXPECT_EQ(pclose(pipe), 0) << "nm failed: " << command;
     return exported;

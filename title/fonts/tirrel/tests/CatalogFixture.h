@@ -32,7 +32,9 @@ protected:
         });
         tirrel::FontCatalog* catalog = tirrel::FECreateEngine(0, 0);
         catalogs_.push_back(catalog);
-        if (rebuild) EXPECT_EQ(tirrel::FERebuildFontList(catalog, 0), 1);
+        if (rebuild) {
+            EXPECT_EQ(tirrel::FERebuildFontList(catalog, 0), 1);
+        }
         return catalog;
     }
     void Destroy(tirrel::FontCatalog* catalog) {
