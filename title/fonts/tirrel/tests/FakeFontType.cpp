@@ -39,7 +39,10 @@ void FakeFontType::Attach(tirrel::FontCatalog& /*catalog*/, int32_t option, int3
 
 bool FakeFontType::GetCharMetrics(tirrel::FontHandle& /*font*/, uint32_t code, tirrel::CharMetrics& out) {
     ++calls[2];
-    if (failing.count(code) != 0) return false;
+    if (failing.count(code) != 0) {
+        out = {-1, -1, -1, -1, -1, -1}; // a handler may leave its out record half-written when it fails
+        return false;
+    }
     out = {static_cast<int16_t>(code & 0xFF), 40, 7, 1, static_cast<int16_t>(code / 2), 0};
     return true;
 }

@@ -37,7 +37,8 @@ public:
 
     int32_t EnumerateFonts(tirrel::FontCatalog& catalog, int32_t option) override;
     void Attach(tirrel::FontCatalog& catalog, int32_t option, int32_t reserved) override;
-    // Metrics (first row = low byte of the code, advance = code / 2); fails for the codes in failing.
+    // Metrics (first row = low byte of the code, advance = code / 2); fails for the codes in failing,
+    // scribbling over out.
     bool GetCharMetrics(tirrel::FontHandle& font, uint32_t code, tirrel::CharMetrics& out) override;
     void GetFontMetrics(tirrel::FontHandle& font, tirrel::FontLineMetrics& out) override;
     // Opens any name through the open-font cache; the metric block's ascent is 0x1FFFF, height 2400.

@@ -163,10 +163,16 @@ TEST_F(OpenFontsTest, CharacterMetricsCache) {
         EXPECT_EQ(tirrel::CharMetrics::Read(out).firstRow, int16_t(step.code & 0xFF));
         EXPECT_EQ(tirrel::CharMetrics::Read(out).advance, int16_t(step.code / 2));
     }
-    // A failing character: 0 and the entry keeps the code it had.
-    handler().failing.insert(0x0241);
-    EXPECT_EQ(tirrel::FEGetCharMetrics(font, 0x0241, out), 0); // entry 0x43
+    // A failing character: 0, and the entry it shares (0x40, holding 0x0040 now) still answers for its
+    // own code with its own metrics.
+    ASSERT_EQ(tirrel::FEGetCharMetrics(font, 0x0040, out), 1);
+    handler().failing.insert(0x0141);
+    EXPECT_EQ(tirrel::FEGetCharMetrics(font, 0x0141, out), 0);
     handler().failing.clear();
+    const int32_t calls = handler().calls[2];
+    ASSERT_EQ(tirrel::FEGetCharMetrics(font, 0x0040, out), 1);
+    EXPECT_EQ(handler().calls[2], calls);
+    EXPECT_EQ(tirrel::CharMetrics::Read(out), (tirrel::CharMetrics{0x40, 40, 7, 1, 0x20, 0}));
     // A code above 0xFFFF is measured each time and never stands in the cache for its low 16 bits.
     const int32_t before = handler().calls[2];
     ASSERT_EQ(tirrel::FEGetCharMetrics(font, 0x10041, out), 1); // entry (0x100 ^ 0x10041) & 255 = 0x41
