@@ -93,7 +93,8 @@ FontCatalog* FECreateEngine(int32_t /*unused*/, int32_t option) {
             catalog->RegisterHandler(kSecondTechnology, owned);
             owned->Attach(*catalog, option, 0);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Memory ran out (or the handler failed to start): no half-made catalog is handed out.
         FEDestroyEngine(catalog);
         return nullptr;
     }
