@@ -14,6 +14,7 @@
 #include "outside/win32/Registry.h"
 #include "outside/win32/Services.h"
 #include "outside/win32/Version.h"
+#include "outside/win32/tests/DynamicSymbols.h"
 #include "outside/win32/tests/RegistryFolder.h"
 
 namespace {
@@ -105,16 +106,7 @@ const std::string kCavrelDword0("\0\0\0\0", 4);
 const std::string kCavrelDword1("\x01\0\0\0", 4);
 
 TEST(CavrelDeliverable, ExportsItsThreeEntriesWithOrdinals) {
-    const std::string command = std::string("nm -D --defined-only '") + CAVREL_FILE + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::map<std::string, std::string> exported;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        char address[64], kind[8], name[512];
-        if (std::sscanf(line, "%63s %7s %511s", address, kind, name) == 3) exported[name] = kind;
-    }
-    ASSERT_EQ(pclose(pipe), 0) << "nm failed";
+    std::map<std::string, std::string> exported = win32_test::DefinedDynamicSymbols(CAVREL_FILE);
     // Exactly the three functions and the ordinal table (data: read-only or, with relocations, "D").
     ASSERT_EQ(exported.size(), 4u);
     for (const char* function : {"NTRegQorvelW", "NTUnRegQorvelW", "NTServiceRegistration"})
