@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,12 @@ constexpr size_t kCleanBuffer = 1024;
 char g_tag[32] = "";
 bool g_dbcsDecided = false;
 bool g_dbcsSafe = false;
+// What born package tables hold (pointer arrays, resource copies, flag handles): tables have no
+// disposal, so their storage is kept here for the life of the process.
+std::vector<Handle>& TableStorage() {
+    static auto* storage = new std::vector<Handle>(); // never destroyed: tables outlive static teardown
+    return *storage;
+}
 STR_GenerationWriter g_writer = nullptr;
 void* g_writerReference = nullptr;
 
@@ -257,6 +264,8 @@ ELVAST_C int32_t STRp_BirthStrTab(STR_PackageDescriptor* descriptors) {
             result = LoadStrings(d->package + 1000, table, &own, &copy, &loaded, "detaching strings");
         if (result == 0) result = ApplyReplacementTags(table, &own);
         if (result == 0 && !loaded && g_dbcsSafe) result = MakeTableSafe(table, &own);
+        for (Handle kept : {own, copy, table.flags})
+            if (kept != nullptr) TableStorage().push_back(kept);
     }
     return result;
 }
