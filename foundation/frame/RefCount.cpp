@@ -59,7 +59,7 @@ U_RCPtrNull& U_RCPtrNull::operator=(const U_RCPtrNull&) {
     return *this;
 }
 
-ELVAST_C const U_RCPtrNull U_rcNULL{};
+const U_RCPtrNull U_rcNULL{}; // external, C linkage: declared so in the header
 
 const U_RCPtrBase U_RCPtrBase::sNull;
 

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstring>
 
-ELVAST_C char Up_G_buffer[512] = {};
-ELVAST_C int32_t Up_G_err_buf = 0;
-ELVAST_C int32_t U_G_breaklevel = 0;
+ELVAST_EXPORT char Up_G_buffer[512] = {};
+ELVAST_EXPORT int32_t Up_G_err_buf = 0;
+ELVAST_EXPORT int32_t U_G_breaklevel = 0;
 
 namespace {
 
@@ -96,7 +96,13 @@ void BuildReportLine(const GlobalsRecord& record, int16_t severity, const char* 
     } else if (severity != 1) {
         std::snprintf(prefix, sizeof prefix, "%s%s: ", record.name, Up_EnglishString(SeverityWord(severity)));
     }
-    std::snprintf(line, kReportLine + 1, "%s%s", prefix, message);
+    // The line is cut to its length on purpose: prefix first, then as much of the message as fits.
+    const size_t prefixLength = std::strlen(prefix);
+    const size_t room = kReportLine - prefixLength;
+    const size_t messageLength = std::min(std::strlen(message), room);
+    std::memcpy(line, prefix, prefixLength);
+    std::memcpy(line + prefixLength, message, messageLength);
+    line[prefixLength + messageLength] = '\0';
 }
 
 // Writes the report to the log stream and gives it to the callback; the callback's result.

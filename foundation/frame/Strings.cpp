@@ -8,6 +8,7 @@
 #include "outside/win32/Locale.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 constexpr size_t kWorkBuffer = 1024;
 constexpr size_t kNumberLimit = 31;
 // Classification offsets are 16-bit: a scan re-bases on a character start before it gets this far.
-constexpr ptrdiff_t kRebaseDistance = 0x4000;
+constexpr std::ptrdiff_t kRebaseDistance = 0x4000;
 
 bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
@@ -28,7 +29,10 @@ bool IsAsciiDigit(char c) {
 // Class of the byte at `at`, given `base`, a character start at or before it; moves base forward
 // along character starts when `at` is far from it.
 int16_t ClassFrom(const char*& base, const char* at) {
-    while (at - base > kRebaseDistance) base += U_CharByte(base, 0) == -1 && base[1] != '\0' ? 2 : 1;
+    // One classification per step: the byte kRebaseDistance on is a character start unless it ends one.
+    while (at - base > kRebaseDistance)
+        base += U_CharByte(base, static_cast<int16_t>(kRebaseDistance)) > 0 ? kRebaseDistance + 1
+                                                                            : kRebaseDistance;
     return U_CharByte(base, static_cast<int16_t>(at - base));
 }
 
@@ -265,6 +269,7 @@ ELVAST_C char* U_strstr(const char* text, const char* pattern) {
         if (hit == nullptr) return nullptr;
         if (ClassFrom(base, hit) <= 0) return const_cast<char*>(hit);
         start = NextCharacter(base, hit);
+        base = start; // a character start: later classifications walk from here
     }
 }
 
@@ -277,6 +282,7 @@ ELVAST_C char* U_strchr(const char* text, int32_t character) {
         if (hit == nullptr) return nullptr;
         if (*hit == '\0' || ClassFrom(base, hit) <= 0) return const_cast<char*>(hit);
         start = NextCharacter(base, hit);
+        base = start; // a character start: later classifications walk from here
     }
 }
 

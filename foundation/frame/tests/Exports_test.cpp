@@ -13,9 +13,10 @@
 namespace {
 
 std::set<std::string> ExportedNames() {
-    const std::string command = std::string("nm -D --defined-only '") + ELVAST_FILE + "'";
+    char command[1024];
+    std::snprintf(command, sizeof command, "nm -D --defined-only '%s'", ELVAST_FILE);
     std::set<std::string> names;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(command, "r");
     if (pipe == nullptr) return names;
     char line[1024];
     while (std::fgets(line, sizeof line, pipe) != nullptr) {

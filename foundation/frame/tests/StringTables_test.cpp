@@ -2,6 +2,7 @@
 // rewriting and cleaning, balls of strings and the conversion back to a resource.
 #include "FrameTestSupport.h"
 
+#include "foundation/frame/Memory.h"
 #include "foundation/frame/StringTables.h"
 
 #include <string>
@@ -108,7 +109,9 @@ TEST_F(StringTablesTest, ReplacementTagsChooseTheText) {
         EXPECT_EQ(table.replaced, 2);
         const bool alpha = std::string(row.tag) == "{{*ALPHA*}}";
         ASSERT_EQ(Reports().size(), alpha ? 1u : 0u) << row.tag;
-        if (alpha) EXPECT_EQ(Reports()[0].text, "Frame test warning: bad replacement string tag.");
+        if (alpha) {
+            EXPECT_EQ(Reports()[0].text, "Frame test warning: bad replacement string tag.");
+        }
     }
     // A tag longer than 31 characters is ignored.
     STR_UseReplacementTag("{{*BETA*}}");
