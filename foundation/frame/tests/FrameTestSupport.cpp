@@ -90,6 +90,10 @@ int16_t FakeMenuBar() {
     return 20;
 }
 
+void FakeSetGrowZone(elvast::GrowZoneProcedure procedure) {
+    Fakes().growZone = procedure;
+}
+
 void FakeBeep(int16_t) {
     ++Fakes().beeps;
 }
@@ -137,6 +141,7 @@ elvast::FrameServices FakeServices() {
     services.getMainScreenDepth = FakeScreenDepth;
     services.getMBarHeight = FakeMenuBar;
     services.sysBeep = FakeBeep;
+    services.setGrowZone = FakeSetGrowZone;
     return services;
 }
 

@@ -32,6 +32,7 @@ struct FakeToolbox {
     bool doubleByte = false;   // the Script Manager's double-byte answer
     bool multiByteText = true; // classify text by the code page (else every byte is single)
     std::vector<std::string> assertions;
+    elvast::GrowZoneProcedure growZone = nullptr; // the procedure the frame installed
 };
 
 FakeToolbox& Fakes();

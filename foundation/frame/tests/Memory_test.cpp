@@ -100,6 +100,48 @@ TEST_F(FrameTest, OverTheSoftLimitTheClientIsAskedToPurge) {
     U_SetPurgeRequestCallback(nullptr, nullptr);
 }
 
+int32_t PurgeFromGrowZone(void* reference, uint64_t requested, uint64_t excess, Boolean fromGrowZone,
+                          Boolean* freed) {
+    auto* asked = static_cast<std::vector<uint64_t>*>(reference);
+    asked->push_back(requested);
+    EXPECT_EQ(excess, requested);
+    EXPECT_TRUE(fromGrowZone);
+    *freed = 1;
+    return 0;
+}
+
+TEST_F(FrameTest, TheEmulationsGrowZoneAsksThePurgeCallback) {
+    std::vector<uint64_t> asked;
+    ASSERT_EQ(U_SetPurgeRequestCallback(PurgeFromGrowZone, &asked), 0);
+    ASSERT_NE(frametest::Fakes().growZone, nullptr);
+    EXPECT_EQ(frametest::Fakes().growZone(4096), 1);
+    EXPECT_EQ(asked, std::vector<uint64_t>{4096});
+    U_PurgeRequestCallback callback = nullptr;
+    void* reference = nullptr;
+    U_GetPurgeRequestCallback(&callback, &reference);
+    EXPECT_EQ(reference, &asked);
+    U_SetPurgeRequestCallback(nullptr, nullptr);
+    EXPECT_EQ(frametest::Fakes().growZone(4096), 0); // no callback: nothing freed
+}
+
+TEST_F(FrameTest, ABirthThatRunsOutOfMemoryFailsWhole) {
+    U_Death();
+    born_ = false;
+    win32::ResetMessageBoxes();
+    elvast::SetHeapAllocationFailureForTesting(true);
+    EXPECT_EQ(U_Birth("Starved", 0), 4);
+    elvast::SetHeapAllocationFailureForTesting(false);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text,
+              "Starved can't continue: out of memory while trying to U_Birth\n\n( 23 :: 3 )");
+    char name[40];
+    EXPECT_EQ(U_GetName(name), 0x1701);
+    // The heap and the account entry of the failed birth stay; they are put away here.
+    MEM_DisposeHeap(elvast::LibraryHeap());
+    elvast::SetLibraryHeap(nullptr);
+    U_AccountAllocation(-0x1900000);
+}
+
 TEST_F(FrameTest, OverTheHardLimitANamedRequestIsRefusedAndReported) {
     uint64_t used = 0;
     U_GetMemoryStat(1, &used);
