@@ -4,7 +4,18 @@
 
 #include "foundation/frame/RefCount.h"
 
+#include <type_traits>
+
 namespace {
+
+// The base's access as clients see it: made and assigned only through a derived pointer class,
+// destroyed and tested for null by anyone.
+static_assert(!std::is_default_constructible_v<U_RCPtrBase>);
+static_assert(!std::is_copy_constructible_v<U_RCPtrBase>);
+static_assert(!std::is_copy_assignable_v<U_RCPtrBase>);
+static_assert(std::is_destructible_v<U_RCPtrBase>);
+static_assert(std::is_copy_constructible_v<U_ReferenceCount> && std::is_copy_assignable_v<U_ReferenceCount>);
+static_assert(std::has_virtual_destructor_v<U_RCObject>);
 
 using frametest::FrameTest;
 using frametest::Reports;
