@@ -298,8 +298,10 @@ endfunction()
 # every part goes in once, between whole-archive flags; the parts then follow plainly so that their
 # own dependencies are linked. (LINK_LIBRARY:WHOLE_ARCHIVE would repeat the archives of a
 # dependency cycle, such as dvd_tree and dvd_platform, and so define their symbols twice.)
+# EXPORTS names a version script that decides what the deliverable shows instead: the parts' symbols
+# marked visible are then not hidden, and the script hides the rest.
 function(corvane_deliverable target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PARTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;PARTS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   set(archives "")
   foreach(part IN LISTS ARG_PARTS)
@@ -311,10 +313,16 @@ function(corvane_deliverable target)
   # Only the deliverable's own sources export: the engine's archives stay inside it. Otherwise the
   # outside libraries loaded with it bind to its copies of shared template code, and one that can
   # never be unloaded (a library with unique symbols) would keep the deliverable mapped for good.
-  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive
-                        -Wl,--exclude-libs,ALL -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/deliverable-exports.map
+  if(ARG_EXPORTS)
+    set(hiding -Wl,--version-script=${ARG_EXPORTS})
+    set(script ${ARG_EXPORTS})
+  else()
+    set(script ${PROJECT_SOURCE_DIR}/cmake/deliverable-exports.map)
+    set(hiding -Wl,--exclude-libs,ALL -Wl,--version-script=${script})
+  endif()
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive ${hiding}
                         ${ARG_PARTS})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/deliverable-exports.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
 endfunction()

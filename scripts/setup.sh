@@ -5,6 +5,17 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 list="$here/packages.txt"
 
+# The German locale that the foundation library's number tests compare with (Python's locale module).
+ensure_locale() {
+    if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return 0; fi
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if ! $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8; then
+        echo "setup: could not generate the locale de_DE.UTF-8" >&2
+        exit 1
+    fi
+}
+
 missing=()
 while read -r line; do
     pkg=${line%%#*}
@@ -15,6 +26,7 @@ while read -r line; do
 done < "$list"
 
 if [ ${#missing[@]} -eq 0 ]; then
+    ensure_locale
     echo "setup: every package is installed"
     exit 0
 fi
@@ -46,4 +58,5 @@ if [ ${#failed[@]} -ne 0 ]; then
     echo "setup: could not install: ${failed[*]} (log: /tmp/corvane-apt-install.log)" >&2
     exit 1
 fi
+ensure_locale
 echo "setup: done"

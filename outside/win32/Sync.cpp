@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <map>
 #include <new>
+#include <utility>
 
 namespace win32 {
 
@@ -23,7 +26,67 @@ bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>&
     return condition.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
 }
 
+// Completion routines queued to one thread, and the condition its alertable wait sleeps on (if any).
+struct CompletionQueue {
+    std::mutex mutex; // guards routines and waitingOn; taken before a semaphore's own mutex
+    std::deque<std::pair<CompletionRoutine, uintptr_t>> routines;
+    std::atomic<bool> pending{false};
+    std::mutex* waitingMutex = nullptr;
+    std::condition_variable* waitingOn = nullptr;
+};
+
+std::mutex& CompletionQueuesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::thread::id, std::shared_ptr<CompletionQueue>>& CompletionQueues() {
+    static std::map<std::thread::id, std::shared_ptr<CompletionQueue>> queues;
+    return queues;
+}
+
+std::shared_ptr<CompletionQueue> QueueOf(std::thread::id thread) {
+    std::lock_guard lock(CompletionQueuesMutex());
+    std::shared_ptr<CompletionQueue>& queue = CompletionQueues()[thread];
+    if (!queue) queue = std::make_shared<CompletionQueue>();
+    return queue;
+}
+
+// Runs every routine queued to the calling thread; true when there was one.
+bool RunCompletionRoutines(CompletionQueue& queue) {
+    bool ran = false;
+    for (;;) {
+        std::pair<CompletionRoutine, uintptr_t> next;
+        {
+            std::lock_guard lock(queue.mutex);
+            if (queue.routines.empty()) {
+                queue.pending = false;
+                return ran;
+            }
+            next = queue.routines.front();
+            queue.routines.pop_front();
+        }
+        next.first(next.second);
+        ran = true;
+    }
+}
+
 } // namespace
+
+bool QueueCompletionRoutine(std::thread::id thread, CompletionRoutine routine, uintptr_t data) {
+    if (routine == nullptr) return false;
+    std::shared_ptr<CompletionQueue> queue = QueueOf(thread);
+    std::lock_guard lock(queue->mutex);
+    queue->routines.emplace_back(routine, data);
+    queue->pending = true;
+    // The waiter checks pending under its semaphore's mutex: notifying under it loses no wake-up. The
+    // waiter clears waitingOn under queue->mutex (held here) before it leaves, so the pointers hold.
+    if (queue->waitingOn != nullptr) {
+        std::lock_guard wake(*queue->waitingMutex);
+        queue->waitingOn->notify_all();
+    }
+    return true;
+}
 
 uint32_t Mutex::Wait(uint32_t timeoutMs) {
     const std::thread::id self = std::this_thread::get_id();
@@ -80,9 +143,46 @@ bool Semaphore::Release(int32_t releaseCount, int32_t* previousCount) {
 
 uint32_t Semaphore::Wait(uint32_t timeoutMs) {
     std::unique_lock lock(mutex_);
+    if (abandoned_) return kWaitAbandoned0;
     if (!WaitUntil(posted_, lock, timeoutMs, [&] { return count_ > 0; })) return kWaitTimeout;
     --count_;
     return kWaitObject0;
+}
+
+uint32_t Semaphore::WaitAlertable(uint32_t timeoutMs) {
+    std::shared_ptr<CompletionQueue> queue = QueueOf(std::this_thread::get_id());
+    if (RunCompletionRoutines(*queue)) return kWaitIoCompletion;
+    {
+        std::lock_guard registering(queue->mutex);
+        queue->waitingMutex = &mutex_;
+        queue->waitingOn = &posted_;
+    }
+    uint32_t result = kWaitObject0;
+    {
+        std::unique_lock lock(mutex_);
+        if (abandoned_) {
+            result = kWaitAbandoned0;
+        } else if (!WaitUntil(posted_, lock, timeoutMs, [&] { return count_ > 0 || queue->pending; })) {
+            result = kWaitTimeout;
+        } else if (count_ > 0) {
+            --count_;
+        } else {
+            result = kWaitIoCompletion;
+        }
+    }
+    {
+        std::lock_guard leaving(queue->mutex);
+        queue->waitingMutex = nullptr;
+        queue->waitingOn = nullptr;
+    }
+    if (result == kWaitIoCompletion) RunCompletionRoutines(*queue);
+    return result;
+}
+
+void Semaphore::AbandonForTesting() {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    posted_.notify_all();
 }
 
 std::unique_ptr<Semaphore> CreateSemaphore(int32_t initialCount, int32_t maximumCount) {

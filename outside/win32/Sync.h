@@ -9,6 +9,17 @@
 
 namespace win32 {
 
+// Answer of an alertable wait that ended because completion routines queued to the waiting thread
+// ran (the wait itself was not satisfied).
+inline constexpr uint32_t kWaitIoCompletion = 0x000000C0u;
+
+// A completion routine queued to a thread; it runs on that thread, inside its next alertable wait.
+using CompletionRoutine = void (*)(uintptr_t data);
+
+// Queues routine(data) to the thread: it runs, in queue order with the others, when that thread next
+// waits alertably (at once when it is waiting now). Thread-safe. False for a null routine.
+bool QueueCompletionRoutine(std::thread::id thread, CompletionRoutine routine, uintptr_t data);
+
 // An unnamed mutex: recursive for its owning thread and owner-checked on release. Wait results
 // are those of Threads.h (kWaitObject0, kWaitTimeout). A mutex left held by a thread that ended
 // is not reported as abandoned; it simply stays held.
@@ -48,12 +59,20 @@ public:
     bool Release(int32_t releaseCount, int32_t* previousCount);
     // Waits up to timeoutMs (kInfinite: no limit) for a count above 0 and takes one.
     uint32_t Wait(uint32_t timeoutMs);
+    // The same wait, alertable: when completion routines are queued to the calling thread (before or
+    // during the wait) they all run on it and the answer is kWaitIoCompletion, without taking a count.
+    uint32_t WaitAlertable(uint32_t timeoutMs);
+
+    // For tests of callers' failure paths: every later wait answers kWaitAbandoned0 at once, as a
+    // wait on an object whose owner ended without releasing it would.
+    void AbandonForTesting();
 
 private:
     std::mutex mutex_;
     std::condition_variable posted_;
     int32_t count_;
     const int32_t maximum_;
+    bool abandoned_ = false;
 };
 
 // Creates a semaphore. Null with the last error kErrorInvalidParameter when the maximum is below

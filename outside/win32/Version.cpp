@@ -2,11 +2,13 @@
 #include "outside/win32/Version.h"
 
 #include <atomic>
+#include <thread>
 
 namespace win32 {
 namespace {
 std::atomic<bool> g_windows9x{false};
 std::atomic<bool> g_windowsNT4{false};
+std::atomic<uint32_t> g_processorCount{0};
 } // namespace
 
 bool GetVersionEx(OsVersionInfo* info) noexcept {
@@ -46,6 +48,17 @@ void SetWindows9xForTesting(bool windows9x) noexcept {
 
 void SetWindowsNT4ForTesting(bool nt4) noexcept {
     g_windowsNT4.store(nt4, std::memory_order_relaxed);
+}
+
+uint32_t GetProcessorCount() noexcept {
+    const uint32_t forced = g_processorCount.load(std::memory_order_relaxed);
+    if (forced != 0) return forced;
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine == 0 ? 1 : machine;
+}
+
+void SetProcessorCountForTesting(uint32_t count) noexcept {
+    g_processorCount.store(count, std::memory_order_relaxed);
 }
 
 } // namespace win32

@@ -34,3 +34,13 @@ void SetWindows9xForTesting(bool windows9x) noexcept;
 void SetWindowsNT4ForTesting(bool nt4) noexcept;
 
 } // namespace win32
+
+namespace win32 {
+
+// The number of processors of the machine (the system information's processor count), at least 1,
+// unless a test set another.
+uint32_t GetProcessorCount() noexcept;
+// Makes GetProcessorCount answer count (0: the machine's own again); process-wide, for tests.
+void SetProcessorCountForTesting(uint32_t count) noexcept;
+
+} // namespace win32
