@@ -2,12 +2,12 @@
 // export of its name, and the library shows no other dynamic symbol.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
+#include "title/layers/common/tests/DynamicSymbols.h"
 
 namespace {
 
@@ -47,16 +47,9 @@ TEST(UlvaneDeliverable, EveryOrdinalResolvesToItsNamedExport) {
 }
 
 TEST(UlvaneDeliverable, ShowsOnlyItsExportsAndTheOrdinalTable) {
-    const std::string command = std::string("nm -D --defined-only '") + ULVANE_FILE + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> shown;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        char address[64], kind[8], name[512];
-        if (std::sscanf(line, "%63s %7s %511s", address, kind, name) == 3) shown.insert(name);
-    }
-    ASSERT_EQ(pclose(pipe), 0) << "nm failed";
+    bool ok = false;
+    const std::set<std::string> shown = DefinedDynamicSymbols(ULVANE_FILE, ok);
+    ASSERT_TRUE(ok) << "nm failed";
     std::set<std::string> expected{"win32_ordinal_exports"};
     for (const OrdinalRow& row : kUlvaneOrdinals) expected.insert(row.name);
     EXPECT_EQ(shown, expected);
