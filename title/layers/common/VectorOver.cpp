@@ -45,24 +45,49 @@ uint32_t VectorOverPixel(uint32_t top, uint32_t bottom) {
 #if defined(__SSE2__)
 namespace {
 
-// Two pixels unpacked to eight 16-bit lanes: their vector over, still in lanes.
-inline __m128i OverLanes(__m128i top, __m128i bottom) {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i ta = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0xFF), 0xFF);
-    const __m128i ba = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0xFF), 0xFF);
-    // ta × ba + 255 <= 65280: no 16-bit lane wraps; shifts are logical.
-    const __m128i x = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(ta, ba), _mm_set1_epi16(255)), 8);
-    const __m128i bp = _mm_sub_epi16(ba, x);
-    const __m128i a = _mm_add_epi16(ta, bp);
-    const __m128i colour =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ta), _mm_mullo_epi16(bottom, bp)), 1);
-    const __m128i alpha = _mm_srli_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(255)), 1);
-    const __m128i s = _mm_or_si128(_mm_andnot_si128(alphaLanes, colour), _mm_and_si128(alphaLanes, alpha));
-    const __m128i recip = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kVectorReciprocal[_mm_extract_epi16(a, 0)].data())),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kVectorReciprocal[_mm_extract_epi16(a, 4)].data())));
-    // Both factors lie in 0..32767, so the signed high half is the unsigned one.
-    return _mm_mulhi_epi16(s, recip);
+// Four pixels at a time. The alphas are worked out once per pixel in 32-bit lanes and spread over
+// the pixel's four 16-bit lanes; the alpha bytes of both sources are set to 255 before the
+// products, so that the alpha lane's sum 255 × ta + 255 × b' is 255 × A.
+inline __m128i OverFour(__m128i t, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+
+    const __m128i ta = _mm_srli_epi32(t, 24);
+    const __m128i ba = _mm_srli_epi32(b, 24);
+    // ta × ba < 65536: the 16-bit product of each lane's low half is the whole product.
+    const __m128i x = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(ta, ba), _mm_set1_epi32(255)), 8);
+    const __m128i bp = _mm_sub_epi32(ba, x);
+    const __m128i a = _mm_add_epi32(ta, bp);
+    // The reciprocal rows (q, q, q, 515) of the four result alphas, from the table.
+    const auto row = [](int index) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kVectorReciprocal[size_t(index)].data()));
+    };
+    const __m128i recipLow = _mm_unpacklo_epi64(row(_mm_cvtsi128_si32(a)), row(_mm_extract_epi16(a, 2)));
+    const __m128i recipHigh = _mm_unpacklo_epi64(row(_mm_extract_epi16(a, 4)), row(_mm_extract_epi16(a, 6)));
+
+    // Per-pixel alphas spread to 16-bit lanes: pixels 0 and 1 in the low register, 2 and 3 in the high.
+    const __m128i taBp = _mm_packs_epi32(ta, bp);
+    const __m128i taPairs = _mm_unpacklo_epi16(taBp, taBp);
+    const __m128i bpPairs = _mm_unpackhi_epi16(taBp, taBp);
+
+    const __m128i to = _mm_or_si128(t, opaque);
+    const __m128i bo = _mm_or_si128(b, opaque);
+    // Sums stay <= 65025 in each unsigned 16-bit lane; halved, they and the reciprocals lie in
+    // 0..32767, so the signed high half of their product is the unsigned one.
+    const __m128i low = _mm_mulhi_epi16(
+        _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(to, zero), _mm_unpacklo_epi32(taPairs, taPairs)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(bo, zero), _mm_unpacklo_epi32(bpPairs, bpPairs))),
+            1),
+        recipLow);
+    const __m128i high = _mm_mulhi_epi16(
+        _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(to, zero), _mm_unpackhi_epi32(taPairs, taPairs)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(bo, zero), _mm_unpackhi_epi32(bpPairs, bpPairs))),
+            1),
+        recipHigh);
+    // Unsigned saturation of the pack is the clamp to 255.
+    return _mm_packus_epi16(low, high);
 }
 
 } // namespace
@@ -71,14 +96,21 @@ inline __m128i OverLanes(__m128i top, __m128i bottom) {
 void VectorOverRun(uint32_t* destination, const uint32_t* top, const uint32_t* bottom, int32_t count) {
     int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
+    // Eight pixels a step: two independent chains keep the multipliers busy.
+    for (; i + 8 <= count; i += 8) {
+        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 4));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 4));
+        const __m128i r0 = OverFour(t0, b0);
+        const __m128i r1 = OverFour(t1, b1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i + 4), r1);
+    }
     for (; i + 4 <= count; i += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
-        const __m128i low = OverLanes(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i high = OverLanes(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
-        // Unsigned saturation of the packs is the clamp to 255.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), OverFour(t, b));
     }
 #endif
     for (; i < count; ++i) destination[i] = VectorOverPixel(top[i], bottom[i]);

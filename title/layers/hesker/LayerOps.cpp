@@ -211,6 +211,16 @@ struct CoverBand {
     int spanCount;
 };
 
+// Sorts at most four edges in place and drops repeats; answers how many remain.
+int SortedEdges(int32_t* edges, int count) {
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && edges[j - 1] > edges[j]; --j) std::swap(edges[j - 1], edges[j]);
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (kept == 0 || edges[kept - 1] != edges[i]) edges[kept++] = edges[i];
+    return kept;
+}
+
 } // namespace
 
 int32_t TwoLayerComposit(CompositLayer* output, CompositLayer* first, CompositLayer* second) {
@@ -235,8 +245,7 @@ int32_t TwoLayerComposit(CompositLayer* output, CompositLayer* first, CompositLa
         rowEdges[rowEdgeCount++] = r->top;
         rowEdges[rowEdgeCount++] = r->bottom;
     }
-    std::sort(rowEdges, rowEdges + rowEdgeCount);
-    rowEdgeCount = int(std::unique(rowEdges, rowEdges + rowEdgeCount) - rowEdges);
+    rowEdgeCount = SortedEdges(rowEdges, rowEdgeCount);
     CoverBand bands[3];
     int bandCount = 0;
     for (int e = 0; e + 1 < rowEdgeCount; ++e) {
@@ -253,8 +262,7 @@ int32_t TwoLayerComposit(CompositLayer* output, CompositLayer* first, CompositLa
             columnEdges[columnEdgeCount++] = covered[i]->right;
         }
         if (bandCover == 0) continue; // rows between the sources: left alone
-        std::sort(columnEdges, columnEdges + columnEdgeCount);
-        columnEdgeCount = int(std::unique(columnEdges, columnEdges + columnEdgeCount) - columnEdges);
+        columnEdgeCount = SortedEdges(columnEdges, columnEdgeCount);
         for (int c = 0; c + 1 < columnEdgeCount; ++c) {
             CoverSpan span{columnEdges[c], columnEdges[c + 1], 0};
             for (int i = 0; i < 2; ++i)
