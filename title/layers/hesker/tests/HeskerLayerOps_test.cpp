@@ -337,3 +337,65 @@ TEST_F(HeskerOps, FlipsAndAlphaTrimming) {
 }
 
 } // namespace
+
+namespace {
+
+// Missing layers and records: the documented answers, and nothing touched.
+TEST(HeskerBadInput, MissingLayersGiveTheDocumentedAnswers) {
+    CompositLayer* layer = CreateLayer(3, 3, 1);
+    struct Row {
+        const char* name;
+        int32_t result, expected;
+    } rows[] = {
+        {"CompositOnTopLayer", CompositOnTopLayer(nullptr, layer), 1},
+        {"CompositOnBottomLayerEx", CompositOnBottomLayerEx(layer, nullptr, 9), 1},
+        {"CompositOnOutputLayer", CompositOnOutputLayer(layer, layer, nullptr), 1},
+        {"TwoLayerComposit", TwoLayerComposit(nullptr, layer, layer), 1},
+        {"ThreeLayerComposit", ThreeLayerComposit(nullptr, layer, layer, layer, 1), 1},
+        {"CopyWithOpacityLayer", CopyWithOpacityLayer(nullptr, layer, 1), 1},
+        {"SetAlphaLayer", SetAlphaLayer(nullptr, 1), 1},
+        {"FlipHorzLayer", FlipHorzLayer(nullptr), 1},
+        {"FlipVertLayer", FlipVertLayer(nullptr), 1},
+        {"ClipToAlphaLayer", ClipToAlphaLayer(nullptr), 1},
+        {"ClipLayerXYWH", ClipLayerXYWH(nullptr, 0, 0, 1, 1), 1},
+        {"CompositMany", CompositMany(nullptr, nullptr, 1), 0},
+        {"GetUnionRectRef", GetUnionRectRef(layer, nullptr, nullptr), 0},
+        {"RefreshLayerEx", RefreshLayerEx(nullptr), 0},
+        {"UpdateLayerEx", UpdateLayerEx(nullptr), 0},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.result, row.expected) << row.name;
+    EXPECT_EQ(CreateClippedLayer(nullptr), nullptr);
+    uint32_t run[2] = {1, 2};
+    CompositPels(run, run, run, -3);
+    CompositPelsMMXOnly(run, run, run, 0);
+    CompositOnTopEx(run, run, -1, 255);
+    CompositAgainstColour(run, 0xFF000000u, 0);
+    EXPECT_TRUE(run[0] == 1 && run[1] == 2);
+    EXPECT_EQ(layer->accessCount, 0);
+    EXPECT_EQ(layer->refCount, 1);
+    EXPECT_EQ(DeleteLayer(layer), 1);
+}
+
+// Sources smaller than the output are read only where their accesses grant pixels (the buffers
+// end there: AddressSanitizer sees any read past them).
+TEST(HeskerBadInput, SourcesSmallerThanTheOutputAreReadOnlyWhereGranted) {
+    CompositLayer* output = CreateLayer(4, 4, 1);
+    CompositLayer* top = CreateLayer(4, 4, 1);
+    CompositLayer* row = CreateLayer(4, 1, 1);
+    FillRoot(top, OpArgb(128, 255, 0, 0));
+    FillRoot(row, OpArgb(255, 0, 0, 255));
+    EXPECT_EQ(CompositOnOutputLayer(top, row, output), 1);
+    EXPECT_EQ(PixelOf(output, 2, 0), CompositPel(OpArgb(128, 255, 0, 0), OpArgb(255, 0, 0, 255)));
+    EXPECT_EQ(PixelOf(output, 2, 1), 0u);
+    FillRoot(output, 0);
+    const CompositManyEntry entries[2] = {{top, 255, {}}, {row, 255, {}}};
+    EXPECT_EQ(CompositMany(output, entries, 2), 1);
+    EXPECT_EQ(PixelOf(output, 1, 0), OpArgb(255, 0, 0, 255));
+    EXPECT_EQ(PixelOf(output, 1, 3), OpArgb(128, 255, 0, 0));
+    for (CompositLayer* layer : {output, top, row}) {
+        EXPECT_EQ(layer->accessCount, 0);
+        EXPECT_EQ(DeleteLayer(layer), 1);
+    }
+}
+
+} // namespace

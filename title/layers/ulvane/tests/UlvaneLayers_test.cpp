@@ -241,3 +241,31 @@ TEST(UlvaneLayers, TwoLayerAccessCoversTheCommonRectangleAndEndsOnlyWhenBothEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UlvaneBadInput, NullHandlesAndRecordsAnswerZeroOrNull) {
+    PLLayer layer = PLCreateLayer(2, 2);
+    LayerAccess access;
+    TwoLayerAccess two;
+    LayerRect rect{0, 0, 1, 1};
+    EXPECT_EQ(PLCreateClippedLayer(nullptr), nullptr);
+    EXPECT_EQ(PLCreateSimilarLayer(nullptr), nullptr);
+    EXPECT_EQ(PLSetClipRect(nullptr, &rect), 0);
+    EXPECT_EQ(PLGetLayerBounds(nullptr, &rect), 0);
+    EXPECT_EQ(PLGetLayerBounds(layer, nullptr), 0);
+    EXPECT_EQ(PLGetLayerRect(nullptr, &rect), 0);
+    EXPECT_EQ(PLBeginLayerAccess(nullptr, layer), 0);
+    EXPECT_EQ(PLBeginLayerAccess(&access, nullptr), 0);
+    EXPECT_EQ(PLBeginTwoLayerAccess(&two, layer, nullptr), 0);
+    EXPECT_EQ(PLBeginTwoLayerAccessRect(&two, layer, layer, nullptr), 0);
+    EXPECT_EQ(PLEndTwoLayerAccess(nullptr), 0);
+    EXPECT_EQ(PLRemoveLayerObserver(nullptr, nullptr, nullptr), 0);
+    PLLayer child = PLCreateClippedLayer(layer);
+    EXPECT_EQ(PLSetClipRect(child, nullptr), 0);
+    PLReleaseLayer(child);
+    EXPECT_EQ(static_cast<ulvane::LayerCommon*>(ulvane::Interface(layer))->ReferenceCount(), 1);
+    PLReleaseLayer(layer);
+}
+
+} // namespace
