@@ -3,14 +3,11 @@
 // as an outside judge.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "title/layers/common/VectorOver.h"
+#include "title/layers/common/tests/ImageMagickOver.h"
 #include "title/layers/hesker/Compositing.h"
 #include "title/layers/hesker/Hesker.h"
 
@@ -156,43 +153,6 @@ TEST(HeskerRuns, OpacityAndColourForms) {
     EXPECT_EQ(run[1], Argb(255, 0, 0, 255));
 }
 
-// Runs ImageMagick's straight-alpha over on raw BGRA rows: bottom, then top.
-std::vector<uint32_t> ImageMagickOver(const std::vector<uint32_t>& top, const std::vector<uint32_t>& bottom) {
-    const std::string dir = ::testing::TempDir();
-    const std::string topFile = dir + "hesker_top.bgra", bottomFile = dir + "hesker_bottom.bgra",
-                      outFile = dir + "hesker_out.bgra";
-    auto write = [](const std::string& path, const std::vector<uint32_t>& pixels) {
-        std::ofstream file(path, std::ios::binary);
-        for (uint32_t p : pixels) {
-            const char bytes[4] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF), char(p >> 24)};
-            file.write(bytes, 4);
-        }
-    };
-    write(topFile, top);
-    write(bottomFile, bottom);
-    const std::string size = std::to_string(top.size()) + "x1";
-    const std::string command = "/usr/bin/convert -size " + size + " -depth 8 bgra:" + bottomFile +
-                                " bgra:" + topFile + " -compose Over -composite -depth 8 bgra:" + outFile;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream file(outFile, std::ios::binary);
-    std::vector<uint32_t> out;
-    unsigned char bytes[4];
-    while (file.read(reinterpret_cast<char*>(bytes), 4))
-        out.push_back(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                      uint32_t(bytes[3]) << 24);
-    return out;
-}
-
-// Largest difference of the alphas and of the premultiplied channels of two pixels.
-double PremultipliedDistance(uint32_t a, uint32_t b) {
-    const double aa = a >> 24, ba = b >> 24;
-    double worst = std::abs(aa - ba);
-    for (int shift = 0; shift < 24; shift += 8)
-        worst =
-            std::max(worst, std::abs(((a >> shift) & 0xFF) * aa / 255 - ((b >> shift) & 0xFF) * ba / 255));
-    return worst;
-}
-
 TEST(HeskerOver, AgreesWithImageMagickOnRandomPairs) {
     std::mt19937 random(5);
     std::vector<uint32_t> top(4096), bottom(4096);
@@ -202,7 +162,7 @@ TEST(HeskerOver, AgreesWithImageMagickOnRandomPairs) {
     }
     top[0] = Argb(128, 255, 0, 0); // the checked pair: ImageMagick gives (192, 170, 0, 84)
     bottom[0] = Argb(128, 0, 0, 255);
-    const std::vector<uint32_t> reference = ImageMagickOver(top, bottom);
+    const std::vector<uint32_t> reference = ImageMagickOver(top, bottom, "hesker");
     ASSERT_EQ(reference.size(), top.size());
     EXPECT_EQ(reference[0], Argb(192, 170, 0, 84));
     std::vector<uint32_t> table(top.size()), vector(top.size());
