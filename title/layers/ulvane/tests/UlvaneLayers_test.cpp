@@ -2,6 +2,7 @@
 // layers and change observers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ int32_t RefsOf(PLLayer layer) {
 
 bool SameRect(const LayerRect& r, int32_t x, int32_t y, int32_t w, int32_t h) {
     return r.x == x && r.y == y && r.width == w && r.height == h;
+}
+
+TEST(UlvaneLayers, AccessRecordsKeepTheirFieldOrder) {
+    const size_t one[] = {offsetof(LayerAccess, address), offsetof(LayerAccess, stride),
+                          offsetof(LayerAccess, x),       offsetof(LayerAccess, y),
+                          offsetof(LayerAccess, width),   offsetof(LayerAccess, height),
+                          offsetof(LayerAccess, layer),   offsetof(LayerAccess, token)};
+    for (size_t i = 1; i < std::size(one); ++i) EXPECT_LT(one[i - 1], one[i]) << i;
+    EXPECT_EQ(offsetof(TwoLayerAccess, width), 0u);
+    EXPECT_LT(offsetof(TwoLayerAccess, height), offsetof(TwoLayerAccess, first));
+    EXPECT_LT(offsetof(TwoLayerAccess, first), offsetof(TwoLayerAccess, second));
 }
 
 TEST(UlvaneLayers, AccessesAndClippedChildrenHoldReferences) {

@@ -156,6 +156,10 @@ TEST_F(UlvaneInitialize, InstallsTheWrappersOnceAndNullRestoresTheDefault) {
     EXPECT_EQ(PLGetCompositeOverRoutine(), wrapper);
     EXPECT_EQ(PLSetCopyPixelsRoutine(nullptr), nullptr);
     EXPECT_EQ(PLGetCopyPixelsRoutine(), ulvane::DefaultRoutines().CopyPixels);
+    alignas(8) uint32_t overlapping[6] = {0, 1, 2, 3, 4, 5};
+    PLGetCopyPixelsRoutine()(overlapping + 2, overlapping, 4); // the default is overlap-safe
+    const uint32_t moved[6] = {0, 1, 0, 1, 2, 3};
+    EXPECT_EQ(0, std::memcmp(overlapping, moved, sizeof moved));
     EXPECT_EQ(PLSetCompositeOverRoutine(nullptr), nullptr);
     EXPECT_EQ(PLGetCompositeOverRoutine(), ulvane::DefaultRoutines().CompositeOver);
 }
