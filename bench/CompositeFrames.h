@@ -1,0 +1,54 @@
+// Frames of random straight-alpha pixels for the compositing benchmarks, and the time of one pass of
+// a run routine over them (to compare a vector form with its plain form in the same run).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+inline constexpr int32_t kCompositeFramePixels = 720 * 576;
+
+// A 720 × 576 frame: random colours; alphas random, or (extremes) in runs of 32 pixels of which 90 %
+// are wholly transparent or wholly opaque, as titles are (glyphs and shapes on clear ground).
+inline std::vector<uint32_t> CompositeFrame(unsigned seed, bool extremes) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> frame(kCompositeFramePixels);
+    uint32_t runAlpha = 0;
+    bool runFixed = false;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (i % 32 == 0) {
+            runFixed = extremes && random() % 10 != 0;
+            runAlpha = random() % 2 == 0 ? 0u : 0xFF000000u;
+        }
+        frame[i] = random();
+        if (runFixed) frame[i] = (frame[i] & 0x00FFFFFFu) | runAlpha;
+    }
+    return frame;
+}
+
+// Mean seconds of one pass of `pass` (a few repetitions after one to warm up).
+template <typename Pass> double SecondsPerPass(Pass&& pass) {
+    pass();
+    constexpr int kPasses = 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPasses; ++i) {
+        pass();
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kPasses;
+}
+
+// Sets "x_plain" to the plain form's time over the vector form's, and fails the benchmark when the
+// vector form is not at least three times as fast.
+template <typename Plain, typename Vector>
+void RequireThreeTimesPlain(benchmark::State& state, Plain&& plain, Vector&& vector) {
+    const double ratio = SecondsPerPass(plain) / SecondsPerPass(vector);
+    state.counters["x_plain"] = ratio;
+    static std::string error; // SkipWithError keeps the pointer
+    error = "the vector form is only " + std::to_string(ratio) + "x its plain form (3x required)";
+    if (ratio < 3.0) state.SkipWithError(error.c_str());
+}

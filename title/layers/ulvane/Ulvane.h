@@ -1,0 +1,67 @@
+// The C interface of Ulvane, the title pixel layer library: layers, pixel access, observers and the
+// replaceable run routines. Other deliverables bind these by ordinal (UlvaneExports.def,
+// UlvaneRoutines.def). Booleans are 32-bit: 0 false, non-zero true.
+#pragma once
+
+#include "title/layers/ulvane/LayerRecords.h"
+#include "title/layers/ulvane/PixelRoutines.h"
+
+using PLLayer = Lumaret::StubLayer*;
+
+extern "C" {
+
+// Once per process: picks the kernels by the processor and installs the clear, fill, copy and
+// composite wrappers. Answers 1.
+int32_t PLInitialize();
+
+// A layer over a new zeroed (or uninitialised) buffer of width × height pixels, stride width × 4;
+// null when a side is <= 0, width × height × 4 passes INT32_MAX or memory runs out.
+PLLayer PLCreateLayer(int32_t width, int32_t height);
+PLLayer PLCreateUnclearedLayer(int32_t width, int32_t height);
+// A layer over the caller's buffer, taken unchecked; `release` (may be null: the buffer stays the
+// caller's) frees it when the layer dies. Null for null pixels.
+PLLayer PLCreateLayerOnBuffer(void* pixels, int32_t width, int32_t height, int32_t stride,
+                              PixelBufferReleaseProc release, void* releaseArgument);
+// A clipped view of `parent`, holding a reference on it; the clip starts as the parent's bounds.
+PLLayer PLCreateClippedLayer(PLLayer parent);
+// Clipped layers only; the rectangle (parent coordinates) is taken unchecked. 0 for null arguments.
+int32_t PLSetClipRect(PLLayer layer, const LayerRect* rect);
+// The same handle with one more reference; null for null or a layer already dying.
+PLLayer PLAddRefLayer(PLLayer layer);
+// One reference less; the last frees the pixels (by their release routine) and then the object.
+void PLReleaseLayer(PLLayer layer);
+// A new zeroed layer of the same size; null when either side is 0.
+PLLayer PLCreateSimilarLayer(PLLayer layer);
+
+// Begin an access to the rectangle (clipped to the valid rectangle; an empty result is granted as
+// (0, 0, 0, 0)) or to the whole layer; 1 with one more reference held by the record, else 0.
+int32_t PLBeginLayerAccess(LayerAccess* access, PLLayer layer);
+int32_t PLBeginLayerAccessRect(LayerAccess* access, PLLayer layer, const LayerRect* rect);
+// Ends an access; 0 (reference kept) when the layer refuses the token.
+int32_t PLEndLayerAccess(LayerAccess* access);
+// Both layers over the rectangle common to their valid rectangles and `rect` (or (0, 0, the larger
+// width, the larger height)); 0 when that is empty. The second layer's access begins first.
+int32_t PLBeginTwoLayerAccess(TwoLayerAccess* access, PLLayer first, PLLayer second);
+int32_t PLBeginTwoLayerAccessRect(TwoLayerAccess* access, PLLayer first, PLLayer second,
+                                  const LayerRect* rect);
+// Ends both; 1 only when both ended.
+int32_t PLEndTwoLayerAccess(TwoLayerAccess* access);
+
+int32_t PLGetLayerSize(PLLayer layer, int32_t* width, int32_t* height);
+int32_t PLGetLayerBounds(PLLayer layer, LayerRect* bounds);
+int32_t PLGetLayerRect(PLLayer layer, LayerRect* valid);
+
+int32_t PLAddLayerObserver(PLLayer layer, LayerObserverProc routine, void* argument);
+int32_t PLRemoveLayerObserver(PLLayer layer, LayerObserverProc routine, void* argument);
+// Tells the observers of a change of `rect` (null: the whole bounds), up a clipped layer's parents.
+int32_t PLNotifyLayerChanged(PLLayer layer, const LayerRect* rect);
+
+// The routine table: each getter answers the current routine; each setter installs its routine
+// (null brings back the default) and answers its argument.
+#define ULVANE_ROUTINE(get, set, name, type)                                                                 \
+    ulvane::type PLGet##name##Routine();                                                                     \
+    ulvane::type PLSet##name##Routine(ulvane::type routine);
+#include "title/layers/ulvane/UlvaneRoutines.def"
+#undef ULVANE_ROUTINE
+
+} // extern "C"
