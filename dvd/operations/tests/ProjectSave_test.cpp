@@ -24,6 +24,8 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -330,6 +332,39 @@ TEST_F(MediaProjectTest, SaveAsWithoutPrefixCopiesNoMediaAndSaveInPlaceGathers) 
     EXPECT_EQ(ReadBytes(File("plain/Sources/work/media/a.mpg")), "aaaa");
     EXPECT_EQ(ReadBytes(File("plain/Sources/work/media/b.VOB")), "vvvv");
     EXPECT_FALSE(project.IsModified());
+}
+
+} // namespace project_save_test
+
+namespace project_save_test {
+
+// Sessions open in the project's cache are written by the save when, and only when, they changed;
+// a read-only session folder is left as it is without an error.
+TEST_F(MediaProjectTest, SaveWritesTheModifiedSessionsOfTheCache) {
+    const struct {
+        bool modified;
+        bool readOnly;
+        bool written;
+    } rows[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    int round = 0;
+    for (const auto& row : rows) {
+        std::filesystem::remove(HostOf(File("old/p.dr")));
+        NodePtr tree;
+        DREditor project = MakeMediaProject(tree);
+        const std::string folder = File("ses" + std::to_string(round++));
+        std::filesystem::create_directories(HostOf(folder));
+        BasicSessionFileMgr manager(project, "Asf");
+        DVDSession session = manager.GetSession();
+        session.Open(FileSpec(folder + "\\a.ses")); // written there at once
+        std::filesystem::remove(HostOf(folder + "\\a.ses"));
+        if (row.modified) session.MarkModified();
+        if (row.readOnly) SetMode(folder, 0555);
+        MarkModified(project);
+        EXPECT_EQ(RaisedBy([&] { SaveProject(project, tickler); }), "no error");
+        EXPECT_EQ(Exists(folder + "\\a.ses"), row.written) << row.modified << row.readOnly;
+        EXPECT_FALSE(project.IsModified());
+        SetMode(folder, 0755);
+    }
 }
 
 } // namespace project_save_test
