@@ -7,6 +7,7 @@
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/system/Status.h"
@@ -74,6 +75,23 @@ std::vector<FileRef> StreamFileReferences(Stream::StreamFileEditor& file) {
 }
 
 } // namespace
+
+std::string EnsureMirrorFolder(const FileSpec& root, const std::string& path) {
+    std::string relative = GetParentFolder(GetPathWithoutDrive(path));
+    if (relative == GetPathWithoutDrive(path)) relative.clear(); // no folder in the path
+    const size_t first = relative.find_first_not_of('\\');
+    relative = first == std::string::npos ? std::string() : relative.substr(first);
+    while (!relative.empty() && relative.back() == '\\') relative.pop_back();
+    std::string folder = root.GetPath();
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    if (!relative.empty()) folder += '\\' + relative;
+    FileSpec made(folder);
+    if (!made.Exists()) {
+        made.CreateFolderTree();
+        made.CreateFolder();
+    }
+    return folder;
+}
 
 DRMoverBase::~DRMoverBase() = default;
 

@@ -19,6 +19,11 @@ using MoveTable = std::map<std::string, std::string>;
 // Full path texts of referenced files.
 using PathSet = std::set<std::string>;
 
+// The folder below `root` that repeats the folders of `path` without its drive and its name
+// ("T:\\a\\b\\c.mpg" below "S" gives "S\\a\\b"; a path without folders gives `root`), made with
+// its missing parents. Answers its path text without a trailing backslash.
+std::string EnsureMirrorFolder(const FileSpec& root, const std::string& path);
+
 // Resolution flags of every reference the visitors follow (alias records and the known folders,
 // never a dialog).
 inline constexpr int32_t kMoverResolveFlags = 48;

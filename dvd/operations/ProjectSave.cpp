@@ -70,13 +70,7 @@ DREditorMacros::PathSet CollectProjectFiles(DREditor& project) {
 
 // Plans one collected file into `sources` under its path without the drive.
 void PlanIntoSources(const FileSpec& sources, const std::string& path, DREditorMacros::DRMoverBase& mover) {
-    std::string relative = GetParentFolder(GetPathWithoutDrive(path));
-    const size_t first = relative.find_first_not_of('\\');
-    relative = first == std::string::npos ? std::string() : relative.substr(first);
-    while (!relative.empty() && relative.back() == '\\') relative.pop_back();
-    std::string folder = sources.GetPath();
-    if (!relative.empty()) folder += '\\' + relative;
-    EnsureFolderPath(folder);
+    const std::string folder = DREditorMacros::EnsureMirrorFolder(sources, path);
     (*mover.GetMoves())[path] = folder + '\\' + GetFileNameTruncated(path, kGatheredNameLength);
 }
 

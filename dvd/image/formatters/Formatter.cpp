@@ -382,8 +382,8 @@ void Formatter::FinishPreparation() {}
 
 void Formatter::SetForceADPIDBits(int32_t /*flag*/) {}
 
-void Formatter::CollectSources(FileDescriptor& /*folder*/, const std::string& /*first*/,
-                               const std::string& /*second*/, DREditorMacros::DRCollector* /*collector*/) {}
+void Formatter::CollectSources(FileDescriptor& /*folder*/, const FileSpec& /*volumeRoot*/,
+                               const std::string& /*basePath*/, DREditorMacros::DRCollector* /*collector*/) {}
 
 void Formatter::QuerySourceHandling(FileDescriptor& /*folder*/, const FileSpec& /*source*/, bool /*flag*/,
                                     DREditorMacros::DRCollector* /*collector*/,

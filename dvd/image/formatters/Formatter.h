@@ -94,8 +94,9 @@ public:
     virtual void FinishPreparation();                     // 7: nothing
     virtual void SetForceADPIDBits(int32_t flag);         // 8: nothing
     virtual void CompletePlan() = 0;                      // 9
-    virtual void CollectSources(FileDescriptor& folder, const std::string& first, const std::string& second,
-                                DREditorMacros::DRCollector* collector); // 10: nothing
+    // 10: nothing. The editable disc's root folder and the text its files' paths start with.
+    virtual void CollectSources(FileDescriptor& folder, const FileSpec& volumeRoot,
+                                const std::string& basePath, DREditorMacros::DRCollector* collector);
     // 11: `handling` := 0.
     virtual void QuerySourceHandling(FileDescriptor& folder, const FileSpec& source, bool flag,
                                      DREditorMacros::DRCollector* collector,
