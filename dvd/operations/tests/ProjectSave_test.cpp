@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
@@ -16,12 +17,16 @@
 #include "dvd/model/FadeEditors.h"
 #include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/FileMovers.h"
 #include "dvd/operations/NewProject.h"
 #include "dvd/operations/ProjectSave.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/StreamFileSchemas.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
@@ -365,6 +370,53 @@ TEST_F(MediaProjectTest, SaveWritesTheModifiedSessionsOfTheCache) {
         EXPECT_FALSE(project.IsModified());
         SetMode(folder, 0755);
     }
+}
+
+} // namespace project_save_test
+
+namespace project_save_test {
+
+// New project -> a session kept in a file of its own in the project's Sources -> save-as -> reopen:
+// the tree is the saved one and the session file and its media resolve from the new place (the
+// temporary place is gone).
+TEST_F(MediaProjectTest, RoundTripFromANewProjectThroughSaveAs) {
+    std::filesystem::create_directories(HostOf(File("media")));
+    WriteBytes(File("media/a.mpg"), "aaaa");
+    NodePtr tree;
+    DREditor project = MakeNew(tree, "Trip");
+    std::string name;
+    const FileSpec sources = ProjectFolders::Sources(project);
+    project.AddSessionFile(name, FileSpec(sources.GetPath() + "\\a.ses"));
+    {
+        SFEditor entry = project.GetSessionFileByName(name);
+        Stream::StreamFileArray files;
+        entry.GetStreamFileArray(files);
+        Stream::StreamFileEditor file = files.Append();
+        Stream::SystemStreamPartEditor first = file.GetSystemStreamParts().Append();
+        FileRef media;
+        first.GetFile(media);
+        media.SetFromSpec(FileSpec(File("media/a.mpg")), FileSpec(sources.GetPath() + "\\a.ses"));
+        BasicSessionFileMgr manager(project, name);
+        manager.GetSession().Open(FileSpec(sources.GetPath() + "\\a.ses"));
+    }
+    ASSERT_TRUE(Exists(sources.GetPath() + "\\a.ses"));
+    const std::string temporaryPlace = std::string(kEngineTemp) + "\\Trip";
+    ASSERT_EQ(RaisedBy([&] { SaveProjectAs(project, FileSpec(File("trip")), "", false, tickler); }),
+              "no error");
+    EXPECT_FALSE(Exists(temporaryPlace));
+    EXPECT_TRUE(Exists(File("trip/Sources/a.ses")));
+
+    NodePtr reopened(new AVTree(InternName("DR")));
+    ProjectFile::Open(*reopened->AsMultiNode(), FileSpec(File("trip/trip.dvd")), FileSpec("T:\\work\\base"),
+                      AVUndoAccessor());
+    EXPECT_EQ(roottest::TreeText(*reopened), roottest::TreeText(*tree));
+    DREditor again(reopened->AsMultiNode(), AVUndoAccessor());
+    DREditorMacros::PathSet used;
+    DREditorMacros::DRCollector collector(used);
+    collector.ApplyToProject(again, true);
+    EXPECT_EQ(used, (DREditorMacros::PathSet{FileSpec(File("trip/trip.dvd")).GetPath(),
+                                             FileSpec(File("trip/Sources/a.ses")).GetPath(),
+                                             FileSpec(File("media/a.mpg")).GetPath()}));
 }
 
 } // namespace project_save_test
