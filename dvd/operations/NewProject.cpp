@@ -1,6 +1,7 @@
 // New project set-up and the transcoding defaults of each project type.
 #include "dvd/operations/NewProject.h"
 
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
@@ -9,9 +10,11 @@
 #include "dvd/model/FadeEditors.h"
 #include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/session/ProjectFiles.h"
+#include "dvd/session/SourceImport.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -147,4 +150,16 @@ void OpenProjectIntoTree(AVTreeMultiNode& tree, const FileSpec& projectFile, con
     ProjectFile::Open(tree, projectFile, baseFolder, undo);
     DREditor project(&tree, undo);
     project.MarkSaved();
+}
+
+void RefreshPaletteEntryFiles(DREditor& project, bool fullResolution) {
+    const int32_t defaults = GetDefaultResolveFlags();
+    const int32_t flags = fullResolution ? defaults : (defaults & (defaults - 1)); // lowest set flag off
+    PaletteEntryEditor top = project.GetPalette().GetPaletteEntry();
+    PaletteEntryArray entries;
+    top.GetEntriesArray(entries);
+    for (PaletteEntryArray::TreeIterator it = entries.TreeBegin(); !(it == entries.TreeEnd()); ++it) {
+        PaletteEntryEditor entry = *it;
+        if (!entry.GetIsGroup()) Palette::CheckEntryMedia(entry, FileSpec(), flags);
+    }
 }

@@ -34,6 +34,13 @@ void SetDefaultAudioParams(TranscodeParamsEditor& params, DREditor& project);
 // and writes the video defaults again; the audio parameters stay. An equal flag changes nothing.
 void SetTVStandard(DREditor& project, bool isNTSC);
 
+// For every stream entry (not a group) of the project's media palette: opens its session with its
+// stream current and resolves the stream's data file, with the engine's default resolve flags, or
+// with the lowest of those flags cleared when `fullResolution` is false. A session file that cannot
+// be found raises the file error -19814 with its path; a data file that cannot be found, the stream
+// layer's error.
+void RefreshPaletteEntryFiles(DREditor& project, bool fullResolution);
+
 // Opens an existing project file into `tree` (binary or text tree; a read-only file becomes a
 // temporary copy) and records the opened state as saved. The errors of ProjectFile::Open.
 void OpenProjectIntoTree(AVTreeMultiNode& tree, const FileSpec& projectFile, const FileSpec& baseFolder,

@@ -420,3 +420,28 @@ TEST_F(MediaProjectTest, RoundTripFromANewProjectThroughSaveAs) {
 }
 
 } // namespace project_save_test
+
+namespace project_save_test {
+
+TEST_F(ProjectSaveTest, RefreshOfPaletteFilesPassesGroupsAndReportsAMissingSessionFile) {
+    NodePtr tree;
+    DREditor project = MakeProject(
+        tree,
+        "DR = { sessionFiles = { Asf = { SFType = 0; session = { CurrentVersion = 6; SessionFileRef = { "
+        "version = 2; Path = \"gone.ses\" } } } }; "
+        "Palette = { PaletteEntry = { IsGroup = true; Entries = [ G = { Entries = [ ] }, "
+        "s = { IsGroup = false; Ref = \"Asf\"; StreamID = 1 } ] } } }",
+        File("pal/p.dr"));
+    for (const bool full : {true, false}) {
+        const std::string raised = RaisedBy([&] { RefreshPaletteEntryFiles(project, full); });
+        EXPECT_EQ(raised.rfind("FileError -19814", 0), 0u) << raised;
+    }
+    NodePtr groups;
+    DREditor onlyGroups = MakeProject(
+        groups,
+        "DR = { Palette = { PaletteEntry = { IsGroup = true; Entries = [ G = { Entries = [ ] } ] } } }",
+        File("pal2/p.dr"));
+    EXPECT_EQ(RaisedBy([&] { RefreshPaletteEntryFiles(onlyGroups, true); }), "no error");
+}
+
+} // namespace project_save_test
