@@ -445,3 +445,18 @@ TEST_F(ProjectSaveTest, RefreshOfPaletteFilesPassesGroupsAndReportsAMissingSessi
 }
 
 } // namespace project_save_test
+
+namespace project_save_test {
+
+// A temporary copy saved into a folder inside its own old place: the old place is not removed with
+// the project just written into it.
+TEST_F(ProjectSaveTest, SaveAsIntoTheTemporaryPlaceKeepsTheNewProject) {
+    NodePtr tree;
+    DREditor project = MakeNew(tree, "Nest");
+    const std::string inner = std::string(kEngineTemp) + "\\Nest\\inner";
+    ASSERT_EQ(RaisedBy([&] { SaveProjectAs(project, FileSpec(inner), "", false, tickler); }), "no error");
+    EXPECT_TRUE(Exists(inner + "\\inner.dvd"));
+    EXPECT_FALSE(project.IsTemporaryCopy());
+}
+
+} // namespace project_save_test
