@@ -11,13 +11,6 @@
 
 namespace {
 
-// Result of an operation this build does not provide.
-constexpr int32_t kUnimplemented = -19010;
-
-[[noreturn]] void ThrowUnimplemented() {
-    throw KV_X(kDomainKV, kUnimplemented, "Unimplemented");
-}
-
 // The code part of a message: every message text of (domain, code) joined, or the unknown-error
 // text, one space, then the domain and code in parentheses.
 void AppendCodePart(std::string& text, int32_t code, uint32_t domain) {
@@ -75,13 +68,26 @@ int16_t ResultOfAnswer(int32_t answer) {
 
 BaseTesmarSimpleAlert::~BaseTesmarSimpleAlert() = default;
 
-std::string BaseTesmarSimpleAlert::FormatCodedText(int32_t, const std::string&, int32_t, uint32_t) {
-    ThrowUnimplemented();
+std::string BaseTesmarSimpleAlert::FormatCodedText(int32_t messageCode, const std::string& defaultText,
+                                                   int32_t code, uint32_t domain) {
+    if (messageCode == 0) return defaultText;
+    std::string text = CErrorMessageFinder().FindMessage(messageCode, kDomainDVD, defaultText);
+    text += ' ';
+    if (code != 0) AppendCodePart(text, code, domain);
+    return text;
 }
 
-std::string BaseTesmarSimpleAlert::FormatMessageList(const std::vector<const TesmarMessage*>&, int32_t,
-                                                     uint32_t) {
-    ThrowUnimplemented();
+std::string BaseTesmarSimpleAlert::FormatMessageList(const std::vector<const TesmarMessage*>& records,
+                                                     int32_t code, uint32_t domain) {
+    CErrorMessageFinder finder;
+    std::string text;
+    for (const TesmarMessage* record : records) {
+        if (record == nullptr) continue;
+        text += finder.GetMessage(*record);
+        text += ' ';
+    }
+    if (code != 0) AppendCodePart(text, code, domain);
+    return text;
 }
 
 std::string BaseTesmarSimpleAlert::FormatMessage(const TesmarMessage& record, int32_t code, uint32_t domain) {
@@ -126,6 +132,28 @@ int16_t TesmarSimpleAlert::Show(const std::string& text, int16_t kind, int16_t b
 bool TesmarSimpleAlert::Confirm(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain) {
     if (message == nullptr) ThrowKVErr(kErrOutOfMemory);
     const std::string text = FormatMessage(*message, code, domain);
+    return Show(text, kind, kAlertButtonsOkCancel, code, domain) == kAlertAccepted;
+}
+
+bool TesmarSimpleAlert::AskYesNo(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain) {
+    if (message == nullptr) ThrowKVErr(kErrOutOfMemory);
+    const std::string text = FormatMessage(*message, code, domain);
+    return Show(text, kind, kAlertButtonsYesNo, code, domain) == kAlertAccepted;
+}
+
+int16_t TesmarSimpleAlert::Notify(const std::string& text, int16_t kind) {
+    return Show(text, kind, kAlertButtonsOk, 0, 0);
+}
+
+bool TesmarSimpleAlert::ConfirmMessages(const std::vector<const TesmarMessage*>& records, int16_t kind,
+                                        int32_t code, uint32_t domain) {
+    const std::string text = FormatMessageList(records, code, domain);
+    return Show(text, kind, kAlertButtonsOkCancelList, code, domain) == kAlertAccepted;
+}
+
+bool TesmarSimpleAlert::ConfirmMessageList(const std::vector<const TesmarMessage*>& records, int16_t kind,
+                                           int32_t code, uint32_t domain) {
+    const std::string text = FormatMessageList(records, code, domain);
     return Show(text, kind, kAlertButtonsOkCancel, code, domain) == kAlertAccepted;
 }
 

@@ -39,10 +39,13 @@ public:
     virtual BaseTesmarSimpleAlert* Clone() const = 0;
     // Returns once no box of this alert is open; may be called from another thread.
     virtual void WaitWhileShowing() = 0;
-    // Not available in this build: throws KV_X ('KVer', -19010, "Unimplemented").
+    // Message code 0: the default text unchanged, without a code part whatever `code` is. Else the
+    // text of that message code in the 'DVer' domain (the default text when the message files have
+    // none), one space, and the code part of FormatMessage.
     virtual std::string FormatCodedText(int32_t messageCode, const std::string& defaultText, int32_t code,
                                         uint32_t domain);
-    // Not available in this build: throws KV_X ('KVer', -19010, "Unimplemented").
+    // The text of each record in list order, each followed by one space, then the code part of
+    // FormatMessage. Null records are passed over.
     virtual std::string FormatMessageList(const std::vector<const TesmarMessage*>& records, int32_t code,
                                           uint32_t domain);
     // The record's text from the message files (its default text when they have none) and one
@@ -82,6 +85,16 @@ public:
 
     // Asks OK/Cancel with the record's text; true on OK. A null record throws ThrowKVErr 1.
     bool Confirm(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain);
+    // Asks Yes/No with the record's text; true on Yes. A null record throws ThrowKVErr 1.
+    bool AskYesNo(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain);
     // Asks Retry/Cancel with the text; true on Retry.
     bool ConfirmText(const std::string& text, int16_t kind);
+    // Shows the text with OK alone and answers Show's result.
+    int16_t Notify(const std::string& text, int16_t kind);
+    // Ask OK/Cancel over the list's texts (FormatMessageList); true on OK. The first shows the
+    // list's button set (8063), the second the plain one (8061); both are OK and Cancel.
+    bool ConfirmMessages(const std::vector<const TesmarMessage*>& records, int16_t kind, int32_t code,
+                         uint32_t domain);
+    bool ConfirmMessageList(const std::vector<const TesmarMessage*>& records, int16_t kind, int32_t code,
+                            uint32_t domain);
 };

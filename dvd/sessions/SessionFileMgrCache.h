@@ -88,6 +88,11 @@ public:
     // Removal of a named child of the project's session-file set: RemoveSessionFromCache(name).
     void ChildRemoved(EditorBase* editor, const std::string& name) override;
 
+    // Saves every modified session open in the project's cache (a session whose file or folder is
+    // read-only stays as it is); nothing when the project has no cache. Errors of a save stop the
+    // walk: sessions saved before stay saved.
+    static void SaveModified(DREditor& project);
+
     // Every entry in name order.
     const EntryMap& GetEntries() const noexcept { return *entries_; }
     // The project of a cache made for one; null otherwise.

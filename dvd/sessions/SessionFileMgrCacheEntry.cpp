@@ -1,5 +1,5 @@
 // The cache operations that open sessions and streams: a cache entry's Open, OpenStream and Reload,
-// and the cache's Acquire.
+// the cache's Acquire, and the save of its modified sessions.
 #include <memory>
 
 #include "dvd/files/FileRef.h"
@@ -8,6 +8,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
 
@@ -52,4 +53,17 @@ SessionFileMgrCache::CacheEntry& SessionFileMgrCache::Acquire(const DREditor& pr
     if (entry == nullptr) entry = Insert(project, name);
     entry->Open();
     return *entry;
+}
+
+void SessionFileMgrCache::SaveModified(DREditor& project) {
+    SessionFileMgrCache* cache = nullptr;
+    try {
+        cache = project.GetSessionFileMgrCache();
+    } catch (const KV_X&) {
+        return; // the set keeps a client cache of another class: no sessions of ours are open
+    }
+    if (cache == nullptr) return;
+    for (const auto& [name, entry] : cache->GetEntries()) {
+        if (entry && entry->session) entry->session->Save(); // writes only a changed session
+    }
 }

@@ -325,6 +325,11 @@ void DVDBaseSession::Save() {
     sessionTree_->ClearChanged();
 }
 
+void DVDBaseSession::SetProjectFile(const FileSpec& projectFile) {
+    projectFolder_ = projectFile.IsSet() ? projectFile.GetParent() : FileSpec();
+    SyncSummary();
+}
+
 void DVDBaseSession::SyncSummary() {
     if (!sessionEditor_.IsValid()) return;
     summary_.SetCurrentVersion(sessionEditor_.GetCurrentVersion());

@@ -57,6 +57,9 @@ public:
     void Open(const FileSpec& file);
     // Copies the loaded session's version and stream records into the summary.
     void SyncSummary();
+    // The project moved: the summary's references are relative to the new project file's folder
+    // from now on, and the summary takes the loaded stream records again.
+    void SetProjectFile(const FileSpec& projectFile);
 
     Stream::SessionFileEditor GetSessionFile();
     FileSpec GetSessionFileSpec() const { return sessionFile_; }

@@ -288,3 +288,6 @@ void DVDSession::Open(const FileSpec& file) const {
 void DVDSession::SyncSummary() const {
     Checked().SyncSummary();
 }
+void DVDSession::SetProjectFile(const FileSpec& projectFile) const {
+    Checked().SetProjectFile(projectFile);
+}

@@ -145,6 +145,7 @@ public:
     bool IsNew() const;
     void Open(const FileSpec& file) const;
     void SyncSummary() const;
+    void SetProjectFile(const FileSpec& projectFile) const;
 
 private:
     DVDBaseSession& Checked() const;

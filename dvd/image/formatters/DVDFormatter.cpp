@@ -22,6 +22,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -29,6 +30,7 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
+#include "dvd/operations/FileMovers.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/operations/StructureEstimator.h"
 #include "dvd/operations/Tickler.h"
@@ -60,6 +62,9 @@ constexpr int32_t kDvdInternalError = -19024;
 constexpr int32_t kDvdStreamFileType = 3;
 constexpr int32_t kDvdMuxMode = 1;
 constexpr int kDvdWriterChannel = 69;
+constexpr int32_t kDvdExistingBatch = 20;
+constexpr uint64_t kDvdSectorBytes = 2048;
+constexpr int32_t kDvdNameLength = 256;
 constexpr int kDvdDumpWriting = 1;
 constexpr int kDvdDumpNavigation = 6;
 // Progress presenter phases of a build.
@@ -442,6 +447,92 @@ bool DVDFormatter::IsOnDisc(const FileSpec& file, FileDescriptor& folder) {
 std::string DVDFormatter::GetDiscKindName() {
     static const std::string kind = "DVD";
     return kind;
+}
+
+void DVDFormatter::CollectSources(FileDescriptor& folder, const FileSpec& volumeRoot,
+                                  const std::string& basePath, DREditorMacros::DRCollector* collector) {
+    if (collector == nullptr) return;
+    const FileSpec& root = volumeRoot;
+    QSE_VOLUME volume;
+    root.GetVolume(volume);
+    uint32_t partitionStart = 0;
+    if (const int32_t error = volume.GetPartitionStart(&partitionStart)) ThrowFileError(error, root);
+    const FileSpec discFolder = root.GetChild(VolumeLayoutNames::kVideoFolder);
+    if (!discFolder.Exists() || !discFolder.IsFolder()) return;
+
+    DirEntry imageRoot;
+    folder.GetDirEntry(imageRoot);
+    DirEntry videoTS;
+    if (!imageRoot.LookupEntry(VolumeLayoutNames::kVideoFolder, videoTS, true)) {
+        videoTS = imageRoot.GetEntries().Append();
+        videoTS.SetName(VolumeLayoutNames::kVideoFolder);
+        videoTS.SetIsDirectory(true);
+    }
+    std::string imagePath;
+    videoTS.GetPath(imagePath);
+    DirEntryArray entries = videoTS.GetEntries();
+    const DREditorMacros::PathSet& used = collector->GetPaths();
+    std::vector<FileSpec> batch;
+    for (int32_t cursor = 0;;) {
+        int32_t count = kDvdExistingBatch;
+        discFolder.GetEntries(batch, cursor, count);
+        for (int32_t i = 0; i < count; ++i) {
+            const FileSpec& file = batch[static_cast<size_t>(i)];
+            if (file.IsFolder() || CompareNoCase(file.GetExtension(), "vob") != 0) continue;
+            const std::string name = file.GetName();
+            // The file as the project names it (a disc volume's own entries have no path text).
+            std::string joined = basePath;
+            if (!joined.empty() && joined.back() != '\\') joined += '\\';
+            joined += imagePath + '\\' + name;
+            const std::string path = FileSpec(joined).GetPathNoThrow();
+            DirEntry existing;
+            if (entries.Lookup(name, existing, true)) {
+                std::cout << "Entry already exists: " << path << std::endl;
+                ThrowTesmarMessageWithContext(DvdFormatterMessage(kDvdInternalError), path);
+            }
+            if (used.count(path) == 0) continue;
+            DirEntry entry = entries.Append();
+            entry.SetName(name);
+            entry.SetOriginalName(path);
+            entry.SetIsDirectory(false);
+            entry.SetExtent(static_cast<uint32_t>(file.GetMediaByteLocation() / kDvdSectorBytes) +
+                            partitionStart);
+            entry.SetSectorSize(static_cast<uint32_t>(kDvdSectorBytes));
+            entry.SetSectors(static_cast<uint32_t>(file.GetSize() / kDvdSectorBytes));
+            entry.SetCreationDate(static_cast<uint32_t>(file.GetCreationDate()));
+            entry.SetModifiedDate(static_cast<uint32_t>(file.GetModifiedDate()));
+            entry.SetExistsOnTarget(true);
+        }
+        if (count < kDvdExistingBatch) break;
+    }
+}
+
+void DVDFormatter::QuerySourceHandling(FileDescriptor& folder, const FileSpec& sources, bool rename,
+                                       DREditorMacros::DRCollector* /*collector*/,
+                                       DREditorMacros::DRMoverBase* mover, uint8_t& handling) {
+    handling = 0;
+    if (mover == nullptr || mover->GetMoves() == nullptr) return;
+    DREditorMacros::MoveTable& moves = *mover->GetMoves();
+    DirEntry imageRoot;
+    folder.GetDirEntry(imageRoot);
+    DirEntry videoTS;
+    if (!imageRoot.LookupEntry(VolumeLayoutNames::kVideoFolder, videoTS, true)) return;
+    DirEntryArray entries = videoTS.GetEntries();
+    for (uint32_t i = 0; i < entries.GetChildCount(); ++i) {
+        const DirEntry entry = entries.GetEntry(i);
+        const std::string original = entry.GetOriginalName();
+        if (!entry.GetExistsOnTarget() || original.empty() || moves.count(original) != 0) continue;
+        const std::string name = DvdEntryName(entry);
+        if (entry.GetSkipExtent() && rename) {
+            if (name != GetFileNameTruncated(original, kDvdNameLength)) {
+                moves[original] = DvdParentOf(original) + name;
+                handling = 1;
+            }
+            continue;
+        }
+        const std::string destination = DREditorMacros::EnsureMirrorFolder(sources, original);
+        moves[original] = destination + '\\' + GetFileNameTruncated(original, kDvdNameLength);
+    }
 }
 
 } // namespace Image

@@ -52,10 +52,9 @@ std::string ProjectVolumeName(DREditor& project);
 // The formatter of DVD-Video projects. Each PrepareVolume and ReplanVolume makes a fresh volume object
 // (the previous one is deleted); WriteVolume, GetFormatFileStream, SetImageAdditions and CompletePlan
 // work on the current one: called before any, they raise KV_X ('KVer', 1). The status object is
-// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally. The files an
-// editable disc already holds (CollectSources, QuerySourceHandling) and the jacket pictures
-// (PrepareProject) keep the base's bodies: the edit-on-disc import and the jacket-picture step are not
-// built, and the planning passes get no existing folder unless the image lists one.
+// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally. The jacket
+// pictures (PrepareProject) keep the base's body, and the planning passes get no existing folder unless
+// the image lists one.
 class DVDFormatter : public Formatter {
 public:
     explicit DVDFormatter(TesmarStatus* status = nullptr);
@@ -76,6 +75,23 @@ public:
     // The project's file becomes "build.dr" in the volume's base folder.
     void CompletePlan() override;
     void SetImageAdditions(ImageAdditions& additions) override;
+    // The VOB files an editable disc already holds that the project still uses. `volumeRoot` is the
+    // disc's root folder, `basePath` the text its files' paths start with; a VOB file (extension
+    // "vob" in any case) of its VIDEO_TS folder whose path (base path, the image's VIDEO_TS path,
+    // the name) is among the collector's paths gets an entry in the image's VIDEO_TS (made when
+    // missing) that exists on the target: its name, original name, sectors, extent (byte position
+    // / 2048 + the partition start) and dates. A name already entered prints "Entry already exists:
+    // " and raises -19024 with the path; volume errors are file errors. Nothing without a collector
+    // or without a VIDEO_TS folder on the disc.
+    void CollectSources(FileDescriptor& folder, const FileSpec& volumeRoot, const std::string& basePath,
+                        DREditorMacros::DRCollector* collector) override;
+    // Plans into the mover the moves of the image's VIDEO_TS files that exist on the target and are
+    // not planned yet: with `rename` set, a skipped file whose entry is named otherwise is renamed
+    // in its own folder (`handling` := 1); any other is copied into `sources` joined with its
+    // original path without drive and name (folders made). `handling` starts at 0.
+    void QuerySourceHandling(FileDescriptor& folder, const FileSpec& sources, bool rename,
+                             DREditorMacros::DRCollector* collector, DREditorMacros::DRMoverBase* mover,
+                             uint8_t& handling) override;
     // Relinks every title chain to the title VOB of its title set (RelinkSlideshowPGC for a slideshow,
     // RelinkMoviePGC otherwise). A search pointer naming a chain that is not valid raises -19010.
     void RelinkTitles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) override;

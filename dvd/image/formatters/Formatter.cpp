@@ -382,12 +382,12 @@ void Formatter::FinishPreparation() {}
 
 void Formatter::SetForceADPIDBits(int32_t /*flag*/) {}
 
-void Formatter::CollectSources(FileDescriptor& /*folder*/, const std::string& /*first*/,
-                               const std::string& /*second*/, ImageSourceCollector* /*collector*/) {}
+void Formatter::CollectSources(FileDescriptor& /*folder*/, const FileSpec& /*volumeRoot*/,
+                               const std::string& /*basePath*/, DREditorMacros::DRCollector* /*collector*/) {}
 
 void Formatter::QuerySourceHandling(FileDescriptor& /*folder*/, const FileSpec& /*source*/, bool /*flag*/,
-                                    ImageSourceCollector* /*collector*/, ImageSourceMover* /*mover*/,
-                                    uint8_t& handling) {
+                                    DREditorMacros::DRCollector* /*collector*/,
+                                    DREditorMacros::DRMoverBase* /*mover*/, uint8_t& handling) {
     handling = 0;
 }
 

@@ -17,6 +17,10 @@ class FileSpec;
 class PGCEditor;
 class TesmarStatus;
 class imageFeedBack;
+namespace DREditorMacros {
+class DRCollector;
+class DRMoverBase;
+} // namespace DREditorMacros
 namespace Stream {
 class SessionFileEditor;
 }
@@ -27,9 +31,6 @@ class DirEntryArray;
 class FileDescriptor;
 class ImageAdditions;
 class ImageSink;
-// The imager's source collection and source moving, handed through slots 10 and 11 unread here.
-class ImageSourceCollector;
-class ImageSourceMover;
 
 // Name to name, in the usual string order: disc media file to session file (disc-file map), or full
 // source path to where the archived project finds it on the disc (source map: "Sources\<name>" or
@@ -93,12 +94,13 @@ public:
     virtual void FinishPreparation();                     // 7: nothing
     virtual void SetForceADPIDBits(int32_t flag);         // 8: nothing
     virtual void CompletePlan() = 0;                      // 9
-    virtual void CollectSources(FileDescriptor& folder, const std::string& first, const std::string& second,
-                                ImageSourceCollector* collector); // 10: nothing
+    // 10: nothing. The editable disc's root folder and the text its files' paths start with.
+    virtual void CollectSources(FileDescriptor& folder, const FileSpec& volumeRoot,
+                                const std::string& basePath, DREditorMacros::DRCollector* collector);
     // 11: `handling` := 0.
     virtual void QuerySourceHandling(FileDescriptor& folder, const FileSpec& source, bool flag,
-                                     ImageSourceCollector* collector, ImageSourceMover* mover,
-                                     uint8_t& handling);
+                                     DREditorMacros::DRCollector* collector,
+                                     DREditorMacros::DRMoverBase* mover, uint8_t& handling);
     virtual void PrepareProject(DREditor& project, FileDescriptor& folder); // 12: nothing
     virtual void SetImageAdditions(ImageAdditions& additions);              // 13: nothing
     // 14: opens "build.log" (and "debug.log" when a debug channel is on) in `folder`, or, for an empty

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,16 +18,21 @@
 
 #include "dvd/build/VolumeTree.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/tests/RaisedText.h"
+#include "dvd/image/tests/VolumeReadBack.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/FileMovers.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
@@ -411,6 +418,143 @@ TEST(DVDFormatterSizes, TwoTitleSetsPrintTheirLinesInProjectOrder) {
     EXPECT_EQ(table[3], "VTS_IFO     0              5");
     Image::DirEntry videoTS;
     EXPECT_TRUE(p.top.LookupEntry("VIDEO_TS", videoTS, true)); // the volume described into the image
+}
+
+} // namespace
+
+namespace {
+
+// An editable disc at T:\disc whose VIDEO_TS holds title VOBs the project uses and one it does not.
+class DVDEditableDisc : public DVDFolderSink {
+protected:
+    void SetUp() override {
+        DVDFolderSink::SetUp();
+        MakeFolder("disc/VIDEO_TS");
+        std::ofstream(Host() / "disc" / "VIDEO_TS" / "VTS_01_1.VOB") << std::string(4096, 'a');
+        std::ofstream(Host() / "disc" / "VIDEO_TS" / "VTS_01_2.vob") << std::string(2048, 'b');
+        std::ofstream(Host() / "disc" / "VIDEO_TS" / "VTS_02_1.VOB") << std::string(2048, 'c');
+        std::ofstream(Host() / "disc" / "VIDEO_TS" / "VIDEO_TS.IFO") << "ifo";
+        for (const char* name : {"VTS_01_1.VOB", "VTS_01_2.vob", "VIDEO_TS.IFO"})
+            used.insert(FileSpec(std::string("T:\\disc\\VIDEO_TS\\") + name).GetPath());
+    }
+    DREditorMacros::PathSet used;
+};
+
+// The disc's volume as the recorder would show it: a UDF image of T:\disc made by genisoimage.
+// xorriso reports where each file lies; the entries must carry those sectors.
+TEST_F(DVDEditableDisc, TheProjectsVOBFilesAreEnteredAsOnTheTarget) {
+    ASSERT_TRUE(outsidetool::OnPath("genisoimage")) << "genisoimage is missing (scripts/packages.txt)";
+    ASSERT_TRUE(outsidetool::OnPath("xorriso")) << "xorriso is missing (scripts/packages.txt)";
+    const std::string image = (Host() / "disc.iso").string();
+    int status = -1;
+    const std::string made = outsidetool::Run("genisoimage -quiet -udf -V DISC -o '" + image + "' '" +
+                                                  (Host() / "disc").string() + "' 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << made;
+    std::map<std::string, uint32_t> lbaOf;
+    {
+        const std::string report = outsidetool::Run(
+            "xorriso -indev '" + image + "' -find /VIDEO_TS -type f -exec report_lba -- 2>/dev/null",
+            &status);
+        std::istringstream lines(report);
+        std::string line;
+        while (std::getline(lines, line)) {
+            // "File data lba:  0 ,  <lba> ,  <blocks> ,  <bytes> , '/VIDEO_TS/<name>'"
+            if (line.rfind("File data lba:", 0) != 0) continue;
+            std::string fields = line.substr(line.find(':') + 1);
+            for (char& c : fields)
+                if (c == ',') c = ' ';
+            std::istringstream in(fields);
+            uint32_t extentNumber = 0, lba = 0, blocks = 0;
+            uint64_t bytes = 0;
+            std::string path;
+            in >> extentNumber >> lba >> blocks >> bytes >> path;
+            std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 2);
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            lbaOf[name] = lba; // the ISO 9660 view's names are upper case
+        }
+    }
+    ASSERT_EQ(lbaOf.size(), 4u);
+
+    volumereadback::ImageVolume disc(image, kVolumeTypeUdf);
+    ASSERT_EQ(disc.Mounted(), 0);
+    FsHandle rootHandle;
+    ASSERT_EQ(disc.Volume().getRootDir(rootHandle), 0);
+    const FileSpec root(rootHandle);
+    DVDFormatterProject p;
+    Image::DVDFormatter formatter;
+    DREditorMacros::DRCollector collector(used);
+    formatter.CollectSources(p.folder, root, "T:\\disc", &collector);
+    Image::DirEntry videoTS;
+    ASSERT_TRUE(p.top.LookupEntry("VIDEO_TS", videoTS, true));
+    const struct {
+        const char* name;
+        uint32_t sectors;
+    } expected[] = {{"VTS_01_1.VOB", 2}, {"VTS_01_2.vob", 1}};
+    ASSERT_EQ(videoTS.GetEntries().GetChildCount(), 2u); // not the unused VOB, not the IFO
+    for (const auto& e : expected) {
+        Image::DirEntry entry;
+        ASSERT_TRUE(videoTS.LookupEntry(e.name, entry, true)) << e.name;
+        EXPECT_EQ(entry.GetOriginalName(), FileSpec(std::string("T:\\disc\\VIDEO_TS\\") + e.name).GetPath());
+        EXPECT_TRUE(entry.GetExistsOnTarget());
+        EXPECT_FALSE(entry.GetIsDirectory());
+        EXPECT_EQ(entry.GetSectors(), e.sectors);
+        EXPECT_EQ(entry.GetSectorSize(), 2048u);
+        std::string upper = e.name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(entry.GetExtent(), lbaOf[upper]) << e.name;
+    }
+    // The same files a second time: already entered.
+    EXPECT_EQ(imagetest::RaisedText([&] {
+                  formatter.CollectSources(p.folder, root, "T:\\disc", &collector);
+              }).substr(0, 6),
+              "-19024");
+}
+
+TEST_F(DVDEditableDisc, FilesOnTheTargetAreKeptRenamedOrRelocated) {
+    DVDFormatterProject p;
+    Image::DVDFormatter formatter;
+    Image::DirEntry videoTS = p.Add(p.top, "VIDEO_TS", true);
+    const struct {
+        const char* name;
+        const char* original;
+        bool skip;
+    } entries[] = {
+        {"VTS_01_1.VOB", "T:\\disc\\VIDEO_TS\\VTS_01_1.VOB", false}, // rewritten: copied away first
+        {"VTS_03_1.VOB", "T:\\disc\\VIDEO_TS\\VTS_01_2.vob", true},  // kept, under its new name
+        {"VTS_02_1.VOB", "T:\\disc\\VIDEO_TS\\VTS_02_1.VOB", true},  // kept where it is
+    };
+    for (const auto& e : entries) {
+        Image::DirEntry entry = p.Add(videoTS, e.name, false, 1);
+        entry.SetOriginalName(e.original);
+        entry.SetExistsOnTarget(true);
+        entry.SetSkipExtent(e.skip);
+    }
+    for (const bool rename : {false, true}) {
+        DREditorMacros::MoveTable moves;
+        DREditorMacros::DREggMover mover(moves);
+        DREditorMacros::DRCollector collector(used);
+        uint8_t handling = 9;
+        const std::string sources = rename ? "T:\\work2\\Sources" : "T:\\work1\\Sources";
+        MakeFolder(rename ? "work2/Sources" : "work1/Sources");
+        formatter.QuerySourceHandling(p.folder, FileSpec(sources), rename, &collector, &mover, handling);
+        DREditorMacros::MoveTable expected{
+            {"T:\\disc\\VIDEO_TS\\VTS_01_1.VOB", sources + "\\disc\\VIDEO_TS\\VTS_01_1.VOB"}};
+        if (rename) {
+            expected["T:\\disc\\VIDEO_TS\\VTS_01_2.vob"] = "T:\\disc\\VIDEO_TS\\VTS_03_1.VOB";
+        } else {
+            expected["T:\\disc\\VIDEO_TS\\VTS_01_2.vob"] = sources + "\\disc\\VIDEO_TS\\VTS_01_2.vob";
+            expected["T:\\disc\\VIDEO_TS\\VTS_02_1.VOB"] = sources + "\\disc\\VIDEO_TS\\VTS_02_1.VOB";
+        }
+        EXPECT_EQ(moves, expected) << rename;
+        EXPECT_EQ(handling, rename ? 1 : 0);
+        // The editable copy's mover copies what leaves the disc, never a rename within its folder.
+        TesmarStatus status;
+        mover.CopyPlannedFiles(&status);
+        EXPECT_EQ(Has((rename ? "work2" : "work1") + std::string("/Sources/disc/VIDEO_TS/VTS_01_1.VOB")),
+                  true);
+        EXPECT_FALSE(Has("disc/VIDEO_TS/VTS_03_1.VOB"));
+    }
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 
 #include "dvd/tree/editors/EditorBase.h"
 
+Notifier::Notifier(const EditorBase& editor) {
+    Attach(editor);
+}
+
 Notifier::~Notifier() {
     Detach();
 }
@@ -18,4 +22,10 @@ void Notifier::Detach() {
     if (!node_) return;
     if (node_->IsValid() && node_->IsNotifyRegistered(this)) node_->UnregisterNotify(this);
     node_.reset();
+}
+
+void Notifier::NodeRemoved(ConstEditorBase node) {
+    // Only the attached node's registry sends this receiver the notice; the check keeps a
+    // receiver registered elsewhere by its owner attached.
+    if (node_ && node_->IsValid() && node.GetNode() == node_->GetNode()) Detach();
 }
