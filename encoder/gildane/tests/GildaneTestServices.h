@@ -123,4 +123,14 @@ inline std::u16string LabelOf(IVProperty* property) {
     return text;
 }
 
+// A clone of property asked for as interface I, holding one reference; null when either step fails.
+template <typename I> I* CloneAs(IVProperty* property, const _VGUID& iid) {
+    IVProperty* copy = nullptr;
+    if (property->Clone(&copy) != kVOk || copy == nullptr) return nullptr;
+    void* out = nullptr;
+    copy->QueryInterface(iid, &out);
+    copy->Release();
+    return static_cast<I*>(out);
+}
+
 } // namespace gildane::testing_services
