@@ -196,8 +196,9 @@ VResult CProperty::SetData(const void* bytes, uint32_t length) {
     if (dataType_ == kVGroup) return kVGroupHasNoValue;
     if (length == 0 || bytes == nullptr) return kVErrNotFound;
     if (listener_ == nullptr) return StoreData(bytes, length);
+    // The listener is never handed a missing copy: without one nothing changes.
     IVProperty* previous = nullptr;
-    if (Clone(&previous) != kVOk) previous = nullptr;
+    if (Clone(&previous) != kVOk || previous == nullptr) return kVErrNoMemory;
     // The previous block is kept aside, not copied: StoreData would free it.
     void* kept = data_;
     const uint32_t keptLength = dataLength_;

@@ -64,6 +64,7 @@ public:
     Tondrel::VResult GetData(void* buffer, uint32_t* length) override;
     // Groups refuse with kVGroupHasNoValue, empty or null data with kVErrNotFound. A listener sees a
     // copy with the previous value; its refusal puts the previous block back and is the answer.
+    // kVErrNoMemory, and no change, when that copy cannot be made.
     Tondrel::VResult SetData(const void* bytes, uint32_t length) override;
     Tondrel::VResult GetFlags(uint32_t* flags) override;
     Tondrel::VResult GetAttribute(uint32_t attribute, uint32_t reserved, uint32_t* value,

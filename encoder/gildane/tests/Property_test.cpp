@@ -215,6 +215,15 @@ TEST_F(PropertyCoreTest, ShortMemoryLeavesTextsAbsentAndFailsStores) {
     FailAllocationsAfter(-1);
     EXPECT_EQ(core->SetLabel(nullptr), kVErrNotFound);
     core->Release();
+    // Without memory for the listener's copy the value is not changed behind its back.
+    RecordingListener listener(kVOk);
+    CProperty* watched = Core(5, &listener);
+    FailAllocationsAfter(0);
+    EXPECT_EQ(watched->SetData(&value, 4), kVErrNoMemory);
+    FailAllocationsAfter(-1);
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(Word(watched), 5u);
+    watched->Release();
 }
 
 TEST_F(PropertyCoreTest, EveryCoreGetsAFreshIdentifier) {
