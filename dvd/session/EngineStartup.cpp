@@ -1,6 +1,7 @@
 // Engine start-up and shut-down over the services of the lower subsystems.
 #include "dvd/session/EngineStartup.h"
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/LocateFiles.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -8,6 +9,7 @@
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
+#include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/session/ImagerAPI.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/SessionHooks.h"
@@ -57,6 +59,9 @@ void InstallEngineHooks() {
     SessionHooks hooks = GetSessionHooks();
     hooks.releaseDecoderFactories = [] { DestroyDecoderFactories(); };
     hooks.releaseTranscoders = [] { return TranscoderRegistry::Shutdown(); };
+    hooks.describeStreams = [](CWinDecoders& decoders, const FileSpec& file, Stream::StreamInfoArray& list) {
+        return decoders.DescribeStreams(&file, list);
+    };
     (void)InstallSessionHooks(std::move(hooks));
 }
 

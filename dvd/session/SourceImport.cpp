@@ -14,7 +14,7 @@
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/text/TextConversion.h"
-#include "dvd/session/SessionHooks.h"
+#include "dvd/session/SourceMediaImporter.h"
 #include "dvd/session/StreamFiles.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
