@@ -39,12 +39,6 @@ constexpr uint32_t kTitleSetFileType = 9;
 // One layer of a layered still picture.
 constexpr uint32_t kLayeredStillClass = 0x20002;
 
-// Project types of DREditor::GetProjectType.
-bool IsVideoCDProject(DREditor& root) {
-    const auto type = static_cast<uint32_t>(root.GetProjectType());
-    return type == 1 || type == 2;
-}
-
 // The session file of a VOB: beside it (or in the target folder), made from the VOB only once.
 FileSpec VOBSessionFile(DREditor& root, const FileSpec& source, const FileSpec& targetFolder,
                         const Tickler& tickler) {
@@ -91,7 +85,7 @@ void ImportMediaFile(DREditor& root, const FileSpec& source, const FileSpec& tar
     }
     tickler.Tickle(0);
     std::vector<FileSpec> files;
-    if (IsVideoCDProject(root)) {
+    if (root.IsVideoCDProject()) {
         // The identifier's answer is not needed: every source goes on as in a DVD project.
         if (extension == "mpeg" || extension == "mpg" || extension == "dat")
             (void)MPEGStreamIdentifier::MPEGStreamParser::Identify(source);

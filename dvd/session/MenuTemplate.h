@@ -76,12 +76,7 @@ public:
                          uint32_t c, uint32_t d);
 };
 
-// The menu of a menu chain: the "menu" of the session-file entry named by the first segment of its
-// first highlight track. A chain without such a track (not a menu) or an unbound chain raises
-// BadEditorExcept.
-void GetMenuOfPGC(PGCEditor& pgc, MenuCore::MenuEditor& menu);
-
-// The slot operations on the menu of a menu chain (GetMenuOfPGC), with the chain array that holds it.
+// The slot operations on the menu of a menu chain (MenuPGC::GetMenu), with the chain array that holds it.
 namespace MenuTemplatePGC {
 
 // As MenuTemplate::GetSlotTarget; a slot that jumps to the menu chain itself gives unbound outputs.
