@@ -11,6 +11,7 @@
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/session/ImagerAPI.h"
+#include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/session/TranscoderRegistryView.h"
@@ -50,12 +51,14 @@ void StartCompositorMgr() {
 }
 
 // The engine's own services behind the hooks of the lower layers: the file systems, the build
-// sweeps' stream loader and program-chain placement, and the releases the project files call.
+// sweeps' stream loader and program-chain placement, the menu template maps, the decoder set's
+// stream descriptions, and the releases the project files call.
 // Project upgrades are not installed: old projects are refused until conversion exists.
 void InstallEngineHooks() {
     InstallWindowsFileSystems();
     InstallSessionFileMgrBuildHook();
     NavLayout::InstallNavLayoutBuildHooks();
+    InstallTemplateMapFactory();
     SessionHooks hooks = GetSessionHooks();
     hooks.releaseDecoderFactories = [] { DestroyDecoderFactories(); };
     hooks.releaseTranscoders = [] { return TranscoderRegistry::Shutdown(); };
