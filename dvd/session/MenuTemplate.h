@@ -250,6 +250,26 @@ void SetButtonLinkToEntryPoint(PGCEditor& target, EntryPointEditor& entryPoint, 
 void SetButtonLinkToPGC(PGCEditor& target, PGCEditor& pgc, int32_t category, uint32_t index);
 void SetButtonLinkWithHighlight(PGCEditor& target, uint32_t highlightButton, PGCEditor& pgc, int32_t category,
                                 uint32_t index);
+// The font fields and the text alignment of the first item of the key with 'T'; the outputs are left
+// as they were when there is none.
+void GetButtonFont(PGCEditor& pgc, int32_t category, uint32_t index, uint32_t& script, uint32_t& charSet,
+                   std::string& face, uint32_t& size, uint32_t& style, MenuCore::HSLEditor& colour,
+                   uint32_t& alignment);
+// For every item of the key with 'T' (the index kAnyIndex: of every index), in menu order: the font
+// fields of the mask (bit 0 script, 1 face, 2 size, 3 style, 4 colour, 5 character set; not on a
+// locked item), the text alignment (also on a locked item), then SetItemText with its own text so
+// that its height is measured again.
+void SetButtonFont(uint32_t script, uint32_t charSet, const std::string& face, uint32_t size, uint32_t style,
+                   const MenuCore::HSLEditor& colour, uint8_t mask, uint32_t alignment, PGCEditor& pgc,
+                   int32_t category, uint32_t index);
+// The thumbnail "StreamPos" of the first item with 'J' of chapter button n, with its
+// "UserEditedSreamPos"; 0.0 and false when the menu or the item is missing.
+double GetChapterThumbPosition(PGCEditor& pgc, uint32_t n, bool& userEdited);
+void GetChapterLinkItem(PGCEditor& pgc, uint32_t n, MenuCore::MenuItemEditor& item);
+// When that item exists: both thumbnail fields, and its "notifyID" rises by 1.
+void SetChapterThumbPosition(double position, bool userEdited, PGCEditor& pgc, uint32_t n);
+// The first item with 'T' of (1, 0); true when found.
+bool GetTitleTextItem(PGCEditor& pgc, MenuCore::MenuItemEditor& item);
 } // namespace MenuPGC
 
 // The slot operations on the menu of a menu chain (MenuPGC::GetMenu), with the chain array that holds it.

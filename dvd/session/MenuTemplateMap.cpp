@@ -505,3 +505,74 @@ void MenuPGC::SetButtonLinkWithHighlight(PGCEditor& target, uint32_t highlightBu
     EntryPointEditor none;
     MenuTemplate::SetButtonLink(target, none, highlightButton, menu, category, index);
 }
+
+namespace {
+
+MenuCore::MenuItemEditor FirstItemOfButton(PGCEditor& pgc, const Key& key, uint32_t letter) {
+    MenuCore::MenuEditor menu = MenuOfChain(pgc);
+    if (!menu.IsValid()) return MenuCore::MenuItemEditor();
+    return FirstWithLetter(MenuTemplate::ItemsOfButton(menu, key), key, letter);
+}
+
+} // namespace
+
+void MenuPGC::GetButtonFont(PGCEditor& pgc, int32_t category, uint32_t index, uint32_t& script,
+                            uint32_t& charSet, std::string& face, uint32_t& size, uint32_t& style,
+                            MenuCore::HSLEditor& colour, uint32_t& alignment) {
+    MenuCore::MenuItemEditor item =
+        FirstItemOfButton(pgc, Key{category, index}, MenuTemplate::kCaptionLetter);
+    if (!item.IsValid()) return;
+    item.GetTextFont(script, charSet, face, size, style, colour);
+    alignment = item.GetTextAlignment();
+}
+
+void MenuPGC::SetButtonFont(uint32_t script, uint32_t charSet, const std::string& face, uint32_t size,
+                            uint32_t style, const MenuCore::HSLEditor& colour, uint8_t mask,
+                            uint32_t alignment, PGCEditor& pgc, int32_t category, uint32_t index) {
+    MenuCore::MenuEditor menu = MenuOfChain(pgc);
+    if (!menu.IsValid()) return;
+    MenuCore::FontRecord record;
+    record.script = script;
+    record.uniCharSet = charSet;
+    record.face = face;
+    record.size = size;
+    record.style = style;
+    record.color = colour;
+    record.mask = mask;
+    for (MenuCore::MenuItemEditor& item : MenuTemplate::TextItemsOfButton(menu, Key{category, index})) {
+        if (!item.GetLocked()) item.SetTextFont(record);
+        item.SetTextAlignment(alignment, true);
+        MenuTemplate::SetItemText(item.GetText(), item);
+    }
+}
+
+double MenuPGC::GetChapterThumbPosition(PGCEditor& pgc, uint32_t n, bool& userEdited) {
+    userEdited = false;
+    MenuCore::MenuItemEditor item =
+        FirstItemOfButton(pgc, Key{MenuTemplate::kChapter, n}, MenuTemplate::kLinkLetter);
+    if (!item.IsValid()) return 0.0;
+    MenuCore::ThumbLayerEditor thumb;
+    item.GetThumbLayer(thumb);
+    userEdited = thumb.GetUserEditedSreamPos();
+    return thumb.GetStreamPos();
+}
+
+void MenuPGC::GetChapterLinkItem(PGCEditor& pgc, uint32_t n, MenuCore::MenuItemEditor& item) {
+    item = FirstItemOfButton(pgc, Key{MenuTemplate::kChapter, n}, MenuTemplate::kLinkLetter);
+}
+
+void MenuPGC::SetChapterThumbPosition(double position, bool userEdited, PGCEditor& pgc, uint32_t n) {
+    MenuCore::MenuItemEditor item =
+        FirstItemOfButton(pgc, Key{MenuTemplate::kChapter, n}, MenuTemplate::kLinkLetter);
+    if (!item.IsValid()) return;
+    MenuCore::ThumbLayerEditor thumb;
+    item.GetThumbLayer(thumb);
+    thumb.SetStreamPos(position);
+    thumb.SetUserEditedSreamPos(userEdited);
+    item.SetNotifyID(item.GetNotifyID() + 1);
+}
+
+bool MenuPGC::GetTitleTextItem(PGCEditor& pgc, MenuCore::MenuItemEditor& item) {
+    item = FirstItemOfButton(pgc, Key{MenuTemplate::kTitle, 0}, MenuTemplate::kCaptionLetter);
+    return item.IsValid();
+}

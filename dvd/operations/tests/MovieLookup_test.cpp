@@ -9,10 +9,14 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/operations/SelectionFocus.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/session/LanguageTable.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -192,6 +196,38 @@ TEST_F(MovieLookup, SelectAllAndDeselectAllByFocus) {
     EXPECT_TRUE(b.GetOverview().GetSelected());
     DeselectAll(root);
     EXPECT_FALSE(b.GetOverview().GetSelected());
+}
+
+TEST_F(MovieLookup, FocusTwoSelectsTheSelectableItemsOfTheSelectedMenuAfterItsBackground) {
+    SFEditor entry = root.AddSessionFileEntry();
+    entry.SetSFType(static_cast<DravelCore::SFType>(1));
+    MenuCore::MenuEditor menu;
+    entry.GetMenu(menu);
+    MenuCore::MenuItemArray items = menu.GetMenuItems();
+    // Each item is shown by a command of its highlight layer.
+    const auto shownItem = [&] {
+        MenuCore::MenuItemEditor item = items.Append();
+        MenuCore::HLILayerEditor layer;
+        item.GetHLILayer(layer);
+        layer.GetCommands().Append();
+        return item;
+    };
+    for (int i = 0; i < 3; ++i) shownItem();
+    MenuCore::MenuItemEditor disabled = shownItem();
+    disabled.SetDisabled(true);
+    PGCEditor chain = At(4);
+    chain.InsertTrackOfType(4, true).AppendSegment().GetStreamRef().SetSFRef(entry.GetName());
+    SetSelectionFocus(root, 2);
+    SetAllSelected(root, true); // no menu selected: nothing
+    EXPECT_FALSE(items.GetAt(1).GetSelected());
+    chain.SetSelected(true);
+    SetAllSelected(root, true);
+    EXPECT_FALSE(items.GetAt(0).GetSelected()); // the background
+    EXPECT_TRUE(items.GetAt(1).GetSelected());
+    EXPECT_TRUE(items.GetAt(2).GetSelected());
+    EXPECT_FALSE(disabled.GetSelected());
+    DeselectAll(root);
+    EXPECT_FALSE(items.GetAt(2).GetSelected());
 }
 
 TEST(LanguageLookup, ByExactNameElseTheTableSize) {

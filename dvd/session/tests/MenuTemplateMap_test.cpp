@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
+#include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -236,3 +242,105 @@ TEST_F(TemplateMapTest, LinksAreWrittenAndClearedOnTheFirstCommand) {
 }
 
 } // namespace menu_template_map_test
+
+namespace menu_template_chain_test {
+
+// A project with one menu chain whose highlight track shows a menu session file of the given items.
+class TemplateChainTest : public menu_template_map_test::TemplateMapTest {
+protected:
+    void Make(const std::vector<std::string>& items) {
+        MenuCore::MenuEditor parsed = Load(items);
+        SFEditor entry = p.root.AddSessionFileEntry();
+        entry.SetSFType(static_cast<DravelCore::SFType>(1));
+        MenuCore::MenuEditor menu;
+        entry.GetMenu(menu);
+        menu.AssignTree(parsed.GetNode());
+        chain = p.root.AppendPGC();
+        chain.SetDomainType(3);
+        chain.InsertTrackOfType(4, true).AppendSegment().GetStreamRef().SetSFRef(entry.GetName());
+        title = p.root.AppendPGC();
+        title.SetDomainType(4);
+        title.InsertEntryPointAt(0);
+    }
+    MenuCore::MenuEditor Menu() {
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(chain, menu);
+        return menu;
+    }
+    navproject::Project p;
+    PGCEditor chain;
+    PGCEditor title;
+};
+
+TEST_F(TemplateChainTest, ChainTwinsReachTheMenuOfTheChain) {
+    Make({"CHAPTER 1 J|ThumbLayer = { StreamPos = 2.5; UserEditedSreamPos = true; };", "TITLE T", "NEXT J",
+          "PREVIOUS J"});
+    EXPECT_TRUE(MenuPGC::HasButton(chain, 6, 1));
+    EXPECT_TRUE(MenuPGC::HasPageButtons(chain));
+    EXPECT_FALSE(MenuPGC::HasPageButtons(title));
+    bool edited = false;
+    EXPECT_EQ(MenuPGC::GetChapterThumbPosition(chain, 1, edited), 2.5);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(MenuPGC::GetChapterThumbPosition(chain, 2, edited), 0.0);
+    EXPECT_FALSE(edited);
+    MenuCore::MenuItemEditor link;
+    MenuPGC::GetChapterLinkItem(chain, 1, link);
+    const uint32_t notified = link.GetNotifyID();
+    MenuPGC::SetChapterThumbPosition(7.0, false, chain, 1);
+    EXPECT_EQ(MenuPGC::GetChapterThumbPosition(chain, 1, edited), 7.0);
+    EXPECT_FALSE(edited);
+    EXPECT_EQ(link.GetNotifyID(), notified + 1);
+    MenuCore::MenuItemEditor caption;
+    EXPECT_TRUE(MenuPGC::GetTitleTextItem(chain, caption));
+    EXPECT_EQ(caption.GetLabel(), "TITLE T");
+    // Links to a chain and back.
+    MenuPGC::SetButtonLinkToPGC(title, chain, 4, 0);
+    std::string mainDestination;
+    std::string subDestination;
+    MenuPGC::GetButtonDestination(mainDestination, subDestination, chain, 4, 0);
+    EXPECT_EQ(mainDestination, title.GetName());
+    EXPECT_EQ(subDestination, "");
+    EntryPointEditor entry = title.GetEntryPointAt(0);
+    MenuPGC::SetButtonLinkToEntryPoint(title, entry, chain, 4, 0);
+    MenuPGC::GetButtonDestination(mainDestination, subDestination, chain, 4, 0);
+    EXPECT_EQ(subDestination, entry.GetName());
+    MenuPGC::SetButtonLinkWithHighlight(title, 3, chain, 5, 0);
+    MenuCore::MenuEditor menu = Menu();
+    EXPECT_EQ(MenuTemplate::GetButtonCommands(menu, 5, 0).GetAt(0).GetComponents().GetSetSysHL_BTNN(), 3u);
+}
+
+TEST_F(TemplateChainTest, FontsSkipLockedItemsButNotTheirAlignment) {
+    Make({"CHAPTER 1 T|TextLayer = { On = true; Text = \"a\"; Font = { Face = \"Old\"; Size = 10; }; };",
+          "CHAPTER 2 T|locked = true; TextLayer = { On = true; Text = \"b\"; Font = { Face = \"Old\"; Size = "
+          "10; }; };"});
+    MenuCore::MenuEditor menu = Menu();
+    MenuCore::HSLEditor colour = menu.GetMenuItem(0).GetTextColor();
+    MenuPGC::SetButtonFont(0, 0, "DejaVu Sans", 30, 0, colour, 0x02 | 0x04, 2, chain, 6,
+                           MenuTemplate::kAnyIndex);
+    uint32_t script = 0, charSet = 0, size = 0, style = 0, alignment = 0;
+    std::string face;
+    MenuPGC::GetButtonFont(chain, 6, 1, script, charSet, face, size, style, colour, alignment);
+    EXPECT_EQ(face, "DejaVu Sans");
+    EXPECT_EQ(size, 30u);
+    EXPECT_EQ(alignment, 2u);
+    MenuPGC::GetButtonFont(chain, 6, 2, script, charSet, face, size, style, colour, alignment);
+    EXPECT_EQ(face, "Old");
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(alignment, 2u);
+    face = "untouched";
+    MenuPGC::GetButtonFont(chain, 6, 3, script, charSet, face, size, style, colour, alignment);
+    EXPECT_EQ(face, "untouched");
+}
+
+TEST_F(TemplateChainTest, AnInvalidatedMapIsBuiltAgain) {
+    Make({"FOLDER 1 J"});
+    EXPECT_FALSE(MenuPGC::HasButton(chain, 7, 2));
+    MenuCore::MenuEditor menu = Menu();
+    menu.GetMenuItems().Append().SetLabel("FOLDER 2 J");
+    EXPECT_FALSE(MenuPGC::HasButton(chain, 7, 2)); // the map is not updated by item changes
+    MenuPGC::InvalidateTemplateMap(chain);
+    EXPECT_TRUE(MenuPGC::HasButton(chain, 7, 2));
+    EXPECT_EQ(MenuPGC::CountButtons(chain, 7), 2u);
+}
+
+} // namespace menu_template_chain_test
