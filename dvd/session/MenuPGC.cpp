@@ -63,9 +63,9 @@ MenuCore::MenuEditor MenuOf(SFEditor& entry) {
 } // namespace
 
 void MenuPGC::GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out) {
-    const SFEditor entry = MenuTrackSessionFile(pgc);
-    if (!entry.IsValid()) return;
-    out = MenuCore::MenuEditor(EditorLocator{entry.GetNode(), entry.GetRoot(), entry.GetAccessor(), nullptr});
+    SFEditor entry = MenuTrackSessionFile(pgc);
+    MenuCore::MenuEditor menu = MenuOf(entry);
+    if (menu.IsValid()) out = menu;
 }
 
 void MenuPGC::GetMenu(PGCEditor& pgc, MenuCore::MenuEditor& menu) {

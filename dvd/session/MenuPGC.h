@@ -18,10 +18,11 @@ namespace MenuPGC {
 // chain without highlight track or an empty reference raise the editor framework's errors; an
 // absent entry name leaves `menu` unbound.
 void GetMenu(PGCEditor& pgc, MenuCore::MenuEditor& menu);
-// Binds `out` to the session-file entry named by the stream reference of the first segment (the
-// earliest start) of the chain's first menu track (track kind 4). `out` is left as it was (unbound
-// for a fresh editor) when the chain has no menu track, the track no segment, the segment no stream
-// reference or the project no entry of that name. Makes nothing in the project.
+// Binds `out` to the menu ("menu" of a session-file entry of type 1) of the entry named by the stream
+// reference of the first segment (the earliest start) of the chain's first menu track (track kind
+// 4). `out` is left as it was (unbound for a fresh editor) when the chain has no menu track, the
+// track no segment, the segment no stream reference, the project no entry of that name or the entry
+// no menu. Makes nothing in the project.
 void GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out);
 // `pgc` is bound to the project's first chain whose first menu track names the menu's session file
 // (the menu description being the same tree node); unbound when no chain plays it or the menu is
