@@ -165,6 +165,16 @@ public:
     // Every item of the menu whose label category is `category` gets Disabled true.
     static void DisableCategory(MenuCore::MenuEditor& menu, int32_t category);
 
+    // Lays the subpicture stream (session-file entry name, stream id) over the menu's first item (the
+    // background) under one undo action: the item then covers the whole frame (unless locked), its
+    // subpicture layer shows the stream (Source 4, On), and the layer's SubRect is the stream's frame
+    // placed within, and clipped to, the frame of the item's background stream as fractions of it
+    // (the whole item when the image layer names no stream). A locked menu is left alone unless
+    // `force`; the answer is whether the overlay was laid. A menu without items raises the editors'
+    // BadEditorExcept; a stream that cannot be opened, the session layer's error (nothing is kept).
+    static bool SetSubpictureOverlay(MenuCore::MenuEditor& menu, const std::string& sessionFile,
+                                     uint32_t streamId, bool force);
+
     // ---- Items
     // Raises the item's "notifyID" by 1, measures the text in the item's font in a box of the
     // item's width x 720 by 540 pixels, makes the item's height that height / 540 (kept when the

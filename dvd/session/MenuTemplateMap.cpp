@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/RootLookup.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/pixmaps/Drawing.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuPGC.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vocabulary/LinkKeywords.h"
+#include "dvd/vocabulary/MenuItemKeys.h"
 
 namespace {
 
@@ -340,6 +347,66 @@ bool MenuTemplate::HasPageButtons(MenuCore::MenuEditor& menu) {
 
 void MenuTemplate::DisableCategory(MenuCore::MenuEditor& menu, int32_t category) {
     for (MenuCore::MenuItemEditor& item : ItemsOfCategory(menu, category)) item.SetDisabled(true);
+}
+
+// ---- The subpicture overlay ---------------------------------------------------------------------
+
+namespace {
+
+// The frame rectangle of a stream of the project.
+DoubleRect StreamFrame(DREditor& root, const std::string& sessionFile, uint32_t streamId) {
+    BasicSessionFileMgr mgr(root, sessionFile, streamId);
+    Stream::StreamInfoEditor info = mgr.GetStream().GetStreamInfo();
+    RectEditor frame;
+    info.GetFrameRect(frame);
+    return DoubleRect::FromEdges(frame.GetLeft(), frame.GetTop(), frame.GetRight(), frame.GetBottom());
+}
+
+double Fraction(double value, double origin, double extent) {
+    return std::clamp((value - origin) / extent, 0.0, 1.0);
+}
+
+} // namespace
+
+bool MenuTemplate::SetSubpictureOverlay(MenuCore::MenuEditor& menu, const std::string& sessionFile,
+                                        uint32_t streamId, bool force) {
+    if (menu.GetLocked() && !force) return false;
+    AVUndo::Action action(menu, MenuCore::kUndoSetBackground);
+    MenuCore::MenuItemEditor background = menu.GetMenuItem(0);
+    const PixelRect frame{0, 0, 720, 480};
+    if (!background.GetLocked()) background.SetPixelBounds(frame, frame);
+    MenuCore::SubpictureLayerEditor layer;
+    background.GetSubpictureLayer(layer);
+    StreamRefEditor stream;
+    layer.GetStream(stream);
+    stream.SetSFRef(sessionFile);
+    stream.SetStreamID(streamId);
+    layer.SetSource(4);
+    DoubleRect sub{0.0, 0.0, 1.0, 1.0};
+    // Looked up, not made: an item without an image layer keeps none.
+    MenuCore::ImageLayerEditor image;
+    StreamRefEditor imageStream;
+    if (background.HasChild(MenuCore::MenuItemKeys::ImageLayer.GetName().Text())) {
+        background.GetImageLayer(image);
+        image.GetStream(imageStream);
+    }
+    if (imageStream.IsValid() && !imageStream.GetSFRef().empty()) {
+        DREditor root = GetDREditor(menu);
+        const DoubleRect outer = StreamFrame(root, imageStream.GetSFRef(), imageStream.GetStreamID());
+        const DoubleRect inner = StreamFrame(root, sessionFile, streamId);
+        if (outer.width > 0 && outer.height > 0) {
+            const double left = Fraction(inner.x, outer.x, outer.width);
+            const double top = Fraction(inner.y, outer.y, outer.height);
+            sub = DoubleRect{left, top, Fraction(inner.x + inner.width, outer.x, outer.width) - left,
+                             Fraction(inner.y + inner.height, outer.y, outer.height) - top};
+        }
+    }
+    MenuCore::SubRectEditor rect;
+    layer.GetSubRect(rect);
+    rect.SetRect(sub.x, sub.y, sub.width, sub.height);
+    layer.SetOn(true);
+    action.Commit();
+    return true;
 }
 
 // ---- Items -------------------------------------------------------------------------------------

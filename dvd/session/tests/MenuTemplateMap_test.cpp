@@ -14,6 +14,7 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
@@ -341,6 +342,62 @@ TEST_F(TemplateChainTest, AnInvalidatedMapIsBuiltAgain) {
     MenuPGC::InvalidateTemplateMap(chain);
     EXPECT_TRUE(MenuPGC::HasButton(chain, 7, 2));
     EXPECT_EQ(MenuPGC::CountButtons(chain, 7), 2u);
+}
+
+// A project with a background still (720 x 480), a subpicture stream framed at (180, 120) to
+// (900, 360), and a menu entry whose background item shows the still (or nothing).
+TEST(SubpictureOverlay, TheStreamsFramePlacedWithinTheBackgroundsAsFractions) {
+    const auto stream = [](const char* id, const char* kind, const char* frame) {
+        return std::string(
+                   "{ SFType = 0; session = { CurrentVersion = 6; StreamFileArray = [ a = { StreamInfo = { "
+                   "UniqueID = ") +
+               id + "; StreamClassType = " + kind + "; FrameRect = { " + frame + " } } } ] } }";
+    };
+    const auto project = [&](const std::string& background, bool locked) {
+        return "DR = { sessionFiles = { bg = " +
+               stream("1", "131081", "Left = 0; Top = 0; Right = 720; Bottom = 480") +
+               "; spu = " + stream("2", "262144", "Left = 180; Top = 120; Right = 900; Bottom = 360") +
+               "; m = { SFType = 1; menu = { locked = " + (locked ? "true" : "false") +
+               "; MenuItems = [ I0 = { Bounds = { Left = 0.2; Top = 0.2; Right = 0.4; Bottom = 0.4 }; " +
+               background + " }, I1 = { Label = \"x\" } ] } } } }";
+    };
+    for (const bool withBackground : {true, false}) {
+        SCOPED_TRACE(withBackground);
+        navproject::Project p(project(
+            withBackground ? "ImageLayer = { Stream = { SFRef = \"bg\"; StreamID = 1 } };" : "", false));
+        MenuCore::MenuEditor menu;
+        p.root.GetSessionFileByName("m").GetMenu(menu);
+        ASSERT_TRUE(MenuTemplate::SetSubpictureOverlay(menu, "spu", 2, false));
+        MenuCore::MenuItemEditor item = menu.GetMenuItem(0);
+        const DoubleRect bounds = item.GetBounds();
+        EXPECT_NEAR(bounds.x, 0.0, 1e-9);
+        EXPECT_NEAR(bounds.width, 1.0, 1e-9);
+        EXPECT_NEAR(bounds.height, 1.0, 1e-9);
+        MenuCore::SubpictureLayerEditor layer;
+        item.GetSubpictureLayer(layer);
+        EXPECT_TRUE(layer.GetOn());
+        EXPECT_EQ(layer.GetSource(), 4u);
+        StreamRefEditor shown;
+        layer.GetStream(shown);
+        EXPECT_EQ(shown.GetSFRef(), "spu");
+        EXPECT_EQ(shown.GetStreamID(), 2u);
+        MenuCore::SubRectEditor rect;
+        layer.GetSubRect(rect);
+        const double expected[4] = {withBackground ? 0.25 : 0.0, withBackground ? 0.25 : 0.0, 1.0,
+                                    withBackground ? 0.75 : 1.0};
+        EXPECT_NEAR(rect.GetLeft(), expected[0], 1e-9);
+        EXPECT_NEAR(rect.GetTop(), expected[1], 1e-9);
+        EXPECT_NEAR(rect.GetRight(), expected[2], 1e-9);
+        EXPECT_NEAR(rect.GetBottom(), expected[3], 1e-9);
+    }
+    navproject::Project locked(project("", true));
+    MenuCore::MenuEditor menu;
+    locked.root.GetSessionFileByName("m").GetMenu(menu);
+    EXPECT_FALSE(MenuTemplate::SetSubpictureOverlay(menu, "spu", 2, false));
+    EXPECT_FALSE(menu.GetMenuItem(0).IsSubpictureLayerOn());
+    EXPECT_NEAR(menu.GetMenuItem(0).GetBounds().x, 0.2, 1e-9);
+    EXPECT_TRUE(MenuTemplate::SetSubpictureOverlay(menu, "spu", 2, true));
+    EXPECT_TRUE(menu.GetMenuItem(0).IsSubpictureLayerOn());
 }
 
 } // namespace menu_template_chain_test
