@@ -46,17 +46,6 @@ bool Matches(const Key& key, const Key& of) {
     return of.category == key.category && (key.index == MenuTemplate::kAnyIndex || of.index == key.index);
 }
 
-// The union of two rectangles, a rectangle of no width or no height being ignored.
-DoubleRect UnionOf(const DoubleRect& a, const DoubleRect& b) {
-    const bool aEmpty = a.width <= 0 || a.height <= 0;
-    const bool bEmpty = b.width <= 0 || b.height <= 0;
-    if (bEmpty) return a;
-    if (aEmpty) return b;
-    return DoubleRect::FromEdges(std::min(a.x, b.x), std::min(a.y, b.y),
-                                 std::max(a.x + a.width, b.x + b.width),
-                                 std::max(a.y + a.height, b.y + b.height));
-}
-
 Items AllItems(MenuCore::MenuEditor& menu) {
     Items items;
     const uint32_t count = menu.GetMenuItemCount();
@@ -296,7 +285,7 @@ DoubleRect MenuTemplate::GetButtonExtent(MenuCore::MenuEditor& menu, int32_t cat
     DoubleRect extent;
     if (button == nullptr) return extent;
     for (const MenuCore::MenuItemEditor& item : button->items)
-        extent = UnionOf(extent, GetItemLayoutRect(item, category));
+        extent.Union(GetItemLayoutRect(item, category));
     return extent;
 }
 
