@@ -160,7 +160,9 @@ int32_t SourceImport::RunImporters(DREditor& root, const FileSpec& source, const
     } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
         entry.Clear();
     }
-    ThrowFileError(code, source);
+    throw FileError(
+        code, "SourceMediaImporter::Import() returned " + std::to_string(code) + " for " + source.GetPath(),
+        source, 0, 0);
 }
 
 void SourceImport::UseSessionFile(const FileSpec& sessionFile, SFEditor& entry, DREditor& root,

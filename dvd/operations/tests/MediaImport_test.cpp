@@ -88,6 +88,15 @@ protected:
         root.GetPalette().GetPaletteEntry().GetEntriesArray(entries);
         return entries;
     }
+    // The text of the engine error the call raises ("" when none).
+    template <class Call> static std::string TextOfFailure(Call&& call) {
+        try {
+            call();
+        } catch (const KV_X& error) {
+            return error.what();
+        }
+        return std::string();
+    }
     static std::vector<Stream::StreamInfoEditor> Streams(SFEditor& entry) {
         return sessionfiles::StreamInfos(entry);
     }
@@ -292,6 +301,11 @@ TEST_F(MediaImportTest, FfmpegMediaGiveTheStreamsFfprobeLists) {
 TEST_F(MediaImportTest, VideoCDProjectsImportTheirMediaAndBadFilesFailWithTheirPath) {
     MakeProgramStream("clip.mpg");
     WriteBytes(File("empty.mpg"), "");
+    // A WAV file cut inside its header.
+    Ffmpeg(
+        "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 0.5 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
+        "whole.wav");
+    WriteBytes(File("cut.wav"), ReadBytes(File("whole.wav")).substr(0, 30));
     for (uint32_t type : {1u, 2u}) {
         SCOPED_TRACE(type);
         LoadProject("DR = { }");
@@ -302,8 +316,14 @@ TEST_F(MediaImportTest, VideoCDProjectsImportTheirMediaAndBadFilesFailWithTheirP
         ASSERT_EQ(Import(importer, File("clip.mpg")), "no error");
         ASSERT_EQ(imported.size(), 1u);
         EXPECT_EQ(imported[0].GetStreamFileCount(), 2u);
-        const std::string failed = Import(importer, File("empty.mpg"));
-        EXPECT_EQ(failed.rfind("FileError -19011", 0), 0u) << failed;
+        for (const char* bad : {"empty.mpg", "cut.wav"}) {
+            const std::string failed = Import(importer, File(bad));
+            EXPECT_EQ(failed.rfind("FileError -19011", 0), 0u) << failed;
+            EXPECT_EQ(TextOfFailure([&] {
+                          ImportMediaFile(root, FileSpec(File(bad)), FileSpec(), importer, tickler, imported);
+                      }),
+                      "SourceMediaImporter::Import() returned -19011 for " + FileSpec(File(bad)).GetPath());
+        }
         EXPECT_EQ(imported.size(), 1u); // the earlier entry stays
     }
 }
