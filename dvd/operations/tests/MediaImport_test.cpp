@@ -3,6 +3,7 @@
 // importer and decoder set, judged against ffprobe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "dvd/operations/MediaImport.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/MediaValidator.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/session/SourceMediaImporter.h"
@@ -326,6 +328,28 @@ TEST_F(MediaImportTest, VideoCDProjectsImportTheirMediaAndBadFilesFailWithTheirP
         }
         EXPECT_EQ(imported.size(), 1u); // the earlier entry stays
     }
+}
+
+TEST_F(MediaImportTest, CompanionsOfTheValidatorGoIntoTheSourcesEntryOnlyWhenEnabled) {
+    Ffmpeg(
+        "-f lavfi -i testsrc2=size=720x480:rate=25 -t 1 -threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact "
+        "-f mpeg2video pair.m2v");
+    Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
+           "pair.wav");
+    SourceMediaImporter importer;
+    ImportWithCompanions(root, FileSpec(File("pair.m2v")), FileSpec(), importer, tickler, imported, false);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0].GetStreamFileCount(), 1u); // the video alone
+    LoadProject("DR = { }");
+    root.SetProjectFolder(FileSpec(Folder()));
+    imported.clear();
+    ImportWithCompanions(root, FileSpec(File("pair.m2v")), FileSpec(), importer, tickler, imported, true);
+    ASSERT_EQ(imported.size(), 1u);
+    std::vector<uint32_t> kinds;
+    for (Stream::StreamInfoEditor& info : Streams(imported[0]))
+        kinds.push_back(static_cast<uint32_t>(info.GetStreamClassType()) >> 16);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{1, 3})); // the video and its WAV companion
 }
 
 TEST_F(MediaImportTest, TheHookRunsBeforeTheImport) {
