@@ -43,6 +43,9 @@ FT_FaceRec_* OpenFace(const std::string& file, int32_t index);
 // A fontconfig weight on the 0 to 1000 scale of LOGFONTA (400 regular, 700 bold), and back.
 int32_t LogFontWeight(int32_t fontconfigWeight);
 int32_t FontconfigWeight(int32_t logFontWeight);
+// Appends a code point as UTF-8 (the encoding of the listing's names).
+void AppendUtf8(std::string& out, uint32_t codePoint);
+
 // The character set byte of a face's LOGFONTA: 128 (Shift-JIS) for a Japanese face, else 0.
 uint8_t CharacterSet(const InstalledFace& face);
 
