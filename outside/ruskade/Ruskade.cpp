@@ -504,9 +504,9 @@ void RuskadeGlyphMetrics(GlyphContext* context, uint32_t glyph, Fixed* ax, Fixed
     if (ay) *ay = 0;
     if (box) {
         box[0] = ToEm(font, m.horiBearingX);
-        box[1] = ToEm(font, double(m.horiBearingY) - m.height);
+        box[1] = ToEm(font, -double(m.horiBearingY));
         box[2] = ToEm(font, double(m.horiBearingX) + m.width);
-        box[3] = ToEm(font, m.horiBearingY);
+        box[3] = ToEm(font, double(m.height) - m.horiBearingY);
     }
     // The vertical values in font units: bearing above the glyph and advance down the line.
     if (e1) *e1 = static_cast<Fixed>(m.vertBearingY);

@@ -58,7 +58,8 @@ GlyphContext* RuskadeCreateGlyphContext(Font* font, const Fixed matrix[4], int32
 void RuskadeReleaseGlyphContext(GlyphContext* context);
 // The glyph id of a code given as bytes (low, high); 0 when the face has none.
 uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t count, int32_t reserved);
-// Advance (ax, ay), box (left, bottom, right, top; y up), vertical bearing e1 and vertical advance e2.
+// Advance (ax, ay), box (left, top, right, bottom with y growing downwards: -yMax and -yMin), and in font
+// units the vertical bearing e1 and the vertical advance e2.
 void RuskadeGlyphMetrics(GlyphContext* context, uint32_t glyph, Fixed* ax, Fixed* ay, Fixed box[4], Fixed* e1,
                          Fixed* e2);
 int32_t RuskadeHasKerning(GlyphContext* context);

@@ -59,6 +59,12 @@ int32_t RoundTo16_16(double value) {
     return static_cast<int32_t>(rounded);
 }
 
+int32_t TruncToInt32(double value) {
+    if (!(value > -2147483648.0)) return INT32_MIN;
+    if (!(value < 2147483648.0)) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
 OutlineBox OutlineBounds(const Outline& outline) {
     OutlineBox box;
     bool first = true;

@@ -42,6 +42,9 @@ void WriteOutline(const Outline& outline, uint8_t* out);
 // from zero, truncated.
 int32_t RoundTo16_16(double value);
 
+// Truncates toward zero; NaN and values beyond 32 bits (from a corrupt face) give INT32_MIN or INT32_MAX.
+int32_t TruncToInt32(double value);
+
 // The bounding box of the outline's points in font units: start and line points as they are, cubic
 // segments sampled at t = j / 49, j = 1 to 49, from the current point. All zero for an empty outline.
 struct OutlineBox {

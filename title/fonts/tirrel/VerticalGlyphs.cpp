@@ -55,12 +55,6 @@ double Em(int32_t fixed) {
     return fixed / 65536.0;
 }
 
-int32_t Trunc(double value) {
-    if (!(value > -2147483648.0)) return INT32_MIN; // NaN and values out of range from a corrupt face
-    if (!(value < 2147483648.0)) return INT32_MAX;
-    return static_cast<int32_t>(value);
-}
-
 uint16_t Category(uint16_t value) {
     return (value >> 8) & 0xF;
 }
@@ -129,20 +123,20 @@ GlyphMetrics TurnedGlyphMetrics(const RawGlyphMetrics& raw, int32_t unitsPerEm, 
     const PointD p0{Em(raw.b0) * upem, b1 / 65536.0 * upem}, p1{Em(raw.b2) * upem, b3 / 65536.0 * upem};
     const PointD q0 = RotateAboutCentre(p0.x, p0.y, gx, gy, 90),
                  q1 = RotateAboutCentre(p1.x, p1.y, gx, gy, 90);
-    const int32_t across = Trunc(q1.x - q0.x);
-    int32_t width = across, height = Trunc(q1.y - q0.y);
-    if (width == 0) width = Trunc(Em(raw.ay) * upem);
-    if (height == 0) height = Trunc(Em(raw.ax) * upem);
+    const int32_t across = TruncToInt32(q1.x - q0.x);
+    int32_t width = across, height = TruncToInt32(q1.y - q0.y);
+    if (width == 0) width = TruncToInt32(Em(raw.ay) * upem);
+    if (height == 0) height = TruncToInt32(Em(raw.ax) * upem);
     GlyphMetrics metrics;
     metrics.width = static_cast<int32_t>(static_cast<uint32_t>(width) * 2u);
     metrics.height = static_cast<int32_t>(static_cast<uint32_t>(height) * 2u);
-    metrics.left = Trunc(q0.x);
-    metrics.rise = Trunc(2 * p0.y);
+    metrics.left = TruncToInt32(q0.x);
+    metrics.rise = TruncToInt32(2 * p0.y);
     metrics.advance = static_cast<int16_t>(static_cast<uint16_t>(across));
     metrics.sixth =
         static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(metrics.height) + uint32_t(raw.e2)));
     if (fixedDash) {
-        metrics.left = Trunc(p0.x);
+        metrics.left = TruncToInt32(p0.x);
         metrics.width = metrics.height = 1500;
         metrics.advance = metrics.sixth = 1501;
     }
@@ -155,7 +149,7 @@ PointD TurnCentre(const int32_t emBox[4], int32_t unitsPerEm) {
 
 PointD TurnDisplacement(uint32_t code, const int32_t emBox[4], int32_t unitsPerEm, double minY, double maxY) {
     const double wide = 0.8 * (Em(emBox[2]) - Em(emBox[0])) * unitsPerEm;
-    const int32_t w = Trunc(wide), h = Trunc(0.25 * (Em(emBox[3]) - Em(emBox[1])) * unitsPerEm);
+    const int32_t w = TruncToInt32(wide), h = TruncToInt32(0.25 * (Em(emBox[3]) - Em(emBox[1])) * unitsPerEm);
     const PointD placed = VerticalPlacement(code, w, h);
     return {placed.y, wide / 2 + placed.x - (minY + (maxY - minY) / 2)};
 }

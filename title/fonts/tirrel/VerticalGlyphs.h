@@ -30,8 +30,9 @@ PointD RotateAboutCentre(double x, double y, double cx, double cy, double angle)
 // codes the table does not list.
 PointD VerticalPlacement(uint32_t code, int32_t width, int32_t height);
 
-// What the font library reports of a glyph, in 16.16 em units: advance (ax, ay), box (b0 to b3: left,
-// bottom, right, top with y up) and the vertical advance e2.
+// What the font library reports of a glyph: advance (ax, ay) and box (b0 to b3: left, top, right, bottom
+// with y growing downwards) in 16.16 em units, the vertical bearing e1 and vertical advance e2 in font
+// units.
 struct RawGlyphMetrics {
     int32_t ax = 0, ay = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0, e1 = 0, e2 = 0;
 };
