@@ -379,11 +379,11 @@ Outline BuildOutline(const std::vector<PathStep>& steps,
             pending.start = point(v[0], v[1]);
             break;
         case ruskade::kPathLine:
-            pending.segments.push_back({kLineSegment, {point(v[0], v[1])}});
+            pending.segments.push_back(OutlineSegment::Line(point(v[0], v[1])));
             break;
         case ruskade::kPathCurve:
             pending.segments.push_back(
-                {kCubicSegment, {point(v[0], v[1]), point(v[2], v[3]), point(v[4], v[5])}});
+                OutlineSegment::Cubic(point(v[0], v[1]), point(v[2], v[3]), point(v[4], v[5])));
             break;
         case ruskade::kPathClose:
             outline.push_back(std::move(pending));

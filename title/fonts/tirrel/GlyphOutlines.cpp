@@ -26,7 +26,7 @@ double Units(int32_t fixed) {
 
 size_t OutlineContour::Length() const {
     size_t length = kContourHeaderSize;
-    for (const OutlineSegment& segment : segments) length += 4 + 8 * segment.points.size();
+    for (const OutlineSegment& segment : segments) length += 4 + 8 * size_t{segment.count};
     return length;
 }
 
@@ -43,9 +43,9 @@ void WriteOutline(const Outline& outline, uint8_t* out) {
         out = PutFixedPoint(out + 8, contour.start);
         for (const OutlineSegment& segment : contour.segments) {
             byteorder::PutLE16(out, static_cast<uint16_t>(segment.type));
-            byteorder::PutLE16(out + 2, static_cast<uint16_t>(segment.points.size()));
+            byteorder::PutLE16(out + 2, segment.count);
             out += 4;
-            for (OutlinePoint point : segment.points) out = PutFixedPoint(out, point);
+            for (size_t i = 0; i < segment.count; ++i) out = PutFixedPoint(out, segment.points[i]);
         }
     }
 }
@@ -81,7 +81,7 @@ OutlineBox OutlineBounds(const Outline& outline) {
         double cx = Units(contour.start.x), cy = Units(contour.start.y);
         add(cx, cy);
         for (const OutlineSegment& segment : contour.segments) {
-            if (segment.type == kCubicSegment && segment.points.size() == 3) {
+            if (segment.type == kCubicSegment && segment.count == 3) {
                 const double x1 = Units(segment.points[0].x), y1 = Units(segment.points[0].y);
                 const double x2 = Units(segment.points[1].x), y2 = Units(segment.points[1].y);
                 const double x3 = Units(segment.points[2].x), y3 = Units(segment.points[2].y);
@@ -93,8 +93,8 @@ OutlineBox OutlineBounds(const Outline& outline) {
                 cx = x3, cy = y3;
                 continue;
             }
-            for (OutlinePoint point : segment.points) {
-                cx = Units(point.x), cy = Units(point.y);
+            for (size_t i = 0; i < segment.count; ++i) {
+                cx = Units(segment.points[i].x), cy = Units(segment.points[i].y);
                 add(cx, cy);
             }
         }

@@ -3,6 +3,7 @@
 // point) and segments of a 16-bit type, a 16-bit point count and the points.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,9 +20,16 @@ inline constexpr int16_t kLineSegment = 1, kCubicSegment = 3;
 inline constexpr uint32_t kContourWord = 24; // the header's second word
 inline constexpr size_t kContourHeaderSize = 16;
 
+// One for a line; control, control, end for a cubic (held in place: no allocation per segment).
 struct OutlineSegment {
     int16_t type = kLineSegment;
-    std::vector<OutlinePoint> points; // one for a line; control, control, end for a cubic
+    uint8_t count = 0;
+    std::array<OutlinePoint, 3> points{};
+
+    static OutlineSegment Line(OutlinePoint end) { return {kLineSegment, 1, {end}}; }
+    static OutlineSegment Cubic(OutlinePoint a, OutlinePoint b, OutlinePoint end) {
+        return {kCubicSegment, 3, {a, b, end}};
+    }
 };
 
 struct OutlineContour {

@@ -146,8 +146,8 @@ TEST(VerticalGlyphs, CentreDisplacementAndPoint) {
 TEST(GlyphOutlines, BytesAndBounds) {
     Outline outline(1);
     outline[0].start = {193 * kOne, -1556 * kOne};
-    outline[0].segments.push_back({kLineSegment, {{193 * kOne, 0}}});
-    outline[0].segments.push_back({kCubicSegment, {{0, kOne}, {kOne / 2, -kOne}, {-kOne, 0}}});
+    outline[0].segments.push_back(OutlineSegment::Line({193 * kOne, 0}));
+    outline[0].segments.push_back(OutlineSegment::Cubic({0, kOne}, {kOne / 2, -kOne}, {-kOne, 0}));
     ASSERT_EQ(OutlineLength(outline), 16u + 12 + 28);
     std::vector<uint8_t> bytes(OutlineLength(outline));
     WriteOutline(outline, bytes.data());
