@@ -409,6 +409,44 @@ TEST_F(FontTypeT1Test, JapaneseNamesOnlyUnderJapaneseSystemLanguage) {
     EXPECT_EQ(listed.at(u"DejaVuSans").FamilyName(), u"DejaVu Sans");
 }
 
+TEST(FontTypeT1Enumeration, EightBitNamesWidenAsLatin1) {
+    FontCatalog catalog;
+    EnumeratedFace face;
+    face.catalog = &catalog;
+    face.familyName8 = "Caf\xE9 Sans";
+    face.styleName8 = "R\xE9gulier";
+    face.fontName8 = "Caf\xE9Sans-R\xE9gulier";
+    face.technology = 6;
+    face.italic = 1;
+    AddEnumeratedFace(face);
+    EXPECT_EQ(face.index, 1);
+    const FontFamily* family = catalog.FindFamily(u"Caf\u00E9 Sans"); // not U+FFE9, as sign extension gave
+    ASSERT_NE(family, nullptr);
+    const FontDescription& description = family->faces.begin()->second;
+    EXPECT_EQ(description.StyleName(), u"R\u00E9gulier");
+    EXPECT_EQ(description.FullName(), u"Caf\u00E9Sans-R\u00E9gulier");
+    EXPECT_EQ(description.key(), 1u);
+    EXPECT_EQ(reference::SlantCode(description.reference()), reference::kItalicSlant);
+    // Without names: empty family and style, the full name from the font name only.
+    EnumeratedFace bare;
+    bare.catalog = &catalog;
+    bare.fontName8 = "Bare";
+    AddEnumeratedFace(bare);
+    EXPECT_NE(catalog.FindFamily(u""), nullptr);
+}
+
+TEST_F(FontTypeT1Test, GlyphCodeFontsAnswerLowercaseWithoutADialog) {
+    FontHandle* font = Open(u"DejaVuSans", kStyleGlyphCodes);
+    ASSERT_NE(font, nullptr);
+    GlyphRun run;
+    FontTypeT1 handler;
+    handler.GetStringGlyphs(*font, u"amz", 3, run);
+    ASSERT_NE(run.codes[0], 0);
+    EXPECT_EQ(FEIsLowercase(font, run.codes[1]), 1); // the glyph of "m" lies between those of "a" and "z"
+    EXPECT_EQ(FEIsLowercase(font, 'm'), 0);          // a character code is not a glyph code here
+    FEReleaseFont(catalog_, font);
+}
+
 TEST_F(FontTypeT1Test, LongStringsStayWithinTheRun) {
     FontHandle* font = Open(u"DejaVuSans");
     ASSERT_NE(font, nullptr);
