@@ -1,6 +1,6 @@
 // The font technology handler over the font library: glyph outlines of 1,000 characters and character
-// metrics that miss the per-font cache, beside FreeType's own render of a 48-pixel glyph (what ftbench
-// times) and its unscaled outline walk, on DejaVu Sans of the test font configuration.
+// metrics that miss the per-font cache, beside FreeType's own render of a 48-pixel glyph (timed here and
+// by ftbench itself) and its unscaled outline walk, on DejaVu Sans of the test font configuration.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "outside/ruskade/tests/TestFontFolder.h"
@@ -128,5 +129,21 @@ void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_FreeTypeUnscaledOutline)->Unit(benchmark::kMicrosecond);
+
+// ftbench itself (freetype2-demos) rendering every glyph of the face at 48 pixels, in the same run: its
+// microseconds per glyph as the counter us_per_glyph.
+void BM_FtbenchRender48(benchmark::State& state) {
+    const std::string out = ruskade_test::CommandOutput(std::string("ftbench -b c -s 48 -t 1 '") +
+                                                        ruskade_test::kDejaVuSans + "' 2>&1");
+    const size_t at = out.find("Render");
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "ftbench (freetype2-demos) did not run:\n%s\n", out.c_str());
+        std::exit(1);
+    }
+    const double perGlyph = std::strtod(out.c_str() + out.find_first_of("0123456789", at), nullptr);
+    for (auto _ : state) benchmark::DoNotOptimize(perGlyph);
+    state.counters["us_per_glyph"] = perGlyph;
+}
+BENCHMARK(BM_FtbenchRender48)->Iterations(1);
 
 } // namespace

@@ -222,8 +222,8 @@ int32_t UnitsPerEm(const Font& font) {
 Fixed ToEm(const Font& font, double units) {
     const int32_t upem = UnitsPerEm(font);
     if (upem == 0) return 0;
-    const double value = std::round(units * 65536.0 / upem);
-    return static_cast<Fixed>(std::clamp(value, -2147483648.0, 2147483647.0));
+    const double value = std::clamp(units * 65536.0 / upem, -2147483648.0, 2147483647.0);
+    return static_cast<Fixed>(value < 0 ? value - 0.5 : value + 0.5); // to the nearest, halves away from 0
 }
 
 const std::string* StringAttribute(const Font& font, const std::string& key) {

@@ -193,6 +193,7 @@ bool ReadPath(ruskade::Font* font, uint32_t code, bool turned, std::vector<PathS
         return 0;
     });
     if (!path) return false;
+    steps.reserve(64);
     for (;;) {
         PathStep step;
         int32_t* v = step.values;
