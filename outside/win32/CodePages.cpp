@@ -156,6 +156,18 @@ int32_t Deliver(const Result& result, Unit* destination, int32_t capacity) {
 
 } // namespace
 
+namespace {
+std::atomic<uint16_t> g_systemLanguage{0x0409};
+} // namespace
+
+uint16_t GetSystemDefaultLangID() noexcept {
+    return g_systemLanguage.load();
+}
+
+void SetSystemDefaultLangIDForTesting(uint16_t language) noexcept {
+    g_systemLanguage.store(language);
+}
+
 uint32_t GetACP() noexcept {
     return gAnsiCodePage.load(std::memory_order_relaxed);
 }

@@ -8,6 +8,12 @@ namespace win32 {
 // Code page 0 names the ANSI code page.
 inline constexpr uint32_t kCodePageAnsi = 0;
 
+// The system's default language identifier (primary language in the low ten bits): 0x0409 (English,
+// United States) unless a test chose another with SetSystemDefaultLangIDForTesting (0x0411 for
+// Japanese).
+uint16_t GetSystemDefaultLangID() noexcept;
+void SetSystemDefaultLangIDForTesting(uint16_t language) noexcept;
+
 // The ANSI code page: 1252 unless SetAnsiCodePage chose another.
 uint32_t GetACP() noexcept;
 

@@ -147,3 +147,10 @@ TEST(CodePages, LeadBytes) {
     ASSERT_TRUE(win32::SetAnsiCodePage(1252));
     EXPECT_FALSE(win32::IsDBCSLeadByte(0x81));
 }
+
+TEST(CodePagesTest, SystemDefaultLanguageAndItsTestSwitch) {
+    EXPECT_EQ(win32::GetSystemDefaultLangID(), 0x0409);
+    win32::SetSystemDefaultLangIDForTesting(0x0411);
+    EXPECT_EQ(win32::GetSystemDefaultLangID() & 0x3FF, 0x11);
+    win32::SetSystemDefaultLangIDForTesting(0x0409);
+}
