@@ -52,6 +52,10 @@ public:
     VResult IsMediaPresent(uint32_t mediaType, bool* present) const;
     uint32_t GetNumPassesVideo() const;
     uint32_t GetNumPassesAudio() const;
+    // Takes a medium out of the loaded preset with its codec object (the caller's references stay
+    // valid): it is then neither present nor encoded. kVOk also when the preset lacks it;
+    // kVErrOutOfRange for another media type or during a pass, kVErrNotFound before a preset.
+    VResult RemoveMedia(uint32_t mediaType);
     // The input properties of a media type; null for another type.
     CInputProps* GetInputProps(uint32_t mediaType);
     // Capability codes of Capabilities.h. Video codes go to the video codec under its own codes,
@@ -70,6 +74,15 @@ public:
     // The writer of the loaded preset and output, holding the preset's codec objects, with a new
     // reference for the caller.
     virtual VResult AcquireWriter(IVWriter** writer);
+
+    // Numbered properties of the loaded preset (Presets.h: component 4 audio, 5 the video codec's
+    // settings, 6 the writer, with their data types). GetProperty as GetNumberedProperty, or
+    // kVErrNotFound with *size 0 before a preset is loaded. SetProperty changes the loaded preset as
+    // SetNumberedProperty (flags must be 0, else kVErrOutOfRange); a writer property takes effect
+    // with the next writer, so the writer made so far is dropped; refused during a pass.
+    virtual VResult GetProperty(uint32_t component, uint32_t id, uint32_t* type, void* value, uint32_t* size);
+    virtual VResult SetProperty(uint32_t component, uint32_t id, const void* value, uint32_t size,
+                                uint32_t flags);
 
     // Pass numbers start at 1 up to the larger of the video and audio pass counts; audio runs in
     // pass 1 only. Video frames: buffers[0] points at the top row, strides[0] is the signed step

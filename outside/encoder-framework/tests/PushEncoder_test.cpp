@@ -106,9 +106,10 @@ protected:
         ASSERT_EQ(WritePreset(port, preset), kVOk);
     }
 
-    // Pushes one second of 48 kHz stereo sine (440 Hz left, 880 Hz right) in buffers of 1000 frames.
-    static VResult EncodeOneSecond(CPushEncoder& encoder, const char16_t* output) {
-        EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    // Pushes one second of 48 kHz stereo sine (440 Hz left, 880 Hz right) in buffers of 1000 frames,
+    // after loading the preset file unless the encoder holds a preset already.
+    static VResult EncodeOneSecond(CPushEncoder& encoder, const char16_t* output, bool loadPreset = true) {
+        if (loadPreset) EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
         EXPECT_EQ(encoder.SetOutputDestination(output), kVOk);
         CInputProps* props = encoder.GetInputProps(kMediaAudio);
         props->SetAudioFrequency(48000);
@@ -168,6 +169,52 @@ TEST_F(PushEncoderTest, WriterModeSevenLeavesTheCodecsOwnMpegAudioFile) {
     EXPECT_GE(duration, 1.0);
     EXPECT_LE(duration, 1.05);
     ExpectCleanSecond(root_ / "out" / "movie.mp2");
+}
+
+TEST_F(PushEncoderTest, AWriterModeSetAsAPropertyLeavesTheCodecsFileAndRemovedMediaAreGone) {
+    WritePresetFile(kAudioCodecMpeg, 0);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(nullptr), kVOk);
+    uint32_t size = 9;
+    EXPECT_EQ(encoder.GetProperty(6, 250, nullptr, nullptr, &size), kVErrNotFound); // no preset yet
+    EXPECT_EQ(size, 0u);
+    const int32_t mode = kWriterModeCodecFiles;
+    EXPECT_EQ(encoder.SetProperty(6, 250, &mode, 4, 0), kVErrNotFound);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    // A writer made before the property is dropped, so the mode holds for the output.
+    IVWriter* early = nullptr;
+    ASSERT_EQ(encoder.AcquireWriter(&early), kVOk);
+    early->Release();
+    EXPECT_EQ(encoder.SetProperty(6, 250, &mode, 4, 1), kVErrOutOfRange); // flags must be 0
+    ASSERT_EQ(encoder.SetProperty(6, 250, &mode, 4, 0), kVOk);
+    uint32_t type = 0;
+    int32_t read = 0;
+    size = 4;
+    ASSERT_EQ(encoder.GetProperty(6, 250, &type, &read, &size), kVOk);
+    EXPECT_EQ(type, kDataUInt32);
+    EXPECT_EQ(read, kWriterModeCodecFiles);
+    ASSERT_EQ(EncodeOneSecond(encoder, u"E:\\OUT\\movie.mpg", false), kVOk) << encoder.GetErrorMessage();
+    ASSERT_EQ(encoder.OutputFiles().size(), 1u);
+    EXPECT_EQ(encoder.OutputFiles()[0], "E:\\OUT\\movie.mp2");
+    EXPECT_FALSE(fs::exists(root_ / "out" / "movie.mpg"));
+    ExpectCleanSecond(root_ / "out" / "movie.mp2");
+
+    // The audio taken out: nothing present, no codec, no pass; removing it again is no error.
+    IVCodecInfo* held = nullptr;
+    ASSERT_EQ(encoder.AcquireCodec(kMediaAudio, &held), kVOk);
+    ASSERT_EQ(encoder.RemoveMedia(kMediaAudio), kVOk);
+    uint32_t tag = 0;
+    EXPECT_EQ(held->GetFourCC(&tag), kVOk); // the caller's reference stays valid
+    held->Release();
+    bool present = true;
+    ASSERT_EQ(encoder.IsMediaPresent(kMediaAudio, &present), kVOk);
+    EXPECT_FALSE(present);
+    EXPECT_EQ(encoder.GetNumPassesAudio(), 0u);
+    IVCodecInfo* none = nullptr;
+    EXPECT_EQ(encoder.AcquireCodec(kMediaAudio, &none), kVErrNotFound);
+    EXPECT_EQ(encoder.BeginWriting(1), kVErrOutOfRange);
+    EXPECT_EQ(encoder.RemoveMedia(kMediaAudio), kVOk);
+    EXPECT_EQ(encoder.RemoveMedia(2), kVErrOutOfRange);
 }
 
 TEST_F(PushEncoderTest, TheWriterMuxesTheCodecStreamsIntoTheOutput) {
