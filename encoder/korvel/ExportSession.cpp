@@ -3,9 +3,11 @@
 
 #include <vector>
 
+#include "encoder/korvel/PresetQueries.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/files/WinPath.h"
 
 namespace korvel {
 
@@ -31,6 +33,11 @@ void AttachModule(const std::string& modulePath) {
 
 ExportSession::ExportSession() : encoder(std::make_unique<Tondrel::CPushEncoder>()) {
     preferencesPath = PreferencesPath();
+    (void)userPresets.SetPresetsFolderPath(win32::detail::AnsiToWide(UserPresetsFolder().c_str()).c_str());
+    (void)systemPresets.SetPresetsFolderPath(
+        win32::detail::AnsiToWide(SystemPresetsFolder().c_str()).c_str());
+    Module().userPresets = &userPresets;
+    Module().systemPresets = &systemPresets;
     richEdit = win32::LoadLibraryA("Riched20.dll");
     Module().servicesSession = this;
 }
@@ -39,8 +46,17 @@ ExportSession::~ExportSession() {
     ModuleState& module = Module();
     if (module.servicesSession == this) module.servicesSession = nullptr;
     if (richEdit != nullptr) win32::FreeLibrary(richEdit);
+    if (module.userPresets == &userPresets) module.userPresets = nullptr;
+    if (module.systemPresets == &systemPresets) module.systemPresets = nullptr;
+    DisposePresetParser();
     encoder.reset();
     discBuilder.ShutdownEngine();
+    // The managers go with the members; then nothing holds a preset's codec object any more.
+    userPresets.SetVideoCodecInfo(nullptr);
+    userPresets.SetAudioCodecInfo(nullptr);
+    systemPresets.SetVideoCodecInfo(nullptr);
+    systemPresets.SetAudioCodecInfo(nullptr);
+    DropPresetCodecEncoders();
 }
 
 } // namespace korvel

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "encoder/korvel/DiscBuilder.h"
+#include "encoder/korvel/EncoderServices.h"
 #include "encoder/korvel/ExportSettings.h"
 
 namespace host {
@@ -37,6 +38,8 @@ public:
     const host::StandardParms* parms = nullptr; // the host's, not owned
     host::CompileRecord* compile = nullptr;     // the host's, not owned
     host::RangeRecord* range = nullptr;         // the host's, not owned
+    CDVDConfigManager userPresets;
+    CDVDConfigManager systemPresets;
     ExportSettings settings;
     DiscBuilder discBuilder;
     // Replaceable by tests (a recording subclass); never null while the session lives.
@@ -58,6 +61,8 @@ struct ModuleState {
     std::string temporaryFolder;   // the host's settings query 4
     ExportSession* currentSession = nullptr;
     ExportSession* servicesSession = nullptr; // read by the Hint service
+    CDVDConfigManager* userPresets = nullptr; // the current session's managers
+    CDVDConfigManager* systemPresets = nullptr;
 };
 ModuleState& Module();
 

@@ -1,6 +1,7 @@
 // The preferences record packed field by field, little-endian, at fixed offsets.
 #include "encoder/korvel/ExportSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -65,6 +66,29 @@ constexpr PreferenceField kPreferenceFields[] = {
 };
 
 } // namespace
+
+Tondrel::VResult PresetStream::Read(void* buffer, uint32_t size, uint32_t* got) {
+    if (got == nullptr || (buffer == nullptr && size != 0)) return Tondrel::kVErrNullPointer;
+    const size_t take = std::min<size_t>(size, bytes_.size() - std::min(position_, bytes_.size()));
+    if (take != 0) std::memcpy(buffer, bytes_.data() + position_, take);
+    position_ += take;
+    *got = uint32_t(take);
+    return Tondrel::kVOk;
+}
+
+Tondrel::VResult PresetStream::Write(const void* buffer, uint32_t size) {
+    if (buffer == nullptr && size != 0) return Tondrel::kVErrNullPointer;
+    if (position_ + size > bytes_.size()) bytes_.resize(position_ + size);
+    if (size != 0) std::memcpy(bytes_.data() + position_, buffer, size);
+    position_ += size;
+    return Tondrel::kVOk;
+}
+
+Tondrel::VResult PresetStream::Seek(uint64_t position) {
+    if (position > bytes_.size()) return Tondrel::kVErrOutOfRange;
+    position_ = size_t(position);
+    return Tondrel::kVOk;
+}
 
 std::string PreferencesPath() {
     char folder[260] = {};

@@ -8,11 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "outside/encoder-framework/Ports.h"
+
 namespace korvel {
 
-// The chosen encoder preset as the bytes of a preset file; the encoder reads it from its start.
-struct PresetStream {
-    std::vector<uint8_t> bytes;
+// The chosen encoder preset as the bytes of a preset file in memory, a port the framework reads
+// (rewound before and after each load). Writes extend it.
+class PresetStream final : public Tondrel::CPort {
+public:
+    PresetStream() = default;
+    explicit PresetStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    Tondrel::VResult Read(void* buffer, uint32_t size, uint32_t* got) override;
+    Tondrel::VResult Write(const void* buffer, uint32_t size) override;
+    Tondrel::VResult Seek(uint64_t position) override;
+    uint64_t Tell() const override { return position_; }
+    uint64_t Size() const override { return bytes_.size(); }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t position_ = 0;
 };
 
 // Every choice of one export; owned by the export session. Texts are narrow, code page of the

@@ -136,6 +136,9 @@ struct KnownProperty {
 };
 constexpr KnownProperty kKnownProperties[] = {
     {4, 25, kDataUInt32},  // audio bit rate, kbit/s
+    {4, 50, kDataUInt32},  // audio sampling rate, Hz
+    {4, 202, kDataEnum},   // audio channel mode
+    {4, 203, kDataEnum},   // audio emphasis
     {5, 1, kDataUInt32},   // frame width
     {5, 2, kDataUInt32},   // frame height
     {5, 3, kDataEnum},     // "Frame Rate"
@@ -275,6 +278,13 @@ VResult GetNumberedProperty(const Preset& preset, uint32_t component, uint32_t i
     }
     *size = needed;
     return kVOk;
+}
+
+bool CodecHasProperty(uint32_t mediaType, uint32_t id) {
+    if (mediaType > 1) return false;
+    bool known = false;
+    (void)KnownType(mediaType == 1 ? 5 : 4, id, &known);
+    return known;
 }
 
 VResult SetNumberedProperty(Preset& preset, uint32_t component, uint32_t id, const void* value,

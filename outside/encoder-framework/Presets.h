@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/encoder-framework/Ports.h"
@@ -20,6 +21,25 @@ struct PresetValue {
     std::string text;           // UTF-8
     std::vector<uint8_t> bytes; // kBytes
 };
+
+// Values of each stored type.
+inline PresetValue IntegerPresetValue(int32_t integer) {
+    PresetValue value;
+    value.integer = integer;
+    return value;
+}
+inline PresetValue RealPresetValue(double real) {
+    PresetValue value;
+    value.type = PresetType::kDouble;
+    value.real = real;
+    return value;
+}
+inline PresetValue TextPresetValue(std::string text) {
+    PresetValue value;
+    value.type = PresetType::kText;
+    value.text = std::move(text);
+    return value;
+}
 
 struct PresetProperty {
     std::string key;
@@ -70,6 +90,9 @@ inline constexpr uint32_t kDataBytes = 17;    // the stored bytes (a text withou
 // component kVErrOutOfRange; a stored value that cannot be had as the known type kVErrNotFound.
 VResult GetNumberedProperty(const Preset& preset, uint32_t component, uint32_t id, uint32_t* type,
                             void* value, uint32_t* size);
+// Whether the codec of a media type has the property number: the video codec (1) those of component
+// 5 with a known data type, the audio codecs (0) those of component 4.
+bool CodecHasProperty(uint32_t mediaType, uint32_t id);
 // Writes a numbered property from size bytes: a known number takes its data type's size only
 // (kVErrOutOfRange otherwise) and is stored as a 32-bit integer (integers, enumerations, a boolean)
 // or a double (floats); another number is stored by its size (4 bytes a 32-bit integer, 8 a double,

@@ -50,31 +50,13 @@ TEST(FrameworkStreams, ValuesAreWrittenInTheirByteOrder) {
     }
 }
 
-PresetValue IntegerValue(int32_t integer) {
-    PresetValue value;
-    value.integer = integer;
-    return value;
-}
-PresetValue RealValue(double real) {
-    PresetValue value;
-    value.type = PresetType::kDouble;
-    value.real = real;
-    return value;
-}
-PresetValue TextValue(const std::string& text) {
-    PresetValue value;
-    value.type = PresetType::kText;
-    value.text = text;
-    return value;
-}
-
 Preset SamplePreset() {
     Preset preset;
     preset.name = "DVD";
     preset.description = "NTSC";
-    const PresetValue rate = IntegerValue(-2);
-    const PresetValue q = RealValue(0.5);
-    const PresetValue c = TextValue("mp2");
+    const PresetValue rate = IntegerPresetValue(-2);
+    const PresetValue q = RealPresetValue(0.5);
+    const PresetValue c = TextPresetValue("mp2");
     PresetValue b;
     b.type = PresetType::kBytes;
     b.bytes = {7};
@@ -142,9 +124,9 @@ TEST(FrameworkPresets, MediaTypesAreThePushEncodersOneVideoZeroAudio) {
 }
 
 TEST(FrameworkPresets, NumberedPropertiesAnswerTheirDataTypes) {
-    const PresetValue integer = IntegerValue(224);
-    const PresetValue real = RealValue(6.5);
-    const PresetValue text = TextValue("ab");
+    const PresetValue integer = IntegerPresetValue(224);
+    const PresetValue real = RealPresetValue(6.5);
+    const PresetValue text = TextPresetValue("ab");
     Preset preset;
     preset.components.push_back({"Audio", {{"25", integer}, {"99", real}}});
     preset.components.push_back(
