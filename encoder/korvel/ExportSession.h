@@ -2,6 +2,7 @@
 // selector, and the module's process-wide values.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ public:
     const host::AudioSuite* audioSuite = nullptr;
     const host::SettingsSuite* settingsSuite = nullptr;
     void* richEdit = nullptr; // the rich-edit library for the dialog's summary view
+    // Set by the progress window when the user cancels; read by the worker without asking again.
+    std::atomic<bool> cancelRequested{false};
+    // Progress steps of the transcoding task, advanced by the worker.
+    std::atomic<uint32_t> progressSteps{0};
 };
 
 // Process-wide values of the loaded module, used on the host's thread and (read only) the worker's.

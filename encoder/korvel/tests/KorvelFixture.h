@@ -55,6 +55,8 @@ protected:
         ResetEngine();
         host::TestHostConfig config;
         config.tempFolder = win32::HostPathToDriveC((root_ / "Temp").string()) + "\\";
+        config.width = 720; // the probe video codec's frame size
+        config.height = 480;
         config.wholeRange = {10, 310};  // frames
         config.range = {60000, 240000}; // host time units, 30000 a second
         host_ = std::make_unique<host::TestHost>(config);

@@ -5,6 +5,7 @@
 // the host's and the start of audio against the start of video.
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/encoder-framework/tests/CodecsFolderHost.h"
+#include "outside/encoder-framework/tests/OutsideTools.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/TestHost.h"
 #include "outside/win32/files/Drives.h"
@@ -30,17 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Output and exit status of a shell command.
-std::pair<std::string, int> RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {"", -1};
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using outside_tools::RunCommand;
 
 // "key=value" lines of ffprobe for the file's first stream (or the streams that select names) and
 // its container.
@@ -52,18 +43,8 @@ std::map<std::string, std::string> Probe(const fs::path& file, const std::string
                    "start_time:format=format_name,duration "
                    "-of default=nw=1 '" +
                    file.string() + "'");
-    std::map<std::string, std::string> values;
-    if (status != 0) return values;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (const size_t equals = line.find('='); equals != std::string::npos)
-            values.emplace(line.substr(0, equals), line.substr(equals + 1));
-        start = end + 1;
-    }
-    return values;
+    if (status != 0) return {};
+    return outside_tools::KeyValues(text);
 }
 
 class PushEncoderTest : public ::testing::Test {
