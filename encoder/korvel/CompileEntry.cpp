@@ -54,6 +54,10 @@ double SecondsPerFrame(const host::CompileRecord& compile) {
 int32_t ExportSettingsSelector(const host::StandardParms* parms, host::CompileRecord* compile,
                                host::RangeRecord* range) {
     ModuleState& module = Module();
+    // A session of an earlier settings call that was never exported ends first, engine included, so
+    // that it cannot end the engine the new session starts.
+    delete module.currentSession;
+    module.currentSession = nullptr;
     // Becomes the current session once confirmed; until then an exception or a cancel destroys it.
     auto owned = std::make_unique<ExportSession>();
     ExportSession& session = *owned;
@@ -96,10 +100,7 @@ int32_t ExportSettingsSelector(const host::StandardParms* parms, host::CompileRe
         range->start = int32_t(uint32_t(compile->wholeStart) * uint32_t(frameScale));
         range->end = int32_t(uint32_t(compile->wholeEnd) * uint32_t(frameScale));
     }
-    if (result == kEntryOk) {
-        delete module.currentSession; // a session of an earlier settings call that was never exported
-        module.currentSession = owned.release();
-    }
+    if (result == kEntryOk) module.currentSession = owned.release();
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "encoder/korvel/TimelineEncoder.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,19 @@ using host::SetOutputU32;
 using Tondrel::VResult;
 
 constexpr uint32_t kChannelMasks[] = {4, 3, 63}; // mono, stereo, 5.1 by layout 1 to 3
+
+// Truncation toward zero, held within [lowest, highest]; NaN gives 0. Rates, durations and ranges
+// come from the host and the encoder, so no product may leave the integer range undefined.
+int64_t Truncated(double value, int64_t lowest, int64_t highest) {
+    if (std::isnan(value)) return 0;
+    const double whole = std::trunc(value);
+    if (whole <= double(lowest)) return lowest;
+    if (whole >= double(highest)) return highest;
+    return int64_t(whole);
+}
+constexpr int64_t kU32Max = 0xFFFFFFFF;
+constexpr int64_t kI32Min = -2147483647 - 1;
+constexpr int64_t kI32Max = 2147483647;
 
 bool Negative(VResult result) {
     return Tondrel::VFailed(result);
@@ -137,7 +151,7 @@ VResult FitVideoToEncoder(Tondrel::CPushEncoder& encoder, uint8_t* output) {
         float rate = 0;
         std::memcpy(&rate, &preferred, 4);
         SetOutputU32(output, kOutRateScale, 1000);
-        SetOutputU32(output, kOutRateValue, uint32_t(int64_t(double(rate) * 1000 + 0.01)));
+        SetOutputU32(output, kOutRateValue, uint32_t(Truncated(double(rate) * 1000 + 0.01, 0, kU32Max)));
     } else if (rates.size() >= 2) {
         float lowest = 0;
         float highest = 0;
@@ -147,7 +161,7 @@ VResult FitVideoToEncoder(Tondrel::CPushEncoder& encoder, uint8_t* output) {
         const float rate = scale != 0 ? float(OutputU32(output, kOutRateValue)) / float(scale) : 0.0f;
         if (rate < lowest || rate > highest) {
             SetOutputU32(output, kOutRateScale, 1000);
-            SetOutputU32(output, kOutRateValue, uint32_t(int64_t(double(lowest) * 1000)));
+            SetOutputU32(output, kOutRateValue, uint32_t(Truncated(double(lowest) * 1000, 0, kU32Max)));
         }
     }
     uint32_t type = 0;
@@ -286,13 +300,14 @@ VResult SetEncoderInputs(ExportSession& session, uint8_t* output, bool video, bo
         const float x = FrameFactor(session, output);
         Tondrel::TonvelTimeCode duration;
         duration.form = 3;
-        duration.values[0] = uint32_t(int64_t(x * float(session.compile->wholeEnd)) -
-                                      int64_t(x * float(session.compile->wholeStart)));
+        duration.values[0] =
+            uint32_t(Truncated(double(x * float(session.compile->wholeEnd)), kI32Min, kI32Max) -
+                     Truncated(double(x * float(session.compile->wholeStart)), kI32Min, kI32Max));
         videoProps->SetDurations(duration, duration);
     }
     if (audio) {
         const double rate = OutputDouble(output, kOutSampleRate);
-        audioProps->SetAudioFrequency(rate >= 0 && rate < 4294967296.0 ? uint32_t(rate) : 0);
+        audioProps->SetAudioFrequency(uint32_t(Truncated(rate, 0, kU32Max)));
         // The converter's bit depth, so that 24- and 32-bit samples are told as they are pushed.
         const encoder_shared::AudioSampleConverter shape(int32_t(OutputU32(output, kOutChannelLayout)),
                                                          int32_t(OutputU32(output, kOutSampleType)), rate);
@@ -414,9 +429,9 @@ int32_t EncodeTimeline(ExportSession& session) {
     const uint32_t rateScale = OutputU32(output, kOutRateScale);
     const float fps = rateScale != 0 ? float(OutputU32(output, kOutRateValue)) / float(rateScale) : 0.0f;
     const float x = FrameFactor(session, output);
-    const auto start = int32_t(x * float(session.compile->wholeStart));
-    const auto end = int32_t(x * float(session.compile->wholeEnd));
-    const int32_t frames = end - start;
+    const auto start = int32_t(Truncated(double(x * float(session.compile->wholeStart)), kI32Min, kI32Max));
+    const auto end = int32_t(Truncated(double(x * float(session.compile->wholeEnd)), kI32Min, kI32Max));
+    const int64_t frames = int64_t(end) - int64_t(start);
     const int32_t sequence = session.compile->sequenceId;
     // 13. The host's render settings and range; the answers are not looked at.
     const uint32_t width = OutputU32(output, kOutWidth);
@@ -436,8 +451,8 @@ int32_t EncodeTimeline(ExportSession& session) {
         sampleRate);
     const double duration = settings.exportRange == 0 ? settings.timelineDuration : settings.workAreaDuration;
     const double t = duration * sampleRate + 0.5;
-    const auto total = int64_t(t);
-    auto perChunk = uint32_t(int64_t(t / frames));
+    const int64_t total = Truncated(t, 0, INT64_MAX / 2);
+    auto perChunk = uint32_t(Truncated(t / double(frames), 0, kU32Max));
     {
         VResult result = Tondrel::kVOk;
         const std::vector<uint32_t> chunk = CapabilityWords(encoder, Tondrel::kCapsAudioChunk, &result);
@@ -449,7 +464,7 @@ int32_t EncodeTimeline(ExportSession& session) {
     converter.SetChannelMap({0, 1, 4, 5, 2, 3});
     if (audioOn) converter.Allocate(perChunk);
     const bool interleaved = OutputU32(output, kOutInterleaving) == 1;
-    const auto markerGap = int32_t(fps * 0.4f + 0.5f);
+    const auto markerGap = Truncated(double(fps * 0.4f + 0.5f), 0, kI32Max);
     // A frame for the encoder when the host could not render one: black, of the output's size.
     std::vector<uint8_t> blank;
     int32_t result = kEncodeDone;
@@ -465,8 +480,9 @@ int32_t EncodeTimeline(ExportSession& session) {
         converter.Convert(n);
         Tondrel::TonvelTimeCode time;
         time.form = 1;
-        const auto at =
-            uint64_t(int64_t(double(int64_t(t - double(remaining) - double(n))) / sampleRate * 1e7));
+        const auto at = uint64_t(Truncated(
+            double(Truncated(t - double(remaining) - double(n), 0, INT64_MAX / 2)) / sampleRate * 1e7, 0,
+            INT64_MAX));
         time.values[0] = uint32_t(at);
         time.values[1] = uint32_t(at >> 32);
         (void)PushAudio(encoder, converter, interleaved, n, time);

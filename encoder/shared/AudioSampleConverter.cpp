@@ -3,6 +3,7 @@
 #include "encoder/shared/AudioSampleConverter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace encoder_shared {
 
@@ -10,8 +11,11 @@ namespace {
 
 // t(x * scale) as a 64-bit integer whose low bits are those of the exact product (0 for NaN and
 // infinities).
-uint64_t TruncatedBits(float x, float scale) {
-    const double product = std::trunc(double(x) * double(scale));
+inline uint64_t TruncatedBits(float x, float scale) {
+    const double exact = double(x) * double(scale);
+    // The common case: the conversion itself truncates toward zero (NaN fails both tests).
+    if (exact > -9223372036854774784.0 && exact < 9223372036854774784.0) return uint64_t(int64_t(exact));
+    const double product = std::trunc(exact);
     if (!std::isfinite(product)) return 0;
     if (std::fabs(product) < 9223372036854775808.0) return uint64_t(int64_t(product));
     // Beyond 2^63 the value is a multiple of 2^11: reduce it modulo 2^64 exactly.
@@ -53,49 +57,65 @@ void AudioSampleConverter::SetChannelMap(const std::vector<uint32_t>& map) {
     map_ = map;
 }
 
-void AudioSampleConverter::Convert(uint32_t n) {
-    if (n > chunk_) n = chunk_;
-    uint8_t* out = output_.data();
+namespace {
+
+// One sample type's loop: the type is fixed for the whole chunk. sources[c] is the buffer output
+// channel c reads, null for silence.
+template <int32_t Type>
+void ConvertAs(uint32_t n, uint32_t channels, const float* const* sources, uint8_t* out) {
     for (uint32_t s = 0; s < n; ++s) {
-        for (uint32_t c = 0; c < channels_; ++c) {
-            const uint32_t from = c < map_.size() ? map_[c] : channels_;
-            const float x = from < channels_ ? buffers_[from][s] : 0.0f;
-            switch (sampleType_) {
-            case kSampleS8:
+        for (uint32_t c = 0; c < channels; ++c) {
+            const float x = sources[c] != nullptr ? sources[c][s] : 0.0f;
+            if constexpr (Type == kSampleS8) {
                 *out++ = uint8_t(TruncatedBits(x, kScale8));
-                break;
-            case kSampleU8:
+            } else if constexpr (Type == kSampleU8) {
                 *out++ = uint8_t(0x80 - TruncatedBits(x, kScale8));
-                break;
-            case kSampleS16: {
+            } else if constexpr (Type == kSampleS16) {
                 const uint64_t v = TruncatedBits(x, kScale16);
                 *out++ = uint8_t(v);
                 *out++ = uint8_t(v >> 8);
-                break;
-            }
-            case kSampleS24: {
+            } else if constexpr (Type == kSampleS24) {
                 const uint64_t v = TruncatedBits(x, kScale32);
                 *out++ = uint8_t(v >> 8);
                 *out++ = uint8_t(v >> 16);
                 *out++ = uint8_t(v >> 24);
-                break;
-            }
-            case kSampleS32: {
+            } else if constexpr (Type == kSampleS32) {
                 const uint64_t v = TruncatedBits(x, kScale32);
                 for (int shift = 0; shift < 32; shift += 8) *out++ = uint8_t(v >> shift);
-                break;
-            }
-            case kSampleFloat: {
+            } else {
                 uint32_t bits = 0;
-                static_assert(sizeof bits == sizeof x);
-                __builtin_memcpy(&bits, &x, 4);
+                std::memcpy(&bits, &x, 4);
                 for (int shift = 0; shift < 32; shift += 8) *out++ = uint8_t(bits >> shift);
-                break;
-            }
-            default:
-                break;
             }
         }
+    }
+}
+
+} // namespace
+
+void AudioSampleConverter::Convert(uint32_t n) {
+    if (n > chunk_) n = chunk_;
+    uint8_t* out = output_.data();
+    std::vector<const float*> sources(channels_, nullptr);
+    for (uint32_t c = 0; c < channels_; ++c) {
+        const uint32_t from = c < map_.size() ? map_[c] : channels_;
+        if (from < channels_) sources[c] = buffers_[from].data();
+    }
+    switch (sampleType_) {
+    case kSampleS8:
+        return ConvertAs<kSampleS8>(n, channels_, sources.data(), out);
+    case kSampleU8:
+        return ConvertAs<kSampleU8>(n, channels_, sources.data(), out);
+    case kSampleS16:
+        return ConvertAs<kSampleS16>(n, channels_, sources.data(), out);
+    case kSampleS24:
+        return ConvertAs<kSampleS24>(n, channels_, sources.data(), out);
+    case kSampleS32:
+        return ConvertAs<kSampleS32>(n, channels_, sources.data(), out);
+    case kSampleFloat:
+        return ConvertAs<kSampleFloat>(n, channels_, sources.data(), out);
+    default:
+        return;
     }
 }
 

@@ -138,6 +138,16 @@ TEST_F(KorvelTest, ConfirmingTheSettingsKeepsTheSessionWritesTheFileAndTakesTheW
     EXPECT_EQ(Call(14), 0);
 }
 
+TEST_F(KorvelTest, ASecondSettingsCallEndsTheUnexportedSessionBeforeStartingTheEngineAgain) {
+    korvel::SetSettingsDialog([](void*, ExportSettings&) -> int32_t { return 0; });
+    ASSERT_EQ(Call(15), 0);
+    ASSERT_EQ(Call(15), 0);
+    const std::string once = "DR_Initialize\nDR_SetApplicationName Corvane Marquel Pro\n";
+    EXPECT_EQ(EngineLog(), once + "DR_Deinitialize\n" + once);
+    EXPECT_EQ(Call(14), 0);
+    EXPECT_EQ(EngineLog(), once + "DR_Deinitialize\n" + once + "DR_Deinitialize\n");
+}
+
 TEST_F(KorvelTest, AFailedEngineStartKeepsTheEnginesErrorText) {
     ResetEngine(5);
     korvel::DiscBuilder builder;

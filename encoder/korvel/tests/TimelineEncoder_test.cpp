@@ -8,10 +8,8 @@
 #include "outside/encoder-framework/tests/OutsideTools.h"
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 
-#include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
