@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(KorvelDeliverable, ExportsTheEntryPointAlone) {
-    const std::string command = std::string("nm -D --defined-only '") + KORVEL_FILE + "'";
+    std::string command = "nm -D --defined-only '";
+    command.append(KORVEL_FILE).append("'");
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> functions;

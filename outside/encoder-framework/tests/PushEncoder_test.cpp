@@ -90,7 +90,9 @@ protected:
     // Pushes one second of 48 kHz stereo sine (440 Hz left, 880 Hz right) in buffers of 1000 frames,
     // after loading the preset file unless the encoder holds a preset already.
     static VResult EncodeOneSecond(CPushEncoder& encoder, const char16_t* output, bool loadPreset = true) {
-        if (loadPreset) EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        if (loadPreset) {
+            EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        }
         EXPECT_EQ(encoder.SetOutputDestination(output), kVOk);
         CInputProps* props = encoder.GetInputProps(kMediaAudio);
         props->SetAudioFrequency(48000);
