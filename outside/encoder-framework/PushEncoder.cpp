@@ -92,6 +92,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
     DropCodecs();
     preset_ = std::move(read);
     presetLoaded_ = true;
+    timeline_.clear();
     error_.clear();
     return kVOk;
 }
@@ -145,6 +146,24 @@ VResult CPushEncoder::RemoveMedia(uint32_t mediaType) {
     if (mediaType == kMediaAudio && audio_ != nullptr) audio_->Release();
     if (mediaType == kMediaVideo) video_ = nullptr;
     if (mediaType == kMediaAudio) audio_ = nullptr;
+    return kVOk;
+}
+
+VResult CPushEncoder::AddTimelineObject(const TonvelTimelineObject* object, TonvelTimeCode start) {
+    if (object == nullptr) return kVErrNullPointer;
+    if (object->size != sizeof(TonvelTimelineObject)) return kVErrOutOfRange;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    const auto text = [](const char16_t* given) {
+        return given != nullptr ? std::u16string(given) : std::u16string();
+    };
+    TimelineEntry entry;
+    entry.start = start;
+    entry.secondTime = object->secondTime;
+    entry.kind = object->kind;
+    entry.note = text(object->note);
+    entry.firstText = text(object->firstText);
+    entry.secondText = text(object->secondText);
+    timeline_.push_back(std::move(entry));
     return kVOk;
 }
 

@@ -200,6 +200,46 @@ TEST_F(PushEncoderTest, AWriterModeSetAsAPropertyLeavesTheCodecsFileAndRemovedMe
     EXPECT_EQ(encoder.RemoveMedia(2), kVErrOutOfRange);
 }
 
+TEST_F(PushEncoderTest, TimelineObjectsAreKeptWithTheirOwnTextsUntilTheNextPreset) {
+    WritePresetFile(kAudioCodecMpeg, 0);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(nullptr), kVOk);
+    TonvelTimelineObject object;
+    TonvelTimeCode start;
+    start.form = 1;
+    start.values[0] = 20000000;
+    EXPECT_EQ(encoder.AddTimelineObject(&object, start), kVErrNotFound); // no preset yet
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    EXPECT_EQ(encoder.AddTimelineObject(nullptr, start), kVErrNullPointer);
+    TonvelTimelineObject shorter;
+    shorter.size = 64;
+    EXPECT_EQ(encoder.AddTimelineObject(&shorter, start), kVErrOutOfRange);
+    {
+        std::u16string first = u"Chapter 1";
+        std::u16string second = u"http://x";
+        object.kind = 2;
+        object.firstText = first.c_str();
+        object.firstTextLength = uint32_t(first.size() + 1);
+        object.secondText = second.c_str();
+        object.secondTextBytes = uint32_t(2 * (second.size() + 1) + 2);
+        ASSERT_EQ(encoder.AddTimelineObject(&object, start), kVOk);
+        first.assign(first.size(), u'#'); // the caller's texts may change or go
+        second.clear();
+    }
+    TonvelTimelineObject bare;
+    ASSERT_EQ(encoder.AddTimelineObject(&bare, TonvelTimeCode{}), kVOk);
+    ASSERT_EQ(encoder.TimelineObjects().size(), 2u);
+    const TimelineEntry& kept = encoder.TimelineObjects()[0];
+    EXPECT_EQ(kept.kind, 2u);
+    EXPECT_EQ(kept.start.values[0], 20000000u);
+    EXPECT_EQ(kept.firstText, u"Chapter 1");
+    EXPECT_EQ(kept.secondText, u"http://x");
+    EXPECT_EQ(kept.note, u"");
+    EXPECT_EQ(encoder.TimelineObjects()[1].kind, 0x10000u);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    EXPECT_TRUE(encoder.TimelineObjects().empty());
+}
+
 TEST_F(PushEncoderTest, TheWriterMuxesTheCodecStreamsIntoTheOutput) {
     struct Row {
         const char* codec;
