@@ -1,9 +1,10 @@
 // Example: authors a DVD-Video folder and a disc image from one MPEG-2 program stream: the stream is
 // imported into a session file, a project of one title set with one title (its video and first audio
-// stream, chapters at 0 and at the group of pictures holding 5 s, first play jumping to it) is built; the DVD
-// formatter plans the volume (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume), as the imager does
-// with a folder sink; then the imager builds the same project into one UDF 1.02 bridge image with ISO 9660
-// and Joliet (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
+// stream, chapters at 0 and 5 s, first play jumping to it) is built; the DVD formatter plans the volume
+// (PrepareVolume), which starts the second chapter at the group of pictures holding 5 s, and writes its
+// VIDEO_TS folder (WriteVolume), as the imager does with a folder sink; then the imager builds the same
+// project into one UDF 1.02 bridge image with ISO 9660 and Joliet (Prepare, Build, Finish into a file sink),
+// reporting its progress through a TesmarStatusTickler.
 //
 //   author_dvd <program stream> <output folder>
 //
@@ -218,7 +219,7 @@ std::string Author(const std::string& sourceName) {
                   << " are not authored\n";
     const double seconds = video->GetStreamInfo().GetDuration();
 
-    // One title: its video, its first audio stream, chapters at 0 and near 5 s.
+    // One title: its video, its first audio stream, chapters at 0 and 5 s.
     PGCEditor title;
     project.AddPGC(title);
     title.SetUserPlayTime(seconds);
@@ -230,18 +231,10 @@ std::string Author(const std::string& sourceName) {
     }
     NavLayout::PlaceTitleInOwnTitleSet(project, title);
     if (seconds > kSecondChapter) {
-        // A chapter starts a VOB, which must open with a group of pictures: the chapter goes to the start
-        // of the group that holds 5 s, as the engine places a chapter point on a stream.
-        double at = kSecondChapter;
-        {
-            BasicSessionFileMgr manager(project, sessionName);
-            manager.OpenStream(video->GetUniqueID());
-            if (!manager.SeekToTimeEx(kSecondChapter, nullptr))
-                throw KV_X(FourCharCode("DVer"), -19901, "End of stream has been reached");
-            at = manager.GetCurrentTime();
-        }
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
-        chapter.SetPgcRelativeTime(at);
+        // A chapter starts a VOB, which must open with a group of pictures: the engine starts it at the
+        // group that holds 5 s.
+        EntryPointEditor chapter = title.InsertEntryPointAtTime(kSecondChapter);
+        chapter.SetPgcRelativeTime(kSecondChapter);
         chapter.SetIsPTT(true);
         chapter.SetBPointType("PGENTRY");
     }
