@@ -3,8 +3,8 @@
 // stream, chapters at 0 and 5 s, first play jumping to it) is built; the DVD formatter plans the volume
 // (PrepareVolume), which starts the second chapter at the group of pictures holding 5 s, and writes its
 // VIDEO_TS folder (WriteVolume), as the imager does with a folder sink; then the imager builds the same
-// project into one UDF 1.02 bridge image with ISO 9660 and Joliet (Prepare, Build, Finish into a file sink),
-// reporting its progress through a TesmarStatusTickler.
+// project from that plan (the volume is planned once) into one UDF 1.02 bridge image with ISO 9660 and
+// Joliet (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
 //
 //   author_dvd <program stream> <output folder>
 //
@@ -20,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -131,19 +132,16 @@ private:
     int lastTenth_ = -1;
 };
 
-// Builds the project into the image file O:\<volume>.iso with the imager: the project's image script
-// gets one source, the project itself (an authoring-script folder without a file reference), and a
-// file sink. A failed build is aborted and its partial file removed, so that no image is left that
-// looks finished. Returns the image's name.
-std::string WriteImage(DREditor& project) {
+// Builds the project into the image file O:\<volume>.iso with the imager, from the plan the formatter
+// made for the VIDEO_TS folder: the project's image script gets one source, the project itself (the
+// authoring-script folder, without a file reference, whose directory entry the formatter filled), and a
+// file sink. A failed build is aborted and its partial file removed, so that no image is left that looks
+// finished. Returns the image's name.
+std::string WriteImage(DREditor& project, std::unique_ptr<Image::DVDFormatter> planned) {
     const std::string name = Image::ProjectVolumeName(project) + ".iso";
     Image::ImageScript script = project.GetImageScript();
     Image::ImageSource source;
     script.GetSource(source);
-    Image::ImageFolders folders;
-    source.GetFolders(folders);
-    // The folder build filled the authoring folder's directory entry: the image starts from a fresh one.
-    while (folders.GetChildCount() > 0) folders.EraseChildAt(0);
     Image::FileDescriptor folder;
     source.GetAuthoringScriptFolder(folder);
     folder.SetIsAuthoringScript(true);
@@ -159,6 +157,7 @@ std::string WriteImage(DREditor& project) {
     ImageProgress progress;
     TesmarStatusTickler status{Tickler(&progress)};
     Image::image imager(script, &status);
+    imager.UsePlannedFormatter(std::move(planned), project);
     try {
         imager.Prepare();
         imager.Build();
@@ -258,12 +257,11 @@ std::string Author(const std::string& sourceName) {
     Image::FileDescriptor folder;
     source.GetAuthoringScriptFolder(folder);
 
-    {
-        Image::DVDFormatter formatter;
-        formatter.PrepareVolume(project, sink, folder);
-        formatter.WriteVolume();
-    }
-    return WriteImage(project);
+    // The folder's build reports nothing: its formatter keeps a status of its own.
+    auto formatter = std::make_unique<Image::DVDFormatter>();
+    formatter->PrepareVolume(project, sink, folder);
+    formatter->WriteVolume();
+    return WriteImage(project, std::move(formatter));
 }
 
 // ": " and the file-system layer's own text of one of its codes (-16000 to -16074); empty for other codes,
