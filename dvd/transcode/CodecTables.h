@@ -39,8 +39,16 @@ struct DctLaneBasis {
 // Built at the first call from the reference basis; safe to call from any thread.
 const DctLaneBasis& ReferenceDctLanes();
 
-// True where the processor has 256-bit registers (AVX), so that the transforms take their wide copies.
-bool WideDctLanes();
+// True where the codecs' lane code takes its 256-bit copies: by default where the processor has AVX, or as
+// ForceLanes last set. Safe to call from any thread.
+bool WideLanes();
+
+// Which copies the lane code takes. kProcessor (the default) asks the processor; kNarrow takes the 128-bit
+// and scalar copies everywhere; kWide takes the 256-bit ones and is refused (false, the choice unchanged)
+// where the processor lacks them. For tests that run both copies on the same input; not for encodes that
+// run at the same time as the change.
+enum class LaneChoice { kProcessor, kNarrow, kWide };
+bool ForceLanes(LaneChoice choice);
 
 // Points at entry 0 of a table for -384 .. 639 that clamps each value to 0 .. 255.
 const uint8_t* SampleClipTable();

@@ -628,7 +628,7 @@ using codectables::DctLanes;
 void ForwardDct8x8(int16_t* block) {
     const codectables::DctLaneBasis& basis = codectables::ReferenceDctLanes();
 #if defined(__x86_64__)
-    if (codectables::WideDctLanes()) return LaneDctWide(basis, block);
+    if (codectables::WideLanes()) return LaneDctWide(basis, block);
 #endif
     LaneDct(basis, block);
 }
