@@ -15,6 +15,10 @@
 #include "dvd/transcode/MallocDog.h"
 #include "dvd/transcode/mpeg2enc/StillTables.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 StillEncodeState gStillEncodeState;
@@ -43,35 +47,303 @@ uint32_t BitRateUnits(const StillEncodeState& s) {
     return uint32_t(std::ceil(s.bitRate / 400.0));
 }
 
-// A sample of a line with its index clamped into 0..count-1.
-inline int32_t ClampedSample(const uint8_t* line, int32_t index, int32_t count, int32_t step) {
-    if (index < 0) index = 0;
-    if (index > count - 1) index = count - 1;
-    return line[int64_t(index) * step];
+using codectables::DctLanes;
+using codectables::DctWhole;
+
+// Lanes of the chroma filters: eight floats, which hold every sum of those filters exactly (whole numbers
+// below 2^24).
+using StillFloats [[gnu::vector_size(32)]] = float;
+using StillWholes [[gnu::vector_size(32)]] = int32_t;
+using StillBytes4 [[gnu::vector_size(4)]] = uint8_t;
+using StillBytes8 [[gnu::vector_size(8)]] = uint8_t;
+using StillBytes16 [[gnu::vector_size(16)]] = uint8_t;
+using StillShorts4 [[gnu::vector_size(8)]] = int16_t;
+using StillLongs [[gnu::vector_size(32)]] = int64_t;
+
+template <typename V> [[gnu::always_inline]] inline V LoadLanes(const void* from) {
+    V lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
 }
 
-// The between-samples half-band filter of MPEG-1 chroma: the weighted sum of the twelve samples around
-// output position i/2, at(k) giving sample i + k.
-template <typename At> inline int32_t BetweenSamplesTaps(At at) {
-    return 228 * (at(0) + at(1)) + 70 * (at(-1) + at(2)) - 37 * (at(-2) + at(3)) - 21 * (at(-3) + at(4)) +
-           11 * (at(-4) + at(5)) + 5 * (at(-5) + at(6));
+template <typename V> [[gnu::always_inline]] inline void StoreLanes(void* to, const V& lanes) {
+    std::memcpy(to, &lanes, sizeof lanes);
 }
 
-// The co-sited filter of MPEG-2 (its taps add up to 514), at(k) giving sample i + k.
-template <typename At> inline int32_t CoSitedTaps(At at) {
-    return 256 * at(0) + 159 * (at(-1) + at(1)) - 52 * (at(-3) + at(3)) + 22 * (at(-5) + at(5));
+// True where any lane of a comparison's result is set.
+[[gnu::always_inline]] inline bool AnyLane(const StillLongs& mask) {
+    using Longs2 [[gnu::vector_size(16)]] = int64_t;
+    const Longs2 both =
+        Longs2(__builtin_shufflevector(mask, mask, 0, 1)) | Longs2(__builtin_shufflevector(mask, mask, 2, 3));
+#if defined(__x86_64__)
+    return _mm_movemask_pd(__m128d(both)) != 0;
+#else
+    return (both[0] | both[1]) != 0;
+#endif
 }
 
-inline uint8_t Clipped(const StillEncodeState& s, int32_t sum) {
-    return s.clipTable[384 + ((sum + 256) >> 9)];
+using StillFloats4 [[gnu::vector_size(16)]] = float;
+
+#if defined(__x86_64__)
+// Eight 16-bit whole numbers as eight floats.
+[[gnu::always_inline]] inline void ShortsToFloats(__m128i shorts, StillFloats& out) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto low = StillFloats4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(shorts, zero)));
+    const auto high = StillFloats4(_mm_cvtepi32_ps(_mm_unpackhi_epi16(shorts, zero)));
+    out = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
+#endif
+
+// Eight bytes as eight floats.
+[[gnu::always_inline]] inline void BytesToFloats(const uint8_t* from, StillFloats& out) {
+#if defined(__x86_64__)
+    ShortsToFloats(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), _mm_setzero_si128()), out);
+#else
+    out = __builtin_convertvector(LoadLanes<StillBytes8>(from), StillFloats);
+#endif
+}
+
+// Eight floats in 0..255 (whole or not) truncated into eight bytes.
+[[gnu::always_inline]] inline void StoreFloatBytes(uint8_t* to, const StillFloats& t) {
+#if defined(__x86_64__)
+    const __m128i low = _mm_cvttps_epi32(__m128(StillFloats4(__builtin_shufflevector(t, t, 0, 1, 2, 3))));
+    const __m128i high = _mm_cvttps_epi32(__m128(StillFloats4(__builtin_shufflevector(t, t, 4, 5, 6, 7))));
+    const __m128i shorts = _mm_packs_epi32(low, high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
+#else
+    StoreLanes(to, __builtin_convertvector(__builtin_convertvector(t, StillWholes), StillBytes8));
+#endif
+}
+
+// Four whole numbers in 0..255 into four bytes.
+[[gnu::always_inline]] inline void StoreWholeBytes(uint8_t* to, const DctWhole& w) {
+#if defined(__x86_64__)
+    const __m128i shorts = _mm_packs_epi32(__m128i(w), __m128i(w));
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));
+    std::memcpy(to, &bytes, 4);
+#else
+    StoreLanes(to, __builtin_convertvector(w, StillBytes4));
+#endif
+}
+
+// Four whole numbers in the int16_t range into four int16_t.
+[[gnu::always_inline]] inline void StoreWholeShorts(int16_t* to, const DctWhole& w) {
+#if defined(__x86_64__)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packs_epi32(__m128i(w), __m128i(w)));
+#else
+    StoreLanes(to, __builtin_convertvector(w, StillShorts4));
+#endif
+}
+
+// ---- Colour conversion.
+
+// The conversion of one pixel (blue, green, red bytes) in double precision: the encoder's definition of
+// its samples.
+inline void ConvertPixel(const uint8_t* pixel, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
+    const double blue = pixel[0];
+    const double green = pixel[1];
+    const double red = pixel[2];
+    const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
+    const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
+    const double v = (red - yy) * 0.5 / (1.0 - 0.299);
+    *luma = uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
+    *cb = uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
+    *cr = uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
+}
+
+// The colour-difference scales folded into one factor each. A sample through the factor differs from the
+// definition's by well under 1e-12 (a few roundings of values below 256), so where the sum lies further
+// than kConvertMargin from a whole number both truncate alike; nearer, the definition is used.
+constexpr double kCbFactor = 0.5 / (1.0 - 0.114) * 224.0 / 256.0;
+constexpr double kCrFactor = 0.5 / (1.0 - 0.299) * 224.0 / 256.0;
+constexpr double kConvertMargin = 1e-9;
+
+// Converts `count` pixels of a 32-bit row four at a time; luma takes the definition's own operations.
+[[gnu::always_inline]] inline void ConvertRowLanes(const uint8_t* row, int32_t count, uint8_t* luma,
+                                                   uint8_t* cb, uint8_t* cr) {
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        // Four pixels of blue, green, red, alpha bytes, one a lane.
+        const auto pixels = LoadLanes<DctWhole>(row + 4 * x);
+        const DctLanes blue = __builtin_convertvector(pixels & 0xFF, DctLanes);
+        const DctLanes green = __builtin_convertvector((pixels >> 8) & 0xFF, DctLanes);
+        const DctLanes red = __builtin_convertvector((pixels >> 16) & 0xFF, DctLanes);
+        const DctLanes yy = 0.299 * red + 0.587 * green + 0.114 * blue;
+        const DctWhole lumaWhole = __builtin_convertvector(yy * 219.0 / 256.0 + 16.5, DctWhole);
+        const DctLanes u = (blue - yy) * kCbFactor + 128.5;
+        const DctLanes v = (red - yy) * kCrFactor + 128.5;
+        const DctWhole cbWhole = __builtin_convertvector(u, DctWhole);
+        const DctWhole crWhole = __builtin_convertvector(v, DctWhole);
+        const DctLanes cbPart = u - __builtin_convertvector(cbWhole, DctLanes);
+        const DctLanes crPart = v - __builtin_convertvector(crWhole, DctLanes);
+        if (AnyLane((cbPart < kConvertMargin) | (cbPart > 1.0 - kConvertMargin) | (crPart < kConvertMargin) |
+                    (crPart > 1.0 - kConvertMargin))) {
+            for (int32_t i = x; i < x + 4; ++i) ConvertPixel(row + 4 * i, luma + i, cb + i, cr + i);
+            continue;
+        }
+        StoreWholeBytes(luma + x, lumaWhole);
+        StoreWholeBytes(cb + x, cbWhole);
+        StoreWholeBytes(cr + x, crWhole);
+    }
+    for (; x < count; ++x) ConvertPixel(row + 4 * x, luma + x, cb + x, cr + x);
+}
+
+void ConvertRowNarrow(const uint8_t* row, int32_t count, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
+    ConvertRowLanes(row, count, luma, cb, cr);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void ConvertRowWide(const uint8_t* row, int32_t count, uint8_t* luma, uint8_t* cb,
+                                           uint8_t* cr) {
+    ConvertRowLanes(row, count, luma, cb, cr);
+}
+#endif
+
+void ConvertRow(const uint8_t* row, int32_t count, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
+#if defined(__x86_64__)
+    if (codectables::WideLanes()) return ConvertRowWide(row, count, luma, cb, cr);
+#endif
+    ConvertRowNarrow(row, count, luma, cb, cr);
+}
+
+// ---- Chroma filters.
+
+// Output m of a filtered line is (sum + 256) >> 9 clipped to 0..255; for a sum held exactly in a float,
+// the clamp to 0..255 and a truncation give the same.
+[[gnu::always_inline]] inline void StoreFiltered(uint8_t* to, const StillFloats& sum) {
+    StillFloats t = (sum + 256.0f) * (1.0f / 512.0f);
+    const StillFloats low = {}, high = {255, 255, 255, 255, 255, 255, 255, 255};
+    t = t < low ? low : t;
+    t = t > high ? high : t;
+    StoreFloatBytes(to, t);
+}
+
+// Samples 0..count-1 of `line`, clamped at both ends, split into even[j] = s(2 (j - 4)) and
+// odd[j] = s(2 (j - 4) + 1) for j 0 .. count/2 + 15.
+[[gnu::always_inline]] inline void SplitLine(const uint8_t* line, int32_t count, float* even, float* odd) {
+    const int32_t entries = count / 2 + 16;
+    auto clamped = [line, count](int32_t i) { return float(line[std::clamp(i, 0, count - 1)]); };
+    int32_t j = 0;
+    for (; j < 4; ++j) even[j] = clamped(2 * (j - 4)), odd[j] = clamped(2 * (j - 4) + 1);
+    for (; 2 * (j - 4) + 16 <= count; j += 8) {
+        StillFloats e, o;
+#if defined(__x86_64__)
+        // Sixteen samples as eight pairs: the low byte of each is even, the high one odd.
+        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 2 * (j - 4)));
+        ShortsToFloats(_mm_and_si128(pairs, _mm_set1_epi16(0xFF)), e);
+        ShortsToFloats(_mm_srli_epi16(pairs, 8), o);
+#else
+        const auto bytes = LoadLanes<StillBytes16>(line + 2 * (j - 4));
+        e = __builtin_convertvector(__builtin_shufflevector(bytes, bytes, 0, 2, 4, 6, 8, 10, 12, 14),
+                                    StillFloats);
+        o = __builtin_convertvector(__builtin_shufflevector(bytes, bytes, 1, 3, 5, 7, 9, 11, 13, 15),
+                                    StillFloats);
+#endif
+        StoreLanes(even + j, e);
+        StoreLanes(odd + j, o);
+    }
+    for (; j < entries; ++j) even[j] = clamped(2 * (j - 4)), odd[j] = clamped(2 * (j - 4) + 1);
+}
+
+// The half-width line of `count` samples (count even): the co-sited filter of MPEG-2 (taps adding up to
+// 514) or the between-samples half-band filter of MPEG-1 (to 512) at each even position, the samples
+// clamped at the line's ends. `samples` holds count + 32 floats.
+[[gnu::always_inline]] inline void HalveLineLanes(const uint8_t* line, int32_t count, bool between,
+                                                  uint8_t* out, float* samples) {
+    float* even = samples;
+    float* odd = samples + count / 2 + 16;
+    SplitLine(line, count, even, odd);
+    const int32_t half = count / 2;
+    for (int32_t m = 0; m < half; m += 8) {
+        // eA and oA hold even and odd entries m + A .. m + A + 7.
+        StillFloats e2, e3, e4, e5, e6, e7, o1, o2, o3, o4, o5, o6;
+        std::memcpy(&o1, odd + m + 1, sizeof o1);
+        std::memcpy(&o2, odd + m + 2, sizeof o2);
+        std::memcpy(&o3, odd + m + 3, sizeof o3);
+        std::memcpy(&o4, odd + m + 4, sizeof o4);
+        std::memcpy(&o5, odd + m + 5, sizeof o5);
+        std::memcpy(&o6, odd + m + 6, sizeof o6);
+        std::memcpy(&e4, even + m + 4, sizeof e4);
+        StillFloats sum;
+        if (between) {
+            std::memcpy(&e2, even + m + 2, sizeof e2);
+            std::memcpy(&e3, even + m + 3, sizeof e3);
+            std::memcpy(&e5, even + m + 5, sizeof e5);
+            std::memcpy(&e6, even + m + 6, sizeof e6);
+            std::memcpy(&e7, even + m + 7, sizeof e7);
+            sum = 228.0f * (e4 + o4) + 70.0f * (o3 + e5) - 37.0f * (e3 + o5) - 21.0f * (o2 + e6) +
+                  11.0f * (e2 + o6) + 5.0f * (o1 + e7);
+        } else {
+            sum = 256.0f * e4 + 159.0f * (o3 + o4) - 52.0f * (o2 + o5) + 22.0f * (o1 + o6);
+        }
+        if (m + 8 <= half) {
+            StoreFiltered(out + m, sum);
+        } else {
+            uint8_t bytes[8];
+            StoreFiltered(bytes, sum);
+            for (int32_t i = m; i < half; ++i) out[i] = bytes[i - m];
+        }
+    }
+}
+
+void HalveLineNarrow(const uint8_t* line, int32_t count, bool between, uint8_t* out, float* samples) {
+    HalveLineLanes(line, count, between, out, samples);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void HalveLineWide(const uint8_t* line, int32_t count, bool between, uint8_t* out,
+                                          float* samples) {
+    HalveLineLanes(line, count, between, out, samples);
+}
+#endif
+
+void HalveLine(const uint8_t* line, int32_t count, bool between, uint8_t* out, float* samples) {
+#if defined(__x86_64__)
+    if (codectables::WideLanes()) return HalveLineWide(line, count, between, out, samples);
+#endif
+    HalveLineNarrow(line, count, between, out, samples);
+}
+
+// One output line of the vertical filter: the between-samples taps down the twelve lines.
+[[gnu::always_inline]] inline void VerticalLineLanes(const uint8_t* const (&line)[12], int32_t width,
+                                                     uint8_t* target) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        StillFloats at[12];
+        for (int32_t k = 0; k < 12; ++k) BytesToFloats(line[k] + x, at[k]);
+        const StillFloats sum = 228.0f * (at[5] + at[6]) + 70.0f * (at[4] + at[7]) - 37.0f * (at[3] + at[8]) -
+                                21.0f * (at[2] + at[9]) + 11.0f * (at[1] + at[10]) + 5.0f * (at[0] + at[11]);
+        StoreFiltered(target + x, sum);
+    }
+    for (; x < width; ++x) {
+        int32_t sum = 228 * (line[5][x] + line[6][x]) + 70 * (line[4][x] + line[7][x]) -
+                      37 * (line[3][x] + line[8][x]) - 21 * (line[2][x] + line[9][x]) +
+                      11 * (line[1][x] + line[10][x]) + 5 * (line[0][x] + line[11][x]);
+        sum = (sum + 256) >> 9;
+        target[x] = uint8_t(std::clamp(sum, 0, 255));
+    }
+}
+
+void VerticalLineNarrow(const uint8_t* const (&line)[12], int32_t width, uint8_t* target) {
+    VerticalLineLanes(line, width, target);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void VerticalLineWide(const uint8_t* const (&line)[12], int32_t width,
+                                             uint8_t* target) {
+    VerticalLineLanes(line, width, target);
+}
+#endif
 
 void FreeInputPlanes(StillEncodeState& s) {
     std::free(s.cbFull);
     std::free(s.crFull);
     std::free(s.cbHalf);
     std::free(s.crHalf);
+    std::free(s.filterSamples);
     s.cbFull = s.crFull = s.cbHalf = s.crHalf = nullptr;
+    s.filterSamples = nullptr;
     s.inputWidth = s.inputHeight = 0;
 }
 
@@ -85,7 +357,8 @@ void EnsureInputPlanes(StillEncodeState& s) {
     s.crFull = static_cast<uint8_t*>(std::malloc(full));
     s.cbHalf = static_cast<uint8_t*>(std::malloc(half));
     s.crHalf = static_cast<uint8_t*>(std::malloc(half));
-    if (!s.cbFull || !s.crFull || !s.cbHalf || !s.crHalf) {
+    s.filterSamples = static_cast<float*>(std::malloc((size_t(s.codedWidth) + 32) * sizeof(float)));
+    if (!s.cbFull || !s.crFull || !s.cbHalf || !s.crHalf || !s.filterSamples) {
         FreeInputPlanes(s);
         throw simple_exception("malloc failed", kModuleReadPicture, __LINE__);
     }
@@ -93,127 +366,220 @@ void EnsureInputPlanes(StillEncodeState& s) {
     s.inputHeight = s.codedHeight;
 }
 
-// Copies one 8 x 8 block of a plane, minus the intra prediction 128, into `block`.
-void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y, int16_t* block) {
-    for (int32_t row = 0; row < 8; ++row) {
-        const int64_t at = int64_t(y + row) * stride + x;
-        for (int32_t column = 0; column < 8; ++column)
-            block[row * 8 + column] = int16_t(plane[at + column] - 128);
+// ---- Forward transform and quantiser.
+
+// The eight-point transform out[k] = sum over j of c[k][j] in[j] by the even and odd halves of its
+// input (c[k][7 - j] = +-c[k][j]), lane by lane. The sums come in another order than the plain
+// transform's, so a result may differ from it in the last bits.
+[[gnu::always_inline]] inline void ButterflyLanes(const double (&c)[8][8], const DctLanes (&in)[8],
+                                                  DctLanes (&out)[8]) {
+    const DctLanes s0 = in[0] + in[7], s1 = in[1] + in[6], s2 = in[2] + in[5], s3 = in[3] + in[4];
+    const DctLanes d0 = in[0] - in[7], d1 = in[1] - in[6], d2 = in[2] - in[5], d3 = in[3] - in[4];
+    const DctLanes e0 = s0 + s3, e1 = s1 + s2, f0 = s0 - s3, f1 = s1 - s2;
+    out[0] = (e0 + e1) * c[0][0];
+    out[4] = (e0 - e1) * c[4][0];
+    out[2] = f0 * c[2][0] + f1 * c[2][1];
+    out[6] = f0 * c[6][0] + f1 * c[6][1];
+    for (int32_t k = 1; k < 8; k += 2) out[k] = d0 * c[k][0] + d1 * c[k][1] + d2 * c[k][2] + d3 * c[k][3];
+}
+
+// Rows r0..r3 of a 4 x 4 tile become its columns.
+[[gnu::always_inline]] inline void TransposeLanes(const DctLanes& r0, const DctLanes& r1, const DctLanes& r2,
+                                                  const DctLanes& r3, DctLanes& c0, DctLanes& c1,
+                                                  DctLanes& c2, DctLanes& c3) {
+    const DctLanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+    const DctLanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+    const DctLanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+    const DctLanes t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+    c0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    c1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Coefficients by columns: lanes[l][h] holds F[4h .. 4h+3][l], whole numbers in doubles.
+struct ColumnCoefficients {
+    DctLanes lanes[8][2];
+};
+
+// How near floor(F + 0.499999) may come to a whole number before the butterflies' result is not trusted.
+// Both it and the plain transform lie within 1e-11 of the exact transform for inputs of -256..255 (eight
+// roundings of sums below 2048, twice), so beyond the margin they floor alike.
+constexpr double kDctMargin = 1e-9;
+
+// The transform of the 8 x 8 samples rows[i][h] (row i, columns 4h .. 4h+3), each coefficient
+// floor(F + 0.499999) as the plain double-precision transform gives it. False, with `out` undefined,
+// where a coefficient lies within the margin of a rounding boundary: the caller then takes the plain
+// transform.
+[[gnu::always_inline]] inline bool FastDctLanes(const double (&c)[8][8], const DctLanes (&rows)[8][2],
+                                                ColumnCoefficients& out) {
+    // Down the columns: vertical[k][h] holds sum over i of c[k][i] rows[i][h].
+    DctLanes vertical[2][8];
+    for (int32_t h = 0; h < 2; ++h) {
+        const DctLanes in[8] = {rows[0][h], rows[1][h], rows[2][h], rows[3][h],
+                                rows[4][h], rows[5][h], rows[6][h], rows[7][h]};
+        ButterflyLanes(c, in, vertical[h]);
+    }
+    // columns[a][j] holds vertical[4a .. 4a+3][j]: column j of rows 4a..4a+3.
+    DctLanes columns[2][8];
+    for (int32_t a = 0; a < 2; ++a)
+        for (int32_t b = 0; b < 2; ++b)
+            TransposeLanes(vertical[b][4 * a], vertical[b][4 * a + 1], vertical[b][4 * a + 2],
+                           vertical[b][4 * a + 3], columns[a][4 * b], columns[a][4 * b + 1],
+                           columns[a][4 * b + 2], columns[a][4 * b + 3]);
+    StillLongs near = {};
+    for (int32_t a = 0; a < 2; ++a) {
+        DctLanes sums[8];
+        ButterflyLanes(c, columns[a], sums);
+        for (int32_t l = 0; l < 8; ++l) {
+            const DctLanes t = sums[l] + 0.499999;
+            const DctLanes floored = __builtin_convertvector(codectables::FloorLanes(t), DctLanes);
+            const DctLanes part = t - floored;
+            near |= (part < kDctMargin) | (part > 1.0 - kDctMargin);
+            out.lanes[l][a] = floored;
+        }
+    }
+    return !AnyLane(near);
+}
+
+// Each coefficient is the same sum of products, in the same order, as the plain double-precision
+// transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]: the lanes only run
+// the eight sums of a row or a column side by side. No fused multiply-add is asked for, so every
+// product is rounded before it is added.
+[[gnu::always_inline]] inline void PlainDctLanes(const codectables::DctLaneBasis& basis, int16_t* block) {
+    DctLanes rows[8][2];
+    for (int32_t i = 0; i < 8; ++i) {
+        DctLanes sums[2] = {};
+        for (int32_t j = 0; j < 8; ++j) codectables::AddWeighted(sums, basis.columns[j], block[i * 8 + j]);
+        rows[i][0] = sums[0];
+        rows[i][1] = sums[1];
+    }
+    for (int32_t k = 0; k < 8; ++k) {
+        DctLanes sums[2] = {};
+        for (int32_t i = 0; i < 8; ++i) codectables::AddWeighted(sums, rows[i], basis.rows[k][i / 4][i % 4]);
+        // floor(sum + 0.499999); the coefficients are small (at most 8 x 8 x 256 in magnitude).
+        for (int32_t h = 0; h < 2; ++h) {
+            const codectables::DctWhole rounded = codectables::FloorLanes(sums[h] + 0.499999);
+            for (int32_t l = 0; l < 4; ++l) block[k * 8 + 4 * h + l] = int16_t(rounded[l]);
+        }
     }
 }
 
-// The intra quantiser of one scale: the DC divisor 8 rounds halves away from zero; each AC coefficient
-// F with weight w becomes y = (32 |F| + w/2) / w, then (y + (3q + 2) / 4) / 2q, limited to the
-// syntax's largest level, with F's sign. The divisions run as multiplies by exact reciprocals.
+// The transform of a raster block of samples in -256..255 into columns: the butterflies, or the plain
+// transform where they are too near a boundary.
+[[gnu::always_inline]] inline void TransformLanes(int16_t* block, ColumnCoefficients& out) {
+    DctLanes rows[8][2];
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t h = 0; h < 2; ++h)
+            rows[i][h] = __builtin_convertvector(
+                __builtin_convertvector(LoadLanes<StillShorts4>(block + 8 * i + 4 * h), DctWhole), DctLanes);
+    if (FastDctLanes(codectables::ReferenceDctMatrix(), rows, out)) return;
+    PlainDctLanes(codectables::ReferenceDctLanes(), block);
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t l = 0; l < 8; ++l) out.lanes[l][k / 4][k % 4] = block[8 * k + l];
+}
+
+// The intra quantiser of one scale, by columns as ColumnCoefficients: the DC divisor 8 rounds halves away
+// from zero; each AC coefficient F with weight w becomes y = (32 |F| + w/2) / w, then
+// (y + (3q + 2) / 4) / 2q, limited to the syntax's largest level, with F's sign. The divisions run as
+// multiplies by exact reciprocals (stilldivide).
 struct StillQuantiser {
-    uint32_t weightReciprocal[64];
-    uint32_t halfWeight[64];
-    uint32_t scaleReciprocal;
-    uint32_t scaleRounding;
-    uint32_t limit;
+    DctLanes weightReciprocal[8][2];
+    DctLanes halfWeight[8][2];
+    double scaleReciprocal;
+    double scaleRounding;
+    double limit;
 };
 
 void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quantiser) {
-    for (int32_t k = 1; k < 64; ++k) {
-        const uint32_t w = s.intraMatrix[k];
-        quantiser.weightReciprocal[k] = stilldivide::Reciprocal(w);
-        quantiser.halfWeight[k] = w / 2;
-    }
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t l = 0; l < 8; ++l) {
+            const uint32_t w = s.intraMatrix[8 * k + l];
+            quantiser.weightReciprocal[l][k / 4][k % 4] = stilldivide::Reciprocal(w);
+            quantiser.halfWeight[l][k / 4][k % 4] = double(w / 2);
+        }
     quantiser.scaleReciprocal = stilldivide::Reciprocal(uint32_t(2 * q));
-    quantiser.scaleRounding = uint32_t((3 * q + 2) / 4);
+    quantiser.scaleRounding = double((3 * q + 2) / 4);
     quantiser.limit = s.mpeg1 ? 255 : 2047;
 }
 
-void QuantiseWith(const StillQuantiser& quantiser, int16_t* block) {
-    const int32_t dc = block[0];
-    block[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
-    for (int32_t k = 1; k < 64; ++k) {
-        const int32_t f = block[k];
-        const auto magnitude = uint32_t(std::abs(f));
-        uint32_t y =
-            stilldivide::Divide(32 * magnitude + quantiser.halfWeight[k], quantiser.weightReciprocal[k]);
-        y = std::min(stilldivide::Divide(y + quantiser.scaleRounding, quantiser.scaleReciprocal),
-                     quantiser.limit);
-        block[k] = int16_t(f < 0 ? -int32_t(y) : int32_t(y));
-    }
-}
-
-void TransformAndQuantise(StillEncodeState& s) {
-    const int32_t q = 2 * s.quality;
-    StillQuantiser quantiser;
-    PrepareQuantiser(s, q, quantiser);
-    const int32_t chromaStride = s.chromaWidth;
-    for (int32_t mbY = 0; mbY < s.mbRows; ++mbY) {
-        for (int32_t mbX = 0; mbX < s.mbColumns; ++mbX) {
-            const int64_t mb = int64_t(mbY) * s.mbColumns + mbX;
-            s.macroblocks[mb] = StillMacroblock{1, q};
-            int16_t* blocks = s.blocks + mb * 6 * 64;
-            for (int32_t b = 0; b < 4; ++b)
-                TakeBlock(s.planes[0], s.codedWidth, 16 * mbX + 8 * (b & 1), 16 * mbY + 8 * (b >> 1),
-                          blocks + b * 64);
-            TakeBlock(s.planes[1], chromaStride, 8 * mbX, 8 * mbY, blocks + 4 * 64);
-            TakeBlock(s.planes[2], chromaStride, 8 * mbX, 8 * mbY, blocks + 5 * 64);
-            for (int32_t b = 0; b < 6; ++b) {
-                ForwardDct8x8(blocks + b * 64);
-                QuantiseWith(quantiser, blocks + b * 64);
-            }
+// Quantises the coefficients into `levels`, by columns: levels[8 l + k] is the level of F[k][l].
+[[gnu::always_inline]] inline void QuantiseLanes(const StillQuantiser& quantiser, const ColumnCoefficients& f,
+                                                 int16_t* levels) {
+    const StillLongs magnitudeBits = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    const DctLanes limit = {quantiser.limit, quantiser.limit, quantiser.limit, quantiser.limit};
+    for (int32_t l = 0; l < 8; ++l)
+        for (int32_t h = 0; h < 2; ++h) {
+            const DctLanes value = f.lanes[l][h];
+            const auto magnitude = DctLanes(StillLongs(value) & magnitudeBits);
+            const DctLanes y = __builtin_convertvector(
+                __builtin_convertvector((32.0 * magnitude + quantiser.halfWeight[l][h]) *
+                                            quantiser.weightReciprocal[l][h],
+                                        DctWhole),
+                DctLanes);
+            DctLanes level = __builtin_convertvector(
+                __builtin_convertvector((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, DctWhole),
+                DctLanes);
+            level = level > limit ? limit : level;
+            level = value < 0.0 ? -level : level;
+            StoreWholeShorts(levels + 8 * l + 4 * h, __builtin_convertvector(level, DctWhole));
         }
-    }
+    const auto dc = int32_t(f.lanes[0][0][0]);
+    levels[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
 }
 
-// The bit writer of one block: codes gather in a local buffer that goes to the output in one write when
-// the block is done or abandoned, so the file gets the same bytes as from the byte-at-a-time writer.
+// ---- Stream writing.
+
+// The bit writer of a macroblock or a block: codes gather in a local buffer that goes to the output in
+// one write when the writer is done or abandoned, so the file gets the same bytes as from WriteBits.
+// Bits fill a 64-bit word from the top; after each code its whole bytes are stored at once.
 class BlockBits {
 public:
-    explicit BlockBits(StillEncodeState& s) : s_(s), bits_(s.pendingByte), count_(s.pendingBits) {}
+    explicit BlockBits(StillEncodeState& s)
+        : s_(s), bits_(s.pendingBits == 0 ? 0 : uint64_t(s.pendingByte) << (64 - s.pendingBits)),
+          count_(s.pendingBits) {}
     BlockBits(const BlockBits&) = delete;
     BlockBits& operator=(const BlockBits&) = delete;
     ~BlockBits() {
-        while (count_ >= 8) {
-            count_ -= 8;
-            bytes_[used_++] = uint8_t(bits_ >> count_);
-        }
         if (used_ != 0) {
             std::fwrite(bytes_, 1, used_, s_.output);
             s_.bytesWritten += used_;
         }
-        s_.pendingByte = uint32_t(bits_ & ((1u << count_) - 1u));
+        s_.pendingByte = count_ == 0 ? 0 : uint32_t(bits_ >> (64 - count_));
         s_.pendingBits = count_;
     }
-    // The low n bits of value (n 1..32); whole 32-bit words go to the buffer, most significant byte first.
-    void Put(uint32_t value, int32_t n) {
-        if (n < 32) value &= (1u << n) - 1u;
-        bits_ = (bits_ << n) | value;
+    // `value` of exactly n bits (n 1..32, nothing above them set).
+    [[gnu::always_inline]] void Put(uint32_t value, int32_t n) {
+        bits_ |= uint64_t(value) << (64 - count_ - n);
         count_ += n;
-        if (count_ >= 32) {
-            count_ -= 32;
-            const auto word = uint32_t(bits_ >> count_);
-            bytes_[used_] = uint8_t(word >> 24);
-            bytes_[used_ + 1] = uint8_t(word >> 16);
-            bytes_[used_ + 2] = uint8_t(word >> 8);
-            bytes_[used_ + 3] = uint8_t(word);
-            used_ += 4;
-        }
+        const uint64_t word = __builtin_bswap64(bits_);
+        std::memcpy(bytes_ + used_, &word, 8);
+        used_ += size_t(count_ >> 3);
+        bits_ <<= count_ & ~7;
+        count_ &= 7;
     }
 
 private:
     StillEncodeState& s_;
-    uint64_t bits_; // the low count_ bits (fewer than 32) are pending; higher ones are spent
+    uint64_t bits_; // the count_ (fewer than 8) pending bits at the top
     int32_t count_;
     size_t used_ = 0;
-    // A block is at most a 20-bit DC, 63 escaped coefficients of 28 bits and the end of block.
-    uint8_t bytes_[256];
+    // A macroblock is at most 8 header bits and six blocks, each at most a 21-bit DC, 63 escaped
+    // coefficients of 28 bits and the end of block; 8 bytes more take the last whole-word store.
+    uint8_t bytes_[1360 + 8];
 };
 
-void PutDcDifferential(const StillEncodeState& s, BlockBits& bits, int32_t diff, bool luma) {
+[[noreturn, gnu::noinline]] void ThrowDcOutOfRange(int32_t diff) {
+    char text[64];
+    std::snprintf(text, sizeof text, "DC value out of range (%d)\n", int(diff));
+    throw simple_exception(text, kModulePutVlc, __LINE__);
+}
+
+[[gnu::always_inline]] inline void PutDcDifferential(const StillEncodeState& s, BlockBits& bits, int32_t diff,
+                                                     bool luma) {
     const int32_t magnitude = std::abs(diff);
-    if (magnitude >= (s.mpeg1 ? 256 : 2048)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "DC value out of range (%d)\n", int(diff));
-        throw simple_exception(text, kModulePutVlc, __LINE__);
-    }
-    int32_t size = 0;
-    while ((magnitude >> size) != 0) ++size;
+    if (magnitude >= (s.mpeg1 ? 256 : 2048)) ThrowDcOutOfRange(diff);
+    const int32_t size = std::bit_width(uint32_t(magnitude));
     const StillVlc& code = luma ? kDcSizeLuma[size] : kDcSizeChroma[size];
     bits.Put(code.code, code.length);
     if (size > 0) bits.Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
@@ -240,22 +606,18 @@ const SignedCoefficientCodes& SignedCodes() {
     return codes;
 }
 
-void PutCoefficient(const StillEncodeState& s, BlockBits& bits, const SignedCoefficientCodes& codes,
-                    int32_t run, int32_t level) {
-    if (run < 32 && level >= -40 && level <= 40 && level != 0) {
-        const StillVlc& code = codes.code[run][40 + level];
-        if (code.length != 0) {
-            bits.Put(code.code, code.length);
-            return;
-        }
-    }
+[[noreturn, gnu::noinline]] void ThrowAcOutOfRange(int32_t run, int32_t level) {
+    char text[96];
+    std::snprintf(text, sizeof text, "AC value out of range (run=%d, signed_level=%d)\n", int(run),
+                  int(level));
+    throw simple_exception(text, kModulePutVlc, __LINE__);
+}
+
+[[gnu::always_inline]] inline void PutEscapedCoefficient(const StillEncodeState& s, BlockBits& bits,
+                                                         int32_t run, int32_t level) {
     const int32_t magnitude = std::abs(level);
-    if (run < 0 || run > 63 || level == 0 || magnitude > (s.mpeg1 ? 255 : 2047)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "AC value out of range (run=%d, signed_level=%d)\n", int(run),
-                      int(level));
-        throw simple_exception(text, kModulePutVlc, __LINE__);
-    }
+    if (run < 0 || run > 63 || level == 0 || magnitude > (s.mpeg1 ? 255 : 2047))
+        ThrowAcOutOfRange(run, level);
     bits.Put(kEscape.code, kEscape.length);
     bits.Put(uint32_t(run), 6);
     if (!s.mpeg1) {
@@ -271,23 +633,48 @@ void PutCoefficient(const StillEncodeState& s, BlockBits& bits, const SignedCoef
     }
 }
 
-} // namespace
+[[gnu::always_inline]] inline void PutCoefficient(const StillEncodeState& s, BlockBits& bits,
+                                                  const SignedCoefficientCodes& codes, int32_t run,
+                                                  int32_t level) {
+    if (run < 32 && uint32_t(level + 40) <= 80u) {
+        const StillVlc& code = codes.code[run][40 + level];
+        if (code.length != 0) return bits.Put(code.code, code.length);
+    }
+    PutEscapedCoefficient(s, bits, run, level);
+}
 
-void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
-    StillEncodeState& s = gStillEncodeState;
-    const SignedCoefficientCodes& codes = SignedCodes();
-    BlockBits bits(s);
-    const int32_t dc = block[0];
+// levels[order[i]] for scan positions 1..63 into scanned[i], with a mask of the non-zero ones (bit i for
+// position i).
+[[gnu::always_inline]] inline uint64_t ScanLevels(const int16_t* levels, const uint8_t* order,
+                                                  int16_t* scanned) {
+    scanned[0] = 0;
+    for (int32_t i = 1; i < 64; ++i) scanned[i] = levels[order[i]];
+#if defined(__x86_64__)
+    uint64_t present = 0;
+    for (int32_t i = 0; i < 64; i += 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scanned + i)), zero);
+        const __m128i high =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scanned + i + 8)), zero);
+        present |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high))) ^ 0xFFFFu) << i;
+    }
+    return present;
+#else
+    uint64_t present = 0;
+    for (int32_t i = 1; i < 64; ++i) present |= uint64_t(scanned[i] != 0) << i;
+    return present;
+#endif
+}
+
+// The block whose AC levels in scan order are `scanned` (non-zero where `present` has a bit): the DC
+// differential to `predictor` (which then holds `dc`), each run and level, and the end of block.
+[[gnu::always_inline]] inline void PutScannedBlock(const StillEncodeState& s, BlockBits& bits,
+                                                   const SignedCoefficientCodes& codes, int32_t dc,
+                                                   const int16_t* scanned, uint64_t present,
+                                                   int32_t& predictor, bool luma) {
     PutDcDifferential(s, bits, dc - predictor, luma);
     predictor = dc;
-    // The AC coefficients in scan order and a mask of the non-zero ones: each run is the gap between
-    // two set bits.
-    int16_t scanned[64];
-    uint64_t present = 0;
-    for (int32_t i = 1; i < 64; ++i) {
-        scanned[i] = block[kZigzagScan[i]];
-        present |= uint64_t(scanned[i] != 0) << i;
-    }
     int32_t next = 1;
     while (present != 0) {
         const int32_t i = std::countr_zero(present);
@@ -296,6 +683,31 @@ void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
         next = i + 1;
     }
     bits.Put(kEndOfBlock.code, kEndOfBlock.length);
+}
+
+// The zigzag scan over levels stored by columns (level of F[k][l] at 8 l + k).
+struct ColumnScan {
+    uint8_t order[64];
+};
+
+const ColumnScan& ColumnZigzag() {
+    static const ColumnScan scan = [] {
+        ColumnScan built{};
+        for (int32_t i = 0; i < 64; ++i)
+            built.order[i] = uint8_t(8 * (kZigzagScan[i] % 8) + kZigzagScan[i] / 8);
+        return built;
+    }();
+    return scan;
+}
+
+} // namespace
+
+void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
+    StillEncodeState& s = gStillEncodeState;
+    BlockBits bits(s);
+    int16_t scanned[64];
+    const uint64_t present = ScanLevels(block, kZigzagScan, scanned);
+    PutScannedBlock(s, bits, SignedCodes(), block[0], scanned, present, predictor, luma);
 }
 
 namespace {
@@ -377,7 +789,24 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     WriteBits(0, 1); // composite_display_flag
 }
 
-void PutSlices(const StillEncodeState& s) {
+// Loads the 8 x 8 samples of a plane at (x, y), minus the intra prediction 128, into `block`.
+[[gnu::always_inline]] inline void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y,
+                                             int16_t* block) {
+    for (int32_t row = 0; row < 8; ++row) {
+        const auto samples = LoadLanes<StillBytes8>(plane + int64_t(y + row) * stride + x);
+        using Shorts8 [[gnu::vector_size(16)]] = int16_t;
+        StoreLanes(block + 8 * row, __builtin_convertvector(samples, Shorts8) - int16_t(128));
+    }
+}
+
+// Every slice: per macroblock its header and six blocks, each transformed, quantised and written while
+// its samples are at hand.
+[[gnu::always_inline]] inline void PutSlicesLanes(StillEncodeState& s) {
+    const int32_t q = 2 * s.quality;
+    StillQuantiser quantiser;
+    PrepareQuantiser(s, q, quantiser);
+    const SignedCoefficientCodes& codes = SignedCodes();
+    const uint8_t* order = ColumnZigzag().order;
     for (int32_t row = 0; row < s.mbRows; ++row) {
         PutStartCode(kStillSliceStartCode + uint32_t(row));
         WriteBits(uint32_t(row == 0 ? 1 : s.quality), 5);
@@ -385,20 +814,83 @@ void PutSlices(const StillEncodeState& s) {
         int32_t predictors[3] = {0, 0, 0};
         for (int32_t column = 0; column < s.mbColumns; ++column) {
             const int64_t mb = int64_t(row) * s.mbColumns + column;
-            WriteBits(kAddressIncrementOne.code, kAddressIncrementOne.length);
+            s.macroblocks[mb] = StillMacroblock{1, q};
+            BlockBits bits(s);
+            bits.Put(kAddressIncrementOne.code, kAddressIncrementOne.length);
             if (mb == 0 && s.quality != 1) {
-                WriteBits(kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
-                WriteBits(uint32_t(s.macroblocks[mb].quantiserScale / 2), 5);
+                bits.Put(kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
+                bits.Put(uint32_t(s.macroblocks[mb].quantiserScale / 2), 5);
             } else {
-                WriteBits(kMacroblockIntra.code, kMacroblockIntra.length);
+                bits.Put(kMacroblockIntra.code, kMacroblockIntra.length);
             }
-            const int16_t* blocks = s.blocks + mb * 6 * 64;
             for (int32_t b = 0; b < 6; ++b) {
+                int16_t block[64];
+                if (b < 4)
+                    TakeBlock(s.planes[0], s.codedWidth, 16 * column + 8 * (b & 1), 16 * row + 8 * (b >> 1),
+                              block);
+                else
+                    TakeBlock(s.planes[b - 3], s.chromaWidth, 8 * column, 8 * row, block);
+                ColumnCoefficients coefficients;
+                TransformLanes(block, coefficients);
+                int16_t levels[64];
+                QuantiseLanes(quantiser, coefficients, levels);
+                int16_t scanned[64];
+                const uint64_t present = ScanLevels(levels, order, scanned);
                 const int32_t component = b < 4 ? 0 : b - 3;
-                PutIntraBlock(blocks + b * 64, predictors[component], b < 4);
+                PutScannedBlock(s, bits, codes, levels[0], scanned, present, predictors[component], b < 4);
             }
         }
     }
+}
+
+void PutSlicesNarrow(StillEncodeState& s) {
+    PutSlicesLanes(s);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void PutSlicesWide(StillEncodeState& s) {
+    PutSlicesLanes(s);
+}
+#endif
+
+void PutSlices(StillEncodeState& s) {
+#if defined(__x86_64__)
+    if (codectables::WideLanes()) return PutSlicesWide(s);
+#endif
+    PutSlicesNarrow(s);
+}
+
+void CheckPixmap(const StillEncodeState& s, WinPIPixmap* pixmap) {
+    if (pixmap == nullptr || pixmap->GetDepth() != 32 || pixmap->GetWidth() < s.horizontalSize ||
+        pixmap->GetHeight() < s.verticalSize)
+        throw simple_exception("Picture is not a 32-bit pixmap of the set size.", kModuleReadPicture,
+                               __LINE__);
+}
+
+// Line y of the three full planes from the pixmap's row, repeated to the coded width.
+void ReadLine(const StillEncodeState& s, WinPIPixmap* pixmap, int32_t y) {
+    const int64_t at = int64_t(y) * s.codedWidth;
+    uint8_t* lines[3] = {s.planes[0] + at, s.cbFull + at, s.crFull + at};
+    ConvertRow(pixmap->GetRowAddress(uint16_t(y)), s.horizontalSize, lines[0], lines[1], lines[2]);
+    for (uint8_t* line : lines)
+        std::memset(line + s.horizontalSize, line[s.horizontalSize - 1],
+                    size_t(s.codedWidth - s.horizontalSize));
+}
+
+// Lines verticalSize .. codedHeight-1 of `plane` (of `width` samples) repeat its last picture line.
+void RepeatLastLine(const StillEncodeState& s, uint8_t* plane, int32_t width) {
+    const uint8_t* last = plane + int64_t(s.verticalSize - 1) * width;
+    for (int32_t y = s.verticalSize; y < s.codedHeight; ++y)
+        std::memcpy(plane + int64_t(y) * width, last, size_t(width));
+}
+
+// Line y of the half-width chroma planes from the full ones.
+void HalveLines(const StillEncodeState& s, int32_t y) {
+    const int32_t halfWidth = s.codedWidth / 2;
+    HalveLine(s.cbFull + int64_t(y) * s.codedWidth, s.codedWidth, s.mpeg1, s.cbHalf + int64_t(y) * halfWidth,
+              s.filterSamples);
+    HalveLine(s.crFull + int64_t(y) * s.codedWidth, s.codedWidth, s.mpeg1, s.crHalf + int64_t(y) * halfWidth,
+              s.filterSamples);
 }
 
 } // namespace
@@ -419,7 +911,6 @@ void ResetStillParameters() {
     s.fCode = 15;
     // Blocks of an earlier encode died with its watchdog.
     for (int32_t c = 0; c < 3; ++c) s.planes[c] = nullptr;
-    s.blocks = nullptr;
     s.macroblocks = nullptr;
     s.clipTable = nullptr;
     s.intraMatrix = static_cast<uint8_t*>(StillDogAlloc(64, __LINE__));
@@ -444,8 +935,6 @@ void InitStillEncode() {
         s.planes[c] = static_cast<uint8_t*>(StillDogAlloc(size, __LINE__));
     }
     const int64_t macroblocks = int64_t(s.mbColumns) * s.mbRows;
-    s.blocks =
-        static_cast<int16_t*>(StillDogAlloc(macroblocks * 6 * 64 * int64_t(sizeof(int16_t)), __LINE__));
     s.macroblocks = static_cast<StillMacroblock*>(
         StillDogAlloc(macroblocks * int64_t(sizeof(StillMacroblock)), __LINE__));
     s.pendingByte = 0;
@@ -485,38 +974,12 @@ uint64_t BitsWritten() {
 
 void ReadPixmapPicture(WinPIPixmap* pixmap) {
     StillEncodeState& s = gStillEncodeState;
-    if (pixmap == nullptr || pixmap->GetDepth() != 32 || pixmap->GetWidth() < s.horizontalSize ||
-        pixmap->GetHeight() < s.verticalSize)
-        throw simple_exception("Picture is not a 32-bit pixmap of the set size.", kModuleReadPicture,
-                               __LINE__);
+    CheckPixmap(s, pixmap);
     EnsureInputPlanes(s);
     for (int32_t y = 0; y < s.verticalSize; ++y) {
-        const uint8_t* row = pixmap->GetRowAddress(uint16_t(y));
-        uint8_t* luma = s.planes[0] + int64_t(y) * s.codedWidth;
-        uint8_t* cb = s.cbFull + int64_t(y) * s.codedWidth;
-        uint8_t* cr = s.crFull + int64_t(y) * s.codedWidth;
-        // Runs of equal pixels are converted once.
-        uint32_t lastPixel = 0xFFFFFFFFu;
-        uint8_t samples[3] = {};
-        for (int32_t x = 0; x < s.horizontalSize; ++x) {
-            const uint8_t* pixel = row + 4 * x;
-            const uint32_t key = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
-            if (key != lastPixel) {
-                const double blue = pixel[0];
-                const double green = pixel[1];
-                const double red = pixel[2];
-                const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
-                const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
-                const double v = (red - yy) * 0.5 / (1.0 - 0.299);
-                samples[0] = uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
-                samples[1] = uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
-                samples[2] = uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
-                lastPixel = key;
-            }
-            luma[x] = samples[0];
-            cb[x] = samples[1];
-            cr[x] = samples[2];
-        }
+        const int64_t at = int64_t(y) * s.codedWidth;
+        ConvertRow(pixmap->GetRowAddress(uint16_t(y)), s.horizontalSize, s.planes[0] + at, s.cbFull + at,
+                   s.crFull + at);
     }
 }
 
@@ -527,43 +990,13 @@ void ExtendPictureBorders() {
             uint8_t* line = plane + int64_t(y) * s.codedWidth;
             for (int32_t x = s.horizontalSize; x < s.codedWidth; ++x) line[x] = line[s.horizontalSize - 1];
         }
-        const uint8_t* last = plane + int64_t(s.verticalSize - 1) * s.codedWidth;
-        for (int32_t y = s.verticalSize; y < s.codedHeight; ++y)
-            std::memcpy(plane + int64_t(y) * s.codedWidth, last, size_t(s.codedWidth));
+        RepeatLastLine(s, plane, s.codedWidth);
     }
 }
 
 void ConvertChroma444To422() {
-    StillEncodeState& s = gStillEncodeState;
-    const int32_t width = s.codedWidth;
-    const int32_t halfWidth = width / 2;
-    const uint8_t* inputs[2] = {s.cbFull, s.crFull};
-    uint8_t* outputs[2] = {s.cbHalf, s.crHalf};
-    // Outputs whose taps all lie inside the line (i from 6 while i + reach < width) read the samples
-    // directly; the few at each end clamp their indices into the line. One pass per filter.
-    auto filter = [&](auto taps, int32_t reach) {
-        const int32_t last = (width - 1 - reach) & ~1;
-        for (int32_t c = 0; c < 2; ++c) {
-            for (int32_t y = 0; y < s.codedHeight; ++y) {
-                const uint8_t* line = inputs[c] + int64_t(y) * width;
-                uint8_t* out = outputs[c] + int64_t(y) * halfWidth;
-                auto clamped = [&](int32_t i) {
-                    out[i / 2] =
-                        Clipped(s, taps([&](int32_t k) { return ClampedSample(line, i + k, width, 1); }));
-                };
-                for (int32_t i = 0; i < 6; i += 2) clamped(i);
-                for (int32_t i = 6; i <= last; i += 2) {
-                    const uint8_t* p = line + i;
-                    out[i / 2] = Clipped(s, taps([p](int32_t k) { return int32_t(p[k]); }));
-                }
-                for (int32_t i = std::max(last + 2, 6); i < width; i += 2) clamped(i);
-            }
-        }
-    };
-    if (s.mpeg1)
-        filter([](auto at) { return BetweenSamplesTaps(at); }, 6);
-    else
-        filter([](auto at) { return CoSitedTaps(at); }, 5);
+    const StillEncodeState& s = gStillEncodeState;
+    for (int32_t y = 0; y < s.codedHeight; ++y) HalveLines(s, y);
 }
 
 void ConvertChroma422To420() {
@@ -571,6 +1004,7 @@ void ConvertChroma422To420() {
     const int32_t width = s.chromaWidth;
     const int32_t height = s.codedHeight;
     const uint8_t* inputs[2] = {s.cbHalf, s.crHalf};
+    const bool wide = codectables::WideLanes();
     for (int32_t c = 0; c < 2; ++c) {
         uint8_t* out = s.planes[1 + c];
         // Output line j/2 weighs input lines j-5 .. j+6, each clamped into the picture; a whole line at a
@@ -582,61 +1016,37 @@ void ConvertChroma422To420() {
                 line[k] = inputs[c] + int64_t(index) * width;
             }
             uint8_t* target = out + int64_t(j / 2) * width;
-            for (int32_t x = 0; x < width; ++x)
-                target[x] =
-                    Clipped(s, BetweenSamplesTaps([&line, x](int32_t k) { return int32_t(line[5 + k][x]); }));
-        }
-    }
-}
-
-namespace {
-
-using codectables::DctLanes;
-
-// Each coefficient is the same sum of products, in the same order, as the plain double-precision
-// transform rows[i][k] = sum_j c[k][j] f[i][j], F[k][l] = sum_i c[k][i] rows[i][l]: the lanes only run
-// the eight sums of a row or a column side by side. No fused multiply-add is asked for, so every
-// product is rounded before it is added.
-[[gnu::always_inline]] inline void LaneDct(const codectables::DctLaneBasis& basis, int16_t* block) {
-    DctLanes rows[8][2];
-    for (int32_t i = 0; i < 8; ++i) {
-        DctLanes sums[2] = {};
-        for (int32_t j = 0; j < 8; ++j) codectables::AddWeighted(sums, basis.columns[j], block[i * 8 + j]);
-        rows[i][0] = sums[0];
-        rows[i][1] = sums[1];
-    }
-    for (int32_t k = 0; k < 8; ++k) {
-        DctLanes sums[2] = {};
-        for (int32_t i = 0; i < 8; ++i) codectables::AddWeighted(sums, rows[i], basis.rows[k][i / 4][i % 4]);
-        // floor(sum + 0.499999); the coefficients are small (at most 8 x 8 x 256 in magnitude).
-        for (int32_t h = 0; h < 2; ++h) {
-            const codectables::DctWhole rounded = codectables::FloorLanes(sums[h] + 0.499999);
-            for (int32_t l = 0; l < 4; ++l) block[k * 8 + 4 * h + l] = int16_t(rounded[l]);
-        }
-    }
-}
-
 #if defined(__x86_64__)
-// The same transform with 256-bit registers, for processors that have them.
-[[gnu::target("avx")]] void LaneDctWide(const codectables::DctLaneBasis& basis, int16_t* block) {
-    LaneDct(basis, block);
-}
+            if (wide) {
+                VerticalLineWide(line, width, target);
+                continue;
+            }
 #endif
-
-} // namespace
+            VerticalLineNarrow(line, width, target);
+        }
+    }
+}
 
 void ForwardDct8x8(int16_t* block) {
-    const codectables::DctLaneBasis& basis = codectables::ReferenceDctLanes();
-#if defined(__x86_64__)
-    if (codectables::WideLanes()) return LaneDctWide(basis, block);
-#endif
-    LaneDct(basis, block);
+    const bool inRange =
+        std::all_of(block, block + 64, [](int16_t sample) { return sample >= -256 && sample <= 255; });
+    if (!inRange) return PlainDctLanes(codectables::ReferenceDctLanes(), block);
+    ColumnCoefficients coefficients;
+    TransformLanes(block, coefficients);
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t l = 0; l < 8; ++l) block[8 * k + l] = int16_t(coefficients.lanes[l][k / 4][k % 4]);
 }
 
 void QuantiseIntraBlock(int16_t* block, int32_t q) {
     StillQuantiser quantiser;
     PrepareQuantiser(gStillEncodeState, q, quantiser);
-    QuantiseWith(quantiser, block);
+    ColumnCoefficients coefficients;
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t l = 0; l < 8; ++l) coefficients.lanes[l][k / 4][k % 4] = block[8 * k + l];
+    int16_t levels[64];
+    QuantiseLanes(quantiser, coefficients, levels);
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t l = 0; l < 8; ++l) block[8 * k + l] = levels[8 * l + k];
 }
 
 int32_t ComputeVbvDelay() {
@@ -650,11 +1060,17 @@ int32_t ComputeVbvDelay() {
 
 void EncodeStillSequence(WinPIPixmap* pixmap) {
     StillEncodeState& s = gStillEncodeState;
-    ReadPixmapPicture(pixmap);
-    ExtendPictureBorders();
-    ConvertChroma444To422();
+    // The steps of ReadPixmapPicture, ExtendPictureBorders and ConvertChroma444To422, a line at a time
+    // while the line is at hand.
+    CheckPixmap(s, pixmap);
+    EnsureInputPlanes(s);
+    for (int32_t y = 0; y < s.verticalSize; ++y) {
+        ReadLine(s, pixmap, y);
+        HalveLines(s, y);
+    }
+    for (uint8_t* plane : {s.planes[0], s.cbFull, s.crFull}) RepeatLastLine(s, plane, s.codedWidth);
+    for (uint8_t* plane : {s.cbHalf, s.crHalf}) RepeatLastLine(s, plane, s.codedWidth / 2);
     ConvertChroma422To420();
-    TransformAndQuantise(s);
 
     PutSequenceHeaders(s);
     PutGroupAndPictureHeaders(s);

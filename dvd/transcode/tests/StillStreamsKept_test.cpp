@@ -88,7 +88,7 @@ TEST_F(StillStreamsKept, EveryStreamIsTheSameBitForBit) {
 TEST(StillReciprocalDivision, EqualsTrueDivisionOverTheWholeRange) {
     int64_t wrong = 0;
     for (uint32_t d = 1; d <= stilldivide::kMaxDivisor; ++d) {
-        const uint32_t reciprocal = stilldivide::Reciprocal(d);
+        const double reciprocal = stilldivide::Reciprocal(d);
         uint32_t quotient = 0, remainder = 0;
         for (uint32_t n = 0; n <= stilldivide::kMaxNumerator; ++n) {
             wrong += stilldivide::Divide(n, reciprocal) != quotient;
