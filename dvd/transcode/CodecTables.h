@@ -28,7 +28,15 @@ using DctWhole [[gnu::vector_size(16)]] = int32_t;
 // went up, is the floor exactly and needs no library call.
 [[gnu::always_inline]] inline DctWhole FloorLanes(const DctLanes& t) {
     const DctWhole truncated = __builtin_convertvector(t, DctWhole);
-    return truncated + __builtin_convertvector(__builtin_convertvector(truncated, DctLanes) > t, DctWhole);
+    // Spelt lane by lane, which compilers turn into one conversion of all four.
+    const DctLanes back = {double(truncated[0]), double(truncated[1]), double(truncated[2]),
+                           double(truncated[3])};
+    return truncated + __builtin_convertvector(back > t, DctWhole);
+}
+
+// Four whole numbers as doubles, spelt lane by lane for the same reason.
+[[gnu::always_inline]] inline void WholeToLanes(const DctWhole& w, DctLanes& out) {
+    out = DctLanes{double(w[0]), double(w[1]), double(w[2]), double(w[3])};
 }
 
 // The reference basis by lanes: rows[i][h] holds c[i][4h .. 4h+3], columns[j][h] holds c[4h .. 4h+3][j].

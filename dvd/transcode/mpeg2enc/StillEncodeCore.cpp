@@ -83,6 +83,16 @@ template <typename V> [[gnu::always_inline]] inline void StoreLanes(void* to, co
 }
 
 using StillFloats4 [[gnu::vector_size(16)]] = float;
+using codectables::WholeToLanes;
+
+// floor(t) lane by lane for |t| below 2^51: the nearest whole number (through 1.5 x 2^52, where the
+// doubles are whole), less one where that is above t.
+[[gnu::always_inline]] inline void FloorToLanes(const DctLanes& t, DctLanes& out) {
+    const DctLanes magic = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
+    const DctLanes nearest = (t + magic) - magic;
+    const DctLanes one = {1.0, 1.0, 1.0, 1.0}, zero = {};
+    out = nearest - (nearest > t ? one : zero);
+}
 
 #if defined(__x86_64__)
 // Eight 16-bit whole numbers as eight floats.
@@ -166,17 +176,21 @@ constexpr double kConvertMargin = 1e-9;
     for (; x + 4 <= count; x += 4) {
         // Four pixels of blue, green, red, alpha bytes, one a lane.
         const auto pixels = LoadLanes<DctWhole>(row + 4 * x);
-        const DctLanes blue = __builtin_convertvector(pixels & 0xFF, DctLanes);
-        const DctLanes green = __builtin_convertvector((pixels >> 8) & 0xFF, DctLanes);
-        const DctLanes red = __builtin_convertvector((pixels >> 16) & 0xFF, DctLanes);
+        DctLanes blue, green, red;
+        WholeToLanes(pixels & 0xFF, blue);
+        WholeToLanes((pixels >> 8) & 0xFF, green);
+        WholeToLanes((pixels >> 16) & 0xFF, red);
         const DctLanes yy = 0.299 * red + 0.587 * green + 0.114 * blue;
         const DctWhole lumaWhole = __builtin_convertvector(yy * 219.0 / 256.0 + 16.5, DctWhole);
         const DctLanes u = (blue - yy) * kCbFactor + 128.5;
         const DctLanes v = (red - yy) * kCrFactor + 128.5;
         const DctWhole cbWhole = __builtin_convertvector(u, DctWhole);
         const DctWhole crWhole = __builtin_convertvector(v, DctWhole);
-        const DctLanes cbPart = u - __builtin_convertvector(cbWhole, DctLanes);
-        const DctLanes crPart = v - __builtin_convertvector(crWhole, DctLanes);
+        DctLanes cbFloor, crFloor;
+        FloorToLanes(u, cbFloor);
+        FloorToLanes(v, crFloor);
+        const DctLanes cbPart = u - cbFloor;
+        const DctLanes crPart = v - crFloor;
         if (AnyLane((cbPart < kConvertMargin) | (cbPart > 1.0 - kConvertMargin) | (crPart < kConvertMargin) |
                     (crPart > 1.0 - kConvertMargin))) {
             for (int32_t i = x; i < x + 4; ++i) ConvertPixel(row + 4 * i, luma + i, cb + i, cr + i);
@@ -433,7 +447,8 @@ constexpr double kDctMargin = 1e-9;
         ButterflyLanes(c, columns[a], sums);
         for (int32_t l = 0; l < 8; ++l) {
             const DctLanes t = sums[l] + 0.499999;
-            const DctLanes floored = __builtin_convertvector(codectables::FloorLanes(t), DctLanes);
+            DctLanes floored;
+            FloorToLanes(t, floored);
             const DctLanes part = t - floored;
             near |= (part < kDctMargin) | (part > 1.0 - kDctMargin);
             out.lanes[l][a] = floored;
@@ -465,18 +480,52 @@ constexpr double kDctMargin = 1e-9;
     }
 }
 
+// The plain transform of a raster block into columns.
+[[gnu::noinline]] void PlainDctColumns(int16_t* block, ColumnCoefficients& out) {
+    PlainDctLanes(codectables::ReferenceDctLanes(), block);
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t l = 0; l < 8; ++l) out.lanes[l][k / 4][k % 4] = block[8 * k + l];
+}
+
 // The transform of a raster block of samples in -256..255 into columns: the butterflies, or the plain
 // transform where they are too near a boundary.
 [[gnu::always_inline]] inline void TransformLanes(int16_t* block, ColumnCoefficients& out) {
     DctLanes rows[8][2];
     for (int32_t i = 0; i < 8; ++i)
         for (int32_t h = 0; h < 2; ++h)
-            rows[i][h] = __builtin_convertvector(
-                __builtin_convertvector(LoadLanes<StillShorts4>(block + 8 * i + 4 * h), DctWhole), DctLanes);
+            WholeToLanes(__builtin_convertvector(LoadLanes<StillShorts4>(block + 8 * i + 4 * h), DctWhole),
+                         rows[i][h]);
+    if (!FastDctLanes(codectables::ReferenceDctMatrix(), rows, out)) PlainDctColumns(block, out);
+}
+
+// The transform of the 8 x 8 samples of a plane at `at` (rows `stride` apart), minus the intra prediction
+// 128, into columns.
+[[gnu::always_inline]] inline void TransformSamples(const uint8_t* at, int32_t stride,
+                                                    ColumnCoefficients& out) {
+    // The samples as whole numbers first, then each four as doubles in one conversion.
+    alignas(16) int32_t samples[64];
+    for (int32_t i = 0; i < 8; ++i) {
+        const uint8_t* line = at + int64_t(i) * stride;
+#if defined(__x86_64__)
+        const __m128i shorts = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line)), _mm_setzero_si128()),
+            _mm_set1_epi16(128));
+        _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * i),
+                        _mm_srai_epi32(_mm_unpacklo_epi16(shorts, shorts), 16));
+        _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * i + 4),
+                        _mm_srai_epi32(_mm_unpackhi_epi16(shorts, shorts), 16));
+#else
+        for (int32_t x = 0; x < 8; ++x) samples[8 * i + x] = line[x] - 128;
+#endif
+    }
+    DctLanes rows[8][2];
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t h = 0; h < 2; ++h)
+            WholeToLanes(LoadLanes<DctWhole>(samples + 8 * i + 4 * h), rows[i][h]);
     if (FastDctLanes(codectables::ReferenceDctMatrix(), rows, out)) return;
-    PlainDctLanes(codectables::ReferenceDctLanes(), block);
-    for (int32_t k = 0; k < 8; ++k)
-        for (int32_t l = 0; l < 8; ++l) out.lanes[l][k / 4][k % 4] = block[8 * k + l];
+    int16_t block[64];
+    for (int32_t i = 0; i < 64; ++i) block[i] = int16_t(at[int64_t(i / 8) * stride + i % 8] - 128);
+    PlainDctColumns(block, out);
 }
 
 // The intra quantiser of one scale, by columns as ColumnCoefficients: the DC divisor 8 rounds halves away
@@ -512,14 +561,11 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
         for (int32_t h = 0; h < 2; ++h) {
             const DctLanes value = f.lanes[l][h];
             const auto magnitude = DctLanes(StillLongs(value) & magnitudeBits);
-            const DctLanes y = __builtin_convertvector(
-                __builtin_convertvector((32.0 * magnitude + quantiser.halfWeight[l][h]) *
-                                            quantiser.weightReciprocal[l][h],
-                                        DctWhole),
-                DctLanes);
-            DctLanes level = __builtin_convertvector(
-                __builtin_convertvector((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, DctWhole),
-                DctLanes);
+            // Both quotients are positive, so the floor is the truncation of stilldivide::Divide.
+            DctLanes y, level;
+            FloorToLanes((32.0 * magnitude + quantiser.halfWeight[l][h]) * quantiser.weightReciprocal[l][h],
+                         y);
+            FloorToLanes((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, level);
             level = level > limit ? limit : level;
             level = value < 0.0 ? -level : level;
             StoreWholeShorts(levels + 8 * l + 4 * h, __builtin_convertvector(level, DctWhole));
@@ -789,16 +835,6 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     WriteBits(0, 1); // composite_display_flag
 }
 
-// Loads the 8 x 8 samples of a plane at (x, y), minus the intra prediction 128, into `block`.
-[[gnu::always_inline]] inline void TakeBlock(const uint8_t* plane, int32_t stride, int32_t x, int32_t y,
-                                             int16_t* block) {
-    for (int32_t row = 0; row < 8; ++row) {
-        const auto samples = LoadLanes<StillBytes8>(plane + int64_t(y + row) * stride + x);
-        using Shorts8 [[gnu::vector_size(16)]] = int16_t;
-        StoreLanes(block + 8 * row, __builtin_convertvector(samples, Shorts8) - int16_t(128));
-    }
-}
-
 // Every slice: per macroblock its header and six blocks, each transformed, quantised and written while
 // its samples are at hand.
 [[gnu::always_inline]] inline void PutSlicesLanes(StillEncodeState& s) {
@@ -824,14 +860,14 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
                 bits.Put(kMacroblockIntra.code, kMacroblockIntra.length);
             }
             for (int32_t b = 0; b < 6; ++b) {
-                int16_t block[64];
-                if (b < 4)
-                    TakeBlock(s.planes[0], s.codedWidth, 16 * column + 8 * (b & 1), 16 * row + 8 * (b >> 1),
-                              block);
-                else
-                    TakeBlock(s.planes[b - 3], s.chromaWidth, 8 * column, 8 * row, block);
                 ColumnCoefficients coefficients;
-                TransformLanes(block, coefficients);
+                if (b < 4)
+                    TransformSamples(s.planes[0] + int64_t(16 * row + 8 * (b >> 1)) * s.codedWidth +
+                                         16 * column + 8 * (b & 1),
+                                     s.codedWidth, coefficients);
+                else
+                    TransformSamples(s.planes[b - 3] + int64_t(8 * row) * s.chromaWidth + 8 * column,
+                                     s.chromaWidth, coefficients);
                 int16_t levels[64];
                 QuantiseLanes(quantiser, coefficients, levels);
                 int16_t scanned[64];
