@@ -146,6 +146,15 @@ using codectables::WholeToLanes;
 #endif
 }
 
+// Sets the lanes of t (below 2^51 in magnitude) within `margin` of a whole number: t less the nearest one
+// (through 1.5 x 2^52, where the doubles are whole), in magnitude.
+[[gnu::always_inline]] inline void NearWhole(const DctLanes& t, double margin, StillLongs& near) {
+    const DctLanes magic = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
+    const StillLongs magnitudeBits = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    const auto distance = DctLanes(StillLongs(t - ((t + magic) - magic)) & magnitudeBits);
+    near = distance < margin;
+}
+
 // ---- Colour conversion.
 
 // The conversion of one pixel (blue, green, red bytes) in double precision: the encoder's definition of
@@ -186,13 +195,10 @@ constexpr double kConvertMargin = 1e-9;
         const DctLanes v = (red - yy) * kCrFactor + 128.5;
         const DctWhole cbWhole = __builtin_convertvector(u, DctWhole);
         const DctWhole crWhole = __builtin_convertvector(v, DctWhole);
-        DctLanes cbFloor, crFloor;
-        FloorToLanes(u, cbFloor);
-        FloorToLanes(v, crFloor);
-        const DctLanes cbPart = u - cbFloor;
-        const DctLanes crPart = v - crFloor;
-        if (AnyLane((cbPart < kConvertMargin) | (cbPart > 1.0 - kConvertMargin) | (crPart < kConvertMargin) |
-                    (crPart > 1.0 - kConvertMargin))) {
+        StillLongs cbNear, crNear;
+        NearWhole(u, kConvertMargin, cbNear);
+        NearWhole(v, kConvertMargin, crNear);
+        if (AnyLane(cbNear | crNear)) {
             for (int32_t i = x; i < x + 4; ++i) ConvertPixel(row + 4 * i, luma + i, cb + i, cr + i);
             continue;
         }
@@ -552,10 +558,24 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
     quantiser.limit = s.mpeg1 ? 255 : 2047;
 }
 
-// Quantises the coefficients into `levels`, by columns: levels[8 l + k] is the level of F[k][l].
-[[gnu::always_inline]] inline void QuantiseLanes(const StillQuantiser& quantiser, const ColumnCoefficients& f,
-                                                 int16_t* levels) {
+// Bit i set where lane i of a comparison's result is.
+[[gnu::always_inline]] inline uint32_t LaneBits(const StillLongs& mask) {
+#if defined(__x86_64__)
+    using Longs2 [[gnu::vector_size(16)]] = int64_t;
+    return uint32_t(_mm_movemask_pd(__m128d(Longs2(__builtin_shufflevector(mask, mask, 0, 1)))) |
+                    _mm_movemask_pd(__m128d(Longs2(__builtin_shufflevector(mask, mask, 2, 3)))) << 2);
+#else
+    return uint32_t((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
+#endif
+}
+
+// Quantises the coefficients into `levels`, by columns: levels[8 l + k] is the level of F[k][l]. Returns
+// the mask of the non-zero levels, bit 8 l + k for F[k][l].
+[[gnu::always_inline]] inline uint64_t QuantiseLanes(const StillQuantiser& quantiser,
+                                                     const ColumnCoefficients& f, int16_t* levels) {
     const StillLongs magnitudeBits = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    const StillLongs signBits = ~magnitudeBits;
+    uint64_t present = 0;
     const DctLanes limit = {quantiser.limit, quantiser.limit, quantiser.limit, quantiser.limit};
     for (int32_t l = 0; l < 8; ++l)
         for (int32_t h = 0; h < 2; ++h) {
@@ -567,11 +587,14 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
                          y);
             FloorToLanes((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, level);
             level = level > limit ? limit : level;
-            level = value < 0.0 ? -level : level;
+            present |= uint64_t(LaneBits(level != 0.0)) << (8 * l + 4 * h);
+            // F's sign on the (non-negative) level.
+            level = DctLanes(StillLongs(level) | (StillLongs(value) & signBits));
             StoreWholeShorts(levels + 8 * l + 4 * h, __builtin_convertvector(level, DctWhole));
         }
     const auto dc = int32_t(f.lanes[0][0][0]);
     levels[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
+    return present;
 }
 
 // ---- Stream writing.
@@ -689,61 +712,55 @@ const SignedCoefficientCodes& SignedCodes() {
     PutEscapedCoefficient(s, bits, run, level);
 }
 
-// levels[order[i]] for scan positions 1..63 into scanned[i], with a mask of the non-zero ones (bit i for
-// position i).
-[[gnu::always_inline]] inline uint64_t ScanLevels(const int16_t* levels, const uint8_t* order,
-                                                  int16_t* scanned) {
-    scanned[0] = 0;
-    for (int32_t i = 1; i < 64; ++i) scanned[i] = levels[order[i]];
-#if defined(__x86_64__)
-    uint64_t present = 0;
-    for (int32_t i = 0; i < 64; i += 16) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i low =
-            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scanned + i)), zero);
-        const __m128i high =
-            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scanned + i + 8)), zero);
-        present |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high))) ^ 0xFFFFu) << i;
-    }
-    return present;
-#else
-    uint64_t present = 0;
-    for (int32_t i = 1; i < 64; ++i) present |= uint64_t(scanned[i] != 0) << i;
-    return present;
-#endif
-}
-
-// The block whose AC levels in scan order are `scanned` (non-zero where `present` has a bit): the DC
-// differential to `predictor` (which then holds `dc`), each run and level, and the end of block.
+// The block whose AC level at scan position i is levels[order[i]] (non-zero where `present` has bit i): the
+// DC differential to `predictor` (which then holds `dc`), each run and level, and the end of block.
 [[gnu::always_inline]] inline void PutScannedBlock(const StillEncodeState& s, BlockBits& bits,
                                                    const SignedCoefficientCodes& codes, int32_t dc,
-                                                   const int16_t* scanned, uint64_t present,
-                                                   int32_t& predictor, bool luma) {
+                                                   const int16_t* levels, const uint8_t* order,
+                                                   uint64_t present, int32_t& predictor, bool luma) {
     PutDcDifferential(s, bits, dc - predictor, luma);
     predictor = dc;
     int32_t next = 1;
     while (present != 0) {
         const int32_t i = std::countr_zero(present);
         present &= present - 1;
-        PutCoefficient(s, bits, codes, i - next, scanned[i]);
+        PutCoefficient(s, bits, codes, i - next, levels[order[i]]);
         next = i + 1;
     }
     bits.Put(kEndOfBlock.code, kEndOfBlock.length);
 }
 
-// The zigzag scan over levels stored by columns (level of F[k][l] at 8 l + k).
+// The zigzag scan over levels stored by columns (level of F[k][l] at 8 l + k), and the masks of scan
+// positions for each byte of a mask by columns: spread[l][v] has bit i for each set bit k of v whose F[k][l]
+// is at scan position i (the DC left out).
 struct ColumnScan {
     uint8_t order[64];
+    uint64_t spread[8][256];
 };
 
 const ColumnScan& ColumnZigzag() {
     static const ColumnScan scan = [] {
         ColumnScan built{};
-        for (int32_t i = 0; i < 64; ++i)
+        uint8_t position[64] = {};
+        for (int32_t i = 0; i < 64; ++i) {
             built.order[i] = uint8_t(8 * (kZigzagScan[i] % 8) + kZigzagScan[i] / 8);
+            position[built.order[i]] = uint8_t(i);
+        }
+        for (int32_t l = 0; l < 8; ++l)
+            for (int32_t v = 0; v < 256; ++v)
+                for (int32_t k = 0; k < 8; ++k)
+                    if ((v >> k & 1) != 0 && 8 * l + k != 0)
+                        built.spread[l][v] |= uint64_t(1) << position[8 * l + k];
         return built;
     }();
     return scan;
+}
+
+// The mask by scan positions of a mask by columns.
+[[gnu::always_inline]] inline uint64_t ScanMask(const ColumnScan& scan, uint64_t columns) {
+    uint64_t present = 0;
+    for (int32_t l = 0; l < 8; ++l) present |= scan.spread[l][(columns >> (8 * l)) & 0xFF];
+    return present;
 }
 
 } // namespace
@@ -751,9 +768,9 @@ const ColumnScan& ColumnZigzag() {
 void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
     StillEncodeState& s = gStillEncodeState;
     BlockBits bits(s);
-    int16_t scanned[64];
-    const uint64_t present = ScanLevels(block, kZigzagScan, scanned);
-    PutScannedBlock(s, bits, SignedCodes(), block[0], scanned, present, predictor, luma);
+    uint64_t present = 0;
+    for (int32_t i = 1; i < 64; ++i) present |= uint64_t(block[kZigzagScan[i]] != 0) << i;
+    PutScannedBlock(s, bits, SignedCodes(), block[0], block, kZigzagScan, present, predictor, luma);
 }
 
 namespace {
@@ -842,7 +859,7 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     StillQuantiser quantiser;
     PrepareQuantiser(s, q, quantiser);
     const SignedCoefficientCodes& codes = SignedCodes();
-    const uint8_t* order = ColumnZigzag().order;
+    const ColumnScan& scan = ColumnZigzag();
     for (int32_t row = 0; row < s.mbRows; ++row) {
         PutStartCode(kStillSliceStartCode + uint32_t(row));
         WriteBits(uint32_t(row == 0 ? 1 : s.quality), 5);
@@ -869,11 +886,10 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
                     TransformSamples(s.planes[b - 3] + int64_t(8 * row) * s.chromaWidth + 8 * column,
                                      s.chromaWidth, coefficients);
                 int16_t levels[64];
-                QuantiseLanes(quantiser, coefficients, levels);
-                int16_t scanned[64];
-                const uint64_t present = ScanLevels(levels, order, scanned);
+                const uint64_t present = ScanMask(scan, QuantiseLanes(quantiser, coefficients, levels));
                 const int32_t component = b < 4 ? 0 : b - 3;
-                PutScannedBlock(s, bits, codes, levels[0], scanned, present, predictors[component], b < 4);
+                PutScannedBlock(s, bits, codes, levels[0], levels, scan.order, present, predictors[component],
+                                b < 4);
             }
         }
     }
