@@ -558,17 +558,6 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
     quantiser.limit = s.mpeg1 ? 255 : 2047;
 }
 
-// Bit i set where lane i of a comparison's result is.
-[[gnu::always_inline]] inline uint32_t LaneBits(const StillLongs& mask) {
-#if defined(__x86_64__)
-    using Longs2 [[gnu::vector_size(16)]] = int64_t;
-    return uint32_t(_mm_movemask_pd(__m128d(Longs2(__builtin_shufflevector(mask, mask, 0, 1)))) |
-                    _mm_movemask_pd(__m128d(Longs2(__builtin_shufflevector(mask, mask, 2, 3)))) << 2);
-#else
-    return uint32_t((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
-#endif
-}
-
 // Quantises the coefficients into `levels`, by columns: levels[8 l + k] is the level of F[k][l]. Returns
 // the mask of the non-zero levels, bit 8 l + k for F[k][l].
 [[gnu::always_inline]] inline uint64_t QuantiseLanes(const StillQuantiser& quantiser,
@@ -581,19 +570,34 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
         for (int32_t h = 0; h < 2; ++h) {
             const DctLanes value = f.lanes[l][h];
             const auto magnitude = DctLanes(StillLongs(value) & magnitudeBits);
-            // Both quotients are positive, so the floor is the truncation of stilldivide::Divide.
+            // The truncations of stilldivide::Divide, through whole numbers.
             DctLanes y, level;
-            FloorToLanes((32.0 * magnitude + quantiser.halfWeight[l][h]) * quantiser.weightReciprocal[l][h],
+            WholeToLanes(__builtin_convertvector((32.0 * magnitude + quantiser.halfWeight[l][h]) *
+                                                     quantiser.weightReciprocal[l][h],
+                                                 DctWhole),
                          y);
-            FloorToLanes((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, level);
+            WholeToLanes(
+                __builtin_convertvector((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, DctWhole),
+                level);
             level = level > limit ? limit : level;
-            present |= uint64_t(LaneBits(level != 0.0)) << (8 * l + 4 * h);
             // F's sign on the (non-negative) level.
             level = DctLanes(StillLongs(level) | (StillLongs(value) & signBits));
             StoreWholeShorts(levels + 8 * l + 4 * h, __builtin_convertvector(level, DctWhole));
         }
     const auto dc = int32_t(f.lanes[0][0][0]);
     levels[0] = int16_t(dc >= 0 ? (dc + 4) >> 3 : -((-dc + 4) >> 3));
+#if defined(__x86_64__)
+    for (int32_t i = 0; i < 64; i += 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i)), zero);
+        const __m128i high =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i + 8)), zero);
+        present |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high))) ^ 0xFFFFu) << i;
+    }
+#else
+    for (int32_t i = 0; i < 64; ++i) present |= uint64_t(levels[i] != 0) << i;
+#endif
     return present;
 }
 
@@ -854,13 +858,29 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
 
 // Every slice: per macroblock its header and six blocks, each transformed, quantised and written while
 // its samples are at hand.
-[[gnu::always_inline]] inline void PutSlicesLanes(StillEncodeState& s) {
+// Prepares the coded picture's planes a macroblock row at a time, just before that row is coded, so that
+// its samples are still at hand: the lines of ReadPixmapPicture, ExtendPictureBorders and
+// ConvertChroma444To422, then those of ConvertChroma422To420.
+class RowPreparer {
+public:
+    RowPreparer(StillEncodeState& s, WinPIPixmap* pixmap) : s_(s), pixmap_(pixmap) {}
+    // Every plane line that macroblock row `row` reads.
+    void Through(int32_t row);
+
+private:
+    StillEncodeState& s_;
+    WinPIPixmap* pixmap_;
+    int32_t fullLines_ = 0; // lines of the full and half-width planes done
+};
+
+[[gnu::always_inline]] inline void PutSlicesLanes(StillEncodeState& s, RowPreparer& preparer) {
     const int32_t q = 2 * s.quality;
     StillQuantiser quantiser;
     PrepareQuantiser(s, q, quantiser);
     const SignedCoefficientCodes& codes = SignedCodes();
     const ColumnScan& scan = ColumnZigzag();
     for (int32_t row = 0; row < s.mbRows; ++row) {
+        preparer.Through(row);
         PutStartCode(kStillSliceStartCode + uint32_t(row));
         WriteBits(uint32_t(row == 0 ? 1 : s.quality), 5);
         WriteBits(0, 1); // extra_bit_slice
@@ -895,21 +915,21 @@ void PutGroupAndPictureHeaders(const StillEncodeState& s) {
     }
 }
 
-void PutSlicesNarrow(StillEncodeState& s) {
-    PutSlicesLanes(s);
+void PutSlicesNarrow(StillEncodeState& s, RowPreparer& preparer) {
+    PutSlicesLanes(s, preparer);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx")]] void PutSlicesWide(StillEncodeState& s) {
-    PutSlicesLanes(s);
+[[gnu::target("avx")]] void PutSlicesWide(StillEncodeState& s, RowPreparer& preparer) {
+    PutSlicesLanes(s, preparer);
 }
 #endif
 
-void PutSlices(StillEncodeState& s) {
+void PutSlices(StillEncodeState& s, RowPreparer& preparer) {
 #if defined(__x86_64__)
-    if (codectables::WideLanes()) return PutSlicesWide(s);
+    if (codectables::WideLanes()) return PutSlicesWide(s, preparer);
 #endif
-    PutSlicesNarrow(s);
+    PutSlicesNarrow(s, preparer);
 }
 
 void CheckPixmap(const StillEncodeState& s, WinPIPixmap* pixmap) {
@@ -943,6 +963,46 @@ void HalveLines(const StillEncodeState& s, int32_t y) {
               s.filterSamples);
     HalveLine(s.crFull + int64_t(y) * s.codedWidth, s.codedWidth, s.mpeg1, s.crHalf + int64_t(y) * halfWidth,
               s.filterSamples);
+}
+
+// Line j/2 (j even) of chroma plane 1 + c from the half-width plane: the output weighs input lines
+// j-5 .. j+6, each clamped into the picture, a whole line at a time so that the reads run along the rows.
+void VerticalLine(const StillEncodeState& s, int32_t c, int32_t j) {
+    const uint8_t* input = c == 0 ? s.cbHalf : s.crHalf;
+    const uint8_t* line[12];
+    for (int32_t k = 0; k < 12; ++k)
+        line[k] = input + int64_t(std::clamp(j + k - 5, 0, s.codedHeight - 1)) * s.chromaWidth;
+    uint8_t* target = s.planes[1 + c] + int64_t(j / 2) * s.chromaWidth;
+#if defined(__x86_64__)
+    if (codectables::WideLanes()) return VerticalLineWide(line, s.chromaWidth, target);
+#endif
+    VerticalLineNarrow(line, s.chromaWidth, target);
+}
+
+void RowPreparer::Through(int32_t row) {
+    // Chroma line 8 row + 7 weighs half-width lines up to 16 row + 20.
+    const int32_t needed = std::min(16 * row + 21, s_.codedHeight);
+    for (; fullLines_ < needed; ++fullLines_) {
+        const int32_t y = fullLines_;
+        if (y < s_.verticalSize) {
+            ReadLine(s_, pixmap_, y);
+            HalveLines(s_, y);
+            continue;
+        }
+        // Below the picture every line repeats its last.
+        for (int32_t c = 0; c < 5; ++c) {
+            uint8_t* plane = c == 0   ? s_.planes[0]
+                             : c == 1 ? s_.cbFull
+                             : c == 2 ? s_.crFull
+                             : c == 3 ? s_.cbHalf
+                                      : s_.crHalf;
+            const int32_t width = c < 3 ? s_.codedWidth : s_.codedWidth / 2;
+            std::memcpy(plane + int64_t(y) * width, plane + int64_t(s_.verticalSize - 1) * width,
+                        size_t(width));
+        }
+    }
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t j = 16 * row; j < 16 * row + 16; j += 2) VerticalLine(s_, c, j);
 }
 
 } // namespace
@@ -1052,31 +1112,9 @@ void ConvertChroma444To422() {
 }
 
 void ConvertChroma422To420() {
-    StillEncodeState& s = gStillEncodeState;
-    const int32_t width = s.chromaWidth;
-    const int32_t height = s.codedHeight;
-    const uint8_t* inputs[2] = {s.cbHalf, s.crHalf};
-    const bool wide = codectables::WideLanes();
-    for (int32_t c = 0; c < 2; ++c) {
-        uint8_t* out = s.planes[1 + c];
-        // Output line j/2 weighs input lines j-5 .. j+6, each clamped into the picture; a whole line at a
-        // time, so the reads run along the rows.
-        for (int32_t j = 0; j < height; j += 2) {
-            const uint8_t* line[12];
-            for (int32_t k = 0; k < 12; ++k) {
-                const int32_t index = std::clamp(j + k - 5, 0, height - 1);
-                line[k] = inputs[c] + int64_t(index) * width;
-            }
-            uint8_t* target = out + int64_t(j / 2) * width;
-#if defined(__x86_64__)
-            if (wide) {
-                VerticalLineWide(line, width, target);
-                continue;
-            }
-#endif
-            VerticalLineNarrow(line, width, target);
-        }
-    }
+    const StillEncodeState& s = gStillEncodeState;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t j = 0; j < s.codedHeight; j += 2) VerticalLine(s, c, j);
 }
 
 void ForwardDct8x8(int16_t* block) {
@@ -1112,20 +1150,11 @@ int32_t ComputeVbvDelay() {
 
 void EncodeStillSequence(WinPIPixmap* pixmap) {
     StillEncodeState& s = gStillEncodeState;
-    // The steps of ReadPixmapPicture, ExtendPictureBorders and ConvertChroma444To422, a line at a time
-    // while the line is at hand.
     CheckPixmap(s, pixmap);
     EnsureInputPlanes(s);
-    for (int32_t y = 0; y < s.verticalSize; ++y) {
-        ReadLine(s, pixmap, y);
-        HalveLines(s, y);
-    }
-    for (uint8_t* plane : {s.planes[0], s.cbFull, s.crFull}) RepeatLastLine(s, plane, s.codedWidth);
-    for (uint8_t* plane : {s.cbHalf, s.crHalf}) RepeatLastLine(s, plane, s.codedWidth / 2);
-    ConvertChroma422To420();
-
     PutSequenceHeaders(s);
     PutGroupAndPictureHeaders(s);
-    PutSlices(s);
+    RowPreparer preparer(s, pixmap);
+    PutSlices(s, preparer);
     PutStartCode(kStillSequenceEndCode);
 }
