@@ -388,19 +388,36 @@ void EnsureInputPlanes(StillEncodeState& s) {
 
 // ---- Forward transform and quantiser.
 
+// The basis entries the butterflies weigh by, each in all four lanes: c[k][j] for j 0..3.
+struct ButterflyBasis {
+    DctLanes c[8][4];
+};
+
+const ButterflyBasis& ButterflyWeights() {
+    static const ButterflyBasis basis = [] {
+        const double(&c)[8][8] = codectables::ReferenceDctMatrix();
+        ButterflyBasis built{};
+        for (int32_t k = 0; k < 8; ++k)
+            for (int32_t j = 0; j < 4; ++j) built.c[k][j] = DctLanes{c[k][j], c[k][j], c[k][j], c[k][j]};
+        return built;
+    }();
+    return basis;
+}
+
 // The eight-point transform out[k] = sum over j of c[k][j] in[j] by the even and odd halves of its
 // input (c[k][7 - j] = +-c[k][j]), lane by lane. The sums come in another order than the plain
 // transform's, so a result may differ from it in the last bits.
-[[gnu::always_inline]] inline void ButterflyLanes(const double (&c)[8][8], const DctLanes (&in)[8],
+[[gnu::always_inline]] inline void ButterflyLanes(const ButterflyBasis& b, const DctLanes (&in)[8],
                                                   DctLanes (&out)[8]) {
     const DctLanes s0 = in[0] + in[7], s1 = in[1] + in[6], s2 = in[2] + in[5], s3 = in[3] + in[4];
     const DctLanes d0 = in[0] - in[7], d1 = in[1] - in[6], d2 = in[2] - in[5], d3 = in[3] - in[4];
     const DctLanes e0 = s0 + s3, e1 = s1 + s2, f0 = s0 - s3, f1 = s1 - s2;
-    out[0] = (e0 + e1) * c[0][0];
-    out[4] = (e0 - e1) * c[4][0];
-    out[2] = f0 * c[2][0] + f1 * c[2][1];
-    out[6] = f0 * c[6][0] + f1 * c[6][1];
-    for (int32_t k = 1; k < 8; k += 2) out[k] = d0 * c[k][0] + d1 * c[k][1] + d2 * c[k][2] + d3 * c[k][3];
+    out[0] = (e0 + e1) * b.c[0][0];
+    out[4] = (e0 - e1) * b.c[4][0];
+    out[2] = f0 * b.c[2][0] + f1 * b.c[2][1];
+    out[6] = f0 * b.c[6][0] + f1 * b.c[6][1];
+    for (int32_t k = 1; k < 8; k += 2)
+        out[k] = d0 * b.c[k][0] + d1 * b.c[k][1] + d2 * b.c[k][2] + d3 * b.c[k][3];
 }
 
 // Rows r0..r3 of a 4 x 4 tile become its columns.
@@ -431,7 +448,7 @@ constexpr double kDctMargin = 1e-9;
 // floor(F + 0.499999) as the plain double-precision transform gives it. False, with `out` undefined,
 // where a coefficient lies within the margin of a rounding boundary: the caller then takes the plain
 // transform.
-[[gnu::always_inline]] inline bool FastDctLanes(const double (&c)[8][8], const DctLanes (&rows)[8][2],
+[[gnu::always_inline]] inline bool FastDctLanes(const ButterflyBasis& c, const DctLanes (&rows)[8][2],
                                                 ColumnCoefficients& out) {
     // Down the columns: vertical[k][h] holds sum over i of c[k][i] rows[i][h].
     DctLanes vertical[2][8];
@@ -501,7 +518,7 @@ constexpr double kDctMargin = 1e-9;
         for (int32_t h = 0; h < 2; ++h)
             WholeToLanes(__builtin_convertvector(LoadLanes<StillShorts4>(block + 8 * i + 4 * h), DctWhole),
                          rows[i][h]);
-    if (!FastDctLanes(codectables::ReferenceDctMatrix(), rows, out)) PlainDctColumns(block, out);
+    if (!FastDctLanes(ButterflyWeights(), rows, out)) PlainDctColumns(block, out);
 }
 
 // The transform of the 8 x 8 samples of a plane at `at` (rows `stride` apart), minus the intra prediction
@@ -528,7 +545,7 @@ constexpr double kDctMargin = 1e-9;
     for (int32_t i = 0; i < 8; ++i)
         for (int32_t h = 0; h < 2; ++h)
             WholeToLanes(LoadLanes<DctWhole>(samples + 8 * i + 4 * h), rows[i][h]);
-    if (FastDctLanes(codectables::ReferenceDctMatrix(), rows, out)) return;
+    if (FastDctLanes(ButterflyWeights(), rows, out)) return;
     int16_t block[64];
     for (int32_t i = 0; i < 64; ++i) block[i] = int16_t(at[int64_t(i / 8) * stride + i % 8] - 128);
     PlainDctColumns(block, out);
