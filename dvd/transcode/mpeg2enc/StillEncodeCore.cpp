@@ -553,25 +553,23 @@ constexpr double kDctMargin = 1e-9;
 
 // The intra quantiser of one scale, by columns as ColumnCoefficients: the DC divisor 8 rounds halves away
 // from zero; each AC coefficient F with weight w becomes y = (32 |F| + w/2) / w, then
-// (y + (3q + 2) / 4) / 2q, limited to the syntax's largest level, with F's sign. The divisions run as
-// multiplies by exact reciprocals (stilldivide).
+// (y + (3q + 2) / 4) / 2q, limited to the syntax's largest level, with F's sign. For whole numbers r and
+// m > 0, floor((floor(u) + r) / m) is floor((u + r) / m), so the two divisions are the one
+// (32 |F| + w/2 + w (3q + 2) / 4) / (2q w), run as a multiply by its exact reciprocal (stilldivide).
 struct StillQuantiser {
-    DctLanes weightReciprocal[8][2];
-    DctLanes halfWeight[8][2];
-    double scaleReciprocal;
-    double scaleRounding;
+    DctLanes reciprocal[8][2];
+    DctLanes rounding[8][2];
     double limit;
 };
 
 void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quantiser) {
+    const auto scaleRounding = uint32_t((3 * q + 2) / 4);
     for (int32_t k = 0; k < 8; ++k)
         for (int32_t l = 0; l < 8; ++l) {
             const uint32_t w = s.intraMatrix[8 * k + l];
-            quantiser.weightReciprocal[l][k / 4][k % 4] = stilldivide::Reciprocal(w);
-            quantiser.halfWeight[l][k / 4][k % 4] = double(w / 2);
+            quantiser.reciprocal[l][k / 4][k % 4] = stilldivide::Reciprocal(2 * uint32_t(q) * w);
+            quantiser.rounding[l][k / 4][k % 4] = double(w / 2 + w * scaleRounding);
         }
-    quantiser.scaleReciprocal = stilldivide::Reciprocal(uint32_t(2 * q));
-    quantiser.scaleRounding = double((3 * q + 2) / 4);
     quantiser.limit = s.mpeg1 ? 255 : 2047;
 }
 
@@ -587,15 +585,12 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
         for (int32_t h = 0; h < 2; ++h) {
             const DctLanes value = f.lanes[l][h];
             const auto magnitude = DctLanes(StillLongs(value) & magnitudeBits);
-            // The truncations of stilldivide::Divide, through whole numbers.
-            DctLanes y, level;
-            WholeToLanes(__builtin_convertvector((32.0 * magnitude + quantiser.halfWeight[l][h]) *
-                                                     quantiser.weightReciprocal[l][h],
+            // The truncation of stilldivide::Divide, through whole numbers.
+            DctLanes level;
+            WholeToLanes(__builtin_convertvector((32.0 * magnitude + quantiser.rounding[l][h]) *
+                                                     quantiser.reciprocal[l][h],
                                                  DctWhole),
-                         y);
-            WholeToLanes(
-                __builtin_convertvector((y + quantiser.scaleRounding) * quantiser.scaleReciprocal, DctWhole),
-                level);
+                         level);
             level = level > limit ? limit : level;
             // F's sign on the (non-negative) level.
             level = DctLanes(StillLongs(level) | (StillLongs(value) & signBits));

@@ -106,14 +106,14 @@ void ForwardDct8x8(int16_t* block);
 // Quantises an intra block in place with quantiser scale q (2 x quality, so 2..62); raster order.
 void QuantiseIntraBlock(int16_t* block, int32_t q);
 
-// Exact division by a small constant through a multiply in double precision: for divisors 1..kMaxDivisor
-// and numerators 0..kMaxNumerator, trunc(n x r) with r = (1 + 2^-40) / d rounded is floor(n / d). The
-// product lies at or above n / d (the factor's excess outweighs the two roundings of 2^-53 each) and
-// below it by less than n / d x 2^-39 <= 2^-17, under the 1/d that separates n / d from the next whole
-// number; so the truncation lands on the quotient. The quantiser's numerators are at most 32 x 32768 plus
-// a rounding term. Lanes of four run the same operations, so they give the same quotients.
+// Exact division through a multiply in double precision: for a divisor d >= 1 and a numerator n below
+// 2^39, trunc(n x r) with r = (1 + 2^-40) / d rounded is floor(n / d). The product lies at or above n / d
+// (the factor's excess outweighs the two roundings of 2^-53 each) and above it by less than n / d x 2^-39,
+// which is below the 1/d that separates n / d from the next whole number; so the truncation lands on the
+// quotient. The quantiser divides numerators below 2^21 by at most 2 x 62 x 255. Lanes of four run the
+// same operations, so they give the same quotients.
 namespace stilldivide {
-inline constexpr uint32_t kMaxDivisor = 255;
+inline constexpr uint32_t kMaxDivisor = 2 * 62 * 255;
 inline constexpr uint32_t kMaxNumerator = (1u << 21) + 255;
 inline constexpr double Reciprocal(uint32_t d) {
     return (1.0 + 0x1p-40) / double(d);
