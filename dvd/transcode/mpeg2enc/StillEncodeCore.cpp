@@ -329,13 +329,33 @@ void HalveLine(const uint8_t* line, int32_t count, bool between, uint8_t* out, f
 [[gnu::always_inline]] inline void VerticalLineLanes(const uint8_t* const (&line)[12], int32_t width,
                                                      uint8_t* target) {
     int32_t x = 0;
+#if defined(__x86_64__)
+    // In 16-bit lanes: the twelve samples pair up by their equal taps (sums below 512), and each two pairs
+    // go through one multiply-add into 32-bit sums, exact as the definition.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i taps01 = _mm_setr_epi16(228, 70, 228, 70, 228, 70, 228, 70);
+    const __m128i taps23 = _mm_setr_epi16(-37, -21, -37, -21, -37, -21, -37, -21);
+    const __m128i taps45 = _mm_setr_epi16(11, 5, 11, 5, 11, 5, 11, 5);
+    const __m128i half = _mm_set1_epi32(256);
     for (; x + 8 <= width; x += 8) {
-        StillFloats at[12];
-        for (int32_t k = 0; k < 12; ++k) BytesToFloats(line[k] + x, at[k]);
-        const StillFloats sum = 228.0f * (at[5] + at[6]) + 70.0f * (at[4] + at[7]) - 37.0f * (at[3] + at[8]) -
-                                21.0f * (at[2] + at[9]) + 11.0f * (at[1] + at[10]) + 5.0f * (at[0] + at[11]);
-        StoreFiltered(target + x, sum);
+        __m128i at[12];
+        for (int32_t k = 0; k < 12; ++k)
+            at[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line[k] + x)), zero);
+        const __m128i pairs[6] = {_mm_add_epi16(at[5], at[6]),  _mm_add_epi16(at[4], at[7]),
+                                  _mm_add_epi16(at[3], at[8]),  _mm_add_epi16(at[2], at[9]),
+                                  _mm_add_epi16(at[1], at[10]), _mm_add_epi16(at[0], at[11])};
+        const __m128i taps[3] = {taps01, taps23, taps45};
+        __m128i low = half, high = half;
+        for (int32_t p = 0; p < 3; ++p) {
+            low = _mm_add_epi32(low,
+                                _mm_madd_epi16(_mm_unpacklo_epi16(pairs[2 * p], pairs[2 * p + 1]), taps[p]));
+            high = _mm_add_epi32(high,
+                                 _mm_madd_epi16(_mm_unpackhi_epi16(pairs[2 * p], pairs[2 * p + 1]), taps[p]));
+        }
+        const __m128i shorts = _mm_packs_epi32(_mm_srai_epi32(low, 9), _mm_srai_epi32(high, 9));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + x), _mm_packus_epi16(shorts, shorts));
     }
+#endif
     for (; x < width; ++x) {
         int32_t sum = 228 * (line[5][x] + line[6][x]) + 70 * (line[4][x] + line[7][x]) -
                       37 * (line[3][x] + line[8][x]) - 21 * (line[2][x] + line[9][x]) +
