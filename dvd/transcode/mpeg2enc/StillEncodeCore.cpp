@@ -50,13 +50,8 @@ uint32_t BitRateUnits(const StillEncodeState& s) {
 using codectables::DctLanes;
 using codectables::DctWhole;
 
-// Lanes of the chroma filters: eight floats, which hold every sum of those filters exactly (whole numbers
-// below 2^24).
-using StillFloats [[gnu::vector_size(32)]] = float;
-using StillWholes [[gnu::vector_size(32)]] = int32_t;
+// Four bytes, four int16_t and four int64_t (the mask of a comparison of DctLanes).
 using StillBytes4 [[gnu::vector_size(4)]] = uint8_t;
-using StillBytes8 [[gnu::vector_size(8)]] = uint8_t;
-using StillBytes16 [[gnu::vector_size(16)]] = uint8_t;
 using StillShorts4 [[gnu::vector_size(8)]] = int16_t;
 using StillLongs [[gnu::vector_size(32)]] = int64_t;
 
@@ -82,7 +77,6 @@ template <typename V> [[gnu::always_inline]] inline void StoreLanes(void* to, co
 #endif
 }
 
-using StillFloats4 [[gnu::vector_size(16)]] = float;
 using codectables::WholeToLanes;
 
 // floor(t) lane by lane for |t| below 2^51: the nearest whole number (through 1.5 x 2^52, where the
@@ -92,38 +86,6 @@ using codectables::WholeToLanes;
     const DctLanes nearest = (t + magic) - magic;
     const DctLanes one = {1.0, 1.0, 1.0, 1.0}, zero = {};
     out = nearest - (nearest > t ? one : zero);
-}
-
-#if defined(__x86_64__)
-// Eight 16-bit whole numbers as eight floats.
-[[gnu::always_inline]] inline void ShortsToFloats(__m128i shorts, StillFloats& out) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto low = StillFloats4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(shorts, zero)));
-    const auto high = StillFloats4(_mm_cvtepi32_ps(_mm_unpackhi_epi16(shorts, zero)));
-    out = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-#endif
-
-// Eight bytes as eight floats.
-[[gnu::always_inline]] inline void BytesToFloats(const uint8_t* from, StillFloats& out) {
-#if defined(__x86_64__)
-    ShortsToFloats(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), _mm_setzero_si128()), out);
-#else
-    out = __builtin_convertvector(LoadLanes<StillBytes8>(from), StillFloats);
-#endif
-}
-
-// Eight floats in 0..255 (whole or not) truncated into eight bytes.
-[[gnu::always_inline]] inline void StoreFloatBytes(uint8_t* to, const StillFloats& t) {
-#if defined(__x86_64__)
-    const __m128i low = _mm_cvttps_epi32(__m128(StillFloats4(__builtin_shufflevector(t, t, 0, 1, 2, 3))));
-    const __m128i high = _mm_cvttps_epi32(__m128(StillFloats4(__builtin_shufflevector(t, t, 4, 5, 6, 7))));
-    const __m128i shorts = _mm_packs_epi32(low, high);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
-#else
-    StoreLanes(to, __builtin_convertvector(__builtin_convertvector(t, StillWholes), StillBytes8));
-#endif
 }
 
 // Four whole numbers in 0..255 into four bytes.
@@ -229,96 +191,108 @@ void ConvertRow(const uint8_t* row, int32_t count, uint8_t* luma, uint8_t* cb, u
 
 // ---- Chroma filters.
 
-// Output m of a filtered line is (sum + 256) >> 9 clipped to 0..255; for a sum held exactly in a float,
-// the clamp to 0..255 and a truncation give the same.
-[[gnu::always_inline]] inline void StoreFiltered(uint8_t* to, const StillFloats& sum) {
-    StillFloats t = (sum + 256.0f) * (1.0f / 512.0f);
-    const StillFloats low = {}, high = {255, 255, 255, 255, 255, 255, 255, 255};
-    t = t < low ? low : t;
-    t = t > high ? high : t;
-    StoreFloatBytes(to, t);
+#if defined(__x86_64__)
+// Eight filter outputs into bytes: (256 + the sum over p of taps[p] x (pairs[2p], pairs[2p+1])) >> 9,
+// clipped to 0..255. The pairs are 16-bit sums of samples with equal taps (below 512), each two going
+// through one multiply-add into 32-bit sums, exact as the filters' definition.
+template <int32_t kTapPairs>
+[[gnu::always_inline]] inline void StorePairTaps(uint8_t* to, const __m128i (&pairs)[2 * kTapPairs],
+                                                 const __m128i (&taps)[kTapPairs]) {
+    __m128i low = _mm_set1_epi32(256), high = low;
+    for (int32_t p = 0; p < kTapPairs; ++p) {
+        low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(pairs[2 * p], pairs[2 * p + 1]), taps[p]));
+        high =
+            _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(pairs[2 * p], pairs[2 * p + 1]), taps[p]));
+    }
+    const __m128i shorts = _mm_packs_epi32(_mm_srai_epi32(low, 9), _mm_srai_epi32(high, 9));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
+}
+
+// Two 16-bit taps repeated across a register.
+inline __m128i TapPair(int16_t first, int16_t second) {
+    return _mm_setr_epi16(first, second, first, second, first, second, first, second);
+}
+#endif
+
+// (sum + 256) >> 9 clipped to 0..255, one output.
+inline uint8_t FilteredSample(int32_t sum) {
+    return uint8_t(std::clamp((sum + 256) >> 9, 0, 255));
 }
 
 // Samples 0..count-1 of `line`, clamped at both ends, split into even[j] = s(2 (j - 4)) and
 // odd[j] = s(2 (j - 4) + 1) for j 0 .. count/2 + 15.
-[[gnu::always_inline]] inline void SplitLine(const uint8_t* line, int32_t count, float* even, float* odd) {
+[[gnu::always_inline]] inline void SplitLine(const uint8_t* line, int32_t count, int16_t* even,
+                                             int16_t* odd) {
     const int32_t entries = count / 2 + 16;
-    auto clamped = [line, count](int32_t i) { return float(line[std::clamp(i, 0, count - 1)]); };
+    auto clamped = [line, count](int32_t i) { return int16_t(line[std::clamp(i, 0, count - 1)]); };
     int32_t j = 0;
     for (; j < 4; ++j) even[j] = clamped(2 * (j - 4)), odd[j] = clamped(2 * (j - 4) + 1);
-    for (; 2 * (j - 4) + 16 <= count; j += 8) {
-        StillFloats e, o;
 #if defined(__x86_64__)
+    for (; 2 * (j - 4) + 16 <= count; j += 8) {
         // Sixteen samples as eight pairs: the low byte of each is even, the high one odd.
         const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 2 * (j - 4)));
-        ShortsToFloats(_mm_and_si128(pairs, _mm_set1_epi16(0xFF)), e);
-        ShortsToFloats(_mm_srli_epi16(pairs, 8), o);
-#else
-        const auto bytes = LoadLanes<StillBytes16>(line + 2 * (j - 4));
-        e = __builtin_convertvector(__builtin_shufflevector(bytes, bytes, 0, 2, 4, 6, 8, 10, 12, 14),
-                                    StillFloats);
-        o = __builtin_convertvector(__builtin_shufflevector(bytes, bytes, 1, 3, 5, 7, 9, 11, 13, 15),
-                                    StillFloats);
-#endif
-        StoreLanes(even + j, e);
-        StoreLanes(odd + j, o);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(even + j), _mm_and_si128(pairs, _mm_set1_epi16(0xFF)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + j), _mm_srli_epi16(pairs, 8));
     }
+#endif
     for (; j < entries; ++j) even[j] = clamped(2 * (j - 4)), odd[j] = clamped(2 * (j - 4) + 1);
 }
 
 // The half-width line of `count` samples (count even): the co-sited filter of MPEG-2 (taps adding up to
 // 514) or the between-samples half-band filter of MPEG-1 (to 512) at each even position, the samples
-// clamped at the line's ends. `samples` holds count + 32 floats.
+// clamped at the line's ends. `samples` holds count + 32 entries.
 [[gnu::always_inline]] inline void HalveLineLanes(const uint8_t* line, int32_t count, bool between,
-                                                  uint8_t* out, float* samples) {
-    float* even = samples;
-    float* odd = samples + count / 2 + 16;
+                                                  uint8_t* out, int16_t* samples) {
+    int16_t* even = samples;
+    int16_t* odd = samples + count / 2 + 16;
     SplitLine(line, count, even, odd);
     const int32_t half = count / 2;
-    for (int32_t m = 0; m < half; m += 8) {
-        // eA and oA hold even and odd entries m + A .. m + A + 7.
-        StillFloats e2, e3, e4, e5, e6, e7, o1, o2, o3, o4, o5, o6;
-        std::memcpy(&o1, odd + m + 1, sizeof o1);
-        std::memcpy(&o2, odd + m + 2, sizeof o2);
-        std::memcpy(&o3, odd + m + 3, sizeof o3);
-        std::memcpy(&o4, odd + m + 4, sizeof o4);
-        std::memcpy(&o5, odd + m + 5, sizeof o5);
-        std::memcpy(&o6, odd + m + 6, sizeof o6);
-        std::memcpy(&e4, even + m + 4, sizeof e4);
-        StillFloats sum;
+    int32_t m = 0;
+#if defined(__x86_64__)
+    const __m128i betweenTaps[3] = {TapPair(228, 70), TapPair(-37, -21), TapPair(11, 5)};
+    const __m128i coSitedTaps[2] = {TapPair(256, 159), TapPair(-52, 22)};
+    for (; m + 8 <= half; m += 8) {
+        // e(A) and o(A) hold even and odd entries m + A .. m + A + 7.
+        auto e = [even, m](int32_t a) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(even + m + a));
+        };
+        auto o = [odd, m](int32_t a) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd + m + a));
+        };
         if (between) {
-            std::memcpy(&e2, even + m + 2, sizeof e2);
-            std::memcpy(&e3, even + m + 3, sizeof e3);
-            std::memcpy(&e5, even + m + 5, sizeof e5);
-            std::memcpy(&e6, even + m + 6, sizeof e6);
-            std::memcpy(&e7, even + m + 7, sizeof e7);
-            sum = 228.0f * (e4 + o4) + 70.0f * (o3 + e5) - 37.0f * (e3 + o5) - 21.0f * (o2 + e6) +
-                  11.0f * (e2 + o6) + 5.0f * (o1 + e7);
+            const __m128i pairs[6] = {_mm_add_epi16(e(4), o(4)), _mm_add_epi16(o(3), e(5)),
+                                      _mm_add_epi16(e(3), o(5)), _mm_add_epi16(o(2), e(6)),
+                                      _mm_add_epi16(e(2), o(6)), _mm_add_epi16(o(1), e(7))};
+            StorePairTaps<3>(out + m, pairs, betweenTaps);
         } else {
-            sum = 256.0f * e4 + 159.0f * (o3 + o4) - 52.0f * (o2 + o5) + 22.0f * (o1 + o6);
+            const __m128i pairs[4] = {e(4), _mm_add_epi16(o(3), o(4)), _mm_add_epi16(o(2), o(5)),
+                                      _mm_add_epi16(o(1), o(6))};
+            StorePairTaps<2>(out + m, pairs, coSitedTaps);
         }
-        if (m + 8 <= half) {
-            StoreFiltered(out + m, sum);
-        } else {
-            uint8_t bytes[8];
-            StoreFiltered(bytes, sum);
-            for (int32_t i = m; i < half; ++i) out[i] = bytes[i - m];
-        }
+    }
+#endif
+    for (; m < half; ++m) {
+        const int16_t* e = even + m;
+        const int16_t* o = odd + m;
+        out[m] = FilteredSample(between ? 228 * (e[4] + o[4]) + 70 * (o[3] + e[5]) - 37 * (e[3] + o[5]) -
+                                              21 * (o[2] + e[6]) + 11 * (e[2] + o[6]) + 5 * (o[1] + e[7])
+                                        : 256 * e[4] + 159 * (o[3] + o[4]) - 52 * (o[2] + o[5]) +
+                                              22 * (o[1] + o[6]));
     }
 }
 
-void HalveLineNarrow(const uint8_t* line, int32_t count, bool between, uint8_t* out, float* samples) {
+void HalveLineNarrow(const uint8_t* line, int32_t count, bool between, uint8_t* out, int16_t* samples) {
     HalveLineLanes(line, count, between, out, samples);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx")]] void HalveLineWide(const uint8_t* line, int32_t count, bool between, uint8_t* out,
-                                          float* samples) {
+                                          int16_t* samples) {
     HalveLineLanes(line, count, between, out, samples);
 }
 #endif
 
-void HalveLine(const uint8_t* line, int32_t count, bool between, uint8_t* out, float* samples) {
+void HalveLine(const uint8_t* line, int32_t count, bool between, uint8_t* out, int16_t* samples) {
 #if defined(__x86_64__)
     if (codectables::WideLanes()) return HalveLineWide(line, count, between, out, samples);
 #endif
@@ -330,13 +304,8 @@ void HalveLine(const uint8_t* line, int32_t count, bool between, uint8_t* out, f
                                                      uint8_t* target) {
     int32_t x = 0;
 #if defined(__x86_64__)
-    // In 16-bit lanes: the twelve samples pair up by their equal taps (sums below 512), and each two pairs
-    // go through one multiply-add into 32-bit sums, exact as the definition.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i taps01 = _mm_setr_epi16(228, 70, 228, 70, 228, 70, 228, 70);
-    const __m128i taps23 = _mm_setr_epi16(-37, -21, -37, -21, -37, -21, -37, -21);
-    const __m128i taps45 = _mm_setr_epi16(11, 5, 11, 5, 11, 5, 11, 5);
-    const __m128i half = _mm_set1_epi32(256);
+    const __m128i taps[3] = {TapPair(228, 70), TapPair(-37, -21), TapPair(11, 5)};
     for (; x + 8 <= width; x += 8) {
         __m128i at[12];
         for (int32_t k = 0; k < 12; ++k)
@@ -344,24 +313,14 @@ void HalveLine(const uint8_t* line, int32_t count, bool between, uint8_t* out, f
         const __m128i pairs[6] = {_mm_add_epi16(at[5], at[6]),  _mm_add_epi16(at[4], at[7]),
                                   _mm_add_epi16(at[3], at[8]),  _mm_add_epi16(at[2], at[9]),
                                   _mm_add_epi16(at[1], at[10]), _mm_add_epi16(at[0], at[11])};
-        const __m128i taps[3] = {taps01, taps23, taps45};
-        __m128i low = half, high = half;
-        for (int32_t p = 0; p < 3; ++p) {
-            low = _mm_add_epi32(low,
-                                _mm_madd_epi16(_mm_unpacklo_epi16(pairs[2 * p], pairs[2 * p + 1]), taps[p]));
-            high = _mm_add_epi32(high,
-                                 _mm_madd_epi16(_mm_unpackhi_epi16(pairs[2 * p], pairs[2 * p + 1]), taps[p]));
-        }
-        const __m128i shorts = _mm_packs_epi32(_mm_srai_epi32(low, 9), _mm_srai_epi32(high, 9));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + x), _mm_packus_epi16(shorts, shorts));
+        StorePairTaps<3>(target + x, pairs, taps);
     }
 #endif
     for (; x < width; ++x) {
-        int32_t sum = 228 * (line[5][x] + line[6][x]) + 70 * (line[4][x] + line[7][x]) -
-                      37 * (line[3][x] + line[8][x]) - 21 * (line[2][x] + line[9][x]) +
-                      11 * (line[1][x] + line[10][x]) + 5 * (line[0][x] + line[11][x]);
-        sum = (sum + 256) >> 9;
-        target[x] = uint8_t(std::clamp(sum, 0, 255));
+        const int32_t sum = 228 * (line[5][x] + line[6][x]) + 70 * (line[4][x] + line[7][x]) -
+                            37 * (line[3][x] + line[8][x]) - 21 * (line[2][x] + line[9][x]) +
+                            11 * (line[1][x] + line[10][x]) + 5 * (line[0][x] + line[11][x]);
+        target[x] = FilteredSample(sum);
     }
 }
 
@@ -397,7 +356,7 @@ void EnsureInputPlanes(StillEncodeState& s) {
     s.crFull = static_cast<uint8_t*>(std::malloc(full));
     s.cbHalf = static_cast<uint8_t*>(std::malloc(half));
     s.crHalf = static_cast<uint8_t*>(std::malloc(half));
-    s.filterSamples = static_cast<float*>(std::malloc((size_t(s.codedWidth) + 32) * sizeof(float)));
+    s.filterSamples = static_cast<int16_t*>(std::malloc((size_t(s.codedWidth) + 32) * sizeof(int16_t)));
     if (!s.cbFull || !s.crFull || !s.cbHalf || !s.crHalf || !s.filterSamples) {
         FreeInputPlanes(s);
         throw simple_exception("malloc failed", kModuleReadPicture, __LINE__);

@@ -69,7 +69,7 @@ struct StillEncodeState {
     uint8_t* crFull = nullptr;
     uint8_t* cbHalf = nullptr;
     uint8_t* crHalf = nullptr;
-    float* filterSamples = nullptr; // one line's samples for the chroma filter, split even and odd
+    int16_t* filterSamples = nullptr; // one line's samples for the chroma filter, split even and odd
     int32_t inputWidth = 0;
     int32_t inputHeight = 0;
 };
