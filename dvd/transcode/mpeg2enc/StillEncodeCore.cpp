@@ -594,43 +594,50 @@ void PrepareQuantiser(const StillEncodeState& s, int32_t q, StillQuantiser& quan
 
 // ---- Stream writing.
 
-// The bit writer of a macroblock or a block: codes gather in a local buffer that goes to the output in
-// one write when the writer is done or abandoned, so the file gets the same bytes as from WriteBits.
-// Bits fill a 64-bit word from the top; after each code its whole bytes are stored at once.
+// Room for the codes of a macroblock: at most 8 header bits and six blocks, each at most a 21-bit DC, 63
+// escaped coefficients of 28 bits and the end of block; 8 bytes more take the last whole-word store.
+struct BlockBytes {
+    uint8_t bytes[1360 + 8];
+};
+
+// The bit writer of a macroblock or a block: codes gather in a buffer of the caller's that goes to the
+// output in one write when the writer is done or abandoned, so the file gets the same bytes as from
+// WriteBits. Bits fill a 64-bit word from the top; after each code its whole bytes are stored at once.
+// (The buffer is not a member, so that its stores cannot be taken for changes of the writer's state.)
 class BlockBits {
 public:
-    explicit BlockBits(StillEncodeState& s)
-        : s_(s), bits_(s.pendingBits == 0 ? 0 : uint64_t(s.pendingByte) << (64 - s.pendingBits)),
+    BlockBits(StillEncodeState& s, BlockBytes& buffer)
+        : s_(s), start_(buffer.bytes), at_(buffer.bytes),
+          bits_(s.pendingBits == 0 ? 0 : uint64_t(s.pendingByte) << (64 - s.pendingBits)),
           count_(s.pendingBits) {}
     BlockBits(const BlockBits&) = delete;
     BlockBits& operator=(const BlockBits&) = delete;
     ~BlockBits() {
-        if (used_ != 0) {
-            std::fwrite(bytes_, 1, used_, s_.output);
-            s_.bytesWritten += used_;
+        const auto used = size_t(at_ - start_);
+        if (used != 0) {
+            std::fwrite(start_, 1, used, s_.output);
+            s_.bytesWritten += used;
         }
         s_.pendingByte = count_ == 0 ? 0 : uint32_t(bits_ >> (64 - count_));
         s_.pendingBits = count_;
     }
     // `value` of exactly n bits (n 1..32, nothing above them set).
     [[gnu::always_inline]] void Put(uint32_t value, int32_t n) {
-        bits_ |= uint64_t(value) << (64 - count_ - n);
-        count_ += n;
-        const uint64_t word = __builtin_bswap64(bits_);
-        std::memcpy(bytes_ + used_, &word, 8);
-        used_ += size_t(count_ >> 3);
-        bits_ <<= count_ & ~7;
-        count_ &= 7;
+        uint64_t bits = bits_ | uint64_t(value) << (64 - count_ - n);
+        const int32_t count = count_ + n;
+        const uint64_t word = __builtin_bswap64(bits);
+        std::memcpy(at_, &word, 8);
+        at_ += count >> 3;
+        bits_ = bits << (count & ~7);
+        count_ = count & 7;
     }
 
 private:
     StillEncodeState& s_;
+    uint8_t* const start_;
+    uint8_t* at_;
     uint64_t bits_; // the count_ (fewer than 8) pending bits at the top
     int32_t count_;
-    size_t used_ = 0;
-    // A macroblock is at most 8 header bits and six blocks, each at most a 21-bit DC, 63 escaped
-    // coefficients of 28 bits and the end of block; 8 bytes more take the last whole-word store.
-    uint8_t bytes_[1360 + 8];
 };
 
 [[noreturn, gnu::noinline]] void ThrowDcOutOfRange(int32_t diff) {
@@ -762,7 +769,8 @@ const ColumnScan& ColumnZigzag() {
 
 void PutIntraBlock(const int16_t* block, int32_t& predictor, bool luma) {
     StillEncodeState& s = gStillEncodeState;
-    BlockBits bits(s);
+    BlockBytes buffer;
+    BlockBits bits(s, buffer);
     uint64_t present = 0;
     for (int32_t i = 1; i < 64; ++i) present |= uint64_t(block[kZigzagScan[i]] != 0) << i;
     PutScannedBlock(s, bits, SignedCodes(), block[0], block, kZigzagScan, present, predictor, luma);
@@ -870,6 +878,7 @@ private:
     PrepareQuantiser(s, q, quantiser);
     const SignedCoefficientCodes& codes = SignedCodes();
     const ColumnScan& scan = ColumnZigzag();
+    BlockBytes buffer;
     for (int32_t row = 0; row < s.mbRows; ++row) {
         preparer.Through(row);
         PutStartCode(kStillSliceStartCode + uint32_t(row));
@@ -879,7 +888,7 @@ private:
         for (int32_t column = 0; column < s.mbColumns; ++column) {
             const int64_t mb = int64_t(row) * s.mbColumns + column;
             s.macroblocks[mb] = StillMacroblock{1, q};
-            BlockBits bits(s);
+            BlockBits bits(s, buffer);
             bits.Put(kAddressIncrementOne.code, kAddressIncrementOne.length);
             if (mb == 0 && s.quality != 1) {
                 bits.Put(kMacroblockIntraQuant.code, kMacroblockIntraQuant.length);
