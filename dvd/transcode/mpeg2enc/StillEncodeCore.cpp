@@ -141,32 +141,55 @@ constexpr double kCrFactor = 0.5 / (1.0 - 0.299) * 224.0 / 256.0;
 constexpr double kConvertMargin = 1e-9;
 
 // Converts `count` pixels of a 32-bit row four at a time; luma takes the definition's own operations.
+// Four pixels of blue, green, red, alpha bytes: their samples as whole numbers, and the lanes where a
+// colour difference lies too near a whole number to trust the folded factor.
+[[gnu::always_inline]] inline void ConvertFourPixels(const uint8_t* pixel, DctWhole& luma, DctWhole& cb,
+                                                     DctWhole& cr, StillLongs& near) {
+    const auto pixels = LoadLanes<DctWhole>(pixel);
+    DctLanes blue, green, red;
+    WholeToLanes(pixels & 0xFF, blue);
+    WholeToLanes((pixels >> 8) & 0xFF, green);
+    WholeToLanes((pixels >> 16) & 0xFF, red);
+    const DctLanes yy = 0.299 * red + 0.587 * green + 0.114 * blue;
+    luma = __builtin_convertvector(yy * 219.0 / 256.0 + 16.5, DctWhole);
+    const DctLanes u = (blue - yy) * kCbFactor + 128.5;
+    const DctLanes v = (red - yy) * kCrFactor + 128.5;
+    cb = __builtin_convertvector(u, DctWhole);
+    cr = __builtin_convertvector(v, DctWhole);
+    StillLongs cbNear, crNear;
+    NearWhole(u, kConvertMargin, cbNear);
+    NearWhole(v, kConvertMargin, crNear);
+    near = cbNear | crNear;
+}
+
+// Eight whole numbers in 0..255, four and four, into eight bytes.
+[[gnu::always_inline]] inline void StoreEightBytes(uint8_t* to, const DctWhole& first,
+                                                   const DctWhole& second) {
+#if defined(__x86_64__)
+    const __m128i shorts = _mm_packs_epi32(__m128i(first), __m128i(second));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
+#else
+    StoreWholeBytes(to, first);
+    StoreWholeBytes(to + 4, second);
+#endif
+}
+
+// Converts `count` pixels of a 32-bit row eight at a time; luma takes the definition's own operations.
 [[gnu::always_inline]] inline void ConvertRowLanes(const uint8_t* row, int32_t count, uint8_t* luma,
                                                    uint8_t* cb, uint8_t* cr) {
     int32_t x = 0;
-    for (; x + 4 <= count; x += 4) {
-        // Four pixels of blue, green, red, alpha bytes, one a lane.
-        const auto pixels = LoadLanes<DctWhole>(row + 4 * x);
-        DctLanes blue, green, red;
-        WholeToLanes(pixels & 0xFF, blue);
-        WholeToLanes((pixels >> 8) & 0xFF, green);
-        WholeToLanes((pixels >> 16) & 0xFF, red);
-        const DctLanes yy = 0.299 * red + 0.587 * green + 0.114 * blue;
-        const DctWhole lumaWhole = __builtin_convertvector(yy * 219.0 / 256.0 + 16.5, DctWhole);
-        const DctLanes u = (blue - yy) * kCbFactor + 128.5;
-        const DctLanes v = (red - yy) * kCrFactor + 128.5;
-        const DctWhole cbWhole = __builtin_convertvector(u, DctWhole);
-        const DctWhole crWhole = __builtin_convertvector(v, DctWhole);
-        StillLongs cbNear, crNear;
-        NearWhole(u, kConvertMargin, cbNear);
-        NearWhole(v, kConvertMargin, crNear);
-        if (AnyLane(cbNear | crNear)) {
-            for (int32_t i = x; i < x + 4; ++i) ConvertPixel(row + 4 * i, luma + i, cb + i, cr + i);
+    for (; x + 8 <= count; x += 8) {
+        DctWhole lumaFirst, cbFirst, crFirst, lumaSecond, cbSecond, crSecond;
+        StillLongs nearFirst, nearSecond;
+        ConvertFourPixels(row + 4 * x, lumaFirst, cbFirst, crFirst, nearFirst);
+        ConvertFourPixels(row + 4 * x + 16, lumaSecond, cbSecond, crSecond, nearSecond);
+        if (AnyLane(nearFirst | nearSecond)) {
+            for (int32_t i = x; i < x + 8; ++i) ConvertPixel(row + 4 * i, luma + i, cb + i, cr + i);
             continue;
         }
-        StoreWholeBytes(luma + x, lumaWhole);
-        StoreWholeBytes(cb + x, cbWhole);
-        StoreWholeBytes(cr + x, crWhole);
+        StoreEightBytes(luma + x, lumaFirst, lumaSecond);
+        StoreEightBytes(cb + x, cbFirst, cbSecond);
+        StoreEightBytes(cr + x, crFirst, crSecond);
     }
     for (; x < count; ++x) ConvertPixel(row + 4 * x, luma + x, cb + x, cr + x);
 }
@@ -656,10 +679,10 @@ private:
     if (size > 0) bits.Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
 }
 
-// The codes of table zero with their sign bit appended, by run 0..31 and level -40..40; length 0 where the
-// pair is escape-coded.
+// The codes of table zero with their sign bit appended, by run 0..31 and level -40..40 (at the level's low
+// seven bits): code << 8 | length, 0 where the pair is escape-coded.
 struct SignedCoefficientCodes {
-    StillVlc code[32][81];
+    uint32_t code[32][128];
 };
 
 const SignedCoefficientCodes& SignedCodes() {
@@ -668,9 +691,9 @@ const SignedCoefficientCodes& SignedCodes() {
         for (int32_t run = 0; run < 32; ++run)
             for (int32_t level = 1; level <= 40; ++level)
                 if (const StillCoefficientVlc* vlc = FindCoefficientVlc(run, level)) {
-                    const auto length = uint8_t(vlc->length + 1);
-                    built.code[run][40 + level] = StillVlc{uint16_t(vlc->code << 1), length};
-                    built.code[run][40 - level] = StillVlc{uint16_t(vlc->code << 1 | 1), length};
+                    const auto length = uint32_t(vlc->length + 1);
+                    built.code[run][level] = uint32_t(vlc->code) << 9 | length;
+                    built.code[run][-level & 127] = (uint32_t(vlc->code) << 1 | 1) << 8 | length;
                 }
         return built;
     }();
@@ -708,8 +731,8 @@ const SignedCoefficientCodes& SignedCodes() {
                                                   const SignedCoefficientCodes& codes, int32_t run,
                                                   int32_t level) {
     if (run < 32 && uint32_t(level + 40) <= 80u) {
-        const StillVlc& code = codes.code[run][40 + level];
-        if (code.length != 0) return bits.Put(code.code, code.length);
+        const uint32_t code = codes.code[run][level & 127];
+        if (code != 0) return bits.Put(code >> 8, int32_t(code & 0xFF));
     }
     PutEscapedCoefficient(s, bits, run, level);
 }
