@@ -1,5 +1,6 @@
-// The tables the built-in MPEG-2 still encoder and frame decoder share: the reference 8 x 8 DCT basis
-// (also by lanes, with the lane arithmetic both transforms use) and the sample clip table.
+// What the built-in MPEG-2 still encoder and frame decoder share: the reference 8 x 8 DCT basis (also by
+// lanes, with the lane arithmetic both use), the switch between their 128-bit and 256-bit lane code, and
+// the decoder's sample clip table.
 #pragma once
 
 #include <cstdint>

@@ -1047,7 +1047,6 @@ void ResetStillParameters() {
     // Blocks of an earlier encode died with its watchdog.
     for (int32_t c = 0; c < 3; ++c) s.planes[c] = nullptr;
     s.macroblocks = nullptr;
-    s.clipTable = nullptr;
     s.intraMatrix = static_cast<uint8_t*>(StillDogAlloc(64, __LINE__));
     std::memcpy(s.intraMatrix, kDefaultIntraMatrix, 64);
 }
@@ -1062,7 +1061,6 @@ void InitStillEncode() {
     s.chromaWidth = s.codedWidth / 2;
     s.chromaHeight = s.codedHeight / 2;
 
-    s.clipTable = codectables::SampleClipTable() - 384;
     const int64_t luma = int64_t(s.codedWidth) * s.codedHeight;
     const int64_t chroma = int64_t(s.chromaWidth) * s.chromaHeight;
     for (int32_t c = 0; c < 3; ++c) {

@@ -62,7 +62,6 @@ struct StillEncodeState {
     // Working storage of one encode, from dog_malloc.
     uint8_t* planes[3] = {}; // Y, Cb, Cr of the coded picture
     StillMacroblock* macroblocks = nullptr;
-    const uint8_t* clipTable = nullptr; // 1024 entries for -384..639: the codecs' shared clip table
 
     // Picture-input planes: Cb and Cr at full and at half width, kept between encodes.
     uint8_t* cbFull = nullptr;
@@ -80,7 +79,7 @@ StillEncodeState& GetStillEncodeState();
 // Sets the fixed still-picture parameters; simple_exception "dog_malloc failed\n" when its table
 // cannot be allocated.
 void ResetStillParameters();
-// Derives the coded sizes, binds the shared clip table, allocates the working storage
+// Derives the coded sizes, allocates the working storage
 // and starts the bit count; simple_exception "dog_malloc failed\n" on a failed allocation.
 void InitStillEncode();
 // Writes the whole stream for the pixmap to the output file. The pixmap must be 32 bits per pixel and
