@@ -108,15 +108,6 @@ using codectables::WholeToLanes;
 #endif
 }
 
-// Sets the lanes of t (below 2^51 in magnitude) within `margin` of a whole number: t less the nearest one
-// (through 1.5 x 2^52, where the doubles are whole), in magnitude.
-[[gnu::always_inline]] inline void NearWhole(const DctLanes& t, double margin, StillLongs& near) {
-    const DctLanes magic = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
-    const StillLongs magnitudeBits = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-    const auto distance = DctLanes(StillLongs(t - ((t + magic) - magic)) & magnitudeBits);
-    near = distance < margin;
-}
-
 // ---- Colour conversion.
 
 // The conversion of one pixel (blue, green, red bytes) in double precision: the encoder's definition of
@@ -133,33 +124,70 @@ inline void ConvertPixel(const uint8_t* pixel, uint8_t* luma, uint8_t* cb, uint8
     *cr = uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
 }
 
-// The colour-difference scales folded into one factor each. A sample through the factor differs from the
-// definition's by well under 1e-12 (a few roundings of values below 256), so where the sum lies further
-// than kConvertMargin from a whole number both truncate alike; nearer, the definition is used.
-constexpr double kCbFactor = 0.5 / (1.0 - 0.114) * 224.0 / 256.0;
-constexpr double kCrFactor = 0.5 / (1.0 - 0.299) * 224.0 / 256.0;
-constexpr double kConvertMargin = 1e-9;
+// The conversion in floats, eight pixels a register: each sample as one sum of the three colours by
+// folded factors (in single precision, to within 2^-24 of each factor) and the offset. Such a sum lies
+// within 1.2e-4 of the definition's (the factors' errors weigh at most 255 x 1.4 x 2^-24, and six roundings
+// of values below 256 add at most 6 x 2^-24 x 256), so where it lies further than kConvertMargin from a
+// whole number both truncate alike; nearer, the definition is used.
+constexpr float kConvertMargin = 2.5e-4f;
+constexpr double kCbScale = 0.5 / (1.0 - 0.114) * 224.0 / 256.0;
+constexpr double kCrScale = 0.5 / (1.0 - 0.299) * 224.0 / 256.0;
+// Luma: (0.299 r + 0.587 g + 0.114 b) 219/256; Cb: (b - luma sum) kCbScale; Cr: (r - luma sum) kCrScale.
+constexpr float kLumaRed = float(0.299 * 219.0 / 256.0), kLumaGreen = float(0.587 * 219.0 / 256.0),
+                kLumaBlue = float(0.114 * 219.0 / 256.0);
+constexpr float kCbRed = float(-0.299 * kCbScale), kCbGreen = float(-0.587 * kCbScale),
+                kCbBlue = float((1.0 - 0.114) * kCbScale);
+constexpr float kCrRed = float((1.0 - 0.299) * kCrScale), kCrGreen = float(-0.587 * kCrScale),
+                kCrBlue = float(-0.114 * kCrScale);
 
-// Converts `count` pixels of a 32-bit row four at a time; luma takes the definition's own operations.
-// Four pixels of blue, green, red, alpha bytes: their samples as whole numbers, and the lanes where a
-// colour difference lies too near a whole number to trust the folded factor.
-[[gnu::always_inline]] inline void ConvertFourPixels(const uint8_t* pixel, DctWhole& luma, DctWhole& cb,
-                                                     DctWhole& cr, StillLongs& near) {
-    const auto pixels = LoadLanes<DctWhole>(pixel);
-    DctLanes blue, green, red;
-    WholeToLanes(pixels & 0xFF, blue);
-    WholeToLanes((pixels >> 8) & 0xFF, green);
-    WholeToLanes((pixels >> 16) & 0xFF, red);
-    const DctLanes yy = 0.299 * red + 0.587 * green + 0.114 * blue;
-    luma = __builtin_convertvector(yy * 219.0 / 256.0 + 16.5, DctWhole);
-    const DctLanes u = (blue - yy) * kCbFactor + 128.5;
-    const DctLanes v = (red - yy) * kCrFactor + 128.5;
-    cb = __builtin_convertvector(u, DctWhole);
-    cr = __builtin_convertvector(v, DctWhole);
-    StillLongs cbNear, crNear;
-    NearWhole(u, kConvertMargin, cbNear);
-    NearWhole(v, kConvertMargin, crNear);
-    near = cbNear | crNear;
+using StillFloats [[gnu::vector_size(32)]] = float;
+using StillWholes [[gnu::vector_size(32)]] = int32_t;
+
+// Sets the lanes of t (below 2^22 in magnitude) within `margin` of a whole number: t less the nearest one
+// (through 1.5 x 2^23, where the floats are whole), in magnitude.
+[[gnu::always_inline]] inline void NearWholeFloats(const StillFloats& t, StillWholes& near) {
+    const StillFloats magic = {0x1.8p23f, 0x1.8p23f, 0x1.8p23f, 0x1.8p23f,
+                               0x1.8p23f, 0x1.8p23f, 0x1.8p23f, 0x1.8p23f};
+    const StillWholes magnitudeBits = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX,
+                                       INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    const auto distance = StillFloats(StillWholes(t - ((t + magic) - magic)) & magnitudeBits);
+    near = distance < kConvertMargin;
+}
+
+// Eight pixels of blue, green, red, alpha bytes: their samples as whole numbers (four and four), and
+// whether any lies too near a whole number to trust the floats.
+[[gnu::always_inline]] inline void ConvertEightPixels(const uint8_t* pixel, DctWhole (&luma)[2],
+                                                      DctWhole (&cb)[2], DctWhole (&cr)[2], bool& near) {
+    const auto first = LoadLanes<DctWhole>(pixel);
+    const auto second = LoadLanes<DctWhole>(pixel + 16);
+    const StillWholes pixels = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+    const StillFloats blue = __builtin_convertvector(pixels & 0xFF, StillFloats);
+    const StillFloats green = __builtin_convertvector((pixels >> 8) & 0xFF, StillFloats);
+    const StillFloats red = __builtin_convertvector((pixels >> 16) & 0xFF, StillFloats);
+    const StillFloats y = kLumaRed * red + kLumaGreen * green + kLumaBlue * blue + 16.5f;
+    const StillFloats u = kCbRed * red + kCbGreen * green + kCbBlue * blue + 128.5f;
+    const StillFloats v = kCrRed * red + kCrGreen * green + kCrBlue * blue + 128.5f;
+    StillWholes yNear, uNear, vNear;
+    NearWholeFloats(y, yNear);
+    NearWholeFloats(u, uNear);
+    NearWholeFloats(v, vNear);
+    const StillWholes any = yNear | uNear | vNear;
+    const DctWhole anyHalves = DctWhole(__builtin_shufflevector(any, any, 0, 1, 2, 3)) |
+                               DctWhole(__builtin_shufflevector(any, any, 4, 5, 6, 7));
+#if defined(__x86_64__)
+    near = _mm_movemask_epi8(__m128i(anyHalves)) != 0;
+#else
+    near = (anyHalves[0] | anyHalves[1] | anyHalves[2] | anyHalves[3]) != 0;
+#endif
+    const StillWholes lumaWhole = __builtin_convertvector(y, StillWholes);
+    const StillWholes cbWhole = __builtin_convertvector(u, StillWholes);
+    const StillWholes crWhole = __builtin_convertvector(v, StillWholes);
+    luma[0] = __builtin_shufflevector(lumaWhole, lumaWhole, 0, 1, 2, 3);
+    luma[1] = __builtin_shufflevector(lumaWhole, lumaWhole, 4, 5, 6, 7);
+    cb[0] = __builtin_shufflevector(cbWhole, cbWhole, 0, 1, 2, 3);
+    cb[1] = __builtin_shufflevector(cbWhole, cbWhole, 4, 5, 6, 7);
+    cr[0] = __builtin_shufflevector(crWhole, crWhole, 0, 1, 2, 3);
+    cr[1] = __builtin_shufflevector(crWhole, crWhole, 4, 5, 6, 7);
 }
 
 // Eight whole numbers in 0..255, four and four, into eight bytes.
@@ -174,22 +202,21 @@ constexpr double kConvertMargin = 1e-9;
 #endif
 }
 
-// Converts `count` pixels of a 32-bit row eight at a time; luma takes the definition's own operations.
+// Converts `count` pixels of a 32-bit row eight at a time.
 [[gnu::always_inline]] inline void ConvertRowLanes(const uint8_t* row, int32_t count, uint8_t* luma,
                                                    uint8_t* cb, uint8_t* cr) {
     int32_t x = 0;
     for (; x + 8 <= count; x += 8) {
-        DctWhole lumaFirst, cbFirst, crFirst, lumaSecond, cbSecond, crSecond;
-        StillLongs nearFirst, nearSecond;
-        ConvertFourPixels(row + 4 * x, lumaFirst, cbFirst, crFirst, nearFirst);
-        ConvertFourPixels(row + 4 * x + 16, lumaSecond, cbSecond, crSecond, nearSecond);
-        if (AnyLane(nearFirst | nearSecond)) {
+        DctWhole lumaWhole[2], cbWhole[2], crWhole[2];
+        bool near = false;
+        ConvertEightPixels(row + 4 * x, lumaWhole, cbWhole, crWhole, near);
+        if (near) {
             for (int32_t i = x; i < x + 8; ++i) ConvertPixel(row + 4 * i, luma + i, cb + i, cr + i);
             continue;
         }
-        StoreEightBytes(luma + x, lumaFirst, lumaSecond);
-        StoreEightBytes(cb + x, cbFirst, cbSecond);
-        StoreEightBytes(cr + x, crFirst, crSecond);
+        StoreEightBytes(luma + x, lumaWhole[0], lumaWhole[1]);
+        StoreEightBytes(cb + x, cbWhole[0], cbWhole[1]);
+        StoreEightBytes(cr + x, crWhole[0], crWhole[1]);
     }
     for (; x < count; ++x) ConvertPixel(row + 4 * x, luma + x, cb + x, cr + x);
 }

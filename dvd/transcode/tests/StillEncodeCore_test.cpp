@@ -205,40 +205,35 @@ TEST_F(StillCoreSteps, ColourConversionAndChromaFiltersOfFlatPictures) {
     }
 }
 
-// Every colour whose Cb or Cr lies exactly on a whole number before truncation (the rounding of the double
-// formula then decides it), and noise around them: each sample is the double formula's own.
-TEST_F(StillCoreSteps, ColourConversionEqualsTheDoubleFormulaOnBoundaryColours) {
-    const int32_t width = 720, height = 480;
-    std::string bgra;
-    for (int32_t r = 0; r < 256; ++r)
-        for (int32_t g = 0; g < 256; ++g)
-            for (int32_t b = 0; b < 256; ++b) {
-                // Cb = 128.5 + 7 (886 b - 299 r - 587 g) / 14176, Cr = 128.5 + 7 (701 r - 587 g - 114 b) /
-                // 11216.
-                const bool onCb = (7 * (886 * b - 299 * r - 587 * g) + 1821616) % 14176 == 0;
-                const bool onCr = (7 * (701 * r - 587 * g - 114 * b) + 1441256) % 11216 == 0;
-                if (onCb || onCr) bgra += {char(b), char(g), char(r), char(255)};
-            }
-    const size_t boundary = bgra.size() / 4;
-    ASSERT_GT(boundary, 1000u);
-    std::mt19937 random(84);
-    while (bgra.size() < size_t(width) * height * 4) bgra += char(random() & 0xFF);
-    auto picture = stilltest::PictureFromBgra(width, height, bgra);
-    Prepare(1, width, height, picture.get());
-    const StillEncodeState& s = GetStillEncodeState();
-    int32_t wrong = 0;
-    for (int32_t at = 0; at < width * height; ++at) {
-        const auto* pixel = reinterpret_cast<const uint8_t*>(bgra.data()) + 4 * at;
-        const double blue = pixel[0], green = pixel[1], red = pixel[2];
-        const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
-        const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
-        const double v = (red - yy) * 0.5 / (1.0 - 0.299);
-        const int64_t sample = int64_t(at / width) * s.codedWidth + at % width;
-        wrong += s.planes[0][sample] != uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
-        wrong += s.cbFull[sample] != uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
-        wrong += s.crFull[sample] != uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
+// Every one of the 2^24 colours, 345,600 to a picture: each sample is the double formula's own, also where
+// a sample lies exactly on a whole number before truncation (the rounding of the formula then decides it).
+TEST_F(StillCoreSteps, ColourConversionEqualsTheDoubleFormulaOnEveryColour) {
+    const int32_t width = 720, height = 480, pixels = width * height;
+    int64_t wrong = 0;
+    for (int32_t first = 0; first < (1 << 24); first += pixels) {
+        std::string bgra(size_t(pixels) * 4, '\0');
+        for (int32_t at = 0; at < pixels; ++at) {
+            const int32_t colour = (first + at) & 0xFFFFFF;
+            bgra[4 * at] = char(colour & 0xFF);
+            bgra[4 * at + 1] = char(colour >> 8 & 0xFF);
+            bgra[4 * at + 2] = char(colour >> 16);
+        }
+        auto picture = stilltest::PictureFromBgra(width, height, bgra);
+        Prepare(1, width, height, picture.get());
+        const StillEncodeState& s = GetStillEncodeState();
+        for (int32_t at = 0; at < pixels; ++at) {
+            const auto* pixel = reinterpret_cast<const uint8_t*>(bgra.data()) + 4 * at;
+            const double blue = pixel[0], green = pixel[1], red = pixel[2];
+            const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
+            const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
+            const double v = (red - yy) * 0.5 / (1.0 - 0.299);
+            const int64_t sample = int64_t(at / width) * s.codedWidth + at % width;
+            wrong += s.planes[0][sample] != uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
+            wrong += s.cbFull[sample] != uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
+            wrong += s.crFull[sample] != uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
+        }
     }
-    EXPECT_EQ(wrong, 0) << boundary << " boundary colours";
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(StillCoreSteps, HorizontalFilterWeighsNeighboursAndClampsAtTheEdges) {
