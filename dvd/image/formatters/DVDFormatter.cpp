@@ -66,7 +66,6 @@ constexpr int32_t kDvdMuxMode = 1;
 constexpr uint64_t kDvdSectorBytes = 2048;
 constexpr int kDvdWriterChannel = 69;
 constexpr int32_t kDvdExistingBatch = 20;
-constexpr uint64_t kDvdSectorBytes = 2048;
 constexpr int32_t kDvdNameLength = 256;
 constexpr int kDvdDumpWriting = 1;
 constexpr int kDvdDumpNavigation = 6;
