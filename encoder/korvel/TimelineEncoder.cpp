@@ -268,7 +268,12 @@ float FrameFactor(ExportSession& session, const uint8_t* output) {
     const float fps = scale != 0 ? float(OutputU32(output, kOutRateValue)) / float(scale) : 0.0f;
     const auto hostScale = float(Query(session, host::kSettingScale));
     const float hostRate = hostScale != 0 ? float(Query(session, host::kSettingRate)) / hostScale : 0.0f;
-    return hostRate != 0 ? fps / hostRate : 0.0f;
+    if (hostRate == 0) return 0.0f;
+    // The fit rules store NTSC rates as 29970 / 1000 (23976 / 1000, 59940 / 1000) while the host
+    // counts 30000 / 1001: the quotient 0.999999 would truncate a range of n frames to n - 1 and drop
+    // its last picture. Rates that agree within one part in 10,000 are the same rate.
+    const float x = fps / hostRate;
+    return std::fabs(x - 1.0f) < 1e-4f ? 1.0f : x;
 }
 
 VResult SetEncoderInputs(ExportSession& session, uint8_t* output, bool video, bool audio) {

@@ -56,6 +56,8 @@ public:
 // The host's settings queries as the exporter reads them: 12 the frame-rate value, 11 its scale.
 std::string g_tempFolder;
 int32_t g_sampleRate = 48000;
+int32_t g_hostScale = 1001;
+int32_t g_hostRate = 30000;
 int32_t SettingsQuery(int32_t selector, intptr_t* value) {
     switch (selector) {
     case host::kSettingTempFolder:
@@ -65,10 +67,10 @@ int32_t SettingsQuery(int32_t selector, intptr_t* value) {
         *value = g_sampleRate;
         return 0;
     case host::kSettingScale:
-        *value = 1001;
+        *value = g_hostScale;
         return 0;
     case host::kSettingRate:
-        *value = 30000;
+        *value = g_hostRate;
         return 0;
     default:
         return host::kSuiteErrUnsupported;
@@ -200,9 +202,9 @@ TEST_F(TimelineEncoderTest, EncodesTheRangeAndRenamesTheCodecsFiles) {
     EXPECT_EQ(std::string(session->videoFile), g_tempFolder + "Ton1.TMP");
     EXPECT_EQ(std::string(session->audioFile), g_tempFolder + "Ton2.TMP");
     EXPECT_EQ(session->settings.presetStream, nullptr);
-    // The range in the encoder's frames: the encoder takes 29.97 (29970 / 1000), the host 30000 / 1001.
-    const float x = (29970.0f / 1000.0f) / (30000.0f / 1001.0f);
-    const auto end = int32_t(x * float(frames));
+    // The range in the encoder's frames: the encoder takes 29.97 (29970 / 1000), the host 30000 / 1001,
+    // one rate written two ways: every one of the range's frames is encoded.
+    const int32_t end = frames;
     std::vector<std::string> expected;
     for (int32_t i = 0; i < end; ++i)
         expected.push_back("frame 3 " + std::to_string(i) + " flags " + (i == 13 || i == 20 ? "1" : "0"));
@@ -263,8 +265,7 @@ TEST_F(TimelineEncoderTest, TwoPassesPushAudioOnceAndOverrideTheBitRates) {
                                         "set 5/31 0", "set 5/9 float 7.500000", "set 5/10 float 7.500000",
                                         "set 5/30 float 7.500000"}));
     EXPECT_EQ(session->settings.isPAL, 0); // no TV standard in the preset
-    const float x = (29970.0f / 1000.0f) / (30000.0f / 1001.0f);
-    const auto end = int32_t(x * float(frames));
+    const int32_t end = frames;
     // Both passes render every frame; chapters come from pass 1 only (frame 7 is within the gap).
     EXPECT_EQ(g_rendered.size(), size_t(2 * end));
     EXPECT_TRUE(session->settings.chapterTimes.empty());
@@ -274,6 +275,22 @@ TEST_F(TimelineEncoderTest, TwoPassesPushAudioOnceAndOverrideTheBitRates) {
     // Audio went in once: the host served the range's samples a single time.
     const auto samples = int64_t(frames * 1001.0 / 30000.0 * 48000 + 0.5);
     EXPECT_EQ(host_->Journal().audioFramesServed, samples);
+}
+
+TEST_F(TimelineEncoderTest, AHostOfAnotherRateGivesTheRangeInTheEncodersFrames) {
+    // A 25 fps host before a 29.97 encoder: 10 host frames are trunc(10 * 29.97 / 25) = 11 encoder
+    // frames; only rates that are one rate written two ways count as equal.
+    g_hostScale = 1;
+    g_hostRate = 25;
+    struct Restore {
+        ~Restore() {
+            g_hostScale = 1001;
+            g_hostRate = 30000;
+        }
+    } restore;
+    auto session = MakeSession(10, 1);
+    ASSERT_EQ(korvel::EncodeTimeline(*session), korvel::kEncodeDone);
+    EXPECT_EQ(JournalLines("frame ").size(), 11u);
 }
 
 TEST_F(TimelineEncoderTest, FailuresAnswerFourAndLeaveTheCodecsFiles) {
