@@ -1,5 +1,6 @@
 // Operating-system utilities of the Toolbox over the kernel stand-in's clock and the C runtime.
 #include "foundation/toolbox/OSUtilities.h"
+#include "foundation/toolbox/Frame.h"
 
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/SystemTime.h"
@@ -38,7 +39,106 @@ uint32_t SecondsOf(int64_t days, int64_t day, int64_t hour, int64_t minute, int6
     return static_cast<uint32_t>(static_cast<uint64_t>(seconds)); // modulo 2^32
 }
 
+// A range of Win32 messages FlushEvents empties.
+struct MessageRange {
+    uint32_t first;
+    uint32_t last; // both 0: every message
+};
+
+bool IsMouseMessage(uint32_t m) {
+    return m >= 0x200 && m <= 0x209;
+}
+
+bool IsKeyboardMessage(uint32_t m) {
+    return m >= 0x100 && m <= 0x108;
+}
+
+// Whether the message stops the flushing of its range: the mouse, keyboard and paint tests in that
+// order, the last one whose bits the stop mask holds deciding.
+bool MatchesStopMask(uint32_t m, uint16_t stop) {
+    bool matches = false;
+    if ((stop & 0x6) == 0x6)
+        matches = IsMouseMessage(m);
+    else if (stop & 0x2)
+        matches = m == 0x201 || m == 0x204;
+    else if (stop & 0x4)
+        matches = m == 0x202 || m == 0x205;
+    if ((stop & 0x38) == 0x38)
+        matches = IsKeyboardMessage(m);
+    else if (stop & 0x8)
+        matches = m == 0x100 || m == 0x104 || m == 0x102 || m == 0x106;
+    else if (stop & 0x10)
+        matches = m == 0x101 || m == 0x105 || m == 0x102 || m == 0x106;
+    if (stop & 0x40) matches = m == win32::kWmPaint || m == win32::kWmEraseBkgnd;
+    return matches;
+}
+
+// Takes the next range out of the mask (clearing the bits it used); false when none is left.
+bool NextRange(uint16_t& mask, bool& paintDone, MessageRange& range) {
+    if (mask == 0xFFFF) {
+        mask = 0;
+        range = {0, 0};
+    } else if ((mask & 0x6) == 0x6) {
+        mask &= ~0x6;
+        range = {0x200, 0x209};
+    } else if (mask & 0x2) {
+        mask &= ~0x2;
+        range = {0x201, 0x201};
+    } else if (mask & 0x4) {
+        mask &= ~0x4;
+        range = {0x202, 0x202};
+    } else if ((mask & 0x18) == 0x18) {
+        mask &= ~0x18;
+        range = {0x100, 0x108};
+    } else if (mask & 0x8) {
+        mask &= ~0x8;
+        range = {0x100, 0x100};
+    } else if (mask & 0x10) {
+        mask &= ~0x10;
+        range = {0x101, 0x101};
+    } else if ((mask & 0x40) && !paintDone) {
+        paintDone = true;
+        range = {win32::kWmPaint, win32::kWmPaint};
+    } else if (mask & 0x40) {
+        mask &= ~0x40;
+        range = {win32::kWmNcPaint, win32::kWmNcPaint};
+    } else {
+        return false; // no bit with a range is left (other kinds have no Win32 messages)
+    }
+    return true;
+}
+
+void FlushRange(const MessageRange& range, uint16_t stopMask, bool everything) {
+    win32::Msg message;
+    while (win32::PeekMessageA(&message, 0, range.first, range.last, win32::kPmNoRemove)) {
+        if (MatchesStopMask(message.message, stopMask)) return;
+        const bool paint = message.message == win32::kWmPaint || message.message == win32::kWmNcPaint;
+        win32::PeekMessageA(&message, 0, message.message, message.message, win32::kPmRemove);
+        if (paint ||
+            (everything && !IsMouseMessage(message.message) && !IsKeyboardMessage(message.message))) {
+            win32::DispatchMessageA(&message);
+            // A window that does not validate on WM_PAINT would be offered it again for ever.
+            if (message.message == win32::kWmPaint && win32::GetUpdateRect(message.window, nullptr, false))
+                return;
+        }
+    }
+}
+
 } // namespace
+
+ELVAST_C void FlushEvents(uint16_t eventMask, uint16_t stopMask) {
+    static const struct {
+        uint16_t kind;
+        uint16_t bit;
+    } kEventBits[] = {{1, 0x2}, {2, 0x4}, {3, 0x8}, {4, 0x10}, {5, 0x20}, {7, 0x80}, {16, 0x800}};
+    for (const auto& row : kEventBits)
+        if (gTheEvent.what == row.kind && (eventMask & row.bit) != 0) gTheEvent.what = 0;
+    const bool everything = eventMask == 0xFFFF;
+    uint16_t mask = eventMask;
+    bool paintDone = false;
+    MessageRange range{};
+    while (NextRange(mask, paintDone, range)) FlushRange(range, stopMask, everything);
+}
 
 ELVAST_C void GetDateTime(uint32_t* seconds) {
     if (seconds == nullptr) return;

@@ -1,5 +1,5 @@
-// Operating-system utilities of the Toolbox: dates in seconds since 1 January 1904 (local time), the
-// random generator, the beep, the process exit and the trap-table calls. Main thread only.
+// Operating-system utilities of the Toolbox: flushing events, dates in seconds since 1 January 1904 (local
+// time), the random generator, the beep, the process exit and the trap-table calls. Main thread only.
 #pragma once
 
 #include "foundation/toolbox/Types.h"
@@ -15,6 +15,12 @@ struct DateTimeRec {
     int16_t dayOfWeek;
 };
 static_assert(sizeof(DateTimeRec) == 14, "seven packed 16-bit fields");
+
+// Discards pending events of the kinds in the event mask (bit 1 << kind): the pending Toolbox event
+// (gTheEvent) and the thread's queued Win32 messages of the matching ranges, until a message matching
+// the stop mask comes. Paint messages are dispatched, not dropped; with the mask 0xFFFF, messages
+// other than mouse and keyboard ones are dispatched too.
+ELVAST_C void FlushEvents(uint16_t eventMask, uint16_t stopMask);
 
 ELVAST_C void GetDateTime(uint32_t* seconds);
 // Any 32-bit count gives a date (up to 6 February 2040, 06:28:15).

@@ -499,20 +499,25 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     return true;
 }
 
-bool PeekMessageA(Msg* message, Hwnd window, uint32_t, uint32_t, uint32_t remove) {
+bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove) {
     if (!message) return false;
+    const auto inRange = [&](uint32_t m) {
+        return (filterMin == 0 && filterMax == 0) || (m >= filterMin && m <= filterMax);
+    };
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     const std::thread::id self = std::this_thread::get_id();
     std::deque<Msg>& queue = t.queues[self];
-    const auto posted = std::find_if(queue.begin(), queue.end(),
-                                     [&](const Msg& m) { return window == 0 || m.window == window; });
+    const auto posted = std::find_if(queue.begin(), queue.end(), [&](const Msg& m) {
+        return (window == 0 || m.window == window) && inRange(m.message);
+    });
     if (posted != queue.end()) {
         *message = *posted;
         if (remove & kPmRemove) queue.erase(posted);
         tLastMessage = *message;
         return true;
     }
+    if (!inRange(kWmPaint)) return false;
     for (const auto& [handle, w] : t.windows) {
         if (w.thread == self && w.needsPaint && (window == 0 || handle == window)) {
             *message = Msg{handle, kWmPaint, 0, 0, timeGetTime(), Point{}};

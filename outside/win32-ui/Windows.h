@@ -38,6 +38,7 @@ inline constexpr uint32_t kWmWindowPosChanged = 0x0047;
 inline constexpr uint32_t kWmNotify = 0x004E; // lParam: an NmHdr
 inline constexpr uint32_t kWmNcCreate = 0x0081;
 inline constexpr uint32_t kWmNcDestroy = 0x0082;
+inline constexpr uint32_t kWmNcPaint = 0x0085;
 inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmChar = 0x0102;
@@ -264,9 +265,10 @@ LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // Queues the message for the thread that owns the window; false for a handle that is no window.
 bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
-// The calling thread's next message (of `window` when not 0; the filter range is ignored): posted
-// messages in order, then WM_PAINT for a window of the thread that needs painting. False when
-// there is none. WM_PAINT is never removed: it comes until the window is painted or validated.
+// The calling thread's next message (of `window` when not 0; with a filter range other than 0, 0
+// only messages from filterMin to filterMax, both included): posted messages in order, then WM_PAINT
+// for a window of the thread that needs painting. False when there is none. WM_PAINT is never
+// removed: it comes until the window is painted or validated.
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
 // The time and pointer position (x in the low 16 bits, y in the high 16 bits) of the last message
 // PeekMessageA gave the calling thread; 0 before any. There is no pointer here: positions are 0.

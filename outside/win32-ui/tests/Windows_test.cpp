@@ -375,3 +375,25 @@ TEST_F(WindowsTest, MessageTimeIsThatOfTheLastMessageTaken) {
     EXPECT_EQ(win32::GetMessageTime(), message.time);
     EXPECT_EQ(win32::GetMessagePos(), 0u); // no pointer on a headless screen
 }
+
+namespace {
+
+TEST_F(WindowsTest, PeekMessageKeepsToItsFilterRange) {
+    const win32::Hwnd window = Make(0, win32::kWsVisible);
+    win32::PostMessageA(window, 0x201, 0, 0);
+    win32::PostMessageA(window, 0x100, 0, 0);
+    win32::PostMessageA(window, 0x202, 0, 0);
+    win32::Msg message;
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0x100, 0x108, win32::kPmRemove));
+    EXPECT_EQ(message.message, 0x100u);
+    EXPECT_FALSE(win32::PeekMessageA(&message, 0, 0x100, 0x108, win32::kPmRemove));
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0x202, 0x202, win32::kPmRemove));
+    EXPECT_EQ(message.message, 0x202u);
+    EXPECT_FALSE(win32::PeekMessageA(&message, 0, 0x10, 0x1FF, win32::kPmNoRemove)); // paint is 0x0F
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, win32::kWmPaint, win32::kWmPaint, win32::kPmNoRemove));
+    EXPECT_EQ(message.message, win32::kWmPaint);
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
+    EXPECT_EQ(message.message, 0x201u);
+}
+
+} // namespace
