@@ -381,4 +381,18 @@ bool GetDCImage(HDC dc, PixelImage& image) {
     return true;
 }
 
+int32_t GetClipBox(HDC dc, Rect* rect) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap || !rect) return Fail(win32::kErrorInvalidHandle, 0);
+    const PixelImage image = bitmap->Image();
+    *rect = Rect{0, 0, image.width, image.height};
+    return image.width > 0 && image.height > 0 ? kSimpleRegion : kNullRegion;
+}
+
+bool GetDCOrgEx(HDC dc, Point* origin) {
+    if (!Objects().SelectedBitmap(Id(dc)) || !origin) return Fail(win32::kErrorInvalidHandle, false);
+    *origin = Point{0, 0};
+    return true;
+}
+
 } // namespace gdi

@@ -55,3 +55,27 @@ TEST(MemoryStatusTest, WorkingSetBoundsAreRecordedOrFailAsScripted) {
 }
 
 } // namespace
+
+#include "outside/win32/Version.h"
+
+namespace {
+
+TEST(VersionSwitchTest, AnyVersionOrAFailureForTests) {
+    win32::OsVersionInfo me;
+    me.platformId = win32::kVerPlatformWin32Windows;
+    me.majorVersion = 4;
+    me.minorVersion = 90;
+    win32::SetVersionForTesting(&me);
+    win32::OsVersionInfo info;
+    ASSERT_TRUE(win32::GetVersionEx(&info));
+    EXPECT_EQ(info.minorVersion, 90u);
+    EXPECT_EQ(win32::GetVersion() & 0xFFFF, 0x5A04u);
+    win32::SetVersionForTesting(nullptr, true);
+    EXPECT_FALSE(win32::GetVersionEx(&info));
+    win32::SetVersionForTesting(nullptr);
+    ASSERT_TRUE(win32::GetVersionEx(&info));
+    EXPECT_EQ(info.majorVersion, 5u);
+    EXPECT_EQ(info.minorVersion, 1u);
+}
+
+} // namespace
