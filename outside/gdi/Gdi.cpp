@@ -7,6 +7,7 @@
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -171,8 +172,26 @@ void PlaceCorners(int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destH
 
 } // namespace
 
+namespace {
+std::atomic<uint32_t> g_refusedCreations{0};
+} // namespace
+
+void FailNextCreationsForTesting(uint32_t count) {
+    g_refusedCreations.store(count);
+}
+
+bool CreationRefused() {
+    uint32_t left = g_refusedCreations.load();
+    while (left > 0 && !g_refusedCreations.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) return false;
+    win32::SetLastError(win32::kErrorNotEnoughMemory);
+    return true;
+}
+
 HDC CreateCompatibleDC(HDC dc) {
     if (dc && !Objects().FindDc(Id(dc))) return Fail<HDC>(win32::kErrorInvalidHandle, nullptr);
+    if (CreationRefused()) return nullptr;
     auto created = std::make_shared<Dc>();
     created->bitmap = Objects().StockId();
     return reinterpret_cast<HDC>(Objects().Add(std::move(created)));
@@ -199,6 +218,7 @@ bool DeleteObject(HGDIOBJ object) {
 HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bits, void* section,
                          uint32_t offset) {
     if (bits) *bits = nullptr;
+    if (CreationRefused()) return nullptr;
     auto bitmap = std::make_shared<Bitmap>();
     if (usage != kDibRgbColors || section || offset != 0 ||
         !detail::ReadDibFormat(bitmapInfo, bitmap->format))
