@@ -7,26 +7,27 @@
 #include <cstdio>
 #include <cstring>
 
-ELVAST_C win32::Hwnd hWndMain = 0;
-ELVAST_C win32::Hwnd hWndMDIClient = 0;
-ELVAST_C win32::HInstance hExeInst = nullptr;
-ELVAST_C win32::HInstance hResInst = nullptr;
-ELVAST_C win32::HMenu hMenuMain = 0;
-ELVAST_C EventRecord gTheEvent = {};
-ELVAST_C WindowPtr gFrontWindow = nullptr;
-ELVAST_C WindowPtr gDesktopWindow = nullptr;
-ELVAST_C uint32_t gMenuSelect = 0;
-ELVAST_C Boolean gTrackingPopup = 0;
-ELVAST_C Boolean gWinNT3 = 0;
-ELVAST_C int16_t gbits_per_pixel = 0;
-ELVAST_C Boolean insideSetFocus = 0;
-ELVAST_C Boolean G_useSecondButton = 0;
-ELVAST_C Boolean gCreate_DIB_B = 0;
-ELVAST_C int32_t JM_BUTTON_EXTRA_OFFSET = 0;
-ELVAST_C int32_t JM_COMBOBOX_EXTRA_OFFSET = 0;
-ELVAST_C int32_t JM_EDIT_EXTRA_OFFSET = 0;
-ELVAST_C int32_t JM_STATIC_EXTRA_OFFSET = 0;
-ELVAST_C int32_t JM_SCROLLBAR_EXTRA_OFFSET = 0;
+// The globals take their C linkage and visibility from their declarations in the header.
+win32::Hwnd hWndMain = 0;
+win32::Hwnd hWndMDIClient = 0;
+win32::HInstance hExeInst = nullptr;
+win32::HInstance hResInst = nullptr;
+win32::HMenu hMenuMain = 0;
+EventRecord gTheEvent = {};
+WindowPtr gFrontWindow = nullptr;
+WindowPtr gDesktopWindow = nullptr;
+uint32_t gMenuSelect = 0;
+Boolean gTrackingPopup = 0;
+Boolean gWinNT3 = 0;
+int16_t gbits_per_pixel = 0;
+Boolean insideSetFocus = 0;
+Boolean G_useSecondButton = 0;
+Boolean gCreate_DIB_B = 0;
+int32_t JM_BUTTON_EXTRA_OFFSET = 0;
+int32_t JM_COMBOBOX_EXTRA_OFFSET = 0;
+int32_t JM_EDIT_EXTRA_OFFSET = 0;
+int32_t JM_STATIC_EXTRA_OFFSET = 0;
+int32_t JM_SCROLLBAR_EXTRA_OFFSET = 0;
 
 namespace {
 

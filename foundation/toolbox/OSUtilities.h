@@ -34,6 +34,6 @@ ELVAST_C int16_t Random();
 // The default beep (the duration is not used).
 ELVAST_C void SysBeep(int16_t duration);
 // Ends the process with exit status 0.
-[[noreturn]] ELVAST_C void ExitToShell();
+ELVAST_C void ExitToShell() __attribute__((noreturn));
 ELVAST_C void* NGetTrapAddress(uint16_t trap, int8_t kind); // always null
 ELVAST_C void NSetTrapAddress(void* address, uint16_t trap, int8_t kind);
