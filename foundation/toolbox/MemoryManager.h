@@ -9,7 +9,9 @@
 typedef int32_t (*GrowZoneProcPtr)(Size bytesNeeded); // non-zero: it freed something
 
 // Allocation tries the heap, then asks the grow-zone procedure (at most 5 times) and tries again: at
-// most 7 tries. Failure gives null and MemError -108. A negative size fails at once with -108.
+// most 7 tries. Failure gives null and MemError -108. A negative size fails at once with -108, and so
+// does every allocation before EMUL_InitializeMemorySubsystem and after EMUL_ShutdownMemory (there is
+// no heap then).
 ELVAST_C Handle NewHandle(Size size);
 ELVAST_C Handle NewHandleClear(Size size);
 ELVAST_C Handle NewHandleSys(Size size);

@@ -105,6 +105,10 @@ TEST_F(MemoryManagerTest, FailuresWithoutGrowZoneAndNegativeSizes) {
     EXPECT_EQ(GetHandleSize(handle), 16);
     DisposeHandle(handle);
     EXPECT_EQ(NewPtrSys(16), nullptr);
+    EMUL_ShutdownMemory(); // no heap: allocations fail, sizes are 0
+    EXPECT_EQ(NewHandle(16), nullptr);
+    EXPECT_EQ(MemError(), -108);
+    EXPECT_EQ(NewEmptyHandle(), nullptr);
 }
 
 TEST_F(MemoryManagerTest, NullArgumentsGiveTheirErrors) {
