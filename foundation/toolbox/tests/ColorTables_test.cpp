@@ -24,8 +24,7 @@ class ColorTablesTest : public toolboxtest::ToolboxTest {
 protected:
     void SetUp() override {
         ToolboxTest::SetUp();
-        WritePrefs({{"TrackMemoryWithGPMI", "0"}});
-        ASSERT_EQ(EMUL_InitializeMemorySubsystem(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartMemory());
         elvast::toolbox::ResetColorStateForTesting();
     }
 };

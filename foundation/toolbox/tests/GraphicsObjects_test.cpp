@@ -26,8 +26,7 @@ class GraphicsObjectsTest : public toolboxtest::ToolboxTest {
 protected:
     void SetUp() override {
         ToolboxTest::SetUp();
-        WritePrefs({{"TrackMemoryWithGPMI", "0"}});
-        ASSERT_EQ(EMUL_InitializeMemorySubsystem(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartMemory());
         const auto usage = static_cast<uint32_t>(MEM_GetMemUsage());
         EMUL_SetMemUsageLimits(usage, usage + 100); // nothing under the purge limit: every purge calls
         SetGrowZone(GraphicsGrowZone);

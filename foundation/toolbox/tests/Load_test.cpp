@@ -27,8 +27,7 @@ protected:
         ToolboxTest::SetUp();
         saved_ = elvast::Services();
         elvast::toolbox::InstallToolboxServices();
-        WritePrefs({{"TrackMemoryWithGPMI", "0"}});
-        ASSERT_EQ(EMUL_InitializeMemorySubsystem(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartMemory());
     }
     void TearDown() override {
         U_SetPurgeRequestCallback(nullptr, nullptr);

@@ -40,8 +40,7 @@ class MemoryManagerTest : public ToolboxTest {
 protected:
     void SetUp() override {
         ToolboxTest::SetUp();
-        WritePrefs({{"TrackMemoryWithGPMI", "0"}});
-        ASSERT_EQ(EMUL_InitializeMemorySubsystem(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartMemory());
         g_growCalls = 0;
         g_growSucceedsOnCall = 0;
         g_growAnswer = 1;

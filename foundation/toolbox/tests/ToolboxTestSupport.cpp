@@ -30,6 +30,11 @@ void ToolboxTest::SetUp() {
     SetGrowZone(nullptr);
 }
 
+void ToolboxTest::StartMemory() {
+    WritePrefs({{"TrackMemoryWithGPMI", "0"}});
+    ASSERT_EQ(EMUL_InitializeMemorySubsystem(), 0);
+}
+
 void ToolboxTest::TearDown() {
     EMUL_ShutdownMemory();
     MEM_SetMemUsageLimits(0, 0);

@@ -17,6 +17,9 @@ protected:
     // The preferences file's text, and one key of its "Jostrum" section as the file holds it.
     std::string PrefsText() const;
     std::string PrefsValue(const std::string& key) const;
+    // Makes the emulation heap and its limits over a profile whose usage estimate follows the heaps
+    // alone ("TrackMemoryWithGPMI" 0), so that figures are exact.
+    void StartMemory();
     // Replaces the preferences file by these lines of section "Jostrum".
     void WritePrefs(const std::map<std::string, std::string>& keys) const;
     std::filesystem::path folder_;
