@@ -40,7 +40,8 @@ CTabHandle elvast::toolbox::MakeColorCube(int32_t levels) {
     const int64_t cubeEntries = c * c * c; // 64 bits: any 16-bit id fits
     const int64_t entries = cubeEntries + (c == 6 ? 18 : 0);
     if (entries > kMostEntries) return nullptr;
-    const auto bytes = static_cast<Size>(offsetof(ColorTable, ctTable) + sizeof(ColorSpec) * size_t(entries));
+    const auto bytes =
+        static_cast<Size>(offsetof(ColorTable, ctTable) + sizeof(ColorEntry) * size_t(entries));
     auto table = reinterpret_cast<CTabHandle>(NewHandleClear(bytes));
     if (table == nullptr) return nullptr;
     ColorTable& record = **table;
@@ -49,9 +50,9 @@ CTabHandle elvast::toolbox::MakeColorCube(int32_t levels) {
     record.ctSize = static_cast<int16_t>(entries - 1);
     // The record declares one entry; the others are reached through their byte offsets.
     auto put = [&](int64_t position, uint16_t red, uint16_t green, uint16_t blue) {
-        ColorSpec spec{static_cast<int16_t>(position), RGBColor{red, green, blue}};
+        ColorEntry entry{static_cast<int16_t>(position), RGBColor{red, green, blue}};
         __builtin_memcpy(reinterpret_cast<uint8_t*>(&record) + offsetof(ColorTable, ctTable) + 8 * position,
-                         &spec, sizeof spec);
+                         &entry, sizeof entry);
     };
     for (int64_t r = 0; r < c; ++r)
         for (int64_t g = 0; g < c; ++g)

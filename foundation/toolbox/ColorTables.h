@@ -13,11 +13,11 @@ struct RGBColor {
     uint16_t blue;
 };
 
-struct ColorSpec {
+struct ColorEntry {
     int16_t value; // the entry's index
     RGBColor rgb;
 };
-static_assert(sizeof(ColorSpec) == 8);
+static_assert(sizeof(ColorEntry) == 8);
 
 // The record behind a colour-table handle, in the Toolbox's field order; the first reserved field
 // holds a handle (disposed with the table when not null), so it is pointer-wide here: the entries
@@ -29,7 +29,7 @@ struct ColorTable {
     Handle reservedHandle;
     int32_t reserved;
     uint8_t reservedBytes[6];
-    ColorSpec ctTable[1];
+    ColorEntry ctTable[1];
 };
 static_assert(offsetof(ColorTable, reservedHandle) == 8 && offsetof(ColorTable, reservedBytes) == 20 &&
                   offsetof(ColorTable, ctTable) == 26,

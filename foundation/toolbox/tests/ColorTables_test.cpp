@@ -14,10 +14,10 @@
 
 namespace {
 
-ColorSpec Entry(CTabHandle table, int index) {
-    ColorSpec spec;
-    std::memcpy(&spec, reinterpret_cast<const uint8_t*>(*table) + 26 + 8 * index, sizeof spec);
-    return spec;
+ColorEntry Entry(CTabHandle table, int index) {
+    ColorEntry entry;
+    std::memcpy(&entry, reinterpret_cast<const uint8_t*>(*table) + 26 + 8 * index, sizeof entry);
+    return entry;
 }
 
 class ColorTablesTest : public toolboxtest::ToolboxTest {
@@ -41,11 +41,11 @@ TEST_F(ColorTablesTest, EightEntriesFromWhiteToBlackForId2) {
         {0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFF, 0}, {0xFFFF, 0, 0xFFFF}, {0xFFFF, 0, 0},
         {0, 0xFFFF, 0xFFFF},      {0, 0xFFFF, 0},      {0, 0, 0xFFFF},      {0, 0, 0}};
     for (int i = 0; i < 8; ++i) {
-        const ColorSpec spec = Entry(table, i);
-        EXPECT_EQ(spec.value, i);
-        EXPECT_EQ(spec.rgb.red, expected[i][0]) << i;
-        EXPECT_EQ(spec.rgb.green, expected[i][1]) << i;
-        EXPECT_EQ(spec.rgb.blue, expected[i][2]) << i;
+        const ColorEntry entry = Entry(table, i);
+        EXPECT_EQ(entry.value, i);
+        EXPECT_EQ(entry.rgb.red, expected[i][0]) << i;
+        EXPECT_EQ(entry.rgb.green, expected[i][1]) << i;
+        EXPECT_EQ(entry.rgb.blue, expected[i][2]) << i;
     }
     DisposeCTable(table);
 }
@@ -61,10 +61,10 @@ TEST_F(ColorTablesTest, Id1IsTheSixLevelCubeWithEighteenGrays) {
     const uint8_t grays[18] = {6,   19,  31,  44,  57,  70,  83,  95,  108,
                                121, 137, 153, 169, 185, 205, 221, 237, 253};
     for (int i = 0; i < 18; ++i) {
-        const ColorSpec spec = Entry(table, 216 + i);
-        EXPECT_EQ(spec.value, 216 + i);
-        EXPECT_EQ(spec.rgb.red, grays[i] << 8);
-        EXPECT_EQ(spec.rgb.blue, grays[i] << 8);
+        const ColorEntry entry = Entry(table, 216 + i);
+        EXPECT_EQ(entry.value, 216 + i);
+        EXPECT_EQ(entry.rgb.red, grays[i] << 8);
+        EXPECT_EQ(entry.rgb.blue, grays[i] << 8);
     }
     DisposeCTable(table);
     CTabHandle cube = elvast::toolbox::MakeColorCube(6);
