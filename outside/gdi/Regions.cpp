@@ -103,6 +103,16 @@ std::vector<pixman_box32_t> ScanPolygon(const Point* points, int32_t count, bool
     return boxes;
 }
 
+// A new region of the union of the boxes (any order, overlaps allowed).
+HRGN AddRegionOfBoxes(const std::vector<pixman_box32_t>& boxes) {
+    pixman_region32_t region;
+    if (!pixman_region32_init_rects(&region, boxes.data(), int(boxes.size())))
+        return Fail<HRGN>(win32::kErrorNotEnoughMemory, nullptr);
+    RegionTable& table = RegionTableOf();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.Add(region);
+}
+
 } // namespace
 
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -278,12 +288,7 @@ HRGN ExtCreateRegion(const XForm* transform, uint32_t size, const void* data) {
         if (y2 < y1) std::swap(y1, y2);
         if (x2 > x1 && y2 > y1) boxes.push_back(pixman_box32_t{x1, y1, x2, y2});
     }
-    pixman_region32_t region;
-    if (!pixman_region32_init_rects(&region, boxes.data(), int(boxes.size())))
-        return Fail<HRGN>(win32::kErrorNotEnoughMemory, nullptr);
-    RegionTable& table = RegionTableOf();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    return table.Add(region);
+    return AddRegionOfBoxes(boxes);
 }
 
 HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode) {
@@ -291,12 +296,7 @@ HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode) {
         return Fail<HRGN>(win32::kErrorInvalidParameter, nullptr);
     if (CreationRefused()) return nullptr;
     const std::vector<pixman_box32_t> boxes = ScanPolygon(points, count, fillMode == kWinding);
-    pixman_region32_t region;
-    if (!pixman_region32_init_rects(&region, boxes.data(), int(boxes.size())))
-        return Fail<HRGN>(win32::kErrorNotEnoughMemory, nullptr);
-    RegionTable& table = RegionTableOf();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    return table.Add(region);
+    return AddRegionOfBoxes(boxes);
 }
 
 } // namespace gdi
