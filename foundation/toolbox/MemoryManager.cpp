@@ -1,6 +1,7 @@
 // The Toolbox Memory Manager over the emulation heap, with its retry loop, usage estimate and limits.
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Profile.h"
+#include "foundation/toolbox/Regions.h"
 
 #include "foundation/frame/Heaps.h"
 
@@ -391,6 +392,7 @@ ELVAST_C int32_t EMUL_InitMem() {
 }
 
 ELVAST_C void EMUL_ShutdownMemory() {
+    elvast::toolbox::FreeRegionScanBuffer();
     if (g_emulationHeap != nullptr) MEM_DisposeHeap(g_emulationHeap);
     g_emulationHeap = nullptr;
 }
