@@ -3,6 +3,8 @@
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/MemoryManager.h"
 
+#include "outside/win32/DebuggerOutput.h"
+
 #include <cstring>
 #include <vector>
 
@@ -178,6 +180,7 @@ ELVAST_C RgnHandle NewRgn() {
 ELVAST_C void DisposeRgn(RgnHandle region) {
     if (region == nullptr) return;
     MacRegion* record = RecordOf(region);
+    if (record == nullptr) win32::DebugBreak(); // a handle whose record is gone: a caller's fault
     if (record != nullptr && record->ownerTag == kRegionOwnerTag) {
         record->ownerTag = 0;
         if (record->systemRegion != nullptr) gdi::DeleteObject(record->systemRegion);

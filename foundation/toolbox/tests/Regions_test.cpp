@@ -6,6 +6,8 @@
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Regions.h"
 
+#include "outside/win32/DebuggerOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <pixman.h>
@@ -77,6 +79,12 @@ TEST_F(RegionsTest, NewRegionsAreEmptyAndTheRecordFollowsEveryChange) {
     GetRegionBounds(region, &bounds);
     EXPECT_EQ(bounds.bottom, 0);
     EXPECT_EQ(EmptyRgn(nullptr), 1);
+    // A handle whose record is gone breaks into the debugger (none here) and is disposed.
+    Handle gone = NewHandle(sizeof(MacRegion));
+    EmptyHandle(gone);
+    const uint32_t breaks = win32::DebugBreakCount();
+    DisposeRgn(reinterpret_cast<RgnHandle>(gone));
+    EXPECT_EQ(win32::DebugBreakCount(), breaks + 1);
 }
 
 TEST_F(RegionsTest, InsetAndMapExamples) {

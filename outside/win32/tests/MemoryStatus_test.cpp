@@ -1,5 +1,5 @@
-// Tests of the kernel stand-in's memory figures: physical memory and its test override, the
-// process counters from /proc/self/statm, recorded working-set bounds with scripted failures.
+// Tests of the kernel stand-in's memory figures (physical memory and its test override, the process
+// counters from /proc/self/statm, recorded working-set bounds), its version switch and breakpoints.
 #include "outside/win32/LastError.h"
 #include "outside/win32/MemoryStatus.h"
 
@@ -76,6 +76,18 @@ TEST(VersionSwitchTest, AnyVersionOrAFailureForTests) {
     ASSERT_TRUE(win32::GetVersionEx(&info));
     EXPECT_EQ(info.majorVersion, 5u);
     EXPECT_EQ(info.minorVersion, 1u);
+}
+
+} // namespace
+
+#include "outside/win32/DebuggerOutput.h"
+
+namespace {
+
+TEST(DebugBreakTest, CountedAndHarmlessWithoutADebugger) {
+    const uint32_t before = win32::DebugBreakCount();
+    win32::DebugBreak(); // not traced under the test runner: nothing happens
+    EXPECT_EQ(win32::DebugBreakCount(), before + 1);
 }
 
 } // namespace
