@@ -49,3 +49,7 @@ ELVAST_C Boolean EMUL_OutOfGDIResources() {
 ELVAST_C gdi::HDC EMUL_CreateCompatibleDC(gdi::HDC dc) {
     return elvast::toolbox::CreateWithRetry(gdi::CreateCompatibleDC, dc);
 }
+
+ELVAST_C gdi::HRGN EMUL_CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateRectRgn, left, top, right, bottom);
+}

@@ -7,10 +7,12 @@
 
 #include "outside/gdi/Gdi.h"
 #include "outside/gdi/Pens.h"
+#include "outside/gdi/Regions.h"
 
 // True while an old-style purge ("NewLowGDIHandling" 0) runs.
 ELVAST_C Boolean EMUL_OutOfGDIResources();
 ELVAST_C gdi::HDC EMUL_CreateCompatibleDC(gdi::HDC dc);
+ELVAST_C gdi::HRGN EMUL_CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 namespace elvast::toolbox {
 

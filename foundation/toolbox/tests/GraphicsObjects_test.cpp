@@ -53,6 +53,12 @@ TEST_F(GraphicsObjectsTest, ARefusedCreationIsRetriedOnceAfterAPurge) {
     EXPECT_EQ(g_graphicsGrowCalls, 5);
     EXPECT_EQ(PrefsValue("NewLowGDIHandling"), "1");
     gdi::DeleteDC(dc);
+    gdi::FailNextCreationsForTesting(1);
+    const gdi::HRGN region = EMUL_CreateRectRgn(0, 0, 5, 5);
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(gdi::PtInRegion(region, 4, 4));
+    gdi::DeleteObject(region);
+    EXPECT_EQ(g_debugText.size(), 2u);
     // Refused twice: null, after one purge.
     gdi::FailNextCreationsForTesting(2);
     g_debugText.clear();
