@@ -6,27 +6,30 @@
 
 #include "foundation/toolbox/Types.h"
 
+#include "outside/gdi/Palettes.h"
 #include "outside/win32-ui/Windows.h"
 
 struct WindowRecord; // the Window Manager's record; its first part is a colour graphics port
 typedef WindowRecord* WindowPtr;
 
 // Set by the client before it calls any manager; the library never writes them.
-ELVAST_C win32::Hwnd hWndMain;      // the main (frame) window; "global" coordinates are its client's
-ELVAST_C win32::Hwnd hWndMDIClient; // the MDI client window inside it
-ELVAST_C win32::HInstance hExeInst; // module of window creation and of the module file name
-ELVAST_C win32::HInstance hResInst; // module of the Win32 resources
-ELVAST_C win32::HMenu hMenuMain;    // the main window's menu bar
-ELVAST_C EventRecord gTheEvent;     // the pending Toolbox event, filled by the client's procedures
-ELVAST_C WindowPtr gFrontWindow;    // head of the window list
-ELVAST_C WindowPtr gDesktopWindow;  // the record standing for the whole main window
-ELVAST_C uint32_t gMenuSelect;      // pending menu choice: menu ID high, item low
-ELVAST_C Boolean gTrackingPopup;    // 1 while a pop-up menu's commands are pumped
-ELVAST_C Boolean gWinNT3;           // the client runs on NT 3.x: no extended menu-item calls
-ELVAST_C int16_t gbits_per_pixel;   // bits per pixel of the screen
-ELVAST_C Boolean insideSetFocus;    // 1 while the library itself moves the keyboard focus
-ELVAST_C Boolean G_useSecondButton; // the secondary mouse button counts as the button
-ELVAST_C Boolean gCreate_DIB_B;     // 1-bit offscreen bitmaps are made as DIB sections
+ELVAST_C win32::Hwnd hWndMain;           // the main (frame) window; "global" coordinates are its client's
+ELVAST_C win32::Hwnd hWndMDIClient;      // the MDI client window inside it
+ELVAST_C win32::HInstance hExeInst;      // module of window creation and of the module file name
+ELVAST_C win32::HInstance hResInst;      // module of the Win32 resources
+ELVAST_C win32::HMenu hMenuMain;         // the main window's menu bar
+ELVAST_C EventRecord gTheEvent;          // the pending Toolbox event, filled by the client's procedures
+ELVAST_C WindowPtr gFrontWindow;         // head of the window list
+ELVAST_C WindowPtr gDesktopWindow;       // the record standing for the whole main window
+ELVAST_C uint32_t gMenuSelect;           // pending menu choice: menu ID high, item low
+ELVAST_C Boolean gTrackingPopup;         // 1 while a pop-up menu's commands are pumped
+ELVAST_C Boolean gWinNT3;                // the client runs on NT 3.x: no extended menu-item calls
+ELVAST_C int16_t gbits_per_pixel;        // bits per pixel of the screen
+ELVAST_C gdi::HPALETTE gworld_palette;   // the emulation's standard palette
+ELVAST_C gdi::HPALETTE gcurrent_palette; // the palette last asserted on the display
+ELVAST_C Boolean insideSetFocus;         // 1 while the library itself moves the keyboard focus
+ELVAST_C Boolean G_useSecondButton;      // the secondary mouse button counts as the button
+ELVAST_C Boolean gCreate_DIB_B;          // 1-bit offscreen bitmaps are made as DIB sections
 // Offsets of the slot each emulation class adds behind its system class's window-extra bytes. The
 // slot holds a pointer, so it is 8 bytes here (4 on the 32-bit platform).
 ELVAST_C int32_t JM_BUTTON_EXTRA_OFFSET;

@@ -100,7 +100,7 @@ using HDC = DcObject*;
 using HBITMAP = BitmapObject*;
 using HGDIOBJ = BitmapObject*;
 
-// Makes the next count creations of dcs, DIB sections, pens and regions fail (null, last error
+// Makes the next count creations of dcs, DIB sections, pens, regions and palettes fail (null, last error
 // kErrorNotEnoughMemory) as when the system runs out of graphics objects; 0 ends it. Process-wide,
 // for tests of the callers' retries.
 void FailNextCreationsForTesting(uint32_t count);
