@@ -34,4 +34,40 @@ uint32_t GetPaletteEntries(HPALETTE palette, uint32_t start, uint32_t count, Pal
 uint32_t GetNearestPaletteIndex(HPALETTE palette, uint32_t colour);
 bool DeleteObject(HPALETTE palette);
 
+// The stock palette (GetStockObject(DEFAULT_PALETTE)): this stand-in's 20 static colours, 0 to 9
+// then 246 to 255 of an 8-bit system palette. Deleting it succeeds and does nothing.
+HPALETTE GetStockPalette();
+
+// A dc of the display driver: "DISPLAY" (any letter case) gives a memory dc with the stock bitmap;
+// another driver fails with kErrorInvalidParameter. Delete it with DeleteDC.
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode);
+
+// Palette use of the system palette: with static colours, or all but black and white free.
+inline constexpr uint32_t kSysPalStatic = 1;
+inline constexpr uint32_t kSysPalNoStatic = 2;
+
+// Selects the palette into the dc (as a background palette or not) and answers the one before (the
+// stock palette at first); null for a bad dc or palette. Nothing is drawn with it here.
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool background);
+// Maps the dc's palette into the system palette: answers its entry count (recorded, not applied).
+uint32_t RealizePalette(HDC dc);
+bool UnrealizeObject(HPALETTE palette);
+// Sets the process-wide palette use and answers the one before (kSysPalStatic at first); 0 for a bad
+// dc or use.
+uint32_t SetSystemPaletteUse(HDC dc, uint32_t use);
+
+// What the palette calls did, for tests; cleared by ResetPaletteCallsForTesting (which also gives
+// back kSysPalStatic).
+struct PaletteCalls {
+    uint32_t selects = 0;
+    uint32_t backgroundSelects = 0;
+    uint32_t realizes = 0;
+    uint32_t unrealizes = 0;
+    uint32_t systemUseSets = 0;
+    uint32_t systemUse = kSysPalStatic;
+    HPALETTE lastSelected = nullptr;
+};
+PaletteCalls PaletteCallsForTesting();
+void ResetPaletteCallsForTesting();
+
 } // namespace gdi

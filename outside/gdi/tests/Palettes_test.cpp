@@ -29,3 +29,40 @@ TEST(PalettesTest, MadeReadAndSearched) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PalettesTest, StockPaletteDisplayDcsAndRecordedCalls) {
+    gdi::ResetPaletteCallsForTesting();
+    gdi::HPALETTE stock = gdi::GetStockPalette();
+    gdi::PaletteEntry entries[20];
+    ASSERT_EQ(gdi::GetPaletteEntries(stock, 0, 20, entries), 20u);
+    EXPECT_EQ(entries[0].red, 0);
+    EXPECT_EQ(entries[19].blue, 255);
+    EXPECT_EQ(entries[9].blue, 240);
+    EXPECT_TRUE(gdi::DeleteObject(stock)); // does nothing
+    EXPECT_EQ(gdi::GetPaletteEntries(stock, 0, 0, nullptr), 20u);
+
+    gdi::HDC dc = gdi::CreateDCA("Display", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gdi::CreateDCA("WINSPOOL", nullptr, nullptr, nullptr), nullptr);
+    const std::vector<uint8_t> block = {0x00, 0x03, 1, 0, 9, 9, 9, 0};
+    gdi::HPALETTE own = gdi::CreatePalette(block.data());
+    EXPECT_EQ(gdi::SelectPalette(dc, own, true), stock);
+    EXPECT_EQ(gdi::SelectPalette(dc, own, false), own);
+    EXPECT_EQ(gdi::RealizePalette(dc), 1u);
+    EXPECT_TRUE(gdi::UnrealizeObject(own));
+    EXPECT_EQ(gdi::SetSystemPaletteUse(dc, gdi::kSysPalNoStatic), gdi::kSysPalStatic);
+    EXPECT_EQ(gdi::SetSystemPaletteUse(dc, 7), 0u);
+    const gdi::PaletteCalls calls = gdi::PaletteCallsForTesting();
+    EXPECT_EQ(calls.selects, 2u);
+    EXPECT_EQ(calls.backgroundSelects, 1u);
+    EXPECT_EQ(calls.realizes, 1u);
+    EXPECT_EQ(calls.unrealizes, 1u);
+    EXPECT_EQ(calls.systemUse, gdi::kSysPalNoStatic);
+    gdi::DeleteDC(dc);
+    gdi::DeleteObject(own);
+    gdi::ResetPaletteCallsForTesting();
+}
+
+} // namespace
