@@ -29,7 +29,8 @@ TEST(ToolboxExportsTest, EveryCommittedNameResolves) {
     }
     EXPECT_GT(names, 290u);
     // Clashing names: only the prefixed forms exist.
-    for (const char* clash : {"ShowWindow", "MoveWindow", "GetCursor", "FindWindow", "InsertMenu", "SetPort"})
+    for (const char* clash : {"ShowWindow", "MoveWindow", "GetCursor", "FindWindow", "InsertMenu", "SetPort",
+                              "CopyRgn", "OffsetRgn", "UnionRgn", "XorRgn", "EqualRgn", "SetRectRgn"})
         EXPECT_EQ(dlsym(library, clash), nullptr) << clash;
     EXPECT_EQ(dlclose(library), 0);
 }
