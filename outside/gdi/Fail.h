@@ -14,4 +14,8 @@ template <typename T> T Fail(uint32_t error, T result) {
     return result;
 }
 
+// True (with the last error kErrorNotEnoughMemory) while FailNextCreationsForTesting still has
+// creations to refuse; each call uses one.
+bool CreationRefused();
+
 } // namespace gdi

@@ -8,6 +8,7 @@
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -176,8 +177,26 @@ bool detail::IsMemoryDc(HDC dc) {
     return Objects().FindDc(Id(dc)) != nullptr;
 }
 
+namespace {
+std::atomic<uint32_t> g_refusedCreations{0};
+} // namespace
+
+void FailNextCreationsForTesting(uint32_t count) {
+    g_refusedCreations.store(count);
+}
+
+bool CreationRefused() {
+    uint32_t left = g_refusedCreations.load();
+    while (left > 0 && !g_refusedCreations.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) return false;
+    win32::SetLastError(win32::kErrorNotEnoughMemory);
+    return true;
+}
+
 HDC CreateCompatibleDC(HDC dc) {
     if (dc && !Objects().FindDc(Id(dc))) return Fail<HDC>(win32::kErrorInvalidHandle, nullptr);
+    if (CreationRefused()) return nullptr;
     auto created = std::make_shared<Dc>();
     created->bitmap = Objects().StockId();
     return reinterpret_cast<HDC>(Objects().Add(std::move(created)));
@@ -204,6 +223,7 @@ bool DeleteObject(HGDIOBJ object) {
 HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bits, void* section,
                          uint32_t offset) {
     if (bits) *bits = nullptr;
+    if (CreationRefused()) return nullptr;
     auto bitmap = std::make_shared<Bitmap>();
     if (usage != kDibRgbColors || section || offset != 0 ||
         !detail::ReadDibFormat(bitmapInfo, bitmap->format))
@@ -383,6 +403,20 @@ bool GetDCImage(HDC dc, PixelImage& image) {
     auto bitmap = Objects().SelectedBitmap(Id(dc));
     if (!bitmap) return Fail(win32::kErrorInvalidHandle, false);
     image = bitmap->Image();
+    return true;
+}
+
+int32_t GetClipBox(HDC dc, Rect* rect) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap || !rect) return Fail(win32::kErrorInvalidHandle, 0);
+    const PixelImage image = bitmap->Image();
+    *rect = Rect{0, 0, image.width, image.height};
+    return image.width > 0 && image.height > 0 ? kSimpleRegion : kNullRegion;
+}
+
+bool GetDCOrgEx(HDC dc, Point* origin) {
+    if (!Objects().SelectedBitmap(Id(dc)) || !origin) return Fail(win32::kErrorInvalidHandle, false);
+    *origin = Point{0, 0};
     return true;
 }
 

@@ -218,6 +218,7 @@ std::vector<Point> LinePixels(Point from, Point to, int32_t width, int32_t image
 
 HPEN CreatePen(int32_t style, int32_t width, uint32_t colour) {
     if (style != kPsSolid || width < 0) return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
+    if (CreationRefused()) return nullptr;
     PenTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     const uintptr_t id = table.next++;

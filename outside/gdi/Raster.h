@@ -75,4 +75,13 @@ bool DrawPixels(const PixelImage& target, const PixelImage& source, int32_t srcX
 // False with the last error kErrorInvalidHandle for a bad dc.
 bool GetDCImage(HDC dc, PixelImage& image);
 
+// Region kinds of GetClipBox.
+inline constexpr int32_t kNullRegion = 1;
+inline constexpr int32_t kSimpleRegion = 2;
+// The box drawing is clipped to: memory dcs have no clip region here, so the selected bitmap's
+// bounds (kSimpleRegion). 0 with the last error kErrorInvalidHandle for a bad dc.
+int32_t GetClipBox(HDC dc, Rect* rect);
+// The dc's origin on the screen: (0, 0) for the memory dcs of this stand-in. False for a bad dc.
+bool GetDCOrgEx(HDC dc, Point* origin);
+
 } // namespace gdi

@@ -42,6 +42,9 @@ struct WindowRecord {
     gdi::HBITMAP previous = nullptr;
     int32_t surfaceWidth = 0;
     int32_t surfaceHeight = 0;
+    std::vector<uint8_t> extra;            // the class's window-extra bytes
+    std::map<std::string, intptr_t> props; // by lower-case name
+    WParam scrollPosition = 0;             // "scrollbar": SBM_SETPOS
 };
 
 struct Tables {
@@ -57,8 +60,28 @@ struct Tables {
 // The last message PeekMessageA gave this thread (GetMessageTime, GetMessagePos).
 thread_local Msg tLastMessage;
 
+LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+
+// The system control classes, with this stand-in's window-extra sizes.
+void RegisterSystemClasses(Tables& t) {
+    static const struct {
+        const char* name;
+        int32_t extra;
+    } kSystemClasses[] = {{"button", 8}, {"combobox", 16}, {"edit", 24}, {"static", 16}, {"scrollbar", 0}};
+    for (const auto& system : kSystemClasses) {
+        ClassRecord& c = t.classes[system.name];
+        c.name = system.name;
+        c.record.windowProc = SystemControlProc;
+        c.record.windowExtra = system.extra;
+        c.record.className = c.name.c_str();
+        c.atom = t.nextAtom++;
+    }
+}
+
 Tables& State() {
     static Tables tables;
+    static const bool registered = (RegisterSystemClasses(tables), true);
+    (void)registered;
     return tables;
 }
 
@@ -82,6 +105,25 @@ int32_t Height(const Rect& r) {
 
 void PutLE32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint64_t GetLE64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+void PutLE64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The 8 window-extra bytes at index, or null with kErrorInvalidIndex when they do not all fit.
+uint8_t* ExtraSlot(WindowRecord& w, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) + 8 > w.extra.size()) {
+        SetLastError(kErrorInvalidIndex);
+        return nullptr;
+    }
+    return w.extra.data() + index;
 }
 
 // Makes the window's memory dc fit its client size: a top-down 32-bit DIB section, or the stock
@@ -233,6 +275,7 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         w.needsPaint = w.visible;
         w.needsErase = w.visible;
         w.thread = std::this_thread::get_id();
+        w.extra.assign(static_cast<size_t>(std::max(0, found->second.record.windowExtra)), 0);
         create = CreateStructA{param, instance, menu,  parent,     height,    width,
                                y,     x,        style, windowName, className, exStyle};
     }
@@ -400,6 +443,13 @@ intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
         w->proc = reinterpret_cast<WndProc>(value);
         return before;
     }
+    if (index >= 0) {
+        uint8_t* slot = ExtraSlot(*w, index);
+        if (!slot) return 0;
+        const intptr_t before = static_cast<intptr_t>(GetLE64(slot));
+        PutLE64(slot, static_cast<uint64_t>(value));
+        return before;
+    }
     if (index != kGwlUserData) {
         SetLastError(kErrorInvalidParameter);
         return 0;
@@ -412,10 +462,14 @@ intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
 intptr_t GetWindowLongPtrA(Hwnd window, int32_t index) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
-    const WindowRecord* w = Find(t, window);
+    WindowRecord* w = Find(t, window);
     if (!w) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
+    }
+    if (index >= 0) {
+        const uint8_t* slot = ExtraSlot(*w, index);
+        return slot ? static_cast<intptr_t>(GetLE64(slot)) : 0;
     }
     if (index == kGwlUserData) return w->userData;
     if (index == kGwlpWndProc) return reinterpret_cast<intptr_t>(w->proc);
@@ -445,20 +499,25 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     return true;
 }
 
-bool PeekMessageA(Msg* message, Hwnd window, uint32_t, uint32_t, uint32_t remove) {
+bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove) {
     if (!message) return false;
+    const auto inRange = [&](uint32_t m) {
+        return (filterMin == 0 && filterMax == 0) || (m >= filterMin && m <= filterMax);
+    };
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     const std::thread::id self = std::this_thread::get_id();
     std::deque<Msg>& queue = t.queues[self];
-    const auto posted = std::find_if(queue.begin(), queue.end(),
-                                     [&](const Msg& m) { return window == 0 || m.window == window; });
+    const auto posted = std::find_if(queue.begin(), queue.end(), [&](const Msg& m) {
+        return (window == 0 || m.window == window) && inRange(m.message);
+    });
     if (posted != queue.end()) {
         *message = *posted;
         if (remove & kPmRemove) queue.erase(posted);
         tLastMessage = *message;
         return true;
     }
+    if (!inRange(kWmPaint)) return false;
     for (const auto& [handle, w] : t.windows) {
         if (w.thread == self && w.needsPaint && (window == 0 || handle == window)) {
             *message = Msg{handle, kWmPaint, 0, 0, timeGetTime(), Point{}};
@@ -562,5 +621,74 @@ gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint) {
 bool EndPaint(Hwnd window, const PaintStruct*) {
     return IsWindow(window);
 }
+
+bool SetPropA(Hwnd window, const char* name, intptr_t data) {
+    if (!name) return false;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    w->props[Lower(name)] = data;
+    return true;
+}
+
+intptr_t GetPropA(Hwnd window, const char* name) {
+    if (!name) return 0;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w) return 0;
+    const auto found = w->props.find(Lower(name));
+    return found == w->props.end() ? 0 : found->second;
+}
+
+intptr_t RemovePropA(Hwnd window, const char* name) {
+    if (!name) return 0;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return 0;
+    const auto found = w->props.find(Lower(name));
+    if (found == w->props.end()) return 0;
+    const intptr_t value = found->second;
+    w->props.erase(found);
+    return value;
+}
+
+gdi::HDC GetDC(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return nullptr;
+    FitSurface(*w);
+    return w->dc;
+}
+
+int32_t ReleaseDC(Hwnd window, gdi::HDC dc) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w && dc && w->dc == dc ? 1 : 0;
+}
+
+namespace {
+
+LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == kSbmSetPos) {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        const WParam before = w->scrollPosition;
+        w->scrollPosition = wParam;
+        return static_cast<LResult>(before);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
 
 } // namespace win32

@@ -29,14 +29,21 @@ using HMenu = uintptr_t;
 inline constexpr uint32_t kWmCreate = 0x0001;
 inline constexpr uint32_t kWmDestroy = 0x0002;
 inline constexpr uint32_t kWmMove = 0x0003;
+inline constexpr uint32_t kWmSetFocus = 0x0007;
+inline constexpr uint32_t kWmKillFocus = 0x0008;
 inline constexpr uint32_t kWmPaint = 0x000F;
 inline constexpr uint32_t kWmClose = 0x0010;
 inline constexpr uint32_t kWmEraseBkgnd = 0x0014;
 inline constexpr uint32_t kWmWindowPosChanged = 0x0047;
+inline constexpr uint32_t kWmNotify = 0x004E; // lParam: an NmHdr
 inline constexpr uint32_t kWmNcCreate = 0x0081;
 inline constexpr uint32_t kWmNcDestroy = 0x0082;
+inline constexpr uint32_t kWmNcPaint = 0x0085;
 inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
+inline constexpr uint32_t kWmChar = 0x0102;
+inline constexpr uint32_t kSbmSetPos = 0x00E0;         // wParam: the position; answers the one before
+inline constexpr uint32_t kWmCtlColorListBox = 0x0134; // lParam: the list window
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
 inline constexpr uint32_t kWmLButtonUp = 0x0202;
@@ -79,6 +86,12 @@ inline constexpr int32_t kDlgFrameWidth = 3;
 inline constexpr int32_t kThickFrameWidth = 4;
 inline constexpr int32_t kCaptionHeight = 19;
 
+// Notification codes of WM_NOTIFY.
+inline constexpr uint32_t kNmSetFocus = static_cast<uint32_t>(-7);
+inline constexpr uint32_t kNmKillFocus = static_cast<uint32_t>(-8);
+
+// Error of a window-extra index beyond the class's window-extra bytes.
+inline constexpr uint32_t kErrorInvalidIndex = 1413;
 // Error of a second registration of a class name.
 inline constexpr uint32_t kErrorClassAlreadyExists = 1410;
 // Error of a window operation on a handle that is no window.
@@ -108,6 +121,13 @@ struct WindowPos {
     int32_t cx = 0;
     int32_t cy = 0;
     uint32_t flags = 0;
+};
+
+// The header of a WM_NOTIFY notification, pointer-sized identifier as on the 64-bit platform.
+struct NmHdr {
+    Hwnd from = 0;
+    uintptr_t id = 0;
+    uint32_t code = 0;
 };
 
 struct WndClassA {
@@ -160,6 +180,10 @@ Hwnd GetForegroundWindow() noexcept;
 // system's order; always 0 here (headless: no window is placed in an order on a screen).
 Hwnd GetTopWindow(Hwnd parent) noexcept;
 
+// The system control classes "button", "combobox", "edit", "static" and "scrollbar" are registered
+// from the start with this stand-in's window-extra sizes (8, 16, 24, 16 and 0 bytes) and procedures
+// that do the default processing (SBM_SETPOS keeps the position and answers the one before).
+//
 // Registers a class (name compared without letter case) and answers its atom; 0 with the last
 // error for a missing name or procedure (kErrorInvalidParameter) or a name already registered
 // (kErrorClassAlreadyExists). Classes stay registered until UnregisterClassA.
@@ -215,10 +239,23 @@ bool GetWindowRect(Hwnd window, Rect* rect);
 bool GetClientRect(Hwnd window, Rect* rect);
 
 // Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there), kGwlpWndProc
-// (the procedure as a WndProc; a null one is refused) and kGwlStyle (read only). Set answers the
-// value before; other indexes answer 0 with kErrorInvalidParameter.
+// (the procedure as a WndProc; a null one is refused), kGwlStyle (read only), and indexes from 0 into
+// the class's window-extra bytes (8 bytes, little-endian, all within the extra bytes, else 0 with
+// kErrorInvalidIndex; they start at 0). Set answers the value before; other negative indexes answer
+// 0 with kErrorInvalidParameter.
 intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value);
 intptr_t GetWindowLongPtrA(Hwnd window, int32_t index);
+
+// Window properties by name (compared without letter case), removed with the window. Set is false
+// for a handle that is no window; Get answers 0 for a missing property; Remove answers the value.
+bool SetPropA(Hwnd window, const char* name, intptr_t data);
+intptr_t GetPropA(Hwnd window, const char* name);
+intptr_t RemovePropA(Hwnd window, const char* name);
+
+// The window's memory device context (as BeginPaint gives it, without validating); null for a handle
+// that is no window. ReleaseDC answers 1 for the window's own context, else 0.
+gdi::HDC GetDC(Hwnd window);
+int32_t ReleaseDC(Hwnd window, gdi::HDC dc);
 
 // Calls `procedure` (a procedure taken from kGwlpWndProc) with the message; 0 for null.
 LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam wParam, LParam lParam);
@@ -228,9 +265,10 @@ LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // Queues the message for the thread that owns the window; false for a handle that is no window.
 bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
-// The calling thread's next message (of `window` when not 0; the filter range is ignored): posted
-// messages in order, then WM_PAINT for a window of the thread that needs painting. False when
-// there is none. WM_PAINT is never removed: it comes until the window is painted or validated.
+// The calling thread's next message (of `window` when not 0; with a filter range other than 0, 0
+// only messages from filterMin to filterMax, both included): posted messages in order, then WM_PAINT
+// for a window of the thread that needs painting. False when there is none. WM_PAINT is never
+// removed: it comes until the window is painted or validated.
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
 // The time and pointer position (x in the low 16 bits, y in the high 16 bits) of the last message
 // PeekMessageA gave the calling thread; 0 before any. There is no pointer here: positions are 0.

@@ -1,6 +1,11 @@
 // Debugger output of the Windows kernel stand-in.
 #include "outside/win32/DebuggerOutput.h"
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -17,7 +22,32 @@ std::shared_ptr<DebugOutputSink>& Sink() {
     return sink;
 }
 
+std::atomic<uint32_t> g_debugBreaks{0};
+
+bool Traced() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return false;
+    char line[256];
+    bool traced = false;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            traced = std::atoi(line + 10) != 0;
+            break;
+        }
+    std::fclose(status);
+    return traced;
+}
+
 } // namespace
+
+void DebugBreak() {
+    g_debugBreaks.fetch_add(1);
+    if (Traced()) std::raise(SIGTRAP);
+}
+
+uint32_t DebugBreakCount() {
+    return g_debugBreaks.load();
+}
 
 void OutputDebugStringA(const char* text) {
     std::shared_ptr<DebugOutputSink> sink;

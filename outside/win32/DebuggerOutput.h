@@ -1,7 +1,8 @@
 // Debugger output of the Windows kernel stand-in: texts a program sends to an attached debugger go to
-// a sink that tests install (no debugger is ever attached here).
+// a sink that tests install (no debugger is ever attached here); breakpoints.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,5 +16,11 @@ void OutputDebugStringA(const char* text);
 // sink is being replaced reach the old or the new one.
 using DebugOutputSink = std::function<void(const std::string& text)>;
 void SetDebugOutputSink(DebugOutputSink sink);
+
+// A breakpoint for an attached debugger: when the process is traced (a tracer in /proc/self/status)
+// it raises SIGTRAP; otherwise it does nothing, as no debugger is attached here. Every call is
+// counted, for tests.
+void DebugBreak();
+uint32_t DebugBreakCount();
 
 } // namespace win32

@@ -1,8 +1,11 @@
-// Private profile integer reads of the Windows kernel stand-in, over the file calls.
+// Private profile reads and writes of the Windows kernel stand-in, over the file calls.
 #include "outside/win32/Profile.h"
 #include "outside/win32/AsciiCase.h"
 
+#include "outside/win32/LastError.h"
 #include "outside/win32/files/Files.h"
+
+#include <cstring>
 
 #include <string>
 #include <string_view>
@@ -55,6 +58,63 @@ uint32_t ParseLeadingNumber(std::string_view text) {
     return value > UINT32_MAX ? UINT32_MAX : uint32_t(value);
 }
 
+// Where the first section named `section` and the first key named `key` of the sections of that name
+// lie in the file's text: offsets of whole lines (each with its line end). A missing part is npos.
+struct ProfilePlace {
+    size_t headerBegin = std::string_view::npos; // the section's header line
+    size_t sectionEnd = std::string_view::npos;  // after its last line (the next header or the end)
+    size_t keyBegin = std::string_view::npos;    // the key's line
+    size_t keyEnd = std::string_view::npos;
+    std::string_view value; // the key's value, trimmed
+};
+
+ProfilePlace FindProfileKey(std::string_view contents, const char* section, const char* key) {
+    const std::string_view wantedSection = Trim(section);
+    const std::string_view wantedKey = key != nullptr ? Trim(key) : std::string_view();
+    ProfilePlace place;
+    bool inSection = false;
+    size_t at = 0;
+    while (at < contents.size()) {
+        const size_t newline = contents.find('\n', at);
+        const size_t next = newline == contents.npos ? contents.size() : newline + 1;
+        const std::string_view line =
+            Trim(contents.substr(at, next - at - (newline == contents.npos ? 0 : 1)));
+        if (!line.empty() && line.front() == '[') {
+            if (inSection && place.sectionEnd == contents.npos) place.sectionEnd = at;
+            const size_t close = line.find(']');
+            inSection =
+                close != line.npos && EqualAsciiNoCase(Trim(line.substr(1, close - 1)), wantedSection);
+            if (inSection && place.headerBegin == contents.npos) place.headerBegin = at;
+        } else if (inSection && key != nullptr && place.keyBegin == contents.npos && !line.empty() &&
+                   line.front() != ';') {
+            const size_t equals = line.find('=');
+            if (equals != line.npos && EqualAsciiNoCase(Trim(line.substr(0, equals)), wantedKey)) {
+                place.keyBegin = at;
+                place.keyEnd = next;
+                place.value = Trim(line.substr(equals + 1));
+            }
+        }
+        at = next;
+    }
+    if (place.headerBegin != contents.npos && place.sectionEnd == contents.npos)
+        place.sectionEnd = contents.size();
+    return place;
+}
+
+bool WriteWholeFile(const char* fileName, std::string_view contents) {
+    const Handle file =
+        CreateFileA(fileName, kGenericWrite, 0, nullptr, kCreateAlways, kFileAttributeNormal, nullptr);
+    if (file == kInvalidHandleValue) return false;
+    uint32_t written = 0;
+    const bool ok =
+        contents.empty() || (WriteFile(file, contents.data(), uint32_t(contents.size()), &written, nullptr) &&
+                             written == contents.size());
+    const uint32_t error = GetLastError();
+    CloseHandle(file);
+    if (!ok) SetLastError(error);
+    return ok;
+}
+
 } // namespace
 
 uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
@@ -63,28 +123,63 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
     if (section == nullptr || key == nullptr || fileName == nullptr) return fallback;
     std::string contents;
     if (!ReadWholeFile(fileName, contents)) return fallback;
+    const ProfilePlace place = FindProfileKey(contents, section, key);
+    return place.keyBegin == std::string_view::npos ? fallback : ParseLeadingNumber(place.value);
+}
 
-    const std::string_view wantedSection = Trim(section);
-    const std::string_view wantedKey = Trim(key);
-    bool inSection = false;
-    std::string_view rest = contents;
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        const std::string_view line = Trim(rest.substr(0, end));
-        rest = end == rest.npos ? std::string_view() : rest.substr(end + 1);
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[') {
-            const size_t close = line.find(']');
-            inSection =
-                close != line.npos && EqualAsciiNoCase(Trim(line.substr(1, close - 1)), wantedSection);
-            continue;
-        }
-        if (!inSection) continue;
-        const size_t equals = line.find('=');
-        if (equals == line.npos || !EqualAsciiNoCase(Trim(line.substr(0, equals)), wantedKey)) continue;
-        return ParseLeadingNumber(line.substr(equals + 1));
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                                  char* buffer, uint32_t size, const char* fileName) {
+    if (buffer == nullptr || size == 0) return 0;
+    std::string_view text = Trim(defaultValue != nullptr ? defaultValue : "");
+    std::string contents;
+    ProfilePlace place;
+    if (section != nullptr && key != nullptr && fileName != nullptr && ReadWholeFile(fileName, contents)) {
+        place = FindProfileKey(contents, section, key);
+        if (place.keyBegin != std::string_view::npos) text = place.value;
     }
-    return fallback;
+    const size_t copied = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+    return uint32_t(copied);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName) {
+    if (section == nullptr || fileName == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    std::string contents;
+    if (!ReadWholeFile(fileName, contents)) {
+        const Handle probe = CreateFileA(fileName, kGenericRead, kFileShareRead | kFileShareWrite, nullptr,
+                                         kOpenExisting, kFileAttributeNormal, nullptr);
+        if (probe != kInvalidHandleValue) { // there but unreadable or too large: never overwritten
+            CloseHandle(probe);
+            SetLastError(kErrorInvalidParameter);
+            return false;
+        }
+        contents.clear();
+    }
+    const ProfilePlace place = FindProfileKey(contents, section, key);
+    const std::string line =
+        key != nullptr && value != nullptr ? std::string(key) + "=" + value + "\r\n" : "";
+    if (place.headerBegin == std::string_view::npos) {
+        if (key == nullptr || value == nullptr) return true; // nothing to remove
+        if (!contents.empty() && contents.back() != '\n') contents += "\r\n";
+        contents += "[" + std::string(section) + "]\r\n" + line;
+    } else if (key == nullptr) {
+        contents.erase(place.headerBegin, place.sectionEnd - place.headerBegin);
+    } else if (place.keyBegin != std::string_view::npos) {
+        const bool lastLine = place.keyEnd == contents.size() && contents.back() != '\n';
+        contents.replace(place.keyBegin, place.keyEnd - place.keyBegin,
+                         lastLine && !line.empty() ? line.substr(0, line.size() - 2) : line);
+    } else {
+        if (value == nullptr) return true;
+        std::string insert = line;
+        if (place.sectionEnd > 0 && contents[place.sectionEnd - 1] != '\n') insert = "\r\n" + insert;
+        contents.insert(place.sectionEnd, insert);
+    }
+    return WriteWholeFile(fileName, contents);
 }
 
 } // namespace win32

@@ -10,9 +10,9 @@ namespace {
 std::mutex g_fixedTimeMutex;
 bool g_fixed = false;     // guarded by g_fixedTimeMutex
 SystemTime g_fixedTime{}; // guarded by g_fixedTimeMutex
-} // namespace
 
-void GetSystemTime(SystemTime* time) noexcept {
+// The clock's time broken down in UTC or local time, or the fixed time of the tests.
+void ReadClock(SystemTime* time, bool local) noexcept {
     if (time == nullptr) return;
     {
         std::lock_guard lock(g_fixedTimeMutex);
@@ -24,7 +24,10 @@ void GetSystemTime(SystemTime* time) noexcept {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm parts{};
-    gmtime_r(&now.tv_sec, &parts);
+    if (local)
+        localtime_r(&now.tv_sec, &parts);
+    else
+        gmtime_r(&now.tv_sec, &parts);
     time->year = static_cast<uint16_t>(parts.tm_year + 1900);
     time->month = static_cast<uint16_t>(parts.tm_mon + 1);
     time->dayOfWeek = static_cast<uint16_t>(parts.tm_wday);
@@ -33,6 +36,16 @@ void GetSystemTime(SystemTime* time) noexcept {
     time->minute = static_cast<uint16_t>(parts.tm_min);
     time->second = static_cast<uint16_t>(parts.tm_sec);
     time->milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000);
+}
+
+} // namespace
+
+void GetSystemTime(SystemTime* time) noexcept {
+    ReadClock(time, false);
+}
+
+void GetLocalTime(SystemTime* time) noexcept {
+    ReadClock(time, true);
 }
 
 void SetSystemTimeForTesting(const SystemTime* time) noexcept {

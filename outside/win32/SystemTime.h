@@ -1,4 +1,4 @@
-// System time stand-in: the calendar time in UTC with milliseconds.
+// System time stand-in: the calendar time in UTC and in local time, with milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,11 @@ struct SystemTime {
 // The current time in UTC. Any thread.
 void GetSystemTime(SystemTime* time) noexcept;
 
-// Makes GetSystemTime answer `time` from now on (tests of time-stamped output); null goes back to
-// the real clock. Process-wide.
+// The current local time (the host's time zone). Any thread.
+void GetLocalTime(SystemTime* time) noexcept;
+
+// Makes GetSystemTime and GetLocalTime answer `time` from now on (tests of time-stamped output); null goes
+// back to the real clock. Process-wide.
 void SetSystemTimeForTesting(const SystemTime* time) noexcept;
 
 } // namespace win32

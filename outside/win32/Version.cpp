@@ -9,10 +9,17 @@ namespace {
 std::atomic<bool> g_windows9x{false};
 std::atomic<bool> g_windowsNT4{false};
 std::atomic<uint32_t> g_processorCount{0};
+// The version tests set: 0 none, 1 answer it, 2 fail. Set before the threads that read it start.
+std::atomic<int> g_versionOverride{0};
+OsVersionInfo g_overriddenVersion;
 } // namespace
 
 bool GetVersionEx(OsVersionInfo* info) noexcept {
     if (info == nullptr) return false;
+    if (const int forced = g_versionOverride.load(std::memory_order_acquire); forced != 0) {
+        if (forced == 1) *info = g_overriddenVersion;
+        return forced == 1;
+    }
     if (g_windows9x.load(std::memory_order_relaxed)) {
         info->majorVersion = 4;
         info->minorVersion = 10;
@@ -48,6 +55,11 @@ void SetWindows9xForTesting(bool windows9x) noexcept {
 
 void SetWindowsNT4ForTesting(bool nt4) noexcept {
     g_windowsNT4.store(nt4, std::memory_order_relaxed);
+}
+
+void SetVersionForTesting(const OsVersionInfo* info, bool fail) noexcept {
+    if (info != nullptr) g_overriddenVersion = *info;
+    g_versionOverride.store(fail ? 2 : info != nullptr ? 1 : 0, std::memory_order_release);
 }
 
 uint32_t GetProcessorCount() noexcept {

@@ -33,6 +33,10 @@ void SetWindows9xForTesting(bool windows9x) noexcept;
 // default); process-wide, for tests. The 95/98 switch above wins over it.
 void SetWindowsNT4ForTesting(bool nt4) noexcept;
 
+// Makes GetVersionEx answer *info (null: the switches above again), or fail when fail is true;
+// process-wide, for tests of code that tells every version apart. Wins over both switches.
+void SetVersionForTesting(const OsVersionInfo* info, bool fail = false) noexcept;
+
 } // namespace win32
 
 namespace win32 {

@@ -120,8 +120,74 @@ TEST_F(WindowsTest, UserDataHoldsAWholePointer) {
     EXPECT_EQ(win32::GetWindowLongPtrA(window, win32::kGwlUserData), wide);
     EXPECT_EQ(win32::SetWindowLongPtrA(window, win32::kGwlUserData, 7), wide);
     EXPECT_EQ(win32::GetWindowLongPtrA(window, win32::kGwlStyle) & win32::kWsVisible, 0);
-    EXPECT_EQ(win32::SetWindowLongPtrA(window, 4, 1), 0);
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, 4, 1), 0); // the class has no window-extra bytes
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidIndex);
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, -100, 1), 0);
     EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+}
+
+TEST_F(WindowsTest, WindowExtraBytesHoldPointersWithinTheClassSize) {
+    win32::WndClassA extraClass;
+    extraClass.windowProc = RecordingProc;
+    extraClass.className = "ExtraWindow";
+    extraClass.windowExtra = 20;
+    ASSERT_NE(win32::RegisterClassA(&extraClass), 0);
+    const win32::Hwnd window =
+        win32::CreateWindowExA(0, "ExtraWindow", nullptr, 0, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
+    ASSERT_NE(window, 0u);
+    const auto wide = static_cast<intptr_t>(0x0102030405060708LL);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, 12), 0);
+    EXPECT_EQ(win32::SetWindowLongPtrA(window, 12, wide), 0);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, 12), wide);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, 8), 0x05060708LL << 32); // overlapping, little-endian
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, 13), 0);                 // 13..20 is beyond 20 bytes
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidIndex);
+    win32::DestroyWindow(window);
+    win32::UnregisterClassA("ExtraWindow", nullptr);
+}
+
+TEST_F(WindowsTest, SystemControlClassesAreThereFromTheStart) {
+    const struct {
+        const char* name;
+        int32_t extra;
+    } rows[] = {{"button", 8}, {"ComboBox", 16}, {"edit", 24}, {"static", 16}, {"scrollbar", 0}};
+    for (const auto& row : rows) {
+        win32::WndClassA info;
+        ASSERT_TRUE(win32::GetClassInfoA(nullptr, row.name, &info)) << row.name;
+        EXPECT_EQ(info.windowExtra, row.extra) << row.name;
+        EXPECT_NE(info.windowProc, nullptr);
+    }
+    const win32::Hwnd bar =
+        win32::CreateWindowExA(0, "scrollbar", nullptr, 0, 0, 0, 10, 50, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(bar, win32::kSbmSetPos, 7, 1), 0);
+    EXPECT_EQ(win32::SendMessageA(bar, win32::kSbmSetPos, 9, 1), 7);
+    win32::DestroyWindow(bar);
+}
+
+TEST_F(WindowsTest, PropertiesByNameLiveWithTheWindow) {
+    const win32::Hwnd window = Make(0, 0);
+    const auto wide = static_cast<intptr_t>(0x7766554433221100LL);
+    EXPECT_TRUE(win32::SetPropA(window, "Some Prop", wide));
+    EXPECT_EQ(win32::GetPropA(window, "some prop"), wide);
+    EXPECT_EQ(win32::GetPropA(window, "Other"), 0);
+    EXPECT_EQ(win32::RemovePropA(window, "SOME PROP"), wide);
+    EXPECT_EQ(win32::GetPropA(window, "Some Prop"), 0);
+    EXPECT_TRUE(win32::SetPropA(window, "Some Prop", 5));
+    win32::DestroyWindow(window);
+    EXPECT_FALSE(win32::SetPropA(window, "Some Prop", 5));
+    EXPECT_EQ(win32::GetPropA(window, "Some Prop"), 0);
+}
+
+TEST_F(WindowsTest, GetDCGivesTheWindowsOwnContext) {
+    const win32::Hwnd window = Make(0, win32::kWsVisible);
+    const gdi::HDC dc = win32::GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(win32::ReleaseDC(window, dc), 1);
+    EXPECT_TRUE(win32::GetUpdateRect(window, nullptr, false)); // not validated
+    win32::PaintStruct paint;
+    EXPECT_EQ(win32::BeginPaint(window, &paint), dc);
+    win32::EndPaint(window, &paint);
+    EXPECT_EQ(win32::GetDC(0x7FFFFFF0u), nullptr);
 }
 
 TEST_F(WindowsTest, PostedMessagesArriveInOrderThroughPeekAndDispatch) {
@@ -309,3 +375,25 @@ TEST_F(WindowsTest, MessageTimeIsThatOfTheLastMessageTaken) {
     EXPECT_EQ(win32::GetMessageTime(), message.time);
     EXPECT_EQ(win32::GetMessagePos(), 0u); // no pointer on a headless screen
 }
+
+namespace {
+
+TEST_F(WindowsTest, PeekMessageKeepsToItsFilterRange) {
+    const win32::Hwnd window = Make(0, win32::kWsVisible);
+    win32::PostMessageA(window, 0x201, 0, 0);
+    win32::PostMessageA(window, 0x100, 0, 0);
+    win32::PostMessageA(window, 0x202, 0, 0);
+    win32::Msg message;
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0x100, 0x108, win32::kPmRemove));
+    EXPECT_EQ(message.message, 0x100u);
+    EXPECT_FALSE(win32::PeekMessageA(&message, 0, 0x100, 0x108, win32::kPmRemove));
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0x202, 0x202, win32::kPmRemove));
+    EXPECT_EQ(message.message, 0x202u);
+    EXPECT_FALSE(win32::PeekMessageA(&message, 0, 0x10, 0x1FF, win32::kPmNoRemove)); // paint is 0x0F
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, win32::kWmPaint, win32::kWmPaint, win32::kPmNoRemove));
+    EXPECT_EQ(message.message, win32::kWmPaint);
+    ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
+    EXPECT_EQ(message.message, 0x201u);
+}
+
+} // namespace

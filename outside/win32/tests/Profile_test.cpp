@@ -1,12 +1,15 @@
 // Tests of private profile integer reads over files of a mapped drive.
+#include "outside/win32/LastError.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
+#include "outside/win32/files/FileErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -76,6 +79,68 @@ TEST_F(ProfileTest, UnreadableFilesGiveTheDefault) {
     EXPECT_EQ(win32::GetPrivateProfileIntA("Video", "Width", 4, "Q:\\"), 4u);
     EXPECT_EQ(win32::GetPrivateProfileIntA("Video", "Width", 4, nullptr), 4u);
     EXPECT_EQ(win32::GetPrivateProfileIntA(nullptr, "Width", 4, "Q:\\app.ini"), 4u);
+}
+
+} // namespace
+
+namespace {
+
+class ProfileWriteTest : public ProfileTest {
+protected:
+    std::string Text() const {
+        std::ifstream file(folder_ / "app.ini", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+};
+
+TEST_F(ProfileWriteTest, ReadsTrimmedTextsAndCutsToTheBuffer) {
+    char value[8];
+    EXPECT_EQ(win32::GetPrivateProfileStringA("Video", "Height", "d", value, sizeof value, "Q:\\app.ini"),
+              7u);
+    EXPECT_STREQ(value, "576 lin"); // "576 lines" cut to 7 characters
+    EXPECT_EQ(win32::GetPrivateProfileStringA("video", "Depth", "d", value, sizeof value, "Q:\\app.ini"), 2u);
+    EXPECT_STREQ(value, "24"); // the second section of that name
+    EXPECT_EQ(win32::GetPrivateProfileStringA("Video", "None", " dflt ", value, sizeof value, "Q:\\app.ini"),
+              4u);
+    EXPECT_STREQ(value, "dflt");
+    EXPECT_EQ(win32::GetPrivateProfileStringA("Video", "None", nullptr, value, sizeof value, "Q:\\gone.ini"),
+              0u);
+    EXPECT_STREQ(value, "");
+    EXPECT_EQ(win32::GetPrivateProfileStringA("Video", "Width", "", value, 0, "Q:\\app.ini"), 0u);
+}
+
+TEST_F(ProfileWriteTest, WritesReplaceAddAndRemoveLeavingTheRestAlone) {
+    const std::string before = Text();
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("video", "Width", "1920", "Q:\\app.ini"));
+    std::string expected = before;
+    expected.replace(expected.find("Width=720\n"), 10, "Width=1920\r\n");
+    EXPECT_EQ(Text(), expected);
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("Audio", "Bits", "16", "Q:\\app.ini"));
+    expected.insert(expected.find("[]"), "Bits=16\r\n");
+    EXPECT_EQ(Text(), expected);
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("", "Plain", "8", "Q:\\app.ini")); // last line, no line end
+    expected.replace(expected.find("Plain=7"), 7, "Plain=8");
+    EXPECT_EQ(Text(), expected);
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("New", "Key", "v", "Q:\\app.ini"));
+    expected += "\r\n[New]\r\nKey=v\r\n";
+    EXPECT_EQ(Text(), expected);
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("Audio", "Bad", nullptr, "Q:\\app.ini"));
+    expected.erase(expected.find("Bad=x1\n"), 7);
+    EXPECT_EQ(Text(), expected);
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("New", nullptr, nullptr, "Q:\\app.ini"));
+    expected.erase(expected.find("[New]"));
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(win32::GetPrivateProfileIntA("Video", "Width", 0, "Q:\\app.ini"), 1920u);
+}
+
+TEST_F(ProfileWriteTest, MissingFilesAreMadeAndBadPathsFail) {
+    ASSERT_TRUE(win32::WritePrivateProfileStringA("S", "K", "1", "Q:\\fresh.ini"));
+    std::ifstream file(folder_ / "fresh.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "[S]\r\nK=1\r\n");
+    EXPECT_FALSE(win32::WritePrivateProfileStringA("S", "K", "1", "Q:\\no\\such.ini"));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorPathNotFound);
+    EXPECT_FALSE(win32::WritePrivateProfileStringA(nullptr, "K", "1", "Q:\\fresh.ini"));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+// The purge step behind every graphics-object creation of the emulation.
+#include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/Profile.h"
+
+#include "outside/win32/DebuggerOutput.h"
+
+namespace {
+
+uint32_t g_purgeBytes = 4000000;
+bool g_newLowReadDone = false;
+bool g_newLowGdiHandling = true;
+int32_t g_outOfResources = 0;
+
+} // namespace
+
+bool elvast::toolbox::PurgeForGraphicsObject() {
+    if (!g_newLowReadDone) {
+        g_newLowReadDone = true;
+        g_newLowGdiHandling = EMUL_GetRequiredProfileInt("NewLowGDIHandling", 1) != 0;
+    }
+    if (g_purgeBytes == 0) return false;
+    win32::OutputDebugStringA("JM: apparently out of GDI objects or memory is fragmented, purging...\n");
+    if (g_newLowGdiHandling) {
+        const uint64_t wanted = uint64_t(static_cast<uint32_t>(MaxBlock())) + g_purgeBytes;
+        PurgeToSize(static_cast<uint32_t>(wanted > UINT32_MAX ? UINT32_MAX : wanted));
+    } else {
+        ++g_outOfResources;
+        PurgeToSize(g_purgeBytes, true);
+        --g_outOfResources;
+    }
+    return true;
+}
+
+void elvast::toolbox::SetGraphicsPurgeBytes(uint32_t bytes) {
+    g_purgeBytes = bytes;
+}
+
+void elvast::toolbox::ResetGraphicsPurgeForTesting() {
+    g_newLowReadDone = false;
+    g_newLowGdiHandling = true;
+    g_purgeBytes = 4000000;
+}
+
+ELVAST_C Boolean EMUL_OutOfGDIResources() {
+    return g_outOfResources > 0 ? 1 : 0;
+}
+
+ELVAST_C gdi::HDC EMUL_CreateCompatibleDC(gdi::HDC dc) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateCompatibleDC, dc);
+}
+
+ELVAST_C gdi::HRGN EMUL_CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateRectRgn, left, top, right, bottom);
+}

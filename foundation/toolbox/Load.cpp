@@ -1,0 +1,29 @@
+// The frame's services table filled with the emulation's Memory Manager, profile, error and
+// utility calls; entries of managers not built yet stay empty (the frame's fallbacks apply).
+#include "foundation/toolbox/Load.h"
+#include "foundation/toolbox/Errors.h"
+#include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/OSUtilities.h"
+#include "foundation/toolbox/Profile.h"
+
+#include "foundation/frame/Services.h"
+
+void elvast::toolbox::InstallToolboxServices() {
+    FrameServices services = Services();
+    services.random = Random;
+    services.newHandle = NewHandle;
+    services.getHandleSize = GetHandleSize;
+    services.disposeHandle = DisposeHandle;
+    services.memError = MemError;
+    services.maxMem = MaxMem;
+    services.setGrowZone = SetGrowZone;
+    services.totalRAMInstalled = EMUL_TotalRAMInstalled;
+    services.totalMemoryUsed = EMUL_TotalMemoryUsed;
+    services.disableProactivePrePurging = EMUL_DisableProactivePrePurging;
+    services.enableProactivePrePurging = EMUL_EnableProactivePrePurging;
+    services.nonPurgableRAMLimitReached = EMUL_NonPurgableRAMLimitReached;
+    services.convertError = EMUL_ConvertError;
+    services.getRequiredProfileInt = EMUL_GetRequiredProfileInt;
+    services.sysBeep = SysBeep;
+    InstallFrameServices(services);
+}

@@ -1,0 +1,97 @@
+// Tests of graphics-object creation with purge and retry over the GDI stand-in's refused creations.
+#include "ToolboxTestSupport.h"
+
+#include "foundation/frame/Heaps.h"
+#include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/MemoryManager.h"
+
+#include "outside/win32/DebuggerOutput.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_debugText;
+int g_graphicsGrowCalls = 0;
+Boolean g_outOfResourcesDuringPurge = 0;
+
+int32_t GraphicsGrowZone(Size) {
+    ++g_graphicsGrowCalls;
+    g_outOfResourcesDuringPurge = EMUL_OutOfGDIResources();
+    return 1;
+}
+
+class GraphicsObjectsTest : public toolboxtest::ToolboxTest {
+protected:
+    void SetUp() override {
+        ToolboxTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartMemory());
+        const auto usage = static_cast<uint32_t>(MEM_GetMemUsage());
+        EMUL_SetMemUsageLimits(usage, usage + 100); // nothing under the purge limit: every purge calls
+        SetGrowZone(GraphicsGrowZone);
+        elvast::toolbox::ResetGraphicsPurgeForTesting();
+        g_debugText.clear();
+        g_graphicsGrowCalls = 0;
+        win32::SetDebugOutputSink([](const std::string& text) { g_debugText.push_back(text); });
+    }
+    void TearDown() override {
+        win32::SetDebugOutputSink({});
+        gdi::FailNextCreationsForTesting(0);
+        elvast::toolbox::ResetGraphicsPurgeForTesting();
+        ToolboxTest::TearDown();
+    }
+};
+
+TEST_F(GraphicsObjectsTest, ARefusedCreationIsRetriedOnceAfterAPurge) {
+    EXPECT_EQ(EMUL_OutOfGDIResources(), 0);
+    gdi::FailNextCreationsForTesting(1);
+    const gdi::HDC dc = EMUL_CreateCompatibleDC(nullptr);
+    EXPECT_NE(dc, nullptr); // the second handle
+    EXPECT_EQ(g_debugText, std::vector<std::string>{
+                               "JM: apparently out of GDI objects or memory is fragmented, purging...\n"});
+    EXPECT_EQ(g_graphicsGrowCalls, 5);
+    EXPECT_EQ(PrefsValue("NewLowGDIHandling"), "1");
+    gdi::DeleteDC(dc);
+    gdi::FailNextCreationsForTesting(1);
+    const gdi::HRGN region = EMUL_CreateRectRgn(0, 0, 5, 5);
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(gdi::PtInRegion(region, 4, 4));
+    gdi::DeleteObject(region);
+    EXPECT_EQ(g_debugText.size(), 2u);
+    // Refused twice: null, after one purge.
+    gdi::FailNextCreationsForTesting(2);
+    g_debugText.clear();
+    EXPECT_EQ(elvast::toolbox::CreatePenRetrying(0, 1, 0), nullptr);
+    EXPECT_EQ(g_debugText.size(), 1u);
+    EXPECT_EQ(EMUL_OutOfGDIResources(), 0);
+    EXPECT_EQ(g_outOfResourcesDuringPurge, 0); // the new handling raises no counter
+}
+
+TEST_F(GraphicsObjectsTest, NoPurgeAmountMeansNoRetryAndNoText) {
+    elvast::toolbox::SetGraphicsPurgeBytes(0);
+    gdi::FailNextCreationsForTesting(1);
+    EXPECT_EQ(EMUL_CreateCompatibleDC(nullptr), nullptr);
+    EXPECT_TRUE(g_debugText.empty());
+    EXPECT_EQ(g_graphicsGrowCalls, 0);
+    const gdi::HDC dc = EMUL_CreateCompatibleDC(nullptr);
+    EXPECT_NE(dc, nullptr);
+    gdi::DeleteDC(dc);
+}
+
+TEST_F(GraphicsObjectsTest, TheOldHandlingRaisesTheOutOfResourcesFlagWhilePurging) {
+    WritePrefs({{"TrackMemoryWithGPMI", "0"}, {"NewLowGDIHandling", "0"}});
+    gdi::FailNextCreationsForTesting(1);
+    uint8_t header[40] = {40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    void* bits = nullptr;
+    const gdi::HBITMAP bitmap =
+        elvast::toolbox::CreateDIBSectionRetrying(nullptr, header, 0, &bits, nullptr, 0);
+    EXPECT_NE(bitmap, nullptr);
+    EXPECT_NE(bits, nullptr);
+    EXPECT_EQ(g_outOfResourcesDuringPurge, 1);
+    EXPECT_EQ(EMUL_OutOfGDIResources(), 0);
+    EXPECT_EQ(g_graphicsGrowCalls, 5); // the old purge starts past the call-free step
+    gdi::DeleteObject(bitmap);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The emulation tests' fixture: mapped drive, preferences file, pinned memory figures.
+#include "ToolboxTestSupport.h"
+
+#include "foundation/frame/Heaps.h"
+#include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/Profile.h"
+
+#include "outside/win32/MemoryStatus.h"
+#include "outside/win32/Profile.h"
+#include "outside/win32/files/Drives.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace toolboxtest {
+
+void ToolboxTest::SetUp() {
+    char pattern[] = "/tmp/corvane-toolbox-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::filesystem::create_directories(folder_ / "prefs");
+    win32::DriveConfig drive;
+    drive.hostFolder = folder_.string();
+    ASSERT_TRUE(win32::MapDrive('P', drive));
+    EMUL_SetJMPrefsFile(kPrefsPath);
+    win32::SetPhysicalMemoryForTesting(1024ull << 20);
+    MEM_SetMemUsageLimits(0, 0);
+    elvast::toolbox::ResetUsageEstimateForTesting();
+    SetGrowZone(nullptr);
+}
+
+void ToolboxTest::StartMemory() {
+    WritePrefs({{"TrackMemoryWithGPMI", "0"}});
+    ASSERT_EQ(EMUL_InitializeMemorySubsystem(), 0);
+}
+
+void ToolboxTest::TearDown() {
+    EMUL_ShutdownMemory();
+    MEM_SetMemUsageLimits(0, 0);
+    SetGrowZone(nullptr);
+    win32::SetPhysicalMemoryForTesting(0);
+    win32::FailWorkingSetSizeForTesting(0);
+    EMUL_SetJMPrefsFile("");
+    win32::UnmapDrive('P');
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string ToolboxTest::PrefsText() const {
+    std::ifstream file(folder_ / "prefs" / "app.ini", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string ToolboxTest::PrefsValue(const std::string& key) const {
+    char value[64];
+    win32::GetPrivateProfileStringA("Jostrum", key.c_str(), "<missing>", value, sizeof value, kPrefsPath);
+    return value;
+}
+
+void ToolboxTest::WritePrefs(const std::map<std::string, std::string>& keys) const {
+    std::ofstream file(folder_ / "prefs" / "app.ini", std::ios::binary | std::ios::trunc);
+    file << "[Jostrum]\r\n";
+    for (const auto& [key, value] : keys) file << key << '=' << value << "\r\n";
+}
+
+} // namespace toolboxtest

@@ -1,0 +1,30 @@
+// A fixture for the emulation's tests: a private preferences file on a mapped drive, the memory
+// figures of the kernel stand-in pinned, and the emulation heap made and disposed around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace toolboxtest {
+
+class ToolboxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The preferences file's text, and one key of its "Jostrum" section as the file holds it.
+    std::string PrefsText() const;
+    std::string PrefsValue(const std::string& key) const;
+    // Makes the emulation heap and its limits over a profile whose usage estimate follows the heaps
+    // alone ("TrackMemoryWithGPMI" 0), so that figures are exact.
+    void StartMemory();
+    // Replaces the preferences file by these lines of section "Jostrum".
+    void WritePrefs(const std::map<std::string, std::string>& keys) const;
+    std::filesystem::path folder_;
+};
+
+inline constexpr const char* kPrefsPath = "P:\\prefs\\app.ini";
+
+} // namespace toolboxtest

@@ -1,0 +1,85 @@
+// Screens of the user-interface stand-in: system metrics, the work area, and the multi-monitor calls
+// over a list of monitors that tests set (one 1920 x 1080 monitor with a 40-pixel task bar at the
+// bottom by default). The seven multi-monitor entries are also found by name in the in-process
+// module "USER32", so that code that looks them up can be tested with some of them hidden
+// (win32::SetProcLookupFailureForTesting).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "outside/win32-ui/Windows.h"
+
+namespace win32 {
+
+// A monitor handle; 0 is none. The monitors of the list are 0x10001, 0x10002, ... in list order.
+using HMonitor = uintptr_t;
+
+// Metric indexes in use.
+inline constexpr int32_t kSmCxScreen = 0;
+inline constexpr int32_t kSmCyScreen = 1;
+inline constexpr int32_t kSmXVirtualScreen = 76;
+inline constexpr int32_t kSmYVirtualScreen = 77;
+inline constexpr int32_t kSmCxVirtualScreen = 78;
+inline constexpr int32_t kSmCyVirtualScreen = 79;
+inline constexpr int32_t kSmCMonitors = 80;
+inline constexpr int32_t kSmSameDisplayFormat = 81;
+// SystemParametersInfoA's action that reads the primary monitor's work area (a Rect).
+inline constexpr uint32_t kSpiGetWorkArea = 0x0030;
+// Flags of the MonitorFrom calls: none found gives 0, the primary, or the nearest monitor.
+inline constexpr uint32_t kMonitorDefaultToNull = 0;
+inline constexpr uint32_t kMonitorDefaultToPrimary = 1;
+inline constexpr uint32_t kMonitorDefaultToNearest = 2;
+inline constexpr uint32_t kMonitorInfoFPrimary = 1;
+
+// The monitor record with the device name: cbSize 40 without szDevice, 72 with it.
+struct MonitorInfoExA {
+    uint32_t cbSize = sizeof(MonitorInfoExA);
+    Rect rcMonitor;
+    Rect rcWork;
+    uint32_t dwFlags = 0;
+    char szDevice[32] = {};
+};
+static_assert(sizeof(MonitorInfoExA) == 72);
+
+struct DisplayDeviceA {
+    uint32_t cb = sizeof(DisplayDeviceA);
+    char deviceName[32] = {};
+    char deviceString[128] = {};
+    uint32_t stateFlags = 0;
+    char deviceID[128] = {};
+    char deviceKey[128] = {};
+};
+
+using MonitorEnumProc = int32_t (*)(HMonitor monitor, gdi::HDC dc, Rect* rect, LParam data);
+
+// One monitor of the list: its place on the virtual screen and its work area; the first is the
+// primary one and lies at (0, 0).
+struct MonitorLayout {
+    Rect bounds;
+    Rect work;
+};
+
+// Screen sizes are the primary monitor's; the virtual screen spans all monitors; SM_CMONITORS counts
+// them; SM_SAMEDISPLAYFORMAT is 1. Other indexes answer 0.
+int32_t GetSystemMetrics(int32_t index);
+// kSpiGetWorkArea only (value: a Rect); false for other actions or a null value.
+bool SystemParametersInfoA(uint32_t action, uint32_t param, void* value, uint32_t winIni);
+HMonitor MonitorFromPoint(Point point, uint32_t flags);
+// The monitor the rectangle overlaps most; with none, as flags say.
+HMonitor MonitorFromRect(const Rect* rect, uint32_t flags);
+// By the window's rectangle (relative to its parent: top-level windows are placed on the virtual
+// screen); 0 for a handle that is no window.
+HMonitor MonitorFromWindow(Hwnd window, uint32_t flags);
+// cbSize 40 or 72 (then with the device name "\\.\DISPLAY1" ...); false for another size or monitor.
+bool GetMonitorInfoA(HMonitor monitor, MonitorInfoExA* info);
+// Calls back for each monitor whose bounds meet the clip (the dc's clip box and the rectangle, when
+// given), with the intersection; stops when the callback answers 0. False without a callback.
+bool EnumDisplayMonitors(gdi::HDC dc, const Rect* clip, MonitorEnumProc callback, LParam data);
+// The display adapters (device null), one per monitor; false beyond the last.
+bool EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDeviceA* info, uint32_t flags);
+
+// Replaces the monitor list (empty: the default single monitor); process-wide, for tests.
+void SetMonitorsForTesting(const std::vector<MonitorLayout>& monitors);
+
+} // namespace win32
