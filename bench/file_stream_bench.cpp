@@ -34,7 +34,8 @@ const std::vector<uint8_t>& Payload() {
     return bytes;
 }
 
-void BM_StreamReserveCommit(benchmark::State& state) {
+// Opens the stream once per iteration, lets write fill it with kTotal bytes and closes it.
+template <typename Write> void RunStream(benchmark::State& state, Write write) {
     const std::string path = win32::HostPathToDriveC(HostFile());
     for (auto _ : state) {
         vivezudadev::bufstream* stream = gildane::OpenFileStream(path.c_str(), kBufferSize, nullptr);
@@ -42,31 +43,28 @@ void BM_StreamReserveCommit(benchmark::State& state) {
             state.SkipWithError("open failed");
             break;
         }
-        for (uint64_t done = 0; done < kTotal; done += kPiece) {
-            uint8_t* at = stream->reserve(stream, kPiece);
-            std::memcpy(at, Payload().data(), kPiece);
-            stream->commit(stream, kPiece);
-        }
+        write(stream);
         stream->destroy(stream);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kTotal));
     std::remove(HostFile().c_str());
 }
 
-void BM_StreamWriteBytes(benchmark::State& state) {
-    const std::string path = win32::HostPathToDriveC(HostFile());
-    for (auto _ : state) {
-        vivezudadev::bufstream* stream = gildane::OpenFileStream(path.c_str(), kBufferSize, nullptr);
-        if (stream == nullptr) {
-            state.SkipWithError("open failed");
-            break;
+void BM_StreamReserveCommit(benchmark::State& state) {
+    RunStream(state, [](vivezudadev::bufstream* stream) {
+        for (uint64_t done = 0; done < kTotal; done += kPiece) {
+            uint8_t* at = stream->reserve(stream, kPiece);
+            std::memcpy(at, Payload().data(), kPiece);
+            stream->commit(stream, kPiece);
         }
+    });
+}
+
+void BM_StreamWriteBytes(benchmark::State& state) {
+    RunStream(state, [](vivezudadev::bufstream* stream) {
         for (uint64_t done = 0; done < kTotal; done += kBlock)
             stream->write_bytes(stream, Payload().data(), kBlock);
-        stream->destroy(stream);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * kTotal));
-    std::remove(HostFile().c_str());
+    });
 }
 
 // The reference: stdio with the same buffer size, written in the same 2 KB pieces.
