@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "encoder/gildane/codec/CodecExtras.h"
+#include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/codec/InputProperties.h"
+#include "encoder/gildane/codec/LibraryCallbacks.h"
 #include "encoder/gildane/plugin/CountedLock.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
+#include "encoder/gildane/properties/PropertyText.h"
 #include "outside/win32/Modules.h"
 
 namespace gildane {
@@ -20,7 +23,6 @@ using namespace Tondrel;
 namespace {
 
 constexpr std::u16string_view kFormatNames[] = {u"MPEG1", u"VCD", u"MPEG2", u"SVCD", u"DVD"};
-constexpr std::u16string_view kCodecName = u"ViveZudadev MPEG Video";
 constexpr char kEncoderLibrary[] = "mpgvout.dll";
 constexpr uint32_t kVideoTypeKey = 406;
 constexpr uint32_t kUnselectedFormatKey = 202;
@@ -45,6 +47,19 @@ CCodecObject::~CCodecObject() {
     CountedLockGuard guard(lock_, &lockDepth_);
     for (UserData& entry : userData_) FreeBuffer(entry.bytes);
     userData_.clear();
+    if (context_ != nullptr) {
+        if (context_->root != nullptr) context_->root->Release();
+        if (context_->strings != nullptr) context_->strings->Release();
+        if (context_->services != nullptr) context_->services->Release();
+        FreeObject(context_);
+    }
+    if (strings_ != nullptr) strings_->Release();
+    if (stringService_ != nullptr && services_ != nullptr) {
+        void* slot = const_cast<StringResourceService*>(stringService_);
+        services_->ReleaseService(kStringResourceServiceName, 0, &slot);
+    }
+    FreeBuffer(name_);
+    FreeBuffer(description_);
     if (registry_ != nullptr) registry_->Release();
     if (services_ != nullptr) services_->Release();
     if (inputProps_ != nullptr) inputProps_->Release();
@@ -109,7 +124,8 @@ VResult CCodecObject::SelectFormat(int32_t index) {
 
 VResult CCodecObject::GetName(char16_t* buffer, uint32_t* length) {
     if (length == nullptr) return kVErrNullPointer;
-    const VResult answer = CopyTextTwoCall(kCodecName, buffer, length);
+    CountedLockGuard guard(lock_, &lockDepth_);
+    const VResult answer = CopyTextTwoCall(name_ == nullptr ? u"" : name_, buffer, length);
     if (answer == kVOk && *length > 0) --*length;
     return answer;
 }
@@ -117,7 +133,8 @@ VResult CCodecObject::GetName(char16_t* buffer, uint32_t* length) {
 VResult CCodecObject::GetDescription(char16_t* buffer, uint32_t* length) {
     if (length == nullptr) return kVErrNullPointer;
     if (buffer == nullptr) return kVOk;
-    return CopyTextTwoCall(kCodecName, buffer, length);
+    CountedLockGuard guard(lock_, &lockDepth_);
+    return CopyTextTwoCall(description_ == nullptr ? u"" : description_, buffer, length);
 }
 
 VResult CCodecObject::GetFourCC(uint32_t* tag) {
@@ -245,24 +262,85 @@ VResult CCodecObject::LoadSettingsFile(const char16_t*) {
     return kVNotSupported;
 }
 
+VResult CCodecObject::LanguagePath(std::string* path) {
+    void* slot = nullptr;
+    if (services_->GetService(kHostServiceName, 0, &slot) != kVOk || slot == nullptr)
+        return kVErrNoCodecsFolder;
+    const auto* host = static_cast<const HostService*>(slot);
+    std::u16string folder;
+    uint32_t length = 0;
+    if (host->codecsFolder != nullptr && host->codecsFolder(nullptr, &length) == kVOk && length > 0) {
+        folder.assign(length, u'\0');
+        if (host->codecsFolder(folder.data(), &length) != kVOk) length = 0;
+        folder.resize(length > 0 ? length - 1 : 0);
+    }
+    uint32_t language = 0, subCode = 0;
+    if (host->language != nullptr) (void)host->language(&language, &subCode);
+    services_->ReleaseService(kHostServiceName, 0, &slot);
+    if (folder.empty()) return kVErrNoCodecsFolder;
+    uint32_t narrowLength = 0;
+    ToNarrow(folder.c_str(), nullptr, &narrowLength);
+    std::string narrow(narrowLength, '\0');
+    ToNarrow(folder.c_str(), narrow.data(), &narrowLength);
+    narrow.resize(narrow.find('\0') == std::string::npos ? narrow.size() : narrow.find('\0'));
+    *path = LanguageFilePath(narrow, language);
+    return kVOk;
+}
+
+VResult CCodecObject::MakeTexts(const std::string& languagePath) {
+    void* slot = nullptr;
+    if (services_->GetService(kStringResourceServiceName, 0, &slot) == kVOk && slot != nullptr) {
+        stringService_ = static_cast<const StringResourceService*>(slot);
+        if (stringService_->create != nullptr)
+            strings_ =
+                stringService_->create(kTextComponent, kTextResourceId, DefaultTexts(), languagePath.c_str());
+    }
+    if (strings_ == nullptr) return kVOk;
+    name_ = NewWideFromNarrow(strings_->GetString(1));
+    description_ = NewWideFromNarrow(strings_->GetString(2));
+    if (name_ == nullptr || description_ == nullptr) return kVErrNoMemory;
+    return kVOk;
+}
+
 VResult CCodecObject::Initialise() {
     CountedLockGuard guard(lock_, &lockDepth_);
-    root_ = CPropertyCollection::Create(services_);
-    if (root_ == nullptr || root_->SetVersion(u"1.2") != kVOk) return kVErrNoMemory;
+    if (services_ == nullptr) return kVNoServices;
+    std::string languagePath;
+    try {
+        if (const VResult status = LanguagePath(&languagePath); status != kVOk) return status;
+    } catch (...) {
+        return kVErrStoreFailed;
+    }
+    if (const VResult status = MakeTexts(languagePath); status != kVOk) return status;
+    capabilities_ |= kInitialCapabilities;
     inputProps_ = CInputProperties::Create(services_);
-    if (inputProps_ == nullptr) return kVErrNoMemory;
+    root_ = CPropertyCollection::Create(services_);
+    context_ = NewObject<CodecContext>(CodecContext{root_, strings_, services_});
+    if (context_ != nullptr) {
+        if (root_ != nullptr) root_->AddRef();
+        if (strings_ != nullptr) strings_->AddRef();
+        services_->AddRef();
+    }
+    if (inputProps_ == nullptr || root_ == nullptr || context_ == nullptr) return kVErrNoMemory;
+    if (root_->SetVersion(u"1.2") != kVOk) return kVErrNoMemory;
     passes_ = 2;
     currentPass_ = 1;
     pal_ = 0;
+    calls_.resourceCallback = &EncoderResourceCallback;
     library_ = win32::LoadLibraryA(kEncoderLibrary);
     if (LoadEncoderCalls(library_, &calls_)) (void)InitialSettingsRecord(calls_, &record_);
-    capabilities_ = kInitialCapabilities;
+    capabilities_ |= 0x44000;
     return kVOk;
 }
 
 void CCodecObject::SetCapabilities(uint32_t flags) {
     CountedLockGuard guard(lock_, &lockDepth_);
     capabilities_ = flags;
+}
+
+uint32_t CCodecObject::Capabilities() {
+    CountedLockGuard guard(lock_, &lockDepth_);
+    return capabilities_;
 }
 
 VResult CCodecObject::SetIndexPath(const char16_t* path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "encoder/gildane/codec/EncoderSettings.h"
@@ -17,6 +18,17 @@ namespace gildane {
 
 class CPropertyCollection;
 class CInputProperties;
+
+// What every property-change handler of the settings tree is given: one reference to each member
+// that is not null.
+struct CodecContext {
+    Tondrel::IVPropertyCollection* root;
+    Tondrel::IVStringTable* strings;
+    Tondrel::IVServicesManager* services;
+};
+
+// Initialisation without a services manager.
+inline constexpr Tondrel::VResult kVNoServices = 0x40040003;
 
 // Capability bit that lets the framework set the output paths.
 inline constexpr uint32_t kCapabilityOutputPath = 0x40000;
@@ -73,10 +85,13 @@ public:
     Tondrel::VResult GetInputCaps(uint32_t code, void* spare, void* buffer, uint32_t* size, void* preferred,
                                   uint32_t* preferredSize) override;
     void Destroy(uint32_t flags) override;
-    // Called once by the iterator: settings tree root with version "1.2", input properties, two
-    // passes from pass 1 at NTSC, the encoder library's DVD settings with the codec's adjustments
-    // (when the library "mpgvout.dll" loads) and the initial capabilities. kVErrNoMemory when an
-    // object cannot be made.
+    // Called once by the iterator, before the object is shared: the string table of the host's
+    // language (from the codecs folder's language file), name and description, input properties,
+    // settings tree root with version "1.2", the handlers' context, two passes from pass 1 at NTSC,
+    // the encoder library's DVD settings with the codec's adjustments (when "mpgvout.dll" loads)
+    // and the initial capabilities. kVNoServices without services, kVErrNoCodecsFolder when the host
+    // names none, kVErrNoMemory when an object cannot be made; what was made is freed with the
+    // object.
     Tondrel::VResult Initialise() override;
     // Null clears it; no capability check.
     Tondrel::VResult SetIndexPath(const char16_t* path) override;
@@ -100,6 +115,7 @@ public:
     // The codec's own: the settings record as last filled, and its capability flags.
     const vivezudadev::SettingsRecord& Settings() const { return record_; }
     void SetCapabilities(uint32_t flags);
+    uint32_t Capabilities();
 
 private:
     struct UserData {
@@ -110,12 +126,21 @@ private:
     ~CCodecObject();
     template <typename T> friend void DestroyObject(T*, uint32_t);
     Tondrel::VResult ReplacePath(char16_t** field, const char16_t* path, bool checked);
+    // Steps of initialisation: the language file's path from the Host Service, the string table,
+    // and the codec's texts from it.
+    Tondrel::VResult LanguagePath(std::string* path);
+    Tondrel::VResult MakeTexts(const std::string& languagePath);
 
     Tondrel::IVServicesManager* services_;
     Tondrel::IVUnknown* registry_;
     int32_t references_ = 1;
     CPropertyCollection* root_ = nullptr;
     CInputProperties* inputProps_ = nullptr;
+    const Tondrel::StringResourceService* stringService_ = nullptr;
+    Tondrel::IVStringTable* strings_ = nullptr;
+    char16_t* name_ = nullptr;
+    char16_t* description_ = nullptr;
+    CodecContext* context_ = nullptr;
     Tondrel::IVUnknown* markers_ = nullptr;
     Tondrel::IVUnknown* frameFormat_ = nullptr;
     void* library_ = nullptr;

@@ -2,6 +2,7 @@
 // format selection, output and index paths, the framework's queries, re-encode range, user data,
 // settings file extension and DVD compliance; every block of the Memory Service comes back.
 #include "encoder/gildane/codec/CodecObject.h"
+#include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
 #include "encoder/gildane/tests/GildaneTestServices.h"
@@ -247,6 +248,68 @@ TEST_F(CodecObjectTest, InitialisationStartsFromTheLibrarysDvdSettings) {
     EXPECT_EQ(codec_->BeginPass(1), kVNotSupported);
     EXPECT_EQ(codec_->Reserved16(nullptr, nullptr, nullptr, nullptr, nullptr), kVNotSupported);
     EXPECT_EQ(codec_->Reserved19(nullptr, nullptr), kVNotSupported);
+}
+
+TEST_F(CodecObjectTest, InitialisationGivesTheCapabilities) {
+    EXPECT_EQ(codec_->Capabilities(), 0x003C4000u);
+}
+
+TEST_F(CodecObjectTest, InitialisationNeedsServicesAndACodecsFolder) {
+    CCodecObject* alone = NewObject<CCodecObject>(nullptr, nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->Initialise(), 0x40040003u);
+    EXPECT_EQ(alone->Release(), 0u);
+    g_testCodecsFolder.clear();
+    CCodecObject* noFolder = NewObject<CCodecObject>(services_, nullptr);
+    ASSERT_NE(noFolder, nullptr);
+    EXPECT_EQ(noFolder->Initialise(), 0xc00c0009u);
+    IVUnknown* root = reinterpret_cast<IVUnknown*>(uintptr_t{1});
+    EXPECT_EQ(noFolder->GetSettingsRoot(&root), kVOk);
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(noFolder->Release(), 0u);
+}
+
+TEST_F(CodecObjectTest, ShortMemoryDuringInitialisationLeavesNothingBehind) {
+    for (int allowed = 1; allowed < 8; ++allowed) {
+        CCodecObject* codec = NewObject<CCodecObject>(services_, nullptr);
+        ASSERT_NE(codec, nullptr);
+        FailAllocationsAfter(allowed);
+        const VResult status = codec->Initialise();
+        FailAllocationsAfter(-1);
+        EXPECT_TRUE(status == kVOk || status == kVErrNoMemory) << allowed << " " << status;
+        EXPECT_EQ(codec->Release(), 0u);
+    }
+}
+
+TEST(CodecTexts, LanguageFileFollowsTheHostsLanguageCode) {
+    const struct {
+        uint32_t code;
+        const char* path;
+    } kCases[] = {
+        {0, "C:\\Enc\\Codecs\\Gildane.jyx"},      {1, "C:\\Enc\\Codecs\\Gildane.german"},
+        {2, "C:\\Enc\\Codecs\\Gildane.spanish"},  {3, "C:\\Enc\\Codecs\\Gildane.french"},
+        {4, "C:\\Enc\\Codecs\\Gildane.japanese"}, {5, "C:\\Enc\\Codecs\\Gildane.italian"},
+        {6, "C:\\Enc\\Codecs\\Gildane.jyx"},      {0xFFFFFFFF, "C:\\Enc\\Codecs\\Gildane.jyx"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(LanguageFilePath("C:\\Enc\\Codecs\\", c.code), c.path) << c.code;
+    // A long folder keeps its whole name.
+    const std::string folder = "C:\\" + std::string(200, 'f') + "\\";
+    EXPECT_EQ(LanguageFilePath(folder, 3), folder + "Gildane.french");
+}
+
+TEST(CodecTexts, DefaultsHold333TextsClosedByTheEndMark) {
+    const char* const* texts = DefaultTexts();
+    EXPECT_STREQ(texts[0], "English");
+    EXPECT_STREQ(texts[1], "ViveZudadev MPEG Video");
+    EXPECT_STREQ(texts[2], "ViveZudadev MPEG Video");
+    EXPECT_STREQ(texts[47], "NULL");
+    EXPECT_STREQ(texts[153], "NULL");
+    EXPECT_STREQ(texts[317], "");
+    EXPECT_STREQ(texts[331], "");
+    EXPECT_STREQ(texts[328], "%s codec not found.");
+    EXPECT_EQ(std::string(texts[332]).rfind("Transcoding cannot progress", 0), 0u);
+    EXPECT_EQ(texts[333], StringArrayEnd());
+    for (uint32_t i = 0; i < 333; ++i) EXPECT_NE(texts[i], nullptr) << i;
 }
 
 } // namespace

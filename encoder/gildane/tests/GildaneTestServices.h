@@ -32,7 +32,27 @@ inline void* LimitedAllocate(uint32_t size, uint32_t flags) {
     return g_frameworkAllocate(size, flags);
 }
 
+// What the test host reports: the codecs folder (empty: none) and the language code.
+inline std::u16string g_testCodecsFolder = u"C:\\Codecs\\";
+inline uint32_t g_testLanguage = 0;
+inline VResult TestCodecsFolder(char16_t* buffer, uint32_t* count) {
+    return CopyTextTwoCall(g_testCodecsFolder, buffer, count);
+}
+inline VResult TestLanguage(uint32_t* code, uint32_t* subCode) {
+    if (code == nullptr || subCode == nullptr) return kVErrNullPointer;
+    *code = g_testLanguage;
+    *subCode = 0;
+    return kVOk;
+}
+
+// The Memory Service limited by g_allocationsLeft, and the Host Service's codecs folder and
+// language from the two values above.
 inline VResult LimitedMemoryProvider(const char* name, uint32_t, void* table) {
+    if (std::string(name) == kHostServiceName) {
+        auto* host = static_cast<HostService*>(table);
+        host->codecsFolder = &TestCodecsFolder;
+        host->language = &TestLanguage;
+    }
     if (std::string(name) == kMemoryServiceName) {
         auto* memory = static_cast<MemoryService*>(table);
         g_frameworkAllocate = memory->allocate;
@@ -91,6 +111,8 @@ class GildaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_allocationsLeft = -1;
+        g_testCodecsFolder = u"C:\\Codecs\\";
+        g_testLanguage = 0;
         baseline_ = LiveFrameworkAllocations();
         services_ = CreateServicesManager(&LimitedMemoryProvider);
         void* table = nullptr;
