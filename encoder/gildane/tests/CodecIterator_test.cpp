@@ -126,6 +126,20 @@ TEST_F(CodecIteratorTest, AFailingInitialisationIsReturnedAndTheCodecReleased) {
     EXPECT_EQ(registry.references, 1);
 }
 
+// A host without a codecs folder gives the codec no language file: its creation is refused with
+// that status and no codec object is kept.
+TEST_F(CodecIteratorTest, AnEmptyCodecsFolderKeepsNoCodec) {
+    g_testCodecsFolder.clear();
+    IVCodecIterator* iterator = nullptr;
+    ASSERT_EQ(VGetCodecIterator(&iterator, services_, nullptr), kVOk);
+    const uint32_t withIterator = LiveFrameworkAllocations();
+    IVUnknown* codec = nullptr;
+    EXPECT_EQ(iterator->CreateCodec(0, &codec), 0xc00c0009u);
+    EXPECT_EQ(codec, nullptr);
+    EXPECT_EQ(LiveFrameworkAllocations(), withIterator);
+    iterator->Release();
+}
+
 // The second call's services manager gives the Memory Service from then on: the first one's, told
 // to fail, is no longer asked.
 TEST_F(CodecIteratorTest, CallingTheEntryAgainReplacesTheMemoryService) {
