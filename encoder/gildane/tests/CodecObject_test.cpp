@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,32 @@ TEST_F(CodecObjectTest, ShortMemoryDuringInitialisationLeavesNothingBehind) {
         EXPECT_TRUE(status == kVOk || status == kVErrNoMemory) << allowed << " " << status;
         EXPECT_EQ(codec->Release(), 0u);
     }
+}
+
+TEST_F(CodecObjectTest, TextsComeFromTheLanguageFileOfTheHostsLanguage) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gildane-language-test";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder / "Gildane.spanish", std::ios::binary)
+            << "1=Video MPEG ViveZudadev\r\n2=Codificador\n";
+        std::ofstream(folder / "Gildane.jyx", std::ios::binary) << "1=Not this one\n";
+    }
+    g_testCodecsFolder = std::u16string(u"C:");
+    for (char c : folder.string()) g_testCodecsFolder += c == '/' ? u'\\' : char16_t(c);
+    g_testCodecsFolder += u'\\';
+    g_testLanguage = 2;
+    CCodecObject* codec = NewObject<CCodecObject>(services_, nullptr);
+    ASSERT_NE(codec, nullptr);
+    ASSERT_EQ(codec->Initialise(), kVOk);
+    char16_t text[64] = {};
+    uint32_t length = 64;
+    EXPECT_EQ(codec->GetName(text, &length), kVOk);
+    EXPECT_EQ(std::u16string(text), u"Video MPEG ViveZudadev");
+    length = 64;
+    EXPECT_EQ(codec->GetDescription(text, &length), kVOk);
+    EXPECT_EQ(std::u16string(text), u"Codificador");
+    EXPECT_EQ(codec->Release(), 0u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CodecTexts, LanguageFileFollowsTheHostsLanguageCode) {
