@@ -96,11 +96,13 @@ struct MemoryService {
 };
 
 // Error Manager Service: an object; slot 3 answers how many reports it took, slot 4 takes a
-// report (error code, severity: 2 from codecs, a zero, wide NUL-terminated message or null).
+// report (error code, severity: 2 from codecs, the narrow name of the reporting part or null,
+// wide NUL-terminated message or null).
 class IVErrorManager : public IVUnknown {
 public:
     virtual uint32_t ReportCount() = 0;
-    virtual VResult ReportError(VResult code, uint32_t severity, uint32_t zero, const char16_t* message) = 0;
+    virtual VResult ReportError(VResult code, uint32_t severity, const char* source,
+                                const char16_t* message) = 0;
 
 protected:
     ~IVErrorManager() = default;

@@ -138,7 +138,7 @@ public:
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
     uint32_t ReportCount() override { return reports_; }
-    VResult ReportError(VResult, uint32_t, uint32_t, const char16_t*) override {
+    VResult ReportError(VResult, uint32_t, const char*, const char16_t*) override {
         ++reports_;
         return kVOk;
     }

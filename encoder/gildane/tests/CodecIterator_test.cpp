@@ -104,8 +104,9 @@ TEST_F(CodecIteratorTest, CodecObjectsHoldTheirOwnReferencesAndOutliveTheIterato
     EXPECT_EQ(registry.references, 1);
 }
 
-// Allocation order: the iterator, the codec object, then its settings root. A root that cannot be
-// made fails the codec's initialisation: that status comes back and the object is freed again.
+// Allocation order: the iterator, the codec object, then what its initialisation makes. A part
+// that cannot be made fails the initialisation: that status comes back and the object is freed
+// with everything it had made.
 TEST_F(CodecIteratorTest, AFailingInitialisationIsReturnedAndTheCodecReleased) {
     CountedUnknown registry;
     IVCodecIterator* iterator = nullptr;
@@ -116,13 +117,27 @@ TEST_F(CodecIteratorTest, AFailingInitialisationIsReturnedAndTheCodecReleased) {
     IVUnknown* codec = reinterpret_cast<IVUnknown*>(uintptr_t{0x99});
     EXPECT_EQ(iterator->CreateCodec(0, &codec), kVErrNoMemory);
     EXPECT_EQ(codec, reinterpret_cast<IVUnknown*>(uintptr_t{0x99}));
-    EXPECT_EQ(g_allocationAttempts, 2) << "the codec object was made, its root was refused";
+    EXPECT_GE(g_allocationAttempts, 2) << "the codec object was made, a part of it was refused";
     EXPECT_EQ(LiveFrameworkAllocations(), withIterator);
     EXPECT_EQ(registry.references, 2);
     // Without memory for the object itself.
     EXPECT_EQ(iterator->CreateCodec(0, &codec), kVErrNoMemory);
     iterator->Release();
     EXPECT_EQ(registry.references, 1);
+}
+
+// A host without a codecs folder gives the codec no language file: its creation is refused with
+// that status and no codec object is kept.
+TEST_F(CodecIteratorTest, AnEmptyCodecsFolderKeepsNoCodec) {
+    g_testCodecsFolder.clear();
+    IVCodecIterator* iterator = nullptr;
+    ASSERT_EQ(VGetCodecIterator(&iterator, services_, nullptr), kVOk);
+    const uint32_t withIterator = LiveFrameworkAllocations();
+    IVUnknown* codec = nullptr;
+    EXPECT_EQ(iterator->CreateCodec(0, &codec), 0xc00c0009u);
+    EXPECT_EQ(codec, nullptr);
+    EXPECT_EQ(LiveFrameworkAllocations(), withIterator);
+    iterator->Release();
 }
 
 // The second call's services manager gives the Memory Service from then on: the first one's, told

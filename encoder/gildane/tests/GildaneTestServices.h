@@ -32,7 +32,27 @@ inline void* LimitedAllocate(uint32_t size, uint32_t flags) {
     return g_frameworkAllocate(size, flags);
 }
 
+// What the test host reports: the codecs folder (empty: none) and the language code.
+inline std::u16string g_testCodecsFolder = u"C:\\Codecs\\";
+inline uint32_t g_testLanguage = 0;
+inline VResult TestCodecsFolder(char16_t* buffer, uint32_t* count) {
+    return CopyTextTwoCall(g_testCodecsFolder, buffer, count);
+}
+inline VResult TestLanguage(uint32_t* code, uint32_t* subCode) {
+    if (code == nullptr || subCode == nullptr) return kVErrNullPointer;
+    *code = g_testLanguage;
+    *subCode = 0;
+    return kVOk;
+}
+
+// The Memory Service limited by g_allocationsLeft, and the Host Service's codecs folder and
+// language from the two values above.
 inline VResult LimitedMemoryProvider(const char* name, uint32_t, void* table) {
+    if (std::string(name) == kHostServiceName) {
+        auto* host = static_cast<HostService*>(table);
+        host->codecsFolder = &TestCodecsFolder;
+        host->language = &TestLanguage;
+    }
     if (std::string(name) == kMemoryServiceName) {
         auto* memory = static_cast<MemoryService*>(table);
         g_frameworkAllocate = memory->allocate;
@@ -91,6 +111,8 @@ class GildaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_allocationsLeft = -1;
+        g_testCodecsFolder = u"C:\\Codecs\\";
+        g_testLanguage = 0;
         baseline_ = LiveFrameworkAllocations();
         services_ = CreateServicesManager(&LimitedMemoryProvider);
         void* table = nullptr;
@@ -132,5 +154,59 @@ template <typename I> I* CloneAs(IVProperty* property, const _VGUID& iid) {
     copy->Release();
     return static_cast<I*>(out);
 }
+
+// One report as the Error Manager took it.
+struct Reported {
+    VResult code;
+    uint32_t severity;
+    std::string source;
+    std::u16string message;
+};
+
+// An Error Manager that keeps every report.
+class KeptErrors final : public IVErrorManager {
+public:
+    VResult QueryInterface(const _VGUID&, void** out) override {
+        if (out != nullptr) *out = nullptr;
+        return kVNoInterface;
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    uint32_t ReportCount() override { return uint32_t(reports.size()); }
+    VResult ReportError(VResult code, uint32_t severity, const char* source,
+                        const char16_t* message) override {
+        reports.push_back(
+            {code, severity, source != nullptr ? source : "", message != nullptr ? message : u""});
+        return kVOk;
+    }
+    std::vector<Reported> reports;
+    int released = 0;
+};
+
+// The framework's services manager with the Error Manager replaced by KeptErrors (or by none).
+class ServicesWithKeptErrors final : public IVServicesManager {
+public:
+    ServicesWithKeptErrors(IVServicesManager* inner, KeptErrors* errors) : inner_(inner), errors_(errors) {}
+    VResult QueryInterface(const _VGUID& iid, void** out) override {
+        return inner_->QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return uint32_t(++references); }
+    uint32_t Release() override { return uint32_t(--references); }
+    VResult GetService(const char* name, uint32_t zero, void** slot) override {
+        if (std::string(name) != kErrorManagerServiceName) return inner_->GetService(name, zero, slot);
+        *slot = errors_;
+        return errors_ != nullptr ? kVOk : kVErrNotFound;
+    }
+    VResult ReleaseService(const char* name, uint32_t zero, void** slot) override {
+        if (std::string(name) != kErrorManagerServiceName) return inner_->ReleaseService(name, zero, slot);
+        if (errors_ != nullptr && *slot == errors_) ++errors_->released;
+        return kVOk;
+    }
+    int references = 1;
+
+private:
+    IVServicesManager* inner_;
+    KeptErrors* errors_;
+};
 
 } // namespace gildane::testing_services

@@ -1,0 +1,118 @@
+// The calling interface of the outside MPEG video encoder library "mpgvout.dll": the packed settings
+// record it takes whole, the resource callback it asks for its host's functions, and the ordinals
+// its host calls.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vivezudadev {
+
+// The settings record (876 bytes, packed, little-endian) and the 8 bytes its host keeps behind it
+// for the dialog library's copy. Fields are read and written at byte offsets; none is aligned.
+inline constexpr size_t kSettingsRecordSize = 876;
+inline constexpr size_t kSettingsBlockSize = kSettingsRecordSize + 8;
+
+class SettingsRecord {
+public:
+    uint8_t* Bytes() { return bytes_.data(); }
+    const uint8_t* Bytes() const { return bytes_.data(); }
+    // Out-of-range offsets are a programming error: the accessors assert in debug builds and never
+    // touch memory outside the block.
+    uint32_t U32(size_t offset) const;
+    void SetU32(size_t offset, uint32_t value);
+    double F64(size_t offset) const;
+    void SetF64(size_t offset, double value);
+    uint8_t U8(size_t offset) const;
+    void SetU8(size_t offset, uint8_t value);
+    void Clear() { bytes_.fill(0); }
+
+private:
+    std::array<uint8_t, kSettingsBlockSize> bytes_{};
+};
+
+// Field offsets that both the library and its host use.
+namespace field {
+inline constexpr size_t kVideoType = 0;
+inline constexpr size_t kPulldown = 4;
+inline constexpr size_t kNFrames = 12;
+inline constexpr size_t kMFrames = 16;
+inline constexpr size_t kDropFrame = 20;
+inline constexpr size_t kStartFrame = 24;
+inline constexpr size_t kClosedGopEvery = 28;
+inline constexpr size_t kDeinterlace = 32;
+inline constexpr size_t kIgnoreFrameInterval = 36;
+inline constexpr size_t kOptionBits = 40;
+inline constexpr size_t kZero44 = 44;
+inline constexpr size_t kAspectRatio = 48;
+inline constexpr size_t kFrameRateCode = 52;
+inline constexpr size_t kFrameRate = 56;
+inline constexpr size_t kConstantBitrate = 64;
+inline constexpr size_t kMaximumBitrate = 72;
+inline constexpr size_t kVbvBufferSize = 84;
+inline constexpr size_t kBitrateMode = 88;
+inline constexpr size_t kMacroblockQuantization = 92;
+inline constexpr size_t kSequenceEndCode = 100;
+inline constexpr size_t kProfile = 104;
+inline constexpr size_t kLevel = 108;
+inline constexpr size_t kProgramSequence = 112;
+// The library's own: the speed/quality trade-off stored by ordinal 3.
+inline constexpr size_t kOnlineFlag = 116;
+inline constexpr size_t kPerformanceLevel = 120;
+inline constexpr size_t kVideoFormat = 392;
+inline constexpr size_t kColourPrimaries = 396;
+inline constexpr size_t kTransfer = 400;
+inline constexpr size_t kMatrix = 404;
+inline constexpr size_t kDisplayWidth = 408;
+inline constexpr size_t kDisplayHeight = 412;
+inline constexpr size_t kWriteSde = 416;
+inline constexpr size_t kIntraDcPrecision = 436;
+inline constexpr size_t kFieldOrder = 440;
+inline constexpr size_t kFramePrediction = 444; // I, P, B at +0, +4, +8
+inline constexpr size_t kQuantScaleType = 468;  // I, P, B
+inline constexpr size_t kIntraVlcFormat = 480;  // I, P, B
+inline constexpr size_t kAlternateScan = 492;   // I, P, B
+inline constexpr size_t kProgressiveFrame = 508;
+inline constexpr size_t kGlobalComplexity = 512; // I, P, B
+inline constexpr size_t kReaction = 524;
+inline constexpr size_t kBufferFullness = 528; // I, P, B
+inline constexpr size_t kAverageActivity = 540;
+inline constexpr size_t kVariableBitrate = 544;
+inline constexpr size_t kMinimumFramePercent = 548;
+inline constexpr size_t kPadFramePercent = 552;
+inline constexpr size_t kMotionSearch = 812; // one byte
+inline constexpr size_t kSvcdUserBlocks = 817;
+inline constexpr size_t kTargetBitrate = 821;
+inline constexpr size_t kMinimumBitrate = 829;
+inline constexpr size_t kRateControlMode = 845;
+inline constexpr size_t kNoise = 849;
+inline constexpr size_t kWidth = 869;
+inline constexpr size_t kHeight = 873;
+} // namespace field
+
+// Video types (format index) the record's first field holds.
+enum VideoType : uint32_t { kMpeg1 = 0, kVcd = 1, kMpeg2 = 2, kSvcd = 3, kDvd = 4 };
+
+// Option bits of field::kOptionBits.
+inline constexpr uint32_t kOptionSceneGop = 0x10;
+inline constexpr uint32_t kOptionAutoGop = 0x20;
+inline constexpr uint32_t kOptionNoiseControl = 0x100;
+inline constexpr uint32_t kOptionGopPlacement = 0x10000;
+
+// Answers of the settings check: 0 acceptable, below kCheckErrorBase a warning, from it an error.
+inline constexpr uint32_t kCheckErrorBase = 0x20000;
+
+// The host's resource callback: a narrow function name in, that function (or null) out.
+using ResourceCallback = void* (*)(const char* name);
+
+// Ordinals of "mpgvout.dll" and their signatures (plain C calls).
+inline constexpr uint16_t kOrdinalDefaults = 2;
+inline constexpr uint16_t kOrdinalPerformance = 3;
+inline constexpr uint16_t kOrdinalCheckSettings = 17;
+using DefaultsFunction = void (*)(uint8_t* record, uint32_t videoType, uint32_t pal);
+using PerformanceFunction = void (*)(uint8_t* record, uint32_t online, uint32_t level, uint32_t reserved);
+using CheckSettingsFunction = uint32_t (*)(ResourceCallback callback, const uint8_t* record, uint32_t,
+                                           uint32_t);
+
+} // namespace vivezudadev
