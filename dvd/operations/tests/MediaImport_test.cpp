@@ -19,6 +19,7 @@
 #include "dvd/operations/MediaImport.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/preview/decoders/tests/DapplorWriter.h"
 #include "dvd/session/MediaValidator.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SessionHooks.h"
@@ -89,6 +90,17 @@ protected:
         PaletteEntryArray entries;
         root.GetPalette().GetPaletteEntry().GetEntriesArray(entries);
         return entries;
+    }
+    // The entries of the palette root's group entry at `index`, checked to be an expanded group
+    // named `ref`.
+    PaletteEntryArray GroupLayers(uint32_t index, const std::string& ref) {
+        PaletteEntryEditor group = TopEntries().GetAt(index);
+        EXPECT_TRUE(group.GetIsGroup());
+        EXPECT_TRUE(group.GetIsExpanded());
+        EXPECT_EQ(group.GetRef(), ref);
+        PaletteEntryArray layers;
+        group.GetEntriesArray(layers);
+        return layers;
     }
     // The text of the engine error the call raises ("" when none).
     template <class Call> static std::string TextOfFailure(Call&& call) {
@@ -168,12 +180,7 @@ TEST_F(MediaImportTest, LayeredStillsOfTwoOrMoreLayersGetAnExpandedGroup) {
     PaletteEntryArray top = TopEntries();
     ASSERT_EQ(top.GetCount(), 2u);
     EXPECT_FALSE(top.GetAt(0).GetIsGroup());
-    PaletteEntryEditor group = top.GetAt(1);
-    EXPECT_TRUE(group.GetIsGroup());
-    EXPECT_TRUE(group.GetIsExpanded());
-    EXPECT_EQ(group.GetRef(), "three.lay");
-    PaletteEntryArray layers;
-    group.GetEntriesArray(layers);
+    PaletteEntryArray layers = GroupLayers(1, "three.lay");
     EXPECT_EQ(layers.GetCount(), 3u);
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_EQ(layers.GetAt(0).GetRef(), imported[1].GetName());
@@ -443,6 +450,48 @@ TEST_F(MediaImportTest, FfmpegMP2AtEveryRateIsTakenAsMPEGAudio) {
         EXPECT_EQ(std::to_string(streams[0].GetNumChannels()), probed[0].at("channels"));
     }
     EXPECT_EQ(imported.size(), taken);
+}
+
+TEST_F(MediaImportTest, LayerNamesEmptyLongestAndRepeatedAreListedLayerByLayer) {
+    // Layers named "", with the longest name a layer record holds (255 bytes; its 300-unit wide name
+    // is more than the record takes), and twice the same name.
+    const std::string longest(255, 'n');
+    dapplortest::DapplorSpec spec;
+    spec.width = 8;
+    spec.height = 6;
+    spec.merged = {std::vector<uint8_t>(48, 0x30), std::vector<uint8_t>(48, 0x20),
+                   std::vector<uint8_t>(48, 0x10)};
+    for (const std::string& name :
+         {std::string(), longest, std::string("chapter 1 j"), std::string("chapter 1 j")}) {
+        dapplortest::LayerSpec layer = dapplortest::SolidLayer(1, 1, 4, 3, 0x10, 0x20, 0x30, 0xFF, false);
+        layer.name = name;
+        if (name == longest) layer.unicodeName.assign(300, u'w');
+        spec.layers.push_back(layer);
+    }
+    const std::vector<uint8_t> bytes = dapplortest::Write(spec);
+    WriteBytes(File("names.qzv"), std::string(bytes.begin(), bytes.end()));
+    CWinDecoders decoders;
+    SourceMediaImporter importer(decoders);
+    ASSERT_EQ(Import(importer, File("names.qzv")), "no error");
+    ASSERT_EQ(imported.size(), 1u);
+    std::vector<Stream::StreamInfoEditor> streams = Streams(imported[0]);
+    ASSERT_EQ(streams.size(), 4u);
+    std::vector<std::string> names;
+    for (Stream::StreamInfoEditor& info : streams) {
+        EXPECT_EQ(static_cast<uint32_t>(info.GetStreamClassType()), 0x20002u);
+        names.push_back(info.GetName());
+    }
+    // The unnamed layer takes the file's name; the long name is cut to the decoder set's 32-byte
+    // layer name; repeated names stay, each layer its own stream.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"names.qzv", longest.substr(0, 32), "chapter 1 j", "chapter 1 j"}));
+    ASSERT_EQ(TopEntries().GetCount(), 1u);
+    PaletteEntryArray layers = GroupLayers(0, "names.qzv");
+    ASSERT_EQ(layers.GetCount(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(layers.GetAt(i).GetRef(), imported[0].GetName());
+        EXPECT_EQ(layers.GetAt(i).GetStreamID(), streams[i].GetUniqueID()) << i;
+    }
 }
 
 } // namespace media_import_test
