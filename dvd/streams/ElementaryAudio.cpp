@@ -975,7 +975,8 @@ int32_t mpeg_audio_stream::CheckFrameRun() {
     const uint32_t firstPadding = (first >> 9) & 1;
     const bool freeFormat = ((first >> 12) & 15) == 0;
     const auto freeBytes = static_cast<uint32_t>(std::max(freeFormatBytes_, 0));
-    // 1 when a header of the stream starts at `at`, 0 when none does, -1 at the end of the source.
+    // 1 when a header of the stream starts at `at`, 0 when none does, -1 at the end of the source
+    // or when the read fails (its code kept in rc).
     const auto headerAt = [&](int64_t at, uint32_t* header) -> int32_t {
         rc = ReadBytesAt(GetSource(), at, bytes, 4, &got);
         if (rc != 0 || got != 4) return -1;
@@ -990,6 +991,7 @@ int32_t mpeg_audio_stream::CheckFrameRun() {
         if (ends.stated < 4) return kAudioNoSync;
         uint32_t next = 0;
         int32_t found = headerAt(at + ends.stated, &next);
+        if (rc != 0) return rc;
         if (found == 1) {
             at += ends.stated;
         } else if (ends.unpadded >= 4 && headerAt(at + ends.unpadded, &next) == 1) {

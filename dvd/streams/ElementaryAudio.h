@@ -318,8 +318,9 @@ private:
     int32_t bitRateIndex_ = 14;
     uint8_t paddingBit_ = 0;
     int32_t layerBits_ = 0;
-    int32_t freeFormatBytes_ =
-        0; // distance of the first two free-format frames, the first's padding included
+    // Bytes from the first frame's header to the second's as the search found them (the first
+    // frame's padding included): the frame length of a free-format stream.
+    int32_t freeFormatBytes_ = 0;
 };
 
 // Linear PCM in frames of 80 samples (160 at 96 kHz), 1/600 s each.
