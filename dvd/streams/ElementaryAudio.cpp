@@ -382,6 +382,8 @@ int32_t ac3_stream::ReadHeader() {
         if (rc != 0) return rc;
     }
     headerIndex_ = static_cast<int32_t>(frame - work);
+    rc = CheckFrameRun(baseOffset_ + headerIndex_);
+    if (rc != 0) return rc;
     int32_t start = headerIndex_;
 
     extraBytes_ = frameBytes_ - codedFrameBytes_;
@@ -412,6 +414,25 @@ int32_t ac3_stream::ReadHeader() {
         start -= kStampBytes;
     }
     if (start > 0) baseOffset_ += start;
+    return 0;
+}
+
+int32_t ac3_stream::CheckFrameRun(int64_t firstSync) {
+    // The sync word and the byte of fscod and frmsizecod, in the file's byte order.
+    const uint32_t codeByte = byteOrder_ ? 4 : 5;
+    uint8_t first[6];
+    uint32_t got = 0;
+    int32_t rc = ReadBytesAt(GetSource(), firstSync, first, 6, &got);
+    if (rc != 0) return rc;
+    if (got != 6) return kAudioNotEnoughData;
+    if (frameBytes_ < 8) return kAudioNoSync;
+    for (int32_t frame = 1; frame <= kFrameRunLength; ++frame) {
+        uint8_t next[6];
+        rc = ReadBytesAt(GetSource(), firstSync + int64_t{frame} * frameBytes_, next, 6, &got);
+        if (rc != 0) return rc;
+        if (got != 6) return 0; // the source ends inside the run: what it holds is consistent
+        if (Read16(next, byteOrder_) != 0x0B77 || next[codeByte] != first[codeByte]) return kAudioNoSync;
+    }
     return 0;
 }
 
@@ -852,6 +873,8 @@ int32_t mpeg_audio_stream::ParseFrameHeader(const uint8_t* header) {
     rc = SetSampleRate(MPEGAudioSampleRate(static_cast<uint32_t>(frequency)));
     if (rc != 0) return rc;
     paddingBit_ = static_cast<uint8_t>((header[2] >> 1) & 1);
+    // mode 3 is a single channel; stereo, joint stereo and dual channel carry two.
+    channels_ = (header[3] >> 6) == 3 ? 1 : 2;
     return 0;
 }
 
@@ -886,6 +909,7 @@ int32_t mpeg_audio_stream::FindFrames(uint8_t** position, int32_t length) {
     const int32_t gap = FindSync32(p + from, length - from, mask, pattern);
     if (gap < 0) return kAudioNoSync;
     frameBytes_ = from + gap;
+    freeFormatBytes_ = frameBytes_;
     if (bitRate_ == 0) {
         const auto measured =
             static_cast<int32_t>(sampleRate_ * frameBytes_ * 8.0 / static_cast<double>(GetSamplesPerFrame()));
@@ -903,6 +927,82 @@ int32_t mpeg_audio_stream::ReadHeader() {
     rc = FindFrames(&frame, static_cast<int32_t>(got));
     if (rc != 0) return got == kAudioWorkBytes ? rc : kAudioNotEnoughData;
     baseOffset_ += frame - work_.get();
+    return CheckFrameRun();
+}
+
+namespace elementary_audio_internal {
+
+// Sync word, ID, layer and sampling frequency: the header fields every frame of a stream repeats.
+constexpr uint32_t kMPEGAudioStreamFieldsMask = 0xFFFE0C00u;
+
+// The lengths at which the frame of a header can end. The first is the stated length, its padding
+// slot included; where the rates give a whole number of slots the stream's navigation steps every
+// frame at the unpadded length and does not look at the padding bit, so a padded header may also end
+// there (the second, else 0). Free format (rate index 0) takes the measured length of the first
+// frame, corrected by the difference of the padding bits. Both 0 for a forbidden rate index.
+struct MPEGAudioFrameEnds {
+    uint32_t stated = 0;
+    uint32_t unpadded = 0;
+};
+
+MPEGAudioFrameEnds MPEGAudioHeaderEnds(uint32_t header, uint32_t firstPadding, uint32_t freeFormatBytes) {
+    const uint32_t layer = (header >> 17) & 3;
+    const uint32_t rateIndex = (header >> 12) & 15;
+    const uint32_t padding = (header >> 9) & 1;
+    const uint32_t slot = MPEGAudioSlotBytes(layer);
+    if (rateIndex == 0) {
+        if (padding >= firstPadding) return {freeFormatBytes + (padding - firstPadding) * slot, 0};
+        return {freeFormatBytes > slot ? freeFormatBytes - slot : 0, 0};
+    }
+    const uint32_t bitRate = MPEGAudioBitRate(layer, rateIndex);
+    const uint32_t sampleRate = MPEGAudioSampleRate((header >> 10) & 3);
+    if (bitRate == 0 || sampleRate == 0) return {};
+    const uint64_t slotsTimesRate = uint64_t{MPEGAudioSamplesPerFrame(layer) / 8 / slot} * bitRate;
+    const bool whole = slotsTimesRate % sampleRate == 0;
+    return {MPEGAudioFrameLength(layer, bitRate, sampleRate, padding),
+            whole && padding != 0 ? MPEGAudioFrameLength(layer, bitRate, sampleRate, 0) : 0};
+}
+
+} // namespace elementary_audio_internal
+
+int32_t mpeg_audio_stream::CheckFrameRun() {
+    uint8_t bytes[4];
+    uint32_t got = 0;
+    int32_t rc = ReadBytesAt(GetSource(), baseOffset_, bytes, 4, &got);
+    if (rc != 0) return rc;
+    if (got != 4) return kAudioNotEnoughData;
+    const uint32_t first = ReadBE32(bytes);
+    const uint32_t firstPadding = (first >> 9) & 1;
+    const bool freeFormat = ((first >> 12) & 15) == 0;
+    const auto freeBytes = static_cast<uint32_t>(std::max(freeFormatBytes_, 0));
+    // 1 when a header of the stream starts at `at`, 0 when none does, -1 at the end of the source
+    // or when the read fails (its code kept in rc).
+    const auto headerAt = [&](int64_t at, uint32_t* header) -> int32_t {
+        rc = ReadBytesAt(GetSource(), at, bytes, 4, &got);
+        if (rc != 0 || got != 4) return -1;
+        *header = ReadBE32(bytes);
+        return (*header & kMPEGAudioStreamFieldsMask) == (first & kMPEGAudioStreamFieldsMask) &&
+               (((*header >> 12) & 15) == 0) == freeFormat;
+    };
+    int64_t at = baseOffset_;
+    uint32_t header = first;
+    for (int32_t frame = 0; frame < kFrameRunLength; ++frame) {
+        const MPEGAudioFrameEnds ends = MPEGAudioHeaderEnds(header, firstPadding, freeBytes);
+        if (ends.stated < 4) return kAudioNoSync;
+        uint32_t next = 0;
+        int32_t found = headerAt(at + ends.stated, &next);
+        if (rc != 0) return rc;
+        if (found == 1) {
+            at += ends.stated;
+        } else if (ends.unpadded >= 4 && headerAt(at + ends.unpadded, &next) == 1) {
+            at += ends.unpadded;
+            found = 1;
+        }
+        if (rc != 0) return rc;
+        if (found == -1) return 0; // the source ends inside the run: what it holds is consistent
+        if (found == 0) return kAudioNoSync;
+        header = next;
+    }
     return 0;
 }
 

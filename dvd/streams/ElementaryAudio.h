@@ -230,6 +230,14 @@ public:
     int32_t GetBitRateIndex() const noexcept { return bitRateIndex_; }
 
 private:
+    // Refuses a first frame (its sync word at firstSync in the source) that no run of frames
+    // follows: -12004 unless the next sync words up to kFrameRunLength, or up to the end of the
+    // source, sit at the measured frame spacing with the first frame's sampling and size code. A
+    // program stream or any other file that holds the sync word by chance has none.
+    int32_t CheckFrameRun(int64_t firstSync);
+
+    static constexpr int32_t kFrameRunLength = 8;
+
     int32_t bitRateIndex_ = 28;
     ARRAY_AC3_PARAM_KEEPER keeper_;
     // Index in the work buffer of the first frame's sync word, -1 before a header was read.
@@ -299,10 +307,20 @@ public:
 private:
     int32_t ParseFrameHeader(const uint8_t* header);
     int32_t FindFrames(uint8_t** position, int32_t length);
+    // Refuses a first frame (at the base offset) that no run of frames follows: -12004 unless the
+    // next headers up to kFrameRunLength, or up to the end of the source, each start where the one
+    // before ends, at the length its own fields give, with the first one's ID, layer and sampling
+    // frequency. A WAV file or a program stream that holds a sync word by chance has none.
+    int32_t CheckFrameRun();
+
+    static constexpr int32_t kFrameRunLength = 8;
 
     int32_t bitRateIndex_ = 14;
     uint8_t paddingBit_ = 0;
     int32_t layerBits_ = 0;
+    // Bytes from the first frame's header to the second's as the search found them (the first
+    // frame's padding included): the frame length of a free-format stream.
+    int32_t freeFormatBytes_ = 0;
 };
 
 // Linear PCM in frames of 80 samples (160 at 96 kHz), 1/600 s each.

@@ -19,6 +19,7 @@
 #include "dvd/operations/MediaImport.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/preview/decoders/tests/DapplorWriter.h"
 #include "dvd/session/MediaValidator.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SessionHooks.h"
@@ -89,6 +90,17 @@ protected:
         PaletteEntryArray entries;
         root.GetPalette().GetPaletteEntry().GetEntriesArray(entries);
         return entries;
+    }
+    // The entries of the palette root's group entry at `index`, checked to be an expanded group
+    // named `ref`.
+    PaletteEntryArray GroupLayers(uint32_t index, const std::string& ref) {
+        PaletteEntryEditor group = TopEntries().GetAt(index);
+        EXPECT_TRUE(group.GetIsGroup());
+        EXPECT_TRUE(group.GetIsExpanded());
+        EXPECT_EQ(group.GetRef(), ref);
+        PaletteEntryArray layers;
+        group.GetEntriesArray(layers);
+        return layers;
     }
     // The text of the engine error the call raises ("" when none).
     template <class Call> static std::string TextOfFailure(Call&& call) {
@@ -168,12 +180,7 @@ TEST_F(MediaImportTest, LayeredStillsOfTwoOrMoreLayersGetAnExpandedGroup) {
     PaletteEntryArray top = TopEntries();
     ASSERT_EQ(top.GetCount(), 2u);
     EXPECT_FALSE(top.GetAt(0).GetIsGroup());
-    PaletteEntryEditor group = top.GetAt(1);
-    EXPECT_TRUE(group.GetIsGroup());
-    EXPECT_TRUE(group.GetIsExpanded());
-    EXPECT_EQ(group.GetRef(), "three.lay");
-    PaletteEntryArray layers;
-    group.GetEntriesArray(layers);
+    PaletteEntryArray layers = GroupLayers(1, "three.lay");
     EXPECT_EQ(layers.GetCount(), 3u);
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_EQ(layers.GetAt(0).GetRef(), imported[1].GetName());
@@ -358,6 +365,133 @@ TEST_F(MediaImportTest, TheHookRunsBeforeTheImport) {
     ImportMediaFileWithHook(root, FileSpec(File("h.lay")), FileSpec(), importer, tickler, imported);
     EXPECT_EQ(importer.before, std::vector<std::string>{"h.lay"});
     EXPECT_EQ(imported.size(), 1u);
+}
+
+TEST_F(MediaImportTest, CutAndEmptyMediaUnderMPEGNamesAreRefusedAndWAVDataIsNotMPEGAudio) {
+    Ffmpeg(
+        "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a mp2 -b:a 192k -ac 2 -bitexact "
+        "-f mp2 first.mpa");
+    // A program stream with MPEG audio and video, cut in half inside a pack, under both MPEG names.
+    Ffmpeg(
+        "-f lavfi -i testsrc2=size=720x480:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 "
+        "-map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 12 -bf 2 -c:a mp2 -b:a 192k -ac 2 "
+        "-bitexact -f dvd whole.vob");
+    const std::string whole = ReadBytes(File("whole.vob"));
+    WriteBytes(File("halfps.mpa"), whole.substr(0, whole.size() / 2 + 1000));
+    WriteBytes(File("halfvid.mpg"), whole.substr(0, whole.size() / 2 + 1000));
+    WriteBytes(File("nothing.mpa"), "");
+    // WAV data under MPEG names: the WAV import takes it for what it is, never the MPEG audio one.
+    Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100 -t 1 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
+           "tone.wav");
+    WriteBytes(File("wave.mpg"), ReadBytes(File("tone.wav")));
+    WriteBytes(File("wavedata.mpa"), ReadBytes(File("tone.wav")));
+    SourceMediaImporter importer;
+    ASSERT_EQ(Import(importer, File("first.mpa")), "no error");
+    ASSERT_EQ(imported.size(), 1u);
+    for (const char* bad : {"halfps.mpa", "halfvid.mpg", "nothing.mpa"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(TextOfFailure([&] {
+                      ImportMediaFile(root, FileSpec(File(bad)), FileSpec(), importer, tickler, imported);
+                  }),
+                  "SourceMediaImporter::Import() returned -19011 for " + FileSpec(File(bad)).GetPath());
+    }
+    // The earlier entry, its stream and its palette entry stay.
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(TopEntries().GetCount(), 1u);
+    ASSERT_EQ(Streams(imported[0]).size(), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(Streams(imported[0])[0].GetStreamClassType()), 0x30003u);
+    for (const char* wave : {"wave.mpg", "wavedata.mpa"}) {
+        SCOPED_TRACE(wave);
+        ASSERT_EQ(Import(importer, File(wave)), "no error");
+        std::vector<Stream::StreamInfoEditor> streams = Streams(imported.back());
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(static_cast<uint32_t>(streams[0].GetStreamClassType()), 0x30001u);
+        EXPECT_EQ(std::to_string(streams[0].GetSampleRate()), ProbeMedia(wave).at(0).at("sample_rate"));
+    }
+}
+
+TEST_F(MediaImportTest, FfmpegMP2AtEveryRateIsTakenAsMPEGAudio) {
+    struct Row {
+        const char* name;
+        uint32_t rate;
+        uint32_t kbits;
+        uint32_t channels;
+        bool taken; // the engine's audio streams take 44.1 and 48 kHz only
+    } rows[] = {
+        {"r48a.mpa", 48000, 192, 2, true},  {"r48b.mpa", 48000, 384, 2, true},
+        {"r48c.mpa", 48000, 64, 1, true},   {"r44a.mpa", 44100, 128, 2, true},
+        {"r44b.mpa", 44100, 224, 2, true},  {"r44c.mpa", 44100, 56, 1, true},
+        {"r32a.mpa", 32000, 192, 2, false}, {"r32b.mpa", 32000, 64, 1, false},
+    };
+    size_t taken = 0;
+    SourceMediaImporter importer;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(row.rate) +
+               " -t 1 -threads 1 -c:a mp2 -b:a " + std::to_string(row.kbits) + "k -ac " +
+               std::to_string(row.channels) + " -bitexact -f mp2 " + row.name);
+        if (!row.taken) {
+            EXPECT_EQ(
+                TextOfFailure([&] {
+                    ImportMediaFile(root, FileSpec(File(row.name)), FileSpec(), importer, tickler, imported);
+                }),
+                "SourceMediaImporter::Import() returned -19011 for " + FileSpec(File(row.name)).GetPath());
+            EXPECT_EQ(imported.size(), taken);
+            continue;
+        }
+        ASSERT_EQ(Import(importer, File(row.name)), "no error");
+        ++taken;
+        std::vector<Stream::StreamInfoEditor> streams = Streams(imported.back());
+        const std::vector<std::map<std::string, std::string>> probed = ProbeMedia(row.name);
+        ASSERT_EQ(streams.size(), 1u);
+        ASSERT_EQ(probed.size(), 1u);
+        EXPECT_EQ(static_cast<uint32_t>(streams[0].GetStreamClassType()), 0x30003u);
+        EXPECT_EQ(std::to_string(streams[0].GetSampleRate()), probed[0].at("sample_rate"));
+        EXPECT_EQ(std::to_string(streams[0].GetNumChannels()), probed[0].at("channels"));
+    }
+    EXPECT_EQ(imported.size(), taken);
+}
+
+TEST_F(MediaImportTest, LayerNamesEmptyLongestAndRepeatedAreListedLayerByLayer) {
+    // Layers named "", with the longest name a layer record holds (255 bytes; its 300-unit wide name
+    // is more than the record takes), and twice the same name.
+    const std::string longest(255, 'n');
+    dapplortest::DapplorSpec spec;
+    spec.width = 8;
+    spec.height = 6;
+    spec.merged = {std::vector<uint8_t>(48, 0x30), std::vector<uint8_t>(48, 0x20),
+                   std::vector<uint8_t>(48, 0x10)};
+    for (const std::string& name :
+         {std::string(), longest, std::string("chapter 1 j"), std::string("chapter 1 j")}) {
+        dapplortest::LayerSpec layer = dapplortest::SolidLayer(1, 1, 4, 3, 0x10, 0x20, 0x30, 0xFF, false);
+        layer.name = name;
+        if (name == longest) layer.unicodeName.assign(300, u'w');
+        spec.layers.push_back(layer);
+    }
+    const std::vector<uint8_t> bytes = dapplortest::Write(spec);
+    WriteBytes(File("names.qzv"), std::string(bytes.begin(), bytes.end()));
+    CWinDecoders decoders;
+    SourceMediaImporter importer(decoders);
+    ASSERT_EQ(Import(importer, File("names.qzv")), "no error");
+    ASSERT_EQ(imported.size(), 1u);
+    std::vector<Stream::StreamInfoEditor> streams = Streams(imported[0]);
+    ASSERT_EQ(streams.size(), 4u);
+    std::vector<std::string> names;
+    for (Stream::StreamInfoEditor& info : streams) {
+        EXPECT_EQ(static_cast<uint32_t>(info.GetStreamClassType()), 0x20002u);
+        names.push_back(info.GetName());
+    }
+    // The unnamed layer takes the file's name; the long name is cut to the decoder set's 32-byte
+    // layer name; repeated names stay, each layer its own stream.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"names.qzv", longest.substr(0, 32), "chapter 1 j", "chapter 1 j"}));
+    ASSERT_EQ(TopEntries().GetCount(), 1u);
+    PaletteEntryArray layers = GroupLayers(0, "names.qzv");
+    ASSERT_EQ(layers.GetCount(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(layers.GetAt(i).GetRef(), imported[0].GetName());
+        EXPECT_EQ(layers.GetAt(i).GetStreamID(), streams[i].GetUniqueID()) << i;
+    }
 }
 
 } // namespace media_import_test

@@ -613,6 +613,29 @@ TEST(AudioParserMpeg, ReservedFieldsAreRefused) {
     EXPECT_EQ(probe.GetBitRateIndex(), 12);
 }
 
+TEST(AudioParserRun, AFirstFrameThatNoRunOfFramesFollowsIsRefused) {
+    // Rows: frames with the same header further on, but not where the first frame ends (bytes of
+    // another format that hold a sync word by chance); then the same frames back to back.
+    const std::vector<uint8_t> mpeg = MpegFrame(10, 1, 0, 576);
+    const std::vector<uint8_t> ac3 = Ac3Frame(Ac3Fields{});
+    const std::vector<uint8_t> filler(100, 0);
+    for (bool spaced : {true, false}) {
+        SCOPED_TRACE(spaced);
+        std::vector<uint8_t> mpegBytes = mpeg;
+        std::vector<uint8_t> ac3Bytes = ac3;
+        for (int i = 0; i < 12; ++i) {
+            if (spaced && i == 0) mpegBytes.insert(mpegBytes.end(), filler.begin(), filler.end());
+            if (spaced && i == 1) ac3Bytes.insert(ac3Bytes.end(), filler.begin(), filler.end());
+            mpegBytes.insert(mpegBytes.end(), mpeg.begin(), mpeg.end());
+            ac3Bytes.insert(ac3Bytes.end(), ac3.begin(), ac3.end());
+        }
+        MemoryStream mpegFile(mpegBytes);
+        MemoryStream ac3File(ac3Bytes);
+        EXPECT_EQ(mpeg_audio_stream(&mpegFile).Parse(), spaced ? kAudioNoSync : 0);
+        EXPECT_EQ(ac3_stream(&ac3File).Parse(), spaced ? kAudioNoSync : 0);
+    }
+}
+
 TEST(AudioParserPcm, FrameGeometryAndFormatCodes) {
     pcm_stream pcm(nullptr, 4096);
     ASSERT_EQ(pcm.SetSampleRate(96000.0), 0);
