@@ -408,11 +408,7 @@ TEST_F(ImagerDrive, AFolderWithoutAProjectFileBuildsTheRunningProject) {
     DREditor running(projectRoot->AsMultiNode(), AVUndoAccessor());
     running.GetVolInfo().SetDisk_name(u"RUNNING");
     Image::ImageScript script = running.GetImageScript();
-    Image::ImageSource source;
-    script.GetSource(source);
-    Image::ImageFolders folders;
-    source.GetFolders(folders);
-    folders.Append().SetIsAuthoringScript(true);
+    imagertest::AppendProjectFolder(script);
     Image::ImageSink sink;
     script.GetSink(sink).SetPathName("T:\\out.iso");
     ProjectImager imager(script, &status);
