@@ -89,7 +89,8 @@ void MovedFileList::Restore() {
         if (GetDriveOfPath(original) == GetDriveOfPath(moved)) back[moved] = original;
     }
     if (!back.empty()) {
-        DREditorMacros::DREggMover mover(back);
+        // The new names may never have been written: those references are matched by their path.
+        DREditorMacros::DREggMover mover(back, true);
         mover.ApplyToProject(*project_, true);
     }
     moves_.clear();

@@ -276,6 +276,20 @@ TEST_F(ImagerEditOnDisc, ADiscThatMustBeDefragmentedIsPlannedOnceMoreFromTheCopi
     }
 }
 
+TEST_F(ImagerEditOnDisc, AFileKeptUnderANewNameIsRenamedInPlaceAndAFailedBuildPointsBackToIt) {
+    SetMode(2);
+    record.keepAs = "VTS_03_1.VOB"; // the plan keeps the used VOB where it lies, under a new name
+    EditImager imager(script, &status, &record);
+    imager.Prepare();
+    // Renamed on the new disc only: nothing copied, the planned project names the new name.
+    EXPECT_FALSE(std::filesystem::exists(top_ / "work" / "Sources"));
+    EXPECT_FALSE(std::filesystem::exists(top_ / "disc" / "VIDEO_TS" / "VTS_03_1.VOB"));
+    EXPECT_EQ(Uses(record.project).count(FileSpec(kEditUsedVob).GetPath()), 0u);
+    // The build fails before writing: the disc still holds the file under its old name.
+    imager.Abort();
+    EXPECT_EQ(Uses(record.project).count(FileSpec(kEditUsedVob).GetPath()), 1u);
+}
+
 TEST_F(ImagerEditOnDisc, ADiscThatCannotBeMountedNamesTheDrive) {
     SetMode(1);
     // A blank disc: no volume to mount.
