@@ -1,6 +1,6 @@
-// The MPEG-2 still encoder: one 720 x 576 picture at quality 1 and the 31-step quality loop of a caller that
-// retries until a still fits, beside libavcodec's mpeg2video intra encode of the same picture (one thread,
-// fixed quantiser 2). Budget: 40 ms a still.
+// The MPEG-2 still encoder: one 720 x 576 picture at quality 1 (overwriting its file, and into a new file)
+// and the 31-step quality loop of a caller that retries until a still fits, beside libavcodec's mpeg2video
+// intra encode of the same picture (one thread, fixed quantiser 2). Budget: 40 ms a still.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -41,11 +42,11 @@ BenchDrive& StillBenchDrive() {
     return drive;
 }
 
-bool EncodeStill(WinPIPixmap* picture, int8_t quality) {
+bool EncodeStill(WinPIPixmap* picture, int8_t quality, const char* path = "B:\\still.m2v") {
     M2VFrameEncoder encoder;
     return encoder.SetQuality(quality) == 0 &&
            encoder.SetMode(0, 1, kStillBenchWidth, kStillBenchHeight, 0, 0, false) == 0 &&
-           encoder.SetOutputFile("B:\\still.m2v") == 0 && encoder.EncodeFrame(picture) == 0;
+           encoder.SetOutputFile(path) == 0 && encoder.EncodeFrame(picture) == 0;
 }
 
 void BM_StillEncodeFrameQuality1(benchmark::State& state) {
@@ -55,6 +56,22 @@ void BM_StillEncodeFrameQuality1(benchmark::State& state) {
         if (!EncodeStill(picture.get(), 1)) return state.SkipWithError("encode failed");
 }
 BENCHMARK(BM_StillEncodeFrameQuality1)->Unit(benchmark::kMillisecond);
+
+// The same still into a file that does not exist yet, as each menu still of a project is written: the
+// previous one is removed outside the timed region. (Overwriting, as above, adds the host's truncation of
+// the old file's blocks to every encode.)
+void BM_StillEncodeNewFileQuality1(benchmark::State& state) {
+    if (!StillBenchDrive().mapped()) return state.SkipWithError("drive B: not mapped");
+    auto picture = StillBenchPicture();
+    const std::string hostPath = StillBenchDrive().hostFolder() + "/new.m2v";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(hostPath.c_str());
+        state.ResumeTiming();
+        if (!EncodeStill(picture.get(), 1, "B:\\new.m2v")) return state.SkipWithError("encode failed");
+    }
+}
+BENCHMARK(BM_StillEncodeNewFileQuality1)->Unit(benchmark::kMillisecond);
 
 void BM_StillEncodeQualityLoop(benchmark::State& state) {
     if (!StillBenchDrive().mapped()) return state.SkipWithError("drive B: not mapped");

@@ -28,6 +28,17 @@ typedef int32_t (*DR_ProgressCallback)(float fraction, uint32_t userValue);
    the erase; any other value lets it go on. */
 typedef int32_t (*DR_EraseCallback)(int32_t percent);
 
+/* Engine start and end, for callers that load the engine library by name and find these exports
+   with GetProcAddress. DR_Initialize starts the engine and answers 0 on success; DR_Deinitialize
+   shuts it down; DR_SetApplicationName keeps the caller's name (read, not kept, by the engine) in
+   its image options. */
+int32_t DR_Initialize(void);
+void DR_Deinitialize(void);
+void DR_SetApplicationName(DR_String name);
+/* Copies the last error text into message->data (8-bit or UTF-16 by message->kind, cut to
+   message->length - 1 units and terminated) and stores the text's full length in message->length. */
+void DR_GetLastErrorMessage(DR_String* message);
+
 #ifdef __cplusplus
 }
 #endif

@@ -297,6 +297,8 @@ image::image(const ImageScript& script, TesmarStatus* status) {
 
 image::~image() {
     formatter_.reset();
+    plannedFormatter_.reset();
+    plannedTree_ = NodePtr();
     if (script_ && script_->IsValid()) {
         try {
             set_exclusive_access(false);
@@ -392,6 +394,12 @@ DREditor image::LoadProject(FileDescriptor& folder) {
     return DREditor(projectTree_->AsMultiNode(), AVUndoAccessor());
 }
 
+void image::UsePlannedFormatter(std::unique_ptr<Formatter> formatter, const DREditor& project) {
+    if (!formatter || project.GetNode() == nullptr) ThrowInternalError();
+    plannedFormatter_ = std::move(formatter);
+    plannedTree_ = NodePtr(project.GetNode());
+}
+
 void image::Prepare() {
     directoryTree_ = NodePtr();
     fileCache_.reset();
@@ -409,18 +417,27 @@ void image::Prepare() {
         if (!folder.GetIsAuthoringScript()) continue;
         ImageOptions options;
         script_->GetOptions(options);
-        DREditor loaded = LoadProject(folder);
-        workingTree_ = NodePtr(new AVTree(InternName("DR")));
+        if (plannedFormatter_ && options.GetEditOnDisk() == 0) {
+            // Planned already: the plan and the project it planned serve the image.
+            workingTree_ = std::move(plannedTree_);
+            formatter_ = std::move(plannedFormatter_);
+            DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
+            working.SetTempFolder(ProjectFolders::Temp(working));
+        } else {
+            DREditor loaded = LoadProject(folder);
+            workingTree_ = NodePtr(new AVTree(InternName("DR")));
+            DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
+            working.AssignTree(loaded.GetNode());
+            working.SetProjectFile(loaded.GetProjectFile());
+            working.SetTempFolder(ProjectFolders::Temp(loaded));
+            formatter_ = CreateFormatter(static_cast<uint32_t>(working.GetProjectType()));
+            if (!formatter_) ThrowKVErr(kErrOutOfMemory);
+            ImageSink sink;
+            script_->GetSink(sink);
+            if (options.GetEditOnDisk() != 0) CollectEditOnDisc(folder, working);
+            FormatProject(working, sink, folder);
+        }
         DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
-        working.AssignTree(loaded.GetNode());
-        working.SetProjectFile(loaded.GetProjectFile());
-        working.SetTempFolder(ProjectFolders::Temp(loaded));
-        formatter_ = CreateFormatter(static_cast<uint32_t>(working.GetProjectType()));
-        if (!formatter_) ThrowKVErr(kErrOutOfMemory);
-        ImageSink sink;
-        script_->GetSink(sink);
-        if (options.GetEditOnDisk() != 0) CollectEditOnDisc(folder, working);
-        FormatProject(working, sink, folder);
         // An (S)VCD build recorded where its control files, segments and tracks lie on the disc:
         // the image places them there.
         const uint32_t projectType = static_cast<uint32_t>(working.GetProjectType());

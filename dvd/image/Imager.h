@@ -102,6 +102,16 @@ public:
     // folder that is an authoring script is formatted (only one project per image), every folder is
     // scanned into the directory tree and the UDF image laid out. A device sink gets a file cache.
     void Prepare();
+    // Hands over a formatter that has already planned `project`, the project of the script's
+    // authoring-script folder (its PrepareVolume ran, as for a VIDEO_TS folder written just before):
+    // the next Prepare builds the image from that plan on that project instead of planning a working
+    // copy again. The project then gets what the working copy would (its temporary folder, its session
+    // cache cleared, the image's layer and sector sizes in its volume information, its file "build.dr" in
+    // the volume's folder); the imager holds its tree until it is destroyed. A script without such a
+    // folder leaves the formatter unused, and so does an edit-on-disc build, which plans anew: the
+    // plan knows nothing of the disc's files. A missing formatter or an unbound project raises
+    // "Internal Software Error".
+    void UsePlannedFormatter(std::unique_ptr<Formatter> formatter, const DREditor& project);
     // Makes the target, takes exclusive use and opens the image on it ("Validating media").
     void Build();
     // Writes the image once per copy (see the copy rules in Imager.cpp).
@@ -221,6 +231,9 @@ private:
     std::unique_ptr<block_device::device> device_;
     NodePtr directoryTree_;
     std::unique_ptr<Formatter> formatter_;
+    // A formatter handed over with its plan, and the project it planned, until Prepare takes them.
+    std::unique_ptr<Formatter> plannedFormatter_;
+    NodePtr plannedTree_;
     std::unique_ptr<FileCache> fileCache_;
     NodePtr projectTree_;
     NodePtr workingTree_;

@@ -24,6 +24,11 @@ void CommandEditor::RegisterPrototypes() {
     DravelCore::CommandEditorBase::kSchema.SetPrototype(CommandEditor());
 }
 
+void CommandArray::FindDestinationCommand(CommandEditor& out) const {
+    const Type3Iterator first = FirstType3();
+    out = first.Index() < GetChildCount() ? *first : CommandEditor();
+}
+
 uint32_t CommandArray::CountType3Commands() const {
     uint32_t count = 0;
     for (CommandEditor command : *this) {

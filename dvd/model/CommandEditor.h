@@ -108,5 +108,7 @@ public:
     JumpAnywhereIterator FirstJumpAnywhere() const { return JumpAnywhereIterator(*this, 0); }
     // The number of kind-3 / jump-anywhere commands in the whole list.
     uint32_t CountType3Commands() const;
+    // `out` is bound to the first command of kind 3 (a destination command); unbound when none.
+    void FindDestinationCommand(CommandEditor& out) const;
     uint32_t CountJumpAnywhere() const;
 };

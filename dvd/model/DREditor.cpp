@@ -406,6 +406,22 @@ eProjectType DREditor::GetProjectType() {
     return GetVolInfo().GetProjectType();
 }
 
+bool DREditor::IsVCDProject() {
+    return static_cast<uint32_t>(GetProjectType()) == 2;
+}
+
+bool DREditor::IsSVCDProject() {
+    return static_cast<uint32_t>(GetProjectType()) == 1;
+}
+
+bool DREditor::IsVideoCDProject() {
+    return IsVCDProject() || IsSVCDProject();
+}
+
+uint32_t DREditor::CountMenus() {
+    return GetPGCArray().CountMenuPGCs();
+}
+
 void DREditor::SetProjectType(eProjectType type) {
     GetVolInfo().SetProjectType(type);
 }

@@ -171,6 +171,12 @@ public:
     Image::ImageScript GetImageScript();
     eProjectType GetProjectType();
     void SetProjectType(eProjectType type);
+    // Project type 2 (VCD), 1 (SVCD), either of them; type 0 is DVD.
+    bool IsVCDProject();
+    bool IsSVCDProject();
+    bool IsVideoCDProject();
+    // The number of menu program chains of the `PGC` array.
+    uint32_t CountMenus();
 
     // ---- Directory reference.
     void SetDirectoryReference(const EditorBase& reference);

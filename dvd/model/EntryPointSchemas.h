@@ -107,6 +107,7 @@ public:
     PaletteEntryEditorBase() noexcept : SchemaEditor(kSchema) {}
     explicit PaletteEntryEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
 
+    bool GetIsExpanded() const { return GetField<StdFieldEditor<bool>>(PaletteEntryKeys::IsExpanded); }
     void SetIsExpanded(bool v) { SetField<StdFieldEditor<bool>>(PaletteEntryKeys::IsExpanded, v); }
     bool GetIsGroup() const { return GetField<StdFieldEditor<bool>>(PaletteEntryKeys::IsGroup); }
     void SetIsGroup(bool v) { SetField<StdFieldEditor<bool>>(PaletteEntryKeys::IsGroup, v); }

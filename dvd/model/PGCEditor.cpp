@@ -21,6 +21,8 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorErrors.h"
+#include "dvd/vocabulary/AuthoringMessages.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
@@ -577,6 +579,16 @@ void PGCEditor::SetSelected(bool selected) {
     GetOverview().SetSelected(selected);
 }
 
+bool PGCEditor::IsChaptersMenu() {
+    return IsValid() && IsMenu() && GetOverview().GetIsChaptersMenuPGC();
+}
+
+bool PGCEditor::IsFirstEntryPoint(EntryPointEditor& entryPoint) {
+    if (!IsValid()) ThrowTesmarMessage(AuthoringMessages::kMenuLinkStyleErrors[2]); // -37002
+    const std::string name = entryPoint.IsValid() ? entryPoint.GetName() : std::string();
+    return GetEntryPointCount() > 0 && GetEntryPointAt(0).GetName() == name;
+}
+
 void PGCEditor::SetNeedsRefresh(bool needsRefresh) {
     GetOverview().SetNeedsRefresh(needsRefresh);
 }
@@ -681,6 +693,56 @@ uint32_t PGCArray::CountMenuPGCs() const {
 
 uint32_t PGCArray::CountTitlePGCs() const {
     return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsTitle(); });
+}
+
+namespace {
+
+// The array index of the n-th program chain the walk passes (from 0); the child count when fewer.
+template <class Iterator> uint32_t IndexOfNth(Iterator it, const Iterator& end, uint32_t n) {
+    for (uint32_t seen = 0; !(it == end); ++it, ++seen)
+        if (seen == n) return it.Index();
+    return end.Index();
+}
+
+// The number of the first program chain the walk passes whose node name is `name`.
+template <class Iterator> uint32_t NumberOfNamed(Iterator it, const Iterator& end, const std::string& name) {
+    for (uint32_t seen = 0; !(it == end); ++it, ++seen)
+        if ((*it).GetName() == name) return seen;
+    throw NamedItemNotFound(name);
+}
+
+template <class Test> PGCEditor FirstSelected(const PGCArray& pgcs, Test test) {
+    for (uint32_t i = 0; i < pgcs.GetChildCount(); ++i) {
+        PGCEditor pgc = pgcs.GetAt(i);
+        if (pgc.IsSelected() && test(pgc)) return pgc;
+    }
+    return PGCEditor();
+}
+
+} // namespace
+
+uint32_t PGCArray::IndexOfMenu(uint32_t n) const {
+    return IndexOfNth(MenuBegin(), MenuEnd(), n);
+}
+
+uint32_t PGCArray::IndexOfTitle(uint32_t n) const {
+    return IndexOfNth(TitleBegin(), TitleEnd(), n);
+}
+
+uint32_t PGCArray::IndexOfMenuByName(const std::string& name) const {
+    return NumberOfNamed(MenuBegin(), MenuEnd(), name);
+}
+
+uint32_t PGCArray::TitleNumberOf(const std::string& name) const {
+    return NumberOfNamed(TitleBegin(), TitleEnd(), name);
+}
+
+void PGCArray::GetSelectedMenu(PGCEditor& out) const {
+    out = FirstSelected(*this, [](PGCEditor& pgc) { return pgc.IsMenu(); });
+}
+
+void PGCArray::FindSelectedTitle(PGCEditor& out) const {
+    out = FirstSelected(*this, [](PGCEditor& pgc) { return pgc.IsTitle(); });
 }
 
 uint32_t PGCArray::CountSelectedMenuPGCs() const {

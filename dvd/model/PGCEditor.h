@@ -293,6 +293,11 @@ public:
     void SetUserName(const std::string& name);
     bool IsSelected();
     void SetSelected(bool selected);
+    // Bound, a menu, and its overview's "isChaptersMenuPGC" set.
+    bool IsChaptersMenu();
+    // The node name of the chain's first entry point equals the entry point's; KV_X ('DVer', -37002
+    // "PGC is not valid") for an unbound chain. An unbound entry point has the empty name.
+    bool IsFirstEntryPoint(EntryPointEditor& entryPoint);
     void SetNeedsRefresh(bool needsRefresh);
     void SetPtlCountryCode(uint32_t code);
 
@@ -394,6 +399,18 @@ public:
 
     uint32_t CountMenuPGCs() const;
     uint32_t CountTitlePGCs() const;
+    // The array index of menu (title) number `n`, counting the menus (titles) in array order from
+    // 0; the child count when there are not that many.
+    uint32_t IndexOfMenu(uint32_t n) const;
+    uint32_t IndexOfTitle(uint32_t n) const;
+    // The number, among the menus (titles) in array order from 0, of the first one whose node name
+    // is `name` (exact comparison); NamedItemNotFound with the name when none has it.
+    uint32_t IndexOfMenuByName(const std::string& name) const;
+    uint32_t TitleNumberOf(const std::string& name) const;
+    // `out` is bound to the first program chain in array order that is selected and a menu
+    // (a title); unbound when none is.
+    void GetSelectedMenu(PGCEditor& out) const;
+    void FindSelectedTitle(PGCEditor& out) const;
     // Program chains whose overview is selected and that are menus / titles (the selection is
     // read first, which creates a missing overview as a logged edit).
     uint32_t CountSelectedMenuPGCs() const;

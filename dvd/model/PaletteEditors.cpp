@@ -110,13 +110,24 @@ PaletteEntryArray::StreamIterator PaletteEntryArray::StreamEnd() const {
     return StreamIterator(*this, GetCount());
 }
 
-PaletteEntryArray::StreamIterator::StreamIterator(const PaletteEntryArray& top, uint32_t offset)
-    : walk_(top, offset), end_(top, top.GetCount()) {
+PaletteEntryArray::StreamIterator PaletteEntryArray::SelectedBegin() const {
+    return StreamIterator(*this, 0, StreamIterator::Stop::kSelected);
+}
+
+PaletteEntryArray::StreamIterator PaletteEntryArray::SelectedEnd() const {
+    return StreamIterator(*this, GetCount(), StreamIterator::Stop::kSelected);
+}
+
+PaletteEntryArray::StreamIterator::StreamIterator(const PaletteEntryArray& top, uint32_t offset, Stop stop)
+    : walk_(top, offset), end_(top, top.GetCount()), stop_(stop) {
     SkipGroups();
 }
 
 void PaletteEntryArray::StreamIterator::SkipGroups() {
-    while (!(walk_ == end_) && (*walk_).GetIsGroup()) ++walk_;
+    const auto passedOver = [this](const PaletteEntryEditor& entry) {
+        return stop_ == Stop::kSelected ? !entry.GetIsSelected() : entry.GetIsGroup();
+    };
+    while (!(walk_ == end_) && passedOver(*walk_)) ++walk_;
 }
 
 PaletteEntryArray::StreamIterator& PaletteEntryArray::StreamIterator::operator++() {
@@ -137,6 +148,13 @@ PaletteEntryArray::StreamIterator& PaletteEntryArray::StreamIterator::operator+=
 }
 
 // ---- PaletteEditor -----------------------------------------------------------------------------------
+
+void PaletteEditor::SetAllSelected(bool selected) {
+    PaletteEntryArray top;
+    GetPaletteEntry().GetEntriesArray(top);
+    for (PaletteEntryArray::TreeIterator it = top.TreeBegin(); !(it == top.TreeEnd()); ++it)
+        (*it).SetIsSelected(selected);
+}
 
 void PaletteEditor::RegisterPrototypes() {
     PaletteEntryEditor::RegisterPrototypes();

@@ -55,6 +55,9 @@ public:
     // The same walk stopping only at stream entries (IsGroup false): the palette's streams.
     StreamIterator StreamBegin() const;
     StreamIterator StreamEnd() const;
+    // The same walk stopping only at selected entries (IsSelected true), groups included.
+    StreamIterator SelectedBegin() const;
+    StreamIterator SelectedEnd() const;
 };
 
 // A place in an entry list: the list and an index into it (the element count is its end).
@@ -97,12 +100,15 @@ private:
 };
 
 // The pre-order walk of TreeIterator over the stream entries only: every position that holds a
-// group is passed over (its sub-entries are still visited). Like TreeIterator it creates nothing.
+// group is passed over (its sub-entries are still visited). With `Stop::kSelected` it stops at the
+// selected entries instead (IsSelected true, groups and stream entries alike), passing over the
+// others but still visiting their sub-entries. Like TreeIterator it creates nothing.
 class PaletteEntryArray::StreamIterator {
 public:
+    enum class Stop { kStreams, kSelected };
     // At the top list's position `offset` (the element count gives the end), or at the first
-    // stream entry after it.
-    StreamIterator(const PaletteEntryArray& top, uint32_t offset);
+    // entry after it where the walk stops.
+    StreamIterator(const PaletteEntryArray& top, uint32_t offset, Stop stop = Stop::kStreams);
 
     PaletteEntryEditor operator*() const { return *walk_; }
     StreamIterator& operator++();
@@ -113,11 +119,12 @@ public:
     bool operator==(const StreamIterator& other) const noexcept { return walk_ == other.walk_; }
 
 private:
-    // Moves on while the position holds a group.
+    // Moves on while the position holds an entry the walk does not stop at.
     void SkipGroups();
 
     TreeIterator walk_;
     TreeIterator end_; // the end of the whole walk
+    Stop stop_;
 };
 
 inline PaletteEntryArray::TreeIterator PaletteEntryArray::TreeBegin() const {
@@ -140,4 +147,7 @@ public:
 
     // The top entry (created when absent).
     PaletteEntryEditor GetPaletteEntry() { return PaletteEntryEditor(GetPaletteEntryNode()); }
+    // Every entry below the top entry, at every depth, gets IsSelected = `selected`; the top entry
+    // itself is left alone.
+    void SetAllSelected(bool selected);
 };

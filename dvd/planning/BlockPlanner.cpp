@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 #include "dvd/build/NavNodes.h"
 #include "dvd/build/VolumeTree.h"
@@ -12,11 +14,15 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCStreamInfo.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TrackArray.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/operations/PGCError.h"
 #include "dvd/planning/TimeRanges.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -35,6 +41,11 @@ constexpr int32_t kBlockPlannerMultiSPUClass = 0x40001;
 // Track type codes of the project's tracks.
 constexpr int32_t kBlockPlannerVideoTrack = 1;
 constexpr int32_t kBlockPlannerHiliteTrack = 4;
+
+// The high half of the MPEG video stream classes (still pictures have no groups to keep whole).
+constexpr uint32_t kBlockPlannerMPEGVideoFamily = 1;
+// Seconds within which a group's start and a time are the same instant (well below a field).
+constexpr double kBlockPlannerSameTime = 0.0001;
 
 // round(x) as the planner does it: x + 0.5 truncated toward zero.
 int64_t BlockPlannerTicks(double seconds) {
@@ -156,10 +167,19 @@ void BlockPlanner::PlanProgramChain(PGCEditor& pgc, PGCPlan& plan, CPGCNode& nod
     EntryPointArray entries = pgc.GetEntryPointArray();
     const uint32_t count = entries.GetChildCount();
     if (count == 0) return;
-    const double pgcDuration = PGCStreamInfo::GetPGCDuration(pgc);
-    const auto entryTime = [&](uint32_t index) {
-        return index < count ? entries.GetAt(index).GetPgcRelativeTime() : pgcDuration;
-    };
+    // Where each entry's cell starts (27 MHz, on the field grid), the chain's end after the last.
+    std::vector<int64_t> cellStarts;
+    cellStarts.reserve(count + 1);
+    double previous = -1.0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const double asked = entries.GetAt(i).GetPgcRelativeTime();
+        double at = CellStartOnVideo(pgc, asked);
+        // Two entries inside one group of pictures: the later keeps its own time.
+        if (i > 0 && !(at > previous)) at = asked;
+        previous = at;
+        cellStarts.push_back(SnapToGrid(at, fieldPeriod));
+    }
+    cellStarts.push_back(SnapToGrid(PGCStreamInfo::GetPGCDuration(pgc), fieldPeriod));
 
     // First walk: one program per program entry, one cell per entry of its range.
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // 1-based first and last entry of each program
@@ -180,7 +200,7 @@ void BlockPlanner::PlanProgramChain(PGCEditor& pgc, PGCPlan& plan, CPGCNode& nod
             EntryPointEditor cellEntry = entries.GetAt(k - 1);
             program.cells.emplace_back();
             CellPlan& cell = program.cells.back().cell;
-            cell.duration = SnapToGrid(entryTime(k), fieldPeriod) - SnapToGrid(entryTime(k - 1), fieldPeriod);
+            cell.duration = cellStarts[k] - cellStarts[k - 1];
             cell.name = cellEntry.GetName();
             cell.angleCount = plan.angleCount;
             cell.seamless = cellEntry.GetSeamlessFlag() ? 1 : 0;
@@ -203,16 +223,47 @@ void BlockPlanner::PlanProgramChain(PGCEditor& pgc, PGCPlan& plan, CPGCNode& nod
     for (std::size_t p = 0; p < plan.programs.size(); ++p) {
         ProgramPlan& program = plan.programs[p];
         for (std::size_t c = 0; c < program.cells.size(); ++c) {
-            EntryPointEditor entry = entries.GetAt(ranges[p].first - 1 + static_cast<uint32_t>(c));
+            const int64_t cellStart = cellStarts[ranges[p].first - 1 + c];
             for (int32_t type = kBlockPlannerVideoTrack; type <= kBlockPlannerHiliteTrack; ++type)
-                CutTracksAtCell(pgc, entry, program.cells[c].cell, type, fieldPeriod);
+                CutTracksAtCell(pgc, cellStart, program.cells[c].cell, type, fieldPeriod);
         }
     }
 }
 
-void BlockPlanner::CutTracksAtCell(PGCEditor& pgc, EntryPointEditor& entry, CellPlan& cell, int32_t trackType,
+double BlockPlanner::CellStartOnVideo(PGCEditor& pgc, double seconds) {
+    TrackEditor video;
+    if (!pgc.FindTrackOfType(kBlockPlannerVideoTrack, video)) return seconds;
+    const uint32_t segments = video.GetSegmentCount();
+    for (uint32_t i = 0; i < segments; ++i) {
+        SegmentEditor segment = video.GetSegmentAt(i);
+        const double start = segment.GetPgcRelativeStartTime();
+        if (!(seconds > start && seconds < start + segment.GetPgcRelativePlayTime())) continue;
+        if ((static_cast<uint32_t>(segment.GetStreamClassType()) >> 16) != kBlockPlannerMPEGVideoFamily)
+            return seconds;
+        const double esStart = segment.GetEsRelativeStart();
+        const double inStream = esStart + (seconds - start);
+        try {
+            StreamRefEditor ref = segment.GetStreamRef();
+            BasicSessionFileMgr manager(*root_, ref.GetSFRef(), ref.GetStreamID());
+            if (!manager.SeekToTimeEx(inStream, nullptr)) return seconds;
+            const VideoAccessUnit* group = manager.GetCurrentGOP();
+            // The seek lands on the nearest group; the cell starts with the group that holds the time.
+            if (group != nullptr && group->presentationTime > inStream + kBlockPlannerSameTime &&
+                manager.PrevGOP())
+                group = manager.GetCurrentGOP();
+            if (group == nullptr || group->presentationTime > inStream + kBlockPlannerSameTime)
+                return seconds;
+            const double at = start + (group->presentationTime - esStart);
+            return at > start ? at : seconds;
+        } catch (const std::exception&) {
+            return seconds;
+        }
+    }
+    return seconds;
+}
+
+void BlockPlanner::CutTracksAtCell(PGCEditor& pgc, int64_t cellStart, CellPlan& cell, int32_t trackType,
                                    int64_t fieldPeriod) {
-    const int64_t cellStart = SnapToGrid(entry.GetPgcRelativeTime(), fieldPeriod);
     const uint32_t tracks = pgc.GetTrackCount();
     for (uint32_t i = 0; i < tracks; ++i) {
         TrackEditor track = pgc.GetTrackAt(i);

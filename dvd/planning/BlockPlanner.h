@@ -58,7 +58,14 @@ public:
 private:
     void PlanProgramChains(CLUNode& unit);
     void PlanProgramChain(PGCEditor& pgc, PGCPlan& plan, CPGCNode& node, int64_t fieldPeriod);
-    void CutTracksAtCell(PGCEditor& pgc, EntryPointEditor& entry, CellPlan& cell, int32_t trackType,
+    // The chain time (seconds) at which a cell asked to start at `seconds` starts: a VOB's video is read
+    // from the start of a group of pictures, so a boundary inside a group (which would repeat or drop that
+    // group's pictures and move the sound against them) moves to the first picture shown of the group that
+    // holds it. Unchanged at a segment start or a group start, where the chain's first video track has no
+    // MPEG video, and when the stream cannot be read now (its open fails again, with its error, when the
+    // VOB's video is planned).
+    double CellStartOnVideo(PGCEditor& pgc, double seconds);
+    void CutTracksAtCell(PGCEditor& pgc, int64_t cellStart, CellPlan& cell, int32_t trackType,
                          int64_t fieldPeriod);
     void CutTrack(PGCEditor& pgc, TrackEditor& track, CellPlan& cell, int64_t cellStart, int64_t cellDuration,
                   int64_t fieldPeriod);

@@ -1,6 +1,7 @@
 // Engine start-up and shut-down over the services of the lower subsystems.
 #include "dvd/session/EngineStartup.h"
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/LocateFiles.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -8,7 +9,9 @@
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
+#include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/session/ImagerAPI.h"
+#include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/session/TranscoderRegistryView.h"
@@ -48,15 +51,20 @@ void StartCompositorMgr() {
 }
 
 // The engine's own services behind the hooks of the lower layers: the file systems, the build
-// sweeps' stream loader and program-chain placement, and the releases the project files call.
+// sweeps' stream loader and program-chain placement, the menu template maps, the decoder set's
+// stream descriptions, and the releases the project files call.
 // Project upgrades are not installed: old projects are refused until conversion exists.
 void InstallEngineHooks() {
     InstallWindowsFileSystems();
     InstallSessionFileMgrBuildHook();
     NavLayout::InstallNavLayoutBuildHooks();
+    InstallTemplateMapFactory();
     SessionHooks hooks = GetSessionHooks();
     hooks.releaseDecoderFactories = [] { DestroyDecoderFactories(); };
     hooks.releaseTranscoders = [] { return TranscoderRegistry::Shutdown(); };
+    hooks.describeStreams = [](CWinDecoders& decoders, const FileSpec& file, Stream::StreamInfoArray& list) {
+        return decoders.DescribeStreams(&file, list);
+    };
     (void)InstallSessionHooks(std::move(hooks));
 }
 

@@ -1,12 +1,15 @@
-// The session file behind a menu program chain's menu track, the chain that plays a menu and the
-// menu's background stream.
+// The menu of a menu program chain, the chain that plays a menu, the menu's background stream and
+// the lookups over a project's menu chains.
 #include "dvd/session/MenuPGC.h"
 
 #include <cstdint>
 #include <string>
 
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/RootLookup.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
@@ -60,25 +63,66 @@ MenuCore::MenuEditor MenuOf(SFEditor& entry) {
 } // namespace
 
 void MenuPGC::GetBackgroundSessionFile(PGCEditor& pgc, MenuCore::MenuEditor& out) {
-    const SFEditor entry = MenuTrackSessionFile(pgc);
-    if (!entry.IsValid()) return;
-    out = MenuCore::MenuEditor(EditorLocator{entry.GetNode(), entry.GetRoot(), entry.GetAccessor(), nullptr});
+    SFEditor entry = MenuTrackSessionFile(pgc);
+    MenuCore::MenuEditor menu = MenuOf(entry);
+    if (menu.IsValid()) out = menu;
 }
 
-PGCEditor GetMenuPGC(MenuCore::MenuEditor& menu) {
-    if (!menu.IsValid()) return PGCEditor();
+void MenuPGC::GetMenu(PGCEditor& pgc, MenuCore::MenuEditor& menu) {
+    TrackEditor hilite = pgc.GetHiliteTrack();
+    const std::string sessionFile = hilite.GetFirstSegment().GetStreamRef().GetSFRef();
+    SFEditor entry = GetDREditor(pgc).GetSessionFileByName(sessionFile);
+    if (!entry.IsValid()) {
+        menu = MenuCore::MenuEditor();
+        return;
+    }
+    entry.GetMenu(menu);
+}
+
+void MenuPGC::FindByMenu(MenuCore::MenuEditor& menu, PGCEditor& pgc) {
+    if (!menu.IsValid()) {
+        pgc = PGCEditor();
+        return;
+    }
     DREditor project(EditorLocator{menu.GetRoot(), menu.GetRoot(), menu.GetAccessor(), nullptr});
     const uint32_t count = project.GetPGCCount();
     for (uint32_t i = 0; i < count; ++i) {
-        PGCEditor pgc = project.GetPGCAt(i);
-        SFEditor entry = MenuTrackSessionFile(pgc);
+        PGCEditor candidate = project.GetPGCAt(i);
+        SFEditor entry = MenuTrackSessionFile(candidate);
         const MenuCore::MenuEditor played = MenuOf(entry);
-        if (played.IsValid() && played.GetNode() == menu.GetNode()) return pgc;
+        if (played.IsValid() && played.GetNode() == menu.GetNode()) {
+            pgc = candidate;
+            return;
+        }
     }
-    return PGCEditor();
+    pgc = PGCEditor();
 }
 
-bool GetMenuBackgroundStream(PGCEditor& pgc, std::string& sessionFile, uint32_t& streamId) {
+uint32_t MenuPGC::GetMenuIndex(PGCEditor& pgc) {
+    return PGCArray(pgc.GetParentEditor().GetLocator()).IndexOfMenuByName(pgc.GetName());
+}
+
+void GetSelectedMenuEditor(DREditor& root, MenuCore::MenuEditor& menu) {
+    PGCEditor selected;
+    root.GetPGCArray().GetSelectedMenu(selected);
+    if (!selected.IsValid()) {
+        menu = MenuCore::MenuEditor();
+        return;
+    }
+    MenuPGC::GetMenu(selected, menu);
+}
+
+void GetTitleKeyTarget(DREditor& root, PGCEditor& pgc) {
+    pgc = PGCEditor();
+    CommandEditor command;
+    root.GetRemoteCommand().GetTitleCommandArray().FindDestinationCommand(command);
+    if (!command.IsValid()) return;
+    const std::string name = command.GetComponents().GetMainDestination();
+    if (name.empty()) return;
+    pgc = root.GetPGCArray().FindByName(name);
+}
+
+bool MenuPGC::GetBackgroundStreamRef(PGCEditor& pgc, std::string& sessionFile, uint32_t& streamId) {
     sessionFile.clear();
     streamId = 0;
     if (!pgc.IsValid()) return false;

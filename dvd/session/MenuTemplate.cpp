@@ -14,6 +14,7 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -138,18 +139,12 @@ void MenuTemplate::CopySlot(MenuCore::MenuEditor& source, uint32_t a, uint32_t b
         to->DisableSlot(c, d);
 }
 
-void GetMenuOfPGC(PGCEditor& pgc, MenuCore::MenuEditor& menu) {
-    TrackEditor hilite = pgc.GetHiliteTrack();
-    const std::string sessionFile = hilite.GetFirstSegment().GetStreamRef().GetSFRef();
-    GetDREditor(pgc).GetSessionFileByName(sessionFile).GetMenu(menu);
-}
-
 namespace MenuTemplatePGC {
 
 void GetSlotTarget(PGCEditor& pgc, EntryPointEditor& entryPoint, PGCEditor& menuPGC, uint32_t category,
                    uint32_t index) {
     MenuCore::MenuEditor menu;
-    GetMenuOfPGC(menuPGC, menu);
+    MenuPGC::GetMenu(menuPGC, menu);
     PGCArray pgcs = GetDREditor(menuPGC).GetPGCArray();
     MenuTemplate::GetSlotTarget(pgc, entryPoint, pgcs, menu, category, index);
     if (pgc.IsValid() && pgc.IsSameNode(menuPGC)) {
@@ -165,13 +160,13 @@ void GetSlotTargetPGC(PGCEditor& pgc, PGCEditor& menuPGC, uint32_t category, uin
 
 bool GetSlotTextUserEdited(PGCEditor& menuPGC, uint32_t category, uint32_t index) {
     MenuCore::MenuEditor menu;
-    GetMenuOfPGC(menuPGC, menu);
+    MenuPGC::GetMenu(menuPGC, menu);
     return MenuTemplate::ForMenu(menu)->GetSlotTextUserEdited(category, index);
 }
 
 void SetSlotTextUserEdited(bool value, PGCEditor& menuPGC, uint32_t category, uint32_t index) {
     MenuCore::MenuEditor menu;
-    GetMenuOfPGC(menuPGC, menu);
+    MenuPGC::GetMenu(menuPGC, menu);
     MenuTemplate::ForMenu(menu)->SetSlotTextUserEdited(category, index, value);
 }
 

@@ -22,5 +22,3 @@ SessionHooks InstallSessionHooks(SessionHooks hooks) {
 const SessionHooks& GetSessionHooks() {
     return InstalledSessionHooks();
 }
-
-SourceMediaImporter::~SourceMediaImporter() = default;

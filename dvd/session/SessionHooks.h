@@ -1,14 +1,16 @@
 // Services of the codec and project-upgrade layers that the engine session calls, as hooks filled at
-// start-up, and the media importer interface that source imports hand each file to.
+// start-up.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+class CWinDecoders;
 class DREditor;
 class FileSpec;
-class SFEditor;
-class Tickler;
+namespace Stream {
+class StreamInfoArray;
+}
 
 // The engine session lies below the decoders, the transcoder registry and the project upgrade, so it
 // reaches them through these function objects, installed once at start-up (InstallSessionHooks) and
@@ -23,27 +25,13 @@ struct SessionHooks {
     // Unloads the transcoder plug-ins and deletes the registry; the answer (0 or an error code) is
     // not looked at. Nothing is released while empty.
     std::function<int32_t()> releaseTranscoders;
+    // Lets the decoder set describe the file's streams into the list (CWinDecoders::DescribeStreams):
+    // false when it cannot. The media importer's decoder import raises KV_X ('KVer', 1) while empty.
+    std::function<bool(CWinDecoders& decoders, const FileSpec& file, Stream::StreamInfoArray& list)>
+        describeStreams;
 };
 
 // Replaces the installed hooks and returns those installed before (empty at first). Called at
 // start-up before any project is used, and by tests.
 SessionHooks InstallSessionHooks(SessionHooks hooks);
 const SessionHooks& GetSessionHooks();
-
-// Imports one media file into the session file of a project's session-file entry, trying the ways
-// it knows for the file's extension. Made by the caller for one action and handed down to the
-// per-file import step (SourceImport.h).
-class SourceMediaImporter {
-public:
-    SourceMediaImporter() = default;
-    SourceMediaImporter(const SourceMediaImporter&) = delete;
-    SourceMediaImporter& operator=(const SourceMediaImporter&) = delete;
-    virtual ~SourceMediaImporter();
-
-    // Imports `file` into the session of `entry`; `sessionFile` is the session file to open when a
-    // way needs one (unset: none). `firstNewStream` receives the entry's stream-file count before
-    // the streams it adds. Answers 0 on success, -19011 when no way accepted the file, another
-    // negative code for other failures; a user cancel is thrown as KV_X ('DVer', -19012).
-    virtual int32_t Import(const FileSpec& file, const FileSpec& sessionFile, SFEditor& entry,
-                           uint32_t& firstNewStream, const Tickler& tickler) = 0;
-};

@@ -14,7 +14,7 @@
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/text/TextConversion.h"
-#include "dvd/session/SessionHooks.h"
+#include "dvd/session/SourceMediaImporter.h"
 #include "dvd/session/StreamFiles.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -160,7 +160,9 @@ int32_t SourceImport::RunImporters(DREditor& root, const FileSpec& source, const
     } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
         entry.Clear();
     }
-    ThrowFileError(code, source);
+    throw FileError(
+        code, "SourceMediaImporter::Import() returned " + std::to_string(code) + " for " + source.GetPath(),
+        source, 0, 0);
 }
 
 void SourceImport::UseSessionFile(const FileSpec& sessionFile, SFEditor& entry, DREditor& root,

@@ -43,7 +43,8 @@ void ImportOne(const FileSpec& source, SFEditor& entry, uint32_t& firstNewStream
 bool FindImported(DREditor& root, const FileSpec& source, const FileSpec& targetFolder, SFEditor& entry,
                   uint32_t& streamIndex, bool& newEntry, FileSpec& sessionFile);
 // Runs the importer; 0 on success. Any other answer removes a new entry (or empties an old entry
-// left without stream files) and throws FileError with that code for the source.
+// left without stream files) and throws FileError with that code for the source, its text
+// "SourceMediaImporter::Import() returned <code> for <path>".
 int32_t RunImporters(DREditor& root, const FileSpec& source, const FileSpec& sessionFile,
                      SourceMediaImporter& importer, SFEditor& entry, uint32_t& firstNewStream, bool newEntry,
                      const Tickler& tickler);

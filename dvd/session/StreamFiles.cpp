@@ -309,13 +309,3 @@ ButtonActionArray GetSegmentButtons(DREditor& project, const std::string& pgcNam
     if (!segment.IsValid()) return ButtonActionArray();
     return segment.GetButtonsArray();
 }
-
-bool IsStillPictureFile(const FileSpec& spec) {
-    std::string extension = spec.IsSet() ? spec.GetExtension() : std::string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    static const char* const kStillExtensions[] = {"qzv",  "bmp", "jpeg", "jpg", "pct",
-                                                   "pict", "png", "tga",  "tif", "tiff"};
-    return std::any_of(std::begin(kStillExtensions), std::end(kStillExtensions),
-                       [&](const char* known) { return extension == known; });
-}

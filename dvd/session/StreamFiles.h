@@ -74,7 +74,3 @@ void RemoveUnusedSessionFiles(DREditor& project);
 // unbound when any of them is unknown (or an empty name).
 ButtonActionArray GetSegmentButtons(DREditor& project, const std::string& pgc, const std::string& track,
                                     const std::string& segment);
-
-// True when the file's extension, in lower case, names a still picture: "qzv", "bmp", "jpeg", "jpg",
-// "pct", "pict", "png", "tga", "tif" or "tiff".
-bool IsStillPictureFile(const FileSpec& spec);

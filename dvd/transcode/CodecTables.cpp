@@ -1,6 +1,7 @@
 // The reference DCT basis and the sample clip table of the built-in MPEG-2 codecs.
 #include "dvd/transcode/CodecTables.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace codectables {
@@ -54,13 +55,32 @@ const DctLaneBasis& ReferenceDctLanes() {
     return lanes;
 }
 
-bool WideDctLanes() {
+namespace {
+
+bool ProcessorHasWideLanes() {
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx");
     return wide;
 #else
     return false;
 #endif
+}
+
+// 0 the processor's choice, 1 narrow, 2 wide.
+std::atomic<int32_t> gForcedLanes{0};
+
+} // namespace
+
+bool WideLanes() {
+    const int32_t forced = gForcedLanes.load(std::memory_order_relaxed);
+    return forced == 0 ? ProcessorHasWideLanes() : forced == 2;
+}
+
+bool ForceLanes(LaneChoice choice) {
+    if (choice == LaneChoice::kWide && !ProcessorHasWideLanes()) return false;
+    gForcedLanes.store(choice == LaneChoice::kProcessor ? 0 : (choice == LaneChoice::kNarrow ? 1 : 2),
+                       std::memory_order_relaxed);
+    return true;
 }
 
 const uint8_t* SampleClipTable() {

@@ -117,6 +117,8 @@ int32_t M2VFrameEncoder::EncodeFrame(WinPIPixmap* pixmap) {
         if (file->GetFile() == nullptr)
             throw simple_exception("Couldn't create file for MPEG video.", kModuleFrameEncoder, __LINE__);
         s.output = file->GetFile();
+        // Whole runs of macroblocks per write; a still is a few hundred kilobytes.
+        std::setvbuf(s.output, nullptr, _IOFBF, size_t(1) << 16);
         InitStillEncode();
         EncodeStillSequence(pixmap);
         // A full disc or a failed flush shows only in the stream's error flag or at close: a still

@@ -56,6 +56,30 @@ int32_t Number(std::string_view word) {
     return static_cast<int32_t>(value);
 }
 
+// Splits at single spaces; a space inside double quotes or a bracket pair ( ), < >, [ ], { } does not
+// split. An opening mark left unclosed keeps the rest of the text in its field. Only the first
+// `count` fields are kept.
+std::vector<std::string_view> SplitFields(std::string_view text, std::size_t count) {
+    std::vector<std::string_view> fields;
+    std::string closers; // the marks that would close the open groups, innermost last
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size() && fields.size() < count; ++at) {
+        const char c = text[at];
+        if (!closers.empty() && c == closers.back()) {
+            closers.pop_back();
+        } else if (c == '"') {
+            closers.push_back('"');
+        } else if (c == '(' || c == '<' || c == '[' || c == '{') {
+            closers.push_back(c == '(' ? ')' : c == '<' ? '>' : c == '[' ? ']' : '}');
+        } else if (c == ' ' && closers.empty()) {
+            fields.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    if (fields.size() < count) fields.push_back(text.substr(start));
+    return fields;
+}
+
 } // namespace
 
 Link ReadLink(std::string_view text) {
@@ -63,30 +87,22 @@ Link ReadLink(std::string_view text) {
     if (text.size() < 4) return link;
     std::string upper(text);
     for (char& c : upper) c = Upper(c);
-    std::vector<std::string_view> words;
-    std::string_view rest(upper);
-    while (!rest.empty() && words.size() < 3) {
-        const std::size_t blank = rest.find(' ');
-        std::string_view word = rest.substr(0, blank);
-        if (!word.empty()) words.push_back(word);
-        if (blank == std::string_view::npos) break;
-        rest.remove_prefix(blank + 1);
-    }
-    if (words.empty()) return link;
+    const std::vector<std::string_view> fields = SplitFields(upper, 3);
+    const auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string_view(); };
     for (int32_t kind = 1; kind < kKeywordCount; ++kind)
-        if (words[0] == kKeywords[kind]) link.kind = kind;
+        if (field(1) == kKeywords[kind]) link.kind = kind;
     if (link.kind == 0) return link;
-    if (words.size() >= 2) {
-        if (IsDigit(words[1][0])) {
-            link.number = Number(words[1]);
-            if (words.size() >= 3) link.flags = Letters(words[2]);
-        } else if (words[1] == "X") {
-            link.number = -1;
-            if (words.size() >= 3) link.flags = Letters(words[2]);
-        } else {
-            link.flags = Letters(words[1]);
-        }
+    std::string_view hand = field(2);
+    if (!hand.empty() && IsDigit(hand[0])) {
+        link.number = Number(hand);
+        hand = field(3);
+        if (hand.empty()) return link;
     }
+    if (hand == "X") {
+        link.number = -1;
+        hand = field(3);
+    }
+    link.flags = Letters(hand);
     return link;
 }
 

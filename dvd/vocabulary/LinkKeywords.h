@@ -27,9 +27,13 @@ struct Link {
 // of the set flags in alphabetical order when any is set. A kind outside 0 to 14 writes no keyword.
 std::string WriteLink(const Link& link);
 
-// Reads any text, of any length and bytes: shorter than four characters, or a first word that is
-// no keyword, gives no link. Numbers beyond 32 bits stop at the largest signed 32-bit value.
-// Characters of the letter word other than letters are ignored.
+// Reads any text, of any length and bytes, upper-cased and split into fields at single spaces (a
+// space inside double quotes or a bracket pair ( ), < >, [ ], { } does not split; consecutive
+// spaces make empty fields): shorter than four characters, or a first field that is no keyword,
+// gives no link. A second field beginning with a digit is the number (digits beyond 32 bits stop at
+// the largest signed 32-bit value), and the third field is then read, ending the parse when empty.
+// A field "X" there makes the number -1 and the third field is read. The letters 'A' to 'Z' of the
+// field in hand set the flags; other characters are ignored.
 Link ReadLink(std::string_view text);
 
 // The menu frame in which template items are placed (0, 0, 640 x 480) and the inner area of a

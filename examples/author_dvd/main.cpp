@@ -1,9 +1,10 @@
 // Example: authors a DVD-Video folder and a disc image from one MPEG-2 program stream: the stream is
 // imported into a session file, a project of one title set with one title (its video and first audio
-// stream, chapters at 0 and at the group of pictures holding 5 s, first play jumping to it) is built; the DVD
-// formatter plans the volume (PrepareVolume) and writes its VIDEO_TS folder (WriteVolume), as the imager does
-// with a folder sink; then the imager builds the same project into one UDF 1.02 bridge image with ISO 9660
-// and Joliet (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
+// stream, chapters at 0 and 5 s, first play jumping to it) is built; the DVD formatter plans the volume
+// (PrepareVolume), which starts the second chapter at the group of pictures holding 5 s, and writes its
+// VIDEO_TS folder (WriteVolume), as the imager does with a folder sink; then the imager builds the same
+// project from that plan (the volume is planned once) into one UDF 1.02 bridge image with ISO 9660 and
+// Joliet (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
 //
 //   author_dvd <program stream> <output folder>
 //
@@ -19,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -130,19 +132,16 @@ private:
     int lastTenth_ = -1;
 };
 
-// Builds the project into the image file O:\<volume>.iso with the imager: the project's image script
-// gets one source, the project itself (an authoring-script folder without a file reference), and a
-// file sink. A failed build is aborted and its partial file removed, so that no image is left that
-// looks finished. Returns the image's name.
-std::string WriteImage(DREditor& project) {
+// Builds the project into the image file O:\<volume>.iso with the imager, from the plan the formatter
+// made for the VIDEO_TS folder: the project's image script gets one source, the project itself (the
+// authoring-script folder, without a file reference, whose directory entry the formatter filled), and a
+// file sink. A failed build is aborted and its partial file removed, so that no image is left that looks
+// finished. Returns the image's name.
+std::string WriteImage(DREditor& project, std::unique_ptr<Image::DVDFormatter> planned) {
     const std::string name = Image::ProjectVolumeName(project) + ".iso";
     Image::ImageScript script = project.GetImageScript();
     Image::ImageSource source;
     script.GetSource(source);
-    Image::ImageFolders folders;
-    source.GetFolders(folders);
-    // The folder build filled the authoring folder's directory entry: the image starts from a fresh one.
-    while (folders.GetChildCount() > 0) folders.EraseChildAt(0);
     Image::FileDescriptor folder;
     source.GetAuthoringScriptFolder(folder);
     folder.SetIsAuthoringScript(true);
@@ -158,6 +157,7 @@ std::string WriteImage(DREditor& project) {
     ImageProgress progress;
     TesmarStatusTickler status{Tickler(&progress)};
     Image::image imager(script, &status);
+    imager.UsePlannedFormatter(std::move(planned), project);
     try {
         imager.Prepare();
         imager.Build();
@@ -218,7 +218,7 @@ std::string Author(const std::string& sourceName) {
                   << " are not authored\n";
     const double seconds = video->GetStreamInfo().GetDuration();
 
-    // One title: its video, its first audio stream, chapters at 0 and near 5 s.
+    // One title: its video, its first audio stream, chapters at 0 and 5 s.
     PGCEditor title;
     project.AddPGC(title);
     title.SetUserPlayTime(seconds);
@@ -230,18 +230,10 @@ std::string Author(const std::string& sourceName) {
     }
     NavLayout::PlaceTitleInOwnTitleSet(project, title);
     if (seconds > kSecondChapter) {
-        // A chapter starts a VOB, which must open with a group of pictures: the chapter goes to the start
-        // of the group that holds 5 s, as the engine places a chapter point on a stream.
-        double at = kSecondChapter;
-        {
-            BasicSessionFileMgr manager(project, sessionName);
-            manager.OpenStream(video->GetUniqueID());
-            if (!manager.SeekToTimeEx(kSecondChapter, nullptr))
-                throw KV_X(FourCharCode("DVer"), -19901, "End of stream has been reached");
-            at = manager.GetCurrentTime();
-        }
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
-        chapter.SetPgcRelativeTime(at);
+        // A chapter starts a VOB, which must open with a group of pictures: the engine starts it at the
+        // group that holds 5 s.
+        EntryPointEditor chapter = title.InsertEntryPointAtTime(kSecondChapter);
+        chapter.SetPgcRelativeTime(kSecondChapter);
         chapter.SetIsPTT(true);
         chapter.SetBPointType("PGENTRY");
     }
@@ -265,12 +257,11 @@ std::string Author(const std::string& sourceName) {
     Image::FileDescriptor folder;
     source.GetAuthoringScriptFolder(folder);
 
-    {
-        Image::DVDFormatter formatter;
-        formatter.PrepareVolume(project, sink, folder);
-        formatter.WriteVolume();
-    }
-    return WriteImage(project);
+    // The folder's build reports nothing: its formatter keeps a status of its own.
+    auto formatter = std::make_unique<Image::DVDFormatter>();
+    formatter->PrepareVolume(project, sink, folder);
+    formatter->WriteVolume();
+    return WriteImage(project, std::move(formatter));
 }
 
 // ": " and the file-system layer's own text of one of its codes (-16000 to -16074); empty for other codes,

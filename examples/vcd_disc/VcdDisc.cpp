@@ -64,7 +64,7 @@ constexpr uint32_t kStillFile = 2;
 
 // A menu chain over a black still of the disc's size, with one numbered button per title: the still
 // is encoded into "menu.m1v" in the drive's root and imported into a session of its own; the buttons
-// live in the menu session named by the menu track.
+// live in the "menu" of the session-file entry (type 1) that the menu track names.
 void AddMenu(DREditor& project, const std::string& root, bool svcd,
              const std::vector<std::pair<std::string, std::string>>& titles) {
     StillEncodeSettings settings;
@@ -95,13 +95,13 @@ void AddMenu(DREditor& project, const std::string& root, bool svcd,
     background.SetPgcRelativePlayTime(made.front().GetDuration());
 
     // Item 0 is the background; each further item is button n linked to its title.
-    std::string text = "Menu = { MenuItems = [ B0 = { Label = \"background\" }";
+    std::string text = "SF = { SFType = 1; menu = { MenuItems = [ B0 = { Label = \"background\" }";
     for (size_t i = 0; i < titles.size(); ++i)
         text += ", B" + std::to_string(i + 1) +
                 " = { Label = \"play\"; HLILayer = { ButtonNumber = " + std::to_string(i + 1) +
                 "; Commands = [ c = { components = { mainDestination = \"" + titles[i].first +
                 "\"; subDestination = \"" + titles[i].second + "\"; }; } ]; }; }";
-    text += " ]; }";
+    text += " ]; }; }";
     std::istringstream in(text);
     NodePtr parsed(ParseAVTreeText(in));
     if (!parsed) ThrowKVErr(1);

@@ -51,6 +51,14 @@ GUID GuidFromString(const char* text);
 // The braced upper-case form.
 std::string GuidToString(const GUID& guid);
 
+// A fresh GUID from the generator (libuuid's random form unless SetGuidGenerator chose another);
+// kEPointer for a null pointer, the generator's failure otherwise (*guid is then zero).
+HRESULT CoCreateGuid(GUID* guid);
+// Replaces the generator process-wide (tests make it fail); null puts libuuid back. Answers the
+// previous one.
+using GuidGenerator = HRESULT (*)(GUID* guid);
+GuidGenerator SetGuidGenerator(GuidGenerator generator);
+
 extern const GUID kIidIUnknown;
 
 // The base of every interface: reference counts and interface lookup.

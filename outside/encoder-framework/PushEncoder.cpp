@@ -92,6 +92,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
     DropCodecs();
     preset_ = std::move(read);
     presetLoaded_ = true;
+    timeline_.clear();
     error_.clear();
     return kVOk;
 }
@@ -130,6 +131,64 @@ uint32_t CPushEncoder::GetNumPassesAudio() const {
 
 uint32_t CPushEncoder::TotalPasses() const {
     return std::max(GetNumPassesVideo(), GetNumPassesAudio());
+}
+
+VResult CPushEncoder::RemoveMedia(uint32_t mediaType) {
+    if (mediaType > kMediaVideo) return kVErrOutOfRange;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    if (pass_ != 0) return Fail(kVErrOutOfRange, "a pass is running");
+    const char* name = mediaType == kMediaVideo ? "Video" : "Audio";
+    std::erase_if(preset_.components, [name](const PresetComponent& one) { return one.name == name; });
+    // The writer holds both codec objects: a new one is made without the removed medium.
+    if (writer_ != nullptr) writer_->Release();
+    writer_ = nullptr;
+    if (mediaType == kMediaVideo && video_ != nullptr) video_->Release();
+    if (mediaType == kMediaAudio && audio_ != nullptr) audio_->Release();
+    if (mediaType == kMediaVideo) video_ = nullptr;
+    if (mediaType == kMediaAudio) audio_ = nullptr;
+    return kVOk;
+}
+
+VResult CPushEncoder::AddTimelineObject(const TonvelTimelineObject* object, TonvelTimeCode start) {
+    if (object == nullptr) return kVErrNullPointer;
+    if (object->size != sizeof(TonvelTimelineObject)) return kVErrOutOfRange;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    const auto text = [](const char16_t* given) {
+        return given != nullptr ? std::u16string(given) : std::u16string();
+    };
+    TimelineEntry entry;
+    entry.start = start;
+    entry.secondTime = object->secondTime;
+    entry.kind = object->kind;
+    entry.note = text(object->note);
+    entry.firstText = text(object->firstText);
+    entry.secondText = text(object->secondText);
+    timeline_.push_back(std::move(entry));
+    return kVOk;
+}
+
+VResult CPushEncoder::GetProperty(uint32_t component, uint32_t id, uint32_t* type, void* value,
+                                  uint32_t* size) {
+    if (size == nullptr) return kVErrNullPointer;
+    if (!presetLoaded_) {
+        *size = 0;
+        return Fail(kVErrNotFound, "no preset loaded");
+    }
+    return GetNumberedProperty(preset_, component, id, type, value, size);
+}
+
+VResult CPushEncoder::SetProperty(uint32_t component, uint32_t id, const void* value, uint32_t size,
+                                  uint32_t flags) {
+    if (flags != 0) return kVErrOutOfRange;
+    if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
+    if (pass_ != 0) return Fail(kVErrOutOfRange, "a pass is running");
+    if (const VResult result = SetNumberedProperty(preset_, component, id, value, size); result != kVOk)
+        return result;
+    if (component == 6 && writer_ != nullptr) {
+        writer_->Release();
+        writer_ = nullptr;
+    }
+    return kVOk;
 }
 
 CInputProps* CPushEncoder::GetInputProps(uint32_t mediaType) {

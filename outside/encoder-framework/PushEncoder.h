@@ -22,6 +22,30 @@ inline constexpr char kAudioCodecPcm[] = "PCMA";
 // The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing.
 inline constexpr int32_t kWriterModeCodecFiles = 7;
 
+// A timeline object (a marker with its texts) as the exporters hand it over. size must be
+// sizeof(TonvelTimelineObject). kind: 2 with a first text and a second text, 0x10001 with the
+// first only, 4 with the second only, 0x10000 with neither. Texts are wide, NUL-terminated, or null.
+struct TonvelTimelineObject {
+    uint32_t size = sizeof(TonvelTimelineObject);
+    uint32_t kind = 0x10000;
+    TonvelTimeCode secondTime;
+    const char16_t* note = nullptr;
+    uint32_t firstTextLength = 0; // characters with the terminator
+    const char16_t* firstText = nullptr;
+    uint32_t secondTextBytes = 0; // 2 x (characters with the terminator) + 2
+    const char16_t* secondText = nullptr;
+};
+
+// What the encoder keeps of a timeline object: its own copies of the texts.
+struct TimelineEntry {
+    TonvelTimeCode start;
+    TonvelTimeCode secondTime;
+    uint32_t kind = 0;
+    std::u16string note;
+    std::u16string firstText;
+    std::u16string secondText;
+};
+
 class CAudioCodec;
 class CCodecLoader;
 class CMuxWriter;
@@ -52,6 +76,10 @@ public:
     VResult IsMediaPresent(uint32_t mediaType, bool* present) const;
     uint32_t GetNumPassesVideo() const;
     uint32_t GetNumPassesAudio() const;
+    // Takes a medium out of the loaded preset with its codec object (the caller's references stay
+    // valid): it is then neither present nor encoded. kVOk also when the preset lacks it;
+    // kVErrOutOfRange for another media type or during a pass, kVErrNotFound before a preset.
+    VResult RemoveMedia(uint32_t mediaType);
     // The input properties of a media type; null for another type.
     CInputProps* GetInputProps(uint32_t mediaType);
     // Capability codes of Capabilities.h. Video codes go to the video codec under its own codes,
@@ -70,6 +98,22 @@ public:
     // The writer of the loaded preset and output, holding the preset's codec objects, with a new
     // reference for the caller.
     virtual VResult AcquireWriter(IVWriter** writer);
+
+    // Keeps a timeline object for the output, in call order, with copies of its texts (the caller's
+    // may go right after). The writers of this framework put none into their files; the objects
+    // stay until the next preset. kVErrNullPointer for none, kVErrOutOfRange for another size,
+    // kVErrNotFound before a preset.
+    VResult AddTimelineObject(const TonvelTimelineObject* object, TonvelTimeCode start);
+    const std::vector<TimelineEntry>& TimelineObjects() const { return timeline_; }
+
+    // Numbered properties of the loaded preset (Presets.h: component 4 audio, 5 the video codec's
+    // settings, 6 the writer, with their data types). GetProperty as GetNumberedProperty, or
+    // kVErrNotFound with *size 0 before a preset is loaded. SetProperty changes the loaded preset as
+    // SetNumberedProperty (flags must be 0, else kVErrOutOfRange); a writer property takes effect
+    // with the next writer, so the writer made so far is dropped; refused during a pass.
+    virtual VResult GetProperty(uint32_t component, uint32_t id, uint32_t* type, void* value, uint32_t* size);
+    virtual VResult SetProperty(uint32_t component, uint32_t id, const void* value, uint32_t size,
+                                uint32_t flags);
 
     // Pass numbers start at 1 up to the larger of the video and audio pass counts; audio runs in
     // pass 1 only. Video frames: buffers[0] points at the top row, strides[0] is the signed step
@@ -112,6 +156,7 @@ private:
     bool audioInPass_ = false;
     std::string error_;
     std::vector<std::string> outputs_;
+    std::vector<TimelineEntry> timeline_;
 };
 
 } // namespace Tondrel

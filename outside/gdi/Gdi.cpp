@@ -2,6 +2,7 @@
 // the raster.
 #include "outside/gdi/Gdi.h"
 
+#include "outside/gdi/DcTable.h"
 #include "outside/gdi/DibFormat.h"
 #include "outside/gdi/Fail.h"
 #include "outside/gdi/Raster.h"
@@ -170,6 +171,10 @@ void PlaceCorners(int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destH
 }
 
 } // namespace
+
+bool detail::IsMemoryDc(HDC dc) {
+    return Objects().FindDc(Id(dc)) != nullptr;
+}
 
 HDC CreateCompatibleDC(HDC dc) {
     if (dc && !Objects().FindDc(Id(dc))) return Fail<HDC>(win32::kErrorInvalidHandle, nullptr);

@@ -2,6 +2,7 @@
 // and the text measuring of Graphics::MeasureString.
 #include "outside/gdiplus/Fonts.h"
 
+#include "outside/gdi/FontFiles.h"
 #include "outside/gdiplus/Graphics.h"
 #include "outside/gdiplus/Outlines.h"
 
@@ -52,8 +53,8 @@ namespace {
 
 constexpr const char16_t kGenericSansSerif[] = u"DejaVu Sans";
 
-// The FreeType library and the faces opened through it, shared by the process. FreeType objects
-// are not safe to use from several threads, so every use holds the lock.
+// The faces of the shared font listing (outside/gdi/FontFiles.h) with their metrics. FreeType objects
+// are not safe to use from several threads, so every use holds the shared font lock.
 class FontLibrary {
 public:
     static FontLibrary& Instance() {
@@ -61,7 +62,7 @@ public:
         return library;
     }
 
-    std::mutex& Lock() { return mutex_; }
+    std::recursive_mutex& Lock() { return gdi::fonts::FontLock(); }
 
     // The face record of a file, opened and measured on first use; null when FreeType cannot
     // read it. The caller holds the lock.
@@ -69,13 +70,8 @@ public:
         const auto key = std::make_pair(file, index);
         auto found = faces_.find(key);
         if (found != faces_.end()) return found->second;
-        if (!library_) return nullptr;
-        FT_Face face = nullptr;
-        if (FT_New_Face(library_, file.c_str(), index, &face) != 0 || !face) return nullptr;
-        if (face->units_per_EM == 0) {
-            FT_Done_Face(face);
-            return nullptr;
-        }
+        FT_Face face = gdi::fonts::OpenFace(file, index);
+        if (!face) return nullptr;
         auto record = std::make_shared<FaceRecord>();
         record->file = file;
         record->index = index;
@@ -104,21 +100,9 @@ public:
     }
 
 private:
-    FontLibrary() {
-        FcInit();
-        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-    }
-    ~FontLibrary() {
-        for (auto& entry : faces_) {
-            if (entry.second->face) FT_Done_Face(entry.second->face);
-            entry.second->face = nullptr;
-        }
-        faces_.clear();
-        if (library_) FT_Done_FreeType(library_);
-    }
+    FontLibrary() = default;
 
-    std::mutex mutex_;
-    FT_Library library_ = nullptr;
+    // The faces themselves belong to the shared listing and are closed with it.
     std::map<std::pair<std::string, int32_t>, std::shared_ptr<FaceRecord>> faces_;
 };
 
@@ -130,21 +114,7 @@ std::string ToUtf8(const char16_t* text) {
             c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
             ++p;
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        gdi::fonts::AppendUtf8(out, c);
     }
     return out;
 }
@@ -191,56 +161,29 @@ bool SameName(const std::string& a, const std::string& b) {
 // configuration; null when there is none.
 std::shared_ptr<const FamilyRecord> FindFamily(const std::string& name) {
     FontLibrary& library = FontLibrary::Instance();
-    std::lock_guard<std::mutex> guard(library.Lock());
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcObjectSet* objects =
-        FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
-    FcFontSet* set = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    std::lock_guard guard(library.Lock());
     auto family = std::make_shared<FamilyRecord>();
-    if (set) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-            int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            FcPatternGetInteger(font, FC_WIDTH, 0, &width);
-            bool named = false;
-            FcChar8* familyName = nullptr;
-            for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &familyName) == FcResultMatch; ++k) {
-                const std::string spelled(reinterpret_cast<const char*>(familyName));
-                if (SameName(spelled, name)) {
-                    if (family->name.empty()) family->name = spelled;
-                    named = true;
-                }
-            }
-            if (!named) continue;
-            std::shared_ptr<FaceRecord> face = library.Face(reinterpret_cast<const char*>(file), index);
-            if (!face) continue;
-            // The same file may be listed under several configurations; its style comes from
-            // the listing, which a configuration may have edited.
-            auto styled = std::make_shared<FaceRecord>();
-            styled->file = face->file;
-            styled->index = face->index;
-            styled->weight = weight;
-            styled->width = width;
-            styled->bold = weight >= FC_WEIGHT_DEMIBOLD;
-            styled->italic = slant != FC_SLANT_ROMAN;
-            styled->unitsPerEm = face->unitsPerEm;
-            styled->ascent = face->ascent;
-            styled->descent = face->descent;
-            styled->lineSpacing = face->lineSpacing;
-            styled->face = face->face;
-            family->faces.push_back(std::move(styled));
-        }
-        FcFontSetDestroy(set);
+    for (const gdi::fonts::InstalledFace& listed : gdi::fonts::ListFaces(&name)) {
+        for (const std::string& spelled : listed.families)
+            if (family->name.empty() && SameName(spelled, name)) family->name = spelled;
+        std::shared_ptr<FaceRecord> face = library.Face(listed.file, listed.index);
+        if (!face) continue;
+        // The same file may be listed under several configurations; its style comes from
+        // the listing, which a configuration may have edited.
+        auto styled = std::make_shared<FaceRecord>();
+        styled->file = face->file;
+        styled->index = face->index;
+        styled->weight = listed.weight;
+        styled->width = listed.width;
+        styled->bold = listed.weight >= FC_WEIGHT_DEMIBOLD;
+        styled->italic = listed.slant != FC_SLANT_ROMAN;
+        styled->unitsPerEm = face->unitsPerEm;
+        styled->ascent = face->ascent;
+        styled->descent = face->descent;
+        styled->lineSpacing = face->lineSpacing;
+        styled->face = face->face;
+        family->faces.push_back(std::move(styled));
     }
-    if (objects) FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
     if (family->faces.empty()) return nullptr;
     return family;
 }
@@ -251,7 +194,7 @@ std::shared_ptr<const FamilyRecord> FindFamily(const std::string& name) {
 std::vector<std::string> MetricSubstitutes(const std::string& name) {
     std::vector<std::string> names;
     FontLibrary& library = FontLibrary::Instance();
-    std::lock_guard<std::mutex> guard(library.Lock());
+    std::lock_guard guard(library.Lock());
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return names;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -532,7 +475,7 @@ Status LayoutCore(const char16_t* text, int32_t length, const Font& font, const 
     // Glyphs with their advances; line ends are kept as glyphs of no width.
     {
         FontLibrary& library = FontLibrary::Instance();
-        std::lock_guard<std::mutex> guard(library.Lock());
+        std::lock_guard guard(library.Lock());
         for (int32_t i = 0; i < length;) {
             char32_t c = text[i];
             int32_t units = 1;
@@ -694,7 +637,7 @@ Status AppendTextOutlines(const char16_t* text, int32_t length, const Font& font
     const FaceRecord& face = font.Face();
     if (!face.face) return Ok;
     FontLibrary& library = FontLibrary::Instance();
-    std::lock_guard<std::mutex> guard(library.Lock());
+    std::lock_guard guard(library.Lock());
     const FT_F26Dot6 size =
         FT_F26Dot6(std::llround(std::clamp(double(font.GetEmPixels()), 1.0, 16384.0) * 64.0));
     if (FT_Set_Char_Size(face.face, 0, size, 72, 72) != 0) return Ok;

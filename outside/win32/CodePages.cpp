@@ -79,7 +79,8 @@ private:
     iconv_t cd_;
 };
 
-bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, std::string& out) {
+bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, const char* defaultChar,
+            std::string& out) {
     Iconv cd(IconvName(codePage), kUnitEncoding);
     if (!cd.ok()) return false;
     std::size_t index = 0;
@@ -99,7 +100,12 @@ bool Encode(uint32_t codePage, const char16_t* source, std::size_t units, std::s
         const char16_t unit = source[index];
         std::size_t skip = 1;
         if (IsHighSurrogate(unit) && index + 1 < units && IsLowSurrogate(source[index + 1])) skip = 2;
-        out.push_back(IsCp1252ControlUnit(codePage, unit) ? static_cast<char>(unit) : '?');
+        if (IsCp1252ControlUnit(codePage, unit))
+            out.push_back(static_cast<char>(unit));
+        else if (defaultChar != nullptr && *defaultChar != '\0')
+            out.append(defaultChar);
+        else
+            out.push_back('?');
         index += skip;
         cd.Reset();
     }
@@ -150,6 +156,18 @@ int32_t Deliver(const Result& result, Unit* destination, int32_t capacity) {
 
 } // namespace
 
+namespace {
+std::atomic<uint16_t> g_systemLanguage{0x0409};
+} // namespace
+
+uint16_t GetSystemDefaultLangID() noexcept {
+    return g_systemLanguage.load();
+}
+
+void SetSystemDefaultLangIDForTesting(uint16_t language) noexcept {
+    g_systemLanguage.store(language);
+}
+
 uint32_t GetACP() noexcept {
     return gAnsiCodePage.load(std::memory_order_relaxed);
 }
@@ -165,12 +183,12 @@ bool IsValidCodePage(uint32_t codePage) noexcept {
 }
 
 int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t sourceUnits, char* destination,
-                            int32_t destinationBytes) {
+                            int32_t destinationBytes, const char* defaultChar) {
     if (source == nullptr || sourceUnits == 0 || sourceUnits < -1 || destinationBytes < 0) return 0;
     const std::size_t units =
         sourceUnits == -1 ? TerminatedLength(source) + 1 : static_cast<std::size_t>(sourceUnits);
     std::string result;
-    if (!Encode(ResolveCodePage(codePage), source, units, result)) return 0;
+    if (!Encode(ResolveCodePage(codePage), source, units, defaultChar, result)) return 0;
     return Deliver(result, destination, destinationBytes);
 }
 

@@ -8,6 +8,12 @@ namespace win32 {
 // Code page 0 names the ANSI code page.
 inline constexpr uint32_t kCodePageAnsi = 0;
 
+// The system's default language identifier (primary language in the low ten bits): 0x0409 (English,
+// United States) unless a test chose another with SetSystemDefaultLangIDForTesting (0x0411 for
+// Japanese).
+uint16_t GetSystemDefaultLangID() noexcept;
+void SetSystemDefaultLangIDForTesting(uint16_t language) noexcept;
+
 // The ANSI code page: 1252 unless SetAnsiCodePage chose another.
 uint32_t GetACP() noexcept;
 
@@ -29,9 +35,10 @@ bool IsDBCSLeadByte(uint8_t byte) noexcept;
 // page. `sourceUnits` -1 converts up to and including the terminating zero unit. With
 // `destinationBytes` 0 nothing is written and the required size is returned; otherwise the
 // result is written and its size returned, or 0 when it does not fit. Characters the code page
-// lacks, and unpaired surrogates, become '?'. 0 also for a null or empty source.
+// lacks, and unpaired surrogates, become the bytes of `defaultChar` (NUL-terminated; null or empty:
+// '?'). 0 also for a null or empty source.
 int32_t WideCharToMultiByte(uint32_t codePage, const char16_t* source, int32_t sourceUnits, char* destination,
-                            int32_t destinationBytes);
+                            int32_t destinationBytes, const char* defaultChar = nullptr);
 
 // Turns `length` units of text to upper case in place, unit by unit, by the rule the file calls use
 // to match names without regard to case (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and

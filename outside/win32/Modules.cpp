@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <list>
 #include <map>
@@ -278,6 +280,27 @@ bool FreeLibrary(HMODULE module) {
     if (const auto found = g_libraries.find(module); found != g_libraries.end() && --found->second.loads == 0)
         g_libraries.erase(found);
     return true;
+}
+
+HMODULE ModuleOfAddress(const void* address) {
+    Dl_info info = {};
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+    // The executable is no library LoadLibraryA could give.
+    void* self = dlopen(nullptr, RTLD_LAZY);
+    void* module = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (self != nullptr) dlclose(self);
+    if (module == nullptr) return nullptr;
+    dlclose(module); // the library stays loaded by the reference its loader holds
+    return module == self ? nullptr : module;
+}
+
+std::string ModulePathOfAddress(const void* address) {
+    if (ModuleOfAddress(address) == nullptr) return {};
+    Dl_info info = {};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved) == nullptr) return {};
+    return HostPathToDriveC(resolved);
 }
 
 std::optional<std::string> detail::LoadedModulePath(HMODULE module) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace win32 {
 
@@ -44,6 +45,13 @@ void* GetProcAddress(HMODULE module, const char* name);
 // Drops one reference; a shared library is unloaded with the last. False with kErrorInvalidHandle
 // for a null module, an in-process module without references, or one the host refuses.
 bool FreeLibrary(HMODULE module);
+
+// The shared library that holds the code or data at address, as a library finds itself (no
+// reference is taken). ModuleOfAddress answers the handle LoadLibraryA gives for it, null when no
+// shared library holds the address; ModulePathOfAddress its file as a Windows path on drive C:
+// (works while the library is still being loaded, before LoadLibraryA has answered), "" for none.
+HMODULE ModuleOfAddress(const void* address);
+std::string ModulePathOfAddress(const void* address);
 
 // Enters an in-process module under its name (its rows are copied; the names must live as long as
 // the module is entered), replacing the exports of one entered before under the same name.

@@ -1,6 +1,7 @@
 // Synchronisation stand-ins: mutex, semaphore, critical section, interlocked exchange.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -87,12 +88,31 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter() { mutex_.lock(); }
-    bool TryEnter() { return mutex_.try_lock(); }
-    void Leave() { mutex_.unlock(); }
+    void Enter() {
+        mutex_.lock();
+        Own();
+    }
+    bool TryEnter() {
+        if (!mutex_.try_lock()) return false;
+        Own();
+        return true;
+    }
+    void Leave() {
+        if (--depth_ == 0) owner_.store(std::thread::id());
+        mutex_.unlock();
+    }
+    // Whether the calling thread holds the section (for checks of a locking rule).
+    bool HeldByCallingThread() const { return owner_.load() == std::this_thread::get_id(); }
 
 private:
+    void Own() {
+        owner_.store(std::this_thread::get_id());
+        ++depth_;
+    }
+
     std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+    int32_t depth_ = 0; // entries of the owner; changed only while the mutex is held
 };
 
 // Atomically stores value into *target and answers the old value; a full memory barrier. The

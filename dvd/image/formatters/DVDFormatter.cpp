@@ -35,6 +35,7 @@
 #include "dvd/operations/StructureEstimator.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/VolumeFolders.h"
+#include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DeviceInfo.h"
@@ -61,9 +62,10 @@ constexpr int32_t kDvdUnimplemented = -19010;
 constexpr int32_t kDvdInternalError = -19024;
 constexpr int32_t kDvdStreamFileType = 3;
 constexpr int32_t kDvdMuxMode = 1;
+// Bytes of a VOB sector without a sector header.
+constexpr uint64_t kDvdSectorBytes = 2048;
 constexpr int kDvdWriterChannel = 69;
 constexpr int32_t kDvdExistingBatch = 20;
-constexpr uint64_t kDvdSectorBytes = 2048;
 constexpr int32_t kDvdNameLength = 256;
 constexpr int kDvdDumpWriting = 1;
 constexpr int kDvdDumpNavigation = 6;
@@ -210,6 +212,7 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
 
 void DVDFormatter::RunPhases(DREditor& project, FileDescriptor& folder, bool editOnDisk,
                              bool ignoreExistingFolder) {
+    writtenADPFlag_ = -1;
     volume_ = std::make_unique<CVolumeNode>(project);
     CVolumeNode& volume = *volume_;
     CMainUI& ui = GetUI();
@@ -274,7 +277,9 @@ void DVDFormatter::WriteVolume() {
         TickleImplBaseUI progress(&GetUI());
         const Tickler tickler(&progress);
         GetUI().SetPhase(kDvdPhaseWriting, 0, &volume);
+        writtenADPFlag_ = -1;
         writer.Write(tickler);
+        writtenADPFlag_ = volume.ADPFlag();
     }
     {
         LogFileScope dump(kDvdDumpWriting, "After completion of writing");
@@ -284,6 +289,7 @@ void DVDFormatter::WriteVolume() {
 }
 
 void DVDFormatter::ReplanVolume(DREditor& project, FileDescriptor& folder) {
+    writtenADPFlag_ = -1;
     volume_ = std::make_unique<CVolumeNode>(project);
     CVolumeNode& volume = *volume_;
     VolumeAnalysis(volume).Run(1);
@@ -424,8 +430,32 @@ void DVDFormatter::GetFormatFolders(std::set<std::string>& folders) {
     folders.insert(VolumeLayoutNames::kAudioFolder);
 }
 
+CountedPtr<rt_stream> DVDFormatter::OpenWrittenVOB(CVolumeNode& volume, const std::string& name,
+                                                   uint32_t sectors) const {
+    // The NAV packs carry the ADP_ID flag; sector headers change every sector.
+    if (writtenADPFlag_ < 0 || writtenADPFlag_ != volume.ADPFlag() || volume.EncryptionStatus() == 1 ||
+        !DvdIsVOBName(name))
+        return CountedPtr<rt_stream>();
+    try {
+        FileSpec file(JoinPath(volume.VideoTSPath(), name));
+        if (!file.Exists() || file.IsFolder() || file.GetSize() != uint64_t{sectors} * kDvdSectorBytes)
+            return CountedPtr<rt_stream>();
+        CountedPtr<rt_stream> stream(new universal_file_rt_stream(&file, kFileStreamRead));
+        if (stream->GetError() == 0) return stream;
+    } catch (const KV_X&) {
+        // A file that cannot be read now is made again.
+    }
+    return CountedPtr<rt_stream>();
+}
+
 void DVDFormatter::GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value) {
-    out = OpenVIDEOTSStream(CurrentVolume(), DvdEntryName(entry), value != 0);
+    CVolumeNode& volume = CurrentVolume();
+    const std::string name = DvdEntryName(entry);
+    if (value == 0) {
+        out = OpenWrittenVOB(volume, name, entry.GetSectors());
+        if (out.Get() != nullptr) return;
+    }
+    out = OpenVIDEOTSStream(volume, name, value != 0);
 }
 
 bool DVDFormatter::IsOnDisc(const FileSpec& file, FileDescriptor& folder) {

@@ -103,7 +103,9 @@ public:
     // "VIDEO_TS" and "AUDIO_TS" only.
     void GetFormatFolders(std::set<std::string>& folders) override;
     // The writer stream of the VIDEO_TS file of the entry's name; `value` non-zero asks for the sector
-    // headers of an encrypted volume.
+    // headers of an encrypted volume. A VOB that WriteVolume wrote for the current volume is read back
+    // from its file instead of being multiplexed again, when that gives the same bytes: no sector headers
+    // asked or written, the ADP_ID flag it was written with, the file still of the entry's "sectors".
     void GetFormatFileStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t value) override;
     // True when an entry of the image's VIDEO_TS that exists on the target and is skipped stands for the
     // file (its original folder joined with its name equals the file's full path).
@@ -119,8 +121,13 @@ public:
 
 private:
     CVolumeNode& CurrentVolume() const;
+    // The VOB file `name` WriteVolume wrote for the volume, as GetFormatFileStream takes it; else empty.
+    CountedPtr<rt_stream> OpenWrittenVOB(CVolumeNode& volume, const std::string& name,
+                                         uint32_t sectors) const;
 
     std::unique_ptr<CVolumeNode> volume_;
+    // The ADP_ID flag WriteVolume wrote the current volume's folder with; -1 before it wrote one.
+    int32_t writtenADPFlag_ = -1;
 };
 
 } // namespace Image

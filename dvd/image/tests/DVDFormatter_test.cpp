@@ -262,6 +262,53 @@ TEST_F(DVDFormatterBuild, AProjectWithoutTitleSetsPlansTheFoldersAndWritesNoFile
     EXPECT_FALSE(formatter.GetStatus().IsEnabled()); // an exception leaves it disabled
 }
 
+// The first `n` bytes the format stream of `entry` gives (fewer where it ends), or the error's text.
+std::string DVDFormatStreamBytes(Image::DVDFormatter& formatter, Image::DirEntry& entry, uint32_t value,
+                                 uint32_t n) {
+    std::string bytes(n, '\0');
+    std::string raised = imagetest::RaisedText([&] {
+        CountedPtr<rt_stream> stream;
+        formatter.GetFormatFileStream(stream, entry, value);
+        uint32_t got = 0;
+        if (stream.Get() == nullptr || stream->Read(bytes.data(), n, &got) != 0) got = 0;
+        bytes.resize(got);
+    });
+    return raised == "no error" ? bytes : raised;
+}
+
+TEST_F(DVDFormatterBuild, AVOBTheFolderWasWrittenWithIsReadBackOnlyWhileItGivesTheSameBytes) {
+    SetVolumeName(u"DISC");
+    Image::DVDFormatter formatter;
+    formatter.PrepareVolume(p_.project, p_.sink, p_.folder);
+    const std::filesystem::path vob = Host() / "out" / "DISC" / "VIDEO_TS" / "VIDEO_TS.VOB";
+    const std::string pattern(2048, 'v');
+    Image::DirEntry entry = p_.Add(p_.top, "VIDEO_TS.VOB", false, 1);
+    std::ofstream(vob, std::ios::binary) << pattern;
+    // Planned, not written: the stream is made from the plan (no menus in this volume: no bytes).
+    const std::string planned = DVDFormatStreamBytes(formatter, entry, 0, 2048);
+    EXPECT_EQ(planned, "");
+    formatter.WriteVolume();
+    std::ofstream(vob, std::ios::binary) << pattern; // the file as the folder holds it
+    EXPECT_EQ(DVDFormatStreamBytes(formatter, entry, 0, 2048), pattern);
+    // Sector headers asked, another size than the entry's, an IFO, another ADP_ID flag: made again.
+    EXPECT_NE(DVDFormatStreamBytes(formatter, entry, 1, 2048), pattern);
+    entry.SetSectors(2);
+    EXPECT_EQ(DVDFormatStreamBytes(formatter, entry, 0, 2048), planned);
+    entry.SetSectors(1);
+    Image::DirEntry info = p_.Add(p_.top, "VIDEO_TS.IFO", false, 1);
+    std::ofstream(Host() / "out" / "DISC" / "VIDEO_TS" / "VIDEO_TS.IFO", std::ios::binary) << pattern;
+    EXPECT_NE(DVDFormatStreamBytes(formatter, info, 0, 2048), pattern);
+    formatter.SetForceADPIDBits(1);
+    EXPECT_EQ(DVDFormatStreamBytes(formatter, entry, 0, 2048), planned);
+    formatter.SetForceADPIDBits(0);
+    EXPECT_EQ(DVDFormatStreamBytes(formatter, entry, 0, 2048), pattern);
+    // A new plan has written nothing yet.
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    formatter.PrepareVolume(p_.project, p_.sink, p_.folder);
+    std::ofstream(vob, std::ios::binary) << pattern;
+    EXPECT_EQ(DVDFormatStreamBytes(formatter, entry, 0, 2048), planned);
+}
+
 TEST_F(DVDFormatterBuild, QuestionsAndRefusedVolumeNamesStopBeforeThePlan) {
     struct Case {
         std::u16string volumeName;

@@ -402,16 +402,32 @@ TEST_F(ImagerData, AFolderDeeperThanEightLevelsAsksAndCancelStopsThePreparation)
 
 namespace {
 
-TEST_F(ImagerDrive, AFolderWithoutAProjectFileBuildsTheRunningProject) {
-    roottest::EnsurePrototypes();
-    NodePtr projectRoot = roottest::ParseTree("DR = { }");
-    DREditor running(projectRoot->AsMultiNode(), AVUndoAccessor());
-    running.GetVolInfo().SetDisk_name(u"RUNNING");
-    Image::ImageScript script = running.GetImageScript();
-    imagertest::AppendProjectFolder(script);
+// A running project of that disc name whose image script has one authoring-script folder without a
+// project file and the sink T:\out.iso.
+struct ImagerRunningProject {
+    NodePtr root;
+    DREditor project;
+    Image::ImageScript script;
+    Image::FileDescriptor folder;
     Image::ImageSink sink;
-    script.GetSink(sink).SetPathName("T:\\out.iso");
-    ProjectImager imager(script, &status);
+};
+
+ImagerRunningProject MakeRunningProject(const char16_t* diskName) {
+    roottest::EnsurePrototypes();
+    ImagerRunningProject made;
+    made.root = roottest::ParseTree("DR = { }");
+    made.project = DREditor(made.root->AsMultiNode(), AVUndoAccessor());
+    made.project.GetVolInfo().SetDisk_name(diskName);
+    made.script = made.project.GetImageScript();
+    made.folder = imagertest::AppendProjectFolder(made.script);
+    made.script.GetSink(made.sink).SetPathName("T:\\out.iso");
+    return made;
+}
+
+TEST_F(ImagerDrive, AFolderWithoutAProjectFileBuildsTheRunningProject) {
+    ImagerRunningProject made = MakeRunningProject(u"RUNNING");
+    DREditor& running = made.project;
+    ProjectImager imager(made.script, &status);
     imager.Prepare();
     ASSERT_EQ(imager.created, 1);
     // The formatter works on a copy of the running project.
@@ -428,6 +444,33 @@ TEST_F(ImagerDrive, AFolderWithoutAProjectFileBuildsTheRunningProject) {
     aloneFolders.Append().SetIsAuthoringScript(true);
     ProjectImager orphan(alone.Script(), &status);
     EXPECT_EQ(RaisedBy([&] { orphan.Prepare(); }), "KV_X KVer 1");
+}
+
+TEST_F(ImagerDrive, AFormatterHandedOverWithItsPlanIsNotAskedToPlanAgain) {
+    ImagerRunningProject made = MakeRunningProject(u"PLANNED");
+    DREditor& running = made.project;
+    // The caller's plan: the formatter fills the folder's entry and works on the running project.
+    std::vector<std::string> planned;
+    auto formatter = std::make_unique<ProjectFormatter>(&planned);
+    ProjectFormatter* kept = formatter.get();
+    formatter->PrepareVolume(running, made.sink, made.folder);
+    ProjectImager imager(made.script, &status);
+    imager.UsePlannedFormatter(std::move(formatter), running);
+    imager.Prepare();
+    EXPECT_EQ(imager.created, 0);
+    EXPECT_EQ(planned.size(), 1u);
+    EXPECT_TRUE(imager.projects.empty());
+    ASSERT_EQ(imager.GetFormatter(), kept);
+    // The layout reached the project the plan was made on, and the plan's entry is in the image.
+    EXPECT_EQ(kept->completed, 1);
+    EXPECT_EQ(kept->sectorSize, 2048u);
+    EXPECT_EQ(running.GetVolInfo().GetSectorSize(), 2048u);
+    Image::DirEntry found;
+    EXPECT_TRUE(imager.GetDirectoryRoot().LookupEntry("PLAN.TXT", found, true));
+
+    // A missing formatter is refused.
+    ProjectImager refusing(made.script, &status);
+    EXPECT_EQ(RaisedBy([&] { refusing.UsePlannedFormatter(nullptr, running); }), "KV_X DVer -19024");
 }
 
 } // namespace

@@ -67,6 +67,30 @@ PixelPoint PixelRect::GetCentre() const {
     return PixelPoint{Saturate(int64_t{left} + width / 2), Saturate(int64_t{top} + height / 2)};
 }
 
+void PixelRect::Union(const PixelRect& other) {
+    if (other.width <= 0 || other.height <= 0) return;
+    if (width <= 0 || height <= 0) {
+        *this = other;
+        return;
+    }
+    const int64_t l = std::min(left, other.left), t = std::min(top, other.top);
+    const int64_t r = std::max(int64_t(left) + width, int64_t(other.left) + other.width);
+    const int64_t b = std::max(int64_t(top) + height, int64_t(other.top) + other.height);
+    *this = PixelRect{int32_t(l), int32_t(t),
+                      int32_t(std::min<int64_t>(r - l, std::numeric_limits<int32_t>::max())),
+                      int32_t(std::min<int64_t>(b - t, std::numeric_limits<int32_t>::max()))};
+}
+
+void DoubleRect::Union(const DoubleRect& other) {
+    if (other.width <= 0 || other.height <= 0) return;
+    if (width <= 0 || height <= 0) {
+        *this = other;
+        return;
+    }
+    *this = FromEdges(std::min(x, other.x), std::min(y, other.y), std::max(x + width, other.x + other.width),
+                      std::max(y + height, other.y + other.height));
+}
+
 void PixelRect::Intersect(const PixelRect& clip) {
     if (clip.width <= 0 || clip.height <= 0) {
         *this = clip;

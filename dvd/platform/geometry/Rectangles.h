@@ -58,6 +58,10 @@ struct PixelRect {
     // copied over this rectangle; an empty rectangle with a non-empty clip keeps its place. In
     // every case a negative width or height ends as 0.
     void Intersect(const PixelRect& clip);
+    // Grows this rectangle to the smallest one holding both. An argument of no width or height
+    // leaves it unchanged; a rectangle of no width or height becomes the argument. Sizes beyond 32
+    // bits stop at the largest signed 32-bit value.
+    void Union(const PixelRect& other);
 
     bool operator==(const PixelRect&) const = default;
 };
@@ -99,6 +103,9 @@ struct DoubleRect {
     DoublePoint BottomRight() const;
     // Takes size.x as width and size.y as height, each 0 when negative.
     void SetSize(const DoublePoint& size);
+    // As PixelRect::Union: the smallest rectangle holding both, a rectangle of no width or no
+    // height being ignored.
+    void Union(const DoubleRect& other);
 
     // The point as fractions of this rectangle: ((px - x) / width, (py - y) / height). Points
     // before the rectangle give negative fractions; a width or height of 0 gives an infinite or

@@ -86,8 +86,9 @@ bool FindMenu(DREditor& project, const std::string& name, MenuCore::MenuEditor& 
 // chain plays or that has no items.
 bool MenuBackground(DREditor& project, MenuCore::MenuEditor& menu, std::string& sessionFile,
                     uint32_t& streamId, double& time) {
-    PGCEditor pgc = GetMenuPGC(menu);
-    if (!GetMenuBackgroundStream(pgc, sessionFile, streamId)) return false;
+    PGCEditor pgc;
+    MenuPGC::FindByMenu(menu, pgc);
+    if (!MenuPGC::GetBackgroundStreamRef(pgc, sessionFile, streamId)) return false;
     MenuCore::MenuItemEditor background = menu.GetMenuItem(0);
     std::string linked;
     uint32_t linkedId = 0;

@@ -28,16 +28,6 @@ constexpr int32_t kCanvasLimit = 4096;
 constexpr uint32_t kProjectTypeVCD = 1;
 constexpr uint32_t kProjectTypeSVCD = 2;
 
-// The smallest rectangle holding both; an empty one adds nothing.
-PixelRect UnionOf(const PixelRect& a, const PixelRect& b) {
-    if (b.width <= 0 || b.height <= 0) return a;
-    if (a.width <= 0 || a.height <= 0) return b;
-    const int64_t left = std::min(a.left, b.left), top = std::min(a.top, b.top);
-    const int64_t right = std::max(int64_t(a.left) + a.width, int64_t(b.left) + b.width);
-    const int64_t bottom = std::max(int64_t(a.top) + a.height, int64_t(b.top) + b.height);
-    return PixelRect{int32_t(left), int32_t(top), int32_t(std::min<int64_t>(right - left, INT32_MAX)),
-                     int32_t(std::min<int64_t>(bottom - top, INT32_MAX))};
-}
 } // namespace
 
 // The pictures of one item kept while the items are rebuilt; any of them may be missing.
@@ -617,7 +607,7 @@ void MenuCompositor::Broadcast(int32_t code, int32_t first, int32_t second) {
 void MenuCompositor::Invalidate(const PixelRect& rect) {
     if (rect.width <= 0 || rect.height <= 0) return;
     dirty_ = true;
-    dirtyRect_ = UnionOf(dirtyRect_, rect);
+    dirtyRect_.Union(rect);
     invalid_.push_back(rect);
 }
 

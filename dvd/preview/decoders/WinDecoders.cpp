@@ -12,7 +12,7 @@
 #include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/session/StreamFiles.h"
+#include "dvd/session/MediaExtensions.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/EngineMessages.h"
@@ -387,7 +387,7 @@ bool CWinDecoders::GetMediaInfo(const std::string& path, MediaInfo** record) {
     auto fresh = std::make_unique<MediaInfo>();
     if (still_) {
         if (still_->GetMediaInfo(std::string(), fresh.get())) info_ = std::move(fresh);
-    } else if (IsStillPictureFile(FileSpec(path))) {
+    } else if (IsStillFile(FileSpec(path))) {
         CWinImageDecoder temporary;
         const PixelPoint size{32, 32};
         if (temporary.Open(path, false, &size) < 0) ThrowDecoderError(-47004);

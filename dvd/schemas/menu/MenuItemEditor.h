@@ -139,6 +139,8 @@ public:
     uint32_t CountFeatures(uint32_t mask) const;
     // Enabled, and an image, text, thumbnail or subpicture layer on, or commands.
     bool IsShown() const;
+    // Can be selected: shown (IsShown) and not a group of items.
+    bool IsSelectable() const { return IsShown() && !HasGroupedItems(); }
     // The highlight layer's "ButtonNumber" (kNoButtonNumber without a layer). A text stored there
     // raises the tree's bad cast.
     uint32_t GetButtonNumber() const;

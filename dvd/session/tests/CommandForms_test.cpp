@@ -11,6 +11,7 @@
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/CommandLinks.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -218,7 +219,7 @@ TEST(ButtonNumbers, NextNumberUpTo36) {
         Project project(MenuProject(std::string("A = { ") + row.numbers + " }, B = { }"));
         PGCEditor menuPGC = project.Chain("M");
         MenuCore::MenuEditor menu;
-        GetMenuOfPGC(menuPGC, menu);
+        MenuPGC::GetMenu(menuPGC, menu);
         MenuCore::HLILayerEditor layer;
         menu.GetMenuItem(1).GetHLILayer(layer);
         const uint32_t before = layer.GetButtonNumber();
@@ -244,7 +245,7 @@ TEST(LinkButton, EmptiesTheHighlightLayerAndLinksTheButton) {
     PGCEditor menuPGC = project.Chain("M");
     PGCEditor title = project.Chain("T");
     MenuCore::MenuEditor menu;
-    GetMenuOfPGC(menuPGC, menu);
+    MenuPGC::GetMenu(menuPGC, menu);
     MenuCore::MenuItemEditor item = menu.GetMenuItem(0);
     item.SetButtonNumber(4);
     EntryPointEditor entry = title.GetEntryPointAt(1);
@@ -345,7 +346,7 @@ TEST(MenuTemplateSlots, SlotTargetTable) {
                                 SlotItem("G", "7:6", "T", "e1", 4)));
     PGCEditor menuPGC = project.Chain("M");
     MenuCore::MenuEditor menu;
-    GetMenuOfPGC(menuPGC, menu);
+    MenuPGC::GetMenu(menuPGC, menu);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.slot);
         const uint32_t c = static_cast<uint32_t>(row.slot[0] - '0');
@@ -376,7 +377,7 @@ TEST(MenuTemplateSlots, SetSlotCommandsCopiesAListOrDisablesTheSlot) {
     Project project(MenuProject(SlotItem("A", "7:0", "T", "e1")));
     PGCEditor menuPGC = project.Chain("M");
     MenuCore::MenuEditor menu;
-    GetMenuOfPGC(menuPGC, menu);
+    MenuPGC::GetMenu(menuPGC, menu);
     MenuCore::MenuItemEditor item = menu.GetItemByLabel("7:0");
     CommandArray source = project.Chain("T").GetPreCommandArray();
     CommandEditor link = source.Append();

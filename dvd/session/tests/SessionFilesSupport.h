@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
@@ -18,6 +19,19 @@
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace sessionfiles {
+
+// The stream information of every stream file of the entry's session, in order.
+inline std::vector<Stream::StreamInfoEditor> StreamInfos(SFEditor& entry) {
+    std::vector<Stream::StreamInfoEditor> infos;
+    for (uint32_t i = 0; i < entry.GetStreamFileCount(); ++i) {
+        Stream::StreamFileEditor file;
+        entry.GetStreamFileAt(i, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        infos.push_back(info);
+    }
+    return infos;
+}
 
 // Records the status texts and progress values it receives; cancels after `cancelAfter` values
 // (never when negative).

@@ -17,8 +17,8 @@
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/text/TextConversion.h"
-#include "dvd/session/SessionHooks.h"
 #include "dvd/session/SourceImport.h"
+#include "dvd/session/SourceMediaImporter.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -113,13 +113,7 @@ protected:
     }
     std::vector<std::string> StreamNames(SFEditor& sf) {
         std::vector<std::string> names;
-        for (uint32_t i = 0; i < sf.GetStreamFileCount(); ++i) {
-            Stream::StreamFileEditor file;
-            sf.GetStreamFileAt(i, file);
-            Stream::StreamInfoEditor info;
-            file.GetStreamInfo(info);
-            names.push_back(info.GetName());
-        }
+        for (Stream::StreamInfoEditor& info : sessionfiles::StreamInfos(sf)) names.push_back(info.GetName());
         return names;
     }
     PaletteEntryEditor Top() { return root.GetPalette().GetPaletteEntry(); }

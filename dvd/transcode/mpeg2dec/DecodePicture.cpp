@@ -906,7 +906,7 @@ void InverseDct8x8(int16_t* block) {
         return;
     }
 #if defined(__x86_64__)
-    if (codectables::WideDctLanes()) return LaneIdctWide(block, rowsUsed, rowCount);
+    if (codectables::WideLanes()) return LaneIdctWide(block, rowsUsed, rowCount);
 #endif
     LaneIdct(block, rowsUsed, rowCount);
 }

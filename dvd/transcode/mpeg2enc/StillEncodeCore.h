@@ -60,16 +60,15 @@ struct StillEncodeState {
     uint64_t bytesWritten = 0;
 
     // Working storage of one encode, from dog_malloc.
-    uint8_t* planes[3] = {};   // Y, Cb, Cr of the coded picture
-    int16_t* blocks = nullptr; // 64 coefficients per block, 6 blocks per macroblock
+    uint8_t* planes[3] = {}; // Y, Cb, Cr of the coded picture
     StillMacroblock* macroblocks = nullptr;
-    const uint8_t* clipTable = nullptr; // 1024 entries for -384..639: the codecs' shared clip table
 
     // Picture-input planes: Cb and Cr at full and at half width, kept between encodes.
     uint8_t* cbFull = nullptr;
     uint8_t* crFull = nullptr;
     uint8_t* cbHalf = nullptr;
     uint8_t* crHalf = nullptr;
+    int16_t* filterSamples = nullptr; // one line's samples for the chroma filter, split even and odd
     int32_t inputWidth = 0;
     int32_t inputHeight = 0;
 };
@@ -80,7 +79,7 @@ StillEncodeState& GetStillEncodeState();
 // Sets the fixed still-picture parameters; simple_exception "dog_malloc failed\n" when its table
 // cannot be allocated.
 void ResetStillParameters();
-// Derives the coded sizes, binds the shared clip table, allocates the working storage
+// Derives the coded sizes, allocates the working storage
 // and starts the bit count; simple_exception "dog_malloc failed\n" on a failed allocation.
 void InitStillEncode();
 // Writes the whole stream for the pixmap to the output file. The pixmap must be 32 bits per pixel and
@@ -106,19 +105,20 @@ void ForwardDct8x8(int16_t* block);
 // Quantises an intra block in place with quantiser scale q (2 x quality, so 2..62); raster order.
 void QuantiseIntraBlock(int16_t* block, int32_t q);
 
-// Exact division by a small constant through a multiply: for divisors 1..kMaxDivisor and numerators
-// 0..kMaxNumerator, (n x m) >> 30 with m = floor(2^30 / d) + 1 is floor(n / d). With n = qd + r the
-// product is n / d + n (d - 2^30 mod d) / (d 2^30), and the second term stays below 1/d while n d < 2^30
-// (here n d < 2^29). The quantiser's numerators are at most 32 x 32768 plus a rounding term, so they
-// fit; m fits in 32 bits, so the product is one 32 x 32 -> 64-bit multiply.
+// Exact division through a multiply in double precision: for a divisor d >= 1 and a numerator n below
+// 2^39, trunc(n x r) with r = (1 + 2^-40) / d rounded is floor(n / d). The product lies at or above n / d
+// (the factor's excess outweighs the two roundings of 2^-53 each) and above it by less than n / d x 2^-39,
+// which is below the 1/d that separates n / d from the next whole number; so the truncation lands on the
+// quotient. The quantiser divides numerators below 2^21 by at most 2 x 62 x 255. Lanes of four run the
+// same operations, so they give the same quotients.
 namespace stilldivide {
-inline constexpr uint32_t kMaxDivisor = 255;
+inline constexpr uint32_t kMaxDivisor = 2 * 62 * 255;
 inline constexpr uint32_t kMaxNumerator = (1u << 21) + 255;
-inline constexpr uint32_t Reciprocal(uint32_t d) {
-    return uint32_t((uint32_t(1) << 30) / d + 1);
+inline constexpr double Reciprocal(uint32_t d) {
+    return (1.0 + 0x1p-40) / double(d);
 }
-inline constexpr uint32_t Divide(uint32_t n, uint32_t reciprocal) {
-    return uint32_t((uint64_t(n) * reciprocal) >> 30);
+inline uint32_t Divide(uint32_t n, double reciprocal) {
+    return uint32_t(double(n) * reciprocal);
 }
 } // namespace stilldivide
 

@@ -205,6 +205,37 @@ TEST_F(StillCoreSteps, ColourConversionAndChromaFiltersOfFlatPictures) {
     }
 }
 
+// Every one of the 2^24 colours, 345,600 to a picture: each sample is the double formula's own, also where
+// a sample lies exactly on a whole number before truncation (the rounding of the formula then decides it).
+TEST_F(StillCoreSteps, ColourConversionEqualsTheDoubleFormulaOnEveryColour) {
+    const int32_t width = 720, height = 480, pixels = width * height;
+    int64_t wrong = 0;
+    for (int32_t first = 0; first < (1 << 24); first += pixels) {
+        std::string bgra(size_t(pixels) * 4, '\0');
+        for (int32_t at = 0; at < pixels; ++at) {
+            const int32_t colour = (first + at) & 0xFFFFFF;
+            bgra[4 * at] = char(colour & 0xFF);
+            bgra[4 * at + 1] = char(colour >> 8 & 0xFF);
+            bgra[4 * at + 2] = char(colour >> 16);
+        }
+        auto picture = stilltest::PictureFromBgra(width, height, bgra);
+        Prepare(1, width, height, picture.get());
+        const StillEncodeState& s = GetStillEncodeState();
+        for (int32_t at = 0; at < pixels; ++at) {
+            const auto* pixel = reinterpret_cast<const uint8_t*>(bgra.data()) + 4 * at;
+            const double blue = pixel[0], green = pixel[1], red = pixel[2];
+            const double yy = 0.299 * red + 0.587 * green + 0.114 * blue;
+            const double u = (blue - yy) * 0.5 / (1.0 - 0.114);
+            const double v = (red - yy) * 0.5 / (1.0 - 0.299);
+            const int64_t sample = int64_t(at / width) * s.codedWidth + at % width;
+            wrong += s.planes[0][sample] != uint8_t(int32_t(yy * 219.0 / 256.0 + 16.5));
+            wrong += s.cbFull[sample] != uint8_t(int32_t(u * 224.0 / 256.0 + 128.5));
+            wrong += s.crFull[sample] != uint8_t(int32_t(v * 224.0 / 256.0 + 128.5));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(StillCoreSteps, HorizontalFilterWeighsNeighboursAndClampsAtTheEdges) {
     // One bright column (x = 10) on black: the co-sited filter puts 256 on x/2 = 5, 159 on the
     // neighbours' outputs and -52 and 22 further out.

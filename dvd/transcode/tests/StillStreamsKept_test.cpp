@@ -3,12 +3,14 @@
 // against true division over every numerator and divisor they can meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
+#include "dvd/transcode/mpeg2enc/StillTables.h"
 #include "dvd/transcode/tests/StillTestSupport.h"
 
 namespace stillkept_test {
@@ -83,12 +85,12 @@ TEST_F(StillStreamsKept, EveryStreamIsTheSameBitForBit) {
     }
 }
 
-// Every divisor a weight or a quantiser scale can be, against every numerator up to the bound: the
-// multiply gives the true quotient each time.
+// Every divisor up to 255, against every numerator up to the bound: the multiply gives the true quotient
+// each time.
 TEST(StillReciprocalDivision, EqualsTrueDivisionOverTheWholeRange) {
     int64_t wrong = 0;
-    for (uint32_t d = 1; d <= stilldivide::kMaxDivisor; ++d) {
-        const uint32_t reciprocal = stilldivide::Reciprocal(d);
+    for (uint32_t d = 1; d <= 255; ++d) {
+        const double reciprocal = stilldivide::Reciprocal(d);
         uint32_t quotient = 0, remainder = 0;
         for (uint32_t n = 0; n <= stilldivide::kMaxNumerator; ++n) {
             wrong += stilldivide::Divide(n, reciprocal) != quotient;
@@ -96,9 +98,28 @@ TEST(StillReciprocalDivision, EqualsTrueDivisionOverTheWholeRange) {
         }
     }
     EXPECT_EQ(wrong, 0);
-    // The quantiser's largest numerator: 32 x 32768 plus half the largest weight, or that over 1 plus
-    // the largest scale rounding (3 x 62 + 2) / 4.
-    EXPECT_LE(32u * 32768u + 255u / 2u + 47u, stilldivide::kMaxNumerator);
+}
+
+// The quantiser's one division per coefficient, (32 |F| + w/2 + w (3q + 2) / 4) / (2q w), for every weight
+// of the default matrix, every scale q and every |F| up to 32768, against the two integer divisions of its
+// definition.
+TEST(StillReciprocalDivision, OneDivisionEqualsTheQuantisersTwoOverEveryLevel) {
+    int64_t wrong = 0;
+    uint32_t largest = 0;
+    for (const uint8_t weight : kDefaultIntraMatrix)
+        for (uint32_t q = 2; q <= 62; q += 2) {
+            const uint32_t w = weight, rounding = (3 * q + 2) / 4;
+            const double reciprocal = stilldivide::Reciprocal(2 * q * w);
+            ASSERT_LE(2 * q * w, stilldivide::kMaxDivisor);
+            for (uint32_t magnitude = 0; magnitude <= 32768; ++magnitude) {
+                const uint32_t numerator = 32 * magnitude + w / 2 + w * rounding;
+                largest = std::max(largest, numerator);
+                const uint32_t twoSteps = ((32 * magnitude + w / 2) / w + rounding) / (2 * q);
+                wrong += stilldivide::Divide(numerator, reciprocal) != twoSteps;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(largest, stilldivide::kMaxNumerator);
 }
 
 } // namespace stillkept_test

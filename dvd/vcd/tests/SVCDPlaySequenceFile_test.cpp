@@ -214,12 +214,12 @@ TEST(SVCDPlaySequenceFile, AListNamingWhatIsNotThereIsAnError) {
     EXPECT_THROW(plan.GetPSDWriter()->Prepare(), BadEditorExcept);
 }
 
-// A menu chain whose menu track shows a session file with four buttons (labels NEXT, none, GOUP,
+// A menu chain whose menu track shows a menu session-file entry with four buttons (labels NEXT, none, GOUP,
 // PREVIOUS) and a picture item without a highlight layer: PSD.SVD lists the buttons' areas in
 // selection order, the default frame being 720 x 480.
 TEST(SVCDPlaySequenceFile, TheButtonsOfAMenuSessionFile) {
     PsdProject p(1, 2);
-    std::istringstream text(R"(Menu = { MenuItems = [
+    std::istringstream text(R"(SF = { SFType = 1; menu = { MenuItems = [
         A = { Label = "NEXT"; Bounds = { Left = 0.5; Top = 0.5; Right = 1.0; Bottom = 1.0; };
               HLILayer = { ButtonNumber = 1; Commands = [ Acmd = { } ]; }; },
         B = { Label = "none"; Bounds = { Left = 0.0; Top = 0.0; Right = 0.1; Bottom = 0.1; };
@@ -228,7 +228,7 @@ TEST(SVCDPlaySequenceFile, TheButtonsOfAMenuSessionFile) {
         D = { Label = "GOUP"; Bounds = { Left = 0.1; Top = 0.1; Right = 0.5; Bottom = 0.5; };
               HLILayer = { ButtonNumber = 3; Commands = [ Acmd = { } ]; }; },
         E = { Label = "PREVIOUS"; Bounds = { Left = 0.0; Top = 0.5; Right = 0.5; Bottom = 1.0; };
-              HLILayer = { ButtonNumber = 4; Commands = [ Acmd = { } ]; }; } ]; })");
+              HLILayer = { ButtonNumber = 4; Commands = [ Acmd = { } ]; }; } ]; }; })");
     NodePtr parsed(ParseAVTreeText(text));
     p.project.GetSessionFilesSet().GetNode()->AddChildNamed(AVTreeRef(parsed.Get()), "menu.ses");
     TrackEditor track = p.project.GetPGCAt(0).InsertTrackOfType(4, true);

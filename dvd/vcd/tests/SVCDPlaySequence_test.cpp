@@ -50,16 +50,17 @@ protected:
         AddTrack(menu, true, sectors);
         return menu;
     }
-    // The menu's session file: one button per row with its label and one link command.
+    // The menu's session-file entry (type 1, its menu in "menu"): one button per row with its label and
+    // one link command.
     void Buttons(PGCEditor& menu, const std::vector<SeqButton>& buttons) {
-        std::string text = "Menu = { MenuItems = [ ";
+        std::string text = "SF = { SFType = 1; menu = { MenuItems = [ ";
         for (size_t i = 0; i < buttons.size(); ++i) {
             text += (i ? ", B" : "B") + std::to_string(i) + " = { Label = \"" + buttons[i].label +
                     "\"; HLILayer = { ButtonNumber = " + std::to_string(i + 1) +
                     "; Commands = [ c = { components = { mainDestination = \"" + buttons[i].chain +
                     "\"; subDestination = \"" + buttons[i].entry + "\"; }; } ]; }; }";
         }
-        text += " ]; }";
+        text += " ]; }; }";
         std::istringstream in(text);
         NodePtr parsed(ParseAVTreeText(in));
         const std::string name = "menu" + std::to_string(IndexOf(menu)) + ".ses";

@@ -38,6 +38,29 @@ TEST(ComGuid, ParsesTheTextFormsAndRefusesOthers) {
     }
 }
 
+// Fresh GUIDs are random ones (version 4, variant bits 10) and differ; a failing generator leaves the
+// GUID zero and passes its failure on.
+TEST(ComGuid, CreatesFreshRandomGuids) {
+    GUID first;
+    GUID second;
+    ASSERT_EQ(CoCreateGuid(&first), kSOk);
+    ASSERT_EQ(CoCreateGuid(&second), kSOk);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.data3 >> 12, 4);
+    EXPECT_EQ(first.data4[0] & 0xC0, 0x80);
+    EXPECT_EQ(CoCreateGuid(nullptr), kEPointer);
+    const GuidGenerator previous = SetGuidGenerator([](GUID* guid) {
+        guid->data1 = 7;
+        return kEFail;
+    });
+    GUID failed = first;
+    EXPECT_EQ(CoCreateGuid(&failed), kEFail);
+    EXPECT_EQ(failed, GUID{});
+    SetGuidGenerator(previous);
+    EXPECT_EQ(CoCreateGuid(&failed), kSOk);
+    EXPECT_NE(failed, GUID{});
+}
+
 TEST(ComGuid, PrintsBracedUpperCase) {
     const GUID guid = {0x0000ABCD, 0x0012, 0xF0E1, {0x01, 0x02, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xFF}};
     EXPECT_EQ(GuidToString(guid), "{0000ABCD-0012-F0E1-0102-A0B0C0D0E0FF}");

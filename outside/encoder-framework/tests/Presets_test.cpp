@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,14 +54,9 @@ Preset SamplePreset() {
     Preset preset;
     preset.name = "DVD";
     preset.description = "NTSC";
-    PresetValue rate;
-    rate.integer = -2;
-    PresetValue q;
-    q.type = PresetType::kDouble;
-    q.real = 0.5;
-    PresetValue c;
-    c.type = PresetType::kText;
-    c.text = "mp2";
+    const PresetValue rate = IntegerPresetValue(-2);
+    const PresetValue q = RealPresetValue(0.5);
+    const PresetValue c = TextPresetValue("mp2");
     PresetValue b;
     b.type = PresetType::kBytes;
     b.bytes = {7};
@@ -109,6 +105,109 @@ TEST(FrameworkPresets, WritesTheFormatAndReadsItBack) {
     EXPECT_EQ(parser.IsMediaPresent(1, &present), kVOk);
     EXPECT_TRUE(present);
     EXPECT_EQ(parser.IsMediaPresent(2, &present), kVErrOutOfRange);
+}
+
+TEST(FrameworkPresets, MediaTypesAreThePushEncodersOneVideoZeroAudio) {
+    Preset preset;
+    preset.components.push_back({"Video", {}});
+    std::vector<uint8_t> block(256);
+    CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
+    ASSERT_EQ(WritePreset(port, preset), kVOk);
+    ASSERT_EQ(port.Seek(0), kVOk);
+    CPresetParser parser;
+    ASSERT_EQ(parser.LoadPreset(port), kVOk);
+    bool present = false;
+    ASSERT_EQ(parser.IsMediaPresent(1, &present), kVOk);
+    EXPECT_TRUE(present);
+    ASSERT_EQ(parser.IsMediaPresent(0, &present), kVOk);
+    EXPECT_FALSE(present);
+}
+
+TEST(FrameworkPresets, NumberedPropertiesAnswerTheirDataTypes) {
+    const PresetValue integer = IntegerPresetValue(224);
+    const PresetValue real = RealPresetValue(6.5);
+    const PresetValue text = TextPresetValue("ab");
+    Preset preset;
+    preset.components.push_back({"Audio", {{"25", integer}, {"99", real}}});
+    preset.components.push_back(
+        {"Video", {{"30", real}, {"32", integer}, {"476", integer}, {"7", text}, {"1", real}}});
+    struct Row {
+        uint32_t component, id;
+        VResult result;
+        uint32_t type, size;
+        std::vector<uint8_t> bytes;
+    };
+    const float sixAndAHalf = 6.5f;
+    std::vector<uint8_t> floatBytes(4);
+    std::memcpy(floatBytes.data(), &sixAndAHalf, 4);
+    std::vector<uint8_t> doubleBytes(8);
+    std::memcpy(doubleBytes.data(), &real.real, 8);
+    const std::vector<Row> rows = {
+        {4, 25, kVOk, kDataUInt32, 4, {224, 0, 0, 0}},
+        {4, 99, kVOk, kDataDouble, 8, doubleBytes}, // not a known number: by its stored type
+        {5, 30, kVOk, kDataFloat, 4, floatBytes},   // a bit rate in Mbps is a float
+        {5, 32, kVOk, kDataEnum, 4, {224, 0, 0, 0}},
+        {5, 476, kVOk, kDataBool, 1, {1}},
+        {5, 7, kVOk, kDataBytes, 2, {'a', 'b'}},
+        {5, 1, kVErrNotFound, 0, 0, {}}, // a width stored as a double is not a width
+        {5, 323, kVErrNotFound, 0, 0, {}},
+        {6, 250, kVErrNotFound, 0, 0, {}},
+        {7, 1, kVErrOutOfRange, 0, 0, {}},
+    };
+    for (const Row& row : rows) {
+        uint32_t type = 0;
+        uint32_t size = 77;
+        const VResult sized = GetNumberedProperty(preset, row.component, row.id, &type, nullptr, &size);
+        EXPECT_EQ(sized, row.result) << row.component << " " << row.id;
+        if (row.result != kVOk) continue;
+        EXPECT_EQ(type, row.type) << row.id;
+        EXPECT_EQ(size, row.size) << row.id;
+        std::vector<uint8_t> value(size + 2, 0xEE);
+        uint32_t small = size - 1;
+        EXPECT_EQ(GetNumberedProperty(preset, row.component, row.id, &type, value.data(), &small),
+                  kVErrOutOfRange);
+        EXPECT_EQ(small, row.size);
+        ASSERT_EQ(GetNumberedProperty(preset, row.component, row.id, &type, value.data(), &size), kVOk);
+        value.resize(size);
+        EXPECT_EQ(value, row.bytes) << row.id;
+    }
+
+    // Writes: a known number takes its type's size only; others are stored by size; a missing
+    // component is made.
+    const float bitRate = 8.0f;
+    EXPECT_EQ(SetNumberedProperty(preset, 5, 9, &bitRate, 8), kVErrOutOfRange);
+    ASSERT_EQ(SetNumberedProperty(preset, 5, 9, &bitRate, 4), kVOk);
+    const uint8_t no = 0;
+    ASSERT_EQ(SetNumberedProperty(preset, 5, 476, &no, 1), kVOk);
+    const int32_t mode = 7;
+    ASSERT_EQ(SetNumberedProperty(preset, 6, 250, &mode, 4), kVOk);
+    const uint8_t three[3] = {1, 2, 3};
+    ASSERT_EQ(SetNumberedProperty(preset, 5, 1000, three, 3), kVOk);
+    EXPECT_EQ(SetNumberedProperty(preset, 3, 1, &mode, 4), kVErrOutOfRange);
+    float gotFloat = 0;
+    uint32_t size = 4;
+    uint32_t type = 0;
+    ASSERT_EQ(GetNumberedProperty(preset, 5, 9, &type, &gotFloat, &size), kVOk);
+    EXPECT_EQ(gotFloat, 8.0f);
+    uint8_t gotBool = 1;
+    size = 1;
+    ASSERT_EQ(GetNumberedProperty(preset, 5, 476, &type, &gotBool, &size), kVOk);
+    EXPECT_EQ(gotBool, 0);
+    int32_t gotMode = 0;
+    size = 4;
+    ASSERT_EQ(GetNumberedProperty(preset, 6, 250, &type, &gotMode, &size), kVOk);
+    EXPECT_EQ(gotMode, 7);
+    EXPECT_EQ(preset.components.back().name, "Writer");
+    uint8_t gotBytes[3] = {};
+    size = 3;
+    ASSERT_EQ(GetNumberedProperty(preset, 5, 1000, &type, gotBytes, &size), kVOk);
+    EXPECT_EQ(type, kDataBytes);
+    EXPECT_EQ(gotBytes[2], 3);
+
+    CPresetParser parser;
+    size = 5;
+    EXPECT_EQ(parser.GetProperty(5, 9, &type, nullptr, &size), kVErrNotFound); // nothing loaded
+    EXPECT_EQ(size, 0u);
 }
 
 TEST(FrameworkPresets, RefusesFilesCutShortOrOfUnknownTypes) {

@@ -5,6 +5,7 @@
 // the host's and the start of audio against the start of video.
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/encoder-framework/tests/CodecsFolderHost.h"
+#include "outside/encoder-framework/tests/OutsideTools.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/TestHost.h"
 #include "outside/win32/files/Drives.h"
@@ -30,17 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Output and exit status of a shell command.
-std::pair<std::string, int> RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {"", -1};
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    const int status = pclose(pipe);
-    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using outside_tools::RunCommand;
 
 // "key=value" lines of ffprobe for the file's first stream (or the streams that select names) and
 // its container.
@@ -52,18 +43,8 @@ std::map<std::string, std::string> Probe(const fs::path& file, const std::string
                    "start_time:format=format_name,duration "
                    "-of default=nw=1 '" +
                    file.string() + "'");
-    std::map<std::string, std::string> values;
-    if (status != 0) return values;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (const size_t equals = line.find('='); equals != std::string::npos)
-            values.emplace(line.substr(0, equals), line.substr(equals + 1));
-        start = end + 1;
-    }
-    return values;
+    if (status != 0) return {};
+    return outside_tools::KeyValues(text);
 }
 
 class PushEncoderTest : public ::testing::Test {
@@ -106,9 +87,12 @@ protected:
         ASSERT_EQ(WritePreset(port, preset), kVOk);
     }
 
-    // Pushes one second of 48 kHz stereo sine (440 Hz left, 880 Hz right) in buffers of 1000 frames.
-    static VResult EncodeOneSecond(CPushEncoder& encoder, const char16_t* output) {
-        EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    // Pushes one second of 48 kHz stereo sine (440 Hz left, 880 Hz right) in buffers of 1000 frames,
+    // after loading the preset file unless the encoder holds a preset already.
+    static VResult EncodeOneSecond(CPushEncoder& encoder, const char16_t* output, bool loadPreset = true) {
+        if (loadPreset) {
+            EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        }
         EXPECT_EQ(encoder.SetOutputDestination(output), kVOk);
         CInputProps* props = encoder.GetInputProps(kMediaAudio);
         props->SetAudioFrequency(48000);
@@ -168,6 +152,92 @@ TEST_F(PushEncoderTest, WriterModeSevenLeavesTheCodecsOwnMpegAudioFile) {
     EXPECT_GE(duration, 1.0);
     EXPECT_LE(duration, 1.05);
     ExpectCleanSecond(root_ / "out" / "movie.mp2");
+}
+
+TEST_F(PushEncoderTest, AWriterModeSetAsAPropertyLeavesTheCodecsFileAndRemovedMediaAreGone) {
+    WritePresetFile(kAudioCodecMpeg, 0);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(nullptr), kVOk);
+    uint32_t size = 9;
+    EXPECT_EQ(encoder.GetProperty(6, 250, nullptr, nullptr, &size), kVErrNotFound); // no preset yet
+    EXPECT_EQ(size, 0u);
+    const int32_t mode = kWriterModeCodecFiles;
+    EXPECT_EQ(encoder.SetProperty(6, 250, &mode, 4, 0), kVErrNotFound);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    // A writer made before the property is dropped, so the mode holds for the output.
+    IVWriter* early = nullptr;
+    ASSERT_EQ(encoder.AcquireWriter(&early), kVOk);
+    early->Release();
+    EXPECT_EQ(encoder.SetProperty(6, 250, &mode, 4, 1), kVErrOutOfRange); // flags must be 0
+    ASSERT_EQ(encoder.SetProperty(6, 250, &mode, 4, 0), kVOk);
+    uint32_t type = 0;
+    int32_t read = 0;
+    size = 4;
+    ASSERT_EQ(encoder.GetProperty(6, 250, &type, &read, &size), kVOk);
+    EXPECT_EQ(type, kDataUInt32);
+    EXPECT_EQ(read, kWriterModeCodecFiles);
+    ASSERT_EQ(EncodeOneSecond(encoder, u"E:\\OUT\\movie.mpg", false), kVOk) << encoder.GetErrorMessage();
+    ASSERT_EQ(encoder.OutputFiles().size(), 1u);
+    EXPECT_EQ(encoder.OutputFiles()[0], "E:\\OUT\\movie.mp2");
+    EXPECT_FALSE(fs::exists(root_ / "out" / "movie.mpg"));
+    ExpectCleanSecond(root_ / "out" / "movie.mp2");
+
+    // The audio taken out: nothing present, no codec, no pass; removing it again is no error.
+    IVCodecInfo* held = nullptr;
+    ASSERT_EQ(encoder.AcquireCodec(kMediaAudio, &held), kVOk);
+    ASSERT_EQ(encoder.RemoveMedia(kMediaAudio), kVOk);
+    uint32_t tag = 0;
+    EXPECT_EQ(held->GetFourCC(&tag), kVOk); // the caller's reference stays valid
+    held->Release();
+    bool present = true;
+    ASSERT_EQ(encoder.IsMediaPresent(kMediaAudio, &present), kVOk);
+    EXPECT_FALSE(present);
+    EXPECT_EQ(encoder.GetNumPassesAudio(), 0u);
+    IVCodecInfo* none = nullptr;
+    EXPECT_EQ(encoder.AcquireCodec(kMediaAudio, &none), kVErrNotFound);
+    EXPECT_EQ(encoder.BeginWriting(1), kVErrOutOfRange);
+    EXPECT_EQ(encoder.RemoveMedia(kMediaAudio), kVOk);
+    EXPECT_EQ(encoder.RemoveMedia(2), kVErrOutOfRange);
+}
+
+TEST_F(PushEncoderTest, TimelineObjectsAreKeptWithTheirOwnTextsUntilTheNextPreset) {
+    WritePresetFile(kAudioCodecMpeg, 0);
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(nullptr), kVOk);
+    TonvelTimelineObject object;
+    TonvelTimeCode start;
+    start.form = 1;
+    start.values[0] = 20000000;
+    EXPECT_EQ(encoder.AddTimelineObject(&object, start), kVErrNotFound); // no preset yet
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    EXPECT_EQ(encoder.AddTimelineObject(nullptr, start), kVErrNullPointer);
+    TonvelTimelineObject shorter;
+    shorter.size = 64;
+    EXPECT_EQ(encoder.AddTimelineObject(&shorter, start), kVErrOutOfRange);
+    {
+        std::u16string first = u"Chapter 1";
+        std::u16string second = u"http://x";
+        object.kind = 2;
+        object.firstText = first.c_str();
+        object.firstTextLength = uint32_t(first.size() + 1);
+        object.secondText = second.c_str();
+        object.secondTextBytes = uint32_t(2 * (second.size() + 1) + 2);
+        ASSERT_EQ(encoder.AddTimelineObject(&object, start), kVOk);
+        first.assign(first.size(), u'#'); // the caller's texts may change or go
+        second.clear();
+    }
+    TonvelTimelineObject bare;
+    ASSERT_EQ(encoder.AddTimelineObject(&bare, TonvelTimeCode{}), kVOk);
+    ASSERT_EQ(encoder.TimelineObjects().size(), 2u);
+    const TimelineEntry& kept = encoder.TimelineObjects()[0];
+    EXPECT_EQ(kept.kind, 2u);
+    EXPECT_EQ(kept.start.values[0], 20000000u);
+    EXPECT_EQ(kept.firstText, u"Chapter 1");
+    EXPECT_EQ(kept.secondText, u"http://x");
+    EXPECT_EQ(kept.note, u"");
+    EXPECT_EQ(encoder.TimelineObjects()[1].kind, 0x10000u);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    EXPECT_TRUE(encoder.TimelineObjects().empty());
 }
 
 TEST_F(PushEncoderTest, TheWriterMuxesTheCodecStreamsIntoTheOutput) {

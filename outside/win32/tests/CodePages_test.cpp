@@ -45,6 +45,22 @@ TEST(CodePages, AnsiIs1252UntilChanged) {
     EXPECT_EQ("\x80", Encode(0, u"\u20AC"));
 }
 
+// A character the code page lacks becomes the caller's default character, or '?' without one; the
+// size asked first counts the default's bytes.
+TEST(CodePages, MissingCharactersBecomeTheDefaultCharacter) {
+    const char16_t text[] = u"a\u4E00b";
+    EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, nullptr, 0, "x"));
+    char out[4] = {};
+    EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, out, 4, "x"));
+    EXPECT_STREQ("axb", out);
+    EXPECT_EQ(4, win32::WideCharToMultiByte(1252, text, -1, out, 4, ""));
+    EXPECT_STREQ("a?b", out);
+    EXPECT_EQ("a?b", Encode(1252, u"a\u4E00b"));
+    // The C1 control units keep their own bytes whatever the default.
+    EXPECT_EQ(2, win32::WideCharToMultiByte(1252, u"\u0081", -1, out, 4, "x"));
+    EXPECT_EQ('\x81', out[0]);
+}
+
 TEST(CodePages, KnownCodePages) {
     for (uint32_t codePage : {1252u, 932u, 936u, 949u, 950u}) {
         EXPECT_TRUE(win32::IsValidCodePage(codePage)) << codePage;
@@ -130,4 +146,11 @@ TEST(CodePages, LeadBytes) {
     EXPECT_TRUE(win32::IsDBCSLeadByte(0x81));
     ASSERT_TRUE(win32::SetAnsiCodePage(1252));
     EXPECT_FALSE(win32::IsDBCSLeadByte(0x81));
+}
+
+TEST(CodePagesTest, SystemDefaultLanguageAndItsTestSwitch) {
+    EXPECT_EQ(win32::GetSystemDefaultLangID(), 0x0409);
+    win32::SetSystemDefaultLangIDForTesting(0x0411);
+    EXPECT_EQ(win32::GetSystemDefaultLangID() & 0x3FF, 0x11);
+    win32::SetSystemDefaultLangIDForTesting(0x0409);
 }

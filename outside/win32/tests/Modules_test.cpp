@@ -2,7 +2,9 @@
 // decorated name, and the errors of missing files, foreign files and missing exports.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -26,6 +28,24 @@ TEST(Modules, LoadFindAndFree) {
     EXPECT_TRUE(win32::FreeLibrary(module));
     EXPECT_FALSE(win32::FreeLibrary(nullptr));
     EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+}
+
+TEST(Modules, ALibraryFindsItsOwnHandleAndFile) {
+    const std::string path = win32::HostPathToDriveC(MODULES_TEST_LIBRARY);
+    win32::HMODULE module = win32::LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr);
+    const void* code = win32::GetProcAddress(module, "TPEncAPIDispatcher");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(win32::ModuleOfAddress(code), module);
+    char resolved[4096];
+    ASSERT_NE(realpath(MODULES_TEST_LIBRARY, resolved), nullptr);
+    EXPECT_EQ(win32::ModulePathOfAddress(code), win32::HostPathToDriveC(resolved));
+    // Neither the program itself, nor a stack address, nor null is a library.
+    int local = 0;
+    EXPECT_EQ(win32::ModuleOfAddress(&local), nullptr);
+    EXPECT_EQ(win32::ModulePathOfAddress(&local), "");
+    EXPECT_EQ(win32::ModuleOfAddress(nullptr), nullptr);
+    EXPECT_TRUE(win32::FreeLibrary(module));
 }
 
 TEST(Modules, MissingAndForeignFiles) {

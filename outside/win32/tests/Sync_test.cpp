@@ -101,6 +101,20 @@ TEST(SyncTest, CriticalSectionIsRecursiveAndExcludesOthers) {
     again.join();
 }
 
+TEST(SyncTest, CriticalSectionKnowsItsHolder) {
+    win32::CriticalSection section;
+    EXPECT_FALSE(section.HeldByCallingThread());
+    section.Enter();
+    section.Enter();
+    EXPECT_TRUE(section.HeldByCallingThread());
+    std::thread other([&] { EXPECT_FALSE(section.HeldByCallingThread()); });
+    other.join();
+    section.Leave();
+    EXPECT_TRUE(section.HeldByCallingThread()); // still entered once
+    section.Leave();
+    EXPECT_FALSE(section.HeldByCallingThread());
+}
+
 TEST(SyncTest, InterlockedExchangeAnswersTheOldValue) {
     int32_t word = 0;
     EXPECT_EQ(win32::InterlockedExchange(&word, 1), 0);

@@ -17,8 +17,6 @@
 namespace tirrel {
 namespace {
 
-// The handler's identifiers: every face is reported as technology 6 or 5.
-constexpr int32_t kMainTechnology = 6, kSecondTechnology = 5;
 constexpr size_t kLocalNameUnits = 70; // the display name's local buffer, terminator included
 constexpr char16_t kAppendedTag[] = u" (TT)";
 

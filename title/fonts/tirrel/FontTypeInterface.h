@@ -7,6 +7,10 @@
 
 namespace tirrel {
 
+// The identifiers the handler over the font library stands under: technology-1 (TrueType) faces are
+// described as 5, every other face as 6.
+inline constexpr int32_t kMainTechnology = 6, kSecondTechnology = 5;
+
 class FontCatalog;
 struct FontHandle;
 struct CharMetrics;

@@ -8,6 +8,7 @@
 
 #include "outside/win32/Modules.h"
 #include "title/fonts/tirrel/FontEngine.h"
+#include "title/fonts/tirrel/FontTypeT1.h"
 
 #define TIRREL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -23,6 +24,9 @@ template <class R, class F> R Guarded(F body) noexcept {
         return R{};
     }
 }
+
+// Every catalog of the deliverable gets the handler over the font library, from load on.
+const bool g_handlerInstalled = (tirrel::SetHandlerFactory(tirrel::MakeFontTypeT1), true);
 
 template <class F> void GuardedVoid(F body) noexcept {
     try {

@@ -267,3 +267,37 @@ TEST(FloatRectTest, FromEdgesAndAssignClampNegativeSizes) {
 }
 
 } // namespace
+
+namespace rectangles_union_test {
+
+TEST(RectangleUnion, EmptyRectanglesAddNothingAndSizesStopAt32Bits) {
+    struct Case {
+        PixelRect a, b, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {5, 5, 10, 10}, {0, 0, 15, 15}},
+        {{0, 0, 10, 10}, {20, 20, 0, 5}, {0, 0, 10, 10}}, // no width: unchanged
+        {{3, 4, 0, 0}, {20, 20, 5, 5}, {20, 20, 5, 5}},   // an empty rectangle becomes the argument
+        {{-5, -5, 2, 2}, {0, 0, 1, 1}, {-5, -5, 6, 6}},
+        {{-2000000000, 0, 10, 1}, {2000000000, 0, 10, 1}, {-2000000000, 0, 2147483647, 1}},
+    };
+    for (const Case& c : cases) {
+        PixelRect r = c.a;
+        r.Union(c.b);
+        EXPECT_EQ(r, c.expected);
+    }
+    DoubleRect d{0.1, 0.2, 0.4, 0.14};
+    d.Union(DoubleRect{0.5, 0.5, 0.0, 1.0});
+    EXPECT_DOUBLE_EQ(d.width, 0.4);
+    d.Union(DoubleRect{0.2, 0.1, 0.5, 0.1});
+    EXPECT_DOUBLE_EQ(d.x, 0.1);
+    EXPECT_DOUBLE_EQ(d.y, 0.1);
+    EXPECT_NEAR(d.width, 0.6, 1e-12);
+    EXPECT_NEAR(d.height, 0.24, 1e-12);
+    DoubleRect empty;
+    empty.Union(DoubleRect{1, 2, 3, 4});
+    EXPECT_DOUBLE_EQ(empty.x, 1);
+    EXPECT_DOUBLE_EQ(empty.height, 4);
+}
+
+} // namespace rectangles_union_test

@@ -314,16 +314,17 @@ TEST_F(ButtonThumbnailTest, AMenuIsFoundThroughTheChainThatPlaysIt) {
         MenuCore::MenuEditor menu;
         root.GetSessionFileByName(c.menu).GetMenu(menu);
         ASSERT_TRUE(menu.IsValid());
-        PGCEditor pgc = GetMenuPGC(menu);
+        PGCEditor pgc;
+        MenuPGC::FindByMenu(menu, pgc);
         std::string file = "stale";
         uint32_t stream = 99;
         if (c.pgc[0] == '\0') {
             EXPECT_FALSE(pgc.IsValid());
-            EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream));
+            EXPECT_FALSE(MenuPGC::GetBackgroundStreamRef(pgc, file, stream));
         } else {
             ASSERT_TRUE(pgc.IsValid());
             EXPECT_EQ(pgc.GetNode(), root.GetPGCByName(c.pgc).GetNode());
-            EXPECT_TRUE(GetMenuBackgroundStream(pgc, file, stream));
+            EXPECT_TRUE(MenuPGC::GetBackgroundStreamRef(pgc, file, stream));
         }
         EXPECT_EQ(file, c.file);
         EXPECT_EQ(stream, c.stream);
@@ -334,7 +335,7 @@ TEST_F(ButtonThumbnailTest, AMenuIsFoundThroughTheChainThatPlaysIt) {
         ASSERT_TRUE(pgc.IsValid()) << name;
         std::string file;
         uint32_t stream = 0;
-        EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream)) << name;
+        EXPECT_FALSE(MenuPGC::GetBackgroundStreamRef(pgc, file, stream)) << name;
     }
 }
 
@@ -375,13 +376,14 @@ TEST_F(ButtonThumbnailTest, MenuQueriesMakeNothingInTheProject) {
     MenuCore::MenuEditor menu;
     root.GetSessionFileByName("Plain").GetMenu(menu);
     ASSERT_TRUE(menu.IsValid());
-    PGCEditor pgc = GetMenuPGC(menu);
+    PGCEditor pgc;
+    MenuPGC::FindByMenu(menu, pgc);
     ASSERT_TRUE(pgc.IsValid());
     EXPECT_EQ(pgc.GetNode(), root.GetPGCByName("Pp").GetNode());
     EXPECT_EQ(roottest::NodeAt(tree, {"sessionFiles", "Bare", "menu"}), nullptr);
     std::string file = "stale";
     uint32_t stream = 99;
-    EXPECT_FALSE(GetMenuBackgroundStream(pgc, file, stream));
+    EXPECT_FALSE(MenuPGC::GetBackgroundStreamRef(pgc, file, stream));
     EXPECT_EQ(file, "");
     EXPECT_EQ(stream, 0u);
     EXPECT_EQ(roottest::NodeAt(tree, {"sessionFiles", "Plain", "menu", "MenuItems", "Bg", "ImageLayer"}),

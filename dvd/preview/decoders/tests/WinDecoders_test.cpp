@@ -25,7 +25,7 @@
 #include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/session/StreamFiles.h"
+#include "dvd/session/MediaExtensions.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -607,10 +607,10 @@ TEST_F(DecoderSet, StillPictureFileByExtensionIgnoringCase) {
     for (const char* path :
          {"T:\\a\\b.qzv", "T:\\a\\b.BMP", "T:\\a\\b.jpeg", "T:\\a\\b.Jpg", "T:\\a\\b.pct", "T:\\a\\b.pict",
           "T:\\a\\b.png", "T:\\a\\b.tga", "T:\\a\\b.TIF", "T:\\a\\b.tiff"}) {
-        EXPECT_TRUE(IsStillPictureFile(FileSpec(path))) << path;
+        EXPECT_TRUE(IsStillFile(FileSpec(path))) << path;
     }
     for (const char* path : {"T:\\a\\b.avi", "T:\\a\\b.gif", "T:\\a.png\\b", "T:\\a\\b"}) {
-        EXPECT_FALSE(IsStillPictureFile(FileSpec(path))) << path;
+        EXPECT_FALSE(IsStillFile(FileSpec(path))) << path;
     }
 }
 

@@ -73,13 +73,20 @@ TEST(TirrelDeliverable, CatalogByOrdinal) {
     FontCatalog* catalog = create(0, 0);
     ASSERT_NE(catalog, nullptr);
     EXPECT_EQ(rebuild(catalog, 0), 1);
-    EXPECT_EQ(count(catalog, 0), 0); // no technology handler in this build yet: an empty list
+    EXPECT_GT(count(catalog, 0), 0); // the deliverable's handler lists the installed faces
     uint8_t description[1064] = {};
     description[0] = 0x20, description[1] = 0x01, description[4] = 1;
     description[8] = 'A';
     EXPECT_EQ(map(catalog, description, nullptr), 0);
     EXPECT_EQ(map(nullptr, description, nullptr), 0); // a null catalog is refused
+    auto release = reinterpret_cast<void (*)(FontCatalog*, FontHandle*)>(
+        win32::GetProcAddress(module, win32::OrdinalArgument(21)));
+    ASSERT_NE(release, nullptr);
     uint8_t reference[776] = {6, 0, 7, 0};
+    FontHandle* unknown = open(catalog, reference, 2048, 0); // a name no face has still opens, unbound
+    EXPECT_NE(unknown, nullptr);
+    release(catalog, unknown);
+    reference[0] = 9; // a technology without a handler does not
     EXPECT_EQ(open(catalog, reference, 2048, 0), nullptr);
     destroy(catalog);
     win32::FreeLibrary(module);

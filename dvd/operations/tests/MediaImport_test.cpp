@@ -1,0 +1,363 @@
+// Media import into a project: the status text, the recorded-television split, VOB session files,
+// layered stills in the palette, (S)VCD projects, and imports of ffmpeg-made media through the real
+// importer and decoder set, judged against ffprobe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/operations/MediaImport.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/MediaValidator.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/SessionHooks.h"
+#include "dvd/session/SourceMediaImporter.h"
+#include "dvd/session/StreamFiles.h"
+#include "dvd/session/tests/SessionFilesSupport.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
+
+namespace media_import_test {
+
+using filespectest::RaisedBy;
+
+// Adds `layers` streams of the layered-still class to the entry's session for a ".lay" file, and
+// defers to the real importer for anything else.
+class LayerImporter : public SourceMediaImporter {
+public:
+    using SourceMediaImporter::SourceMediaImporter;
+    int32_t Import(const FileSpec& file, const FileSpec& sessionFile, SFEditor& entry,
+                   uint32_t& firstNewStream, const Tickler& tickler) override {
+        if (file.GetExtension() != "lay")
+            return SourceMediaImporter::Import(file, sessionFile, entry, firstNewStream, tickler);
+        firstNewStream = entry.GetStreamFileCount();
+        BasicSessionFileMgr mgr(entry);
+        DVDSession session = mgr.GetSession();
+        for (int i = 0; i < layers; ++i) {
+            DVDStream stream;
+            session.AddStream(2, 0x20002, stream);
+        }
+        return 0;
+    }
+    void BeforeImport(DREditor&, const FileSpec& source) override { before.push_back(source.GetName()); }
+    int layers = 1;
+    std::vector<std::string> before;
+};
+
+class MediaImportTest : public sessionfiles::SessionFilesTest {
+protected:
+    void SetUp() override {
+        SessionFilesTest::SetUp();
+        com::CoInitialize(nullptr);
+        dshow::RegisterSystemClasses();
+        BuildDecoderFactories();
+        previous_ = GetSessionHooks();
+        SessionHooks hooks = previous_;
+        hooks.describeStreams = [](CWinDecoders& set, const FileSpec& file, Stream::StreamInfoArray& list) {
+            return set.DescribeStreams(&file, list);
+        };
+        (void)InstallSessionHooks(hooks);
+        LoadProject("DR = { }");
+        root.SetProjectFolder(FileSpec(Folder()));
+    }
+    void TearDown() override {
+        (void)InstallSessionHooks(previous_);
+        DestroyDecoderFactories();
+        com::CoUninitialize();
+        SessionFilesTest::TearDown();
+    }
+    void SetProjectType(uint32_t type) { root.SetProjectType(static_cast<eProjectType>(type)); }
+    std::string Import(SourceMediaImporter& importer, const std::string& path,
+                       const FileSpec& target = FileSpec()) {
+        return RaisedBy([&] { ImportMediaFile(root, FileSpec(path), target, importer, tickler, imported); });
+    }
+    PaletteEntryArray TopEntries() {
+        PaletteEntryArray entries;
+        root.GetPalette().GetPaletteEntry().GetEntriesArray(entries);
+        return entries;
+    }
+    // The text of the engine error the call raises ("" when none).
+    template <class Call> static std::string TextOfFailure(Call&& call) {
+        try {
+            call();
+        } catch (const KV_X& error) {
+            return error.what();
+        }
+        return std::string();
+    }
+    static std::vector<Stream::StreamInfoEditor> Streams(SFEditor& entry) {
+        return sessionfiles::StreamInfos(entry);
+    }
+    // ffprobe's audio and video streams of a working-folder file, in file order (data streams such
+    // as navigation packets left out): their "key=value" fields.
+    std::vector<std::map<std::string, std::string>> ProbeMedia(const std::string& name) {
+        EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+        const std::string out = outsidetool::Run(
+            "ffprobe -v error -show_entries stream=codec_type,width,height,sample_rate,channels "
+            "-of default=noprint_wrappers=0 '" +
+            HostOf(File(name)) + "'");
+        std::vector<std::map<std::string, std::string>> streams;
+        std::map<std::string, std::string> values;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "[/STREAM]") {
+                if (values["codec_type"] == "audio" || values["codec_type"] == "video")
+                    streams.push_back(values);
+                values.clear();
+            } else if (line.find('=') != std::string::npos) {
+                values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+            }
+        }
+        return streams;
+    }
+    void MakeProgramStream(const std::string& name) {
+        Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+               "sine=frequency=440:sample_rate=48000 "
+               "-t 1 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 "
+               "-b:a 192k "
+               "-ac 2 -bitexact -f dvd " +
+               name);
+    }
+
+    sessionfiles::RecordingTickle recorder;
+    Tickler tickler{&recorder};
+    std::vector<SFEditor> imported;
+
+private:
+    SessionHooks previous_;
+};
+
+TEST_F(MediaImportTest, StatusTextIsTheAddingMessageAndTheElidedPathThenProgressZero) {
+    const std::string name = "a_rather_long_file_name_for_the_status_line_of_the_import.lay";
+    WriteBytes(File(name), "x");
+    LayerImporter importer;
+    importer.layers = 1;
+    ASSERT_EQ(Import(importer, File(name)), "no error");
+    ASSERT_FALSE(recorder.texts.empty());
+    const std::string path = FileSpec(File(name)).GetPath();
+    ASSERT_GT(path.size(), 50u);
+    EXPECT_EQ(recorder.texts[0], "Adding  " + ElideMiddle(path, 50));
+    EXPECT_NE(recorder.texts[0].find(" ... "), std::string::npos);
+    ASSERT_FALSE(recorder.values.empty());
+    EXPECT_EQ(recorder.values[0], 0.0);
+    ASSERT_EQ(imported.size(), 1u);
+}
+
+TEST_F(MediaImportTest, LayeredStillsOfTwoOrMoreLayersGetAnExpandedGroup) {
+    WriteBytes(File("one.lay"), "x");
+    WriteBytes(File("three.lay"), "x");
+    LayerImporter importer;
+    importer.layers = 1;
+    ASSERT_EQ(Import(importer, File("one.lay")), "no error");
+    importer.layers = 3;
+    ASSERT_EQ(Import(importer, File("three.lay")), "no error");
+    PaletteEntryArray top = TopEntries();
+    ASSERT_EQ(top.GetCount(), 2u);
+    EXPECT_FALSE(top.GetAt(0).GetIsGroup());
+    PaletteEntryEditor group = top.GetAt(1);
+    EXPECT_TRUE(group.GetIsGroup());
+    EXPECT_TRUE(group.GetIsExpanded());
+    EXPECT_EQ(group.GetRef(), "three.lay");
+    PaletteEntryArray layers;
+    group.GetEntriesArray(layers);
+    EXPECT_EQ(layers.GetCount(), 3u);
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(layers.GetAt(0).GetRef(), imported[1].GetName());
+}
+
+TEST_F(MediaImportTest, AVOBGetsItsSessionFileOnceAndAFileInPlaceOfItsFolderIsRefused) {
+    MakeProgramStream("title.vob");
+    SourceMediaImporter importer;
+    ASSERT_EQ(Import(importer, File("title.vob")), "no error");
+    const FileSpec sessionFile =
+        StreamFiles::ChooseSessionFilePath(FileSpec(File("title.vob")), FileSpec(), root);
+    ASSERT_TRUE(sessionFile.Exists());
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0].GetStreamFileCount(), 2u);
+    const auto written = std::filesystem::last_write_time(HostOf(sessionFile.GetPath()));
+    const std::string bytes = ReadBytes(sessionFile.GetPath());
+    ASSERT_EQ(Import(importer, File("title.vob")), "no error");
+    EXPECT_EQ(std::filesystem::last_write_time(HostOf(sessionFile.GetPath())), written);
+    EXPECT_EQ(ReadBytes(sessionFile.GetPath()), bytes);
+    EXPECT_EQ(TopEntries().GetCount(), 2u); // no palette duplicates
+    // The session file's folder would be the target "folder", which is a file.
+    WriteBytes(File("notafolder"), "x");
+    EXPECT_EQ(Import(importer, File("title.vob"), FileSpec(File("notafolder"))), "KV_X DVer -45010");
+}
+
+TEST_F(MediaImportTest, UndemuxableRecordingsTakeTheSplitBranchInEveryProjectType) {
+    WriteBytes(File("rec.DVR-MS"), std::string(4096, '\x11'));
+    for (uint32_t type : {0u, 1u, 2u}) {
+        SCOPED_TRACE(type);
+        SetProjectType(type);
+        SourceMediaImporter importer;
+        EXPECT_EQ(Import(importer, File("rec.DVR-MS")), "KV_X DVer -47001");
+        EXPECT_TRUE(imported.empty());
+        EXPECT_TRUE(recorder.texts.empty()); // the split branch says nothing of adding
+    }
+}
+
+TEST_F(MediaImportTest, ARecordingIsSplitOnceIntoVideoAndAudioOfTheSourcesStreams) {
+    MakeProgramStream("show.mpg");
+    std::filesystem::rename(HostOf(File("show.mpg")), HostOf(File("show.dvr-ms")));
+    SetProjectType(1);
+    CWinDecoders decoders;
+    SourceMediaImporter importer(decoders);
+    ASSERT_EQ(Import(importer, File("show.dvr-ms")), "no error");
+    const FileSpec video = ProjectFolders::Video(root).GetChild("show.mpg");
+    const FileSpec audio = ProjectFolders::Video(root).GetChild("show.mpa");
+    ASSERT_TRUE(video.Exists());
+    ASSERT_TRUE(audio.Exists());
+    ASSERT_EQ(imported.size(), 1u);
+    std::vector<Stream::StreamInfoEditor> streams = Streams(imported[0]);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(static_cast<uint32_t>(streams[0].GetStreamClassType()) >> 16, 1u);
+    EXPECT_EQ(static_cast<uint32_t>(streams[1].GetStreamClassType()) >> 16, 3u);
+    EXPECT_EQ(TopEntries().GetCount(), 2u);
+    // The split files hold the source's streams as ffprobe reads them.
+    std::filesystem::copy_file(HostOf(video.GetPath()), HostOf(File("split.m2v")));
+    std::filesystem::copy_file(HostOf(audio.GetPath()), HostOf(File("split.ac3")));
+    const auto probedVideo = ProbeMedia("split.m2v");
+    const auto probedAudio = ProbeMedia("split.ac3");
+    ASSERT_EQ(probedVideo.size(), 1u);
+    ASSERT_EQ(probedAudio.size(), 1u);
+    EXPECT_EQ(probedVideo[0].at("width"), "720");
+    EXPECT_EQ(probedVideo[0].at("height"), "480");
+    EXPECT_EQ(probedAudio[0].at("sample_rate"), "48000");
+    EXPECT_EQ(std::to_string(streams[1].GetSampleRate()), "48000");
+    // A second import finds the split described and leaves the split files as they are.
+    const std::string videoBytes = ReadBytes(video.GetPath());
+    ASSERT_FALSE(videoBytes.empty());
+    imported.clear();
+    ASSERT_EQ(Import(importer, File("show.dvr-ms")), "no error");
+    EXPECT_EQ(ReadBytes(video.GetPath()), videoBytes);
+    EXPECT_EQ(imported.size(), 1u);
+    EXPECT_EQ(TopEntries().GetCount(), 2u);
+}
+
+TEST_F(MediaImportTest, FfmpegMediaGiveTheStreamsFfprobeLists) {
+    MakeProgramStream("movie.mpg");
+    Ffmpeg(
+        "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a mp2 -b:a 192k -ac 2 -bitexact "
+        "-f mp2 tone.mpa");
+    Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100 -t 1 -threads 1 -c:a pcm_s16le -ac 1 -bitexact "
+           "pcm.wav");
+    Ffmpeg("-f lavfi -i testsrc2=size=320x240 -frames:v 1 -threads 1 -bitexact still.bmp");
+    CWinDecoders decoders;
+    SourceMediaImporter importer(decoders);
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> classes;
+    };
+    const Row rows[] = {
+        {"movie.mpg", {0x10003, 0x30009}}, // the MPEG map classes of video and AC-3
+        {"tone.mpa", {0x30003}},
+        {"pcm.wav", {0x30001}},
+        {"still.bmp", {0}}, // a still through the decoder set: its still class
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        imported.clear();
+        ASSERT_EQ(Import(importer, File(row.name)), "no error");
+        ASSERT_EQ(imported.size(), 1u);
+        std::vector<Stream::StreamInfoEditor> streams = Streams(imported[0]);
+        const std::vector<std::map<std::string, std::string>> probedStreams = ProbeMedia(row.name);
+        ASSERT_EQ(streams.size(), probedStreams.size());
+        ASSERT_EQ(streams.size(), row.classes.size());
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const uint32_t classType = static_cast<uint32_t>(streams[i].GetStreamClassType());
+            const std::map<std::string, std::string>& probed = probedStreams[i];
+            if (row.classes[i] != 0) {
+                EXPECT_EQ(classType, row.classes[i]) << i;
+            } else {
+                EXPECT_EQ(classType >> 16, 2u);
+            }
+            if (probed.at("codec_type") == "audio") {
+                EXPECT_EQ(std::to_string(streams[i].GetSampleRate()), probed.at("sample_rate"));
+                EXPECT_EQ(std::to_string(streams[i].GetNumChannels()), probed.at("channels"));
+            } else {
+                RectEditor frame;
+                streams[i].GetFrameRect(frame);
+                EXPECT_EQ(std::to_string(frame.GetRight() - frame.GetLeft()), probed.at("width"));
+                EXPECT_EQ(std::to_string(frame.GetBottom() - frame.GetTop()), probed.at("height"));
+            }
+        }
+    }
+    EXPECT_EQ(TopEntries().GetCount(), 5u);
+}
+
+TEST_F(MediaImportTest, VideoCDProjectsImportTheirMediaAndBadFilesFailWithTheirPath) {
+    MakeProgramStream("clip.mpg");
+    WriteBytes(File("empty.mpg"), "");
+    // A WAV file cut inside its header.
+    Ffmpeg(
+        "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 0.5 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
+        "whole.wav");
+    WriteBytes(File("cut.wav"), ReadBytes(File("whole.wav")).substr(0, 30));
+    for (uint32_t type : {1u, 2u}) {
+        SCOPED_TRACE(type);
+        LoadProject("DR = { }");
+        root.SetProjectFolder(FileSpec(Folder()));
+        SetProjectType(type);
+        imported.clear();
+        SourceMediaImporter importer;
+        ASSERT_EQ(Import(importer, File("clip.mpg")), "no error");
+        ASSERT_EQ(imported.size(), 1u);
+        EXPECT_EQ(imported[0].GetStreamFileCount(), 2u);
+        for (const char* bad : {"empty.mpg", "cut.wav"}) {
+            const std::string failed = Import(importer, File(bad));
+            EXPECT_EQ(failed.rfind("FileError -19011", 0), 0u) << failed;
+            EXPECT_EQ(TextOfFailure([&] {
+                          ImportMediaFile(root, FileSpec(File(bad)), FileSpec(), importer, tickler, imported);
+                      }),
+                      "SourceMediaImporter::Import() returned -19011 for " + FileSpec(File(bad)).GetPath());
+        }
+        EXPECT_EQ(imported.size(), 1u); // the earlier entry stays
+    }
+}
+
+TEST_F(MediaImportTest, CompanionsOfTheValidatorGoIntoTheSourcesEntryOnlyWhenEnabled) {
+    Ffmpeg(
+        "-f lavfi -i testsrc2=size=720x480:rate=25 -t 1 -threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact "
+        "-f mpeg2video pair.m2v");
+    Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -threads 1 -c:a pcm_s16le -ac 2 -bitexact "
+           "pair.wav");
+    SourceMediaImporter importer;
+    ImportWithCompanions(root, FileSpec(File("pair.m2v")), FileSpec(), importer, tickler, imported, false);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0].GetStreamFileCount(), 1u); // the video alone
+    LoadProject("DR = { }");
+    root.SetProjectFolder(FileSpec(Folder()));
+    imported.clear();
+    ImportWithCompanions(root, FileSpec(File("pair.m2v")), FileSpec(), importer, tickler, imported, true);
+    ASSERT_EQ(imported.size(), 1u);
+    std::vector<uint32_t> kinds;
+    for (Stream::StreamInfoEditor& info : Streams(imported[0]))
+        kinds.push_back(static_cast<uint32_t>(info.GetStreamClassType()) >> 16);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{1, 3})); // the video and its WAV companion
+}
+
+TEST_F(MediaImportTest, TheHookRunsBeforeTheImport) {
+    WriteBytes(File("h.lay"), "x");
+    LayerImporter importer;
+    ImportMediaFileWithHook(root, FileSpec(File("h.lay")), FileSpec(), importer, tickler, imported);
+    EXPECT_EQ(importer.before, std::vector<std::string>{"h.lay"});
+    EXPECT_EQ(imported.size(), 1u);
+}
+
+} // namespace media_import_test

@@ -1,0 +1,245 @@
+// The media importer's extension table and kind order, its cancel, failure and decoder paths, the
+// extension lists and the companion-media validator.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/MediaExtensions.h"
+#include "dvd/session/MediaValidator.h"
+#include "dvd/session/SessionHooks.h"
+#include "dvd/session/SourceMediaImporter.h"
+#include "dvd/session/tests/SessionFilesSupport.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace media_importer_test {
+
+using filespectest::RaisedBy;
+using Kinds = std::vector<uint32_t>;
+
+// Runs the real kinds, or answers scripted results for some; records each kind with the out index
+// it found, and the failure hook.
+class ScriptedImporter : public SourceMediaImporter {
+public:
+    using SourceMediaImporter::SourceMediaImporter;
+
+    std::map<uint32_t, int32_t> answers;                           // kind -> result instead of running it
+    std::map<uint32_t, std::pair<uint32_t, std::string>> addFirst; // kind -> real kind run on a file first
+    const uint32_t* firstNewStream = nullptr;
+    std::vector<std::pair<uint32_t, uint32_t>> ran; // (kind, out index when it started)
+    std::vector<std::string> notImported;
+
+protected:
+    int32_t RunKind(uint32_t kind, const FileSpec& file, const FileSpec& sessionFile, SFEditor& entry,
+                    const Tickler& tickler) override {
+        ran.emplace_back(kind, firstNewStream != nullptr ? *firstNewStream : 99u);
+        const auto add = addFirst.find(kind);
+        if (add != addFirst.end())
+            EXPECT_EQ(SourceMediaImporter::RunKind(add->second.first, FileSpec(add->second.second),
+                                                   sessionFile, entry, tickler),
+                      0);
+        const auto answer = answers.find(kind);
+        if (answer != answers.end()) return answer->second;
+        return SourceMediaImporter::RunKind(kind, file, sessionFile, entry, tickler);
+    }
+    void OnNotImported(const FileSpec& file) override { notImported.push_back(file.GetName()); }
+};
+
+class MediaImporterTest : public sessionfiles::SessionFilesTest {
+protected:
+    void SetUp() override {
+        SessionFilesTest::SetUp();
+        LoadProject("DR = { }");
+        entry = root.AddSessionFileEntry();
+        entry.SetSFType(static_cast<DravelCore::SFType>(0));
+        previous_ = GetSessionHooks();
+    }
+    void TearDown() override {
+        (void)InstallSessionHooks(previous_);
+        SessionFilesTest::TearDown();
+    }
+    int32_t Import(SourceMediaImporter& importer, const std::string& name) {
+        return importer.Import(FileSpec(File(name)), FileSpec(), entry, first, Tickler());
+    }
+    static std::vector<uint32_t> KindsRun(const ScriptedImporter& importer) {
+        std::vector<uint32_t> kinds;
+        for (const auto& run : importer.ran) kinds.push_back(run.first);
+        return kinds;
+    }
+
+    SFEditor entry;
+    uint32_t first = 77;
+
+private:
+    SessionHooks previous_;
+};
+
+TEST_F(MediaImporterTest, ExtensionTableRowForRow) {
+    const SourceMediaImporter importer;
+    const std::pair<std::vector<const char*>, Kinds> rows[] = {
+        {{"mp3", "wmv", "wma", "xtl", "mov", "qt"}, {0, 1, 3, 4, 2, 5, 7, 6, 0}},
+        {{"avi"}, {1, 0, 3, 4, 2, 5, 7, 6, 0}},
+        {{"wav"}, {5, 0, 1, 3, 4, 2, 7, 6, 0}},
+        {{"aif", "aiff"}, {6, 0, 1, 3, 4, 2, 5, 7, 0}},
+        {{"ac3"}, {7, 0, 1, 3, 4, 2, 5, 6, 0}},
+        {{"mps"}, {4, 3, 2, 0, 1, 5, 7, 6, 0}},
+        {{"mpv", "mpg", "mpeg", "MPG"}, {3, 4, 2, 0, 1, 5, 7, 6, 0}},
+        {{"mpa"}, {2, 4, 3, 0, 1, 5, 7, 6, 0}},
+        {{"qzv", "bmp", "gif", "jpg", "tif", "tiff", "pct", "pic", "png", "tga"},
+         {0, 4, 3, 8, 1, 5, 7, 2, 6}},
+        {{"m2v", "vob", "", "psd", "jpeg"}, {1, 3, 4, 2, 5, 7, 6, 8, 0}},
+    };
+    for (const auto& row : rows)
+        for (const char* extension : row.first)
+            EXPECT_EQ(importer.GetKinds(extension), row.second) << extension;
+}
+
+TEST_F(MediaImporterTest, SetKindsReplacesTheListUnderTheLowerCasedExtension) {
+    SourceMediaImporter importer;
+    importer.SetKinds("MPS", {5});
+    EXPECT_EQ(importer.GetKinds("mps"), Kinds{5});
+    importer.SetKinds("new", {7, 0});
+    EXPECT_EQ(importer.GetKinds("NEW"), (Kinds{7, 0}));
+}
+
+TEST_F(MediaImporterTest, CapitalExtensionsTryTheirKindsInOrderThenTheFailureHook) {
+    ScriptedImporter importer;
+    for (uint32_t kind = 0; kind <= 8; ++kind) importer.answers[kind] = -5;
+    WriteBytes(File("MOVIE.MPG"), "not mpeg");
+    WriteBytes(File("odd.xyz"), "not media");
+    EXPECT_EQ(Import(importer, "MOVIE.MPG"), -19011);
+    EXPECT_EQ(KindsRun(importer), (Kinds{3, 4, 2, 0, 1, 5, 7, 6, 0}));
+    EXPECT_EQ(importer.notImported, std::vector<std::string>{"MOVIE.MPG"});
+    importer.ran.clear();
+    EXPECT_EQ(Import(importer, "odd.xyz"), -19011);
+    EXPECT_EQ(KindsRun(importer), (Kinds{1, 3, 4, 2, 5, 7, 6, 8, 0}));
+    EXPECT_EQ(importer.notImported.size(), 2u);
+}
+
+TEST_F(MediaImporterTest, TheOutIndexIsTheStreamCountBeforeEveryKind) {
+    Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000 -t 0.5 -threads 1 -c:a pcm_s16le -ac 2 "
+           "-bitexact tone.wav");
+    WriteBytes(File("x.mpg"), "not mpeg");
+    ScriptedImporter importer;
+    importer.firstNewStream = &first;
+    // Kind 3 adds the WAV's stream and still fails; kind 4 then sees one stream file and succeeds.
+    importer.addFirst[3] = {SourceMediaImporter::kWAVImport, File("tone.wav")};
+    importer.answers[3] = -7;
+    importer.answers[4] = 0;
+    EXPECT_EQ(Import(importer, "x.mpg"), 0);
+    EXPECT_EQ(importer.ran, (std::vector<std::pair<uint32_t, uint32_t>>{{3, 0}, {4, 1}}));
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(entry.GetStreamFileCount(), 1u); // the failed kind's stream stays
+    EXPECT_TRUE(importer.notImported.empty());
+}
+
+TEST_F(MediaImporterTest, ACancelIsThrownAtOnceAndNoLaterKindRuns) {
+    ScriptedImporter importer;
+    importer.answers[3] = kErrUserCancel;
+    WriteBytes(File("c.mpg"), "x");
+    EXPECT_EQ(RaisedBy([&] { Import(importer, "c.mpg"); }), "KV_X DVer -19012");
+    EXPECT_EQ(KindsRun(importer), Kinds{3});
+    EXPECT_TRUE(importer.notImported.empty());
+}
+
+TEST_F(MediaImporterTest, EngineErrorsOfTheSessionKindsMoveOnAndWithoutDecodersKindZeroFails) {
+    // Every kind meets the session layer's refusal of these bytes; kind 0 has no decoder set.
+    for (const char* name : {"junk.mpa", "junk.wav", "junk.ac3", "junk.aif", "junk.mpg", "junk.mps"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(File(name), std::string(5000, '\x55'));
+        ScriptedImporter importer;
+        EXPECT_EQ(Import(importer, name), -19011);
+        EXPECT_EQ(importer.ran.size(), 9u);
+        EXPECT_EQ(importer.notImported, std::vector<std::string>{name});
+    }
+    EXPECT_EQ(entry.GetStreamFileCount(), 0u);
+}
+
+TEST_F(MediaImporterTest, KindZeroDescribesThroughTheDecoderSetAndItsErrorsEndTheImport) {
+    WriteBytes(File("clip.mov"), "x");
+    CWinDecoders decoders;
+    ScriptedImporter importer(decoders);
+    // Without the description hook kind 0 cannot run.
+    SessionHooks hooks = GetSessionHooks();
+    hooks.describeStreams = nullptr;
+    (void)InstallSessionHooks(hooks);
+    EXPECT_EQ(RaisedBy([&] { Import(importer, "clip.mov"); }), "KV_X KVer 1");
+    int described = 0;
+    hooks.describeStreams = [&](CWinDecoders& set, const FileSpec& file, Stream::StreamInfoArray&) {
+        EXPECT_EQ(&set, &decoders);
+        EXPECT_EQ(file.GetName(), "clip.mov");
+        ++described;
+        throw KV_X(kDomainDVD, -47001);
+        return true;
+    };
+    (void)InstallSessionHooks(hooks);
+    importer.ran.clear();
+    EXPECT_EQ(RaisedBy([&] { Import(importer, "clip.mov"); }), "KV_X DVer -47001");
+    EXPECT_EQ(KindsRun(importer), Kinds{0});
+    EXPECT_EQ(described, 1);
+    // A description that stays empty is a failed kind, and the next kinds run.
+    hooks.describeStreams = [](CWinDecoders&, const FileSpec&, Stream::StreamInfoArray&) { return true; };
+    (void)InstallSessionHooks(hooks);
+    importer.ran.clear();
+    EXPECT_EQ(Import(importer, "clip.mov"), -19011);
+    EXPECT_EQ(importer.ran.size(), 9u);
+}
+
+TEST_F(MediaImporterTest, DefaultGroupCheckAndHooks) {
+    SourceMediaImporter importer;
+    EXPECT_EQ(importer.CheckStreamGroups(1, 2, {}), 3u);
+    ImportStreamGroup all;
+    all.entries = {{"a", true}, {"b", true}};
+    ImportStreamGroup one;
+    one.entries = {{"a", true}, {"b", false}};
+    EXPECT_EQ(importer.CheckStreamGroups(0, 0, {all, all}), 3u);
+    EXPECT_EQ(importer.CheckStreamGroups(0, 0, {all, one}), 1u);
+    EXPECT_EQ(importer.FirstHook(4, 5), 0);
+    EXPECT_EQ(importer.SecondHook(4, 5), 0);
+}
+
+TEST_F(MediaImporterTest, ExtensionListsAndChecks) {
+    EXPECT_EQ(MediaExtensions::Audio(),
+              (std::vector<std::string>{"mp3", "wav", "mpa", "wma", "abs", "aif", "aiff"}));
+    EXPECT_EQ(MediaExtensions::Video(true).size(), 18u);
+    EXPECT_EQ(MediaExtensions::Video(true)[1], "ifo");
+    EXPECT_EQ(MediaExtensions::Video(true).back(), "dvr");
+    EXPECT_EQ(MediaExtensions::Video(false).size(), 17u);
+    EXPECT_EQ(MediaExtensions::Video(false)[1], "m1v");
+    EXPECT_EQ(MediaExtensions::Still().front(), "qzv");
+    EXPECT_TRUE(IsVideoFile(FileSpec(File("b.IFO"))));
+    EXPECT_TRUE(IsVideoFile(FileSpec(File("show.dvr-ms"))));
+    EXPECT_TRUE(IsAudioFile(FileSpec(File("b.Aiff"))));
+    EXPECT_FALSE(IsAudioFile(FileSpec(File("b.ac3"))));
+    EXPECT_FALSE(IsVideoFile(FileSpec()));
+}
+
+TEST_F(MediaImporterTest, CompanionValidatorAnswersByTheFilesKind) {
+    CommonActions::MediaValidator validator(true);
+    std::vector<std::string> set;
+    validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
+    EXPECT_EQ(set, MediaExtensions::Audio());
+    set = {"wav", "x"};
+    validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
+    EXPECT_EQ(set.size(), 8u); // "wav" kept once, "x" kept
+    set.clear();
+    validator.GetCompanionExtensions(FileSpec(File("tone.wav")), set);
+    EXPECT_EQ(set, MediaExtensions::Video(true));
+    set.clear();
+    validator.GetCompanionExtensions(FileSpec(File("still.png")), set);
+    EXPECT_TRUE(set.empty());
+    set = {"wav"};
+    validator.SetEnabled(false);
+    EXPECT_FALSE(validator.IsEnabled());
+    validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
+    EXPECT_TRUE(set.empty());
+}
+
+} // namespace media_importer_test

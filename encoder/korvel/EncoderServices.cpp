@@ -1,0 +1,345 @@
+// Korvel's service functions for the framework, its preset parser and its configuration manager.
+#include "encoder/korvel/EncoderServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "encoder/korvel/ExportSession.h"
+#include "encoder/korvel/PresetQueries.h"
+#include "outside/encoder-framework/CodecInfo.h"
+#include "outside/encoder-framework/Presets.h"
+#include "outside/host/HostRecords.h"
+#include "outside/win32/files/WinPath.h"
+#include "outside/win32/shell/ShellFolders.h"
+
+namespace korvel {
+
+namespace {
+
+using Tondrel::VResult;
+
+bool SameName(const char* name, const char* known, size_t knownSize) {
+    return std::strncmp(name, known, knownSize) == 0; // knownSize counts the NUL
+}
+
+// Memory Service.
+void* Allocate(uint32_t size, uint32_t /*flags*/) {
+    return std::malloc(size != 0 ? size : 1);
+}
+void Free(void* block) {
+    std::free(block);
+}
+
+// Host Service texts, wide, by the two-call rule.
+VResult HostText(const std::string& narrow, char16_t* buffer, uint32_t* count) {
+    if (count == nullptr) return Tondrel::kVOk;
+    return Tondrel::CopyTextTwoCall(win32::detail::AnsiToWide(narrow.c_str()), buffer, count);
+}
+VResult BaseFolder(char16_t* buffer, uint32_t* count) {
+    return HostText(Module().applicationFolder, buffer, count);
+}
+VResult WritersFolder(char16_t* buffer, uint32_t* count) {
+    return HostText(Module().applicationFolder + "Sarnel\\Writers\\", buffer, count);
+}
+VResult CodecsFolder(char16_t* buffer, uint32_t* count) {
+    return HostText(Module().applicationFolder + "Sarnel\\Codecs\\", buffer, count);
+}
+VResult SystemPresets(char16_t* buffer, uint32_t* count) {
+    return HostText(Module().applicationFolder + "Sarnel\\Presets\\system\\", buffer, count);
+}
+
+struct LocaleRow {
+    const char* locale;
+    uint32_t code;
+};
+constexpr LocaleRow kLocales[] = {{"en_US", 0}, {"de_DE", 1}, {"fr_FR", 3}, {"ja_JP", 4}, {"it_IT", 5}};
+
+VResult Language(uint32_t* code, uint32_t* subCode) {
+    const char* locale = "en_US"; // fixed in this build
+    for (const LocaleRow& row : kLocales) {
+        if (std::strcmp(row.locale, locale) != 0) continue;
+        if (code != nullptr) *code = row.code;
+        if (subCode != nullptr) *subCode = 0;
+        return Tondrel::kVOk;
+    }
+    return Tondrel::kVErrNotFound;
+}
+
+// Hint Service: the services session's output record, or kVErrNoProject.
+const uint8_t* HintRecord() {
+    const ExportSession* session = Module().servicesSession;
+    return session != nullptr && session->compile != nullptr ? session->compile->output : nullptr;
+}
+
+constexpr VResult kHintRefused = 0xFFFFFFFF;
+
+VResult HintFrameSize(void* first, void* second) {
+    const uint8_t* record = HintRecord();
+    if (record == nullptr) return Tondrel::kVErrNoProject;
+    if (first != nullptr) *static_cast<uint32_t*>(first) = host::OutputU32(record, 565);
+    if (second != nullptr) *static_cast<uint32_t*>(second) = host::OutputU32(record, 569);
+    return Tondrel::kVOk;
+}
+VResult HintFrameRate(void* first, void*) {
+    const uint8_t* record = HintRecord();
+    if (record == nullptr) return Tondrel::kVErrNoProject;
+    const float value = float(host::OutputU32(record, 573));
+    const float scale = float(host::OutputU32(record, 577));
+    if (first != nullptr) *static_cast<float*>(first) = scale != 0 ? value / scale : 0.0f;
+    return Tondrel::kVOk;
+}
+VResult HintFieldType(void* first, void*) {
+    const uint8_t* record = HintRecord();
+    if (record == nullptr) return Tondrel::kVErrNoProject;
+    uint32_t answer = 0;
+    switch (host::OutputU32(record, 585)) {
+    case 0:
+        answer = 2;
+        break;
+    case 2:
+        answer = 36;
+        break;
+    case 3:
+        answer = 32;
+        break;
+    case 1:
+        return kHintRefused;
+    default:
+        return Tondrel::kVOk;
+    }
+    if (first != nullptr) *static_cast<uint32_t*>(first) = answer;
+    return Tondrel::kVOk;
+}
+VResult HintChannelMask(void* first, void*) {
+    const uint8_t* record = HintRecord();
+    if (record == nullptr) return Tondrel::kVErrNoProject;
+    uint32_t mask = 0;
+    switch (host::OutputU32(record, 601)) {
+    case 1:
+        mask = 4;
+        break;
+    case 2:
+        mask = 3;
+        break;
+    case 3:
+        mask = 63;
+        break;
+    default:
+        return kHintRefused;
+    }
+    if (first != nullptr) *static_cast<uint32_t*>(first) = mask;
+    return Tondrel::kVOk;
+}
+VResult HintSampleSize(void* first, void*) {
+    const uint8_t* record = HintRecord();
+    if (record == nullptr) return Tondrel::kVErrNoProject;
+    uint32_t flag = 0;
+    switch (host::OutputU32(record, 597)) {
+    case 1:
+        flag = 1;
+        break;
+    case 3:
+        flag = 2;
+        break;
+    case 4:
+        flag = 8;
+        break;
+    case 5:
+    case 6:
+        flag = 16;
+        break;
+    default:
+        return kHintRefused;
+    }
+    if (first != nullptr) *static_cast<uint32_t*>(first) = flag;
+    return Tondrel::kVOk;
+}
+VResult HintSampleRate(void* first, void*) {
+    const uint8_t* record = HintRecord();
+    if (record == nullptr) return Tondrel::kVErrNoProject;
+    const uint64_t bits = uint64_t(host::OutputU32(record, 589)) | uint64_t(host::OutputU32(record, 593))
+                                                                       << 32;
+    double rate = 0;
+    std::memcpy(&rate, &bits, sizeof rate);
+    // A rate outside the 32-bit range (or NaN) is no rate.
+    if (first != nullptr)
+        *static_cast<uint32_t*>(first) = rate >= 0 && rate < 4294967296.0 ? uint32_t(rate) : 0;
+    return Tondrel::kVOk;
+}
+VResult HintNoProject(void*, void*) {
+    return Tondrel::kVErrNoProject;
+}
+VResult HintAvailable(void*, void*) {
+    return HintRecord() != nullptr ? Tondrel::kVOk : Tondrel::kVErrNoProject;
+}
+
+std::unique_ptr<Tondrel::CEncOptionsDialog> g_optionsDialog;
+std::unique_ptr<Tondrel::CPresetParser> g_presetParser;
+
+// The video (kMediaVideo) or audio codec property lists kept in the options dialog.
+constexpr uint32_t kVideoProperties[] = {32, 5, 8, 3, 27, 409, 323, 31, 30, 11, 10, 9, 411, 410};
+constexpr uint32_t kAudioProperties[] = {202, 25, 50};
+
+template <size_t N> bool Listed(const uint32_t (&list)[N], uint32_t id) {
+    for (const uint32_t one : list) {
+        if (one == id) return true;
+    }
+    return false;
+}
+
+uint32_t TagOf(Tondrel::IVCodecInfo* codec) {
+    uint32_t tag = 0;
+    if (codec == nullptr || codec->GetFourCC(&tag) != Tondrel::kVOk) return 0;
+    return tag;
+}
+
+} // namespace
+
+VResult ProvideService(const char* name, uint32_t /*zero*/, void* table) {
+    if (name == nullptr || table == nullptr) return Tondrel::kVErrNullPointer;
+    if (SameName(name, Tondrel::kHostServiceName, sizeof Tondrel::kHostServiceName)) {
+        auto* host = static_cast<Tondrel::HostService*>(table);
+        host->baseFolder = BaseFolder;
+        host->writersFolder = WritersFolder;
+        host->codecsFolder = CodecsFolder;
+        host->systemPresetsFolder = SystemPresets;
+        host->language = Language;
+        return Tondrel::kVOk;
+    }
+    if (SameName(name, Tondrel::kMemoryServiceName, sizeof Tondrel::kMemoryServiceName)) {
+        auto* memory = static_cast<Tondrel::MemoryService*>(table);
+        memory->allocate = Allocate;
+        memory->freeObject = Free;
+        return Tondrel::kVOk;
+    }
+    if (SameName(name, Tondrel::kHintServiceName, sizeof Tondrel::kHintServiceName)) {
+        auto* hint = static_cast<Tondrel::HintService*>(table);
+        hint->slots[1] = HintFrameSize;
+        hint->slots[2] = HintFrameRate;
+        hint->slots[3] = HintFieldType;
+        hint->slots[5] = HintChannelMask;
+        hint->slots[7] = HintSampleSize;
+        hint->slots[8] = HintSampleRate;
+        hint->slots[9] = HintNoProject;
+        hint->slots[10] = HintAvailable;
+        return Tondrel::kVOk;
+    }
+    return Tondrel::kVErrNotFound;
+}
+
+Tondrel::CPresetParser* EnsurePresetParser() {
+    if (g_presetParser != nullptr) return g_presetParser.get();
+    try {
+        auto dialog = std::make_unique<Tondrel::CEncOptionsDialog>();
+        dialog->SetConfigManager(Module().userPresets);
+        if (dialog->Init(ProvideService) != Tondrel::kVOk || dialog->GetServiceManager() == nullptr)
+            return nullptr;
+        auto parser = std::make_unique<Tondrel::CPresetParser>();
+        if (parser->Init() != Tondrel::kVOk) return nullptr;
+        g_optionsDialog = std::move(dialog);
+        g_presetParser = std::move(parser);
+    } catch (...) {
+        return nullptr;
+    }
+    return g_presetParser.get();
+}
+
+void DisposePresetParser() {
+    g_presetParser.reset();
+    g_optionsDialog.reset();
+}
+
+std::string UserPresetsFolder() {
+    char folder[260] = {};
+    if (win32::SHGetFolderPathA(nullptr, win32::kCsidlAppData | win32::kCsidlFlagCreate, nullptr, 0,
+                                folder) != 0)
+        return Module().applicationFolder + "Sarnel\\Presets\\";
+    return std::string(folder) + "\\Corvane\\Marquel Pro\\7.0\\Sarnel\\Presets\\";
+}
+
+std::string SystemPresetsFolder() {
+    return Module().applicationFolder + "Sarnel\\Presets\\System";
+}
+
+CDVDConfigManager::CDVDConfigManager() {
+    SetActiveCategories(28);
+}
+
+CDVDConfigManager::~CDVDConfigManager() {
+    SetVideoCodecInfo(nullptr);
+    SetAudioCodecInfo(nullptr);
+}
+
+VResult CDVDConfigManager::OnInitEncOptionsDialog(Tondrel::CEncOptionsDialog* dialog) {
+    presetSaved_ = presetDeleted_ = false;
+    const VResult result = CDVDLegalConfigManager::OnInitEncOptionsDialog(dialog);
+    if (dialog != nullptr) dialog->SetVisibleElements(1280, true);
+    return result;
+}
+
+VResult CDVDConfigManager::OnSavePresetData(const char16_t* name, const Tondrel::Preset& preset) {
+    presetSaved_ = true;
+    return CDVDLegalConfigManager::OnSavePresetData(name, preset);
+}
+
+VResult CDVDConfigManager::OnDeletePreset(uint32_t index) {
+    presetDeleted_ = true;
+    return CDVDLegalConfigManager::OnDeletePreset(index);
+}
+
+VResult CDVDConfigManager::OnListNextPresetEx(uint32_t index, bool systemList, std::u16string* name,
+                                              bool* leaveOut, bool* second) {
+    const VResult result =
+        CDVDLegalConfigManager::OnListNextPresetEx(index, systemList, name, leaveOut, second);
+    if (result != Tondrel::kVOk || leaveOut == nullptr || *leaveOut) return result;
+    const VResult loaded =
+        systemListMode_ && systemList ? LoadSystemPresetData(index) : OnLoadPresetData(index);
+    if (loaded != Tondrel::kVOk) return result; // a preset that cannot be loaded stays listed
+    PresetStream stream;
+    if (Tondrel::WritePreset(stream, CurrentPreset()) == Tondrel::kVOk && PresetLacksVideoOrAudio(stream))
+        *leaveOut = true;
+    return result;
+}
+
+VResult CDVDConfigManager::OnListNextProperty(uint32_t propertyId, void* /*property*/, bool* hide) {
+    if (hide == nullptr) return Tondrel::kVErrNullPointer;
+    // The system list's codec objects would come from the options dialog's writer, which this
+    // framework's dialog does not hand out: those lists show every property.
+    if (systemListMode_ || video_ == nullptr || audio_ == nullptr) {
+        *hide = false;
+        return Tondrel::kVOk;
+    }
+    const uint32_t videoTag = TagOf(video_);
+    const uint32_t audioTag = TagOf(audio_);
+    const bool inVideo = Tondrel::CodecHasProperty(Tondrel::kMediaVideo, propertyId);
+    const bool inAudio = Tondrel::CodecHasProperty(Tondrel::kMediaAudio, propertyId);
+    if (inVideo && videoTag == kTagMpegVideo)
+        *hide = !Listed(kVideoProperties, propertyId);
+    else if (inAudio && (audioTag == kTagMpegAudio || audioTag == kTagPcmAudio))
+        *hide = !Listed(kAudioProperties, propertyId);
+    else
+        *hide = !inVideo && !inAudio;
+    return Tondrel::kVOk;
+}
+
+VResult CDVDConfigManager::OnListNextCodec(uint32_t mediaType, uint32_t index, bool* leaveOut) {
+    const VResult result = CDVDLegalConfigManager::OnListNextCodec(mediaType, index, leaveOut);
+    if (leaveOut != nullptr && mediaType != Tondrel::kMediaAudio && mediaType != Tondrel::kMediaVideo)
+        *leaveOut = true;
+    return result;
+}
+
+void CDVDConfigManager::SetVideoCodecInfo(Tondrel::IVCodecInfo* codec) {
+    if (codec != nullptr) codec->AddRef();
+    if (video_ != nullptr) video_->Release();
+    video_ = codec;
+}
+
+void CDVDConfigManager::SetAudioCodecInfo(Tondrel::IVCodecInfo* codec) {
+    if (codec != nullptr) codec->AddRef();
+    if (audio_ != nullptr) audio_->Release();
+    audio_ = codec;
+}
+
+} // namespace korvel

@@ -1,0 +1,87 @@
+// A fixture for Korvel's tests: a temporary application-data folder, the stand-in engine beside the
+// test program, code page 936, and a test host whose compile record carries a frame rate.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "encoder/korvel/CompileEntry.h"
+#include "encoder/korvel/ExportSession.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/TestHost.h"
+#include "outside/win32/CodePages.h"
+#include "outside/win32/Environment.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
+
+namespace korvel_test {
+
+namespace fs = std::filesystem;
+
+// The log of the stand-in engine that Korvel's code in this program loads ("Parvane.dll" beside
+// the program), and its reset with the start result to answer.
+inline std::string EngineLog() {
+    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    if (engine == nullptr) return "no engine";
+    const auto log = reinterpret_cast<const char* (*)()>(win32::GetProcAddress(engine, "FakeEngineLog"));
+    std::string text = log != nullptr ? log() : "no log";
+    win32::FreeLibrary(engine);
+    return text;
+}
+inline void ResetEngine(int32_t initResult = 0) {
+    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    ASSERT_NE(engine, nullptr);
+    const auto reset = reinterpret_cast<void (*)(int32_t)>(win32::GetProcAddress(engine, "FakeEngineReset"));
+    ASSERT_NE(reset, nullptr);
+    reset(initResult);
+    win32::FreeLibrary(engine);
+}
+
+class KorvelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("korvel-" + std::to_string(getpid()));
+        fs::create_directories(root_ / "AppData" / "Corvane" / "Marquel Pro" / "7.0");
+        fs::create_directories(root_ / "Temp");
+        savedAppData_ = win32::EnvironmentValue("APPDATA");
+        win32::SetEnvironmentVariableA("APPDATA",
+                                       win32::HostPathToDriveC((root_ / "AppData").string()).c_str());
+        ASSERT_TRUE(win32::SetAnsiCodePage(936));
+        ResetEngine();
+        host::TestHostConfig config;
+        config.tempFolder = win32::HostPathToDriveC((root_ / "Temp").string()) + "\\";
+        config.width = 720; // the probe video codec's frame size
+        config.height = 480;
+        config.wholeRange = {10, 310};  // frames
+        config.range = {60000, 240000}; // host time units, 30000 a second
+        host_ = std::make_unique<host::TestHost>(config);
+        // 30000/1001 frames a second at the host's offsets 0x245 and 0x249.
+        host::SetOutputU32(host_->Compile().output, 573, 30000);
+        host::SetOutputU32(host_->Compile().output, 577, 1001);
+    }
+    void TearDown() override {
+        korvel::SetSettingsDialog(nullptr);
+        host_.reset();
+        win32::SetEnvironmentVariableA("APPDATA", savedAppData_.empty() ? nullptr : savedAppData_.c_str());
+        win32::SetAnsiCodePage(1252);
+        fs::remove_all(root_);
+    }
+
+    int32_t Call(int32_t selector) {
+        return korvel::CompileEntry(selector, host_->Parms(), &host_->Compile(), &host_->Range());
+    }
+    fs::path PreferencesFile() const {
+        return root_ / "AppData" / "Corvane" / "Marquel Pro" / "7.0" / "Korvel.preferences";
+    }
+
+    fs::path root_;
+    std::string savedAppData_;
+    std::unique_ptr<host::TestHost> host_;
+};
+
+} // namespace korvel_test

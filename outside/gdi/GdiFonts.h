@@ -1,0 +1,61 @@
+// Fonts of the GDI stand-in: logical fonts matched through the shared font listing, selected into
+// memory device contexts, with their face names and text metrics.
+#pragma once
+
+#include "outside/gdi/Gdi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gdi {
+
+// The 60-byte logical font record, as it stands in memory. Stored or sent, it is packed field by field
+// (PackLogFont); never overlay it on bytes.
+struct LogFontA {
+    int32_t height = 0; // < 0: pixels per em; > 0: cell height in pixels; 0: the default size
+    int32_t width = 0;
+    int32_t escapement = 0;
+    int32_t orientation = 0;
+    int32_t weight = 0; // 0 to 1000; 0: regular
+    uint8_t italic = 0;
+    uint8_t underline = 0;
+    uint8_t strikeOut = 0;
+    uint8_t charSet = 0;
+    uint8_t outPrecision = 0;
+    uint8_t clipPrecision = 0;
+    uint8_t quality = 0;
+    uint8_t pitchAndFamily = 0;
+    char faceName[32] = {}; // zero-terminated; empty: the configuration's default face
+};
+inline constexpr size_t kLogFontSize = 60;
+// Writes the record little-endian into 60 bytes.
+void PackLogFont(const LogFontA& font, uint8_t* out);
+
+// Text metrics of the font selected into a dc, in pixels.
+struct TextMetricA {
+    int32_t height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0, aveCharWidth = 0,
+            maxCharWidth = 0, weight = 0, overhang = 0, digitizedAspectX = 0, digitizedAspectY = 0;
+    uint8_t firstChar = 0, lastChar = 0, defaultChar = 0, breakChar = 0, italic = 0, underlined = 0,
+            struckOut = 0, pitchAndFamily = 0, charSet = 0;
+};
+
+struct FontObject;
+using HFONT = FontObject*;
+
+// A font of the face the configuration matches to the record's face name, weight and italic byte
+// (every field zero: the configuration's default face, regular, 16 pixels per em). Null with
+// kErrorInvalidParameter for a null record or when nothing matches.
+HFONT CreateFontIndirectA(const LogFontA* font);
+// Selects a font into a memory dc and answers the one selected before (the stock font, which cannot be
+// deleted, until another is selected); null with kErrorInvalidHandle for a bad handle.
+HFONT SelectObject(HDC dc, HFONT font);
+// Deletes a font; false for a bad handle or the stock font. A dc it is still selected into keeps using
+// it until another is selected.
+bool DeleteObject(HFONT font);
+// Copies the face name of the dc's font (at most count - 1 bytes and a terminator) and answers the
+// bytes copied without the terminator; 0 for a bad dc or a count below 1.
+int32_t GetTextFaceA(HDC dc, int32_t count, char* name);
+// The metrics of the dc's font; false for a bad dc or a null out.
+bool GetTextMetricsA(HDC dc, TextMetricA* metrics);
+
+} // namespace gdi

@@ -1,0 +1,63 @@
+// Glyph outlines as the handler builds them (contours of line and cubic segments in 16.16 font units,
+// y downwards) and their GlyphOutline bytes: per contour a 16-byte header (length, the word 24, start
+// point) and segments of a 16-bit type, a 16-bit point count and the points.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tirrel {
+
+// A 16.16 point.
+struct OutlinePoint {
+    int32_t x = 0, y = 0;
+    bool operator==(const OutlinePoint&) const = default;
+};
+
+inline constexpr int16_t kLineSegment = 1, kCubicSegment = 3;
+inline constexpr uint32_t kContourWord = 24; // the header's second word
+inline constexpr size_t kContourHeaderSize = 16;
+
+// One for a line; control, control, end for a cubic (held in place: no allocation per segment).
+struct OutlineSegment {
+    int16_t type = kLineSegment;
+    uint8_t count = 0;
+    std::array<OutlinePoint, 3> points{};
+
+    static OutlineSegment Line(OutlinePoint end) { return {kLineSegment, 1, {end}}; }
+    static OutlineSegment Cubic(OutlinePoint a, OutlinePoint b, OutlinePoint end) {
+        return {kCubicSegment, 3, {a, b, end}};
+    }
+};
+
+struct OutlineContour {
+    OutlinePoint start;
+    std::vector<OutlineSegment> segments;
+    // 16 + (4 + 8 x count) per segment.
+    size_t Length() const;
+};
+
+using Outline = std::vector<OutlineContour>;
+
+size_t OutlineLength(const Outline& outline);
+// Writes the contours back to back into out (OutlineLength bytes); a 16.16 value is stored as its
+// 16-bit fraction, then its signed 16-bit integer part.
+void WriteOutline(const Outline& outline, uint8_t* out);
+
+// Rounds a value of font units to 16.16: formed in single precision, scaled by 65536, 0.5 added away
+// from zero, truncated.
+int32_t RoundTo16_16(double value);
+
+// Truncates toward zero; NaN and values beyond 32 bits (from a corrupt face) give INT32_MIN or INT32_MAX.
+int32_t TruncToInt32(double value);
+
+// The bounding box of the outline's points in font units: start and line points as they are, cubic
+// segments sampled at t = j / 49, j = 1 to 49, from the current point. All zero for an empty outline.
+struct OutlineBox {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+OutlineBox OutlineBounds(const Outline& outline);
+
+} // namespace tirrel
