@@ -20,6 +20,7 @@
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/FileCache.h"
 #include "dvd/image/ImageServices.h"
+#include "dvd/image/MovedFileList.h"
 #include "dvd/image/TreeScanner.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/formatters/CDFormatter.h"
@@ -115,7 +116,6 @@ constexpr std::initializer_list<uint16_t> kImagerCdRProfiles = {0x09, 0x0A};
 // Device states: held by another application; what counts as settled after an identification.
 constexpr uint32_t kImagerDeviceBusy = 7;
 
-constexpr int32_t kImagerUnimplemented = -19010;
 constexpr int32_t kImagerNextCopyPrompt = -27230;
 // Progress messages ('HLer').
 constexpr int32_t kImagerValidatingMedia = -1001;
@@ -305,6 +305,8 @@ image::~image() {
         } catch (...) { // a destructor reports nothing
         }
     }
+    movedFiles_.reset();
+    collectedNames_.clear();
     fileCache_.reset();
     workingTree_ = NodePtr();
     projectTree_ = NodePtr();
@@ -415,8 +417,7 @@ void image::Prepare() {
         if (!folder.GetIsAuthoringScript()) continue;
         ImageOptions options;
         script_->GetOptions(options);
-        if (options.GetEditOnDisk() != 0) ThrowTesmarMessage(BuilderMessage(kImagerUnimplemented));
-        if (plannedFormatter_) {
+        if (plannedFormatter_ && options.GetEditOnDisk() == 0) {
             // Planned already: the plan and the project it planned serve the image.
             workingTree_ = std::move(plannedTree_);
             formatter_ = std::move(plannedFormatter_);
@@ -433,7 +434,8 @@ void image::Prepare() {
             if (!formatter_) ThrowKVErr(kErrOutOfMemory);
             ImageSink sink;
             script_->GetSink(sink);
-            formatter_->PrepareVolume(working, sink, folder);
+            if (options.GetEditOnDisk() != 0) CollectEditOnDisc(folder, working);
+            FormatProject(working, sink, folder);
         }
         DREditor working(workingTree_->AsMultiNode(), AVUndoAccessor());
         // An (S)VCD build recorded where its control files, segments and tracks lie on the disc:
@@ -447,6 +449,7 @@ void image::Prepare() {
         ImageAdditions additions;
         script_->GetAdditions(additions);
         formatter_->SetImageAdditions(additions);
+        MoveEditOnDiscFiles(folder, working);
         FileSpec temporary;
         options.GetTempDirectory(temporary, FileSpec());
         // The archive relinks and strips a copy of its own; the working copy stays the project the
@@ -591,9 +594,13 @@ void image::Finish() {
         if (fromImageFile) {
             ShowMessage(kImagerWritingImageFile);
             CopyImageFile(target_->GetStream());
-        } else if (script_->GetProjectType() == 0 || formatter_) {
-            DirEntry root = GetDirectoryRoot();
-            builder_->writeImage(root, target_->GetStream());
+        } else {
+            // Writing starts: the disc no longer holds the files where a restore would point.
+            if (movedFiles_) movedFiles_->Forget();
+            if (script_->GetProjectType() == 0 || formatter_) {
+                DirEntry root = GetDirectoryRoot();
+                builder_->writeImage(root, target_->GetStream());
+            }
         }
         CheckCancel();
         ShowMessage(kImagerPostroll);
@@ -657,6 +664,7 @@ void image::CopyImageFile(rt_stream* stream) {
 
 void image::Abort() {
     if (target_) target_->Abort();
+    if (movedFiles_) movedFiles_->Restore();
 }
 
 int32_t image::Close(int32_t /*mode*/) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dvd/image/StreamLocator.h"
@@ -34,6 +35,7 @@ class FileDescriptor;
 class Formatter;
 class ImageScript;
 class ImageSink;
+class MovedFileList;
 
 // Device kinds of the target choice (ClassifyDevice, a target entry's "target_type").
 inline constexpr int kDeviceUnusable = 0;
@@ -81,7 +83,8 @@ bool OpenDriveVolume(const DeviceInfoEditorBase& device, QSE_VOLUME& volume);
 // Targets built here: a file or folder sink (FileTarget, FolderTarget), the dummy target of the
 // "build_to_dummy_target" switch, and for a device sink the target of its kind and the project type
 // (see Build in Imager.cpp), each wrapped in a PhysicalTarget when the sink asks for a physical
-// image. Editing an existing disc is not built ('DVer' -19010).
+// image. Editing a disc (the options' "edit_on_disk" 1 or 2) keeps the VOB files the disc already
+// holds that the project still uses and moves the others off it first (ImagerEditOnDisc.cpp).
 //
 // The imager also serves the engine's device facade: SearchDevices fills the script's "Targets"
 // with the usable devices, SelectTarget makes the target of the device copied into the sink, and
@@ -105,14 +108,16 @@ public:
     // copy again. The project then gets what the working copy would (its temporary folder, its session
     // cache cleared, the image's layer and sector sizes in its volume information, its file "build.dr" in
     // the volume's folder); the imager holds its tree until it is destroyed. A script without such a
-    // folder leaves the formatter unused. A missing formatter or an unbound project raises "Internal
-    // Software Error".
+    // folder leaves the formatter unused, and so does an edit-on-disc build, which plans anew: the
+    // plan knows nothing of the disc's files. A missing formatter or an unbound project raises
+    // "Internal Software Error".
     void UsePlannedFormatter(std::unique_ptr<Formatter> formatter, const DREditor& project);
     // Makes the target, takes exclusive use and opens the image on it ("Validating media").
     void Build();
     // Writes the image once per copy (see the copy rules in Imager.cpp).
     void Finish();
-    // The target's abort, when there is a target.
+    // The target's abort, when there is a target; then the references to files moved for editing
+    // the disc are pointed back (MovedFileList::Restore).
     void Abort();
     // Mode 0 (the only one callers use): with an open target, writes the sink device's flags and
     // the options' flags to the debug log, closes a recording the target left open (quietly), gives
@@ -189,6 +194,23 @@ private:
     // extent, span reaches to the end of the last one; both 0 when there is none. A file that cannot
     // be opened or mounted throws a file error naming it.
     void CollectSourceImage(DirEntry& folder, uint32_t& firstExtent, uint32_t& span);
+    // Edit on disc, before the formatter plans: the sink must be a device that supports editing
+    // ("Internal Software Error" otherwise), which is then kept in the drive at the end. Its disc is
+    // mounted as a UDF volume over the device (a failure is a file-system error naming the drive),
+    // the project's files are collected anew and the disc's VOB files among them are entered in
+    // the folder's tree (Formatter::CollectSources, the drive name as the base of their paths).
+    void CollectEditOnDisc(FileDescriptor& folder, DREditor& project);
+    // Edit on disc, after planning: nothing when "edit_on_disk" is 0. Otherwise the formatter plans
+    // moves of the disc's files into "Sources" beside the project folder, or, in mode 2, renames in
+    // place (Formatter::QuerySourceHandling); planned files are copied with progress ("Extracting
+    // Additional Files prior to Editing Disk"), mode 1 plans once more, and the project's references
+    // are re-pointed. When the formatter says the moves must be kept they replace the moved-file
+    // list, which Abort restores.
+    void MoveEditOnDiscFiles(FileDescriptor& folder, DREditor& project);
+    // The formatter's plan of the project; a disc too fragmented to edit in place
+    // (EditDisc::errMustDefragmentThisDisc) gets its files moved off, the folder's tree cleared and
+    // a second plan, whose own such error passes on.
+    void FormatProject(DREditor& project, ImageSink& sink, FileDescriptor& folder);
     // The owner text of the recorder lock.
     std::string OwnerText();
     // The kind of the sink's device, opened anew; throws as opening and classifying throw.
@@ -215,6 +237,9 @@ private:
     std::unique_ptr<FileCache> fileCache_;
     NodePtr projectTree_;
     NodePtr workingTree_;
+    // The full paths of the files the project uses, collected for editing a disc.
+    std::set<std::string> collectedNames_;
+    std::unique_ptr<MovedFileList> movedFiles_;
     bool exclusive_ = false;
     bool recorderLocked_ = false;
 };

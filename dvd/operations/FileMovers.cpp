@@ -97,9 +97,16 @@ DRMoverBase::~DRMoverBase() = default;
 
 FileSpec DRMoverBase::MoveReference(FileRef& ref, const FileSpec& base) {
     FileSpec found = ResolveExisting(ref, base);
-    if (!found.IsSet()) return FileSpec();
     const std::string* movedBase = PlannedDestination(moves_, base);
     const FileSpec newBase = movedBase != nullptr ? FileSpec(*movedBase) : base;
+    if (!found.IsSet()) {
+        if (!MovesMissingFiles() || moves_ == nullptr || ref.IsEmpty()) return FileSpec();
+        const auto planned = moves_->find(ref.GetFullPath());
+        if (planned == moves_->end()) return FileSpec();
+        ref.SetFromSpec(FileSpec(planned->second), newBase);
+        ++rewrites_;
+        return FileSpec();
+    }
     if (!found.Exists()) return found;
     if (const std::string* target = PlannedDestination(moves_, found)) {
         ref.SetFromSpec(FileSpec(*target), newBase);

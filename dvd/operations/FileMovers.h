@@ -48,6 +48,9 @@ public:
     virtual bool ReresolvesAfterMove() const { return false; }
     // A planned copy whose destination lies in the source's own folder is performed.
     virtual bool CopiesWithinFolder() const { return false; }
+    // A reference whose file does not exist is still moved when the full path it stores is planned
+    // (references pointed back to files that were to be renamed, which never were).
+    virtual bool MovesMissingFiles() const { return false; }
 
     // Visits the project file and, with `includeSessions`, every session file of the project and
     // the references of its stream files (the parts' "File", "MPEGAudioNavDataFile",
@@ -97,9 +100,15 @@ public:
 // them again (their files are written later), and a planned copy within one folder is left out.
 class DREggMover : public DRMoverBase {
 public:
-    explicit DREggMover(MoveTable& moves) : DRMoverBase(&moves) {}
+    // With `movesMissingFiles`, references to files that do not exist are moved by their stored path.
+    explicit DREggMover(MoveTable& moves, bool movesMissingFiles = false)
+        : DRMoverBase(&moves), movesMissingFiles_(movesMissingFiles) {}
     FileSpec MapReference(FileRef& ref, const FileSpec& base) override;
     bool RewritesSessionFiles() const override { return true; }
+    bool MovesMissingFiles() const override { return movesMissingFiles_; }
+
+private:
+    bool movesMissingFiles_;
 };
 
 // Records the full path of every existing file a reference resolves to; changes no reference.

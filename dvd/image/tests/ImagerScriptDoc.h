@@ -34,4 +34,16 @@ public:
     NodePtr root{new AVTree(InternName("ImageScript"))};
 };
 
+// Appends to the script's source folders one that is an authoring script (without a file
+// reference: the running project) and answers it.
+inline Image::FileDescriptor AppendProjectFolder(Image::ImageScript script) {
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::ImageFolders folders;
+    source.GetFolders(folders);
+    Image::FileDescriptor folder = folders.Append();
+    folder.SetIsAuthoringScript(true);
+    return folder;
+}
+
 } // namespace imagertest

@@ -419,12 +419,7 @@ ImagerRunningProject MakeRunningProject(const char16_t* diskName) {
     made.project = DREditor(made.root->AsMultiNode(), AVUndoAccessor());
     made.project.GetVolInfo().SetDisk_name(diskName);
     made.script = made.project.GetImageScript();
-    Image::ImageSource source;
-    made.script.GetSource(source);
-    Image::ImageFolders folders;
-    source.GetFolders(folders);
-    made.folder = folders.Append();
-    made.folder.SetIsAuthoringScript(true);
+    made.folder = imagertest::AppendProjectFolder(made.script);
     made.script.GetSink(made.sink).SetPathName("T:\\out.iso");
     return made;
 }

@@ -105,6 +105,20 @@ TEST_F(FileMoversTest, EggMoverSetsWithoutResolvingAgainWhereTheMoverRefuses) {
     EXPECT_TRUE(mover.CopiesWithinFolder());
 }
 
+TEST_F(FileMoversTest, EggMoverOfMissingFilesMovesAReferenceByItsStoredPath) {
+    // The reference names a file that was never made ("later.mpg"); the table points it back.
+    MoveTable back{{File("dest/later.mpg"), FileSpec(File("media/a.mpg")).GetPath()}};
+    for (const bool missingToo : {false, true}) {
+        NodePtr node;
+        FileRef ref = MakeRef(node, File("dest/later.mpg"), File("proj/p.dr"));
+        DREggMover egg(back, missingToo);
+        EXPECT_FALSE(egg.MapReference(ref, FileSpec(File("proj/p.dr"))).IsSet());
+        EXPECT_EQ(ref.GetFullPath(),
+                  missingToo ? FileSpec(File("media/a.mpg")).GetPath() : File("dest/later.mpg"));
+        EXPECT_EQ(egg.GetRewriteCount(), missingToo ? 1u : 0u);
+    }
+}
+
 TEST_F(FileMoversTest, CollectorRecordsExistingTargetsAndChangesNothing) {
     PathSet paths;
     DRCollector collector(paths);

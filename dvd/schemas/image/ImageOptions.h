@@ -40,6 +40,9 @@ public:
     Image::edit_on_disk GetEditOnDisk() const {
         return GetField<StdFieldEditor<Image::edit_on_disk>>(ImageOptionsKeys::edit_on_disk);
     }
+    void SetEditOnDisk(Image::edit_on_disk v) {
+        SetField<StdFieldEditor<Image::edit_on_disk>>(ImageOptionsKeys::edit_on_disk, v);
+    }
     bool GetForceADPIDBits() const {
         return GetField<StdFieldEditor<bool>>(ImageOptionsKeys::force_ADP_ID_bits);
     }
