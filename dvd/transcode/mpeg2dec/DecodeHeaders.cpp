@@ -49,8 +49,10 @@ void ReadSequenceExtension(Mpeg2DecodeState& s) {
     s.frameRateExtensionD = int32_t(GetBits(5));
     s.horizontalSize = (horizontalExtension << 12) | (s.horizontalSize & 0x0FFF);
     s.verticalSize = (verticalExtension << 12) | (s.verticalSize & 0x0FFF);
-    s.bitRateValue += bitRateExtension << 18;
-    s.vbvBufferSize += vbvExtension << 10;
+    // The extension gives the high bits of the sequence header's fields. They are set, not added: a
+    // stream repeats its sequence extension, and adding would grow the value past 32 bits.
+    s.bitRateValue = (bitRateExtension << 18) | (s.bitRateValue & 0x3FFFF);
+    s.vbvBufferSize = (vbvExtension << 10) | (s.vbvBufferSize & 0x3FF);
 }
 
 void ReadSequenceDisplayExtension(Mpeg2DecodeState& s) {

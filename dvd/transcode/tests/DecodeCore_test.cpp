@@ -129,6 +129,32 @@ TEST_F(DecodeCore, StreamKindsAndHeadersAreRecognisedOrRefused) {
               std::string::npos);
 }
 
+TEST_F(DecodeCore, RepeatedSequenceExtensionsSetTheHighBitsOfTheRates) {
+    // A sequence header (bit rate 0x3FFFF, VBV 112) followed by five sequence extensions whose bit-rate
+    // and VBV extensions are all ones: the rates take the extension's bits once, however often it comes.
+    BitWriter w;
+    w.Sequence(48, 32, true, 1);
+    for (int32_t i = 0; i < 5; ++i) {
+        w.StartCode(0xB5);
+        w.Put(1, 4);
+        w.Put(0x48, 8);
+        w.Put(1, 1);
+        w.Put(1, 2);
+        w.Put(0, 4);
+        w.Put(0xFFF, 12);
+        w.Put(1, 1);
+        w.Put(0xFF, 8);
+        w.Put(0, 1);
+        w.Put(0, 7);
+    }
+    w.Gop();
+    std::string failure;
+    decodetest::DecodeFirst(FlatFrame(w), 0, &failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(GetDecodeState().bitRateValue, (0xFFF << 18) | 0x3FFFF);
+    EXPECT_EQ(GetDecodeState().vbvBufferSize, (0xFF << 10) | 112);
+}
+
 TEST_F(DecodeCore, SpatialScalabilityOpensNoFilesInTheCurrentFolder) {
     BitWriter w;
     w.Sequence(48, 32, true, 1);
