@@ -6,12 +6,16 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VolInfoEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -25,6 +29,9 @@ namespace {
 enum : int32_t { kPrepVideoTrack = 1, kPrepAudioTrack = 2 };
 constexpr uint32_t kMenuSessionFile = 1;
 constexpr int32_t kMediaNameLength = 256;
+// "include_as" of the authoring script: the project itself goes on the disc (0 leaves it out).
+constexpr uint32_t kIncludeProject = 2;
+constexpr const char* kResourcesFolder = "TesmarResources";
 
 // The comparison key of a stored path: its folder and its name cut to 256 characters.
 std::string MediaKey(const std::string& path) {
@@ -49,6 +56,25 @@ double PlayTimeOnAccessUnit(DVDStream& stream, double esStart, double wanted, do
 }
 
 } // namespace
+
+void SetApplicationNameAndFolders(DREditor& root, const std::string& applicationName) {
+    root.GetVolInfo().SetApplication_name(applicationName);
+    Image::ImageScript script = root.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::FileDescriptor folder;
+    source.GetAuthoringScriptFolder(folder); // the five standard folders made first
+    folder.SetIsAuthoringScript(true);
+    folder.SetIncludeAs(static_cast<Image::as_inclusions>(kIncludeProject));
+    FileSpec resources;
+    GetAppRelativeSpec(kResourcesFolder, resources);
+    if (!resources.Exists()) return;
+    Image::ImageOptions options;
+    script.GetOptions(options);
+    options.SetApplicationName(applicationName);
+    folder.SetFileRef(resources, FileSpec());
+    folder.SetClickMeApplication(options.GetApplicationName());
+}
 
 void TrimAudioToVideo(DREditor& root) {
     PGCArray chains = root.GetPGCArray();

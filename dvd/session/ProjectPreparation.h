@@ -13,6 +13,12 @@ class SegmentEditor;
 // Times are seconds. Errors of the session-file manager and the streams pass.
 namespace ProjectPreparation {
 
+// The project's volume information takes the application name; the disc-image script's source gets
+// its five standard folders and folder 0 is the authoring script, put on the disc ("include_as" 2).
+// When the folder "TesmarResources" lies beside the host program, the script's options take the
+// name too and folder 0 becomes that folder, with the name as its click-me application.
+void SetApplicationNameAndFolders(DREditor& root, const std::string& applicationName);
+
 // TrimTitleAudioToVideo for every title of the project, in array order.
 void TrimAudioToVideo(DREditor& root);
 // Audio segments that start at or after the end of the title's first video track (the end of its

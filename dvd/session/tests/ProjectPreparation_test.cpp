@@ -17,12 +17,18 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
+#include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/GOPClipSupport.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/formats/TreeText.h"
+#include "outside/win32/Process.h"
 
 namespace project_preparation_test {
 
@@ -138,6 +144,53 @@ TEST_F(ProjectPreparationTest, MediaFilesAreFoundAtTheirFirstSessionFile) {
 TEST(FileSystemResults, ZeroReturnsAndOtherCodesRaiseInTheFileDomain) {
     EXPECT_NO_THROW(ThrowIfFileSystemError(0));
     EXPECT_EQ(mgrtest::Outcome([] { ThrowIfFileSystemError(-16019); }), "KV_X MFer -16019");
+}
+
+} // namespace project_preparation_test
+
+namespace project_preparation_test {
+
+class ApplicationFoldersTest : public mgrtest::SessionMgrTest {
+protected:
+    void SetUp() override {
+        SessionMgrTest::SetUp();
+        MakeHostFile("app/prog.exe", "program");
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+    }
+    void TearDown() override {
+        win32::SetHostProgramPathForTesting("");
+        SessionMgrTest::TearDown();
+    }
+    std::string ScriptText() {
+        std::ostringstream out;
+        out << *project->editor.GetImageScript().GetNode();
+        return out.str();
+    }
+};
+
+TEST_F(ApplicationFoldersTest, FolderZeroIsTheAuthoringScriptAndTakesTheResourcesFolderWhenPresent) {
+    for (bool resources : {false, true}) {
+        SCOPED_TRACE(resources);
+        if (resources) MakeHostFile("app/TesmarResources/readme.txt", "resources");
+        SetApplicationNameAndFolders(project->editor, "Host");
+        EXPECT_EQ(project->editor.GetVolInfo().GetApplication_name(), "Host");
+        Image::ImageScript script = project->editor.GetImageScript();
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::ImageFolders folders;
+        source.GetFolders(folders);
+        EXPECT_EQ(folders.GetCount(), 5u);
+        Image::FileDescriptor folder = folders.GetAt(0);
+        EXPECT_TRUE(folder.GetIsAuthoringScript());
+        EXPECT_EQ(static_cast<uint32_t>(folder.GetIncludeAs()), 2u);
+        const std::string text = ScriptText();
+        EXPECT_EQ(text.find("include_as = 2") != std::string::npos, true) << text;
+        EXPECT_EQ(text.find("click_me_application = \"Host\"") != std::string::npos, resources);
+        EXPECT_EQ(text.find("TesmarResources") != std::string::npos, resources);
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        EXPECT_EQ(options.GetApplicationName() == "Host", resources) << options.GetApplicationName();
+    }
 }
 
 } // namespace project_preparation_test
