@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
+#include "dvd/operations/FirstPlay.h"
+#include "dvd/operations/NavigationLinks.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackContent.h"
 #include "dvd/session/LanguageTable.h"
@@ -26,7 +30,10 @@
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/formats/TreeText.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace movie_building_test {
 
@@ -197,6 +204,51 @@ TEST_F(MovieBuildingTest, AudioTracksAndLanguagesFollowTheTitleSet) {
     EXPECT_EQ(type, 1u);
     EXPECT_EQ(code, 0x656Eu);
     EXPECT_EQ(extension, 0u);
+}
+
+} // namespace movie_building_test
+
+namespace movie_building_test {
+
+// One chain through the group on a logged project: a movie from the imported clip, two chapters on
+// free GOP starts, first play to it and an end action; each edit is one undo action, and undoing
+// them gives back the chains and the manager's first-play reference as they were.
+TEST_F(MovieBuildingTest, EveryEditOfAMovieChainIsOneUndoActionAndUndoRestoresTheTree) {
+    NodePtr undo(new AVTree(InternName("undo")));
+    DREditor logged(project->root->AsMultiNode(), AVUndoAccessor(undo.Get()));
+    const auto text = [&] {
+        std::ostringstream out;
+        out << *logged.GetPGCArray().GetNode() << logged.GetVMG().GetBpIDFirstPlayReference();
+        return out.str();
+    };
+    const auto lastAction = [&] { return logged.GetAccessor().GetLog().LastActionID(); };
+    const std::string before = text();
+    uint32_t actions = lastAction();
+    PGCEditor built;
+    BuildMovie(logged, entries, FileSpec(), Tickler(), built, false);
+    EXPECT_EQ(lastAction(), ++actions);
+    {
+        AVUndo::Action chapters(logged, 12);
+        for (double asked : {1.2, 3.4}) {
+            double legal = 0.0;
+            ASSERT_TRUE(FindLegalEntryPointTime(built, asked, legal));
+            EXPECT_NEAR(legal, gopclip::Nearest(clip.gops, asked), 1e-6);
+            TrackContent::AddChapterPoint(built, legal);
+        }
+        chapters.Commit();
+    }
+    EXPECT_EQ(lastAction(), ++actions);
+    NavigationLinks::SetFirstPlay(logged, built);
+    EXPECT_EQ(lastAction(), ++actions);
+    EntryPointEditor start = built.GetEntryPointAt(0);
+    NavigationLinks::SetEndAction(built, built, start);
+    EXPECT_EQ(lastAction(), ++actions);
+    PGCEditor target;
+    GetFirstPlayTarget(logged, target);
+    EXPECT_EQ(target.GetName(), built.GetName());
+    EXPECT_EQ(built.GetEntryPointCount(), 3u);
+    for (int i = 0; i < 4; ++i) logged.GetAccessor().Undo(project->root.Get(), false);
+    EXPECT_EQ(text(), before);
 }
 
 } // namespace movie_building_test
