@@ -90,6 +90,9 @@ public:
     eSubProjectType GetSubProjectType() const {
         return GetField<StdFieldEditor<eSubProjectType>>(DROverviewKeys::subProjectType);
     }
+    void SetSubProjectType(eSubProjectType v) {
+        SetField<StdFieldEditor<eSubProjectType>>(DROverviewKeys::subProjectType, v);
+    }
     void SetThemeName(const std::string& v) {
         SetField<StdFieldEditor<std::string>>(DROverviewKeys::themeName, v);
     }

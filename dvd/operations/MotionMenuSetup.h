@@ -21,3 +21,17 @@ namespace MotionMenu {
 // chain without a video segment, or a still menu, is left as it is. Editor errors pass through.
 void SetupFromTrack(PGCEditor& pgc, MenuCore::MenuEditor& menu, bool isMotion);
 } // namespace MotionMenu
+
+// What a chain does when its media end: kEndHold (0) an endless still on the entry point at the
+// end of its tracks, kEndRunOn (1) extra play time past its media, kEndPlain (2) no hold (the kinds
+// of PGCTiming). In one undo action (93): kind 0 sets the hold unless the chain already holds;
+// kind 1 clears another kind's hold and runs the chain `extraSeconds` past its media (setting the
+// same time twice gives the time of once); kind 2 clears the hold. Other kinds change nothing.
+void SetMenuEndAction(PGCEditor& pgc, uint32_t kind, double extraSeconds);
+// The chain's kind; `extraSeconds` the seconds past its media for kind 1, else 0.
+uint32_t GetMenuEndAction(PGCEditor& pgc, double& extraSeconds);
+// The cell commands of the chain's first entry point become one link to the chain and that entry
+// point (command type 3, specific command 2147483647): the menu loops. One undo action (95).
+void SetMenuLoopCommand(PGCEditor& pgc);
+// The cell commands of the chain's first entry point are emptied, in one undo action (96).
+void ClearFirstEntryCellCommands(PGCEditor& pgc);

@@ -211,18 +211,12 @@ int32_t StreamFiles::ImportProgress(uint64_t done, uint64_t total, const Tickler
     return tickler->IsCancelled() ? 1 : 0;
 }
 
-namespace {
-
-// The navigation build's progress, a fraction of the work, to the import's reporter; false
-// (stop) once the user cancelled.
-bool NavigationProgress(double fraction, void* userValue) {
+bool StreamFiles::NavigationProgress(double fraction, void* userValue) {
     constexpr uint64_t kScale = 1000000;
     const auto* tickler = static_cast<const Tickler*>(userValue);
     const double clamped = fraction < 0.0 ? 0.0 : (fraction > 1.0 ? 1.0 : fraction);
-    return StreamFiles::ImportProgress(static_cast<uint64_t>(clamped * kScale), kScale, tickler) == 0;
+    return ImportProgress(static_cast<uint64_t>(clamped * kScale), kScale, tickler) == 0;
 }
-
-} // namespace
 
 void StreamFiles::ImportSource(DVDSession& session, const FileSpec& source, uint32_t fileType,
                                uint32_t classType, const Tickler& tickler, std::vector<DVDStream>& streams) {

@@ -60,6 +60,10 @@ void ImportSource(DVDSession& session, const FileSpec& source, uint32_t fileType
 std::string ImportStatusPrefix(uint32_t classType);
 // Reports done / total to the reporter; non-zero when the user cancelled. 0 without a reporter.
 int32_t ImportProgress(uint64_t done, uint64_t total, const Tickler* tickler);
+// The progress function of a navigation build (DVDStream::BuildNavigation) whose value is a
+// `const Tickler*`: the fraction (clamped to [0, 1]) as done / total to the reporter; false (stop)
+// once the user cancelled.
+bool NavigationProgress(double fraction, void* userValue);
 
 // The names of the session files the project uses: segments of every track of every program chain
 // (and, for menu session files, the streams of their items' image, subpicture and alpha-mask

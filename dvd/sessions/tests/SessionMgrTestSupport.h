@@ -12,6 +12,8 @@
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseSession.h"
@@ -104,6 +106,19 @@ public:
             file.SetSingleSourceFile(reference);
         }
         return file;
+    }
+
+    // Appends to the track a segment of stream `streamID` of the entry, placed at `start` for `play`
+    // seconds of the chain and starting `esStart` seconds into the stream.
+    SegmentEditor AddSegment(TrackEditor& track, uint32_t streamID, double start, double play,
+                             double esStart = 0.0) {
+        SegmentEditor segment = track.AppendSegment();
+        segment.GetStreamRef().SetSFRef(sfName);
+        segment.GetStreamRef().SetStreamID(streamID);
+        segment.SetEsRelativeStart(esStart);
+        segment.SetPgcRelativeStartTime(start);
+        segment.SetPgcRelativePlayTime(play);
+        return segment;
     }
 
     NodePtr root{new AVTree(InternName("DR"))};

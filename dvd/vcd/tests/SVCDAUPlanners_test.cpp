@@ -95,13 +95,7 @@ protected:
     }
     SegmentEditor AddSegment(TrackEditor& track, uint32_t streamID, double start, double playTime,
                              double esStart = 0.0) {
-        SegmentEditor segment = track.AppendSegment();
-        segment.GetStreamRef().SetSFRef(project->sfName);
-        segment.GetStreamRef().SetStreamID(streamID);
-        segment.SetEsRelativeStart(esStart);
-        segment.SetPgcRelativeStartTime(start);
-        segment.SetPgcRelativePlayTime(playTime);
-        return segment;
+        return project->AddSegment(track, streamID, start, playTime, esStart);
     }
     void SetProjectType(uint32_t type) { project->editor.SetProjectType(static_cast<eProjectType>(type)); }
     std::vector<uint32_t> StreamBytes() {

@@ -1,0 +1,254 @@
+// Movie building over an ffmpeg clip: the chapter kind a movie takes, where a second movie goes
+// under each title policy, chapter points moved and shifted onto GOP starts ffprobe lists, audio
+// tracks of a title set, languages, and the errors of chains without video.
+#include "dvd/operations/MovieBuilding.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/StreamAttributeEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/model/VTSEditor.h"
+#include "dvd/operations/FirstPlay.h"
+#include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/operations/TrackContent.h"
+#include "dvd/session/LanguageTable.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/tests/GOPClipSupport.h"
+#include "dvd/sessions/tests/SessionMgrTestSupport.h"
+#include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/formats/TreeText.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+
+namespace movie_building_test {
+
+using namespace MovieBuilding;
+
+class MovieBuildingTest : public gopclip::MovieTest {
+protected:
+    void SetUp() override {
+        MovieTest::SetUp();
+        project->editor.GetPGCArray().Erase(0); // the fixture's chain: the tests build their own
+        movie = PGCEditor();
+        video = TrackEditor();
+        MakeClip();
+        ASSERT_EQ(clip.gops.size(), 10u);
+        PaletteEntryEditor entry;
+        project->editor.GetPalette().GetPaletteEntry().AddStreamEntry(entry, project->sfName,
+                                                                      static_cast<int32_t>(clip.id));
+        entries.push_back(entry);
+    }
+    void AddStreamChapter(double time, uint32_t kind) {
+        BasicSessionFileMgr manager(project->editor, project->sfName, clip.id);
+        DVDChapterPoint point;
+        point.time = time;
+        point.type = kind;
+        manager.GetStream().AddChapterPoint(point);
+    }
+    PGCEditor Build() {
+        PGCEditor built;
+        BuildMovie(project->editor, entries, FileSpec(), Tickler(), built, false);
+        return built;
+    }
+    std::vector<double> Chapters(PGCEditor& pgc) {
+        std::vector<double> times;
+        for (uint32_t i = 1; i < pgc.GetEntryPointCount(); ++i)
+            times.push_back(pgc.GetEntryPointAt(i).GetPgcRelativeTime());
+        return times;
+    }
+
+    std::vector<PaletteEntryEditor> entries;
+};
+
+TEST_F(MovieBuildingTest, AMovieTakesTheStreamsChapterPointsOfOneKind) {
+    const std::vector<double>& g = clip.gops;
+    AddStreamChapter(g[2], 2);
+    AddStreamChapter(g[4], 1);
+    AddStreamChapter(g[6], 1);
+    PGCEditor first = Build();
+    ASSERT_TRUE(first.IsValid());
+    EXPECT_TRUE(first.IsTitle());
+    EXPECT_TRUE(first.IsSelected());
+    EXPECT_EQ(first.GetUserName(), "Movie 1");
+    ASSERT_EQ(first.GetVideoTrack().GetSegmentCount(), 1u);
+    EXPECT_DOUBLE_EQ(first.GetVideoTrack().GetSegmentAt(0).GetPgcRelativePlayTime(), clip.duration);
+    const std::vector<double> kind1 = Chapters(first);
+    ASSERT_EQ(kind1.size(), 2u);
+    EXPECT_NEAR(kind1[0], g[4], 1e-6);
+    EXPECT_NEAR(kind1[1], g[6], 1e-6);
+    AddStreamChapter(g[8], 0);
+    PGCEditor second = Build();
+    const std::vector<double> kind0 = Chapters(second);
+    ASSERT_EQ(kind0.size(), 1u);
+    EXPECT_NEAR(kind0[0], g[8], 1e-6);
+    // Navigation only: no chain.
+    const uint32_t chains = project->editor.GetPGCArray().GetCount();
+    PGCEditor none;
+    BuildMovie(project->editor, entries, FileSpec(), Tickler(), none, true);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(project->editor.GetPGCArray().GetCount(), chains);
+    std::vector<PaletteEntryEditor> empty;
+    EXPECT_EQ(
+        mgrtest::Outcome([&] { BuildMovie(project->editor, empty, FileSpec(), Tickler(), none, false); }),
+        "KV_X DVer -43000");
+}
+
+TEST_F(MovieBuildingTest, ASecondMovieGoesToTheFirstTitleSetOnlyUnderSubProjectType2) {
+    for (uint32_t subProject : {2u, 0u}) {
+        SCOPED_TRACE(subProject);
+        project->editor.GetOverview().SetSubProjectType(static_cast<eSubProjectType>(subProject));
+        while (project->editor.GetPGCArray().GetCount() != 0) project->editor.GetPGCArray().Erase(0);
+        while (project->editor.GetVTSCount() != 0) project->editor.RemoveVTS(0);
+        PGCEditor first = Build();
+        PGCEditor second = Build();
+        EXPECT_EQ(second.GetUserName(), "Movie 2");
+        const std::string set = second.GetVtsIDReference();
+        if (subProject == 2) {
+            EXPECT_EQ(project->editor.GetVTSCount(), 1u);
+            EXPECT_EQ(set, first.GetVtsIDReference());
+            EXPECT_EQ(project->editor.GetTitleNumberInVTSOfPGC(set, second.GetName()), 2u);
+        } else {
+            EXPECT_EQ(project->editor.GetVTSCount(), 2u);
+            EXPECT_EQ(set, project->editor.GetVTSAt(1).GetName());
+            EXPECT_EQ(project->editor.GetTitleNumberInVTSOfPGC(set, second.GetName()), 1u);
+        }
+    }
+}
+
+TEST_F(MovieBuildingTest, SelectedChaptersShiftOntoGOPStartsTheLastFirst) {
+    const std::vector<double>& g = clip.gops;
+    PGCEditor pgc = Build();
+    for (double t : {g[2], g[4], g[8]}) TrackContent::AddChapterPoint(pgc, t);
+    pgc.GetEntryPointAt(1).SetSelected(true);
+    pgc.GetEntryPointAt(2).SetSelected(true);
+    double actual = 0.0;
+    // Under half a frame of the GOP the first selected chapter stands on: nothing moves.
+    EXPECT_FALSE(ShiftEntryPoints(pgc, 0.01, actual));
+    EXPECT_NEAR(actual, 0.0, 1e-9);
+    EXPECT_EQ(Chapters(pgc), (std::vector<double>{g[2], g[4], g[8]}));
+    // 0.5 s asked: the legal amount is one GOP (0.5005 s); the unselected chapter stays.
+    EXPECT_FALSE(ShiftEntryPoints(pgc, 0.5, actual));
+    EXPECT_NEAR(actual, g[3] - g[2], 1e-6);
+    std::vector<double> moved = Chapters(pgc);
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_NEAR(moved[0], g[3], 1e-6);
+    EXPECT_NEAR(moved[1], g[5], 1e-6);
+    EXPECT_NEAR(moved[2], g[8], 1e-6);
+    // A chapter that would land on the unselected one cannot follow.
+    EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(pgc, g[8] - g[5], actual); }), "KV_X DVer -43013");
+    // Nothing selected: the amount asked, true.
+    pgc.SetAllEntryPointsSelected(false);
+    EXPECT_TRUE(ShiftEntryPoints(pgc, 0.7, actual));
+    EXPECT_DOUBLE_EQ(actual, 0.7);
+    PGCEditor unbound;
+    EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(unbound, 1.0, actual); }), "KV_X DVer -37002");
+}
+
+TEST_F(MovieBuildingTest, MovingAChapterTakesTheNearestFreeGOPStart) {
+    const std::vector<double>& g = clip.gops;
+    PGCEditor pgc = Build();
+    TrackContent::AddChapterPoint(pgc, g[2]);
+    TrackContent::AddChapterPoint(pgc, g[6]);
+    EntryPointEditor point = pgc.GetEntryPointAt(1);
+    double out = 0.0;
+    EXPECT_FALSE(MoveEntryPoint(point, g[2] + 0.001, out)); // under half a frame
+    EXPECT_DOUBLE_EQ(out, g[2]);
+    EXPECT_TRUE(MoveEntryPoint(point, g[2], out));
+    EXPECT_FALSE(MoveEntryPoint(point, g[6], out)); // occupied: the later free one
+    EXPECT_NEAR(out, g[7], 1e-6);
+    EXPECT_EQ(Chapters(pgc).size(), 2u);
+    EXPECT_NEAR(Chapters(pgc)[1], g[7], 1e-6);
+    SegmentEditor segment;
+    EntryPointEditor start = pgc.GetEntryPointAt(0);
+    EXPECT_TRUE(SegmentAtEntryPoint(pgc, start, segment).IsValid());
+    PGCEditor bare = project->editor.GetPGCArray().Append();
+    EXPECT_EQ(mgrtest::Outcome([&] { SegmentAtEntryPoint(bare, start, segment); }), "KV_X DVer -43006");
+    try {
+        SegmentAtEntryPoint(bare, start, segment);
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetContext(), "Couldn't find a video track");
+    }
+}
+
+TEST_F(MovieBuildingTest, AudioTracksAndLanguagesFollowTheTitleSet) {
+    PGCEditor pgc = Build();
+    VTSEditor set = project->editor.GetVTSByName(pgc.GetVtsIDReference());
+    ASSERT_TRUE(set.IsValid());
+    AudioSPUAttributeEditor audio = set.GetTitleStreamAttributes().GetAudio();
+    const uint32_t count = audio.GetStreamCount();
+    const uint32_t tracks = pgc.CountTracksOfType(2);
+    AddAudioTrackToPGC(pgc);
+    EXPECT_EQ(audio.GetStreamCount(), count + 1);
+    EXPECT_EQ(pgc.CountTracksOfType(2), tracks + 1);
+    TrackEditor track = pgc.GetTrackOfType(2, tracks);
+    audio.ResizeStreams(audio.GetStreamCount());
+    SetAudioLanguageCode(pgc, track, LanguageTable::IndexOfCode(0x656E));
+    uint32_t type = 0, code = 0, extension = 9;
+    audio.GetStreamAttributes(track.GetLogicalSequence() - 1, type, code, extension);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(code, 0x656Eu);
+    EXPECT_EQ(extension, 0u);
+}
+
+} // namespace movie_building_test
+
+namespace movie_building_test {
+
+// One chain through the group on a logged project: a movie from the imported clip, two chapters on
+// free GOP starts, first play to it and an end action; each edit is one undo action, and undoing
+// them gives back the chains and the manager's first-play reference as they were.
+TEST_F(MovieBuildingTest, EveryEditOfAMovieChainIsOneUndoActionAndUndoRestoresTheTree) {
+    NodePtr undo(new AVTree(InternName("undo")));
+    DREditor logged(project->root->AsMultiNode(), AVUndoAccessor(undo.Get()));
+    const auto text = [&] {
+        std::ostringstream out;
+        out << *logged.GetPGCArray().GetNode() << logged.GetVMG().GetBpIDFirstPlayReference();
+        return out.str();
+    };
+    const auto lastAction = [&] { return logged.GetAccessor().GetLog().LastActionID(); };
+    const std::string before = text();
+    uint32_t actions = lastAction();
+    PGCEditor built;
+    BuildMovie(logged, entries, FileSpec(), Tickler(), built, false);
+    EXPECT_EQ(lastAction(), ++actions);
+    {
+        AVUndo::Action chapters(logged, 12);
+        for (double asked : {1.2, 3.4}) {
+            double legal = 0.0;
+            ASSERT_TRUE(FindLegalEntryPointTime(built, asked, legal));
+            EXPECT_NEAR(legal, gopclip::Nearest(clip.gops, asked), 1e-6);
+            TrackContent::AddChapterPoint(built, legal);
+        }
+        chapters.Commit();
+    }
+    EXPECT_EQ(lastAction(), ++actions);
+    NavigationLinks::SetFirstPlay(logged, built);
+    EXPECT_EQ(lastAction(), ++actions);
+    EntryPointEditor start = built.GetEntryPointAt(0);
+    NavigationLinks::SetEndAction(built, built, start);
+    EXPECT_EQ(lastAction(), ++actions);
+    PGCEditor target;
+    GetFirstPlayTarget(logged, target);
+    EXPECT_EQ(target.GetName(), built.GetName());
+    EXPECT_EQ(built.GetEntryPointCount(), 3u);
+    for (int i = 0; i < 4; ++i) logged.GetAccessor().Undo(project->root.Get(), false);
+    EXPECT_EQ(text(), before);
+}
+
+} // namespace movie_building_test
