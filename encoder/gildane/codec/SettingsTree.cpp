@@ -57,7 +57,7 @@ public:
 
 private:
     std::string Text(uint32_t id) {
-        const char* text = strings_->GetString(id);
+        const char* text = strings_ != nullptr ? strings_->GetString(id) : nullptr;
         return text != nullptr ? text : "";
     }
     bool Mpeg1() const { return type_ == vz::kMpeg1 || type_ == vz::kVcd; }
@@ -502,7 +502,7 @@ double QualityShown(uint32_t online, uint32_t level) {
 
 VResult BuildSettingsTree(CPropertyCollection* root, IVStringTable* strings, const TreeSource& source,
                           IVUnknown* owner) {
-    if (root == nullptr || strings == nullptr || source.record == nullptr) return kVErrNullPointer;
+    if (root == nullptr || source.record == nullptr) return kVErrNullPointer;
     TreeBuilder builder(root, strings, source, owner);
     return builder.Build();
 }

@@ -27,10 +27,10 @@ struct TreeSource {
 };
 
 // Adds to an empty root, in order, the groups and then the value properties of the record's video
-// type, with labels and help from strings (a text the table lacks is empty). The root keeps every
+// type, with labels and help from strings (a text the table lacks, or every text without a
+// table, is empty). The root keeps every
 // property in one flat list; parents are only keys. kVErrNoMemory when a property cannot be made
-// (the properties added so far stay in the root); kVErrNullPointer for a null root, strings or
-// record.
+// (the properties added so far stay in the root); kVErrNullPointer for a null root or record.
 Tondrel::VResult BuildSettingsTree(CPropertyCollection* root, Tondrel::IVStringTable* strings,
                                    const TreeSource& source, Tondrel::IVUnknown* owner);
 
