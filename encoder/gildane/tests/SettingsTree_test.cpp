@@ -155,8 +155,10 @@ TEST_F(SettingsTreeTest, EveryFormatAddsGroupsThenValuesInTheListedOrderWithThei
                 property->Release();
                 EXPECT_EQ(key, expected[i].key) << "type " << type << " position " << i;
                 EXPECT_EQ(parent, expected[i].parent) << key;
-                if (i < 23) EXPECT_EQ(kind, 11u) << key;
-                if (i < 23) EXPECT_EQ(flags, 1u) << "groups keep flags 1: " << key;
+                if (i < 23) {
+                    EXPECT_EQ(kind, 11u) << key;
+                    EXPECT_EQ(flags, 1u) << "groups keep flags 1: " << key;
+                }
             }
         }
     }
