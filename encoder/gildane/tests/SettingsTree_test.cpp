@@ -201,6 +201,67 @@ TEST_F(SettingsTreeTest, KindsLabelsAndHelpComeFromTheStringTable) {
         std::u16string(u"Specifies variable length coding tables used for intra coded blocks in P frames."));
 }
 
+TEST_F(SettingsTreeTest, FlagsFollowFormatAndBitrateMode) {
+    // Film rate, no pulldown, interlaced, sequence display extension written.
+    struct Row {
+        uint32_t key;
+        uint32_t flags[5]; // MPEG-1, VCD, MPEG-2, SVCD, DVD
+    };
+    const Row rows[] = {
+        {1, {9, 13, 8, 13, 13}},     {2, {9, 13, 8, 13, 13}},   {325, {8, 8, 9, 9, 9}},
+        {315, {8, 8, 9, 9, 9}},      {316, {8, 8, 9, 9, 9}},    {409, {8, 8, 9, 9, 9}},
+        {323, {8, 8, 9, 9, 9}},      {408, {9, 13, 9, 13, 13}}, {317, {8, 8, 9, 9, 9}},
+        {318, {8, 8, 9, 9, 9}},      {468, {8, 8, 9, 9, 9}},    {412, {8, 8, 9, 9, 9}},
+        {416, {8, 8, 9, 9, 9}},      {417, {8, 8, 9, 9, 9}},    {420, {8, 8, 9, 9, 9}},
+        {424, {8, 8, 9, 9, 9}},      {324, {9, 9, 9, 13, 9}},   {406, {13, 13, 13, 13, 13}},
+        {460, {13, 13, 13, 13, 13}}, {476, {9, 9, 9, 9, 9}},
+    };
+    // Key, flags in CBR mode, flags in VBR mode.
+    const uint32_t modes[][3] = {{27, 8, 9}, {30, 9, 8},   {10, 8, 9},  {9, 8, 9},
+                                 {11, 8, 9}, {413, 13, 8}, {448, 9, 8}, {449, 9, 8}};
+    for (uint32_t type = 0; type <= 4; ++type) {
+        for (uint32_t constant = 0; constant <= 1; ++constant) {
+            vz::SettingsRecord record = Defaults(type, 0);
+            record.SetU32(field::kFrameRateCode, 1);
+            record.SetU32(field::kPulldown, 0);
+            record.SetU32(field::kProgramSequence, 0);
+            record.SetU32(field::kWriteSde, 1);
+            record.SetU32(field::kBitrateMode, constant);
+            Build(record, 0);
+            for (const Row& row : rows)
+                EXPECT_EQ(Flags(row.key), row.flags[type]) << "type " << type << " key " << row.key;
+            for (const auto& mode : modes)
+                EXPECT_EQ(Flags(mode[0]), constant != 0 ? mode[1] : mode[2])
+                    << "type " << type << " key " << mode[0];
+        }
+    }
+    // Field order is shown only without pulldown in an interlaced sequence; pulldown only at film rates.
+    vz::SettingsRecord record = Defaults(vz::kMpeg2, 0);
+    record.SetU32(field::kProgramSequence, 1);
+    record.SetU32(field::kFrameRateCode, 3);
+    Build(record, 0);
+    EXPECT_EQ(Flags(323), 8u);
+    EXPECT_EQ(Flags(325), 8u);
+    EXPECT_EQ(Items(416), (std::vector<std::pair<uint32_t, std::u16string>>{{1, u"Progressive"}}));
+}
+
+TEST_F(SettingsTreeTest, PerFrameListsNarrowForMpeg1AndDvd) {
+    using Pairs = std::vector<std::pair<uint32_t, std::u16string>>;
+    Build(Defaults(vz::kMpeg1, 0), 0);
+    EXPECT_EQ(Items(419), (Pairs{{0, u"Table 0"}}));
+    EXPECT_EQ(Items(423), (Pairs{{1, u"Use Frame Prediction and DCT"}}));
+    EXPECT_EQ(Items(417), (Pairs{{0, u"8 Bits"}}));
+    Build(Defaults(vz::kDvd, 0), 0);
+    EXPECT_EQ(Items(423), (Pairs{{1, u"Use Frame Prediction and DCT"}}));
+    EXPECT_EQ(Items(431), (Pairs{{0, u"Zigzag"}, {1, u"Alternate"}}));
+    EXPECT_EQ(Items(324), (Pairs{{0, u"Not Embed"}}));
+    Build(Defaults(vz::kSvcd, 0), 0);
+    EXPECT_EQ(Items(425),
+              (Pairs{{0, u"Use Field or Frame Prediction and DCT"}, {1, u"Use Frame Prediction and DCT"}}));
+    EXPECT_EQ(Items(417).size(), 4u);
+    EXPECT_EQ(Items(324), (Pairs{{1, u"Embed"}}));
+}
+
 TEST_F(SettingsTreeTest, DvdAtPalHas25FpsAloneNFramesTo15AndFixedVbv) {
     Build(Defaults(vz::kDvd, 1), 1);
     EXPECT_EQ(Items(3), (std::vector<std::pair<uint32_t, std::u16string>>{{3, u"25 fps"}}));
