@@ -10,6 +10,7 @@
 #include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
+#include "encoder/gildane/codec/SettingsTree.h"
 #include "encoder/gildane/plugin/CountedLock.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
@@ -330,7 +331,14 @@ VResult CCodecObject::Initialise() {
     library_ = win32::LoadLibraryA(kEncoderLibrary);
     if (LoadEncoderCalls(library_, &calls_)) (void)InitialSettingsRecord(calls_, &record_);
     capabilities_ |= 0x44000;
-    return kVOk;
+    // The tree shows the starting record; the performance the library stored there gives Quality.
+    TreeSource source;
+    source.record = &record_;
+    source.passes = passes_;
+    source.pal = pal_;
+    source.online = record_.U32(vivezudadev::field::kOnlineFlag);
+    source.level = record_.U32(vivezudadev::field::kPerformanceLevel);
+    return BuildSettingsTree(root_, strings_, source, services_);
 }
 
 void CCodecObject::SetCapabilities(uint32_t flags) {

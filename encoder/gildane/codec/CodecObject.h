@@ -89,8 +89,9 @@ public:
     // language (from the codecs folder's language file), name and description, input properties,
     // settings tree root with version "1.2", the handlers' context, two passes from pass 1 at NTSC,
     // the encoder library's DVD settings with the codec's adjustments (when "mpgvout.dll" loads)
-    // and the initial capabilities. kVNoServices without services, kVErrNoCodecsFolder when the host
-    // names none, kVErrNoMemory when an object cannot be made; what was made is freed with the
+    // and the initial capabilities; then the settings tree of that record, whose status it
+    // answers. kVNoServices without services, kVErrNoCodecsFolder when the host names none,
+    // kVErrNoMemory when an object or a property cannot be made; what was made is freed with the
     // object.
     Tondrel::VResult Initialise() override;
     // Null clears it; no capability check.

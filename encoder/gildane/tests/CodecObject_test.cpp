@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gildane {
@@ -116,10 +117,12 @@ TEST_F(CodecObjectTest, SelectFormatSetsTheVideoTypeAndFixesIt) {
     IVUnknown* root = nullptr;
     ASSERT_EQ(codec_->GetSettingsRoot(&root), kVOk);
     auto* tree = static_cast<CPropertyCollection*>(static_cast<IVPropertyCollection*>(root));
-    EXPECT_NE(codec_->SelectFormat(2), kVOk); // no Video Type yet
-    CListProperty* type = CListProperty::Create("Video Type", nullptr, 0, 406, services_, nullptr);
-    for (uint32_t i = 0; i < 5; ++i) type->AddItem("format", i);
-    tree->Add(type);
+    IVProperty* found = nullptr;
+    ASSERT_EQ(tree->FindByKey(406, &found), kVOk);
+    void* out = nullptr;
+    ASSERT_EQ(found->QueryInterface(kIID_IVListProperty, &out), kVOk);
+    found->Release();
+    auto* type = static_cast<IVListProperty*>(out);
     EXPECT_EQ(codec_->SelectFormat(2), kVOk);
     uint32_t value = 0, flags = 0;
     type->GetSelectedValue(&value);
@@ -131,6 +134,36 @@ TEST_F(CodecObjectTest, SelectFormatSetsTheVideoTypeAndFixesIt) {
     type->GetSelectedValue(&value);
     EXPECT_EQ(value, 2u);
     type->Release();
+    root->Release();
+}
+
+TEST_F(CodecObjectTest, InitialisationBuildsTheTreeOfTheStartingSettings) {
+    IVUnknown* root = nullptr;
+    ASSERT_EQ(codec_->GetSettingsRoot(&root), kVOk);
+    auto* tree = static_cast<IVPropertyCollection*>(root);
+    uint32_t count = 0;
+    tree->GetCount(&count);
+    EXPECT_EQ(count, 23u + 63u + 28u + 6u);
+    // Key, value shown: DVD, Quality 3.5 (offline, level 16), NTSC, 29.97 fps, N 15, two passes.
+    IVProperty* found = nullptr;
+    ASSERT_EQ(tree->FindByKey(5, &found), kVOk);
+    double quality = 0;
+    static_cast<IVRealProperty*>(found)->GetValue(&quality);
+    EXPECT_FLOAT_EQ(float(quality), 3.5f);
+    found->Release();
+    const std::pair<uint32_t, uint32_t> lists[] = {{406, 4}, {32, 0}, {3, 4}, {27, 2}};
+    for (const auto& [key, expected] : lists) {
+        ASSERT_EQ(tree->FindByKey(key, &found), kVOk) << key;
+        uint32_t value = 99;
+        static_cast<IVListProperty*>(found)->GetSelectedValue(&value);
+        EXPECT_EQ(value, expected) << key;
+        found->Release();
+    }
+    ASSERT_EQ(tree->FindByKey(410, &found), kVOk);
+    uint32_t n = 0;
+    static_cast<IVEnumProperty*>(found)->GetSelectedValue(&n);
+    EXPECT_EQ(n, 15u);
+    found->Release();
     root->Release();
 }
 
@@ -195,9 +228,12 @@ TEST_F(CodecObjectTest, ExtrasAnswerTheFrameworksQueries) {
         EXPECT_EQ(byte, c.byte) << c.kind;
     }
     EXPECT_EQ(extras->Query(1, nullptr, nullptr, nullptr), kVErrNullPointer);
-    // Compliance: 1 for a null pointer; the empty tree is no DVD.
+    // Compliance: 1 for a null pointer; the starting tree is a legal DVD, MPEG-2 is no DVD.
     EXPECT_EQ(extras->GetDvdCompliance(nullptr), 1u);
     uint8_t compliant = 7;
+    EXPECT_EQ(extras->GetDvdCompliance(&compliant), kVOk);
+    EXPECT_EQ(compliant, 1);
+    ASSERT_EQ(codec_->SelectFormat(2), kVOk);
     EXPECT_EQ(extras->GetDvdCompliance(&compliant), kVOk);
     EXPECT_EQ(compliant, 0);
     EXPECT_EQ(extras->Release(), 0u);
@@ -271,7 +307,7 @@ TEST_F(CodecObjectTest, InitialisationNeedsServicesAndACodecsFolder) {
 }
 
 TEST_F(CodecObjectTest, ShortMemoryDuringInitialisationLeavesNothingBehind) {
-    for (int allowed = 1; allowed < 8; ++allowed) {
+    for (int allowed : {1, 2, 3, 4, 5, 6, 7, 40, 300}) {
         CCodecObject* codec = NewObject<CCodecObject>(services_, nullptr);
         ASSERT_NE(codec, nullptr);
         FailAllocationsAfter(allowed);

@@ -5,10 +5,8 @@
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/NumericProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
-#include "encoder/gildane/tests/GildaneTestServices.h"
+#include "encoder/gildane/tests/EncoderLibraryTest.h"
 #include "outside/vivezudadev/Encoder.h"
-#include "outside/win32/Modules.h"
-#include "outside/win32/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +55,11 @@ const std::initializer_list<Row> kDvdTree = {
     {325, Kind::List, 1},
 };
 
-class EncoderSettingsTest : public GildaneTest {
+class EncoderSettingsTest : public EncoderLibraryTest {
 protected:
-    void SetUp() override {
-        GildaneTest::SetUp();
-        module_ = win32::LoadLibraryA(win32::HostPathToDriveC(MPGVOUT_FILE).c_str());
-        ASSERT_NE(module_, nullptr);
-        ASSERT_TRUE(LoadEncoderCalls(module_, &calls_));
-    }
     void TearDown() override {
         if (tree_ != nullptr) tree_->Release();
-        if (module_ != nullptr) win32::FreeLibrary(module_);
-        GildaneTest::TearDown();
+        EncoderLibraryTest::TearDown();
     }
 
     // The tree of rows, each changed by overrides of the same key.
@@ -124,8 +115,6 @@ protected:
         return {record.Bytes() + offset, record.Bytes() + offset + count};
     }
 
-    win32::HMODULE module_ = nullptr;
-    EncoderCalls calls_;
     IVPropertyCollection* tree_ = nullptr;
 };
 
