@@ -2,12 +2,64 @@
 // end.
 #include "encoder/sarnel/EncodeJob.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/SarnelServices.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
+#include "outside/win32/files/WinPath.h"
 
 namespace sarnel {
+
+namespace {
+
+constexpr size_t kOutSampleRate = 589; // 64-bit float in the output record
+
+double SampleRateOf(const uint8_t* record) {
+    if (record == nullptr) return 0;
+    const uint64_t bits = uint64_t(host::OutputU32(record, kOutSampleRate)) |
+                          uint64_t(host::OutputU32(record, kOutSampleRate + 4)) << 32;
+    double rate = 0;
+    std::memcpy(&rate, &bits, sizeof rate);
+    return rate;
+}
+
+} // namespace
+
+Tondrel::TonvelTimeCode FrameTimeCode(uint32_t frames) {
+    Tondrel::TonvelTimeCode time;
+    time.form = 3;
+    time.values[0] = frames;
+    return time;
+}
+
+Tondrel::TonvelTimeCode SampleTimeCode(int64_t sampleOffset, double sampleRate) {
+    Tondrel::TonvelTimeCode time;
+    time.form = 1;
+    uint64_t units = 0;
+    if (sampleRate > 0 && sampleOffset > 0) {
+        const double exact = std::trunc(double(sampleOffset) / sampleRate * 1e7);
+        units = exact >= 18446744073709549568.0 ? UINT64_MAX : uint64_t(exact);
+    }
+    time.values[0] = uint32_t(units);
+    time.values[1] = uint32_t(units >> 32);
+    return time;
+}
+
+AudioPlanes MakeAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t channels,
+                            uint32_t bytesPerSample) {
+    AudioPlanes planes;
+    const uint32_t listed = channels < kMaxAudioPlanes ? channels : uint32_t(kMaxAudioPlanes);
+    for (uint32_t i = 0; i < listed; ++i) {
+        planes.addresses.push_back(base + size_t(i) * bytesPerSample);
+        planes.sizes.push_back(samples * bytesPerSample);
+        planes.strides.push_back(int32_t(channels * bytesPerSample));
+    }
+    return planes;
+}
 
 EncodeJob::EncodeJob(host::CompileRecord* compile)
     : encoder_(std::make_unique<Tondrel::CPushEncoder>()), compile_(compile),
@@ -20,6 +72,100 @@ EncodeJob::EncodeJob(host::CompileRecord* compile)
 EncodeJob::~EncodeJob() {
     if (Module().currentJob == this) Module().currentJob = nullptr;
     SaveJobPreferences(preferences_, names_);
+}
+
+Tondrel::VResult EncodeJob::LoadPresetBytes(int32_t size, const void* bytes) {
+    if (encoder_ == nullptr || size <= 0 || bytes == nullptr) return kNoPreset;
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    presetBytes_.assign(at, at + size);
+    Tondrel::CStaticRamFilePort port(presetBytes_.data(), uint32_t(size), uint32_t(size));
+    return encoder_->LoadPreset(port);
+}
+
+Tondrel::VResult EncodeJob::SetOutputPath(const std::string& path) {
+    return encoder_->SetOutputDestination(win32::detail::AnsiToWide(path.c_str()).c_str());
+}
+
+bool EncodeJob::HasVideo() const {
+    bool present = false;
+    return encoder_->IsMediaPresent(Tondrel::kMediaVideo, &present) == Tondrel::kVOk && present;
+}
+
+bool EncodeJob::HasAudio() const {
+    bool present = false;
+    return encoder_->IsMediaPresent(Tondrel::kMediaAudio, &present) == Tondrel::kVOk && present;
+}
+
+uint32_t EncodeJob::VideoPasses() const {
+    return encoder_->GetNumPassesVideo();
+}
+
+uint32_t EncodeJob::AudioPasses() const {
+    return encoder_->GetNumPassesAudio();
+}
+
+uint32_t EncodeJob::AudioChunkSize() {
+    if (!HasAudio()) return kUnknownAudioChunk;
+    const Tondrel::CInputProps* props = encoder_->GetInputProps(Tondrel::kMediaAudio);
+    return props != nullptr ? props->GetAudioChunkSize() : kUnknownAudioChunk;
+}
+
+bool EncodeJob::UsesInterleavedAudio() {
+    if (!HasAudio()) return true;
+    uint32_t flags = 0, size = sizeof flags, preferred = 0, count = 0;
+    if (encoder_->GetInputCaps(Tondrel::kCapsInterleaving, &flags, &size, &preferred, &count) !=
+        Tondrel::kVOk)
+        return true;
+    return count > 0 ? preferred == 1 : (flags & 1) != 0;
+}
+
+void EncodeJob::SetAudioChunk(uint32_t frames) {
+    if (Tondrel::CInputProps* props = encoder_->GetInputProps(Tondrel::kMediaAudio))
+        props->SetAudioChunkSize(frames);
+}
+
+Tondrel::VResult EncodeJob::SetDurations(uint32_t frames) {
+    frameCount_ = frames;
+    const Tondrel::TonvelTimeCode duration = FrameTimeCode(frames);
+    if (HasVideo()) {
+        Tondrel::CInputProps* props = encoder_->GetInputProps(Tondrel::kMediaVideo);
+        if (props == nullptr) return Tondrel::kVErrNotFound;
+        props->SetDurations(duration, props->AudioDuration());
+    }
+    if (HasAudio()) {
+        Tondrel::CInputProps* props = encoder_->GetInputProps(Tondrel::kMediaAudio);
+        if (props == nullptr) return Tondrel::kVErrNotFound;
+        props->SetDurations(props->VideoDuration(), duration);
+    }
+    return Tondrel::kVOk;
+}
+
+Tondrel::VResult EncodeJob::BeginWriting(uint32_t pass) {
+    return encoder_->BeginWriting(pass & 0xFFFF);
+}
+
+Tondrel::VResult EncodeJob::EndWriting(uint32_t pass) {
+    return encoder_->EndWriting(pass & 0xFFFF);
+}
+
+Tondrel::VResult EncodeJob::WriteVideoFrame(const void* address, uint32_t size, int32_t stride,
+                                            uint32_t frameIndex) {
+    const Tondrel::TonvelTimeCode time = FrameTimeCode(frameIndex);
+    return encoder_->WriteSample(Tondrel::kMediaVideo, 0, &address, &size, &stride, &time, 0);
+}
+
+Tondrel::VResult EncodeJob::WriteAudioInterleaved(const void* address, uint32_t bytes, int64_t sampleOffset) {
+    const Tondrel::TonvelTimeCode time = SampleTimeCode(sampleOffset, SampleRateOf(workingRecord_));
+    const int32_t stride = 0;
+    return encoder_->WriteSample(Tondrel::kMediaAudio, 0, &address, &bytes, &stride, &time, 0);
+}
+
+Tondrel::VResult EncodeJob::WriteAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t channels,
+                                             uint32_t bytesPerSample, int64_t sampleOffset) {
+    const AudioPlanes planes = MakeAudioPlanes(base, samples, channels, bytesPerSample);
+    const Tondrel::TonvelTimeCode time = SampleTimeCode(sampleOffset, SampleRateOf(workingRecord_));
+    return encoder_->WriteSample(Tondrel::kMediaAudio, 0, planes.addresses.data(), planes.sizes.data(),
+                                 planes.strides.data(), &time, 0);
 }
 
 } // namespace sarnel

@@ -2,8 +2,6 @@
 // the names a job loads and saves under the user's application-data folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,8 +9,7 @@
 #include <vector>
 
 #include "encoder/sarnel/PreferenceStore.h"
-#include "outside/win32/Environment.h"
-#include "outside/win32/Process.h"
+#include "encoder/sarnel/tests/SarnelFixture.h"
 
 namespace {
 
@@ -40,21 +37,8 @@ Bytes Wide(const std::string& ascii) {
     return out;
 }
 
-class SarnelPreferences : public ::testing::Test {
+class SarnelPreferences : public sarnel_test::AppDataTest {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("sarnel-prefs-" + std::to_string(getpid()));
-        fs::create_directories(Folder());
-        savedAppData_ = win32::EnvironmentValue("APPDATA");
-        win32::SetEnvironmentVariableA("APPDATA",
-                                       win32::HostPathToDriveC((root_ / "AppData").string()).c_str());
-    }
-    void TearDown() override {
-        win32::SetEnvironmentVariableA("APPDATA", savedAppData_.empty() ? nullptr : savedAppData_.c_str());
-        fs::remove_all(root_);
-    }
-    fs::path Folder() const { return root_ / "AppData" / "Corvane" / "Marquel Pro" / "7.0"; }
-    fs::path File() const { return Folder() / "Sarnel.preferences"; }
     void Write(const Bytes& bytes) const {
         std::ofstream out(File(), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -64,9 +48,6 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     std::string WinFile() const { return win32::HostPathToDriveC(File().string()); }
-
-    fs::path root_;
-    std::string savedAppData_;
 };
 
 TEST_F(SarnelPreferences, RecordsAreWrittenLittleEndianInKeyOrder) {

@@ -2,25 +2,20 @@
 // fills, with and without a current encode job.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "encoder/sarnel/EncodeJob.h"
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/SarnelServices.h"
+#include "encoder/sarnel/tests/SarnelFixture.h"
 #include "outside/encoder-framework/Services.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
-#include "outside/win32/Environment.h"
-#include "outside/win32/Process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Tondrel::VResult;
 
 // The settings suite's item 5: a record whose byte 52 starts the host's text.
@@ -34,14 +29,10 @@ int32_t QueryItem(int32_t item, intptr_t* value, int32_t hostValue) {
 }
 const host::SettingsSuite kSettings = {nullptr, nullptr, QueryItem};
 
-class SarnelServices : public ::testing::Test {
+class SarnelServices : public sarnel_test::AppDataTest {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("sarnel-services-" + std::to_string(getpid()));
-        fs::create_directories(root_ / "AppData" / "Corvane" / "Marquel Pro" / "7.0");
-        savedAppData_ = win32::EnvironmentValue("APPDATA");
-        win32::SetEnvironmentVariableA("APPDATA",
-                                       win32::HostPathToDriveC((root_ / "AppData").string()).c_str());
+        AppDataTest::SetUp();
         sarnel::Module().baseFolder = "C:\\Host\\";
         compile_ = std::make_unique<host::CompileRecord>();
         compile_->hostValue = 31;
@@ -52,8 +43,7 @@ protected:
     void TearDown() override {
         sarnel::Module().settingsSuite = nullptr;
         sarnel::Module().baseFolder.clear();
-        win32::SetEnvironmentVariableA("APPDATA", savedAppData_.empty() ? nullptr : savedAppData_.c_str());
-        fs::remove_all(root_);
+        AppDataTest::TearDown();
     }
     std::u16string Text(Tondrel::HostTextGetter getter) const {
         uint32_t count = 0;
@@ -64,8 +54,6 @@ protected:
         return text;
     }
 
-    fs::path root_;
-    std::string savedAppData_;
     std::unique_ptr<host::CompileRecord> compile_;
     Tondrel::HostService hostService_ = {};
     Tondrel::HintService hint_ = {};
