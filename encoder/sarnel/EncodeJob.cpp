@@ -3,10 +3,10 @@
 #include "encoder/sarnel/EncodeJob.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/SarnelServices.h"
+#include "encoder/shared/OutputHints.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
@@ -16,15 +16,9 @@ namespace sarnel {
 
 namespace {
 
-constexpr size_t kOutSampleRate = 589; // 64-bit float in the output record
-
-double SampleRateOf(const uint8_t* record) {
-    if (record == nullptr) return 0;
-    const uint64_t bits = uint64_t(host::OutputU32(record, kOutSampleRate)) |
-                          uint64_t(host::OutputU32(record, kOutSampleRate + 4)) << 32;
-    double rate = 0;
-    std::memcpy(&rate, &bits, sizeof rate);
-    return rate;
+// The working record's sample rate; 0 without a record.
+double RateOf(const uint8_t* record) {
+    return record != nullptr ? encoder_shared::RecordSampleRate(record) : 0.0;
 }
 
 } // namespace
@@ -155,7 +149,7 @@ Tondrel::VResult EncodeJob::WriteVideoFrame(const void* address, uint32_t size, 
 }
 
 Tondrel::VResult EncodeJob::WriteAudioInterleaved(const void* address, uint32_t bytes, int64_t sampleOffset) {
-    const Tondrel::TonvelTimeCode time = SampleTimeCode(sampleOffset, SampleRateOf(workingRecord_));
+    const Tondrel::TonvelTimeCode time = SampleTimeCode(sampleOffset, RateOf(workingRecord_));
     const int32_t stride = 0;
     return encoder_->WriteSample(Tondrel::kMediaAudio, 0, &address, &bytes, &stride, &time, 0);
 }
@@ -163,7 +157,7 @@ Tondrel::VResult EncodeJob::WriteAudioInterleaved(const void* address, uint32_t 
 Tondrel::VResult EncodeJob::WriteAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t channels,
                                              uint32_t bytesPerSample, int64_t sampleOffset) {
     const AudioPlanes planes = MakeAudioPlanes(base, samples, channels, bytesPerSample);
-    const Tondrel::TonvelTimeCode time = SampleTimeCode(sampleOffset, SampleRateOf(workingRecord_));
+    const Tondrel::TonvelTimeCode time = SampleTimeCode(sampleOffset, RateOf(workingRecord_));
     return encoder_->WriteSample(Tondrel::kMediaAudio, 0, planes.addresses.data(), planes.sizes.data(),
                                  planes.strides.data(), &time, 0);
 }

@@ -27,6 +27,21 @@ constexpr char kBuildLocale[] = "en_US";
 
 } // namespace
 
+double RecordSampleRate(const uint8_t* record) {
+    const uint64_t bits = uint64_t(host::OutputU32(record, 589)) | uint64_t(host::OutputU32(record, 593))
+                                                                       << 32;
+    double rate = 0;
+    std::memcpy(&rate, &bits, sizeof rate);
+    return rate;
+}
+
+void SetRecordSampleRate(uint8_t* record, double rate) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &rate, sizeof bits);
+    host::SetOutputU32(record, 589, uint32_t(bits));
+    host::SetOutputU32(record, 593, uint32_t(bits >> 32));
+}
+
 VResult HintFrameSize(const uint8_t* record, void* width, void* height) {
     if (record == nullptr) return Tondrel::kVErrNoProject;
     Store(width, host::OutputU32(record, 565));
@@ -103,10 +118,7 @@ VResult HintSampleSize(const uint8_t* record, void* flag) {
 
 VResult HintSampleRate(const uint8_t* record, void* rate) {
     if (record == nullptr) return Tondrel::kVErrNoProject;
-    const uint64_t bits = uint64_t(host::OutputU32(record, 589)) | uint64_t(host::OutputU32(record, 593))
-                                                                       << 32;
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
+    const double value = RecordSampleRate(record);
     Store(rate, value >= 0 && value < 4294967296.0 ? uint32_t(value) : 0);
     return Tondrel::kVOk;
 }

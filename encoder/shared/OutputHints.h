@@ -10,6 +10,10 @@
 
 namespace encoder_shared {
 
+// The output record's 64-bit float sample rate (samples per second, at byte 589), little-endian.
+double RecordSampleRate(const uint8_t* record);
+void SetRecordSampleRate(uint8_t* record, double rate);
+
 // Each takes the output record (null: no project, kVErrNoProject, nothing stored) and the hint's
 // pointers (a null pointer is not written); the record is never changed.
 Tondrel::VResult HintFrameSize(const uint8_t* record, void* width, void* height);
