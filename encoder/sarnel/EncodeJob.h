@@ -83,6 +83,13 @@ public:
     Tondrel::VResult SetDurations(uint32_t frames);
     uint32_t FrameCount() const { return frameCount_; }
 
+    // Writes the field order the output format implies into the record (at byte 585): 0 for the
+    // MPEG-1, RealMedia and QuickTime formats; for MPEG-2 formats from the video codec's progressive
+    // flag (key 416: 1 gives 0) and field order (key 323: 1 upper first gives 2, else 3); for
+    // "Windows Media" from its interlaced flag (key 117: non-zero 3, zero 0). A failing read gives 0;
+    // a key of another data type, or another format, leaves the record. Always 0.
+    Tondrel::VResult SetFieldOrder(uint8_t* record);
+
     // Passes go to the encoder with their low 16 bits.
     Tondrel::VResult BeginWriting(uint32_t pass);
     Tondrel::VResult EndWriting(uint32_t pass);

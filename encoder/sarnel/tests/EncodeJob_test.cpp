@@ -25,16 +25,21 @@ protected:
     std::unique_ptr<host::CompileRecord> compile_;
 };
 
-// A preset with 16-bit PCM audio only, as the framework stores it.
-std::vector<uint8_t> AudioOnlyPreset() {
-    Tondrel::Preset preset;
-    preset.name = "pcm";
-    preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecPcm)}}});
+// A preset as the framework stores it.
+std::vector<uint8_t> PresetBytes(const Tondrel::Preset& preset) {
     std::vector<uint8_t> block(4096);
     Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
     EXPECT_EQ(Tondrel::WritePreset(port, preset), 0u);
     block.resize(size_t(port.Tell()));
     return block;
+}
+
+// A preset with 16-bit PCM audio only.
+std::vector<uint8_t> AudioOnlyPreset() {
+    Tondrel::Preset preset;
+    preset.name = "pcm";
+    preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecPcm)}}});
+    return PresetBytes(preset);
 }
 
 TEST_F(SarnelEncodeJob, AJobIsCurrentWhileItLivesAndSavesItsNames) {
@@ -119,6 +124,57 @@ TEST(SarnelAudioPlanes, EachChannelStartsOneSampleFurtherAndStepsOverAllChannels
     }
     EXPECT_EQ(sarnel::MakeAudioPlanes(base, 1, 12, 1).addresses.size(), 10u);
     EXPECT_TRUE(sarnel::MakeAudioPlanes(base, 1, 0, 4).addresses.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A preset whose video component holds the given numbered keys.
+std::vector<uint8_t> VideoPreset(std::initializer_list<std::pair<const char*, Tondrel::PresetValue>> keys) {
+    Tondrel::Preset preset;
+    preset.name = "video";
+    Tondrel::PresetComponent video{"Video", {}};
+    for (const auto& [key, value] : keys) video.properties.push_back({key, value});
+    preset.components.push_back(video);
+    return PresetBytes(preset);
+}
+
+TEST_F(SarnelEncodeJob, TheFieldOrderFollowsTheFormatName) {
+    const struct {
+        const char16_t* format;
+        std::vector<uint8_t> preset;
+        uint32_t want; // 9: left as it was
+    } rows[] = {
+        {u"MPEG1-VCD", VideoPreset({}), 0},
+        {u"QuickTime", VideoPreset({{"323", Tondrel::IntegerPresetValue(1)}}), 0},
+        {u"MPEG2-DVD",
+         VideoPreset({{"416", Tondrel::IntegerPresetValue(1)}, {"323", Tondrel::IntegerPresetValue(1)}}),
+         0}, // progressive
+        {u"MPEG2-DVD",
+         VideoPreset({{"416", Tondrel::IntegerPresetValue(0)}, {"323", Tondrel::IntegerPresetValue(1)}}),
+         2}, // upper field first
+        {u"MPEG2",
+         VideoPreset({{"416", Tondrel::IntegerPresetValue(0)}, {"323", Tondrel::IntegerPresetValue(0)}}), 3},
+        {u"MPEG2-SVCD", VideoPreset({{"416", Tondrel::IntegerPresetValue(0)}}),
+         0},                            // the field order cannot be read
+        {u"MPEG2", VideoPreset({}), 0}, // nor the progressive flag
+        {u"Windows Media", VideoPreset({{"117", Tondrel::IntegerPresetValue(1)}}), 3}, // interlaced
+        {u"Windows Media", VideoPreset({{"117", Tondrel::IntegerPresetValue(0)}}), 0},
+        // A value that cannot be had as the key's data type is a failing read.
+        {u"Windows Media", VideoPreset({{"117", Tondrel::TextPresetValue("yes")}}), 0},
+        {u"Windows Media", VideoPreset({}), 0},
+        {u"AVI", VideoPreset({{"416", Tondrel::IntegerPresetValue(1)}}), 9},
+    };
+    for (const auto& row : rows) {
+        sarnel::EncodeJob job(compile_.get());
+        ASSERT_EQ(job.LoadPresetBytes(int32_t(row.preset.size()), row.preset.data()), 0u);
+        job.Names().format = row.format;
+        uint8_t record[host::kOutputRecordBytes] = {};
+        host::SetOutputU32(record, 585, 9);
+        EXPECT_EQ(job.SetFieldOrder(record), 0u);
+        EXPECT_EQ(host::OutputU32(record, 585), row.want) << std::string(row.format, row.format + 4);
+    }
 }
 
 } // namespace
