@@ -38,8 +38,8 @@ struct ModuleState {
 };
 ModuleState& Module();
 
-// The module path cut at its last backslash, then just after the backslash before it (C:\Host\
-// for C:\Host\Plug-ins\Sarnel.prm); a path without backslashes stays as far as it could be cut.
+// The module path cut at its last backslash, then just after the backslash before it: C:\Host\ for
+// C:\Host\Plug-ins\Sarnel.prm. A path without backslashes stays as far as it could be cut.
 // At most 259 characters of the path are used.
 std::string BaseFolderOf(const std::string& modulePath);
 
