@@ -7,6 +7,7 @@
 
 #include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/PresetQueries.h"
+#include "encoder/shared/OutputHints.h"
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/host/HostRecords.h"
@@ -31,147 +32,23 @@ void Free(void* block) {
     std::free(block);
 }
 
-// Host Service texts, wide, by the two-call rule.
-VResult HostText(const std::string& narrow, char16_t* buffer, uint32_t* count) {
-    if (count == nullptr) return Tondrel::kVOk;
-    return Tondrel::CopyTextTwoCall(win32::detail::AnsiToWide(narrow.c_str()), buffer, count);
-}
 VResult BaseFolder(char16_t* buffer, uint32_t* count) {
-    return HostText(Module().applicationFolder, buffer, count);
+    return encoder_shared::HostText(Module().applicationFolder, buffer, count);
 }
 VResult WritersFolder(char16_t* buffer, uint32_t* count) {
-    return HostText(Module().applicationFolder + "Sarnel\\Writers\\", buffer, count);
+    return encoder_shared::HostText(Module().applicationFolder + "Sarnel\\Writers\\", buffer, count);
 }
 VResult CodecsFolder(char16_t* buffer, uint32_t* count) {
-    return HostText(Module().applicationFolder + "Sarnel\\Codecs\\", buffer, count);
+    return encoder_shared::HostText(Module().applicationFolder + "Sarnel\\Codecs\\", buffer, count);
 }
 VResult SystemPresets(char16_t* buffer, uint32_t* count) {
-    return HostText(Module().applicationFolder + "Sarnel\\Presets\\system\\", buffer, count);
-}
-
-struct LocaleRow {
-    const char* locale;
-    uint32_t code;
-};
-constexpr LocaleRow kLocales[] = {{"en_US", 0}, {"de_DE", 1}, {"fr_FR", 3}, {"ja_JP", 4}, {"it_IT", 5}};
-
-VResult Language(uint32_t* code, uint32_t* subCode) {
-    const char* locale = "en_US"; // fixed in this build
-    for (const LocaleRow& row : kLocales) {
-        if (std::strcmp(row.locale, locale) != 0) continue;
-        if (code != nullptr) *code = row.code;
-        if (subCode != nullptr) *subCode = 0;
-        return Tondrel::kVOk;
-    }
-    return Tondrel::kVErrNotFound;
+    return encoder_shared::HostText(Module().applicationFolder + "Sarnel\\Presets\\system\\", buffer, count);
 }
 
 // Hint Service: the services session's output record, or kVErrNoProject.
 const uint8_t* HintRecord() {
     const ExportSession* session = Module().servicesSession;
     return session != nullptr && session->compile != nullptr ? session->compile->output : nullptr;
-}
-
-constexpr VResult kHintRefused = 0xFFFFFFFF;
-
-VResult HintFrameSize(void* first, void* second) {
-    const uint8_t* record = HintRecord();
-    if (record == nullptr) return Tondrel::kVErrNoProject;
-    if (first != nullptr) *static_cast<uint32_t*>(first) = host::OutputU32(record, 565);
-    if (second != nullptr) *static_cast<uint32_t*>(second) = host::OutputU32(record, 569);
-    return Tondrel::kVOk;
-}
-VResult HintFrameRate(void* first, void*) {
-    const uint8_t* record = HintRecord();
-    if (record == nullptr) return Tondrel::kVErrNoProject;
-    const float value = float(host::OutputU32(record, 573));
-    const float scale = float(host::OutputU32(record, 577));
-    if (first != nullptr) *static_cast<float*>(first) = scale != 0 ? value / scale : 0.0f;
-    return Tondrel::kVOk;
-}
-VResult HintFieldType(void* first, void*) {
-    const uint8_t* record = HintRecord();
-    if (record == nullptr) return Tondrel::kVErrNoProject;
-    uint32_t answer = 0;
-    switch (host::OutputU32(record, 585)) {
-    case 0:
-        answer = 2;
-        break;
-    case 2:
-        answer = 36;
-        break;
-    case 3:
-        answer = 32;
-        break;
-    case 1:
-        return kHintRefused;
-    default:
-        return Tondrel::kVOk;
-    }
-    if (first != nullptr) *static_cast<uint32_t*>(first) = answer;
-    return Tondrel::kVOk;
-}
-VResult HintChannelMask(void* first, void*) {
-    const uint8_t* record = HintRecord();
-    if (record == nullptr) return Tondrel::kVErrNoProject;
-    uint32_t mask = 0;
-    switch (host::OutputU32(record, 601)) {
-    case 1:
-        mask = 4;
-        break;
-    case 2:
-        mask = 3;
-        break;
-    case 3:
-        mask = 63;
-        break;
-    default:
-        return kHintRefused;
-    }
-    if (first != nullptr) *static_cast<uint32_t*>(first) = mask;
-    return Tondrel::kVOk;
-}
-VResult HintSampleSize(void* first, void*) {
-    const uint8_t* record = HintRecord();
-    if (record == nullptr) return Tondrel::kVErrNoProject;
-    uint32_t flag = 0;
-    switch (host::OutputU32(record, 597)) {
-    case 1:
-        flag = 1;
-        break;
-    case 3:
-        flag = 2;
-        break;
-    case 4:
-        flag = 8;
-        break;
-    case 5:
-    case 6:
-        flag = 16;
-        break;
-    default:
-        return kHintRefused;
-    }
-    if (first != nullptr) *static_cast<uint32_t*>(first) = flag;
-    return Tondrel::kVOk;
-}
-VResult HintSampleRate(void* first, void*) {
-    const uint8_t* record = HintRecord();
-    if (record == nullptr) return Tondrel::kVErrNoProject;
-    const uint64_t bits = uint64_t(host::OutputU32(record, 589)) | uint64_t(host::OutputU32(record, 593))
-                                                                       << 32;
-    double rate = 0;
-    std::memcpy(&rate, &bits, sizeof rate);
-    // A rate outside the 32-bit range (or NaN) is no rate.
-    if (first != nullptr)
-        *static_cast<uint32_t*>(first) = rate >= 0 && rate < 4294967296.0 ? uint32_t(rate) : 0;
-    return Tondrel::kVOk;
-}
-VResult HintNoProject(void*, void*) {
-    return Tondrel::kVErrNoProject;
-}
-VResult HintAvailable(void*, void*) {
-    return HintRecord() != nullptr ? Tondrel::kVOk : Tondrel::kVErrNoProject;
 }
 
 std::unique_ptr<Tondrel::CEncOptionsDialog> g_optionsDialog;
@@ -204,7 +81,7 @@ VResult ProvideService(const char* name, uint32_t /*zero*/, void* table) {
         host->writersFolder = WritersFolder;
         host->codecsFolder = CodecsFolder;
         host->systemPresetsFolder = SystemPresets;
-        host->language = Language;
+        host->language = encoder_shared::Language;
         return Tondrel::kVOk;
     }
     if (SameName(name, Tondrel::kMemoryServiceName, sizeof Tondrel::kMemoryServiceName)) {
@@ -214,15 +91,8 @@ VResult ProvideService(const char* name, uint32_t /*zero*/, void* table) {
         return Tondrel::kVOk;
     }
     if (SameName(name, Tondrel::kHintServiceName, sizeof Tondrel::kHintServiceName)) {
-        auto* hint = static_cast<Tondrel::HintService*>(table);
-        hint->slots[1] = HintFrameSize;
-        hint->slots[2] = HintFrameRate;
-        hint->slots[3] = HintFieldType;
-        hint->slots[5] = HintChannelMask;
-        hint->slots[7] = HintSampleSize;
-        hint->slots[8] = HintSampleRate;
-        hint->slots[9] = HintNoProject;
-        hint->slots[10] = HintAvailable;
+        encoder_shared::FillHintSlots<HintRecord, encoder_shared::ChannelMaskRefusal::kAnswer>(
+            *static_cast<Tondrel::HintService*>(table));
         return Tondrel::kVOk;
     }
     return Tondrel::kVErrNotFound;

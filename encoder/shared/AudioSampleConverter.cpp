@@ -69,7 +69,9 @@ void ConvertAs(uint32_t n, uint32_t channels, const float* const* sources, uint8
             if constexpr (Type == kSampleS8) {
                 *out++ = uint8_t(TruncatedBits(x, kScale8));
             } else if constexpr (Type == kSampleU8) {
-                *out++ = uint8_t(0x80 - TruncatedBits(x, kScale8));
+                // 128 + t(x x 127): silence at 0x80, full scale up at 0xFF. Subtracting instead, as
+                // one description of this converter has it, would invert the signal.
+                *out++ = uint8_t(0x80 + TruncatedBits(x, kScale8));
             } else if constexpr (Type == kSampleS16) {
                 const uint64_t v = TruncatedBits(x, kScale16);
                 *out++ = uint8_t(v);

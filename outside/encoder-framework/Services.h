@@ -141,9 +141,10 @@ struct StringResourceService {
 using HostTextGetter = VResult (*)(char16_t* buffer, uint32_t* count);
 
 // Host Service: slot 0 and 2 unused; 1 a host path; 3 base folder of the encoder components; 4
-// writers, 5 codecs, 6 system presets folder (each ends with a backslash); 7 stores and 8 fetches
-// a value for a key; 9 the language: code (0 English, 1 German, 2 Spanish, 3 French, 4 Japanese,
-// 5 Italian) and sub-code, or kVErrNotFound.
+// writers, 5 codecs, 6 system presets folder (each ends with a backslash); 7 keeps a copy of a
+// block of bytes for the host's next session, 8 gives it back by the two-call rule (a null buffer
+// stores the size, a buffer of at least that size receives the bytes); 9 the language: code (0 English, 1
+// German, 2 Spanish, 3 French, 4 Japanese, 5 Italian) and sub-code, or kVErrNotFound.
 struct HostService {
     void* unused0;
     HostTextGetter hostPath;
@@ -152,8 +153,8 @@ struct HostService {
     HostTextGetter writersFolder;
     HostTextGetter codecsFolder;
     HostTextGetter systemPresetsFolder;
-    VResult (*storeValue)(uint32_t key, uint32_t value);
-    VResult (*fetchValue)(uint32_t key, uint32_t* value);
+    VResult (*storeBytes)(const void* bytes, uint32_t size);
+    VResult (*fetchBytes)(void* buffer, uint32_t* size);
     VResult (*language)(uint32_t* code, uint32_t* subCode);
 };
 

@@ -52,11 +52,11 @@ void FrameworkFree(void* block) {
 VResult NoHostText(char16_t* buffer, uint32_t* count) {
     return CopyTextTwoCall({}, buffer, count);
 }
-VResult StoreNothing(uint32_t, uint32_t) {
+VResult StoreNothing(const void*, uint32_t) {
     return kVOk;
 }
-VResult FetchNothing(uint32_t, uint32_t* value) {
-    if (value == nullptr) return kVErrNullPointer;
+VResult FetchNothing(void*, uint32_t* size) {
+    if (size == nullptr) return kVErrNullPointer;
     return kVErrNotFound;
 }
 VResult EnglishLanguage(uint32_t* code, uint32_t* subCode) {

@@ -18,6 +18,30 @@ std::atomic<uint32_t> g_livePointers{0};
 std::mutex g_resFileMutex;
 std::vector<void*> g_resFiles; // number n is g_resFiles[n - 1]
 int16_t g_currentResFile = 0;
+constexpr uint16_t kStringListMapId = 1000;
+
+// A list that the module declares in its 'STR#' 1000 instead of holding it: a 16-bit zero, a
+// 16-bit count, then count pairs (list number, block), all little-endian; text n of list L is
+// string-table entry block x 100 + n, in the ANSI code page. Nothing for an undeclared list or a
+// declaration cut short.
+void MappedIndString(uint8_t* text, void* module, int16_t listId, int16_t index) {
+    const win32::HRSRC map = win32::FindResourceA(module, win32::MakeIntResourceA(kStringListMapId), "STR#");
+    if (map == nullptr) return;
+    const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, map));
+    const uint32_t size = win32::SizeofResource(module, map);
+    const auto u16 = [at](uint32_t offset) { return uint16_t(at[offset] | at[offset + 1] << 8); };
+    if (size < 4 || u16(0) != 0) return;
+    const uint32_t count = u16(2);
+    for (uint32_t i = 0; i < count && 8 + 4 * i <= size; ++i) {
+        if (u16(4 + 4 * i) != uint16_t(listId)) continue;
+        char narrow[256];
+        const int32_t length = win32::LoadStringA(module, uint32_t(u16(6 + 4 * i)) * 100 + uint32_t(index),
+                                                  narrow, int32_t(sizeof narrow));
+        text[0] = uint8_t(length);
+        std::memcpy(text + 1, narrow, size_t(length));
+        return;
+    }
+}
 
 } // namespace
 
@@ -69,7 +93,10 @@ void GetIndString(uint8_t* text, int16_t listId, int16_t index) {
     }
     if (index < 1 || listId < 0) return;
     const win32::HRSRC list = win32::FindResourceA(module, win32::MakeIntResourceA(uint16_t(listId)), "STR#");
-    if (list == nullptr) return;
+    if (list == nullptr) {
+        MappedIndString(text, module, listId, index);
+        return;
+    }
     const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, list));
     const uint8_t* end = at + win32::SizeofResource(module, list);
     // A big-endian count, then texts of a length byte each.

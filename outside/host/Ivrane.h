@@ -21,7 +21,9 @@ void UseResFile(int16_t file);
 
 // Copies text `index` (from 1) of the current resource file's 'STR#' list `listId` into text as
 // a length byte and at most 255 characters; the empty text (length 0) when there is no such list
-// or text, or the list is cut short.
+// or text, or the list is cut short. A list the file does not hold may be declared in its 'STR#'
+// 1000 as a block of its string table (a 16-bit zero, a count, then pairs of list number and block,
+// little-endian): text n of list L is then string-table entry block x 100 + n.
 void GetIndString(uint8_t* text, int16_t listId, int16_t index);
 
 } // namespace host

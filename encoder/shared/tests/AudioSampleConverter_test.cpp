@@ -27,12 +27,15 @@ TEST(AudioSampleConverter, SampleTypesWriteTheirBytes) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Row> rows = {
-        {kSampleS16, 0.5f, {0xFF, 0x3F}},       // t(16383.5) = 16383
-        {kSampleS16, -1.0f, {0x01, 0x80}},      // -32767
-        {kSampleS8, -1.0f, {0x81}},             // -127
-        {kSampleU8, 1.0f, {0x01}},              // 0x80 - 127
-        {kSampleU8, -1.0f, {0xFF}},             // 0x80 + 127
-        {kSampleS24, 1.0f, {0xB9, 0xFE, 0x7F}}, // t(2147399936) = 0x7FFEB900
+        {kSampleS16, 0.5f, {0xFF, 0x3F}},                // t(16383.5) = 16383
+        {kSampleS16, -1.0f, {0x01, 0x80}},               // -32767
+        {kSampleS8, -1.0f, {0x81}},                      // -127
+        {kSampleU8, 1.0f, {0xFF}},                       // 0x80 + 127: the signal keeps its sign
+        {kSampleU8, -1.0f, {0x01}},                      // 0x80 - 127
+        {kSampleU8, 0.0f, {0x80}},                       // silence
+        {kSampleU8, 0.5f, {0xBF}},                       // 0x80 + t(63.5)
+        {kSampleFloat, -2.0f, {0x00, 0x00, 0x00, 0xC0}}, // copied, not clipped
+        {kSampleS24, 1.0f, {0xB9, 0xFE, 0x7F}},          // t(2147399936) = 0x7FFEB900
         {kSampleS32, 1.0f, {0x00, 0xB9, 0xFE, 0x7F}},
         {kSampleFloat, 0.5f, {0x00, 0x00, 0x00, 0x3F}},
         {kSampleS16, 2.0f, {0xFE, 0xFF}},              // 65534: not clipped, low bits kept
@@ -42,7 +45,7 @@ TEST(AudioSampleConverter, SampleTypesWriteTheirBytes) {
         {kSampleS24, -std::numeric_limits<float>::infinity(), {0x00, 0x00, 0x00}},
     };
     for (const Row& row : rows) EXPECT_EQ(ConvertOne(row.type, row.x), row.bytes) << row.type << " " << row.x;
-    EXPECT_TRUE(ConvertOne(7, 0.5f).empty());
+    for (const int32_t type : {0, 7, -1}) EXPECT_TRUE(ConvertOne(type, 0.5f).empty()) << type;
 }
 
 TEST(AudioSampleConverter, ChannelMapsReorderAndUnknownLayoutsWriteNothing) {

@@ -1,0 +1,114 @@
+// Everything of one of Sarnel's host calls: the push encoder, the remembered names and preferences,
+// and the records the framework's service calls describe. While it lives it is the module's
+// current job.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encoder/sarnel/PreferenceStore.h"
+#include "outside/encoder-framework/CodecInfo.h"
+
+namespace host {
+struct CompileRecord;
+}
+namespace Tondrel {
+class CPushEncoder;
+}
+
+namespace sarnel {
+
+// The result of LoadPresetBytes without an encoder or without bytes.
+inline constexpr Tondrel::VResult kNoPreset = 0xFFFFFFFF;
+// The audio chunk size when the encoder has no audio or cannot tell.
+inline constexpr uint32_t kUnknownAudioChunk = 0x40000000;
+inline constexpr size_t kMaxAudioPlanes = 10;
+
+// Time code form 3: a frame index or count.
+Tondrel::TonvelTimeCode FrameTimeCode(uint32_t frames);
+// Time code form 1: trunc(sampleOffset / sampleRate x 10,000,000) hundred-nanosecond units, low half
+// first; 0 for a rate that is not positive or an offset below 0, the largest count past it.
+Tondrel::TonvelTimeCode SampleTimeCode(int64_t sampleOffset, double sampleRate);
+
+// The lists of one planar audio write: channel i at base + i x b, n x b bytes, stride c x b. At most
+// kMaxAudioPlanes channels are listed.
+struct AudioPlanes {
+    std::vector<const void*> addresses;
+    std::vector<uint32_t> sizes;
+    std::vector<int32_t> strides;
+};
+AudioPlanes MakeAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t channels,
+                            uint32_t bytesPerSample);
+
+class EncodeJob {
+public:
+    // Makes the push encoder and initialises it with Sarnel's services, loads the preferences (the
+    // format and preset names) and becomes the current job. compile is the host's record of this
+    // call; the hints describe its output record until SetWorkingRecord names another.
+    explicit EncodeJob(host::CompileRecord* compile);
+    // Stops being the current job and saves the preferences.
+    ~EncodeJob();
+    EncodeJob(const EncodeJob&) = delete;
+    EncodeJob& operator=(const EncodeJob&) = delete;
+
+    host::CompileRecord* Compile() const { return compile_; }
+    // The output record the hint services read (null: none); the caller keeps it alive.
+    const uint8_t* WorkingRecord() const { return workingRecord_; }
+    void SetWorkingRecord(const uint8_t* record) { workingRecord_ = record; }
+    Tondrel::CPushEncoder* Encoder() const { return encoder_.get(); }
+    PreferenceStore& Preferences() { return preferences_; }
+    JobNames& Names() { return names_; }
+
+    // Keeps a copy of the preset bytes and has the encoder read the preset from it. kNoPreset, with
+    // the encoder untouched, for a size of 0 or less or no bytes; else the encoder's result.
+    Tondrel::VResult LoadPresetBytes(int32_t size, const void* bytes);
+    const std::vector<uint8_t>& PresetBytes() const { return presetBytes_; }
+    // The path, narrow in the ANSI code page, as the encoder's output.
+    Tondrel::VResult SetOutputPath(const std::string& path);
+
+    bool HasVideo() const;
+    bool HasAudio() const;
+    uint32_t VideoPasses() const;
+    uint32_t AudioPasses() const;
+    // The encoder's audio chunk in sample frames; kUnknownAudioChunk without audio.
+    uint32_t AudioChunkSize();
+    // True without audio or when the encoder cannot tell; else the interleaving capability (its
+    // preferred value when it gives one, else bit 0 of its flags).
+    bool UsesInterleavedAudio();
+    void SetAudioChunk(uint32_t frames);
+    // Stores the count and gives it (form 3) as the video and audio durations of the media present;
+    // kVErrNotFound when the encoder has no input properties for one.
+    Tondrel::VResult SetDurations(uint32_t frames);
+    uint32_t FrameCount() const { return frameCount_; }
+
+    // Writes the field order the output format implies into the record (at byte 585): 0 for the
+    // MPEG-1, RealMedia and QuickTime formats; for MPEG-2 formats from the video codec's progressive
+    // flag (key 416: 1 gives 0) and field order (key 323: 1 upper first gives 2, else 3); for
+    // "Windows Media" from its interlaced flag (key 117: non-zero 3, zero 0). A failing read gives 0;
+    // a key of another data type, or another format, leaves the record. Always 0.
+    Tondrel::VResult SetFieldOrder(uint8_t* record);
+
+    // Passes go to the encoder with their low 16 bits.
+    Tondrel::VResult BeginWriting(uint32_t pass);
+    Tondrel::VResult EndWriting(uint32_t pass);
+    // One picture: the top row at address, size bytes, stride the signed step between rows.
+    Tondrel::VResult WriteVideoFrame(const void* address, uint32_t size, int32_t stride, uint32_t frameIndex);
+    // Interleaved samples timed by their offset at the working record's sample rate.
+    Tondrel::VResult WriteAudioInterleaved(const void* address, uint32_t bytes, int64_t sampleOffset);
+    // One plane list per channel as MakeAudioPlanes lays them out, timed as above.
+    Tondrel::VResult WriteAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t channels,
+                                      uint32_t bytesPerSample, int64_t sampleOffset);
+
+private:
+    std::unique_ptr<Tondrel::CPushEncoder> encoder_;
+    JobNames names_;
+    PreferenceStore preferences_;
+    std::vector<uint8_t> presetBytes_;
+    host::CompileRecord* compile_ = nullptr;
+    const uint8_t* workingRecord_ = nullptr;
+    uint32_t frameCount_ = 0;
+};
+
+} // namespace sarnel
