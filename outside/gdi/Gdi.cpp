@@ -31,6 +31,7 @@ struct Bitmap {
 struct Dc {
     uintptr_t bitmap = 0;
     int32_t stretchMode = kBlackOnWhite;
+    Point windowOrigin;
 };
 
 // Every live object by its id. Ids count up from a shared counter and are never reused.
@@ -412,6 +413,31 @@ int32_t GetClipBox(HDC dc, Rect* rect) {
     const PixelImage image = bitmap->Image();
     *rect = Rect{0, 0, image.width, image.height};
     return image.width > 0 && image.height > 0 ? kSimpleRegion : kNullRegion;
+}
+
+bool SetWindowOrgEx(HDC dc, int32_t x, int32_t y, Point* previous) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, false);
+    const Point old = std::exchange(found->windowOrigin, Point{x, y});
+    if (previous) *previous = old;
+    return true;
+}
+
+bool GetWindowOrgEx(HDC dc, Point* origin) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || !origin) return Fail(win32::kErrorInvalidHandle, false);
+    *origin = found->windowOrigin;
+    return true;
+}
+
+bool LPtoDP(HDC dc, Point* points, int32_t count) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
+    for (int32_t i = 0; i < count; ++i) {
+        points[i].x -= found->windowOrigin.x;
+        points[i].y -= found->windowOrigin.y;
+    }
+    return true;
 }
 
 bool GetDCOrgEx(HDC dc, Point* origin) {

@@ -1,6 +1,7 @@
 // Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
 // stretching, mirroring, raster operations, GetDIBits and copies between dcs.
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Raster.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
 
@@ -67,6 +68,31 @@ TEST(GdiSectionTest, CreateRefusesWhatItCannotHold) {
         EXPECT_EQ(bits, nullptr);
         EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
     }
+}
+
+TEST(GdiDcTest, WindowOriginIsKeptPerDcAndShiftsDevicePoints) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    gdi::Point origin{7, 7};
+    ASSERT_TRUE(gdi::GetWindowOrgEx(dc, &origin));
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    gdi::Point previous{};
+    ASSERT_TRUE(gdi::SetWindowOrgEx(dc, 10, 20, &previous));
+    ASSERT_TRUE(gdi::SetWindowOrgEx(dc, 30, -5, &previous));
+    EXPECT_EQ(previous.x, 10);
+    EXPECT_EQ(previous.y, 20);
+    gdi::Point points[2] = {{30, -5}, {0, 0}};
+    ASSERT_TRUE(gdi::LPtoDP(dc, points, 2));
+    EXPECT_EQ(points[0].x, 0);
+    EXPECT_EQ(points[0].y, 0);
+    EXPECT_EQ(points[1].x, -30);
+    EXPECT_EQ(points[1].y, 5);
+    ASSERT_TRUE(gdi::DeleteDC(dc));
+    win32::SetLastError(0);
+    EXPECT_FALSE(gdi::SetWindowOrgEx(dc, 1, 1, nullptr));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+    EXPECT_FALSE(gdi::LPtoDP(dc, points, 1));
 }
 
 TEST(GdiHandleTest, SelectedBitmapsCannotBeDeletedAndStaleHandlesAreRefused) {
