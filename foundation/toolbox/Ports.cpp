@@ -5,6 +5,9 @@
 
 #include "outside/gdi/Raster.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr OSErr kPortMemFullErr = -108;
@@ -13,6 +16,7 @@ constexpr int16_t kPatCopyMode = 8;
 constexpr int16_t kSrcOrTextMode = 1;
 constexpr int32_t kClassicBlackColour = 33;
 constexpr int32_t kClassicWhiteColour = 30;
+constexpr int32_t kFarthestClipCoordinate = 32760;
 
 OSErr g_qdError = 0;
 
@@ -33,6 +37,34 @@ void BindBasicPort(GrafPort& port) {
         gdi::HGDIOBJ replaced = gdi::SelectObject(port.dc, port.bitmap);
         if (replaced != port.bitmap) port.savedBitmap = replaced;
     }
+}
+
+// Selects the port's clip region into its dc in device coordinates: a basic port's local coordinates
+// move by minus the port rectangle's top-left, unless the moved box would reach beyond 32760 (the
+// region is then selected unmoved, and clipping is removed instead when that leaves nothing of a
+// region that is not empty). Clips of colour ports come with their pixel maps.
+void ApplyClip(GrafPort& port) {
+    if (port.dc == nullptr || elvast::toolbox::IsColourPort(port)) return;
+    const MacRegion* clip = port.clipRgn != nullptr ? *port.clipRgn : nullptr;
+    gdi::HRGN scratch =
+        clip != nullptr && clip->systemRegion != nullptr ? EMUL_CreateRectRgn(0, 0, 0, 0) : nullptr;
+    if (scratch == nullptr) {
+        if (g_qdError == 0) g_qdError = kPortMemFullErr;
+        return;
+    }
+    gdi::CombineRgn(scratch, clip->systemRegion, nullptr, gdi::kRgnCopy);
+    gdi::Rect box;
+    const bool empty = gdi::GetRgnBox(scratch, &box) == gdi::kNullRegion;
+    const int32_t dx = -port.portRect.left;
+    const int32_t dy = -port.portRect.top;
+    const bool skipped = std::max({std::abs(box.left + dx), std::abs(box.right + dx), std::abs(box.top + dy),
+                                   std::abs(box.bottom + dy)}) > kFarthestClipCoordinate;
+    if (!skipped) gdi::OffsetRgn(scratch, dx, dy);
+    gdi::SelectClipRgn(port.dc, scratch);
+    gdi::Rect clipBox;
+    if (skipped && !empty && gdi::GetClipBox(port.dc, &clipBox) == gdi::kNullRegion)
+        gdi::SelectClipRgn(port.dc, nullptr);
+    gdi::DeleteObject(scratch);
 }
 
 // The port rectangle becomes the visible region of a port that is not a window.
@@ -134,6 +166,7 @@ void _SetPort(GrafPtr port) {
     if (qd.thePort != nullptr) ReleaseBinding(*qd.thePort);
     qd.thePort = port;
     if (!elvast::toolbox::IsColourPort(*port)) BindBasicPort(*port);
+    ApplyClip(*port);
     VisibleIsPortRect(*port);
 }
 
@@ -164,6 +197,7 @@ void SetOrigin(int16_t h, int16_t v) {
         port->portRect.bottom = int16_t(port->portRect.bottom + dv);
         MacOffsetRgn(port->clipRgn, int16_t(dh), int16_t(dv));
         MacOffsetRgn(port->visRgn, int16_t(dh), int16_t(dv));
+        ApplyClip(*port);
     }
     if (port->dc != nullptr) gdi::SetWindowOrgEx(port->dc, port->portRect.left, port->portRect.top, nullptr);
 }
@@ -173,6 +207,24 @@ void PortSize(int16_t width, int16_t height) {
     if (port == nullptr) return;
     port->portRect.bottom = int16_t(port->portRect.top + height);
     port->portRect.right = int16_t(port->portRect.left + width);
+}
+
+void SetClip(RgnHandle region) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr) return;
+    MacCopyRgn(region, port->clipRgn);
+    ApplyClip(*port);
+}
+
+void ClipRect(const Rect* rect) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr || rect == nullptr) return;
+    RectRgn(port->clipRgn, rect);
+    ApplyClip(*port);
+}
+
+void GetClip(RgnHandle region) {
+    if (qd.thePort != nullptr) MacCopyRgn(qd.thePort->clipRgn, region);
 }
 
 Rect* GetPortBounds(GrafPtr port, Rect* rect) {

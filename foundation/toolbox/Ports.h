@@ -133,6 +133,11 @@ ELVAST_C OSErr QDError();
 // Moves the local coordinate system so that the port rectangle's top-left is (h, v): the rectangle,
 // clip and visible regions move with it, and the dc's window origin follows.
 ELVAST_C void SetOrigin(int16_t h, int16_t v);
+// Copy a region into the current port's clip region (or make it a rectangle) and select the clip
+// into its dc; GetClip copies the clip region out.
+ELVAST_C void SetClip(RgnHandle region);
+ELVAST_C void ClipRect(const Rect* rect);
+ELVAST_C void GetClip(RgnHandle region);
 ELVAST_C void PortSize(int16_t width, int16_t height);
 ELVAST_C Rect* GetPortBounds(GrafPtr port, Rect* rect);
 ELVAST_C void SetPortBounds(GrafPtr port, const Rect* rect);

@@ -8,6 +8,7 @@
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -205,6 +206,7 @@ HDC CreateCompatibleDC(HDC dc) {
 
 bool DeleteDC(HDC dc) {
     if (!Objects().DeleteDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, false);
+    detail::ForgetDcClip(dc);
     return true;
 }
 
@@ -411,8 +413,18 @@ int32_t GetClipBox(HDC dc, Rect* rect) {
     auto bitmap = Objects().SelectedBitmap(Id(dc));
     if (!bitmap || !rect) return Fail(win32::kErrorInvalidHandle, 0);
     const PixelImage image = bitmap->Image();
-    *rect = Rect{0, 0, image.width, image.height};
-    return image.width > 0 && image.height > 0 ? kSimpleRegion : kNullRegion;
+    Rect box{0, 0, image.width, image.height};
+    Rect clip;
+    if (detail::ClipDeviceBox(dc, clip))
+        box = Rect{std::max(box.left, clip.left), std::max(box.top, clip.top),
+                   std::min(box.right, clip.right), std::min(box.bottom, clip.bottom)};
+    if (box.right <= box.left || box.bottom <= box.top) {
+        *rect = Rect{};
+        return kNullRegion;
+    }
+    const Point origin = Objects().FindDc(Id(dc))->windowOrigin;
+    *rect = Rect{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+    return kSimpleRegion;
 }
 
 bool SetWindowOrgEx(HDC dc, int32_t x, int32_t y, Point* previous) {

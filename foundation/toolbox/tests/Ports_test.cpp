@@ -170,6 +170,46 @@ TEST_F(PortsTest, TheCurrentPortAgainMakesNoDcCall) {
     DisposeRgn(scratch);
 }
 
+// The dc's clip box, left,top,right,bottom in device coordinates; "none" without a clip region.
+std::string DcClip(gdi::HDC dc) {
+    gdi::HRGN read = gdi::CreateRectRgn(0, 0, 0, 0);
+    std::string text = "none";
+    if (gdi::GetClipRgn(dc, read) == 1) {
+        gdi::Rect box;
+        gdi::GetRgnBox(read, &box);
+        text = std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right) +
+               "," + std::to_string(box.bottom);
+    }
+    gdi::DeleteObject(read);
+    return text;
+}
+
+TEST_F(PortsTest, ClipGoesToTheDcInDeviceUnitsUnlessBeyondReach) {
+    OpenPort(&first_);
+    // The open clip reaches beyond 32760, so it is selected unmoved.
+    EXPECT_EQ(DcClip(first_.dc), "-32768,-32768,32767,32767");
+    SetOrigin(10, 20);
+    const Rect local{25, 15, 45, 65}; // top, left, bottom, right
+    ClipRect(&local);
+    EXPECT_EQ(QDError(), 0);
+    EXPECT_EQ(DcClip(first_.dc), "5,5,55,25");
+    RgnHandle copy = NewRgn();
+    GetClip(copy);
+    EXPECT_EQ(BoxText(copy), "25,15,45,65");
+
+    // Moved, this one would reach 32770: it stays unmoved, and as nothing of it meets the dc's
+    // bitmap, clipping is removed.
+    SetOrigin(-10, 0);
+    _SetRectRgn(copy, 32750, 0, 32760, 10);
+    SetClip(copy);
+    EXPECT_EQ(DcClip(first_.dc), "none");
+    // Within reach again.
+    _SetRectRgn(copy, 32700, 0, 32750, 10);
+    SetClip(copy);
+    EXPECT_EQ(DcClip(first_.dc), "32710,0,32760,10");
+    DisposeRgn(copy);
+}
+
 TEST_F(PortsTest, AccessorsWriteOnlyTheirFields) {
     OpenPort(&first_);
     SetPortPenSize(&first_, Point{3, 4});
