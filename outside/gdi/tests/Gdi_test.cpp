@@ -95,6 +95,36 @@ TEST(GdiDcTest, WindowOriginIsKeptPerDcAndShiftsDevicePoints) {
     EXPECT_FALSE(gdi::LPtoDP(dc, points, 1));
 }
 
+TEST(GdiDcTest, MonochromeBitmapsTheirDescriptionAndTheBackgroundColour) {
+    const uint8_t rows[2][4] = {{0x80, 0x01, 0, 0}, {0x00, 0xFF, 0, 0}}; // 17 pixels: 2 words a row
+    gdi::HBITMAP mono = gdi::CreateBitmap(17, 2, 1, 1, rows);
+    ASSERT_NE(mono, nullptr);
+    gdi::BitmapDescription description;
+    EXPECT_EQ(gdi::GetObjectA(mono, 0, nullptr), int32_t(sizeof description));
+    ASSERT_EQ(gdi::GetObjectA(mono, sizeof description, &description), int32_t(sizeof description));
+    EXPECT_EQ(description.width, 17);
+    EXPECT_EQ(description.height, 2);
+    EXPECT_EQ(description.widthBytes, 4);
+    EXPECT_EQ(description.bitsPixel, 1);
+    EXPECT_EQ(description.bits, nullptr);
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HGDIOBJ stock = gdi::SelectObject(dc, mono);
+    gdi::PixelImage image;
+    ASSERT_TRUE(gdi::GetDCImage(dc, image));
+    EXPECT_EQ(image.top[0], 0x80);
+    EXPECT_EQ(image.top[1], 0x01);
+    EXPECT_EQ(image.top[image.stride + 1], 0xFF);
+    EXPECT_EQ(gdi::GetBkColor(dc), 0x00FFFFFFu);
+    EXPECT_EQ(gdi::SetBkColor(dc, 0x00123456), 0x00FFFFFFu);
+    EXPECT_EQ(gdi::GetBkColor(dc), 0x00123456u);
+    gdi::SelectObject(dc, stock);
+    gdi::DeleteDC(dc);
+    EXPECT_EQ(gdi::GetBkColor(dc), gdi::kClrInvalid);
+    EXPECT_EQ(gdi::CreateBitmap(4, 4, 1, 8, nullptr), nullptr);
+    EXPECT_TRUE(gdi::DeleteObject(mono));
+    EXPECT_EQ(gdi::GetObjectA(mono, sizeof description, &description), 0);
+}
+
 TEST(GdiHandleTest, SelectedBitmapsCannotBeDeletedAndStaleHandlesAreRefused) {
     const TestDib dib(1, 1, 24);
     void* bits = nullptr;
