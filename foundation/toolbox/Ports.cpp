@@ -2,6 +2,7 @@
 // field accessors.
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/Profile.h"
 
 #include "outside/gdi/Raster.h"
 
@@ -19,6 +20,10 @@ constexpr int32_t kClassicWhiteColour = 30;
 constexpr int32_t kFarthestClipCoordinate = 32760;
 
 OSErr g_qdError = 0;
+bool g_minimalCreationSetting = true;
+int32_t g_minimalCreationCounter = 0;
+int32_t g_quietAssertNesting = 0;
+bool g_useSafeXorMode = false;
 
 // Gives the dc back its earlier bitmap when the basic port selected its own.
 void ReleaseBinding(GrafPort& port) {
@@ -93,6 +98,20 @@ QDGlobals qd = {
 };
 
 namespace elvast::toolbox {
+
+void ReadGraphicsSettings() {
+    g_useSafeXorMode = EMUL_GetRequiredProfileInt("UseSafeXorMode", 0) != 0;
+    g_minimalCreationSetting = EMUL_GetRequiredProfileInt("MinimalGdiItemCreation", 1) != 0;
+    SetGraphicsPurgeBytes(uint32_t(EMUL_GetRequiredProfileInt("PurgeBytesForExhaustedGDIObjects", 4000000)));
+}
+
+bool UseSafeXorMode() {
+    return g_useSafeXorMode;
+}
+
+bool MinimalCreationActive() {
+    return g_minimalCreationSetting && g_minimalCreationCounter > 0;
+}
 
 bool IsColourPort(const GrafPort& port) {
     return (uint16_t(port.portBits.rowBytes) & 0xC000u) == 0xC000u;
@@ -336,3 +355,41 @@ Pattern* GetQDGlobalsLightGray(Pattern* pattern) {
 Pattern* GetQDGlobalsDarkGray(Pattern* pattern) {
     return CopyPattern(qd.dkGray, pattern);
 }
+
+Boolean EMUL_BeginGdiMinimalisticWindowCreationMode() {
+    if (g_minimalCreationSetting) ++g_minimalCreationCounter;
+    return g_minimalCreationSetting;
+}
+
+Boolean EMUL_EndGdiMinimalisticWindowCreationMode() {
+    if (g_minimalCreationSetting) --g_minimalCreationCounter;
+    return g_minimalCreationSetting;
+}
+
+void EMUL_BeginQuietMinGdiAsserts() {
+    ++g_quietAssertNesting;
+}
+
+void EMUL_EndQuietMinGdiAsserts() {
+    --g_quietAssertNesting;
+}
+
+Boolean QDIsPortBuffered(GrafPtr) {
+    return 0;
+}
+
+Boolean QDIsPortBufferDirty(GrafPtr) {
+    return 0;
+}
+
+GDHandle GetNextDevice(GDHandle) {
+    return nullptr;
+}
+
+void QDFlushPortBuffer(GrafPtr, RgnHandle) {}
+
+void SetStdCProcs(void*) {}
+
+void StdBits(const BitMap*, const Rect*, const Rect*, int16_t, RgnHandle) {}
+
+void SetDeviceAttribute(GDHandle, int16_t, Boolean) {}

@@ -168,7 +168,36 @@ ELVAST_C Pattern* GetQDGlobalsGray(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsLightGray(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsDarkGray(Pattern* pattern);
 
+struct GDevice;
+typedef GDevice** GDHandle;
+
+// Raise or lower the minimal creation counter, only while the "MinimalGdiItemCreation" setting is
+// on (while the counter is above 0, new colour ports and windows borrow shared regions); both answer
+// the setting.
+ELVAST_C Boolean EMUL_BeginGdiMinimalisticWindowCreationMode();
+ELVAST_C Boolean EMUL_EndGdiMinimalisticWindowCreationMode();
+// A nesting counter that nothing depends on.
+ELVAST_C void EMUL_BeginQuietMinGdiAsserts();
+ELVAST_C void EMUL_EndQuietMinGdiAsserts();
+// Fixed results: ports are never buffered, the main device is the only one, and these do nothing.
+ELVAST_C Boolean QDIsPortBuffered(GrafPtr port);
+ELVAST_C Boolean QDIsPortBufferDirty(GrafPtr port);
+ELVAST_C GDHandle GetNextDevice(GDHandle device);
+ELVAST_C void QDFlushPortBuffer(GrafPtr port, RgnHandle region);
+ELVAST_C void SetStdCProcs(void* procs);
+ELVAST_C void StdBits(const BitMap* bits, const Rect* source, const Rect* destination, int16_t mode,
+                      RgnHandle mask);
+ELVAST_C void SetDeviceAttribute(GDHandle device, int16_t attribute, Boolean value);
+
 namespace elvast::toolbox {
+
+// Graphics start-up's settings: "UseSafeXorMode" (0), "MinimalGdiItemCreation" (1) and
+// "PurgeBytesForExhaustedGDIObjects" (4000000, the graphics objects' purge), written back with
+// their defaults when absent.
+void ReadGraphicsSettings();
+bool UseSafeXorMode();
+// Whether new colour ports borrow the shared regions now (the setting on and the counter above 0).
+bool MinimalCreationActive();
 
 // Whether the port is a colour port (both top bits of its version word set).
 bool IsColourPort(const GrafPort& port);

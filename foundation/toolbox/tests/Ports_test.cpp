@@ -1,5 +1,6 @@
 // Tests of graphics ports: the qd patterns, a basic port's defaults and its failure to open, the
-// current port's dc binding (the current port again changes nothing) and origins.
+// current port's dc binding (the current port again changes nothing), origins, clips, the graphics
+// settings and the fixed results.
 #include "ToolboxTestSupport.h"
 
 #include "foundation/toolbox/MemoryManager.h"
@@ -230,6 +231,48 @@ TEST_F(PortsTest, AccessorsWriteOnlyTheirFields) {
     EXPECT_TRUE(elvast::toolbox::IsColourPort(first_));
     first_.portBits.rowBytes = int16_t(0x8000);
     EXPECT_FALSE(elvast::toolbox::IsColourPort(first_));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PortsTest, GraphicsSettingsAndTheMinimalCreationCounter) {
+    elvast::toolbox::ReadGraphicsSettings();
+    EXPECT_EQ(PrefsValue("UseSafeXorMode"), "0");
+    EXPECT_EQ(PrefsValue("MinimalGdiItemCreation"), "1");
+    EXPECT_EQ(PrefsValue("PurgeBytesForExhaustedGDIObjects"), "4000000");
+    EXPECT_FALSE(elvast::toolbox::UseSafeXorMode());
+    EXPECT_FALSE(elvast::toolbox::MinimalCreationActive());
+    EXPECT_EQ(EMUL_BeginGdiMinimalisticWindowCreationMode(), 1);
+    EXPECT_EQ(EMUL_BeginGdiMinimalisticWindowCreationMode(), 1);
+    EXPECT_TRUE(elvast::toolbox::MinimalCreationActive());
+    EXPECT_EQ(EMUL_EndGdiMinimalisticWindowCreationMode(), 1);
+    EXPECT_TRUE(elvast::toolbox::MinimalCreationActive());
+    EXPECT_EQ(EMUL_EndGdiMinimalisticWindowCreationMode(), 1);
+    EXPECT_FALSE(elvast::toolbox::MinimalCreationActive());
+
+    // With the setting off the counter does not move.
+    WritePrefs({{"MinimalGdiItemCreation", "0"}, {"UseSafeXorMode", "1"}});
+    elvast::toolbox::ReadGraphicsSettings();
+    EXPECT_TRUE(elvast::toolbox::UseSafeXorMode());
+    EXPECT_EQ(EMUL_BeginGdiMinimalisticWindowCreationMode(), 0);
+    EXPECT_FALSE(elvast::toolbox::MinimalCreationActive());
+    WritePrefs({{"MinimalGdiItemCreation", "1"}});
+    elvast::toolbox::ReadGraphicsSettings();
+    EXPECT_FALSE(elvast::toolbox::MinimalCreationActive());
+    WritePrefs({});
+    elvast::toolbox::ReadGraphicsSettings(); // the defaults again for the other tests
+}
+
+TEST(PortFixedResultsTest, NeverBufferedAndOneDevice) {
+    GrafPort port{};
+    EXPECT_EQ(QDIsPortBuffered(&port), 0);
+    EXPECT_EQ(QDIsPortBufferDirty(&port), 0);
+    EXPECT_EQ(GetNextDevice(nullptr), nullptr);
+    QDFlushPortBuffer(&port, nullptr);
+    EMUL_BeginQuietMinGdiAsserts();
+    EMUL_EndQuietMinGdiAsserts();
 }
 
 } // namespace
