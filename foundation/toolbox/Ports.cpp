@@ -1,10 +1,14 @@
 // Graphics ports: the qd globals, the current port and its dc binding, basic ports, origins and the
 // field accessors.
 #include "foundation/toolbox/Ports.h"
+#include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/Monitors.h"
 #include "foundation/toolbox/Profile.h"
 
 #include "outside/gdi/Raster.h"
+#include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +28,19 @@ bool g_minimalCreationSetting = true;
 int32_t g_minimalCreationCounter = 0;
 int32_t g_quietAssertNesting = 0;
 bool g_useSafeXorMode = false;
+int16_t g_globalMode = 0;
+RgnHandle g_grayRegion = nullptr;
+
+void ComputeScreenBounds() {
+    Rect& bounds = qd.screenBits.bounds;
+    if (g_globalMode == 0) {
+        win32::Rect client;
+        if (!win32::GetClientRect(hWndMain, &client)) client = win32::Rect{};
+        bounds = Rect{0, 0, int16_t(client.bottom), int16_t(client.right)};
+    } else {
+        EMUL_GetGrayRect(&bounds);
+    }
+}
 
 // Gives the dc back its earlier bitmap when the basic port selected its own.
 void ReleaseBinding(GrafPort& port) {
@@ -107,6 +124,11 @@ void ReadGraphicsSettings() {
 
 bool UseSafeXorMode() {
     return g_useSafeXorMode;
+}
+
+void DisposeGrayRegion() {
+    DisposeRgn(g_grayRegion);
+    g_grayRegion = nullptr;
 }
 
 bool MinimalCreationActive() {
@@ -393,3 +415,36 @@ void SetStdCProcs(void*) {}
 void StdBits(const BitMap*, const Rect*, const Rect*, int16_t, RgnHandle) {}
 
 void SetDeviceAttribute(GDHandle, int16_t, Boolean) {}
+
+int16_t GetGlobalMode() {
+    return g_globalMode;
+}
+
+void SetGlobalMode(int16_t mode) {
+    if (mode == g_globalMode) return;
+    g_globalMode = mode;
+    ComputeScreenBounds();
+}
+
+void UpdateGlobalMode() {
+    ComputeScreenBounds();
+}
+
+int16_t GetMBarHeight() {
+    return int16_t(win32::GetSystemMetrics(win32::kSmCyMenu));
+}
+
+RgnHandle GetGrayRgn() {
+    if (g_grayRegion == nullptr) g_grayRegion = NewRgn();
+    if (g_grayRegion == nullptr) return nullptr;
+    Rect gray;
+    if (g_globalMode == 0) {
+        ComputeScreenBounds();
+        gray = qd.screenBits.bounds;
+        gray.top = int16_t(gray.top + GetMBarHeight());
+    } else {
+        EMUL_GetGrayRect(&gray);
+    }
+    RectRgn(g_grayRegion, &gray);
+    return g_grayRegion;
+}

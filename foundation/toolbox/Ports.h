@@ -168,6 +168,19 @@ ELVAST_C Pattern* GetQDGlobalsGray(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsLightGray(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsDarkGray(Pattern* pattern);
 
+// Global coordinates: mode 0 (the start value) takes them relative to hWndMain's client area, mode
+// 1 takes screen coordinates. The screen bounds (qd.screenBits.bounds) follow the mode: mode 0,
+// (0, 0) to the client's height and width; mode 1, the virtual screen. Set recomputes them on a
+// change, Update always.
+ELVAST_C int16_t GetGlobalMode();
+ELVAST_C void SetGlobalMode(int16_t mode);
+ELVAST_C void UpdateGlobalMode();
+ELVAST_C int16_t GetMBarHeight(); // the system menu-bar height
+// The desktop region (the library's; callers do not dispose it), made on first use and set on every
+// call: mode 0, the screen bounds less the menu bar at the top; mode 1, the virtual screen. Null
+// when it cannot be made.
+ELVAST_C RgnHandle GetGrayRgn();
+
 struct GDevice;
 typedef GDevice** GDHandle;
 
@@ -198,6 +211,8 @@ void ReadGraphicsSettings();
 bool UseSafeXorMode();
 // Whether new colour ports borrow the shared regions now (the setting on and the counter above 0).
 bool MinimalCreationActive();
+// Graphics shut-down's disposal of the gray region.
+void DisposeGrayRegion();
 
 // Whether the port is a colour port (both top bits of its version word set).
 bool IsColourPort(const GrafPort& port);

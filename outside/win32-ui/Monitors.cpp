@@ -107,6 +107,8 @@ int32_t GetSystemMetrics(int32_t index) {
         return static_cast<int32_t>(monitors.size());
     case kSmSameDisplayFormat:
         return 1;
+    case kSmCyMenu:
+        return 20;
     default:
         return 0;
     }

@@ -3,10 +3,13 @@
 // settings and the fixed results.
 #include "ToolboxTestSupport.h"
 
+#include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Ports.h"
 
 #include "outside/gdi/Raster.h"
+#include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +276,49 @@ TEST(PortFixedResultsTest, NeverBufferedAndOneDevice) {
     QDFlushPortBuffer(&port, nullptr);
     EMUL_BeginQuietMinGdiAsserts();
     EMUL_EndQuietMinGdiAsserts();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PortsTest, GlobalModesSetTheScreenBoundsAndTheGrayRegion) {
+    win32::SetMonitorsForTesting(
+        {{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{-800, 0, 0, 600}, {-800, 0, 0, 600}}});
+    win32::WndClassA windowClass;
+    windowClass.windowProc = win32::DefWindowProcA;
+    windowClass.className = "PortsTestMainWindow";
+    win32::RegisterClassA(&windowClass);
+    const win32::Hwnd saved = hWndMain;
+    hWndMain = win32::CreateWindowExA(0, "PortsTestMainWindow", nullptr, 0, 10, 10, 300, 200, 0, 0, nullptr,
+                                      nullptr);
+    ASSERT_NE(hWndMain, 0u);
+
+    EXPECT_EQ(GetGlobalMode(), 0);
+    UpdateGlobalMode();
+    EXPECT_EQ(RectText(qd.screenBits.bounds), "0,0,200,300");
+    EXPECT_EQ(GetMBarHeight(), 20);
+    RgnHandle gray = GetGrayRgn();
+    ASSERT_NE(gray, nullptr);
+    EXPECT_EQ(BoxText(gray), "20,0,200,300");
+    EXPECT_EQ(GetGrayRgn(), gray); // the library's one region
+
+    SetGlobalMode(1);
+    EXPECT_EQ(GetGlobalMode(), 1);
+    EXPECT_EQ(RectText(qd.screenBits.bounds), "0,-800,1024,1280");
+    EXPECT_EQ(BoxText(GetGrayRgn()), "0,-800,1024,1280");
+
+    // The same mode again does not recompute.
+    qd.screenBits.bounds = Rect{};
+    SetGlobalMode(1);
+    EXPECT_EQ(RectText(qd.screenBits.bounds), "0,0,0,0");
+    SetGlobalMode(0);
+    EXPECT_EQ(RectText(qd.screenBits.bounds), "0,0,200,300");
+
+    elvast::toolbox::DisposeGrayRegion();
+    win32::DestroyWindow(hWndMain);
+    hWndMain = saved;
+    win32::SetMonitorsForTesting({});
 }
 
 } // namespace
