@@ -13,12 +13,12 @@ constexpr int32_t kExtensionRowBytesAt = 28;
 constexpr int32_t kPixPatBytes = 32;
 constexpr int32_t kWidestPlainRow = 0x3FFF;
 
-PixMap* RecordOf(PixMapHandle map) {
+PixMap* PixMapRecordOf(PixMapHandle map) {
     return map != nullptr ? *map : nullptr;
 }
 
 PixMap* WorldMap(GWorldPtr world) {
-    return world != nullptr ? RecordOf(world->colour.portPixMap) : nullptr;
+    return world != nullptr ? PixMapRecordOf(world->colour.portPixMap) : nullptr;
 }
 
 int32_t RowBytesOf(const PixMap& map) {
@@ -69,22 +69,22 @@ bool SetPixRowBytes(PixMap& map, int32_t rowBytes, bool window) {
 } // namespace elvast::toolbox
 
 Ptr GetPixBaseAddr(PixMapHandle map) {
-    PixMap* record = RecordOf(map);
+    PixMap* record = PixMapRecordOf(map);
     return record != nullptr ? record->baseAddr : nullptr;
 }
 
 int32_t GetPixRowBytes(PixMapHandle map) {
-    PixMap* record = RecordOf(map);
+    PixMap* record = PixMapRecordOf(map);
     return record != nullptr ? RowBytesOf(*record) : 0;
 }
 
 void GetPixBounds(PixMapHandle map, Rect* bounds) {
-    PixMap* record = RecordOf(map);
+    PixMap* record = PixMapRecordOf(map);
     if (record != nullptr && bounds != nullptr) *bounds = record->bounds;
 }
 
 int16_t GetPixDepth(PixMapHandle map) {
-    PixMap* record = RecordOf(map);
+    PixMap* record = PixMapRecordOf(map);
     return record != nullptr ? record->pixelSize : 0;
 }
 
