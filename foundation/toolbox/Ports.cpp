@@ -3,7 +3,9 @@
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Monitors.h"
+#include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Profile.h"
 
 #include "outside/gdi/Raster.h"
@@ -30,6 +32,7 @@ int32_t g_quietAssertNesting = 0;
 bool g_useSafeXorMode = false;
 int16_t g_globalMode = 0;
 RgnHandle g_grayRegion = nullptr;
+GDHandle g_mainDevice = nullptr;
 
 void ComputeScreenBounds() {
     Rect& bounds = qd.screenBits.bounds;
@@ -124,6 +127,13 @@ void ReadGraphicsSettings() {
 
 bool UseSafeXorMode() {
     return g_useSafeXorMode;
+}
+
+void ReleaseMainDeviceForTesting() {
+    if (g_mainDevice == nullptr) return;
+    DisposeHandle(reinterpret_cast<Handle>((*g_mainDevice)->gdPMap));
+    DisposeHandle(reinterpret_cast<Handle>(g_mainDevice));
+    g_mainDevice = nullptr;
 }
 
 void DisposeGrayRegion() {
@@ -447,4 +457,50 @@ RgnHandle GetGrayRgn() {
     }
     RectRgn(g_grayRegion, &gray);
     return g_grayRegion;
+}
+
+GDHandle GetMainDevice() {
+    if (g_mainDevice == nullptr) {
+        GDHandle device = reinterpret_cast<GDHandle>(NewHandleClear(sizeof(GDevice)));
+        PixMapHandle map = reinterpret_cast<PixMapHandle>(NewHandleClear(sizeof(PixMap)));
+        if (device == nullptr || map == nullptr) {
+            DisposeHandle(reinterpret_cast<Handle>(device));
+            DisposeHandle(reinterpret_cast<Handle>(map));
+            return nullptr;
+        }
+        (*map)->rowBytes = int16_t(0x8000);
+        (*map)->pixelSize = gbits_per_pixel;
+        (*map)->cmpSize = gbits_per_pixel;
+        (*device)->gdPMap = map;
+        g_mainDevice = device;
+    }
+    (*g_mainDevice)->gdRect = qd.screenBits.bounds;
+    return g_mainDevice;
+}
+
+GDHandle GetDeviceList() {
+    return GetMainDevice();
+}
+
+GDHandle GetGDevice() {
+    return GetMainDevice();
+}
+
+GDHandle GetMaxDevice(const Rect*) {
+    return GetMainDevice();
+}
+
+Boolean TestDeviceAttribute(GDHandle device, int16_t attribute) {
+    if (device == nullptr || *device == nullptr) return 0;
+    switch (attribute) {
+    case 0: {
+        const PixMapHandle map = (*device)->gdPMap;
+        return map != nullptr && *map != nullptr && (*map)->pixelSize != 1;
+    }
+    case 13:
+    case 15:
+        return device == g_mainDevice;
+    default:
+        return 0;
+    }
 }

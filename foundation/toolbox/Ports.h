@@ -181,8 +181,24 @@ ELVAST_C int16_t GetMBarHeight(); // the system menu-bar height
 // when it cannot be made.
 ELVAST_C RgnHandle GetGrayRgn();
 
-struct GDevice;
+// The main graphics device, in the Toolbox's field order with natural alignment (32 bytes here, 26
+// on the 32-bit platform): 14 reserved bytes (not set), its pixel map, its rectangle.
+struct GDevice {
+    uint8_t reserved[14];
+    PixMapHandle gdPMap; // row bytes 0x8000, version 0, pixel and component size the screen depth
+    Rect gdRect;         // the screen bounds, refreshed by every GetMainDevice
+};
+static_assert(offsetof(GDevice, gdPMap) == 16 && offsetof(GDevice, gdRect) == 24 && sizeof(GDevice) == 32,
+              "the 64-bit layout");
 typedef GDevice** GDHandle;
+
+// The main device, the only one (made on first use; never released). Null when it cannot be made.
+ELVAST_C GDHandle GetMainDevice();
+ELVAST_C GDHandle GetDeviceList();
+ELVAST_C GDHandle GetGDevice();
+ELVAST_C GDHandle GetMaxDevice(const Rect* rect);
+// Attribute 0: the pixel size is not 1; 13 and 15: the device is the main device; others false.
+ELVAST_C Boolean TestDeviceAttribute(GDHandle device, int16_t attribute);
 
 // Raise or lower the minimal creation counter, only while the "MinimalGdiItemCreation" setting is
 // on (while the counter is above 0, new colour ports and windows borrow shared regions); both answer
@@ -211,6 +227,8 @@ void ReadGraphicsSettings();
 bool UseSafeXorMode();
 // Whether new colour ports borrow the shared regions now (the setting on and the counter above 0).
 bool MinimalCreationActive();
+// Tests only: disposes the main device and its pixel map (the library itself never releases them).
+void ReleaseMainDeviceForTesting();
 // Graphics shut-down's disposal of the gray region.
 void DisposeGrayRegion();
 

@@ -5,6 +5,7 @@
 
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 
 #include "outside/gdi/Raster.h"
@@ -319,6 +320,38 @@ TEST_F(PortsTest, GlobalModesSetTheScreenBoundsAndTheGrayRegion) {
     win32::DestroyWindow(hWndMain);
     hWndMain = saved;
     win32::SetMonitorsForTesting({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PortsTest, TheMainDeviceFollowsTheScreen) {
+    const int16_t savedDepth = gbits_per_pixel;
+    gbits_per_pixel = 1;
+    GDHandle device = GetMainDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(GetDeviceList(), device);
+    EXPECT_EQ(GetGDevice(), device);
+    EXPECT_EQ(GetMaxDevice(nullptr), device);
+    EXPECT_EQ(GetNextDevice(device), nullptr);
+    EXPECT_EQ(RectText((*device)->gdRect), "0,0,100,100");
+    const PixMap& map = **(*device)->gdPMap;
+    EXPECT_EQ(uint16_t(map.rowBytes), 0x8000u);
+    EXPECT_EQ(map.pixelSize, 1);
+    EXPECT_EQ(map.cmpSize, 1);
+    EXPECT_EQ(map.pmTable, nullptr);
+    // A 1-bit device fails attribute 0; 13 and 15 name the main device.
+    EXPECT_EQ(TestDeviceAttribute(device, 0), 0);
+    EXPECT_EQ(TestDeviceAttribute(device, 13), 1);
+    EXPECT_EQ(TestDeviceAttribute(device, 15), 1);
+    EXPECT_EQ(TestDeviceAttribute(device, 14), 0);
+    (*(*device)->gdPMap)->pixelSize = 32;
+    EXPECT_EQ(TestDeviceAttribute(device, 0), 1);
+    qd.screenBits.bounds = Rect{0, 0, 480, 640};
+    EXPECT_EQ(RectText((*GetMainDevice())->gdRect), "0,0,480,640");
+    elvast::toolbox::ReleaseMainDeviceForTesting();
+    gbits_per_pixel = savedDepth;
 }
 
 } // namespace
