@@ -7,5 +7,9 @@ namespace gdi::detail {
 
 // Whether dc is a live memory device context.
 bool IsMemoryDc(HDC dc);
+// The box of the dc's clip region in device coordinates (all zeros when empty); false when the dc
+// has no clip region. Kept by the region table, which DeleteDC tells to forget the dc's clip.
+bool ClipDeviceBox(HDC dc, Rect& box);
+void ForgetDcClip(HDC dc);
 
 } // namespace gdi::detail

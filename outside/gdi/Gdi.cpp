@@ -8,6 +8,7 @@
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,7 @@ struct Bitmap {
     std::unique_ptr<uint8_t[]> memory;
     uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
     bool stock = false;
+    bool section = true; // false for the device-dependent bitmaps of CreateBitmap
 
     PixelImage Image() { return detail::DibImage(format, memory.get()); }
 };
@@ -31,24 +33,31 @@ struct Bitmap {
 struct Dc {
     uintptr_t bitmap = 0;
     int32_t stretchMode = kBlackOnWhite;
+    Point windowOrigin;
+    uint32_t backgroundColour = 0x00FFFFFF;
 };
+
+// The format of a monochrome bitmap (black 0 bits, white 1 bits); height negative for top-down.
+bool ReadMonochromeFormat(int32_t width, int32_t height, detail::DibFormat& format) {
+    BitmapInfoHeader header;
+    header.size = sizeof header;
+    header.width = width;
+    header.height = height;
+    header.planes = 1;
+    header.bitCount = 1;
+    uint8_t info[sizeof header + 2 * sizeof(RgbQuad)] = {};
+    std::memcpy(info, &header, sizeof header);
+    const RgbQuad white{255, 255, 255, 0};
+    std::memcpy(info + sizeof header + sizeof(RgbQuad), &white, sizeof white);
+    return detail::ReadDibFormat(info, format);
+}
 
 // Every live object by its id. Ids count up from a shared counter and are never reused.
 class Registry {
 public:
     Registry() {
         auto stock = std::make_shared<Bitmap>();
-        BitmapInfoHeader header;
-        header.size = sizeof header;
-        header.width = 1;
-        header.height = 1;
-        header.planes = 1;
-        header.bitCount = 1;
-        uint8_t info[sizeof header + 2 * sizeof(RgbQuad)] = {};
-        std::memcpy(info, &header, sizeof header);
-        const RgbQuad white{255, 255, 255, 0};
-        std::memcpy(info + sizeof header + sizeof(RgbQuad), &white, sizeof white);
-        detail::ReadDibFormat(info, stock->format);
+        ReadMonochromeFormat(1, 1, stock->format);
         stock->memory = std::make_unique<uint8_t[]>(4);
         stock->stock = true;
         stockId_ = Add(std::move(stock));
@@ -204,6 +213,7 @@ HDC CreateCompatibleDC(HDC dc) {
 
 bool DeleteDC(HDC dc) {
     if (!Objects().DeleteDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, false);
+    detail::ForgetDcClip(dc);
     return true;
 }
 
@@ -234,6 +244,54 @@ HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bit
     if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
     if (bits) *bits = bitmap->memory.get();
     return BitmapHandle(Objects().Add(std::move(bitmap)));
+}
+
+HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,
+                     const void* bits) {
+    if (CreationRefused()) return nullptr;
+    if (planes != 1 || bitsPerPixel != 1 || width <= 0 || height <= 0)
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    auto bitmap = std::make_shared<Bitmap>();
+    if (!ReadMonochromeFormat(width, -height, bitmap->format))
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
+    bitmap->section = false;
+    const int32_t wordRow = (width + 15) / 16 * 2;
+    if (bits)
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(bitmap->memory.get() + size_t(y) * size_t(bitmap->format.stride),
+                        static_cast<const uint8_t*>(bits) + size_t(y) * size_t(wordRow), size_t(wordRow));
+    return BitmapHandle(Objects().Add(std::move(bitmap)));
+}
+
+int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
+    auto bitmap = Objects().FindBitmap(Id(object));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0);
+    if (!out) return int32_t(sizeof(BitmapDescription));
+    if (size < int32_t(sizeof(BitmapDescription))) return Fail(win32::kErrorInvalidParameter, 0);
+    const detail::DibFormat& format = bitmap->format;
+    BitmapDescription description;
+    description.width = format.width;
+    description.height = format.height < 0 ? -format.height : format.height;
+    description.widthBytes = bitmap->section ? format.stride : (format.width * format.bitCount + 15) / 16 * 2;
+    description.planes = 1;
+    description.bitsPixel = format.bitCount;
+    description.bits = bitmap->section ? bitmap->memory.get() : nullptr;
+    std::memcpy(out, &description, sizeof description);
+    return int32_t(sizeof description);
+}
+
+uint32_t SetBkColor(HDC dc, uint32_t colour) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
+    return std::exchange(found->backgroundColour, colour);
+}
+
+uint32_t GetBkColor(HDC dc) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
+    return found->backgroundColour;
 }
 
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RgbQuad* colours) {
@@ -410,8 +468,43 @@ int32_t GetClipBox(HDC dc, Rect* rect) {
     auto bitmap = Objects().SelectedBitmap(Id(dc));
     if (!bitmap || !rect) return Fail(win32::kErrorInvalidHandle, 0);
     const PixelImage image = bitmap->Image();
-    *rect = Rect{0, 0, image.width, image.height};
-    return image.width > 0 && image.height > 0 ? kSimpleRegion : kNullRegion;
+    Rect box{0, 0, image.width, image.height};
+    Rect clip;
+    if (detail::ClipDeviceBox(dc, clip))
+        box = Rect{std::max(box.left, clip.left), std::max(box.top, clip.top),
+                   std::min(box.right, clip.right), std::min(box.bottom, clip.bottom)};
+    if (box.right <= box.left || box.bottom <= box.top) {
+        *rect = Rect{};
+        return kNullRegion;
+    }
+    const Point origin = Objects().FindDc(Id(dc))->windowOrigin;
+    *rect = Rect{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+    return kSimpleRegion;
+}
+
+bool SetWindowOrgEx(HDC dc, int32_t x, int32_t y, Point* previous) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, false);
+    const Point old = std::exchange(found->windowOrigin, Point{x, y});
+    if (previous) *previous = old;
+    return true;
+}
+
+bool GetWindowOrgEx(HDC dc, Point* origin) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || !origin) return Fail(win32::kErrorInvalidHandle, false);
+    *origin = found->windowOrigin;
+    return true;
+}
+
+bool LPtoDP(HDC dc, Point* points, int32_t count) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
+    for (int32_t i = 0; i < count; ++i) {
+        points[i].x -= found->windowOrigin.x;
+        points[i].y -= found->windowOrigin.y;
+    }
+    return true;
 }
 
 bool GetDCOrgEx(HDC dc, Point* origin) {

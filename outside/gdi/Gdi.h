@@ -127,6 +127,31 @@ bool DeleteObject(HGDIOBJ object);
 HBITMAP CreateDIBSection(HDC dc, const void* bitmapInfo, uint32_t usage, void** bits, void* section,
                          uint32_t offset);
 
+// A bitmap's description as GetObjectA gives it: 32 bytes on this platform (the pointer is last).
+struct BitmapDescription {
+    int32_t type = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t widthBytes = 0; // sections: the DIB row (a multiple of 4); CreateBitmap's: a multiple of 2
+    uint16_t planes = 0;
+    uint16_t bitsPixel = 0;
+    void* bits = nullptr; // the pixels of a section; null for CreateBitmap's bitmaps
+};
+static_assert(sizeof(BitmapDescription) == 24 + sizeof(void*));
+
+// A device-dependent bitmap: only monochrome ones here (1 plane, 1 bit; others fail with
+// kErrorInvalidParameter), 0 bits black and 1 bits white, filled from bits (rows of whole 16-bit
+// words) when given, else zero. Counts as a creation for FailNextCreationsForTesting.
+HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel, const void* bits);
+// Fills out with the bitmap's BitmapDescription and answers its size (the size alone when out is
+// null); 0 with kErrorInvalidHandle for a bad handle, kErrorInvalidParameter when size is too small.
+int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);
+// A dc's background colour (0x00BBGGRR; white for a new dc). Set answers the previous one; both
+// answer kClrInvalid (the failure value of the colour calls) for a bad dc.
+inline constexpr uint32_t kClrInvalid = 0xFFFFFFFF;
+uint32_t SetBkColor(HDC dc, uint32_t colour);
+uint32_t GetBkColor(HDC dc);
+
 // Copies colour-table entries of the DIB section selected into dc, from index start; answers the
 // number copied (0 for a bitmap without a colour table or a start beyond it).
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RgbQuad* colours);

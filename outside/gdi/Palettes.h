@@ -20,9 +20,6 @@ struct PaletteEntry {
 };
 static_assert(sizeof(PaletteEntry) == 4);
 
-// The failure value of the colour calls.
-inline constexpr uint32_t kClrInvalid = 0xFFFFFFFF;
-
 // A LOGPALETTE block: version 0x300 (u16), count (u16, 1 to 65535), then count entries of red,
 // green, blue and flags bytes. Null with kErrorInvalidParameter for another version or count 0, and
 // with kErrorNotEnoughMemory when FailNextCreationsForTesting says so.

@@ -78,10 +78,19 @@ bool GetDCImage(HDC dc, PixelImage& image);
 // Region kinds of GetClipBox.
 inline constexpr int32_t kNullRegion = 1;
 inline constexpr int32_t kSimpleRegion = 2;
-// The box drawing is clipped to: memory dcs have no clip region here, so the selected bitmap's
-// bounds (kSimpleRegion). 0 with the last error kErrorInvalidHandle for a bad dc.
+// The box drawing is clipped to, in logical coordinates: the selected bitmap's bounds cut to the
+// dc's clip region when it has one (SelectClipRgn), moved by the window origin; all zeros and
+// kNullRegion when nothing is left. Drawing calls of this stand-in do not clip yet. 0 with the last
+// error kErrorInvalidHandle for a bad dc.
 int32_t GetClipBox(HDC dc, Rect* rect);
 // The dc's origin on the screen: (0, 0) for the memory dcs of this stand-in. False for a bad dc.
 bool GetDCOrgEx(HDC dc, Point* origin);
+// The logical point that maps to the dc's device point (0, 0); a new dc has (0, 0). Drawing calls of
+// this stand-in do not apply it yet; LPtoDP does. Set answers the previous origin (previous may be
+// null). False with kErrorInvalidHandle for a bad dc.
+bool SetWindowOrgEx(HDC dc, int32_t x, int32_t y, Point* previous);
+bool GetWindowOrgEx(HDC dc, Point* origin);
+// Logical to device points in place: minus the window origin (no viewport or scaling here).
+bool LPtoDP(HDC dc, Point* points, int32_t count);
 
 } // namespace gdi

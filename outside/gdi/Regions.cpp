@@ -1,6 +1,7 @@
 // Regions of the GDI stand-in over pixman's 32-bit regions; polygon scan conversion of our own.
 #include "outside/gdi/Regions.h"
 
+#include "outside/gdi/DcTable.h"
 #include "outside/gdi/Fail.h"
 #include "outside/win32/LastError.h"
 
@@ -21,9 +22,18 @@ public:
     std::mutex mutex;
     uintptr_t next = 0x30000;
     std::unordered_map<uintptr_t, pixman_region32_t> regions;
+    // The clip region of each dc that has one, in device coordinates.
+    std::unordered_map<HDC, pixman_region32_t> clips;
 
     ~RegionTable() {
         for (auto& [id, region] : regions) pixman_region32_fini(&region);
+        for (auto& [dc, region] : clips) pixman_region32_fini(&region);
+    }
+    void DropClip(HDC dc) {
+        const auto found = clips.find(dc);
+        if (found == clips.end()) return;
+        pixman_region32_fini(&found->second);
+        clips.erase(found);
     }
     pixman_region32_t* Find(HRGN handle) {
         const auto found = regions.find(reinterpret_cast<uintptr_t>(handle));
@@ -297,6 +307,53 @@ HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode) {
     if (CreationRefused()) return nullptr;
     const std::vector<pixman_box32_t> boxes = ScanPolygon(points, count, fillMode == kWinding);
     return AddRegionOfBoxes(boxes);
+}
+
+int32_t SelectClipRgn(HDC dc, HRGN handle) {
+    if (!detail::IsMemoryDc(dc)) return Fail(win32::kErrorInvalidHandle, 0);
+    RegionTable& table = RegionTableOf();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (!handle) {
+        table.DropClip(dc);
+        return kSimpleRegion;
+    }
+    pixman_region32_t* region = table.Find(handle);
+    if (!region) return Fail(win32::kErrorInvalidHandle, 0);
+    pixman_region32_t copy;
+    pixman_region32_init(&copy);
+    pixman_region32_copy(&copy, region);
+    table.DropClip(dc);
+    table.clips.emplace(dc, copy);
+    return RegionKindOf(&copy);
+}
+
+int32_t GetClipRgn(HDC dc, HRGN handle) {
+    if (!detail::IsMemoryDc(dc)) return Fail(win32::kErrorInvalidHandle, -1);
+    RegionTable& table = RegionTableOf();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    pixman_region32_t* target = table.Find(handle);
+    if (!target) return Fail(win32::kErrorInvalidHandle, -1);
+    const auto found = table.clips.find(dc);
+    if (found == table.clips.end()) return 0;
+    pixman_region32_copy(target, &found->second);
+    return 1;
+}
+
+bool detail::ClipDeviceBox(HDC dc, Rect& box) {
+    RegionTable& table = RegionTableOf();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto found = table.clips.find(dc);
+    if (found == table.clips.end()) return false;
+    const pixman_box32_t* extents = pixman_region32_extents(&found->second);
+    box = pixman_region32_not_empty(&found->second) ? Rect{extents->x1, extents->y1, extents->x2, extents->y2}
+                                                    : Rect{};
+    return true;
+}
+
+void detail::ForgetDcClip(HDC dc) {
+    RegionTable& table = RegionTableOf();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.DropClip(dc);
 }
 
 } // namespace gdi

@@ -57,4 +57,10 @@ HRGN ExtCreateRegion(const XForm* transform, uint32_t size, const void* data);
 // fill mode. Null with kErrorInvalidParameter for fewer than 2 points or another mode.
 HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode);
 
+// Makes a copy of the region (device coordinates) the dc's clip region; null removes clipping.
+// Answers the kind of the new clip (kSimpleRegion when removed), 0 for a bad dc or region.
+int32_t SelectClipRgn(HDC dc, HRGN region);
+// Copies the dc's clip region into region: 1, or 0 when the dc has none, -1 for a bad handle.
+int32_t GetClipRgn(HDC dc, HRGN region);
+
 } // namespace gdi

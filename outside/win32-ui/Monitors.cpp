@@ -73,6 +73,16 @@ HMonitor Fallback(const std::vector<MonitorLayout>& monitors, Point p, uint32_t 
 
 } // namespace
 
+uint32_t GetSysColor(int32_t index) {
+    static constexpr uint32_t kColours[31] = {
+        0xC8C8C8, 0x804000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
+        0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0,
+        0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
+        0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xD77800, 0xF0F0F0,
+    };
+    return index >= 0 && index < 31 ? kColours[index] : 0;
+}
+
 int32_t GetSystemMetrics(int32_t index) {
     const std::vector<MonitorLayout> monitors = Monitors();
     Rect virtualScreen = monitors.front().bounds;
@@ -97,6 +107,8 @@ int32_t GetSystemMetrics(int32_t index) {
         return static_cast<int32_t>(monitors.size());
     case kSmSameDisplayFormat:
         return 1;
+    case kSmCyMenu:
+        return 20;
     default:
         return 0;
     }

@@ -18,6 +18,7 @@ using HMonitor = uintptr_t;
 // Metric indexes in use.
 inline constexpr int32_t kSmCxScreen = 0;
 inline constexpr int32_t kSmCyScreen = 1;
+inline constexpr int32_t kSmCyMenu = 15; // a menu bar's height: 20 here
 inline constexpr int32_t kSmXVirtualScreen = 76;
 inline constexpr int32_t kSmYVirtualScreen = 77;
 inline constexpr int32_t kSmCxVirtualScreen = 78;
@@ -61,8 +62,11 @@ struct MonitorLayout {
 };
 
 // Screen sizes are the primary monitor's; the virtual screen spans all monitors; SM_CMONITORS counts
-// them; SM_SAMEDISPLAYFORMAT is 1. Other indexes answer 0.
+// them; SM_SAMEDISPLAYFORMAT is 1; SM_CYMENU is 20. Other indexes answer 0.
 int32_t GetSystemMetrics(int32_t index);
+// The colours of the screen elements 0 to 30 (0x00BBGGRR), fixed values of this stand-in; 0 for
+// other indexes.
+uint32_t GetSysColor(int32_t index);
 // kSpiGetWorkArea only (value: a Rect); false for other actions or a null value.
 bool SystemParametersInfoA(uint32_t action, uint32_t param, void* value, uint32_t winIni);
 HMonitor MonitorFromPoint(Point point, uint32_t flags);

@@ -1,6 +1,7 @@
 // Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
 // stretching, mirroring, raster operations, GetDIBits and copies between dcs.
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Raster.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
 
@@ -67,6 +68,61 @@ TEST(GdiSectionTest, CreateRefusesWhatItCannotHold) {
         EXPECT_EQ(bits, nullptr);
         EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
     }
+}
+
+TEST(GdiDcTest, WindowOriginIsKeptPerDcAndShiftsDevicePoints) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    gdi::Point origin{7, 7};
+    ASSERT_TRUE(gdi::GetWindowOrgEx(dc, &origin));
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    gdi::Point previous{};
+    ASSERT_TRUE(gdi::SetWindowOrgEx(dc, 10, 20, &previous));
+    ASSERT_TRUE(gdi::SetWindowOrgEx(dc, 30, -5, &previous));
+    EXPECT_EQ(previous.x, 10);
+    EXPECT_EQ(previous.y, 20);
+    gdi::Point points[2] = {{30, -5}, {0, 0}};
+    ASSERT_TRUE(gdi::LPtoDP(dc, points, 2));
+    EXPECT_EQ(points[0].x, 0);
+    EXPECT_EQ(points[0].y, 0);
+    EXPECT_EQ(points[1].x, -30);
+    EXPECT_EQ(points[1].y, 5);
+    ASSERT_TRUE(gdi::DeleteDC(dc));
+    win32::SetLastError(0);
+    EXPECT_FALSE(gdi::SetWindowOrgEx(dc, 1, 1, nullptr));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
+    EXPECT_FALSE(gdi::LPtoDP(dc, points, 1));
+}
+
+TEST(GdiDcTest, MonochromeBitmapsTheirDescriptionAndTheBackgroundColour) {
+    const uint8_t rows[2][4] = {{0x80, 0x01, 0, 0}, {0x00, 0xFF, 0, 0}}; // 17 pixels: 2 words a row
+    gdi::HBITMAP mono = gdi::CreateBitmap(17, 2, 1, 1, rows);
+    ASSERT_NE(mono, nullptr);
+    gdi::BitmapDescription description;
+    EXPECT_EQ(gdi::GetObjectA(mono, 0, nullptr), int32_t(sizeof description));
+    ASSERT_EQ(gdi::GetObjectA(mono, sizeof description, &description), int32_t(sizeof description));
+    EXPECT_EQ(description.width, 17);
+    EXPECT_EQ(description.height, 2);
+    EXPECT_EQ(description.widthBytes, 4);
+    EXPECT_EQ(description.bitsPixel, 1);
+    EXPECT_EQ(description.bits, nullptr);
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HGDIOBJ stock = gdi::SelectObject(dc, mono);
+    gdi::PixelImage image;
+    ASSERT_TRUE(gdi::GetDCImage(dc, image));
+    EXPECT_EQ(image.top[0], 0x80);
+    EXPECT_EQ(image.top[1], 0x01);
+    EXPECT_EQ(image.top[image.stride + 1], 0xFF);
+    EXPECT_EQ(gdi::GetBkColor(dc), 0x00FFFFFFu);
+    EXPECT_EQ(gdi::SetBkColor(dc, 0x00123456), 0x00FFFFFFu);
+    EXPECT_EQ(gdi::GetBkColor(dc), 0x00123456u);
+    gdi::SelectObject(dc, stock);
+    gdi::DeleteDC(dc);
+    EXPECT_EQ(gdi::GetBkColor(dc), gdi::kClrInvalid);
+    EXPECT_EQ(gdi::CreateBitmap(4, 4, 1, 8, nullptr), nullptr);
+    EXPECT_TRUE(gdi::DeleteObject(mono));
+    EXPECT_EQ(gdi::GetObjectA(mono, sizeof description, &description), 0);
 }
 
 TEST(GdiHandleTest, SelectedBitmapsCannotBeDeletedAndStaleHandlesAreRefused) {

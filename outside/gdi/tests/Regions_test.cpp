@@ -1,11 +1,13 @@
 // Tests of the GDI stand-in's regions: set operations, boxes and kinds, offsets and point tests, the
-// region-data format both ways with scaling, polygon fill modes, refused creations.
+// region-data format both ways with scaling, polygon fill modes, refused creations, dc clip regions.
 #include "outside/gdi/Regions.h"
+#include "outside/gdi/tests/GdiTestDibs.h"
 
 #include "outside/win32/LastError.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,10 +17,63 @@ uint32_t LE32(const std::vector<uint8_t>& data, size_t at) {
            uint32_t(data[at + 3]) << 24;
 }
 
+// left,top,right,bottom
+std::string BoxOf(gdi::HRGN region) {
+    gdi::Rect box;
+    gdi::GetRgnBox(region, &box);
+    return std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right) + "," +
+           std::to_string(box.bottom);
+}
+
 std::vector<uint8_t> DataOf(gdi::HRGN region) {
     std::vector<uint8_t> data(gdi::GetRegionData(region, 0, nullptr));
     EXPECT_EQ(gdi::GetRegionData(region, uint32_t(data.size()), data.data()), data.size());
     return data;
+}
+
+// A clip region on dc, whose bitmap is 50 by 40.
+void CheckDcClip(gdi::HDC dc) {
+    gdi::HRGN clip = gdi::CreateRectRgn(10, 5, 80, 30);
+    gdi::HRGN read = gdi::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(gdi::GetClipRgn(dc, read), 0);
+    EXPECT_EQ(gdi::SelectClipRgn(dc, clip), gdi::kSimpleRegion);
+    gdi::SetRectRgn(clip, 0, 0, 1, 1); // the dc keeps its own copy
+    EXPECT_EQ(gdi::GetClipRgn(dc, read), 1);
+    EXPECT_EQ(BoxOf(read), "10,5,80,30");
+    gdi::Rect box;
+    EXPECT_EQ(gdi::GetClipBox(dc, &box), gdi::kSimpleRegion);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.right, 50);
+    EXPECT_EQ(box.bottom, 30);
+    gdi::SetWindowOrgEx(dc, 100, 200, nullptr); // the box is logical
+    EXPECT_EQ(gdi::GetClipBox(dc, &box), gdi::kSimpleRegion);
+    EXPECT_EQ(box.left, 110);
+    EXPECT_EQ(box.top, 205);
+    gdi::SetRectRgn(clip, 60, 0, 70, 10);
+    EXPECT_EQ(gdi::SelectClipRgn(dc, clip), gdi::kSimpleRegion);
+    EXPECT_EQ(gdi::GetClipBox(dc, &box), gdi::kNullRegion);
+    EXPECT_EQ(gdi::SelectClipRgn(dc, nullptr), gdi::kSimpleRegion);
+    EXPECT_EQ(gdi::GetClipRgn(dc, read), 0);
+    EXPECT_EQ(gdi::SelectClipRgn(dc, clip), gdi::kSimpleRegion); // kept until the dc goes
+    gdi::DeleteObject(clip);
+    gdi::DeleteObject(read);
+}
+
+TEST(RegionsTest, DcClipIsACopyCutsTheClipBoxAndGoesWithTheDc) {
+    gdi::HDC dc = nullptr;
+    {
+        const gditest::SectionDc section(gditest::TestDib(50, -40, 32));
+        ASSERT_NE(section.Section(), nullptr);
+        dc = section.Dc();
+        ASSERT_NO_FATAL_FAILURE(CheckDcClip(dc));
+    }
+    // The dc is gone, and its clip with it.
+    gdi::HRGN clip = gdi::CreateRectRgn(0, 0, 1, 1);
+    gdi::HRGN read = gdi::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(gdi::SelectClipRgn(dc, clip), 0);
+    EXPECT_EQ(gdi::GetClipRgn(dc, read), -1);
+    gdi::DeleteObject(clip);
+    gdi::DeleteObject(read);
 }
 
 TEST(RegionsTest, CombinationsBoxesAndKinds) {
