@@ -30,20 +30,11 @@ class FrameGrabTest : public decoderproject::DecoderSetProjectTest {
 protected:
     void TearDown() override {
         stream_.Reset();
-        mgr_.reset();
         DecoderSetProjectTest::TearDown();
     }
-    // A 2 s 720x480 clip at 25 frames per second, GOPs of 12 pictures, imported; its video stream
-    // becomes `stream_`.
     void ImportClip() {
-        Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=25 -t 2 -threads 1 -c:v mpeg2video -slices 1 -g 12 "
-               "-bf 2 -b:v 6M -bitexact -f mpeg2video clip.m2v");
-        SourceMediaImporter importer;
-        ImportMediaFile(root, FileSpec(File("clip.m2v")), FileSpec(), importer, tickler_, imported_);
-        ASSERT_EQ(imported_.size(), 1u);
-        mgr_ = std::make_unique<BasicSessionFileMgr>(imported_[0]);
-        mgr_->OpenStreamByIndex(0, stream_);
-        ASSERT_TRUE(stream_.IsVideo());
+        DecoderSetProjectTest::ImportClip("2", "-bf 2 -b:v 6M");
+        stream_ = clip;
     }
     // ffmpeg's decode of the clip's frame at `seconds` as packed BGR rows, top first.
     std::vector<uint8_t> FfmpegFrame(double seconds) {
@@ -75,10 +66,6 @@ protected:
     }
     CWinDecoders decoders_;
     DVDStream stream_;
-    std::unique_ptr<BasicSessionFileMgr> mgr_;
-    sessionfiles::RecordingTickle recorder_;
-    Tickler tickler_{&recorder_};
-    std::vector<SFEditor> imported_;
 };
 
 TEST_F(FrameGrabTest, ThumbnailIsAnEighthAndFramesMatchFfmpeg) {
@@ -114,7 +101,7 @@ TEST_F(FrameGrabTest, ErrorsOfTheGrab) {
               "KV_X DVer -19901");
 
     // A subpicture stream has no source the decoder set could open.
-    DVDSession session = mgr_->GetSession();
+    DVDSession session = clipMgr->GetSession();
     DVDStream subpicture;
     session.AddStream(2, 0x40001, subpicture);
     EXPECT_EQ(filespectest::RaisedBy(
