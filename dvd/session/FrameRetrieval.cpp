@@ -9,7 +9,10 @@
 #include "dvd/operations/FrameGrab.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/PixmapUtilities.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Locks.h"
+#include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/DVDStream.h"
@@ -31,29 +34,6 @@ bool RetrievalHasSize(const WinPIPixmap& picture) {
 }
 
 } // namespace
-
-namespace WinPIPixmapUtils {
-
-bool LoadFromCache(TesmarCacheEditor& cache, const std::string& id, WinPIPixmap& picture) {
-    CacheData data;
-    cache.Get(data, id);
-    if (!data || !data->bytes || data->size < 40) return false;
-    picture.SetFromPackedDIB(data->bytes.get());
-    return true;
-}
-
-std::string StoreInCache(TesmarCacheEditor& cache, WinPIPixmap& picture) {
-    auto* block = new CacheBlock();
-    CacheData data(block);
-    block->size = picture.GetPackedDIB(nullptr);
-    block->bytes.reset(new uint8_t[block->size]);
-    (void)picture.GetPackedDIB(block->bytes.get());
-    std::string id;
-    cache.Add(id, data);
-    return id;
-}
-
-} // namespace WinPIPixmapUtils
 
 namespace DREditorMacros {
 
@@ -153,6 +133,65 @@ void RetrieveFrame(DVDStream& stream, double seconds, CWinDecoders& decoders, Te
 void RetrieveStreamImage(DVDStream& stream, double seconds, CWinDecoders& decoders, TesmarCacheEditor* cache,
                          WinPIPixmap& target) {
     RetrieveFrame(stream, seconds, decoders, cache, target, 0, nullptr, nullptr);
+}
+
+void FindPosterFrame(DVDStream& stream, double start, CWinDecoders& decoders, TesmarCacheEditor* cache,
+                     WinPIPixmap& target, double& chosen) {
+    constexpr double kPosterSpan = 15.0;
+    constexpr uint64_t kPosterBudgetMs = 5000;
+    constexpr uint16_t kPosterDeviation = 33;
+    double duration = stream.GetDuration();
+    // A damaged session file's duration must not send the search to times no stream has.
+    if (!std::isfinite(duration)) duration = 0.0;
+    double step = 0.33;
+    int32_t warmUp = 3;
+    uint16_t bestDeviation = 0;
+    double bestTime = 0.0;
+    int32_t tries = 0;
+    double t = start;
+    chosen = start;
+    const uint64_t searchStart = GetMilliseconds();
+    do {
+        const uint64_t tryStart = GetMilliseconds();
+        RetrieveStreamImage(stream, t, decoders, cache, target);
+        const auto deviation = static_cast<uint16_t>(PixmapGetColourDeviation(&target));
+        if (deviation > bestDeviation) {
+            bestDeviation = deviation;
+            bestTime = t;
+        }
+        if (deviation >= kPosterDeviation) {
+            chosen = t;
+            return;
+        }
+        const uint64_t now = GetMilliseconds();
+        if (now - searchStart > kPosterBudgetMs) break;
+        if (warmUp > 0) {
+            --warmUp;
+        } else {
+            const double tookSeconds = double(now - tryStart) * 0.001;
+            if (tookSeconds > 0.33) {
+                const double leftSeconds = double(kPosterBudgetMs - (now - searchStart)) * 0.001;
+                step = (kPosterSpan - t) / (leftSeconds / tookSeconds);
+            }
+        }
+        t += step;
+        if (!(t < duration)) t = duration;
+        target.Release();
+        ++tries;
+    } while (double(tries) < kPosterSpan / step);
+    target.Release();
+    chosen = bestTime;
+    RetrieveStreamImage(stream, bestTime, decoders, cache, target);
+}
+
+void FindPosterTime(DVDStream& stream, TesmarCacheEditor* cache, double start, double& chosen) {
+    CWinDecoders decoders;
+    WinPIPixmap picture;
+    FindPosterFrame(stream, start, decoders, cache, picture, chosen);
+}
+
+void FindPosterTimeFromStart(DVDStream& stream, TesmarCacheEditor* cache, double& chosen) {
+    FindPosterTime(stream, cache, 0.0, chosen);
 }
 
 } // namespace DREditorMacros

@@ -12,17 +12,6 @@ class WinPIPixmap;
 struct PixelPoint;
 struct PixelRect;
 
-namespace WinPIPixmapUtils {
-
-// The picture stored under `id` in the cache as a packed DIB; false (the picture untouched) when the
-// cache holds nothing usable there.
-bool LoadFromCache(TesmarCacheEditor& cache, const std::string& id, WinPIPixmap& picture);
-// Stores the picture as a packed DIB and answers the new element's name ("" when the cache is not
-// initialised).
-std::string StoreInCache(TesmarCacheEditor& cache, WinPIPixmap& picture);
-
-} // namespace WinPIPixmapUtils
-
 namespace DREditorMacros {
 
 // A retrieval policy: where the cache ID of a frame is kept and how a picture is extracted.
@@ -66,6 +55,16 @@ void RetrieveFrame(DVDStream& stream, double seconds, CWinDecoders& decoders, Te
                    WinPIPixmap& target, uint32_t stillOption, const PixelPoint* size, const PixelRect* rect);
 void RetrieveStreamImage(DVDStream& stream, double seconds, CWinDecoders& decoders, TesmarCacheEditor* cache,
                          WinPIPixmap& target);
+
+// Steps from `start` through the stream (0.33 s at first) until a picture's largest channel deviation
+// is 33 or more, within 5,000 ms of the millisecond clock and 15 / step tries; `chosen` is that time,
+// else the time of the most varied picture (0 when none varies), whose picture the target then holds.
+// Times never pass the stream's duration; a duration that is not finite counts as 0.
+void FindPosterFrame(DVDStream& stream, double start, CWinDecoders& decoders, TesmarCacheEditor* cache,
+                     WinPIPixmap& target, double& chosen);
+// FindPosterFrame on a decoder set and a picture of its own, both discarded.
+void FindPosterTime(DVDStream& stream, TesmarCacheEditor* cache, double start, double& chosen);
+void FindPosterTimeFromStart(DVDStream& stream, TesmarCacheEditor* cache, double& chosen);
 
 } // namespace DREditorMacros
 

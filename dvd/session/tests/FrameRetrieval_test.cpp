@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/pixmaps/PixmapUtilities.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/SourceMediaImporter.h"
@@ -205,3 +208,65 @@ TEST_F(FrameRetrievalTest, RealFramesComeBackFromTheCacheUnchanged) {
 }
 
 } // namespace frame_retrieval_test
+
+namespace poster_search_test {
+
+// Each reading of the clock jumps 6 s: every try overruns the search budget.
+uint64_t g_posterNow = 0;
+uint64_t JumpingClock() {
+    return g_posterNow += 6000;
+}
+
+class PosterSearchTest : public decoderproject::DecoderSetProjectTest {
+protected:
+    void TearDown() override {
+        SetMillisecondsFunction(nullptr);
+        DecoderSetProjectTest::TearDown();
+    }
+    // Black for the first `blackSeconds`, the test pattern after it, 2.4 s in all (GOPs start every
+    // 0.48 s).
+    void ImportPoster(const std::string& blackSeconds) {
+        ImportClip("2.4", "-vf \"drawbox=color=black:t=fill:enable='lt(t," + blackSeconds + ")'\"");
+    }
+    CWinDecoders decoders_;
+};
+
+TEST_F(PosterSearchTest, TheFirstVariedPictureIsChosen) {
+    ImportPoster("1");
+    WinPIPixmap picture;
+    double chosen = -1.0;
+    DREditorMacros::FindPosterFrame(clip, 0.0, decoders_, nullptr, picture, chosen);
+    // The tries step by 0.33 s; those at 0 and 0.33 s decode GOPs that start in the black second,
+    // and by 1.65 s the GOP at 1.44 s shows the pattern. The try before the chosen one was flat.
+    const double tries = chosen / 0.33;
+    EXPECT_NEAR(tries, std::round(tries), 1e-9);
+    EXPECT_GE(chosen, 0.66 - 1e-9);
+    EXPECT_LE(chosen, 1.65 + 1e-9);
+    WinPIPixmap before;
+    DREditorMacros::RetrieveStreamImage(clip, chosen - 0.33, decoders_, nullptr, before);
+    EXPECT_LT(PixmapGetColourDeviation(&before), 33.0);
+    EXPECT_GE(PixmapGetColourDeviation(&picture), 33.0);
+}
+
+TEST_F(PosterSearchTest, NothingVariedGivesTimeZeroWithoutPassingTheEnd) {
+    ImportPoster("3");
+    WinPIPixmap picture;
+    double chosen = -1.0;
+    // 45 tries, the later ones clamped to the 2.4 s duration: none asks past the end (-19901).
+    DREditorMacros::FindPosterFrame(clip, 0.0, decoders_, nullptr, picture, chosen);
+    EXPECT_EQ(chosen, 0.0);
+    EXPECT_EQ(picture.GetWidth(), 720);
+    EXPECT_LT(PixmapGetColourDeviation(&picture), 33.0);
+}
+
+TEST_F(PosterSearchTest, TheBudgetIsReadFromTheMillisecondClock) {
+    ImportPoster("1");
+    SetMillisecondsFunction(JumpingClock);
+    WinPIPixmap picture;
+    double chosen = -1.0;
+    DREditorMacros::FindPosterFrame(clip, 0.0, decoders_, nullptr, picture, chosen);
+    EXPECT_EQ(chosen, 0.0); // one try, black, then out of budget
+    EXPECT_EQ(picture.GetWidth(), 720);
+}
+
+} // namespace poster_search_test
