@@ -17,6 +17,7 @@
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/operations/MediaImport.h"
+#include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
@@ -59,28 +60,8 @@ public:
     std::vector<std::string> before;
 };
 
-class MediaImportTest : public sessionfiles::SessionFilesTest {
+class MediaImportTest : public decoderproject::DecoderSetProjectTest {
 protected:
-    void SetUp() override {
-        SessionFilesTest::SetUp();
-        com::CoInitialize(nullptr);
-        dshow::RegisterSystemClasses();
-        BuildDecoderFactories();
-        previous_ = GetSessionHooks();
-        SessionHooks hooks = previous_;
-        hooks.describeStreams = [](CWinDecoders& set, const FileSpec& file, Stream::StreamInfoArray& list) {
-            return set.DescribeStreams(&file, list);
-        };
-        (void)InstallSessionHooks(hooks);
-        LoadProject("DR = { }");
-        root.SetProjectFolder(FileSpec(Folder()));
-    }
-    void TearDown() override {
-        (void)InstallSessionHooks(previous_);
-        DestroyDecoderFactories();
-        com::CoUninitialize();
-        SessionFilesTest::TearDown();
-    }
     void SetProjectType(uint32_t type) { root.SetProjectType(static_cast<eProjectType>(type)); }
     std::string Import(SourceMediaImporter& importer, const std::string& path,
                        const FileSpec& target = FileSpec()) {
@@ -148,9 +129,6 @@ protected:
     sessionfiles::RecordingTickle recorder;
     Tickler tickler{&recorder};
     std::vector<SFEditor> imported;
-
-private:
-    SessionHooks previous_;
 };
 
 TEST_F(MediaImportTest, StatusTextIsTheAddingMessageAndTheElidedPathThenProgressZero) {

@@ -2,6 +2,8 @@
 // palettes and depth conversion.
 #include "dvd/platform/pixmaps/PixmapUtilities.h"
 
+#include "dvd/files/FrameCache.h"
+
 #include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -715,4 +717,23 @@ void PixmapWhitenTransparent(PIPixmap* pixmap, uint8_t threshold) {
             if (pixel[3] < threshold) pixel[0] = pixel[1] = pixel[2] = 255;
         }
     }
+}
+
+bool WinPIPixmapUtils::LoadFromCache(TesmarCacheEditor& cache, const std::string& id, WinPIPixmap& picture) {
+    CacheData data;
+    cache.Get(data, id);
+    if (!data || !data->bytes || data->size < 40) return false;
+    picture.SetFromPackedDIB(data->bytes.get());
+    return true;
+}
+
+std::string WinPIPixmapUtils::StoreInCache(TesmarCacheEditor& cache, WinPIPixmap& picture) {
+    auto* block = new CacheBlock();
+    CacheData data(block);
+    block->size = picture.GetPackedDIB(nullptr);
+    block->bytes.reset(new uint8_t[block->size]);
+    (void)picture.GetPackedDIB(block->bytes.get());
+    std::string id;
+    cache.Add(id, data);
+    return id;
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 
 class PIPixmap;
 class WinPIPixmap;
 class rt_stream;
+class TesmarCacheEditor;
 namespace gdi {
 struct DcObject;
 }
@@ -81,6 +83,13 @@ class WinPIPixmapUtils {
 public:
     WinPIPixmapUtils() = default;
     virtual ~WinPIPixmapUtils();
+
+    // The picture stored under `id` in the frame cache as a packed DIB; false (the picture untouched)
+    // when the cache holds nothing usable there.
+    static bool LoadFromCache(TesmarCacheEditor& cache, const std::string& id, WinPIPixmap& picture);
+    // Stores the picture as a packed DIB and answers the new element's name ("" when the cache is
+    // not initialised).
+    static std::string StoreInCache(TesmarCacheEditor& cache, WinPIPixmap& picture);
 
     // Writes the raw pixel stream: width, height and depth as 32-bit little-endian values, then red,
     // green and blue of every pixel, rows in memory order. Stops at the first failing write (a

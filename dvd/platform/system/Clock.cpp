@@ -7,7 +7,16 @@
 
 #include <atomic>
 
+namespace {
+MillisecondsFunction g_millisecondsClock = nullptr;
+} // namespace
+
+void SetMillisecondsFunction(MillisecondsFunction clock) {
+    g_millisecondsClock = clock;
+}
+
 uint64_t GetMilliseconds() {
+    if (g_millisecondsClock != nullptr) return g_millisecondsClock();
     return win32::GetTickCount64();
 }
 

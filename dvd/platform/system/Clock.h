@@ -5,6 +5,10 @@
 
 // Milliseconds of a monotonic clock. 64-bit: it does not wrap.
 uint64_t GetMilliseconds();
+// Replaces the clock GetMilliseconds reads (process-wide; null restores the real one), so that tests
+// drive time budgets. Install it before the threads that read the clock start.
+using MillisecondsFunction = uint64_t (*)();
+void SetMillisecondsFunction(MillisecondsFunction clock);
 
 // Microseconds of the high-resolution monotonic counter. When no such counter exists, the
 // process clock in milliseconds scaled to microseconds (millisecond resolution, still increasing).

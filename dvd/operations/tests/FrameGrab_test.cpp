@@ -1,0 +1,130 @@
+// Frame and thumbnail grabbing on an ffmpeg-made MPEG-2 clip imported into a project: sizes, the
+// direct decode against ffmpeg's own decode, the decoder-set path and the errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/operations/FrameGrab.h"
+#include "dvd/operations/MediaImport.h"
+#include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/schemas/RectSchema.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/SourceMediaImporter.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace frame_grab_test {
+
+class FrameGrabTest : public decoderproject::DecoderSetProjectTest {
+protected:
+    void TearDown() override {
+        stream_.Reset();
+        DecoderSetProjectTest::TearDown();
+    }
+    void ImportClip() {
+        DecoderSetProjectTest::ImportClip("2", "-bf 2 -b:v 6M");
+        stream_ = clip;
+    }
+    // ffmpeg's decode of the clip's frame at `seconds` as packed BGR rows, top first.
+    std::vector<uint8_t> FfmpegFrame(double seconds) {
+        const std::string out = "ref" + std::to_string(int(seconds * 1000)) + ".bgr";
+        const int frame = int(std::lround(seconds * 25));
+        Ffmpeg("-threads 1 -i clip.m2v -vf \"select=eq(n\\," + std::to_string(frame) +
+               ")\" -sws_flags +accurate_rnd+full_chroma_int -frames:v 1 -f rawvideo -pix_fmt bgr24 " + out);
+        const std::string bytes = ReadBytes(File(out));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    // PSNR of the luma (BT.601 weights) of the picture against the packed reference. Luma is the
+    // judge: the built-in decoder places chroma differently from ffmpeg at colour edges.
+    static double Psnr(WinPIPixmap& picture, const std::vector<uint8_t>& reference) {
+        const int32_t width = picture.GetWidth();
+        const int32_t height = std::abs(picture.GetHeight());
+        if (reference.size() != size_t(width) * height * 3) return 0.0;
+        double squares = 0.0;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = picture.GetRowAddress(uint16_t(y));
+            const uint8_t* ref = reference.data() + size_t(y) * width * 3;
+            for (int32_t x = 0; x < width * 3; x += 3) {
+                const double d = 0.114 * (row[x] - ref[x]) + 0.587 * (row[x + 1] - ref[x + 1]) +
+                                 0.299 * (row[x + 2] - ref[x + 2]);
+                squares += d * d;
+            }
+        }
+        const double mse = squares / (double(width) * height);
+        return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+    }
+    CWinDecoders decoders_;
+    DVDStream stream_;
+};
+
+TEST_F(FrameGrabTest, ThumbnailIsAnEighthAndFramesMatchFfmpeg) {
+    ImportClip();
+    WinPIPixmap thumb;
+    FrameGrab::GetThumbnail(decoders_, stream_, 0.0, thumb);
+    EXPECT_EQ(thumb.GetWidth(), 90);
+    EXPECT_EQ(std::abs(thumb.GetHeight()), 60);
+
+    const PixelPoint size{160, 120};
+    WinPIPixmap sized;
+    FrameGrab::GetFrame(decoders_, stream_, 0.48, sized, 0, &size);
+    EXPECT_EQ(sized.GetWidth(), 160);
+    EXPECT_EQ(std::abs(sized.GetHeight()), 120);
+
+    // GOP starts: the frame the direct decode gives is the one ffmpeg decodes there.
+    for (double seconds : {0.0, 0.48, 0.96}) {
+        WinPIPixmap frame;
+        FrameGrab::GetFrame(decoders_, stream_, seconds, frame, 0, nullptr);
+        ASSERT_EQ(frame.GetWidth(), 720);
+        ASSERT_EQ(std::abs(frame.GetHeight()), 480);
+        EXPECT_GT(Psnr(frame, FfmpegFrame(seconds)), 40.0) << seconds;
+    }
+}
+
+TEST_F(FrameGrabTest, ErrorsOfTheGrab) {
+    ImportClip();
+    WinPIPixmap picture;
+    EXPECT_EQ(
+        filespectest::RaisedBy([&] { FrameGrab::GetFrame(decoders_, stream_, 30.0, picture, 0, nullptr); }),
+        "KV_X DVer -19901");
+    EXPECT_EQ(filespectest::RaisedBy([&] { FrameGrab::GetThumbnail(decoders_, stream_, 30.0, picture); }),
+              "KV_X DVer -19901");
+
+    // A subpicture stream has no source the decoder set could open.
+    DVDSession session = clipMgr->GetSession();
+    DVDStream subpicture;
+    session.AddStream(2, 0x40001, subpicture);
+    EXPECT_EQ(filespectest::RaisedBy(
+                  [&] { FrameGrab::OpenSourceInDecoders(subpicture, decoders_, true, 0, nullptr); }),
+              "KV_X DVer -47005");
+}
+
+// "MissingSeqHdr" sends the grab to the decoder set, which yields no picture of this elementary
+// stream: the grab fails with -47010 and leaves "BoundingRect" as it was.
+TEST_F(FrameGrabTest, ADecoderSetWithoutAPictureFailsTheGrab) {
+    ImportClip();
+    Stream::StreamInfoEditor info = stream_.GetStreamInfo();
+    info.SetMissingSeqHdr(true);
+    RectEditor bounding;
+    info.GetBoundingRect(bounding);
+    bounding.SetRight(64);
+    bounding.SetBottom(32);
+    WinPIPixmap frame;
+    EXPECT_EQ(
+        filespectest::RaisedBy([&] { FrameGrab::GetFrame(decoders_, stream_, 0.48, frame, 0, nullptr); }),
+        "KV_X DVer -47010");
+    EXPECT_EQ(bounding.GetRight(), 64);
+    EXPECT_EQ(bounding.GetBottom(), 32);
+}
+
+} // namespace frame_grab_test
