@@ -1,8 +1,11 @@
-// Frames of random straight-alpha pixels for the compositing benchmarks, and the time of one pass of
-// a run routine over them (to compare a vector form with its plain form in the same run).
+// Frames of random straight-alpha pixels for the compositing benchmarks, one routine timed over them
+// against memcpy of the frame, and the time of one pass of a run routine (to compare a vector form
+// with its plain form in the same run).
 #pragma once
 
 #include <benchmark/benchmark.h>
+
+#include "bench/MemcpyRatio.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,4 +54,17 @@ void RequireThreeTimesPlain(benchmark::State& state, Plain&& plain, Vector&& vec
     static std::string error; // SkipWithError keeps the pointer
     error = "the vector form is only " + std::to_string(ratio) + "x its plain form (3x required)";
     if (ratio < 3.0) state.SkipWithError(error.c_str());
+}
+
+// Times `composite`(out, top, bottom, pixels) over two frames against memcpy of a frame; range(0)
+// chooses frames of mostly clear or opaque runs (1) or random alphas (0).
+template <typename Composite> void CompositeAgainstMemcpy(benchmark::State& state, Composite&& composite) {
+    const bool extremes = state.range(0) != 0;
+    const auto top = CompositeFrame(1, extremes), bottom = CompositeFrame(2, extremes);
+    std::vector<uint32_t> out(kCompositeFramePixels);
+    RunAgainstMemcpy(state, size_t(kCompositeFramePixels) * 4, [&] {
+        composite(out.data(), top.data(), bottom.data(), kCompositeFramePixels);
+        benchmark::DoNotOptimize(out.data());
+    });
+    state.SetLabel(extremes ? "alpha 90% 0 or 255" : "random alpha");
 }

@@ -11,15 +11,7 @@ namespace {
 constexpr size_t kFrameBytes = size_t(kCompositeFramePixels) * 4;
 
 void BM_DefaultComposite(benchmark::State& state) {
-    const bool extremes = state.range(0) != 0;
-    const auto top = CompositeFrame(1, extremes), bottom = CompositeFrame(2, extremes);
-    std::vector<uint32_t> out(kCompositeFramePixels);
-    const ulvane::TwoRunProc composite = ulvane::DefaultRoutines().CompositeOver;
-    RunAgainstMemcpy(state, kFrameBytes, [&] {
-        composite(out.data(), top.data(), bottom.data(), kCompositeFramePixels);
-        benchmark::DoNotOptimize(out.data());
-    });
-    state.SetLabel(extremes ? "alpha 90% 0 or 255" : "random alpha");
+    CompositeAgainstMemcpy(state, ulvane::DefaultRoutines().CompositeOver);
 }
 BENCHMARK(BM_DefaultComposite)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
