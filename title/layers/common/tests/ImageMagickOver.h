@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -41,6 +42,10 @@ inline std::vector<uint32_t> ImageMagickOver(const std::vector<uint32_t>& top,
     while (file.read(reinterpret_cast<char*>(bytes), 4))
         out.push_back(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                       uint32_t(bytes[3]) << 24);
+    // The files are scratch: leave nothing behind in the shared temporary folder.
+    std::remove(topFile.c_str());
+    std::remove(bottomFile.c_str());
+    std::remove(outFile.c_str());
     return out;
 }
 
