@@ -4,13 +4,17 @@
 
 #include <cmath>
 
+#include "encoder/sarnel/InputRules.h"
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/SarnelServices.h"
 #include "encoder/shared/OutputHints.h"
+#include "outside/com/Com.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/files/WinPath.h"
 
 namespace sarnel {
@@ -32,6 +36,16 @@ PropertyRead ReadVideoProperty(Tondrel::CPushEncoder& encoder, uint32_t key, uin
     if (size != sizeof *value) return PropertyRead::kFailed;
     return encoder.GetProperty(5, key, &got, value, &size) == Tondrel::kVOk ? PropertyRead::kValue
                                                                             : PropertyRead::kFailed;
+}
+
+// Wide text in the ANSI code page, "x" for what the code page lacks.
+std::string NarrowWithX(const std::u16string& text) {
+    const int32_t bytes = win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, nullptr, 0, "x");
+    if (bytes <= 1) return {};
+    std::string narrow(size_t(bytes), '\0');
+    win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, narrow.data(), bytes, "x");
+    narrow.resize(size_t(bytes) - 1);
+    return narrow;
 }
 
 bool NamedOneOf(const std::u16string& name, std::initializer_list<const char16_t*> names) {
@@ -83,6 +97,8 @@ AudioPlanes MakeAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t chan
 EncodeJob::EncodeJob(host::CompileRecord* compile)
     : encoder_(std::make_unique<Tondrel::CPushEncoder>()), compile_(compile),
       workingRecord_(compile != nullptr ? compile->output : nullptr) {
+    // Every call succeeds here; a second initialisation of the thread only counts.
+    (void)com::CoInitialize(nullptr);
     (void)encoder_->Init(ProvideService);
     LoadJobPreferences(preferences_, names_);
     Module().currentJob = this;
@@ -90,7 +106,27 @@ EncodeJob::EncodeJob(host::CompileRecord* compile)
 
 EncodeJob::~EncodeJob() {
     if (Module().currentJob == this) Module().currentJob = nullptr;
+    com::CoUninitialize();
     SaveJobPreferences(preferences_, names_);
+}
+
+void EncodeJob::ReportError(Tondrel::VResult code, bool throughHost) {
+    if (code == kMessageShown) return;
+    uint32_t length = 0;
+    if (encoder_->GetErrorMessage(code, nullptr, &length) != Tondrel::kVOk || length == 0) return;
+    std::u16string wide(size_t(length) + 1, u'\0');
+    uint32_t room = length + 1;
+    if (encoder_->GetErrorMessage(code, wide.data(), &room) != Tondrel::kVOk) return;
+    wide.resize(wide.find(u'\0'));
+    const std::string text = NarrowWithX(wide);
+    if (throughHost) {
+        if (const host::ErrorSuite* errors = Module().errorSuite)
+            (void)errors->showError(nullptr, text.c_str(), compile_ != nullptr ? compile_->hostValue : 0);
+        return;
+    }
+    char title[260];
+    LoadPlugInString(title, kStringErrorTitle);
+    (void)win32::MessageBoxA(parentWindow_, text.c_str(), title, win32::kMbIconStop);
 }
 
 Tondrel::VResult EncodeJob::LoadPresetBytes(int32_t size, const void* bytes) {

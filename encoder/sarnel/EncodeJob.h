@@ -44,11 +44,12 @@ AudioPlanes MakeAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t chan
 
 class EncodeJob {
 public:
-    // Makes the push encoder and initialises it with Sarnel's services, loads the preferences (the
-    // format and preset names) and becomes the current job. compile is the host's record of this
-    // call; the hints describe its output record until SetWorkingRecord names another.
+    // Initialises COM for the calling thread, makes the push encoder and initialises it with
+    // Sarnel's services, loads the preferences (the format and preset names) and becomes the current
+    // job. compile is the host's record of this call; the hints describe its output record until
+    // SetWorkingRecord names another.
     explicit EncodeJob(host::CompileRecord* compile);
-    // Stops being the current job and saves the preferences.
+    // Stops being the current job, uninitialises COM and saves the preferences.
     ~EncodeJob();
     EncodeJob(const EncodeJob&) = delete;
     EncodeJob& operator=(const EncodeJob&) = delete;
@@ -59,6 +60,10 @@ public:
     void SetWorkingRecord(const uint8_t* record) { workingRecord_ = record; }
     Tondrel::CPushEncoder* Encoder() const { return encoder_.get(); }
     PreferenceStore& Preferences() { return preferences_; }
+    // The owner of Sarnel's own message boxes and dialogs: a window handle of the user-interface
+    // stand-in, 0 for none.
+    uint32_t ParentWindow() const { return parentWindow_; }
+    void SetParentWindow(uint32_t window) { parentWindow_ = window; }
     JobNames& Names() { return names_; }
 
     // Keeps a copy of the preset bytes and has the encoder read the preset from it. kNoPreset, with
@@ -101,6 +106,13 @@ public:
     Tondrel::VResult WriteAudioPlanes(const uint8_t* base, uint32_t samples, uint32_t channels,
                                       uint32_t bytesPerSample, int64_t sampleOffset);
 
+    // Shows the encoder's text for a status it answered, narrowed to the ANSI code page with "x" for
+    // the characters it lacks: through the host's error suite (with the compile record's host value)
+    // or in a box titled "Error" owned by the parent window. Nothing for kMessageShown (the message
+    // was shown already), for a status the encoder has no text for, or, through the host, when no
+    // error suite was acquired.
+    void ReportError(Tondrel::VResult code, bool throughHost);
+
 private:
     std::unique_ptr<Tondrel::CPushEncoder> encoder_;
     JobNames names_;
@@ -108,6 +120,7 @@ private:
     std::vector<uint8_t> presetBytes_;
     host::CompileRecord* compile_ = nullptr;
     const uint8_t* workingRecord_ = nullptr;
+    uint32_t parentWindow_ = 0;
     uint32_t frameCount_ = 0;
 };
 

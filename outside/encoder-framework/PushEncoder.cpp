@@ -55,7 +55,18 @@ CPushEncoder::~CPushEncoder() {
 
 VResult CPushEncoder::Fail(VResult code, std::string message) {
     error_ = std::move(message);
+    errorCode_ = code;
     return code;
+}
+
+void CPushEncoder::ClearError() {
+    error_.clear();
+    errorCode_ = kVOk;
+}
+
+VResult CPushEncoder::GetErrorMessage(VResult code, char16_t* buffer, uint32_t* length) const {
+    const bool explained = code != kVOk && code == errorCode_;
+    return CopyTextTwoCall(explained ? win32::detail::Utf8ToUtf16(error_) : std::u16string(), buffer, length);
 }
 
 void CPushEncoder::DropCodecs() {
@@ -93,7 +104,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
     preset_ = std::move(read);
     presetLoaded_ = true;
     timeline_.clear();
-    error_.clear();
+    ClearError();
     return kVOk;
 }
 
@@ -203,7 +214,9 @@ VResult CPushEncoder::MakeAudioCodec() {
     const PresetValue* code = FindPresetValue(preset_, "Audio", "codec");
     if (code == nullptr || code->type != PresetType::kText ||
         (code->text != kAudioCodecMpeg && code->text != kAudioCodecPcm))
-        return Fail(kVErrNotFound, "unknown audio codec");
+        return Fail(kVErrNotFound, code != nullptr && code->type == PresetType::kText
+                                       ? "unknown audio codec \"" + code->text + "\""
+                                       : "unknown audio codec");
     const PresetValue* bitRate = FindPresetValue(preset_, "Audio", "bitrate");
     audio_ =
         new CAudioCodec(code->text == kAudioCodecMpeg ? kAudioTagMpeg : kAudioTagPcm,
@@ -401,7 +414,7 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
         }
     }
     pass_ = pass;
-    error_.clear();
+    ClearError();
     return kVOk;
 }
 

@@ -126,13 +126,18 @@ public:
                         uint32_t flags);
     VResult EndWriting(uint32_t pass);
 
-    // The text of the last failure, "" after success.
+    // The text of the last failure (UTF-8), "" after success.
     const std::string& GetErrorMessage() const { return error_; }
+    // The same text, wide, by the two-call rule of CopyTextTwoCall, for the status the last failure
+    // answered; any other status (and success) has no text: *length 0. kVErrNullPointer without
+    // length.
+    VResult GetErrorMessage(VResult code, char16_t* buffer, uint32_t* length) const;
     // The Windows paths of the files left after the last pass.
     const std::vector<std::string>& OutputFiles() const { return outputs_; }
 
 private:
     VResult Fail(VResult code, std::string message);
+    void ClearError();
     VResult MakeAudioCodec();
     VResult MakeVideoCodec();
     VResult MakeWriter();
@@ -155,6 +160,7 @@ private:
     bool videoInPass_ = false;
     bool audioInPass_ = false;
     std::string error_;
+    VResult errorCode_ = kVOk; // the status that error_ explains
     std::vector<std::string> outputs_;
     std::vector<TimelineEntry> timeline_;
 };

@@ -9,10 +9,13 @@
 #include "encoder/sarnel/EncodeJob.h"
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/tests/SarnelFixture.h"
+#include "outside/com/Com.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
+#include "outside/host/TestHost.h"
+#include "outside/win32-ui/MessageBox.h"
 
 namespace {
 
@@ -86,6 +89,83 @@ TEST_F(SarnelEncodeJob, PresetBytesOfNoSizeLeaveTheEncoderAlone) {
     // A damaged preset is the encoder's to refuse.
     const uint8_t damaged[] = {'X', 'P', 'R', 'S', 1, 0, 0, 0};
     EXPECT_NE(job.LoadPresetBytes(int32_t(sizeof damaged), damaged), 0u);
+}
+
+// A COM class of the in-process table whose objects live on the stack of the test.
+struct ComProbe : com::IUnknown {
+    com::HRESULT QueryInterface(const com::GUID&, void** object) override {
+        *object = this;
+        return com::kSOk;
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+};
+ComProbe g_comProbe;
+com::HRESULT MakeComProbe(const com::GUID& iid, void** object) {
+    return g_comProbe.QueryInterface(iid, object);
+}
+
+TEST_F(SarnelEncodeJob, COMServesTheThreadWhileAJobLives) {
+    const com::GUID clsid = com::GuidFromString("{6D1C2A53-0B7E-4F3A-9C41-2E8D5B7F0A19}");
+    com::RegisterInprocClass(clsid, MakeComProbe);
+    void* object = nullptr;
+    EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, com::kIidIUnknown, &object),
+              com::kCoENotInitialized);
+    {
+        sarnel::EncodeJob job(compile_.get());
+        EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, com::kIidIUnknown, &object),
+                  com::kSOk);
+        EXPECT_EQ(object, &g_comProbe);
+    }
+    EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::kClsctxInprocServer, com::kIidIUnknown, &object),
+              com::kCoENotInitialized);
+    com::UnregisterInprocClass(clsid);
+}
+
+TEST_F(SarnelEncodeJob, EncoderErrorsReachTheUserWithXForWhatTheCodePageLacks) {
+    host::TestHostConfig config;
+    host::TestHost testHost(config);
+    compile_->hostValue = config.sequenceId; // the host checks the value it is handed
+    compile_->sequenceId = config.sequenceId + 1;
+    win32::ResetMessageBoxes();
+    sarnel::EncodeJob job(compile_.get());
+    job.SetParentWindow(77);
+    // A preset naming an audio codec the encoder lacks, the name with a letter outside code page 1252.
+    Tondrel::Preset preset;
+    preset.name = "greek";
+    preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue("\xce\xa9mega")}}});
+    const std::vector<uint8_t> bytes = PresetBytes(preset);
+    ASSERT_EQ(job.LoadPresetBytes(int32_t(bytes.size()), bytes.data()), 0u);
+    Tondrel::IVCodecInfo* codec = nullptr;
+    const Tondrel::VResult failed = job.Encoder()->AcquireCodec(Tondrel::kMediaAudio, &codec);
+    ASSERT_EQ(failed, Tondrel::kVErrNotFound);
+
+    job.ReportError(failed, false);
+    const std::vector<win32::MessageBoxCall> boxes = win32::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, 77u);
+    EXPECT_EQ(boxes[0].text, "unknown audio codec \"xmega\"");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].style, win32::kMbIconStop);
+
+    // Already shown, a status the encoder has no text for, or a host without its error suite: nothing.
+    for (const Tondrel::VResult silent : {Tondrel::VResult(0x40000001), sarnel::kNoPreset, Tondrel::kVOk}) {
+        job.ReportError(silent, false);
+        job.ReportError(silent, true);
+    }
+    job.ReportError(failed, true);
+    EXPECT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_TRUE(testHost.Journal().errors.empty());
+
+    const void* suite = nullptr;
+    ASSERT_EQ(host::TestHost::AcquireSuite(host::kErrorSuiteName, 1, &suite), 0);
+    sarnel::Module().errorSuite = static_cast<const host::ErrorSuite*>(suite);
+    job.ReportError(0x40000001, true);
+    job.ReportError(failed, true);
+    sarnel::Module().errorSuite = nullptr;
+    EXPECT_EQ(testHost.Journal().errors, std::vector<std::string>{": unknown audio codec \"xmega\""});
+    EXPECT_EQ(win32::MessageBoxCalls().size(), 1u);
+    win32::ResetMessageBoxes();
 }
 
 TEST(SarnelTimeCodes, SampleOffsetsBecomeHundredNanosecondUnits) {

@@ -303,6 +303,39 @@ TEST_F(PushEncoderTest, RefusesWhatItCannotEncode) {
     EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVErrOutOfRange);
 }
 
+TEST_F(PushEncoderTest, TheLastFailureIsExplainedWideForItsOwnStatusOnly) {
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(nullptr), kVOk);
+    uint32_t length = 99;
+    ASSERT_EQ(encoder.GetErrorMessage(kVErrNotFound, nullptr, &length), kVOk);
+    EXPECT_EQ(length, 0u); // nothing failed yet
+    // The preset's own text (UTF-8) reaches the failure's text.
+    WritePresetFile("\xce\xa9mega", 0);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    ASSERT_EQ(encoder.SetOutputDestination(u"E:\\out\\a.mpg"), kVOk);
+    ASSERT_EQ(encoder.BeginWriting(1), kVErrNotFound);
+    const std::u16string want = u"unknown audio codec \"\u03A9mega\"";
+    ASSERT_EQ(encoder.GetErrorMessage(kVErrNotFound, nullptr, &length), kVOk);
+    ASSERT_EQ(length, want.size() + 1);
+    std::u16string text(length, u'#');
+    uint32_t shorter = length - 1;
+    EXPECT_EQ(encoder.GetErrorMessage(kVErrNotFound, text.data(), &shorter), kVErrOutOfRange);
+    EXPECT_EQ(text[0], u'#');
+    ASSERT_EQ(encoder.GetErrorMessage(kVErrNotFound, text.data(), &length), kVOk);
+    EXPECT_EQ(text, want + u'\0');
+    // Another status, or success, has no text; nor has anything after a success.
+    for (const VResult other : {kVOk, kVErrOutOfRange, VResult(0xFFFFFFFF)}) {
+        length = 99;
+        ASSERT_EQ(encoder.GetErrorMessage(other, nullptr, &length), kVOk);
+        EXPECT_EQ(length, 0u) << other;
+    }
+    EXPECT_EQ(encoder.GetErrorMessage(kVErrNotFound, nullptr, nullptr), kVErrNullPointer);
+    WritePresetFile(kAudioCodecPcm, 0);
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    ASSERT_EQ(encoder.GetErrorMessage(kVErrNotFound, nullptr, &length), kVOk);
+    EXPECT_EQ(length, 0u);
+}
+
 constexpr int kVideoFrames = 30; // at 30000/1001 frames per second
 constexpr int kVideoWidth = 720;
 constexpr int kVideoHeight = 480;
