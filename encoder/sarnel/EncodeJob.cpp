@@ -26,18 +26,6 @@ double RateOf(const uint8_t* record) {
     return record != nullptr ? encoder_shared::RecordSampleRate(record) : 0.0;
 }
 
-enum class PropertyRead { kValue, kFailed, kOtherType };
-
-// A 32-bit property of the video codec's settings (component 5) of the required data type.
-PropertyRead ReadVideoProperty(Tondrel::CPushEncoder& encoder, uint32_t key, uint32_t type, uint32_t* value) {
-    uint32_t got = 0, size = 0;
-    if (encoder.GetProperty(5, key, &got, nullptr, &size) != Tondrel::kVOk) return PropertyRead::kFailed;
-    if (got != type) return PropertyRead::kOtherType;
-    if (size != sizeof *value) return PropertyRead::kFailed;
-    return encoder.GetProperty(5, key, &got, value, &size) == Tondrel::kVOk ? PropertyRead::kValue
-                                                                            : PropertyRead::kFailed;
-}
-
 // Wide text in the ANSI code page, "x" for what the code page lacks.
 std::string NarrowWithX(const std::u16string& text) {
     const int32_t bytes = win32::WideCharToMultiByte(win32::kCodePageAnsi, text.c_str(), -1, nullptr, 0, "x");
@@ -47,18 +35,6 @@ std::string NarrowWithX(const std::u16string& text) {
     narrow.resize(size_t(bytes) - 1);
     return narrow;
 }
-
-bool NamedOneOf(const std::u16string& name, std::initializer_list<const char16_t*> names) {
-    for (const char16_t* one : names) {
-        if (name == one) return true;
-    }
-    return false;
-}
-
-constexpr size_t kOutFieldOrder = 585;
-constexpr uint32_t kKeyProgressive = 0x1A0;
-constexpr uint32_t kKeyFieldOrder = 0x143;
-constexpr uint32_t kKeyInterlaced = 0x75;
 
 } // namespace
 
@@ -191,34 +167,6 @@ Tondrel::VResult EncodeJob::SetDurations(uint32_t frames) {
         Tondrel::CInputProps* props = encoder_->GetInputProps(Tondrel::kMediaAudio);
         if (props == nullptr) return Tondrel::kVErrNotFound;
         props->SetDurations(props->VideoDuration(), duration);
-    }
-    return Tondrel::kVOk;
-}
-
-Tondrel::VResult EncodeJob::SetFieldOrder(uint8_t* record) {
-    const std::u16string& format = names_.format;
-    // A read gives the order it implies, a failed read 0, a key of another type nothing.
-    const auto apply = [record](PropertyRead read, uint32_t order) {
-        if (read == PropertyRead::kValue) host::SetOutputU32(record, kOutFieldOrder, order);
-        if (read == PropertyRead::kFailed) host::SetOutputU32(record, kOutFieldOrder, 0);
-    };
-    uint32_t value = 0;
-    if (NamedOneOf(format, {u"MPEG1", u"MPEG1-VCD", u"RealMedia", u"QuickTime"})) {
-        host::SetOutputU32(record, kOutFieldOrder, 0);
-    } else if (NamedOneOf(format, {u"MPEG2", u"MPEG2-DVD", u"MPEG2-SVCD"})) {
-        const PropertyRead progressive =
-            ReadVideoProperty(*encoder_, kKeyProgressive, Tondrel::kDataEnum, &value);
-        if (progressive != PropertyRead::kValue || value == 1) {
-            apply(progressive, 0);
-        } else {
-            const PropertyRead order =
-                ReadVideoProperty(*encoder_, kKeyFieldOrder, Tondrel::kDataEnum, &value);
-            apply(order, value == 1 ? 2 : 3);
-        }
-    } else if (format == u"Windows Media") {
-        const PropertyRead interlaced =
-            ReadVideoProperty(*encoder_, kKeyInterlaced, Tondrel::kDataInt32, &value);
-        apply(interlaced, value != 0 ? 3 : 0);
     }
     return Tondrel::kVOk;
 }

@@ -25,6 +25,8 @@ inline constexpr Tondrel::VResult kNoPreset = 0xFFFFFFFF;
 // The audio chunk size when the encoder has no audio or cannot tell.
 inline constexpr uint32_t kUnknownAudioChunk = 0x40000000;
 inline constexpr size_t kMaxAudioPlanes = 10;
+// The result of SetInputProperties for a record of field order 1, which no encoder takes.
+inline constexpr Tondrel::VResult kFieldOrderNotAccepted = 0xFFFFFFFF;
 
 // Time code form 3: a frame index or count.
 Tondrel::TonvelTimeCode FrameTimeCode(uint32_t frames);
@@ -87,6 +89,19 @@ public:
     // kVErrNotFound when the encoder has no input properties for one.
     Tondrel::VResult SetDurations(uint32_t frames);
     uint32_t FrameCount() const { return frameCount_; }
+
+    // Bends the working record to the encoder's input capabilities (when negotiate is on) and gives
+    // the result to the encoder as its video and audio input properties; a medium the record does
+    // not export is removed from the encoder. The first failing answer is the result (the record
+    // keeps the changes made before it): kVErrNotFound for no colour space with bit 7, no usable
+    // sample size or a layout outside 1 to 3, kFieldOrderNotAccepted for field order 1, kMessageShown for a
+    // channel layout the encoder cannot take (its message shown through the host).
+    Tondrel::VResult SetInputProperties(uint8_t* record, bool negotiate);
+    // Frame rate, frame size and, for the MPEG-2 formats, pixel aspect from the video codec's
+    // capabilities and settings; the capability answers' failures are the result.
+    Tondrel::VResult AdaptVideoToCaps(uint8_t* record);
+    // Sample type, interleaving, channel layout, sample rate and chunk from the audio capabilities.
+    Tondrel::VResult AdaptAudioToCaps(uint8_t* record);
 
     // Writes the field order the output format implies into the record (at byte 585): 0 for the
     // MPEG-1, RealMedia and QuickTime formats; for MPEG-2 formats from the video codec's progressive

@@ -3,6 +3,7 @@
 // sample rate and chunk. Each takes the capability's answer already read; none calls the encoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,6 +11,24 @@
 #include "outside/encoder-framework/Services.h"
 
 namespace sarnel {
+
+// Byte offsets of the fields of the working record (the host's packed output record) that
+// negotiation reads and writes.
+namespace working {
+inline constexpr size_t kExportVideo = 0;
+inline constexpr size_t kExportAudio = 4;
+inline constexpr size_t kWidth = 565;
+inline constexpr size_t kHeight = 569;
+inline constexpr size_t kRateValue = 573;
+inline constexpr size_t kRateScale = 577;
+inline constexpr size_t kFieldOrder = 585;
+inline constexpr size_t kSampleType = 597;
+inline constexpr size_t kLayout = 601;
+inline constexpr size_t kChunk = 605;
+inline constexpr size_t kInterleaved = 609;
+inline constexpr size_t kAspectNumerator = 613;
+inline constexpr size_t kAspectDenominator = 617;
+} // namespace working
 
 // Stands for any value in a size, a list or a chunk.
 inline constexpr uint32_t kAnyValue = 0x40000000;
@@ -34,6 +53,8 @@ Tondrel::VResult AdaptSampleType(uint8_t* record, const uint32_t* preferred, uin
 // Preferred 1 interleaved, 2 planes; else flag bit 0 interleaved, bit 1 planes, else unchanged.
 void AdaptInterleaving(uint8_t* record, const uint32_t* preferred, uint32_t flags);
 
+// The channel mask of a layout: 4 mono, 3 stereo, 63 5.1; 0 for another layout.
+uint32_t ChannelMaskOf(uint32_t layout);
 // The channel layout against a preferred mask or the list of masks (4 mono, 3 stereo, 63 5.1). On
 // kMessageShown, *message is the string to show (11007 an upmix, 11008 no usable mask); 0 else.
 Tondrel::VResult AdaptChannelLayout(uint8_t* record, const uint32_t* preferred,

@@ -10,7 +10,8 @@ std::optional<uint32_t> VideoCodecCapability(uint32_t encoderCode) {
     constexpr struct {
         uint32_t encoder;
         uint32_t codec;
-    } kRows[] = {{kCapsColourSpaces, kCodecCapsColourSpaces},
+    } kRows[] = {{kCapsVideoInputs, kCodecCapsInputs},
+                 {kCapsColourSpaces, kCodecCapsColourSpaces},
                  {kCapsFrameRate, kCodecCapsFrameRate},
                  {kCapsFrameSize, kCodecCapsFrameSize}};
     for (const auto& row : kRows) {

@@ -18,17 +18,18 @@ inline constexpr uint32_t kCapsInterleaving = 0x800;
 inline constexpr uint32_t kCapsSampleSizes = 0x2000;
 inline constexpr uint32_t kCapsChannelLayouts = 0x4000;
 inline constexpr uint32_t kCapsSampleRates = 0x8000;
-// Video, answered by the video codec under its own codes: colour-space flags (one 32-bit value,
-// preferred one), frame rates (lowest and highest as 32-bit floats, preferred one) and frame sizes
-// (a list of (width, height) pairs).
+// Video, answered by the video codec under its own codes: the number of inputs (one 32-bit value),
+// colour-space flags (one 32-bit value, preferred one), frame rates (lowest and highest as 32-bit
+// floats, preferred one) and frame sizes (a list of (width, height) pairs).
+inline constexpr uint32_t kCapsVideoInputs = 0x20000;
 inline constexpr uint32_t kCapsColourSpaces = 0x40000;
 inline constexpr uint32_t kCapsFrameRate = 0x80000;
 inline constexpr uint32_t kCapsFrameSize = 0x100000;
 // "Any value" where a size or a list stands.
 inline constexpr uint32_t kCapsAny = 0x40000000;
 
-// The video codec's own code for an encoder code (0x40000 -> 0x800, 0x80000 -> 0x1000,
-// 0x100000 -> 0x2000); nothing for a code the video codec does not answer.
+// The video codec's own code for an encoder code (0x20000 -> 0x400, 0x40000 -> 0x800, 0x80000 ->
+// 0x1000, 0x100000 -> 0x2000); nothing for a code the video codec does not answer.
 std::optional<uint32_t> VideoCodecCapability(uint32_t encoderCode);
 
 // Checks a capability list of size bytes: a 32-bit count N, then N entries of entryWords 32-bit

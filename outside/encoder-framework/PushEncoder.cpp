@@ -301,49 +301,72 @@ VResult CPushEncoder::AcquireWriter(IVWriter** writer) {
     return kVOk;
 }
 
+void CPushEncoder::ScriptInputCaps(uint32_t code, ScriptedCaps answer) {
+    scriptedCaps_[code] = std::move(answer);
+}
+
 VResult CPushEncoder::GetInputCaps(uint32_t code, void* buffer, uint32_t* size, void* preferred,
                                    uint32_t* count) {
     if (size == nullptr) return kVErrNullPointer;
     if (count != nullptr) *count = 0;
     if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
-    IVCodecInfo* codec = nullptr;
-    uint32_t codecCode = code;
-    if (const std::optional<uint32_t> mapped = VideoCodecCapability(code)) {
-        if (const VResult result = MakeVideoCodec(); result != kVOk) return result;
-        codec = video_;
-        codecCode = *mapped;
-    } else {
-        if (const VResult result = MakeAudioCodec(); result != kVOk) return result;
-        codec = audio_;
-    }
-    // The codec fills buffers of our own, sized by its first answer, so a caller's short buffer is
-    // never written past.
+    const std::optional<uint32_t> mapped = VideoCodecCapability(code);
+    std::vector<uint8_t> answer;
     uint32_t needed = 0;
-    if (const VResult result = codec->GetInputCaps(codecCode, nullptr, nullptr, &needed, nullptr, nullptr);
-        result != kVOk)
-        return result;
-    if (needed > kLargestCapsAnswer)
-        return Fail(kVErrOutOfRange, "the codec's capability answer is too large");
-    std::vector<uint8_t> answer(std::max<uint32_t>(needed, 4), 0);
-    uint32_t got = needed;
     uint8_t favourite[16] = {};
     uint32_t favouriteSize = 0;
-    if (const VResult result =
-            codec->GetInputCaps(codecCode, nullptr, answer.data(), &got, favourite, &favouriteSize);
-        result != kVOk)
-        return result;
-    if (got != needed || favouriteSize > sizeof favourite)
-        return Fail(kVErrOutOfRange, "the codec changed its capability answer");
+    if (const auto scripted = scriptedCaps_.find(code); scripted != scriptedCaps_.end()) {
+        bool present = false;
+        (void)IsMediaPresent(mapped ? kMediaVideo : kMediaAudio, &present);
+        if (!present)
+            return Fail(kVErrNotFound, mapped ? "the preset has no video" : "the preset has no audio");
+        if (scripted->second.result != kVOk) return scripted->second.result;
+        answer = scripted->second.answer;
+        needed = uint32_t(std::min<size_t>(answer.size(), kLargestCapsAnswer + 1));
+        if (scripted->second.preferred) {
+            std::memcpy(favourite, &*scripted->second.preferred, 4);
+            favouriteSize = 4;
+        }
+    } else {
+        IVCodecInfo* codec = nullptr;
+        uint32_t codecCode = code;
+        if (mapped) {
+            if (const VResult result = MakeVideoCodec(); result != kVOk) return result;
+            codec = video_;
+            codecCode = *mapped;
+        } else {
+            if (const VResult result = MakeAudioCodec(); result != kVOk) return result;
+            codec = audio_;
+        }
+        // The codec fills buffers of our own, sized by its first answer, so a caller's short buffer is
+        // never written past.
+        if (const VResult result =
+                codec->GetInputCaps(codecCode, nullptr, nullptr, &needed, nullptr, nullptr);
+            result != kVOk)
+            return result;
+        if (needed <= kLargestCapsAnswer) {
+            answer.assign(std::max<uint32_t>(needed, 4), 0);
+            uint32_t got = needed;
+            if (const VResult result =
+                    codec->GetInputCaps(codecCode, nullptr, answer.data(), &got, favourite, &favouriteSize);
+                result != kVOk)
+                return result;
+            if (got != needed || favouriteSize > sizeof favourite)
+                return Fail(kVErrOutOfRange, "the codec changed its capability answer");
+        }
+    }
+    if (needed > kLargestCapsAnswer)
+        return Fail(kVErrOutOfRange, "the codec's capability answer is too large");
     const uint32_t entryWords = code == kCapsFrameSize ? 2 : 1;
     if ((code == kCapsFrameSize || code == kCapsChannelLayouts || code == kCapsSampleRates) &&
-        CheckCapabilityList(answer.data(), got, entryWords) != kVOk)
+        CheckCapabilityList(answer.data(), needed, entryWords) != kVOk)
         return Fail(kVErrOutOfRange, "the codec's capability list holds fewer entries than it counts");
     if (buffer != nullptr) {
         if (*size < needed) {
             *size = needed;
             return kVErrOutOfRange;
         }
-        std::memcpy(buffer, answer.data(), needed);
+        if (needed != 0) std::memcpy(buffer, answer.data(), needed);
     }
     *size = needed;
     if (favouriteSize == 4 && preferred != nullptr) {

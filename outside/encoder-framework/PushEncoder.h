@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,17 @@ public:
     // (kVCapabilityUnknown for a code nobody knows); kVErrOutOfRange for a codec list whose count
     // exceeds its size.
     VResult GetInputCaps(uint32_t code, void* buffer, uint32_t* size, void* preferred, uint32_t* count);
+    // A codec's answer to one capability code, scripted by a test: the status, and with kVOk the
+    // answer's bytes and the preferred 32-bit value when there is one.
+    struct ScriptedCaps {
+        VResult result = kVOk;
+        std::vector<uint8_t> answer;
+        std::optional<uint32_t> preferred;
+    };
+    // From now on GetInputCaps takes this answer for the code in place of asking the codec of the
+    // code's medium (which is then not made for it); its checks of the medium, the list counts and
+    // the caller's buffer still apply. For the encoder's life, across presets.
+    void ScriptInputCaps(uint32_t code, ScriptedCaps answer);
 
     // The codec object of a media type with a new reference for the caller (made on first use):
     // kVErrNotFound when the preset lacks the medium or no codec matches, a loader's or codec's
@@ -163,6 +176,7 @@ private:
     VResult errorCode_ = kVOk; // the status that error_ explains
     std::vector<std::string> outputs_;
     std::vector<TimelineEntry> timeline_;
+    std::map<uint32_t, ScriptedCaps> scriptedCaps_;
 };
 
 } // namespace Tondrel

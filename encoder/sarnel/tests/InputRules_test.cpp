@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoder/sarnel/InputRules.h"
+#include "encoder/sarnel/tests/SarnelFixture.h"
 #include "outside/host/HostRecords.h"
 
 namespace {
@@ -13,32 +14,7 @@ namespace {
 using host::OutputU32;
 using host::SetOutputU32;
 
-struct Record {
-    uint8_t bytes[host::kOutputRecordBytes] = {};
-    Record& Rate(uint32_t value, uint32_t scale) {
-        SetOutputU32(bytes, 573, value);
-        SetOutputU32(bytes, 577, scale);
-        return *this;
-    }
-    Record& Size(uint32_t width, uint32_t height) {
-        SetOutputU32(bytes, 565, width);
-        SetOutputU32(bytes, 569, height);
-        return *this;
-    }
-    Record& SampleRate(double rate) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &rate, 8);
-        SetOutputU32(bytes, 589, uint32_t(bits));
-        SetOutputU32(bytes, 593, uint32_t(bits >> 32));
-        return *this;
-    }
-    double SampleRate() const {
-        const uint64_t bits = uint64_t(OutputU32(bytes, 589)) | uint64_t(OutputU32(bytes, 593)) << 32;
-        double rate = 0;
-        std::memcpy(&rate, &bits, 8);
-        return rate;
-    }
-};
+using sarnel_test::WorkingRecord;
 
 TEST(SarnelInputRules, FrameRatesTakeThePreferredRateOrTheLowestOfARange) {
     const float ntsc = 29.97f, film = 23.976f;
@@ -58,7 +34,7 @@ TEST(SarnelInputRules, FrameRatesTakeThePreferredRateOrTheLowestOfARange) {
         {"scale 0 cannot be compared", 25, 0, nullptr, 24, 30, 24000, 1000},
     };
     for (const auto& row : rows) {
-        Record record;
+        WorkingRecord record;
         record.Rate(row.value, row.scale);
         sarnel::AdaptFrameRate(record.bytes, row.preferred, row.lowest, row.highest);
         EXPECT_EQ(OutputU32(record.bytes, 573), row.wantValue) << row.name;
@@ -67,7 +43,7 @@ TEST(SarnelInputRules, FrameRatesTakeThePreferredRateOrTheLowestOfARange) {
 }
 
 TEST(SarnelInputRules, FrameSizesOutsideTheListBecomeItsFirstAndAspectCodesScaleBySize) {
-    Record record;
+    WorkingRecord record;
     record.Size(640, 480);
     sarnel::AdaptFrameSize(record.bytes, nullptr, {720, 480, 704, 480});
     EXPECT_EQ(OutputU32(record.bytes, 565), 720u);
@@ -110,7 +86,7 @@ TEST(SarnelInputRules, ChannelLayoutsFitTheEncodersMasksWithoutUpmixing) {
         {"preferred stereo on mono: the list decides", 1, &stereo, {4}, 0, 1, 0},
     };
     for (const auto& row : rows) {
-        Record record;
+        WorkingRecord record;
         SetOutputU32(record.bytes, 601, row.layout);
         int32_t message = -1;
         EXPECT_EQ(sarnel::AdaptChannelLayout(record.bytes, row.preferred, row.masks, &message), row.result)
@@ -121,7 +97,7 @@ TEST(SarnelInputRules, ChannelLayoutsFitTheEncodersMasksWithoutUpmixing) {
 }
 
 TEST(SarnelInputRules, SampleRatesTypesInterleavingAndChunks) {
-    Record record;
+    WorkingRecord record;
     record.SampleRate(22050);
     sarnel::AdaptSampleRate(record.bytes, nullptr, {32000, 44100, 48000});
     EXPECT_EQ(record.SampleRate(), 48000.0);

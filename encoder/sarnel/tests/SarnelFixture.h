@@ -1,14 +1,16 @@
-// A fixture for Sarnel's tests: a temporary application-data folder holding the preferences
-// folder "Corvane\Marquel Pro\7.0", named by "APPDATA" for the length of a test.
+// Helpers of Sarnel's tests: a temporary application-data folder holding the preferences folder
+// "Corvane\Marquel Pro\7.0", named by "APPDATA" for the length of a test, and a working record.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "outside/host/HostRecords.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
 
@@ -34,6 +36,35 @@ protected:
 
     fs::path root_;
     std::string savedAppData_;
+};
+
+// A working record (the host's packed output record) with setters of the fields negotiation reads.
+struct WorkingRecord {
+    uint8_t bytes[host::kOutputRecordBytes] = {};
+    WorkingRecord& Rate(uint32_t value, uint32_t scale) {
+        host::SetOutputU32(bytes, 573, value);
+        host::SetOutputU32(bytes, 577, scale);
+        return *this;
+    }
+    WorkingRecord& Size(uint32_t width, uint32_t height) {
+        host::SetOutputU32(bytes, 565, width);
+        host::SetOutputU32(bytes, 569, height);
+        return *this;
+    }
+    WorkingRecord& SampleRate(double rate) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &rate, 8);
+        host::SetOutputU32(bytes, 589, uint32_t(bits));
+        host::SetOutputU32(bytes, 593, uint32_t(bits >> 32));
+        return *this;
+    }
+    double SampleRate() const {
+        const uint64_t bits = uint64_t(host::OutputU32(bytes, 589)) | uint64_t(host::OutputU32(bytes, 593))
+                                                                          << 32;
+        double rate = 0;
+        std::memcpy(&rate, &bits, 8);
+        return rate;
+    }
 };
 
 } // namespace sarnel_test

@@ -14,7 +14,7 @@ namespace {
 
 TEST(FrameworkCapabilities, EncoderCodesBecomeTheVideoCodecsOwn) {
     const std::vector<std::pair<uint32_t, std::optional<uint32_t>>> rows = {
-        {0x40000, 0x800},      {0x80000, 0x1000},      {0x100000, 0x2000},
+        {0x20000, 0x400},      {0x40000, 0x800},       {0x80000, 0x1000}, {0x100000, 0x2000},
         {0x800, std::nullopt}, {0x8000, std::nullopt}, {0, std::nullopt}};
     for (const auto& [encoder, codec] : rows) EXPECT_EQ(VideoCodecCapability(encoder), codec) << encoder;
 }

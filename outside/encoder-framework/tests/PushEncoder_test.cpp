@@ -336,6 +336,51 @@ TEST_F(PushEncoderTest, TheLastFailureIsExplainedWideForItsOwnStatusOnly) {
     EXPECT_EQ(length, 0u);
 }
 
+TEST_F(PushEncoderTest, ScriptedCapabilityAnswersStandForTheCodecsAndAreCheckedAsTheirs) {
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(nullptr), kVOk);
+    const auto words = [](std::vector<uint32_t> values, std::optional<uint32_t> preferred = std::nullopt) {
+        CPushEncoder::ScriptedCaps caps;
+        caps.answer.resize(values.size() * 4);
+        if (!values.empty()) std::memcpy(caps.answer.data(), values.data(), caps.answer.size());
+        caps.preferred = preferred;
+        return caps;
+    };
+    encoder.ScriptInputCaps(kCapsColourSpaces, words({0x20}, 0x20));
+    encoder.ScriptInputCaps(kCapsFrameSize, words({2, 720, 480}));
+    encoder.ScriptInputCaps(kCapsSampleRates, words({1, 44100}));
+    encoder.ScriptInputCaps(kCapsAudioChunk, {kVErrEncoderLibrary, {}, {}});
+    uint32_t size = 0;
+    EXPECT_EQ(encoder.GetInputCaps(kCapsColourSpaces, nullptr, &size, nullptr, nullptr), kVErrNotFound);
+    // Video without a codecs folder: the scripted codes are answered, the others still need the codec.
+    WritePresetFile(kAudioCodecPcm, 0, PresetComponent{"Video", {}});
+    ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+    uint32_t flags = 0, preferred = 0, count = 0;
+    size = sizeof flags;
+    ASSERT_EQ(encoder.GetInputCaps(kCapsColourSpaces, &flags, &size, &preferred, &count), kVOk);
+    EXPECT_EQ(flags, 0x20u);
+    EXPECT_EQ(preferred, 0x20u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(encoder.GetInputCaps(kCapsFrameRate, nullptr, &size, nullptr, nullptr), kVErrNoCodecsFolder);
+    // A list that counts more than it holds is refused as a codec's would be.
+    EXPECT_EQ(encoder.GetInputCaps(kCapsFrameSize, nullptr, &size, nullptr, nullptr), kVErrOutOfRange);
+    EXPECT_EQ(encoder.GetInputCaps(kCapsAudioChunk, nullptr, &size, nullptr, nullptr), kVErrEncoderLibrary);
+    uint32_t rates[2] = {};
+    size = sizeof rates;
+    ASSERT_EQ(encoder.GetInputCaps(kCapsSampleRates, rates, &size, nullptr, &count), kVOk);
+    EXPECT_EQ(rates[1], 44100u);
+    EXPECT_EQ(count, 0u);
+    // Without audio in the preset nobody answers the audio codes, scripted or not.
+    WritePresetFile(kAudioCodecPcm, 0, PresetComponent{"Video", {}});
+    encoder.ScriptInputCaps(kCapsFrameSize, words({1, 720, 480}));
+    ASSERT_EQ(encoder.RemoveMedia(kMediaAudio), kVOk);
+    EXPECT_EQ(encoder.GetInputCaps(kCapsSampleRates, nullptr, &size, nullptr, nullptr), kVErrNotFound);
+    uint32_t pair[3] = {};
+    size = sizeof pair;
+    ASSERT_EQ(encoder.GetInputCaps(kCapsFrameSize, pair, &size, nullptr, nullptr), kVOk);
+    EXPECT_EQ(pair[2], 480u);
+}
+
 constexpr int kVideoFrames = 30; // at 30000/1001 frames per second
 constexpr int kVideoWidth = 720;
 constexpr int kVideoHeight = 480;
