@@ -140,6 +140,12 @@ TEST(SarnelDeliverable, TheHostFindsItByItsResourcesAndItDescribesItself) {
         ASSERT_EQ(testHost.Exporters()[0].entry(host::kCompileSelStartup, &parms, &info, nullptr), 0);
         EXPECT_EQ(std::string(info.displayName), "Corvane Veltrane");
         EXPECT_EQ(host::CurResFile(), before);
+        // Attached as the module in Host\Plug-ins, Sarnel's base folder is Host with its backslash.
+        const sarnel::ModuleState saved = sarnel::Module();
+        sarnel::AttachModuleOf(reinterpret_cast<const void*>(testHost.Exporters()[0].entry));
+        EXPECT_EQ(sarnel::Module().baseFolder, win32::HostPathToDriveC((root / "Host").string()) + "\\");
+        EXPECT_NE(sarnel::Module().instance, nullptr);
+        sarnel::Module() = saved;
     }
     fs::remove_all(root);
 }
