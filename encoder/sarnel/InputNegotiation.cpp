@@ -4,6 +4,9 @@
 #include "encoder/sarnel/EncodeJob.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "encoder/sarnel/InputRules.h"
 #include "encoder/sarnel/SarnelModule.h"
