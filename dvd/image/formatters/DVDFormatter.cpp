@@ -6,6 +6,8 @@
 #include <iomanip>
 #include <iostream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/BuildProgress.h"
@@ -119,6 +121,28 @@ DirEntry DvdRequiredFolder(DirEntry& parent, const std::string& name) {
     return found;
 }
 
+// Takes out of the image's VIDEO_TS the disc's files that no title set of the plan took: the volume
+// gives every VIDEO_TS file it describes (kept in place, or rewritten over a disc file's entry) its type
+// code, while the entries CollectSources made for the disc carry none. Such a file is not a file of the
+// new disc (the layout may reuse its sectors, and the volume has no stream for it), so its entry is
+// erased; the answer is the original paths of the erased entries, in folder order.
+std::vector<std::string> DvdTakeUnplannedDiscFiles(DirEntry& root) {
+    std::vector<std::string> originals;
+    DirEntry videoTS;
+    if (!root.LookupEntry(VolumeLayoutNames::kVideoFolder, videoTS, true)) return originals;
+    DirEntryArray entries = videoTS.GetEntries();
+    for (uint32_t i = 0; i < entries.GetChildCount();) {
+        const DirEntry entry = entries.GetEntry(i);
+        if (!entry.GetExistsOnTarget() || entry.GetFileType() != 0) {
+            ++i;
+            continue;
+        }
+        originals.push_back(entry.GetOriginalName());
+        entries.EraseChildAt(i);
+    }
+    return originals;
+}
+
 } // namespace
 
 std::string ProjectVolumeName(DREditor& project) {
@@ -188,6 +212,7 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
     GetStatus().SetEnabled(false);
     GetUI().SetPhase(kDvdPhaseStart, 0, nullptr);
     ConfirmVerified(project);
+    unplannedDiscFiles_.clear();
 
     std::string outputPath = project.GetDirectoryReferencePath();
     if (sink.GetIsFolder()) {
@@ -205,6 +230,7 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
     folder.GetDirEntry(root);
     root.SetIsDirectory(true);
     volume_->AddToImageScript(root, nullptr);
+    unplannedDiscFiles_ = DvdTakeUnplannedDiscFiles(root);
     root.SetCreationDate(GetTimeStamp());
     root.SetModifiedDate(GetTimeStamp());
     GetStatus().SetEnabled(true);
@@ -547,6 +573,11 @@ void DVDFormatter::QuerySourceHandling(FileDescriptor& folder, const FileSpec& s
     folder.GetDirEntry(imageRoot);
     DirEntry videoTS;
     if (!imageRoot.LookupEntry(VolumeLayoutNames::kVideoFolder, videoTS, true)) return;
+    // A file leaving the disc is copied into `sources`, below its original folders.
+    const auto relocate = [&](const std::string& original) {
+        const std::string destination = DREditorMacros::EnsureMirrorFolder(sources, original);
+        moves[original] = destination + '\\' + GetFileNameTruncated(original, kDvdNameLength);
+    };
     DirEntryArray entries = videoTS.GetEntries();
     for (uint32_t i = 0; i < entries.GetChildCount(); ++i) {
         const DirEntry entry = entries.GetEntry(i);
@@ -560,8 +591,11 @@ void DVDFormatter::QuerySourceHandling(FileDescriptor& folder, const FileSpec& s
             }
             continue;
         }
-        const std::string destination = DREditorMacros::EnsureMirrorFolder(sources, original);
-        moves[original] = destination + '\\' + GetFileNameTruncated(original, kDvdNameLength);
+        relocate(original);
+    }
+    // The disc's files the plan took out of the folder: the build overwrites them where they lie.
+    for (const std::string& original : unplannedDiscFiles_) {
+        if (!original.empty() && moves.count(original) == 0) relocate(original);
     }
 }
 

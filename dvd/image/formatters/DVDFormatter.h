@@ -63,9 +63,11 @@ public:
 
     // Prints the estimated size of every volume file to standard output (PrintSizeTable's form).
     void ReplanVolume(DREditor& project, FileDescriptor& folder) override;
-    // Plans the volume and fills the VIDEO_TS part of the image folder's tree. A folder sink is made
-    // ready first (PrepareFolderSink: its questions, Cancel -19012, a volume name leaving the output
-    // folder 'DVer' -1) and becomes the project's directory reference; the verifier question comes
+    // Plans the volume and fills the VIDEO_TS part of the image folder's tree. Entries of the disc's
+    // files (CollectSources) that no title set of the plan keeps or rewrites are erased from it: they
+    // are not on the new disc, and QuerySourceHandling copies them off the disc before it is written. A
+    // folder sink is made ready first (PrepareFolderSink: its questions, Cancel -19012, a volume name leaving
+    // the output folder 'DVer' -1) and becomes the project's directory reference; the verifier question comes
     // before it. Planning, navigation and entry errors pass through.
     void PrepareVolume(DREditor& project, ImageSink& sink, FileDescriptor& folder) override;
     // Writes the VIDEO_TS folder of the planned volume (VideoTSWriter).
@@ -88,7 +90,9 @@ public:
     // Plans into the mover the moves of the image's VIDEO_TS files that exist on the target and are
     // not planned yet: with `rename` set, a skipped file whose entry is named otherwise is renamed
     // in its own folder (`handling` := 1); any other is copied into `sources` joined with its
-    // original path without drive and name (folders made). `handling` starts at 0.
+    // original path without drive and name (folders made), and so is every disc file the last
+    // PrepareVolume took out of the folder because no title set of its plan took it. `handling`
+    // starts at 0.
     void QuerySourceHandling(FileDescriptor& folder, const FileSpec& sources, bool rename,
                              DREditorMacros::DRCollector* collector, DREditorMacros::DRMoverBase* mover,
                              uint8_t& handling) override;
@@ -126,6 +130,8 @@ private:
                                          uint32_t sectors) const;
 
     std::unique_ptr<CVolumeNode> volume_;
+    // Original paths of the disc's files the last PrepareVolume erased from the image's VIDEO_TS.
+    std::vector<std::string> unplannedDiscFiles_;
     // The ADP_ID flag WriteVolume wrote the current volume's folder with; -1 before it wrote one.
     int32_t writtenADPFlag_ = -1;
 };

@@ -309,6 +309,45 @@ TEST_F(DVDFormatterBuild, AVOBTheFolderWasWrittenWithIsReadBackOnlyWhileItGivesT
     EXPECT_EQ(DVDFormatStreamBytes(formatter, entry, 0, 2048), planned);
 }
 
+// A file an editable disc holds that the project uses but no title set of the plan takes (here the
+// disc's second title set, on a disc that gets none): it is not a file of the new disc, so it leaves
+// the image's VIDEO_TS, whose every file then has a stream, and it is copied off the disc before the
+// build overwrites it. Kept where it was, the image would ask for a stream the volume has no domain
+// for.
+TEST_F(DVDFormatterBuild, ADiscFileNoTitleSetTakesLeavesTheFolderAndIsCopiedOff) {
+    Image::DirEntry videoTS = p_.Add(p_.top, "VIDEO_TS", true);
+    Image::DirEntry disc = p_.Add(videoTS, "VTS_02_1.VOB", false, 1);
+    disc.SetOriginalName("T:\\disc\\VIDEO_TS\\VTS_02_1.VOB");
+    disc.SetExistsOnTarget(true);
+    Image::DVDFormatter formatter;
+    formatter.PrepareVolume(p_.project, p_.sink, p_.folder);
+    ASSERT_TRUE(p_.top.LookupEntry("VIDEO_TS", videoTS, true));
+    Image::DirEntryArray files = videoTS.GetEntries();
+    EXPECT_EQ(files.GetChildCount(), 0u);
+    for (uint32_t i = 0; i < files.GetChildCount(); ++i) {
+        Image::DirEntry file = files.GetEntry(i);
+        EXPECT_EQ(imagetest::RaisedText([&] {
+                      CountedPtr<rt_stream> stream;
+                      formatter.GetFormatFileStream(stream, file, 0);
+                  }),
+                  "no error");
+    }
+    for (const bool rename : {false, true}) {
+        DREditorMacros::MoveTable moves;
+        DREditorMacros::DREggMover mover(moves);
+        DREditorMacros::PathSet used;
+        DREditorMacros::DRCollector collector(used);
+        uint8_t handling = 9;
+        formatter.QuerySourceHandling(p_.folder, FileSpec("T:\\work\\Sources"), rename, &collector, &mover,
+                                      handling);
+        EXPECT_EQ(moves, (DREditorMacros::MoveTable{{"T:\\disc\\VIDEO_TS\\VTS_02_1.VOB",
+                                                     "T:\\work\\Sources\\disc\\VIDEO_TS\\VTS_02_1.VOB"}}))
+            << rename;
+        EXPECT_EQ(handling, 0);
+    }
+    EXPECT_TRUE(Has("work/Sources/disc/VIDEO_TS"));
+}
+
 TEST_F(DVDFormatterBuild, QuestionsAndRefusedVolumeNamesStopBeforeThePlan) {
     struct Case {
         std::u16string volumeName;

@@ -151,16 +151,7 @@ protected:
         running.SetProjectFile(FileSpec("P:\\work\\proj\\p.dr"));
         script = running.GetImageScript();
         folder = imagertest::AppendProjectFolder(script);
-        Image::ImageSink sink;
-        script.GetSink(sink).SetPathName("");
-        Image::DeviceInfo device;
-        sink.GetDevice(device);
-        device.SetTransportId(uint32_t(block_device::kTransportOstrel));
-        device.SetBus(0);
-        device.SetTarget(1);
-        device.SetLun(0);
-        device.SetDriveName("E:");
-        device.SetSupportsEditOnDisk(true);
+        imagertest::AimAtEditableRecorder(script, 1, "E:");
     }
     void TearDown() override {
         win32::UnmapDrive('E');

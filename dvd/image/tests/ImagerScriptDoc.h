@@ -1,6 +1,10 @@
 // An image script as its own document for the imager's tests: sink, device, options, source folders.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "dvd/platform/devices/Device.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSink.h"
@@ -44,6 +48,21 @@ inline Image::FileDescriptor AppendProjectFolder(Image::ImageScript script) {
     Image::FileDescriptor folder = folders.Append();
     folder.SetIsAuthoringScript(true);
     return folder;
+}
+
+// Points the script's sink at the recorder at (adapter 0, `target`, lun 0) of the simulated
+// recording library, whose disc the computer shows as `drive` and may edit in place.
+inline void AimAtEditableRecorder(Image::ImageScript script, uint32_t target, const std::string& drive) {
+    Image::ImageSink sink;
+    script.GetSink(sink).SetPathName("");
+    Image::DeviceInfo device;
+    sink.GetDevice(device);
+    device.SetTransportId(uint32_t(block_device::kTransportOstrel));
+    device.SetBus(0);
+    device.SetTarget(target);
+    device.SetLun(0);
+    device.SetDriveName(drive);
+    device.SetSupportsEditOnDisk(true);
 }
 
 } // namespace imagertest

@@ -1,0 +1,382 @@
+// A whole project built in place onto an editable disc: the disc (genisoimage's DVD-Video UDF image of a
+// VIDEO_TS folder author_dvd wrote from an ffmpeg-made stream) sits in a simulated recorder mounted as E:,
+// the project uses its title VOB, and the imager edits the disc; xorriso, isoinfo, libdvdread and
+// libdvdnav read what the recorder holds afterwards, and a second build edits that disc again.
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/image/Imager.h"
+#include "dvd/image/tests/ImagerScriptDoc.h"
+#include "dvd/image/tests/RaisedText.h"
+#include "dvd/image/tests/RecorderTargetTest.h"
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/operations/FileMovers.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/schemas/image/DeviceInfo.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
+#include "dvd/schemas/image/ImageSchemas.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/SessionFileBuildHook.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/streams/mpeg/tests/MpegOutside.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/files/Drives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDiscVOB = "E:\\VIDEO_TS\\VTS_01_1.VOB";
+constexpr double kClipSeconds = 2.0;
+constexpr int kEditNavSteps = 200000; // libdvdnav blocks before a play counts as hung
+// Stream classes of the import: the major kind in the high half.
+constexpr uint32_t kEditVideoClass = 1;
+constexpr uint32_t kEditAudioClass = 3;
+constexpr uint32_t kEditProgramStream = 6; // session files of an MPEG program stream
+constexpr uint32_t kEditCopyMode = 1;      // "edit_on_disk": files the build overwrites are copied off
+
+std::string EditQuoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// How a project uses the disc's title VOB.
+enum class DiscUse {
+    Title,       // its one title is made from it
+    SessionOnly, // a session imports it; the title comes from another stream
+};
+
+// What the disc holds, read back by the outside tools.
+struct DiscReadBack {
+    std::map<std::string, uint32_t> videoTS; // VIDEO_TS file (xorriso's listing) to how often it is listed
+    std::string isoinfo;                     // isoinfo's ISO 9660 listing
+    int32_t titles = -1;                     // libdvdread: titles of the manager's table
+    double titleSeconds = 0.0;               // libdvdread: playback time of title 1's first chain
+    std::string played;                      // libdvdnav: "" after a play that stops
+    int32_t navPacks = 0;                    // libdvdnav: NAV packets met in title 1
+};
+
+// BCD playback time of a chain, in seconds.
+double EditPlaybackSeconds(const dvd_time_t& time) {
+    auto bcd = [](uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); };
+    const double rate = (time.frame_u & 0xC0) == 0xC0 ? 30000.0 / 1001.0 : 25.0;
+    return bcd(time.hour) * 3600.0 + bcd(time.minute) * 60.0 + bcd(time.second) +
+           bcd(time.frame_u & 0x3F) / rate;
+}
+
+// A recorder at target 1 whose disc was made from the VIDEO_TS folder author_dvd wrote from a 2 s
+// stream; that folder is drive E: (the disc as the computer shows it), the stream's folder drive S:.
+class EditOnDiscBuild : public recordertest::RecorderTargetTest {
+protected:
+    void SetUp() override {
+        recordertest::RecorderTargetTest::SetUp();
+        for (const char* tool : {"ffmpeg", "ffprobe", "genisoimage", "xorriso", "isoinfo"})
+            ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+        fs::create_directories(top_ / "src");
+        fs::create_directories(top_ / "work" / "proj");
+        int status = -1;
+        const std::string clip = (top_ / "src" / "clip.mpg").string();
+        outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                             "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                             "sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -bf 2 "
+                             "-aspect 4:3 " +
+                             EditQuoted(clip) + " 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream";
+        const std::string authored =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + EditQuoted(clip) + " " +
+                                 EditQuoted(top_ / "first") + " 2>&1",
+                             &status);
+        ASSERT_EQ(status, 0) << authored;
+        disc_ = (top_ / "disc.iso").string();
+        const std::string made =
+            outsidetool::Run("genisoimage -quiet -dvd-video -udf -V DISC -o " + EditQuoted(disc_) + " " +
+                                 EditQuoted(top_ / "first" / "DVDVolume") + " 2>&1",
+                             &status);
+        ASSERT_EQ(status, 0) << made;
+        MapDisc(top_ / "first" / "DVDVolume");
+        win32::DriveConfig source;
+        source.hostFolder = (top_ / "src").string();
+        ASSERT_TRUE(win32::MapDrive('S', source));
+        // A formatted DVD+RW that holds the disc: written anywhere, in place.
+        qorvel::RecorderConfig config = recordertest::BlankDvdR();
+        config.profiles = {0x1A, 0x10};
+        config.currentProfile = 0x1A;
+        config.currentProfiles = {0x1A};
+        config.features = {0x001F, 0x0023};
+        config.sequential = false;
+        config.backgroundFormat = 3;
+        config.discStatus = 2;
+        config.imagePath = disc_;
+        ASSERT_GT(qorvel::AddRecorder(0, 1, config), 0);
+
+        RegisterProjectEditorPrototypes();
+        Image::RegisterDirEntryPrototypes();
+        InstallSessionFileMgrBuildHook();
+        NavLayout::InstallNavLayoutBuildHooks();
+    }
+    void TearDown() override {
+        win32::UnmapDrive('E');
+        win32::UnmapDrive('S');
+        recordertest::RecorderTargetTest::TearDown();
+    }
+    void MapDisc(const fs::path& folder) {
+        win32::UnmapDrive('E');
+        win32::DriveConfig drive;
+        drive.hostFolder = folder.string();
+        drive.driveType = win32::kDriveCdrom;
+        drive.fileSystemName = "UDF";
+        ASSERT_TRUE(win32::MapDrive('E', drive));
+    }
+
+    // One stream a title track plays: its number in the session and its class.
+    struct TrackStream {
+        uint32_t id = 0;
+        Stream::eStreamClassType type{};
+    };
+
+    // Imports the program stream into a new session of the project; its video and first audio stream.
+    static std::vector<TrackStream> Import(DREditor& project, const std::string& path, std::string& session) {
+        SFEditor entry = project.GetSessionFilesSet().AddNew();
+        session = entry.GetName();
+        std::vector<DVDStream> made;
+        BasicSessionFileMgr manager(project, session);
+        manager.GetSession().ImportFile(FileSpec(path), kEditProgramStream, 0, made, Tickler());
+        std::vector<TrackStream> picked;
+        for (const uint32_t kind : {kEditVideoClass, kEditAudioClass}) {
+            for (const DVDStream& stream : made) {
+                const Stream::eStreamClassType type = stream.GetStreamInfo().GetStreamClassType();
+                if (static_cast<uint32_t>(type) >> 16 != kind) continue;
+                picked.push_back({stream.GetUniqueID(), type});
+                break;
+            }
+        }
+        EXPECT_EQ(picked.size(), 2u) << path;
+        return picked;
+    }
+
+    // The project P:\work\proj\p.dvp: one title in its own title set, played from first play, made from
+    // the disc's title VOB or from S:\clip.mpg; with DiscUse::SessionOnly a second session imports the
+    // disc's VOB and no title uses it. The sink is the recorder, editing the disc in copy mode.
+    void MakeProject(DiscUse use) {
+        tree_ = NodePtr(new AVTree(InternName("DR")));
+        project_ = DREditor(tree_->AsMultiNode(), AVUndoAccessor());
+        project_.BindSchema(8);
+        project_.SetProjectFile(FileSpec("P:\\work\\proj\\p.dvp"));
+        ToDoEditor(project_.GetToDoNode()).SetHasBeenChecked(true);
+        std::string session;
+        const std::vector<TrackStream> streams =
+            Import(project_, use == DiscUse::Title ? kDiscVOB : "S:\\clip.mpg", session);
+        if (use == DiscUse::SessionOnly) {
+            std::string unused;
+            Import(project_, kDiscVOB, unused);
+        }
+        PGCEditor title;
+        project_.AddPGC(title);
+        title.SetUserPlayTime(kClipSeconds);
+        for (int32_t track = 0; track < 2; ++track) {
+            TrackEditor editor = title.InsertTrackOfType(track + 1, true);
+            SegmentEditor segment = editor.AppendSegment();
+            segment.GetStreamRef().SetSFRef(session);
+            segment.GetStreamRef().SetStreamID(streams.at(size_t(track)).id);
+            segment.SetStreamClassType(streams.at(size_t(track)).type);
+            segment.SetPgcRelativePlayTime(kClipSeconds);
+        }
+        NavLayout::PlaceTitleInOwnTitleSet(project_, title);
+        PGCEditor firstPlay;
+        project_.AddPGC(firstPlay);
+        NavLayout::PlacePGC(project_, firstPlay, 1, true, "", 0, 0, 0, true);
+        CommandArray commands = firstPlay.GetPreCommandArray();
+        CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
+        CommandLinks::SetLinkToPGC(jump, title);
+
+        Image::ImageScript script = project_.GetImageScript();
+        imagertest::AppendProjectFolder(script);
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        options.SetEditOnDisk(static_cast<Image::edit_on_disk>(kEditCopyMode));
+        imagertest::AimAtEditableRecorder(script, 1, "E:");
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        Image::DeviceInfo device;
+        sink.GetDevice(device);
+        device.SetIntest(static_cast<Image::testOptions>(0)); // a real write
+    }
+
+    // Prepares, builds and finishes the image onto the recorder's disc; "no error" or what was raised.
+    // The one question, whether the disc that is not blank may be written over, is answered yes (a
+    // DVD+RW is written in place, not erased).
+    std::string BuildOntoDisc() {
+        win32::ResetMessageBoxes();
+        win32::QueueMessageBoxAnswer(win32::kIdYes);
+        TesmarStatus status;
+        Image::image imager(project_.GetImageScript(), &status);
+        const std::string raised = imagetest::RaisedText([&] {
+            try {
+                imager.Prepare();
+                imager.Build();
+                imager.Finish();
+                imager.set_exclusive_access(false);
+            } catch (...) {
+                imager.Abort();
+                imager.set_exclusive_access(false);
+                throw;
+            }
+        });
+        std::vector<std::string> asked;
+        for (const auto& call : win32::MessageBoxCalls()) asked.push_back(call.text);
+        EXPECT_EQ(asked, std::vector<std::string>{
+                             "This disc is not blank.  Are you sure you want to erase everything on it? "});
+        return raised;
+    }
+
+    DiscReadBack ReadBack() const {
+        DiscReadBack disc;
+        int status = -1;
+        const std::string listing = outsidetool::Run(
+            "xorriso -indev " + EditQuoted(disc_) + " -find /VIDEO_TS -type f 2>/dev/null", &status);
+        EXPECT_EQ(status, 0) << listing;
+        std::istringstream lines(listing);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t slash = line.rfind('/');
+            if (slash == std::string::npos) continue;
+            std::string name = line.substr(slash + 1);
+            if (!name.empty() && name.back() == '\'') name.pop_back();
+            ++disc.videoTS[name];
+        }
+        disc.isoinfo = outsidetool::Run("isoinfo -l -i " + EditQuoted(disc_) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << disc.isoinfo;
+        if (dvd_reader_t* reader = DVDOpen(disc_.c_str())) {
+            if (ifo_handle_t* manager = ifoOpen(reader, 0)) {
+                if (manager->tt_srpt != nullptr) disc.titles = manager->tt_srpt->nr_of_srpts;
+                ifoClose(manager);
+            }
+            if (ifo_handle_t* titleSet = ifoOpen(reader, 1)) {
+                if (titleSet->vts_pgcit != nullptr && titleSet->vts_pgcit->nr_of_pgci_srp > 0)
+                    disc.titleSeconds =
+                        EditPlaybackSeconds(titleSet->vts_pgcit->pgci_srp[0].pgc->playback_time);
+                ifoClose(titleSet);
+            }
+            DVDClose(reader);
+        }
+        disc.played = dvdnavplay::Play(disc_, kEditNavSteps, [&](dvdnav_t* nav, int event, const uint8_t*) {
+            if (event == DVDNAV_NAV_PACKET && dvdnavplay::CurrentTitle(nav) == 1) ++disc.navPacks;
+        });
+        return disc;
+    }
+
+    // The files the imager's copy of the project would have used: the relocated VOB in Sources.
+    fs::path Relocated() const { return top_ / "work" / "Sources" / "VIDEO_TS" / "VTS_01_1.VOB"; }
+
+    static std::string Bytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // What the recorder's disc holds now, judged by the outside readers: every VIDEO_TS file once, one
+    // title of the clip's length that libdvdnav plays from first play; the disc's files are extracted
+    // into `folder` (on the host), where ffprobe counts as many pictures and audio frames in the title
+    // VOB as in the clip.
+    void ExpectPlayableDisc(const fs::path& folder) {
+        const DiscReadBack disc = ReadBack();
+        const std::map<std::string, uint32_t> expected{{"VIDEO_TS.BUP", 1},
+                                                       {"VIDEO_TS.IFO", 1},
+                                                       {"VTS_01_0.BUP", 1},
+                                                       {"VTS_01_0.IFO", 1},
+                                                       {"VTS_01_1.VOB", 1}};
+        EXPECT_EQ(disc.videoTS, expected) << disc.isoinfo;
+        // The ISO 9660 view lists the title VOB once as well.
+        size_t listed = 0;
+        for (size_t at = disc.isoinfo.find("VTS_01_1.VOB;1"); at != std::string::npos;
+             at = disc.isoinfo.find("VTS_01_1.VOB;1", at + 1))
+            ++listed;
+        EXPECT_EQ(listed, 1u) << disc.isoinfo;
+        EXPECT_EQ(disc.titles, 1);
+        EXPECT_NEAR(disc.titleSeconds, kClipSeconds, 0.1);
+        EXPECT_EQ(disc.played, "");
+        EXPECT_GT(disc.navPacks, 0);
+        int status = -1;
+        const std::string extracted = outsidetool::Run("xorriso -osirrox on -indev " + EditQuoted(disc_) +
+                                                           " -extract / " + EditQuoted(folder) + " 2>&1",
+                                                       &status);
+        ASSERT_EQ(status, 0) << extracted;
+        for (const char* stream : {"v:0", "a:0"}) {
+            const std::string count = std::string("ffprobe -v error -select_streams ") + stream +
+                                      " -count_frames -show_entries stream=nb_read_frames -of csv=p=0 ";
+            const std::string clip =
+                outsidetool::Run(count + EditQuoted(top_ / "src" / "clip.mpg") + " 2>&1");
+            EXPECT_EQ(outsidetool::Run(count + EditQuoted(folder / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1"),
+                      clip)
+                << stream;
+        }
+    }
+
+    // Builds the project onto the disc and checks it; then builds it once more onto the disc the first
+    // build left, E: now showing that disc's files.
+    void BuildTwiceAndReadBack(DiscUse use) {
+        MakeProject(use);
+        const std::string genisoimageDisc = Bytes(disc_);
+        ASSERT_EQ(BuildOntoDisc(), "no error");
+        EXPECT_TRUE(Bytes(disc_) != genisoimageDisc); // the recorder wrote the disc
+        EXPECT_EQ(Bytes(Relocated()), Bytes(top_ / "first" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB"));
+        ExpectPlayableDisc(top_ / "second");
+
+        MapDisc(top_ / "second");
+        fs::remove_all(top_ / "work" / "Sources");
+        MakeProject(use);
+        ASSERT_EQ(BuildOntoDisc(), "no error");
+        EXPECT_EQ(Bytes(Relocated()), Bytes(top_ / "second" / "VIDEO_TS" / "VTS_01_1.VOB"));
+        ExpectPlayableDisc(top_ / "third");
+    }
+
+    std::string disc_;
+    NodePtr tree_;
+    DREditor project_;
+};
+
+// Nothing of the disc's title set can stay where it is (the planning keeps no title set in place), so
+// the VOB the project uses is copied into Sources beside the project before the build overwrites it,
+// and the disc ends up with one new title set: every VIDEO_TS file once, a title of the clip's length
+// that libdvdnav plays from first play.
+TEST_F(EditOnDiscBuild, ATitleMadeFromTheDiscsVOBIsCopiedOffAndWrittenAnew) {
+    BuildTwiceAndReadBack(DiscUse::Title);
+}
+
+// The disc's VOB used only through a session: no title set of the new disc takes its entry, so the
+// file is copied off the disc and leaves the new VIDEO_TS folder.
+TEST_F(EditOnDiscBuild, AVOBOnlyASessionUsesIsCopiedOffAndLeavesTheFolder) {
+    BuildTwiceAndReadBack(DiscUse::SessionOnly);
+}
+
+} // namespace
