@@ -14,7 +14,8 @@ namespace {
 
 class DependencyRegistry final : public VUnknownImpl<IVDependencyRegistry, &kIID_IVDependencyRegistry> {
 public:
-    VResult NotifyChange(uint32_t key) override {
+    VResult NotifyChange(uint32_t key, IVProperty* previous, IVProperty* changed, IVPropertyChangeSink* sink,
+                         uint32_t mode) override {
         std::vector<Registration> calls;
         {
             std::lock_guard lock(mutex_);
@@ -23,7 +24,9 @@ public:
             }
         }
         for (const Registration& one : calls) {
-            if (const VResult result = one.handler(key, one.context); VFailed(result)) return result;
+            if (const VResult result = one.handler(previous, changed, sink, one.context, mode);
+                VFailed(result))
+                return result;
         }
         return kVOk;
     }

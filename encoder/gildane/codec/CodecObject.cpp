@@ -15,6 +15,7 @@
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
 #include "encoder/gildane/properties/PropertyText.h"
+#include "encoder/gildane/rules/ChangeHandlers.h"
 #include "outside/win32/Modules.h"
 
 namespace gildane {
@@ -48,6 +49,11 @@ CCodecObject::~CCodecObject() {
     CountedLockGuard guard(lock_, &lockDepth_);
     for (UserData& entry : userData_) FreeBuffer(entry.bytes);
     userData_.clear();
+    if (IVDependencyRegistry* registry = Registry(); registry != nullptr) {
+        for (uint32_t handle : handles_) (void)registry->Unregister(handle);
+        registry->Release();
+    }
+    handles_.clear();
     if (context_ != nullptr) {
         if (context_->root != nullptr) context_->root->Release();
         if (context_->strings != nullptr) context_->strings->Release();
@@ -338,7 +344,30 @@ VResult CCodecObject::Initialise() {
     source.pal = pal_;
     source.online = record_.U32(vivezudadev::field::kOnlineFlag);
     source.level = record_.U32(vivezudadev::field::kPerformanceLevel);
-    return BuildSettingsTree(root_, strings_, source, services_);
+    if (const VResult built = BuildSettingsTree(root_, strings_, source, services_); built != kVOk)
+        return built;
+    return RegisterHandlers();
+}
+
+IVDependencyRegistry* CCodecObject::Registry() {
+    void* out = nullptr;
+    if (registry_ == nullptr || registry_->QueryInterface(kIID_IVDependencyRegistry, &out) != kVOk)
+        return nullptr;
+    return static_cast<IVDependencyRegistry*>(out);
+}
+
+VResult CCodecObject::RegisterHandlers() {
+    IVDependencyRegistry* registry = Registry();
+    // A framework without a dependency registry shows the tree without dependency rules.
+    if (registry == nullptr) return kVOk;
+    VResult status = kVOk;
+    try {
+        status = RegisterChangeHandlers(registry, ChangeHandlers(), context_, &handles_);
+    } catch (...) {
+        status = kVErrNoMemory;
+    }
+    registry->Release();
+    return status;
 }
 
 void CCodecObject::SetCapabilities(uint32_t flags) {
