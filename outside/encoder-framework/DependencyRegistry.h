@@ -54,4 +54,12 @@ protected:
 // A new registry of one reference.
 IVDependencyRegistry* CreateDependencyRegistry();
 
+class IVPropertyCollection;
+
+// Gives every property of the collection a change listener that runs the registry's handlers of
+// the property's key in mode 0, without previous or changed property, as each new value arrives (as the
+// framework's dialogs and preset loading see it); a handler's failure refuses the value. kVErrNullPointer for
+// a null argument, kVErrNoMemory when the listener cannot be made.
+VResult AttachDependencyListener(IVPropertyCollection* root, IVDependencyRegistry* registry);
+
 } // namespace Tondrel

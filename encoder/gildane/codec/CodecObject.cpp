@@ -10,6 +10,7 @@
 #include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
+#include "encoder/gildane/codec/PresetLoading.h"
 #include "encoder/gildane/codec/SettingsTree.h"
 #include "encoder/gildane/plugin/CountedLock.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
@@ -256,9 +257,10 @@ VResult CCodecObject::GetFrameFormat(IVUnknown** format) {
     return kVOk;
 }
 
-// Presets, input capabilities and settings files are not built yet.
-VResult CCodecObject::LoadPreset(IVUnknown*) {
-    return kVNotSupported;
+VResult CCodecObject::LoadPreset(IVUnknown* reader) {
+    if (reader == nullptr) return kVErrNullPointer;
+    CountedLockGuard guard(lock_, &lockDepth_);
+    return LoadPresetTree(root_, reader);
 }
 
 VResult CCodecObject::GetInputCaps(uint32_t, void*, void*, uint32_t* size, void*, uint32_t*) {
