@@ -11,6 +11,7 @@
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
 #include "encoder/gildane/codec/PresetLoading.h"
+#include "encoder/gildane/codec/SettingsImport.h"
 #include "encoder/gildane/codec/SettingsTree.h"
 #include "encoder/gildane/plugin/CountedLock.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
@@ -267,8 +268,54 @@ VResult CCodecObject::GetInputCaps(uint32_t, void*, void*, uint32_t* size, void*
     return size == nullptr ? kVErrNullPointer : kVCapabilityUnknown;
 }
 
-VResult CCodecObject::LoadSettingsFile(const char16_t*) {
-    return kVNotSupported;
+VResult CCodecObject::LoadSettingsFile(const char16_t* path) {
+    CountedLockGuard guard(lock_, &lockDepth_);
+    if (path == nullptr) return kVErrNullPointer;
+    void* module = win32::LoadLibraryA(kDialogLibrary);
+    VResult status = ImportSettingsFile(module, path);
+    if (module != nullptr) win32::FreeLibrary(module);
+    return status;
+}
+
+VResult CCodecObject::ImportSettingsFile(void* dialogLibrary, const char16_t* path) {
+    DialogCalls calls;
+    if (!LoadDialogCalls(dialogLibrary, &calls)) return kVErrEncoderLibrary;
+    std::vector<uint8_t> block(vivezudadev::kDialogBlockSize);
+    if (const VResult read = ReadSettingsBlock(calls, path, TreeFormat(root_), block.data()); read != kVOk)
+        return read;
+    if (root_ != nullptr && !BlockFitsTree(root_, block.data())) return kVSettingsOtherFormat;
+    record_.SetU32(vivezudadev::field::kOnlineFlag, BlockOnline(block.data()));
+    record_.SetU32(vivezudadev::field::kPerformanceLevel, BlockLevel(block.data()));
+    // A new, empty root takes the place of the old one, in the handlers' context too.
+    CPropertyCollection* root = nullptr;
+    try {
+        root = CPropertyCollection::Create(services_);
+    } catch (...) {
+        root = nullptr;
+    }
+    if (root == nullptr || root->SetVersion(u"1.2") != kVOk) {
+        if (root != nullptr) root->Release();
+        return kVErrRootNotMade;
+    }
+    if (root_ != nullptr) root_->Release();
+    root_ = root;
+    if (context_ != nullptr) {
+        if (context_->root != nullptr) context_->root->Release();
+        context_->root = root_;
+        root_->AddRef();
+    }
+    vivezudadev::SettingsRecord imported;
+    std::memcpy(imported.Bytes(), block.data(), vivezudadev::kSettingsRecordSize);
+    pal_ = imported.U32(vivezudadev::field::kFrameRateCode) == 3 ? 1 : 0;
+    TreeSource source;
+    source.record = &imported;
+    source.passes = 2;
+    source.pal = pal_;
+    source.online = BlockOnline(block.data());
+    source.level = BlockLevel(block.data());
+    if (const VResult built = BuildSettingsTree(root_, strings_, source, services_); built != kVOk)
+        return built;
+    return RegisterHandlers();
 }
 
 VResult CCodecObject::LanguagePath(std::string* path) {

@@ -132,6 +132,8 @@ private:
     Tondrel::IVDependencyRegistry* Registry();
     // Replaces the codec's handler registrations with one per trigger key of the settings tree.
     Tondrel::VResult RegisterHandlers();
+    // The settings-file import past its lock and module: read, check, new root, rebuilt tree.
+    Tondrel::VResult ImportSettingsFile(void* dialogLibrary, const char16_t* path);
 
     Tondrel::IVServicesManager* services_;
     Tondrel::IVUnknown* registry_;
