@@ -1,6 +1,6 @@
 // The codec object the iterator makes for the framework: one MPEG video encoder of five formats,
 // with its settings tree root, input properties, encoder settings record, output paths, re-encode
-// range and user data. Encoding passes, presets, input capabilities and settings files answer
+// range and user data, presets and settings files. Encoding passes and input capabilities answer
 // kVNotSupported until they are built.
 #pragma once
 
