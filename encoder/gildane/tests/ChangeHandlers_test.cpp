@@ -87,7 +87,9 @@ TEST_F(ChangeHandlersTest, MpegTwoToVcdReportsHiddenProfileAndFixedBufferInTreeO
     // The tree itself holds only the new Video Type.
     const std::vector<PropertyShot> after = Snapshot();
     for (size_t i = 0; i < after.size(); ++i) {
-        if (after[i].key != 406) EXPECT_EQ(after[i], before[i]) << after[i].key;
+        if (after[i].key != 406) {
+            EXPECT_EQ(after[i], before[i]) << after[i].key;
+        }
     }
 }
 

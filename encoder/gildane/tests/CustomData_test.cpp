@@ -92,7 +92,9 @@ TEST_F(CustomDataTest, ShortMemoryLeavesTheTextAbsent) {
 }
 
 TEST(GildaneModule, ExportsTheEntryAndTheCustomDataClassOnly) {
-    FILE* pipe = popen((std::string("nm -D -C --defined-only '") + GILDANE_FILE + "'").c_str(), "r");
+    std::string command = "nm -D -C --defined-only '";
+    command.append(GILDANE_FILE).append("'");
+    FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> names;
     char line[1024];

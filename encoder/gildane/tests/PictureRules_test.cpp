@@ -190,7 +190,9 @@ TEST_F(PictureRulesTest, CopiesOfModeTwoLeaveTheTreeAndRenameTheirOwnFrameRate) 
     std::vector<PropertyShot> after = Snapshot();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
-        if (after[i].key != 406) EXPECT_EQ(after[i], before[i]) << after[i].key;
+        if (after[i].key != 406) {
+            EXPECT_EQ(after[i], before[i]) << after[i].key;
+        }
     }
     const CRecordingChangeSink::Change* rate = sink.Find(3);
     ASSERT_NE(rate, nullptr);

@@ -156,7 +156,9 @@ TEST_F(PresetLoadingTest, HandlersRunAsEachValueArrivesInKeyListOrder) {
         IVDependencyRegistry* registry = CreateDependencyRegistry();
         std::vector<uint32_t> handles;
         ASSERT_EQ(RegisterChangeHandlers(registry, ChangeHandlers(), &context_, &handles), kVOk);
-        if (listened) ASSERT_EQ(AttachDependencyListener(root_, registry), kVOk);
+        if (listened) {
+            ASSERT_EQ(AttachDependencyListener(root_, registry), kVOk);
+        }
         // Video Type comes first in the key list and Bitrate Encoding before the bitrate: as a DVD in
         // CBR the bitrate's range is 3..9 when 30 arrives.
         EXPECT_EQ(Load(Make("1.0", {PresetTreeNumber(30, kVFloat, 12), PresetTreeList(31, "1", ""),

@@ -41,7 +41,9 @@ protected:
         ASSERT_EQ(codec_->Initialise(), kVOk);
     }
     void TearDown() override {
-        if (codec_ != nullptr) EXPECT_EQ(codec_->Release(), 0u);
+        if (codec_ != nullptr) {
+            EXPECT_EQ(codec_->Release(), 0u);
+        }
         registry_->Release();
         fs::remove_all(folder_);
         win32::SetEnvironmentVariableA("Path", savedPath_.c_str());
