@@ -13,6 +13,7 @@
 #include "encoder/gildane/properties/PropertyCollection.h"
 #include "encoder/gildane/tests/GildaneTestServices.h"
 #include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/encoder-framework/PresetReader.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
 
@@ -149,6 +150,20 @@ TEST_F(SettingsImportTest, TheRebuiltTreesHandlersWorkOnTheNewRoot) {
     uint32_t count = 0;
     for (const CRecordingChangeSink::Change& change : sink.Changes()) count += change.key == 408;
     EXPECT_EQ(count, 1u) << "one handler per key after the rebuild";
+}
+
+// The codec's preset slot copies into the tree it shows, also after an import replaced it.
+TEST_F(SettingsImportTest, TheCodecLoadsPresetsIntoTheTreeItShows) {
+    ASSERT_EQ(codec_->LoadSettingsFile(File("dvd.ini", "Standard=NTSC\nVideoType=4\n").c_str()), kVOk);
+    Preset preset;
+    preset.components.push_back(
+        {kPresetTreeComponent, {PresetTreeVersion("1.0"), PresetTreeNumber(411, kVEnumeratedInt, 4)}});
+    IVPresetReader* reader = CreatePresetReader(preset);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(codec_->LoadPreset(reader), kVOk);
+    reader->Release();
+    EXPECT_EQ(Selected(411), 4u);
+    EXPECT_EQ(codec_->LoadPreset(nullptr), kVErrNullPointer);
 }
 
 } // namespace
