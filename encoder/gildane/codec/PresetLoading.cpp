@@ -72,17 +72,17 @@ CopyKind KindOfKey(uint32_t key) {
 }
 
 // A property asked for as one kind's interface; released at the end of the scope.
-template <typename Interface> class As {
+template <typename Interface> class KindView {
 public:
-    As(IVProperty* property, const _VGUID& iid) {
+    KindView(IVProperty* property, const _VGUID& iid) {
         void* out = nullptr;
         if (property->QueryInterface(iid, &out) == kVOk) p_ = static_cast<Interface*>(out);
     }
-    ~As() {
+    ~KindView() {
         if (p_ != nullptr) p_->Release();
     }
-    As(const As&) = delete;
-    As& operator=(const As&) = delete;
+    KindView(const KindView&) = delete;
+    KindView& operator=(const KindView&) = delete;
     Interface* operator->() const { return p_; }
     Interface* Get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -103,8 +103,8 @@ uint32_t DataType(IVProperty* property) {
 template <typename Interface>
 VResult CopyThrough(IVProperty* from, IVProperty* to, const _VGUID& iid, VResult (Interface::*get)(uint32_t*),
                     VResult (Interface::*set)(uint32_t)) {
-    As<Interface> source(from, iid);
-    As<Interface> target(to, iid);
+    KindView<Interface> source(from, iid);
+    KindView<Interface> target(to, iid);
     if (!source) return source.Status();
     if (!target) return target.Status();
     uint32_t value = 0;
@@ -113,8 +113,8 @@ VResult CopyThrough(IVProperty* from, IVProperty* to, const _VGUID& iid, VResult
 }
 
 VResult CopyListByText(IVProperty* from, IVProperty* to) {
-    As<IVListProperty> source(from, kIID_IVListProperty);
-    As<IVListProperty> target(to, kIID_IVListProperty);
+    KindView<IVListProperty> source(from, kIID_IVListProperty);
+    KindView<IVListProperty> target(to, kIID_IVListProperty);
     if (!source) return source.Status();
     if (!target) return target.Status();
     uint32_t length = 0;
@@ -126,11 +126,11 @@ VResult CopyListByText(IVProperty* from, IVProperty* to) {
 }
 
 VResult CopyBoolean(IVProperty* from, IVProperty* to) {
-    As<IVBooleanProperty> target(to, kIID_IVBooleanProperty);
+    KindView<IVBooleanProperty> target(to, kIID_IVBooleanProperty);
     if (!target) return target.Status();
     uint8_t value = 0;
     if (DataType(from) == kVBoolean) {
-        As<IVBooleanProperty> source(from, kIID_IVBooleanProperty);
+        KindView<IVBooleanProperty> source(from, kIID_IVBooleanProperty);
         if (!source) return source.Status();
         if (const VResult got = source->GetValue(&value); got != kVOk) return got;
     }
@@ -158,7 +158,7 @@ VResult PresetReal(IVProperty* from, double* value) {
 }
 
 VResult CopyQuality(IVProperty* from, IVProperty* to, bool newer) {
-    As<IVRealProperty> target(to, kIID_IVRealProperty);
+    KindView<IVRealProperty> target(to, kIID_IVRealProperty);
     if (!target) return target.Status();
     double value = 0;
     if (newer) {
@@ -167,7 +167,7 @@ VResult CopyQuality(IVProperty* from, IVProperty* to, bool newer) {
         target->GetMinimum(&minimum);
         if (value < minimum) value = minimum;
     } else {
-        As<IVRealProperty> source(from, kIID_IVRealProperty);
+        KindView<IVRealProperty> source(from, kIID_IVRealProperty);
         if (!source) return source.Status();
         if (const VResult got = source->GetValue(&value); got != kVOk) return got;
     }
@@ -175,8 +175,8 @@ VResult CopyQuality(IVProperty* from, IVProperty* to, bool newer) {
 }
 
 VResult CopyBitrate(IVProperty* from, IVProperty* to) {
-    As<IVRealProperty> source(from, kIID_IVRealProperty);
-    As<IVRealProperty> target(to, kIID_IVRealProperty);
+    KindView<IVRealProperty> source(from, kIID_IVRealProperty);
+    KindView<IVRealProperty> target(to, kIID_IVRealProperty);
     if (!source || !target) return kVOk;
     double value = 0, minimum = 0, maximum = 0;
     if (const VResult got = source->GetValue(&value); got != kVOk) return got;

@@ -41,7 +41,7 @@ uint32_t UnsignedOf(IVProperty* property, uint32_t fallback) {
     return value;
 }
 
-double RealOf(IVProperty* property, double fallback) {
+double RealValueOf(IVProperty* property, double fallback) {
     if (property == nullptr) return fallback;
     void* out = nullptr;
     double value = fallback;
@@ -65,7 +65,7 @@ public:
     }
     double Real(uint32_t key, double fallback) {
         IVProperty* property = Find(key);
-        const double value = RealOf(property, fallback);
+        const double value = RealValueOf(property, fallback);
         if (property != nullptr) property->Release();
         return value;
     }
@@ -74,7 +74,7 @@ public:
         return changed != nullptr ? UnsignedOf(changed, fallback) : Get(key, fallback);
     }
     double TriggerReal(IVProperty* changed, uint32_t key) {
-        return changed != nullptr ? RealOf(changed, 0) : Real(key, 0);
+        return changed != nullptr ? RealValueOf(changed, 0) : Real(key, 0);
     }
     VResult Status() const { return status_; }
 

@@ -16,11 +16,11 @@ using namespace Tondrel;
 
 namespace {
 
-constexpr uint32_t kDropFrame = 0x80000004u;
+constexpr uint32_t kDropFrameRateItem = 0x80000004u;
 
 constexpr RuleItem kMpeg1Aspect[] = {{1, 62}, {2, 63}, {3, 64},  {4, 65},  {5, 66},  {6, 67},  {7, 68},
                                      {8, 69}, {9, 70}, {10, 71}, {11, 72}, {12, 73}, {13, 74}, {14, 75}};
-constexpr RuleItem kAllRates[] = {{1, 84}, {2, 85}, {3, 86}, {4, 88}, {kDropFrame, 87},
+constexpr RuleItem kAllRates[] = {{1, 84}, {2, 85}, {3, 86}, {4, 88}, {kDropFrameRateItem, 87},
                                   {5, 89}, {6, 90}, {7, 91}, {8, 92}};
 constexpr uint32_t kStandardRates = 6;
 constexpr RuleItem kTransferAll[] = {{1, 124}, {2, 125}, {4, 126}, {5, 127}, {6, 128}, {7, 129}, {8, 130}};
@@ -116,10 +116,10 @@ void FrameRateRule(const RuleRun& run, uint32_t format, uint32_t pal, uint32_t l
     const uint32_t selected = pal != 0 ? 3 : 4;
     if (format == kFormatVcd)
         pal != 0 ? target.Rebuild({{3, 86}}, selected)
-                 : target.Rebuild({{4, 88}, {kDropFrame, 87}}, selected);
+                 : target.Rebuild({{4, 88}, {kDropFrameRateItem, 87}}, selected);
     else if (format == kFormatSvcd || format == kFormatDvd)
         pal != 0 ? target.Rebuild({{3, 86}}, selected)
-                 : target.Rebuild({{1, 84}, {4, 88}, {kDropFrame, 87}}, selected);
+                 : target.Rebuild({{1, 84}, {4, 88}, {kDropFrameRateItem, 87}}, selected);
     else if (format == kFormatMpeg2 && (level == 4 || level == 6))
         target.Rebuild(kAllRates, uint32_t(std::size(kAllRates)), selected);
     else
