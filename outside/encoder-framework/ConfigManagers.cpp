@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "outside/encoder-framework/Properties.h"
 #include "outside/encoder-framework/ServicesManager.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/AsciiCase.h"
@@ -242,6 +243,47 @@ VResult CEncOptionsDialog::OnExistsPreset(const char16_t* name, bool* exists) {
         if (win32::detail::EqualNoCase(candidate, name)) *exists = true;
     }
     return kVOk;
+}
+
+VResult CEncOptionsDialog::ChangeProperty(IVDependencyRegistry* registry, IVPropertyCollection* root,
+                                          uint32_t key, const void* bytes, uint32_t length,
+                                          IVPropertyChangeSink* sink) {
+    if (registry == nullptr || root == nullptr || sink == nullptr) return kVErrNullPointer;
+    IVProperty* property = nullptr;
+    if (const VResult found = root->FindByKey(key, &property); found != kVOk || property == nullptr)
+        return found;
+    IVProperty* previous = nullptr;
+    VResult result = property->Clone(&previous);
+    if (result == kVOk) result = property->SetData(bytes, length);
+    if (result == kVOk) result = registry->NotifyChange(key, previous, property, sink, kChangeModeReport);
+    if (previous != nullptr) previous->Release();
+    property->Release();
+    return result;
+}
+
+CRecordingChangeSink::~CRecordingChangeSink() {
+    Clear();
+}
+
+VResult CRecordingChangeSink::PropertyChanged(IVProperty* tree, IVProperty* copy, uint32_t kind) {
+    if (tree == nullptr || copy == nullptr) return kVErrNullPointer;
+    uint32_t key = 0;
+    tree->GetKey(&key);
+    copy->AddRef();
+    changes_.push_back({key, copy, kind});
+    return kVOk;
+}
+
+const CRecordingChangeSink::Change* CRecordingChangeSink::Find(uint32_t key) const {
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+        if (it->key == key) return &*it;
+    }
+    return nullptr;
+}
+
+void CRecordingChangeSink::Clear() {
+    for (const Change& change : changes_) change.copy->Release();
+    changes_.clear();
 }
 
 } // namespace Tondrel

@@ -6,12 +6,38 @@
 #include <string>
 #include <vector>
 
+#include "outside/encoder-framework/DependencyRegistry.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/Services.h"
 
 namespace Tondrel {
 
 class CEncOptionsDialog;
+class IVPropertyCollection;
+
+// The dialog's change sink: it keeps every change a handler reports, in the order reported, with
+// one reference to each copy until the sink ends.
+class CRecordingChangeSink final : public IVPropertyChangeSink {
+public:
+    struct Change {
+        uint32_t key;     // of the tree's property
+        IVProperty* copy; // the changed copy
+        uint32_t kind;    // 1 value, range or choices; 2 made visible; 4 hidden
+    };
+    CRecordingChangeSink() = default;
+    ~CRecordingChangeSink();
+    CRecordingChangeSink(const CRecordingChangeSink&) = delete;
+    CRecordingChangeSink& operator=(const CRecordingChangeSink&) = delete;
+
+    VResult PropertyChanged(IVProperty* tree, IVProperty* copy, uint32_t kind) override;
+    const std::vector<Change>& Changes() const { return changes_; }
+    // The last change reported for the key, or null.
+    const Change* Find(uint32_t key) const;
+    void Clear();
+
+private:
+    std::vector<Change> changes_;
+};
 
 // A presets folder: its "*.preset" files (extension in any letter case) in name order, indexed
 // from 0, named by their file name without the extension. Virtual operations in the framework's
@@ -101,6 +127,13 @@ public:
     bool UserInteracted() const { return interacted_; }
     // Shows the text in a stop box.
     void DisplayErrorMessage(const char* text);
+    // The user edits the property of the key in the dialog's property pane: a copy keeps the
+    // previous value, the bytes are set through the property's IVProperty (its refusal is the
+    // answer, and no handler runs), then the handlers registered for the key run in mode 2 with the
+    // sink. kVErrNullPointer for a null registry, root or sink; the lookup's failure for a key the
+    // root lacks.
+    VResult ChangeProperty(IVDependencyRegistry* registry, IVPropertyCollection* root, uint32_t key,
+                           const void* bytes, uint32_t length, IVPropertyChangeSink* sink);
 
 protected:
     virtual VResult OnInit() { return kVOk; }

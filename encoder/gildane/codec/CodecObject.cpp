@@ -10,11 +10,14 @@
 #include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
+#include "encoder/gildane/codec/PresetLoading.h"
+#include "encoder/gildane/codec/SettingsImport.h"
 #include "encoder/gildane/codec/SettingsTree.h"
 #include "encoder/gildane/plugin/CountedLock.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
 #include "encoder/gildane/properties/PropertyText.h"
+#include "encoder/gildane/rules/ChangeHandlers.h"
 #include "outside/win32/Modules.h"
 
 namespace gildane {
@@ -48,6 +51,11 @@ CCodecObject::~CCodecObject() {
     CountedLockGuard guard(lock_, &lockDepth_);
     for (UserData& entry : userData_) FreeBuffer(entry.bytes);
     userData_.clear();
+    if (IVDependencyRegistry* registry = Registry(); registry != nullptr) {
+        for (uint32_t handle : handles_) (void)registry->Unregister(handle);
+        registry->Release();
+    }
+    handles_.clear();
     if (context_ != nullptr) {
         if (context_->root != nullptr) context_->root->Release();
         if (context_->strings != nullptr) context_->strings->Release();
@@ -250,17 +258,64 @@ VResult CCodecObject::GetFrameFormat(IVUnknown** format) {
     return kVOk;
 }
 
-// Presets, input capabilities and settings files are not built yet.
-VResult CCodecObject::LoadPreset(IVUnknown*) {
-    return kVNotSupported;
+VResult CCodecObject::LoadPreset(IVUnknown* reader) {
+    if (reader == nullptr) return kVErrNullPointer;
+    CountedLockGuard guard(lock_, &lockDepth_);
+    return LoadPresetTree(root_, reader);
 }
 
 VResult CCodecObject::GetInputCaps(uint32_t, void*, void*, uint32_t* size, void*, uint32_t*) {
     return size == nullptr ? kVErrNullPointer : kVCapabilityUnknown;
 }
 
-VResult CCodecObject::LoadSettingsFile(const char16_t*) {
-    return kVNotSupported;
+VResult CCodecObject::LoadSettingsFile(const char16_t* path) {
+    CountedLockGuard guard(lock_, &lockDepth_);
+    if (path == nullptr) return kVErrNullPointer;
+    void* module = win32::LoadLibraryA(kDialogLibrary);
+    VResult status = ImportSettingsFile(module, path);
+    if (module != nullptr) win32::FreeLibrary(module);
+    return status;
+}
+
+VResult CCodecObject::ImportSettingsFile(void* dialogLibrary, const char16_t* path) {
+    DialogCalls calls;
+    if (!LoadDialogCalls(dialogLibrary, &calls)) return kVErrEncoderLibrary;
+    std::vector<uint8_t> block(vivezudadev::kDialogBlockSize);
+    if (const VResult read = ReadSettingsBlock(calls, path, TreeFormat(root_), block.data()); read != kVOk)
+        return read;
+    if (root_ != nullptr && !BlockFitsTree(root_, block.data())) return kVSettingsOtherFormat;
+    record_.SetU32(vivezudadev::field::kOnlineFlag, BlockOnline(block.data()));
+    record_.SetU32(vivezudadev::field::kPerformanceLevel, BlockLevel(block.data()));
+    // A new, empty root takes the place of the old one, in the handlers' context too.
+    CPropertyCollection* root = nullptr;
+    try {
+        root = CPropertyCollection::Create(services_);
+    } catch (...) {
+        root = nullptr;
+    }
+    if (root == nullptr || root->SetVersion(u"1.2") != kVOk) {
+        if (root != nullptr) root->Release();
+        return kVErrRootNotMade;
+    }
+    if (root_ != nullptr) root_->Release();
+    root_ = root;
+    if (context_ != nullptr) {
+        if (context_->root != nullptr) context_->root->Release();
+        context_->root = root_;
+        root_->AddRef();
+    }
+    vivezudadev::SettingsRecord imported;
+    std::memcpy(imported.Bytes(), block.data(), vivezudadev::kSettingsRecordSize);
+    pal_ = imported.U32(vivezudadev::field::kFrameRateCode) == 3 ? 1 : 0;
+    TreeSource source;
+    source.record = &imported;
+    source.passes = 2;
+    source.pal = pal_;
+    source.online = BlockOnline(block.data());
+    source.level = BlockLevel(block.data());
+    if (const VResult built = BuildSettingsTree(root_, strings_, source, services_); built != kVOk)
+        return built;
+    return RegisterHandlers();
 }
 
 VResult CCodecObject::LanguagePath(std::string* path) {
@@ -338,7 +393,30 @@ VResult CCodecObject::Initialise() {
     source.pal = pal_;
     source.online = record_.U32(vivezudadev::field::kOnlineFlag);
     source.level = record_.U32(vivezudadev::field::kPerformanceLevel);
-    return BuildSettingsTree(root_, strings_, source, services_);
+    if (const VResult built = BuildSettingsTree(root_, strings_, source, services_); built != kVOk)
+        return built;
+    return RegisterHandlers();
+}
+
+IVDependencyRegistry* CCodecObject::Registry() {
+    void* out = nullptr;
+    if (registry_ == nullptr || registry_->QueryInterface(kIID_IVDependencyRegistry, &out) != kVOk)
+        return nullptr;
+    return static_cast<IVDependencyRegistry*>(out);
+}
+
+VResult CCodecObject::RegisterHandlers() {
+    IVDependencyRegistry* registry = Registry();
+    // A framework without a dependency registry shows the tree without dependency rules.
+    if (registry == nullptr) return kVOk;
+    VResult status = kVOk;
+    try {
+        status = RegisterChangeHandlers(registry, ChangeHandlers(), context_, &handles_);
+    } catch (...) {
+        status = kVErrNoMemory;
+    }
+    registry->Release();
+    return status;
 }
 
 void CCodecObject::SetCapabilities(uint32_t flags) {

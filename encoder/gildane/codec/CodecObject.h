@@ -1,6 +1,6 @@
 // The codec object the iterator makes for the framework: one MPEG video encoder of five formats,
 // with its settings tree root, input properties, encoder settings record, output paths, re-encode
-// range and user data. Encoding passes, presets, input capabilities and settings files answer
+// range and user data, presets and settings files. Encoding passes and input capabilities answer
 // kVNotSupported until they are built.
 #pragma once
 
@@ -9,23 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "encoder/gildane/codec/CodecContext.h"
 #include "encoder/gildane/codec/EncoderSettings.h"
 #include "encoder/gildane/plugin/PluginMemory.h"
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/vivezudadev/EncoderLibrary.h"
 
+namespace Tondrel {
+class IVDependencyRegistry;
+}
+
 namespace gildane {
 
 class CPropertyCollection;
 class CInputProperties;
-
-// What every property-change handler of the settings tree is given: one reference to each member
-// that is not null.
-struct CodecContext {
-    Tondrel::IVPropertyCollection* root;
-    Tondrel::IVStringTable* strings;
-    Tondrel::IVServicesManager* services;
-};
 
 // Initialisation without a services manager.
 inline constexpr Tondrel::VResult kVNoServices = 0x40040003;
@@ -131,6 +128,12 @@ private:
     // and the codec's texts from it.
     Tondrel::VResult LanguagePath(std::string* path);
     Tondrel::VResult MakeTexts(const std::string& languagePath);
+    // The dependency registry with one new reference, or null when the framework gave none.
+    Tondrel::IVDependencyRegistry* Registry();
+    // Replaces the codec's handler registrations with one per trigger key of the settings tree.
+    Tondrel::VResult RegisterHandlers();
+    // The settings-file import past its lock and module: read, check, new root, rebuilt tree.
+    Tondrel::VResult ImportSettingsFile(void* dialogLibrary, const char16_t* path);
 
     Tondrel::IVServicesManager* services_;
     Tondrel::IVUnknown* registry_;
@@ -159,6 +162,8 @@ private:
     char16_t* alternatePath_ = nullptr;
     char16_t* indexPath_ = nullptr;
     std::vector<UserData, ServiceAllocator<UserData>> userData_;
+    // Handles of the property-change handlers registered with the dependency registry.
+    std::vector<uint32_t> handles_;
     std::recursive_mutex lock_;
     uint32_t lockDepth_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/NumericProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
+#include "encoder/gildane/tests/DefaultStringTable.h"
 #include "encoder/gildane/tests/EncoderLibraryTest.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ using namespace Tondrel;
 using namespace testing_services;
 namespace vz = vivezudadev;
 namespace field = vivezudadev::field;
-
-// The built-in English texts as a string table.
-class DefaultStrings final : public IVStringTable {
-public:
-    uint32_t Count() override { return kDefaultTextCount; }
-    const char* GetString(uint32_t id) override { return id < kDefaultTextCount ? DefaultTexts()[id] : ""; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-};
 
 // Keys and parents of the tree in the order of adding, as the settings tree's tables list them.
 struct KeyParent {
@@ -132,7 +124,7 @@ protected:
         return Range<IVRealProperty, double>(key, kIID_IVRealProperty);
     }
 
-    DefaultStrings strings_;
+    DefaultStringTable strings_;
     CPropertyCollection* root_ = nullptr;
 };
 
@@ -368,8 +360,9 @@ TEST_F(SettingsTreeTest, FrameRateHookRenamesTheSelectedItem) {
 }
 
 std::vector<uint32_t> g_calledKeys;
-VResult RecordKey(uint32_t key, void*) {
-    g_calledKeys.push_back(key);
+// The registry's handlers carry no key: the test passes the key as the mode.
+VResult RecordKey(IVProperty*, IVProperty*, IVPropertyChangeSink*, void*, uint32_t mode) {
+    g_calledKeys.push_back(mode);
     return kVOk;
 }
 
@@ -382,7 +375,8 @@ TEST_F(SettingsTreeTest, HandlersRegisterInOrderAndReplaceEarlierOnes) {
     ASSERT_EQ(handles.size(), 15u);
     EXPECT_EQ(handles.front(), 16u) << "handles of the second round, after the first fifteen";
     g_calledKeys.clear();
-    for (uint32_t key : kHandlerKeys) EXPECT_EQ(registry->NotifyChange(key), kVOk);
+    for (uint32_t key : kHandlerKeys)
+        EXPECT_EQ(registry->NotifyChange(key, nullptr, nullptr, nullptr, key), kVOk);
     EXPECT_EQ(g_calledKeys,
               (std::vector<uint32_t>{406, 32, 3, 31, 411, 315, 316, 325, 5, 9, 11, 10, 409, 416, 317}));
     EXPECT_EQ(RegisterChangeHandlers(nullptr, handlers.data(), nullptr, &handles), kVErrNullPointer);

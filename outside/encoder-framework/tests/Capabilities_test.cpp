@@ -55,12 +55,12 @@ TEST(FrameworkInputProps, AudioChunkDefaultsToATenthOfASecond) {
 }
 
 std::vector<std::string> g_calls;
-VResult FirstHandler(uint32_t key, void* context) {
-    g_calls.push_back("first " + std::to_string(key) + " " + static_cast<const char*>(context));
+VResult FirstHandler(IVProperty*, IVProperty*, IVPropertyChangeSink*, void* context, uint32_t mode) {
+    g_calls.push_back("first " + std::to_string(mode) + " " + static_cast<const char*>(context));
     return kVOk;
 }
-VResult FailingHandler(uint32_t key, void*) {
-    g_calls.push_back("failing " + std::to_string(key));
+VResult FailingHandler(IVProperty*, IVProperty*, IVPropertyChangeSink*, void*, uint32_t mode) {
+    g_calls.push_back("failing " + std::to_string(mode));
     return kVErrOutOfRange;
 }
 
@@ -74,8 +74,8 @@ TEST(FrameworkDependencies, HandlersRunByKeyAndHandlesAreNeverReused) {
     ASSERT_EQ(registry->Register(406, &FailingHandler, nullptr, &c), kVOk);
     EXPECT_EQ(std::vector<uint32_t>({a, b, c}), std::vector<uint32_t>({1, 2, 3}));
     g_calls.clear();
-    EXPECT_EQ(registry->NotifyChange(406), kVErrOutOfRange);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"first 406 ctx", "failing 406"}));
+    EXPECT_EQ(registry->NotifyChange(406, nullptr, nullptr, nullptr, 2), kVErrOutOfRange);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first 2 ctx", "failing 2"}));
     EXPECT_EQ(registry->Unregister(a), kVOk);
     EXPECT_EQ(registry->Unregister(a), kVErrNotFound);
     uint32_t d = 0;
@@ -83,8 +83,8 @@ TEST(FrameworkDependencies, HandlersRunByKeyAndHandlesAreNeverReused) {
     EXPECT_EQ(d, 4u);
     EXPECT_EQ(registry->Register(1, nullptr, nullptr, &d), kVErrNullPointer);
     g_calls.clear();
-    EXPECT_EQ(registry->NotifyChange(32), kVOk);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"first 32 ctx"}));
+    EXPECT_EQ(registry->NotifyChange(32, nullptr, nullptr, nullptr, 0), kVOk);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first 0 ctx"}));
     void* out = nullptr;
     EXPECT_EQ(registry->QueryInterface(kIID_IVUnknown, &out), kVOk);
     EXPECT_EQ(registry->Release(), 1u);
