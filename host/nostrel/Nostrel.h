@@ -1,0 +1,62 @@
+// The exports of the image renderer Nostrel, as its callers declare them. Pictures are a first-row
+// pointer and signed row bytes (negative: rows run upward in memory); sizes in pixels; formats are
+// the four-character codes of Pixels.h. Results are the status codes of Pixels.h (0 success) or the
+// performance library's status unchanged. No export throws.
+#pragma once
+
+#include <cstdint>
+
+#define NOSTREL_API extern "C" __attribute__((visibility("default")))
+
+// Set-up (also run when the library loads): processor test and resampling weights.
+NOSTREL_API void ExportedNostrel_Initialize();
+NOSTREL_API void ExportedNostrel_Terminate();
+
+NOSTREL_API int32_t ExportedIR_MultiplyByConstant(int32_t width, int32_t height, const void* source,
+                                                  int32_t sourceRowBytes, void* destination,
+                                                  int32_t destinationRowBytes, const uint8_t* constant,
+                                                  int32_t scaleFactor);
+NOSTREL_API int32_t ExportedIR_AddConstant(int32_t width, int32_t height, const void* source,
+                                           int32_t sourceRowBytes, void* destination,
+                                           int32_t destinationRowBytes, const uint8_t* constant,
+                                           int32_t scaleFactor);
+NOSTREL_API int32_t ExportedIR_SubtractConstant(int32_t width, int32_t height, const void* source,
+                                                int32_t sourceRowBytes, void* destination,
+                                                int32_t destinationRowBytes, const uint8_t* constant,
+                                                int32_t scaleFactor);
+NOSTREL_API int32_t ExportedIR_Add(int32_t width, int32_t height, const void* source1, int32_t rowBytes1,
+                                   const void* source2, int32_t rowBytes2, void* destination,
+                                   int32_t destinationRowBytes, int32_t scaleFactor);
+NOSTREL_API int32_t ExportedIR_CompositeWithConstantAlpha(int32_t width, int32_t height, const void* source1,
+                                                          int32_t rowBytes1, uint8_t alpha1,
+                                                          const void* source2, int32_t rowBytes2,
+                                                          uint8_t alpha2, void* destination,
+                                                          int32_t destinationRowBytes, int32_t type);
+NOSTREL_API int32_t ExportedIR_AlphaGain(int32_t width, int32_t height, const void* source,
+                                         int32_t sourceRowBytes, void* destination,
+                                         int32_t destinationRowBytes, uint8_t gain);
+NOSTREL_API int32_t ExportedIR_CopyAndSetAlpha(int32_t width, int32_t height, const void* source,
+                                               int32_t sourceRowBytes, void* destination,
+                                               int32_t destinationRowBytes, uint8_t alpha);
+NOSTREL_API int32_t ExportedIR_CompositeToBlack(int32_t width, int32_t height, const void* source,
+                                                int32_t sourceRowBytes, void* destination,
+                                                int32_t destinationRowBytes, uint32_t format);
+NOSTREL_API int32_t ExportedIR_Dissolve(int32_t width, int32_t height, const void* source1, int32_t rowBytes1,
+                                        const void* source2, int32_t rowBytes2, void* destination,
+                                        int32_t destinationRowBytes, uint8_t mix);
+NOSTREL_API int32_t ExportedIR_PremultiplyAlpha(int32_t width, int32_t height, const void* source,
+                                                int32_t sourceRowBytes, void* destination,
+                                                int32_t destinationRowBytes);
+// The fifth argument is ignored; it keeps its place.
+NOSTREL_API int32_t ExportedIR_PremultiplyAlphaWithConstantAlpha(int32_t width, int32_t height,
+                                                                 const void* source, int32_t sourceRowBytes,
+                                                                 int32_t ignored, void* destination,
+                                                                 int32_t destinationRowBytes, uint8_t alpha);
+NOSTREL_API int32_t ExportedIR_Fill(void* destination, int32_t destinationRowBytes, int32_t width,
+                                    int32_t height, uint32_t colour);
+NOSTREL_API int32_t ExportedIR_Convert_32f32sSfs(const float* source, int32_t* destination, int32_t count,
+                                                 int32_t rounding, int32_t scaleFactor);
+NOSTREL_API int32_t ExportedIR_Convert_32f16sSfs(const float* source, int16_t* destination, int32_t count,
+                                                 int32_t rounding, int32_t scaleFactor);
+NOSTREL_API float ExportedIR_MinMaxRectified(const float* source, int32_t count);
+NOSTREL_API void ExportedIR_Fast16ByteBlockCopy(void* destination, const void* source, int32_t byteCount);
