@@ -2,6 +2,7 @@
 // and the set-up run when the library is loaded.
 #include "host/nostrel/Nostrel.h"
 
+#include "host/nostrel/CopyScale.h"
 #include "host/nostrel/Primitives.h"
 #include "host/nostrel/Setup.h"
 
@@ -116,4 +117,17 @@ NOSTREL_API float ExportedIR_MinMaxRectified(const float* source, int32_t count)
 }
 NOSTREL_API void ExportedIR_Fast16ByteBlockCopy(void* destination, const void* source, int32_t byteCount) {
     nostrel::Fast16ByteBlockCopy(Out(destination), In(source), byteCount);
+}
+
+NOSTREL_API int32_t ExportedIR_CopyScaleConvert(const void* source, int32_t sourceRowBytes,
+                                                uint32_t sourceFormat, int32_t sourceLeft, int32_t sourceTop,
+                                                int32_t sourceRight, int32_t sourceBottom, void* destination,
+                                                int32_t destinationRowBytes, uint32_t destinationFormat,
+                                                int32_t destinationLeft, int32_t destinationTop,
+                                                int32_t destinationRight, int32_t destinationBottom,
+                                                int32_t smooth) {
+    return nostrel::CopyScaleConvert(In(source), sourceRowBytes, sourceFormat, sourceLeft, sourceTop,
+                                     sourceRight, sourceBottom, Out(destination), destinationRowBytes,
+                                     destinationFormat, destinationLeft, destinationTop, destinationRight,
+                                     destinationBottom, smooth);
 }

@@ -60,3 +60,14 @@ NOSTREL_API int32_t ExportedIR_Convert_32f16sSfs(const float* source, int16_t* d
                                                  int32_t rounding, int32_t scaleFactor);
 NOSTREL_API float ExportedIR_MinMaxRectified(const float* source, int32_t count);
 NOSTREL_API void ExportedIR_Fast16ByteBlockCopy(void* destination, const void* source, int32_t byteCount);
+
+// Copies the source rectangle into the destination rectangle (left, top, right, bottom; right and
+// bottom exclusive), scaled to its size and converted between 'bgra', 'vuya', 'yuy2' and 'argb';
+// smooth nonzero asks for linear interpolation where the performance library resizes.
+NOSTREL_API int32_t ExportedIR_CopyScaleConvert(const void* source, int32_t sourceRowBytes,
+                                                uint32_t sourceFormat, int32_t sourceLeft, int32_t sourceTop,
+                                                int32_t sourceRight, int32_t sourceBottom, void* destination,
+                                                int32_t destinationRowBytes, uint32_t destinationFormat,
+                                                int32_t destinationLeft, int32_t destinationTop,
+                                                int32_t destinationRight, int32_t destinationBottom,
+                                                int32_t smooth);

@@ -31,6 +31,7 @@ TEST(NostrelDeliverable, ShowsOnlyItsExports) {
         "ExportedIR_Convert_32f16sSfs",
         "ExportedIR_MinMaxRectified",
         "ExportedIR_Fast16ByteBlockCopy",
+        "ExportedIR_CopyScaleConvert",
     };
     EXPECT_EQ(shown, expected);
 }
