@@ -20,12 +20,6 @@ bool Accepted(uint32_t format) {
     return format == kFormatBgra || format == kFormatYuy2 || format == kFormatVuya || format == kFormatArgb;
 }
 
-uint32_t ScalerCode(uint32_t format) {
-    if (format == kFormatYuy2) return kCodeYuyv;
-    if (format == kFormatVuya) return kCodeVuya;
-    return kCodeBgra;
-}
-
 int32_t PixelBytes(uint32_t format) {
     return format == kFormatYuy2 ? 2 : 4;
 }
@@ -274,9 +268,9 @@ int32_t CopyScaleConvert(const uint8_t* source, int32_t sourceRowBytes, uint32_t
             return kOk;
         }
     }
-    (void)Tembrel(0, ScalerCode(sourceFormat), from, sourceRowBytes, sourceWidth, sourceHeight,
-                  ScalerCode(destinationFormat), to, destinationRowBytes, destinationWidth, destinationHeight,
-                  0, 1);
+    (void)Tembrel(0, OutsideCode(sourceFormat), from, sourceRowBytes, sourceWidth, sourceHeight,
+                  OutsideCode(destinationFormat), to, destinationRowBytes, destinationWidth,
+                  destinationHeight, 0, 1);
     return kOk;
 }
 

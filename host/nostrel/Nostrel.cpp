@@ -3,8 +3,10 @@
 #include "host/nostrel/Nostrel.h"
 
 #include "host/nostrel/CopyScale.h"
+#include "host/nostrel/Pixels.h"
 #include "host/nostrel/Primitives.h"
 #include "host/nostrel/Setup.h"
+#include "outside/vivezudadev/mcdvd/Mcdvd.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ const uint8_t* In(const void* pixels) {
 uint8_t* Out(void* pixels) {
     return static_cast<uint8_t*>(pixels);
 }
+
+// Added to the caller's flags on every codec call. The codec's calls are bound by name at link time,
+// as the platform binds imports by ordinal.
+constexpr uint32_t kCodecCallFlag = 0x10000;
 
 // Process attach: the same set-up the host can ask for again.
 __attribute__((constructor)) void NostrelAttach() {
@@ -130,4 +136,17 @@ NOSTREL_API int32_t ExportedIR_CopyScaleConvert(const void* source, int32_t sour
                                      sourceRight, sourceBottom, Out(destination), destinationRowBytes,
                                      destinationFormat, destinationLeft, destinationTop, destinationRight,
                                      destinationBottom, smooth);
+}
+
+NOSTREL_API int32_t ExportedIR_DecompressDV(const void* frame, int32_t frameBytes, void* destination,
+                                            int32_t destinationRowBytes, int32_t width, int32_t height,
+                                            uint32_t format, uint32_t flags) {
+    return mcdvd_decompress(frame, frameBytes, destination, destinationRowBytes, width, height,
+                            flags | kCodecCallFlag, nostrel::OutsideCode(format), 0, 0);
+}
+NOSTREL_API int32_t ExportedIR_CompressDV(void* frame, int32_t frameBytes, const void* source,
+                                          int32_t sourceRowBytes, int32_t width, int32_t height,
+                                          uint32_t format, uint32_t flags) {
+    return mcdvd_compress(source, sourceRowBytes, frame, frameBytes, width, height, 0, flags | kCodecCallFlag,
+                          nostrel::OutsideCode(format), 0, 0);
 }

@@ -71,3 +71,13 @@ NOSTREL_API int32_t ExportedIR_CopyScaleConvert(const void* source, int32_t sour
                                                 int32_t destinationLeft, int32_t destinationTop,
                                                 int32_t destinationRight, int32_t destinationBottom,
                                                 int32_t smooth);
+
+// The DV codec's calls: the format maps to its code ('yuy2' → 'YUYV', 'vuya' → 'VUYA', anything else
+// 'BGRA'), the flags go on with 0x10000 added, and the codec's result comes back unchanged (0, or its
+// negative codes for a null buffer, an unsupported size or format, a short or bad frame).
+NOSTREL_API int32_t ExportedIR_DecompressDV(const void* frame, int32_t frameBytes, void* destination,
+                                            int32_t destinationRowBytes, int32_t width, int32_t height,
+                                            uint32_t format, uint32_t flags);
+NOSTREL_API int32_t ExportedIR_CompressDV(void* frame, int32_t frameBytes, const void* source,
+                                          int32_t sourceRowBytes, int32_t width, int32_t height,
+                                          uint32_t format, uint32_t flags);

@@ -17,6 +17,14 @@ inline constexpr uint32_t kCodeBgra = 0x41524742; // 'BGRA'
 inline constexpr uint32_t kCodeVuya = 0x41595556; // 'VUYA'
 inline constexpr uint32_t kCodeYuyv = 0x56595559; // 'YUYV'
 
+// The outside scaler's and codec's code of a format: 'yuy2' → 'YUYV', 'vuya' → 'VUYA', any other
+// ('argb' included) 'BGRA'.
+inline uint32_t OutsideCode(uint32_t format) {
+    if (format == kFormatYuy2) return kCodeYuyv;
+    if (format == kFormatVuya) return kCodeVuya;
+    return kCodeBgra;
+}
+
 // Status codes, numbered as the performance library numbers its own.
 inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kReservedNotZero = -5;

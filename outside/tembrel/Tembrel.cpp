@@ -3,7 +3,8 @@
 #include "outside/tembrel/Tembrel.h"
 
 #include <algorithm>
-#include <mutex>
+
+#include "outside/win32/CallRecord.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -13,8 +14,7 @@ extern "C" {
 namespace tembrel {
 namespace {
 
-std::mutex g_callsMutex;
-std::vector<Call> g_calls;
+win32::CallRecord<Call> g_calls;
 
 int32_t BytesPerPixel(uint32_t code) {
     return code == kCodeYuyv ? 2 : 4;
@@ -33,105 +33,117 @@ AVPixelFormat FormatOf(uint32_t code) {
     }
 }
 
-// A packed V, U, Y, A picture as four planes Y, U, V, A.
-struct Planes {
-    std::vector<uint8_t> bytes;
+// One side of a scale: a pixel format with its planes (one for the packed formats).
+struct Image {
+    AVPixelFormat format = AV_PIX_FMT_NONE;
     uint8_t* data[4] = {};
     int linesize[4] = {};
-
-    Planes(int32_t width, int32_t height) : bytes(size_t(width) * size_t(height) * 4) {
-        for (int p = 0; p < 4; ++p) {
-            data[p] = bytes.data() + size_t(p) * size_t(width) * size_t(height);
-            linesize[p] = width;
-        }
-    }
+    int width = 0;
+    int height = 0;
 };
 
-// Byte of a packed pixel that each plane (Y, U, V, A) takes.
+// Byte of a packed V, U, Y, A pixel that each plane (Y, U, V, A) takes.
 constexpr int kPackedByteOfPlane[4] = {2, 1, 0, 3};
 
-void Unpack(const uint8_t* source, int32_t rowBytes, int32_t width, int32_t height, Planes& planes) {
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = source + int64_t{y} * rowBytes;
-        for (int32_t x = 0; x < width; ++x)
-            for (int p = 0; p < 4; ++p)
-                planes.data[p][int64_t{y} * width + x] = row[4 * x + kPackedByteOfPlane[p]];
-    }
-}
-
-void Pack(const Planes& planes, int32_t width, int32_t height, uint8_t* destination, int32_t rowBytes) {
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = destination + int64_t{y} * rowBytes;
-        for (int32_t x = 0; x < width; ++x)
-            for (int p = 0; p < 4; ++p)
-                row[4 * x + kPackedByteOfPlane[p]] = planes.data[p][int64_t{y} * width + x];
-    }
-}
-
-int32_t Scale(uint32_t sourceCode, const uint8_t* source, int32_t sourceRowBytes, int32_t sourceWidth,
-              int32_t sourceHeight, uint32_t destinationCode, uint8_t* destination,
-              int32_t destinationRowBytes, int32_t destinationWidth, int32_t destinationHeight) {
-    const AVPixelFormat from = FormatOf(sourceCode);
-    const AVPixelFormat to = FormatOf(destinationCode);
-    if (from == AV_PIX_FMT_NONE || to == AV_PIX_FMT_NONE || source == nullptr || destination == nullptr)
-        return -1;
-    if (sourceWidth < 1 || sourceHeight < 1 || destinationWidth < 1 || destinationHeight < 1) return -1;
+// A picture of one of the codes as an Image; packed V, U, Y, A pictures get planes of their own in
+// `planes` (filled from the picture when `unpack`).
+bool Describe(uint32_t code, const uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height,
+              std::vector<uint8_t>& planes, bool unpack, Image& image) {
+    image.format = FormatOf(code);
+    image.width = width;
+    image.height = height;
+    if (image.format == AV_PIX_FMT_NONE || pixels == nullptr || width < 1 || height < 1) return false;
     // 'YUYV' holds pixel pairs: an odd width has no whole last pair.
-    if ((sourceCode == kCodeYuyv && sourceWidth % 2 != 0) ||
-        (destinationCode == kCodeYuyv && destinationWidth % 2 != 0))
-        return -1;
-    if (int64_t{sourceWidth} * BytesPerPixel(sourceCode) >
-            (sourceRowBytes < 0 ? -int64_t{sourceRowBytes} : sourceRowBytes) ||
-        int64_t{destinationWidth} * BytesPerPixel(destinationCode) >
-            (destinationRowBytes < 0 ? -int64_t{destinationRowBytes} : destinationRowBytes))
-        return -1;
-    SwsContext* context =
-        sws_getContext(sourceWidth, sourceHeight, from, destinationWidth, destinationHeight, to,
-                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-    if (context == nullptr) return -2;
-    const uint8_t* sourceData[4] = {source};
-    int sourceLinesize[4] = {sourceRowBytes};
-    Planes sourcePlanes(sourceCode == kCodeVuya ? sourceWidth : 0,
-                        sourceCode == kCodeVuya ? sourceHeight : 0);
-    if (sourceCode == kCodeVuya) {
-        Unpack(source, sourceRowBytes, sourceWidth, sourceHeight, sourcePlanes);
-        for (int p = 0; p < 4; ++p) {
-            sourceData[p] = sourcePlanes.data[p];
-            sourceLinesize[p] = sourcePlanes.linesize[p];
-        }
+    if (code == kCodeYuyv && width % 2 != 0) return false;
+    const int64_t rowLength = rowBytes < 0 ? -int64_t{rowBytes} : int64_t{rowBytes};
+    if (int64_t{width} * BytesPerPixel(code) > rowLength) return false;
+    if (code != kCodeVuya) {
+        image.data[0] = const_cast<uint8_t*>(pixels);
+        image.linesize[0] = rowBytes;
+        return true;
     }
-    uint8_t* destinationData[4] = {destination};
-    int destinationLinesize[4] = {destinationRowBytes};
-    Planes destinationPlanes(destinationCode == kCodeVuya ? destinationWidth : 0,
-                             destinationCode == kCodeVuya ? destinationHeight : 0);
-    if (destinationCode == kCodeVuya) {
-        for (int p = 0; p < 4; ++p) {
-            destinationData[p] = destinationPlanes.data[p];
-            destinationLinesize[p] = destinationPlanes.linesize[p];
-        }
-        // A source without alpha leaves the alpha plane as it is: opaque.
-        std::fill(destinationPlanes.data[3],
-                  destinationPlanes.data[3] + int64_t{destinationWidth} * destinationHeight, uint8_t{255});
+    const size_t area = size_t(width) * size_t(height);
+    planes.assign(area * 4, 255); // a source without alpha leaves the alpha plane opaque
+    for (int p = 0; p < 4; ++p) {
+        image.data[p] = planes.data() + size_t(p) * area;
+        image.linesize[p] = width;
     }
-    const int rows =
-        sws_scale(context, sourceData, sourceLinesize, 0, sourceHeight, destinationData, destinationLinesize);
+    for (int32_t y = 0; unpack && y < height; ++y) {
+        const uint8_t* row = pixels + int64_t{y} * rowBytes;
+        for (int32_t x = 0; x < width; ++x)
+            for (int p = 0; p < 4; ++p)
+                image.data[p][int64_t{y} * width + x] = row[4 * x + kPackedByteOfPlane[p]];
+    }
+    return true;
+}
+
+void Pack(const Image& planes, uint8_t* destination, int32_t rowBytes) {
+    for (int32_t y = 0; y < planes.height; ++y) {
+        uint8_t* row = destination + int64_t{y} * rowBytes;
+        for (int32_t x = 0; x < planes.width; ++x)
+            for (int p = 0; p < 4; ++p)
+                row[4 * x + kPackedByteOfPlane[p]] = planes.data[p][int64_t{y} * planes.width + x];
+    }
+}
+
+bool ScaleImage(const Image& from, const Image& to) {
+    SwsContext* context = sws_getContext(
+        from.width, from.height, from.format, to.width, to.height, to.format,
+        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+    if (context == nullptr) return false;
+    const int rows = sws_scale(context, from.data, from.linesize, 0, from.height, to.data, to.linesize);
     sws_freeContext(context);
-    if (rows != destinationHeight) return -2;
-    if (destinationCode == kCodeVuya)
-        Pack(destinationPlanes, destinationWidth, destinationHeight, destination, destinationRowBytes);
-    return 0;
+    return rows == to.height;
+}
+
+Image FromPlanes(const Planes& planes) {
+    Image image;
+    image.format = AVPixelFormat(planes.format);
+    image.width = planes.width;
+    image.height = planes.height;
+    for (int p = 0; p < 4; ++p) {
+        image.data[p] = planes.data[p];
+        image.linesize[p] = planes.linesize[p];
+    }
+    return image;
+}
+
+bool UsablePlanes(const Planes& planes) {
+    return planes.data[0] != nullptr && planes.width > 0 && planes.height > 0 &&
+           sws_isSupportedInput(AVPixelFormat(planes.format)) &&
+           sws_isSupportedOutput(AVPixelFormat(planes.format));
 }
 
 } // namespace
 
+int32_t ScaleIntoPlanes(uint32_t code, const void* source, int32_t rowBytes, int32_t width, int32_t height,
+                        const Planes& to) {
+    std::vector<uint8_t> planes;
+    Image from;
+    if (!UsablePlanes(to) ||
+        !Describe(code, static_cast<const uint8_t*>(source), rowBytes, width, height, planes, true, from))
+        return -1;
+    return ScaleImage(from, FromPlanes(to)) ? 0 : -2;
+}
+
+int32_t ScaleFromPlanes(const Planes& from, uint32_t code, void* destination, int32_t rowBytes, int32_t width,
+                        int32_t height) {
+    std::vector<uint8_t> planes;
+    Image to;
+    if (!UsablePlanes(from) ||
+        !Describe(code, static_cast<const uint8_t*>(destination), rowBytes, width, height, planes, false, to))
+        return -1;
+    if (!ScaleImage(FromPlanes(from), to)) return -2;
+    if (code == kCodeVuya) Pack(to, static_cast<uint8_t*>(destination), rowBytes);
+    return 0;
+}
+
 std::vector<Call> RecordedCalls() {
-    std::lock_guard lock(g_callsMutex);
-    return g_calls;
+    return g_calls.Calls();
 }
 
 void ClearRecordedCalls() {
-    std::lock_guard lock(g_callsMutex);
-    g_calls.clear();
+    g_calls.Clear();
 }
 
 } // namespace tembrel
@@ -140,13 +152,19 @@ extern "C" int32_t Tembrel(int32_t, uint32_t sourceCode, const void* source, int
                            int32_t sourceWidth, int32_t sourceHeight, uint32_t destinationCode,
                            void* destination, int32_t destinationRowBytes, int32_t destinationWidth,
                            int32_t destinationHeight, int32_t, int32_t) {
-    const int32_t result =
-        tembrel::Scale(sourceCode, static_cast<const uint8_t*>(source), sourceRowBytes, sourceWidth,
-                       sourceHeight, destinationCode, static_cast<uint8_t*>(destination), destinationRowBytes,
-                       destinationWidth, destinationHeight);
-    std::lock_guard lock(tembrel::g_callsMutex);
-    tembrel::g_calls.push_back({sourceCode, source, sourceRowBytes, sourceWidth, sourceHeight,
-                                destinationCode, destination, destinationRowBytes, destinationWidth,
-                                destinationHeight, result});
+    using namespace tembrel;
+    std::vector<uint8_t> sourcePlanes, destinationPlanes;
+    Image from, to;
+    int32_t result = -1;
+    if (Describe(sourceCode, static_cast<const uint8_t*>(source), sourceRowBytes, sourceWidth, sourceHeight,
+                 sourcePlanes, true, from) &&
+        Describe(destinationCode, static_cast<const uint8_t*>(destination), destinationRowBytes,
+                 destinationWidth, destinationHeight, destinationPlanes, false, to)) {
+        result = ScaleImage(from, to) ? 0 : -2;
+        if (result == 0 && destinationCode == kCodeVuya)
+            Pack(to, static_cast<uint8_t*>(destination), destinationRowBytes);
+    }
+    g_calls.Add({sourceCode, source, sourceRowBytes, sourceWidth, sourceHeight, destinationCode, destination,
+                 destinationRowBytes, destinationWidth, destinationHeight, result});
     return result;
 }

@@ -36,6 +36,23 @@ struct Call {
     int32_t result = 0;
 };
 
+// A planar picture in one of libav's pixel formats (an AVPixelFormat value), for the outside libraries
+// that convert through this one (the DV codec). Not recorded as calls.
+struct Planes {
+    int32_t format = -1;
+    uint8_t* data[4] = {};
+    int32_t linesize[4] = {};
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// A picture of one of the codes scaled into the planes, or the planes into such a picture; the same
+// checks and results as the entry.
+int32_t ScaleIntoPlanes(uint32_t code, const void* source, int32_t rowBytes, int32_t width, int32_t height,
+                        const Planes& to);
+int32_t ScaleFromPlanes(const Planes& from, uint32_t code, void* destination, int32_t rowBytes, int32_t width,
+                        int32_t height);
+
 // The calls since the last clear, oldest first (any thread).
 std::vector<Call> RecordedCalls();
 void ClearRecordedCalls();

@@ -20,10 +20,10 @@ using nostrel_testing::kSse2Type;
 using nostrel_testing::Picture;
 using nostrel_testing::ScopedProcessor;
 
-constexpr uint32_t kBgra = nostrel::kFormatBgra;
-constexpr uint32_t kVuya = nostrel::kFormatVuya;
-constexpr uint32_t kYuy2 = nostrel::kFormatYuy2;
-constexpr uint32_t kArgb = nostrel::kFormatArgb;
+using nostrel_testing::kArgb;
+using nostrel_testing::kBgra;
+using nostrel_testing::kVuya;
+using nostrel_testing::kYuy2;
 
 enum class Branch { Copy, Flip, Resample, Resize, Convert, Scaler };
 

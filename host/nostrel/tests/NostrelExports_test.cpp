@@ -32,6 +32,8 @@ TEST(NostrelDeliverable, ShowsOnlyItsExports) {
         "ExportedIR_MinMaxRectified",
         "ExportedIR_Fast16ByteBlockCopy",
         "ExportedIR_CopyScaleConvert",
+        "ExportedIR_DecompressDV",
+        "ExportedIR_CompressDV",
     };
     EXPECT_EQ(shown, expected);
 }

@@ -53,6 +53,11 @@ private:
     FakeProcessor processor_;
 };
 
+inline constexpr uint32_t kBgra = 0x61726762;
+inline constexpr uint32_t kVuya = 0x61797576;
+inline constexpr uint32_t kYuy2 = 0x32797579;
+inline constexpr uint32_t kArgb = 0x62677261;
+
 inline constexpr int kPlainType = 5;
 inline constexpr int kSse2Type = 6;
 
