@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/nostrel/Lanes.h"
 #include "host/nostrel/Pixels.h"
 #include "host/nostrel/Setup.h"
 #include "outside/ipp/Ipp.h"
@@ -45,29 +46,17 @@ void EnlargeRowPlain(const uint8_t* in, int32_t sourceWidth, uint8_t* out, int32
     std::copy_n(in + 4 * last, 4, out + 4 * (destinationWidth - 1));
 }
 
-__m128 Lanes(const uint8_t* pixel) {
-    const __m128i zero = _mm_setzero_si128();
-    int32_t word;
-    std::copy_n(pixel, 4, reinterpret_cast<uint8_t*>(&word));
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
-}
-
-void StoreTruncated(__m128 value, uint8_t* pixel) {
-    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), _mm_setzero_si128());
-    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::copy_n(reinterpret_cast<const uint8_t*>(&packed), 4, pixel);
-}
-
 void EnlargeRowVector(const uint8_t* in, int32_t sourceWidth, uint8_t* out, int32_t destinationWidth) {
     const float step = float(sourceWidth) / float(destinationWidth);
     float x = 0;
     for (int32_t j = 0; j < destinationWidth - 1; ++j, x += step) {
         const int32_t i = std::min(int32_t(x), sourceWidth - 1);
         const __m128 f = _mm_set1_ps(x - float(i));
-        const __m128 left = Lanes(in + 4 * i);
-        const __m128 right = Lanes(in + 4 * std::min(i + 1, sourceWidth - 1));
-        StoreTruncated(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), f), left), _mm_mul_ps(f, right)),
-                       out + 4 * j);
+        const __m128 left = PixelToLanes(in + 4 * i);
+        const __m128 right = PixelToLanes(in + 4 * std::min(i + 1, sourceWidth - 1));
+        StoreLanesTruncated(
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), f), left), _mm_mul_ps(f, right)),
+            out + 4 * j);
     }
     const int32_t last = std::min(int32_t(x), sourceWidth - 1);
     std::copy_n(in + 4 * last, 4, out + 4 * (destinationWidth - 1));
@@ -106,14 +95,14 @@ void ReducePixelVector(const uint8_t* in, int32_t i, float f, uint8_t* out) {
     const __m128 fraction = _mm_set1_ps(f);
     const __m128 rest = _mm_set1_ps(1.0f - f);
     __m128 sum = _mm_setzero_ps();
-    __m128 next = Lanes(in + 4 * (i - 3));
+    __m128 next = PixelToLanes(in + 4 * (i - 3));
     for (int k = -3; k <= 3; ++k) {
         const __m128 current = next;
-        next = Lanes(in + 4 * (i + k + 1));
+        next = PixelToLanes(in + 4 * (i + k + 1));
         const __m128 tap = _mm_add_ps(_mm_mul_ps(rest, current), _mm_mul_ps(fraction, next));
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(state.weightLanes[k + 3]), tap));
     }
-    StoreTruncated(_mm_mul_ps(sum, _mm_set1_ps(state.reciprocalWeightSum)), out);
+    StoreLanesTruncated(_mm_mul_ps(sum, _mm_set1_ps(state.reciprocalWeightSum)), out);
 }
 
 void ReduceRow(const uint8_t* in, int32_t sourceWidth, uint8_t* out, int32_t destinationWidth, bool vector) {
@@ -183,7 +172,7 @@ void ConvertPixelPlain(const ColourMatrix& m, const uint8_t* in, uint8_t* out) {
 
 // The SSE2 variant truncates (the + 0.5 of h makes it round half up).
 void ConvertPixelVector(const ColourMatrix& m, const uint8_t* in, uint8_t* out) {
-    const __m128 t = _mm_add_ps(Lanes(in), _mm_loadu_ps(m.o));
+    const __m128 t = _mm_add_ps(PixelToLanes(in), _mm_loadu_ps(m.o));
     const __m128 t0 = _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0));
     const __m128 t1 = _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 t2 = _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 2, 2, 2)); // lane 3 takes t3
@@ -194,7 +183,7 @@ void ConvertPixelVector(const ColourMatrix& m, const uint8_t* in, uint8_t* out) 
     const __m128 g = _mm_and_ps(_mm_loadu_ps(m.g), noAlpha);
     __m128 value = _mm_add_ps(_mm_mul_ps(e, t2), _mm_mul_ps(f, t1));
     value = _mm_add_ps(_mm_add_ps(value, _mm_mul_ps(g, t0)), _mm_loadu_ps(m.h));
-    StoreTruncated(value, out);
+    StoreLanesTruncated(value, out);
 }
 
 void ConvertColours(const ColourMatrix& matrix, const uint8_t* source, int32_t sourceRowBytes,

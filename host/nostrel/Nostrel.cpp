@@ -2,6 +2,7 @@
 // and the set-up run when the library is loaded.
 #include "host/nostrel/Nostrel.h"
 
+#include "host/nostrel/Compositing.h"
 #include "host/nostrel/CopyScale.h"
 #include "host/nostrel/Pixels.h"
 #include "host/nostrel/Primitives.h"
@@ -149,4 +150,12 @@ NOSTREL_API int32_t ExportedIR_CompressDV(void* frame, int32_t frameBytes, const
                                           uint32_t format, uint32_t flags) {
     return mcdvd_compress(source, sourceRowBytes, frame, frameBytes, width, height, 0, flags | kCodecCallFlag,
                           nostrel::OutsideCode(format), 0, 0);
+}
+
+NOSTREL_API int32_t ExportedIR_Composite(int32_t width, int32_t height, const void* source,
+                                         int32_t sourceRowBytes, int32_t, int32_t, void* destination,
+                                         int32_t destinationRowBytes, int32_t reserved, uint32_t format,
+                                         int32_t alpha, int32_t useSourceAlpha) {
+    return nostrel::Composite(width, height, In(source), sourceRowBytes, Out(destination),
+                              destinationRowBytes, reserved, format, uint8_t(alpha), uint8_t(useSourceAlpha));
 }

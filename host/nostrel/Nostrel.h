@@ -81,3 +81,11 @@ NOSTREL_API int32_t ExportedIR_DecompressDV(const void* frame, int32_t frameByte
 NOSTREL_API int32_t ExportedIR_CompressDV(void* frame, int32_t frameBytes, const void* source,
                                           int32_t sourceRowBytes, int32_t width, int32_t height,
                                           uint32_t format, uint32_t flags);
+
+// The source composited over the destination at the same size (straight alpha, 'bgra' or 'vuya');
+// alpha and useSourceAlpha are used as bytes. −5 when reserved is not 0; alpha 0 returns 0 and writes
+// nothing. The fifth and sixth arguments are ignored.
+NOSTREL_API int32_t ExportedIR_Composite(int32_t width, int32_t height, const void* source,
+                                         int32_t sourceRowBytes, int32_t ignored1, int32_t ignored2,
+                                         void* destination, int32_t destinationRowBytes, int32_t reserved,
+                                         uint32_t format, int32_t alpha, int32_t useSourceAlpha);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "host/nostrel/Lanes.h"
 #include "host/nostrel/Pixels.h"
 #include "host/nostrel/Setup.h"
 #include "outside/ipp/Ipp.h"
@@ -77,18 +78,9 @@ __m128i BlackBgraFour(__m128i pixels) {
     return _mm_or_si128(_mm_packus_epi16(low, high), kAlphaMask);
 }
 
-// One 'vuya' pixel's four bytes as floats.
-__m128 PixelFloats(const uint8_t* pixel) {
-    int32_t word;
-    std::memcpy(&word, pixel, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
-    return _mm_cvtepi32_ps(lanes);
-}
-
 __m128i BlackVuyaVector(const uint8_t* pixel) {
     const __m128 offset = _mm_set_ps(0, 16, 128, 128);
-    const __m128 value = PixelFloats(pixel);
+    const __m128 value = PixelToLanes(pixel);
     const __m128 alpha = _mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 3, 3, 3));
     const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(value, offset), alpha), _mm_set1_ps(127.5f)),
                                 _mm_set1_ps(1.0f / 255.0f));
@@ -164,8 +156,8 @@ __m128i MixEqualAlpha(__m128i p1, __m128i p2, uint32_t mix) {
 }
 
 __m128i MixOnePixel(const uint8_t* p1, const uint8_t* p2, uint32_t mix) {
-    const __m128 c1 = PixelFloats(p1);
-    const __m128 c2 = PixelFloats(p2);
+    const __m128 c1 = PixelToLanes(p1);
+    const __m128 c2 = PixelToLanes(p2);
     const __m128 u1 = _mm_set1_ps(float(p1[3] * (255 - mix)));
     const __m128 u2 = _mm_set1_ps(float(p2[3] * mix));
     const __m128 sum = _mm_add_ps(u1, u2);

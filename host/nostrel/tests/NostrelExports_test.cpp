@@ -34,6 +34,7 @@ TEST(NostrelDeliverable, ShowsOnlyItsExports) {
         "ExportedIR_CopyScaleConvert",
         "ExportedIR_DecompressDV",
         "ExportedIR_CompressDV",
+        "ExportedIR_Composite",
     };
     EXPECT_EQ(shown, expected);
 }

@@ -121,6 +121,10 @@ std::vector<PictureCall> PictureCalls() {
          [](P p, R r, int32_t w, int32_t h) {
              return ExportedIR_PremultiplyAlphaWithConstantAlpha(w, h, p[0], r[0], 0, p[1], r[1], 140);
          }},
+        {"Composite", 2,
+         [](P p, R r, int32_t w, int32_t h) {
+             return ExportedIR_Composite(w, h, p[0], r[0], 0, 0, p[1], r[1], 0, nostrel::kFormatVuya, 200, 1);
+         }},
         {"Fill", 1,
          [](P p, R r, int32_t w, int32_t h) { return ExportedIR_Fill(p[0], r[0], w, h, 0x11223344u); }},
     };
