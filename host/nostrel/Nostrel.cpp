@@ -7,6 +7,7 @@
 #include "host/nostrel/Pixels.h"
 #include "host/nostrel/Primitives.h"
 #include "host/nostrel/Setup.h"
+#include "host/nostrel/Warp.h"
 #include "outside/vivezudadev/mcdvd/Mcdvd.h"
 
 namespace {
@@ -158,4 +159,39 @@ NOSTREL_API int32_t ExportedIR_Composite(int32_t width, int32_t height, const vo
                                          int32_t alpha, int32_t useSourceAlpha) {
     return nostrel::Composite(width, height, In(source), sourceRowBytes, Out(destination),
                               destinationRowBytes, reserved, format, uint8_t(alpha), uint8_t(useSourceAlpha));
+}
+
+NOSTREL_API int32_t ExportedIR_WarpAffineQuad(
+    int32_t, int32_t sourceHeight, const void* source, int32_t sourceRowBytes, int32_t sourceClipLeft,
+    int32_t sourceClipTop, int32_t sourceClipRight, int32_t sourceClipBottom, const double* sourceQuad,
+    void* destination, int32_t destinationRowBytes, int32_t destinationClipLeft, int32_t destinationClipTop,
+    int32_t destinationClipRight, int32_t destinationClipBottom, const double* destinationQuad,
+    int32_t quality, int32_t globalAlpha, int32_t composite, int32_t useSourceAlpha, uint32_t format,
+    int32_t fieldMode, int32_t sourceProgressive, int32_t plainBlend, float feather) {
+    nostrel::WarpRequest request;
+    request.sourceHeight = sourceHeight;
+    request.source = In(source);
+    request.sourceRowBytes = sourceRowBytes;
+    request.sourceClip[0] = sourceClipLeft;
+    request.sourceClip[1] = sourceClipTop;
+    request.sourceClip[2] = sourceClipRight;
+    request.sourceClip[3] = sourceClipBottom;
+    request.sourceQuad = sourceQuad;
+    request.destination = Out(destination);
+    request.destinationRowBytes = destinationRowBytes;
+    request.destinationClip[0] = destinationClipLeft;
+    request.destinationClip[1] = destinationClipTop;
+    request.destinationClip[2] = destinationClipRight;
+    request.destinationClip[3] = destinationClipBottom;
+    request.destinationQuad = destinationQuad;
+    request.quality = quality;
+    request.globalAlpha = uint32_t(globalAlpha) & 0xFF;
+    request.composite = composite != 0;
+    request.useSourceAlpha = useSourceAlpha != 0;
+    request.format = format;
+    request.fieldMode = fieldMode;
+    request.sourceProgressive = sourceProgressive != 0;
+    request.plainBlend = plainBlend != 0;
+    request.feather = feather;
+    return nostrel::WarpAffineQuad(request);
 }

@@ -89,3 +89,17 @@ NOSTREL_API int32_t ExportedIR_Composite(int32_t width, int32_t height, const vo
                                          int32_t sourceRowBytes, int32_t ignored1, int32_t ignored2,
                                          void* destination, int32_t destinationRowBytes, int32_t reserved,
                                          uint32_t format, int32_t alpha, int32_t useSourceAlpha);
+
+// Draws the source (clipped to left, top, right, bottom) into the destination quadrilateral: corner k
+// of destinationQuad (x, y) shows corner k of sourceQuad (u, v), four corners of two doubles each.
+// Drawing stays inside the destination clip. Quality 2 and above samples bilinearly and feathers the
+// edges over `feather` pixels; global alpha 0..255; field mode 0 all lines, 1 even, 2 odd. Source
+// width is not used. 0, −8 for a null picture, −14 for zero row bytes.
+NOSTREL_API int32_t ExportedIR_WarpAffineQuad(
+    int32_t sourceWidth, int32_t sourceHeight, const void* source, int32_t sourceRowBytes,
+    int32_t sourceClipLeft, int32_t sourceClipTop, int32_t sourceClipRight, int32_t sourceClipBottom,
+    const double* sourceQuad, void* destination, int32_t destinationRowBytes, int32_t destinationClipLeft,
+    int32_t destinationClipTop, int32_t destinationClipRight, int32_t destinationClipBottom,
+    const double* destinationQuad, int32_t quality, int32_t globalAlpha, int32_t composite,
+    int32_t useSourceAlpha, uint32_t format, int32_t fieldMode, int32_t sourceProgressive, int32_t plainBlend,
+    float feather);

@@ -35,6 +35,7 @@ TEST(NostrelDeliverable, ShowsOnlyItsExports) {
         "ExportedIR_DecompressDV",
         "ExportedIR_CompressDV",
         "ExportedIR_Composite",
+        "ExportedIR_WarpAffineQuad",
     };
     EXPECT_EQ(shown, expected);
 }
