@@ -86,13 +86,20 @@ void Pack(const Image& planes, uint8_t* destination, int32_t rowBytes) {
     }
 }
 
+// Each thread keeps its last scaler context: frames of one size and format pair reuse it.
+struct ContextSlot {
+    SwsContext* context = nullptr;
+    ~ContextSlot() { sws_freeContext(context); }
+};
+thread_local ContextSlot t_context;
+
 bool ScaleImage(const Image& from, const Image& to) {
-    SwsContext* context = sws_getContext(
-        from.width, from.height, from.format, to.width, to.height, to.format,
-        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-    if (context == nullptr) return false;
-    const int rows = sws_scale(context, from.data, from.linesize, 0, from.height, to.data, to.linesize);
-    sws_freeContext(context);
+    t_context.context = sws_getCachedContext(
+        t_context.context, from.width, from.height, from.format, to.width, to.height, to.format,
+        SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+    if (t_context.context == nullptr) return false;
+    const int rows =
+        sws_scale(t_context.context, from.data, from.linesize, 0, from.height, to.data, to.linesize);
     return rows == to.height;
 }
 
