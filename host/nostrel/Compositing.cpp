@@ -72,8 +72,7 @@ void OverVector(const uint8_t* source, uint8_t* destination, uint32_t a, uint32_
     const __m128 d = PixelToLanes(destination);
     const __m128 alpha = _mm_set1_ps(float(a));
     const __m128 rest = _mm_set1_ps(float(255 - a));
-    const __m128 weight =
-        opaqueGroup ? rest : _mm_div_ps(_mm_mul_ps(rest, _mm_set1_ps(float(da))), _mm_set1_ps(255.0f));
+    const __m128 weight = opaqueGroup ? rest : _mm_mul_ps(rest, _mm_set1_ps(float(da) * (1.0f / 255.0f)));
     const __m128 offset = format == kFormatBgra ? _mm_setzero_ps() : _mm_set_ps(0, 16, 128, 128);
     const __m128 sum =
         _mm_add_ps(_mm_mul_ps(_mm_sub_ps(s, offset), alpha), _mm_mul_ps(_mm_sub_ps(d, offset), weight));
@@ -96,27 +95,49 @@ void CompositeRowVector(const uint8_t* sourceRow, float x0, float stepX, int32_t
         }
     };
     while (column < right && (reinterpret_cast<uintptr_t>(outputRow + 4 * column) & 15) != 0) plain(1);
+    const __m128i alphaMask = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 steps = _mm_setr_ps(0, 1, 2, 3);
+    const __m128 firstLane = _mm_set1_ps(float(firstColumn));
+    const __m128 lastLane = _mm_set1_ps(float(lastColumn));
     for (; column + 4 <= right; column += 4, sx += 4 * stepX) {
+        // The four sample columns, clamped to the rectangle (a NaN position takes the first column).
+        const __m128 positions = _mm_add_ps(_mm_set1_ps(sx), _mm_mul_ps(steps, _mm_set1_ps(stepX)));
+        alignas(16) int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(positions, firstLane), lastLane)));
         const uint8_t* s[4];
-        uint32_t a[4];
-        uint8_t* d = outputRow + 4 * column;
-        bool allZero = true, allOpaque = g == 255, destinationClear = true, destinationOpaque = true;
-        for (int k = 0; k < 4; ++k) {
-            s[k] = sourceRow + 4 * SampleIndex(sx + float(k) * stepX, firstColumn, lastColumn);
-            a[k] = EffectiveAlpha(s[k], useSourceAlpha, g);
-            allZero = allZero && a[k] == 0;
-            allOpaque = allOpaque && a[k] == 255;
-            destinationClear = destinationClear && d[4 * k + 3] == 0;
-            destinationOpaque = destinationOpaque && d[4 * k + 3] == 255;
+        for (int k = 0; k < 4; ++k) s[k] = sourceRow + 4 * index[k];
+        __m128i pixels;
+        if (s[3] == s[0] + 12) {
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[0])); // consecutive (equal widths)
+        } else {
+            int32_t words[4];
+            for (int k = 0; k < 4; ++k) std::memcpy(&words[k], s[k], 4);
+            pixels = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
         }
-        if (allZero) continue;
-        if (allOpaque || destinationClear) {
-            for (int k = 0; k < 4; ++k) {
-                std::memcpy(d + 4 * k, s[k], 3);
-                d[4 * k + 3] = uint8_t(a[k]);
-            }
+        // The four effective alphas, one a 32-bit lane.
+        __m128i alphas = useSourceAlpha ? _mm_srli_epi32(pixels, 24) : _mm_set1_epi32(int32_t(g));
+        if (useSourceAlpha && g != 255) {
+            const __m128i t =
+                _mm_add_epi32(_mm_mullo_epi16(alphas, _mm_set1_epi32(int32_t(g))), _mm_set1_epi32(128));
+            alphas = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+        }
+        uint8_t* d = outputRow + 4 * column;
+        const __m128i destination = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i destinationAlphas = _mm_srli_epi32(destination, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) continue;
+        const bool allOpaque =
+            g == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_set1_epi32(255))) == 0xFFFF;
+        if (allOpaque || _mm_movemask_epi8(_mm_cmpeq_epi32(destinationAlphas, zero)) == 0xFFFF) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(d),
+                            _mm_or_si128(_mm_andnot_si128(alphaMask, pixels), _mm_slli_epi32(alphas, 24)));
             continue;
         }
+        const bool destinationOpaque =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(destinationAlphas, _mm_set1_epi32(255))) == 0xFFFF;
+        alignas(16) uint32_t a[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), alphas);
         for (int k = 0; k < 4; ++k) OverVector(s[k], d + 4 * k, a[k], format, destinationOpaque);
     }
     plain(right - column);
