@@ -21,6 +21,15 @@ int32_t CheckPicture(const void* pointer, int32_t step, Size roi) {
     return kStsNoErr;
 }
 
+// The first failure of three pictures' checks, in order.
+int32_t CheckPictures(const void* first, int32_t firstStep, const void* second, int32_t secondStep,
+                      const void* third, int32_t thirdStep, Size roi) {
+    for (const auto& [pointer, step] :
+         {std::pair{first, firstStep}, std::pair{second, secondStep}, std::pair{third, thirdStep}})
+        if (int32_t status = CheckPicture(pointer, step, roi); status != kStsNoErr) return status;
+    return kStsNoErr;
+}
+
 uint8_t Saturate(int64_t value) {
     return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
 }
@@ -82,10 +91,9 @@ int32_t SubC_8u_C4RSfs(const uint8_t* src, int32_t srcStep, const uint8_t value[
 
 int32_t Add_8u_C4RSfs(const uint8_t* src1, int32_t src1Step, const uint8_t* src2, int32_t src2Step,
                       uint8_t* dst, int32_t dstStep, Size roi, int32_t scale) {
-    for (const auto& [pointer, step] : {std::pair{static_cast<const void*>(src1), src1Step},
-                                        std::pair{static_cast<const void*>(src2), src2Step},
-                                        std::pair{static_cast<const void*>(dst), dstStep}})
-        if (int32_t status = CheckPicture(pointer, step, roi); status != kStsNoErr) return status;
+    if (int32_t status = CheckPictures(src1, src1Step, src2, src2Step, dst, dstStep, roi);
+        status != kStsNoErr)
+        return status;
     for (int32_t y = 0; y < roi.height; ++y) {
         const uint8_t* p = src1 + int64_t{y} * src1Step;
         const uint8_t* q = src2 + int64_t{y} * src2Step;
@@ -99,10 +107,9 @@ int32_t Add_8u_C4RSfs(const uint8_t* src1, int32_t src1Step, const uint8_t* src2
 int32_t AlphaCompC_8u_C4R(const uint8_t* src1, int32_t src1Step, uint8_t alpha1, const uint8_t* src2,
                           int32_t src2Step, uint8_t alpha2, uint8_t* dst, int32_t dstStep, Size roi,
                           int32_t type) {
-    for (const auto& [pointer, step] : {std::pair{static_cast<const void*>(src1), src1Step},
-                                        std::pair{static_cast<const void*>(src2), src2Step},
-                                        std::pair{static_cast<const void*>(dst), dstStep}})
-        if (int32_t status = CheckPicture(pointer, step, roi); status != kStsNoErr) return status;
+    if (int32_t status = CheckPictures(src1, src1Step, src2, src2Step, dst, dstStep, roi);
+        status != kStsNoErr)
+        return status;
     if (type < 0 || type > 11) return kStsBadArgErr;
     const double a = alpha1 / 255.0;
     const double b = alpha2 / 255.0;
