@@ -1,0 +1,205 @@
+// The image renderer on 720 × 576 frames: DV compress and decompress of 250 PAL frames beside
+// libavcodec's encoder and libdv's decoder, and the 'bgra' ↔ 'vuya' conversion, the 720 → 360
+// resampler, Composite and Dissolve against memcpy of the frame, each plain (0) and SSE2 (1).
+#include <benchmark/benchmark.h>
+#include <libdv/dv.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include "bench/MemcpyRatio.h"
+#include "host/nostrel/Nostrel.h"
+#include "host/nostrel/Pixels.h"
+#include "host/nostrel/tests/NostrelTesting.h"
+
+namespace {
+
+constexpr int32_t kWidth = 720;
+constexpr int32_t kHeight = 576;
+constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
+constexpr int kDvFrames = 250;
+constexpr int32_t kDvBytes = 144000;
+
+// A picture with gradients, edges and some noise (what a video frame holds); alpha 255, 0 or random
+// in runs of 32 columns.
+std::vector<uint8_t> Frame(unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> frame(kFrameBytes + 16);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            uint8_t* p = &frame[(size_t(y) * kWidth + size_t(x)) * 4];
+            p[0] = uint8_t(x / 3 + (random() % 8));
+            p[1] = uint8_t(y / 3 + ((x / 64) % 2) * 90);
+            p[2] = uint8_t((x + y) / 5);
+            p[3] = uint8_t((x / 32) % 3 == 0 ? 255 : (x / 32) % 3 == 1 ? 0 : random());
+        }
+    return frame;
+}
+
+// Runs the rest of a benchmark with the plain (range 0) or SSE2 (range 1) variants.
+struct Variant {
+    explicit Variant(const benchmark::State& state)
+        : processor(state.range(0) != 0 ? nostrel_testing::kSse2Type : nostrel_testing::kPlainType) {}
+    nostrel_testing::ScopedProcessor processor;
+};
+
+void Label(benchmark::State& state) {
+    state.SetLabel(state.range(0) != 0 ? "SSE2" : "plain");
+}
+
+// range(1): 0 'bgra' → 'vuya', 1 'vuya' → 'bgra'.
+void BM_ConvertColours(benchmark::State& state) {
+    Variant variant(state);
+    const bool toBgra = state.range(1) != 0;
+    const uint32_t from = toBgra ? nostrel::kFormatVuya : nostrel::kFormatBgra;
+    const uint32_t to = toBgra ? nostrel::kFormatBgra : nostrel::kFormatVuya;
+    const std::vector<uint8_t> in = Frame(1);
+    std::vector<uint8_t> out(kFrameBytes);
+    RunAgainstMemcpy(state, kFrameBytes, [&] {
+        (void)ExportedIR_CopyScaleConvert(in.data(), kWidth * 4, from, 0, 0, kWidth, kHeight, out.data(),
+                                          kWidth * 4, to, 0, 0, kWidth, kHeight, 0);
+        benchmark::DoNotOptimize(out.data());
+    });
+    state.SetLabel(std::string(state.range(0) != 0 ? "SSE2 " : "plain ") +
+                   (toBgra ? "vuya to bgra" : "bgra to vuya"));
+}
+BENCHMARK(BM_ConvertColours)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Resample720To360(benchmark::State& state) {
+    Variant variant(state);
+    const std::vector<uint8_t> in = Frame(3);
+    std::vector<uint8_t> out(kFrameBytes / 2);
+    RunAgainstMemcpy(state, kFrameBytes, [&] {
+        (void)ExportedIR_CopyScaleConvert(in.data(), kWidth * 4, nostrel::kFormatBgra, 0, 0, kWidth, kHeight,
+                                          out.data(), kWidth * 2, nostrel::kFormatBgra, 0, 0, kWidth / 2,
+                                          kHeight, 0);
+        benchmark::DoNotOptimize(out.data());
+    });
+    Label(state);
+}
+BENCHMARK(BM_Resample720To360)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Composite(benchmark::State& state) {
+    Variant variant(state);
+    const std::vector<uint8_t> in = Frame(4);
+    const std::vector<uint8_t> background = Frame(5);
+    std::vector<uint8_t> out(background);
+    RunAgainstMemcpy(state, kFrameBytes, [&] {
+        std::memcpy(out.data(), background.data(), kFrameBytes);
+        (void)ExportedIR_Composite(kWidth, kHeight, in.data(), kWidth * 4, 0, 0, out.data(), kWidth * 4, 0,
+                                   nostrel::kFormatBgra, 255, 1);
+        benchmark::DoNotOptimize(out.data());
+    });
+    state.SetLabel(state.range(0) != 0 ? "SSE2 (includes one memcpy)" : "plain (includes one memcpy)");
+}
+BENCHMARK(BM_Composite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Dissolve(benchmark::State& state) {
+    Variant variant(state);
+    // 16-byte aligned pictures, so that the SSE2 variant runs.
+    std::vector<uint8_t> one = Frame(6), two = Frame(7), out(kFrameBytes + 16);
+    auto aligned = [](std::vector<uint8_t>& v) {
+        return v.data() + (16 - reinterpret_cast<uintptr_t>(v.data()) % 16) % 16;
+    };
+    uint8_t* a = aligned(one);
+    uint8_t* b = aligned(two);
+    uint8_t* c = aligned(out);
+    RunAgainstMemcpy(state, kFrameBytes, [&] {
+        (void)ExportedIR_Dissolve(kWidth, kHeight, a, kWidth * 4, b, kWidth * 4, c, kWidth * 4, 100);
+        benchmark::DoNotOptimize(c);
+    });
+    Label(state);
+}
+BENCHMARK(BM_Dissolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Seconds of libavcodec's DV encode of 250 PAL frames from 4:2:0 planes (the conversion made once).
+double FfmpegEncodeSeconds(const std::vector<uint8_t>& bgra) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = kWidth;
+    context->height = kHeight;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->time_base = {1, 25};
+    context->thread_count = 1;
+    if (avcodec_open2(context, codec, nullptr) < 0) return 0;
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    (void)av_frame_get_buffer(frame, 0);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = bgra[(size_t(y) * kWidth + x) * 4 + 1];
+    for (int p = 1; p < 3; ++p)
+        for (int32_t y = 0; y < kHeight / 2; ++y)
+            std::memset(frame->data[p] + y * frame->linesize[p], 128, kWidth / 2);
+    AVPacket* packet = av_packet_alloc();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDvFrames; ++i) {
+        (void)avcodec_send_frame(context, frame);
+        (void)avcodec_receive_packet(context, packet);
+        av_packet_unref(packet);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return seconds;
+}
+
+void BM_CompressDv250(benchmark::State& state) {
+    const std::vector<uint8_t> picture = Frame(8);
+    std::vector<uint8_t> dv(kDvBytes);
+    for (auto _ : state) {
+        for (int i = 0; i < kDvFrames; ++i)
+            (void)ExportedIR_CompressDV(dv.data(), kDvBytes, picture.data(), kWidth * 4, kWidth, kHeight,
+                                        nostrel::kFormatBgra, 0);
+        benchmark::DoNotOptimize(dv.data());
+    }
+    state.counters["ffmpeg_encode_s"] = FfmpegEncodeSeconds(picture);
+    state.SetLabel("250 PAL frames from 'bgra'");
+}
+BENCHMARK(BM_CompressDv250)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressDv250(benchmark::State& state) {
+    const std::vector<uint8_t> picture = Frame(9);
+    std::vector<uint8_t> dv(kDvBytes), out(kFrameBytes);
+    (void)ExportedIR_CompressDV(dv.data(), kDvBytes, picture.data(), kWidth * 4, kWidth, kHeight,
+                                nostrel::kFormatBgra, 0);
+    for (auto _ : state) {
+        for (int i = 0; i < kDvFrames; ++i)
+            (void)ExportedIR_DecompressDV(dv.data(), kDvBytes, out.data(), kWidth * 4, kWidth, kHeight,
+                                          nostrel::kFormatBgra, 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    // libdv's decode of the same frame to RGB, 250 times.
+    dv_decoder_t* decoder = dv_decoder_new(FALSE, FALSE, FALSE);
+    decoder->quality = DV_QUALITY_BEST;
+    (void)dv_parse_header(decoder, dv.data());
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    uint8_t* pixels[3] = {rgb.data(), nullptr, nullptr};
+    int pitches[3] = {kWidth * 3, 0, 0};
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDvFrames; ++i)
+        dv_decode_full_frame(decoder, dv.data(), e_dv_color_rgb, pixels, pitches);
+    state.counters["libdv_decode_s"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dv_decoder_free(decoder);
+    state.SetLabel("250 PAL frames to 'bgra'");
+}
+BENCHMARK(BM_DecompressDv250)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,81 @@
+// Tests of the scaler stand-in: the byte order of its packed codes against the studio-range
+// BT.601 equations, scaling, bottom-up pictures, refusals and the call record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+#include "outside/tembrel/Tembrel.h"
+
+namespace {
+
+// B, G, R of a studio-range Y, U, V.
+std::array<int, 3> Rgb(int y, int u, int v) {
+    const double c = 1.164 * (y - 16);
+    auto clip = [](double x) { return std::clamp(int(std::lround(x)), 0, 255); };
+    return {clip(c + 2.017 * (u - 128)), clip(c - 0.392 * (u - 128) - 0.813 * (v - 128)),
+            clip(c + 1.596 * (v - 128))};
+}
+
+TEST(Tembrel, PackedCodesKeepTheirByteOrder) {
+    tembrel::ClearRecordedCalls();
+    // 'VUYA' V 160, U 100, Y 120, A 77 (inside the RGB gamut) and 'YUYV' with the same colour, 4 × 2 pixels each.
+    std::vector<uint8_t> vuya, yuyv;
+    for (int i = 0; i < 8; ++i) vuya.insert(vuya.end(), {160, 100, 120, 77});
+    for (int i = 0; i < 4; ++i) yuyv.insert(yuyv.end(), {120, 100, 120, 160});
+    const std::array<int, 3> expected = Rgb(120, 100, 160);
+    for (const auto& [code, source, rowBytes] :
+         {std::tuple{tembrel::kCodeVuya, &vuya, 16}, std::tuple{tembrel::kCodeYuyv, &yuyv, 8}}) {
+        std::vector<uint8_t> bgra(32, 0);
+        ASSERT_EQ(
+            Tembrel(0, code, source->data(), rowBytes, 4, 2, tembrel::kCodeBgra, bgra.data(), 16, 4, 2, 0, 1),
+            0);
+        for (int i = 0; i < 8; ++i)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(bgra[size_t(4 * i + c)], expected[size_t(c)], 3) << code << " " << c;
+        if (code == tembrel::kCodeVuya) EXPECT_EQ(bgra[3], 77); // alpha goes through
+    }
+    // Back: the 'BGRA' colour into 'VUYA' gives the colour it came from.
+    std::vector<uint8_t> bgra;
+    for (int i = 0; i < 8; ++i)
+        bgra.insert(bgra.end(), {uint8_t(expected[0]), uint8_t(expected[1]), uint8_t(expected[2]), 9});
+    std::vector<uint8_t> back(32, 0);
+    ASSERT_EQ(Tembrel(0, tembrel::kCodeBgra, bgra.data(), 16, 4, 2, tembrel::kCodeVuya, back.data(), 16, 4, 2,
+                      0, 1),
+              0);
+    EXPECT_NEAR(back[0], 160, 3);
+    EXPECT_NEAR(back[1], 100, 3);
+    EXPECT_NEAR(back[2], 120, 3);
+    EXPECT_EQ(back[3], 9);
+    EXPECT_EQ(tembrel::RecordedCalls().size(), 3u);
+}
+
+TEST(Tembrel, ScalesBottomUpPicturesAndRefusesBadOnes) {
+    // Two rows, top red and bottom blue, stored bottom-up; doubled into a top-down picture.
+    std::vector<uint8_t> source = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    std::vector<uint8_t> out(4 * 4 * 4, 0);
+    ASSERT_EQ(Tembrel(0, tembrel::kCodeBgra, source.data() + 8, -8, 2, 2, tembrel::kCodeBgra, out.data(), 16,
+                      4, 4, 0, 1),
+              0);
+    EXPECT_GT(out[2], 200);  // top row: red
+    EXPECT_GT(out[48], 200); // bottom row: blue
+    tembrel::ClearRecordedCalls();
+    EXPECT_EQ(Tembrel(0, 0, source.data(), 8, 2, 2, tembrel::kCodeBgra, out.data(), 16, 4, 4, 0, 1), -1);
+    EXPECT_EQ(
+        Tembrel(0, tembrel::kCodeBgra, nullptr, 8, 2, 2, tembrel::kCodeBgra, out.data(), 16, 4, 4, 0, 1), -1);
+    EXPECT_EQ(Tembrel(0, tembrel::kCodeBgra, source.data(), 4, 2, 2, tembrel::kCodeBgra, out.data(), 16, 4, 4,
+                      0, 1),
+              -1);
+    EXPECT_EQ(Tembrel(0, tembrel::kCodeYuyv, source.data(), 8, 3, 2, tembrel::kCodeBgra, out.data(), 16, 4, 4,
+                      0, 1),
+              -1);
+    const std::vector<tembrel::Call> calls = tembrel::RecordedCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    for (const tembrel::Call& call : calls) EXPECT_EQ(call.result, -1);
+}
+
+} // namespace
