@@ -123,6 +123,27 @@ TEST_F(ProjectPreparationTest, MediaFilesAreFoundAtTheirFirstSessionFile) {
     EXPECT_EQ(GetSegmentDataFile(data, project->editor, segment).GetName(), "clip.m2v");
 }
 
+// Media keys cut names at 256 characters, but no path the file layer takes reaches that length: a path
+// is at most 259 characters and the long-path form is refused. An over-long name is the file
+// layer's error, never a match or a crash.
+TEST_F(ProjectPreparationTest, MediaNamesLongerThanAPathAreTheFileLayersError) {
+    project->AddStream(
+        {.id = 3, .classType = 0x10001, .duration = 4.0, .partFile = std::string(240, 'n') + ".m2v"});
+    std::string name = "untouched";
+    uint32_t index = 99;
+    uint32_t count = 99;
+    EXPECT_TRUE(FindMediaFileInProject(
+        project->editor, FileSpec("T:\\proj\\" + std::string(240, 'n') + ".m2v"), name, index, count));
+    EXPECT_EQ(name, project->sfName);
+    for (const std::string& path : {"T:\\proj\\" + std::string(256, 'n') + "A.m2v",
+                                    "\\\\?\\T:\\proj\\" + std::string(256, 'n') + "A.m2v"}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_EQ(mgrtest::Outcome(
+                      [&] { FindMediaFileInProject(project->editor, FileSpec(path), name, index, count); }),
+                  path[1] == ':' ? "KV_X MFer 206" : "KV_X MFer -16074");
+    }
+}
+
 TEST(FileSystemResults, ZeroReturnsAndOtherCodesRaiseInTheFileDomain) {
     EXPECT_NO_THROW(ThrowIfFileSystemError(0));
     EXPECT_EQ(mgrtest::Outcome([] { ThrowIfFileSystemError(-16019); }), "KV_X MFer -16019");
