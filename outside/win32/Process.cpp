@@ -1,6 +1,7 @@
 // Process stand-ins over /proc/self/exe, and the private per-user host folders of the stand-ins.
 #include "outside/win32/Process.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "outside/win32/LastError.h"
 #include "outside/win32/ModulePaths.h"
@@ -116,6 +118,51 @@ uint32_t GetTempPathA(uint32_t size, char* buffer) {
     if (buffer == nullptr || size < path.size() + 1) return static_cast<uint32_t>(path.size() + 1);
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return static_cast<uint32_t>(path.size());
+}
+
+namespace {
+
+std::mutex g_priorityMutex;
+uint32_t g_priorityClass = kNormalPriorityClass; // guarded by g_priorityMutex
+std::optional<int> g_baseNice;                   // the nice value at the first call; guarded too
+
+// The nice offset a class stands for, beside the base value; false for an unknown class.
+bool NiceOffsetOf(uint32_t priorityClass, int& offset) {
+    static constexpr std::pair<uint32_t, int> kOffsets[] = {
+        {kIdlePriorityClass, 19},        {kBelowNormalPriorityClass, 5}, {kNormalPriorityClass, 0},
+        {kAboveNormalPriorityClass, -5}, {kHighPriorityClass, -10},      {kRealtimePriorityClass, -15},
+    };
+    for (const auto& [known, value] : kOffsets)
+        if (known == priorityClass) {
+            offset = value;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+uint32_t GetPriorityClass() {
+    std::lock_guard lock(g_priorityMutex);
+    return g_priorityClass;
+}
+
+bool SetPriorityClass(uint32_t priorityClass) {
+    int offset = 0;
+    if (!NiceOffsetOf(priorityClass, offset)) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    std::lock_guard lock(g_priorityMutex);
+    if (!g_baseNice) {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        g_baseNice = errno == 0 ? nice : 0;
+    }
+    // Best effort: an unprivileged process may not raise its priority.
+    (void)setpriority(PRIO_PROCESS, 0, *g_baseNice + offset);
+    g_priorityClass = priorityClass;
+    return true;
 }
 
 } // namespace win32

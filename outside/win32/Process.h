@@ -42,6 +42,23 @@ std::string PrivateTempHostFolder();
 // error (kErrorFileNotFound or kErrorPathNotFound when it is missing and make is false).
 uint32_t PrivateHostFolder(const std::string& hostFolder, bool make);
 
+// Priority classes of the process.
+inline constexpr uint32_t kIdlePriorityClass = 0x00000040u;
+inline constexpr uint32_t kBelowNormalPriorityClass = 0x00004000u;
+inline constexpr uint32_t kNormalPriorityClass = 0x00000020u;
+inline constexpr uint32_t kAboveNormalPriorityClass = 0x00008000u;
+inline constexpr uint32_t kHighPriorityClass = 0x00000080u;
+inline constexpr uint32_t kRealtimePriorityClass = 0x00000100u;
+
+// The process's priority class: the class last set, kNormalPriorityClass before any.
+uint32_t GetPriorityClass();
+// Records the class and, best effort, moves the process's nice value to the one the class stands
+// for, relative to the nice value the process had at the first call (normal: that value; above
+// normal -5, high -10, realtime -15; below normal +5, idle +19). A nice value the system refuses
+// (raising priority without the privilege) is left as it is; the class is recorded all the same.
+// An unknown class answers false with the last error kErrorInvalidParameter and changes nothing.
+bool SetPriorityClass(uint32_t priorityClass);
+
 // A host path as a Windows path on drive C: ('/' becomes '\').
 std::string HostPathToDriveC(const std::string& hostPath);
 

@@ -38,6 +38,11 @@ namespace {
 
 constexpr uint32_t kMinimumStackBytes = 64 * 1024;
 
+// The state of the thread stand-in running on this OS thread; null on any other thread.
+thread_local Thread::State* t_ownState = nullptr;
+// The priority of a thread the stand-in did not make.
+thread_local int32_t t_foreignPriority = kThreadPriorityNormal;
+
 std::atomic<uint32_t> g_nextThreadId{4};
 
 // What a failed thread creation reports: the thread stand-in only sees EINVAL, EAGAIN and ENOMEM.
@@ -84,6 +89,7 @@ void* Trampoline(void* raw) {
     // The thread owns one reference to the shared state for its whole life.
     std::unique_ptr<std::shared_ptr<Thread::State>> holder(static_cast<std::shared_ptr<Thread::State>*>(raw));
     Thread::State& state = **holder;
+    t_ownState = &state;
     {
         std::unique_lock lock(state.mutex);
         state.changed.wait(lock, [&] { return state.cancelled || state.suspendCount == 0; });
@@ -213,6 +219,22 @@ bool Thread::SetPriority(int32_t osPriority) {
 int32_t Thread::GetPriority() const {
     std::lock_guard lock(state_->mutex);
     return state_->priority;
+}
+
+int32_t GetCurrentThreadPriority() {
+    if (t_ownState == nullptr) return t_foreignPriority;
+    std::lock_guard lock(t_ownState->mutex);
+    return t_ownState->priority;
+}
+
+bool SetCurrentThreadPriority(int32_t osPriority) {
+    if (t_ownState == nullptr) {
+        t_foreignPriority = osPriority;
+        return true;
+    }
+    std::lock_guard lock(t_ownState->mutex);
+    t_ownState->priority = osPriority;
+    return true;
 }
 
 void Sleep(uint32_t milliseconds) {

@@ -87,6 +87,12 @@ private:
     bool reaped_ = false; // joined or detached
 };
 
+// The calling thread's priority, stored as Thread::SetPriority stores it and never applied: on a
+// thread made by Thread::CreateSuspended it is the value its handle reads and writes; any other
+// thread keeps its own value, normal until set. Answers true.
+int32_t GetCurrentThreadPriority();
+bool SetCurrentThreadPriority(int32_t osPriority);
+
 // Blocks the calling thread for the given number of milliseconds.
 void Sleep(uint32_t milliseconds);
 

@@ -159,6 +159,72 @@ TEST_F(MovieBuildingTest, SelectedChaptersShiftOntoGOPStartsTheLastFirst) {
     EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(unbound, 1.0, actual); }), "KV_X DVer -37002");
 }
 
+TEST_F(MovieBuildingTest, AShiftThatCannotMoveEveryChapterIsRolledBack) {
+    const std::vector<double>& g = clip.gops;
+    NodePtr undo(new AVTree(InternName("undo")));
+    DREditor logged(project->root->AsMultiNode(), AVUndoAccessor(undo.Get()));
+    PGCEditor pgc;
+    BuildMovie(logged, entries, FileSpec(), Tickler(), pgc, false);
+    {
+        AVUndo::Action chapters(logged, 12);
+        for (double t : {g[1], g[3], g[4], g[6]}) TrackContent::AddChapterPoint(pgc, t);
+        chapters.Commit();
+    }
+    for (uint32_t i : {1u, 2u, 4u}) pgc.GetEntryPointAt(i).SetSelected(true);
+    const std::vector<double> before = Chapters(pgc);
+    // One GOP on: the last selected chapter moves, then the middle one finds the unselected one
+    // where it should go and lands a GOP further.
+    double actual = -1.0;
+    EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(pgc, g[2] - g[1], actual); }), "KV_X DVer -43013");
+    const std::vector<double> after = Chapters(pgc);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-9) << i;
+    for (uint32_t i = 1; i < pgc.GetEntryPointCount(); ++i)
+        EXPECT_EQ(pgc.GetEntryPointAt(i).GetSelected(), i != 3) << i;
+}
+
+TEST_F(MovieBuildingTest, AVideoCDStillPlaysTheNextStreamOnTheSecondVideoTrack) {
+    // Two still pictures of a Video CD still, streams 5 and 6 of the clip's session file.
+    project->AddStream({.id = 5, .classType = 0x20001, .tvSystem = 2, .duration = 3.0, .partFile = ""});
+    project->AddStream({.id = 6, .classType = 0x20001, .tvSystem = 2, .duration = 3.0, .partFile = ""});
+    PaletteEntryEditor still;
+    project->editor.GetPalette().GetPaletteEntry().AddStreamEntry(still, project->sfName, 5);
+    const std::vector<PaletteEntryEditor> stills{still};
+    const struct {
+        uint32_t projectType;
+        uint32_t secondTrackSegments;
+    } rows[] = {{2, 1}, {1, 0}, {0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.projectType);
+        project->editor.SetProjectType(static_cast<eProjectType>(row.projectType));
+        PGCEditor pgc;
+        BuildMovie(project->editor, stills, FileSpec(), Tickler(), pgc, false);
+        ASSERT_TRUE(pgc.IsValid());
+        TrackEditor first = pgc.GetTrackOfType(1, 0);
+        ASSERT_EQ(first.GetSegmentCount(), 1u);
+        EXPECT_EQ(first.GetSegmentAt(0).GetStreamRef().GetStreamID(), 5u);
+        if (row.secondTrackSegments == 0) {
+            EXPECT_EQ(pgc.CountTracksOfType(1), 1u);
+            continue;
+        }
+        ASSERT_EQ(pgc.CountTracksOfType(1), 2u);
+        TrackEditor second = pgc.GetTrackOfType(1, 1);
+        ASSERT_EQ(second.GetSegmentCount(), 1u);
+        EXPECT_EQ(second.GetSegmentAt(0).GetStreamRef().GetStreamID(), 6u);
+        // Adding the still again appends the pair after what each track plays.
+        AddVideoToMovie(project->editor, first, stills);
+        ASSERT_EQ(first.GetSegmentCount(), 2u);
+        ASSERT_EQ(second.GetSegmentCount(), 2u);
+        EXPECT_EQ(second.GetSegmentAt(1).GetStreamRef().GetStreamID(), 6u);
+        EXPECT_DOUBLE_EQ(second.GetSegmentAt(1).GetPgcRelativeStartTime(), 3.0);
+        EXPECT_EQ(pgc.CountTracksOfType(1), 2u);
+    }
+    // A video stream of a Video CD project has no second picture.
+    PGCEditor movie;
+    BuildMovie(project->editor, entries, FileSpec(), Tickler(), movie, false);
+    EXPECT_EQ(movie.CountTracksOfType(1), 1u);
+}
+
 TEST_F(MovieBuildingTest, MovingAChapterTakesTheNearestFreeGOPStart) {
     const std::vector<double>& g = clip.gops;
     PGCEditor pgc = Build();

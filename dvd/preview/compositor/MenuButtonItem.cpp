@@ -385,12 +385,12 @@ uint32_t MenuItem::GetHighlightContrast(int32_t state, int32_t element) {
     if (opaqueHighlightSwitch) return 15;
     if (!menuItem.IsValid()) return 0;
     MenuCore::MenuEditor menu = menuItem.GetMenu();
-    return GetMenuHighlightContrast(menu, state, element);
+    return GetMenuContrast(menu, state, element);
 }
 
 HighlightRGB MenuItem::GetHighlightColour(int32_t state, int32_t element) {
     HighlightRGB colour;
-    GetMenuHighlightColour(pgc, state, element, colour.red, colour.green, colour.blue);
+    GetPaletteColorRGB(pgc, state, element, colour.red, colour.green, colour.blue);
     return colour;
 }
 

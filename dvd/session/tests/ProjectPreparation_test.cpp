@@ -53,28 +53,10 @@ protected:
     // 90 s of MP2 at 44.1 kHz (frames of 1152 samples) imported; ffprobe's packet times from the
     // first in `units`; the stream's unique id.
     uint32_t Tone() {
-        EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
-        EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
-        const std::string path = (Host() / "proj" / "tone.mpg").string();
-        int status = 0;
-        const std::string made = outsidetool::Run(
-            "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100 -t 90 -threads 1 "
-            "-c:a mp2 -b:a 128k -ac 2 -bitexact -f mpeg '" +
-                path + "' 2>&1",
-            &status);
-        EXPECT_EQ(status, 0) << made;
-        std::istringstream lines(outsidetool::Run(
-            "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time -of csv=p=0 '" + path + "'"));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
-                units.push_back(std::stod(line));
-        for (size_t i = 1; i < units.size(); ++i) units[i] -= units[0];
-        if (!units.empty()) units[0] = 0.0;
-        BasicSessionFileMgr manager(project->editor, project->sfName);
-        std::vector<DVDStream> streams;
-        manager.GetSession().ImportFile(FileSpec("T:\\proj\\tone.mpg"), 6, 0, streams, Tickler());
-        EXPECT_EQ(streams.size(), 1u);
-        return streams.empty() ? 0 : streams[0].GetUniqueID();
+        gopclip::Tone tone = gopclip::ImportTone(*project, (Host() / "proj" / "tone.mpg").string(),
+                                                 "T:\\proj\\tone.mpg", 90.0, project->sfName);
+        units = tone.units;
+        return tone.id;
     }
     double LastUnitAtOrBefore(double seconds) const {
         double found = 0.0;
@@ -139,6 +121,27 @@ TEST_F(ProjectPreparationTest, MediaFilesAreFoundAtTheirFirstSessionFile) {
     SegmentEditor segment = video.GetSegmentAt(0);
     FileSpec data;
     EXPECT_EQ(GetSegmentDataFile(data, project->editor, segment).GetName(), "clip.m2v");
+}
+
+// Media keys cut names at 256 characters, but no path the file layer takes reaches that length: a path
+// is at most 259 characters and the long-path form is refused. An over-long name is the file
+// layer's error, never a match or a crash.
+TEST_F(ProjectPreparationTest, MediaNamesLongerThanAPathAreTheFileLayersError) {
+    project->AddStream(
+        {.id = 3, .classType = 0x10001, .duration = 4.0, .partFile = std::string(240, 'n') + ".m2v"});
+    std::string name = "untouched";
+    uint32_t index = 99;
+    uint32_t count = 99;
+    EXPECT_TRUE(FindMediaFileInProject(
+        project->editor, FileSpec("T:\\proj\\" + std::string(240, 'n') + ".m2v"), name, index, count));
+    EXPECT_EQ(name, project->sfName);
+    for (const std::string& path : {"T:\\proj\\" + std::string(256, 'n') + "A.m2v",
+                                    "\\\\?\\T:\\proj\\" + std::string(256, 'n') + "A.m2v"}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_EQ(mgrtest::Outcome(
+                      [&] { FindMediaFileInProject(project->editor, FileSpec(path), name, index, count); }),
+                  path[1] == ':' ? "KV_X MFer 206" : "KV_X MFer -16074");
+    }
 }
 
 TEST(FileSystemResults, ZeroReturnsAndOtherCodesRaiseInTheFileDomain) {

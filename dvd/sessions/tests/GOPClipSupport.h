@@ -1,5 +1,6 @@
 // Test helper: an ffmpeg-made NTSC MPEG-2 clip with a GOP every 15 frames, imported into the
-// session-file entry of a test project, with the GOP starts ffprobe reads from it.
+// session-file entry of a test project, with the GOP starts ffprobe reads from it; an MPEG audio
+// tone imported likewise, with its access-unit times.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -64,6 +65,42 @@ inline Clip Import(mgrtest::MgrProject& project, const std::string& hostPath, co
     clip.duration = streams[0].GetDuration();
     clip.id = streams[0].GetUniqueID();
     return clip;
+}
+
+struct Tone {
+    uint32_t id = 0; // the stream's unique id; 0 when the tone could not be made or imported
+    // ffprobe's packet times, in seconds from the first.
+    std::vector<double> units;
+};
+
+// `seconds` of a 440 Hz tone as MPEG-1 Layer II at 44.1 kHz (frames of 1152 samples) in a program
+// stream, written to the host file `hostPath` (the drive path `drivePath`) and imported into the
+// project's entry `entry`.
+inline Tone ImportTone(mgrtest::MgrProject& project, const std::string& hostPath,
+                       const std::string& drivePath, double seconds, const std::string& entry) {
+    Tone tone;
+    EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+    EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string made =
+        outsidetool::Run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100 -t " +
+                             std::to_string(seconds) +
+                             " -threads 1 -c:a mp2 -b:a 128k -ac 2 -bitexact -f mpeg '" + hostPath + "' 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << made;
+    std::istringstream lines(outsidetool::Run(
+        "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time -of csv=p=0 '" + hostPath + "'"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            tone.units.push_back(std::stod(line));
+    for (size_t i = 1; i < tone.units.size(); ++i) tone.units[i] -= tone.units[0];
+    if (!tone.units.empty()) tone.units[0] = 0.0;
+    BasicSessionFileMgr manager(project.editor, entry);
+    std::vector<DVDStream> streams;
+    manager.GetSession().ImportFile(FileSpec(drivePath), 6, 0, streams, Tickler());
+    EXPECT_EQ(streams.size(), 1u);
+    if (!streams.empty()) tone.id = streams[0].GetUniqueID();
+    return tone;
 }
 
 // The GOP start that a seek of the stream to the time reaches: the nearest one, the earlier of two

@@ -1,5 +1,6 @@
 // Tests of the OS thread stand-in: suspended start, resume counts, timed waits, cancelled start, priorities.
 #include "outside/win32/LastError.h"
+#include "outside/win32/Process.h"
 #include "outside/win32/Threads.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,38 @@ TEST(ThreadsTest, LastErrorIsPerThread) {
     });
     other.join();
     EXPECT_EQ(win32::GetLastError(), 42u);
+}
+
+// The calling thread's priority: a stand-in thread's is its handle's; any other thread keeps its own.
+uint32_t RaiseOwnPriority(void*) {
+    return win32::SetCurrentThreadPriority(win32::kThreadPriorityHighest) ? 0 : 1;
+}
+
+TEST(ThreadsTest, TheCallingThreadsPriorityIsItsHandlesOrItsOwn) {
+    auto thread = win32::Thread::CreateSuspended(RaiseOwnPriority, nullptr, 0);
+    ASSERT_NE(thread, nullptr);
+    thread->Resume();
+    thread->Join();
+    EXPECT_EQ(thread->GetPriority(), win32::kThreadPriorityHighest);
+    EXPECT_EQ(win32::GetCurrentThreadPriority(), win32::kThreadPriorityNormal);
+    EXPECT_TRUE(win32::SetCurrentThreadPriority(win32::kThreadPriorityLowest));
+    int32_t other = 99;
+    std::thread([&] { other = win32::GetCurrentThreadPriority(); }).join();
+    EXPECT_EQ(other, win32::kThreadPriorityNormal);
+    EXPECT_EQ(win32::GetCurrentThreadPriority(), win32::kThreadPriorityLowest);
+    EXPECT_TRUE(win32::SetCurrentThreadPriority(win32::kThreadPriorityNormal));
+}
+
+TEST(ProcessPriorityTest, TheClassIsRecordedAndAnUnknownOneRefused) {
+    EXPECT_EQ(win32::GetPriorityClass(), win32::kNormalPriorityClass);
+    EXPECT_TRUE(win32::SetPriorityClass(win32::kHighPriorityClass));
+    EXPECT_EQ(win32::GetPriorityClass(), win32::kHighPriorityClass);
+    win32::SetLastError(0);
+    EXPECT_FALSE(win32::SetPriorityClass(0x12345u));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    EXPECT_EQ(win32::GetPriorityClass(), win32::kHighPriorityClass);
+    EXPECT_TRUE(win32::SetPriorityClass(win32::kNormalPriorityClass));
+    EXPECT_EQ(win32::GetPriorityClass(), win32::kNormalPriorityClass);
 }
 
 } // namespace

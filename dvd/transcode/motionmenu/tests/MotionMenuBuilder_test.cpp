@@ -1,6 +1,6 @@
 // The motion-menu builder over the real transcoder plug-in: a whole build from Step to a file that
-// ffmpeg decodes strictly, a rebuild after Invalidate, a cancel, and the errors of a missing plug-in
-// and an unwritable folder.
+// ffmpeg decodes strictly, the render wait driving it, a rebuild after Invalidate, a cancel, and the
+// errors of a missing plug-in and an unwritable folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +14,12 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
@@ -27,6 +31,8 @@
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
+#include "outside/win32/Process.h"
+#include "outside/win32/Threads.h"
 
 using MotionMenu::MotionMenuBuilder;
 
@@ -156,6 +162,38 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
                                                 made + "' 2>&1");
     EXPECT_NE(frames.find("nb_read_frames=25"), std::string::npos) << frames;
     EXPECT_NE(frames.find("width=720"), std::string::npos) << frames;
+}
+
+TEST_F(MotionBuilder, TheRenderWaitBuildsAMenuOverATwoSecondClipAndPausesTheBuilderAgain) {
+    ASSERT_EQ(CreateTranscoderRegistry(), 0);
+    Make("two.mpg", "-f lavfi -i testsrc=size=96x64:rate=25:duration=2",
+         "-c:v mpeg2video -q:v 3 -g 12 -f vob");
+    // A text item over the moving background: the menu has to be composited, not played as the clip.
+    MotionMenuBuilder& builder =
+        PreparedMenu(motionsource::Item("Bg", 0, 0, 1, 1, motionsource::MovingImage("V", 1)) + ", " +
+                         motionsource::Item("T", 0.1, 0.1, 0.4, 0.3, "TextLayer = { On = true; };"),
+                     "", false, 2.0);
+    ASSERT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 2.0, {"T:\\media\\two.mpg"}));
+    PGCEditor pgc = menuProject_->editor.GetPGCByName("P");
+    pgc.InsertEntryPointAtTime(0.0);
+    pgc.InsertTrackOfType(1, true).AppendSegment();
+    MenuCore::MenuEditor menu = LiveMenu();
+    MotionMenu::BuilderRenderer renderer(builder);
+    ASSERT_TRUE(builder.IsPaused());
+    RenderMotionMenuAndWait(pgc, menu, 100.0, renderer);
+    EXPECT_TRUE(menu.GetCompiled());
+    EXPECT_EQ(builder.current, nullptr);
+    EXPECT_EQ(builder.pauseCount, 1);
+    EXPECT_EQ(win32::GetPriorityClass(), win32::kNormalPriorityClass);
+    EXPECT_EQ(win32::GetCurrentThreadPriority(), win32::kThreadPriorityNormal);
+    SegmentEditor segment = pgc.GetVideoTrack().GetSegmentAt(0);
+    EXPECT_EQ(segment.GetStreamName(), "MotionMenu");
+    EXPECT_NEAR(segment.GetPgcRelativePlayTime(), 2.0, 1e-6);
+    const std::string made = (Host() / "Sources" / "Menus" / "Video_P_SF.mpg").string();
+    const std::string frames = outsidetool::Run("ffprobe -v error -count_frames -show_entries "
+                                                "stream=nb_read_frames -of default=nw=1 '" +
+                                                made + "' 2>&1");
+    EXPECT_NE(frames.find("nb_read_frames=50"), std::string::npos) << frames;
 }
 
 // BT.601 studio-range luma of a 24-bit picture (blue, green, red bytes), top row first whichever
