@@ -50,10 +50,17 @@ protected:
     // A 720x480 MPEG-2 elementary stream at 25 frames per second, GOPs of 12 pictures, made with
     // the extra ffmpeg arguments and imported as "clip.m2v"; its video stream becomes `clip`.
     void ImportClip(const std::string& seconds, const std::string& extra) {
-        Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=25 -t " + seconds +
-               " -threads 1 -c:v mpeg2video -slices 1 -g 12 " + extra + " -bitexact -f mpeg2video clip.m2v");
+        ImportMade("-f lavfi -i testsrc2=size=720x480:rate=25 -t " + seconds +
+                       " -threads 1 -c:v mpeg2video -slices 1 -g 12 " + extra +
+                       " -bitexact -f mpeg2video clip.m2v",
+                   "clip.m2v");
+    }
+    // Makes `name` with the ffmpeg arguments and imports it; its first stream, a video stream,
+    // becomes `clip`.
+    void ImportMade(const std::string& arguments, const std::string& name) {
+        Ffmpeg(arguments);
         SourceMediaImporter importer;
-        ImportMediaFile(root, FileSpec(File("clip.m2v")), FileSpec(), importer, clipTickler, clipEntries);
+        ImportMediaFile(root, FileSpec(File(name)), FileSpec(), importer, clipTickler, clipEntries);
         ASSERT_EQ(clipEntries.size(), 1u);
         clipMgr = std::make_unique<BasicSessionFileMgr>(clipEntries[0]);
         clipMgr->OpenStreamByIndex(0, clip);
