@@ -1,17 +1,22 @@
-// Links between the program chains of a project followed from its roots: which chains the links
-// reach, link commands retargeted after chains were renamed, and the pruning of the chains no link
-// reaches with the session files no chain uses.
+// Program chains moved between projects with the session files they use, through a clipboard that
+// holds them like a small project; the links between chains followed from the project's roots:
+// which chains the links reach, link commands retargeted after chains were renamed, and the pruning
+// of the chains no link reaches with the session files no chain uses.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class CommandArray;
 class DREditor;
+class EditorClipboard;
 class PGCArray;
 class PGCEditor;
+class SFEditor;
+class SFSet;
 
 namespace SFMerge {
 
@@ -26,6 +31,39 @@ struct ReachedFrom {
     uint32_t depth = 0;
 };
 using ReachabilityMap = std::map<std::string, ReachedFrom>;
+
+// ---- Transfer. The clipboard tree is read as a project: its "PGC" array and session-file set.
+
+// Copies each chain of the list (in order, under its own name) into the clipboard's "PGC" array,
+// then CopySessionFiles of the session files their tracks use with those their menus refer to.
+// True when every medium of those session files was resolved; the copy is complete either way.
+bool CopyToClipboard(DREditor& source, const std::vector<PGCEditor>& pgcs, EditorClipboard& clipboard,
+                     int32_t flags);
+// Copies each entry (under its own name) into `target`; in each copy that is not a menu, every
+// stream file's first part reference is resolved against the source's project file with `flags`
+// and rewritten as a plain reference to that path (an empty one when it cannot be resolved, which
+// makes the answer false). The source's unique-name counters go to the target's tree.
+bool CopySessionFiles(DREditor& source, const std::vector<SFEditor>& files, SFSet& target, int32_t flags);
+// The clipboard's unique-name counters into the target, MergeSessionFiles, then AppendPGCs; the new
+// chains are appended to `pasted` when it is not null.
+void PasteFromClipboard(DREditor& target, EditorClipboard& clipboard, std::vector<PGCEditor>* pasted,
+                        int32_t flags);
+// Each clipboard entry that is not a menu and whose first medium resolves (against the target's
+// project file) to the medium of a target entry is mapped to that entry: a medium is analysed once
+// per project. Every other entry is copied under a new unique name and mapped to it (its streams
+// added to the media palette unless it is a menu); the copied menus' references are renamed last.
+void MergeSessionFiles(DREditor& target, SFSet& files, PGCRenameMap& renames, int32_t flags);
+// Appends a copy of each clipboard chain (new unique name, not selected), maps its old name to the
+// new one, places it again by its domain (a manager menu as menu 3 "en", a title-set menu as root
+// menu, a title by the title policy; others unplaced), then RenameReferences over the new chains.
+void AppendPGCs(DREditor& target, PGCArray& pgcs, const PGCRenameMap& fileRenames, PGCRenameMap& pgcRenames,
+                std::vector<PGCEditor>* pasted);
+// For each new chain: its tracks' session-file references renamed, the stream records of the menus
+// it plays refreshed, and its links retargeted (RetargetPGCLinks).
+void RenameReferences(DREditor& target, std::vector<PGCEditor>& pgcs, const PGCRenameMap& pgcRenames,
+                      const PGCRenameMap& fileRenames);
+
+// ---- Links
 
 // The main destination of every jump-anywhere command of the list, and of the end-action commands
 // of those links at any depth (walked without recursion).
