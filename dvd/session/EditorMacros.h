@@ -29,7 +29,7 @@ void InstallStreamFrameRetrieval(StreamFrameRetrieval retrieval);
 
 // Decodes the frame at the time into the target: through the fixture source when one is
 // installed, else through the installed retrieval; with neither, or for an unbound project, raises
-// -47001 ('DVer', no decoder for this stream type). The retrieval's errors (a missing stream, -47008, -47010,
+// -47001 ('DVer', no decoder for this stream type). The retrieval's errors (a missing stream, -47009, -47010,
 // -19901) pass on.
 void RetrieveFrame(DREditor& project, const std::string& sessionFile, uint32_t streamId, double time,
                    WinPIPixmap* target);

@@ -28,7 +28,7 @@ public:
     // stored). A target that already has a size gets the picture stretched into its whole area or
     // into `rect`. Extraction and storing run under one process-wide lock; a cached picture that
     // cannot be read, or is smaller than the wanted size, is extracted again. Extraction errors
-    // (-47008, -47010, -19901, 'DVer') pass through with the cache untouched.
+    // (-47009, -47010, -19901, 'DVer') pass through with the cache untouched.
     void Retrieve(DVDStream& stream, double seconds, CWinDecoders& decoders, TesmarCacheEditor* cache,
                   WinPIPixmap& target, uint32_t stillOption, const PixelPoint* size, const PixelRect* rect);
 };

@@ -72,8 +72,21 @@ TEST_F(FrameGrabTest, ErrorsOfTheGrab) {
     EXPECT_EQ(filespectest::RaisedBy([&] { FrameGrab::GetThumbnail(decoders_, stream_, 30.0, picture); }),
               "KV_X DVer -19901");
 
-    // A subpicture stream has no source the decoder set could open.
+    // A video stream described without a data file (a proxy): the missing-source record of the
+    // decoder table.
     DVDSession session = clipMgr->GetSession();
+    DVDStream proxy;
+    session.AddStream(2, 0x10001, proxy);
+    ASSERT_TRUE(proxy.IsProxy());
+    try {
+        FrameGrab::GetFrame(decoders_, proxy, 0.0, picture, 0, nullptr);
+        ADD_FAILURE() << "a proxy stream gave a frame";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -47009);
+        EXPECT_STREQ(error.what(), "The source file for this stream is missing.");
+    }
+
+    // A subpicture stream has no source the decoder set could open.
     DVDStream subpicture;
     session.AddStream(2, 0x40001, subpicture);
     EXPECT_EQ(filespectest::RaisedBy(
