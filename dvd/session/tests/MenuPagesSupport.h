@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
