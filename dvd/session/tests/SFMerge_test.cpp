@@ -150,7 +150,9 @@ TEST(SFMergeRetarget, RenamesFallbacksAndBrokenLinks) {
         ASSERT_EQ(list.GetChildCount(), c.countAfter) << c.target << c.sub;
         if (c.countAfter == 0) continue;
         EXPECT_EQ(MainOf(list, 0), c.mainAfter) << c.target << c.sub;
-        if (c.mainAfter == b.GetName()) EXPECT_EQ(list.GetAt(0).GetComponents().GetSubDestination(), "");
+        if (c.mainAfter == b.GetName()) {
+            EXPECT_EQ(list.GetAt(0).GetComponents().GetSubDestination(), "");
+        }
     }
     // End actions: a broken link there empties the end-action list only.
     PGCEditor holder = NewPGC(p.root);
