@@ -133,6 +133,11 @@ TEST_F(ChapterThumbsTest, ALoopingChainEndsTheRefresh) {
 }
 
 TEST_F(ChapterThumbsTest, TheSourceBaseNameOfTheEarliestSegment) {
+    // A later segment first in the list, naming a session file the project does not have.
+    SegmentEditor later = movie.GetVideoTrack().InsertSegmentAt(0);
+    later.SetPgcRelativeStartTime(5.0);
+    later.GetStreamRef().SetSFRef("nosuch");
+    movie.GetVideoTrack().GetSegmentAt(1).SetPgcRelativeStartTime(0.0);
     EXPECT_EQ(ChapterThumbs::GetSourceBaseName(movie), u"source");
 }
 
