@@ -319,6 +319,12 @@ void SFSet::AddMenuReferencedEntries(SFEditorSet* entries) const {
     } while (entries->size() > before);
 }
 
+void SFSet::EraseNamesNotIn(const SFNameSet& names) {
+    // From the last entry down: erasing one leaves the indexes of those before it as they were.
+    for (uint32_t i = GetChildCount(); i > 0; --i)
+        if (names.count(GetAt(i - 1).GetName()) == 0) EraseChildAt(i - 1);
+}
+
 SFSetCache& SFSet::GetCache() {
     AVUndo::ClientCache* cache = EditorBase::GetCache();
     if (cache == nullptr) {

@@ -169,6 +169,8 @@ public:
     // Adds to `entries`, transitively, the entries its menus refer to (a name that is not in this
     // set adds one unbound editor). Nothing when `entries` is null.
     void AddMenuReferencedEntries(SFEditorSet* entries) const;
+    // Erases every entry whose name the set does not hold, walking from the last entry to the first.
+    void EraseNamesNotIn(const SFNameSet& names);
 
     // The set node's SFSetCache, made on first use; a client cache of another class raises KV_X
     // ('KVer', 1).

@@ -23,9 +23,10 @@
 namespace FrameGrab {
 namespace {
 
-// The code the frame retrievers report for a stream without readable source, with the text the
-// retrievers' callers show.
-const TesmarMessage kGrabSourceMissing{-47008, kDomainDVD, "The source file for this stream is missing."};
+// A stream without readable source: the table's record of that text. The message finder reports an
+// error by its code, so the record's code is the one whose text the caller reads (-47008 would read
+// "Compressed streams are not supported.").
+const TesmarMessage& kGrabSourceMissing = EngineMessages::kDecoderErrors[8];               // -47009
 const TesmarMessage& kGrabStreamUnsupported = EngineMessages::kDecoderErrors[4];           // -47005
 const TesmarMessage& kGrabNoThumbnail = EngineMessages::kDecoderErrors[9];                 // -47010
 const TesmarMessage& kGrabEndOfStream = StreamSessionMessages::kStreamSessionMessages[15]; // -19901

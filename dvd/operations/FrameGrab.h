@@ -15,8 +15,8 @@ namespace FrameGrab {
 // bits and the whole frame is stretched into it. A readable stream is decoded directly; any other is
 // opened in `decoders` (a negative time then selects the source's first video stream) and the
 // rectangle the decoders report is written back into the StreamInfo's "BoundingRect". KV_X 'DVer':
-// -47008 for a proxy stream, -19901 past the end, -47010 when the decoders cannot make the picture,
-// -47005 for a stream that is neither video, still nor audio.
+// -47009 for a proxy stream (no readable source file), -19901 past the end, -47010 when the decoders cannot
+// make the picture, -47005 for a stream that is neither video, still nor audio.
 void GetFrame(CWinDecoders& decoders, DVDStream& stream, double seconds, WinPIPixmap& picture,
               uint32_t openFlags, const PixelPoint* size);
 

@@ -10,6 +10,8 @@
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/EditorMacros.h"
+#include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/ImagerAPI.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
@@ -51,14 +53,15 @@ void StartCompositorMgr() {
 }
 
 // The engine's own services behind the hooks of the lower layers: the file systems, the build
-// sweeps' stream loader and program-chain placement, the menu template maps, the decoder set's
-// stream descriptions, and the releases the project files call.
+// sweeps' stream loader and program-chain placement, the menu template maps, the compositor's frame
+// retrieval, the decoder set's stream descriptions, and the releases the project files call.
 // Project upgrades are not installed: old projects are refused until conversion exists.
 void InstallEngineHooks() {
     InstallWindowsFileSystems();
     InstallSessionFileMgrBuildHook();
     NavLayout::InstallNavLayoutBuildHooks();
     InstallTemplateMapFactory();
+    DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
     SessionHooks hooks = GetSessionHooks();
     hooks.releaseDecoderFactories = [] { DestroyDecoderFactories(); };
     hooks.releaseTranscoders = [] { return TranscoderRegistry::Shutdown(); };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dvd/files/FrameCache.h"
+#include "dvd/model/DREditor.h"
 #include "dvd/operations/FrameGrab.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
@@ -15,6 +16,7 @@
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 
 namespace {
@@ -133,6 +135,15 @@ void RetrieveFrame(DVDStream& stream, double seconds, CWinDecoders& decoders, Te
 void RetrieveStreamImage(DVDStream& stream, double seconds, CWinDecoders& decoders, TesmarCacheEditor* cache,
                          WinPIPixmap& target) {
     RetrieveFrame(stream, seconds, decoders, cache, target, 0, nullptr, nullptr);
+}
+
+void RetrieveProjectStreamFrame(DREditor& project, const std::string& sessionFile, uint32_t streamId,
+                                double seconds, WinPIPixmap* target) {
+    if (target == nullptr) return;
+    BasicSessionFileMgr manager(project, sessionFile, streamId);
+    CWinDecoders decoders;
+    TesmarCacheEditor cache = project.GetCache();
+    RetrieveStreamImage(manager.GetStream(), seconds, decoders, &cache, *target);
 }
 
 void FindPosterFrame(DVDStream& stream, double start, CWinDecoders& decoders, TesmarCacheEditor* cache,

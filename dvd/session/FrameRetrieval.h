@@ -6,6 +6,7 @@
 #include <string>
 
 class CWinDecoders;
+class DREditor;
 class DVDStream;
 class TesmarCacheEditor;
 class WinPIPixmap;
@@ -27,7 +28,7 @@ public:
     // stored). A target that already has a size gets the picture stretched into its whole area or
     // into `rect`. Extraction and storing run under one process-wide lock; a cached picture that
     // cannot be read, or is smaller than the wanted size, is extracted again. Extraction errors
-    // (-47008, -47010, -19901, 'DVer') pass through with the cache untouched.
+    // (-47009, -47010, -19901, 'DVer') pass through with the cache untouched.
     void Retrieve(DVDStream& stream, double seconds, CWinDecoders& decoders, TesmarCacheEditor* cache,
                   WinPIPixmap& target, uint32_t stillOption, const PixelPoint* size, const PixelRect* rect);
 };
@@ -55,6 +56,12 @@ void RetrieveFrame(DVDStream& stream, double seconds, CWinDecoders& decoders, Te
                    WinPIPixmap& target, uint32_t stillOption, const PixelPoint* size, const PixelRect* rect);
 void RetrieveStreamImage(DVDStream& stream, double seconds, CWinDecoders& decoders, TesmarCacheEditor* cache,
                          WinPIPixmap& target);
+// RetrieveFrame of the project's stream (session-file entry name, stream "UniqueID") through the
+// project's frame cache, with a decoder set made for the call: the compositor's retrieval, installed
+// at engine start-up (InstallStreamFrameRetrieval). A missing entry or stream raises the session
+// layer's error.
+void RetrieveProjectStreamFrame(DREditor& project, const std::string& sessionFile, uint32_t streamId,
+                                double seconds, WinPIPixmap* target);
 
 // Steps from `start` through the stream (0.33 s at first) until a picture's largest channel deviation
 // is 33 or more, within 5,000 ms of the millisecond clock and 15 / step tries; `chosen` is that time,

@@ -3,6 +3,7 @@
 #include "dvd/session/MenuPGC.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "dvd/model/CommandEditor.h"
@@ -16,6 +17,9 @@
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/session/MenuTemplate.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/AuthoringMessages.h"
 #include "dvd/vocabulary/MenuItemKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
@@ -140,4 +144,103 @@ bool MenuPGC::GetBackgroundStreamRef(PGCEditor& pgc, std::string& sessionFile, u
     sessionFile = stream.GetSFRef();
     streamId = stream.GetStreamID();
     return true;
+}
+
+// ---- Page walking --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kPageNext = MenuTemplate::kNext;
+constexpr int32_t kPagePrevious = MenuTemplate::kPrevious;
+constexpr int32_t kPageChapter = MenuTemplate::kChapter;
+constexpr int32_t kPageFolder = 7;
+
+// The pages a walk has stood on, by node, so that a chain whose links loop is left at the first page
+// that would come round again.
+class PageWalk {
+public:
+    explicit PageWalk(const PGCEditor& start) { seen_.insert(start.GetNode()); }
+    // Moves `page` along the button of `category` (NEXT or PREVIOUS); false, with `page` unchanged,
+    // when that leads nowhere or to a page already passed.
+    bool Step(PGCEditor& page, int32_t category) {
+        PGCEditor next;
+        MenuTemplatePGC::GetSlotTargetPGC(next, page, uint32_t(category), 0);
+        if (!next.IsValid() || !seen_.insert(next.GetNode()).second) return false;
+        page = next;
+        return true;
+    }
+
+private:
+    std::set<const void*> seen_;
+};
+
+} // namespace
+
+void MenuPGC::RewindToFirstPage(PGCEditor& page) {
+    PageWalk walk(page);
+    while (walk.Step(page, kPagePrevious)) {
+    }
+}
+
+bool MenuPGC::FindButtonPage(PGCEditor& page, uint32_t& number, bool fromCurrent) {
+    if (!fromCurrent) RewindToFirstPage(page);
+    const uint32_t slots = CountButtons(page, kPageChapter);
+    // No slot on the start page: no number ever gets smaller, no page can hold it.
+    if (slots == 0) return false;
+    PageWalk walk(page);
+    while (slots < number) {
+        if (!walk.Step(page, kPageNext)) return false;
+        number -= slots;
+    }
+    return true;
+}
+
+uint32_t MenuPGC::CountChainButtons(PGCEditor& page, bool fromCurrent) {
+    PGCEditor current = page;
+    if (!fromCurrent) {
+        if (!current.IsValid() || !current.IsMenu())
+            ThrowTesmarMessage(AuthoringMessages::kMenuLinkStyleErrors[3]);
+        RewindToFirstPage(current);
+    }
+    uint32_t count = 0;
+    PageWalk walk(current);
+    do {
+        count += CountEnabledButtons(current, kPageFolder) + CountEnabledButtons(current, kPageChapter);
+    } while (walk.Step(current, kPageNext));
+    return count;
+}
+
+void MenuPGC::GetButtonTarget(PGCEditor& pgc, EntryPointEditor& entryPoint, PGCEditor page, uint32_t n,
+                              bool fromCurrent) {
+    pgc = PGCEditor();
+    entryPoint = EntryPointEditor();
+    if (n > CountChainButtons(page, fromCurrent)) return;
+    if (!FindButtonPage(page, n, fromCurrent)) return;
+    int32_t category = 0;
+    if (IsButtonEnabled(page, kPageFolder, n))
+        category = kPageFolder;
+    else if (IsButtonEnabled(page, kPageChapter, n))
+        category = kPageChapter;
+    else
+        return;
+    MenuTemplatePGC::GetSlotTarget(pgc, entryPoint, page, uint32_t(category), n);
+}
+
+bool ChapterMenu::LocateChapter(PGCEditor& page, uint32_t& chapter, bool fromCurrent) {
+    return MenuPGC::FindButtonPage(page, chapter, fromCurrent);
+}
+
+uint32_t ChapterMenu::CountChapterButtons(PGCEditor& page) {
+    PGCEditor current = page;
+    uint32_t count = 0;
+    PageWalk walk(current);
+    do {
+        count += MenuPGC::CountButtons(current, kPageChapter);
+    } while (walk.Step(current, kPageNext));
+    return count;
+}
+
+void ChapterMenu::GetChapterTarget(PGCEditor& pgc, EntryPointEditor& entryPoint, PGCEditor& page,
+                                   uint32_t n) {
+    MenuPGC::GetButtonTarget(pgc, entryPoint, page, n, true);
 }

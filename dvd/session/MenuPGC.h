@@ -6,6 +6,7 @@
 #include <string>
 
 class DREditor;
+class EntryPointEditor;
 class PGCEditor;
 namespace MenuCore {
 class MenuEditor;
@@ -37,7 +38,47 @@ bool GetBackgroundStreamRef(PGCEditor& pgc, std::string& sessionFile, uint32_t& 
 // of its own name): NamedItemNotFound when it is not a menu.
 uint32_t GetMenuIndex(PGCEditor& pgc);
 
+// ---- Page walking over a chain of menu pages linked by their "NEXT" (4, 0) and "PREVIOUS" (5, 0)
+// buttons (MenuTemplatePGC::GetSlotTargetPGC: a link to the page itself leads nowhere). Pages come
+// from a project read from a file, so every walk stops at the first page it would visit twice: a
+// chain whose links loop ends there instead of walking for ever. These walks append no pages.
+
+// Rebinds `page` to the first page of its chain: "PREVIOUS" is followed until it leads nowhere or
+// back to a page already passed.
+void RewindToFirstPage(PGCEditor& page);
+// Turns the global button number `number` (1-based) into a page and the number on that page. Unless
+// `fromCurrent`, the walk starts at the first page. s := CountButtons (6) of the start page; while s
+// < number: number -= s and `page` moves on by "NEXT". False, with `page` on the last page reached
+// and `number` still beyond it, when the chain ends or loops first, or when s is 0 (no page holds
+// the number).
+bool FindButtonPage(PGCEditor& page, uint32_t& number, bool fromCurrent);
+// Enabled "FOLDER" (7) plus enabled "CHAPTER" (6) buttons of every page, from the first page (KV_X
+// 'DVer' -37003 when `page` is not a bound menu) or, with `fromCurrent`, from the given page.
+uint32_t CountChainButtons(PGCEditor& page, bool fromCurrent);
+// Both outputs unbound first; nothing more when `n` is beyond CountChainButtons (page, fromCurrent)
+// or its page cannot be found. Otherwise the target of slot i of n's page: of (7, i) when enabled,
+// else of (6, i) when enabled (MenuTemplatePGC::GetSlotTarget, which repairs a link that names a
+// missing chain or entry point; a link to the page itself gives unbound outputs).
+void GetButtonTarget(PGCEditor& pgc, EntryPointEditor& entryPoint, PGCEditor page, uint32_t n,
+                     bool fromCurrent);
+
 } // namespace MenuPGC
+
+// The chapter buttons of a chapters menu: chapter numbers count from 1 over the pages of the chain,
+// each page holding as many chapters as it has "CHAPTER" slots (CountButtons (6)).
+namespace ChapterMenu {
+
+// MenuPGC::FindButtonPage over chapter numbers: from the given page, or from the first page unless
+// `fromCurrent`; `chapter` becomes the button index on the page. False when no page holds it.
+bool LocateChapter(PGCEditor& page, uint32_t& chapter, bool fromCurrent);
+// The "CHAPTER" slots of the given page and of every page after it (a looping chain counts each page
+// once).
+uint32_t CountChapterButtons(PGCEditor& page);
+// The chain and entry point chapter button `n` of the page leads to (MenuPGC::GetButtonTarget from
+// the page); both unbound when it leads nowhere.
+void GetChapterTarget(PGCEditor& pgc, EntryPointEditor& entryPoint, PGCEditor& page, uint32_t n);
+
+} // namespace ChapterMenu
 
 // The menu description of the project's first selected menu chain (PGCArray::GetSelectedMenu);
 // `menu` is unbound when no menu chain is selected.

@@ -36,34 +36,6 @@ protected:
         DecoderSetProjectTest::ImportClip("2", "-bf 2 -b:v 6M");
         stream_ = clip;
     }
-    // ffmpeg's decode of the clip's frame at `seconds` as packed BGR rows, top first.
-    std::vector<uint8_t> FfmpegFrame(double seconds) {
-        const std::string out = "ref" + std::to_string(int(seconds * 1000)) + ".bgr";
-        const int frame = int(std::lround(seconds * 25));
-        Ffmpeg("-threads 1 -i clip.m2v -vf \"select=eq(n\\," + std::to_string(frame) +
-               ")\" -sws_flags +accurate_rnd+full_chroma_int -frames:v 1 -f rawvideo -pix_fmt bgr24 " + out);
-        const std::string bytes = ReadBytes(File(out));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    // PSNR of the luma (BT.601 weights) of the picture against the packed reference. Luma is the
-    // judge: the built-in decoder places chroma differently from ffmpeg at colour edges.
-    static double Psnr(WinPIPixmap& picture, const std::vector<uint8_t>& reference) {
-        const int32_t width = picture.GetWidth();
-        const int32_t height = std::abs(picture.GetHeight());
-        if (reference.size() != size_t(width) * height * 3) return 0.0;
-        double squares = 0.0;
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* row = picture.GetRowAddress(uint16_t(y));
-            const uint8_t* ref = reference.data() + size_t(y) * width * 3;
-            for (int32_t x = 0; x < width * 3; x += 3) {
-                const double d = 0.114 * (row[x] - ref[x]) + 0.587 * (row[x + 1] - ref[x + 1]) +
-                                 0.299 * (row[x + 2] - ref[x + 2]);
-                squares += d * d;
-            }
-        }
-        const double mse = squares / (double(width) * height);
-        return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-    }
     CWinDecoders decoders_;
     DVDStream stream_;
 };
@@ -87,7 +59,7 @@ TEST_F(FrameGrabTest, ThumbnailIsAnEighthAndFramesMatchFfmpeg) {
         FrameGrab::GetFrame(decoders_, stream_, seconds, frame, 0, nullptr);
         ASSERT_EQ(frame.GetWidth(), 720);
         ASSERT_EQ(std::abs(frame.GetHeight()), 480);
-        EXPECT_GT(Psnr(frame, FfmpegFrame(seconds)), 40.0) << seconds;
+        EXPECT_GT(LumaPsnr(frame, FfmpegFrame("clip.m2v", seconds)), 40.0) << seconds;
     }
 }
 
@@ -100,8 +72,21 @@ TEST_F(FrameGrabTest, ErrorsOfTheGrab) {
     EXPECT_EQ(filespectest::RaisedBy([&] { FrameGrab::GetThumbnail(decoders_, stream_, 30.0, picture); }),
               "KV_X DVer -19901");
 
-    // A subpicture stream has no source the decoder set could open.
+    // A video stream described without a data file (a proxy): the missing-source record of the
+    // decoder table.
     DVDSession session = clipMgr->GetSession();
+    DVDStream proxy;
+    session.AddStream(2, 0x10001, proxy);
+    ASSERT_TRUE(proxy.IsProxy());
+    try {
+        FrameGrab::GetFrame(decoders_, proxy, 0.0, picture, 0, nullptr);
+        ADD_FAILURE() << "a proxy stream gave a frame";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -47009);
+        EXPECT_STREQ(error.what(), "The source file for this stream is missing.");
+    }
+
+    // A subpicture stream has no source the decoder set could open.
     DVDStream subpicture;
     session.AddStream(2, 0x40001, subpicture);
     EXPECT_EQ(filespectest::RaisedBy(

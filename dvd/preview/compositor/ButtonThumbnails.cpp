@@ -44,15 +44,6 @@ constexpr int32_t kMaxMiniatureDepth = 4;
 constexpr double kTextScaleWidth = 0.001388888888888889;  // 1 / 720
 constexpr double kTextScaleHeight = 0.001851851851851852; // 1 / 540
 
-// The project of an item; unbound when the item lies outside a project.
-DREditor ProjectOf(const MenuCore::MenuItemEditor& item) {
-    try {
-        return GetDREditor(item);
-    } catch (const std::exception&) {
-        return DREditor();
-    }
-}
-
 // ResolveLinkStream of the item's first command; "" for an item without commands (whose highlight
 // layer is then not created).
 void ResolveItemLink(DREditor& project, MenuCore::MenuItemEditor& item, std::string& sessionFile,
@@ -100,12 +91,12 @@ bool MenuBackground(DREditor& project, MenuCore::MenuEditor& menu, std::string& 
 
 // Decodes the frame into a pixmap of its own and draws it scaled into the rectangle of the
 // target. Quiet decoder errors draw nothing; others pass on.
-void RetrieveFrameInto(const std::string& sessionFile, uint32_t streamId, double time, WinPIPixmap* target,
-                       const PixelRect& rect) {
+void RetrieveFrameInto(DREditor& project, const std::string& sessionFile, uint32_t streamId, double time,
+                       WinPIPixmap* target, const PixelRect& rect) {
     if (!target || rect.width <= 0 || rect.height <= 0) return;
     WinPIPixmap frame(0, 0, 32);
     try {
-        DREditorMacros::RetrieveFrame(sessionFile, streamId, time, &frame);
+        DREditorMacros::RetrieveFrame(project, sessionFile, streamId, time, &frame);
     } catch (const KV_X& error) {
         if (IsQuietDecoderError(error)) return;
         throw;
@@ -163,7 +154,7 @@ void MenuItem::DrawThumbLayer() {
 
 bool MenuItem::LoadThumbnail(CompositorCache* cache) {
     if (!cache || !compositor || !menuItem.IsValid()) return false;
-    DREditor project = ProjectOf(menuItem);
+    DREditor project = ProjectOfItem(menuItem);
     if (!project.IsValid()) return false;
     std::string sessionFile;
     uint32_t streamId = 0;
@@ -212,7 +203,8 @@ bool MenuItem::LoadAlphaMask(MenuCore::AlphaMaskEditor& mask, CompositorCache* c
     StreamRefEditor stream(mask.GetStreamNode());
     WinPIPixmap frame(0, 0, 32);
     try {
-        DREditorMacros::RetrieveFrame(stream.GetSFRef(), stream.GetStreamID(), 0.0, &frame);
+        DREditor project = ProjectOfItem(menuItem);
+        DREditorMacros::RetrieveFrame(project, stream.GetSFRef(), stream.GetStreamID(), 0.0, &frame);
     } catch (const KV_X& error) {
         if (IsQuietDecoderError(error)) return false;
         throw;
@@ -242,7 +234,7 @@ void MenuItem::DrawMenuMiniature(const std::string& sessionFile, CompositorCache
     WinPIPixmap* picture = cache->GetPicture();
     const int32_t Wc = compositor->GetWidth(), Hc = compositor->GetHeight();
     if (!picture || Wc <= 0 || Hc <= 0) return;
-    DREditor project = ProjectOf(menuItem);
+    DREditor project = ProjectOfItem(menuItem);
     MenuCore::MenuEditor menu;
     if (!FindMenu(project, sessionFile, menu)) return;
     const uint32_t count = menu.GetMenuItemCount();
@@ -268,21 +260,21 @@ void MenuItem::DrawMenuMiniature(const std::string& sessionFile, CompositorCache
         if (FindMenu(project, linked, linkedMenu))
             DrawMenuLinkThumbnail(linked, cache, place, depth + 1);
         else
-            RetrieveFrameInto(linked, linkedId, ThumbStreamPos(item) + offset, picture, place);
+            RetrieveFrameInto(project, linked, linkedId, ThumbStreamPos(item) + offset, picture, place);
     }
 }
 
 void MenuItem::DrawMenuLinkThumbnail(const std::string& sessionFile, CompositorCache* cache,
                                      const PixelRect& target, int32_t depth) {
     if (!cache || depth > kMaxMiniatureDepth) return;
-    DREditor project = ProjectOf(menuItem);
+    DREditor project = ProjectOfItem(menuItem);
     MenuCore::MenuEditor menu;
     if (!FindMenu(project, sessionFile, menu)) return;
     std::string background;
     uint32_t backgroundId = 0;
     double time = 0.0;
     if (!MenuBackground(project, menu, background, backgroundId, time)) return;
-    RetrieveFrameInto(background, backgroundId, time, cache->GetPicture(), target);
+    RetrieveFrameInto(project, background, backgroundId, time, cache->GetPicture(), target);
     DrawMenuMiniature(sessionFile, cache, target, depth);
 }
 

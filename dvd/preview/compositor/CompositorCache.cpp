@@ -260,6 +260,14 @@ void CacheItem::DrawCache(CompositorCache* cache, bool withShadowOffset, const F
                           PixelRect{0, 0, picture->GetWidth(), picture->GetHeight()});
 }
 
+DREditor ProjectOfItem(const MenuCore::MenuItemEditor& item) {
+    try {
+        return GetDREditor(item);
+    } catch (const std::exception&) {
+        return DREditor();
+    }
+}
+
 bool CacheItem::IsNTSCProject() {
     try {
         return GetDREditor(menuItem).GetOverview().GetIsNTSC();
@@ -290,7 +298,8 @@ bool CacheItem::RetrievePicture(const std::string& sessionFile, uint32_t streamI
     if (!cache || !menuItem.IsValid()) return false;
     const bool ntsc = IsNTSCProject();
     try {
-        DREditorMacros::RetrieveFrame(sessionFile, streamId, time, cache->GetPicture());
+        DREditor project = ProjectOfItem(menuItem);
+        DREditorMacros::RetrieveFrame(project, sessionFile, streamId, time, cache->GetPicture());
     } catch (const KV_X& error) {
         if (IsQuietDecoderError(error)) {
             cache->Reset();

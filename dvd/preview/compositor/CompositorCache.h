@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class DREditor;
 class KV_X;
 class WinFastCachePixmap;
 class WinGDIPIPixmap;
@@ -160,6 +161,9 @@ private:
 // Decoder errors that leave a picture empty without complaint: -47001, -47003..-47005 and
 // -47008..-47010.
 bool IsQuietDecoderError(const KV_X& error);
+
+// The project of a menu item; unbound when the item lies outside a project.
+DREditor ProjectOfItem(const MenuCore::MenuItemEditor& item);
 
 // The shadow jitter table: 50 words of the C library's generator, filled once per process by the
 // first cache item.

@@ -15,11 +15,13 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/session/EditorMacros.h"
 #include "dvd/session/EngineStartup.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SessionHooks.h"
@@ -258,6 +260,17 @@ TEST_F(EngineStartup, StartUpInstallsTheEngineHooks) {
         EXPECT_EQ(error.GetDomain(), FourCharCode("DVer"));
         EXPECT_EQ(error.GetError(), -19803);
     }
+
+    // The compositor's frames come from the engine's retrieval: a stream the project lacks is the
+    // session layer's error, not the -47001 of a seam with nothing installed.
+    WinPIPixmap frame(0, 0, 32);
+    try {
+        DREditorMacros::RetrieveFrame(project, "absent", 4, 0.0, &frame);
+        ADD_FAILURE() << "no error";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -19803);
+    }
+    DREditorMacros::InstallStreamFrameRetrieval(nullptr);
 
     // The release of the engine services takes the decoder factories (QuickTime stops once) and the
     // transcoder registry; a second release finds nothing left.
