@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -114,5 +115,30 @@ using DefaultsFunction = void (*)(uint8_t* record, uint32_t videoType, uint32_t 
 using PerformanceFunction = void (*)(uint8_t* record, uint32_t online, uint32_t level, uint32_t reserved);
 using CheckSettingsFunction = uint32_t (*)(ResourceCallback callback, const uint8_t* record, uint32_t,
                                            uint32_t);
+
+// Four-character codes as the library reads them: the first character in the high byte.
+constexpr uint32_t FourCC(const char (&text)[5]) {
+    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
+           uint32_t(uint8_t(text[2])) << 8 | uint32_t(uint8_t(text[3]));
+}
+
+// A preview picture the host asks for with a frame (ordinal 7, kEncodePreview): the host fills
+// the size, code ('BGR3', 'BGR4' or 0), picture buffer (null for other codes) and row size; the
+// encoder writes the picture and then sets status bits, kPreviewValid before kPreviewDone, on its
+// own thread while another thread may be reading status.
+inline constexpr uint32_t kPreviewValid = 0x20;
+inline constexpr uint32_t kPreviewDone = 0x100;
+struct PreviewPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fourcc = 0;
+    std::atomic<uint32_t> status{0};
+    uint8_t* bytes = nullptr;
+    uint32_t rowBytes = 0;
+};
+// What goes with the frame: the descriptor, read by the encoder during the call only.
+struct PreviewRequest {
+    PreviewPicture* picture = nullptr;
+};
 
 } // namespace vivezudadev

@@ -8,8 +8,10 @@
 
 #include "encoder/gildane/codec/CodecExtras.h"
 #include "encoder/gildane/codec/CodecTexts.h"
+#include "encoder/gildane/codec/FrameFormat.h"
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
+#include "encoder/gildane/codec/MarkerList.h"
 #include "encoder/gildane/codec/SettingsTree.h"
 #include "encoder/gildane/plugin/CountedLock.h"
 #include "encoder/gildane/properties/ChoiceProperties.h"
@@ -237,7 +239,7 @@ VResult CCodecObject::GetOutputPath(char16_t* buffer, uint32_t* length) {
 VResult CCodecObject::GetMarkerList(IVUnknown** markers) {
     if (markers == nullptr) return kVErrNullPointer;
     CountedLockGuard guard(lock_, &lockDepth_);
-    *markers = markers_;
+    *markers = static_cast<IVMarkerList*>(markers_);
     if (markers_ != nullptr) markers_->AddRef();
     return kVOk;
 }
@@ -245,7 +247,7 @@ VResult CCodecObject::GetMarkerList(IVUnknown** markers) {
 VResult CCodecObject::GetFrameFormat(IVUnknown** format) {
     if (format == nullptr) return kVErrNullPointer;
     CountedLockGuard guard(lock_, &lockDepth_);
-    *format = frameFormat_;
+    *format = static_cast<IVFrameFormat*>(frameFormat_);
     if (frameFormat_ != nullptr) frameFormat_->AddRef();
     return kVOk;
 }
@@ -322,7 +324,11 @@ VResult CCodecObject::Initialise() {
         if (strings_ != nullptr) strings_->AddRef();
         services_->AddRef();
     }
-    if (inputProps_ == nullptr || root_ == nullptr || context_ == nullptr) return kVErrNoMemory;
+    markers_ = CMarkerList::Create(services_);
+    frameFormat_ = CFrameFormat::Create(services_);
+    if (inputProps_ == nullptr || root_ == nullptr || context_ == nullptr || markers_ == nullptr ||
+        frameFormat_ == nullptr)
+        return kVErrNoMemory;
     if (root_->SetVersion(u"1.2") != kVOk) return kVErrNoMemory;
     passes_ = 2;
     currentPass_ = 1;

@@ -18,6 +18,8 @@ namespace gildane {
 
 class CPropertyCollection;
 class CInputProperties;
+class CMarkerList;
+class CFrameFormat;
 
 // What every property-change handler of the settings tree is given: one reference to each member
 // that is not null.
@@ -142,8 +144,8 @@ private:
     char16_t* name_ = nullptr;
     char16_t* description_ = nullptr;
     CodecContext* context_ = nullptr;
-    Tondrel::IVUnknown* markers_ = nullptr;
-    Tondrel::IVUnknown* frameFormat_ = nullptr;
+    CMarkerList* markers_ = nullptr;
+    CFrameFormat* frameFormat_ = nullptr;
     void* library_ = nullptr;
     EncoderCalls calls_;
     vivezudadev::SettingsRecord record_;
