@@ -9,6 +9,7 @@
 #include "encoder/gildane/codec/CodecExtras.h"
 #include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/codec/FrameFormat.h"
+#include "encoder/gildane/codec/InputCaps.h"
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
 #include "encoder/gildane/codec/MarkerList.h"
@@ -252,13 +253,15 @@ VResult CCodecObject::GetFrameFormat(IVUnknown** format) {
     return kVOk;
 }
 
-// Presets, input capabilities and settings files are not built yet.
+// Presets and settings files are not built yet.
 VResult CCodecObject::LoadPreset(IVUnknown*) {
     return kVNotSupported;
 }
 
-VResult CCodecObject::GetInputCaps(uint32_t, void*, void*, uint32_t* size, void*, uint32_t*) {
-    return size == nullptr ? kVErrNullPointer : kVCapabilityUnknown;
+VResult CCodecObject::GetInputCaps(uint32_t code, void*, void* buffer, uint32_t* size, void* preferred,
+                                   uint32_t* preferredSize) {
+    CountedLockGuard guard(lock_, &lockDepth_);
+    return AnswerInputCaps(root_, capabilities_, code, buffer, size, preferred, preferredSize);
 }
 
 VResult CCodecObject::LoadSettingsFile(const char16_t*) {
