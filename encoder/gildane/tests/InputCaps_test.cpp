@@ -1,10 +1,10 @@
 // Tests of the codec's input capabilities: the fixed answers, the frame-rate ranges of the Frame
 // Rate item, the frame size of each format, level and standard, and the yes/no capabilities.
 #include "encoder/gildane/codec/CodecObject.h"
-#include "encoder/gildane/codec/CodecTexts.h"
 #include "encoder/gildane/codec/InputCaps.h"
 #include "encoder/gildane/codec/SettingsTree.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
+#include "encoder/gildane/tests/DefaultStrings.h"
 #include "encoder/gildane/tests/EncoderLibraryTest.h"
 #include "outside/encoder-framework/Properties.h"
 
@@ -19,14 +19,6 @@ using namespace Tondrel;
 using namespace testing_services;
 namespace vz = vivezudadev;
 namespace field = vivezudadev::field;
-
-class CapsStrings final : public IVStringTable {
-public:
-    uint32_t Count() override { return kDefaultTextCount; }
-    const char* GetString(uint32_t id) override { return id < kDefaultTextCount ? DefaultTexts()[id] : ""; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-};
 
 class InputCapsTest : public EncoderLibraryTest {
 protected:
@@ -65,7 +57,7 @@ protected:
         EXPECT_EQ(words[0], 1u);
         return {words[1], words[2]};
     }
-    CapsStrings strings_;
+    DefaultStrings strings_;
     CPropertyCollection* root_ = nullptr;
 };
 

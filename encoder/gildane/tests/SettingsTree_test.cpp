@@ -6,6 +6,7 @@
 #include "encoder/gildane/properties/ChoiceProperties.h"
 #include "encoder/gildane/properties/NumericProperties.h"
 #include "encoder/gildane/properties/PropertyCollection.h"
+#include "encoder/gildane/tests/DefaultStrings.h"
 #include "encoder/gildane/tests/EncoderLibraryTest.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ using namespace Tondrel;
 using namespace testing_services;
 namespace vz = vivezudadev;
 namespace field = vivezudadev::field;
-
-// The built-in English texts as a string table.
-class DefaultStrings final : public IVStringTable {
-public:
-    uint32_t Count() override { return kDefaultTextCount; }
-    const char* GetString(uint32_t id) override { return id < kDefaultTextCount ? DefaultTexts()[id] : ""; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-};
 
 // Keys and parents of the tree in the order of adding, as the settings tree's tables list them.
 struct KeyParent {
