@@ -49,6 +49,7 @@ CCodecObject::CCodecObject(IVServicesManager* services, IVUnknown* registry)
 
 CCodecObject::~CCodecObject() {
     CountedLockGuard guard(lock_, &lockDepth_);
+    ClosePass(true);
     for (UserData& entry : userData_) FreeBuffer(entry.bytes);
     userData_.clear();
     if (context_ != nullptr) {
@@ -173,20 +174,6 @@ VResult CCodecObject::GetSettingsRoot(IVUnknown** root) {
     *root = root_;
     if (root_ != nullptr) root_->AddRef();
     return kVOk;
-}
-
-// Encoding passes are not built yet.
-VResult CCodecObject::BeginPass(uint32_t) {
-    return kVNotSupported;
-}
-
-VResult CCodecObject::EndPass(void*) {
-    return kVNotSupported;
-}
-
-VResult CCodecObject::WriteSample(uint32_t, uint32_t, const void* const*, const uint32_t*, const int32_t*,
-                                  uint32_t, TonvelTimeCode) {
-    return kVNotSupported;
 }
 
 VResult CCodecObject::Reserved16(void*, void*, void*, void*, void*) {

@@ -1,7 +1,7 @@
 // The codec object the iterator makes for the framework: one MPEG video encoder of five formats,
 // with its settings tree root, input properties, encoder settings record, output paths, re-encode
-// range and user data. Encoding passes, presets, input capabilities and settings files answer
-// kVNotSupported until they are built.
+// range, user data and encoding passes. Presets and settings files answer kVNotSupported until
+// they are built.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ class CPropertyCollection;
 class CInputProperties;
 class CMarkerList;
 class CFrameFormat;
+struct EncodingPass;
 
 // What every property-change handler of the settings tree is given: one reference to each member
 // that is not null.
@@ -133,6 +134,17 @@ private:
     // and the codec's texts from it.
     Tondrel::VResult LanguagePath(std::string* path);
     Tondrel::VResult MakeTexts(const std::string& languagePath);
+    // Steps of the encoding passes: string 332 formatted with code, reported with
+    // kVErrEncoderLibrary and answered; the streams, chapter table and statistics of a begin pass,
+    // the encoder instance and the preview picture of a frame; the end of a pass (its statistics
+    // too after the last pass, or when the codec goes).
+    Tondrel::VResult FailPass(uint32_t code);
+    Tondrel::VResult OpenPassStreams(const std::string& output);
+    Tondrel::VResult OpenStatistics(const std::string& output);
+    Tondrel::VResult MakeChapterTable();
+    Tondrel::VResult StartEncoder();
+    void AutomaticChapter(uint32_t flags);
+    void ClosePass(bool endStatistics);
 
     Tondrel::IVServicesManager* services_;
     Tondrel::IVUnknown* registry_;
@@ -161,6 +173,7 @@ private:
     char16_t* alternatePath_ = nullptr;
     char16_t* indexPath_ = nullptr;
     std::vector<UserData, ServiceAllocator<UserData>> userData_;
+    EncodingPass* pass_ = nullptr;
     std::recursive_mutex lock_;
     uint32_t lockDepth_ = 0;
 };
