@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -299,11 +300,12 @@ TEST_F(NavigationFileTest, ClosePatchesEveryNavigationPackThatLibdvdreadReadsBac
     for (uint32_t s = 0; s < file.size() / kNavPackBytes; ++s) {
         bool nav = false;
         for (uint32_t n : navSectors_) nav = nav || n == s;
-        if (!nav)
+        if (!nav) {
             EXPECT_EQ(std::memcmp(file.data() + size_t(s) * kNavPackBytes,
                                   source_.data() + size_t(s) * kNavPackBytes, kNavPackBytes),
                       0)
                 << s;
+        }
     }
 }
 
