@@ -270,6 +270,12 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
     EXPECT_NE(types[25], 'I') << types;
     EXPECT_NE(types.find('B'), std::string::npos);
     ExpectStrictDecode();
+    // The tree's DVD settings code interlaced pictures, top field first.
+    const std::string fields =
+        CommandOutput("ffprobe -v error -select_streams v -show_entries "
+                      "frame=interlaced_frame,top_field_first -of csv=p=0 '" +
+                      (folder_ / "movie.m2v").string() + "' | tr -d ',' | grep . | sort -u");
+    EXPECT_EQ(fields, "11\n") << "interlaced_frame and top_field_first";
 
     // Every GOP is closed, and every index position is the offset of a header in the file.
     const std::vector<uint8_t> video = ReadFile(folder_ / "movie.m2v");
