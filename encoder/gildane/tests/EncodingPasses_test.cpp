@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -123,8 +125,8 @@ protected:
         ASSERT_EQ(props->SetColorSpace(kColourBgra32), kVOk);
         ASSERT_EQ(props->SetVideoFrameRate(rate), kVOk);
         props->Release();
-        ASSERT_EQ(codec_->SetOutputPath(WindowsPath("movie.m2v").c_str()), kVOk);
-        ASSERT_EQ(codec_->SetIndexPath(WindowsPath("movie.xml").c_str()), kVOk);
+        ASSERT_EQ(codec_->SetOutputPath(WindowsPath(movie_ + ".m2v").c_str()), kVOk);
+        ASSERT_EQ(codec_->SetIndexPath(WindowsPath(movie_ + ".xml").c_str()), kVOk);
         const fs::path raw = folder_ / "source.raw";
         const std::string command =
             "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=25 -frames:v " +
@@ -162,19 +164,19 @@ protected:
     std::string PictureTypes() const {
         return CommandOutput(
             "ffprobe -v error -select_streams v -show_entries frame=pict_type -of csv=p=0 '" +
-            (folder_ / "movie.m2v").string() + "' | tr -d ',\\n'");
+            (folder_ / (movie_ + ".m2v")).string() + "' | tr -d ',\\n'");
     }
     void ExpectStrictDecode() const {
         const std::string command =
             "ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-            (folder_ / "movie.m2v").string() + "' -f null - 2>&1";
+            (folder_ / (movie_ + ".m2v")).string() + "' -f null - 2>&1";
         EXPECT_EQ(CommandOutput(command), "");
         EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0);
     }
     std::vector<std::string> StatisticsFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(win32::PrivateTempHostFolder()))
-            if (entry.path().filename().string().rfind("1movie.md", 0) == 0)
+            if (entry.path().filename().string().rfind("1" + movie_ + ".md", 0) == 0)
                 names.push_back(entry.path().filename().string());
         return names;
     }
@@ -185,6 +187,9 @@ protected:
     std::string savedPath_;
     fs::path folder_;
     std::vector<uint8_t> frames_;
+    // The output's name, of this process alone: the statistics files take it in the shared
+    // temporary folder.
+    const std::string movie_ = "movie" + std::to_string(::getpid());
 };
 
 TEST_F(EncodingPassesTest, RefusedRecordIsReportedWithString332) {
@@ -210,6 +215,16 @@ TEST_F(EncodingPassesTest, WriteSampleRefusesFramesItCannotTake) {
     EXPECT_EQ(codec_->WriteSample(2, 0, &data, nullptr, &pitch, 0, TonvelTimeCode{}), kVErrOutOfRange);
     EXPECT_EQ(codec_->WriteSample(kMediaVideo, 1, &data, nullptr, &pitch, 0, TonvelTimeCode{}),
               kVErrOutOfRange);
+}
+
+TEST_F(EncodingPassesTest, IndexFileThatCannotBeOpenedFailsThePassWithoutLeavingAnythingOpen) {
+    Prepare(25.0f);
+    SelectPasses(1);
+    ASSERT_EQ(codec_->SetIndexPath(WindowsPath("missing\\" + movie_ + ".xml").c_str()), kVOk);
+    EXPECT_EQ(codec_->BeginPass(1), kVErrEncoderLibrary);
+    // The instance and the output file opened so far stay until the codec goes; the fixture
+    // checks that its end gives every block back.
+    EXPECT_TRUE(fs::exists(folder_ / (movie_ + ".m2v")));
 }
 
 TEST_F(EncodingPassesTest, OnePassMarksChaptersAutomaticallyAndLeavesNoStatistics) {
@@ -249,7 +264,7 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
 
     Pass(1, 36, 1);
     EXPECT_EQ(g_previews, 0) << "previews come from the last pass only";
-    EXPECT_EQ(StatisticsFiles(), std::vector<std::string>{"1movie.md0"});
+    EXPECT_EQ(StatisticsFiles(), std::vector<std::string>{"1" + movie_ + ".md0"});
     Pass(2, 36, 1);
     EXPECT_TRUE(StatisticsFiles().empty());
     EXPECT_EQ(g_previews, 36);
@@ -258,7 +273,7 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
     const std::string streams = CommandOutput("ffprobe -v error -select_streams v -show_entries "
                                               "stream=codec_name,width,height,r_frame_rate,has_b_frames -of "
                                               "default=nw=1 '" +
-                                              (folder_ / "movie.m2v").string() + "'");
+                                              (folder_ / (movie_ + ".m2v")).string() + "'");
     for (const char* line : {"codec_name=mpeg2video\n", "width=720\n", "height=480\n",
                              "r_frame_rate=30000/1001\n", "has_b_frames=1\n"})
         EXPECT_NE(streams.find(line), std::string::npos) << line << streams;
@@ -274,11 +289,11 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
     const std::string fields =
         CommandOutput("ffprobe -v error -select_streams v -show_entries "
                       "frame=interlaced_frame,top_field_first -of csv=p=0 '" +
-                      (folder_ / "movie.m2v").string() + "' | tr -d ',' | grep . | sort -u");
+                      (folder_ / (movie_ + ".m2v")).string() + "' | tr -d ',' | grep . | sort -u");
     EXPECT_EQ(fields, "11\n") << "interlaced_frame and top_field_first";
 
     // Every GOP is closed, and every index position is the offset of a header in the file.
-    const std::vector<uint8_t> video = ReadFile(folder_ / "movie.m2v");
+    const std::vector<uint8_t> video = ReadFile(folder_ / (movie_ + ".m2v"));
     int gops = 0;
     for (size_t i = 0; i + 8 <= video.size(); ++i) {
         if (video[i] != 0 || video[i + 1] != 0 || video[i + 2] != 1 || video[i + 3] != 0xB8) continue;
@@ -286,7 +301,7 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
         EXPECT_NE(video[i + 7] & 0x40, 0) << "open GOP at " << i;
     }
     EXPECT_GE(gops, 3);
-    std::ifstream index(folder_ / "movie.xml");
+    std::ifstream index(folder_ / (movie_ + ".xml"));
     const std::string text{std::istreambuf_iterator<char>(index), {}};
     const std::regex position("<Position>([0-9]+)</Position>");
     int units = 0;
@@ -300,7 +315,7 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
         ++units;
     }
     EXPECT_EQ(units, gops);
-    EXPECT_EQ(std::system(("xmllint --noout '" + (folder_ / "movie.xml").string() + "'").c_str()), 0);
+    EXPECT_EQ(std::system(("xmllint --noout '" + (folder_ / (movie_ + ".xml")).string() + "'").c_str()), 0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -225,9 +227,7 @@ TEST(IndexStreamBase64, PaddingOfEachRemainder) {
 
 TEST(IndexStreamFile, XmllintReadsTheIndexFile) {
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() /
-        ("gildane-index-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path folder = fs::temp_directory_path() / ("gildane-index-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     struct Cleanup {
         fs::path path;
