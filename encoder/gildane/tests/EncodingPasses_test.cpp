@@ -94,7 +94,7 @@ protected:
         GildaneTest::SetUp();
         g_previews = 0;
         savedPath_ = win32::EnvironmentValue("Path");
-        const std::string folder = win32::HostPathToDriveC(fs::path(MPGVOUT_FILE).parent_path().string());
+        const std::string folder = win32::HostPathToDriveC(fs::path(LibraryFile()).parent_path().string());
         win32::SetEnvironmentVariableA("Path", (folder + ";" + savedPath_).c_str());
         folder_ = fs::temp_directory_path() /
                   ("gildane-passes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -113,12 +113,14 @@ protected:
         fs::remove_all(folder_);
         GildaneTest::TearDown();
     }
+    // The encoder library module the codec finds first.
+    virtual std::string LibraryFile() const { return MPGVOUT_FILE; }
     std::u16string WindowsPath(const std::string& name) const {
         const std::string path = win32::HostPathToDriveC((folder_ / name).string());
         return std::u16string(path.begin(), path.end());
     }
-    // The input: 720 x 480 BGRA at the rate given, output movie.m2v and its index movie.xml.
-    void Prepare(float rate) {
+    // The input (720 x 480 BGRA at the rate given) and the output and index files.
+    void Describe(float rate) {
         IVInputProps* props = nullptr;
         ASSERT_EQ(codec_->GetInputProps(kMediaVideo, 0, &props), kVOk);
         ASSERT_EQ(props->SetVideoFrameSize(kWidth, kHeight), kVOk);
@@ -127,6 +129,10 @@ protected:
         props->Release();
         ASSERT_EQ(codec_->SetOutputPath(WindowsPath(movie_ + ".m2v").c_str()), kVOk);
         ASSERT_EQ(codec_->SetIndexPath(WindowsPath(movie_ + ".xml").c_str()), kVOk);
+    }
+    // Describe, and the source frames made by ffmpeg.
+    void Prepare(float rate) {
+        Describe(rate);
         const fs::path raw = folder_ / "source.raw";
         const std::string command =
             "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=25 -frames:v " +
@@ -316,6 +322,82 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
     }
     EXPECT_EQ(units, gops);
     EXPECT_EQ(std::system(("xmllint --noout '" + (folder_ / (movie_ + ".xml")).string() + "'").c_str()), 0);
+}
+
+} // namespace
+} // namespace gildane
+
+namespace gildane {
+namespace {
+
+// The codec over the recording library: the option flags each pass starts the encoder with.
+class RecordedPassesTest : public EncodingPassesTest {
+protected:
+    std::string LibraryFile() const override { return RECORDING_MPGVOUT_FILE; }
+    void SetUp() override {
+        EncodingPassesTest::SetUp();
+        module_ = win32::LoadLibraryA(win32::HostPathToDriveC(RECORDING_MPGVOUT_FILE).c_str());
+        ASSERT_NE(module_, nullptr);
+        recorded_ = reinterpret_cast<const uint32_t* (*)(size_t*)>(
+            win32::GetProcAddress(module_, "recorded_init_flags"));
+        ASSERT_NE(recorded_, nullptr);
+        Describe(25.0f);
+    }
+    void TearDown() override {
+        EncodingPassesTest::TearDown();
+        if (module_ != nullptr) win32::FreeLibrary(module_);
+    }
+    // Flags of the passes started since the last call.
+    std::vector<uint32_t> NewFlags() {
+        size_t count = 0;
+        const uint32_t* flags = recorded_(&count);
+        std::vector<uint32_t> fresh(flags + seen_, flags + count);
+        seen_ = count;
+        return fresh;
+    }
+    void EmptyPass(uint32_t pass) {
+        ASSERT_EQ(codec_->BeginPass(pass), kVOk);
+        std::vector<uint8_t> frame(size_t{kWidth} * kHeight * 4);
+        const void* data = frame.data();
+        const int32_t pitch = int32_t(kWidth * 4);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(codec_->WriteSample(kMediaVideo, 0, &data, nullptr, &pitch, 0, TonvelTimeCode{}), kVOk);
+        ASSERT_EQ(codec_->EndPass(nullptr), kVOk);
+    }
+
+    win32::HMODULE module_ = nullptr;
+    const uint32_t* (*recorded_)(size_t*) = nullptr;
+    size_t seen_ = 0;
+};
+
+TEST_F(RecordedPassesTest, OnePassStartsWithTheSettingAndTheChapterTable) {
+    SelectPasses(1);
+    NewFlags();
+    EmptyPass(1);
+    // The automatic table is always given: its unfilled entries are not frame 0.
+    EXPECT_EQ(NewFlags(), std::vector<uint32_t>{0x1010});
+}
+
+TEST_F(RecordedPassesTest, TwoPassesAddTheStatisticsAndTheSecondPassBits) {
+    NewFlags();
+    EmptyPass(1);
+    EmptyPass(2);
+    EXPECT_EQ(NewFlags(), (std::vector<uint32_t>{0x1910, 0x1F10}));
+}
+
+TEST_F(RecordedPassesTest, MarkersAtFrameZeroOnlyStillGiveTheTableEnd) {
+    SelectPasses(1);
+    TonvelTimelineObject marker;
+    marker.kind = 1;
+    TonvelTimeCode at;
+    at.form = 3;
+    IVUnknown* markers = nullptr;
+    ASSERT_EQ(codec_->GetMarkerList(&markers), kVOk);
+    EXPECT_EQ(static_cast<IVMarkerList*>(markers)->AddTimelineObject(&marker, at), kVOk);
+    markers->Release();
+    NewFlags();
+    EmptyPass(1);
+    EXPECT_EQ(NewFlags(), std::vector<uint32_t>{0x1010});
 }
 
 } // namespace
