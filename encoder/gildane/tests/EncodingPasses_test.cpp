@@ -402,3 +402,42 @@ TEST_F(RecordedPassesTest, MarkersAtFrameZeroOnlyStillGiveTheTableEnd) {
 
 } // namespace
 } // namespace gildane
+
+namespace gildane {
+namespace {
+
+TEST_F(RecordedPassesTest, FirstDurationMarkerAtPositionZeroGivesTheStartFrame) {
+    SelectPasses(1);
+    IVUnknown* unknown = nullptr;
+    ASSERT_EQ(codec_->GetMarkerList(&unknown), kVOk);
+    auto* markers = static_cast<IVMarkerList*>(unknown);
+    // Its own time code (the record's second time) is the start: 2 s at 25 fps. A later one, or
+    // one not at position 0, counts for nothing.
+    const auto add = [&](uint32_t kind, uint32_t positionMs, uint32_t startMs) {
+        TonvelTimelineObject marker;
+        marker.kind = kind;
+        marker.secondTime.form = 0;
+        marker.secondTime.values[0] = startMs;
+        TonvelTimeCode position;
+        position.values[0] = positionMs;
+        EXPECT_EQ(markers->AddTimelineObject(&marker, position), kVOk);
+    };
+    add(8, 40, 4000);
+    add(1, 0, 3000);
+    add(8, 0, 2000);
+    add(8, 0, 1000);
+    markers->Release();
+    const auto starts = reinterpret_cast<const uint32_t* (*)(size_t*)>(
+        win32::GetProcAddress(module_, "recorded_start_frames"));
+    ASSERT_NE(starts, nullptr);
+    size_t before = 0;
+    starts(&before);
+    EmptyPass(1);
+    size_t count = 0;
+    const uint32_t* frames = starts(&count);
+    ASSERT_EQ(count, before + 1);
+    EXPECT_EQ(frames[before], 50u);
+}
+
+} // namespace
+} // namespace gildane
