@@ -13,6 +13,7 @@
 
 #include "outside/encoder-framework/Capabilities.h"
 #include "outside/encoder-framework/CodecInfo.h"
+#include "outside/encoder-framework/CodecMarkers.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/Services.h"
 
@@ -23,20 +24,6 @@ inline constexpr char kAudioCodecMpeg[] = "MCAu";
 inline constexpr char kAudioCodecPcm[] = "PCMA";
 // The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing.
 inline constexpr int32_t kWriterModeCodecFiles = 7;
-
-// A timeline object (a marker with its texts) as the exporters hand it over. size must be
-// sizeof(TonvelTimelineObject). kind: 2 with a first text and a second text, 0x10001 with the
-// first only, 4 with the second only, 0x10000 with neither. Texts are wide, NUL-terminated, or null.
-struct TonvelTimelineObject {
-    uint32_t size = sizeof(TonvelTimelineObject);
-    uint32_t kind = 0x10000;
-    TonvelTimeCode secondTime;
-    const char16_t* note = nullptr;
-    uint32_t firstTextLength = 0; // characters with the terminator
-    const char16_t* firstText = nullptr;
-    uint32_t secondTextBytes = 0; // 2 x (characters with the terminator) + 2
-    const char16_t* secondText = nullptr;
-};
 
 // What the encoder keeps of a timeline object: its own copies of the texts.
 struct TimelineEntry {

@@ -8,12 +8,10 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "outside/transcoder-plugin/PluginAbi.h"
+#include "outside/vivezudadev/av/AvMpegVideo.h"
 
 namespace {
 
@@ -49,11 +47,7 @@ const std::map<int32_t, std::vector<int32_t>> kParamLists = {
 
 struct Unit {
     std::map<int32_t, int32_t> values;
-    AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    int64_t nextPts = 0;
+    avmpeg::MpegVideoEncoder encoder;
     std::vector<uint8_t> out;
     size_t outRead = 0;
     bool initialised = false;
@@ -63,14 +57,9 @@ struct Unit {
         for (const ParamDef& def : kParamDefs) values[def.number] = def.value;
     }
     void Free() {
-        avcodec_free_context(&codec);
-        sws_freeContext(scaler);
-        scaler = nullptr;
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        encoder.Close();
         out.clear();
         outRead = 0;
-        nextPts = 0;
     }
     const ParamDef* Find(int32_t number) const {
         for (const ParamDef& def : kParamDefs)
@@ -79,73 +68,53 @@ struct Unit {
     }
     // Moves every packet the encoder has ready into the output buffer.
     int32_t Collect() {
-        for (;;) {
-            const int rc = avcodec_receive_packet(codec, packet);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return 0;
-            if (rc < 0) return kFail;
-            out.insert(out.end(), packet->data, packet->data + packet->size);
-            av_packet_unref(packet);
-        }
+        const bool drained = encoder.Drain([this](const AVPacket& packet) {
+            out.insert(out.end(), packet.data, packet.data + packet.size);
+            return true;
+        });
+        return drained ? 0 : kFail;
     }
     int32_t Prepare() {
         Free();
-        const bool mpeg2 = values[0] != 0;
-        const AVCodec* encoder =
-            avcodec_find_encoder(mpeg2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG1VIDEO);
-        if (encoder == nullptr) return kFail;
-        codec = avcodec_alloc_context3(encoder);
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
-        if (codec == nullptr || frame == nullptr || packet == nullptr) return kFail;
+        avmpeg::VideoSettings settings;
+        settings.mpeg2 = values[0] != 0;
         const int32_t rate = values[2];
-        if (rate == 3)
-            codec->framerate = AVRational{25, 1};
-        else if (rate == 4)
-            codec->framerate = AVRational{30000, 1001};
-        else
+        if (rate == 3) {
+            settings.rateNumerator = 25;
+            settings.rateDenominator = 1;
+        } else if (rate == 4) {
+            settings.rateNumerator = 30000;
+            settings.rateDenominator = 1001;
+        } else {
             return kFail;
-        codec->time_base = AVRational{codec->framerate.den, codec->framerate.num};
-        codec->width = values[4];
-        codec->height = values[5];
-        codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        codec->bit_rate = values[1];
-        codec->rc_max_rate = mpeg2 ? 9800000 : values[1];
-        codec->rc_buffer_size = mpeg2 ? 1835008 : 327680;
-        codec->gop_size = values[11];
-        codec->max_b_frames = values[13];
-        codec->thread_count = 1;
-        // GOPs at fixed distances: none started at scene changes.
-        av_opt_set_int(codec, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
-        if (codec->width <= 0 || codec->height <= 0 || avcodec_open2(codec, encoder, nullptr) < 0)
-            return kFail;
-        frame->format = codec->pix_fmt;
-        frame->width = codec->width;
-        frame->height = codec->height;
-        return av_frame_get_buffer(frame, 0) < 0 ? kFail : 0;
+        }
+        settings.width = values[4];
+        settings.height = values[5];
+        settings.bitRate = values[1];
+        settings.maximumRate = settings.mpeg2 ? 9800000 : values[1];
+        settings.bufferBits = settings.mpeg2 ? 1835008 : 327680;
+        settings.gopSize = values[11];
+        settings.bFrames = values[13];
+        return encoder.Open(settings) ? 0 : kFail;
     }
     // Converts the host picture into the next frame and encodes it; the picture is released as soon as
     // its pixels are converted, since the encoder works on its own copy from then on.
     int32_t Encode(PluginHostPicture* picture) {
-        if (codec == nullptr || picture == nullptr || picture->pixels == nullptr ||
+        if (encoder.Context() == nullptr || picture == nullptr || picture->pixels == nullptr ||
             picture->bitsPerPixel != 24 || picture->width <= 0 || picture->height <= 0)
             return kFail;
-        scaler =
-            sws_getCachedContext(scaler, picture->width, picture->height, AV_PIX_FMT_BGR24, codec->width,
-                                 codec->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (scaler == nullptr || av_frame_make_writable(frame) < 0) return kFail;
         const int stride = ((picture->width * 24 + 31) >> 3) & ~3;
         // Bottom row first in memory: start at the last row and step backwards.
         const uint8_t* top = picture->pixels + size_t(stride) * size_t(picture->height - 1);
-        const int negative = -stride;
-        sws_scale(scaler, &top, &negative, 0, picture->height, frame->data, frame->linesize);
+        if (!encoder.Convert(top, -stride, picture->width, picture->height, avmpeg::Pixels::Bgr24))
+            return kFail;
         if (picture->released != nullptr) *picture->released = 1;
-        frame->pts = nextPts++;
-        if (avcodec_send_frame(codec, frame) < 0) return kFail;
+        if (!encoder.Send(false)) return kFail;
         return Collect();
     }
     int32_t Drain() {
-        if (codec == nullptr) return 0;
-        if (avcodec_send_frame(codec, nullptr) < 0) return kFail;
+        if (encoder.Context() == nullptr) return 0;
+        if (!encoder.Flush()) return kFail;
         return Collect();
     }
 };

@@ -41,4 +41,23 @@ inline constexpr uint32_t kAuxSplit = 0xF0040;              // split_file
 inline constexpr uint32_t kAuxContinuationFiles = 0xF00001; // record: 4 bytes
 inline constexpr uint32_t kAuxCurrentPath = 0xF00002;       // record: the path with its terminator
 
+// Aux messages the encoder library sends about its elementary stream. Records are little-endian
+// words at the byte offsets named; a record shorter than its size here is ignored.
+inline constexpr uint32_t kAuxPicture = 0x100;      // 12 bytes: word 8, the picture's field flag
+inline constexpr uint32_t kAuxSequence = 0x1B3;     // 20 bytes: word 4 frame-rate code, word 16 pulldown
+inline constexpr uint32_t kAuxAccessUnit = 0xF0001; // 32 bytes, after the picture's bytes are committed
+inline constexpr uint32_t kAuxUserData = 0x200001;  // a UserDataRecord
+inline constexpr uint32_t kSequenceRecordSize = 20;
+inline constexpr uint32_t kPictureRecordSize = 12;
+inline constexpr uint32_t kAccessUnitRecordSize = 32;
+// Access-unit record: word 0 the picture's bytes, 16-bit word 6 the unit flags, 64-bit word 24
+// the picture's PTS in 27 MHz units.
+inline constexpr uint32_t kUnitSequenceHeader = 0x1; // the unit begins with a sequence header
+inline constexpr uint32_t kUnitGop = 0x2;            // a GOP header begins a new unit
+// User data for the index: length bytes at bytes, read during the call only.
+struct UserDataRecord {
+    uint32_t length = 0;
+    const uint8_t* bytes = nullptr;
+};
+
 } // namespace vivezudadev

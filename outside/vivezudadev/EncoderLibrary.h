@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -114,5 +115,74 @@ using DefaultsFunction = void (*)(uint8_t* record, uint32_t videoType, uint32_t 
 using PerformanceFunction = void (*)(uint8_t* record, uint32_t online, uint32_t level, uint32_t reserved);
 using CheckSettingsFunction = uint32_t (*)(ResourceCallback callback, const uint8_t* record, uint32_t,
                                            uint32_t);
+
+// Four-character codes as the library reads them: the first character in the high byte.
+constexpr uint32_t FourCC(const char (&text)[5]) {
+    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
+           uint32_t(uint8_t(text[2])) << 8 | uint32_t(uint8_t(text[3]));
+}
+
+// A preview picture the host asks for with a frame (ordinal 7, kEncodePreview): the host fills
+// the size, code ('BGR3', 'BGR4' or 0), picture buffer (null for other codes) and row size; the
+// encoder writes the picture and then sets status bits, kPreviewValid before kPreviewDone, on its
+// own thread while another thread may be reading status.
+inline constexpr uint32_t kPreviewValid = 0x20;
+inline constexpr uint32_t kPreviewDone = 0x100;
+struct PreviewPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fourcc = 0;
+    std::atomic<uint32_t> status{0};
+    uint8_t* bytes = nullptr;
+    uint32_t rowBytes = 0;
+};
+// What goes with the frame: the descriptor, read by the encoder during the call only.
+struct PreviewRequest {
+    PreviewPicture* picture = nullptr;
+};
+
+struct bufstream;
+struct EncoderInstance;
+
+// Encoding ordinals. Create (4) asks the callback for "malloc" and "free" and takes a copy of
+// the record; firstFrame numbers the first frame for the chapter table. Init (5) starts encoding
+// into output with the option flags below and their values in flag-bit order. Encode (7) takes
+// one frame ('BGR3', 'BGR4', 'I420', 'UYVY' or 'YV12'; a negative pitch steps upwards, packed
+// codes only) and, with kEncodePreview, fills and marks the request's picture before it returns.
+// Finish (6) flushes the delayed pictures (abort 0) and ends the pass's statistics. Free (1)
+// frees the instance. Non-zero answers are failures.
+inline constexpr uint16_t kOrdinalFree = 1;
+inline constexpr uint16_t kOrdinalCreate = 4;
+inline constexpr uint16_t kOrdinalInit = 5;
+inline constexpr uint16_t kOrdinalFinish = 6;
+inline constexpr uint16_t kOrdinalEncode = 7;
+using CreateFunction = EncoderInstance* (*)(ResourceCallback callback, const uint8_t* record,
+                                            uint32_t firstFrame);
+using InitFunction = int32_t (*)(EncoderInstance* instance, bufstream* output, uint32_t flags,
+                                 const uintptr_t* options);
+using EncodeFunction = int32_t (*)(EncoderInstance* instance, const uint8_t* frame, int32_t pitch,
+                                   uint32_t width, uint32_t height, uint32_t fourcc, uint32_t flags,
+                                   PreviewRequest* request);
+using FinishFunction = int32_t (*)(EncoderInstance* instance, uint32_t abort);
+using FreeFunction = void (*)(EncoderInstance* instance);
+
+// Init option flags. kInitSetting's value is an encoder setting (0: none); kInitStatistics's the
+// statistics stream (its files hold records of at most 255 bytes); kInitChapters's a pointer to
+// a ChapterEntry table that the encoder reads while it encodes (entries added later count).
+inline constexpr uint32_t kInitSetting = 0x10;
+inline constexpr uint32_t kInitStatistics = 0x100;
+inline constexpr uint32_t kInitSecondPass = 0x200;
+inline constexpr uint32_t kInitSecondPassToo = 0x400;
+inline constexpr uint32_t kInitTwoPass = 0x800;
+inline constexpr uint32_t kInitChapters = 0x1000;
+inline constexpr uint32_t kEncodePreview = 0x2000;
+
+// A chapter table entry: the frame starts a closed GOP with an I picture. The table ends with
+// the frame kChapterEnd.
+struct ChapterEntry {
+    uint32_t frame;
+    uint32_t value;
+};
+inline constexpr uint32_t kChapterEnd = 0xFFFFFFFFu;
 
 } // namespace vivezudadev

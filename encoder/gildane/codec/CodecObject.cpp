@@ -8,8 +8,11 @@
 
 #include "encoder/gildane/codec/CodecExtras.h"
 #include "encoder/gildane/codec/CodecTexts.h"
+#include "encoder/gildane/codec/FrameFormat.h"
+#include "encoder/gildane/codec/InputCaps.h"
 #include "encoder/gildane/codec/InputProperties.h"
 #include "encoder/gildane/codec/LibraryCallbacks.h"
+#include "encoder/gildane/codec/MarkerList.h"
 #include "encoder/gildane/codec/PresetLoading.h"
 #include "encoder/gildane/codec/SettingsImport.h"
 #include "encoder/gildane/codec/SettingsTree.h"
@@ -49,6 +52,7 @@ CCodecObject::CCodecObject(IVServicesManager* services, IVUnknown* registry)
 
 CCodecObject::~CCodecObject() {
     CountedLockGuard guard(lock_, &lockDepth_);
+    ClosePass(true);
     for (UserData& entry : userData_) FreeBuffer(entry.bytes);
     userData_.clear();
     if (IVDependencyRegistry* registry = Registry(); registry != nullptr) {
@@ -180,20 +184,6 @@ VResult CCodecObject::GetSettingsRoot(IVUnknown** root) {
     return kVOk;
 }
 
-// Encoding passes are not built yet.
-VResult CCodecObject::BeginPass(uint32_t) {
-    return kVNotSupported;
-}
-
-VResult CCodecObject::EndPass(void*) {
-    return kVNotSupported;
-}
-
-VResult CCodecObject::WriteSample(uint32_t, uint32_t, const void* const*, const uint32_t*, const int32_t*,
-                                  uint32_t, TonvelTimeCode) {
-    return kVNotSupported;
-}
-
 VResult CCodecObject::Reserved16(void*, void*, void*, void*, void*) {
     CountedLockGuard guard(lock_, &lockDepth_);
     return kVNotSupported;
@@ -245,7 +235,7 @@ VResult CCodecObject::GetOutputPath(char16_t* buffer, uint32_t* length) {
 VResult CCodecObject::GetMarkerList(IVUnknown** markers) {
     if (markers == nullptr) return kVErrNullPointer;
     CountedLockGuard guard(lock_, &lockDepth_);
-    *markers = markers_;
+    *markers = static_cast<IVMarkerList*>(markers_);
     if (markers_ != nullptr) markers_->AddRef();
     return kVOk;
 }
@@ -253,7 +243,7 @@ VResult CCodecObject::GetMarkerList(IVUnknown** markers) {
 VResult CCodecObject::GetFrameFormat(IVUnknown** format) {
     if (format == nullptr) return kVErrNullPointer;
     CountedLockGuard guard(lock_, &lockDepth_);
-    *format = frameFormat_;
+    *format = static_cast<IVFrameFormat*>(frameFormat_);
     if (frameFormat_ != nullptr) frameFormat_->AddRef();
     return kVOk;
 }
@@ -264,8 +254,10 @@ VResult CCodecObject::LoadPreset(IVUnknown* reader) {
     return LoadPresetTree(root_, reader);
 }
 
-VResult CCodecObject::GetInputCaps(uint32_t, void*, void*, uint32_t* size, void*, uint32_t*) {
-    return size == nullptr ? kVErrNullPointer : kVCapabilityUnknown;
+VResult CCodecObject::GetInputCaps(uint32_t code, void*, void* buffer, uint32_t* size, void* preferred,
+                                   uint32_t* preferredSize) {
+    CountedLockGuard guard(lock_, &lockDepth_);
+    return AnswerInputCaps(root_, capabilities_, code, buffer, size, preferred, preferredSize);
 }
 
 VResult CCodecObject::LoadSettingsFile(const char16_t* path) {
@@ -377,7 +369,11 @@ VResult CCodecObject::Initialise() {
         if (strings_ != nullptr) strings_->AddRef();
         services_->AddRef();
     }
-    if (inputProps_ == nullptr || root_ == nullptr || context_ == nullptr) return kVErrNoMemory;
+    markers_ = CMarkerList::Create(services_);
+    frameFormat_ = CFrameFormat::Create(services_);
+    if (inputProps_ == nullptr || root_ == nullptr || context_ == nullptr || markers_ == nullptr ||
+        frameFormat_ == nullptr)
+        return kVErrNoMemory;
     if (root_->SetVersion(u"1.2") != kVOk) return kVErrNoMemory;
     passes_ = 2;
     currentPass_ = 1;

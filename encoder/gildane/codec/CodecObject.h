@@ -1,7 +1,6 @@
 // The codec object the iterator makes for the framework: one MPEG video encoder of five formats,
 // with its settings tree root, input properties, encoder settings record, output paths, re-encode
-// range and user data, presets and settings files. Encoding passes and input capabilities answer
-// kVNotSupported until they are built.
+// range and user data, presets and settings files, encoding passes and input capabilities.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,9 @@ namespace gildane {
 
 class CPropertyCollection;
 class CInputProperties;
+class CMarkerList;
+class CFrameFormat;
+struct EncodingPass;
 
 // Initialisation without a services manager.
 inline constexpr Tondrel::VResult kVNoServices = 0x40040003;
@@ -134,6 +136,17 @@ private:
     Tondrel::VResult RegisterHandlers();
     // The settings-file import past its lock and module: read, check, new root, rebuilt tree.
     Tondrel::VResult ImportSettingsFile(void* dialogLibrary, const char16_t* path);
+    // Steps of the encoding passes: string 332 formatted with code, reported with
+    // kVErrEncoderLibrary and answered; the streams, chapter table and statistics of a begin pass,
+    // the encoder instance and the preview picture of a frame; the end of a pass (its statistics
+    // too after the last pass, or when the codec goes).
+    Tondrel::VResult FailPass(uint32_t code);
+    Tondrel::VResult OpenPassStreams(const std::string& output);
+    Tondrel::VResult OpenStatistics(const std::string& output);
+    Tondrel::VResult MakeChapterTable();
+    Tondrel::VResult StartEncoder();
+    void AutomaticChapter(uint32_t flags);
+    void ClosePass(bool endStatistics);
 
     Tondrel::IVServicesManager* services_;
     Tondrel::IVUnknown* registry_;
@@ -145,8 +158,8 @@ private:
     char16_t* name_ = nullptr;
     char16_t* description_ = nullptr;
     CodecContext* context_ = nullptr;
-    Tondrel::IVUnknown* markers_ = nullptr;
-    Tondrel::IVUnknown* frameFormat_ = nullptr;
+    CMarkerList* markers_ = nullptr;
+    CFrameFormat* frameFormat_ = nullptr;
     void* library_ = nullptr;
     EncoderCalls calls_;
     vivezudadev::SettingsRecord record_;
@@ -164,6 +177,7 @@ private:
     std::vector<UserData, ServiceAllocator<UserData>> userData_;
     // Handles of the property-change handlers registered with the dependency registry.
     std::vector<uint32_t> handles_;
+    EncodingPass* pass_ = nullptr;
     std::recursive_mutex lock_;
     uint32_t lockDepth_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "encoder/gildane/streams/NavigationPatch.h"
 #include "outside/vivezudadev/BufStream.h"
 #include "outside/win32/CRuntime.h"
 
@@ -27,6 +28,7 @@ struct FileState {
     uint32_t continuationFiles = 0;
     char path[kPathCapacity] = {};
     int32_t counter = -1; // position of the three-digit counter in path, unset before the first split
+    NavigationCollector navigation;
 };
 
 FileState* StateOf(bufstream* stream) {
@@ -99,10 +101,11 @@ int32_t SplitFile(bufstream* stream) {
     if (state->file == nullptr) return -1;
     ++state->continuationFiles;
     state->bytesWritten = 0;
+    state->navigation.Split(state->path);
     return 0;
 }
 
-int32_t AuxInfo(bufstream* stream, uint32_t /*value*/, uint32_t id, void* record, uint32_t recordSize) {
+int32_t AuxInfo(bufstream* stream, uint32_t value, uint32_t id, void* record, uint32_t recordSize) {
     FileState* state = StateOf(stream);
     if (state == nullptr) return 0;
     const uint32_t size = recordSize & 0xFF;
@@ -132,6 +135,8 @@ int32_t AuxInfo(bufstream* stream, uint32_t /*value*/, uint32_t id, void* record
         return 0;
     }
     default:
+        // The navigation messages of a program stream; every other id is answered 0.
+        state->navigation.Handle(value, id, record, recordSize, state->path);
         return 0;
     }
 }
@@ -141,6 +146,8 @@ void Close(bufstream* stream, int32_t /*abort*/) {
     if (state == nullptr) return;
     Flush(*state);
     if (state->file != nullptr) std::fclose(state->file);
+    // Every file written is complete now: its navigation packs are rewritten in place.
+    state->navigation.Patch();
     delete[] state->buffer;
     delete state;
     stream->state = nullptr;

@@ -281,8 +281,7 @@ TEST_F(CodecObjectTest, InitialisationStartsFromTheLibrarysDvdSettings) {
     EXPECT_EQ(codec_->Settings().U32(0), 4u);
     EXPECT_EQ(codec_->Settings().U32(552), 90u);
     EXPECT_EQ(codec_->Settings().U32(12), 15u);
-    // Passes and the other slots not built answer that they are not supported.
-    EXPECT_EQ(codec_->BeginPass(1), kVNotSupported);
+    // The reserved slots answer that they are not supported.
     EXPECT_EQ(codec_->Reserved16(nullptr, nullptr, nullptr, nullptr, nullptr), kVNotSupported);
     EXPECT_EQ(codec_->Reserved19(nullptr, nullptr), kVNotSupported);
 }
