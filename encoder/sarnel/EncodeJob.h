@@ -98,7 +98,9 @@ public:
     // channel layout the encoder cannot take (its message shown through the host).
     Tondrel::VResult SetInputProperties(uint8_t* record, bool negotiate);
     // Frame rate, frame size and, for the MPEG-2 formats, pixel aspect from the video codec's
-    // capabilities and settings; the capability answers' failures are the result.
+    // capabilities and settings (for a codec that takes any size, "Windows Media" reads the size
+    // from the video stream of the writer's profile, other formats from the codec's keys 1 and 2);
+    // the capability answers' failures are the result.
     Tondrel::VResult AdaptVideoToCaps(uint8_t* record);
     // Sample type, interleaving, channel layout, sample rate and chunk from the audio capabilities.
     Tondrel::VResult AdaptAudioToCaps(uint8_t* record);

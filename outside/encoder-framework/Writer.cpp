@@ -123,13 +123,17 @@ std::u16string CodecOutputFile(IVCodecInfo* codec) {
     return text;
 }
 
-CMuxWriter::CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio)
-    : mode_(mode), output_(std::move(output)), video_(video), audio_(audio) {
+CMuxWriter::CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio,
+                       WriterProfileInfo profile)
+    : mode_(mode), output_(std::move(output)), video_(video), audio_(audio),
+      profileInfo_(std::move(profile)) {
     if (video_ != nullptr) video_->AddRef();
     if (audio_ != nullptr) audio_->AddRef();
 }
 
 CMuxWriter::~CMuxWriter() {
+    if (profile_ != nullptr) profile_->Release();
+    if (metadata_ != nullptr) metadata_->Release();
     if (video_ != nullptr) video_->Release();
     if (audio_ != nullptr) audio_->Release();
 }
@@ -165,14 +169,18 @@ VResult CMuxWriter::GetFileExtension(uint32_t /*spare*/, char16_t* buffer, uint3
 
 VResult CMuxWriter::GetMetadata(IVUnknown** metadata) {
     if (metadata == nullptr) return kVErrNullPointer;
-    *metadata = nullptr;
-    return kVNotSupported;
+    if (metadata_ == nullptr) metadata_ = MakeWriterMetadata();
+    metadata_->AddRef();
+    *metadata = metadata_;
+    return kVOk;
 }
 
 VResult CMuxWriter::GetProfile(IVUnknown** profile) {
     if (profile == nullptr) return kVErrNullPointer;
-    *profile = nullptr;
-    return kVNotSupported;
+    if (profile_ == nullptr) profile_ = MakeWriterProfile(profileInfo_, video_, audio_);
+    profile_->AddRef();
+    *profile = profile_;
+    return kVOk;
 }
 
 std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {

@@ -7,6 +7,7 @@
 
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/UnknownImpl.h"
+#include "outside/encoder-framework/WriterObjects.h"
 
 namespace Tondrel {
 
@@ -19,8 +20,9 @@ std::u16string CodecOutputFile(IVCodecInfo* codec);
 class CMuxWriter final : public VUnknownImpl<IVWriter, &kIID_IVWriter> {
 public:
     // Holds one reference to each codec given (either may be null). output is the wide Windows
-    // path of the muxed file.
-    CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio);
+    // path of the muxed file; profile describes the format profile the writer hands out.
+    CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio,
+               WriterProfileInfo profile = {});
 
     VResult GetCodec(uint32_t mediaType, IVCodecInfo** codec) override;
     VResult GetMode(int32_t* mode) override;
@@ -50,6 +52,9 @@ private:
     std::u16string output_;
     IVCodecInfo* video_;
     IVCodecInfo* audio_;
+    WriterProfileInfo profileInfo_;
+    IVWriterProfile* profile_ = nullptr;   // made on first request
+    IVWriterMetadata* metadata_ = nullptr; // made on first request
 };
 
 } // namespace Tondrel

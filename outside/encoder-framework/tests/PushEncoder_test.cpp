@@ -744,9 +744,10 @@ TEST_F(PushEncoderVideoTest, CodecObjectsAndTheWriterComeFromThePreset) {
     EXPECT_EQ(length, 4u);
     EXPECT_EQ(writer->GetFileExtension(0, name, &length), kVOk);
     EXPECT_EQ(std::u16string(name), u"mpg");
-    IVUnknown* metadata = reinterpret_cast<IVUnknown*>(&mode);
-    EXPECT_EQ(writer->GetMetadata(&metadata), kVNotSupported);
-    EXPECT_EQ(metadata, nullptr);
+    IVUnknown* metadata = nullptr;
+    ASSERT_EQ(writer->GetMetadata(&metadata), kVOk);
+    ASSERT_NE(metadata, nullptr);
+    metadata->Release();
     void* asWriter = nullptr;
     ASSERT_EQ(writer->QueryInterface(kIID_IVWriter, &asWriter), kVOk);
     EXPECT_EQ(asWriter, static_cast<void*>(writer));
