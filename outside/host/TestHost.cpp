@@ -47,8 +47,8 @@ struct HostCalls {
         frame->height = config.height;
         frame->pixelFormat = kPixelFormatBgra;
         frame->marker = 0;
-        for (const auto& [at, datum] : config.markers) {
-            if (at >= time && at < time + std::max(config.rate, 1)) frame->marker = 1;
+        for (const HostMarker& marker : config.markers) {
+            if (marker.time >= time && marker.time < time + std::max(config.rate, 1)) frame->marker = 1;
         }
         host.journal_.renderedTimes.push_back(time);
         return kSuiteErrNone;
@@ -142,30 +142,35 @@ struct HostCalls {
     }
     static int32_t ReleaseSuite(const char* /*name*/, int32_t /*version*/) { return kSuiteErrNone; }
 
-    // Markers are the current host's list; the handle is the compile record's.
-    static const std::vector<std::pair<int32_t, int32_t>>* Markers(const void* handle) {
+    // Markers are the current host's list; the handle is the compile record's, a marker its index.
+    static const std::vector<HostMarker>* Markers(const void* handle) {
         if (g_current == nullptr || handle != &g_current->config_.markers) return nullptr;
         return &g_current->config_.markers;
     }
-    static int32_t FirstMarker(const void* handle) {
+    static intptr_t FirstMarker(const void* handle) {
         const auto* markers = Markers(handle);
-        return markers == nullptr || markers->empty() ? -1 : markers->front().first;
+        return markers == nullptr || markers->empty() ? -1 : 0;
     }
-    static int32_t NextMarker(const void* handle, int32_t after) {
+    static intptr_t NextMarker(const void* handle, intptr_t after) {
         const auto* markers = Markers(handle);
-        if (markers == nullptr) return -1;
-        for (const auto& [time, datum] : *markers) {
-            if (time > after) return time;
-        }
-        return -1;
+        if (markers == nullptr || after < 0 || size_t(after) + 1 >= markers->size()) return -1;
+        return after + 1;
     }
-    static int32_t MarkerDatum(const void* handle, int32_t time) {
-        const auto* markers = Markers(handle);
-        if (markers == nullptr) return 0;
-        for (const auto& [at, datum] : *markers) {
-            if (at == time) return datum;
+    static int32_t MarkerDatum(intptr_t marker, int32_t number, void* value) {
+        if (g_current == nullptr || value == nullptr || marker < 0 ||
+            size_t(marker) >= g_current->config_.markers.size())
+            return kSuiteErrBadParameter;
+        const HostMarker& held = g_current->config_.markers[size_t(marker)];
+        if (number == kMarkerTime || number == kMarkerSecondTime) {
+            const int32_t datum = number == kMarkerTime ? held.time : held.secondTime;
+            std::memcpy(value, &datum, sizeof datum);
+            return kSuiteErrNone;
         }
-        return 0;
+        if (number < kMarkerFirstText || number > kMarkerLastText) return kSuiteErrBadParameter;
+        const std::string& text = held.texts[number - kMarkerFirstText];
+        const char* pointer = text.empty() ? nullptr : text.c_str();
+        std::memcpy(value, &pointer, sizeof pointer);
+        return kSuiteErrNone;
     }
 };
 
@@ -180,7 +185,8 @@ const BasicSuite kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuit
 const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &HostCalls::AcceptOutputFile};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const UtilityFunctions kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
-const MarkerFunctions kMarkers = {&HostCalls::FirstMarker, &HostCalls::NextMarker, &HostCalls::MarkerDatum};
+const MarkerFunctions kMarkers = {
+    {}, &HostCalls::FirstMarker, &HostCalls::NextMarker, &HostCalls::MarkerDatum};
 const HostSuites kSuites = {nullptr, nullptr, &kWindows, nullptr, &kUtilities, &kMarkers};
 const StandardParms kParms = {1, &kCallbacks, &kSuites};
 

@@ -12,6 +12,13 @@
 
 namespace host {
 
+// A timeline marker the host serves: data 1 and 2, and the texts of data 3 to 6 ("" answers null).
+struct HostMarker {
+    int32_t time = 0;
+    int32_t secondTime = 0;
+    std::string texts[4];
+};
+
 struct TestHostConfig {
     std::string pluginsFolder;             // Windows path of the plug-ins folder
     std::string tempFolder = "C:\\Temp\\"; // answered to settings query 4
@@ -23,8 +30,8 @@ struct TestHostConfig {
     RangeRecord range = {0, 10 * 1001};      // the export selector's range record
     RangeRecord wholeRange = {0, 10 * 1001}; // the compile record's whole range
     int32_t sequenceId = 7;
-    std::vector<std::pair<int32_t, int32_t>> markers; // (time, datum), in time order
-    int32_t cancelAtProgressCall = 0;                 // that call (from 1) answers kSuiteErrAbort; 0 never
+    std::vector<HostMarker> markers;  // in time order
+    int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
 };
