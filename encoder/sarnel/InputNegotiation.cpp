@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder/sarnel/HeldObject.h"
 #include "encoder/sarnel/InputRules.h"
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/shared/AudioSampleConverter.h"
@@ -85,39 +86,25 @@ Tondrel::VResult ListOf(const CapsAnswer& answer, std::vector<uint32_t>* entries
     return Tondrel::kVOk;
 }
 
-// Releases the object it holds when it goes.
-template <typename T> struct Held {
-    T* object = nullptr;
-    ~Held() {
-        if (object != nullptr) object->Release();
-    }
-    T** operator&() { return &object; }
-    T* operator->() const { return object; }
-    explicit operator bool() const { return object != nullptr; }
-};
-
 // A value of the writer profile's first stream configuration (the video stream), read through the
 // writer's profile, the stream's settings and the property's integer interface; false when any of
 // them is missing or refuses.
 bool ReadProfileSize(Tondrel::CPushEncoder& encoder, uint32_t key, uint32_t* value) {
     Held<Tondrel::IVWriter> writer;
-    if (encoder.AcquireWriter(&writer) != Tondrel::kVOk || !writer) return false;
+    if (encoder.AcquireWriter(writer.Out()) != Tondrel::kVOk || !writer) return false;
     Held<Tondrel::IVUnknown> object;
-    if (writer->GetProfile(&object) != Tondrel::kVOk || !object) return false;
+    if (writer->GetProfile(object.Out()) != Tondrel::kVOk || !object) return false;
     Held<Tondrel::IVWriterProfile> profile;
-    if (object->QueryInterface(Tondrel::kIID_IVWriterProfile, reinterpret_cast<void**>(&profile)) !=
-            Tondrel::kVOk ||
-        !profile)
+    if (object->QueryInterface(Tondrel::kIID_IVWriterProfile, profile.OutVoid()) != Tondrel::kVOk || !profile)
         return false;
     Held<Tondrel::IVWriterStream> stream;
-    if (profile->GetStream(0, &stream) != Tondrel::kVOk || !stream) return false;
+    if (profile->GetStream(0, stream.Out()) != Tondrel::kVOk || !stream) return false;
     Held<Tondrel::IVPropertyCollection> settings;
-    if (stream->GetProperties(&settings) != Tondrel::kVOk || !settings) return false;
+    if (stream->GetProperties(settings.Out()) != Tondrel::kVOk || !settings) return false;
     Held<Tondrel::IVProperty> property;
-    if (settings->FindByKey(key, &property) != Tondrel::kVOk || !property) return false;
+    if (settings->FindByKey(key, property.Out()) != Tondrel::kVOk || !property) return false;
     Held<Tondrel::IVIntegerProperty> integer;
-    if (property->QueryInterface(Tondrel::kIID_IVIntegerProperty, reinterpret_cast<void**>(&integer)) !=
-            Tondrel::kVOk ||
+    if (property->QueryInterface(Tondrel::kIID_IVIntegerProperty, integer.OutVoid()) != Tondrel::kVOk ||
         !integer)
         return false;
     return integer->GetValue(value) == Tondrel::kVOk;

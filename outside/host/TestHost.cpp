@@ -90,16 +90,38 @@ struct HostCalls {
         g_current->journal_.ranges.push_back({start, end});
         return kSuiteErrNone;
     }
-    // Items: the frame width (1) and height (2).
-    static int32_t QueryItem(int32_t item, intptr_t* value, int32_t sequenceId) {
-        if (!Sequence(sequenceId) || value == nullptr) return kSuiteErrBadParameter;
+    // Items: the frame width (1) and height (2), the title text (3, a pointer to it), the creator
+    // record (5, a pointer to its bytes), whether audio (6) and video (7) may be exported. Asked
+    // with the sequence id or the compile record's host value.
+    static int32_t QueryItem(int32_t item, intptr_t* value, int32_t id) {
+        if (g_current == nullptr || value == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig& config = g_current->config_;
+        if (!Sequence(id) && id != config.hostValue) return kSuiteErrBadParameter;
         g_current->journal_.itemQueries.push_back(item);
-        if (item == 1)
-            *value = g_current->config_.width;
-        else if (item == 2)
-            *value = g_current->config_.height;
-        else
+        switch (item) {
+        case 1:
+            *value = config.width;
+            break;
+        case 2:
+            *value = config.height;
+            break;
+        case 3:
+            if (config.titleText.empty()) return kSuiteErrUnsupported;
+            *value = reinterpret_cast<intptr_t>(config.titleText.c_str());
+            break;
+        case 5:
+            if (config.creatorRecord.empty()) return kSuiteErrUnsupported;
+            *value = reinterpret_cast<intptr_t>(config.creatorRecord.data());
+            break;
+        case 6:
+            *value = config.audioAllowed;
+            break;
+        case 7:
+            *value = config.videoAllowed;
+            break;
+        default:
             return kSuiteErrUnsupported;
+        }
         return kSuiteErrNone;
     }
     static int32_t ShowError(const char* title, const char* message, int32_t sequenceId) {
@@ -226,6 +248,7 @@ TestHost::TestHost(TestHostConfig config)
     compile_->wholeStart = config_.wholeRange.start;
     compile_->wholeEnd = config_.wholeRange.end;
     compile_->sequenceId = config_.sequenceId;
+    compile_->hostValue = config_.hostValue;
     compile_->markers = &config_.markers;
     previous_ = g_current;
     g_current = this;

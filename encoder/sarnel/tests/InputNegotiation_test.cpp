@@ -191,14 +191,11 @@ class SarnelWindowsMediaSize : public SarnelNegotiation {
 protected:
     void SetUp() override {
         SarnelNegotiation::SetUp();
-        std::filesystem::create_directories(root_ / "base" / "Sarnel" / "Codecs");
-        std::filesystem::copy_file(SARNEL_PROBE_CODEC,
-                                   root_ / "base" / "Sarnel" / "Codecs" / "ProbeCodec.jyx");
-        savedBase_ = sarnel::Module().baseFolder;
-        sarnel::Module().baseFolder = win32::HostPathToDriveC((root_ / "base").string()) + "\\";
+        codecs_ = std::make_unique<sarnel_test::ProbeCodecsFolder>(root_);
     }
     void TearDown() override {
-        sarnel::Module().baseFolder = savedBase_;
+        job_.reset(); // the encoder frees the codec module before the folder goes
+        codecs_.reset();
         SarnelNegotiation::TearDown();
     }
     // A PCM and probe-codec preset for "Windows Media" whose writer component holds the keys.
@@ -208,7 +205,7 @@ protected:
                    true, writerKeys);
         Encoder().ScriptInputCaps(Tondrel::kCapsFrameSize, NegotiationWords({0x40000000}));
     }
-    std::string savedBase_;
+    std::unique_ptr<sarnel_test::ProbeCodecsFolder> codecs_;
 };
 
 TEST_F(SarnelWindowsMediaSize, AnySizeTakesTheWriterProfilesVideoStreamSize) {

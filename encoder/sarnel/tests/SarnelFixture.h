@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "encoder/sarnel/SarnelModule.h"
 #include "outside/host/HostRecords.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
@@ -36,6 +37,25 @@ protected:
 
     fs::path root_;
     std::string savedAppData_;
+};
+
+// For a test's length: the framework's probe codec in "Sarnel\Codecs" of a base folder below
+// root, which becomes the module's base folder, so that an encoder can make its video codec and
+// writer.
+class ProbeCodecsFolder {
+public:
+    explicit ProbeCodecsFolder(const fs::path& root) : saved_(sarnel::Module().baseFolder) {
+        fs::create_directories(root / "base" / "Sarnel" / "Codecs");
+        fs::copy_file(SARNEL_PROBE_CODEC, root / "base" / "Sarnel" / "Codecs" / "ProbeCodec.jyx",
+                      fs::copy_options::overwrite_existing);
+        sarnel::Module().baseFolder = win32::HostPathToDriveC((root / "base").string()) + "\\";
+    }
+    ~ProbeCodecsFolder() { sarnel::Module().baseFolder = saved_; }
+    ProbeCodecsFolder(const ProbeCodecsFolder&) = delete;
+    ProbeCodecsFolder& operator=(const ProbeCodecsFolder&) = delete;
+
+private:
+    std::string saved_;
 };
 
 // A working record (the host's packed output record) with setters of the fields negotiation reads.
