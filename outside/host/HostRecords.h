@@ -76,10 +76,15 @@ struct RenderSettings {
     uint32_t pixelFormat;
     int32_t fieldOrder;
 };
+// queryItem's id is the sequence id or the compile record's host value. setUpExport hands the host
+// the output record it is to render at (kOutputRecordBytes) with the compile record's block after
+// the output record, and the range in frames of that record's rate.
 struct SettingsSuite {
     int32_t (*announceSettings)(const RenderSettings* settings, int32_t sequenceId);
     int32_t (*announceRange)(int32_t start, int32_t end, int32_t sequenceId);
     int32_t (*queryItem)(int32_t item, intptr_t* value, int32_t sequenceId);
+    int32_t (*setUpExport)(const uint8_t* outputRecord, void* block, int32_t start, int32_t end,
+                           int32_t sequenceId);
 };
 struct ErrorSuite {
     int32_t (*showError)(const char* title, const char* message, int32_t sequenceId);

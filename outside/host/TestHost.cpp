@@ -34,6 +34,7 @@ struct HostCalls {
             return kSuiteErrUnsupported;
         TestHost& host = *g_current;
         const TestHostConfig& config = host.config_;
+        if (config.renderFailAnswer != 0 && time == config.renderFailTime) return config.renderFailAnswer;
         const int32_t rowBytes = config.width * 4;
         host.frame_.assign(size_t(rowBytes) * size_t(config.height), 0);
         const int32_t number = config.rate > 0 ? time / config.rate : 0;
@@ -66,6 +67,10 @@ struct HostCalls {
         for (int32_t c = 0; c < channelCount; ++c) {
             if (channels[c] == nullptr) return kSuiteErrBadParameter;
         }
+        host.journal_.audioRequests.push_back(sampleFrames);
+        if (host.config_.audioFailAnswer != 0 &&
+            int32_t(host.journal_.audioRequests.size()) == host.config_.audioFailCall)
+            return host.config_.audioFailAnswer;
         for (int32_t c = 0; c < channelCount; ++c) {
             for (int32_t n = 0; n < sampleFrames; ++n)
                 channels[c][n] = TestSample(c, host.audioPosition_ + n, host.config_.sampleRate);
@@ -123,6 +128,14 @@ struct HostCalls {
             return kSuiteErrUnsupported;
         }
         return kSuiteErrNone;
+    }
+    static int32_t SetUpExport(const uint8_t* outputRecord, void* /*block*/, int32_t start, int32_t end,
+                               int32_t sequenceId) {
+        if (!Sequence(sequenceId) || outputRecord == nullptr) return kSuiteErrBadParameter;
+        HostJournal& journal = g_current->journal_;
+        journal.setUpRecords.emplace_back(outputRecord, outputRecord + kOutputRecordBytes);
+        journal.ranges.push_back({start, end});
+        return g_current->config_.setUpAnswer;
     }
     static int32_t ShowError(const char* title, const char* message, int32_t sequenceId) {
         if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
@@ -201,7 +214,7 @@ namespace {
 const RenderSuite kRenderSuite = {&HostCalls::RenderFrame, &HostCalls::PrefetchFrame};
 const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
 const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
-                                      &HostCalls::QueryItem};
+                                      &HostCalls::QueryItem, &HostCalls::SetUpExport};
 const ErrorSuite kErrorSuite = {&HostCalls::ShowError};
 const BasicSuite kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
 const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &HostCalls::AcceptOutputFile};

@@ -35,8 +35,15 @@ struct TestHostConfig {
     std::vector<uint8_t> creatorRecord; // settings item 5, the host's bytes (empty: kSuiteErrUnsupported)
     int32_t audioAllowed = 1;           // settings item 6
     int32_t videoAllowed = 1;           // settings item 7
-    std::vector<HostMarker> markers;    // in time order
-    int32_t cancelAtProgressCall = 0;   // that call (from 1) answers kSuiteErrAbort; 0 never
+    int32_t setUpAnswer = 0;            // what the settings suite's export set-up answers
+    // Scripted failures: the render call for that time, and that audio call (from 1), answer the
+    // given suite result instead of serving (answer 0: never).
+    int32_t renderFailTime = -1;
+    int32_t renderFailAnswer = 0;
+    int32_t audioFailCall = 0;
+    int32_t audioFailAnswer = 0;
+    std::vector<HostMarker> markers;  // in time order
+    int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
 };
@@ -60,6 +67,7 @@ struct SkippedModule {
 struct HostJournal {
     std::vector<RenderSettings> settings;
     std::vector<RangeRecord> ranges;
+    std::vector<std::vector<uint8_t>> setUpRecords; // output records of the export set-up, as given
     std::vector<int32_t> itemQueries;
     std::vector<std::string> errors; // "title: message"
     std::vector<std::string> acceptedFiles;
@@ -68,6 +76,7 @@ struct HostJournal {
     int32_t progressCalls = 0;
     int32_t audioResets = 0;
     int64_t audioFramesServed = 0;
+    std::vector<int32_t> audioRequests; // sample frames asked for, call by call
 };
 
 // The host's suites are plain functions, so one TestHost is current at a time: the last made.
