@@ -91,10 +91,8 @@ protected:
         preset.name = "dvd";
         preset.components.push_back({"Video", {}});
         preset.components.push_back({"Writer", {{"250", Tondrel::IntegerPresetValue(writerMode)}}});
-        std::vector<uint8_t> block(4096);
-        Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
-        ASSERT_EQ(Tondrel::WritePreset(port, preset), 0u);
-        ASSERT_EQ(job_->LoadPresetBytes(int32_t(port.Tell()), block.data()), 0u);
+        const std::vector<uint8_t> bytes = sarnel_test::StoredPreset(preset);
+        ASSERT_EQ(job_->LoadPresetBytes(int32_t(bytes.size()), bytes.data()), 0u);
         const void* suite = nullptr;
         ASSERT_EQ(host::TestHost::AcquireSuite(host::kSettingsSuiteName, 1, &suite), 0);
         settings_ = static_cast<const host::SettingsSuite*>(suite);

@@ -35,11 +35,7 @@ std::vector<uint8_t> RunPresetBytes(bool video, const char* audioCodec) {
     if (audioCodec != nullptr)
         preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(audioCodec)}}});
     if (video) preset.components.push_back({"Video", {}});
-    std::vector<uint8_t> block(4096);
-    Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
-    EXPECT_EQ(Tondrel::WritePreset(port, preset), 0u);
-    block.resize(size_t(port.Tell()));
-    return block;
+    return sarnel_test::StoredPreset(preset);
 }
 
 class SarnelExportRun : public sarnel_test::AppDataTest {

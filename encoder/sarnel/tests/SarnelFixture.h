@@ -9,8 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "encoder/sarnel/SarnelModule.h"
+#include "outside/encoder-framework/Ports.h"
+#include "outside/encoder-framework/Presets.h"
+#include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
@@ -38,6 +42,23 @@ protected:
     fs::path root_;
     std::string savedAppData_;
 };
+
+// A preset as the framework stores it.
+inline std::vector<uint8_t> StoredPreset(const Tondrel::Preset& preset) {
+    std::vector<uint8_t> block(4096);
+    Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
+    EXPECT_EQ(Tondrel::WritePreset(port, preset), 0u);
+    block.resize(size_t(port.Tell()));
+    return block;
+}
+
+// A preset of 16-bit PCM audio alone.
+inline Tondrel::Preset PcmPreset() {
+    Tondrel::Preset preset;
+    preset.name = "pcm";
+    preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecPcm)}}});
+    return preset;
+}
 
 // For a test's length: the framework's probe codec in "Sarnel\Codecs" of a base folder below
 // root, which becomes the module's base folder, so that an encoder can make its video codec and

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder/sarnel/tests/SarnelFixture.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -35,15 +36,9 @@ protected:
     static std::unique_ptr<Tondrel::CPushEncoder> LoadedEncoder() {
         auto encoder = std::make_unique<Tondrel::CPushEncoder>();
         EXPECT_EQ(encoder->Init(nullptr), 0u);
-        Tondrel::Preset preset;
-        preset.name = "pcm";
-        preset.components.push_back(
-            {"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecPcm)}}});
-        std::vector<uint8_t> block(4096);
-        Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
-        EXPECT_EQ(Tondrel::WritePreset(port, preset), 0u);
-        const auto size = uint32_t(port.Tell());
-        Tondrel::CStaticRamFilePort reader(block.data(), size, size);
+        std::vector<uint8_t> preset = sarnel_test::StoredPreset(sarnel_test::PcmPreset());
+        const auto size = uint32_t(preset.size());
+        Tondrel::CStaticRamFilePort reader(preset.data(), size, size);
         EXPECT_EQ(encoder->LoadPreset(reader), 0u);
         return encoder;
     }
