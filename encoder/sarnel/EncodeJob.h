@@ -67,6 +67,25 @@ public:
     uint32_t ParentWindow() const { return parentWindow_; }
     void SetParentWindow(uint32_t window) { parentWindow_ = window; }
     JobNames& Names() { return names_; }
+    // The output file's extension without its dot (empty: none), as the writer names it.
+    std::u16string& Extension() { return extension_; }
+    // The export range chosen in the save dialog: 0 the whole sequence or clip, 1 the work area or
+    // in to out.
+    int32_t ExportRange() const { return exportRange_; }
+    void SetExportRange(int32_t range) { exportRange_ = range; }
+    // The output path the save dialog accepted (narrow, ANSI code page); empty before.
+    const std::string& ChosenPath() const { return chosenPath_; }
+
+    // The save dialog's file-type filter: "<format>(*.<extension>)" and "*.<extension>", or
+    // "All Files(*.*)" and "*.*" without a format name or extension; each text zero-terminated and
+    // an empty text closing the list, at most 256 bytes.
+    std::string BuildFileFilter() const;
+    // Asks for the output file in the save dialog (owned by the parent window, else the active
+    // window) until the path is shorter than 240 characters and its file name shorter than the
+    // writer's longest (capability 0x1000000; none for a failure or "any"), showing message 11009
+    // or 11010 and a shortened suggestion for a path that is not. 0 with ChosenPath() set, 1 for a
+    // cancel (the chosen path stays as it was).
+    int32_t ChooseOutputFile();
 
     // Keeps a copy of the preset bytes and has the encoder read the preset from it. kNoPreset, with
     // the encoder untouched, for a size of 0 or less or no bytes; else the encoder's result.
@@ -98,7 +117,9 @@ public:
     // channel layout the encoder cannot take (its message shown through the host).
     Tondrel::VResult SetInputProperties(uint8_t* record, bool negotiate);
     // Frame rate, frame size and, for the MPEG-2 formats, pixel aspect from the video codec's
-    // capabilities and settings; the capability answers' failures are the result.
+    // capabilities and settings (for a codec that takes any size, "Windows Media" reads the size
+    // from the video stream of the writer's profile, other formats from the codec's keys 1 and 2);
+    // the capability answers' failures are the result.
     Tondrel::VResult AdaptVideoToCaps(uint8_t* record);
     // Sample type, interleaving, channel layout, sample rate and chunk from the audio capabilities.
     Tondrel::VResult AdaptAudioToCaps(uint8_t* record);
@@ -137,6 +158,9 @@ private:
     const uint8_t* workingRecord_ = nullptr;
     uint32_t parentWindow_ = 0;
     uint32_t frameCount_ = 0;
+    std::u16string extension_;
+    int32_t exportRange_ = 0;
+    std::string chosenPath_;
 };
 
 } // namespace sarnel

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "encoder/sarnel/HeldObject.h"
 #include "encoder/sarnel/InputRules.h"
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/shared/AudioSampleConverter.h"
 #include "encoder/shared/OutputHints.h"
 #include "outside/encoder-framework/PushEncoder.h"
+#include "outside/encoder-framework/WriterObjects.h"
 #include "outside/host/HostRecords.h"
 
 namespace sarnel {
@@ -84,6 +86,30 @@ Tondrel::VResult ListOf(const CapsAnswer& answer, std::vector<uint32_t>* entries
     return Tondrel::kVOk;
 }
 
+// A value of the writer profile's first stream configuration (the video stream), read through the
+// writer's profile, the stream's settings and the property's integer interface; false when any of
+// them is missing or refuses.
+bool ReadProfileSize(Tondrel::CPushEncoder& encoder, uint32_t key, uint32_t* value) {
+    Held<Tondrel::IVWriter> writer;
+    if (encoder.AcquireWriter(writer.Out()) != Tondrel::kVOk || !writer) return false;
+    Held<Tondrel::IVUnknown> object;
+    if (writer->GetProfile(object.Out()) != Tondrel::kVOk || !object) return false;
+    Held<Tondrel::IVWriterProfile> profile;
+    if (object->QueryInterface(Tondrel::kIID_IVWriterProfile, profile.OutVoid()) != Tondrel::kVOk || !profile)
+        return false;
+    Held<Tondrel::IVWriterStream> stream;
+    if (profile->GetStream(0, stream.Out()) != Tondrel::kVOk || !stream) return false;
+    Held<Tondrel::IVPropertyCollection> settings;
+    if (stream->GetProperties(settings.Out()) != Tondrel::kVOk || !settings) return false;
+    Held<Tondrel::IVProperty> property;
+    if (settings->FindByKey(key, property.Out()) != Tondrel::kVOk || !property) return false;
+    Held<Tondrel::IVIntegerProperty> integer;
+    if (property->QueryInterface(Tondrel::kIID_IVIntegerProperty, integer.OutVoid()) != Tondrel::kVOk ||
+        !integer)
+        return false;
+    return integer->GetValue(value) == Tondrel::kVOk;
+}
+
 float FloatOf(uint32_t bits) {
     float value = 0;
     std::memcpy(&value, &bits, 4);
@@ -134,10 +160,15 @@ Tondrel::VResult EncodeJob::AdaptVideoToCaps(uint8_t* record) {
             AdaptFrameSize(
                 record, nullptr,
                 std::vector<uint32_t>(sizes.words.begin() + 1, sizes.words.begin() + 1 + 2 * listed));
-        } else if (names_.format != u"Windows Media") {
+        } else if (names_.format == u"Windows Media") {
+            // Any size: the writer profile's video stream settings, each when it can be read.
+            uint32_t value = 0;
+            if (ReadProfileSize(encoder, kKeyWidth, &value))
+                host::SetOutputU32(record, working::kWidth, value);
+            if (ReadProfileSize(encoder, kKeyHeight, &value))
+                host::SetOutputU32(record, working::kHeight, value);
+        } else {
             // Any size: the video codec's own width and height settings, each when it can be read.
-            // (The writers of this framework carry no Windows Media profile to read a size from, so
-            // that format keeps the record's size.)
             uint32_t value = 0;
             if (ReadVideoProperty(encoder, kKeyWidth, Tondrel::kDataUInt32, &value) == PropertyRead::kValue)
                 host::SetOutputU32(record, working::kWidth, value);

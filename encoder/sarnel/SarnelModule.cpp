@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "encoder/sarnel/ExportRun.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/win32/Modules.h"
@@ -64,12 +65,15 @@ void ReportHostMessage(int32_t id, int32_t hostValue) {
         (void)errors->showError(nullptr, text, hostValue);
 }
 
-int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first,
-                     void* /*second*/) noexcept {
+int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept {
     try {
         switch (selector) {
         case host::kCompileSelStartup:
             return DescribeExporter(*parms, *static_cast<host::ExporterInfo*>(first));
+        case host::kCompileSelExport:
+            if (parms == nullptr || first == nullptr || second == nullptr) return kEntryFailed;
+            return RunExport(*parms, *static_cast<host::CompileRecord*>(first),
+                             *static_cast<const host::RangeRecord*>(second));
         default:
             return kEntryOk;
         }

@@ -47,8 +47,9 @@ std::string BaseFolderOf(const std::string& modulePath);
 // whose own resources serve): stores the instance and the base folder. No exception leaves it.
 void AttachModuleOf(const void* address) noexcept;
 
-// Selector 0 fills the exporter description (first); 14 and 15 (export, export settings) and
-// every other selector answer kEntryOk and do nothing yet. No exception leaves this function.
+// Selector 0 fills the exporter description (first); 14 runs the export (first the compile record,
+// second the range record; kEntryFailed when one is missing); 15 (export settings) and every other
+// selector answer kEntryOk and do nothing yet. No exception leaves this function.
 int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept;
 
 // 9 and nothing touched for interface version 3 or lower; otherwise fills the fields Sarnel sets

@@ -183,8 +183,9 @@ protected:
 
 // The framework's writer of one output: the codec objects it takes streams from, the writer mode
 // (7: the codecs' own files are the output) and the output's file extension. Slots 7 to 12 answer
-// kVNotSupported; slots 13 and 14 (metadata and format profile) store null and answer
-// kVNotSupported: the writers of this framework carry neither.
+// kVNotSupported; slots 13 and 14 give the writer's metadata object (IVWriterMetadata) and its
+// format profile (IVWriterProfile) with a new reference, the same objects for the writer's life
+// (WriterObjects.h).
 class IVWriter : public IVUnknown {
 public:
     // The codec object of a media type, with a new reference; kVErrNotFound when it has none.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "outside/encoder-framework/AudioCodec.h"
 #include "outside/encoder-framework/CodecLoader.h"
@@ -273,8 +274,17 @@ VResult CPushEncoder::MakeWriter() {
         if (const VResult result = MakeAudioCodec(); result != kVOk) return result;
     }
     const PresetValue* mode = FindPresetValue(preset_, "Writer", "250");
+    WriterProfileInfo profile;
+    if (const PresetValue* name = FindPresetValue(preset_, "Writer", "profile");
+        name != nullptr && name->type == PresetType::kText)
+        profile.name = win32::detail::Utf8ToUtf16(name->text);
+    for (const auto& [key, field] :
+         {std::pair{"width", &profile.width}, std::pair{"height", &profile.height}}) {
+        const PresetValue* value = FindPresetValue(preset_, "Writer", key);
+        if (value != nullptr && value->type == PresetType::kInt32) *field = uint32_t(value->integer);
+    }
     writer_ = new CMuxWriter(mode != nullptr && mode->type == PresetType::kInt32 ? mode->integer : 0,
-                             win32::detail::AnsiToWide(output_.c_str()), video_, audio_);
+                             win32::detail::AnsiToWide(output_.c_str()), video_, audio_, std::move(profile));
     return kVOk;
 }
 

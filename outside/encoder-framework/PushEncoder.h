@@ -42,9 +42,10 @@ class IVDependencyRegistry;
 
 // The preset's components: "Audio" ("codec" text, "bitrate" in bits per second), "Video" ("codec":
 // the four-character tag of a codec in the host's codecs folder, the first video codec there when
-// absent; "passes" 1 or 2, default 1) and "Writer" ("250": the writer mode). Not thread-safe: one
-// thread drives an encoder at a time. Codec objects and the writer handed out must be released
-// before the encoder is destroyed (the video codec's module is freed with it).
+// absent; "passes" 1 or 2, default 1) and "Writer" ("250": the writer mode; "profile", "width" and
+// "height": the name and video frame size of the writer's format profile, WriterObjects.h). Not thread-safe:
+// one thread drives an encoder at a time. Codec objects and the writer handed out must be released before the
+// encoder is destroyed (the video codec's module is freed with it).
 class CPushEncoder {
 public:
     CPushEncoder();

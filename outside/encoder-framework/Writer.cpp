@@ -111,6 +111,22 @@ struct MuxInput {
     }
 };
 
+// The libavformat muxer of a profile that names an output format; null for a profile that names
+// none, whose container then follows the output file's name.
+const char* MuxerOfProfile(const std::u16string& profile) {
+    static constexpr struct {
+        const char16_t* profile;
+        const char* muxer;
+    } kMuxers[] = {
+        {u"MPEG1", "mpeg"},      {u"MPEG2", "mpeg"},    {u"MPEG1-VCD", "vcd"},
+        {u"MPEG2-SVCD", "svcd"}, {u"MPEG2-DVD", "dvd"}, {u"Windows Media", "asf"},
+    };
+    for (const auto& row : kMuxers) {
+        if (profile == row.profile) return row.muxer;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::u16string CodecOutputFile(IVCodecInfo* codec) {
@@ -123,13 +139,17 @@ std::u16string CodecOutputFile(IVCodecInfo* codec) {
     return text;
 }
 
-CMuxWriter::CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio)
-    : mode_(mode), output_(std::move(output)), video_(video), audio_(audio) {
+CMuxWriter::CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio,
+                       WriterProfileInfo profile)
+    : mode_(mode), output_(std::move(output)), video_(video), audio_(audio),
+      profileInfo_(std::move(profile)) {
     if (video_ != nullptr) video_->AddRef();
     if (audio_ != nullptr) audio_->AddRef();
 }
 
 CMuxWriter::~CMuxWriter() {
+    if (profile_ != nullptr) profile_->Release();
+    if (metadata_ != nullptr) metadata_->Release();
     if (video_ != nullptr) video_->Release();
     if (audio_ != nullptr) audio_->Release();
 }
@@ -160,19 +180,24 @@ VResult CMuxWriter::GetFileExtension(uint32_t /*spare*/, char16_t* buffer, uint3
     const size_t dot = output_.rfind(u'.');
     const bool has = dot != std::u16string::npos && (name == std::u16string::npos || dot > name) &&
                      dot + 1 < output_.size();
-    return CopyTextTwoCall(has ? std::u16string_view(output_).substr(dot + 1) : u"mpg", buffer, length);
+    const std::u16string_view fallback = profileInfo_.name == u"Windows Media" ? u"wmv" : u"mpg";
+    return CopyTextTwoCall(has ? std::u16string_view(output_).substr(dot + 1) : fallback, buffer, length);
 }
 
 VResult CMuxWriter::GetMetadata(IVUnknown** metadata) {
     if (metadata == nullptr) return kVErrNullPointer;
-    *metadata = nullptr;
-    return kVNotSupported;
+    if (metadata_ == nullptr) metadata_ = MakeWriterMetadata();
+    metadata_->AddRef();
+    *metadata = metadata_;
+    return kVOk;
 }
 
 VResult CMuxWriter::GetProfile(IVUnknown** profile) {
     if (profile == nullptr) return kVErrNullPointer;
-    *profile = nullptr;
-    return kVNotSupported;
+    if (profile_ == nullptr) profile_ = MakeWriterProfile(profileInfo_, video_, audio_);
+    profile_->AddRef();
+    *profile = profile_;
+    return kVOk;
 }
 
 std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
@@ -180,7 +205,8 @@ std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
     const std::string hostOutput = HostPathOfFile(output_);
     if (hostOutput.empty()) return "the output folder does not exist";
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, nullptr, hostOutput.c_str()) < 0 ||
+    if (avformat_alloc_output_context2(&format, nullptr, MuxerOfProfile(profileInfo_.name),
+                                       hostOutput.c_str()) < 0 ||
         format == nullptr)
         return "no writer for the output file's type";
     std::string error;

@@ -7,6 +7,7 @@
 
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/UnknownImpl.h"
+#include "outside/encoder-framework/WriterObjects.h"
 
 namespace Tondrel {
 
@@ -19,13 +20,15 @@ std::u16string CodecOutputFile(IVCodecInfo* codec);
 class CMuxWriter final : public VUnknownImpl<IVWriter, &kIID_IVWriter> {
 public:
     // Holds one reference to each codec given (either may be null). output is the wide Windows
-    // path of the muxed file.
-    CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio);
+    // path of the muxed file; profile describes the format profile the writer hands out.
+    CMuxWriter(int32_t mode, std::u16string output, IVCodecInfo* video, IVCodecInfo* audio,
+               WriterProfileInfo profile = {});
 
     VResult GetCodec(uint32_t mediaType, IVCodecInfo** codec) override;
     VResult GetMode(int32_t* mode) override;
     VResult GetOutputPath(char16_t* buffer, uint32_t* length) override;
-    // The extension of the output file's name, "mpg" when it has none.
+    // The extension of the output file's name; without one "wmv" for the "Windows Media" profile,
+    // else "mpg".
     VResult GetFileExtension(uint32_t spare, char16_t* buffer, uint32_t* length) override;
     VResult Reserved7(void*) override { return kVNotSupported; }
     VResult Reserved8(void*) override { return kVNotSupported; }
@@ -37,7 +40,9 @@ public:
     VResult GetProfile(IVUnknown** profile) override;
 
     // Reads the stream of every codec's own file (a raw PCM file by the audio input properties)
-    // and muxes them into the output, in the container its name asks for, ordered by decode time;
+    // and muxes them into the output, in the container its profile names ("MPEG1" and "MPEG2" an
+    // MPEG program stream, "MPEG1-VCD", "MPEG2-SVCD" and "MPEG2-DVD" the disc formats' program
+    // streams, "Windows Media" ASF) or else its name asks for, ordered by decode time;
     // empty files hold no stream. The codecs' files stay. "" on success, else what failed; a failed
     // output file is removed. *made tells whether an output file was written (not when every
     // codec's file was empty).
@@ -50,6 +55,9 @@ private:
     std::u16string output_;
     IVCodecInfo* video_;
     IVCodecInfo* audio_;
+    WriterProfileInfo profileInfo_;
+    IVWriterProfile* profile_ = nullptr;   // made on first request
+    IVWriterMetadata* metadata_ = nullptr; // made on first request
 };
 
 } // namespace Tondrel

@@ -76,10 +76,15 @@ struct RenderSettings {
     uint32_t pixelFormat;
     int32_t fieldOrder;
 };
+// queryItem's id is the sequence id or the compile record's host value. setUpExport hands the host
+// the output record it is to render at (kOutputRecordBytes) with the compile record's block after
+// the output record, and the range in frames of that record's rate.
 struct SettingsSuite {
     int32_t (*announceSettings)(const RenderSettings* settings, int32_t sequenceId);
     int32_t (*announceRange)(int32_t start, int32_t end, int32_t sequenceId);
     int32_t (*queryItem)(int32_t item, intptr_t* value, int32_t sequenceId);
+    int32_t (*setUpExport)(const uint8_t* outputRecord, void* block, int32_t start, int32_t end,
+                           int32_t sequenceId);
 };
 struct ErrorSuite {
     int32_t (*showError)(const char* title, const char* message, int32_t sequenceId);
@@ -110,12 +115,23 @@ struct UtilityFunctions {
     void* unused[6];
     const BasicSuite* basicSuite;
 };
-// Timeline markers of a marker handle: first and next answer a time or -1 at the end; datum the
-// value stored with the marker at that time, 0 for none.
+// Data of a timeline marker: 1 its time and 2 its second time (32-bit values, in the host's time
+// units), 3 to 6 its texts (narrow, NUL-terminated, or null when it has none).
+inline constexpr int32_t kMarkerTime = 1;
+inline constexpr int32_t kMarkerSecondTime = 2;
+inline constexpr int32_t kMarkerFirstText = 3;
+inline constexpr int32_t kMarkerLastText = 6;
+
+// Timeline markers of a marker handle (slots 0 to 3 unused): first and next answer a marker, or
+// -1 at the end (next also for a marker the handle does not hold); datum stores one datum of a
+// marker: an int32_t at value for numbers 1 and 2, a const char* for 3 to 6. datum answers
+// kSuiteErrNone, or kSuiteErrBadParameter (nothing stored) for another marker, number or a null
+// value. Texts stay valid while the host lives.
 struct MarkerFunctions {
-    int32_t (*first)(const void* markers);
-    int32_t (*next)(const void* markers, int32_t after);
-    int32_t (*datum)(const void* markers, int32_t time);
+    void* unused[4];
+    intptr_t (*first)(const void* markers);
+    intptr_t (*next)(const void* markers, intptr_t after);
+    int32_t (*datum)(intptr_t marker, int32_t number, void* value);
 };
 // Slot 2 window functions, slot 4 utility functions, slot 5 markers.
 struct HostSuites {

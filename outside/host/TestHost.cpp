@@ -34,6 +34,7 @@ struct HostCalls {
             return kSuiteErrUnsupported;
         TestHost& host = *g_current;
         const TestHostConfig& config = host.config_;
+        if (config.renderFailAnswer != 0 && time == config.renderFailTime) return config.renderFailAnswer;
         const int32_t rowBytes = config.width * 4;
         host.frame_.assign(size_t(rowBytes) * size_t(config.height), 0);
         const int32_t number = config.rate > 0 ? time / config.rate : 0;
@@ -47,8 +48,8 @@ struct HostCalls {
         frame->height = config.height;
         frame->pixelFormat = kPixelFormatBgra;
         frame->marker = 0;
-        for (const auto& [at, datum] : config.markers) {
-            if (at >= time && at < time + std::max(config.rate, 1)) frame->marker = 1;
+        for (const HostMarker& marker : config.markers) {
+            if (marker.time >= time && marker.time < time + std::max(config.rate, 1)) frame->marker = 1;
         }
         host.journal_.renderedTimes.push_back(time);
         return kSuiteErrNone;
@@ -66,6 +67,10 @@ struct HostCalls {
         for (int32_t c = 0; c < channelCount; ++c) {
             if (channels[c] == nullptr) return kSuiteErrBadParameter;
         }
+        host.journal_.audioRequests.push_back(sampleFrames);
+        if (host.config_.audioFailAnswer != 0 &&
+            int32_t(host.journal_.audioRequests.size()) == host.config_.audioFailCall)
+            return host.config_.audioFailAnswer;
         for (int32_t c = 0; c < channelCount; ++c) {
             for (int32_t n = 0; n < sampleFrames; ++n)
                 channels[c][n] = TestSample(c, host.audioPosition_ + n, host.config_.sampleRate);
@@ -90,17 +95,47 @@ struct HostCalls {
         g_current->journal_.ranges.push_back({start, end});
         return kSuiteErrNone;
     }
-    // Items: the frame width (1) and height (2).
-    static int32_t QueryItem(int32_t item, intptr_t* value, int32_t sequenceId) {
-        if (!Sequence(sequenceId) || value == nullptr) return kSuiteErrBadParameter;
+    // Items: the frame width (1) and height (2), the title text (3, a pointer to it), the creator
+    // record (5, a pointer to its bytes), whether audio (6) and video (7) may be exported. Asked
+    // with the sequence id or the compile record's host value.
+    static int32_t QueryItem(int32_t item, intptr_t* value, int32_t id) {
+        if (g_current == nullptr || value == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig& config = g_current->config_;
+        if (!Sequence(id) && id != config.hostValue) return kSuiteErrBadParameter;
         g_current->journal_.itemQueries.push_back(item);
-        if (item == 1)
-            *value = g_current->config_.width;
-        else if (item == 2)
-            *value = g_current->config_.height;
-        else
+        switch (item) {
+        case 1:
+            *value = config.width;
+            break;
+        case 2:
+            *value = config.height;
+            break;
+        case 3:
+            if (config.titleText.empty()) return kSuiteErrUnsupported;
+            *value = reinterpret_cast<intptr_t>(config.titleText.c_str());
+            break;
+        case 5:
+            if (config.creatorRecord.empty()) return kSuiteErrUnsupported;
+            *value = reinterpret_cast<intptr_t>(config.creatorRecord.data());
+            break;
+        case 6:
+            *value = config.audioAllowed;
+            break;
+        case 7:
+            *value = config.videoAllowed;
+            break;
+        default:
             return kSuiteErrUnsupported;
+        }
         return kSuiteErrNone;
+    }
+    static int32_t SetUpExport(const uint8_t* outputRecord, void* /*block*/, int32_t start, int32_t end,
+                               int32_t sequenceId) {
+        if (!Sequence(sequenceId) || outputRecord == nullptr) return kSuiteErrBadParameter;
+        HostJournal& journal = g_current->journal_;
+        journal.setUpRecords.emplace_back(outputRecord, outputRecord + kOutputRecordBytes);
+        journal.ranges.push_back({start, end});
+        return g_current->config_.setUpAnswer;
     }
     static int32_t ShowError(const char* title, const char* message, int32_t sequenceId) {
         if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
@@ -142,30 +177,35 @@ struct HostCalls {
     }
     static int32_t ReleaseSuite(const char* /*name*/, int32_t /*version*/) { return kSuiteErrNone; }
 
-    // Markers are the current host's list; the handle is the compile record's.
-    static const std::vector<std::pair<int32_t, int32_t>>* Markers(const void* handle) {
+    // Markers are the current host's list; the handle is the compile record's, a marker its index.
+    static const std::vector<HostMarker>* Markers(const void* handle) {
         if (g_current == nullptr || handle != &g_current->config_.markers) return nullptr;
         return &g_current->config_.markers;
     }
-    static int32_t FirstMarker(const void* handle) {
+    static intptr_t FirstMarker(const void* handle) {
         const auto* markers = Markers(handle);
-        return markers == nullptr || markers->empty() ? -1 : markers->front().first;
+        return markers == nullptr || markers->empty() ? -1 : 0;
     }
-    static int32_t NextMarker(const void* handle, int32_t after) {
+    static intptr_t NextMarker(const void* handle, intptr_t after) {
         const auto* markers = Markers(handle);
-        if (markers == nullptr) return -1;
-        for (const auto& [time, datum] : *markers) {
-            if (time > after) return time;
-        }
-        return -1;
+        if (markers == nullptr || after < 0 || size_t(after) + 1 >= markers->size()) return -1;
+        return after + 1;
     }
-    static int32_t MarkerDatum(const void* handle, int32_t time) {
-        const auto* markers = Markers(handle);
-        if (markers == nullptr) return 0;
-        for (const auto& [at, datum] : *markers) {
-            if (at == time) return datum;
+    static int32_t MarkerDatum(intptr_t marker, int32_t number, void* value) {
+        if (g_current == nullptr || value == nullptr || marker < 0 ||
+            size_t(marker) >= g_current->config_.markers.size())
+            return kSuiteErrBadParameter;
+        const HostMarker& held = g_current->config_.markers[size_t(marker)];
+        if (number == kMarkerTime || number == kMarkerSecondTime) {
+            const int32_t datum = number == kMarkerTime ? held.time : held.secondTime;
+            std::memcpy(value, &datum, sizeof datum);
+            return kSuiteErrNone;
         }
-        return 0;
+        if (number < kMarkerFirstText || number > kMarkerLastText) return kSuiteErrBadParameter;
+        const std::string& text = held.texts[number - kMarkerFirstText];
+        const char* pointer = text.empty() ? nullptr : text.c_str();
+        std::memcpy(value, &pointer, sizeof pointer);
+        return kSuiteErrNone;
     }
 };
 
@@ -174,13 +214,14 @@ namespace {
 const RenderSuite kRenderSuite = {&HostCalls::RenderFrame, &HostCalls::PrefetchFrame};
 const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
 const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
-                                      &HostCalls::QueryItem};
+                                      &HostCalls::QueryItem, &HostCalls::SetUpExport};
 const ErrorSuite kErrorSuite = {&HostCalls::ShowError};
 const BasicSuite kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
 const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &HostCalls::AcceptOutputFile};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const UtilityFunctions kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
-const MarkerFunctions kMarkers = {&HostCalls::FirstMarker, &HostCalls::NextMarker, &HostCalls::MarkerDatum};
+const MarkerFunctions kMarkers = {
+    {}, &HostCalls::FirstMarker, &HostCalls::NextMarker, &HostCalls::MarkerDatum};
 const HostSuites kSuites = {nullptr, nullptr, &kWindows, nullptr, &kUtilities, &kMarkers};
 const StandardParms kParms = {1, &kCallbacks, &kSuites};
 
@@ -220,6 +261,7 @@ TestHost::TestHost(TestHostConfig config)
     compile_->wholeStart = config_.wholeRange.start;
     compile_->wholeEnd = config_.wholeRange.end;
     compile_->sequenceId = config_.sequenceId;
+    compile_->hostValue = config_.hostValue;
     compile_->markers = &config_.markers;
     previous_ = g_current;
     g_current = this;

@@ -12,6 +12,13 @@
 
 namespace host {
 
+// A timeline marker the host serves: data 1 and 2, and the texts of data 3 to 6 ("" answers null).
+struct HostMarker {
+    int32_t time = 0;
+    int32_t secondTime = 0;
+    std::string texts[4];
+};
+
 struct TestHostConfig {
     std::string pluginsFolder;             // Windows path of the plug-ins folder
     std::string tempFolder = "C:\\Temp\\"; // answered to settings query 4
@@ -23,8 +30,20 @@ struct TestHostConfig {
     RangeRecord range = {0, 10 * 1001};      // the export selector's range record
     RangeRecord wholeRange = {0, 10 * 1001}; // the compile record's whole range
     int32_t sequenceId = 7;
-    std::vector<std::pair<int32_t, int32_t>> markers; // (time, datum), in time order
-    int32_t cancelAtProgressCall = 0;                 // that call (from 1) answers kSuiteErrAbort; 0 never
+    int32_t hostValue = 3; // the compile record's first field; the settings suite takes it or the sequence id
+    std::string titleText; // settings item 3 ("" answers kSuiteErrUnsupported)
+    std::vector<uint8_t> creatorRecord; // settings item 5, the host's bytes (empty: kSuiteErrUnsupported)
+    int32_t audioAllowed = 1;           // settings item 6
+    int32_t videoAllowed = 1;           // settings item 7
+    int32_t setUpAnswer = 0;            // what the settings suite's export set-up answers
+    // Scripted failures: the render call for that time, and that audio call (from 1), answer the
+    // given suite result instead of serving (answer 0: never).
+    int32_t renderFailTime = -1;
+    int32_t renderFailAnswer = 0;
+    int32_t audioFailCall = 0;
+    int32_t audioFailAnswer = 0;
+    std::vector<HostMarker> markers;  // in time order
+    int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
 };
@@ -48,6 +67,7 @@ struct SkippedModule {
 struct HostJournal {
     std::vector<RenderSettings> settings;
     std::vector<RangeRecord> ranges;
+    std::vector<std::vector<uint8_t>> setUpRecords; // output records of the export set-up, as given
     std::vector<int32_t> itemQueries;
     std::vector<std::string> errors; // "title: message"
     std::vector<std::string> acceptedFiles;
@@ -56,6 +76,7 @@ struct HostJournal {
     int32_t progressCalls = 0;
     int32_t audioResets = 0;
     int64_t audioFramesServed = 0;
+    std::vector<int32_t> audioRequests; // sample frames asked for, call by call
 };
 
 // The host's suites are plain functions, so one TestHost is current at a time: the last made.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/TestHost.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -85,11 +87,13 @@ protected:
         host_.reset();
         AppDataTest::TearDown();
     }
-    // Loads a preset of PCM audio and video whose codec settings (component 5) hold the keys, for
-    // the format name, and scripts the encoder as ScriptDvdLikeEncoder does.
+    // Loads a preset of PCM audio and video whose codec settings (component 5) hold the keys, with a
+    // writer component of the writer keys when there are any, for the format name, and scripts the
+    // encoder as ScriptDvdLikeEncoder does.
     void LoadPreset(const char16_t* format,
                     std::initializer_list<std::pair<const char*, Tondrel::PresetValue>> videoKeys = {},
-                    bool audio = true, bool video = true) {
+                    bool audio = true, bool video = true,
+                    const std::vector<std::pair<const char*, Tondrel::PresetValue>>& writerKeys = {}) {
         Tondrel::Preset preset;
         preset.name = "negotiation";
         if (audio)
@@ -99,6 +103,11 @@ protected:
             Tondrel::PresetComponent component{"Video", {}};
             for (const auto& [key, value] : videoKeys) component.properties.push_back({key, value});
             preset.components.push_back(component);
+        }
+        if (!writerKeys.empty()) {
+            Tondrel::PresetComponent writer{"Writer", {}};
+            for (const auto& [key, value] : writerKeys) writer.properties.push_back({key, value});
+            preset.components.push_back(writer);
         }
         std::vector<uint8_t> block(4096);
         Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
@@ -153,7 +162,7 @@ TEST_F(SarnelNegotiation, AnySizeTakesTheCodecsSettingsAndMpeg2TheAspectOfItsCod
     } rows[] = {
         {u"MPEG2-DVD", 352, 240, 240 * 16, 352 * 9}, // aspect code 3: 16:9
         {u"MPEG1", 352, 240, 0, 0},                  // no aspect for MPEG-1
-        {u"Windows Media", 640, 480, 0, 0},          // no profile to read: the size stays
+        {u"Windows Media", 640, 480, 0, 0},          // no codec to make a writer with: the size stays
     };
     for (const auto& row : rows) {
         LoadPreset(row.format, {{"1", Tondrel::IntegerPresetValue(352)},
@@ -174,6 +183,56 @@ TEST_F(SarnelNegotiation, AnySizeTakesTheCodecsSettingsAndMpeg2TheAspectOfItsCod
     ASSERT_EQ(job_->AdaptVideoToCaps(record.bytes), 0u);
     EXPECT_EQ(OutputU32(record.bytes, 613), 7680u);
     EXPECT_EQ(OutputU32(record.bytes, 617), 6480u);
+}
+
+// Windows Media output over a codecs folder holding the framework's probe codec, so that the
+// encoder can make the writer whose profile holds the frame size.
+class SarnelWindowsMediaSize : public SarnelNegotiation {
+protected:
+    void SetUp() override {
+        SarnelNegotiation::SetUp();
+        codecs_ = std::make_unique<sarnel_test::ProbeCodecsFolder>(root_);
+    }
+    void TearDown() override {
+        job_.reset(); // the encoder frees the codec module before the folder goes
+        codecs_.reset();
+        SarnelNegotiation::TearDown();
+    }
+    // A PCM and probe-codec preset for "Windows Media" whose writer component holds the keys.
+    void LoadWriterPreset(const std::vector<std::pair<const char*, Tondrel::PresetValue>>& writerKeys) {
+        LoadPreset(u"Windows Media",
+                   {{"1", Tondrel::IntegerPresetValue(352)}, {"2", Tondrel::IntegerPresetValue(240)}}, true,
+                   true, writerKeys);
+        Encoder().ScriptInputCaps(Tondrel::kCapsFrameSize, NegotiationWords({0x40000000}));
+    }
+    std::unique_ptr<sarnel_test::ProbeCodecsFolder> codecs_;
+};
+
+TEST_F(SarnelWindowsMediaSize, AnySizeTakesTheWriterProfilesVideoStreamSize) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, Tondrel::PresetValue>> writer;
+        uint32_t wantWidth, wantHeight;
+    } rows[] = {
+        // Not the codec's own 352 x 240: the profile's size.
+        {"width and height",
+         {{"profile", Tondrel::TextPresetValue("Windows Media")},
+          {"width", Tondrel::IntegerPresetValue(320)},
+          {"height", Tondrel::IntegerPresetValue(176)}},
+         320,
+         176},
+        {"width alone", {{"width", Tondrel::IntegerPresetValue(320)}}, 320, 480},
+        {"height alone", {{"height", Tondrel::IntegerPresetValue(176)}}, 640, 176},
+        {"a profile without a size", {{"profile", Tondrel::TextPresetValue("Windows Media")}}, 640, 480},
+    };
+    for (const auto& row : rows) {
+        LoadWriterPreset(row.writer);
+        NegotiationRecord record;
+        record.Size(640, 480);
+        ASSERT_EQ(job_->AdaptVideoToCaps(record.bytes), 0u) << row.name;
+        EXPECT_EQ(OutputU32(record.bytes, 565), row.wantWidth) << row.name;
+        EXPECT_EQ(OutputU32(record.bytes, 569), row.wantHeight) << row.name;
+    }
 }
 
 TEST_F(SarnelNegotiation, VideoAnswersThatRefuseOrFailEndTheNegotiation) {

@@ -9,7 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "encoder/sarnel/SarnelModule.h"
+#include "outside/encoder-framework/Ports.h"
+#include "outside/encoder-framework/Presets.h"
+#include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/HostRecords.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
@@ -36,6 +41,42 @@ protected:
 
     fs::path root_;
     std::string savedAppData_;
+};
+
+// A preset as the framework stores it.
+inline std::vector<uint8_t> StoredPreset(const Tondrel::Preset& preset) {
+    std::vector<uint8_t> block(4096);
+    Tondrel::CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
+    EXPECT_EQ(Tondrel::WritePreset(port, preset), 0u);
+    block.resize(size_t(port.Tell()));
+    return block;
+}
+
+// A preset of 16-bit PCM audio alone.
+inline Tondrel::Preset PcmPreset() {
+    Tondrel::Preset preset;
+    preset.name = "pcm";
+    preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecPcm)}}});
+    return preset;
+}
+
+// For a test's length: the framework's probe codec in "Sarnel\Codecs" of a base folder below
+// root, which becomes the module's base folder, so that an encoder can make its video codec and
+// writer.
+class ProbeCodecsFolder {
+public:
+    explicit ProbeCodecsFolder(const fs::path& root) : saved_(sarnel::Module().baseFolder) {
+        fs::create_directories(root / "base" / "Sarnel" / "Codecs");
+        fs::copy_file(SARNEL_PROBE_CODEC, root / "base" / "Sarnel" / "Codecs" / "ProbeCodec.jyx",
+                      fs::copy_options::overwrite_existing);
+        sarnel::Module().baseFolder = win32::HostPathToDriveC((root / "base").string()) + "\\";
+    }
+    ~ProbeCodecsFolder() { sarnel::Module().baseFolder = saved_; }
+    ProbeCodecsFolder(const ProbeCodecsFolder&) = delete;
+    ProbeCodecsFolder& operator=(const ProbeCodecsFolder&) = delete;
+
+private:
+    std::string saved_;
 };
 
 // A working record (the host's packed output record) with setters of the fields negotiation reads.

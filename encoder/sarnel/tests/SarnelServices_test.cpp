@@ -27,7 +27,7 @@ int32_t QueryItem(int32_t item, intptr_t* value, int32_t hostValue) {
     *value = reinterpret_cast<intptr_t>(g_hostRecord);
     return host::kSuiteErrNone;
 }
-const host::SettingsSuite kSettings = {nullptr, nullptr, QueryItem};
+const host::SettingsSuite kSettings = {nullptr, nullptr, QueryItem, nullptr};
 
 class SarnelServices : public sarnel_test::AppDataTest {
 protected:

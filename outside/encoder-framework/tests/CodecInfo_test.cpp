@@ -3,6 +3,7 @@
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/CodecInfoDefaults.h"
 #include "outside/encoder-framework/Codecs.h"
+#include "outside/encoder-framework/tests/VirtualSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,6 @@
 
 namespace Tondrel {
 namespace {
-
-// The table slot of a virtual operation: on this ABI a pointer to a virtual member holds one more
-// than the operation's byte offset in the table.
-template <typename Member> size_t SlotOf(Member member) {
-    static_assert(sizeof(Member) == 2 * sizeof(uintptr_t));
-    uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    return (words[0] - 1) / sizeof(void*);
-}
-
-struct SlotRow {
-    const char* name;
-    size_t slot;
-    size_t expected;
-};
-
-void ExpectSlots(const std::vector<SlotRow>& rows) {
-    for (const SlotRow& row : rows) EXPECT_EQ(row.slot, row.expected) << row.name;
-}
 
 TEST(CodecContract, CodecObjectOperationsKeepTheirSlots) {
     ExpectSlots({

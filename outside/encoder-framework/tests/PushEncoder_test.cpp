@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,7 +69,8 @@ protected:
     // Writes a preset of the audio codec, its bit rate, the video component when given and, when not
     // 0, the writer mode.
     void WritePresetFile(const std::string& codec, int32_t writerMode,
-                         const std::optional<PresetComponent>& video = std::nullopt) {
+                         const std::optional<PresetComponent>& video = std::nullopt,
+                         const std::string& profile = "") {
         Preset preset;
         preset.name = "probe";
         PresetValue text;
@@ -76,10 +79,11 @@ protected:
         PresetValue rate;
         rate.integer = 192000;
         preset.components.push_back({"Audio", {{"codec", text}, {"bitrate", rate}}});
-        if (writerMode != 0) {
-            PresetValue mode;
-            mode.integer = writerMode;
-            preset.components.push_back({"Writer", {{"250", mode}}});
+        if (writerMode != 0 || !profile.empty()) {
+            PresetComponent writer{"Writer", {}};
+            if (writerMode != 0) writer.properties.push_back({"250", IntegerPresetValue(writerMode)});
+            if (!profile.empty()) writer.properties.push_back({"profile", TextPresetValue(profile)});
+            preset.components.push_back(writer);
         }
         if (video) preset.components.push_back(*video);
         CFilePort port;
@@ -408,7 +412,8 @@ protected:
 
     // A preset of MPEG audio, the video codec of tag videoCodec ("" names none) in passes passes, and
     // the writer mode (0: none).
-    void WriteVideoPreset(const std::string& videoCodec, int32_t passes, int32_t writerMode) {
+    void WriteVideoPreset(const std::string& videoCodec, int32_t passes, int32_t writerMode,
+                          const std::string& profile = "") {
         PresetComponent video{"Video", {}};
         if (!videoCodec.empty()) {
             PresetValue text;
@@ -419,7 +424,7 @@ protected:
         PresetValue count;
         count.integer = passes;
         video.properties.push_back({"passes", count});
-        WritePresetFile(kAudioCodecMpeg, writerMode, video);
+        WritePresetFile(kAudioCodecMpeg, writerMode, video, profile);
     }
 
     // What an exporter does: describe the host's output to the encoder, then pass by pass render
@@ -629,6 +634,32 @@ TEST_F(PushEncoderVideoTest, TheWriterMuxesPicturesAndSoundInStepWithTheHost) {
     EXPECT_LT(pcm.size() / 4, 48048u + 1152u);
 }
 
+TEST_F(PushEncoderVideoTest, AProfileOfADiscFormatMuxesItsProgramStream) {
+    const struct {
+        const char* profile;
+        bool navigationPacks;
+    } rows[] = {{"MPEG2-DVD", true}, {"MPEG2", false}};
+    for (const auto& row : rows) {
+        WriteVideoPreset("MCVd", 1, 0, row.profile);
+        CPushEncoder encoder;
+        ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+        ASSERT_EQ(EncodeFromHost(encoder, u"E:\\out\\movie.mpg"), kVOk) << encoder.GetErrorMessage();
+        std::ifstream in(root_ / "out" / "movie.mpg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << row.profile;
+        // The DVD muxer writes 2048-byte packs with a navigation pack (private stream 2) per VOBU.
+        const bool nav = bytes.find(std::string("\0\0\1\xBF", 4)) != std::string::npos;
+        EXPECT_EQ(nav, row.navigationPacks) << row.profile;
+        if (row.navigationPacks) EXPECT_EQ(bytes.size() % 2048, 0u) << row.profile;
+        const auto [probe, status] =
+            outside_tools::RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                      (root_ / "out" / "movie.mpg").string() + "'");
+        EXPECT_EQ(status, 0) << probe;
+        EXPECT_NE(probe.find("mpeg2video"), std::string::npos) << row.profile << probe;
+        EXPECT_NE(probe.find("mp2"), std::string::npos) << row.profile << probe;
+    }
+}
+
 TEST_F(PushEncoderVideoTest, VideoCapabilitiesAreTheCodecsUnderItsOwnCodes) {
     WriteVideoPreset("", 1, 0);
     CPushEncoder encoder;
@@ -744,9 +775,10 @@ TEST_F(PushEncoderVideoTest, CodecObjectsAndTheWriterComeFromThePreset) {
     EXPECT_EQ(length, 4u);
     EXPECT_EQ(writer->GetFileExtension(0, name, &length), kVOk);
     EXPECT_EQ(std::u16string(name), u"mpg");
-    IVUnknown* metadata = reinterpret_cast<IVUnknown*>(&mode);
-    EXPECT_EQ(writer->GetMetadata(&metadata), kVNotSupported);
-    EXPECT_EQ(metadata, nullptr);
+    IVUnknown* metadata = nullptr;
+    ASSERT_EQ(writer->GetMetadata(&metadata), kVOk);
+    ASSERT_NE(metadata, nullptr);
+    metadata->Release();
     void* asWriter = nullptr;
     ASSERT_EQ(writer->QueryInterface(kIID_IVWriter, &asWriter), kVOk);
     EXPECT_EQ(asWriter, static_cast<void*>(writer));

@@ -45,7 +45,7 @@ protected:
         TestHostConfig config;
         config.pluginsFolder = "P:\\PLUG-INS"; // names on the drive are matched without regard to case
         config.range = {2 * 1001, 6 * 1001};
-        config.markers = {{3 * 1001 + 5, 11}, {5 * 1001, 22}};
+        config.markers = {{3 * 1001 + 5, 11, {}}, {5 * 1001, 22, {"", "", "five"}}};
         return config;
     }
 
@@ -121,7 +121,8 @@ TEST_F(TestHostTest, DrivesStartupSettingsAndExportWithItsSuites) {
                   0.5 * std::sin(2 * M_PI * 440 / 48000), 0.5 * std::sin(2 * M_PI * 880 / 48000),
                   0.5 * std::sin(2 * M_PI * 880 / 48000), 0.0);
     lines.push_back(audio);
-    lines.insert(lines.end(), {"markers 3008:11 5005:22", "string second text", "missing ''", "window 0"});
+    lines.insert(lines.end(),
+                 {"markers 3008:11 5005:22five", "string second text", "missing ''", "window 0"});
     ExpectLines(Journal(host), lines);
 
     const HostJournal& seen = host.Journal();
@@ -149,6 +150,33 @@ TEST_F(TestHostTest, ScriptedCancelStopsTheExportAsAnAbort) {
     EXPECT_EQ(host.Export(0), kCompileErrAbort);
     EXPECT_EQ(host.Journal().renderedTimes.size(), 2u);
     ExpectLines(Journal(host), {"stopped 2"});
+}
+
+TEST(TestHostSuites, MarkersAreWalkedInOrderAndTheirDataCheckTheirArguments) {
+    TestHostConfig config;
+    config.markers = {{10, 20, {"b", "a", "", ""}}, {30, 40, {}}};
+    TestHost host(config);
+    const MarkerFunctions& markers = *host.Parms()->suites->markers;
+    const void* handle = host.Compile().markers;
+    const intptr_t first = markers.first(handle);
+    ASSERT_NE(first, -1);
+    const intptr_t second = markers.next(handle, first);
+    ASSERT_NE(second, -1);
+    EXPECT_EQ(markers.next(handle, second), -1);
+    EXPECT_EQ(markers.first(nullptr), -1); // not the compile record's handle
+    int32_t value = 0;
+    ASSERT_EQ(markers.datum(second, kMarkerSecondTime, &value), kSuiteErrNone);
+    EXPECT_EQ(value, 40);
+    const char* text = nullptr;
+    ASSERT_EQ(markers.datum(first, 4, &text), kSuiteErrNone);
+    EXPECT_STREQ(text, "a");
+    text = "left";
+    ASSERT_EQ(markers.datum(first, 5, &text), kSuiteErrNone);
+    EXPECT_EQ(text, nullptr); // an empty text is none
+    EXPECT_EQ(markers.datum(first, 7, &value), kSuiteErrBadParameter);
+    EXPECT_EQ(markers.datum(first, 0, &value), kSuiteErrBadParameter);
+    EXPECT_EQ(markers.datum(5, kMarkerTime, &value), kSuiteErrBadParameter);
+    EXPECT_EQ(markers.datum(first, kMarkerTime, nullptr), kSuiteErrBadParameter);
 }
 
 TEST(TestHostSuites, FramesAreBottomUpAndCallsCheckTheirArguments) {

@@ -149,9 +149,63 @@ std::string MpegRate(float rate) {
     return {};
 }
 
+// The codec's extras tear-off: every slot but the framework's queries forwards to the codec, as
+// the framework's extras do. It holds a reference to its codec.
+class ProbeExtras final : public VUnknownImpl<IVCodecExtras, &kIID_IVCodecExtras> {
+public:
+    explicit ProbeExtras(IVCodecInfo* codec) : codec_(codec) { codec_->AddRef(); }
+    VResult SetIndexPath(const char16_t* path) override { return codec_->SetIndexPath(path); }
+    VResult GetIndexPath(char16_t* buffer, uint32_t* length) override {
+        return codec_->GetIndexPath(buffer, length);
+    }
+    VResult SetAlternateOutputPath(const char16_t* path) override {
+        return codec_->SetAlternateOutputPath(path);
+    }
+    VResult GetAlternateOutputPath(char16_t* buffer, uint32_t* length) override {
+        return codec_->GetAlternateOutputPath(buffer, length);
+    }
+    VResult GetDvdCompliance(uint8_t* compliant) override { return codec_->GetDvdCompliance(compliant); }
+    VResult SetReencodeRange(TonvelTimeCode first, TonvelTimeCode second, void* spare,
+                             uint8_t option) override {
+        return codec_->SetReencodeRange(first, second, spare, option);
+    }
+    VResult ClearReencodeRange() override { return codec_->ClearReencodeRange(); }
+    VResult Query(uint32_t, void*, void*, uint32_t*) override { return kVNotSupported; }
+    VResult AddUserData(const void* buffer, uint32_t size, uint32_t flags) override {
+        return codec_->AddUserData(buffer, size, flags);
+    }
+    VResult RemoveUserData(uint32_t index) override { return codec_->RemoveUserData(index); }
+    VResult GetUserDataCount(uint32_t* count) override { return codec_->GetUserDataCount(count); }
+    VResult GetUserData(uint32_t index, void* buffer, uint32_t* size, uint32_t* flags) override {
+        return codec_->GetUserData(index, buffer, size, flags);
+    }
+    VResult GetSettingsFileExtension(char16_t* buffer, uint32_t* length) override {
+        return codec_->GetSettingsFileExtension(buffer, length);
+    }
+    VResult LoadSettingsFile(const char16_t* path) override { return codec_->LoadSettingsFile(path); }
+    void Destroy(uint32_t) override {}
+
+private:
+    ~ProbeExtras() override { codec_->Release(); }
+    IVCodecInfo* codec_;
+};
+
 class ProbeVideoCodec final : public CCodecInfoDefaults {
 public:
     ProbeVideoCodec() : props_(new ProbeInputProps) {}
+
+    // The codec's identifiers, and a new extras tear-off for the extras identifier.
+    VResult QueryInterface(const _VGUID& iid, void** out) override {
+        if (out != nullptr && iid == kIID_IVCodecExtras) {
+            *out = static_cast<IVCodecExtras*>(new ProbeExtras(this));
+            return kVOk;
+        }
+        return CCodecInfoDefaults::QueryInterface(iid, out);
+    }
+    VResult SetIndexPath(const char16_t* path) override { return KeepPath("index", path, &index_); }
+    VResult GetIndexPath(char16_t* buffer, uint32_t* length) override {
+        return CopyTextTwoCall(index_, buffer, length);
+    }
 
     VResult GetFormatCount(uint32_t* count) override {
         if (count == nullptr) return kVErrNullPointer;
@@ -180,12 +234,7 @@ public:
         *props = props_;
         return kVOk;
     }
-    VResult SetOutputPath(const char16_t* path) override {
-        if (path == nullptr) return kVErrNullPointer;
-        output_ = path;
-        Note("output " + win32::detail::WideToAnsi(output_));
-        return kVOk;
-    }
+    VResult SetOutputPath(const char16_t* path) override { return KeepPath("output", path, &output_); }
     VResult GetOutputPath(char16_t* buffer, uint32_t* length) override {
         if (length == nullptr) return 1;
         return CopyTextTwoCall(output_, buffer, length);
@@ -286,6 +335,13 @@ public:
     }
 
 private:
+    // Keeps a path the codec is given and notes it under its name.
+    static VResult KeepPath(const char* name, const char16_t* path, std::u16string* kept) {
+        if (path == nullptr) return kVErrNullPointer;
+        *kept = path;
+        Note(std::string(name) + " " + win32::detail::WideToAnsi(*kept));
+        return kVOk;
+    }
     ~ProbeVideoCodec() override {
         Note("destroy");
         if (pipe_ != nullptr) pclose(pipe_);
@@ -293,6 +349,7 @@ private:
     }
     ProbeInputProps* props_;
     std::u16string output_;
+    std::u16string index_;
     FILE* pipe_ = nullptr;
     uint32_t bytesPerPixel_ = 4;
     uint32_t frames_ = 0;

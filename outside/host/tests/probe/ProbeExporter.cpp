@@ -118,8 +118,14 @@ int32_t Export(const StandardParms* parms, CompileRecord* compile, const RangeRe
     Note(line);
     const MarkerFunctions* markers = parms->suites->markers;
     std::string walk = "markers";
-    for (int32_t at = markers->first(compile->markers); at >= 0; at = markers->next(compile->markers, at))
-        walk += " " + std::to_string(at) + ":" + std::to_string(markers->datum(compile->markers, at));
+    for (intptr_t at = markers->first(compile->markers); at >= 0; at = markers->next(compile->markers, at)) {
+        int32_t time = 0, second = 0;
+        markers->datum(at, kMarkerTime, &time);
+        markers->datum(at, kMarkerSecondTime, &second);
+        const char* text = nullptr;
+        markers->datum(at, kMarkerFirstText + 2, &text);
+        walk += " " + std::to_string(time) + ":" + std::to_string(second) + (text != nullptr ? text : "");
+    }
     Note(walk);
     uint8_t text[256] = {};
     GetIndString(text, 1000, 2);
