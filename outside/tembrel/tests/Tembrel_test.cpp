@@ -23,7 +23,8 @@ std::array<int, 3> Rgb(int y, int u, int v) {
 
 TEST(Tembrel, PackedCodesKeepTheirByteOrder) {
     tembrel::ClearRecordedCalls();
-    // 'VUYA' V 160, U 100, Y 120, A 77 (inside the RGB gamut) and 'YUYV' with the same colour, 4 × 2 pixels each.
+    // 'VUYA' V 160, U 100, Y 120, A 77 (inside the RGB gamut) and 'YUYV' with the same colour, 4 × 2 pixels
+    // each.
     std::vector<uint8_t> vuya, yuyv;
     for (int i = 0; i < 8; ++i) vuya.insert(vuya.end(), {160, 100, 120, 77});
     for (int i = 0; i < 4; ++i) yuyv.insert(yuyv.end(), {120, 100, 120, 160});
