@@ -10,6 +10,7 @@
 #include "outside/encoder-framework/CodecMarkers.h"
 #include "outside/vivezudadev/EncoderLibrary.h"
 #include "outside/win32/Environment.h"
+#include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
 #include <gtest/gtest.h>
