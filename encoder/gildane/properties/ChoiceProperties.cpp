@@ -32,7 +32,9 @@ bool SelectedIndex(CProperty* core, uint32_t* index) {
     return core->ReadData(index, 4);
 }
 
-// Stores the index through the listener (ask) or without it.
+// Stores the index through the listener (ask) or without it. A caller that asks holds no lock of
+// its own: the listener's handlers read the settings tree, whose collections lock before they touch
+// a property, and holding a property's lock here would take the two in the opposite order.
 VResult StoreIndexData(CProperty* core, uint32_t index, bool ask) {
     return ask ? core->SetData(&index, 4) : core->StoreData(&index, 4);
 }
@@ -150,9 +152,13 @@ uint32_t CListProperty::FindValue(uint32_t value) {
 
 VResult CListProperty::SelectText(const char16_t* text) {
     if (text == nullptr) return kVErrNotFound;
-    ChoiceGuard guard(Lock());
-    const uint32_t index = FindText(text);
-    if (index == items_.size()) return kVErrNotFound;
+    uint32_t index = 0;
+    {
+        ChoiceGuard guard(Lock());
+        index = FindText(text);
+        if (index == items_.size()) return kVErrNotFound;
+    }
+    // The listener runs without this property's lock (see StoreIndexData).
     return StoreIndexData(Core(), index, true);
 }
 
@@ -167,9 +173,13 @@ VResult CListProperty::GetSelectedValue(uint32_t* value) {
 }
 
 VResult CListProperty::SelectValue(uint32_t value) {
-    ChoiceGuard guard(Lock());
-    const uint32_t index = FindValue(value);
-    if (index == items_.size()) return kVErrNotFound;
+    uint32_t index = 0;
+    {
+        ChoiceGuard guard(Lock());
+        index = FindValue(value);
+        if (index == items_.size()) return kVErrNotFound;
+    }
+    // The listener runs without this property's lock (see StoreIndexData).
     return StoreIndexData(Core(), index, true);
 }
 
@@ -292,9 +302,13 @@ uint32_t CEnumProperty::FindValue(uint32_t value) {
 }
 
 VResult CEnumProperty::SelectValue(uint32_t value) {
-    ChoiceGuard guard(Lock());
-    const uint32_t index = FindValue(value);
-    if (index == values_.size()) return kVErrNotFound;
+    uint32_t index = 0;
+    {
+        ChoiceGuard guard(Lock());
+        index = FindValue(value);
+        if (index == values_.size()) return kVErrNotFound;
+    }
+    // The listener runs without this property's lock (see StoreIndexData).
     return StoreIndexData(Core(), index, true);
 }
 

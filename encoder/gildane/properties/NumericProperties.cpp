@@ -64,7 +64,7 @@ void CRealProperty::Destroy(uint32_t flags) {
 
 VResult CRealProperty::SetData(const void* bytes, uint32_t length) {
     if (bytes == nullptr) return kVErrNotFound;
-    NumberGuard guard(Lock());
+    // The listener runs without this property's lock (see CIntegerProperty::Put).
     return Core()->SetData(bytes, length);
 }
 
@@ -102,10 +102,15 @@ VResult CRealProperty::GetValue(double* value) {
 }
 
 VResult CRealProperty::Put(double value, bool ask) {
-    NumberGuard guard(Lock());
-    if (minimum_ != 0 && maximum_ != 0 && (value < minimum_ || value > maximum_)) return kVValueOutOfRange;
     CProperty* core = Core();
-    const uint32_t type = CoreType(core);
+    uint32_t type = 0;
+    {
+        NumberGuard guard(Lock());
+        if (minimum_ != 0 && maximum_ != 0 && (value < minimum_ || value > maximum_))
+            return kVValueOutOfRange;
+        type = CoreType(core);
+    }
+    // The listener runs without this property's lock (see CIntegerProperty::Put).
     if (type == kVFloat) {
         const float single = float(value);
         return ask ? core->SetData(&single, 4) : core->StoreData(&single, 4);
@@ -177,17 +182,20 @@ bool CIntegerProperty::Less(uint32_t a, uint32_t b) {
 
 VResult CIntegerProperty::SetData(const void* bytes, uint32_t length) {
     if (bytes == nullptr) return kVErrNotFound;
-    NumberGuard guard(Lock());
-    if (RangeInForce() && (length == 1 || length == 2 || length == 4)) {
-        const auto* b = static_cast<const uint8_t*>(bytes);
-        uint32_t value = b[0];
-        if (length >= 2) value |= uint32_t(b[1]) << 8;
-        if (length == 4) value |= uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        // Bytes and 16-bit numbers compare unsigned whatever the data type.
-        const bool outside = length == 4 ? (Less(value, minimum_) || Less(maximum_, value))
-                                         : (value < minimum_ || value > maximum_);
-        if (outside) return kVValueOutOfRange;
+    {
+        NumberGuard guard(Lock());
+        if (RangeInForce() && (length == 1 || length == 2 || length == 4)) {
+            const auto* b = static_cast<const uint8_t*>(bytes);
+            uint32_t value = b[0];
+            if (length >= 2) value |= uint32_t(b[1]) << 8;
+            if (length == 4) value |= uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            // Bytes and 16-bit numbers compare unsigned whatever the data type.
+            const bool outside = length == 4 ? (Less(value, minimum_) || Less(maximum_, value))
+                                             : (value < minimum_ || value > maximum_);
+            if (outside) return kVValueOutOfRange;
+        }
     }
+    // The listener runs without this property's lock (see Put).
     return Core()->SetData(bytes, length);
 }
 
@@ -237,25 +245,30 @@ VResult CIntegerProperty::GetValue(uint32_t* value) {
 }
 
 VResult CIntegerProperty::Put(uint32_t value, bool ask) {
-    NumberGuard guard(Lock());
-    if (RangeInForce() && (Less(value, minimum_) || Less(maximum_, value))) return kVValueOutOfRange;
     CProperty* core = Core();
     uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
     uint32_t length = 0;
-    switch (CoreType(core)) {
-    case kVUInt8:
-        length = 1;
-        break;
-    case kVUInt16:
-        length = 2;
-        break;
-    case kVUInt32:
-    case kVInt32:
-        length = 4;
-        break;
-    default:
-        return kVOk;
+    {
+        NumberGuard guard(Lock());
+        if (RangeInForce() && (Less(value, minimum_) || Less(maximum_, value))) return kVValueOutOfRange;
+        switch (CoreType(core)) {
+        case kVUInt8:
+            length = 1;
+            break;
+        case kVUInt16:
+            length = 2;
+            break;
+        case kVUInt32:
+        case kVInt32:
+            length = 4;
+            break;
+        default:
+            return kVOk;
+        }
     }
+    // A value that asks goes through the listener without this property's lock: the listener's
+    // handlers read the settings tree, whose collections lock before they touch a property, so
+    // holding ours would take the two in the opposite order.
     return ask ? core->SetData(bytes, length) : core->StoreData(bytes, length);
 }
 

@@ -192,21 +192,39 @@ VResult CProperty::GetData(void* buffer, uint32_t* length) {
 }
 
 VResult CProperty::SetData(const void* bytes, uint32_t length) {
-    CoreGuard guard(lock_);
-    if (dataType_ == kVGroup) return kVGroupHasNoValue;
-    if (length == 0 || bytes == nullptr) return kVErrNotFound;
-    if (listener_ == nullptr) return StoreData(bytes, length);
-    // The listener is never handed a missing copy: without one nothing changes.
+    IVPropertyListener* listener = nullptr;
     IVProperty* previous = nullptr;
-    if (Clone(&previous) != kVOk || previous == nullptr) return kVErrNoMemory;
-    // The previous block is kept aside, not copied: StoreData would free it.
-    void* kept = data_;
-    const uint32_t keptLength = dataLength_;
-    data_ = nullptr;
-    dataLength_ = 0;
-    VResult result = StoreData(bytes, length);
-    if (result == kVOk) result = listener_->OnChange(previous, this);
-    if (previous != nullptr) previous->Release();
+    void* kept = nullptr;
+    uint32_t keptLength = 0;
+    {
+        CoreGuard guard(lock_);
+        if (dataType_ == kVGroup) return kVGroupHasNoValue;
+        if (length == 0 || bytes == nullptr) return kVErrNotFound;
+        if (listener_ == nullptr) return StoreData(bytes, length);
+        // The listener is never handed a missing copy: without one nothing changes.
+        if (Clone(&previous) != kVOk || previous == nullptr) return kVErrNoMemory;
+        // The previous block is kept aside, not copied: StoreData would free it.
+        kept = data_;
+        keptLength = dataLength_;
+        data_ = nullptr;
+        dataLength_ = 0;
+        if (const VResult stored = StoreData(bytes, length); stored != kVOk) {
+            FreeBuffer(data_);
+            data_ = kept;
+            dataLength_ = keptLength;
+            previous->Release();
+            return stored;
+        }
+        listener = listener_;
+        listener->AddRef();
+    }
+    // The listener runs without this property's lock: its handlers read the settings tree, whose
+    // collections take their own lock before they touch a property, so holding ours here would take
+    // the two locks in the opposite order.
+    const VResult result = listener->OnChange(previous, this);
+    listener->Release();
+    previous->Release();
+    CoreGuard guard(lock_);
     if (result != kVOk) {
         FreeBuffer(data_);
         data_ = kept;
