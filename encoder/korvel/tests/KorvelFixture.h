@@ -12,6 +12,7 @@
 
 #include "encoder/korvel/CompileEntry.h"
 #include "encoder/korvel/ExportSession.h"
+#include "encoder/korvel/tests/engine/FakeEngineControl.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/TestHost.h"
 #include "outside/win32/CodePages.h"
@@ -32,6 +33,14 @@ inline std::string EngineLog() {
     std::string text = log != nullptr ? log() : "no log";
     win32::FreeLibrary(engine);
     return text;
+}
+// A control export of the stand-in engine (FakeEngineControl.h), null when it is missing.
+template <typename Function> Function EngineControl(const char* name) {
+    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    if (engine == nullptr) return nullptr;
+    const auto control = reinterpret_cast<Function>(win32::GetProcAddress(engine, name));
+    win32::FreeLibrary(engine); // Korvel's own load keeps the library in place
+    return control;
 }
 inline void ResetEngine(int32_t initResult = 0) {
     win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
