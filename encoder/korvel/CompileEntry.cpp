@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "encoder/korvel/ExportSession.h"
+#include "encoder/korvel/ExportWorker.h"
 #include "outside/host/HostRecords.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Resources.h"
@@ -110,8 +111,15 @@ int32_t ExportSelector(host::CompileRecord* compile, host::RangeRecord* range) {
     std::unique_ptr<ExportSession> session(module.currentSession);
     session->compile = compile;
     session->range = range;
-    // The session ends whatever the outcome of the export.
+    // The session ends whatever the outcome of the export; its destructor waits for the worker.
     module.currentSession = nullptr;
+    const host::WindowFunctions* windows = session->parms->suites->windows;
+    const win32::Hwnd owner = windows != nullptr && windows->mainWindow != nullptr
+                                  ? win32::Hwnd(reinterpret_cast<uintptr_t>(windows->mainWindow()))
+                                  : 0;
+    session->progress.SetUp(owner, session->settings.copies);
+    StartExportWorker(*session);
+    (void)session->progress.RunWindow();
     return kEntryOk;
 }
 

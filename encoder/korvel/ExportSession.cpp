@@ -38,11 +38,13 @@ ExportSession::ExportSession() : encoder(std::make_unique<Tondrel::CPushEncoder>
         win32::detail::AnsiToWide(SystemPresetsFolder().c_str()).c_str());
     Module().userPresets = &userPresets;
     Module().systemPresets = &systemPresets;
+    discBuilder.SetProgress(&progress);
     richEdit = win32::LoadLibraryA("Riched20.dll");
     Module().servicesSession = this;
 }
 
 ExportSession::~ExportSession() {
+    if (worker.joinable()) worker.join();
     ModuleState& module = Module();
     if (module.servicesSession == this) module.servicesSession = nullptr;
     if (richEdit != nullptr) win32::FreeLibrary(richEdit);

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/EncoderServices.h"
 #include "encoder/korvel/ExportSettings.h"
+#include "encoder/korvel/ProgressController.h"
 
 namespace host {
 struct StandardParms;
@@ -42,7 +44,13 @@ public:
     CDVDConfigManager userPresets;
     CDVDConfigManager systemPresets;
     ExportSettings settings;
+    // Set by the progress window when the user cancels (its cancel request); read by the worker and
+    // the encoder without asking again.
+    std::atomic<bool> cancelRequested{false};
+    // Progress steps of the transcoding task, advanced by the worker.
+    std::atomic<uint32_t> progressSteps{0};
     DiscBuilder discBuilder;
+    ProgressController progress{cancelRequested};
     // Replaceable by tests (a recording subclass); never null while the session lives.
     std::unique_ptr<Tondrel::CPushEncoder> encoder;
     char videoFile[260] = {};
@@ -54,10 +62,9 @@ public:
     const host::AudioSuite* audioSuite = nullptr;
     const host::SettingsSuite* settingsSuite = nullptr;
     void* richEdit = nullptr; // the rich-edit library for the dialog's summary view
-    // Set by the progress window when the user cancels; read by the worker without asking again.
-    std::atomic<bool> cancelRequested{false};
-    // Progress steps of the transcoding task, advanced by the worker.
-    std::atomic<uint32_t> progressSteps{0};
+    // The export worker (RunExportWorker); joined before the session goes, as it may still be
+    // deleting its temporary files when the user closes the window after an error.
+    std::thread worker;
 };
 
 // Process-wide values of the loaded module, used on the host's thread and (read only) the worker's.

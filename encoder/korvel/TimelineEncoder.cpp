@@ -12,6 +12,7 @@
 
 #include "encoder/korvel/EncoderServices.h"
 #include "encoder/korvel/ExportSession.h"
+#include "encoder/korvel/ProgressController.h"
 #include "encoder/shared/AudioSampleConverter.h"
 #include "outside/encoder-framework/Capabilities.h"
 #include "outside/encoder-framework/CodecInfo.h"
@@ -428,6 +429,8 @@ int32_t EncodeTimeline(ExportSession& session) {
         SetOutputU32(output, kOutInterleaving, 0);
         SetOutputU32(output, kOutAudioSubtype, kSubtypeRaw);
     }
+    // 10. The transcoding task becomes the current one.
+    session.progress.SetStage(0);
     // 11. The source.
     if (SetEncoderInputs(session, output, videoOn, audioOn) != Tondrel::kVOk) return fail();
     // 12. The range in the encoder's frames.
@@ -530,7 +533,10 @@ int32_t EncodeTimeline(ExportSession& session) {
                 remaining -= n;
                 pushChunk(n);
             }
-            if (passes == 1 || uint32_t(frame) % passes != 0) ++session.progressSteps;
+            if (passes == 1 || uint32_t(frame) % passes != 0) {
+                ++session.progressSteps;
+                session.progress.Advance(1, 1, -1);
+            }
         }
         if (audioOn && pass == 1 && !session.cancelRequested.load()) {
             while (remaining > 0) {

@@ -45,6 +45,12 @@ struct WindowRecord {
     std::vector<uint8_t> extra;            // the class's window-extra bytes
     std::map<std::string, intptr_t> props; // by lower-case name
     WParam scrollPosition = 0;             // "scrollbar": SBM_SETPOS
+    std::string text;                      // WM_SETTEXT, WM_GETTEXT
+    int32_t id = 0;                        // a child's control identifier (its menu argument)
+    int32_t rangeLow = 0;                  // progress bar: range, position and step
+    int32_t rangeHigh = 100;
+    int32_t position = 0;
+    int32_t stepSize = 10;
 };
 
 struct Tables {
@@ -67,7 +73,8 @@ void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8}, {"combobox", 16}, {"edit", 24}, {"static", 16}, {"scrollbar", 0}};
+    } kSystemClasses[] = {{"button", 8},  {"combobox", 16}, {"edit", 24},
+                          {"static", 16}, {"scrollbar", 0}, {kProgressClass, 0}};
     for (const auto& system : kSystemClasses) {
         ClassRecord& c = t.classes[system.name];
         c.name = system.name;
@@ -276,6 +283,8 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         w.needsErase = w.visible;
         w.thread = std::this_thread::get_id();
         w.extra.assign(static_cast<size_t>(std::max(0, found->second.record.windowExtra)), 0);
+        w.text = windowName ? windowName : "";
+        w.id = (style & kWsChild) ? static_cast<int32_t>(menu) : 0;
         create = CreateStructA{param, instance, menu,  parent,     height,    width,
                                y,     x,        style, windowName, className, exStyle};
     }
@@ -541,8 +550,28 @@ LResult DispatchMessageA(const Msg* message) {
     return message ? SendMessageA(message->window, message->message, message->wParam, message->lParam) : 0;
 }
 
-LResult DefWindowProcA(Hwnd window, uint32_t message, WParam, LParam) {
+LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
+    case kWmSetText:
+    case kWmGetText:
+    case kWmGetTextLength: {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        if (message == kWmSetText) {
+            const char* text = reinterpret_cast<const char*>(lParam);
+            w->text = text ? text : "";
+            return 1;
+        }
+        if (message == kWmGetTextLength) return static_cast<LResult>(w->text.size());
+        char* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        const size_t copied = std::min<size_t>(w->text.size(), static_cast<size_t>(wParam) - 1);
+        std::copy_n(w->text.data(), copied, buffer);
+        buffer[copied] = '\0';
+        return static_cast<LResult>(copied);
+    }
     case kWmNcCreate:
         return 1;
     case kWmPaint: {
@@ -676,19 +705,127 @@ int32_t ReleaseDC(Hwnd window, gdi::HDC dc) {
 
 namespace {
 
+LResult ProgressProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    const auto clamp = [&](int64_t value) {
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(value, w.rangeLow, std::max(w.rangeLow, w.rangeHigh)));
+    };
+    const int32_t before = w.position;
+    switch (message) {
+    case kPbmSetRange: {
+        const LResult old = (w.rangeLow & 0xFFFF) | (static_cast<LResult>(w.rangeHigh & 0xFFFF) << 16);
+        w.rangeLow = static_cast<int16_t>(lParam & 0xFFFF);
+        w.rangeHigh = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+        w.position = clamp(w.position);
+        return old;
+    }
+    case kPbmSetPos:
+        w.position = clamp(static_cast<int32_t>(wParam));
+        return before;
+    case kPbmDeltaPos:
+        w.position = clamp(int64_t{w.position} + static_cast<int32_t>(wParam));
+        return before;
+    case kPbmSetStep: {
+        const int32_t old = w.stepSize;
+        w.stepSize = static_cast<int32_t>(wParam);
+        return old;
+    }
+    case kPbmStepIt: {
+        // Past the end the bar starts over from the low end.
+        int64_t next = int64_t{w.position} + w.stepSize;
+        if (next > w.rangeHigh)
+            next = w.rangeLow + (next - w.rangeHigh) % std::max(1, w.rangeHigh - w.rangeLow);
+        w.position = clamp(next);
+        return before;
+    }
+    case kPbmGetRange:
+        return wParam ? w.rangeLow : w.rangeHigh;
+    default: // kPbmGetPos
+        return w.position;
+    }
+}
+
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
-    if (message == kSbmSetPos) {
+    if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
         if (!w) return 0;
+        if (message != kSbmSetPos) return ProgressProc(*w, message, wParam, lParam);
         const WParam before = w->scrollPosition;
         w->scrollPosition = wParam;
         return static_cast<LResult>(before);
+    }
+    if (message == kBmClick) {
+        // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED.
+        Hwnd parent = 0;
+        int32_t id = 0;
+        {
+            Tables& t = State();
+            std::lock_guard<std::mutex> guard(t.lock);
+            const WindowRecord* w = Find(t, window);
+            if (!w) return 0;
+            parent = w->parent;
+            id = w->id;
+        }
+        if (parent != 0)
+            SendMessageA(parent, kWmCommand,
+                         static_cast<WParam>(static_cast<uint16_t>(id)) | (WParam{kBnClicked} << 16),
+                         static_cast<LParam>(window));
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 } // namespace
+
+int32_t GetDlgCtrlID(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w ? w->id : 0;
+}
+
+Hwnd GetDlgItem(Hwnd dialog, int32_t id) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (const auto& [handle, record] : t.windows)
+        if (dialog != 0 && record.parent == dialog && record.id == id && (record.style & kWsChild))
+            return handle;
+    SetLastError(kErrorControlIdNotFound);
+    return 0;
+}
+
+bool SetWindowTextA(Hwnd window, const char* text) {
+    if (!IsWindow(window)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    return SendMessageA(window, kWmSetText, 0, static_cast<LParam>(reinterpret_cast<intptr_t>(text))) != 0;
+}
+
+int32_t GetWindowTextA(Hwnd window, char* buffer, int32_t size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = '\0';
+    return static_cast<int32_t>(SendMessageA(window, kWmGetText, static_cast<WParam>(size),
+                                             static_cast<LParam>(reinterpret_cast<intptr_t>(buffer))));
+}
+
+std::string WindowText(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w ? w->text : std::string();
+}
+
+bool SetDlgItemTextA(Hwnd dialog, int32_t id, const char* text) {
+    const Hwnd item = GetDlgItem(dialog, id);
+    return item != 0 && SetWindowTextA(item, text);
+}
+
+LResult SendDlgItemMessageA(Hwnd dialog, int32_t id, uint32_t message, WParam wParam, LParam lParam) {
+    const Hwnd item = GetDlgItem(dialog, id);
+    return item != 0 ? SendMessageA(item, message, wParam, lParam) : 0;
+}
 
 } // namespace win32

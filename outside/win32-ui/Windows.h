@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/Cursor.h"
@@ -31,6 +32,9 @@ inline constexpr uint32_t kWmDestroy = 0x0002;
 inline constexpr uint32_t kWmMove = 0x0003;
 inline constexpr uint32_t kWmSetFocus = 0x0007;
 inline constexpr uint32_t kWmKillFocus = 0x0008;
+inline constexpr uint32_t kWmSetText = 0x000C;       // lParam: the text
+inline constexpr uint32_t kWmGetText = 0x000D;       // wParam: buffer size, lParam: the buffer
+inline constexpr uint32_t kWmGetTextLength = 0x000E; // answers the text's length
 inline constexpr uint32_t kWmPaint = 0x000F;
 inline constexpr uint32_t kWmClose = 0x0010;
 inline constexpr uint32_t kWmEraseBkgnd = 0x0014;
@@ -43,6 +47,9 @@ inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmChar = 0x0102;
 inline constexpr uint32_t kSbmSetPos = 0x00E0;         // wParam: the position; answers the one before
+inline constexpr uint32_t kBmClick = 0x00F5;           // a button is pressed: WM_COMMAND to its parent
+inline constexpr uint32_t kWmInitDialog = 0x0110;      // lParam: the dialog's creation value
+inline constexpr uint32_t kWmCommand = 0x0111;         // wParam: identifier | code << 16, lParam: control
 inline constexpr uint32_t kWmCtlColorListBox = 0x0134; // lParam: the list window
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
@@ -52,6 +59,26 @@ inline constexpr uint32_t kWmRButtonUp = 0x0205;
 inline constexpr uint32_t kWmEnterSizeMove = 0x0231;
 inline constexpr uint32_t kWmExitSizeMove = 0x0232;
 inline constexpr uint32_t kWmUser = 0x0400;
+inline constexpr uint32_t kWmNull = 0x0000;
+// Notification of WM_COMMAND from a button.
+inline constexpr uint32_t kBnClicked = 0;
+
+// Progress bars, class kProgressClass: range (lParam: low | high << 16, 16 bits each; answers the
+// old range so), position (answers the one before; positions stay within the range), moves by
+// wParam, step size, a step (past the high end it starts over from the low end), the range's low
+// (wParam nonzero) or high end, and the position.
+inline constexpr char kProgressClass[] = "msctls_progress32";
+inline constexpr uint32_t kPbmSetRange = 0x0401;
+inline constexpr uint32_t kPbmSetPos = 0x0402;
+inline constexpr uint32_t kPbmDeltaPos = 0x0403;
+inline constexpr uint32_t kPbmSetStep = 0x0404;
+inline constexpr uint32_t kPbmStepIt = 0x0405;
+inline constexpr uint32_t kPbmGetRange = 0x0407;
+inline constexpr uint32_t kPbmGetPos = 0x0408;
+// Control styles: read-only and multi-line edits, group boxes.
+inline constexpr uint32_t kEsMultiline = 0x0004;
+inline constexpr uint32_t kEsReadOnly = 0x0800;
+inline constexpr uint32_t kBsGroupBox = 0x0007;
 
 // Window styles.
 inline constexpr uint32_t kWsChild = 0x40000000;
@@ -96,6 +123,8 @@ inline constexpr uint32_t kErrorInvalidIndex = 1413;
 inline constexpr uint32_t kErrorClassAlreadyExists = 1410;
 // Error of a window operation on a handle that is no window.
 inline constexpr uint32_t kErrorInvalidWindowHandle = 1400;
+// Error of a dialog item look-up that finds no control of that identifier.
+inline constexpr uint32_t kErrorControlIdNotFound = 1421;
 // Error of a creation naming a class that is not registered.
 inline constexpr uint32_t kErrorCannotFindWndClass = 1407;
 
@@ -180,9 +209,10 @@ Hwnd GetForegroundWindow() noexcept;
 // system's order; always 0 here (headless: no window is placed in an order on a screen).
 Hwnd GetTopWindow(Hwnd parent) noexcept;
 
-// The system control classes "button", "combobox", "edit", "static" and "scrollbar" are registered
-// from the start with this stand-in's window-extra sizes (8, 16, 24, 16 and 0 bytes) and procedures
-// that do the default processing (SBM_SETPOS keeps the position and answers the one before).
+// The system control classes "button", "combobox", "edit", "static", "scrollbar" and kProgressClass
+// are registered from the start with this stand-in's window-extra sizes (8, 16, 24, 16, 0 and 0
+// bytes) and procedures that do the default processing (SBM_SETPOS keeps the position and answers
+// the one before; BM_CLICK sends WM_COMMAND with BN_CLICKED to the parent; the progress messages).
 //
 // Registers a class (name compared without letter case) and answers its atom; 0 with the last
 // error for a missing name or procedure (kErrorInvalidParameter) or a name already registered
@@ -277,7 +307,9 @@ uint32_t GetMessagePos();
 // Calls the procedure of the message's window with it; 0 when the window is gone.
 LResult DispatchMessageA(const Msg* message);
 // The default processing: WM_NCCREATE answers 1; WM_PAINT paints nothing and validates;
-// WM_ERASEBKGND answers 1 (there is no screen to erase); everything else 0.
+// WM_ERASEBKGND answers 1 (there is no screen to erase); WM_SETTEXT keeps the window's text (1),
+// WM_GETTEXT copies it cut to the buffer and terminated (answers the characters copied),
+// WM_GETTEXTLENGTH answers its length; everything else 0.
 LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
 // Marks the window's client area (rect ignored: all of it) as needing paint, with erasing.
@@ -293,5 +325,20 @@ bool UpdateWindow(Hwnd window);
 // bitmap for an empty client area). Null for a handle that is no window.
 gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint);
 bool EndPaint(Hwnd window, const PaintStruct* paint);
+
+// A child window's control identifier: the menu argument it was created with (0 for a top-level
+// window or a handle that is no window).
+int32_t GetDlgCtrlID(Hwnd window);
+// The child of dialog with that identifier; 0 with kErrorControlIdNotFound.
+Hwnd GetDlgItem(Hwnd dialog, int32_t id);
+// The window's text through WM_SETTEXT and WM_GETTEXT (cut to size - 1, terminated; answers the
+// characters copied). Any thread may call them.
+bool SetWindowTextA(Hwnd window, const char* text);
+int32_t GetWindowTextA(Hwnd window, char* buffer, int32_t size);
+// The text a window keeps, whole ("" for a handle that is no window), for tests and scripts.
+std::string WindowText(Hwnd window);
+bool SetDlgItemTextA(Hwnd dialog, int32_t id, const char* text);
+// SendMessageA to the dialog's control; 0 when it has none of that identifier.
+LResult SendDlgItemMessageA(Hwnd dialog, int32_t id, uint32_t message, WParam wParam, LParam lParam);
 
 } // namespace win32

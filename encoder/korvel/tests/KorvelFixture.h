@@ -12,8 +12,13 @@
 
 #include "encoder/korvel/CompileEntry.h"
 #include "encoder/korvel/ExportSession.h"
+#include "encoder/korvel/ExportWorker.h"
+#include "encoder/korvel/TimelineEncoder.h"
+#include "encoder/korvel/tests/engine/FakeEngineControl.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/TestHost.h"
+#include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Modules.h"
@@ -33,6 +38,14 @@ inline std::string EngineLog() {
     win32::FreeLibrary(engine);
     return text;
 }
+// A control export of the stand-in engine (FakeEngineControl.h), null when it is missing.
+template <typename Function> Function EngineControl(const char* name) {
+    win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
+    if (engine == nullptr) return nullptr;
+    const auto control = reinterpret_cast<Function>(win32::GetProcAddress(engine, name));
+    win32::FreeLibrary(engine); // Korvel's own load keeps the library in place
+    return control;
+}
 inline void ResetEngine(int32_t initResult = 0) {
     win32::HMODULE engine = win32::LoadLibraryA(korvel::kEngineLibrary);
     ASSERT_NE(engine, nullptr);
@@ -40,6 +53,14 @@ inline void ResetEngine(int32_t initResult = 0) {
     ASSERT_NE(reset, nullptr);
     reset(initResult);
     win32::FreeLibrary(engine);
+}
+
+// "关闭" in code page 936: the progress window's button once the export has ended in an error.
+inline constexpr char kCloseText[] = "\xB9\xD8\xB1\xD5";
+
+inline int32_t FailingEncode(korvel::ExportSession&) {
+    win32::QueueDialogClick(korvel::kIdCancelButton, kCloseText);
+    return korvel::kEncodeFailed;
 }
 
 class KorvelTest : public ::testing::Test {
@@ -53,6 +74,11 @@ protected:
                                        win32::HostPathToDriveC((root_ / "AppData").string()).c_str());
         ASSERT_TRUE(win32::SetAnsiCodePage(936));
         ResetEngine();
+        // Exports fail at once in their encoding unless a test says otherwise; the user then
+        // closes the window that shows the error.
+        korvel::SetEncodeStep(FailingEncode);
+        win32::ResetDialogScript();
+        win32::ResetMessageBoxes();
         host::TestHostConfig config;
         config.tempFolder = win32::HostPathToDriveC((root_ / "Temp").string()) + "\\";
         config.width = 720; // the probe video codec's frame size
@@ -66,6 +92,9 @@ protected:
     }
     void TearDown() override {
         korvel::SetSettingsDialog(nullptr);
+        korvel::SetEncodeStep(nullptr);
+        win32::ResetDialogScript();
+        win32::ResetMessageBoxes();
         host_.reset();
         win32::SetEnvironmentVariableA("APPDATA", savedAppData_.empty() ? nullptr : savedAppData_.c_str());
         win32::SetAnsiCodePage(1252);

@@ -1,0 +1,186 @@
+// Modal dialogs over the stand-in's windows: a table of running dialogs under one lock (their
+// procedures, results and end requests), the dialog class, and the scripted presses.
+#include "outside/win32-ui/Dialogs.h"
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "outside/win32-ui/Monitors.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr char kDialogClass[] = "#32770";
+
+struct RunningRecord {
+    DlgProc procedure = nullptr;
+    intptr_t result = 0;
+    bool ended = false;
+};
+
+struct Click {
+    int32_t id;
+    std::string whenText;
+};
+
+struct DialogState {
+    std::mutex lock;
+    std::map<Hwnd, RunningRecord> running;
+    std::vector<Hwnd> order;
+    std::deque<Click> script;
+};
+
+DialogState& Dialogs() {
+    static DialogState state;
+    return state;
+}
+
+DlgProc ProcedureOf(Hwnd dialog) {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    const auto found = d.running.find(dialog);
+    return found != d.running.end() ? found->second.procedure : nullptr;
+}
+
+LResult DialogWindowProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+    if (const DlgProc procedure = ProcedureOf(dialog)) {
+        const intptr_t handled = procedure(dialog, message, wParam, lParam);
+        if (handled != 0) return handled;
+    }
+    return DefWindowProcA(dialog, message, wParam, lParam);
+}
+
+void RegisterDialogClass() {
+    static const bool registered = [] {
+        WndClassA dialogClass;
+        dialogClass.windowProc = DialogWindowProc;
+        dialogClass.className = kDialogClass;
+        dialogClass.windowExtra = 48;
+        return RegisterClassA(&dialogClass) != 0;
+    }();
+    (void)registered;
+}
+
+// The first scripted press whose control this dialog has, made when its text is as awaited.
+void RunScript(Hwnd dialog) {
+    Hwnd control = 0;
+    {
+        DialogState& d = Dialogs();
+        std::lock_guard<std::mutex> hold(d.lock);
+        if (d.script.empty()) return;
+        const Click& next = d.script.front();
+        control = GetDlgItem(dialog, next.id);
+        if (control == 0 || (!next.whenText.empty() && WindowText(control) != next.whenText)) return;
+        d.script.pop_front();
+    }
+    SendMessageA(control, kBmClick, 0, 0);
+}
+
+bool Ended(Hwnd dialog, intptr_t* result) {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    const RunningRecord& record = d.running[dialog];
+    *result = record.result;
+    return record.ended;
+}
+
+} // namespace
+
+bool MapDialogRect(Hwnd, Rect* rect) {
+    if (!rect) return false;
+    rect->left = rect->left * 6 / 4;
+    rect->right = rect->right * 6 / 4;
+    rect->top = rect->top * 13 / 8;
+    rect->bottom = rect->bottom * 13 / 8;
+    return true;
+}
+
+intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                 DlgProc procedure, LParam init) {
+    if (!dialogTemplate || !procedure || (dialogTemplate->itemCount != 0 && !dialogTemplate->items))
+        return -1;
+    RegisterDialogClass();
+    Rect size{0, 0, dialogTemplate->cx, dialogTemplate->cy};
+    MapDialogRect(0, &size);
+    Rect around;
+    if (owner == 0 || !GetWindowRect(owner, &around)) SystemParametersInfoA(kSpiGetWorkArea, 0, &around, 0);
+    const int32_t x = around.left + (around.right - around.left - size.right) / 2;
+    const int32_t y = around.top + (around.bottom - around.top - size.bottom) / 2;
+    const Hwnd dialog =
+        CreateWindowExA(0, kDialogClass, dialogTemplate->caption, dialogTemplate->style | kWsCaption, x, y,
+                        size.right, size.bottom, 0, 0, instance, nullptr);
+    if (dialog == 0) return -1;
+    for (size_t i = 0; i < dialogTemplate->itemCount; ++i) {
+        const DialogItem& item = dialogTemplate->items[i];
+        Rect place{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(dialog, &place);
+        CreateWindowExA(0, item.className ? item.className : "static", item.text,
+                        item.style | kWsChild | kWsVisible, place.left, place.top, place.right - place.left,
+                        place.bottom - place.top, dialog, static_cast<HMenu>(static_cast<uint32_t>(item.id)),
+                        instance, nullptr);
+    }
+    {
+        DialogState& d = Dialogs();
+        std::lock_guard<std::mutex> hold(d.lock);
+        d.running[dialog] = RunningRecord{procedure, 0, false};
+        d.order.push_back(dialog);
+    }
+    SendMessageA(dialog, kWmInitDialog, 0, init);
+    intptr_t result = 0;
+    while (!Ended(dialog, &result)) {
+        Msg message;
+        bool any = false;
+        while (PeekMessageA(&message, 0, 0, 0, kPmRemove)) {
+            any = true;
+            DispatchMessageA(&message);
+            if (Ended(dialog, &result)) break;
+        }
+        if (Ended(dialog, &result)) break;
+        RunScript(dialog);
+        if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DestroyWindow(dialog);
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.running.erase(dialog);
+    std::erase(d.order, dialog);
+    return result;
+}
+
+bool EndDialog(Hwnd dialog, intptr_t result) {
+    {
+        DialogState& d = Dialogs();
+        std::lock_guard<std::mutex> hold(d.lock);
+        const auto found = d.running.find(dialog);
+        if (found == d.running.end()) return false;
+        found->second.result = result;
+        found->second.ended = true;
+    }
+    PostMessageA(dialog, kWmNull, 0, 0); // wakes the loop
+    return true;
+}
+
+void QueueDialogClick(int32_t id, const std::string& whenText) {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.script.push_back(Click{id, whenText});
+}
+
+Hwnd RunningDialog() {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    return d.order.empty() ? 0 : d.order.back();
+}
+
+void ResetDialogScript() {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.script.clear();
+}
+
+} // namespace win32

@@ -1,0 +1,63 @@
+// Modal dialogs of the user-interface stand-in over its windows: a dialog made from a template in
+// memory (its items are child windows of the system control classes), run in a message loop on the
+// calling thread until EndDialog, and a script of button presses that tests fill, answered as the
+// user would once the dialog shows what the script waits for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "outside/win32-ui/Windows.h"
+
+namespace win32 {
+
+// Dialog style: a modal frame.
+inline constexpr uint32_t kDsModalFrame = 0x80;
+
+// One item of a dialog: a control class, its text, identifier (-1: none), style (kWsChild and
+// kWsVisible are added) and place in dialog units.
+struct DialogItem {
+    const char* className = nullptr;
+    const char* text = nullptr;
+    int32_t id = -1;
+    uint32_t style = 0;
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+// A dialog: caption, style, size in dialog units and its items.
+struct DialogTemplate {
+    const char* caption = nullptr;
+    uint32_t style = 0;
+    int16_t cx = 0, cy = 0;
+    const DialogItem* items = nullptr;
+    size_t itemCount = 0;
+};
+
+// A dialog procedure: answers nonzero when it handled the message.
+using DlgProc = intptr_t (*)(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam);
+
+// Dialog units to pixels with this stand-in's base units (6 × 13 pixels): x × 6 ÷ 4, y × 13 ÷ 8.
+bool MapDialogRect(Hwnd dialog, Rect* rect);
+
+// Makes the dialog (centred over the owner's rectangle, or the primary work area without an owner),
+// sends WM_INITDIALOG with init to procedure and runs the modal loop on the calling thread until
+// EndDialog; then destroys the dialog and answers EndDialog's result. -1 for a null template or
+// procedure, or when the dialog cannot be made.
+intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                 DlgProc procedure, LParam init);
+// Ends a modal dialog with result; any thread may call it (the loop ends at its next round). False
+// for a window that is no running dialog.
+bool EndDialog(Hwnd dialog, intptr_t result);
+
+// ---- Script, for tests.
+
+// Queues a press of control id on the next running dialog that has it, made by its loop once the
+// control's text equals whenText (empty: at once). Presses are made in order.
+void QueueDialogClick(int32_t id, const std::string& whenText = "");
+// The dialogs running now, most recent last; 0 when none.
+Hwnd RunningDialog();
+// Empties the script.
+void ResetDialogScript();
+
+} // namespace win32

@@ -1,0 +1,118 @@
+// Tests of the stand-in's modal dialogs and controls: the dialog loop with its scripted presses,
+// EndDialog from another thread, window texts and the progress bar's range, position and steps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/LastError.h"
+
+namespace {
+
+const win32::DialogItem kItems[] = {
+    {"static", "Copy", 10, 0, 7, 7, 40, 12},
+    {win32::kProgressClass, nullptr, 11, 0, 7, 20, 200, 12},
+    {"button", "Cancel", 2, 0, 90, 40, 60, 14},
+};
+const win32::DialogTemplate kDialog{"Progress", win32::kDsModalFrame, 240, 60, kItems, 3};
+
+std::atomic<int> g_inits{0};
+
+intptr_t EndOnButton(win32::Hwnd dialog, uint32_t message, win32::WParam wParam, win32::LParam lParam) {
+    if (message == win32::kWmInitDialog) {
+        ++g_inits;
+        EXPECT_EQ(lParam, 77);
+        return 1;
+    }
+    if (message == win32::kWmCommand && (wParam & 0xFFFF) == 2 && (wParam >> 16) == win32::kBnClicked) {
+        win32::EndDialog(dialog, 2);
+        return 1;
+    }
+    return 0;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { win32::ResetDialogScript(); }
+    void TearDown() override { win32::ResetDialogScript(); }
+};
+
+TEST_F(DialogTest, TheScriptPressesOnceTheButtonShowsItsTextAndTheLoopEnds) {
+    std::atomic<int32_t> seenPosition{-1};
+    std::thread worker([&] {
+        win32::Hwnd dialog = 0;
+        while ((dialog = win32::RunningDialog()) == 0) std::this_thread::yield();
+        const win32::Hwnd bar = win32::GetDlgItem(dialog, 11);
+        win32::SendMessageA(bar, win32::kPbmSetRange, 0, 100 << 16);
+        win32::SendMessageA(bar, win32::kPbmDeltaPos, 30, 0);
+        seenPosition = int32_t(win32::SendMessageA(bar, win32::kPbmGetPos, 0, 0));
+        EXPECT_EQ(win32::WindowText(win32::GetDlgItem(dialog, 10)), "Copy");
+        win32::SetDlgItemTextA(dialog, 2, "Close");
+    });
+    win32::QueueDialogClick(2, "Close"); // not pressed while the button reads "Cancel"
+    g_inits = 0;
+    EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, &kDialog, 0, EndOnButton, 77), 2);
+    worker.join();
+    EXPECT_EQ(g_inits.load(), 1);
+    EXPECT_EQ(seenPosition.load(), 30);
+    EXPECT_EQ(win32::RunningDialog(), 0u);
+}
+
+TEST_F(DialogTest, EndDialogFromAnotherThreadEndsTheLoopWithItsResult) {
+    std::thread worker([] {
+        win32::Hwnd dialog = 0;
+        while ((dialog = win32::RunningDialog()) == 0) std::this_thread::yield();
+        EXPECT_TRUE(win32::EndDialog(dialog, 1));
+    });
+    EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, &kDialog, 0, EndOnButton, 77), 1);
+    worker.join();
+    EXPECT_FALSE(win32::EndDialog(0x1234, 1));
+    EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, nullptr, 0, EndOnButton, 0), -1);
+    EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, &kDialog, 0, nullptr, 0), -1);
+}
+
+TEST(Controls, TextsAreKeptCutToTheBufferAndFoundByIdentifier) {
+    const win32::Hwnd parent =
+        win32::CreateWindowExA(0, "static", "top", 0, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+    const win32::Hwnd edit = win32::CreateWindowExA(0, "edit", "1 / 3", win32::kWsChild | win32::kEsReadOnly,
+                                                    0, 0, 50, 12, parent, 1062, nullptr, nullptr);
+    EXPECT_EQ(win32::GetDlgItem(parent, 1062), edit);
+    EXPECT_EQ(win32::GetDlgCtrlID(edit), 1062);
+    EXPECT_EQ(win32::GetDlgItem(parent, 9), 0u);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorControlIdNotFound);
+    char small[4];
+    EXPECT_EQ(win32::GetWindowTextA(edit, small, sizeof small), 3);
+    EXPECT_STREQ(small, "1 /");
+    EXPECT_TRUE(win32::SetWindowTextA(edit, nullptr));
+    EXPECT_EQ(win32::WindowText(edit), "");
+    EXPECT_FALSE(win32::SetWindowTextA(0x4321, "x"));
+    win32::DestroyWindow(parent);
+    EXPECT_FALSE(win32::IsWindow(edit));
+}
+
+TEST(Controls, TheProgressBarKeepsItsPositionWithinTheRange) {
+    const win32::Hwnd bar =
+        win32::CreateWindowExA(0, win32::kProgressClass, nullptr, 0, 0, 0, 100, 10, 0, 0, nullptr, nullptr);
+    struct Row {
+        uint32_t message;
+        win32::WParam wParam;
+        win32::LParam lParam;
+        win32::LResult answer; // the message's answer
+        int32_t position;      // afterwards
+    };
+    for (const Row row : {Row{win32::kPbmSetRange, 0, 1 | (100 << 16), 0 | (100 << 16), 1}, // default 0..100
+                          Row{win32::kPbmSetPos, 50, 0, 1, 50}, Row{win32::kPbmDeltaPos, 80, 0, 50, 100},
+                          Row{win32::kPbmDeltaPos, win32::WParam(-500), 0, 100, 1},
+                          Row{win32::kPbmSetStep, 40, 0, 10, 1}, Row{win32::kPbmStepIt, 0, 0, 1, 41},
+                          Row{win32::kPbmStepIt, 0, 0, 41, 81}, Row{win32::kPbmStepIt, 0, 0, 81, 22},
+                          Row{win32::kPbmGetRange, 1, 0, 1, 22}, Row{win32::kPbmGetRange, 0, 0, 100, 22},
+                          Row{win32::kPbmSetRange, 0, 0 | (10 << 16), 1 | (100 << 16), 10}}) {
+        EXPECT_EQ(win32::SendMessageA(bar, row.message, row.wParam, row.lParam), row.answer) << row.message;
+        EXPECT_EQ(win32::SendMessageA(bar, win32::kPbmGetPos, 0, 0), row.position) << row.message;
+    }
+    win32::DestroyWindow(bar);
+}
+
+} // namespace
