@@ -257,6 +257,11 @@ NOSTREL_API int32_t ExportedMotionRenderOneInput(void* renderer, int32_t sourceR
     return AsRenderer(renderer)->Render(input);
 }
 #define NOSTREL_SAME_AS(motion) __attribute__((alias(#motion)))
+// GCC finds the motion functions cannot throw and would have the second names say so too.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-attributes"
+#endif
 NOSTREL_API void ExportedDisposeOpacityRenderer(void*) NOSTREL_SAME_AS(ExportedDisposeMotionRenderer);
 NOSTREL_API void ExportedOpacityDefaultParameters(void*) NOSTREL_SAME_AS(ExportedMotionDefaultParameters);
 NOSTREL_API int32_t ExportedOpacitySupportedTypes(void*, const uint32_t**)
@@ -268,6 +273,9 @@ NOSTREL_API int32_t ExportedOpacityRenderOneInput(void*, int32_t, int32_t, int32
                                                   int32_t, int32_t, int32_t, int32_t, int32_t, void*, int32_t,
                                                   int32_t, int32_t, int32_t)
     NOSTREL_SAME_AS(ExportedMotionRenderOneInput);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #undef NOSTREL_SAME_AS
 NOSTREL_API void ExportedMotionSetScale(void* renderer, double x, double y) {
     if (!renderer) return;

@@ -102,7 +102,9 @@ TEST_F(GorvelTest, EachExportCopiesItsWholeFrameAndNoMore) {
         SCOPED_TRACE(frame.exportName);
         const ReadFn read = Export(frame.exportName);
         ASSERT_NE(read, nullptr);
-        const std::vector<uint8_t> stored = ReadFile(std::string(GORVEL_FRAMES) + "/" + frame.file);
+        std::string committed = GORVEL_FRAMES;
+        committed.append("/").append(frame.file);
+        const std::vector<uint8_t> stored = ReadFile(committed);
         ASSERT_EQ(stored.size(), frame.bytes);
         std::vector<uint8_t> buffer(frame.bytes + 64, 0xA7);
         read(buffer.data(), uint32_t(buffer.size()));
