@@ -268,6 +268,37 @@ TEST_F(CacheTest, StaleBoxHandsItsStatisticsToTheNewOne) {
     EXPECT_TRUE(cache->Return(fresh));
 }
 
+TEST_F(CacheTest, NewBoxTakesOverTheMostRecentlyAccessedStaleOrProducingBox) {
+    TestData first;
+    TestData second;
+    ASSERT_TRUE(cache->Get(Ticket(6), &first));
+    g_factories[0]->valid = false;
+    ASSERT_TRUE(cache->Get(Ticket(6), &second));
+    g_factories[1]->valid = false;
+    ASSERT_EQ(cache->BoxCount(), 2);
+    Box* older = Boxes(*cache)[0];
+    Box* newer = Boxes(*cache)[1];
+    older->lastAccess = 900;
+    older->hits = 11;
+    newer->lastAccess = 500;
+    newer->hits = 22;
+    TestData third;
+    ASSERT_TRUE(cache->Get(Ticket(6), &third));
+    ASSERT_EQ(cache->BoxCount(), 3);
+    EXPECT_EQ(Boxes(*cache)[2]->hits, 11) << "the box accessed last, not the one met last";
+    // A box in production counts as well.
+    g_factories[2]->valid = false;
+    Box* thirdBox = Boxes(*cache)[2];
+    thirdBox->lastAccess = 5000;
+    thirdBox->hits = 33;
+    thirdBox->producing = true;
+    TestData fourth;
+    ASSERT_TRUE(cache->Get(Ticket(6), &fourth));
+    EXPECT_EQ(Boxes(*cache)[3]->hits, 33);
+    thirdBox->producing = false;
+    for (const TestData& data : {first, second, third, fourth}) EXPECT_TRUE(cache->Return(data));
+}
+
 TEST_F(CacheTest, NoBudgetDestroysTheFactoryAtItsReturn) {
     EXPECT_EQ(cache->SetSize(0), 0);
     EXPECT_EQ(cache->GetSize(), 0);
