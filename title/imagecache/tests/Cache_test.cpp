@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside/win32/Clock.h"
+#include "title/imagecache/tests/LockTesting.h"
 
 namespace {
 
@@ -421,6 +425,35 @@ TEST_F(CacheTest, ExtractMayAskTheSameCache) {
     EXPECT_TRUE(g_factories[1]->nestedOk);
     EXPECT_EQ(Boxes(*cache).front()->hits, 1);
     ASSERT_TRUE(cache->Return(outer));
+}
+
+// While the replacement pass holds the lock on its thread, the marking and sizing calls wait for it.
+TEST_F(CacheTest, MarkingAndSizingWaitForTheLockHolder) {
+    TestData data;
+    ASSERT_TRUE(cache->Get(Ticket(1), &data));
+    ASSERT_TRUE(cache->Return(data));
+    std::latch holding(1);
+    std::latch release(1);
+    std::thread pass([&] {
+        WriterSection section(cache->GetLock());
+        holding.count_down();
+        release.wait();
+    });
+    holding.wait();
+    std::atomic<int> done{0};
+    std::thread caller([&] {
+        cache->Invalidate(Ticket(1));
+        ++done;
+        cache->FlushAll();
+        cache->SetSize(500);
+        done += cache->GetSize() == 500 ? 1 : 0;
+    });
+    imagecache_testing::WaitUntilQueued(cache->GetLock());
+    EXPECT_EQ(done.load(), 0);
+    release.count_down();
+    pass.join();
+    caller.join();
+    EXPECT_EQ(done.load(), 2);
 }
 
 TEST_F(CacheTest, DestructionSwapsEveryFactoryOut) {

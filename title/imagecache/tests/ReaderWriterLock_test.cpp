@@ -1,6 +1,7 @@
 // Tests of the reader-writer lock with real threads: nested holds, the reader that becomes the
 // writer, readers held off by a writer, newcomers queued at the gate, and a randomised stress run.
 #include "title/imagecache/ReaderWriterLock.h"
+#include "title/imagecache/tests/LockTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,7 @@ int32_t Me() {
     return int32_t(morlane::SysGetCurrentThreadId());
 }
 
-// Returns once another thread holds the gate, that is, waits in the lock as a newcomer.
-void WaitUntilQueued(ReaderWriterLock& lock) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (morlane::SysWaitForObject(lock.GateForTesting(), 0) == morlane::kSysWaitSignalled) {
-        morlane::SysReleaseSemaphore(lock.GateForTesting(), 1, nullptr);
-        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "no thread came to wait";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
+using imagecache_testing::WaitUntilQueued;
 
 class UnheldSection : public Section {
 public:
