@@ -1,6 +1,7 @@
 // The image renderer on 720 × 576 frames: DV compress and decompress of 250 PAL frames beside
 // libavcodec's encoder and libdv's decoder, and the 'bgra' ↔ 'vuya' conversion, the 720 → 360
-// resampler, Composite and Dissolve against memcpy of the frame, each plain (0) and SSE2 (1).
+// resampler, Composite, Dissolve and the motion renderer's fast path against memcpy of the frame,
+// each plain (0) and SSE2 (1).
 #include <benchmark/benchmark.h>
 #include <libdv/dv.h>
 
@@ -124,6 +125,25 @@ void BM_Dissolve(benchmark::State& state) {
     Label(state);
 }
 BENCHMARK(BM_Dissolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The motion renderer's fast path: an identity motion at quality 2 composites the frame over the
+// destination in place through the scaled rectangle composite.
+void BM_MotionFastPath(benchmark::State& state) {
+    Variant variant(state);
+    std::vector<uint8_t> in = Frame(8), out = Frame(9);
+    void* renderer = ExportedNewMotionRenderer();
+    ExportedMotionSetupFilter(renderer, kWidth, kHeight, nostrel::kFormatBgra);
+    ExportedMotionSetTranslate(renderer, 0.5, 0.5);
+    ExportedMotionSetSrcHasAlpha(renderer, 1);
+    RunAgainstMemcpy(state, kFrameBytes, [&] {
+        (void)ExportedMotionRenderOneInput(renderer, kWidth * 4, kWidth, kHeight, in.data(), 0, 0, 0,
+                                           kWidth * 4, kWidth, kHeight, out.data(), 0, 1, 1, 2);
+        benchmark::DoNotOptimize(out.data());
+    });
+    ExportedDisposeMotionRenderer(renderer);
+    Label(state);
+}
+BENCHMARK(BM_MotionFastPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Seconds of libavcodec's DV encode of 250 PAL frames from 4:2:0 planes (the conversion made once).
 double FfmpegEncodeSeconds(const std::vector<uint8_t>& bgra) {

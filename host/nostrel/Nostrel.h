@@ -103,3 +103,76 @@ NOSTREL_API int32_t ExportedIR_WarpAffineQuad(
     const double* destinationQuad, int32_t quality, int32_t globalAlpha, int32_t composite,
     int32_t useSourceAlpha, uint32_t format, int32_t fieldMode, int32_t sourceProgressive, int32_t plainBlend,
     float feather);
+
+// What the point mappings of a motion read: the source and destination rectangles (frame sizes are
+// right − left and bottom − top), the pixel aspect (numerator / denominator), translation in fractions
+// of the destination frame, scale, rotation in degrees and the anchor in fractions of the source frame.
+struct MotionMapping {
+    int32_t sourceLeft, sourceTop, sourceRight, sourceBottom;
+    int32_t destinationLeft, destinationTop, destinationRight, destinationBottom;
+    double aspectNumerator, aspectDenominator;
+    double translateX, translateY;
+    double scaleX, scaleY;
+    double rotation;
+    double anchorX, anchorY;
+};
+
+// The motion and opacity renderers. A renderer is the opaque pointer that New hands out; the
+// operations shared by both kinds take either kind, and a null renderer is ignored (a render answers
+// −8). New answers null when memory runs out.
+NOSTREL_API void* ExportedNewMotionRenderer();
+NOSTREL_API void* ExportedNewOpacityRenderer();
+NOSTREL_API void ExportedDisposeMotionRenderer(void* renderer);
+NOSTREL_API void ExportedDisposeOpacityRenderer(void* renderer);
+// Back to the defaults (opacity 0); the motion renderer keeps the pixel format of its set-up.
+NOSTREL_API void ExportedMotionDefaultParameters(void* renderer);
+NOSTREL_API void ExportedOpacityDefaultParameters(void* renderer);
+// Stores a pointer to the format codes ('bgra', 'vuya') and answers their number.
+NOSTREL_API int32_t ExportedMotionSupportedTypes(void* renderer, const uint32_t** types);
+NOSTREL_API int32_t ExportedOpacitySupportedTypes(void* renderer, const uint32_t** types);
+NOSTREL_API int32_t ExportedMotionGetNumberOfInputs(void* renderer);
+NOSTREL_API int32_t ExportedOpacityGetNumberOfInputs(void* renderer);
+// Frame size and pixel format; the opacity renderer resets after storing the size.
+NOSTREL_API void ExportedMotionSetupFilter(void* renderer, int32_t width, int32_t height, uint32_t format);
+NOSTREL_API void ExportedOpacitySetupFilter(void* renderer, int32_t width, int32_t height, uint32_t format);
+// Renders the source into the destination: 0 on the motion's fast path, else the warp's or the
+// multiplication's status; −8 for a null picture, −14 for zero row bytes, −5 for a motion that maps a
+// corner to no finite point. The arguments named unused keep their places.
+NOSTREL_API int32_t ExportedMotionRenderOneInput(void* renderer, int32_t sourceRowBytes, int32_t sourceWidth,
+                                                 int32_t sourceHeight, const void* source, int32_t unused5,
+                                                 int32_t unused6, int32_t unused7,
+                                                 int32_t destinationRowBytes, int32_t destinationWidth,
+                                                 int32_t destinationHeight, void* destination,
+                                                 int32_t unused12, int32_t aspectNumerator,
+                                                 int32_t aspectDenominator, int32_t quality);
+NOSTREL_API int32_t ExportedOpacityRenderOneInput(void* renderer, int32_t sourceRowBytes, int32_t sourceWidth,
+                                                  int32_t sourceHeight, const void* source, int32_t unused5,
+                                                  int32_t unused6, int32_t unused7,
+                                                  int32_t destinationRowBytes, int32_t destinationWidth,
+                                                  int32_t destinationHeight, void* destination,
+                                                  int32_t unused12, int32_t aspectNumerator,
+                                                  int32_t aspectDenominator, int32_t quality);
+// Setters of the motion renderer: translation in fractions of the destination frame, anchor in
+// fractions of the source frame, rotation in degrees, alpha gain 0..255, field render offset 0 (whole
+// frame), 1 (first field) or 2 (second field). The crop values are stored only: the first and fourth
+// to their own fields, the second to the third and the third to the second.
+NOSTREL_API void ExportedMotionSetScale(void* renderer, double x, double y);
+NOSTREL_API void ExportedMotionSetTranslate(void* renderer, double x, double y);
+NOSTREL_API void ExportedMotionSetAnchorPoint(void* renderer, double x, double y);
+NOSTREL_API void ExportedMotionSetRotate(void* renderer, double degrees);
+NOSTREL_API void ExportedMotionSetCrop(void* renderer, double crop1, double crop2, double crop3,
+                                       double crop4);
+NOSTREL_API void ExportedMotionSetAlphaGain(void* renderer, int32_t gain);
+NOSTREL_API void ExportedMotionSetSourceIsProgressive(void* renderer, uint8_t flag);
+NOSTREL_API void ExportedMotionSetDoCompositeOver(void* renderer, uint8_t flag);
+NOSTREL_API void ExportedMotionSetSrcHasAlpha(void* renderer, uint8_t flag);
+NOSTREL_API void ExportedMotionSetFieldRenderOffset(void* renderer, int32_t offset);
+// Opacity 0.0 to 1.0.
+NOSTREL_API void ExportedOpacitySetOpacity(void* renderer, double opacity);
+
+// A source point to the destination and back (flag 1 turns by the rotation as the render does). The
+// way back answers its out y; a zero scale answers the anchor point, and results saturate to 32 bits.
+NOSTREL_API void ExportedMapToMotion(const MotionMapping* mapping, int32_t x, int32_t y, double* outX,
+                                     double* outY, uint8_t flag);
+NOSTREL_API int32_t ExportedMapFromMotion(const MotionMapping* mapping, double x, double y, int32_t* outX,
+                                          int32_t* outY, uint8_t flag);

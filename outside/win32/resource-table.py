@@ -4,9 +4,11 @@
 Manifest lines (a line whose first word starts with ';' is a comment):
   <type> <id> <item>...   one resource; type is a name ("TYPE", "PIPL") or #<number>; items are
                           "text" (UTF-8 bytes, escapes \\n \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
-                          u32be:N, u32le:N and pstr:"text" (a length byte, then the text)
+                          u32be:N, u32le:N, pstr:"text" (a length byte, then the text) and
+                          file:NAME (the bytes of a file, named relative to the manifest's folder)
   string <id> "text"      one text of the string table (bundles of 16 UTF-16 counted texts)
 """
+import os
 import re
 import struct
 import sys
@@ -30,10 +32,16 @@ def unquote(text):
     return bytes(out)
 
 
-def item_bytes(item, where):
+def item_bytes(item, where, folder):
     if item.startswith('"'):
         return unquote(item)
     kind, _, value = item.partition(':')
+    if kind == 'file':
+        try:
+            with open(os.path.join(folder, value), 'rb') as data:
+                return data.read()
+        except OSError as error:
+            sys.exit(f'{where}: {error}')
     if kind == 'hex':
         return bytes.fromhex(value)
     if kind == 'pstr':
@@ -61,7 +69,7 @@ def main():
                 strings[int(tokens[1], 0)] = unquote(tokens[2]).decode('utf-8')
                 continue
             kind, ident = tokens[0], int(tokens[1], 0)
-            data = b''.join(item_bytes(item, where) for item in tokens[2:])
+            data = b''.join(item_bytes(item, where, os.path.dirname(manifest)) for item in tokens[2:])
             if kind.startswith('#'):
                 resources.append((int(kind[1:]), None, ident, data))
             else:

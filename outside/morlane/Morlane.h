@@ -1,0 +1,78 @@
+// Stand-in for the title engine's operating-system utility library Morlane: mutexes, semaphores,
+// events, waits and threads, reached directly or by ordinal through the module "MORLANE.dll".
+#pragma once
+
+#include <cstdint>
+
+namespace morlane {
+
+// An opaque handle; 0 is none. Handles are pointer-sized, drawn from a counter and never reused
+// in a process, so a closed or made-up handle is refused instead of reaching freed memory.
+using SysHandle = uintptr_t;
+
+// A thread's function; its result is the thread's exit code.
+using SysThreadFunction = uint32_t (*)(void* argument);
+
+// Answers of SysWaitForObject.
+inline constexpr int32_t kSysWaitSignalled = 0;
+inline constexpr int32_t kSysWaitTimedOut = 0x102;
+inline constexpr int32_t kSysWaitFailed = -1;
+// The time-out of a wait without limit.
+inline constexpr int32_t kSysNoTimeLimit = -1;
+
+// Every call is thread-safe. A call given a handle of the wrong kind, closed or never handed out
+// does nothing and answers 0 (a wait: kSysWaitFailed).
+extern "C" {
+
+// A new unnamed mutex that its owner may lock again while holding it (each lock needs its unlock);
+// 0 when it cannot be made.
+SysHandle SysCreateMutex();
+// Returns when the calling thread owns the mutex; nonzero then.
+int32_t SysLockMutex(SysHandle mutex);
+// Releases one level of the calling thread's ownership; 0 when it does not own the mutex.
+int32_t SysUnlockMutex(SysHandle mutex);
+int32_t SysDestroyMutex(SysHandle mutex);
+
+// A new unnamed semaphore holding initial of at most maximum counts; name must be null. 0 when the
+// maximum is below 1 or the initial count lies outside 0..maximum.
+SysHandle SysCreateSemaphore(int32_t initial, int32_t maximum, const char* name);
+// Raises the count by count (previous, may be null, receives the count before); 0, changing
+// nothing, when the count would pass the maximum.
+int32_t SysReleaseSemaphore(SysHandle semaphore, int32_t count, int32_t* previous);
+int32_t SysDestroySemaphore(SysHandle semaphore);
+
+// Waits up to timeoutMs (kSysNoTimeLimit: no limit; other negative values count as no limit too)
+// for a semaphore count (taken), a set event (an auto-reset one clears), the end of a thread, or
+// ownership of a mutex (to be unlocked as after SysLockMutex). kSysWaitSignalled, kSysWaitTimedOut,
+// or kSysWaitFailed for a handle that names nothing to wait on.
+int32_t SysWaitForObject(SysHandle object, int32_t timeoutMs);
+
+// The calling thread's identifier: fixed for the thread's life, different for every thread; never 0.
+uint32_t SysGetCurrentThreadId();
+
+// A new unnamed event, manual-reset when manualReset is nonzero, set when initiallySet is; name
+// must be null. 0 when it cannot be made.
+SysHandle SysCreateEvent(int32_t manualReset, int32_t initiallySet, const char* name);
+// Sets the event; nonzero on success.
+int32_t SysSetEvent(SysHandle event);
+int32_t SysDestroyEvent(SysHandle event);
+
+// A thread that will call function(argument) once, after SysRunThread; nothing runs before. The
+// stack is stackBytes (0: the default); mode and name are kept for the callers' sake and change
+// nothing here. 0 when the thread cannot be made.
+SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t mode,
+                         const char* name, int32_t nameBytes);
+// Lets a started thread run; nonzero when it was waiting to.
+int32_t SysRunThread(SysHandle thread);
+// Closes the handle; the thread runs on to its end, and one never run is released without running.
+// Nonzero when closed.
+int32_t SysCloseThread(SysHandle thread);
+
+} // extern "C"
+
+// Enters the calls under their ordinals and names as the module "MORLANE.dll" of the kernel
+// stand-in's module table. Answers true; idempotent.
+bool Install();
+void Uninstall();
+
+} // namespace morlane

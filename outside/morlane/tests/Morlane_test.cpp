@@ -1,0 +1,169 @@
+// Tests of the operating-system utility stand-in: the ordinal table, re-entrant mutexes, semaphore
+// maxima, auto-reset events, timed waits on every kind, refused handles and the thread start gate.
+#include "outside/morlane/Morlane.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "outside/win32/Modules.h"
+
+namespace {
+
+using namespace morlane;
+
+TEST(Morlane, EveryOrdinalResolvesToItsCall) {
+    ASSERT_TRUE(Install());
+    win32::HMODULE module = win32::LoadLibraryA("MORLANE.dll");
+    ASSERT_NE(module, nullptr);
+    const struct {
+        uint16_t ordinal;
+        const char* name;
+        void* address;
+    } rows[] = {
+        {22, "SysCreateMutex", reinterpret_cast<void*>(&SysCreateMutex)},
+        {21, "SysLockMutex", reinterpret_cast<void*>(&SysLockMutex)},
+        {23, "SysUnlockMutex", reinterpret_cast<void*>(&SysUnlockMutex)},
+        {20, "SysDestroyMutex", reinterpret_cast<void*>(&SysDestroyMutex)},
+        {15, "SysCreateSemaphore", reinterpret_cast<void*>(&SysCreateSemaphore)},
+        {16, "SysReleaseSemaphore", reinterpret_cast<void*>(&SysReleaseSemaphore)},
+        {17, "SysDestroySemaphore", reinterpret_cast<void*>(&SysDestroySemaphore)},
+        {18, "SysWaitForObject", reinterpret_cast<void*>(&SysWaitForObject)},
+        {4, "SysGetCurrentThreadId", reinterpret_cast<void*>(&SysGetCurrentThreadId)},
+        {26, "SysCreateEvent", reinterpret_cast<void*>(&SysCreateEvent)},
+        {29, "SysSetEvent", reinterpret_cast<void*>(&SysSetEvent)},
+        {30, "SysDestroyEvent", reinterpret_cast<void*>(&SysDestroyEvent)},
+        {101, "SysStartThread", reinterpret_cast<void*>(&SysStartThread)},
+        {5, "SysRunThread", reinterpret_cast<void*>(&SysRunThread)},
+        {9, "SysCloseThread", reinterpret_cast<void*>(&SysCloseThread)},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(row.ordinal)), row.address)
+            << row.name;
+        EXPECT_EQ(win32::GetProcAddress(module, row.name), row.address) << row.name;
+    }
+    EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(19)), nullptr);
+    win32::FreeLibrary(module);
+    Uninstall();
+}
+
+TEST(Morlane, MutexIsReentrantForItsOwner) {
+    const SysHandle mutex = SysCreateMutex();
+    ASSERT_NE(mutex, 0u);
+    ASSERT_EQ(SysLockMutex(mutex), 1);
+    ASSERT_EQ(SysLockMutex(mutex), 1) << "the owner locks again at once";
+    auto otherTries = [mutex] {
+        int32_t answer = 0;
+        std::thread other([&] {
+            answer = SysWaitForObject(mutex, 0);
+            if (answer == kSysWaitSignalled) SysUnlockMutex(mutex);
+        });
+        other.join();
+        return answer;
+    };
+    int32_t notOwner = -2;
+    std::thread([&] { notOwner = SysUnlockMutex(mutex); }).join();
+    EXPECT_EQ(notOwner, 0) << "only the owner unlocks";
+    EXPECT_EQ(otherTries(), kSysWaitTimedOut);
+    ASSERT_EQ(SysUnlockMutex(mutex), 1);
+    EXPECT_EQ(otherTries(), kSysWaitTimedOut) << "one level still held";
+    ASSERT_EQ(SysUnlockMutex(mutex), 1);
+    EXPECT_EQ(otherTries(), kSysWaitSignalled);
+    EXPECT_EQ(SysUnlockMutex(mutex), 0);
+    EXPECT_EQ(SysDestroyMutex(mutex), 1);
+    EXPECT_EQ(SysLockMutex(mutex), 0) << "a closed handle is refused";
+}
+
+TEST(Morlane, SemaphoreKeepsToItsMaximum) {
+    EXPECT_EQ(SysCreateSemaphore(2, 1, nullptr), 0u);
+    EXPECT_EQ(SysCreateSemaphore(0, 0, nullptr), 0u);
+    const SysHandle semaphore = SysCreateSemaphore(1, 1, nullptr);
+    ASSERT_NE(semaphore, 0u);
+    EXPECT_EQ(SysReleaseSemaphore(semaphore, 1, nullptr), 0) << "already at its maximum";
+    EXPECT_EQ(SysWaitForObject(semaphore, 0), kSysWaitSignalled);
+    EXPECT_EQ(SysWaitForObject(semaphore, 10), kSysWaitTimedOut);
+    int32_t previous = -1;
+    EXPECT_EQ(SysReleaseSemaphore(semaphore, 1, &previous), 1);
+    EXPECT_EQ(previous, 0);
+    EXPECT_EQ(SysReleaseSemaphore(semaphore, 1, nullptr), 0);
+    EXPECT_EQ(SysWaitForObject(semaphore, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_EQ(SysDestroySemaphore(semaphore), 1);
+    EXPECT_EQ(SysDestroySemaphore(semaphore), 0);
+}
+
+TEST(Morlane, EventLetsOneWaitThroughAndClears) {
+    const SysHandle event = SysCreateEvent(0, 0, nullptr);
+    ASSERT_NE(event, 0u);
+    EXPECT_EQ(SysWaitForObject(event, 0), kSysWaitTimedOut) << "created unsignalled";
+    EXPECT_NE(SysSetEvent(event), 0);
+    EXPECT_EQ(SysWaitForObject(event, 0), kSysWaitSignalled);
+    EXPECT_EQ(SysWaitForObject(event, 10), kSysWaitTimedOut) << "auto-reset";
+    // A waiter without limit wakes when another thread sets the event.
+    std::atomic<int32_t> answer{-2};
+    std::thread waiter([&] { answer = SysWaitForObject(event, kSysNoTimeLimit); });
+    EXPECT_NE(SysSetEvent(event), 0);
+    waiter.join();
+    EXPECT_EQ(answer.load(), kSysWaitSignalled);
+    EXPECT_EQ(SysDestroyEvent(event), 1);
+    EXPECT_EQ(SysSetEvent(event), 0);
+}
+
+uint32_t WaitForGo(void* argument) {
+    auto* go = static_cast<SysHandle*>(argument);
+    return SysWaitForObject(*go, kSysNoTimeLimit) == kSysWaitSignalled ? 7 : 1;
+}
+
+uint32_t Mark(void* argument) {
+    static_cast<std::atomic<uint32_t>*>(argument)->store(SysGetCurrentThreadId());
+    return 0;
+}
+
+TEST(Morlane, ThreadRunsOnlyAfterRunAndIsWaitedOn) {
+    std::atomic<uint32_t> ran{0};
+    const SysHandle thread = SysStartThread(&Mark, &ran, 0, 2, nullptr, 0);
+    ASSERT_NE(thread, 0u);
+    EXPECT_EQ(SysWaitForObject(thread, 20), kSysWaitTimedOut) << "nothing runs before SysRunThread";
+    EXPECT_EQ(ran.load(), 0u);
+    EXPECT_EQ(SysRunThread(thread), 1);
+    EXPECT_EQ(SysWaitForObject(thread, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_NE(ran.load(), 0u);
+    EXPECT_NE(ran.load(), SysGetCurrentThreadId()) << "the thread has its own identifier";
+    EXPECT_EQ(SysGetCurrentThreadId(), SysGetCurrentThreadId());
+    EXPECT_EQ(SysCloseThread(thread), 1);
+    EXPECT_EQ(SysCloseThread(thread), 0);
+
+    // A thread blocked on an event: the timed wait answers the time-out, then the end.
+    SysHandle go = SysCreateEvent(0, 0, nullptr);
+    const SysHandle blocked = SysStartThread(&WaitForGo, &go, 0, 2, nullptr, 0);
+    ASSERT_NE(blocked, 0u);
+    SysRunThread(blocked);
+    EXPECT_EQ(SysWaitForObject(blocked, 20), kSysWaitTimedOut);
+    SysSetEvent(go);
+    EXPECT_EQ(SysWaitForObject(blocked, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_EQ(SysCloseThread(blocked), 1);
+    SysDestroyEvent(go);
+
+    // Closed without running: the function never runs.
+    std::atomic<uint32_t> never{0};
+    const SysHandle unrun = SysStartThread(&Mark, &never, 0, 2, nullptr, 0);
+    EXPECT_EQ(SysCloseThread(unrun), 1);
+    EXPECT_EQ(never.load(), 0u);
+    EXPECT_EQ(SysStartThread(nullptr, nullptr, 0, 2, nullptr, 0), 0u);
+}
+
+TEST(Morlane, WaitOnNothingFails) {
+    const SysHandle semaphore = SysCreateSemaphore(0, 1, nullptr);
+    SysDestroySemaphore(semaphore);
+    for (SysHandle handle : {SysHandle{0}, semaphore, SysHandle{0xDEADBEEF}, ~SysHandle{0}})
+        EXPECT_EQ(SysWaitForObject(handle, 0), kSysWaitFailed) << handle;
+    // A handle of the wrong kind does nothing.
+    const SysHandle event = SysCreateEvent(0, 0, nullptr);
+    EXPECT_EQ(SysLockMutex(event), 0);
+    EXPECT_EQ(SysReleaseSemaphore(event, 1, nullptr), 0);
+    EXPECT_EQ(SysDestroyMutex(event), 0);
+    EXPECT_EQ(SysRunThread(event), 0);
+    EXPECT_EQ(SysDestroyEvent(event), 1);
+}
+
+} // namespace
