@@ -95,6 +95,10 @@ ELVAST_C Boolean GetGray(void*, const RGBColor*, RGBColor*) {
     return 0;
 }
 
+int32_t elvast::toolbox::CurrentColorSeed() {
+    return g_colorSeed;
+}
+
 void elvast::toolbox::ResetColorStateForTesting() {
     g_colorSeed = 1;
     g_matchingTextWritten = false;

@@ -58,6 +58,9 @@ uint32_t ColorValueOf(const RGBColor& rgb);
 RGBColor RGBOfColorValue(uint32_t value);
 // The colour cube of c levels (18 grays after it when c is 6), seed c + 800; null as GetCTable.
 CTabHandle MakeColorCube(int32_t levels);
+// The seed counter's value (what GetCTSeed answered last; 1 at first), which ports compare with
+// their own seed to know when their Win32 colours must be recomputed.
+int32_t CurrentColorSeed();
 // Tests only: the seed counter starts again at 1 and the matching step's text is written again.
 void ResetColorStateForTesting();
 

@@ -35,7 +35,12 @@ struct Dc {
     int32_t stretchMode = kBlackOnWhite;
     Point windowOrigin;
     uint32_t backgroundColour = 0x00FFFFFF;
+    uint32_t textColour = 0;
+    int32_t backgroundMode = kOpaque;
 };
+
+std::atomic<int32_t> g_screenDepth{32};
+std::atomic<uint32_t> g_rasterCaps{kAllRasterCaps};
 
 // The format of a monochrome bitmap (black 0 bits, white 1 bits); height negative for top-down.
 bool ReadMonochromeFormat(int32_t width, int32_t height, detail::DibFormat& format) {
@@ -282,16 +287,90 @@ int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
     return int32_t(sizeof description);
 }
 
-uint32_t SetBkColor(HDC dc, uint32_t colour) {
+namespace {
+
+// A setting kept per dc: Set answers the value before, both answer failure for a bad dc.
+template <typename T> T ExchangeDcSetting(HDC dc, T Dc::*setting, T value, T failure) {
     auto found = Objects().FindDc(Id(dc));
-    if (!found) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
-    return std::exchange(found->backgroundColour, colour);
+    if (!found) return Fail(win32::kErrorInvalidHandle, failure);
+    return std::exchange((*found).*setting, value);
+}
+
+template <typename T> T DcSetting(HDC dc, T Dc::*setting, T failure) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, failure);
+    return (*found).*setting;
+}
+
+} // namespace
+
+uint32_t SetBkColor(HDC dc, uint32_t colour) {
+    return ExchangeDcSetting(dc, &Dc::backgroundColour, colour, kClrInvalid);
 }
 
 uint32_t GetBkColor(HDC dc) {
-    auto found = Objects().FindDc(Id(dc));
-    if (!found) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
-    return found->backgroundColour;
+    return DcSetting(dc, &Dc::backgroundColour, kClrInvalid);
+}
+
+uint32_t SetTextColor(HDC dc, uint32_t colour) {
+    return ExchangeDcSetting(dc, &Dc::textColour, colour, kClrInvalid);
+}
+
+uint32_t GetTextColor(HDC dc) {
+    return DcSetting(dc, &Dc::textColour, kClrInvalid);
+}
+
+int32_t SetBkMode(HDC dc, int32_t mode) {
+    if (mode != kTransparent && mode != kOpaque) return Fail(win32::kErrorInvalidParameter, 0);
+    return ExchangeDcSetting(dc, &Dc::backgroundMode, mode, 0);
+}
+
+int32_t GetBkMode(HDC dc) {
+    return DcSetting(dc, &Dc::backgroundMode, 0);
+}
+
+int32_t GetDeviceCaps(HDC dc, int32_t index) {
+    if (!Objects().FindDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
+    switch (index) {
+    case kBitsPixel:
+        return g_screenDepth.load();
+    case kPlanes:
+        return 1;
+    case kRasterCaps:
+        return int32_t(g_rasterCaps.load());
+    default:
+        return 0;
+    }
+}
+
+void SetScreenDepthForTesting(int32_t depth) {
+    g_screenDepth = depth == 0 ? 32 : depth;
+}
+
+void SetRasterCapsForTesting(uint32_t caps) {
+    g_rasterCaps = caps;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
+    if (dc && !Objects().FindDc(Id(dc))) return Fail<HBITMAP>(win32::kErrorInvalidHandle, nullptr);
+    if (CreationRefused()) return nullptr;
+    if (width <= 0 || height <= 0) return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    uint8_t info[sizeof(BitmapInfoHeader) + 256 * sizeof(RgbQuad)] = {};
+    BitmapInfoHeader header;
+    header.size = sizeof header;
+    header.width = width;
+    header.height = -height;
+    header.planes = 1;
+    header.bitCount = uint16_t(g_screenDepth.load());
+    std::memcpy(info, &header, sizeof header);
+    auto bitmap = std::make_shared<Bitmap>();
+    if (!detail::ReadDibFormat(info, bitmap->format))
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
+    if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
+    bitmap->section = false;
+    return BitmapHandle(Objects().Add(std::move(bitmap)));
 }
 
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RgbQuad* colours) {

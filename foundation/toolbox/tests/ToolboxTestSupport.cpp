@@ -5,6 +5,7 @@
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Profile.h"
 
+#include "outside/gdi/Regions.h"
 #include "outside/win32/MemoryStatus.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
@@ -45,6 +46,30 @@ void ToolboxTest::TearDown() {
     win32::UnmapDrive('P');
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string RectText(const Rect& rect) {
+    return std::to_string(rect.top) + "," + std::to_string(rect.left) + "," + std::to_string(rect.bottom) +
+           "," + std::to_string(rect.right);
+}
+
+std::string BoxText(RgnHandle region) {
+    Rect box{};
+    GetRegionBounds(region, &box);
+    return RectText(box);
+}
+
+std::string DcClip(gdi::HDC dc) {
+    gdi::HRGN read = gdi::CreateRectRgn(0, 0, 0, 0);
+    std::string text = "none";
+    if (gdi::GetClipRgn(dc, read) == 1) {
+        gdi::Rect box;
+        gdi::GetRgnBox(read, &box);
+        text = std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right) +
+               "," + std::to_string(box.bottom);
+    }
+    gdi::DeleteObject(read);
+    return text;
 }
 
 std::string ToolboxTest::PrefsText() const {

@@ -468,3 +468,41 @@ TEST(GdiHandleTest, ThreadsUseTheTableAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiDcTest, TextColourModeAndTheScreenCapabilities) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gdi::GetTextColor(dc), 0u);
+    EXPECT_EQ(gdi::SetTextColor(dc, 0x123456), 0u);
+    EXPECT_EQ(gdi::GetTextColor(dc), 0x123456u);
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::kOpaque);
+    EXPECT_EQ(gdi::SetBkMode(dc, gdi::kTransparent), gdi::kOpaque);
+    EXPECT_EQ(gdi::SetBkMode(dc, 7), 0);
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::kTransparent);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), 32);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kPlanes), 1);
+    EXPECT_EQ(uint32_t(gdi::GetDeviceCaps(dc, gdi::kRasterCaps)), gdi::kAllRasterCaps);
+    for (int32_t depth : {1, 4, 8, 16, 24, 32}) {
+        gdi::SetScreenDepthForTesting(depth);
+        EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), depth);
+        gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, 16, 16);
+        ASSERT_NE(bitmap, nullptr) << depth;
+        gdi::BitmapDescription description;
+        ASSERT_NE(gdi::GetObjectA(bitmap, sizeof description, &description), 0);
+        EXPECT_EQ(description.bitsPixel, depth);
+        EXPECT_EQ(description.planes, 1);
+        EXPECT_EQ(description.bits, nullptr);
+        EXPECT_TRUE(gdi::DeleteObject(bitmap));
+    }
+    gdi::SetScreenDepthForTesting(0);
+    gdi::SetRasterCapsForTesting(gdi::kRcBitBlt);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kRasterCaps), int32_t(gdi::kRcBitBlt));
+    gdi::SetRasterCapsForTesting(gdi::kAllRasterCaps);
+    EXPECT_EQ(gdi::CreateCompatibleBitmap(dc, 0, 4), nullptr);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), 0);
+}
+
+} // namespace
