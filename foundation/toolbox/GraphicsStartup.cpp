@@ -82,6 +82,10 @@ constexpr const char* kFewColoursText =
 
 } // namespace
 
+gdi::HBITMAP elvast::toolbox::PatternBitmap() {
+    return g_patternBitmap;
+}
+
 void InitGraf(void*) {
     ReadScreenDepth();
     elvast::toolbox::ResetDefaultPortColours();

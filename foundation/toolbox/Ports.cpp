@@ -5,8 +5,11 @@
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Monitors.h"
+#include "foundation/toolbox/Pens.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Profile.h"
+
+#include "outside/gdi/Brushes.h"
 
 #include "outside/gdi/Raster.h"
 #include "outside/win32-ui/Monitors.h"
@@ -85,12 +88,26 @@ void ResetFontSelection(GrafPort& port) {
     port.fontDirty = 1;
 }
 
+// The pattern brush goes into the dc; the brush it replaced is kept to be given back.
+void SelectPatternBrush(GrafPort& port, gdi::HDC dc) {
+    if (port.patternBrush == nullptr) return;
+    gdi::HBRUSH replaced = gdi::SelectObject(dc, static_cast<gdi::HBRUSH>(port.patternBrush));
+    if (replaced != nullptr && replaced != port.patternBrush) port.savedBrush = replaced;
+}
+
+void RestoreSavedBrush(GrafPort& port, gdi::HDC dc) {
+    if (port.savedBrush == kNoSavedObject) return;
+    if (dc != nullptr) gdi::SelectObject(dc, static_cast<gdi::HBRUSH>(port.savedBrush));
+    port.savedBrush = kNoSavedObject;
+}
+
 // Ends the port's hold on its dc when another port becomes current: a window's dc goes back to the
 // window (it is held only while the port is current); a basic port gives the dc its earlier bitmap.
 void ReleaseBinding(GrafPort& port) {
     if (elvast::toolbox::IsColourPort(port)) {
         PixMap* map = MapOf(port);
         if (map == nullptr || map->dc == nullptr) return;
+        RestoreSavedBrush(port, map->dc);
         ResetFontSelection(port);
         if (map->window != 0 && !map->ownsDC) {
             win32::ReleaseDC(map->window, map->dc);
@@ -136,6 +153,7 @@ void BindColourPort(GrafPort& port) {
     if (dc == nullptr) return;
     if (port.portRect.left != 0 || port.portRect.top != 0)
         gdi::SetWindowOrgEx(dc, port.portRect.left, port.portRect.top, nullptr);
+    SelectPatternBrush(port, dc);
     const int32_t seed = elvast::toolbox::CurrentColorSeed();
     if (port.colourSeed != seed) {
         port.fgColor = int32_t(elvast::toolbox::ColorValueOf(port.rgbFgColor));
@@ -262,6 +280,10 @@ void DisposeLibraryRegions() {
     }
 }
 
+gdi::HDC PortDc(const GrafPort& port) {
+    return DcOf(port);
+}
+
 void SetDefaultPort(GrafPtr port) {
     g_defaultPort = port;
 }
@@ -355,6 +377,9 @@ void ClosePort(GrafPtr port) {
     port->visRgn = nullptr;
     port->clipRgn = nullptr;
     if (elvast::toolbox::IsColourPort(*port)) {
+        RestoreSavedBrush(*port, DcOf(*port));
+        if (port->patternBrush != nullptr) gdi::DeleteObject(static_cast<gdi::HBRUSH>(port->patternBrush));
+        port->patternBrush = nullptr;
         ResetFontSelection(*port);
         elvast::toolbox::DisposePortPixMap(port->colour.portPixMap);
         port->colour.portPixMap = nullptr;
@@ -419,7 +444,7 @@ void OpenCPort(GrafPtr port) {
     _SetPort(port);
     port->bkPat = qd.white;
     port->fillPat = qd.black;
-    port->pnPat = qd.black;
+    PenPat(&qd.black);
     if (g_defaultPort != nullptr) _SetPort(previous); // during start-up the new port stays current
 }
 

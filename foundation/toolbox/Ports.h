@@ -269,6 +269,11 @@ void DisposeLibraryRegions();
 // The port null stands for in _SetPort (graphics start-up's default port), or null.
 void SetDefaultPort(GrafPtr port);
 GrafPtr DefaultPort();
+// The dc the port draws through (a colour port's in its pixel map, a basic port's in the record), or
+// null.
+gdi::HDC PortDc(const GrafPort& port);
+// Graphics start-up's 8 x 8 monochrome bitmap that every pattern brush is made from (null before).
+gdi::HBITMAP PatternBitmap();
 // Binds the port again even when it is current already (after its dc changed under it).
 void BindAgain(GrafPtr port);
 // The default RGB colours of new colour ports become black on white.

@@ -270,6 +270,43 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
     return BitmapHandle(Objects().Add(std::move(bitmap)));
 }
 
+namespace {
+
+// Moves a bitmap's rows to or from rows of whole 16-bit words; the bytes moved.
+int32_t MoveBitmapWords(HBITMAP handle, uint32_t bytes, uint8_t* words, const uint8_t* from) {
+    auto bitmap = Objects().FindBitmap(Id(handle));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0);
+    const detail::DibFormat& format = bitmap->format;
+    const uint32_t wordRow = uint32_t((int64_t(format.width) * format.bitCount + 15) / 16 * 2);
+    const int32_t rows = format.height < 0 ? -format.height : format.height;
+    uint32_t moved = 0;
+    for (int32_t y = 0; y < rows && moved < bytes; ++y) {
+        // A bottom-up bitmap keeps its top row last in memory.
+        const int32_t memoryRow = format.height < 0 ? y : rows - 1 - y;
+        uint8_t* row = bitmap->memory.get() + size_t(memoryRow) * size_t(format.stride);
+        const uint32_t count = std::min(wordRow, bytes - moved);
+        const uint32_t pixels = std::min(count, uint32_t(format.stride));
+        if (from != nullptr)
+            std::memcpy(row, from + moved, pixels);
+        else
+            std::memcpy(words + moved, row, pixels);
+        moved += count;
+    }
+    return int32_t(moved);
+}
+
+} // namespace
+
+int32_t SetBitmapBits(HBITMAP bitmap, uint32_t bytes, const void* bits) {
+    if (!bits) return Fail(win32::kErrorInvalidParameter, 0);
+    return MoveBitmapWords(bitmap, bytes, nullptr, static_cast<const uint8_t*>(bits));
+}
+
+int32_t GetBitmapBits(HBITMAP bitmap, uint32_t bytes, void* bits) {
+    if (!bits) return Fail(win32::kErrorInvalidParameter, 0);
+    return MoveBitmapWords(bitmap, bytes, static_cast<uint8_t*>(bits), nullptr);
+}
+
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
     auto bitmap = Objects().FindBitmap(Id(object));
     if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0);

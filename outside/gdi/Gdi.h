@@ -143,6 +143,11 @@ static_assert(sizeof(BitmapDescription) == 24 + sizeof(void*));
 // kErrorInvalidParameter), 0 bits black and 1 bits white, filled from bits (rows of whole 16-bit
 // words) when given, else zero. Counts as a creation for FailNextCreationsForTesting.
 HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel, const void* bits);
+// A bitmap's pixels as rows of whole 16-bit words (CreateBitmap's layout), top row first: Set
+// writes and Get reads at most bytes bytes; both answer the bytes moved, 0 with kErrorInvalidHandle
+// for a bad handle.
+int32_t SetBitmapBits(HBITMAP bitmap, uint32_t bytes, const void* bits);
+int32_t GetBitmapBits(HBITMAP bitmap, uint32_t bytes, void* bits);
 // Fills out with the bitmap's BitmapDescription and answers its size (the size alone when out is
 // null); 0 with kErrorInvalidHandle for a bad handle, kErrorInvalidParameter when size is too small.
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);

@@ -1,5 +1,6 @@
 // Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
 // stretching, mirroring, raster operations, GetDIBits and copies between dcs.
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/gdi/Raster.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
@@ -503,6 +504,48 @@ TEST(GdiDcTest, TextColourModeAndTheScreenCapabilities) {
     EXPECT_EQ(gdi::CreateCompatibleBitmap(dc, 0, 4), nullptr);
     EXPECT_TRUE(gdi::DeleteDC(dc));
     EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiBrushTest, PatternBrushesCopyTheBitmapAndFollowTheirDc) {
+    const uint8_t words[16] = {0x81, 0, 0x42, 0, 0x24, 0, 0x18, 0, 0x18, 0, 0x24, 0, 0x42, 0, 0x81, 0};
+    gdi::HBITMAP bitmap = gdi::CreateBitmap(8, 8, 1, 1, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(gdi::SetBitmapBits(bitmap, sizeof words, words), 16);
+    uint8_t read[16] = {};
+    EXPECT_EQ(gdi::GetBitmapBits(bitmap, sizeof read, read), 16);
+    EXPECT_EQ(std::memcmp(read, words, 16), 0);
+    gdi::LogBrush descriptor;
+    descriptor.style = gdi::kBsPattern;
+    descriptor.pattern = bitmap;
+    gdi::HBRUSH brush = gdi::CreateBrushIndirect(&descriptor);
+    ASSERT_NE(brush, nullptr);
+    const uint8_t zero[16] = {};
+    gdi::SetBitmapBits(bitmap, sizeof zero, zero); // the brush keeps what it copied
+    gdi::BrushDescription description;
+    ASSERT_TRUE(gdi::DescribeBrush(brush, &description));
+    EXPECT_EQ(description.style, gdi::kBsPattern);
+    EXPECT_EQ(description.rows[0], 0x81);
+    EXPECT_EQ(description.rows[3], 0x18);
+    descriptor.pattern = nullptr;
+    EXPECT_EQ(gdi::CreateBrushIndirect(&descriptor), nullptr);
+
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(gdi::SelectedBrush(dc), gdi::GetStockWhiteBrush());
+    EXPECT_EQ(gdi::SelectObject(dc, brush), gdi::GetStockWhiteBrush());
+    EXPECT_FALSE(gdi::DeleteObject(brush)) << "selected";
+    EXPECT_EQ(gdi::SelectObject(dc, gdi::GetStockWhiteBrush()), brush);
+    EXPECT_TRUE(gdi::DeleteObject(brush));
+    EXPECT_FALSE(gdi::DescribeBrush(brush, &description));
+    gdi::HBRUSH solid = gdi::CreateSolidBrush(0x123456);
+    gdi::SelectObject(dc, solid);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_TRUE(gdi::DeleteObject(solid)) << "its dc is gone";
+    EXPECT_TRUE(gdi::DeleteObject(gdi::GetStockWhiteBrush()));
+    EXPECT_TRUE(gdi::DeleteObject(bitmap));
 }
 
 } // namespace
