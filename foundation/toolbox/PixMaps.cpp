@@ -48,9 +48,13 @@ void ReversePixelBytes(PixMap& map) {
     const int32_t rowBytes = RowBytesOf(map);
     for (int32_t y = 0; y < map.height; ++y) {
         uint8_t* pixel = reinterpret_cast<uint8_t*>(map.baseAddr) + size_t(y) * size_t(rowBytes);
+        // Whole words through memcpy (rows need not be word-aligned), which compilers turn into
+        // vector byte shuffles.
         for (int32_t x = 0; x < map.width; ++x, pixel += 4) {
-            std::swap(pixel[0], pixel[3]);
-            std::swap(pixel[1], pixel[2]);
+            uint32_t word;
+            std::memcpy(&word, pixel, sizeof word);
+            word = __builtin_bswap32(word);
+            std::memcpy(pixel, &word, sizeof word);
         }
     }
 }
