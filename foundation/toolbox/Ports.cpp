@@ -280,6 +280,22 @@ void DisposeLibraryRegions() {
     }
 }
 
+RgnHandle SharedRegionOf(SharedRegion which) {
+    switch (which) {
+    case SharedRegion::Clip:
+        return g_libraryRegions[kSharedClip];
+    case SharedRegion::Visible:
+        return g_libraryRegions[kSharedVisible];
+    case SharedRegion::Structure:
+        return g_libraryRegions[kSharedStructure];
+    case SharedRegion::Update:
+        return g_libraryRegions[kSharedUpdate];
+    case SharedRegion::Content:
+        return g_libraryRegions[kSharedContent];
+    }
+    return nullptr;
+}
+
 gdi::HDC PortDc(const GrafPort& port) {
     return DcOf(port);
 }

@@ -266,6 +266,9 @@ namespace elvast::toolbox {
 // ones); false, with none of them left, when one cannot be made. Dispose frees them.
 bool MakeLibraryRegions();
 void DisposeLibraryRegions();
+// The shared regions of minimal creation mode (null before graphics start-up).
+enum class SharedRegion { Clip, Visible, Structure, Update, Content };
+RgnHandle SharedRegionOf(SharedRegion which);
 // The port null stands for in _SetPort (graphics start-up's default port), or null.
 void SetDefaultPort(GrafPtr port);
 GrafPtr DefaultPort();

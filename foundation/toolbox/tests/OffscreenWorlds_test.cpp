@@ -31,24 +31,17 @@ uint8_t* WorldPixel(GWorldPtr world, int32_t x, int32_t y) {
            size_t(x) * size_t(map.pixelSize / 8);
 }
 
-class OffscreenWorldsTest : public toolboxtest::ToolboxTest {
+class OffscreenWorldsTest : public toolboxtest::GraphicsTest {
 protected:
     void SetUp() override {
-        ToolboxTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartMemory());
-        savedDepth_ = gbits_per_pixel;
-        InitGraf(nullptr);
+        GraphicsTest::SetUp();
         OpenPort(&caller_); // the caller's port, current around every world call
     }
     void TearDown() override {
         DisposeGWorld(world_);
         ClosePort(&caller_);
-        EMUL_ShutdownGraf();
-        gbits_per_pixel = savedDepth_;
-        elvast::toolbox::ReleaseMainDeviceForTesting();
-        ToolboxTest::TearDown();
+        GraphicsTest::TearDown();
     }
-    int16_t savedDepth_ = 0;
     GrafPort caller_{};
     GWorldPtr world_ = nullptr;
 };

@@ -23,25 +23,17 @@ gdi::BrushDescription BrushOf(void* brush) {
     return description;
 }
 
-class PenPatternTest : public toolboxtest::ToolboxTest {
+class PenPatternTest : public toolboxtest::GraphicsTest {
 protected:
-    void SetUp() override {
-        ToolboxTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartMemory());
-        savedDepth_ = gbits_per_pixel;
-    }
     void TearDown() override {
         DisposeGWorld(world_);
-        EMUL_ShutdownGraf();
-        gbits_per_pixel = savedDepth_;
-        elvast::toolbox::ReleaseMainDeviceForTesting();
-        ToolboxTest::TearDown();
+        GraphicsTest::TearDown();
     }
-    int16_t savedDepth_ = 0;
     GWorldPtr world_ = nullptr;
 };
 
 TEST_F(PenPatternTest, BeforeStartUpOnlyThePatternIsStored) {
+    EMUL_ShutdownGraf();
     GrafPtr port = CreateNewPort();
     ASSERT_NE(port, nullptr);
     PenPat(&qd.gray);
@@ -51,7 +43,6 @@ TEST_F(PenPatternTest, BeforeStartUpOnlyThePatternIsStored) {
 }
 
 TEST_F(PenPatternTest, BrushFollowsThePatternAndSitsInTheDc) {
-    InitGraf(nullptr);
     const Rect bounds{0, 0, 4, 4};
     ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), 0);
     ASSERT_NE(world_->patternBrush, nullptr) << "opening sets the pen pattern black";
@@ -96,7 +87,6 @@ TEST_F(PenPatternTest, BrushFollowsThePatternAndSitsInTheDc) {
 }
 
 TEST_F(PenPatternTest, OneBitWorldsTakeLightGrayForGray) {
-    InitGraf(nullptr);
     const Rect bounds{0, 0, 8, 8};
     ASSERT_EQ(NewGWorld(&world_, 1, &bounds, nullptr, nullptr, 0), 0);
     GrafPtr caller = qd.thePort;

@@ -3,6 +3,7 @@
 
 #include "foundation/frame/Heaps.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
 
 #include "outside/gdi/Regions.h"
@@ -46,6 +47,20 @@ void ToolboxTest::TearDown() {
     win32::UnmapDrive('P');
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+void GraphicsTest::SetUp() {
+    ToolboxTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartMemory());
+    savedDepth_ = gbits_per_pixel;
+    InitGraf(nullptr);
+}
+
+void GraphicsTest::TearDown() {
+    EMUL_ShutdownGraf();
+    gbits_per_pixel = savedDepth_;
+    elvast::toolbox::ReleaseMainDeviceForTesting();
+    ToolboxTest::TearDown();
 }
 
 std::string RectText(const Rect& rect) {

@@ -29,6 +29,15 @@ protected:
     std::filesystem::path folder_;
 };
 
+// The fixture above with the emulation heap made and graphics started (InitGraf at the screen depth
+// the depth switch gives, 32 by default), shut down and the depth global given back afterwards.
+class GraphicsTest : public ToolboxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    int16_t savedDepth_ = 0;
+};
+
 // A rectangle as "top,left,bottom,right"; a region's box the same way.
 std::string RectText(const Rect& rect);
 std::string BoxText(RgnHandle region);
