@@ -92,8 +92,7 @@ void InitGraf(void*) {
     elvast::toolbox::MakeLibraryRegions();
     if (elvast::toolbox::DefaultPort() == nullptr) elvast::toolbox::SetDefaultPort(MakeDefaultPort());
     elvast::toolbox::ReadGraphicsSettings();
-    if (g_patternBitmap == nullptr)
-        g_patternBitmap = elvast::toolbox::CreateWithRetry(gdi::CreateBitmap, 8, 8, 1u, 1u, nullptr);
+    if (g_patternBitmap == nullptr) g_patternBitmap = EMUL_CreateBitmap(8, 8, 1, 1, nullptr);
     qd.black = Pattern{{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
     qd.white = Pattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     qd.gray = Pattern{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
@@ -114,8 +113,9 @@ void InitGraf(void*) {
     if (g_scratchDc == nullptr) {
         GrafPtr port = elvast::toolbox::DefaultPort();
         gdi::HDC defaultDc = port != nullptr ? (*port->colour.portPixMap)->dc : nullptr;
-        g_scratchDc = defaultDc != nullptr ? EMUL_CreateCompatibleDC(defaultDc)
-                                           : gdi::CreateDCA("DISPLAY", "ScratchDC", nullptr, nullptr);
+        g_scratchDc = defaultDc != nullptr
+                          ? EMUL_CreateCompatibleDC(defaultDc)
+                          : elvast::toolbox::CreateDCRetrying("DISPLAY", "ScratchDC", nullptr, nullptr);
     }
     SetGlobalMode(mode);
     elvast::toolbox::ReadDisplaySettings();

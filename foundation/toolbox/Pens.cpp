@@ -25,7 +25,7 @@ void PenPat(const Pattern* pattern) {
     gdi::LogBrush descriptor;
     descriptor.style = gdi::kBsPattern;
     descriptor.pattern = bitmap;
-    gdi::HBRUSH brush = elvast::toolbox::CreateWithRetry(gdi::CreateBrushIndirect, &descriptor);
+    gdi::HBRUSH brush = elvast::toolbox::CreateBrushIndirectRetrying(&descriptor);
     if (brush == nullptr) return;
     gdi::HBRUSH old = static_cast<gdi::HBRUSH>(port->patternBrush);
     gdi::HDC dc = elvast::toolbox::PortDc(*port);

@@ -86,6 +86,13 @@ HBRUSH CreateSolidBrush(uint32_t colour) {
     return CreateBrushIndirect(&brush);
 }
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+    LogBrush brush;
+    brush.style = kBsPattern;
+    brush.pattern = bitmap;
+    return CreateBrushIndirect(&brush);
+}
+
 HBRUSH GetStockWhiteBrush() {
     return Handle(kStockWhiteBrushId);
 }

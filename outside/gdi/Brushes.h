@@ -30,6 +30,8 @@ struct LogBrush {
 // FailNextCreationsForTesting says so.
 HBRUSH CreateBrushIndirect(const LogBrush* brush);
 HBRUSH CreateSolidBrush(uint32_t colour);
+// A pattern brush of the bitmap's top-left 8 x 8 pixels (CreateBrushIndirect with kBsPattern).
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
 // The stock white brush every dc starts with; deleting it succeeds and does nothing.
 HBRUSH GetStockWhiteBrush();
 // Selects a brush into a dc (a brush may be selected into several) and answers the one before;

@@ -125,6 +125,11 @@ HRGN AddRegionOfBoxes(const std::vector<pixman_box32_t>& boxes) {
 
 } // namespace
 
+HRGN CreateRectRgnIndirect(const Rect* rect) {
+    if (!rect) return Fail<HRGN>(win32::kErrorInvalidParameter, nullptr);
+    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (CreationRefused()) return nullptr;
     pixman_region32_t region;

@@ -37,6 +37,7 @@ struct XForm {
 // an empty region. Creations fail (null) with kErrorNotEnoughMemory when FailNextCreationsForTesting
 // says so. Bad handles fail with kErrorInvalidHandle.
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
+HRGN CreateRectRgnIndirect(const Rect* rect); // null with kErrorInvalidParameter for a null rect
 bool SetRectRgn(HRGN region, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // dest := a op b (b unused by kRgnCopy); dest may be a or b. Answers the kind of the result.
 int32_t CombineRgn(HRGN dest, HRGN a, HRGN b, int32_t mode);
