@@ -4,6 +4,7 @@
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/PixelBuffers.h"
+#include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
 
 #include "outside/gdi/Palettes.h"
@@ -135,6 +136,7 @@ void EMUL_ShutdownGraf() {
     g_patternBitmap = nullptr;
     elvast::toolbox::DisposeLibraryRegions();
     elvast::toolbox::DisposeGrayRegion();
+    elvast::toolbox::DisposeBevelColours();
 }
 
 Boolean EMUL_VerifyDisplayCapabilities(Boolean quick) {
