@@ -1,4 +1,5 @@
 // Graphics start-up and shut-down of the emulated QuickDraw, and the check of the display's abilities.
+#include "foundation/toolbox/DisplayPalette.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/MemoryManager.h"
@@ -100,6 +101,7 @@ void InitGraf(void*) {
     qd.dkGray = Pattern{{0xA2, 0x2A, 0xA2, 0x2A, 0xA2, 0x2A, 0xA2, 0x2A}};
     qd.ltGray = Pattern{{0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77}};
     GetMainDevice();
+    elvast::toolbox::StartDisplayPalette();
     const int16_t mode = GetGlobalMode();
     SetGlobalMode(1);
     if (g_windowManagerPort == nullptr) {
@@ -137,6 +139,7 @@ void EMUL_ShutdownGraf() {
     elvast::toolbox::DisposeLibraryRegions();
     elvast::toolbox::DisposeGrayRegion();
     elvast::toolbox::DisposeBevelColours();
+    elvast::toolbox::DisposeStandardTables();
 }
 
 Boolean EMUL_VerifyDisplayCapabilities(Boolean quick) {

@@ -1,5 +1,6 @@
 // Pixel maps: row bytes and their extension, the accessors, pixel patterns and 32-bit byte orders.
 #include "foundation/toolbox/PixMaps.h"
+#include "foundation/toolbox/DisplayPalette.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/MemoryManager.h"
@@ -84,6 +85,7 @@ PixMapHandle NewPortPixMap() {
     map.pixelSize = gbits_per_pixel;
     map.cmpSize = gbits_per_pixel;
     if (map.pixelSize > 8) map.pixelType = 16;
+    map.pmTable = StandardTableForDepth(map.pixelSize);
     return handle;
 }
 

@@ -121,8 +121,8 @@ namespace elvast::toolbox {
 
 // A new pixel map for a colour port: flag 0x8000, pixel and component size the screen depth (or the
 // description, row bytes to plane bytes, of a device map requested with RequestDevicePixMap: the
-// request is then used up). No colour table while the standard tables are not made. Null without
-// memory.
+// request is then used up). The standard colour table of the depth (none for 1 bit or before start-up). Null
+// without memory.
 PixMapHandle NewPortPixMap();
 void RequestDevicePixMap(PixMapHandle device);
 // Disposes a colour port's map with what it owns: the section (after the saved object is selected

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,43 @@ RgnHandle& g_sharedClip = g_libraryRegions[kSharedClip];
 RgnHandle& g_sharedVisible = g_libraryRegions[kSharedVisible];
 RGBColor g_defaultForeground{0, 0, 0};
 RGBColor g_defaultBackground{0xFFFF, 0xFFFF, 0xFFFF};
+
+CTabHandle g_systemColourTable = nullptr;
+
+// The main device's system colour table: 2^depth entries up to 8 bits, else 20, each the system
+// palette entry's bytes shifted left by 8 (entry 0 white and the rest black when the system has no
+// palette). From a 256-entry palette the first and last ten entries are kept as the static colours.
+void MakeSystemColourTable() {
+    const int32_t n = gbits_per_pixel <= 8 ? 1 << std::max<int16_t>(gbits_per_pixel, 0) : 20;
+    gdi::HDC display = elvast::toolbox::CreateDCRetrying("DISPLAY", nullptr, nullptr, nullptr);
+    std::vector<gdi::PaletteEntry> system(static_cast<size_t>(n));
+    const uint32_t read =
+        display != nullptr ? gdi::GetSystemPaletteEntries(display, 0, uint32_t(n), system.data()) : 0;
+    if (display != nullptr) gdi::DeleteDC(display);
+    CTabHandle table = reinterpret_cast<CTabHandle>(
+        NewHandleClear(Size(offsetof(ColorTable, ctTable) + sizeof(ColorEntry) * size_t(n))));
+    if (table == nullptr) return;
+    (*table)->ctSize = int16_t(n - 1); // entries - 1, as every table of the library counts them
+    for (int32_t k = 0; k < n; ++k) {
+        ColorEntry entry{int16_t(k), RGBColor{}};
+        if (read == 0 && k == 0) entry.rgb = RGBColor{0xFF00, 0xFF00, 0xFF00};
+        if (uint32_t(k) < read)
+            entry.rgb = RGBColor{uint16_t(system[size_t(k)].red << 8), uint16_t(system[size_t(k)].green << 8),
+                                 uint16_t(system[size_t(k)].blue << 8)};
+        std::memcpy(reinterpret_cast<uint8_t*>(*table) + offsetof(ColorTable, ctTable) +
+                        sizeof entry * size_t(k),
+                    &entry, sizeof entry);
+    }
+    if (n > 20 && read >= uint32_t(n)) {
+        uint8_t statics[20][4];
+        for (int32_t i = 0; i < 10; ++i) {
+            std::memcpy(statics[i], &system[size_t(i)], 4);
+            std::memcpy(statics[10 + i], &system[size_t(n - 10 + i)], 4);
+        }
+        elvast::toolbox::SaveStaticColours(statics);
+    }
+    g_systemColourTable = table;
+}
 
 void ComputeScreenBounds() {
     Rect& bounds = qd.screenBits.bounds;
@@ -331,6 +370,12 @@ void ReleaseMainDeviceForTesting() {
     DisposeHandle(reinterpret_cast<Handle>((*g_mainDevice)->gdPMap));
     DisposeHandle(reinterpret_cast<Handle>(g_mainDevice));
     g_mainDevice = nullptr;
+    DisposeCTable(g_systemColourTable);
+    g_systemColourTable = nullptr;
+}
+
+CTabHandle SystemColourTable() {
+    return g_systemColourTable;
 }
 
 void DisposeGrayRegion() {
@@ -808,6 +853,7 @@ GDHandle GetMainDevice() {
         (*map)->cmpSize = gbits_per_pixel;
         (*device)->gdPMap = map;
         g_mainDevice = device;
+        MakeSystemColourTable();
     }
     (*g_mainDevice)->gdRect = qd.screenBits.bounds;
     return g_mainDevice;

@@ -289,8 +289,11 @@ void ReadGraphicsSettings();
 bool UseSafeXorMode();
 // Whether new colour ports borrow the shared regions now (the setting on and the counter above 0).
 bool MinimalCreationActive();
-// Tests only: disposes the main device and its pixel map (the library itself never releases them).
+// Tests only: disposes the main device, its pixel map and the system colour table (the library
+// itself never releases them).
 void ReleaseMainDeviceForTesting();
+// The system colour table the main device made (null before).
+CTabHandle SystemColourTable();
 // Graphics shut-down's disposal of the gray region.
 void DisposeGrayRegion();
 
