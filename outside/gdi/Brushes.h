@@ -1,8 +1,9 @@
-// Brushes of the GDI stand-in: solid, null and 8 x 8 pattern brushes, and the brush each dc has
-// selected. Nothing here paints with them yet.
+// Brushes of the GDI stand-in: solid, null and 8 x 8 pattern brushes, the brush each dc has
+// selected, and region fills, frames and inversions with them.
 #pragma once
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Regions.h"
 
 #include <cstdint>
 
@@ -39,6 +40,19 @@ HBRUSH GetStockWhiteBrush();
 HBRUSH SelectObject(HDC dc, HBRUSH brush);
 // Deletes a brush; false for a bad handle or while a live dc has it selected.
 bool DeleteObject(HBRUSH brush);
+
+// Region painting on the bitmap selected into the dc. The region is in logical coordinates (moved by
+// the window origin) and cut to the dc's clip region and the bitmap. Solid brushes paint their
+// colour; pattern brushes repeat their 8 x 8 rows from the device origin, 0 bits in the dc's text
+// colour and 1 bits in its background colour; null brushes paint nothing. Colours become pixel
+// values as lines do (the nearest table entry for indexed layouts); bit-field layouts are not drawn
+// on. False for a bad dc, region or brush.
+bool FillRgn(HDC dc, HRGN region, HBRUSH brush);
+// Paints the band of the region within width pixels of its left and right edges and height pixels of
+// its top and bottom edges (inside the region).
+bool FrameRgn(HDC dc, HRGN region, HBRUSH brush, int32_t width, int32_t height);
+// Inverts every colour bit of the region's pixels.
+bool InvertRgn(HDC dc, HRGN region);
 
 // What a brush holds, for tests: its style, colour and the 8 pattern rows (most significant bit
 // leftmost; 1 bits white). False for a bad handle.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -546,6 +547,58 @@ TEST(GdiBrushTest, PatternBrushesCopyTheBitmapAndFollowTheirDc) {
     EXPECT_TRUE(gdi::DeleteObject(solid)) << "its dc is gone";
     EXPECT_TRUE(gdi::DeleteObject(gdi::GetStockWhiteBrush()));
     EXPECT_TRUE(gdi::DeleteObject(bitmap));
+}
+
+} // namespace
+
+namespace {
+
+// Row y of a 16 x 8 one-bit section as text, most significant bit first.
+std::string SectionRow(const gditest::SectionDc& canvas, int y) {
+    std::string row;
+    for (int x = 0; x < 16; ++x) row += char('0' + ((canvas.Bits()[y * 4 + x / 8] >> (7 - x % 8)) & 1));
+    return row;
+}
+
+TEST(GdiBrushTest, RegionFillsFramesAndInversions) {
+    const gditest::TestDib dib(16, -8, 1, {gdi::RgbQuad{0, 0, 0, 0}, gdi::RgbQuad{255, 255, 255, 0}});
+    const gditest::SectionDc canvas(dib);
+    gdi::HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
+    gdi::HRGN all = gdi::CreateRectRgn(0, 0, 16, 8);
+    ASSERT_TRUE(gdi::FillRgn(canvas.Dc(), all, white));
+    EXPECT_EQ(SectionRow(canvas, 0), "1111111111111111");
+    // A pattern brush: 0 bits in the text colour (black), 1 bits in the background colour (white).
+    gdi::HBITMAP pattern = gdi::CreateBitmap(8, 8, 1, 1, nullptr);
+    const uint8_t words[16] = {0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0};
+    gdi::SetBitmapBits(pattern, sizeof words, words);
+    gdi::HBRUSH checks = gdi::CreatePatternBrush(pattern);
+    gdi::HRGN left = gdi::CreateRectRgn(2, 1, 12, 3);
+    ASSERT_TRUE(gdi::FillRgn(canvas.Dc(), left, checks));
+    EXPECT_EQ(SectionRow(canvas, 1), "1111000011111111");
+    EXPECT_EQ(SectionRow(canvas, 2), "1100111100001111");
+    EXPECT_EQ(SectionRow(canvas, 3), "1111111111111111");
+    // Logical coordinates move by the window origin; the clip cuts.
+    gdi::SetWindowOrgEx(canvas.Dc(), -4, -4, nullptr);
+    gdi::HRGN clip = gdi::CreateRectRgn(0, 0, 8, 8);
+    gdi::SelectClipRgn(canvas.Dc(), clip);
+    gdi::HRGN small = gdi::CreateRectRgn(0, 0, 10, 2); // device (4, 4) to (14, 6), clipped at 8
+    ASSERT_TRUE(gdi::InvertRgn(canvas.Dc(), small));
+    EXPECT_EQ(SectionRow(canvas, 4), "1111000011111111");
+    gdi::SelectClipRgn(canvas.Dc(), nullptr);
+    gdi::SetWindowOrgEx(canvas.Dc(), 0, 0, nullptr);
+    // A frame of 2 x 1 inside the rectangle.
+    gdi::FillRgn(canvas.Dc(), all, white);
+    gdi::HBRUSH black = gdi::CreateSolidBrush(0);
+    gdi::HRGN box = gdi::CreateRectRgn(1, 2, 9, 6);
+    ASSERT_TRUE(gdi::FrameRgn(canvas.Dc(), box, black, 2, 1));
+    EXPECT_EQ(SectionRow(canvas, 1), "1111111111111111");
+    EXPECT_EQ(SectionRow(canvas, 2), "1000000001111111");
+    EXPECT_EQ(SectionRow(canvas, 3), "1001111001111111");
+    EXPECT_EQ(SectionRow(canvas, 5), "1000000001111111");
+    EXPECT_FALSE(gdi::FillRgn(canvas.Dc(), box, nullptr));
+    for (gdi::HRGN region : {all, left, clip, small, box}) gdi::DeleteObject(region);
+    for (gdi::HBRUSH brush : {white, checks, black}) gdi::DeleteObject(brush);
+    gdi::DeleteObject(pattern);
 }
 
 } // namespace
