@@ -2,6 +2,7 @@
 #include "ToolboxTestSupport.h"
 
 #include "foundation/frame/Heaps.h"
+#include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
