@@ -1,10 +1,13 @@
 // Port colours, their classic numbers and palette indexes, and the bevel colour table.
 #include "foundation/toolbox/PortColours.h"
+#include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/Ports.h"
 
 #include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/ColourDialog.h"
 #include "outside/win32-ui/Monitors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -34,6 +37,7 @@ const RGBColor* ColourOfNumber(const NumberedColour* table, size_t count, int32_
 }
 
 CTabHandle g_bevelColours = nullptr;
+uint32_t g_customColours[16] = {}; // Win32 colour values, kept between pickers
 
 // Sets one side's colour on the current port and its dc.
 void SetPortColour(const RGBColor* colour, bool fore) {
@@ -165,4 +169,27 @@ CTabHandle GetBevelColorsFromSystem() {
 void elvast::toolbox::DisposeBevelColours() {
     DisposeCTable(g_bevelColours);
     g_bevelColours = nullptr;
+}
+
+Boolean GetColor(Point, const uint8_t*, const RGBColor* in, RGBColor* out) {
+    if (in == nullptr || out == nullptr) return 0;
+    const uint32_t initial = elvast::toolbox::ColorValueOf(*in);
+    if (std::find(std::begin(g_customColours), std::end(g_customColours), initial) ==
+        std::end(g_customColours)) {
+        uint32_t* empty = std::find(std::begin(g_customColours), std::end(g_customColours), 0u);
+        if (empty != std::end(g_customColours)) *empty = initial;
+    }
+    win32::ChooseColour picker;
+    picker.owner = GetMacWindowPtrHwnd(gFrontWindow);
+    picker.instance = hResInst;
+    picker.result = initial;
+    picker.customColours = g_customColours;
+    picker.flags = win32::kCcRgbInit | win32::kCcFullOpen | win32::kCcAnyColor;
+    if (!win32::ChooseColorA(&picker)) return 0;
+    *out = elvast::toolbox::RGBOfColorValue(picker.result);
+    return 1;
+}
+
+void elvast::toolbox::ResetCustomColoursForTesting() {
+    std::fill(std::begin(g_customColours), std::end(g_customColours), 0u);
 }

@@ -38,6 +38,11 @@ ELVAST_C void OpColor(const RGBColor* colour);
 // Clear the QuickDraw error; nothing else.
 ELVAST_C void SetEntries(int16_t start, int16_t count, const ColorSpec* entries);
 ELVAST_C void MakeITable(CTabHandle table, Handle inverse, int16_t resolution);
+// The system colour picker, owned by the front window's Win32 window, opened fully with any colour
+// allowed and the in colour preselected (and put into the first empty slot of the 16 custom colours,
+// which are kept between calls, when it is not among them). Non-zero when the user chose: out then
+// holds the choice (each byte x 256); a cancel leaves out alone. where and prompt are not used.
+ELVAST_C Boolean GetColor(Point where, const uint8_t* prompt, const RGBColor* in, RGBColor* out);
 // The colour cube of 6 levels (234 entries) with its first 15 entries taken from the system's button
 // colours, white and black; made once and kept (callers do not dispose it). Null without memory.
 ELVAST_C CTabHandle GetBevelColorsFromSystem();
@@ -46,5 +51,7 @@ namespace elvast::toolbox {
 
 // Graphics shut-down's disposal of the bevel table (its handle dies with the emulation heap).
 void DisposeBevelColours();
+// Tests only: the custom colours of the picker start empty again.
+void ResetCustomColoursForTesting();
 
 } // namespace elvast::toolbox

@@ -6,6 +6,7 @@
 #include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
 
+#include "outside/win32-ui/ColourDialog.h"
 #include "outside/win32-ui/Monitors.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,47 @@ TEST_F(PortColoursTest, BevelTableTakesTheButtonColours) {
     CTabHandle again = GetBevelColorsFromSystem();
     ASSERT_NE(again, nullptr) << "made again after shut-down";
     EXPECT_EQ((*again)->ctSize, 233);
+}
+
+} // namespace
+
+namespace {
+
+class ColourPickerTest : public toolboxtest::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        win32::ResetColourDialogs();
+        elvast::toolbox::ResetCustomColoursForTesting();
+    }
+    void TearDown() override {
+        win32::ResetColourDialogs();
+        elvast::toolbox::ResetCustomColoursForTesting();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(ColourPickerTest, ChoiceCancelAndTheKeptCustomColours) {
+    const RGBColor in{0x1200, 0x3400, 0x5600};
+    RGBColor out{1, 2, 3};
+    win32::QueueColourChoice(0x00C0B0A0);
+    EXPECT_EQ(GetColor(Point{0, 0}, nullptr, &in, &out), 1);
+    EXPECT_EQ(out.red, 0xA000);
+    EXPECT_EQ(out.green, 0xB000);
+    EXPECT_EQ(out.blue, 0xC000);
+    win32::QueueColourCancel();
+    const RGBColor other{0xFF00, 0, 0};
+    EXPECT_EQ(GetColor(Point{0, 0}, nullptr, &other, &out), 0);
+    EXPECT_EQ(out.red, 0xA000) << "a cancel leaves the out colour";
+    EXPECT_EQ(GetColor(Point{0, 0}, nullptr, &in, &out), 0) << "nothing queued: a cancel";
+    const auto calls = win32::ColourDialogCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].record.result, 0x563412u) << "preselected";
+    EXPECT_EQ(calls[0].record.flags, win32::kCcRgbInit | win32::kCcFullOpen | win32::kCcAnyColor);
+    EXPECT_EQ(calls[0].record.owner, 0u) << "no front window";
+    EXPECT_EQ(calls[0].customColours[0], 0x563412u);
+    EXPECT_EQ(calls[1].customColours[1], 0x0000FFu) << "kept between calls, the next empty slot";
+    EXPECT_EQ(calls[2].customColours[2], 0u) << "already among them: not added again";
 }
 
 } // namespace
