@@ -70,3 +70,8 @@ ELVAST_C gdi::HBITMAP EMUL_CreateBitmap(int32_t width, int32_t height, uint32_t 
 ELVAST_C gdi::HBITMAP EMUL_CreateCompatibleBitmap(gdi::HDC dc, int32_t width, int32_t height) {
     return elvast::toolbox::CreateWithRetry(gdi::CreateCompatibleBitmap, dc, width, height);
 }
+
+ELVAST_C gdi::HBITMAP EMUL_CreateDIBitmap(gdi::HDC dc, const gdi::BitmapInfoHeader* header, uint32_t init,
+                                          const void* bits, const void* info, uint32_t usage) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateDIBitmap, dc, header, init, bits, info, usage);
+}

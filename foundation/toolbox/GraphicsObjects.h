@@ -20,6 +20,8 @@ ELVAST_C gdi::HPALETTE EMUL_CreatePalette(const void* logPalette);
 ELVAST_C gdi::HBITMAP EMUL_CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,
                                         const void* bits);
 ELVAST_C gdi::HBITMAP EMUL_CreateCompatibleBitmap(gdi::HDC dc, int32_t width, int32_t height);
+ELVAST_C gdi::HBITMAP EMUL_CreateDIBitmap(gdi::HDC dc, const gdi::BitmapInfoHeader* header, uint32_t init,
+                                          const void* bits, const void* info, uint32_t usage);
 
 namespace elvast::toolbox {
 
@@ -65,6 +67,15 @@ inline gdi::HRGN CreatePolygonRgnRetrying(const gdi::Point* points, int32_t coun
 
 inline gdi::HRGN ExtCreateRegionRetrying(const gdi::XForm* transform, uint32_t size, const void* data) {
     return CreateWithRetry(gdi::ExtCreateRegion, transform, size, data);
+}
+
+inline gdi::HBITMAP CreateBitmapIndirectRetrying(const gdi::BitmapDescription* description) {
+    return CreateWithRetry(gdi::CreateBitmapIndirect, description);
+}
+
+inline gdi::HRGN CreateRoundRectRgnRetrying(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                            int32_t width, int32_t height) {
+    return CreateWithRetry(gdi::CreateRoundRectRgn, left, top, right, bottom, width, height);
 }
 
 inline gdi::HDC CreateDCRetrying(const char* driver, const char* device, const char* output,

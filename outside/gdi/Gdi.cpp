@@ -630,3 +630,32 @@ bool GetDCOrgEx(HDC dc, Point* origin) {
 }
 
 } // namespace gdi
+
+namespace gdi {
+
+HBITMAP CreateBitmapIndirect(const BitmapDescription* description) {
+    if (!description) return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    return CreateBitmap(description->width, description->height, description->planes, description->bitsPixel,
+                        description->bits);
+}
+
+HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, const void* bits,
+                       const void* info, uint32_t usage) {
+    if (!header) return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    const int32_t height = header->height < 0 ? -header->height : header->height;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, header->width, height);
+    if (!bitmap || !(init & kCbmInit)) return bitmap;
+    HDC scratch = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = scratch ? SelectObject(scratch, bitmap) : nullptr;
+    const bool copied = previous && StretchDIBits(scratch, 0, 0, header->width, height, 0, 0, header->width,
+                                                  height, bits, info, usage, kSrcCopy) != 0;
+    if (previous) SelectObject(scratch, previous);
+    if (scratch) DeleteDC(scratch);
+    if (!copied) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+} // namespace gdi

@@ -148,6 +148,14 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
 // for a bad handle.
 int32_t SetBitmapBits(HBITMAP bitmap, uint32_t bytes, const void* bits);
 int32_t GetBitmapBits(HBITMAP bitmap, uint32_t bytes, void* bits);
+// CreateBitmap of the description's width, height, planes, bits per pixel and bits.
+HBITMAP CreateBitmapIndirect(const struct BitmapDescription* description);
+// A bitmap compatible with the dc (CreateCompatibleBitmap) of the header's width and height; with
+// kCbmInit its pixels are those of the DIB (bits, described by info), upright. Null with
+// kErrorInvalidParameter for a missing header.
+inline constexpr uint32_t kCbmInit = 4;
+HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, const void* bits,
+                       const void* info, uint32_t usage);
 // Fills out with the bitmap's BitmapDescription and answers its size (the size alone when out is
 // null); 0 with kErrorInvalidHandle for a bad handle, kErrorInvalidParameter when size is too small.
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);

@@ -58,6 +58,11 @@ HRGN ExtCreateRegion(const XForm* transform, uint32_t size, const void* data);
 // fill mode. Null with kErrorInvalidParameter for fewer than 2 points or another mode.
 HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode);
 
+// The rectangle with corners rounded by quarter ellipses of width x height (each at most the
+// rectangle's size): the pixels whose centres lie inside. Empty for an empty rectangle.
+HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                        int32_t height);
+
 // Makes a copy of the region (device coordinates) the dc's clip region; null removes clipping.
 // Answers the kind of the new clip (kSimpleRegion when removed), 0 for a bad dc or region.
 int32_t SelectClipRgn(HDC dc, HRGN region);

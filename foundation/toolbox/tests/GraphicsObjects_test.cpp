@@ -148,13 +148,39 @@ TEST_F(GraphicsObjectsTest, EveryWrapperRetriesOnce) {
              return gdi::DeleteObject(
                  elvast::toolbox::ExtCreateRegionRetrying(nullptr, gdi::kRegionDataHeaderBytes + 16, data));
          }},
+        {"EMUL_CreateDIBitmap",
+         [](const void* dib) {
+             const auto* header = static_cast<const gdi::BitmapInfoHeader*>(dib);
+             const uint32_t pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+             return gdi::DeleteObject(EMUL_CreateDIBitmap(nullptr, header, gdi::kCbmInit, pixels, dib, 0));
+         }},
+        {"CreateBitmapIndirect",
+         [](const void*) {
+             gdi::BitmapDescription description;
+             description.width = 16;
+             description.height = 2;
+             description.planes = 1;
+             description.bitsPixel = 1;
+             return gdi::DeleteObject(elvast::toolbox::CreateBitmapIndirectRetrying(&description));
+         }},
+        {"CreateRoundRectRgn",
+         [](const void*) {
+             return gdi::DeleteObject(elvast::toolbox::CreateRoundRectRgnRetrying(0, 0, 10, 10, 4, 4));
+         }},
         {"CreateDCA",
          [](const void*) {
              return gdi::DeleteDC(elvast::toolbox::CreateDCRetrying("DISPLAY", nullptr, nullptr, nullptr));
          }},
     };
-    const void* contexts[] = {nullptr, logPalette, nullptr,  nullptr,    &solid,
-                              pattern, &rect,      triangle, regionData, nullptr};
+    gdi::BitmapInfoHeader dib;
+    dib.size = sizeof dib;
+    dib.width = 2;
+    dib.height = 2;
+    dib.planes = 1;
+    dib.bitCount = 32;
+    const void* contexts[] = {nullptr,  logPalette, nullptr, nullptr, &solid,  pattern, &rect,
+                              triangle, regionData, &dib,    nullptr, nullptr, nullptr};
+    static_assert(std::size(contexts) == std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         g_debugText.clear();
         gdi::FailNextCreationsForTesting(1);

@@ -602,3 +602,41 @@ TEST(GdiBrushTest, RegionFillsFramesAndInversions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiDcTest, DeviceBitmapsFromDibsAndDescriptions) {
+    gdi::BitmapInfoHeader header;
+    header.size = sizeof header;
+    header.width = 2;
+    header.height = 2; // bottom-up: the first row in memory is the bottom one
+    header.planes = 1;
+    header.bitCount = 32;
+    const uint32_t pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+    gdi::HBITMAP bitmap = gdi::CreateDIBitmap(nullptr, &header, gdi::kCbmInit, pixels, &header, 0);
+    ASSERT_NE(bitmap, nullptr);
+    uint8_t rows[16] = {};
+    ASSERT_EQ(gdi::GetBitmapBits(bitmap, sizeof rows, rows), 16);
+    EXPECT_EQ(rows[0], 0xFF) << "top left: blue";
+    EXPECT_EQ(rows[4], 0xFF);
+    EXPECT_EQ(rows[6], 0xFF) << "top right: white";
+    EXPECT_EQ(rows[10], 0xFF) << "bottom left: red";
+    EXPECT_EQ(rows[13], 0xFF) << "bottom right: green";
+    gdi::DeleteObject(bitmap);
+    EXPECT_EQ(gdi::CreateDIBitmap(nullptr, nullptr, 0, nullptr, nullptr, 0), nullptr);
+    gdi::BitmapDescription description;
+    description.width = 16;
+    description.height = 2;
+    description.planes = 1;
+    description.bitsPixel = 1;
+    const uint8_t bits[4] = {0xF0, 0x0F, 0xAA, 0x55};
+    description.bits = const_cast<uint8_t*>(bits);
+    gdi::HBITMAP mono = gdi::CreateBitmapIndirect(&description);
+    ASSERT_NE(mono, nullptr);
+    uint8_t read[4] = {};
+    EXPECT_EQ(gdi::GetBitmapBits(mono, sizeof read, read), 4);
+    EXPECT_EQ(std::memcmp(read, bits, 4), 0);
+    gdi::DeleteObject(mono);
+}
+
+} // namespace
