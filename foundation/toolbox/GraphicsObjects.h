@@ -7,6 +7,7 @@
 
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/GdiFonts.h"
 #include "outside/gdi/Palettes.h"
 #include "outside/gdi/Pens.h"
 #include "outside/gdi/Regions.h"
@@ -76,6 +77,10 @@ inline gdi::HBITMAP CreateBitmapIndirectRetrying(const gdi::BitmapDescription* d
 inline gdi::HRGN CreateRoundRectRgnRetrying(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                             int32_t width, int32_t height) {
     return CreateWithRetry(gdi::CreateRoundRectRgn, left, top, right, bottom, width, height);
+}
+
+inline gdi::HFONT CreateFontIndirectRetrying(const gdi::LogFontA* font) {
+    return CreateWithRetry(gdi::CreateFontIndirectA, font);
 }
 
 inline gdi::HDC CreateDCRetrying(const char* driver, const char* device, const char* output,

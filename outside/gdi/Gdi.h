@@ -100,9 +100,9 @@ using HDC = DcObject*;
 using HBITMAP = BitmapObject*;
 using HGDIOBJ = BitmapObject*;
 
-// Makes the next count creations of dcs, DIB sections, pens, regions and palettes fail (null, last error
-// kErrorNotEnoughMemory) as when the system runs out of graphics objects; 0 ends it. Process-wide,
-// for tests of the callers' retries.
+// Makes the next count creations of dcs, bitmaps, pens, brushes, fonts, regions and palettes fail (null, last
+// error kErrorNotEnoughMemory) as when the system runs out of graphics objects; 0 ends it. Process-wide, for
+// tests of the callers' retries.
 void FailNextCreationsForTesting(uint32_t count);
 
 // A memory device context with the stock bitmap selected. dc may be null (the screen) or another

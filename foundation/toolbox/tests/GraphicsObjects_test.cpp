@@ -167,6 +167,11 @@ TEST_F(GraphicsObjectsTest, EveryWrapperRetriesOnce) {
          [](const void*) {
              return gdi::DeleteObject(elvast::toolbox::CreateRoundRectRgnRetrying(0, 0, 10, 10, 4, 4));
          }},
+        {"CreateFontIndirectA",
+         [](const void*) {
+             const gdi::LogFontA font{};
+             return gdi::DeleteObject(elvast::toolbox::CreateFontIndirectRetrying(&font));
+         }},
         {"CreateDCA",
          [](const void*) {
              return gdi::DeleteDC(elvast::toolbox::CreateDCRetrying("DISPLAY", nullptr, nullptr, nullptr));
@@ -179,7 +184,7 @@ TEST_F(GraphicsObjectsTest, EveryWrapperRetriesOnce) {
     dib.planes = 1;
     dib.bitCount = 32;
     const void* contexts[] = {nullptr,  logPalette, nullptr, nullptr, &solid,  pattern, &rect,
-                              triangle, regionData, &dib,    nullptr, nullptr, nullptr};
+                              triangle, regionData, &dib,    nullptr, nullptr, nullptr, nullptr};
     static_assert(std::size(contexts) == std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         g_debugText.clear();
