@@ -366,7 +366,9 @@ TEST_F(GraphicsStartupTest, DisplayCheckNamesWhatIsMissing) {
         }
         ASSERT_EQ(boxes.size(), 1u) << row.caps << " " << row.depth;
         EXPECT_EQ(boxes[0].caption, row.caption);
-        if (row.text != nullptr) EXPECT_EQ(boxes[0].text, row.text);
+        if (row.text != nullptr) {
+            EXPECT_EQ(boxes[0].text, row.text);
+        }
         EXPECT_NE(boxes[0].style & win32::kMbSystemModal, 0u);
         EXPECT_EQ(boxes[0].style & 0xF, row.answer != 0 ? win32::kMbYesNo : win32::kMbOk);
     }
