@@ -122,7 +122,8 @@ void elvast::toolbox::StartDisplayPalette() {
         gworld_palette = gdi::GetStockPalette();
         gcurrent_palette = gworld_palette;
     }
-    DisposeStandardTables();
+    // A second start-up keeps the tables it made before: pixel maps made since hold them.
+    if (g_standardTables[kTwoGray] != nullptr) return;
     g_standardTables[kTwoGray] = WithKind(MakeGrayRamp(2, true), 2);
     g_standardTables[kGray256] = WithKind(MakeGrayRamp(256, false), 0);
     g_standardTables[kGray16] = WithKind(MakeGrayRamp(16, false), 0);

@@ -24,7 +24,7 @@ namespace elvast::toolbox {
 gdi::HPALETTE PaletteFromTable(int32_t wanted, CTabHandle table);
 // Graphics start-up's palette step: gworld_palette from the 8-entry cube at 4 bits, from the 6-level
 // cube with the system colours at 8 bits (then asserted), else the stock palette (gcurrent_palette
-// too); then the standard tables.
+// too); then the standard tables, unless an earlier start-up made them.
 void StartDisplayPalette();
 // The standard table new pixel maps of the depth get: above 8 bits the two-entry gray, 8 the 8-level
 // cube, 4 the eight-colour cube, 2 the four-entry gray; null for 1 bit and before start-up.

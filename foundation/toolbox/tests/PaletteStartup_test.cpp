@@ -144,3 +144,19 @@ TEST_F(PaletteStartupTest, FourBitDisplayKeepsNoCurrentPalette) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaletteStartupTest, ASecondStartUpKeepsTheTablesMapsHold) {
+    Start(32);
+    const Rect bounds{0, 0, 2, 2};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), 0);
+    CTabHandle held = (*world->colour.portPixMap)->pmTable;
+    InitGraf(nullptr);
+    EXPECT_EQ(elvast::toolbox::StandardTableForDepth(32), held);
+    EXPECT_EQ((*held)->ctSize, 1) << "still the two-entry gray";
+    DisposeGWorld(world);
+}
+
+} // namespace
