@@ -79,6 +79,13 @@ inline gdi::HRGN CreateRoundRectRgnRetrying(int32_t left, int32_t top, int32_t r
     return CreateWithRetry(gdi::CreateRoundRectRgn, left, top, right, bottom, width, height);
 }
 
+// (On Windows 95 the system is asked once, without the retry; the system flag that tells it comes
+// with the version group's globals.)
+inline gdi::HPEN ExtCreatePenRetrying(uint32_t style, uint32_t width, const gdi::LogBrush* brush,
+                                      uint32_t count, const uint32_t* styles) {
+    return CreateWithRetry(gdi::ExtCreatePen, style, width, brush, count, styles);
+}
+
 inline gdi::HFONT CreateFontIndirectRetrying(const gdi::LogFontA* font) {
     return CreateWithRetry(gdi::CreateFontIndirectA, font);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 struct Pen {
     int32_t width = 1;
     uint32_t colour = 0;        // 0x00BBGGRR
+    bool patterned = false;     // draws with rows instead of colour
+    uint8_t rows[8] = {};       // most significant bit leftmost; 1 bits in the background colour
     uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
 };
 
@@ -131,7 +134,37 @@ HPEN CreatePen(int32_t style, int32_t width, uint32_t colour) {
     PenTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     const uintptr_t id = table.next++;
-    table.pens.emplace(id, Pen{width, colour & 0x00FFFFFFu, 0});
+    Pen made;
+    made.width = width;
+    made.colour = colour & 0x00FFFFFFu;
+    table.pens.emplace(id, made);
+    return reinterpret_cast<HPEN>(id);
+}
+
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LogBrush* brush, uint32_t count,
+                  const uint32_t* styles) {
+    if ((style & 0x000F0000u) != kPsGeometric || (style & 0xFu) != uint32_t(kPsSolid) || !brush ||
+        count != 0 || styles || width > uint32_t(INT32_MAX) ||
+        (brush->style != kBsSolid && brush->style != kBsPattern))
+        return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
+    Pen made;
+    made.width = int32_t(width);
+    made.colour = brush->colour & 0x00FFFFFFu;
+    if (brush->style == kBsPattern) {
+        HBRUSH copy = CreateBrushIndirect(brush);
+        BrushDescription description;
+        const bool described = copy && DescribeBrush(copy, &description);
+        if (copy) DeleteObject(copy);
+        if (!described) return nullptr;
+        made.patterned = true;
+        std::copy(std::begin(description.rows), std::end(description.rows), made.rows);
+    } else if (CreationRefused()) {
+        return nullptr;
+    }
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uintptr_t id = table.next++;
+    table.pens.emplace(id, made);
     return reinterpret_cast<HPEN>(id);
 }
 
@@ -210,10 +243,13 @@ bool LineTo(HDC dc, int32_t x, int32_t y) {
     const detail::PixelValues values(image);
     if (!values.Drawable()) return true;
     const uint32_t penValue = values.FromColour(pen.colour);
+    const uint32_t zeros = pen.patterned ? values.FromColour(GetTextColor(dc)) : penValue;
+    const uint32_t ones = pen.patterned ? values.FromColour(GetBkColor(dc)) : penValue;
     const uint32_t mask = values.ColourMask();
     for (const Point& p : LinePixels(from, {x, y}, pen.width, image.width, image.height)) {
         const uint32_t old = values.Read(p.x, p.y);
-        const uint32_t mixed = Mix(state->mode, penValue, old) & mask;
+        const uint32_t value = pen.patterned && ((pen.rows[p.y & 7] >> (7 - (p.x & 7))) & 1) ? ones : zeros;
+        const uint32_t mixed = Mix(state->mode, value, old) & mask;
         values.Write(p.x, p.y, (old & ~mask) | mixed);
     }
     return true;

@@ -172,6 +172,11 @@ TEST_F(GraphicsObjectsTest, EveryWrapperRetriesOnce) {
              const gdi::LogFontA font{};
              return gdi::DeleteObject(elvast::toolbox::CreateFontIndirectRetrying(&font));
          }},
+        {"ExtCreatePen",
+         [](const void* brush) {
+             return gdi::DeleteObject(elvast::toolbox::ExtCreatePenRetrying(
+                 gdi::kPsGeometric, 3, static_cast<const gdi::LogBrush*>(brush), 0, nullptr));
+         }},
         {"CreateDCA",
          [](const void*) {
              return gdi::DeleteDC(elvast::toolbox::CreateDCRetrying("DISPLAY", nullptr, nullptr, nullptr));
@@ -183,8 +188,8 @@ TEST_F(GraphicsObjectsTest, EveryWrapperRetriesOnce) {
     dib.height = 2;
     dib.planes = 1;
     dib.bitCount = 32;
-    const void* contexts[] = {nullptr,  logPalette, nullptr, nullptr, &solid,  pattern, &rect,
-                              triangle, regionData, &dib,    nullptr, nullptr, nullptr, nullptr};
+    const void* contexts[] = {nullptr,    logPalette, nullptr, nullptr, &solid,  pattern, &rect,  triangle,
+                              regionData, &dib,       nullptr, nullptr, nullptr, &solid,  nullptr};
     static_assert(std::size(contexts) == std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         g_debugText.clear();
