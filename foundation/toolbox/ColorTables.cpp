@@ -4,13 +4,21 @@
 
 #include "outside/win32/DebuggerOutput.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int64_t kMostEntries = 32768; // the size field is a signed 16-bit entries - 1
 constexpr uint8_t kGrayLevels[18] = {6,   19,  31,  44,  57,  70,  83,  95,  108,
                                      121, 137, 153, 169, 185, 205, 221, 237, 253};
 
+constexpr int32_t kReservedAtEachEnd = 10;
+constexpr int64_t kSystemCubeEntries = 256;
+
 int32_t g_colorSeed = 1;
+// The first ten and the last ten entries of the system palette (red, green, blue, flags), as the
+// main device saved them; zero until then.
+uint8_t g_staticColours[20][4] = {};
 bool g_matchingTextWritten = false;
 
 // Level i of c as a 16-bit component; a cube of one level is black.
@@ -34,11 +42,14 @@ RGBColor elvast::toolbox::RGBOfColorValue(uint32_t value) {
     return RGBColor{uint16_t((value & 0xFF) << 8), uint16_t(value & 0xFF00), uint16_t((value >> 8) & 0xFF00)};
 }
 
-CTabHandle elvast::toolbox::MakeColorCube(int32_t levels) {
+CTabHandle elvast::toolbox::MakeColorCube(int32_t levels, bool withSystemColours) {
     if (levels < 0) return nullptr;
     const int64_t c = levels;
     const int64_t cubeEntries = c * c * c; // 64 bits: any 16-bit id fits
-    const int64_t entries = cubeEntries + (c == 6 ? 18 : 0);
+    const int64_t coloured = cubeEntries + (c == 6 ? 18 : 0);
+    const int64_t first = withSystemColours ? kReservedAtEachEnd : 0;
+    if (withSystemColours && first + coloured > kSystemCubeEntries - kReservedAtEachEnd) return nullptr;
+    const int64_t entries = withSystemColours ? kSystemCubeEntries : coloured;
     if (entries > kMostEntries) return nullptr;
     const auto bytes =
         static_cast<Size>(offsetof(ColorTable, ctTable) + sizeof(ColorEntry) * size_t(entries));
@@ -57,13 +68,31 @@ CTabHandle elvast::toolbox::MakeColorCube(int32_t levels) {
     for (int64_t r = 0; r < c; ++r)
         for (int64_t g = 0; g < c; ++g)
             for (int64_t b = 0; b < c; ++b)
-                put(cubeEntries - 1 - (r * c * c + g * c + b), Ramp(r, c), Ramp(g, c), Ramp(b, c));
+                put(first + cubeEntries - 1 - (r * c * c + g * c + b), Ramp(r, c), Ramp(g, c), Ramp(b, c));
     if (c == 6)
         for (int i = 0; i < 18; ++i) {
             const auto level = static_cast<uint16_t>(kGrayLevels[i] << 8);
-            put(cubeEntries + i, level, level, level);
+            put(first + cubeEntries + i, level, level, level);
         }
+    if (withSystemColours) {
+        // The first ten saved colours at 0 to 9, the last ten from 255 down to 246.
+        for (int32_t i = 0; i < kReservedAtEachEnd; ++i) {
+            const uint8_t* low = g_staticColours[i];
+            const uint8_t* high = g_staticColours[kReservedAtEachEnd + i];
+            put(i, uint16_t(low[0] << 8), uint16_t(low[1] << 8), uint16_t(low[2] << 8));
+            put(kSystemCubeEntries - 1 - i, uint16_t(high[0] << 8), uint16_t(high[1] << 8),
+                uint16_t(high[2] << 8));
+        }
+    }
     return table;
+}
+
+void elvast::toolbox::SaveStaticColours(const uint8_t colours[20][4]) {
+    std::memcpy(g_staticColours, colours, sizeof g_staticColours);
+}
+
+const uint8_t (*elvast::toolbox::StaticColours())[4] {
+    return g_staticColours;
 }
 
 ELVAST_C CTabHandle GetCTable(int16_t id) {
@@ -93,6 +122,18 @@ ELVAST_C int32_t Color2Index(const RGBColor*) {
 
 ELVAST_C Boolean GetGray(void*, const RGBColor*, RGBColor*) {
     return 0;
+}
+
+ColorEntry elvast::toolbox::TableEntry(CTabHandle table, int32_t index) {
+    ColorEntry entry;
+    std::memcpy(&entry,
+                reinterpret_cast<const uint8_t*>(*table) + offsetof(ColorTable, ctTable) + 8 * size_t(index),
+                sizeof entry);
+    return entry;
+}
+
+int32_t elvast::toolbox::CurrentColorSeed() {
+    return g_colorSeed;
 }
 
 void elvast::toolbox::ResetColorStateForTesting() {

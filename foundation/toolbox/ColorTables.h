@@ -51,13 +51,24 @@ ELVAST_C Boolean GetGray(void* device, const RGBColor* background, RGBColor* for
 
 namespace elvast::toolbox {
 
+// Entry index of the table, read through its byte offset (the record declares one entry).
+ColorEntry TableEntry(CTabHandle table, int32_t index);
 // A Win32 colour value from the high bytes (red in the low byte), through the colour-matching step,
 // which keeps the value and writes "Pending MatchColor(), Quickdraw\r\n" to the debugger once.
 uint32_t ColorValueOf(const RGBColor& rgb);
 // Each byte back as byte x 256 (0xFF gives 0xFF00).
 RGBColor RGBOfColorValue(uint32_t value);
 // The colour cube of c levels (18 grays after it when c is 6), seed c + 800; null as GetCTable.
-CTabHandle MakeColorCube(int32_t levels);
+// With the system colours: 256 entries, the cube from entry 10, the first ten static colours at 0
+// to 9 and the last ten from 255 down to 246 (null when the cube does not fit between them).
+CTabHandle MakeColorCube(int32_t levels, bool withSystemColours = false);
+// The 20 static colours of the system palette (first ten, last ten; red, green, blue, flags), kept
+// by the main device for the cube with system colours and the 8-bit display palette.
+void SaveStaticColours(const uint8_t colours[20][4]);
+const uint8_t (*StaticColours())[4];
+// The seed counter's value (what GetCTSeed answered last; 1 at first), which ports compare with
+// their own seed to know when their Win32 colours must be recomputed.
+int32_t CurrentColorSeed();
 // Tests only: the seed counter starts again at 1 and the matching step's text is written again.
 void ResetColorStateForTesting();
 

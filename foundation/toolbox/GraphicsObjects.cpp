@@ -53,3 +53,25 @@ ELVAST_C gdi::HDC EMUL_CreateCompatibleDC(gdi::HDC dc) {
 ELVAST_C gdi::HRGN EMUL_CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return elvast::toolbox::CreateWithRetry(gdi::CreateRectRgn, left, top, right, bottom);
 }
+
+ELVAST_C gdi::HBRUSH EMUL_CreateSolidBrush(uint32_t colour) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateSolidBrush, colour);
+}
+
+ELVAST_C gdi::HPALETTE EMUL_CreatePalette(const void* logPalette) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreatePalette, logPalette);
+}
+
+ELVAST_C gdi::HBITMAP EMUL_CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,
+                                        const void* bits) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateBitmap, width, height, planes, bitsPerPixel, bits);
+}
+
+ELVAST_C gdi::HBITMAP EMUL_CreateCompatibleBitmap(gdi::HDC dc, int32_t width, int32_t height) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateCompatibleBitmap, dc, width, height);
+}
+
+ELVAST_C gdi::HBITMAP EMUL_CreateDIBitmap(gdi::HDC dc, const gdi::BitmapInfoHeader* header, uint32_t init,
+                                          const void* bits, const void* info, uint32_t usage) {
+    return elvast::toolbox::CreateWithRetry(gdi::CreateDIBitmap, dc, header, init, bits, info, usage);
+}

@@ -1,12 +1,31 @@
 // The frame's services table filled with the emulation's Memory Manager, profile, error and
-// utility calls; entries of managers not built yet stay empty (the frame's fallbacks apply).
+// utility calls and the main screen of the graphics devices; entries of managers not built yet stay
+// empty (the frame's fallbacks apply).
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/Errors.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/OSUtilities.h"
+#include "foundation/toolbox/PixMaps.h"
+#include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
 
 #include "foundation/frame/Services.h"
+
+namespace {
+
+// The main device's rectangle (all zeros without a device).
+void MainScreenBounds(Rect* bounds) {
+    GDHandle device = GetMainDevice();
+    if (bounds != nullptr) *bounds = device != nullptr ? (*device)->gdRect : Rect{0, 0, 0, 0};
+}
+
+// The main device's pixel size (0 without a device).
+int16_t MainScreenDepth() {
+    GDHandle device = GetMainDevice();
+    return device != nullptr && (*device)->gdPMap != nullptr ? (*(*device)->gdPMap)->pixelSize : 0;
+}
+
+} // namespace
 
 void elvast::toolbox::InstallToolboxServices() {
     FrameServices services = Services();
@@ -25,5 +44,8 @@ void elvast::toolbox::InstallToolboxServices() {
     services.convertError = EMUL_ConvertError;
     services.getRequiredProfileInt = EMUL_GetRequiredProfileInt;
     services.sysBeep = SysBeep;
+    services.getMainScreenBounds = MainScreenBounds;
+    services.getMainScreenDepth = MainScreenDepth;
+    services.getMBarHeight = GetMBarHeight;
     InstallFrameServices(services);
 }

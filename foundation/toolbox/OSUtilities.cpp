@@ -3,6 +3,7 @@
 #include "foundation/toolbox/Frame.h"
 
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/SystemTime.h"
 
 #include <cstdlib>
@@ -199,3 +200,30 @@ ELVAST_C void* NGetTrapAddress(uint16_t, int8_t) {
 }
 
 ELVAST_C void NSetTrapAddress(void*, uint16_t, int8_t) {}
+
+ELVAST_C OSErr SysEnvirons(int16_t version, SysEnvRec* record) {
+    if (version < 0) return -5501;
+    if (version > 2) return -5502;
+    if (record == nullptr) return 0;
+    record->environsVersion = version;
+    record->machineType = 0;
+    record->systemVersion = 0x0750;
+    record->processor = 0;
+    record->hasFPU = 1;
+    record->hasColorQD = 1;
+    record->keyBoardType = 0;
+    record->sysVRefNum = 0;
+    return 0;
+}
+
+ELVAST_C uint32_t TickCount() {
+    return static_cast<uint32_t>(win32::GetTickCount64() * 6 / 100);
+}
+
+ELVAST_C void Delay(int32_t ticks, uint32_t* finalTicks) {
+    const uint32_t target = TickCount() + static_cast<uint32_t>(ticks);
+    if (finalTicks != nullptr) *finalTicks = target;
+    // Differences, so that a count that wraps past 2^32 still ends the wait.
+    while (ticks > 0 && static_cast<int32_t>(TickCount() - target) < 0) {
+    }
+}

@@ -4,6 +4,8 @@
 
 #include "foundation/toolbox/Types.h"
 
+#include <cstddef>
+
 // A date: seven 16-bit fields; dayOfWeek 1 to 7, counted so that 1 January 1904 has 1.
 struct DateTimeRec {
     int16_t year;
@@ -35,5 +37,29 @@ ELVAST_C int16_t Random();
 ELVAST_C void SysBeep(int16_t duration);
 // Ends the process with exit status 0.
 ELVAST_C void ExitToShell() __attribute__((noreturn));
+// The system environment record of SysEnvirons.
+struct SysEnvRec {
+    int16_t environsVersion;
+    int16_t machineType;
+    int16_t systemVersion;
+    int16_t processor;
+    uint8_t hasFPU;
+    uint8_t hasColorQD;
+    int16_t keyBoardType;
+    int16_t atDrvrVersNum; // left as the caller had it
+    int16_t sysVRefNum;    // the system directory's id: 0 until the File Manager gives one
+};
+static_assert(sizeof(SysEnvRec) == 16 && offsetof(SysEnvRec, keyBoardType) == 10, "packed 16-bit fields");
+
+// Fills the record for versions 0 to 2: the version, machine 0, system 0x0750, processor 0, a
+// floating-point unit and colour QuickDraw present, keyboard 0. -5501 for a negative version,
+// -5502 above 2, the record then untouched.
+ELVAST_C OSErr SysEnvirons(int16_t version, SysEnvRec* record);
+// Ticks (sixtieths of a second) of the system clock: milliseconds x 6 / 100, counted in 64 bits and
+// kept to 32.
+ELVAST_C uint32_t TickCount();
+// Waits, polling TickCount without yielding, until it reaches now + ticks; *finalTicks (may be null)
+// gets that final count. 0 or a negative count returns at once.
+ELVAST_C void Delay(int32_t ticks, uint32_t* finalTicks);
 ELVAST_C void* NGetTrapAddress(uint16_t trap, int8_t kind); // always null
 ELVAST_C void NSetTrapAddress(void* address, uint16_t trap, int8_t kind);

@@ -89,7 +89,52 @@ ELVAST_C OSErr EMUL_GetGWorld32PixmapFormat(GWorldPtr world, int32_t* format);
 ELVAST_C OSErr EMUL_AssumeGWorld32PixmapFormat(GWorldPtr world, int32_t format);
 ELVAST_C OSErr EMUL_SetGWorld32PixmapFormat(GWorldPtr world, int32_t format);
 
+// Offscreen worlds: colour ports whose pixels are a top-down bitmap section in a memory dc of their
+// own. NewGWorld makes one of bounds' size with its port rectangle at (0, 0) (depth 0: the screen
+// depth); colour table, device and flags are not used. 0 with the world, or -108 with *world null
+// when anything cannot be made (also for empty or negative bounds, or a size the platform refuses),
+// leaving nothing behind; -50 without an out pointer or bounds.
+ELVAST_C OSErr NewGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle table,
+                         GDHandle device, uint32_t flags);
+// Ignores null; the section, the dc and the record go.
+ELVAST_C void DisposeGWorld(GWorldPtr world);
+// Gives the world the new bounds as port rectangle and visible region and resizes its pixels (the
+// old ones kept top-left as far as they fit; the same size with another depth changes nothing),
+// then the widest clip. 0, or -108 when the new pixels cannot be made (the world keeps its old
+// pixels); -50 without a world or bounds. The previous port is current again afterwards.
+ELVAST_C OSErr UpdateGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle table,
+                            GDHandle device, uint32_t flags);
+// The current port and the main device (either pointer may be null).
+ELVAST_C void GetGWorld(GWorldPtr* port, GDHandle* device);
+// _SetPort with the port, then SetGDevice with the device.
+ELVAST_C void SetGWorld(GWorldPtr port, GDHandle device);
+ELVAST_C GDHandle GetGWorldDevice(GWorldPtr world); // the main device
+// Rewrites the map for a byte-order code. Direct maps (above 8 bits): code 0 takes the Win32 masks,
+// another code the given masks (false when masks is null); when the red, green and blue masks
+// change, every 32-bit pixel has its bytes reversed and the masks and code are stored. Indexed maps:
+// from code 2 to 4 or back, the section's colour table has each entry's bytes moved from the
+// source masks' byte positions to the target's. Other moves change nothing. True unless masks
+// were missing (or the map is null).
+ELVAST_C Boolean EMUL_SetDirectPixmapFormat(int32_t code, PixMap* map, const uint32_t* masks);
+
 namespace elvast::toolbox {
+
+// A new pixel map for a colour port: flag 0x8000, pixel and component size the screen depth (or the
+// description, row bytes to plane bytes, of a device map requested with RequestDevicePixMap: the
+// request is then used up). The standard colour table of the depth (none for 1 bit or before start-up). Null
+// without memory.
+PixMapHandle NewPortPixMap();
+void RequestDevicePixMap(PixMapHandle device);
+// Disposes a colour port's map with what it owns: the section (after the saved object is selected
+// back), the dc (deleted when owned, else given back to the window), the window, the extension.
+void DisposePortPixMap(PixMapHandle map);
+// Makes or resizes the pixels of a world for the rectangle at the depth (0: the screen depth); the
+// world's origin follows the rectangle's top-left. False when the dc or the section cannot be made;
+// the world then keeps what it had.
+bool SizeWorldPixels(GrafPort& world, const Rect& rect, int16_t depth);
+
+// Reverses the byte order of each of the map's width x height 32-bit pixels, row by row.
+void ReversePixelBytes(PixMap& map);
 
 // Stores row bytes with the 0x8000 flag (and 0x4000 when window is set), through the extension from
 // 0x3FFF on; a smaller value disposes the extension. False when the extension cannot be made.

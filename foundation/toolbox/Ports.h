@@ -121,6 +121,21 @@ ELVAST_C QDGlobals qd;
 ELVAST_C void OpenPort(GrafPtr port);
 // Releases the regions, the bitmap (deselected first) and the dc of a basic port. Null does nothing.
 ELVAST_C void ClosePort(GrafPtr port);
+// Opens a colour port in caller storage: a new pixel map (see elvast::toolbox::NewPortPixMap), the
+// graphics variables, clip (-32767, -32767, 32767, 32767), an empty visible region (in minimal
+// creation mode the shared regions instead), pen (1, 1) mode 8, text size 12, the default RGB
+// colours (black on white) and their Win32 values. The previous port stays current once graphics
+// start-up has made the default port. Without memory for any part the QuickDraw error is -108 and
+// nothing stays allocated.
+ELVAST_C void OpenCPort(GrafPtr port);
+// Releases what either kind of port owns (shared regions excepted): regions, and for a colour port
+// its pixel map with the section, dc and window behind it and the graphics variables. Null does
+// nothing.
+ELVAST_C void CloseCPort(GrafPtr port);
+// A colour port in a new cleared record; null without memory. DisposePort closes and frees it and
+// ignores null.
+ELVAST_C GrafPtr CreateNewPort();
+ELVAST_C void DisposePort(GrafPtr port);
 // Makes a port current and binds it to its dc (see the source). A null port stands for the default
 // port, which comes with graphics start-up: until then null does nothing. The current port again
 // does nothing at all.
@@ -139,6 +154,12 @@ ELVAST_C void SetClip(RgnHandle region);
 ELVAST_C void ClipRect(const Rect* rect);
 ELVAST_C void GetClip(RgnHandle region);
 ELVAST_C void PortSize(int16_t width, int16_t height);
+// Points of the current port between local and global coordinates (see the global modes below),
+// in place; only a colour port bound to a window moves them, other ports leave them alone.
+ELVAST_C void LocalToGlobal(Point* point);
+ELVAST_C void GlobalToLocal(Point* point);
+// Moves the current port's rectangle (its size kept) so that its top-left is the global point.
+ELVAST_C void MovePortTo(int16_t left, int16_t top);
 ELVAST_C Rect* GetPortBounds(GrafPtr port, Rect* rect);
 ELVAST_C void SetPortBounds(GrafPtr port, const Rect* rect);
 ELVAST_C RgnHandle GetPortVisibleRegion(GrafPtr port, RgnHandle region);
@@ -197,6 +218,10 @@ ELVAST_C GDHandle GetMainDevice();
 ELVAST_C GDHandle GetDeviceList();
 ELVAST_C GDHandle GetGDevice();
 ELVAST_C GDHandle GetMaxDevice(const Rect* rect);
+// Records the current device and asks for its pixel map's description for the next colour port
+// (UseGDevPMap: once, and only when the device has a map).
+ELVAST_C void SetGDevice(GDHandle device);
+ELVAST_C void UseGDevPMap(GDHandle device);
 // Attribute 0: the pixel size is not 1; 13 and 15: the device is the main device; others false.
 ELVAST_C Boolean TestDeviceAttribute(GDHandle device, int16_t attribute);
 
@@ -218,7 +243,44 @@ ELVAST_C void StdBits(const BitMap* bits, const Rect* source, const Rect* destin
                       RgnHandle mask);
 ELVAST_C void SetDeviceAttribute(GDHandle device, int16_t attribute, Boolean value);
 
+// Graphics start-up: the screen depth (from a 16 x 16 bitmap compatible with the display), the library
+// regions, the default port (bound to hWndMain, with a memory dc of its own; null in _SetPort selects
+// it), the graphics settings, the pattern bitmap, the main device, the window-manager port over the
+// desktop window, the arrow cursor in qd, the scratch dc and the display settings. The argument is
+// not used. EMUL_ShutdownGraf releases what start-up made, the main device excepted.
+ELVAST_C void InitGraf(void* globals);
+ELVAST_C void EMUL_ShutdownGraf();
+// Checks the display's raster capabilities on a memory dc: bit blocks, device-independent bitmaps,
+// DIB to device and bitmaps over 64 KB; without the quick flag also stretching (both kinds) and the
+// depth (above 8 bits passes; 8 asks the user, whose No fails; below 8 fails). A failure shows a
+// system-modal error box naming the missing capability. True when the display is accepted.
+ELVAST_C Boolean EMUL_VerifyDisplayCapabilities(Boolean quick);
+// The screen's planes and bits per plane as start-up found them (gbits_per_pixel is their product,
+// 32 from 16 on).
+ELVAST_C int16_t gbits_per_plane;
+ELVAST_C int16_t gscreen_planes;
+
 namespace elvast::toolbox {
+
+// Graphics start-up's library regions (the clip scratch, the last applied clip and five shared
+// ones); false, with none of them left, when one cannot be made. Dispose frees them.
+bool MakeLibraryRegions();
+void DisposeLibraryRegions();
+// The shared regions of minimal creation mode (null before graphics start-up).
+enum class SharedRegion { Clip, Visible, Structure, Update, Content };
+RgnHandle SharedRegionOf(SharedRegion which);
+// The port null stands for in _SetPort (graphics start-up's default port), or null.
+void SetDefaultPort(GrafPtr port);
+GrafPtr DefaultPort();
+// The dc the port draws through (a colour port's in its pixel map, a basic port's in the record), or
+// null.
+gdi::HDC PortDc(const GrafPort& port);
+// Graphics start-up's 8 x 8 monochrome bitmap that every pattern brush is made from (null before).
+gdi::HBITMAP PatternBitmap();
+// Binds the port again even when it is current already (after its dc changed under it).
+void BindAgain(GrafPtr port);
+// The default RGB colours of new colour ports become black on white.
+void ResetDefaultPortColours();
 
 // Graphics start-up's settings: "UseSafeXorMode" (0), "MinimalGdiItemCreation" (1) and
 // "PurgeBytesForExhaustedGDIObjects" (4000000, the graphics objects' purge), written back with
@@ -227,8 +289,11 @@ void ReadGraphicsSettings();
 bool UseSafeXorMode();
 // Whether new colour ports borrow the shared regions now (the setting on and the counter above 0).
 bool MinimalCreationActive();
-// Tests only: disposes the main device and its pixel map (the library itself never releases them).
+// Tests only: disposes the main device, its pixel map and the system colour table (the library
+// itself never releases them).
 void ReleaseMainDeviceForTesting();
+// The system colour table the main device made (null before).
+CTabHandle SystemColourTable();
 // Graphics shut-down's disposal of the gray region.
 void DisposeGrayRegion();
 

@@ -21,13 +21,6 @@ void PutLE32Into(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-ColorEntry EntryAt(CTabHandle table, int32_t index) {
-    ColorEntry entry;
-    std::memcpy(&entry, reinterpret_cast<const uint8_t*>(*table) + kEntriesOffset + 8 * size_t(index),
-                sizeof entry);
-    return entry;
-}
-
 } // namespace
 
 uint8_t elvast::toolbox::RampValue(int32_t i, int32_t n, bool inverted) {
@@ -108,7 +101,7 @@ void elvast::toolbox::GiveTableKind(CTabHandle table, int16_t kind) {
     PutLE32Into(block + 36, indexed ? uint32_t(entries) : 0); // biClrImportant
     uint8_t* list = block + kInfoHeaderBytes;
     for (int32_t i = 0; i < entries; ++i) {
-        const ColorEntry entry = EntryAt(table, i);
+        const ColorEntry entry = TableEntry(table, i);
         if (entry.value < 0 || entry.value >= (indexed ? 2 * slots : slots)) continue;
         const uint8_t red = uint8_t(entry.rgb.red >> 8), green = uint8_t(entry.rgb.green >> 8),
                       blue = uint8_t(entry.rgb.blue >> 8);

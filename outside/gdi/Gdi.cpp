@@ -35,7 +35,12 @@ struct Dc {
     int32_t stretchMode = kBlackOnWhite;
     Point windowOrigin;
     uint32_t backgroundColour = 0x00FFFFFF;
+    uint32_t textColour = 0;
+    int32_t backgroundMode = kOpaque;
 };
+
+std::atomic<int32_t> g_screenDepth{32};
+std::atomic<uint32_t> g_rasterCaps{kAllRasterCaps};
 
 // The format of a monochrome bitmap (black 0 bits, white 1 bits); height negative for top-down.
 bool ReadMonochromeFormat(int32_t width, int32_t height, detail::DibFormat& format) {
@@ -265,6 +270,43 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
     return BitmapHandle(Objects().Add(std::move(bitmap)));
 }
 
+namespace {
+
+// Moves a bitmap's rows to or from rows of whole 16-bit words; the bytes moved.
+int32_t MoveBitmapWords(HBITMAP handle, uint32_t bytes, uint8_t* words, const uint8_t* from) {
+    auto bitmap = Objects().FindBitmap(Id(handle));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0);
+    const detail::DibFormat& format = bitmap->format;
+    const uint32_t wordRow = uint32_t((int64_t(format.width) * format.bitCount + 15) / 16 * 2);
+    const int32_t rows = format.height < 0 ? -format.height : format.height;
+    uint32_t moved = 0;
+    for (int32_t y = 0; y < rows && moved < bytes; ++y) {
+        // A bottom-up bitmap keeps its top row last in memory.
+        const int32_t memoryRow = format.height < 0 ? y : rows - 1 - y;
+        uint8_t* row = bitmap->memory.get() + size_t(memoryRow) * size_t(format.stride);
+        const uint32_t count = std::min(wordRow, bytes - moved);
+        const uint32_t pixels = std::min(count, uint32_t(format.stride));
+        if (from != nullptr)
+            std::memcpy(row, from + moved, pixels);
+        else
+            std::memcpy(words + moved, row, pixels);
+        moved += count;
+    }
+    return int32_t(moved);
+}
+
+} // namespace
+
+int32_t SetBitmapBits(HBITMAP bitmap, uint32_t bytes, const void* bits) {
+    if (!bits) return Fail(win32::kErrorInvalidParameter, 0);
+    return MoveBitmapWords(bitmap, bytes, nullptr, static_cast<const uint8_t*>(bits));
+}
+
+int32_t GetBitmapBits(HBITMAP bitmap, uint32_t bytes, void* bits) {
+    if (!bits) return Fail(win32::kErrorInvalidParameter, 0);
+    return MoveBitmapWords(bitmap, bytes, static_cast<uint8_t*>(bits), nullptr);
+}
+
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
     auto bitmap = Objects().FindBitmap(Id(object));
     if (!bitmap) return Fail(win32::kErrorInvalidHandle, 0);
@@ -282,16 +324,90 @@ int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
     return int32_t(sizeof description);
 }
 
-uint32_t SetBkColor(HDC dc, uint32_t colour) {
+namespace {
+
+// A setting kept per dc: Set answers the value before, both answer failure for a bad dc.
+template <typename T> T ExchangeDcSetting(HDC dc, T Dc::*setting, T value, T failure) {
     auto found = Objects().FindDc(Id(dc));
-    if (!found) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
-    return std::exchange(found->backgroundColour, colour);
+    if (!found) return Fail(win32::kErrorInvalidHandle, failure);
+    return std::exchange((*found).*setting, value);
+}
+
+template <typename T> T DcSetting(HDC dc, T Dc::*setting, T failure) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, failure);
+    return (*found).*setting;
+}
+
+} // namespace
+
+uint32_t SetBkColor(HDC dc, uint32_t colour) {
+    return ExchangeDcSetting(dc, &Dc::backgroundColour, colour, kClrInvalid);
 }
 
 uint32_t GetBkColor(HDC dc) {
-    auto found = Objects().FindDc(Id(dc));
-    if (!found) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
-    return found->backgroundColour;
+    return DcSetting(dc, &Dc::backgroundColour, kClrInvalid);
+}
+
+uint32_t SetTextColor(HDC dc, uint32_t colour) {
+    return ExchangeDcSetting(dc, &Dc::textColour, colour, kClrInvalid);
+}
+
+uint32_t GetTextColor(HDC dc) {
+    return DcSetting(dc, &Dc::textColour, kClrInvalid);
+}
+
+int32_t SetBkMode(HDC dc, int32_t mode) {
+    if (mode != kTransparent && mode != kOpaque) return Fail(win32::kErrorInvalidParameter, 0);
+    return ExchangeDcSetting(dc, &Dc::backgroundMode, mode, 0);
+}
+
+int32_t GetBkMode(HDC dc) {
+    return DcSetting(dc, &Dc::backgroundMode, 0);
+}
+
+int32_t GetDeviceCaps(HDC dc, int32_t index) {
+    if (!Objects().FindDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
+    switch (index) {
+    case kBitsPixel:
+        return g_screenDepth.load();
+    case kPlanes:
+        return 1;
+    case kRasterCaps:
+        return int32_t(g_rasterCaps.load());
+    default:
+        return 0;
+    }
+}
+
+void SetScreenDepthForTesting(int32_t depth) {
+    g_screenDepth = depth == 0 ? 32 : depth;
+}
+
+void SetRasterCapsForTesting(uint32_t caps) {
+    g_rasterCaps = caps;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
+    if (dc && !Objects().FindDc(Id(dc))) return Fail<HBITMAP>(win32::kErrorInvalidHandle, nullptr);
+    if (CreationRefused()) return nullptr;
+    if (width <= 0 || height <= 0) return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    uint8_t info[sizeof(BitmapInfoHeader) + 256 * sizeof(RgbQuad)] = {};
+    BitmapInfoHeader header;
+    header.size = sizeof header;
+    header.width = width;
+    header.height = -height;
+    header.planes = 1;
+    header.bitCount = uint16_t(g_screenDepth.load());
+    std::memcpy(info, &header, sizeof header);
+    auto bitmap = std::make_shared<Bitmap>();
+    if (!detail::ReadDibFormat(info, bitmap->format))
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    if (!bitmap->memory) return Fail<HBITMAP>(win32::kErrorNotEnoughMemory, nullptr);
+    if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
+    bitmap->section = false;
+    return BitmapHandle(Objects().Add(std::move(bitmap)));
 }
 
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RgbQuad* colours) {
@@ -511,6 +627,35 @@ bool GetDCOrgEx(HDC dc, Point* origin) {
     if (!Objects().SelectedBitmap(Id(dc)) || !origin) return Fail(win32::kErrorInvalidHandle, false);
     *origin = Point{0, 0};
     return true;
+}
+
+} // namespace gdi
+
+namespace gdi {
+
+HBITMAP CreateBitmapIndirect(const BitmapDescription* description) {
+    if (!description) return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    return CreateBitmap(description->width, description->height, description->planes, description->bitsPixel,
+                        description->bits);
+}
+
+HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, const void* bits,
+                       const void* info, uint32_t usage) {
+    if (!header) return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    const int32_t height = header->height < 0 ? -header->height : header->height;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, header->width, height);
+    if (!bitmap || !(init & kCbmInit)) return bitmap;
+    HDC scratch = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = scratch ? SelectObject(scratch, bitmap) : nullptr;
+    const bool copied = previous && StretchDIBits(scratch, 0, 0, header->width, height, 0, 0, header->width,
+                                                  height, bits, info, usage, kSrcCopy) != 0;
+    if (previous) SelectObject(scratch, previous);
+    if (scratch) DeleteDC(scratch);
+    if (!copied) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
 }
 
 } // namespace gdi

@@ -100,9 +100,9 @@ using HDC = DcObject*;
 using HBITMAP = BitmapObject*;
 using HGDIOBJ = BitmapObject*;
 
-// Makes the next count creations of dcs, DIB sections, pens, regions and palettes fail (null, last error
-// kErrorNotEnoughMemory) as when the system runs out of graphics objects; 0 ends it. Process-wide,
-// for tests of the callers' retries.
+// Makes the next count creations of dcs, bitmaps, pens, brushes, fonts, regions and palettes fail (null, last
+// error kErrorNotEnoughMemory) as when the system runs out of graphics objects; 0 ends it. Process-wide, for
+// tests of the callers' retries.
 void FailNextCreationsForTesting(uint32_t count);
 
 // A memory device context with the stock bitmap selected. dc may be null (the screen) or another
@@ -143,6 +143,19 @@ static_assert(sizeof(BitmapDescription) == 24 + sizeof(void*));
 // kErrorInvalidParameter), 0 bits black and 1 bits white, filled from bits (rows of whole 16-bit
 // words) when given, else zero. Counts as a creation for FailNextCreationsForTesting.
 HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel, const void* bits);
+// A bitmap's pixels as rows of whole 16-bit words (CreateBitmap's layout), top row first: Set
+// writes and Get reads at most bytes bytes; both answer the bytes moved, 0 with kErrorInvalidHandle
+// for a bad handle.
+int32_t SetBitmapBits(HBITMAP bitmap, uint32_t bytes, const void* bits);
+int32_t GetBitmapBits(HBITMAP bitmap, uint32_t bytes, void* bits);
+// CreateBitmap of the description's width, height, planes, bits per pixel and bits.
+HBITMAP CreateBitmapIndirect(const struct BitmapDescription* description);
+// A bitmap compatible with the dc (CreateCompatibleBitmap) of the header's width and height; with
+// kCbmInit its pixels are those of the DIB (bits, described by info), upright. Null with
+// kErrorInvalidParameter for a missing header.
+inline constexpr uint32_t kCbmInit = 4;
+HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, const void* bits,
+                       const void* info, uint32_t usage);
 // Fills out with the bitmap's BitmapDescription and answers its size (the size alone when out is
 // null); 0 with kErrorInvalidHandle for a bad handle, kErrorInvalidParameter when size is too small.
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);
@@ -151,6 +164,39 @@ int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);
 inline constexpr uint32_t kClrInvalid = 0xFFFFFFFF;
 uint32_t SetBkColor(HDC dc, uint32_t colour);
 uint32_t GetBkColor(HDC dc);
+
+// A dc's text colour (0x00BBGGRR; black for a new dc) and background mode (kOpaque for a new dc).
+// Set answers the previous value; kClrInvalid or 0 for a bad dc. Nothing drawn here reads them yet.
+inline constexpr int32_t kTransparent = 1;
+inline constexpr int32_t kOpaque = 2;
+uint32_t SetTextColor(HDC dc, uint32_t colour);
+uint32_t GetTextColor(HDC dc);
+int32_t SetBkMode(HDC dc, int32_t mode);
+int32_t GetBkMode(HDC dc);
+
+// Device capabilities of GetDeviceCaps. Every dc here stands for the screen: bits per pixel are the
+// screen depth (SetScreenDepthForTesting; 32 at first), one plane, and the raster capabilities of
+// SetRasterCapsForTesting (all of the ones below at first). 0 for a bad dc or another index.
+inline constexpr int32_t kBitsPixel = 12;
+inline constexpr int32_t kPlanes = 14;
+inline constexpr int32_t kRasterCaps = 38;
+inline constexpr uint32_t kRcBitBlt = 0x0001;
+inline constexpr uint32_t kRcBitmap64 = 0x0008;
+inline constexpr uint32_t kRcDiBitmap = 0x0080;
+inline constexpr uint32_t kRcDibToDev = 0x0200;
+inline constexpr uint32_t kRcStretchBlt = 0x0800;
+inline constexpr uint32_t kRcStretchDib = 0x2000;
+inline constexpr uint32_t kAllRasterCaps =
+    kRcBitBlt | kRcBitmap64 | kRcDiBitmap | kRcDibToDev | kRcStretchBlt | kRcStretchDib;
+int32_t GetDeviceCaps(HDC dc, int32_t index);
+// Process-wide switches for tests: the screen depth (1, 4, 8, 16, 24 or 32; 0 gives 32 back) and
+// the raster capabilities GetDeviceCaps answers.
+void SetScreenDepthForTesting(int32_t depth);
+void SetRasterCapsForTesting(uint32_t caps);
+// A bitmap of width x height at the screen depth without pixel memory of its own to the caller (as
+// a device-dependent bitmap: GetObjectA shows no bits); a null dc or any dc gives the same. Counts as
+// a creation for FailNextCreationsForTesting.
+HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);
 
 // Copies colour-table entries of the DIB section selected into dc, from index start; answers the
 // number copied (0 for a bitmap without a colour table or a start beyond it).

@@ -165,6 +165,7 @@ void PackLogFont(const LogFontA& font, uint8_t* out) {
 
 HFONT CreateFontIndirectA(const LogFontA* font) {
     if (!font) return Fail<HFONT>(win32::kErrorInvalidParameter, nullptr);
+    if (CreationRefused()) return nullptr;
     std::shared_ptr<Font> made = MakeFont(*font);
     if (!made) return Fail<HFONT>(win32::kErrorInvalidParameter, nullptr);
     return reinterpret_cast<HFONT>(Fonts().Add(std::move(made)));

@@ -104,6 +104,20 @@ HPALETTE GetStockPalette() {
     return reinterpret_cast<HPALETTE>(kStockPaletteId);
 }
 
+uint32_t GetSystemPaletteEntries(HDC dc, uint32_t start, uint32_t count, PaletteEntry* entries) {
+    if (GetDeviceCaps(dc, kBitsPixel) != 8) return 0;
+    constexpr uint32_t kSystemEntries = 256;
+    if (!entries) return kSystemEntries;
+    uint32_t copied = 0;
+    for (uint32_t i = start; i < kSystemEntries && copied < count; ++i, ++copied) {
+        const uint32_t fixed = i < 10 ? i : i >= 246 ? i - 236 : 20;
+        entries[copied] = fixed < 20 ? PaletteEntry{kStaticColours[fixed][0], kStaticColours[fixed][1],
+                                                    kStaticColours[fixed][2], 0}
+                                     : PaletteEntry{};
+    }
+    return copied;
+}
+
 HDC CreateDCA(const char* driver, const char*, const char*, const void*) {
     const auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
     bool display = driver != nullptr && std::strlen(driver) == 7;

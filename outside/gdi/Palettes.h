@@ -35,6 +35,11 @@ bool DeleteObject(HPALETTE palette);
 // then 246 to 255 of an 8-bit system palette. Deleting it succeeds and does nothing.
 HPALETTE GetStockPalette();
 
+// The system palette of a palette display (the screen depth of GetDeviceCaps is 8): 256 entries,
+// the stand-in's static colours at 0 to 9 and 246 to 255, black between. Copies entries from start
+// and answers the number copied (256 when entries is null); 0 on other depths or for a bad dc.
+uint32_t GetSystemPaletteEntries(HDC dc, uint32_t start, uint32_t count, PaletteEntry* entries);
+
 // A dc of the display driver: "DISPLAY" (any letter case) gives a memory dc with the stock bitmap;
 // another driver fails with kErrorInvalidParameter. Delete it with DeleteDC.
 HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode);

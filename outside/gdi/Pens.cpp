@@ -3,10 +3,12 @@
 #include "outside/gdi/Pens.h"
 
 #include "outside/gdi/Fail.h"
+#include "outside/gdi/PixelValues.h"
 #include "outside/win32/LastError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,8 @@ namespace {
 struct Pen {
     int32_t width = 1;
     uint32_t colour = 0;        // 0x00BBGGRR
+    bool patterned = false;     // draws with rows instead of colour
+    uint8_t rows[8] = {};       // most significant bit leftmost; 1 bits in the background colour
     uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
 };
 
@@ -79,98 +83,6 @@ uint32_t Mix(int32_t mode, uint32_t pen, uint32_t target) {
     return result;
 }
 
-// Reads and writes raw pixel values of the layouts lines are drawn on.
-class PixelValues {
-public:
-    explicit PixelValues(const PixelImage& image) : image_(image), bits_(LayoutBits(image.layout)) {}
-
-    bool Drawable() const {
-        switch (image_.layout) {
-        case PixelLayout::Index1:
-        case PixelLayout::Index2:
-        case PixelLayout::Index4:
-        case PixelLayout::Index8:
-        case PixelLayout::Rgb555:
-        case PixelLayout::Rgb565:
-        case PixelLayout::Argb1555:
-        case PixelLayout::Bgr24:
-        case PixelLayout::Bgrx32:
-        case PixelLayout::Bgra32:
-            return image_.top != nullptr;
-        default:
-            return false;
-        }
-    }
-
-    // The pen colour as a value of the layout (colour bits only: alpha is left to the target).
-    uint32_t FromColour(uint32_t colour) const {
-        const uint8_t red = uint8_t(colour), green = uint8_t(colour >> 8), blue = uint8_t(colour >> 16);
-        switch (image_.layout) {
-        case PixelLayout::Index1:
-        case PixelLayout::Index2:
-        case PixelLayout::Index4:
-        case PixelLayout::Index8:
-            return NearestColourIndex(image_.colours, image_.colourCount, red, green, blue) &
-                   ((1u << bits_) - 1);
-        case PixelLayout::Rgb555:
-        case PixelLayout::Argb1555:
-            return uint32_t(red >> 3) << 10 | uint32_t(green >> 3) << 5 | uint32_t(blue >> 3);
-        case PixelLayout::Rgb565:
-            return uint32_t(red >> 3) << 11 | uint32_t(green >> 2) << 5 | uint32_t(blue >> 3);
-        default:
-            return uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
-        }
-    }
-
-    // The bits a line may change: all of an index or 5-6-5 value; the colour bits of the others.
-    uint32_t ColourMask() const {
-        switch (image_.layout) {
-        case PixelLayout::Rgb555:
-        case PixelLayout::Argb1555:
-            return 0x7FFF;
-        case PixelLayout::Rgb565:
-            return 0xFFFF;
-        case PixelLayout::Bgr24:
-        case PixelLayout::Bgrx32:
-        case PixelLayout::Bgra32:
-            return 0xFFFFFF;
-        default:
-            return (1u << bits_) - 1;
-        }
-    }
-
-    uint32_t Read(int32_t x, int32_t y) const {
-        const uint8_t* row = image_.top + std::ptrdiff_t(y) * image_.stride;
-        if (bits_ < 8) {
-            const uint32_t perByte = 8 / bits_;
-            const uint32_t shift = 8 - bits_ * (uint32_t(x) % perByte + 1);
-            return (row[uint32_t(x) / perByte] >> shift) & ((1u << bits_) - 1);
-        }
-        const uint32_t bytes = bits_ / 8;
-        uint32_t value = 0;
-        for (uint32_t k = 0; k < bytes; ++k) value |= uint32_t(row[size_t(x) * bytes + k]) << (8 * k);
-        return value;
-    }
-
-    void Write(int32_t x, int32_t y, uint32_t value) const {
-        uint8_t* row = image_.top + std::ptrdiff_t(y) * image_.stride;
-        if (bits_ < 8) {
-            const uint32_t perByte = 8 / bits_;
-            const uint32_t shift = 8 - bits_ * (uint32_t(x) % perByte + 1);
-            const uint8_t mask = uint8_t(((1u << bits_) - 1) << shift);
-            uint8_t& byte = row[uint32_t(x) / perByte];
-            byte = uint8_t((byte & ~mask) | ((value << shift) & mask));
-            return;
-        }
-        const uint32_t bytes = bits_ / 8;
-        for (uint32_t k = 0; k < bytes; ++k) row[size_t(x) * bytes + k] = uint8_t(value >> (8 * k));
-    }
-
-private:
-    const PixelImage& image_;
-    uint32_t bits_;
-};
-
 // The pixels of a line, each once, within the image.
 std::vector<Point> LinePixels(Point from, Point to, int32_t width, int32_t imageWidth, int32_t imageHeight) {
     std::vector<Point> pixels;
@@ -222,7 +134,37 @@ HPEN CreatePen(int32_t style, int32_t width, uint32_t colour) {
     PenTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     const uintptr_t id = table.next++;
-    table.pens.emplace(id, Pen{width, colour & 0x00FFFFFFu, 0});
+    Pen made;
+    made.width = width;
+    made.colour = colour & 0x00FFFFFFu;
+    table.pens.emplace(id, made);
+    return reinterpret_cast<HPEN>(id);
+}
+
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LogBrush* brush, uint32_t count,
+                  const uint32_t* styles) {
+    if ((style & 0x000F0000u) != kPsGeometric || (style & 0xFu) != uint32_t(kPsSolid) || !brush ||
+        count != 0 || styles || width > uint32_t(INT32_MAX) ||
+        (brush->style != kBsSolid && brush->style != kBsPattern))
+        return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
+    Pen made;
+    made.width = int32_t(width);
+    made.colour = brush->colour & 0x00FFFFFFu;
+    if (brush->style == kBsPattern) {
+        HBRUSH copy = CreateBrushIndirect(brush);
+        BrushDescription description;
+        const bool described = copy && DescribeBrush(copy, &description);
+        if (copy) DeleteObject(copy);
+        if (!described) return nullptr;
+        made.patterned = true;
+        std::copy(std::begin(description.rows), std::end(description.rows), made.rows);
+    } else if (CreationRefused()) {
+        return nullptr;
+    }
+    PenTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uintptr_t id = table.next++;
+    table.pens.emplace(id, made);
     return reinterpret_cast<HPEN>(id);
 }
 
@@ -298,13 +240,16 @@ bool LineTo(HDC dc, int32_t x, int32_t y) {
     if (auto found = table.pens.find(state->pen); found != table.pens.end()) pen = found->second;
     const Point from = state->position;
     state->position = {x, y};
-    const PixelValues values(image);
+    const detail::PixelValues values(image);
     if (!values.Drawable()) return true;
     const uint32_t penValue = values.FromColour(pen.colour);
+    const uint32_t zeros = pen.patterned ? values.FromColour(GetTextColor(dc)) : penValue;
+    const uint32_t ones = pen.patterned ? values.FromColour(GetBkColor(dc)) : penValue;
     const uint32_t mask = values.ColourMask();
     for (const Point& p : LinePixels(from, {x, y}, pen.width, image.width, image.height)) {
         const uint32_t old = values.Read(p.x, p.y);
-        const uint32_t mixed = Mix(state->mode, penValue, old) & mask;
+        const uint32_t value = pen.patterned && ((pen.rows[p.y & 7] >> (7 - (p.x & 7))) & 1) ? ones : zeros;
+        const uint32_t mixed = Mix(state->mode, value, old) & mask;
         values.Write(p.x, p.y, (old & ~mask) | mixed);
     }
     return true;

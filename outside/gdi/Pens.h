@@ -2,6 +2,7 @@
 // straight lines drawn onto the dc's bitmap.
 #pragma once
 
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/gdi/Raster.h"
 
@@ -40,6 +41,14 @@ constexpr uint32_t MakeColourRef(uint8_t red, uint8_t green, uint8_t blue) {
 
 // A new pen; null with kErrorInvalidParameter for a style other than kPsSolid or a negative width.
 HPEN CreatePen(int32_t style, int32_t width, uint32_t colour);
+// A geometric pen (style kPsGeometric with kPsSolid; end-cap and join bits are kept, not used) of the
+// width, drawing with the brush: a solid brush's colour, or a pattern brush's rows repeated from the
+// device origin (0 bits in the dc's text colour, 1 bits in its background colour). Null with
+// kErrorInvalidParameter for another style, a negative width, a null brush or style entries
+// (count must be 0), and kErrorInvalidHandle for a bad pattern brush.
+inline constexpr uint32_t kPsGeometric = 0x00010000;
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LogBrush* brush, uint32_t count,
+                  const uint32_t* styles);
 // Selects a pen into a dc and answers the pen selected before (null for the dc's initial pen,
 // and on failure).
 HPEN SelectObject(HDC dc, HPEN pen);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace gdi {
@@ -124,6 +125,11 @@ HRGN AddRegionOfBoxes(const std::vector<pixman_box32_t>& boxes) {
 }
 
 } // namespace
+
+HRGN CreateRectRgnIndirect(const Rect* rect) {
+    if (!rect) return Fail<HRGN>(win32::kErrorInvalidParameter, nullptr);
+    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
 
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (CreationRefused()) return nullptr;
@@ -306,6 +312,28 @@ HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode) {
         return Fail<HRGN>(win32::kErrorInvalidParameter, nullptr);
     if (CreationRefused()) return nullptr;
     const std::vector<pixman_box32_t> boxes = ScanPolygon(points, count, fillMode == kWinding);
+    return AddRegionOfBoxes(boxes);
+}
+
+HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                        int32_t height) {
+    if (CreationRefused()) return nullptr;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const double a = std::min(std::abs(double(width)), double(right - left)) / 2.0;
+    const double b = std::min(std::abs(double(height)), double(bottom - top)) / 2.0;
+    std::vector<pixman_box32_t> boxes;
+    for (int32_t y = top; y < bottom; ++y) {
+        const double centre = y + 0.5;
+        double dy = 0.0;
+        if (centre < top + b) dy = top + b - centre;
+        if (centre > bottom - b) dy = centre - (bottom - b);
+        const double dx = b > 0.0 && dy > 0.0 ? a * std::sqrt(std::max(0.0, 1.0 - (dy / b) * (dy / b))) : a;
+        // Pixel x is inside when its centre x + 0.5 lies within [left + a - dx, right - a + dx).
+        const int32_t x0 = int32_t(std::ceil(left + a - dx - 0.5));
+        const int32_t x1 = int32_t(std::ceil(right - a + dx - 0.5));
+        if (x1 > x0) boxes.push_back(pixman_box32_t{x0, y, x1, y + 1});
+    }
     return AddRegionOfBoxes(boxes);
 }
 

@@ -37,6 +37,7 @@ struct XForm {
 // an empty region. Creations fail (null) with kErrorNotEnoughMemory when FailNextCreationsForTesting
 // says so. Bad handles fail with kErrorInvalidHandle.
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
+HRGN CreateRectRgnIndirect(const Rect* rect); // null with kErrorInvalidParameter for a null rect
 bool SetRectRgn(HRGN region, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // dest := a op b (b unused by kRgnCopy); dest may be a or b. Answers the kind of the result.
 int32_t CombineRgn(HRGN dest, HRGN a, HRGN b, int32_t mode);
@@ -56,6 +57,11 @@ HRGN ExtCreateRegion(const XForm* transform, uint32_t size, const void* data);
 // The pixels whose centres lie inside the polygon (closed from the last point to the first), by the
 // fill mode. Null with kErrorInvalidParameter for fewer than 2 points or another mode.
 HRGN CreatePolygonRgn(const Point* points, int32_t count, int32_t fillMode);
+
+// The rectangle with corners rounded by quarter ellipses of width x height (each at most the
+// rectangle's size): the pixels whose centres lie inside. Empty for an empty rectangle.
+HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                        int32_t height);
 
 // Makes a copy of the region (device coordinates) the dc's clip region; null removes clipping.
 // Answers the kind of the new clip (kSimpleRegion when removed), 0 for a bad dc or region.

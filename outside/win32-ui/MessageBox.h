@@ -25,6 +25,8 @@ inline constexpr uint32_t kMbIconExclamation = 0x30;
 inline constexpr uint32_t kMbIconInformation = 0x40;
 // Modality: the box disables every top-level window of the calling thread, not only its owner.
 inline constexpr uint32_t kMbTaskModal = 0x2000;
+// The box stays above every window of every program (recorded only here).
+inline constexpr uint32_t kMbSystemModal = 0x1000;
 
 // Answers of a box: the button the user pressed.
 inline constexpr int32_t kIdOk = 1;

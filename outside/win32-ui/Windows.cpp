@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outside/win32-ui/FolderBrowser.h"
+#include "outside/win32-ui/Monitors.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/LastError.h"
 
@@ -61,6 +62,9 @@ struct Tables {
     Hwnd nextHandle = 0x10000;
     std::map<std::thread::id, std::deque<Msg>> queues;
     Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
+    Hwnd desktop = 0;
+    DcCalls dcCalls;
+    std::map<uintptr_t, char> cursors; // the tokens LoadCursorA hands out, by name
 };
 
 // The last message PeekMessageA gave this thread (GetMessageTime, GetMessagePos).
@@ -303,7 +307,7 @@ bool DestroyWindow(Hwnd window) {
     {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
-        if (!Find(t, window)) {
+        if (!Find(t, window) || window == t.desktop) {
             SetLastError(kErrorInvalidWindowHandle);
             return false;
         }
@@ -690,6 +694,7 @@ intptr_t RemovePropA(Hwnd window, const char* name) {
 gdi::HDC GetDC(Hwnd window) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
+    ++t.dcCalls.gets;
     WindowRecord* w = Find(t, window);
     if (!w) return nullptr;
     FitSurface(*w);
@@ -699,8 +704,86 @@ gdi::HDC GetDC(Hwnd window) {
 int32_t ReleaseDC(Hwnd window, gdi::HDC dc) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
+    ++t.dcCalls.releases;
     const WindowRecord* w = Find(t, window);
     return w && dc && w->dc == dc ? 1 : 0;
+}
+
+Hwnd GetDesktopWindow() {
+    const int32_t width = GetSystemMetrics(kSmCxScreen);
+    const int32_t height = GetSystemMetrics(kSmCyScreen);
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.desktop == 0) {
+        t.desktop = t.nextHandle++;
+        WindowRecord& w = t.windows[t.desktop];
+        w.proc = DefWindowProcA;
+        w.style = kWsVisible;
+        w.visible = true;
+        w.thread = std::this_thread::get_id();
+    }
+    t.windows[t.desktop].rect = Rect{0, 0, width, height};
+    return t.desktop;
+}
+
+gdi::HDC GetWindowDC(Hwnd window) {
+    return GetDC(window);
+}
+
+namespace {
+
+// The client origin on the screen, or false for a handle that is no window (under the lock).
+bool ClientOrigin(Tables& t, Hwnd window, Point& origin) {
+    origin = Point{};
+    const WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    for (int depth = 0; w && depth < 1024; ++depth) {
+        origin.x += w->rect.left;
+        origin.y += w->rect.top;
+        w = w->parent != 0 ? Find(t, w->parent) : nullptr;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ClientToScreen(Hwnd window, Point* point) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    Point origin;
+    if (!point || !ClientOrigin(t, window, origin)) return false;
+    point->x += origin.x;
+    point->y += origin.y;
+    return true;
+}
+
+bool ScreenToClient(Hwnd window, Point* point) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    Point origin;
+    if (!point || !ClientOrigin(t, window, origin)) return false;
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return true;
+}
+
+HCursor LoadCursorA(HInstance instance, uintptr_t name) {
+    if (instance != nullptr) return nullptr;
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return &t.cursors[name];
+}
+
+DcCalls DcCallsForTesting() {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.dcCalls;
+}
+
+void ResetDcCallsForTesting() {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.dcCalls = DcCalls{};
 }
 
 namespace {

@@ -287,6 +287,28 @@ intptr_t RemovePropA(Hwnd window, const char* name);
 gdi::HDC GetDC(Hwnd window);
 int32_t ReleaseDC(Hwnd window, gdi::HDC dc);
 
+// The window that stands for the whole screen: made on first use, covering the primary screen
+// (SM_CXSCREEN x SM_CYSCREEN), never destroyed by DestroyWindow (false).
+Hwnd GetDesktopWindow();
+// The dc of the whole window: here the same memory dc as GetDC (there is no non-client area).
+gdi::HDC GetWindowDC(Hwnd window);
+// Points in place between the window's client coordinates and the screen's: the client origin is
+// the sum of the window's and its parents' top-left corners (the desktop window's is (0, 0)). False
+// for a handle that is no window.
+bool ClientToScreen(Hwnd window, Point* point);
+bool ScreenToClient(Hwnd window, Point* point);
+// The system cursor of the resource name (instance 0; kIdcArrow and the other system numbers): a
+// non-null token per name, the same on every call; null for an instance other than 0.
+inline constexpr uintptr_t kIdcArrow = 32512;
+HCursor LoadCursorA(HInstance instance, uintptr_t name);
+// How often GetDC (and GetWindowDC) and ReleaseDC were called since the last reset, for tests.
+struct DcCalls {
+    uint32_t gets = 0;
+    uint32_t releases = 0;
+};
+DcCalls DcCallsForTesting();
+void ResetDcCallsForTesting();
+
 // Calls `procedure` (a procedure taken from kGwlpWndProc) with the message; 0 for null.
 LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 

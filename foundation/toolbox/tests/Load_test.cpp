@@ -6,8 +6,11 @@
 #include "foundation/frame/Internal.h"
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Services.h"
+#include "foundation/frame/System.h"
+#include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/Ports.h"
 
 namespace {
 
@@ -66,6 +69,26 @@ TEST_F(LoadTest, AFailingEmulationAllocationAsksTheFramesPurgeCallback) {
     EXPECT_EQ(MemError(), -108);
     EXPECT_EQ(g_purgeRequests, 1); // it freed nothing: the retry loop stops
     EXPECT_EQ(g_purgeFromGrowZone, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoadTest, TheFrameSeesTheMainScreenOfTheGraphicsDevices) {
+    const BitMap savedScreen = qd.screenBits;
+    const int16_t savedDepth = gbits_per_pixel;
+    gbits_per_pixel = 16;
+    qd.screenBits.bounds = Rect{0, 0, 480, 640};
+    EXPECT_EQ(U_ColorDepth(), 16);
+    Rect screen{};
+    EXPECT_EQ(U_GetMainScreenRect(&screen), 0);
+    EXPECT_EQ(screen.bottom, 480);
+    EXPECT_EQ(screen.right, 640);
+    EXPECT_EQ(elvast::Services().getMBarHeight(), GetMBarHeight());
+    elvast::toolbox::ReleaseMainDeviceForTesting();
+    qd.screenBits = savedScreen;
+    gbits_per_pixel = savedDepth;
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "foundation/toolbox/OSUtilities.h"
 
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/SystemTime.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +139,44 @@ TEST(OSUtilitiesTest, SysBeepIsTheSimpleBeepAndTrapCallsAreFixed) {
 
 TEST(OSUtilitiesDeathTest, ExitToShellEndsWithStatusZero) {
     EXPECT_EXIT(ExitToShell(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OSUtilitiesTest, SysEnvironsFillsVersionsUpToTwo) {
+    SysEnvRec record;
+    std::memset(&record, 0x5A, sizeof record);
+    EXPECT_EQ(SysEnvirons(-1, &record), -5501);
+    EXPECT_EQ(SysEnvirons(3, &record), -5502);
+    EXPECT_EQ(record.environsVersion, 0x5A5A) << "untouched";
+    ASSERT_EQ(SysEnvirons(2, &record), 0);
+    EXPECT_EQ(record.environsVersion, 2);
+    EXPECT_EQ(record.machineType, 0);
+    EXPECT_EQ(record.systemVersion, 0x0750);
+    EXPECT_EQ(record.processor, 0);
+    EXPECT_EQ(record.hasFPU, 1);
+    EXPECT_EQ(record.hasColorQD, 1);
+    EXPECT_EQ(record.keyBoardType, 0);
+    EXPECT_EQ(record.atDrvrVersNum, 0x5A5A) << "left unchanged";
+}
+
+TEST(OSUtilitiesTest, DelayWaitsUntilTheFinalTick) {
+    // Ticks are milliseconds x 6 / 100 of the system clock.
+    const uint64_t milliseconds = win32::GetTickCount64();
+    const uint32_t ticks = TickCount();
+    EXPECT_LE(uint64_t(ticks), milliseconds * 6 / 100 + 1);
+    EXPECT_GE(uint64_t(ticks) + 1, milliseconds * 6 / 100);
+    uint32_t final = 0;
+    Delay(3, &final);
+    EXPECT_GE(final, ticks + 3);
+    EXPECT_LE(final, ticks + 4);
+    EXPECT_GE(int32_t(TickCount() - final), 0);
+    // A negative count returns at once with its final count in the past.
+    Delay(-5, &final);
+    EXPECT_LE(int32_t(final - TickCount()), -5);
+    EXPECT_GE(int32_t(final - TickCount()), -6);
 }
 
 } // namespace

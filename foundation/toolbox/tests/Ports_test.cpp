@@ -18,16 +18,9 @@
 
 namespace {
 
-std::string RectText(const Rect& rect) {
-    return std::to_string(rect.top) + "," + std::to_string(rect.left) + "," + std::to_string(rect.bottom) +
-           "," + std::to_string(rect.right);
-}
-
-std::string BoxText(RgnHandle region) {
-    Rect box{};
-    GetRegionBounds(region, &box);
-    return RectText(box);
-}
+using toolboxtest::BoxText;
+using toolboxtest::DcClip;
+using toolboxtest::RectText;
 
 gdi::Point WindowOrigin(gdi::HDC dc) {
     gdi::Point origin{-1, -1};
@@ -173,20 +166,6 @@ TEST_F(PortsTest, TheCurrentPortAgainMakesNoDcCall) {
     _SetPort(&first_);
     EXPECT_EQ(BoxText(first_.visRgn), "20,10,120,110");
     DisposeRgn(scratch);
-}
-
-// The dc's clip box, left,top,right,bottom in device coordinates; "none" without a clip region.
-std::string DcClip(gdi::HDC dc) {
-    gdi::HRGN read = gdi::CreateRectRgn(0, 0, 0, 0);
-    std::string text = "none";
-    if (gdi::GetClipRgn(dc, read) == 1) {
-        gdi::Rect box;
-        gdi::GetRgnBox(read, &box);
-        text = std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right) +
-               "," + std::to_string(box.bottom);
-    }
-    gdi::DeleteObject(read);
-    return text;
 }
 
 TEST_F(PortsTest, ClipGoesToTheDcInDeviceUnitsUnlessBeyondReach) {

@@ -2,9 +2,12 @@
 #include "ToolboxTestSupport.h"
 
 #include "foundation/frame/Heaps.h"
+#include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
 
+#include "outside/gdi/Regions.h"
 #include "outside/win32/MemoryStatus.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
@@ -45,6 +48,44 @@ void ToolboxTest::TearDown() {
     win32::UnmapDrive('P');
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+void GraphicsTest::SetUp() {
+    ToolboxTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartMemory());
+    savedDepth_ = gbits_per_pixel;
+    InitGraf(nullptr);
+}
+
+void GraphicsTest::TearDown() {
+    EMUL_ShutdownGraf();
+    gbits_per_pixel = savedDepth_;
+    elvast::toolbox::ReleaseMainDeviceForTesting();
+    ToolboxTest::TearDown();
+}
+
+std::string RectText(const Rect& rect) {
+    return std::to_string(rect.top) + "," + std::to_string(rect.left) + "," + std::to_string(rect.bottom) +
+           "," + std::to_string(rect.right);
+}
+
+std::string BoxText(RgnHandle region) {
+    Rect box{};
+    GetRegionBounds(region, &box);
+    return RectText(box);
+}
+
+std::string DcClip(gdi::HDC dc) {
+    gdi::HRGN read = gdi::CreateRectRgn(0, 0, 0, 0);
+    std::string text = "none";
+    if (gdi::GetClipRgn(dc, read) == 1) {
+        gdi::Rect box;
+        gdi::GetRgnBox(read, &box);
+        text = std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right) +
+               "," + std::to_string(box.bottom);
+    }
+    gdi::DeleteObject(read);
+    return text;
 }
 
 std::string ToolboxTest::PrefsText() const {

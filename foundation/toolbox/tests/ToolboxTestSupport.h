@@ -2,6 +2,10 @@
 // figures of the kernel stand-in pinned, and the emulation heap made and disposed around each test.
 #pragma once
 
+#include "foundation/toolbox/Regions.h"
+
+#include "outside/gdi/Gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +28,21 @@ protected:
     void WritePrefs(const std::map<std::string, std::string>& keys) const;
     std::filesystem::path folder_;
 };
+
+// The fixture above with the emulation heap made and graphics started (InitGraf at the screen depth
+// the depth switch gives, 32 by default), shut down and the depth global given back afterwards.
+class GraphicsTest : public ToolboxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    int16_t savedDepth_ = 0;
+};
+
+// A rectangle as "top,left,bottom,right"; a region's box the same way.
+std::string RectText(const Rect& rect);
+std::string BoxText(RgnHandle region);
+// The clip region's box of a dc in device coordinates as "left,top,right,bottom", or "none".
+std::string DcClip(gdi::HDC dc);
 
 inline constexpr const char* kPrefsPath = "P:\\prefs\\app.ini";
 

@@ -1,5 +1,6 @@
 // Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
 // stretching, mirroring, raster operations, GetDIBits and copies between dcs.
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/gdi/Raster.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -465,6 +467,176 @@ TEST(GdiHandleTest, ThreadsUseTheTableAtOnce) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiDcTest, TextColourModeAndTheScreenCapabilities) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gdi::GetTextColor(dc), 0u);
+    EXPECT_EQ(gdi::SetTextColor(dc, 0x123456), 0u);
+    EXPECT_EQ(gdi::GetTextColor(dc), 0x123456u);
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::kOpaque);
+    EXPECT_EQ(gdi::SetBkMode(dc, gdi::kTransparent), gdi::kOpaque);
+    EXPECT_EQ(gdi::SetBkMode(dc, 7), 0);
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::kTransparent);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), 32);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kPlanes), 1);
+    EXPECT_EQ(uint32_t(gdi::GetDeviceCaps(dc, gdi::kRasterCaps)), gdi::kAllRasterCaps);
+    for (int32_t depth : {1, 4, 8, 16, 24, 32}) {
+        gdi::SetScreenDepthForTesting(depth);
+        EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), depth);
+        gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, 16, 16);
+        ASSERT_NE(bitmap, nullptr) << depth;
+        gdi::BitmapDescription description;
+        ASSERT_NE(gdi::GetObjectA(bitmap, sizeof description, &description), 0);
+        EXPECT_EQ(description.bitsPixel, depth);
+        EXPECT_EQ(description.planes, 1);
+        EXPECT_EQ(description.bits, nullptr);
+        EXPECT_TRUE(gdi::DeleteObject(bitmap));
+    }
+    gdi::SetScreenDepthForTesting(0);
+    gdi::SetRasterCapsForTesting(gdi::kRcBitBlt);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kRasterCaps), int32_t(gdi::kRcBitBlt));
+    gdi::SetRasterCapsForTesting(gdi::kAllRasterCaps);
+    EXPECT_EQ(gdi::CreateCompatibleBitmap(dc, 0, 4), nullptr);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kBitsPixel), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiBrushTest, PatternBrushesCopyTheBitmapAndFollowTheirDc) {
+    const uint8_t words[16] = {0x81, 0, 0x42, 0, 0x24, 0, 0x18, 0, 0x18, 0, 0x24, 0, 0x42, 0, 0x81, 0};
+    gdi::HBITMAP bitmap = gdi::CreateBitmap(8, 8, 1, 1, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(gdi::SetBitmapBits(bitmap, sizeof words, words), 16);
+    uint8_t read[16] = {};
+    EXPECT_EQ(gdi::GetBitmapBits(bitmap, sizeof read, read), 16);
+    EXPECT_EQ(std::memcmp(read, words, 16), 0);
+    gdi::LogBrush descriptor;
+    descriptor.style = gdi::kBsPattern;
+    descriptor.pattern = bitmap;
+    gdi::HBRUSH brush = gdi::CreateBrushIndirect(&descriptor);
+    ASSERT_NE(brush, nullptr);
+    const uint8_t zero[16] = {};
+    gdi::SetBitmapBits(bitmap, sizeof zero, zero); // the brush keeps what it copied
+    gdi::BrushDescription description;
+    ASSERT_TRUE(gdi::DescribeBrush(brush, &description));
+    EXPECT_EQ(description.style, gdi::kBsPattern);
+    EXPECT_EQ(description.rows[0], 0x81);
+    EXPECT_EQ(description.rows[3], 0x18);
+    descriptor.pattern = nullptr;
+    EXPECT_EQ(gdi::CreateBrushIndirect(&descriptor), nullptr);
+
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(gdi::SelectedBrush(dc), gdi::GetStockWhiteBrush());
+    EXPECT_EQ(gdi::SelectObject(dc, brush), gdi::GetStockWhiteBrush());
+    EXPECT_FALSE(gdi::DeleteObject(brush)) << "selected";
+    EXPECT_EQ(gdi::SelectObject(dc, gdi::GetStockWhiteBrush()), brush);
+    EXPECT_TRUE(gdi::DeleteObject(brush));
+    EXPECT_FALSE(gdi::DescribeBrush(brush, &description));
+    gdi::HBRUSH solid = gdi::CreateSolidBrush(0x123456);
+    gdi::SelectObject(dc, solid);
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_TRUE(gdi::DeleteObject(solid)) << "its dc is gone";
+    EXPECT_TRUE(gdi::DeleteObject(gdi::GetStockWhiteBrush()));
+    EXPECT_TRUE(gdi::DeleteObject(bitmap));
+}
+
+} // namespace
+
+namespace {
+
+// Row y of a 16 x 8 one-bit section as text, most significant bit first.
+std::string SectionRow(const gditest::SectionDc& canvas, int y) {
+    std::string row;
+    for (int x = 0; x < 16; ++x) row += char('0' + ((canvas.Bits()[y * 4 + x / 8] >> (7 - x % 8)) & 1));
+    return row;
+}
+
+TEST(GdiBrushTest, RegionFillsFramesAndInversions) {
+    const gditest::TestDib dib(16, -8, 1, {gdi::RgbQuad{0, 0, 0, 0}, gdi::RgbQuad{255, 255, 255, 0}});
+    const gditest::SectionDc canvas(dib);
+    gdi::HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
+    gdi::HRGN all = gdi::CreateRectRgn(0, 0, 16, 8);
+    ASSERT_TRUE(gdi::FillRgn(canvas.Dc(), all, white));
+    EXPECT_EQ(SectionRow(canvas, 0), "1111111111111111");
+    // A pattern brush: 0 bits in the text colour (black), 1 bits in the background colour (white).
+    gdi::HBITMAP pattern = gdi::CreateBitmap(8, 8, 1, 1, nullptr);
+    const uint8_t words[16] = {0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0, 0x0F, 0, 0xF0, 0};
+    gdi::SetBitmapBits(pattern, sizeof words, words);
+    gdi::HBRUSH checks = gdi::CreatePatternBrush(pattern);
+    gdi::HRGN left = gdi::CreateRectRgn(2, 1, 12, 3);
+    ASSERT_TRUE(gdi::FillRgn(canvas.Dc(), left, checks));
+    EXPECT_EQ(SectionRow(canvas, 1), "1111000011111111");
+    EXPECT_EQ(SectionRow(canvas, 2), "1100111100001111");
+    EXPECT_EQ(SectionRow(canvas, 3), "1111111111111111");
+    // Logical coordinates move by the window origin; the clip cuts.
+    gdi::SetWindowOrgEx(canvas.Dc(), -4, -4, nullptr);
+    gdi::HRGN clip = gdi::CreateRectRgn(0, 0, 8, 8);
+    gdi::SelectClipRgn(canvas.Dc(), clip);
+    gdi::HRGN small = gdi::CreateRectRgn(0, 0, 10, 2); // device (4, 4) to (14, 6), clipped at 8
+    ASSERT_TRUE(gdi::InvertRgn(canvas.Dc(), small));
+    EXPECT_EQ(SectionRow(canvas, 4), "1111000011111111");
+    gdi::SelectClipRgn(canvas.Dc(), nullptr);
+    gdi::SetWindowOrgEx(canvas.Dc(), 0, 0, nullptr);
+    // A frame of 2 x 1 inside the rectangle.
+    gdi::FillRgn(canvas.Dc(), all, white);
+    gdi::HBRUSH black = gdi::CreateSolidBrush(0);
+    gdi::HRGN box = gdi::CreateRectRgn(1, 2, 9, 6);
+    ASSERT_TRUE(gdi::FrameRgn(canvas.Dc(), box, black, 2, 1));
+    EXPECT_EQ(SectionRow(canvas, 1), "1111111111111111");
+    EXPECT_EQ(SectionRow(canvas, 2), "1000000001111111");
+    EXPECT_EQ(SectionRow(canvas, 3), "1001111001111111");
+    EXPECT_EQ(SectionRow(canvas, 5), "1000000001111111");
+    EXPECT_FALSE(gdi::FillRgn(canvas.Dc(), box, nullptr));
+    for (gdi::HRGN region : {all, left, clip, small, box}) gdi::DeleteObject(region);
+    for (gdi::HBRUSH brush : {white, checks, black}) gdi::DeleteObject(brush);
+    gdi::DeleteObject(pattern);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiDcTest, DeviceBitmapsFromDibsAndDescriptions) {
+    gdi::BitmapInfoHeader header;
+    header.size = sizeof header;
+    header.width = 2;
+    header.height = 2; // bottom-up: the first row in memory is the bottom one
+    header.planes = 1;
+    header.bitCount = 32;
+    const uint32_t pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+    gdi::HBITMAP bitmap = gdi::CreateDIBitmap(nullptr, &header, gdi::kCbmInit, pixels, &header, 0);
+    ASSERT_NE(bitmap, nullptr);
+    uint8_t rows[16] = {};
+    ASSERT_EQ(gdi::GetBitmapBits(bitmap, sizeof rows, rows), 16);
+    EXPECT_EQ(rows[0], 0xFF) << "top left: blue";
+    EXPECT_EQ(rows[4], 0xFF);
+    EXPECT_EQ(rows[6], 0xFF) << "top right: white";
+    EXPECT_EQ(rows[10], 0xFF) << "bottom left: red";
+    EXPECT_EQ(rows[13], 0xFF) << "bottom right: green";
+    gdi::DeleteObject(bitmap);
+    EXPECT_EQ(gdi::CreateDIBitmap(nullptr, nullptr, 0, nullptr, nullptr, 0), nullptr);
+    gdi::BitmapDescription description;
+    description.width = 16;
+    description.height = 2;
+    description.planes = 1;
+    description.bitsPixel = 1;
+    const uint8_t bits[4] = {0xF0, 0x0F, 0xAA, 0x55};
+    description.bits = const_cast<uint8_t*>(bits);
+    gdi::HBITMAP mono = gdi::CreateBitmapIndirect(&description);
+    ASSERT_NE(mono, nullptr);
+    uint8_t read[4] = {};
+    EXPECT_EQ(gdi::GetBitmapBits(mono, sizeof read, read), 4);
+    EXPECT_EQ(std::memcmp(read, bits, 4), 0);
+    gdi::DeleteObject(mono);
 }
 
 } // namespace

@@ -66,3 +66,27 @@ TEST(PalettesTest, StockPaletteDisplayDcsAndRecordedCalls) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiPaletteTest, SystemPaletteOnlyOnEightBitScreens) {
+    gdi::HDC dc = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gdi::GetSystemPaletteEntries(dc, 0, 256, nullptr), 0u) << "32 bits: no palette";
+    gdi::SetScreenDepthForTesting(8);
+    EXPECT_EQ(gdi::GetSystemPaletteEntries(dc, 0, 0, nullptr), 256u);
+    gdi::PaletteEntry entries[256];
+    ASSERT_EQ(gdi::GetSystemPaletteEntries(dc, 0, 256, entries), 256u);
+    gdi::PaletteEntry stock[20];
+    ASSERT_EQ(gdi::GetPaletteEntries(gdi::GetStockPalette(), 0, 20, stock), 20u);
+    EXPECT_EQ(entries[1].red, stock[1].red);
+    EXPECT_EQ(entries[9].blue, stock[9].blue);
+    EXPECT_EQ(entries[246].red, stock[10].red);
+    EXPECT_EQ(entries[255].green, stock[19].green);
+    EXPECT_EQ(entries[100].red + entries[100].green + entries[100].blue, 0);
+    EXPECT_EQ(gdi::GetSystemPaletteEntries(dc, 250, 20, entries), 6u);
+    gdi::SetScreenDepthForTesting(0);
+    gdi::DeleteDC(dc);
+}
+
+} // namespace

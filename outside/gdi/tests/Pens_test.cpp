@@ -154,3 +154,41 @@ TEST(PensTest, BadHandlesAndArguments) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PensTest, GeometricPensDrawTheirBrush) {
+    const TestDib dib(8, -3, 32);
+    const SectionDc target(dib);
+    // Pattern rows alternate 0xAA / 0x55: on row 1 (pattern 0x55) even x are 0 bits (text colour).
+    gdi::HBITMAP bitmap = gdi::CreateBitmap(8, 8, 1, 1, nullptr);
+    const uint8_t words[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+    gdi::SetBitmapBits(bitmap, sizeof words, words);
+    gdi::LogBrush brush;
+    brush.style = gdi::kBsPattern;
+    brush.pattern = bitmap;
+    gdi::HPEN pen = gdi::ExtCreatePen(gdi::kPsGeometric, 1, &brush, 0, nullptr);
+    ASSERT_NE(pen, nullptr);
+    gdi::SetTextColor(target.Dc(), 0x0000FF); // red: blue byte 0
+    gdi::SetBkColor(target.Dc(), 0xFF0000);   // blue: blue byte 255
+    gdi::HPEN before = gdi::SelectObject(target.Dc(), pen);
+    gdi::MoveToEx(target.Dc(), 0, 1, nullptr);
+    gdi::LineTo(target.Dc(), 8, 1);
+    EXPECT_EQ(InkMap(target, 8, 3, 0xFF), "........\n.#.#.#.#\n........\n");
+    EXPECT_EQ(target.Bits()[(8 + 0) * 4 + 2], 0xFF) << "x 0 in the text colour's red";
+    gdi::SelectObject(target.Dc(), before);
+    EXPECT_TRUE(gdi::DeleteObject(pen));
+    // A solid brush gives a plain pen of its colour and width; other styles and style entries fail.
+    brush.style = gdi::kBsSolid;
+    brush.colour = 0xFF0000;
+    gdi::HPEN solid = gdi::ExtCreatePen(gdi::kPsGeometric, 3, &brush, 0, nullptr);
+    EXPECT_NE(solid, nullptr);
+    EXPECT_TRUE(gdi::DeleteObject(solid));
+    const uint32_t dashes[2] = {2, 2};
+    EXPECT_EQ(gdi::ExtCreatePen(gdi::kPsGeometric, 1, &brush, 2, dashes), nullptr);
+    EXPECT_EQ(gdi::ExtCreatePen(0, 1, &brush, 0, nullptr), nullptr);
+    EXPECT_EQ(gdi::ExtCreatePen(gdi::kPsGeometric, 1, nullptr, 0, nullptr), nullptr);
+    gdi::DeleteObject(bitmap);
+}
+
+} // namespace

@@ -165,3 +165,30 @@ TEST(RegionsTest, PolygonsByFillMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiRoundRectTest, CornersFollowTheQuarterEllipses) {
+    gdi::HRGN region = gdi::CreateRoundRectRgn(0, 0, 10, 10, 4, 4);
+    ASSERT_NE(region, nullptr);
+    // Row 0's centre lies 1.5 above the corners' centres: x from 1 to 8 inside.
+    EXPECT_FALSE(gdi::PtInRegion(region, 0, 0));
+    EXPECT_TRUE(gdi::PtInRegion(region, 1, 0));
+    EXPECT_TRUE(gdi::PtInRegion(region, 8, 0));
+    EXPECT_FALSE(gdi::PtInRegion(region, 9, 0));
+    EXPECT_TRUE(gdi::PtInRegion(region, 0, 2));
+    EXPECT_TRUE(gdi::PtInRegion(region, 9, 7));
+    EXPECT_FALSE(gdi::PtInRegion(region, 9, 9));
+    gdi::Rect box;
+    EXPECT_EQ(gdi::GetRgnBox(region, &box), gdi::kComplexRegion);
+    EXPECT_EQ(box.right, 10);
+    EXPECT_EQ(box.bottom, 10);
+    gdi::DeleteObject(region);
+    gdi::HRGN square = gdi::CreateRoundRectRgn(2, 2, 6, 5, 0, 0);
+    EXPECT_EQ(gdi::GetRgnBox(square, &box), gdi::kSimpleRegion);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.bottom, 5);
+    gdi::DeleteObject(square);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/win32-ui/ColourDialog.h"
 #include "outside/win32-ui/CurrentDirectory.h"
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/FolderBrowser.h"
@@ -195,6 +196,32 @@ TEST_F(UiCurrentFolder, CurrentFolderInDriveLetterForm) {
     ASSERT_TRUE(win32::SetCurrentDirectoryA("T:\\"));
     EXPECT_EQ(win32::GetCurrentDirectoryA(sizeof buffer, buffer), 3u);
     EXPECT_STREQ(buffer, "T:\\");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColourDialogTest, AnswersInOrderAndRecordsTheCustomColours) {
+    win32::ResetColourDialogs();
+    uint32_t custom[16] = {7};
+    win32::ChooseColour record;
+    record.customColours = custom;
+    record.result = 0x123456;
+    win32::QueueColourChoice(0xABCDEF);
+    win32::QueueColourCancel();
+    EXPECT_TRUE(win32::ChooseColorA(&record));
+    EXPECT_EQ(record.result, 0xABCDEFu);
+    EXPECT_FALSE(win32::ChooseColorA(&record));
+    EXPECT_EQ(record.result, 0xABCDEFu);
+    EXPECT_FALSE(win32::ChooseColorA(&record)) << "nothing queued";
+    record.customColours = nullptr;
+    EXPECT_FALSE(win32::ChooseColorA(&record));
+    const auto calls = win32::ColourDialogCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].record.result, 0x123456u);
+    EXPECT_EQ(calls[0].customColours[0], 7u);
+    win32::ResetColourDialogs();
 }
 
 } // namespace

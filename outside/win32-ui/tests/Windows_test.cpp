@@ -1,5 +1,6 @@
 // Tests of the window stand-in: class registration, creation and destruction messages, window data,
 // sent and posted messages, painting and visibility.
+#include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,45 @@ TEST_F(WindowsTest, PeekMessageKeepsToItsFilterRange) {
     EXPECT_EQ(message.message, win32::kWmPaint);
     ASSERT_TRUE(win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove));
     EXPECT_EQ(message.message, 0x201u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowsTest, ClientPointsMapThroughEveryParentAndTheDesktopCoversTheScreen) {
+    const win32::Hwnd parent = Make(0, win32::kWsVisible); // at (10, 20)
+    const win32::Hwnd child = Make(parent, win32::kWsVisible);
+    win32::Point point{3, 4};
+    ASSERT_TRUE(win32::ClientToScreen(child, &point));
+    EXPECT_EQ(point.x, 23);
+    EXPECT_EQ(point.y, 44);
+    ASSERT_TRUE(win32::ScreenToClient(parent, &point));
+    EXPECT_EQ(point.x, 13);
+    EXPECT_EQ(point.y, 24);
+    EXPECT_FALSE(win32::ClientToScreen(0x7FFFFFF0, &point));
+
+    const win32::Hwnd desktop = win32::GetDesktopWindow();
+    EXPECT_EQ(win32::GetDesktopWindow(), desktop);
+    win32::Rect rect;
+    ASSERT_TRUE(win32::GetClientRect(desktop, &rect));
+    EXPECT_EQ(rect.right, win32::GetSystemMetrics(win32::kSmCxScreen));
+    EXPECT_EQ(rect.bottom, win32::GetSystemMetrics(win32::kSmCyScreen));
+    EXPECT_FALSE(win32::DestroyWindow(desktop));
+    EXPECT_TRUE(win32::IsWindow(desktop));
+
+    win32::ResetDcCallsForTesting();
+    gdi::HDC dc = win32::GetWindowDC(child);
+    EXPECT_EQ(dc, win32::GetDC(child));
+    EXPECT_EQ(win32::ReleaseDC(child, dc), 1);
+    EXPECT_EQ(win32::DcCallsForTesting().gets, 2u);
+    EXPECT_EQ(win32::DcCallsForTesting().releases, 1u);
+
+    const win32::HCursor arrow = win32::LoadCursorA(nullptr, win32::kIdcArrow);
+    EXPECT_NE(arrow, nullptr);
+    EXPECT_EQ(win32::LoadCursorA(nullptr, win32::kIdcArrow), arrow);
+    EXPECT_NE(win32::LoadCursorA(nullptr, 32513), arrow);
+    EXPECT_EQ(win32::LoadCursorA(reinterpret_cast<win32::HInstance>(1), win32::kIdcArrow), nullptr);
 }
 
 } // namespace

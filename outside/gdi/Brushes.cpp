@@ -1,0 +1,236 @@
+// Brushes of the GDI stand-in: the brush table and each dc's selected brush.
+#include "outside/gdi/Brushes.h"
+
+#include "outside/gdi/DcTable.h"
+#include "outside/gdi/Fail.h"
+#include "outside/gdi/PixelValues.h"
+#include "outside/win32/LastError.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace gdi {
+namespace {
+
+constexpr uintptr_t kStockWhiteBrushId = 0x20000;
+
+struct Brush {
+    BrushDescription description;
+};
+
+// Brushes by id and the selected brush of dcs by their handle's id. Ids count up and are never
+// reused; entries of deleted dcs are dropped when they are met.
+struct BrushTable {
+    std::mutex mutex;
+    uintptr_t next = kStockWhiteBrushId + 1;
+    std::unordered_map<uintptr_t, Brush> brushes;
+    std::unordered_map<uintptr_t, uintptr_t> selected;
+
+    BrushTable() {
+        Brush white;
+        white.description.colour = 0x00FFFFFF;
+        brushes.emplace(kStockWhiteBrushId, white);
+    }
+
+    // Whether a live dc has the brush selected (forgetting dcs that are gone). Holds the lock.
+    bool SelectedAnywhere(uintptr_t brush) {
+        for (auto it = selected.begin(); it != selected.end();) {
+            if (!detail::IsMemoryDc(reinterpret_cast<HDC>(it->first))) {
+                it = selected.erase(it);
+                continue;
+            }
+            if (it->second == brush) return true;
+            ++it;
+        }
+        return false;
+    }
+};
+
+BrushTable& Brushes() {
+    static BrushTable table;
+    return table;
+}
+
+HBRUSH Handle(uintptr_t id) {
+    return reinterpret_cast<HBRUSH>(id);
+}
+
+// The region in device coordinates cut to the dc's clip, as rectangles; false for a bad dc or region.
+bool DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles) {
+    Point origin;
+    if (!GetWindowOrgEx(dc, &origin)) return false;
+    HRGN device = CreateRectRgn(0, 0, 0, 0);
+    if (!device) return false;
+    bool made = CombineRgn(device, region, nullptr, kRgnCopy) != 0;
+    if (made) {
+        OffsetRgn(device, -origin.x, -origin.y);
+        HRGN clip = CreateRectRgn(0, 0, 0, 0);
+        if (clip && GetClipRgn(dc, clip) == 1) CombineRgn(device, device, clip, kRgnAnd);
+        if (clip) DeleteObject(clip);
+        const uint32_t bytes = GetRegionData(device, 0, nullptr);
+        std::vector<uint8_t> data(bytes);
+        made = bytes >= kRegionDataHeaderBytes && GetRegionData(device, bytes, data.data()) == bytes;
+        for (size_t at = kRegionDataHeaderBytes; made && at + 16 <= data.size(); at += 16) {
+            int32_t edges[4];
+            for (int k = 0; k < 4; ++k)
+                edges[k] =
+                    int32_t(uint32_t(data[at + 4 * k]) | uint32_t(data[at + 4 * k + 1]) << 8 |
+                            uint32_t(data[at + 4 * k + 2]) << 16 | uint32_t(data[at + 4 * k + 3]) << 24);
+            rectangles.push_back(Rect{edges[0], edges[1], edges[2], edges[3]});
+        }
+    }
+    DeleteObject(device);
+    return made;
+}
+
+// Calls paint(x, y) for each pixel of the rectangles inside the image.
+template <typename Paint>
+void EachPixel(const PixelImage& image, const std::vector<Rect>& rectangles, Paint paint) {
+    for (const Rect& r : rectangles)
+        for (int32_t y = std::max(0, r.top); y < std::min(image.height, r.bottom); ++y)
+            for (int32_t x = std::max(0, r.left); x < std::min(image.width, r.right); ++x) paint(x, y);
+}
+
+} // namespace
+
+bool FillRgn(HDC dc, HRGN region, HBRUSH brush) {
+    BrushDescription description;
+    PixelImage image;
+    if (!DescribeBrush(brush, &description) || !GetDCImage(dc, image))
+        return Fail(win32::kErrorInvalidHandle, false);
+    std::vector<Rect> rectangles;
+    if (!DeviceRectangles(dc, region, rectangles)) return Fail(win32::kErrorInvalidHandle, false);
+    const detail::PixelValues values(image);
+    if (description.style == kBsNull || !values.Drawable()) return true;
+    const uint32_t solid = values.FromColour(description.colour);
+    const uint32_t zeros = values.FromColour(GetTextColor(dc));
+    const uint32_t ones = values.FromColour(GetBkColor(dc));
+    const uint32_t keep = ~values.ColourMask();
+    EachPixel(image, rectangles, [&](int32_t x, int32_t y) {
+        uint32_t value = solid;
+        if (description.style == kBsPattern)
+            value = (description.rows[y & 7] >> (7 - (x & 7))) & 1 ? ones : zeros;
+        values.Write(x, y, (values.Read(x, y) & keep) | (value & ~keep));
+    });
+    return true;
+}
+
+bool FrameRgn(HDC dc, HRGN region, HBRUSH brush, int32_t width, int32_t height) {
+    HRGN inner = CreateRectRgn(0, 0, 0, 0);
+    HRGN moved = CreateRectRgn(0, 0, 0, 0);
+    bool done = inner && moved && CombineRgn(inner, region, nullptr, kRgnCopy) != 0;
+    // The inside: what stays of the region under each of the four moves.
+    const int32_t moves[4][2] = {{width, 0}, {-width, 0}, {0, height}, {0, -height}};
+    for (const auto& move : moves) {
+        if (!done) break;
+        CombineRgn(moved, region, nullptr, kRgnCopy);
+        OffsetRgn(moved, move[0], move[1]);
+        CombineRgn(inner, inner, moved, kRgnAnd);
+    }
+    if (done) {
+        CombineRgn(moved, region, inner, kRgnDiff);
+        done = FillRgn(dc, moved, brush);
+    }
+    if (inner) DeleteObject(inner);
+    if (moved) DeleteObject(moved);
+    return done;
+}
+
+bool InvertRgn(HDC dc, HRGN region) {
+    PixelImage image;
+    if (!GetDCImage(dc, image)) return Fail(win32::kErrorInvalidHandle, false);
+    std::vector<Rect> rectangles;
+    if (!DeviceRectangles(dc, region, rectangles)) return Fail(win32::kErrorInvalidHandle, false);
+    const detail::PixelValues values(image);
+    if (!values.Drawable()) return true;
+    const uint32_t mask = values.ColourMask();
+    EachPixel(image, rectangles, [&](int32_t x, int32_t y) { values.Write(x, y, values.Read(x, y) ^ mask); });
+    return true;
+}
+
+HBRUSH CreateBrushIndirect(const LogBrush* brush) {
+    if (!brush || (brush->style != kBsSolid && brush->style != kBsNull && brush->style != kBsPattern) ||
+        (brush->style == kBsPattern && !brush->pattern))
+        return Fail<HBRUSH>(win32::kErrorInvalidParameter, nullptr);
+    Brush made;
+    made.description.style = brush->style;
+    made.description.colour = brush->colour & 0x00FFFFFFu;
+    if (brush->style == kBsPattern) {
+        BitmapDescription bitmap;
+        if (GetObjectA(brush->pattern, sizeof bitmap, &bitmap) == 0)
+            return Fail<HBRUSH>(win32::kErrorInvalidHandle, nullptr);
+        const uint32_t wordRow = uint32_t((bitmap.width * bitmap.bitsPixel + 15) / 16 * 2);
+        uint8_t rows[8 * 64] = {};
+        if (wordRow <= 64) GetBitmapBits(brush->pattern, wordRow * 8, rows);
+        for (int32_t y = 0; y < 8; ++y) made.description.rows[y] = rows[size_t(y) * wordRow];
+    }
+    if (CreationRefused()) return nullptr;
+    BrushTable& table = Brushes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uintptr_t id = table.next++;
+    table.brushes.emplace(id, made);
+    return Handle(id);
+}
+
+HBRUSH CreateSolidBrush(uint32_t colour) {
+    LogBrush brush;
+    brush.colour = colour;
+    return CreateBrushIndirect(&brush);
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+    LogBrush brush;
+    brush.style = kBsPattern;
+    brush.pattern = bitmap;
+    return CreateBrushIndirect(&brush);
+}
+
+HBRUSH GetStockWhiteBrush() {
+    return Handle(kStockWhiteBrushId);
+}
+
+HBRUSH SelectObject(HDC dc, HBRUSH brush) {
+    BrushTable& table = Brushes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(brush);
+    if (!detail::IsMemoryDc(dc) || table.brushes.find(id) == table.brushes.end())
+        return Fail<HBRUSH>(win32::kErrorInvalidHandle, nullptr);
+    auto [slot, made] = table.selected.try_emplace(reinterpret_cast<uintptr_t>(dc), kStockWhiteBrushId);
+    (void)made;
+    const uintptr_t previous = slot->second;
+    slot->second = id;
+    return Handle(previous);
+}
+
+bool DeleteObject(HBRUSH brush) {
+    BrushTable& table = Brushes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(brush);
+    auto found = table.brushes.find(id);
+    if (found == table.brushes.end()) return Fail(win32::kErrorInvalidHandle, false);
+    if (id == kStockWhiteBrushId) return true;
+    if (table.SelectedAnywhere(id)) return Fail(win32::kErrorInvalidParameter, false);
+    table.brushes.erase(found);
+    return true;
+}
+
+bool DescribeBrush(HBRUSH brush, BrushDescription* description) {
+    BrushTable& table = Brushes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.brushes.find(reinterpret_cast<uintptr_t>(brush));
+    if (found == table.brushes.end() || !description) return Fail(win32::kErrorInvalidHandle, false);
+    *description = found->second.description;
+    return true;
+}
+
+HBRUSH SelectedBrush(HDC dc) {
+    BrushTable& table = Brushes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (!detail::IsMemoryDc(dc)) return Fail<HBRUSH>(win32::kErrorInvalidHandle, nullptr);
+    auto found = table.selected.find(reinterpret_cast<uintptr_t>(dc));
+    return Handle(found == table.selected.end() ? kStockWhiteBrushId : found->second);
+}
+
+} // namespace gdi
