@@ -397,9 +397,9 @@ TEST_F(EditOnDiscBuild, AVOBOnlyASessionUsesIsCopiedOffAndLeavesTheFolder) {
 
 // A second project plays the whole VOB the first build wrote, video and audio, with its one chapter:
 // its title set stays on the disc as it is. The VOB is not written again: it keeps its first sector
-// and its bytes, the recorder writes none of its sectors, and the disc still plays it as one title of
-// the clip. In copy mode the project is
-// still pointed at a copy of the VOB in Sources; in rename mode nothing is copied off.
+// and its bytes, the recorder writes at least the VOB's sectors fewer than when it was rewritten, and
+// the disc still plays it as one title of the clip. In copy mode the project is still pointed at a
+// copy of the VOB in Sources; in rename mode nothing is copied off.
 TEST_F(EditOnDiscBuild, ATitleThatStillPlaysTheWholeDiscVOBKeepsItInPlace) {
     const std::string genisoimageDisc = Bytes(disc_);
     for (const uint32_t mode : {kEditCopyMode, kEditRenameMode}) {
