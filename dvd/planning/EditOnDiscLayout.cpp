@@ -46,11 +46,10 @@ void CompareVolumeWithDisc(CVolumeNode& volume) {
                 ++count;
                 if (vob->Preserved) ++preserved;
             }
-        if (preserved == 0) {
+        if (preserved == 0 || preserved != count || entry.GetRewrite()) {
             entry.SetRewrite(true);
             continue;
         }
-        if (preserved != count || entry.GetRewrite()) throw EditDisc::errCannotEditThisDisc();
         // The disc's title VOB must be where the layout found it, its VOBUs one after the other.
         if (entry.GetStart() == 0) throw EditDisc::errInconsistantDisc();
         uint64_t next = 0;

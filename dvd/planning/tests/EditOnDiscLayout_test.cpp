@@ -16,7 +16,8 @@
 namespace {
 
 // Title set "Movie" was title set 2 of the disc, its title VOB at sector 100,000 there; its title
-// domain holds VOBs of two cells of 100 sectors each, the first VOB's VOBUs starting at `firstSector`.
+// domain holds VOBs of two cells of 100 sectors each, their VOBUs one after the other from sector
+// `firstSector`.
 struct DiscTitleSet {
     CVolumeNode volume;
     CVTSNode* movie = nullptr;
@@ -24,7 +25,8 @@ struct DiscTitleSet {
     DiscTitleSet(uint32_t firstSector, uint32_t start, int vobs) {
         movie = &volume.AppendTitleSet("Movie");
         for (int i = 0; i < vobs; ++i)
-            tableproject::AddVOB(movie->Title(), {27000000, 27000000}, 1, i == 0 ? firstSector : 0, 100);
+            tableproject::AddVOB(movie->Title(), {27000000, 27000000}, 1, firstSector + 200 * uint32_t(i),
+                                 100);
         VIDEOTSLayout::VTS& entry = volume.Layout().Get("Movie");
         entry.SetDiscNumber(2);
         entry.SetRewrite(false);
@@ -39,16 +41,33 @@ struct DiscTitleSet {
     const VIDEOTSLayout::VTS& Entry() { return volume.Layout().Get("Movie"); }
 };
 
-// A preserved title set is kept, its VOBs reused; one with nothing preserved is rewritten.
+// A title set whose VOBs are all preserved is kept, its VOBs reused; any other is rewritten whole
+// and nothing of it reused: nothing preserved, one VOB of two preserved beside one to plan, or a
+// preserved VOB in a title set already marked for rewriting.
 TEST(CompareVolumeWithDisc, APreservedTitleSetIsKeptAndAnyOtherRewritten) {
-    for (const bool preserved : {true, false}) {
-        SCOPED_TRACE(preserved);
-        DiscTitleSet disc(0, 100000, 1);
-        disc.VOBs()[0]->Preserved = preserved;
+    const struct {
+        const char* what;
+        int vobs;
+        int preserved; // the first ones
+        bool rewrite;
+        bool kept;
+    } rows[] = {
+        {"one VOB preserved", 1, 1, false, true},
+        {"two VOBs preserved", 2, 2, false, true},
+        {"nothing preserved", 1, 0, false, false},
+        {"one VOB of two preserved", 2, 1, false, false},
+        {"preserved VOB in a title set to rewrite", 1, 1, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DiscTitleSet disc(0, 100000, row.vobs);
+        std::vector<CVNode*> vobs = disc.VOBs();
+        for (int i = 0; i < row.preserved; ++i) vobs[size_t(i)]->Preserved = true;
+        disc.volume.Layout().Get("Movie").SetRewrite(row.rewrite);
         CompareVolumeWithDisc(disc.volume);
-        EXPECT_EQ(disc.VOBs()[0]->Reused, preserved);
-        EXPECT_EQ(disc.Entry().GetRewrite(), !preserved);
-        EXPECT_EQ(disc.Entry().IsKept(), preserved);
+        for (const CVNode* vob : vobs) EXPECT_EQ(vob->Reused, row.kept);
+        EXPECT_EQ(disc.Entry().GetRewrite(), !row.kept);
+        EXPECT_EQ(disc.Entry().IsKept(), row.kept);
     }
 }
 
@@ -62,7 +81,7 @@ TEST(CompareVolumeWithDisc, ANewTitleSetIsLeftAlone) {
     EXPECT_FALSE(disc.Entry().GetRewrite());
 }
 
-TEST(CompareVolumeWithDisc, DiscsThatDoNotMatchOrMixKeptAndPlannedVOBsAreRefused) {
+TEST(CompareVolumeWithDisc, DiscsThatDoNotMatchAreRefused) {
     struct Case {
         const char* what;
         uint32_t firstSector;
@@ -74,8 +93,6 @@ TEST(CompareVolumeWithDisc, DiscsThatDoNotMatchOrMixKeptAndPlannedVOBsAreRefused
     const std::vector<Case> cases = {
         {"title VOB not found on the disc", 0, 0, 1, false, -31200},
         {"VOBUs not from sector 0", 5, 100000, 1, false, -31200},
-        {"one VOB of two preserved", 0, 100000, 2, false, -31201},
-        {"preserved VOB in a title set to rewrite", 0, 100000, 1, true, -31201},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
