@@ -2,13 +2,15 @@
 // VIDEO_TS folder author_dvd wrote from an ffmpeg-made stream) sits in a simulated recorder mounted as E:,
 // the project uses its title VOB, and the imager edits the disc; xorriso, isoinfo, libdvdread and
 // libdvdnav read what the recorder holds afterwards, and a second build edits that disc again, keeping
-// the title set in place when the project still plays the disc's VOB unchanged.
+// the title set in place when the project still plays the disc's VOB unchanged and writing it anew
+// when a title is added beside the unchanged one.
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,9 +76,10 @@ std::string EditQuoted(const fs::path& path) {
 
 // How a project uses the disc's title VOB.
 enum class DiscUse {
-    Title,       // its one title plays the clip's 2 s of it, less than the whole VOB
-    WholeTitle,  // its one title plays the whole VOB, video and audio: the disc's title set unchanged
-    SessionOnly, // a session imports it; the title comes from another stream
+    Title,        // its one title plays the clip's 2 s of it, less than the whole VOB
+    WholeTitle,   // its one title plays the whole VOB, video and audio: the disc's title set unchanged
+    SessionOnly,  // a session imports it; the title comes from another stream
+    WholeAndClip, // as WholeTitle, and a second title of the same title set plays S:\clip.mpg
 };
 
 // What the disc holds, read back by the outside tools.
@@ -191,8 +194,9 @@ protected:
 
     // The project P:\work\proj\p.dvp: one title in its own title set, played from first play, made from
     // the disc's title VOB or from S:\clip.mpg; with DiscUse::SessionOnly a second session imports the
-    // disc's VOB and no title uses it. The sink is the recorder, editing the disc in the "edit_on_disk"
-    // mode given.
+    // disc's VOB and no title uses it; with DiscUse::WholeAndClip a second title, in the first title set
+    // too, plays the clip from its own session. The sink is the recorder, editing the disc in the
+    // "edit_on_disk" mode given.
     void MakeProject(DiscUse use, uint32_t mode = kEditCopyMode) {
         tree_ = NodePtr(new AVTree(InternName("DR")));
         project_ = DREditor(tree_->AsMultiNode(), AVUndoAccessor());
@@ -206,19 +210,15 @@ protected:
             std::string unused;
             Import(project_, kDiscVOB, unused);
         }
-        const bool whole = use == DiscUse::WholeTitle;
-        PGCEditor title;
-        project_.AddPGC(title);
-        title.SetUserPlayTime(whole ? streams.at(0).seconds : kClipSeconds);
-        for (int32_t track = 0; track < 2; ++track) {
-            TrackEditor editor = title.InsertTrackOfType(track + 1, true);
-            SegmentEditor segment = editor.AppendSegment();
-            segment.GetStreamRef().SetSFRef(session);
-            segment.GetStreamRef().SetStreamID(streams.at(size_t(track)).id);
-            segment.SetStreamClassType(streams.at(size_t(track)).type);
-            segment.SetPgcRelativePlayTime(whole ? streams.at(0).seconds : kClipSeconds);
-        }
+        const bool whole = use == DiscUse::WholeTitle || use == DiscUse::WholeAndClip;
+        PGCEditor title = AddTitle(session, streams, whole ? streams.at(0).seconds : kClipSeconds);
         NavLayout::PlaceTitleInOwnTitleSet(project_, title);
+        if (use == DiscUse::WholeAndClip) {
+            std::string clipSession;
+            const std::vector<TrackStream> clip = Import(project_, "S:\\clip.mpg", clipSession);
+            PGCEditor second = AddTitle(clipSession, clip, kClipSeconds);
+            NavLayout::PlaceTitleInFirstTitleSet(project_, second);
+        }
         PGCEditor firstPlay;
         project_.AddPGC(firstPlay);
         NavLayout::PlacePGC(project_, firstPlay, 1, true, "", 0, 0, 0, true);
@@ -237,6 +237,22 @@ protected:
         Image::DeviceInfo device;
         sink.GetDevice(device);
         device.SetIntest(static_cast<Image::testOptions>(0)); // a real write
+    }
+
+    // A title chain playing the session's video and audio stream for `seconds`.
+    PGCEditor AddTitle(const std::string& session, const std::vector<TrackStream>& streams, double seconds) {
+        PGCEditor title;
+        project_.AddPGC(title);
+        title.SetUserPlayTime(seconds);
+        for (int32_t track = 0; track < 2; ++track) {
+            TrackEditor editor = title.InsertTrackOfType(track + 1, true);
+            SegmentEditor segment = editor.AppendSegment();
+            segment.GetStreamRef().SetSFRef(session);
+            segment.GetStreamRef().SetStreamID(streams.at(size_t(track)).id);
+            segment.SetStreamClassType(streams.at(size_t(track)).type);
+            segment.SetPgcRelativePlayTime(seconds);
+        }
+        return title;
     }
 
     // Prepares, builds and finishes the image onto the recorder's disc; "no error" or what was raised.
@@ -342,6 +358,12 @@ protected:
         EXPECT_NEAR(disc.titleSeconds, kClipSeconds, 0.1);
         EXPECT_EQ(disc.played, "");
         EXPECT_GT(disc.navPacks, 0);
+        ExpectClipFramesInTitleVOB(folder, 1);
+    }
+
+    // Extracts the disc's files into `folder` (on the host), where ffprobe counts `copies` times the
+    // clip's pictures and audio frames in the title VOB.
+    void ExpectClipFramesInTitleVOB(const fs::path& folder, int copies) {
         int status = -1;
         const std::string extracted = outsidetool::Run("xorriso -osirrox on -indev " + EditQuoted(disc_) +
                                                            " -extract / " + EditQuoted(folder) + " 2>&1",
@@ -352,9 +374,10 @@ protected:
                                       " -count_frames -show_entries stream=nb_read_frames -of csv=p=0 ";
             const std::string clip =
                 outsidetool::Run(count + EditQuoted(top_ / "src" / "clip.mpg") + " 2>&1");
-            EXPECT_EQ(outsidetool::Run(count + EditQuoted(folder / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1"),
-                      clip)
-                << stream;
+            const std::string vob =
+                outsidetool::Run(count + EditQuoted(folder / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1");
+            ASSERT_GT(std::atoi(clip.c_str()), 0) << stream << ": " << clip;
+            EXPECT_EQ(std::atoi(vob.c_str()), copies * std::atoi(clip.c_str())) << stream << ": " << vob;
         }
     }
 
@@ -435,6 +458,32 @@ TEST_F(EditOnDiscBuild, ATitleThatStillPlaysTheWholeDiscVOBKeepsItInPlace) {
         ExpectPlayableDisc(top_ / "third");
         EXPECT_TRUE(Bytes(top_ / "third" / "VIDEO_TS" / "VTS_01_1.VOB") == written);
     }
+}
+
+// A second project plays the whole VOB the first build wrote as its first title and the clip as a
+// second title of the same title set: that title set cannot stay as it is, so it is written anew with
+// nothing kept from the disc. The disc then holds one title set of two titles of the clip's length,
+// both in its title VOB (twice the clip's pictures and audio frames), played from first play.
+TEST_F(EditOnDiscBuild, ATitleSetWithOneTitleUnchangedAndOneNewIsWrittenAnew) {
+    MakeProject(DiscUse::Title);
+    ASSERT_EQ(BuildOntoDisc(), "no error");
+    ExpectPlayableDisc(top_ / "second");
+
+    MapDisc(top_ / "second");
+    fs::remove_all(top_ / "work" / "Sources");
+    MakeProject(DiscUse::WholeAndClip);
+    ASSERT_EQ(BuildOntoDisc(), "no error");
+    // The unchanged title's VOB was copied off before its title set was written over.
+    EXPECT_TRUE(Bytes(Relocated()) == Bytes(top_ / "second" / "VIDEO_TS" / "VTS_01_1.VOB"));
+
+    const DiscReadBack disc = ReadBack();
+    EXPECT_EQ(disc.videoTS.count("VTS_01_1.VOB"), 1u) << disc.isoinfo;
+    EXPECT_EQ(disc.videoTS.count("VTS_02_1.VOB"), 0u) << disc.isoinfo;
+    EXPECT_EQ(disc.titles, 2);
+    EXPECT_NEAR(disc.titleSeconds, kClipSeconds, 0.1);
+    EXPECT_EQ(disc.played, "");
+    EXPECT_GT(disc.navPacks, 0);
+    ExpectClipFramesInTitleVOB(top_ / "third", 2);
 }
 
 } // namespace
