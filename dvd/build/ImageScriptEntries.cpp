@@ -63,15 +63,20 @@ Image::DirEntry FileEntry(Image::DirEntry& folder, const std::string& name) {
     return entries.Append();
 }
 
-// Binds `out` to the first entry of the folder whose original name (its first 256 characters) is
-// `discName`. An empty name names no file of an existing disc and finds nothing.
+// Binds `out` to the first entry of the folder whose original name names the disc file `discName`: the
+// disc's files carry their full path there ("E:\VIDEO_TS\VTS_01_1.VOB"), so the file name after the
+// last backslash (its first 256 characters) is compared; a bare name is its own file name. An empty
+// name names no file of an existing disc and finds nothing.
 bool FindByOriginalName(Image::DirEntry& folder, const std::string& discName, Image::DirEntry& out) {
     if (discName.empty()) return false;
     Image::DirEntryArray entries = folder.GetEntries();
     const uint32_t count = entries.GetChildCount();
     for (uint32_t i = 0; i < count; ++i) {
         Image::DirEntry entry = entries.GetAt(i);
-        if (entry.GetOriginalName().substr(0, kOriginalNameChars) == discName) {
+        const std::string original = entry.GetOriginalName();
+        const std::size_t slash = original.rfind('\\');
+        const std::string fileName = slash == std::string::npos ? original : original.substr(slash + 1);
+        if (fileName.substr(0, kOriginalNameChars) == discName) {
             out = entry;
             return true;
         }

@@ -15,6 +15,7 @@
 #include "dvd/planning/AUPasses.h"
 #include "dvd/planning/AccessorAUReader.h"
 #include "dvd/planning/BlockPlanner.h"
+#include "dvd/planning/EditOnDiscLayout.h"
 #include "dvd/planning/GOPGrouping.h"
 #include "dvd/planning/VOBPlanner.h"
 #include "dvd/planning/VobuSearch.h"
@@ -70,9 +71,10 @@ void CheckDomainSize(uint64_t sectors, uint64_t limit, const std::string& messag
     if (sectors > limit) ThrowDVDErrMsg(-1, message.c_str());
 }
 
-void VolumePlanner::RunAll(const std::string& /*editPath*/) {
+void VolumePlanner::RunAll(const std::string& editPath) {
     ForEachDomain(*context_.volume,
                   [this](DomainContent& domain, uint64_t, const std::string&) { Run(domain); });
+    ImportEditOnDiscLayout(*context_.volume, editPath);
 }
 
 void VolumePlanner::Run(DomainContent& domain) {

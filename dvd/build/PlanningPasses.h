@@ -22,8 +22,8 @@ struct PlanningContext {
 };
 
 // The volume-planning sweep: block planner and VOB planner over every domain (VMGM, then per title set
-// its menus when it has any and its titles). editPath names the existing disc's VIDEO_TS folder for the
-// edit-on-disc import, which this sweep does not run yet: the text is not read.
+// its menus when it has any and its titles); then the edit-on-disc import of the title sets that the
+// existing disc's VIDEO_TS folder editPath holds into the volume's layout (nothing when it is empty).
 class VolumePlanner {
 public:
     explicit VolumePlanner(PlanningContext& context) : context_(context) {}

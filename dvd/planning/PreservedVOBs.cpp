@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "dvd/build/BuildErrors.h"
@@ -281,35 +282,62 @@ PreservedVOBImport::PreservedVOBImport(CVolumeNode& plan, const std::string& dis
 void PreservedVOBImport::Import() {
     DREditor& project = plan_->ProjectTree();
     for (CVTSNode& vts : plan_->TitleSets()) {
+        // A title set is kept whole or rewritten whole: first every title chain is tested, and only when
+        // each one still plays its disc VOB unchanged and their first cells' VOBs are all the VOBs of the
+        // title domain is any of them preserved. A VOB preserved beside one to plan could be neither
+        // taken from the disc (its title set is rewritten) nor planned (it has no access-unit lists).
+        struct KeptChain {
+            CPGCNode* node;
+            PGCEditor pgc;
+            std::string session;
+        };
+        std::vector<KeptChain> kept;
+        VOBFileEntry* file = nullptr;
+        bool whole = true;
         for (CLUNode& unit : vts.Title().nav.LUs()) {
             for (CPGCNode& node : unit.PGCs()) {
                 PGCEditor pgc = project.GetPGCByName(node.Ref);
                 if (!pgc.IsValid()) continue;
                 std::string session;
-                if (!FindDiscSession(pgc, discName_, session)) continue;
-
+                if (!FindDiscSession(pgc, discName_, session)) {
+                    whole = false; // a title of other material: the title set is written anew
+                    continue;
+                }
                 BasicSessionFileMgr manager(project, session);
                 DVDStream stream;
                 manager.OpenStreamByIndex(0, stream);
-                VOBFileEntry& file = plan_->VOBFiles()[vts.VOBFileName(1)];
-                file.SourcePath = GetStreamPartPath(stream, 1);
+                file = &plan_->VOBFiles()[vts.VOBFileName(1)];
+                file->SourcePath = GetStreamPartPath(stream, 1);
                 if (!CheckPreservable(pgc, discName_, nullptr)) {
-                    file.Rebuild = true;
+                    whole = false;
                     continue;
                 }
-                file.Rebuild = false;
-
-                const int64_t field = uint32_t(stream.GetStreamInfo().GetTVSystem()) == kPreservedNTSCSystem
-                                          ? kPreservedNTSCField
-                                          : kPreservedPALField;
-                CVNode& vob = PreservedFirstVOB(node);
-                vob.Preserved = true;
-                Stream::MPEGMapEditor map;
-                PreservedStreamFile(stream).GetMPEGMap(map);
-                ImportPreservedVOBUs(vob, map, field, pgc.IsSlideshow());
-                // The VOB is not planned again: its streams still give the domain its attributes.
-                ApplyVOBStreamAttributes(vob, false, AccessorReaderFactory(*plan_));
+                kept.push_back({&node, pgc, session});
             }
+        }
+        if (file == nullptr) continue;
+        std::set<const CVNode*> firstVOBs;
+        for (const KeptChain& chain : kept) firstVOBs.insert(&PreservedFirstVOB(*chain.node));
+        for (CBlockNode& block : vts.Title().vobs.Blocks())
+            for (const auto& vob : block.VOBs())
+                if (firstVOBs.count(vob.get()) == 0) whole = false;
+        file->Rebuild = !whole;
+        if (!whole) continue;
+
+        for (KeptChain& chain : kept) {
+            BasicSessionFileMgr manager(project, chain.session);
+            DVDStream stream;
+            manager.OpenStreamByIndex(0, stream);
+            const int64_t field = uint32_t(stream.GetStreamInfo().GetTVSystem()) == kPreservedNTSCSystem
+                                      ? kPreservedNTSCField
+                                      : kPreservedPALField;
+            CVNode& vob = PreservedFirstVOB(*chain.node);
+            vob.Preserved = true;
+            Stream::MPEGMapEditor map;
+            PreservedStreamFile(stream).GetMPEGMap(map);
+            ImportPreservedVOBUs(vob, map, field, chain.pgc.IsSlideshow());
+            // The VOB is not planned again: its streams still give the domain its attributes.
+            ApplyVOBStreamAttributes(vob, false, AccessorReaderFactory(*plan_));
         }
     }
 }

@@ -48,9 +48,11 @@ void ImportPreservedVOBUs(CVNode& vob, Stream::MPEGMapEditor& map, int64_t field
 
 // The import of the VOBs kept from the disc being edited, once per compilation before the VOBU
 // planning: for every title chain of every title set whose streams lie on the disc, the title set's VOB
-// file entry gets the stream's source path and its rebuild mark; a chain still preserved has the VOB of
-// its first cell marked preserved, its VOBUs rebuilt from its stream's MPEG map and its streams' attributes
-// applied to the title domain.
+// file entry gets the stream's source path. A title set is kept whole or not at all: when every title
+// chain still plays its disc VOB unchanged and the VOBs of their first cells are all the VOBs of the
+// title domain, each such VOB is marked preserved, its VOBUs rebuilt from its stream's MPEG map and its
+// streams' attributes applied to the title domain, and the entry's rebuild mark is cleared; otherwise
+// (a chain edited or of other material) the mark is set and no VOB of the title set is touched.
 class PreservedVOBImport {
 public:
     // Keeps the plan and the disc's root folder and runs Import.

@@ -227,13 +227,15 @@ TEST(ImageScriptEntries, ATitleSetTheLayoutDoesNotKnowRaisesTheLookupError) {
 }
 
 // A title set of 1000 title sectors that was title set 2 of the disc being edited, starting at sector
-// 100,000 there, and the script's entry of that disc's VOB file.
+// 100,000 there, and the script's entry of that disc's VOB file with its original name (the disc's
+// files carry their full path).
 struct EditedDisc {
     CVolumeNode volume;
     ScriptRoot script;
     Image::DirEntry oldVOB;
 
-    EditedDisc(bool rewrite, uint32_t oldExtent, uint32_t oldSectors) {
+    EditedDisc(bool rewrite, uint32_t oldExtent, uint32_t oldSectors,
+               const std::string& original = "E:\\VIDEO_TS\\VTS_02_1.VOB") {
         CVTSNode& movie = volume.AppendTitleSet("Movie");
         tableproject::AddVOB(movie.Title(), {27000000}, 1, 0, 1000);
         VIDEOTSLayout& layout = volume.Layout();
@@ -251,25 +253,28 @@ struct EditedDisc {
         folder.SetIsDirectory(true);
         oldVOB = folder.GetEntries().Append();
         oldVOB.SetName("VTS_02_1.VOB");
-        oldVOB.SetOriginalName("VTS_02_1.VOB");
+        oldVOB.SetOriginalName(original);
         oldVOB.SetExtent(oldExtent);
         oldVOB.SetSectors(oldSectors);
     }
 };
 
 TEST(ImageScriptEntries, AKeptTitleVOBIsRenamedAndSkipped) {
-    EditedDisc disc(false, 100000, 1000);
-    ASSERT_EQ(disc.volume.Layout().Get("Movie").GetNumber(), 1);
-    disc.volume.AddToImageScript(disc.script.root, nullptr);
-    std::string name;
-    disc.oldVOB.GetName(&name);
-    EXPECT_EQ(name, "VTS_01_1.VOB");
-    EXPECT_TRUE(disc.oldVOB.GetSkipExtent());
-    EXPECT_EQ(disc.oldVOB.GetFileType(), kVOBCode);
-    std::vector<std::string> names;
-    for (const FileRow& row : FilesOf(disc.script.Folder())) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"VTS_01_1.VOB", "VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO",
-                                               "VTS_01_0.BUP"}));
+    for (const char* original : {"E:\\VIDEO_TS\\VTS_02_1.VOB", "VTS_02_1.VOB"}) {
+        SCOPED_TRACE(original);
+        EditedDisc disc(false, 100000, 1000, original);
+        ASSERT_EQ(disc.volume.Layout().Get("Movie").GetNumber(), 1);
+        disc.volume.AddToImageScript(disc.script.root, nullptr);
+        std::string name;
+        disc.oldVOB.GetName(&name);
+        EXPECT_EQ(name, "VTS_01_1.VOB");
+        EXPECT_TRUE(disc.oldVOB.GetSkipExtent());
+        EXPECT_EQ(disc.oldVOB.GetFileType(), kVOBCode);
+        std::vector<std::string> names;
+        for (const FileRow& row : FilesOf(disc.script.Folder())) names.push_back(row.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"VTS_01_1.VOB", "VIDEO_TS.IFO", "VIDEO_TS.BUP",
+                                                   "VTS_01_0.IFO", "VTS_01_0.BUP"}));
+    }
 }
 
 TEST(ImageScriptEntries, AKeptTitleVOBOfAnotherSizeOrPlaceIsAnInconsistentDisc) {

@@ -36,6 +36,7 @@
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/operations/StructureEstimator.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/planning/EditOnDiscLayout.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/system/Status.h"
@@ -268,6 +269,8 @@ void DVDFormatter::RunPhases(DREditor& project, FileDescriptor& folder, bool edi
             const DirEntry entry = entries.GetEntry(i);
             volume.Layout().RecordExistingFile(DvdEntryName(entry), entry.GetExtent());
         }
+        // With the disc's files placed, the title sets it still holds unchanged keep their packs.
+        CompareVolumeWithDisc(volume);
     } else {
         VolumePlanner(context).RunAll(std::string());
     }

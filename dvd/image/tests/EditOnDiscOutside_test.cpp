@@ -1,13 +1,16 @@
 // A whole project built in place onto an editable disc: the disc (genisoimage's DVD-Video UDF image of a
 // VIDEO_TS folder author_dvd wrote from an ffmpeg-made stream) sits in a simulated recorder mounted as E:,
 // the project uses its title VOB, and the imager edits the disc; xorriso, isoinfo, libdvdread and
-// libdvdnav read what the recorder holds afterwards, and a second build edits that disc again.
+// libdvdnav read what the recorder holds afterwards, and a second build edits that disc again, keeping
+// the title set in place when the project still plays the disc's VOB unchanged and writing it anew
+// when a title is added beside the unchanged one.
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,7 +67,8 @@ constexpr int kEditNavSteps = 200000; // libdvdnav blocks before a play counts a
 constexpr uint32_t kEditVideoClass = 1;
 constexpr uint32_t kEditAudioClass = 3;
 constexpr uint32_t kEditProgramStream = 6; // session files of an MPEG program stream
-constexpr uint32_t kEditCopyMode = 1;      // "edit_on_disk": files the build overwrites are copied off
+constexpr uint32_t kEditCopyMode = 1;      // "edit_on_disk": every disc file the project uses is copied off
+constexpr uint32_t kEditRenameMode = 2;    // "edit_on_disk": files kept in place are only renamed
 
 std::string EditQuoted(const fs::path& path) {
     return "'" + path.string() + "'";
@@ -72,8 +76,10 @@ std::string EditQuoted(const fs::path& path) {
 
 // How a project uses the disc's title VOB.
 enum class DiscUse {
-    Title,       // its one title is made from it
-    SessionOnly, // a session imports it; the title comes from another stream
+    Title,        // its one title plays the clip's 2 s of it, less than the whole VOB
+    WholeTitle,   // its one title plays the whole VOB, video and audio: the disc's title set unchanged
+    SessionOnly,  // a session imports it; the title comes from another stream
+    WholeAndClip, // as WholeTitle, and a second title of the same title set plays S:\clip.mpg
 };
 
 // What the disc holds, read back by the outside tools.
@@ -163,6 +169,7 @@ protected:
     struct TrackStream {
         uint32_t id = 0;
         Stream::eStreamClassType type{};
+        double seconds = 0.0; // the stream's duration
     };
 
     // Imports the program stream into a new session of the project; its video and first audio stream.
@@ -177,7 +184,7 @@ protected:
             for (const DVDStream& stream : made) {
                 const Stream::eStreamClassType type = stream.GetStreamInfo().GetStreamClassType();
                 if (static_cast<uint32_t>(type) >> 16 != kind) continue;
-                picked.push_back({stream.GetUniqueID(), type});
+                picked.push_back({stream.GetUniqueID(), type, stream.GetDuration()});
                 break;
             }
         }
@@ -187,8 +194,10 @@ protected:
 
     // The project P:\work\proj\p.dvp: one title in its own title set, played from first play, made from
     // the disc's title VOB or from S:\clip.mpg; with DiscUse::SessionOnly a second session imports the
-    // disc's VOB and no title uses it. The sink is the recorder, editing the disc in copy mode.
-    void MakeProject(DiscUse use) {
+    // disc's VOB and no title uses it; with DiscUse::WholeAndClip a second title, in the first title set
+    // too, plays the clip from its own session. The sink is the recorder, editing the disc in the
+    // "edit_on_disk" mode given.
+    void MakeProject(DiscUse use, uint32_t mode = kEditCopyMode) {
         tree_ = NodePtr(new AVTree(InternName("DR")));
         project_ = DREditor(tree_->AsMultiNode(), AVUndoAccessor());
         project_.BindSchema(8);
@@ -196,23 +205,20 @@ protected:
         ToDoEditor(project_.GetToDoNode()).SetHasBeenChecked(true);
         std::string session;
         const std::vector<TrackStream> streams =
-            Import(project_, use == DiscUse::Title ? kDiscVOB : "S:\\clip.mpg", session);
+            Import(project_, use == DiscUse::SessionOnly ? "S:\\clip.mpg" : kDiscVOB, session);
         if (use == DiscUse::SessionOnly) {
             std::string unused;
             Import(project_, kDiscVOB, unused);
         }
-        PGCEditor title;
-        project_.AddPGC(title);
-        title.SetUserPlayTime(kClipSeconds);
-        for (int32_t track = 0; track < 2; ++track) {
-            TrackEditor editor = title.InsertTrackOfType(track + 1, true);
-            SegmentEditor segment = editor.AppendSegment();
-            segment.GetStreamRef().SetSFRef(session);
-            segment.GetStreamRef().SetStreamID(streams.at(size_t(track)).id);
-            segment.SetStreamClassType(streams.at(size_t(track)).type);
-            segment.SetPgcRelativePlayTime(kClipSeconds);
-        }
+        const bool whole = use == DiscUse::WholeTitle || use == DiscUse::WholeAndClip;
+        PGCEditor title = AddTitle(session, streams, whole ? streams.at(0).seconds : kClipSeconds);
         NavLayout::PlaceTitleInOwnTitleSet(project_, title);
+        if (use == DiscUse::WholeAndClip) {
+            std::string clipSession;
+            const std::vector<TrackStream> clip = Import(project_, "S:\\clip.mpg", clipSession);
+            PGCEditor second = AddTitle(clipSession, clip, kClipSeconds);
+            NavLayout::PlaceTitleInFirstTitleSet(project_, second);
+        }
         PGCEditor firstPlay;
         project_.AddPGC(firstPlay);
         NavLayout::PlacePGC(project_, firstPlay, 1, true, "", 0, 0, 0, true);
@@ -224,13 +230,29 @@ protected:
         imagertest::AppendProjectFolder(script);
         Image::ImageOptions options;
         script.GetOptions(options);
-        options.SetEditOnDisk(static_cast<Image::edit_on_disk>(kEditCopyMode));
+        options.SetEditOnDisk(static_cast<Image::edit_on_disk>(mode));
         imagertest::AimAtEditableRecorder(script, 1, "E:");
         Image::ImageSink sink;
         script.GetSink(sink);
         Image::DeviceInfo device;
         sink.GetDevice(device);
         device.SetIntest(static_cast<Image::testOptions>(0)); // a real write
+    }
+
+    // A title chain playing the session's video and audio stream for `seconds`.
+    PGCEditor AddTitle(const std::string& session, const std::vector<TrackStream>& streams, double seconds) {
+        PGCEditor title;
+        project_.AddPGC(title);
+        title.SetUserPlayTime(seconds);
+        for (int32_t track = 0; track < 2; ++track) {
+            TrackEditor editor = title.InsertTrackOfType(track + 1, true);
+            SegmentEditor segment = editor.AppendSegment();
+            segment.GetStreamRef().SetSFRef(session);
+            segment.GetStreamRef().SetStreamID(streams.at(size_t(track)).id);
+            segment.SetStreamClassType(streams.at(size_t(track)).type);
+            segment.SetPgcRelativePlayTime(seconds);
+        }
+        return title;
     }
 
     // Prepares, builds and finishes the image onto the recorder's disc; "no error" or what was raised.
@@ -296,6 +318,16 @@ protected:
         return disc;
     }
 
+    // The first sector of the title VOB in isoinfo's listing ("[ sector 02]" before its name); 0 when
+    // it is not listed.
+    static uint32_t VOBExtent(const std::string& isoinfo) {
+        const size_t name = isoinfo.find("VTS_01_1.VOB;1");
+        if (name == std::string::npos) return 0;
+        const size_t open = isoinfo.rfind('[', name);
+        if (open == std::string::npos) return 0;
+        return static_cast<uint32_t>(std::stoul(isoinfo.substr(open + 1)));
+    }
+
     // The files the imager's copy of the project would have used: the relocated VOB in Sources.
     fs::path Relocated() const { return top_ / "work" / "Sources" / "VIDEO_TS" / "VTS_01_1.VOB"; }
 
@@ -326,6 +358,12 @@ protected:
         EXPECT_NEAR(disc.titleSeconds, kClipSeconds, 0.1);
         EXPECT_EQ(disc.played, "");
         EXPECT_GT(disc.navPacks, 0);
+        ExpectClipFramesInTitleVOB(folder, 1);
+    }
+
+    // Extracts the disc's files into `folder` (on the host), where ffprobe counts `copies` times the
+    // clip's pictures and audio frames in the title VOB.
+    void ExpectClipFramesInTitleVOB(const fs::path& folder, int copies) {
         int status = -1;
         const std::string extracted = outsidetool::Run("xorriso -osirrox on -indev " + EditQuoted(disc_) +
                                                            " -extract / " + EditQuoted(folder) + " 2>&1",
@@ -336,9 +374,10 @@ protected:
                                       " -count_frames -show_entries stream=nb_read_frames -of csv=p=0 ";
             const std::string clip =
                 outsidetool::Run(count + EditQuoted(top_ / "src" / "clip.mpg") + " 2>&1");
-            EXPECT_EQ(outsidetool::Run(count + EditQuoted(folder / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1"),
-                      clip)
-                << stream;
+            const std::string vob =
+                outsidetool::Run(count + EditQuoted(folder / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1");
+            ASSERT_GT(std::atoi(clip.c_str()), 0) << stream << ": " << clip;
+            EXPECT_EQ(std::atoi(vob.c_str()), copies * std::atoi(clip.c_str())) << stream << ": " << vob;
         }
     }
 
@@ -365,10 +404,10 @@ protected:
     DREditor project_;
 };
 
-// Nothing of the disc's title set can stay where it is (the planning keeps no title set in place), so
-// the VOB the project uses is copied into Sources beside the project before the build overwrites it,
-// and the disc ends up with one new title set: every VIDEO_TS file once, a title of the clip's length
-// that libdvdnav plays from first play.
+// The title plays only the clip's 2 s of the disc's VOB, so the disc's title set cannot stay where it
+// is: the VOB the project uses is copied into Sources beside the project before the build overwrites
+// it, and the disc ends up with one new title set: every VIDEO_TS file once, a title of the clip's
+// length that libdvdnav plays from first play.
 TEST_F(EditOnDiscBuild, ATitleMadeFromTheDiscsVOBIsCopiedOffAndWrittenAnew) {
     BuildTwiceAndReadBack(DiscUse::Title);
 }
@@ -377,6 +416,74 @@ TEST_F(EditOnDiscBuild, ATitleMadeFromTheDiscsVOBIsCopiedOffAndWrittenAnew) {
 // file is copied off the disc and leaves the new VIDEO_TS folder.
 TEST_F(EditOnDiscBuild, AVOBOnlyASessionUsesIsCopiedOffAndLeavesTheFolder) {
     BuildTwiceAndReadBack(DiscUse::SessionOnly);
+}
+
+// A second project plays the whole VOB the first build wrote, video and audio, with its one chapter:
+// its title set stays on the disc as it is. The VOB is not written again: it keeps its first sector
+// and its bytes, the recorder writes at least the VOB's sectors fewer than when it was rewritten, and
+// the disc still plays it as one title of the clip. In copy mode the project is still pointed at a
+// copy of the VOB in Sources; in rename mode nothing is copied off.
+TEST_F(EditOnDiscBuild, ATitleThatStillPlaysTheWholeDiscVOBKeepsItInPlace) {
+    const std::string genisoimageDisc = Bytes(disc_);
+    for (const uint32_t mode : {kEditCopyMode, kEditRenameMode}) {
+        SCOPED_TRACE(mode);
+        // Each mode edits the disc genisoimage made.
+        std::ofstream(disc_, std::ios::binary | std::ios::trunc) << genisoimageDisc;
+        MapDisc(top_ / "first" / "DVDVolume");
+        for (const char* folder : {"second", "third"}) fs::remove_all(top_ / folder);
+        fs::remove_all(top_ / "work" / "Sources");
+        MakeProject(DiscUse::Title);
+        const int32_t before = qorvel::GetRecorderState(0, 1).blocksWritten;
+        ASSERT_EQ(BuildOntoDisc(), "no error");
+        const int32_t rewritten = qorvel::GetRecorderState(0, 1).blocksWritten - before;
+        ExpectPlayableDisc(top_ / "second");
+        const uint32_t extent = VOBExtent(ReadBack().isoinfo);
+        ASSERT_GT(extent, 0u);
+        const std::string written = Bytes(top_ / "second" / "VIDEO_TS" / "VTS_01_1.VOB");
+
+        MapDisc(top_ / "second");
+        fs::remove_all(top_ / "work" / "Sources");
+        MakeProject(DiscUse::WholeTitle, mode);
+        const int32_t keptBefore = qorvel::GetRecorderState(0, 1).blocksWritten;
+        ASSERT_EQ(BuildOntoDisc(), "no error");
+        // The recorder wrote the new files but not the kept VOB's sectors.
+        const int32_t kept = qorvel::GetRecorderState(0, 1).blocksWritten - keptBefore;
+        EXPECT_GT(kept, 0);
+        EXPECT_LE(kept + int32_t(written.size() / 2048), rewritten);
+        if (mode == kEditCopyMode)
+            EXPECT_TRUE(Bytes(Relocated()) == written);
+        else
+            EXPECT_FALSE(fs::exists(Relocated()));
+        EXPECT_EQ(VOBExtent(ReadBack().isoinfo), extent);
+        ExpectPlayableDisc(top_ / "third");
+        EXPECT_TRUE(Bytes(top_ / "third" / "VIDEO_TS" / "VTS_01_1.VOB") == written);
+    }
+}
+
+// A second project plays the whole VOB the first build wrote as its first title and the clip as a
+// second title of the same title set: that title set cannot stay as it is, so it is written anew with
+// nothing kept from the disc. The disc then holds one title set of two titles of the clip's length,
+// both in its title VOB (twice the clip's pictures and audio frames), played from first play.
+TEST_F(EditOnDiscBuild, ATitleSetWithOneTitleUnchangedAndOneNewIsWrittenAnew) {
+    MakeProject(DiscUse::Title);
+    ASSERT_EQ(BuildOntoDisc(), "no error");
+    ExpectPlayableDisc(top_ / "second");
+
+    MapDisc(top_ / "second");
+    fs::remove_all(top_ / "work" / "Sources");
+    MakeProject(DiscUse::WholeAndClip);
+    ASSERT_EQ(BuildOntoDisc(), "no error");
+    // The unchanged title's VOB was copied off before its title set was written over.
+    EXPECT_TRUE(Bytes(Relocated()) == Bytes(top_ / "second" / "VIDEO_TS" / "VTS_01_1.VOB"));
+
+    const DiscReadBack disc = ReadBack();
+    EXPECT_EQ(disc.videoTS.count("VTS_01_1.VOB"), 1u) << disc.isoinfo;
+    EXPECT_EQ(disc.videoTS.count("VTS_02_1.VOB"), 0u) << disc.isoinfo;
+    EXPECT_EQ(disc.titles, 2);
+    EXPECT_NEAR(disc.titleSeconds, kClipSeconds, 0.1);
+    EXPECT_EQ(disc.played, "");
+    EXPECT_GT(disc.navPacks, 0);
+    ExpectClipFramesInTitleVOB(top_ / "third", 2);
 }
 
 } // namespace

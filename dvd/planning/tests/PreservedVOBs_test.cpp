@@ -7,9 +7,12 @@
 #include <string>
 
 #include "dvd/build/NavNodes.h"
+#include "dvd/build/VIDEOTSLayout.h"
+#include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SlideshowEditors.h"
+#include "dvd/planning/EditOnDiscLayout.h"
 #include "dvd/planning/PreservedVOBs.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
@@ -45,13 +48,18 @@ public:
         project->AddStream(
             mgrtest::StreamRecord{.id = 2, .classType = 0x30004, .partFile = "VIDEO_TS\\VTS_01_1.VOB"});
 
-        pgc = project->editor.GetPGCArray().Append();
-        pgc.SetDomainType(4);
-        pgc.SetUserName("Movie");
-        AddSegment(pgc.InsertTrackOfType(1, true), 1);
-        AddSegment(pgc.InsertTrackOfType(2, true), 2);
-        pgc.InsertEntryPointAtTime(0.0).SetPgcRelativeTime(0.0);
-        pgc.InsertEntryPointAtTime(5.0).SetPgcRelativeTime(5.0);
+        pgc = AddTitleChain("Movie");
+    }
+    // A title chain of that name playing both streams whole, with their chapters.
+    PGCEditor AddTitleChain(const std::string& name) {
+        PGCEditor chain = project->editor.GetPGCArray().Append();
+        chain.SetDomainType(4);
+        chain.SetUserName(name);
+        AddSegment(chain.InsertTrackOfType(1, true), 1);
+        AddSegment(chain.InsertTrackOfType(2, true), 2);
+        chain.InsertEntryPointAtTime(0.0).SetPgcRelativeTime(0.0);
+        chain.InsertEntryPointAtTime(5.0).SetPgcRelativeTime(5.0);
+        return chain;
     }
     void TearDown() override {
         pgc = PGCEditor();
@@ -286,5 +294,57 @@ TEST_F(PreservedVOBsTest, ImportKeepsTheVOBOfAPreservedChain) {
         EXPECT_EQ(cell.StartTime, 0);
         EXPECT_EQ(cell.VOBUs()[0].PlayTime, 13513500);
         EXPECT_EQ(cell.VOBUs()[1].StartTime, 135135000);
+    }
+}
+
+// A title set of the disc with two titles, each in a VOB of its own and both on the disc: when one is
+// edited the title set is rewritten whole, so neither VOB stays preserved (the unchanged one keeps the
+// cell times the VOB planning gave it and gets no VOBUs from the disc), whichever title comes first,
+// and the comparison with the disc marks it for rewriting without refusing it. Both unchanged, both
+// VOBs are preserved and the title set is not rebuilt.
+TEST_F(PreservedVOBsTest, ATitleSetWithOneTitleEditedIsRewrittenWhole) {
+    const struct {
+        const char* what;
+        int edited; // index of the trimmed title, -1 for none
+    } rows[] = {{"second title edited", 1}, {"first title edited", 0}, {"nothing edited", -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        PGCEditor chains[2] = {pgc, AddTitleChain("Extra")};
+        if (row.edited >= 0) chains[row.edited].GetAudioTrack().GetFirstSegment().SetPgcRelativePlayTime(9.5);
+        CVolumeNode volume(project->editor);
+        CVTSNode& vts = volume.AppendTitleSet("VTS1");
+        CVNode* vobs[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            vobs[i] = &vts.Title().vobs.AppendBlock().AppendVNode();
+            CCellNode& cell = vobs[i]->AppendCell();
+            cell.ID = 1;
+            cell.StartTime = 7;
+            cell.PlayTime = 2 * 13513500;
+            CPGCNode& node = vts.Title().nav.AppendPGCToFirstLU();
+            node.Ref = chains[i].GetName();
+            node.AppendPG().AppendCell().VobID = uint16_t(i + 1);
+        }
+
+        testing::internal::CaptureStdout();
+        ImportEditOnDiscLayout(volume, "T:\\");
+        testing::internal::GetCapturedStdout();
+
+        const bool whole = row.edited < 0;
+        ASSERT_EQ(volume.VOBFiles().count("VTS_01_1.VOB"), 1u);
+        EXPECT_EQ(volume.VOBFiles().at("VTS_01_1.VOB").Rebuild, !whole);
+        const VIDEOTSLayout::VTS& entry = volume.Layout().Get("VTS1");
+        EXPECT_EQ(entry.GetDiscNumber(), 1);
+        EXPECT_EQ(entry.GetRewrite(), !whole);
+        for (CVNode* vob : vobs) {
+            EXPECT_EQ(vob->Preserved, whole);
+            EXPECT_EQ(vob->Cells()[0].VOBUs().size(), whole ? 2u : 0u);
+            EXPECT_EQ(vob->Cells()[0].StartTime, whole ? 0 : 7);
+        }
+        if (whole) continue;
+        CompareVolumeWithDisc(volume);
+        EXPECT_TRUE(volume.Layout().Get("VTS1").GetRewrite());
+        for (CVNode* vob : vobs) EXPECT_FALSE(vob->Reused);
     }
 }
