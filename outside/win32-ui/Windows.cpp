@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,9 @@ struct WindowRecord {
     std::vector<uint8_t> extra;            // the class's window-extra bytes
     std::map<std::string, intptr_t> props; // by lower-case name
     WParam scrollPosition = 0;             // "scrollbar": SBM_SETPOS
+    HMenu id = 0;                          // a child window's control identifier
+    std::vector<std::string> items;        // "combobox": its list
+    int32_t selection = -1;                // "combobox": the selected entry, -1 none
 };
 
 struct Tables {
@@ -276,6 +281,7 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         w.needsErase = w.visible;
         w.thread = std::this_thread::get_id();
         w.extra.assign(static_cast<size_t>(std::max(0, found->second.record.windowExtra)), 0);
+        if ((style & kWsChild) != 0) w.id = menu;
         create = CreateStructA{param, instance, menu,  parent,     height,    width,
                                y,     x,        style, windowName, className, exStyle};
     }
@@ -287,6 +293,25 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         return 0;
     }
     return handle;
+}
+
+Hwnd GetDlgItem(Hwnd dialog, int32_t id) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (const auto& [handle, record] : t.windows) {
+        if (record.parent == dialog && dialog != 0 && (record.style & kWsChild) != 0 &&
+            record.id == static_cast<HMenu>(id))
+            return handle;
+    }
+    SetLastError(kErrorControlIdNotFound);
+    return 0;
+}
+
+int32_t GetDlgCtrlID(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w != nullptr ? static_cast<int32_t>(w->id) : 0;
 }
 
 bool DestroyWindow(Hwnd window) {
@@ -676,7 +701,47 @@ int32_t ReleaseDC(Hwnd window, gdi::HDC dc) {
 
 namespace {
 
+// The combo box messages on the window's list; nullopt for other messages.
+std::optional<LResult> ComboMessage(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+    case kCbAddString:
+        if (lParam == 0) return kCbErr;
+        w.items.emplace_back(reinterpret_cast<const char*>(lParam));
+        return static_cast<LResult>(w.items.size() - 1);
+    case kCbResetContent:
+        w.items.clear();
+        w.selection = -1;
+        return 0;
+    case kCbGetCount:
+        return static_cast<LResult>(w.items.size());
+    case kCbGetCurSel:
+        return w.selection;
+    case kCbSetCurSel:
+        if (static_cast<int32_t>(wParam) < 0 || wParam >= w.items.size()) {
+            w.selection = -1;
+            return kCbErr;
+        }
+        w.selection = static_cast<int32_t>(wParam);
+        return w.selection;
+    case kCbGetLbTextLen:
+        return wParam < w.items.size() ? static_cast<LResult>(w.items[wParam].size()) : kCbErr;
+    case kCbGetLbText:
+        if (wParam >= w.items.size() || lParam == 0) return kCbErr;
+        std::memcpy(reinterpret_cast<char*>(lParam), w.items[wParam].c_str(), w.items[wParam].size() + 1);
+        return static_cast<LResult>(w.items[wParam].size());
+    default:
+        return std::nullopt;
+    }
+}
+
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message >= kCbAddString && message <= kCbSetCurSel) {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return kCbErr;
+        if (const std::optional<LResult> answer = ComboMessage(*w, message, wParam, lParam)) return *answer;
+    }
     if (message == kSbmSetPos) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);

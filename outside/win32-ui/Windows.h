@@ -52,6 +52,21 @@ inline constexpr uint32_t kWmRButtonUp = 0x0205;
 inline constexpr uint32_t kWmEnterSizeMove = 0x0231;
 inline constexpr uint32_t kWmExitSizeMove = 0x0232;
 inline constexpr uint32_t kWmUser = 0x0400;
+inline constexpr uint32_t kWmSize = 0x0005;
+inline constexpr uint32_t kWmInitDialog = 0x0110; // lParam: the dialog's initialisation value
+inline constexpr uint32_t kWmCommand = 0x0111;    // wParam: control id | notification << 16; lParam: control
+
+// Combo box ("combobox") messages and notifications: the list of texts and the selected entry.
+inline constexpr uint32_t kCbAddString = 0x0143; // lParam: the text; answers its index
+inline constexpr uint32_t kCbGetCount = 0x0146;
+inline constexpr uint32_t kCbGetCurSel = 0x0147;    // -1: none
+inline constexpr uint32_t kCbGetLbText = 0x0148;    // wParam: index; lParam: room for the text
+inline constexpr uint32_t kCbGetLbTextLen = 0x0149; // wParam: index
+inline constexpr uint32_t kCbResetContent = 0x014B;
+inline constexpr uint32_t kCbSetCurSel = 0x014E; // wParam: index; out of range selects none
+inline constexpr int32_t kCbErr = -1;
+inline constexpr uint32_t kCbnSelChange = 1;
+inline constexpr uint32_t kBnClicked = 0;
 
 // Window styles.
 inline constexpr uint32_t kWsChild = 0x40000000;
@@ -96,6 +111,8 @@ inline constexpr uint32_t kErrorInvalidIndex = 1413;
 inline constexpr uint32_t kErrorClassAlreadyExists = 1410;
 // Error of a window operation on a handle that is no window.
 inline constexpr uint32_t kErrorInvalidWindowHandle = 1400;
+// Error of GetDlgItem for an identifier no child has.
+inline constexpr uint32_t kErrorControlIdNotFound = 1421;
 // Error of a creation naming a class that is not registered.
 inline constexpr uint32_t kErrorCannotFindWndClass = 1407;
 
@@ -214,6 +231,11 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
 // Destroys the window's children first, then sends it WM_DESTROY and WM_NCDESTROY, removes its
 // posted messages and frees its handle. False for a handle that is no window.
 bool DestroyWindow(Hwnd window);
+// A child window's control identifier is the creation's menu argument. GetDlgItem answers the
+// dialog's child of the identifier (0 with kErrorControlIdNotFound for none); GetDlgCtrlID a
+// window's identifier (0 for a top-level window or no window).
+Hwnd GetDlgItem(Hwnd dialog, int32_t id);
+int32_t GetDlgCtrlID(Hwnd window);
 bool IsWindow(Hwnd window);
 Hwnd GetParent(Hwnd window);
 // Makes `parent` (0: none, a top-level window) the window's parent and answers the one before; 0
