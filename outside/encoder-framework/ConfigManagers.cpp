@@ -324,9 +324,14 @@ std::optional<uint32_t> CEncOptionsDialog::ListPresets(const std::u16string& wan
 VResult CEncOptionsDialog::DoDialog(uint32_t /*mode*/, const char16_t* /*text*/, uint32_t /*reserved*/) {
     if (const VResult result = OnSetupDialog(); VFailed(result)) return result;
     if (manager_ == nullptr) return kVErrNotFound;
+    if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
     const std::optional<OptionsDialogAnswer> answer = NextAnswer();
     ListFormats();
-    if (answer && !answer->format.empty() && OnFormatChanged(0, answer->format.c_str())) ListFormats();
+    if (answer && !answer->format.empty() && OnFormatChanged(0, answer->format.c_str())) {
+        // A manager set by the change is set up as the first was.
+        if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
+        ListFormats();
+    }
     const std::optional<uint32_t> preset = ListPresets(answer ? answer->preset : std::u16string());
     if (preset && manager_->OnLoadPresetData(*preset) == kVOk) {
         const std::u16string name = win32::detail::Utf8ToUtf16(manager_->CurrentPreset().name);

@@ -155,7 +155,8 @@ public:
     VResult AcquireComponentInterface(uint32_t component, const _VGUID& id, void** out);
     void SetComponent(uint32_t component, IVUnknown* object);
 
-    // The scripted modal dialog: OnSetupDialog (its failure is the answer), the formats of
+    // The scripted modal dialog: OnSetupDialog and the manager's OnInitEncOptionsDialog (a failure
+    // is the answer; kVErrNotFound without a manager), the formats of
     // kDialogFormats listed through the manager, the answer's format given to OnFormatChanged, the
     // manager's presets listed (index, true), the answer's preset (or the one marked while
     // listing) loaded and given to OnPresetChosen, and the answer's choice. Without a queued answer

@@ -161,6 +161,7 @@ TEST_F(ConfigManagerTest, ScriptedDialogListsFormatsAndPresetsThroughTheManager)
     win32::QueueMessageBoxAnswer(win32::kIdCancel);
     ASSERT_EQ(dialog.DoDialog(0, nullptr, 0), 1); // no answer queued: the message box cancels
     EXPECT_EQ(dialog.MarkedFormat(), u"MPEG2");
+    EXPECT_EQ(manager->GetDialogRef(), &dialog);
     EXPECT_EQ(dialog.ListedFormats().size(), std::size(kDialogFormats) - 1); // QuickTime left out
     EXPECT_EQ(dialog.log, (std::vector<std::u16string>{u"setup", u"preset DVD NTSC 2"}));
     uint32_t size = 0;
