@@ -8,11 +8,11 @@
 #include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/PresetQueries.h"
 #include "encoder/shared/OutputHints.h"
+#include "encoder/shared/PresetsFolder.h"
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/host/HostRecords.h"
 #include "outside/win32/files/WinPath.h"
-#include "outside/win32/shell/ShellFolders.h"
 
 namespace korvel {
 
@@ -121,11 +121,7 @@ void DisposePresetParser() {
 }
 
 std::string UserPresetsFolder() {
-    char folder[260] = {};
-    if (win32::SHGetFolderPathA(nullptr, win32::kCsidlAppData | win32::kCsidlFlagCreate, nullptr, 0,
-                                folder) != 0)
-        return Module().applicationFolder + "Sarnel\\Presets\\";
-    return std::string(folder) + "\\Corvane\\Marquel Pro\\7.0\\Sarnel\\Presets\\";
+    return encoder_shared::UserPresetsFolder(Module().applicationFolder);
 }
 
 std::string SystemPresetsFolder() {

@@ -87,6 +87,14 @@ public:
     // cancel (the chosen path stays as it was).
     int32_t ChooseOutputFile();
 
+    // The encoder options dialog owned by the window, element group 1 enabled by the switch: on OK
+    // the chosen preset's bytes become the job's and the encoder reads them, and the job takes the
+    // dialog's format and preset names and the writer's extension. 1, with the job as it was, for
+    // a cancel or a failure (the failure's text shown in a box owned by the parent window).
+    int32_t RunOptionsDialog(uint32_t owner, bool enable);
+    // The writer's file extension without its dot; empty when the encoder has no writer or none.
+    std::u16string ReadFileExtension() const;
+
     // Keeps a copy of the preset bytes and has the encoder read the preset from it. kNoPreset, with
     // the encoder untouched, for a size of 0 or less or no bytes; else the encoder's result.
     Tondrel::VResult LoadPresetBytes(int32_t size, const void* bytes);

@@ -44,14 +44,6 @@ double RateOfRecord(const uint8_t* record) {
     return scale != 0 ? double(host::OutputU32(record, working::kRateValue)) / scale : 0.0;
 }
 
-const void* AcquireNamed(const host::BasicSuite* basic, const char* name) {
-    const void* suite = nullptr;
-    if (basic == nullptr || basic->acquireSuite == nullptr ||
-        basic->acquireSuite(name, host::kSuiteVersion, &suite) != host::kSuiteErrNone)
-        return nullptr;
-    return suite;
-}
-
 // One run's state; every step that fails records its result and says to go to cleanup.
 class ExportRun {
 public:
@@ -338,6 +330,14 @@ int32_t ExportRun::Run() {
 }
 
 } // namespace
+
+const void* AcquireNamed(const host::BasicSuite* basic, const char* name) {
+    const void* suite = nullptr;
+    if (basic == nullptr || basic->acquireSuite == nullptr ||
+        basic->acquireSuite(name, host::kSuiteVersion, &suite) != host::kSuiteErrNone)
+        return nullptr;
+    return suite;
+}
 
 PassPlan PlanPass(const std::u16string& format, uint32_t pass, uint32_t passes, uint32_t videoPasses,
                   uint32_t audioPasses, bool exportVideo, bool exportAudio) {

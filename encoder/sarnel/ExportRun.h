@@ -1,12 +1,13 @@
-// The export selector: the settings blob's preset and file set up an encode job, the input is
-// agreed with the encoder, and pass by pass the host's rendered frames and audio are pushed into
-// the encoder.
+// The export-settings selector, whose dialogs leave the settings blob, and the export selector:
+// the blob's preset and file set up an encode job, the input is agreed with the encoder, and pass
+// by pass the host's rendered frames and audio are pushed into the encoder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace host {
+struct BasicSuite;
 struct StandardParms;
 struct CompileRecord;
 struct RangeRecord;
@@ -38,6 +39,10 @@ PassPlan PlanPass(const std::u16string& format, uint32_t pass, uint32_t passes, 
 // otherwise make chunks of none, and the samples left after the frame loop would never be written).
 uint32_t ExportAudioChunk(uint32_t encoderChunk, int64_t totalSamples, uint32_t frames);
 
+// The suite of the name through the host's basic suite (null without one, or when the host
+// refuses it).
+const void* AcquireNamed(const host::BasicSuite* basic, const char* name);
+
 // The export selector over the host's compile record and the range of its second record (host time
 // units): 0, 2 when the host or the user stopped it (or the progress answer of a pass's last frame,
 // as the host gave it), 25 for a failure, each failure shown through the host. The compile record's
@@ -45,5 +50,18 @@ uint32_t ExportAudioChunk(uint32_t encoderChunk, int64_t totalSamples, uint32_t 
 // (message 11001, 25). The blob stays with the record. No exception leaves it.
 int32_t RunExport(const host::StandardParms& parms, host::CompileRecord& compile,
                   const host::RangeRecord& range) noexcept;
+
+inline constexpr int32_t kSettingsChosen = 0;
+inline constexpr int32_t kSettingsCancelled = 2;
+inline constexpr int32_t kSettingsFileRefused = 18;
+
+// Frees the record's old blob (MqDisposePtr) first, then runs the options dialog and the save
+// dialog owned by the host's main window; the chosen path goes to the host's file callback as a
+// file record. kSettingsChosen with a new blob (the file record as the callback left it, the
+// export range, the whole range, the preset bytes) and the path as the record's output file name;
+// kSettingsCancelled for a cancelled or failed dialog (or host memory too short for the blob),
+// kSettingsFileRefused when the callback answers non-zero or the host has none; the record then
+// holds no blob and its output file name is left. The job's preferences are saved in every case.
+int32_t RunExportSettings(const host::StandardParms& parms, host::CompileRecord& compile);
 
 } // namespace sarnel

@@ -74,6 +74,9 @@ int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* f
             if (parms == nullptr || first == nullptr || second == nullptr) return kEntryFailed;
             return RunExport(*parms, *static_cast<host::CompileRecord*>(first),
                              *static_cast<const host::RangeRecord*>(second));
+        case host::kCompileSelExportSettings:
+            if (parms == nullptr || first == nullptr) return kEntryFailed;
+            return RunExportSettings(*parms, *static_cast<host::CompileRecord*>(first));
         default:
             return kEntryOk;
         }

@@ -48,8 +48,9 @@ std::string BaseFolderOf(const std::string& modulePath);
 void AttachModuleOf(const void* address) noexcept;
 
 // Selector 0 fills the exporter description (first); 14 runs the export (first the compile record,
-// second the range record; kEntryFailed when one is missing); 15 (export settings) and every other
-// selector answer kEntryOk and do nothing yet. No exception leaves this function.
+// second the range record; kEntryFailed when one is missing); 15 asks for the export settings (first
+// the compile record; kEntryFailed without it); every other selector answers kEntryOk and does
+// nothing. No exception leaves this function.
 int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept;
 
 // 9 and nothing touched for interface version 3 or lower; otherwise fills the fields Sarnel sets

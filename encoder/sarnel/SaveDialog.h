@@ -13,6 +13,9 @@ inline constexpr size_t kLongestPath = 240;
 inline constexpr int32_t kMessagePathTooLong = 11009;
 inline constexpr int32_t kMessageNameTooLong = 11010;
 inline constexpr int32_t kSaveTemplate = 201;
+// The template's "Settings..." button and "Export Range:" list.
+inline constexpr int32_t kSettingsButton = 1063;
+inline constexpr int32_t kRangeList = 1065;
 inline constexpr uint32_t kSaveDialogFlags = 0x8C8C66;
 
 struct PathVerdict {

@@ -3,8 +3,12 @@
 #include "outside/encoder-framework/ConfigManagers.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 
+#include "outside/encoder-framework/CodecInfo.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Properties.h"
 #include "outside/encoder-framework/ServicesManager.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -28,7 +32,55 @@ std::u16string Stem(const std::string& fileName) {
     return win32::detail::Utf8ToUtf16(fileName.substr(0, fileName.size() - (sizeof kPresetExtension - 1)));
 }
 
+std::mutex g_answersLock;
+std::deque<OptionsDialogAnswer>& Answers() {
+    static std::deque<OptionsDialogAnswer> answers;
+    return answers;
+}
+
+std::optional<OptionsDialogAnswer> NextAnswer() {
+    const std::lock_guard lock(g_answersLock);
+    if (Answers().empty()) return std::nullopt;
+    OptionsDialogAnswer answer = Answers().front();
+    Answers().pop_front();
+    return answer;
+}
+
+void ClearFlags(bool* leaveOut, bool* selected) {
+    if (leaveOut != nullptr) *leaveOut = false;
+    if (selected != nullptr) *selected = false;
+}
+
+// The preset as the framework stores it.
+VResult StoredBytes(const Preset& preset, std::vector<uint8_t>* bytes) {
+    if (preset.name.empty()) return kVErrNotFound;
+    std::vector<uint8_t> block(1u << 16);
+    for (;;) {
+        CStaticRamFilePort port(block.data(), uint32_t(block.size()), 0);
+        const VResult result = WritePreset(port, preset);
+        if (result == kVOk) {
+            block.resize(size_t(port.Tell()));
+            *bytes = std::move(block);
+            return kVOk;
+        }
+        if (block.size() >= (1u << 28)) return result;
+        block.resize(block.size() * 4);
+    }
+}
+
 } // namespace
+
+void QueueOptionsDialogAnswer(const OptionsDialogAnswer& answer) {
+    const std::lock_guard lock(g_answersLock);
+    Answers().push_back(answer);
+}
+
+void ClearOptionsDialogAnswers() {
+    const std::lock_guard lock(g_answersLock);
+    Answers().clear();
+}
+
+namespace {} // namespace
 
 CConfigManager::~CConfigManager() = default;
 
@@ -102,8 +154,11 @@ VResult CConfigManager::OnDeletePreset(uint32_t index) {
                                                                                             : kVErrNotFound;
 }
 
-VResult CConfigManager::OnListNextEncodingFormat(uint32_t /*index*/, std::u16string* name) {
-    return name == nullptr ? kVErrNullPointer : kVErrNotFound;
+VResult CConfigManager::OnListNextEncodingFormat(uint32_t /*index*/, std::u16string* name, bool* leaveOut,
+                                                 bool* selected) {
+    if (name == nullptr) return kVErrNullPointer;
+    ClearFlags(leaveOut, selected);
+    return name->empty() ? kVErrNotFound : kVOk;
 }
 
 VResult CConfigManager::OnListNextPreset(uint32_t index, std::u16string* name, bool* leaveOut) {
@@ -113,9 +168,9 @@ VResult CConfigManager::OnListNextPreset(uint32_t index, std::u16string* name, b
 }
 
 VResult CConfigManager::OnListNextPresetEx(uint32_t index, bool /*systemList*/, std::u16string* name,
-                                           bool* leaveOut, bool* second) {
-    if (second == nullptr) return kVErrNullPointer;
-    *second = false;
+                                           bool* leaveOut, bool* selected) {
+    if (selected == nullptr) return kVErrNullPointer;
+    *selected = false;
     return OnListNextPreset(index, name, leaveOut);
 }
 
@@ -176,15 +231,138 @@ CEncOptionsDialog* CConfigManager::GetDialogRef() const {
     return dialog_;
 }
 
-VResult CDVDLegalConfigManager::OnListNextEncodingFormat(uint32_t index, std::u16string* name) {
+VResult CDVDLegalConfigManager::OnListNextEncodingFormat(uint32_t index, std::u16string* name, bool* leaveOut,
+                                                         bool* selected) {
     if (name == nullptr) return kVErrNullPointer;
+    ClearFlags(leaveOut, selected);
     if (index != 0) return kVErrNotFound;
     *name = u"MPEG2-DVD";
     return kVOk;
 }
 
+CEncOptionsDialog::CEncOptionsDialog(uint32_t owner, uint32_t /*reserved*/) : owner_(owner) {}
+
 CEncOptionsDialog::~CEncOptionsDialog() {
     if (services_ != nullptr) services_->Release();
+    if (ownsManager_) delete manager_;
+    if (writer_ != nullptr) writer_->Release();
+    for (const auto& [component, object] : components_) object->Release();
+}
+
+VResult CEncOptionsDialog::SetConfigManager(CConfigManager* manager, bool adopt) {
+    if (ownsManager_ && manager_ != manager) delete manager_;
+    manager_ = manager;
+    ownsManager_ = adopt && manager != nullptr;
+    return kVOk;
+}
+
+VResult CEncOptionsDialog::GetPresetsFolderPath(char16_t* buffer, uint32_t* length) const {
+    if (length == nullptr) return kVErrNullPointer;
+    if (manager_ == nullptr) return kVErrNotFound;
+    return CopyTextTwoCall(manager_->PresetsFolderPath(), buffer, length);
+}
+
+VResult CEncOptionsDialog::SetPresetsFolderPath(const char16_t* folder) {
+    return manager_ != nullptr ? manager_->SetPresetsFolderPath(folder) : kVErrNotFound;
+}
+
+VResult CEncOptionsDialog::AcquireWriter(IVWriter** writer) {
+    if (writer == nullptr) return kVErrNullPointer;
+    *writer = writer_;
+    if (writer_ == nullptr) return kVErrNotFound;
+    writer_->AddRef();
+    return kVOk;
+}
+
+void CEncOptionsDialog::SetWriter(IVWriter* writer) {
+    if (writer != nullptr) writer->AddRef();
+    if (writer_ != nullptr) writer_->Release();
+    writer_ = writer;
+}
+
+VResult CEncOptionsDialog::AcquireComponentInterface(uint32_t component, const _VGUID& id, void** out) {
+    if (out == nullptr) return kVErrNullPointer;
+    *out = nullptr;
+    for (const auto& [number, object] : components_) {
+        if (number == component) return object->QueryInterface(id, out);
+    }
+    return kVErrNotFound;
+}
+
+void CEncOptionsDialog::SetComponent(uint32_t component, IVUnknown* object) {
+    if (object == nullptr) return;
+    object->AddRef();
+    components_.emplace_back(component, object);
+}
+
+void CEncOptionsDialog::ListFormats() {
+    markedFormat_.clear();
+    listedFormats_.clear();
+    if (manager_ == nullptr) return;
+    for (uint32_t i = 0; i < std::size(kDialogFormats); ++i) {
+        std::u16string name = kDialogFormats[i];
+        bool leaveOut = false, selected = false;
+        if (manager_->OnListNextEncodingFormat(i, &name, &leaveOut, &selected) != kVOk || leaveOut) continue;
+        listedFormats_.push_back(name);
+        if (selected && markedFormat_.empty()) markedFormat_ = name;
+    }
+}
+
+std::optional<uint32_t> CEncOptionsDialog::ListPresets(const std::u16string& wanted) {
+    std::optional<uint32_t> named, marked;
+    std::u16string name;
+    for (uint32_t i = 0; manager_ != nullptr; ++i) {
+        bool leaveOut = false, selected = false;
+        if (manager_->OnListNextPresetEx(i, true, &name, &leaveOut, &selected) != kVOk) break;
+        if (leaveOut) continue;
+        if (selected && !marked) marked = i;
+        if (!wanted.empty() && !named && win32::detail::EqualNoCase(name, wanted)) named = i;
+    }
+    return wanted.empty() ? marked : named;
+}
+
+VResult CEncOptionsDialog::DoDialog(uint32_t /*mode*/, const char16_t* /*text*/, uint32_t /*reserved*/) {
+    if (const VResult result = OnSetupDialog(); VFailed(result)) return result;
+    if (manager_ == nullptr) return kVErrNotFound;
+    if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
+    const std::optional<OptionsDialogAnswer> answer = NextAnswer();
+    ListFormats();
+    if (answer && !answer->format.empty() && OnFormatChanged(0, answer->format.c_str())) {
+        // A manager set by the change is set up as the first was.
+        if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
+        ListFormats();
+    }
+    const std::optional<uint32_t> preset = ListPresets(answer ? answer->preset : std::u16string());
+    if (preset && manager_->OnLoadPresetData(*preset) == kVOk) {
+        const std::u16string name = win32::detail::Utf8ToUtf16(manager_->CurrentPreset().name);
+        (void)OnPresetChosen(*preset, name.c_str());
+    }
+    bool accept = false;
+    if (answer) {
+        accept = answer->accept;
+    } else {
+        const std::string name = manager_->CurrentPreset().name;
+        accept = win32::MessageBoxA(win32::Hwnd(owner_), name.c_str(), kDialogCaption, win32::kMbOkCancel) ==
+                 win32::kIdOk;
+    }
+    interacted_ = interacted_ || accept;
+    return accept ? 0 : 1;
+}
+
+VResult CEncOptionsDialog::GetCurrentPresetSize(uint32_t* size) const {
+    if (size == nullptr) return kVErrNullPointer;
+    if (manager_ == nullptr) return kVErrNotFound;
+    std::vector<uint8_t> bytes;
+    if (const VResult result = StoredBytes(manager_->CurrentPreset(), &bytes); result != kVOk) return result;
+    *size = uint32_t(bytes.size());
+    return kVOk;
+}
+
+VResult CEncOptionsDialog::SaveCurrentPresetData(CWriteStream& stream) const {
+    if (manager_ == nullptr) return kVErrNotFound;
+    std::vector<uint8_t> bytes;
+    if (const VResult result = StoredBytes(manager_->CurrentPreset(), &bytes); result != kVOk) return result;
+    return stream.WriteBytes(bytes.data(), uint32_t(bytes.size()));
 }
 
 VResult CEncOptionsDialog::Init(ServiceProvider provider) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 namespace Tondrel {
 
 class CEncOptionsDialog;
+class CWriteStream;
 class IVPropertyCollection;
+class IVWriter;
 
 // The dialog's change sink: it keeps every change a handler reports, in the order reported, with
 // one reference to each copy until the sink ends.
@@ -57,12 +60,19 @@ public:
     // Writes the preset as "<name>.preset" in the folder, replacing one of that name.
     virtual VResult OnSavePresetData(const char16_t* name, const Preset& preset);
     virtual VResult OnDeletePreset(uint32_t index);
-    // The base offers no encoding formats and no import formats.
-    virtual VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name);
+    // The dialog lists the framework's formats one by one: *name holds the listed format on entry
+    // (empty when the dialog has none of its own to offer) and the manager may replace it; it sets
+    // leaveOut (the format is not listed) and selected (the format is marked as current), either
+    // of which may be null. The base keeps a listed name with both flags false and offers no name
+    // of its own (kVErrNotFound for an empty one); it offers no import formats either.
+    virtual VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name, bool* leaveOut,
+                                             bool* selected);
     // leaveOut is set when the preset should not be listed (the base lists every one).
     virtual VResult OnListNextPreset(uint32_t index, std::u16string* name, bool* leaveOut);
+    // As OnListNextPreset; selected marks the preset as the dialog's current one (the base marks
+    // none).
     virtual VResult OnListNextPresetEx(uint32_t index, bool systemList, std::u16string* name, bool* leaveOut,
-                                       bool* second);
+                                       bool* selected);
     // hide is set for a property the dialog should not show (the base shows every one).
     virtual VResult OnListNextProperty(uint32_t propertyId, void* property, bool* hide);
     virtual VResult OnListNextCodec(uint32_t mediaType, uint32_t index, bool* leaveOut);
@@ -92,23 +102,73 @@ private:
     CEncOptionsDialog* dialog_ = nullptr;
 };
 
-// The DVD-legal manager offers the one DVD encoding format.
+// The DVD-legal manager offers the one DVD encoding format in place of the framework's list.
 class CDVDLegalConfigManager : public CConfigManager {
 public:
-    VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name) override;
+    VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name, bool* leaveOut,
+                                     bool* selected) override;
 };
+
+// The formats the framework's dialog lists, in order (RealMedia and QuickTime are listed but have
+// no writer here).
+inline constexpr const char16_t* kDialogFormats[] = {u"MPEG1",      u"MPEG2",     u"MPEG1-VCD",
+                                                     u"MPEG2-SVCD", u"MPEG2-DVD", u"Windows Media",
+                                                     u"RealMedia",  u"QuickTime"};
+
+// What the user does in the next scripted showing of DoDialog(mode, text, reserved): pick a format
+// (empty: leave it), pick a preset by name (empty: keep the marked one), then accept or cancel.
+struct OptionsDialogAnswer {
+    std::u16string format;
+    std::u16string preset;
+    bool accept = true;
+};
+// Queued answers are taken one per showing, across every dialog of the process.
+void QueueOptionsDialogAnswer(const OptionsDialogAnswer& answer);
+void ClearOptionsDialogAnswers();
 
 class CEncOptionsDialog {
 public:
-    CEncOptionsDialog() = default;
+    // owner is the window of the user-interface stand-in that owns the shown dialog (0: none).
+    explicit CEncOptionsDialog(uint32_t owner = 0, uint32_t reserved = 0);
     virtual ~CEncOptionsDialog();
     CEncOptionsDialog(const CEncOptionsDialog&) = delete;
     CEncOptionsDialog& operator=(const CEncOptionsDialog&) = delete;
 
     // Makes the dialog's services manager with the caller's provider.
     VResult Init(ServiceProvider provider);
-    void SetConfigManager(CConfigManager* manager) { manager_ = manager; }
+    // The manager the dialog works with (null: none). With adopt the dialog owns it from now on and
+    // deletes it when it is replaced or the dialog ends; a manager the dialog owned before is
+    // deleted now. kVOk.
+    virtual VResult SetConfigManager(CConfigManager* manager, bool adopt = false);
+    CConfigManager* GetConfigManager() const { return manager_; }
     IVServicesManager* GetServiceManager() const { return services_; }
+    // The current manager's presets folder by the two-call rule of CopyTextTwoCall; kVErrNotFound
+    // without a manager.
+    VResult GetPresetsFolderPath(char16_t* buffer, uint32_t* length) const;
+    VResult SetPresetsFolderPath(const char16_t* folder);
+    // The writer of the preset the dialog edits, with a new reference; kVErrNotFound when it has
+    // none. SetWriter keeps one reference (null: none).
+    VResult AcquireWriter(IVWriter** writer);
+    void SetWriter(IVWriter* writer);
+    // The component object's interface (QueryInterface on it); kVErrNotFound for a component the
+    // dialog does not have. SetComponent keeps one reference.
+    VResult AcquireComponentInterface(uint32_t component, const _VGUID& id, void** out);
+    void SetComponent(uint32_t component, IVUnknown* object);
+
+    // The scripted modal dialog: OnSetupDialog and the manager's OnInitEncOptionsDialog (a failure
+    // is the answer; kVErrNotFound without a manager), the formats of
+    // kDialogFormats listed through the manager, the answer's format given to OnFormatChanged, the
+    // manager's presets listed (index, true), the answer's preset (or the one marked while
+    // listing) loaded and given to OnPresetChosen, and the answer's choice. Without a queued answer
+    // the choice is a message box (OK or Cancel) answered from the user-interface stand-in's
+    // script. 0 accepted, 1 cancelled.
+    VResult DoDialog(uint32_t mode, const char16_t* text, uint32_t reserved);
+    // The format marked current in the last listing (empty: none), and the listed formats.
+    const std::u16string& MarkedFormat() const { return markedFormat_; }
+    const std::vector<std::u16string>& ListedFormats() const { return listedFormats_; }
+    // Bytes of the current preset as the framework stores it; kVErrNotFound before one is loaded.
+    VResult GetCurrentPresetSize(uint32_t* size) const;
+    VResult SaveCurrentPresetData(CWriteStream& stream) const;
 
     // The modal dialog: the manager's OnInitEncOptionsDialog, then OnInit, then the user's answer,
     // which headless is a message box (OK or Cancel) answered from the user-interface stand-in's
@@ -136,6 +196,14 @@ public:
                            const void* bytes, uint32_t length, IVPropertyChangeSink* sink);
 
 protected:
+    // Called first when the scripted dialog is set up.
+    virtual VResult OnSetupDialog() { return kVOk; }
+    // The user picked another format (number, name); false keeps the old one.
+    virtual bool OnFormatChanged(uint32_t /*number*/, const char16_t* /*name*/) { return true; }
+    virtual bool OnPresetChosen(uint32_t /*number*/, const char16_t* /*name*/) { return true; }
+    virtual bool OnPresetSaved(uint32_t /*number*/, uint32_t /*second*/, const char16_t* /*name*/) {
+        return true;
+    }
     virtual VResult OnInit() { return kVOk; }
     virtual VResult OnSelectFormat(uint32_t /*index*/) { return kVOk; }
     virtual VResult OnSelectPreset(uint32_t /*index*/) { return kVOk; }
@@ -145,8 +213,17 @@ protected:
     virtual VResult OnExistsPreset(const char16_t* name, bool* exists);
 
 private:
+    void ListFormats();
+    // The listed preset of the name, or the marked one (name empty); none when neither is found.
+    std::optional<uint32_t> ListPresets(const std::u16string& wanted);
+
     IVServicesManager* services_ = nullptr;
     CConfigManager* manager_ = nullptr;
+    bool ownsManager_ = false;
+    IVWriter* writer_ = nullptr;
+    std::vector<std::pair<uint32_t, IVUnknown*>> components_;
+    std::u16string markedFormat_;
+    std::vector<std::u16string> listedFormats_;
     uint32_t owner_ = 0; // window of the user-interface stand-in
     uint32_t visible_ = 0xFFFFFFFF;
     uint32_t enabled_ = 0xFFFFFFFF;

@@ -97,13 +97,20 @@ struct BasicSuite {
     int32_t (*releaseSuite)(const char* name, int32_t version);
 };
 
+// The file functions: slot 0 is given the 262-byte file record of an output file (16-bit 0,
+// 32-bit 0, then the narrow path, NUL-terminated, from byte 6) and the mode 1; 0 accepts the file.
+// The host may change the record's bytes.
+inline constexpr size_t kFileRecordBytes = 262;
+inline constexpr size_t kFileRecordPath = 6;
+struct FileFunctions {
+    int32_t (*fileCallback)(uint8_t* fileRecord, int32_t mode);
+};
 // Callback table (slot = the host's byte offset / 4): slot 5 the progress display (done 0 starts
-// it, then once a frame; answers kSuiteErrAbort when the user cancels), slot 6 output-file
-// acceptance (0 accepts the path).
+// it, then once a frame; answers kSuiteErrAbort when the user cancels), slot 6 the file functions.
 struct HostCallbacks {
     void* unused[5];
     int32_t (*progress)(int32_t done, int32_t total);
-    int32_t (*acceptOutputFile)(const char* path);
+    const FileFunctions* files;
 };
 struct WindowFunctions {
     void* unused0;

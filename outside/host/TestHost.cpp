@@ -148,9 +148,14 @@ struct HostCalls {
         const int32_t call = ++g_current->journal_.progressCalls;
         return call == g_current->config_.cancelAtProgressCall ? kSuiteErrAbort : kSuiteErrNone;
     }
-    static int32_t AcceptOutputFile(const char* path) {
-        if (g_current == nullptr || path == nullptr || *path == '\0') return kSuiteErrBadParameter;
-        g_current->journal_.acceptedFiles.emplace_back(path);
+    static int32_t FileCallback(uint8_t* record, int32_t mode) {
+        if (g_current == nullptr || record == nullptr || mode != 1) return kSuiteErrBadParameter;
+        const auto* path = reinterpret_cast<const char*>(record + kFileRecordPath);
+        const std::string text(path, strnlen(path, kFileRecordBytes - kFileRecordPath));
+        if (text.empty()) return kSuiteErrBadParameter;
+        g_current->journal_.offeredFiles.push_back(text);
+        if (g_current->config_.fileCallbackAnswer != 0) return g_current->config_.fileCallbackAnswer;
+        g_current->journal_.acceptedFiles.push_back(text);
         return kSuiteErrNone;
     }
     static void* MainWindow() { return g_current != nullptr ? g_current->config_.mainWindow : nullptr; }
@@ -217,7 +222,8 @@ const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::
                                       &HostCalls::QueryItem, &HostCalls::SetUpExport};
 const ErrorSuite kErrorSuite = {&HostCalls::ShowError};
 const BasicSuite kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
-const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &HostCalls::AcceptOutputFile};
+const FileFunctions kFiles = {&HostCalls::FileCallback};
+const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const UtilityFunctions kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {

@@ -46,6 +46,7 @@ struct TestHostConfig {
     int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
+    int32_t fileCallbackAnswer = 0; // what the file callback answers (0 accepts)
 };
 
 // An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
@@ -69,8 +70,9 @@ struct HostJournal {
     std::vector<RangeRecord> ranges;
     std::vector<std::vector<uint8_t>> setUpRecords; // output records of the export set-up, as given
     std::vector<int32_t> itemQueries;
-    std::vector<std::string> errors; // "title: message"
-    std::vector<std::string> acceptedFiles;
+    std::vector<std::string> errors;        // "title: message"
+    std::vector<std::string> offeredFiles;  // paths of the file records given to the file callback
+    std::vector<std::string> acceptedFiles; // those it accepted
     std::vector<int32_t> renderedTimes;
     std::vector<int32_t> prefetchedTimes;
     int32_t progressCalls = 0;

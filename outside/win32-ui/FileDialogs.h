@@ -22,10 +22,21 @@ inline constexpr uint32_t kOpenFileNameSizeVer400 = 76;
 inline constexpr uint32_t kOfnOverwritePrompt = 0x00000002;
 inline constexpr uint32_t kOfnHideReadOnly = 0x00000004;
 inline constexpr uint32_t kOfnEnableHook = 0x00000020;
+inline constexpr uint32_t kOfnEnableTemplate = 0x00000040;
 inline constexpr uint32_t kOfnAllowMultiSelect = 0x00000200;
 inline constexpr uint32_t kOfnPathMustExist = 0x00000800;
 inline constexpr uint32_t kOfnFileMustExist = 0x00001000;
 inline constexpr uint32_t kOfnExplorer = 0x00080000;
+inline constexpr uint32_t kOfnEnableSizing = 0x00800000;
+
+// The file dialog's own controls a template may lay itself out by: OK, Cancel, the file-type
+// label and the file-type list; and the notification that the dialog is set up (WM_NOTIFY with an
+// OfNotify).
+inline constexpr int32_t kFileDialogOk = 1;
+inline constexpr int32_t kFileDialogCancel = 2;
+inline constexpr int32_t kFileDialogTypeLabel = 1089;
+inline constexpr int32_t kFileDialogTypeList = 1136;
+inline constexpr uint32_t kCdnInitDone = static_cast<uint32_t>(-601);
 
 // Extended errors (CommDlgExtendedError).
 inline constexpr uint32_t kCdErrStructSize = 0x0001;
@@ -37,9 +48,34 @@ inline constexpr uint32_t kFnErrBufferTooSmall = 0x3003;
 // pattern) closed by an empty text. `file` (maxFile bytes) holds the initial name on entry and the
 // chosen name(s) on return; several names come as the folder, each name, each zero-ended, and an
 // empty name, with fileOffset at the first name.
+struct OpenFileName;
+struct OfNotify {
+    NmHdr header;
+    OpenFileName* record = nullptr;
+};
+
+// The child template a file dialog shows below its own controls (standing for a dialog resource of
+// the module, in pixels, unlike the in-memory templates of Dialogs.h): the child window's size and
+// its controls, each a system control class ("button", "combobox", "static"...) with its id, text
+// and place in the template.
+struct TemplateControl {
+    int32_t id = 0;
+    std::string className;
+    std::string text;
+    Rect rect;
+};
+struct ChildDialogTemplate {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<TemplateControl> controls;
+};
+// Registers (or replaces) the template of the module instance and resource id.
+void RegisterDialogTemplate(HInstance instance, uint32_t id, const ChildDialogTemplate& dialogTemplate);
+
 struct OpenFileName {
     uint32_t structSize = 0;
     Hwnd owner = 0;
+    HInstance instance = nullptr; // the module of the template
     const char* filter = nullptr;
     uint32_t filterIndex = 0; // one-based; 0 lets the dialog choose
     char* file = nullptr;
@@ -50,7 +86,9 @@ struct OpenFileName {
     uint16_t fileOffset = 0;
     uint16_t fileExtension = 0;
     const char* defExt = nullptr;
+    intptr_t custData = 0; // handed to the hook with the record
     OfnHookProc hook = nullptr;
+    uint32_t templateId = 0; // with kOfnEnableTemplate: the instance's template of this id
 };
 
 // Show the dialog modally; true when the user chose, false on cancel or failure (then
@@ -66,12 +104,30 @@ uint32_t CommDlgExtendedError();
 
 // ---- Script and record, for tests.
 
+// What the user does in the dialog before the answer, each given to the hook of a record with
+// kOfnEnableHook (with kOfnEnableTemplate, on the template's child window; else on the dialog):
+// a selection in a template's combo box (set, then WM_COMMAND with kCbnSelChange), a click on a
+// template's button (WM_COMMAND with kBnClicked), a new dialog size (the dialog is moved, then
+// WM_SIZE) or the set-up notification (WM_NOTIFY with kCdnInitDone).
+struct HookMessage {
+    enum class Kind { Select, Click, Size, InitDone };
+    Kind kind = Kind::InitDone;
+    int32_t control = 0;
+    int32_t value = 0; // Select: the entry; Size: the width
+    int32_t height = 0;
+    static HookMessage Select(int32_t control, int32_t entry) { return {Kind::Select, control, entry, 0}; }
+    static HookMessage Click(int32_t control) { return {Kind::Click, control, 0, 0}; }
+    static HookMessage Size(int32_t width, int32_t height) { return {Kind::Size, 0, width, height}; }
+    static HookMessage InitDone() { return {Kind::InitDone, 0, 0, 0}; }
+};
+
 struct FileDialogAnswer {
     enum class Kind { Choose, Cancel, Fail };
     Kind kind = Kind::Cancel;
-    std::string bytes;       // Choose: written to the file buffer as they stand
-    uint16_t fileOffset = 0; // Choose: offset of the (first) file name
-    uint32_t error = 0;      // Fail: the extended error
+    std::string bytes;                     // Choose: written to the file buffer as they stand
+    uint16_t fileOffset = 0;               // Choose: offset of the (first) file name
+    uint32_t error = 0;                    // Fail: the extended error
+    std::vector<HookMessage> hookMessages; // after WM_INITDIALOG, before the answer
 
     // One file: its full path, the offset after the last backslash.
     static FileDialogAnswer ChooseFile(const std::string& path);
@@ -97,6 +153,18 @@ struct FileDialogCall {
     std::string defExt;
     bool hasDefExt = false;
     OfnHookProc hook = nullptr;
+    // With a hook: the dialog's and the template window's places (relative to the owner and the
+    // dialog) and the template's controls (places relative to the template window, combo box
+    // lists and selections) as the hook left them before the dialog closed.
+    Rect dialogRect;
+    Rect templateRect;
+    struct Control {
+        int32_t id = 0;
+        Rect rect;
+        std::vector<std::string> items;
+        int32_t selection = -1;
+    };
+    std::vector<Control> templateControls;
 };
 
 void QueueFileDialogAnswer(const FileDialogAnswer& answer);

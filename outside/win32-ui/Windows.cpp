@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,8 @@ struct WindowRecord {
     int32_t rangeHigh = 100;
     int32_t position = 0;
     int32_t stepSize = 10;
+    std::vector<std::string> items; // "combobox": its list
+    int32_t selection = -1;         // "combobox": the selected entry, -1 none
 };
 
 struct Tables {
@@ -828,7 +832,47 @@ LResult ProgressProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lP
     }
 }
 
+// The combo box messages on the window's list; nullopt for other messages.
+std::optional<LResult> ComboMessage(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+    case kCbAddString:
+        if (lParam == 0) return kCbErr;
+        w.items.emplace_back(reinterpret_cast<const char*>(lParam));
+        return static_cast<LResult>(w.items.size() - 1);
+    case kCbResetContent:
+        w.items.clear();
+        w.selection = -1;
+        return 0;
+    case kCbGetCount:
+        return static_cast<LResult>(w.items.size());
+    case kCbGetCurSel:
+        return w.selection;
+    case kCbSetCurSel:
+        if (static_cast<int32_t>(wParam) < 0 || wParam >= w.items.size()) {
+            w.selection = -1;
+            return kCbErr;
+        }
+        w.selection = static_cast<int32_t>(wParam);
+        return w.selection;
+    case kCbGetLbTextLen:
+        return wParam < w.items.size() ? static_cast<LResult>(w.items[wParam].size()) : kCbErr;
+    case kCbGetLbText:
+        if (wParam >= w.items.size() || lParam == 0) return kCbErr;
+        std::memcpy(reinterpret_cast<char*>(lParam), w.items[wParam].c_str(), w.items[wParam].size() + 1);
+        return static_cast<LResult>(w.items[wParam].size());
+    default:
+        return std::nullopt;
+    }
+}
+
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message >= kCbAddString && message <= kCbSetCurSel) {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return kCbErr;
+        if (const std::optional<LResult> answer = ComboMessage(*w, message, wParam, lParam)) return *answer;
+    }
     if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);

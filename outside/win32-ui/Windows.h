@@ -80,6 +80,19 @@ inline constexpr uint32_t kEsMultiline = 0x0004;
 inline constexpr uint32_t kEsReadOnly = 0x0800;
 inline constexpr uint32_t kBsGroupBox = 0x0007;
 
+inline constexpr uint32_t kWmSize = 0x0005;
+
+// Combo box ("combobox") messages and notifications: the list of texts and the selected entry.
+inline constexpr uint32_t kCbAddString = 0x0143; // lParam: the text; answers its index
+inline constexpr uint32_t kCbGetCount = 0x0146;
+inline constexpr uint32_t kCbGetCurSel = 0x0147;    // -1: none
+inline constexpr uint32_t kCbGetLbText = 0x0148;    // wParam: index; lParam: room for the text
+inline constexpr uint32_t kCbGetLbTextLen = 0x0149; // wParam: index
+inline constexpr uint32_t kCbResetContent = 0x014B;
+inline constexpr uint32_t kCbSetCurSel = 0x014E; // wParam: index; out of range selects none
+inline constexpr int32_t kCbErr = -1;
+inline constexpr uint32_t kCbnSelChange = 1;
+
 // Window styles.
 inline constexpr uint32_t kWsChild = 0x40000000;
 inline constexpr uint32_t kWsVisible = 0x10000000;

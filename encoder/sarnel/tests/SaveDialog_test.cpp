@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "encoder/sarnel/EncodeJob.h"
 #include "encoder/sarnel/tests/SarnelFixture.h"
+#include "outside/encoder-framework/ConfigManagers.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -138,6 +141,71 @@ TEST_F(SarnelSaveDialog, ACancelKeepsThePathAndLimitsOfAnyOrNoneAcceptEveryName)
     Limit(0);
     win32::QueueFileDialogAnswer(win32::FileDialogAnswer::ChooseFile("C:\\out\\a.mpg"));
     EXPECT_EQ(job_->ChooseOutputFile(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SarnelSaveDialog, TheRangeListIsSetUpAndItsChoiceStaysAfterACancel) {
+    win32::FileDialogAnswer answer = win32::FileDialogAnswer::Cancel();
+    answer.hookMessages = {win32::HookMessage::InitDone(), win32::HookMessage::Select(sarnel::kRangeList, 1)};
+    win32::QueueFileDialogAnswer(answer);
+    EXPECT_EQ(job_->ChooseOutputFile(), 1);
+    EXPECT_EQ(job_->ExportRange(), 1);
+    EXPECT_EQ(job_->ChosenPath(), "");
+    std::vector<win32::FileDialogCall> calls = win32::FileDialogCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].flags, 0x8C8C66u);
+    ASSERT_EQ(calls[0].templateControls.size(), 3u);
+    const win32::FileDialogCall::Control& list = calls[0].templateControls[1];
+    const win32::FileDialogCall::Control& button = calls[0].templateControls[2];
+    EXPECT_EQ(list.items, (std::vector<std::string>{"Entire Sequence", "Work Area"}));
+    EXPECT_EQ(list.selection, 1);
+    // The stand-in's dialog: OK 470,330-545,353, Cancel 470,360-545,383, the file-type list
+    // 100,360-440,382, the template at 0,392 made as wide as the dialog (560).
+    EXPECT_EQ(calls[0].templateRect.right - calls[0].templateRect.left, 560);
+    const int32_t gap = 360 - 353;
+    EXPECT_EQ(button.rect.left, 470);
+    EXPECT_EQ(button.rect.right, 545);
+    EXPECT_EQ(button.rect.top, 383 + gap - 392);
+    EXPECT_EQ(button.rect.bottom - button.rect.top, 23); // OK's height
+    EXPECT_EQ(list.rect.left, 100);
+    EXPECT_EQ(list.rect.right, 440);
+    EXPECT_EQ(list.rect.top, 382 + 2 * gap - 392);
+    EXPECT_EQ(list.rect.bottom - list.rect.top, 22);
+
+    // A clip offers its own entries, with the job's range selected; a new size places them again.
+    compile_.clipFlag = 1;
+    win32::ResetFileDialogs();
+    answer.hookMessages = {win32::HookMessage::Size(700, 500)};
+    win32::QueueFileDialogAnswer(answer);
+    EXPECT_EQ(job_->ChooseOutputFile(), 1);
+    calls = win32::FileDialogCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].templateControls[1].items, (std::vector<std::string>{"Entire Clip", "In to Out"}));
+    EXPECT_EQ(calls[0].templateControls[1].selection, 1);
+    EXPECT_EQ(calls[0].templateRect.right - calls[0].templateRect.left, 700);
+}
+
+TEST_F(SarnelSaveDialog, TheSettingsButtonRunsTheOptionsDialog) {
+    std::filesystem::create_directories(Folder() / "Sarnel" / "Presets");
+    Tondrel::Preset preset = sarnel_test::PcmPreset();
+    preset.name = "Disc";
+    const std::vector<uint8_t> bytes = sarnel_test::StoredPreset(preset);
+    std::ofstream(Folder() / "Sarnel" / "Presets" / "Disc.preset", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Tondrel::ClearOptionsDialogAnswers();
+    Tondrel::QueueOptionsDialogAnswer({u"MPEG1", u"Disc", true});
+    win32::FileDialogAnswer answer = win32::FileDialogAnswer::ChooseFile("C:\\out\\movie.mpg");
+    answer.hookMessages = {win32::HookMessage::Click(sarnel::kSettingsButton)};
+    win32::QueueFileDialogAnswer(answer);
+    EXPECT_EQ(job_->ChooseOutputFile(), 0);
+    EXPECT_EQ(job_->ChosenPath(), "C:\\out\\movie.mpg");
+    EXPECT_EQ(job_->Names().format, u"MPEG1");
+    EXPECT_EQ(job_->Names().preset, u"Disc");
+    EXPECT_EQ(job_->PresetBytes(), bytes);
+    Tondrel::ClearOptionsDialogAnswers();
 }
 
 } // namespace

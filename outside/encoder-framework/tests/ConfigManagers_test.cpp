@@ -1,6 +1,7 @@
 // Tests of the configuration managers over a presets folder on a mapped drive and of the headless
 // options dialog answered from the user-interface stand-in's script.
 #include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/files/Drives.h"
 
@@ -63,11 +64,12 @@ TEST_F(ConfigManagerTest, ListsAndLoadsThePresetsOfItsFolderInEitherCase) {
     EXPECT_EQ(manager.OnLoadPresetData(1), kVErrOutOfRange); // cut short; the loaded preset stays
     EXPECT_EQ(manager.CurrentPreset().name, "DVD NTSC");
     EXPECT_EQ(manager.OnLoadPresetData(3), kVErrNotFound);
-    EXPECT_EQ(manager.OnListNextEncodingFormat(0, &name), kVOk);
+    EXPECT_EQ(manager.OnListNextEncodingFormat(0, &name, nullptr, nullptr), kVOk);
     EXPECT_EQ(name, u"MPEG2-DVD");
-    EXPECT_EQ(manager.OnListNextEncodingFormat(1, &name), kVErrNotFound);
+    EXPECT_EQ(manager.OnListNextEncodingFormat(1, &name, nullptr, nullptr), kVErrNotFound);
     CConfigManager plain;
-    EXPECT_EQ(plain.OnListNextEncodingFormat(0, &name), kVErrNotFound);
+    name.clear(); // the dialog has no format of its own to list here
+    EXPECT_EQ(plain.OnListNextEncodingFormat(0, &name, nullptr, nullptr), kVErrNotFound);
     EXPECT_EQ(manager.OnSavePresetData(u"..\\escape", manager.CurrentPreset()), kVErrOutOfRange);
     ASSERT_EQ(manager.OnDeletePreset(1), kVOk);
     EXPECT_FALSE(fs::exists(system_ / "Broken.PRESET"));
@@ -109,6 +111,84 @@ TEST_F(ConfigManagerTest, DialogAnswersComeFromTheScript) {
     EXPECT_EQ(dialog.VisibleElements(), ~1280u);
     dialog.SetVisibleElements(1280, true);
     EXPECT_EQ(dialog.VisibleElements(), 0xFFFFFFFFu);
+}
+
+// Marks the format "MPEG2" and the preset "DVD NTSC" while listing, and logs the dialog's callbacks.
+class MarkingManager final : public CConfigManager {
+public:
+    VResult OnListNextEncodingFormat(uint32_t index, std::u16string* name, bool* leaveOut,
+                                     bool* selected) override {
+        const VResult result = CConfigManager::OnListNextEncodingFormat(index, name, leaveOut, selected);
+        *leaveOut = *name == u"QuickTime";
+        *selected = *name == u"MPEG2";
+        return result;
+    }
+    VResult OnListNextPresetEx(uint32_t index, bool systemList, std::u16string* name, bool* leaveOut,
+                               bool* selected) override {
+        const VResult result =
+            CConfigManager::OnListNextPresetEx(index, systemList, name, leaveOut, selected);
+        *selected = result == kVOk && *name == u"DVD NTSC";
+        return result;
+    }
+};
+
+class LoggingDialog final : public CEncOptionsDialog {
+public:
+    using CEncOptionsDialog::CEncOptionsDialog;
+    std::vector<std::u16string> log;
+
+protected:
+    VResult OnSetupDialog() override {
+        log.push_back(u"setup");
+        return kVOk;
+    }
+    bool OnFormatChanged(uint32_t, const char16_t* name) override {
+        log.push_back(u"format " + std::u16string(name));
+        return true;
+    }
+    bool OnPresetChosen(uint32_t number, const char16_t* name) override {
+        log.push_back(u"preset " + std::u16string(name) + u" " + char16_t(u'0' + number));
+        return true;
+    }
+};
+
+TEST_F(ConfigManagerTest, ScriptedDialogListsFormatsAndPresetsThroughTheManager) {
+    ClearOptionsDialogAnswers();
+    auto* manager = new MarkingManager;
+    ASSERT_EQ(manager->SetPresetsFolderPath(u"S:\\Sarnel\\Presets\\system"), kVOk);
+    LoggingDialog dialog(7, 0);
+    ASSERT_EQ(dialog.SetConfigManager(manager, true), kVOk); // owned: freed with the dialog
+    win32::QueueMessageBoxAnswer(win32::kIdCancel);
+    ASSERT_EQ(dialog.DoDialog(0, nullptr, 0), 1); // no answer queued: the message box cancels
+    EXPECT_EQ(dialog.MarkedFormat(), u"MPEG2");
+    EXPECT_EQ(manager->GetDialogRef(), &dialog);
+    EXPECT_EQ(dialog.ListedFormats().size(), std::size(kDialogFormats) - 1); // QuickTime left out
+    EXPECT_EQ(dialog.log, (std::vector<std::u16string>{u"setup", u"preset DVD NTSC 2"}));
+    uint32_t size = 0;
+    ASSERT_EQ(dialog.GetCurrentPresetSize(&size), kVOk);
+    std::vector<uint8_t> block(size);
+    CStaticRamFilePort port(block.data(), size, 0);
+    CWriteStream stream(port, ByteOrder::kLittle);
+    ASSERT_EQ(dialog.SaveCurrentPresetData(stream), kVOk);
+    CStaticRamFilePort back(block.data(), size, size);
+    Preset read;
+    ASSERT_EQ(ReadPreset(back, &read), kVOk);
+    EXPECT_EQ(read.name, "DVD NTSC");
+
+    dialog.log.clear();
+    QueueOptionsDialogAnswer({u"MPEG1", u"archive", true});
+    EXPECT_EQ(dialog.DoDialog(0, nullptr, 0), 0);
+    EXPECT_EQ(dialog.log, (std::vector<std::u16string>{u"setup", u"format MPEG1", u"preset Archive 0"}));
+    EXPECT_TRUE(dialog.UserInteracted());
+    uint32_t length = 0;
+    ASSERT_EQ(dialog.GetPresetsFolderPath(nullptr, &length), kVOk);
+    std::u16string folder(length + 1, u'\0');
+    ASSERT_EQ(dialog.GetPresetsFolderPath(folder.data(), &length), kVOk);
+    EXPECT_EQ(folder.c_str(), std::u16string(u"S:\\Sarnel\\Presets\\system\\"));
+    IVWriter* writer = nullptr;
+    EXPECT_EQ(dialog.AcquireWriter(&writer), kVErrNotFound);
+    void* object = nullptr;
+    EXPECT_EQ(dialog.AcquireComponentInterface(4, kIID_IVUnknown, &object), kVErrNotFound);
 }
 
 } // namespace

@@ -107,6 +107,82 @@ TEST_F(UiScript, OpenDialogRecordsFilterAndWritesSeveralNames) {
     EXPECT_FALSE(calls[0].hasInitialDir);
 }
 
+// A hook that logs what it is given and answers as the dialog's user asks.
+std::vector<std::string> g_hookLog;
+uintptr_t LoggingHook(win32::Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case win32::kWmInitDialog: {
+        const auto* record = reinterpret_cast<const win32::OpenFileName*>(lParam);
+        g_hookLog.push_back("init " + std::to_string(record->custData));
+        const win32::Hwnd list = win32::GetDlgItem(window, 30);
+        win32::SendMessageA(list, win32::kCbAddString, 0, reinterpret_cast<intptr_t>("one"));
+        win32::SendMessageA(list, win32::kCbAddString, 0, reinterpret_cast<intptr_t>("two"));
+        win32::SendMessageA(list, win32::kCbSetCurSel, 0, 0);
+        win32::Rect ok;
+        win32::GetWindowRect(win32::GetDlgItem(win32::GetParent(window), win32::kFileDialogOk), &ok);
+        g_hookLog.push_back("ok " + std::to_string(ok.left) + " " + std::to_string(ok.bottom - ok.top));
+        break;
+    }
+    case win32::kWmCommand:
+        g_hookLog.push_back("command " + std::to_string(wParam & 0xFFFF) + " " +
+                            std::to_string(wParam >> 16) + " " +
+                            std::to_string(win32::GetDlgCtrlID(win32::Hwnd(lParam))));
+        break;
+    case win32::kWmSize:
+        g_hookLog.push_back("size");
+        break;
+    case win32::kWmNotify:
+        g_hookLog.push_back("notify " +
+                            std::to_string(reinterpret_cast<const win32::OfNotify*>(lParam)->header.code ==
+                                           win32::kCdnInitDone));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+TEST_F(UiScript, TheHookSeesTheTemplateAndTheScriptedMessages) {
+    g_hookLog.clear();
+    int instance = 0;
+    win32::ChildDialogTemplate child;
+    child.width = 300;
+    child.height = 60;
+    child.controls = {{20, "button", "Go", {5, 5, 80, 28}}, {30, "combobox", "", {90, 5, 200, 27}}};
+    win32::RegisterDialogTemplate(&instance, 7, child);
+    char file[64] = {};
+    win32::OpenFileName record;
+    record.structSize = win32::kOpenFileNameSize;
+    record.file = file;
+    record.maxFile = sizeof file;
+    record.instance = &instance;
+    record.templateId = 7;
+    record.custData = 42;
+    record.hook = LoggingHook;
+    record.flags = win32::kOfnEnableHook | win32::kOfnEnableTemplate;
+    win32::FileDialogAnswer answer = win32::FileDialogAnswer::Cancel();
+    answer.hookMessages = {win32::HookMessage::InitDone(), win32::HookMessage::Select(30, 1),
+                           win32::HookMessage::Click(20), win32::HookMessage::Size(700, 500)};
+    win32::QueueFileDialogAnswer(answer);
+    EXPECT_FALSE(win32::GetSaveFileNameA(&record));
+    EXPECT_EQ(g_hookLog, (std::vector<std::string>{"init 42", "ok 470 23", "notify 1", "command 30 1 30",
+                                                   "command 20 0 20", "size"}));
+    const std::vector<win32::FileDialogCall> calls = win32::FileDialogCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].dialogRect.right - calls[0].dialogRect.left, 700);
+    EXPECT_EQ(calls[0].templateRect.right - calls[0].templateRect.left, 300);
+    ASSERT_EQ(calls[0].templateControls.size(), 2u);
+    EXPECT_EQ(calls[0].templateControls[1].items, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(calls[0].templateControls[1].selection, 1);
+    EXPECT_EQ(calls[0].templateControls[0].rect.right, 80);
+
+    // Without the hook flag the hook is not called.
+    g_hookLog.clear();
+    record.flags = 0;
+    EXPECT_FALSE(win32::GetSaveFileNameA(&record));
+    EXPECT_TRUE(g_hookLog.empty());
+}
+
 TEST_F(UiScript, FileDialogFailures) {
     char file[8] = {};
     win32::OpenFileName record;

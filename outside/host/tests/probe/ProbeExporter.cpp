@@ -2,6 +2,7 @@
 // keeps a journal of what it was answered, which the tests read through ProbeJournal.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "outside/host/Hadrel.h"
@@ -64,7 +65,10 @@ int32_t Settings(const StandardParms* parms, CompileRecord* compile, const Range
         Note("query " + std::to_string(selector) + " " + std::to_string(result) + " " +
              std::to_string(value));
     }
-    Note("accept " + std::to_string(parms->callbacks->acceptOutputFile(compile->outputFileName)));
+    uint8_t fileRecord[kFileRecordBytes] = {};
+    std::strncpy(reinterpret_cast<char*>(fileRecord + kFileRecordPath), compile->outputFileName,
+                 kFileRecordBytes - kFileRecordPath - 1);
+    Note("accept " + std::to_string(parms->callbacks->files->fileCallback(fileRecord, 1)));
     Note("range " + std::to_string(range->start) + " " + std::to_string(range->end) + " whole " +
          std::to_string(compile->wholeStart) + " " + std::to_string(compile->wholeEnd));
     g_probeState = MqNewPtr(64);

@@ -1,0 +1,161 @@
+// End to end on the test host: the export settings chosen through the scripted dialogs, then the
+// export with the MPEG video codec module and its encoder library loaded from the codecs folder,
+// judged by ffprobe, a strict decode and mpeg2desc's pack layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encoder/sarnel/ExportRun.h"
+#include "encoder/sarnel/SarnelModule.h"
+#include "encoder/sarnel/tests/SarnelFixture.h"
+#include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/encoder-framework/tests/OutsideTools.h"
+#include "outside/host/Ivrane.h"
+#include "outside/host/TestHost.h"
+#include "outside/win32-ui/FileDialogs.h"
+#include "outside/win32-ui/MessageBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tondrel::outside_tools::KeyValues;
+using Tondrel::outside_tools::RunCommand;
+
+class SarnelEndToEnd : public sarnel_test::AppDataTest {
+protected:
+    void SetUp() override {
+        AppDataTest::SetUp();
+        Tondrel::ClearOptionsDialogAnswers();
+        win32::ResetFileDialogs();
+        const fs::path codecs = root_ / "base" / "Sarnel" / "Codecs";
+        fs::create_directories(codecs);
+        fs::create_directories(root_ / "out");
+        fs::copy_file(SARNEL_GILDANE_CODEC, codecs / "Gildane.jyx");
+        fs::copy_file(SARNEL_MPGVOUT, codecs / "mpgvout.dll");
+        savedBase_ = sarnel::Module().baseFolder;
+        sarnel::Module().baseFolder = win32::HostPathToDriveC((root_ / "base").string()) + "\\";
+        savedPath_ = win32::EnvironmentValue("Path");
+        win32::SetEnvironmentVariableA("Path",
+                                       (win32::HostPathToDriveC(codecs.string()) + ";" + savedPath_).c_str());
+        fs::create_directories(Folder() / "Sarnel" / "Presets");
+    }
+    void TearDown() override {
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+        win32::SetEnvironmentVariableA("Path", savedPath_.empty() ? nullptr : savedPath_.c_str());
+        sarnel::Module().baseFolder = savedBase_;
+        sarnel::Module().settingsSuite = nullptr;
+        sarnel::Module().errorSuite = nullptr;
+        Tondrel::ClearOptionsDialogAnswers();
+        win32::ResetFileDialogs();
+        AppDataTest::TearDown();
+    }
+    // A preset of the MPEG video codec (with its own default settings), MPEG audio and the writer's
+    // profile.
+    void WriteDiscPreset(const char* name, const char* profile) {
+        Tondrel::Preset preset;
+        preset.name = name;
+        preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
+        preset.components.push_back(
+            {"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)}}});
+        preset.components.push_back({"Writer", {{"profile", Tondrel::TextPresetValue(profile)}}});
+        const std::vector<uint8_t> bytes = sarnel_test::StoredPreset(preset);
+        std::ofstream(Folder() / "Sarnel" / "Presets" / (std::string(name) + ".preset"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // Selector 15 with the format, preset and path scripted, then selector 14 over frames 0..frames.
+    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames) {
+        host::TestHostConfig config;
+        config.width = 720;
+        config.height = 480;
+        config.wholeRange = {0, frames};
+        config.range = {0, frames};
+        host_ = std::make_unique<host::TestHost>(config);
+        sarnel_test::WorkingRecord record;
+        host::SetOutputU32(record.bytes, 0, 1);
+        host::SetOutputU32(record.bytes, 4, 1);
+        record.Size(720, 480).Rate(30000, 1001).SampleRate(48000);
+        host::SetOutputU32(record.bytes, 585, 0);
+        host::SetOutputU32(record.bytes, 597, 3);
+        host::SetOutputU32(record.bytes, 601, 2);
+        std::memcpy(host_->Compile().output, record.bytes, sizeof record.bytes);
+        Tondrel::QueueOptionsDialogAnswer({format, preset, true});
+        win32::QueueFileDialogAnswer(
+            win32::FileDialogAnswer::ChooseFile(win32::HostPathToDriveC(output.string())));
+        ASSERT_EQ(sarnel::RunExportSettings(*host_->Parms(), host_->Compile()), 0);
+        const int32_t result = sarnel::RunExport(*host_->Parms(), host_->Compile(), host_->Range());
+        std::string errors;
+        for (const std::string& error : host_->Journal().errors) errors += error + "\n";
+        for (const win32::MessageBoxCall& box : win32::MessageBoxCalls()) errors += box.text + "\n";
+        ASSERT_EQ(result, 0) << errors;
+    }
+    // ffprobe's values of the stream (and the format) of the file.
+public:
+    static std::map<std::string, std::string> Probe(const fs::path& file, const char* stream) {
+        const auto [text, status] =
+            RunCommand("ffprobe -v error -select_streams " + std::string(stream) +
+                       " -show_streams -show_format -of default=nw=1 '" + file.string() + "'");
+        EXPECT_EQ(status, 0) << text;
+        return KeyValues(text);
+    }
+    static void ExpectStrictDecode(const fs::path& file) {
+        const auto [text, status] =
+            RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                       file.string() + "' -f null - 2>&1");
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_EQ(text, "");
+    }
+
+protected:
+    std::unique_ptr<host::TestHost> host_;
+    std::string savedBase_;
+    std::string savedPath_;
+};
+
+// Counts of mpeg2desc's pack and packet lines that begin with each of the texts.
+std::map<std::string, int> Layout(const fs::path& file, const std::vector<std::string>& texts) {
+    const auto [listing, status] = RunCommand("mpeg2desc < '" + file.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << listing;
+    std::map<std::string, int> counts;
+    for (const std::string& text : texts) {
+        for (size_t at = listing.find(": " + text); at != std::string::npos;
+             at = listing.find(": " + text, at + 1))
+            ++counts[text];
+    }
+    return counts;
+}
+
+void ExpectVideoOf(const fs::path& output, const char* codec, const char* width, const char* height,
+                   const char* aspect) {
+    std::map<std::string, std::string> video = SarnelEndToEnd::Probe(output, "v:0");
+    EXPECT_EQ(video["codec_name"], codec);
+    EXPECT_EQ(video["width"], width);
+    EXPECT_EQ(video["height"], height);
+    EXPECT_EQ(video["display_aspect_ratio"], aspect);
+    EXPECT_EQ(video["r_frame_rate"], "30000/1001");
+    EXPECT_EQ(video["duration"], "1.001000"); // 30 frames at 30000/1001
+    std::map<std::string, std::string> audio = SarnelEndToEnd::Probe(output, "a:0");
+    EXPECT_EQ(audio["codec_name"], "mp2");
+    EXPECT_EQ(audio["sample_rate"], "48000");
+    SarnelEndToEnd::ExpectStrictDecode(output);
+}
+
+TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobu) {
+    WriteDiscPreset("DVD", "MPEG2-DVD");
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG2-DVD", u"DVD", output, 30);
+    ExpectVideoOf(output, "mpeg2video", "720", "480", "4:3");
+    std::map<std::string, int> layout = Layout(output, {"pes private2, PCI", "pes private2, DSI", "GOP:"});
+    EXPECT_GT(layout["GOP:"], 0);
+    EXPECT_EQ(layout["pes private2, PCI"], layout["GOP:"]);
+    EXPECT_EQ(layout["pes private2, DSI"], layout["GOP:"]);
+    EXPECT_EQ(fs::file_size(output) % 2048, 0u);
+}
+
+} // namespace
