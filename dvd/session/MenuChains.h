@@ -1,0 +1,48 @@
+// Global buttons of a chain of menu pages: numbering over the pages, linking, captions, inserting a
+// slot, copying buttons between pages, and the page-index buttons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class EntryPointEditor;
+class PGCEditor;
+
+// A global button number n (1-based) addresses slot n of the first page when n is at most the
+// page's "CHAPTER" slots s, else slot n - s of the next page, and so on; pages are appended as
+// needed (MenuPGC::FindButtonPage with appending). With `fromCurrent` clear the count starts at the
+// first page of `page`'s chain, else at `page`. A slot is used when its "FOLDER" (7, i) button is
+// enabled or, failing that, its "CHAPTER" (6, i) button: the folder button wins in every read.
+// Everything edits the project tree through editors, inside the caller's undo action; template-map
+// and editor errors pass through.
+namespace MenuPGC {
+
+// The caption of the slot's used button; empty when n is beyond CountChainButtons or the slot is
+// unused.
+std::u16string GetButtonCaption(PGCEditor page, uint32_t n, bool fromCurrent);
+// Writes the caption of both the chapter and the folder button of n's slot.
+void SetButtonCaption(const std::u16string& text, PGCEditor page, uint32_t n, bool fromCurrent);
+// The main and sub destination names of the slot's used button; both empty when n is beyond the
+// count or the slot is unused.
+void GetButtonTargetNames(std::string& mainDestination, std::string& subDestination, PGCEditor page,
+                          uint32_t n, bool fromCurrent);
+// Links n's slot to the target: a menu target on a page that has the folder button enables (7, i) and
+// removes (6, i); any other target removes (7, i) and enables (6, i). The link jumps to the target's
+// entry point when bound, with highlight button 1 for a menu. An unbound target removes both.
+void LinkButton(PGCEditor& target, EntryPointEditor& entryPoint, PGCEditor page, uint32_t n,
+                bool fromCurrent);
+// Copies the chapter and folder buttons of global number a (from `pageA`) onto those of b (from
+// `pageB`), both found by FindButtonPage (MenuTemplate::CopySlot: link, thumbnail position, caption
+// and its user-edited flag, enabled state; a missing source removes the destination).
+void CopyGlobalButton(PGCEditor pageA, uint32_t a, PGCEditor pageB, uint32_t b, bool fromCurrent);
+// Opens an empty slot at n, moving every following button up by one (pages appended as needed). An n
+// beyond CountChainButtons + 1 becomes CountChainButtons + 1. On return `page` is n's page and `n`
+// the number on it.
+void InsertButtonSlot(PGCEditor& page, uint32_t& n, bool fromCurrent);
+// The page-index buttons of the chain of `page`: with 3 or more pages, page p's "INDEXSELF" (9, p) is
+// enabled and linked to itself, its other "INDEX" (8, j) buttons up to the number of pages are enabled
+// and linked to page j (each with highlight button 1), and the buttons left over are removed. With 1
+// or 2 pages categories 8 and 9 are disabled on every page.
+void UpdatePageIndexButtons(PGCEditor page);
+
+} // namespace MenuPGC
