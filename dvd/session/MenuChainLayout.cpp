@@ -4,8 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <stdexcept>
 
+#include "dvd/model/PGCEditor.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/session/MenuChains.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
+#include "dvd/session/StyleButtons.h"
 
 namespace MenuChainLayout {
 
@@ -183,4 +190,195 @@ std::pair<double, double> AxisLayout(double space, double size, uint32_t count, 
     const double gap = GridGap(space, size, count, ratio);
     const double first = count == 1 ? space / 2 : ratio * gap + size / 2;
     return {first, gap + size};
+}
+
+namespace {
+
+constexpr int32_t kLayoutChapter = 6;
+constexpr int32_t kLayoutFolder = 7;
+constexpr uint32_t kFixedGrid = 1;
+
+[[noreturn]] void ThrowLayoutSubscript() {
+    throw std::out_of_range("invalid vector<T> subscript");
+}
+
+// One page of a chain being laid out.
+struct LayoutPage {
+    PGCEditor pgc;
+    MenuCore::MenuEditor menu;
+    DoubleRect freeArea;
+    uint32_t count = 0;
+};
+
+void CopyPageSlot(LayoutPage& from, uint32_t a, LayoutPage& to, uint32_t b) {
+    MenuTemplate::CopySlot(from.menu, kLayoutChapter, a, to.menu, kLayoutChapter, b);
+    MenuTemplate::CopySlot(from.menu, kLayoutFolder, a, to.menu, kLayoutFolder, b);
+}
+
+void RemovePageSlot(LayoutPage& page, uint32_t slot) {
+    StyleButtons::RemoveButton(page.menu, kLayoutChapter, slot);
+    StyleButtons::RemoveButton(page.menu, kLayoutFolder, slot);
+}
+
+bool IsFixedGrid(LayoutPage& page) {
+    return static_cast<uint32_t>(page.menu.GetTemplateLayout()) == kFixedGrid;
+}
+
+// Moves q buttons into page i: from the end of the earlier page e, in front of page i's own buttons.
+void PullFromEarlier(LayoutPage& e, LayoutPage& i, uint32_t q) {
+    for (uint32_t k = i.count; k >= 1; --k) CopyPageSlot(i, k, i, k + q);
+    for (uint32_t r = 0; r < q; ++r) {
+        const uint32_t slot = e.count - q + 1 + r;
+        CopyPageSlot(e, slot, i, 1 + r);
+        RemovePageSlot(e, slot);
+    }
+}
+
+// Moves q buttons into page i: from the start of the later page l, after page i's own buttons.
+void PullFromLater(LayoutPage& l, LayoutPage& i, uint32_t q) {
+    for (uint32_t r = 1; r <= q; ++r) CopyPageSlot(l, r, i, i.count + r);
+    for (uint32_t k = q + 1; k <= l.count; ++k) CopyPageSlot(l, k, l, k - q);
+    for (uint32_t k = l.count - q + 1; k <= l.count; ++k) RemovePageSlot(l, k);
+}
+
+} // namespace
+
+void MenuPGC::Reflow(PGCEditor menu, bool fromCurrent) {
+    PGCEditor start = menu;
+    if (!fromCurrent) RewindToFirstPage(start);
+    const uint32_t slots = CountButtons(start, kLayoutChapter);
+
+    std::vector<LayoutPage> pages;
+    std::vector<DoubleRect> extents;
+    std::set<const void*> seen;
+    for (PGCEditor current = start; current.IsValid() && seen.insert(current.GetNode()).second;) {
+        LayoutPage page;
+        page.pgc = current;
+        GetMenu(current, page.menu);
+        page.freeArea = GetPageFreeArea(page.menu);
+        std::vector<uint32_t> used;
+        for (uint32_t i = 1; i <= slots; ++i) {
+            int32_t category = 0;
+            if (MenuTemplate::IsButtonEnabled(page.menu, kLayoutFolder, i))
+                category = kLayoutFolder;
+            else if (MenuTemplate::IsButtonEnabled(page.menu, kLayoutChapter, i))
+                category = kLayoutChapter;
+            if (category == 0) continue;
+            extents.push_back(MenuChainLayout::ToLayoutUnits(
+                MenuTemplate::GetButtonExtentFromAnchor(page.menu, category, i)));
+            used.push_back(i);
+        }
+        page.count = static_cast<uint32_t>(used.size());
+        const uint32_t highest = used.empty() ? 0 : used.back();
+        for (uint32_t j = 1; j <= highest; ++j) {
+            if (j > page.count)
+                RemovePageSlot(page, j);
+            else if (used[j - 1] != j)
+                CopyPageSlot(page, used[j - 1], page, j);
+        }
+        pages.push_back(page);
+        PGCEditor next;
+        MenuTemplatePGC::GetSlotTargetPGC(next, current, MenuTemplate::kNext, 0);
+        // A NEXT that leads back into the chain (a corrupt project) ends it here.
+        if (next.IsValid() && seen.count(next.GetNode()) != 0) MenuTemplate::ClearButtonLink(page.menu, 4, 0);
+        current = next;
+    }
+
+    std::vector<uint32_t> plan;
+    if (IsFixedGrid(pages.back())) {
+        const uint32_t total = static_cast<uint32_t>(extents.size());
+        if (slots > 0) {
+            plan.assign(total / slots, slots);
+            if (total % slots != 0) plan.push_back(total % slots);
+        }
+    } else {
+        std::vector<DoubleRect> areas;
+        for (const LayoutPage& page : pages) areas.push_back(page.freeArea);
+        plan = PlanPageCounts(areas, extents, slots);
+    }
+
+    std::vector<uint32_t> counts;
+    for (const LayoutPage& page : pages) counts.push_back(page.count);
+    const size_t surveyed = pages.size();
+    bool changed = false;
+    if (plan != counts) {
+        while (plan.size() < pages.size()) plan.push_back(0);
+        while (pages.size() < plan.size()) {
+            LayoutPage page;
+            page.pgc = pages.back().pgc;
+            AdvanceToNextPage(page.pgc);
+            GetMenu(page.pgc, page.menu);
+            page.freeArea = pages.back().freeArea;
+            pages.push_back(page);
+        }
+        // Each pass moves buttons toward the plan; a plan the buttons cannot meet ends in the error
+        // below instead of passing for ever.
+        size_t passes = 0;
+        for (bool moved = true; moved;) {
+            moved = false;
+            if (++passes > extents.size() + pages.size() + 2) ThrowLayoutSubscript();
+            uint32_t before = 0;
+            uint32_t planned = 0;
+            for (size_t i = 0; i < pages.size(); ++i) {
+                if (pages[i].count < plan[i]) {
+                    const uint32_t wanted = plan[i] - pages[i].count;
+                    size_t from = i;
+                    if (before > planned) {
+                        while (from > 0 && pages[--from].count == 0) {
+                        }
+                        if (pages[from].count == 0) ThrowLayoutSubscript();
+                        const uint32_t q = std::min(pages[from].count, wanted);
+                        PullFromEarlier(pages[from], pages[i], q);
+                        pages[from].count -= q;
+                        pages[i].count += q;
+                    } else {
+                        do {
+                            if (++from >= pages.size()) ThrowLayoutSubscript();
+                        } while (pages[from].count == 0);
+                        const uint32_t q = std::min(pages[from].count, wanted);
+                        PullFromLater(pages[from], pages[i], q);
+                        pages[from].count -= q;
+                        pages[i].count += q;
+                    }
+                    pages[from].menu.SetCompiled(false);
+                    pages[i].menu.SetCompiled(false);
+                    moved = changed = true;
+                }
+                before += pages[i].count;
+                planned += plan[i];
+            }
+        }
+    }
+
+    size_t kept = 0;
+    for (size_t i = 0; i < plan.size() && i < pages.size(); ++i)
+        if (plan[i] > 0) kept = i;
+    StyleButtons::RemoveButton(pages[kept].menu, MenuTemplate::kNext, 0);
+    pages[kept].menu.SetCompiled(false);
+    if (kept + 1 < std::max(surveyed, pages.size())) changed = true;
+
+    size_t nextExtent = 0;
+    for (size_t i = 0; i <= kept; ++i) {
+        LayoutPage& page = pages[i];
+        if (IsFixedGrid(page)) continue;
+        const uint32_t shown = MenuTemplate::CountEnabledButtons(page.menu, kLayoutFolder) +
+                               MenuTemplate::CountEnabledButtons(page.menu, kLayoutChapter);
+        if (shown == 0) continue;
+        if (nextExtent + shown > extents.size()) ThrowLayoutSubscript();
+        DoubleRect size;
+        for (uint32_t j = 0; j < shown; ++j) size.Union(extents[nextExtent + j]);
+        nextExtent += shown;
+        const std::vector<DoublePoint> points =
+            PlaceButtonsOnGrid(page.freeArea, {size.width, size.height}, shown, 0.5);
+        for (uint32_t j = 1; j <= points.size(); ++j) {
+            const DoublePoint anchor = MenuChainLayout::ToMenuUnits(points[j - 1]);
+            MenuTemplate::MoveButton(anchor, page.menu, kLayoutChapter, j);
+            MenuTemplate::MoveButton(anchor, page.menu, kLayoutFolder, j);
+        }
+    }
+
+    if (changed) {
+        ChainTitles(start, 1, true);
+        UpdatePageIndexButtons(start);
+    }
 }

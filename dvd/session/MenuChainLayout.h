@@ -9,9 +9,22 @@
 
 #include "dvd/platform/geometry/Rectangles.h"
 
+class PGCEditor;
 namespace MenuCore {
 class MenuEditor;
 }
+
+namespace MenuPGC {
+// Lays the chain of `menu` (from its first page unless `fromCurrent`) out again after buttons came or
+// went: counts the used slots of each page (folder before chapter) and closes their gaps, decides each
+// page's count (full pages of the slots per page on a fixed-grid template, "TemplateLayout" 1, else
+// PlanPageCounts over the pages' free areas), moves buttons between pages keeping their global order
+// (appending pages as needed), unlinks the pages after the last one that keeps buttons, places each
+// free-layout page's buttons on a grid in its free area, and when anything moved chains the titles
+// and updates the page-index buttons. A chain whose pages cannot take the counts raises
+// std::out_of_range "invalid vector<T> subscript"; template-map errors pass through.
+void Reflow(PGCEditor menu, bool fromCurrent);
+} // namespace MenuPGC
 
 // Layout units: the menu frame (0 to 1 on both axes) scaled to 640 x 480. Every function here is a
 // plain function of its arguments (no state, any thread); none throws.

@@ -5,9 +5,16 @@
 #include <set>
 #include <vector>
 
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/RootLookup.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/MenuChainLayout.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/StyleButtons.h"
@@ -134,4 +141,141 @@ void MenuPGC::UpdatePageIndexButtons(PGCEditor page) {
             RemoveButton(current, self ? kChainIndex : kChainIndexSelf, j);
         }
     }
+}
+
+namespace {
+
+constexpr int32_t kChainGoUp = 3;
+
+std::u16string Widen(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// The first command of the list (appended when the list is empty) becomes a jump to the chain.
+void SetFirstCommandTo(CommandArray commands, PGCEditor& target) {
+    if (commands.GetChildCount() == 0) commands.Append();
+    CommandEditor first = commands.GetAt(0);
+    CommandLinks::SetJumpAnywhere(first, target.GetName(), std::string());
+}
+
+bool IsPlayAll(PGCEditor& page) {
+    return static_cast<uint32_t>(page.GetOverview().GetClusterNavigation()) == 1;
+}
+
+} // namespace
+
+void MenuPGC::UpdateButtonCaption(PGCEditor page, bool numbered, uint32_t n, bool fromCurrent) {
+    if (!FindSlot(page, n, fromCurrent)) return;
+    std::u16string text;
+    if (numbered) text = Widen(std::to_string(n) + ". ");
+    PGCEditor target;
+    EntryPointEditor entry;
+    GetButtonTarget(target, entry, page, n, true);
+    if (!target.IsValid()) return;
+    if (target.IsMenu()) {
+        if (target.GetEntryPointCount() > 0) text += target.GetEntryPointAt(0).GetUserName();
+    } else {
+        if (entry.IsValid()) text += entry.GetUserName();
+        if (entry.IsValid() && target.GetEntryPointCount() >= 2 && page.IsChaptersMenu() &&
+            !IsButtonCaptionUserEdited(page, n, true))
+            text += Widen(" " + std::to_string(entry.GetProgramNumber()));
+    }
+    SetButtonCaption(text, page, n, true);
+}
+
+bool MenuPGC::IsButtonCaptionUserEdited(PGCEditor page, uint32_t n, bool fromCurrent) {
+    if (n > CountChainButtons(page, fromCurrent) || !FindSlot(page, n, fromCurrent)) return false;
+    const int32_t category = UsedCategory(page, n);
+    return category != 0 && MenuTemplatePGC::GetSlotTextUserEdited(page, uint32_t(category), n);
+}
+
+void MenuPGC::SetGoUpTarget(PGCEditor& target, EntryPointEditor& entryPoint, PGCEditor pgc) {
+    const std::string reference = target.IsValid() ? target.GetName() : std::string();
+    if (HasPageButtons(pgc)) {
+        RewindToFirstPage(pgc);
+        std::set<const void*> seen;
+        for (PGCEditor page = pgc; page.IsValid() && seen.insert(page.GetNode()).second;) {
+            if (target.IsValid()) {
+                EnableButton(page, kChainGoUp, 0);
+                if (entryPoint.IsValid())
+                    SetButtonLinkToEntryPoint(target, entryPoint, page, kChainGoUp, 0);
+                else
+                    SetButtonLinkWithHighlight(target, 1, page, kChainGoUp, 0);
+            } else {
+                RemoveButton(page, kChainGoUp, 0);
+            }
+            page.SetGoUpPGCReference(reference);
+            PGCEditor next;
+            MenuTemplatePGC::GetSlotTargetPGC(next, page, MenuTemplate::kNext, 0);
+            page = next;
+        }
+        return;
+    }
+    if (pgc.IsMenu()) {
+        pgc.SetGoUpPGCReference(reference);
+        return;
+    }
+    RemoteCommandEditor remote = pgc.GetRemoteCommand();
+    CommandArray root = remote.GetRootCommandArray();
+    if (target.IsValid()) {
+        SetFirstCommandTo(root, target);
+    } else {
+        while (root.GetChildCount() > 0) root.Erase(root.GetChildCount() - 1);
+    }
+    remote.GetChapterCommandArray().AssignTree(root.GetNode()->AsMultiNode());
+    pgc.GetPostCommandArray().AssignTree(root.GetNode()->AsMultiNode());
+}
+
+void MenuPGC::ChainTitles(PGCEditor menu, uint32_t f, bool fromCurrent) {
+    PGCEditor page = menu;
+    uint32_t first = f;
+    if (!FindSlot(page, first, fromCurrent)) return;
+    const uint32_t total = CountChainButtons(page, true);
+    PGCEditor next;
+    for (uint32_t k = total; k >= first && k > 0; --k) {
+        PGCEditor target;
+        EntryPointEditor entry;
+        GetButtonTarget(target, entry, page, k, true);
+        PGCEditor holder = page;
+        uint32_t local = k;
+        FindSlot(holder, local, true);
+        EntryPointEditor none;
+        if (target.IsValid()) SetGoUpTarget(holder, none, target);
+        if (target.IsValid() && target.IsTitle() && entry.IsValid() && entry.GetIndexInParent() == 0) {
+            if (next.IsValid() && IsPlayAll(holder)) SetFirstCommandTo(target.GetPostCommandArray(), next);
+            next = target;
+        }
+    }
+}
+
+void MenuPGC::LinkMovieToButton(PGCEditor& movie, PGCEditor menu, uint32_t n, const std::u16string& caption,
+                                bool fromCurrent) {
+    PGCEditor page = menu;
+    if (!FindSlot(page, n, fromCurrent)) return;
+    EntryPointEditor none;
+    if (movie.IsMenu()) {
+        InsertButtonSlot(page, n, true);
+        LinkButton(movie, none, page, n, true);
+        ChainTitles(page, n, true);
+        UpdatePageIndexButtons(page);
+        return;
+    }
+    SetGoUpTarget(page, none, movie);
+    const std::u16string name = caption.empty() ? u"Chapter" : caption;
+    const uint32_t type = static_cast<uint32_t>(GetDREditor(movie).GetProjectType());
+    const bool numbered = type == 1 || type == 2;
+    uint32_t c = n;
+    const uint32_t entries = movie.GetEntryPointCount();
+    for (uint32_t e = 0; e < entries; ++e, ++c) {
+        EntryPointEditor entry = movie.GetEntryPointAt(e);
+        PGCEditor at = page;
+        uint32_t slot = c;
+        InsertButtonSlot(at, slot, true);
+        LinkButton(movie, entry, at, slot, true);
+        entry.SetUserName(name);
+        UpdateButtonCaption(at, numbered, slot, true);
+    }
+    Reflow(menu, false);
+    ChainTitles(menu, 1, !IsPlayAll(menu));
+    UpdatePageIndexButtons(menu);
 }

@@ -20,6 +20,9 @@ namespace MenuPGC {
 // The caption of the slot's used button; empty when n is beyond CountChainButtons or the slot is
 // unused.
 std::u16string GetButtonCaption(PGCEditor page, uint32_t n, bool fromCurrent);
+// The user-edited flag of the used button's caption; false when n is beyond the count or the slot is
+// unused.
+bool IsButtonCaptionUserEdited(PGCEditor page, uint32_t n, bool fromCurrent);
 // Writes the caption of both the chapter and the folder button of n's slot.
 void SetButtonCaption(const std::u16string& text, PGCEditor page, uint32_t n, bool fromCurrent);
 // The main and sub destination names of the slot's used button; both empty when n is beyond the
@@ -44,5 +47,26 @@ void InsertButtonSlot(PGCEditor& page, uint32_t& n, bool fromCurrent);
 // and linked to page j (each with highlight button 1), and the buttons left over are removed. With 1
 // or 2 pages categories 8 and 9 are disabled on every page.
 void UpdatePageIndexButtons(PGCEditor page);
+// Rewrites n's caption from its target: "<page-local n>. " first when `numbered`, then the "userName"
+// of the target menu's first entry point, or of the target entry point; for a title with 2 or more
+// entry points on a chapters-menu page whose caption is not user-edited, " <program number>" last.
+// Nothing when the slot has no target.
+void UpdateButtonCaption(PGCEditor page, bool numbered, uint32_t n, bool fromCurrent);
+// Makes `pgc` go up to `target` (to its entry point when bound). A chain with page buttons: every page
+// gets "GOUP" (3, 0) enabled and linked, or removed for an unbound target, and its go-up reference;
+// another menu only the go-up reference; a title the first "RootCommand" (cleared for an unbound
+// target), copied over its "ChapterCommand" and "PostCommand".
+void SetGoUpTarget(PGCEditor& target, EntryPointEditor& entryPoint, PGCEditor pgc);
+// From global button f on: every target goes up to the page that holds its button; with play-all
+// ("ClusterNavigation" 1) on that page, each title entered at its first entry point ends by jumping to
+// the title of the following such button, the last one keeping its return to its page.
+void ChainTitles(PGCEditor menu, uint32_t f, bool fromCurrent);
+// Links a movie to global button n: a menu takes one inserted slot; a title goes up to n's page and
+// takes one inserted, captioned slot per entry point (every entry point's "userName" becomes the
+// caption, "Chapter" when empty; numbered captions in VCD and SVCD projects), then the chain is laid
+// out again (Reflow), its titles chained and its page-index buttons updated. A title without entry
+// points gets no button but still its go-up target and the layout.
+void LinkMovieToButton(PGCEditor& movie, PGCEditor menu, uint32_t n, const std::u16string& caption,
+                       bool fromCurrent);
 
 } // namespace MenuPGC

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/MenuChainLayout.h"
 #include "dvd/session/MenuChains.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
@@ -209,6 +214,157 @@ TEST_F(MenuChainsTest, PageIndexButtonsNeedThreePages) {
                         << pg << " " << j;
             }
         }
+    }
+}
+
+} // namespace menu_chains_test
+
+namespace menu_chains_test {
+
+// Links a title of `entries` entry points (each a program entry), after the chain's last button.
+class MenuChainLinksTest : public MenuChainsTest {
+protected:
+    PGCEditor AddMovie(uint32_t entries) {
+        PGCEditor title = AddTitle(entries);
+        for (uint32_t i = 0; i < entries; ++i) title.GetEntryPointAt(i).SetPointKind(2);
+        return title;
+    }
+    // The pages of the chain from `first` by NEXT, stopping at a page seen twice.
+    static std::vector<PGCEditor> Pages(PGCEditor first) {
+        std::vector<PGCEditor> pages;
+        for (PGCEditor page = first; page.IsValid() && pages.size() < 50;) {
+            for (PGCEditor& seen : pages)
+                if (seen.IsSameNode(page)) return pages;
+            pages.push_back(page);
+            page = Target(page, MenuTemplate::kNext, 0);
+        }
+        return pages;
+    }
+};
+
+TEST_F(MenuChainLinksTest, CaptionsAreNumberedInVideoCDsAndCarryChapterNumbersInChaptersMenus) {
+    // SVCD: "3. " and the movie's name on the third button.
+    p.root.SetProjectType(static_cast<eProjectType>(1));
+    PGCEditor menu = AddPage();
+    for (uint32_t k = 1; k <= 2; ++k) {
+        PGCEditor movie = AddMovie(1);
+        MenuPGC::LinkMovieToButton(movie, menu, k, u"Other", false);
+    }
+    PGCEditor holiday = AddMovie(1);
+    MenuPGC::LinkMovieToButton(holiday, menu, 3, u"Holiday", false);
+    EXPECT_EQ(MenuPGC::GetButtonCaption(menu, 3, false), u"3. Holiday");
+    EXPECT_EQ(MenuPGC::GetButtonCaption(menu, 1, false), u"1. Other");
+
+    // DVD chapters menu: one button per chapter, " 1" to " 5" after the name.
+    p.root.SetProjectType(static_cast<eProjectType>(0));
+    PGCEditor chapters = AddPage();
+    chapters.GetOverview().SetIsChaptersMenuPGC(true);
+    PGCEditor movie = AddMovie(5);
+    MenuPGC::LinkMovieToButton(movie, chapters, 1, u"Holiday", false);
+    ASSERT_EQ(MenuPGC::CountChainButtons(chapters, false), 5u);
+    for (uint32_t k = 1; k <= 5; ++k)
+        EXPECT_EQ(MenuPGC::GetButtonCaption(chapters, k, false), u"Holiday " + std::u16string(1, u'0' + k));
+    // Every chapter button's entry point carries the same user name.
+    EXPECT_EQ(movie.GetEntryPointAt(4).GetUserName(), u"Holiday");
+}
+
+TEST_F(MenuChainLinksTest, AMovieWithoutEntryPointsGetsItsGoUpTargetAndALayout) {
+    PGCEditor menu = AddPage();
+    styletemplate::MenuOf(menu).SetCompiled(true);
+    PGCEditor movie = AddTitle(0);
+    MenuPGC::LinkMovieToButton(movie, menu, 1, u"", false);
+    EXPECT_EQ(MenuPGC::CountChainButtons(menu, false), 0u);
+    std::string main, sub;
+    CommandEditor up = movie.GetRemoteCommand().GetRootCommandArray().GetAt(0);
+    main = CommandLinks::GetDestinations(up, sub);
+    EXPECT_EQ(main, menu.GetName());
+    EXPECT_EQ(movie.GetPostCommandArray().GetChildCount(), 1u);
+    EXPECT_FALSE(styletemplate::MenuOf(menu).GetCompiled());
+}
+
+TEST_F(MenuChainLinksTest, PlayAllChainsTheTitlesAndTheLastReturnsToItsPage) {
+    PGCEditor menu = AddPage();
+    menu.GetOverview().SetClusterNavigation(static_cast<MenuCluster::eClusterNavigationType>(1));
+    std::vector<PGCEditor> movies;
+    for (uint32_t k = 1; k <= 3; ++k) {
+        movies.push_back(AddMovie(2));
+        EntryPointEditor first = movies.back().GetEntryPointAt(0);
+        MenuPGC::LinkButton(movies.back(), first, menu, k, false);
+    }
+    MenuPGC::ChainTitles(menu, 1, false);
+    const std::string expected[] = {movies[1].GetName(), movies[2].GetName(), menu.GetName()};
+    for (uint32_t k = 0; k < 3; ++k) {
+        CommandEditor post = movies[k].GetPostCommandArray().GetAt(0);
+        std::string sub;
+        EXPECT_EQ(CommandLinks::GetDestinations(post, sub), expected[k]) << k;
+    }
+}
+
+TEST_F(MenuChainLinksTest, AFixedGridChainKeepsFullPagesAndDropsTheEmptyOne) {
+    styletemplate::Layout layout;
+    layout.fixedGrid = true;
+    std::vector<PGCEditor> chain = AddChain(3, layout);
+    std::vector<std::string> order;
+    EntryPointEditor none;
+    const uint32_t perPage[] = {4, 3, 2};
+    for (uint32_t pg = 0; pg < 3; ++pg)
+        for (uint32_t k = 1; k <= perPage[pg]; ++k) {
+            PGCEditor movie = AddTitle(1);
+            MenuPGC::LinkButton(movie, none, chain[pg], k, true);
+            order.push_back(movie.GetName());
+        }
+    MenuPGC::Reflow(chain[2], false);
+    EXPECT_EQ(MenuPGC::CountChainButtons(chain[0], true) - MenuPGC::CountChainButtons(chain[1], true), 6u);
+    EXPECT_EQ(MenuPGC::CountChainButtons(chain[1], true), 3u);
+    EXPECT_FALSE(Target(chain[1], MenuTemplate::kNext, 0).IsValid());
+    EXPECT_FALSE(MenuPGC::IsButtonEnabled(chain[1], MenuTemplate::kNext, 0));
+    for (uint32_t k = 1; k <= 9; ++k) EXPECT_EQ(TargetName(chain[0], k), order[k - 1]) << k;
+}
+
+TEST_F(MenuChainLinksTest, FourteenMoviesMakeThreeClosedPagesOfSeparateButtons) {
+    PGCEditor menu = AddPage();
+    for (uint32_t k = 1; k <= 14; ++k) {
+        PGCEditor movie = AddMovie(1);
+        MenuPGC::LinkMovieToButton(movie, menu, MenuPGC::CountChainButtons(menu, false) + 1, u"Movie", false);
+    }
+    ASSERT_EQ(MenuPGC::CountChainButtons(menu, false), 14u);
+    const std::vector<PGCEditor> pages = Pages(menu);
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PGCEditor page = pages[i];
+        if (i > 0) {
+            EXPECT_TRUE(Target(page, MenuTemplate::kPrevious, 0).IsSameNode(pages[i - 1])) << i;
+            EXPECT_TRUE(MenuPGC::IsButtonEnabled(page, MenuTemplate::kPrevious, 0)) << i;
+        }
+        PGCEditor first = page;
+        MenuPGC::RewindToFirstPage(first);
+        EXPECT_TRUE(first.IsSameNode(menu)) << i;
+        // The buttons lie inside the frame and none overlaps another.
+        MenuCore::MenuEditor pageMenu = styletemplate::MenuOf(page);
+        std::vector<DoubleRect> rects;
+        for (uint32_t slot = 1; slot <= 6; ++slot) {
+            if (!MenuTemplate::IsButtonEnabled(pageMenu, 6, slot)) continue;
+            const DoubleRect r = MenuTemplate::GetButtonExtent(pageMenu, 6, slot);
+            EXPECT_GE(r.x, 0.0);
+            EXPECT_GE(r.y, 0.0);
+            EXPECT_LE(r.x + r.width, 1.0);
+            EXPECT_LE(r.y + r.height, 1.0);
+            for (const DoubleRect& other : rects)
+                EXPECT_FALSE(r.x < other.x + other.width && other.x < r.x + r.width &&
+                             r.y < other.y + other.height && other.y < r.y + r.height)
+                    << i << " " << slot;
+            rects.push_back(r);
+        }
+    }
+    // Every movie goes up to the page of its button.
+    for (uint32_t k = 1; k <= 14; ++k) {
+        PGCEditor target;
+        EntryPointEditor entry;
+        MenuPGC::GetButtonTarget(target, entry, menu, k, false);
+        ASSERT_TRUE(target.IsValid()) << k;
+        CommandEditor up = target.GetRemoteCommand().GetRootCommandArray().GetAt(0);
+        std::string sub;
+        EXPECT_EQ(CommandLinks::GetDestinations(up, sub), pages[(k - 1) / 6].GetName()) << k;
     }
 }
 

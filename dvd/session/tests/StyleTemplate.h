@@ -21,6 +21,8 @@ struct Layout {
     std::vector<uint32_t> folders = {1, 2, 3, 4, 5, 6};
     uint32_t indexes = 0;
     bool pageButtons = true;
+    // "TemplateLayout" 1: the slots stay where the template put them.
+    bool fixedGrid = false;
 };
 
 inline std::string Bounds(double left, double top, double right, double bottom) {
@@ -37,7 +39,8 @@ inline std::string Item(const std::string& name, const std::string& label, const
 // buttons along the bottom and the page-index buttons above them.
 inline std::string MenuText(const Layout& layout) {
     const std::string caption = "TextLayer = { On = true; Text = \"\"; };";
-    std::string text = "Menu = { MenuItems = [ B = { Label = \"\"; }";
+    std::string text = std::string("Menu = { ") + (layout.fixedGrid ? "TemplateLayout = 1; " : "") +
+                       "MenuItems = [ B = { Label = \"\"; }";
     text += Item("T", "TITLE T", caption + Bounds(0.1, 0.1, 0.9, 0.2));
     auto slot = [&](const std::string& keyword, uint32_t i) {
         const double left = 0.15 + 0.25 * ((i - 1) % 3);
