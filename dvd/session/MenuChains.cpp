@@ -17,6 +17,7 @@
 #include "dvd/session/MenuChainLayout.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
+#include "dvd/session/SFMerge.h"
 #include "dvd/session/StyleButtons.h"
 
 namespace {
@@ -278,4 +279,97 @@ void MenuPGC::LinkMovieToButton(PGCEditor& movie, PGCEditor menu, uint32_t n, co
     Reflow(menu, false);
     ChainTitles(menu, 1, !IsPlayAll(menu));
     UpdatePageIndexButtons(menu);
+}
+
+namespace {
+
+// Calls `visit` on every page of the chain of `menu`, from its first page, each page once.
+template <class Visit> void ForEachPage(PGCEditor menu, Visit&& visit) {
+    MenuPGC::RewindToFirstPage(menu);
+    std::set<const void*> seen;
+    for (PGCEditor page = menu; page.IsValid() && seen.insert(page.GetNode()).second;) {
+        visit(page);
+        PGCEditor next;
+        MenuTemplatePGC::GetSlotTargetPGC(next, page, MenuTemplate::kNext, 0);
+        page = next;
+    }
+}
+
+// The chains with page buttons that the chapter slots of the page lead to.
+std::vector<PGCEditor> SubChains(PGCEditor& page) {
+    std::vector<PGCEditor> chains;
+    const uint32_t slots = MenuPGC::CountButtons(page, kChainChapter);
+    for (uint32_t i = 1; i <= slots; ++i) {
+        PGCEditor target;
+        EntryPointEditor entry;
+        MenuPGC::GetButtonTarget(target, entry, page, i, true);
+        if (MenuPGC::HasPageButtons(target)) chains.push_back(target);
+    }
+    return chains;
+}
+
+// SetButtonFont on the categories of every page; with `recurse` down the chapter slots' chains. Chains
+// already visited are not visited again, so menus that lead to each other end.
+void SetChainFont(const ChainFont& font, PGCEditor menu, bool recurse,
+                  std::initializer_list<int32_t> categories, std::set<const void*>& done) {
+    MenuPGC::RewindToFirstPage(menu);
+    if (!done.insert(menu.GetNode()).second) return;
+    ForEachPage(menu, [&](PGCEditor& page) {
+        for (int32_t category : categories)
+            MenuPGC::SetButtonFont(font.script, font.charSet, font.face, font.size, font.style, *font.colour,
+                                   font.mask, font.alignment, page, category,
+                                   category == 1 ? 0 : MenuTemplate::kAnyIndex);
+        if (recurse)
+            for (PGCEditor& sub : SubChains(page)) SetChainFont(font, sub, recurse, categories, done);
+    });
+}
+
+void SetPlayAllOnce(uint32_t value, PGCEditor menu, bool recurse, std::set<const void*>& done) {
+    MenuPGC::RewindToFirstPage(menu);
+    if (!done.insert(menu.GetNode()).second) return;
+    ForEachPage(menu, [&](PGCEditor& page) {
+        page.GetOverview().SetClusterNavigation(static_cast<MenuCluster::eClusterNavigationType>(value));
+        if (recurse)
+            for (PGCEditor& sub : SubChains(page)) SetPlayAllOnce(value, sub, recurse, done);
+    });
+    MenuPGC::ChainTitles(menu, 1, false);
+}
+
+} // namespace
+
+void MenuPGC::SetButtonCaptionUserEdited(bool value, PGCEditor page, uint32_t n, bool fromCurrent) {
+    if (n > CountChainButtons(page, fromCurrent) || !FindSlot(page, n, fromCurrent)) return;
+    for (int32_t category : {kChainFolder, kChainChapter})
+        if (IsButtonEnabled(page, category, n))
+            MenuTemplatePGC::SetSlotTextUserEdited(value, page, uint32_t(category), n);
+}
+
+void MenuPGC::SetTitleTextUserEdited(PGCEditor& page, bool value) {
+    if (!IsButtonEnabled(page, MenuTemplate::kTitle, 0)) return;
+    MenuTemplatePGC::SetSlotTextUserEdited(value, page, uint32_t(MenuTemplate::kTitle), 0);
+}
+
+void MenuPGC::SetChainTitle(PGCEditor menu, const std::u16string& text, bool layout) {
+    ForEachPage(menu, [&](PGCEditor& page) {
+        EnableButton(page, MenuTemplate::kTitle, 0);
+        SetButtonText(text, page, MenuTemplate::kTitle, 0);
+    });
+    if (!layout) return;
+    Reflow(menu, false);
+    SFMerge::PruneUnreachablePGCs(GetDREditor(menu), true, true, true);
+}
+
+void MenuPGC::SetPlayAll(uint32_t value, PGCEditor menu, bool recurse) {
+    std::set<const void*> done;
+    SetPlayAllOnce(value, menu, recurse, done);
+}
+
+void MenuPGC::SetChainButtonFont(const ChainFont& font, PGCEditor menu, bool recurse) {
+    std::set<const void*> done;
+    SetChainFont(font, menu, recurse, {kChainChapter, kChainFolder}, done);
+}
+
+void MenuPGC::SetChainTitleFont(const ChainFont& font, PGCEditor menu, bool recurse) {
+    std::set<const void*> done;
+    SetChainFont(font, menu, recurse, {MenuTemplate::kTitle}, done);
 }

@@ -7,6 +7,22 @@
 
 class EntryPointEditor;
 class PGCEditor;
+namespace MenuCore {
+class HSLEditor;
+}
+
+// Font fields of captions as MenuPGC::SetButtonFont takes them; `mask` bit 0 script, 1 face, 2 size, 3
+// style, 4 colour, 5 character set.
+struct ChainFont {
+    uint32_t script = 0;
+    uint32_t charSet = 0;
+    std::string face;
+    uint32_t size = 0;
+    uint32_t style = 0;
+    const MenuCore::HSLEditor* colour = nullptr; // required by the setters
+    uint8_t mask = 0;
+    uint32_t alignment = 0;
+};
 
 // A global button number n (1-based) addresses slot n of the first page when n is at most the
 // page's "CHAPTER" slots s, else slot n - s of the next page, and so on; pages are appended as
@@ -23,6 +39,21 @@ std::u16string GetButtonCaption(PGCEditor page, uint32_t n, bool fromCurrent);
 // The user-edited flag of the used button's caption; false when n is beyond the count or the slot is
 // unused.
 bool IsButtonCaptionUserEdited(PGCEditor page, uint32_t n, bool fromCurrent);
+// Sets the user-edited flag on the enabled folder and chapter buttons of n's slot; nothing when n is
+// beyond the count.
+void SetButtonCaptionUserEdited(bool value, PGCEditor page, uint32_t n, bool fromCurrent);
+// The title caption's user-edited flag, when the title button (1, 0) is enabled.
+void SetTitleTextUserEdited(PGCEditor& page, bool value);
+// Every page of the chain shows `text` on its enabled title button; with `layout` the chain is then laid
+// out again and the chains no command reaches are removed.
+void SetChainTitle(PGCEditor menu, const std::u16string& text, bool layout);
+// Every page's "ClusterNavigation" becomes `value` (with `recurse`, also on the chains its chapter
+// slots lead to that have page buttons), then the titles are chained again.
+void SetPlayAll(uint32_t value, PGCEditor menu, bool recurse);
+// The caption font of every chapter and folder button (SetChainButtonFont) or of the title button
+// (SetChainTitleFont) of every page; with `recurse`, also on the chains the chapter slots lead to.
+void SetChainButtonFont(const ChainFont& font, PGCEditor menu, bool recurse);
+void SetChainTitleFont(const ChainFont& font, PGCEditor menu, bool recurse);
 // Writes the caption of both the chapter and the folder button of n's slot.
 void SetButtonCaption(const std::u16string& text, PGCEditor page, uint32_t n, bool fromCurrent);
 // The main and sub destination names of the slot's used button; both empty when n is beyond the

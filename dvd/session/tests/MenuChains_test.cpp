@@ -7,6 +7,7 @@
 
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
@@ -18,6 +19,7 @@
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/session/tests/StyleTemplate.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace menu_chains_test {
 
@@ -70,7 +72,8 @@ protected:
         MenuPGC::GetButtonTargetNames(main, sub, page, n, false);
         return main;
     }
-    navproject::Project p;
+    // Logged, so that a test can undo an action.
+    navproject::Project p{"DR = { }", true};
     std::string titleSet;
 };
 
@@ -366,6 +369,58 @@ TEST_F(MenuChainLinksTest, FourteenMoviesMakeThreeClosedPagesOfSeparateButtons) 
         std::string sub;
         EXPECT_EQ(CommandLinks::GetDestinations(up, sub), pages[(k - 1) / 6].GetName()) << k;
     }
+}
+
+// The tree text without the project's "uniqueCounts": the name counters only grow, so that an undone
+// name is never handed out again.
+std::string WithoutNameCounters(const std::string& text) {
+    const size_t start = text.find("\tuniqueCounts = ");
+    if (start == std::string::npos) return text;
+    const size_t end = text.find("\t};\n", start);
+    return text.substr(0, start) + text.substr(end == std::string::npos ? text.size() : end + 4);
+}
+
+TEST_F(MenuChainLinksTest, UndoingTheLastLinkRestoresTheTree) {
+    PGCEditor menu = AddPage();
+    for (uint32_t k = 1; k <= 6; ++k) {
+        PGCEditor movie = AddMovie(1);
+        MenuPGC::LinkMovieToButton(movie, menu, k, u"Movie", false);
+    }
+    // The seventh movie needs a second page.
+    PGCEditor last = AddMovie(2);
+    // Reading these makes their empty containers, unlogged; made here they are part of both texts.
+    p.root.GetOverview();
+    last.GetPostCommandArray();
+    last.GetRemoteCommand().GetRootCommandArray();
+    last.GetRemoteCommand().GetChapterCommandArray();
+    const std::string before = WithoutNameCounters(roottest::TreeText(*p.tree));
+    {
+        AVUndo::Action action(p.root, 4321);
+        MenuPGC::LinkMovieToButton(last, menu, 7, u"Last", false);
+        action.Commit();
+    }
+    ASSERT_EQ(Pages(menu).size(), 2u);
+    p.root.GetAccessor().Undo(p.tree.Get(), false);
+    EXPECT_EQ(WithoutNameCounters(roottest::TreeText(*p.tree)), before);
+}
+
+TEST_F(MenuChainLinksTest, ChainTitlesAndPlayAllReachEveryPageAndEndOnMenusThatLeadToEachOther) {
+    std::vector<PGCEditor> chain = AddChain(2);
+    std::vector<PGCEditor> other = AddChain(2);
+    EntryPointEditor none;
+    // Each chain's first chapter slot leads to the other chain.
+    MenuPGC::LinkButton(other[0], none, chain[0], 1, true);
+    MenuPGC::EnableButton(chain[0], kChapter, 1);
+    MenuPGC::LinkButton(chain[0], none, other[0], 1, true);
+    MenuPGC::EnableButton(other[0], kChapter, 1);
+    MenuPGC::SetChainTitle(chain[1], u"Holiday", false);
+    for (PGCEditor& page : chain) {
+        EXPECT_TRUE(MenuPGC::IsButtonEnabled(page, 1, 0));
+        EXPECT_EQ(MenuPGC::GetButtonText(page, 1, 0), u"Holiday");
+    }
+    MenuPGC::SetPlayAll(1, chain[0], true);
+    for (PGCEditor* page : {&chain[0], &chain[1], &other[0], &other[1]})
+        EXPECT_EQ(static_cast<uint32_t>(page->GetOverview().GetClusterNavigation()), 1u);
 }
 
 } // namespace menu_chains_test
