@@ -6,15 +6,21 @@
 #include <stdexcept>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/RootLookup.h"
+#include "dvd/model/StreamAttributeEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuChainLayout.h"
 #include "dvd/session/MenuChains.h"
 #include "dvd/session/MenuPGC.h"
@@ -23,6 +29,8 @@
 #include "dvd/session/SFMerge.h"
 #include "dvd/session/StyleButtons.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorClipboard.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vocabulary/AuthoringMessages.h"
 
 namespace {
@@ -219,4 +227,50 @@ void MenuPGC::PrepareStyleCopy(PGCEditor& menu) {
     GetMenu(menu, description);
     MenuTemplate::ClearButtonLink(description, MenuTemplate::kNext, 0);
     EnableButton(menu, kCreateTitle, 0);
+}
+
+namespace {
+
+constexpr int32_t kCreateAudioTrack = 2;
+// Added to the engine's resolve flags when a style menu is copied.
+constexpr int32_t kStyleCopyResolveFlag = 0x40;
+
+} // namespace
+
+void EnsureAudioTrack(PGCEditor& pgc) {
+    TrackEditor audio;
+    if (!pgc.FindTrackOfType(kCreateAudioTrack, audio)) {
+        audio = pgc.AppendTrack();
+        audio.SetTrackTypeCode(kCreateAudioTrack);
+    }
+    if (audio.GetLogicalSequence() != 1) audio.SetLogicalSequence(1);
+}
+
+void EnsureMenuAudioAttribute(DREditor& project) {
+    VTSEditor titleSet = project.GetVTSCount() > 0 ? project.GetVTSAt(0) : project.AppendVTS();
+    AudioSPUAttributeEditor audio = titleSet.GetMenuStreamAttributes().GetAudio();
+    if (audio.GetStreamCount() != 1) audio.ResizeStreams(1);
+}
+
+bool MenuPGC::CopyStyleMenu(PGCEditor& styleMenu, DREditor& project, PGCEditor& created) {
+    created = PGCEditor();
+    EnsureAudioTrack(styleMenu);
+    EnsureMenuAudioAttribute(project);
+    OwnedTree clipTree("DrCopy");
+    EditorClipboard clipboard(clipTree->AsMultiNode(), AVUndoAccessor());
+    const int32_t flags = GetDefaultResolveFlags() | kStyleCopyResolveFlag;
+    if (!SFMerge::CopyToClipboard(GetDREditor(styleMenu), {styleMenu}, clipboard, flags)) return false;
+    std::vector<PGCEditor> pasted;
+    SFMerge::PasteFromClipboard(project, clipboard, &pasted, flags);
+    if (pasted.empty()) return false;
+    created = pasted.front();
+    RemoteCommandEditor keys = project.GetRemoteCommand();
+    for (CommandArray commands :
+         {keys.GetTitleCommandArray(), keys.GetRootCommandArray(), keys.GetChapterCommandArray()}) {
+        if (commands.GetChildCount() == 0) commands.Append();
+        CommandEditor first = commands.GetAt(0);
+        CommandLinks::SetJumpAnywhere(first, created.GetName(), std::string());
+    }
+    PrepareStyleCopy(created);
+    return true;
 }

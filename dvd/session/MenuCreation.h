@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class DREditor;
 class PGCEditor;
 
 namespace MenuPGC {
@@ -48,4 +49,16 @@ uint32_t PruneMovieChapterButtons(PGCEditor& movie);
 // otherwise its style buttons reset, NEXT unlinked and the title button enabled.
 void PrepareStyleCopy(PGCEditor& menu);
 
+// Copies a style's template menu into the project (through an editor clipboard, the engine's resolve
+// flags plus 0x40): the project's title, root and chapter keys then jump to the copy, which is prepared
+// as PrepareStyleCopy does. The style menu first gets an audio track and the project's first title set
+// one menu audio stream. False, with `created` unbound, when the copy cannot resolve every medium.
+bool CopyStyleMenu(PGCEditor& styleMenu, DREditor& project, PGCEditor& created);
+
 } // namespace MenuPGC
+
+// A chain without audio track gets one at the end of its tracks; the audio track's
+// "logicalSequence" becomes 1.
+void EnsureAudioTrack(PGCEditor& pgc);
+// The project's first title set (appended when there is none) gets exactly one menu audio stream.
+void EnsureMenuAudioAttribute(DREditor& project);

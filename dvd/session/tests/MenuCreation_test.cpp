@@ -11,6 +11,8 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/StreamAttributeEditors.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuChains.h"
 #include "dvd/session/MenuCreation.h"
@@ -160,6 +162,27 @@ TEST_F(MenuCreationTest, AStyleCopyNeedsPageButtons) {
     MenuPGC::PrepareStyleCopy(style);
     EXPECT_TRUE(MenuPGC::IsButtonEnabled(style, 1, 0));
     EXPECT_FALSE(MenuPGC::IsButtonEnabled(style, 6, 1));
+}
+
+TEST_F(MenuCreationTest, AStyleMenuIsCopiedReadyForUseAndTheKeysJumpToIt) {
+    navproject::Project style;
+    PGCEditor template_ = styletemplate::AddPage(style.root);
+    PGCEditor created;
+    ASSERT_TRUE(MenuPGC::CopyStyleMenu(template_, p.root, created));
+    ASSERT_TRUE(created.IsValid());
+    EXPECT_FALSE(created.IsSameNode(template_));
+    RemoteCommandEditor keys = p.root.GetRemoteCommand();
+    for (CommandArray commands :
+         {keys.GetTitleCommandArray(), keys.GetRootCommandArray(), keys.GetChapterCommandArray()}) {
+        ASSERT_EQ(commands.GetChildCount(), 1u);
+        CommandEditor first = commands.GetAt(0);
+        std::string sub;
+        EXPECT_EQ(CommandLinks::GetDestinations(first, sub), created.GetName());
+    }
+    EXPECT_TRUE(MenuPGC::IsButtonEnabled(created, 1, 0));
+    EXPECT_FALSE(MenuPGC::IsButtonEnabled(created, 6, 1));
+    EXPECT_EQ(template_.CountTracksOfType(2), 1u);
+    EXPECT_EQ(p.root.GetVTSAt(0).GetMenuStreamAttributes().GetAudio().GetStreamCount(), 1u);
 }
 
 } // namespace menu_creation_test
