@@ -284,6 +284,8 @@ void MenuPGC::Reflow(PGCEditor menu, bool fromCurrent) {
         current = next;
     }
 
+    // An unbound chain has no pages to lay out.
+    if (pages.empty()) return;
     std::vector<uint32_t> plan;
     if (IsFixedGrid(pages.back())) {
         const uint32_t total = static_cast<uint32_t>(extents.size());

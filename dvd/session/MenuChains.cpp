@@ -373,3 +373,13 @@ void MenuPGC::SetChainTitleFont(const ChainFont& font, PGCEditor menu, bool recu
     std::set<const void*> done;
     SetChainFont(font, menu, recurse, {MenuTemplate::kTitle}, done);
 }
+
+void MenuPGC::GetChapterButtonFont(PGCEditor& menu, ChainFont& font, MenuCore::HSLEditor& colour) {
+    GetButtonFont(menu, kChainChapter, MenuTemplate::kAnyIndex, font.script, font.charSet, font.face,
+                  font.size, font.style, colour, font.alignment);
+}
+
+void MenuPGC::GetTitleFont(PGCEditor& menu, ChainFont& font, MenuCore::HSLEditor& colour) {
+    GetButtonFont(menu, MenuTemplate::kTitle, 0, font.script, font.charSet, font.face, font.size, font.style,
+                  colour, font.alignment);
+}

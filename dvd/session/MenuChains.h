@@ -54,6 +54,11 @@ void SetPlayAll(uint32_t value, PGCEditor menu, bool recurse);
 // (SetChainTitleFont) of every page; with `recurse`, also on the chains the chapter slots lead to.
 void SetChainButtonFont(const ChainFont& font, PGCEditor menu, bool recurse);
 void SetChainTitleFont(const ChainFont& font, PGCEditor menu, bool recurse);
+// The caption font of the chapter buttons (their first caption item with a font) and of the title
+// button of `menu`, into `font` (colour and mask left alone); fields stay as they were when there is
+// none.
+void GetChapterButtonFont(PGCEditor& menu, ChainFont& font, MenuCore::HSLEditor& colour);
+void GetTitleFont(PGCEditor& menu, ChainFont& font, MenuCore::HSLEditor& colour);
 // Writes the caption of both the chapter and the folder button of n's slot.
 void SetButtonCaption(const std::u16string& text, PGCEditor page, uint32_t n, bool fromCurrent);
 // The main and sub destination names of the slot's used button; both empty when n is beyond the

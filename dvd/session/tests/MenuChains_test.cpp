@@ -423,4 +423,28 @@ TEST_F(MenuChainLinksTest, ChainTitlesAndPlayAllReachEveryPageAndEndOnMenusThatL
         EXPECT_EQ(static_cast<uint32_t>(page->GetOverview().GetClusterNavigation()), 1u);
 }
 
+TEST_F(MenuChainLinksTest, CaptionFontsReachEveryPage) {
+    std::vector<PGCEditor> chain = AddChain(2);
+    MenuCore::HSLEditor none;
+    ChainFont font;
+    font.face = "DejaVu Sans";
+    font.size = 30;
+    font.colour = &none;
+    font.mask = 2 | 4;
+    font.alignment = 1;
+    MenuPGC::SetChainButtonFont(font, chain[1], false);
+    MenuPGC::SetChainTitleFont(font, chain[0], false);
+    for (PGCEditor& page : chain) {
+        ChainFont read;
+        MenuCore::HSLEditor colour;
+        MenuPGC::GetChapterButtonFont(page, read, colour);
+        EXPECT_EQ(read.face, "DejaVu Sans");
+        EXPECT_EQ(read.size, 30u);
+        EXPECT_EQ(read.alignment, 1u);
+        ChainFont title;
+        MenuPGC::GetTitleFont(page, title, colour);
+        EXPECT_EQ(title.face, "DejaVu Sans");
+    }
+}
+
 } // namespace menu_chains_test
