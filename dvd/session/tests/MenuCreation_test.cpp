@@ -185,4 +185,22 @@ TEST_F(MenuCreationTest, AStyleMenuIsCopiedReadyForUseAndTheKeysJumpToIt) {
     EXPECT_EQ(p.root.GetVTSAt(0).GetMenuStreamAttributes().GetAudio().GetStreamCount(), 1u);
 }
 
+TEST_F(MenuCreationTest, AChaptersMenuForAButtonBeyondTheFirstPageGoesOnAnAppendedPage) {
+    PGCEditor menu = AddMenu();
+    for (uint32_t k = 0; k < 6; ++k) {
+        PGCEditor filler = AddMovie(1, u"Other");
+        MenuPGC::LinkMovieToMenu(menu, filler, u"Other");
+    }
+    PGCEditor movie = AddMovie(2, u"Holiday");
+    MenuPGC::CreateChaptersMenuForButton(menu, 7, movie);
+    PGCEditor second;
+    MenuTemplatePGC::GetSlotTargetPGC(second, menu, MenuTemplate::kNext, 0);
+    ASSERT_TRUE(second.IsValid());
+    PGCEditor chapters = Target(menu, 7);
+    ASSERT_TRUE(chapters.IsValid());
+    EXPECT_TRUE(chapters.IsChaptersMenu());
+    EXPECT_EQ(chapters.GetOverview().GetRelatedPGCName(), movie.GetName());
+    EXPECT_EQ(MenuPGC::GetButtonCaption(menu, 7, false), u"Holiday Chapters");
+}
+
 } // namespace menu_creation_test
