@@ -2,6 +2,7 @@
 // buttons found and pruned.
 #include "dvd/session/MenuCreation.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/MovieLookup.h"
@@ -232,6 +234,7 @@ void MenuPGC::PrepareStyleCopy(PGCEditor& menu) {
 namespace {
 
 constexpr int32_t kCreateAudioTrack = 2;
+constexpr int32_t kCreateSubpictureTrack = 3;
 // Added to the engine's resolve flags when a style menu is copied.
 constexpr int32_t kStyleCopyResolveFlag = 0x40;
 
@@ -273,4 +276,24 @@ bool MenuPGC::CopyStyleMenu(PGCEditor& styleMenu, DREditor& project, PGCEditor& 
     }
     PrepareStyleCopy(created);
     return true;
+}
+
+void GrowStreamAttributeCount(int32_t trackType, DREditor& project, PGCEditor& pgc) {
+    if (trackType != kCreateAudioTrack && trackType != kCreateSubpictureTrack) return;
+    const int32_t domain = pgc.GetDomainType();
+    StreamAttributesEditor attributes;
+    if (domain == 2) {
+        attributes = project.GetVMG().GetMenuStreamAttributes();
+    } else if (domain == 3 || domain == 4) {
+        VTSEditor titleSet = project.GetVTSByName(pgc.GetVtsIDReference());
+        if (!titleSet.IsValid()) return;
+        attributes = domain == 3 ? titleSet.GetMenuStreamAttributes() : titleSet.GetTitleStreamAttributes();
+    } else {
+        return;
+    }
+    const bool audio = trackType == kCreateAudioTrack;
+    const uint32_t maximum = domain == 4 ? (audio ? 8u : 32u) : (audio ? 1u : 3u);
+    const uint32_t wanted = std::min(pgc.CountTracksOfType(trackType), maximum);
+    AudioSPUAttributeEditor streams = audio ? attributes.GetAudio() : attributes.GetSubpicture();
+    if (streams.GetStreamCount() < wanted) streams.ResizeStreams(wanted);
 }

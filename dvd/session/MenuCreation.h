@@ -62,3 +62,8 @@ bool CopyStyleMenu(PGCEditor& styleMenu, DREditor& project, PGCEditor& created);
 void EnsureAudioTrack(PGCEditor& pgc);
 // The project's first title set (appended when there is none) gets exactly one menu audio stream.
 void EnsureMenuAudioAttribute(DREditor& project);
+// Grows the audio (track type 2) or subpicture (type 3) stream count of the attributes of the chain's
+// domain (video-manager menus, its title set's menus or titles) to the chain's tracks of that type,
+// at most the domain's maximum (menus: audio 1, subpicture 3; titles: audio 8, subpicture 32). A count
+// already as high, another track type, another domain or a missing title set change nothing.
+void GrowStreamAttributeCount(int32_t trackType, DREditor& project, PGCEditor& pgc);

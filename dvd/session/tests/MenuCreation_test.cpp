@@ -12,6 +12,8 @@
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/StreamAttributeEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuChains.h"
@@ -201,6 +203,38 @@ TEST_F(MenuCreationTest, AChaptersMenuForAButtonBeyondTheFirstPageGoesOnAnAppend
     EXPECT_TRUE(chapters.IsChaptersMenu());
     EXPECT_EQ(chapters.GetOverview().GetRelatedPGCName(), movie.GetName());
     EXPECT_EQ(MenuPGC::GetButtonCaption(menu, 7, false), u"Holiday Chapters");
+}
+
+TEST_F(MenuCreationTest, StreamCountsGrowToTheTracksWithinTheDomainMaximum) {
+    const struct {
+        const char* what;
+        int32_t domain;
+        int32_t trackType;
+        uint32_t tracks;
+        uint32_t countBefore;
+        uint32_t countAfter;
+    } cases[] = {
+        {"menu audio stops at 1", 3, 2, 2, 0, 1},   {"menu subpicture stops at 3", 3, 3, 5, 0, 3},
+        {"title audio stops at 8", 4, 2, 10, 0, 8}, {"a higher count stays", 4, 3, 2, 4, 4},
+        {"manager menu subpicture", 2, 3, 2, 0, 2}, {"video tracks change nothing", 4, 1, 3, 0, 0},
+    };
+    const std::string setName = p.root.AppendVTS().GetName();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PGCEditor pgc = p.root.AppendPGC();
+        pgc.SetDomainType(c.domain);
+        pgc.SetVtsIDReference(setName);
+        for (uint32_t t = 0; t < c.tracks; ++t) pgc.AppendTrack().SetTrackTypeCode(c.trackType);
+        StreamAttributesEditor attributes = c.domain == 2 ? p.root.GetVMG().GetMenuStreamAttributes()
+                                            : c.domain == 3
+                                                ? p.root.GetVTSByName(setName).GetMenuStreamAttributes()
+                                                : p.root.GetVTSByName(setName).GetTitleStreamAttributes();
+        AudioSPUAttributeEditor streams =
+            c.trackType == 3 ? attributes.GetSubpicture() : attributes.GetAudio();
+        streams.ResizeStreams(c.countBefore);
+        GrowStreamAttributeCount(c.trackType, p.root, pgc);
+        EXPECT_EQ(streams.GetStreamCount(), c.countAfter);
+    }
 }
 
 } // namespace menu_creation_test
