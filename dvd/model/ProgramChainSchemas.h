@@ -104,6 +104,9 @@ public:
     void SetPtlCountryCode(uint32_t v) {
         SetField<StdFieldEditor<uint32_t>>(PGCOverviewKeys::ptlCountryCode, v);
     }
+    std::string GetRelatedPGCName() const {
+        return GetField<StdFieldEditor<std::string>>(PGCOverviewKeys::relatedPGCName);
+    }
     void SetRelatedPGCName(const std::string& v) {
         SetField<StdFieldEditor<std::string>>(PGCOverviewKeys::relatedPGCName, v);
     }

@@ -18,6 +18,7 @@
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/session/MenuTemplate.h"
+#include "dvd/session/NavDuplicate.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/AuthoringMessages.h"
 #include "dvd/vocabulary/MenuItemKeys.h"
@@ -154,6 +155,9 @@ constexpr int32_t kPageNext = MenuTemplate::kNext;
 constexpr int32_t kPagePrevious = MenuTemplate::kPrevious;
 constexpr int32_t kPageChapter = MenuTemplate::kChapter;
 constexpr int32_t kPageFolder = 7;
+constexpr int32_t kPageRoot = 2;
+constexpr int32_t kTitleSetMenuDomain = 3;
+constexpr uint32_t kDVDProject = 0;
 
 // The pages a walk has stood on, by node, so that a chain whose links loop is left at the first page
 // that would come round again.
@@ -165,13 +169,23 @@ public:
     bool Step(PGCEditor& page, int32_t category) {
         PGCEditor next;
         MenuTemplatePGC::GetSlotTargetPGC(next, page, uint32_t(category), 0);
-        if (!next.IsValid() || !seen_.insert(next.GetNode()).second) return false;
+        looped_ = false;
+        if (!next.IsValid()) return false;
+        if (!seen_.insert(next.GetNode()).second) {
+            looped_ = true;
+            return false;
+        }
         page = next;
         return true;
     }
+    // The last Step stopped at a page already passed (rather than at a link to nowhere).
+    bool Looped() const { return looped_; }
+    // Counts a page reached by other means (an appended one) as passed.
+    void Enter(const PGCEditor& page) { seen_.insert(page.GetNode()); }
 
 private:
     std::set<const void*> seen_;
+    bool looped_ = false;
 };
 
 } // namespace
@@ -182,17 +196,53 @@ void MenuPGC::RewindToFirstPage(PGCEditor& page) {
     }
 }
 
-bool MenuPGC::FindButtonPage(PGCEditor& page, uint32_t& number, bool fromCurrent) {
+bool MenuPGC::FindButtonPage(PGCEditor& page, uint32_t& number, bool fromCurrent, bool appendPages) {
     if (!fromCurrent) RewindToFirstPage(page);
     const uint32_t slots = CountButtons(page, kPageChapter);
     // No slot on the start page: no number ever gets smaller, no page can hold it.
     if (slots == 0) return false;
     PageWalk walk(page);
     while (slots < number) {
-        if (!walk.Step(page, kPageNext)) return false;
+        if (!walk.Step(page, kPageNext)) {
+            // A loop is never grown: only a chain that ends gets a page appended.
+            if (!appendPages || walk.Looped()) return false;
+            AdvanceToNextPage(page);
+            walk.Enter(page);
+        }
         number -= slots;
     }
     return true;
+}
+
+void MenuPGC::AdvanceToLastPage(PGCEditor& page) {
+    PageWalk walk(page);
+    while (walk.Step(page, kPageNext)) {
+    }
+}
+
+void MenuPGC::AdvanceToNextPage(PGCEditor& page) {
+    PGCEditor next;
+    MenuTemplatePGC::GetSlotTargetPGC(next, page, uint32_t(kPageNext), 0);
+    if (next.IsValid()) {
+        page = next;
+        return;
+    }
+    DREditor& root = GetDREditor(page);
+    PGCEditor appended;
+    NavLayout::DuplicateAndPlacePGC(root, page, appended, kTitleSetMenuDomain);
+    EnableButton(appended, kPagePrevious, 0);
+    SetButtonLinkToPGC(page, appended, kPagePrevious, 0);
+    EnableButton(page, kPageNext, 0);
+    SetButtonLinkToPGC(appended, page, kPageNext, 0);
+    DisableCategory(appended, kPageChapter);
+    DisableCategory(appended, kPageFolder);
+    if (!IsButtonEnabled(appended, kPageRoot, 0)) {
+        if (static_cast<uint32_t>(root.GetProjectType()) == kDVDProject) EnableButton(appended, kPageRoot, 0);
+        PGCEditor first = page;
+        RewindToFirstPage(first);
+        SetButtonLinkToPGC(first, appended, kPageRoot, 0);
+    }
+    page = appended;
 }
 
 uint32_t MenuPGC::CountChainButtons(PGCEditor& page, bool fromCurrent) {

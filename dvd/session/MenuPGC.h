@@ -41,7 +41,8 @@ uint32_t GetMenuIndex(PGCEditor& pgc);
 // ---- Page walking over a chain of menu pages linked by their "NEXT" (4, 0) and "PREVIOUS" (5, 0)
 // buttons (MenuTemplatePGC::GetSlotTargetPGC: a link to the page itself leads nowhere). Pages come
 // from a project read from a file, so every walk stops at the first page it would visit twice: a
-// chain whose links loop ends there instead of walking for ever. These walks append no pages.
+// chain whose links loop ends there instead of walking for ever. Only AdvanceToNextPage and
+// FindButtonPage with `appendPages` append pages.
 
 // Rebinds `page` to the first page of its chain: "PREVIOUS" is followed until it leads nowhere or
 // back to a page already passed.
@@ -51,7 +52,20 @@ void RewindToFirstPage(PGCEditor& page);
 // < number: number -= s and `page` moves on by "NEXT". False, with `page` on the last page reached
 // and `number` still beyond it, when the chain ends or loops first, or when s is 0 (no page holds
 // the number).
-bool FindButtonPage(PGCEditor& page, uint32_t& number, bool fromCurrent);
+//
+// With `appendPages`, a chain that ends before the number's page grows instead: each missing page is
+// appended by AdvanceToNextPage, so the answer is false only when s is 0 or the chain loops.
+bool FindButtonPage(PGCEditor& page, uint32_t& number, bool fromCurrent, bool appendPages = false);
+// Rebinds `page` to the last page of its chain: "NEXT" is followed until it leads nowhere or back to a
+// page already passed.
+void AdvanceToLastPage(PGCEditor& page);
+// Rebinds `page` to its next page. When its "NEXT" leads nowhere, a page is appended first: a copy of
+// `page` placed in the title-set menu domain (NavLayout::DuplicateAndPlacePGC), whose "PREVIOUS" is
+// enabled and linked to `page` and whose "CHAPTER" and "FOLDER" buttons are disabled, while `page`'s
+// "NEXT" is enabled and linked to the copy. A copy whose "ROOT" (2, 0) is not enabled gets it enabled
+// in DVD projects only (project type 0) and, in any project, linked to the first page of the chain.
+// Editor and session-layer errors pass through inside the caller's undo action.
+void AdvanceToNextPage(PGCEditor& page);
 // Enabled "FOLDER" (7) plus enabled "CHAPTER" (6) buttons of every page, from the first page (KV_X
 // 'DVer' -37003 when `page` is not a bound menu) or, with `fromCurrent`, from the given page.
 uint32_t CountChainButtons(PGCEditor& page, bool fromCurrent);

@@ -91,6 +91,11 @@ void DoubleRect::Union(const DoubleRect& other) {
                       std::max(y + height, other.y + other.height));
 }
 
+bool DoubleRect::Intersects(const DoubleRect& obstacle, const DoubleRect& area) {
+    return obstacle.x < area.x + area.width && obstacle.y < area.y + area.height &&
+           obstacle.x + obstacle.width >= area.x && obstacle.y + obstacle.height >= area.y;
+}
+
 void PixelRect::Intersect(const PixelRect& clip) {
     if (clip.width <= 0 || clip.height <= 0) {
         *this = clip;

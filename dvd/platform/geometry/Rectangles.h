@@ -106,6 +106,11 @@ struct DoubleRect {
     // As PixelRect::Union: the smallest rectangle holding both, a rectangle of no width or no
     // height being ignored.
     void Union(const DoubleRect& other);
+    // Whether `obstacle` reaches into `area` for the menu layout: its left (top) lies before the
+    // area's right (bottom) and its right (bottom) at or after the area's left (top). An obstacle
+    // that only touches the area's left or top edge from outside counts; one that touches its right
+    // or bottom edge does not. An all-zero obstacle meets only an area that starts at or before 0.
+    static bool Intersects(const DoubleRect& obstacle, const DoubleRect& area);
 
     // The point as fractions of this rectangle: ((px - x) / width, (py - y) / height). Points
     // before the rectangle give negative fractions; a width or height of 0 gives an infinite or

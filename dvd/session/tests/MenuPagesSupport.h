@@ -21,14 +21,9 @@
 
 namespace menupages {
 
-// Adds to the project a title-set menu chain whose highlight track shows a menu session file of
-// `chapters` chapter buttons ("CHAPTER i J", a thumb layer each), a caption-less NEXT and PREVIOUS.
-inline PGCEditor AddPage(DREditor& root, uint32_t chapters) {
-    std::string text = "Menu = { MenuItems = [ B = { Label = \"\"; }";
-    for (uint32_t i = 1; i <= chapters; ++i)
-        text += ", C" + std::to_string(i) + " = { Label = \"CHAPTER " + std::to_string(i) +
-                " J\"; ThumbLayer = { StreamPos = 0.0; }; }";
-    text += ", N = { Label = \"NEXT J\"; }, P = { Label = \"PREVIOUS J\"; } ]; }";
+// Adds to the project a title-set menu chain whose highlight track shows a new menu session file
+// holding the menu description `text` (tree text).
+inline PGCEditor AddMenuPage(DREditor& root, const std::string& text) {
     std::istringstream in(text);
     NodePtr parsed(ParseAVTreeText(in));
     SFEditor entry = root.AddSessionFileEntry();
@@ -40,6 +35,17 @@ inline PGCEditor AddPage(DREditor& root, uint32_t chapters) {
     page.SetDomainType(3);
     page.InsertTrackOfType(4, true).AppendSegment().GetStreamRef().SetSFRef(entry.GetName());
     return page;
+}
+
+// A page of `chapters` chapter buttons ("CHAPTER i J", a thumb layer each), a caption-less NEXT and
+// PREVIOUS.
+inline PGCEditor AddPage(DREditor& root, uint32_t chapters) {
+    std::string text = "Menu = { MenuItems = [ B = { Label = \"\"; }";
+    for (uint32_t i = 1; i <= chapters; ++i)
+        text += ", C" + std::to_string(i) + " = { Label = \"CHAPTER " + std::to_string(i) +
+                " J\"; ThumbLayer = { StreamPos = 0.0; }; }";
+    text += ", N = { Label = \"NEXT J\"; }, P = { Label = \"PREVIOUS J\"; } ]; }";
+    return AddMenuPage(root, text);
 }
 
 // Links `from`'s NEXT to `to` and `to`'s PREVIOUS to `from`.

@@ -257,6 +257,25 @@ TEST(DoubleRectTest, KeepInside) {
     }
 }
 
+TEST(DoubleRectTest, IntersectsCountsTheNearEdgesAndNotTheFarOnes) {
+    const DoubleRect area{64, 48, 512, 384};
+    const struct {
+        const char* what;
+        DoubleRect obstacle;
+        bool meets;
+    } rows[] = {
+        {"inside", {100, 100, 50, 50}, true},
+        {"touching the left edge from outside", {14, 100, 50, 50}, true},
+        {"touching the top edge from outside", {100, 0, 50, 48}, true},
+        {"touching the right edge from outside", {576, 100, 50, 50}, false},
+        {"touching the bottom edge from outside", {100, 432, 50, 50}, false},
+        {"left of the area", {0, 100, 63.5, 50}, false},
+        {"covering the area", {0, 0, 640, 480}, true},
+        {"an absent button's all-zero extent", {0, 0, 0, 0}, false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DoubleRect::Intersects(row.obstacle, area), row.meets) << row.what;
+}
+
 TEST(FloatRectTest, FromEdgesAndAssignClampNegativeSizes) {
     EXPECT_EQ(FloatRect::FromEdges(1.0f, 2.0f, 4.0f, 6.0f), (FloatRect{1.0f, 2.0f, 3.0f, 4.0f}));
     EXPECT_EQ(FloatRect::FromEdges(4.0f, 6.0f, 1.0f, 2.0f), (FloatRect{4.0f, 6.0f, 0.0f, 0.0f}));
