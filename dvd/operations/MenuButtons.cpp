@@ -94,6 +94,12 @@ void ClearLayer(MenuCore::MenuItemEditor& item, const AVTreeKey& key,
 
 } // namespace
 
+double GrabStreamFrame(DREditor& root, const std::string& sessionFile, uint32_t streamId, double seconds) {
+    WinPIPixmap picture;
+    DREditorMacros::RetrieveFrame(root, sessionFile, streamId, seconds, &picture);
+    return seconds;
+}
+
 int32_t CheckMenuButtonCount(const MenuCore::MenuEditor& menu) {
     if (!menu.IsValid()) return kButtonsMenuNotValid.GetCode();
     AVTreeArray* items = FieldKey::FindArray(MenuCore::MenuKeys::MenuItems, menu.AsTree());
@@ -192,12 +198,8 @@ void AddThumbnailButton(DREditor& root, MenuCore::MenuEditor& menu, EntryPointEd
         if (root.GetSessionFileByName(ref.GetSFRef()).IsValid()) {
             BasicSessionFileMgr mgr(root, ref.GetSFRef(), ref.GetStreamID());
             if (mgr.GetStream().IsVideo()) {
-                // The frame goes into the project's frame cache; the retrieval decodes the picture
-                // that covers the entry point's time, so the thumbnail starts at the chapter.
                 const double time = entryPoint.GetPgcRelativeTime();
-                WinPIPixmap picture;
-                DREditorMacros::RetrieveFrame(root, ref.GetSFRef(), ref.GetStreamID(), time, &picture);
-                thumb.SetStreamPos(time - entryPoint.GetPgcRelativeTime());
+                thumb.SetStreamPos(GrabStreamFrame(root, ref.GetSFRef(), ref.GetStreamID(), time) - time);
             }
         }
     }

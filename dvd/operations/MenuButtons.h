@@ -19,6 +19,11 @@ class MenuEditor;
 class MenuItemEditor;
 } // namespace MenuCore
 
+// Fetches the frame of the project's stream (session-file entry name, stream "UniqueID") at `seconds`
+// into the project's frame cache and answers the time of the frame fetched: the retrieval decodes the
+// picture showing at that time, so the answer is `seconds`. The retrieval's errors pass on.
+double GrabStreamFrame(DREditor& root, const std::string& sessionFile, uint32_t streamId, double seconds);
+
 // 0 while the menu holds fewer than 37 buttons (enabled top-level items with highlight commands, an
 // enabled group counting its members); -37011 from 37 on; -37003 for an unbound menu. Answered, not
 // thrown.
