@@ -60,11 +60,6 @@ void SetFull(MenuCore::SubRectEditor&& rect) {
     rect.SetRect(0.0, 0.0, 1.0, 1.0);
 }
 
-MenuCore::SubRectEditor SubRectOf(MenuCore::ImageLayerEditor& layer) {
-    MenuCore::SubRectEditor rect;
-    return layer.GetSubRect(rect);
-}
-
 void RequireMenu(const MenuCore::MenuEditor& menu) {
     if (!menu.IsValid()) ThrowTesmarMessage(kButtonsMenuNotValid);
 }
@@ -93,6 +88,37 @@ void ClearLayer(MenuCore::MenuItemEditor& item, const AVTreeKey& key,
 }
 
 } // namespace
+
+namespace {
+template <class Layer> void ShowEntry(Layer& layer, PaletteEntryEditor& entry) {
+    StreamRefEditor ref;
+    layer.GetStream(ref);
+    ref.SetSFRef(entry.GetRef());
+    ref.SetStreamID(entry.GetStreamID());
+    MenuCore::SubRectEditor sub;
+    SetFull(std::move(layer.GetSubRect(sub)));
+    layer.SetOn(true);
+}
+} // namespace
+
+void ShowEntryInLayer(MenuCore::ImageLayerEditor& layer, PaletteEntryEditor& entry) {
+    ShowEntry(layer, entry);
+}
+void ShowEntryInLayer(MenuCore::SubpictureLayerEditor& layer, PaletteEntryEditor& entry) {
+    ShowEntry(layer, entry);
+}
+
+void ShowTextInDefaultFont(MenuCore::MenuEditor& menu, MenuCore::TextLayerEditor& layer,
+                           const std::u16string& text) {
+    MenuCore::DefaultsEffectsEditor defaults;
+    MenuCore::FontEditor font;
+    menu.GetDefaults(defaults).GetFont(font);
+    layer.SetFont(font);
+    layer.SetText(text);
+    MenuCore::SubRectEditor sub;
+    SetFull(std::move(layer.GetSubRect(sub)));
+    layer.SetOn(true);
+}
 
 double GrabStreamFrame(DREditor& root, const std::string& sessionFile, uint32_t streamId, double seconds) {
     WinPIPixmap picture;
@@ -132,12 +158,7 @@ MenuCore::MenuItemEditor& AddStillImageItem(MenuCore::MenuItemEditor& item, Menu
     item = AddSizedItem(menu, position, width, height);
     MenuCore::ImageLayerEditor image;
     item.GetImageLayer(image);
-    StreamRefEditor ref;
-    image.GetStream(ref);
-    ref.SetSFRef(entry.GetRef());
-    ref.SetStreamID(entry.GetStreamID());
-    SetFull(SubRectOf(image));
-    image.SetOn(true);
+    ShowEntryInLayer(image, entry);
     action.Commit();
     return item;
 }
@@ -160,14 +181,7 @@ void AddTextButton(DREditor&, MenuCore::MenuEditor& menu, const std::u16string& 
     item.Select();
     MenuCore::TextLayerEditor layer;
     item.GetTextLayer(layer);
-    MenuCore::DefaultsEffectsEditor defaults;
-    MenuCore::FontEditor font;
-    menu.GetDefaults(defaults).GetFont(font);
-    layer.SetFont(font);
-    layer.SetText(text.empty() ? u"Text" : text);
-    MenuCore::SubRectEditor sub;
-    SetFull(std::move(layer.GetSubRect(sub)));
-    layer.SetOn(true);
+    ShowTextInDefaultFont(menu, layer, text.empty() ? u"Text" : text);
     if (!face.empty()) item.SetTextFace(face);
     action.Commit();
 }
@@ -206,24 +220,19 @@ void AddThumbnailButton(DREditor& root, MenuCore::MenuEditor& menu, EntryPointEd
     thumb.SetOn(true);
 
     if (withLabel) {
-        MenuCore::TextLayerEditor text;
-        item.GetTextLayer(text);
-        MenuCore::DefaultsEffectsEditor defaults;
-        MenuCore::FontEditor font;
-        menu.GetDefaults(defaults).GetFont(font);
-        text.SetFont(font);
-        MenuCore::FontEditor caption;
-        text.GetFont(caption).SetSize(kCaptionSize);
-        text.SetTextAlignment(kCaptionCentred);
         std::u16string name;
         if (segment.IsValid()) {
             FileSpec file;
             name = ProjectPreparation::GetSegmentDataFile(file, root, segment).GetBaseNameW();
         }
-        text.SetText(name.empty() ? u"Video Clip 1" : name);
+        MenuCore::TextLayerEditor text;
+        item.GetTextLayer(text);
+        ShowTextInDefaultFont(menu, text, name.empty() ? u"Video Clip 1" : name);
+        MenuCore::FontEditor caption;
+        text.GetFont(caption).SetSize(kCaptionSize);
+        text.SetTextAlignment(kCaptionCentred);
         MenuCore::SubRectEditor sub;
         text.GetSubRect(sub).SetRect(DoubleRect::FromEdges(0.0, kCaptionTop, 1.0, 1.0));
-        text.SetOn(true);
     }
 
     MenuCore::SubpictureLayerEditor subpicture;

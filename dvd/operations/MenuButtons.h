@@ -15,9 +15,20 @@ struct PixelPoint;
 struct PixelRect;
 
 namespace MenuCore {
+class ImageLayerEditor;
 class MenuEditor;
 class MenuItemEditor;
+class SubpictureLayerEditor;
+class TextLayerEditor;
 } // namespace MenuCore
+
+// The layer shows the palette entry's stream ("SFRef" its Ref, "StreamID" its StreamID) over the
+// whole item, switched on.
+void ShowEntryInLayer(MenuCore::ImageLayerEditor& layer, PaletteEntryEditor& entry);
+void ShowEntryInLayer(MenuCore::SubpictureLayerEditor& layer, PaletteEntryEditor& entry);
+// The text layer shows the text over the whole item in a copy of the menu's default font, switched on.
+void ShowTextInDefaultFont(MenuCore::MenuEditor& menu, MenuCore::TextLayerEditor& layer,
+                           const std::u16string& text);
 
 // Fetches the frame of the project's stream (session-file entry name, stream "UniqueID") at `seconds`
 // into the project's frame cache and answers the time of the frame fetched: the retrieval decodes the

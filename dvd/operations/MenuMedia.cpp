@@ -62,15 +62,6 @@ MenuCore::MenuEditor RequireMenuOf(PGCEditor& menuPGC) {
 }
 
 // The layer of the item shows the entry's stream over the whole item.
-template <class Layer> void ShowEntry(Layer& layer, PaletteEntryEditor& entry) {
-    StreamRefEditor ref;
-    layer.GetStream(ref);
-    ref.SetSFRef(entry.GetRef());
-    ref.SetStreamID(entry.GetStreamID());
-    MenuCore::SubRectEditor sub;
-    layer.GetSubRect(sub).SetRect(0.0, 0.0, 1.0, 1.0);
-    layer.SetOn(true);
-}
 
 void AddCascadedImage(MenuCore::MenuEditor& menu, PaletteEntryEditor& entry, const PixelPoint& position,
                       int32_t& offset, bool subpictureOn) {
@@ -181,11 +172,11 @@ void AddLayeredButton(PGCEditor& menuPGC, PaletteEntryEditor& entry, const Pixel
         if (info.IsButton()) {
             MenuCore::ImageLayerEditor image;
             item.GetImageLayer(image);
-            ShowEntry(image, entries[i]);
+            ShowEntryInLayer(image, entries[i]);
         } else if (info.IsOverlay()) {
             MenuCore::SubpictureLayerEditor subpicture;
             item.GetSubpictureLayer(subpicture);
-            ShowEntry(subpicture, entries[i]);
+            ShowEntryInLayer(subpicture, entries[i]);
             subpicture.SetSource(kMediaSubpictureOverlay);
         }
     }
