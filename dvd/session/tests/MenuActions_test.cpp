@@ -23,13 +23,18 @@
 #include "dvd/operations/PaletteSelection.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/preview/decoders/tests/DapplorWriter.h"
+#include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/stream/HighlightSchemas.h"
+#include "dvd/session/MediaActions.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 namespace menu_actions_test {
 
-class DefaultBackground : public decoderproject::DecoderSetProjectTest {
+class MenuActionsWithDecoders : public decoderproject::DecoderSetProjectTest {
 protected:
     // ImageMagick's account of the picture in the format.
     std::string Magick(const std::string& path, const std::string& format) {
@@ -45,7 +50,7 @@ protected:
     std::string Colour(const std::string& path) { return Magick(path, "%[pixel:p{0,0}]"); }
 };
 
-TEST_F(DefaultBackground, APalProjectGetsABluePictureInSourcesVideoAndAMenuOfIt) {
+TEST_F(MenuActionsWithDecoders, APalProjectGetsABluePictureInSourcesVideoAndAMenuOfIt) {
     root.GetGlobalPaletteArray().SetNewProjectEntries();
     root.GetOverview().SetIsNTSC(false);
     PGCEditor menu;
@@ -78,6 +83,57 @@ TEST_F(DefaultBackground, APalProjectGetsABluePictureInSourcesVideoAndAMenuOfIt)
     root.GetOverview().SetIsNTSC(true);
     MenuActions::CreateMenuFromSelection(root, 0, FileSpec(), Tickler(), selected, fromSelection);
     EXPECT_EQ(GetDefaultFrameRect(), (PixelRect{0, 0, 720, 480}));
+}
+
+TEST_F(MenuActionsWithDecoders, ALayeredPictureImportedIntoItsSessionFolderMakesTheMenuOfItsLayers) {
+    root.GetGlobalPaletteArray().SetNewProjectEntries();
+    root.GetOverview().SetIsNTSC(true);
+    dapplortest::DapplorSpec spec;
+    spec.width = 720;
+    spec.height = 480;
+    spec.merged = {std::vector<uint8_t>(720 * 480, 0x30), std::vector<uint8_t>(720 * 480, 0x20),
+                   std::vector<uint8_t>(720 * 480, 0x10)};
+    const struct {
+        const char* name;
+        int32_t left, top, width, height;
+    } layers[] = {{"background", 0, 0, 720, 480},
+                  {"overlay", 0, 0, 720, 480},
+                  {"chapter 1 J", 100, 100, 80, 40},
+                  {"chapter 1 t", 100, 150, 80, 20},
+                  {"next j", 600, 400, 60, 30}};
+    for (const auto& layer : layers) {
+        dapplortest::LayerSpec record = dapplortest::SolidLayer(layer.left, layer.top, layer.width,
+                                                                layer.height, 0x10, 0x20, 0x30, 0xFF, true);
+        record.name = layer.name;
+        spec.layers.push_back(record);
+    }
+    ASSERT_TRUE(dapplortest::SaveFile(HostOf(File("art.qzv")), dapplortest::Write(spec)));
+    const FileSpec art(File("art.qzv"));
+    MediaActions::AddMediaFile(root, art, MediaActions::SessionLocationFor(art), Tickler());
+    uint32_t index = 0, count = 0;
+    const std::string entry = MediaActions::FindAddedMediaFile(root, art, index, count);
+    ASSERT_FALSE(entry.empty());
+    EXPECT_EQ(count, 5u);
+    SelectPaletteEntriesByRef(root, entry);
+    std::vector<PaletteEntryEditor> selected, media;
+    CollectSelectedEntries(root, selected, media);
+    ASSERT_EQ(selected.size(), 5u);
+    PGCEditor pgc;
+    MenuActions::CreateMenuFromSelection(root, 0, FileSpec(), Tickler(), selected, pgc);
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(pgc, menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 4u);
+    MenuCore::MenuItemEditor chapter = menu.GetItemByLabel("chapter 1 j");
+    EXPECT_EQ(chapter.GetButtonNumber(), 1u);
+    EXPECT_EQ(chapter.GetPixelBounds(PixelRect{0, 0, 720, 480}, PixelSize{1, 1}),
+              (PixelRect{100, 100, 80, 40}));
+    EXPECT_EQ(menu.GetItemByLabel("chapter 1 t").GetText(), u"Text");
+    EXPECT_TRUE(menu.GetItemByLabel("next j").IsImageLayerOn());
+    MenuCore::ColorInfoEditor info;
+    Stream::HLIColorEditor contrast;
+    uint32_t back = 9, pattern = 0, e1 = 0, e2 = 0;
+    menu.GetColorInfo(info).GetSPUContrast(contrast).GetValues(back, pattern, e1, e2);
+    EXPECT_EQ(back * 1000 + pattern * 100 + e1 * 10 + e2, 15u * 100 + 15u * 10 + 15u);
 }
 
 // Menus M1 and M2 of title set V1 have search pointers in its English unit; M3 is a dummy movie;
