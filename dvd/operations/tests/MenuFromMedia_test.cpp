@@ -239,6 +239,26 @@ TEST_F(MenuFromMedia, PlaceRollbackAndRepeatedLayers) {
     EXPECT_TRUE(roottest::TreeText(*root.GetPGCArray().GetNode()) == before);
     EXPECT_EQ(root.GetSessionFilesSet().GetCount(), entries);
 
+    // A 37th highlight layer fails at its button number and leaves the project as it was.
+    Stream::SessionFileEditor session;
+    root.GetSessionFileByName("S").GetSession(session);
+    std::vector<int32_t> many{1};
+    for (uint32_t n = 1; n <= 37; ++n) {
+        const uint32_t id = 100 + n;
+        ASSERT_TRUE(project->AddStream("S", id, 0x20002, 0.0, {}));
+        Stream::StreamFileEditor file;
+        session.GetStreamFile(session.GetStreamFileCount() - 1, file);
+        Stream::StreamInfoEditor info;
+        file.GetStreamInfo(info);
+        info.SetName("chapter " + std::to_string(n) + " J");
+        many.push_back(static_cast<int32_t>(id));
+    }
+    std::vector<PaletteEntryEditor> tooMany = Entries(many);
+    EXPECT_EQ(roottest::Outcome([&] { CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), tooMany, none); }),
+              "KV_X DVer -37011");
+    EXPECT_TRUE(roottest::TreeText(*root.GetPGCArray().GetNode()) == before);
+    EXPECT_EQ(root.GetSessionFilesSet().GetCount(), entries);
+
     // The same layer twice: the item of that label is emptied and used again.
     PGCEditor d = Create({1, 5, 5});
     MenuCore::MenuEditor menu = MenuOf(d);

@@ -57,7 +57,11 @@ protected:
             "= { stillTime = 255; } ]; track = [ H = { "
             "trackType = \"HILITE\"; Stream = [ hs = { pgcRelativeStartTime = 0.0; pgcRelativePlayTime = "
             "0.4; "
-            "streamRef = { SFRef = \"M\"; StreamID = 3; }; } ]; } ]; } ]; }");
+            "streamRef = { SFRef = \"M\"; StreamID = 3; }; } ]; } ]; }, T = { domain = \"VTS\"; entryPoint = "
+            "[ t0 = { } "
+            "]; track = [ V = { trackType = \"VIDEO\"; Stream = [ a = { pgcRelativePlayTime = 12.0; "
+            "streamRef = { "
+            "SFRef = \"S\"; StreamID = 8; }; } ]; } ]; } ]; }");
         ASSERT_TRUE(project->root);
         const Layer layers[] = {
             {1, 0x20009, 200, 100, "one", 0},   {2, 0x20001, 100, 50, "two", 0},
@@ -186,6 +190,11 @@ TEST_F(MenuMedia, BackgroundPositionsAndMediaChecks) {
     EXPECT_EQ(roottest::Outcome([&] { CheckBackgroundMedia(unbound); }), "KV_X DVer -37000");
     EXPECT_EQ(roottest::Outcome([&] { SetMenuBackgroundFromEntry(menuPGC, unbound, 0); }),
               "KV_X DVer -37000");
+
+    // The movie's source is the data file of the video segment at its first entry point.
+    PGCEditor movie = root.GetPGCByName("T");
+    EXPECT_EQ(GetMovieSourceName(movie), "clip.m2v");
+    EXPECT_EQ(roottest::Outcome([&] { GetMovieSourceName(menuPGC); }), "KV_X DVer -43006");
 
     uint32_t backgrounds = 9, overlays = 9, buttons = 9;
     EXPECT_EQ(CountLayerKinds(root, groups["L"], backgrounds, overlays, buttons), 2u);
