@@ -36,6 +36,11 @@ namespace menu_actions_test {
 
 class MenuActionsWithDecoders : public decoderproject::DecoderSetProjectTest {
 protected:
+    // The engine-wide menu frame goes back to its start value whatever a test left.
+    void TearDown() override {
+        SetDefaultFrameRect(PixelRect{0, 0, 720, 480});
+        DecoderSetProjectTest::TearDown();
+    }
     // ImageMagick's account of the picture in the format.
     std::string Magick(const std::string& path, const std::string& format) {
         const std::string command = "convert '" + HostOf(path) + "' -format '" + format + "' info: 2>&1";
