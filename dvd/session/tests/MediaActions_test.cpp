@@ -14,8 +14,11 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 
 namespace media_actions_test {
 
@@ -76,6 +79,41 @@ TEST_F(MediaActionsTest, AMovieFromAnImportedStream) {
                   MediaActions::CreateMovieFromStream(root, clipEntries[0].GetName(), 5, none, Tickler());
               }),
               "KV_X DVer -19803");
+}
+
+TEST_F(MediaActionsTest, FromAProgramStreamToAMovieAndItsAudio) {
+    Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+           "sine=frequency=440:sample_rate=48000 -t "
+           "2 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 -b:a 192k "
+           "-ac 2 "
+           "-bitexact -f dvd show.mpg");
+    const FileSpec show(File("show.mpg"));
+    MediaActions::AddMediaFile(root, show, MediaActions::SessionLocationFor(show), Tickler());
+    uint32_t index = 9, count = 0;
+    const std::string entry = MediaActions::FindAddedMediaFile(root, show, index, count);
+    ASSERT_FALSE(entry.empty());
+    EXPECT_EQ(count, 2u);
+    PGCEditor movie;
+    MediaActions::CreateMovieFromStream(root, entry, index, movie, Tickler());
+    ASSERT_TRUE(movie.IsValid());
+    EXPECT_NEAR(movie.GetVideoTrack().GetEndTime(), 2.0, 0.1);
+    EXPECT_GE(movie.GetEntryPointCount(), 1u);
+    // The movie is made of the video alone; the file's audio then goes on an audio track.
+    EXPECT_FALSE(movie.GetAudioTrack().IsValid());
+    MovieBuilding::AddAudioTrackToPGC(movie);
+    TrackEditor audio = movie.GetAudioTrack();
+    ASSERT_TRUE(audio.IsValid());
+    BasicSessionFileMgr mgr(root, entry);
+    DVDStream sound;
+    mgr.OpenStreamByIndex(index == 0 ? 1 : 0, sound);
+    ASSERT_TRUE(sound.IsAudio());
+    PaletteEntryEditor soundEntry;
+    root.GetPalette().GetPaletteEntry().AddStreamEntry(soundEntry, entry,
+                                                       static_cast<int32_t>(sound.GetUniqueID()));
+    MediaActions::ReplaceTrackAudio(audio, soundEntry);
+    ASSERT_EQ(audio.GetSegmentCount(), 1u);
+    EXPECT_EQ(audio.GetFirstSegment().GetStreamRef().GetStreamID(), sound.GetUniqueID());
+    EXPECT_NEAR(audio.GetEndTime(), 2.0, 0.1);
 }
 
 TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFolderIsEmptiedInPlace) {
