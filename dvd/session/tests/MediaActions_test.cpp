@@ -2,6 +2,7 @@
 // repairs the palette, a layered picture's session location, a movie from an imported stream and the
 // temporary folder emptied in place.
 #include "dvd/session/MediaActions.h"
+#include "dvd/session/tests/MediaActionsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,8 @@ TEST_F(MediaActionsTest, FromAProgramStreamToAMovieAndItsAudio) {
            "-ac 2 "
            "-bitexact -f dvd show.mpg");
     const FileSpec show(File("show.mpg"));
-    MediaActions::AddMediaFile(root, show, MediaActions::SessionLocationFor(show), Tickler());
     uint32_t index = 9, count = 0;
-    const std::string entry = MediaActions::FindAddedMediaFile(root, show, index, count);
+    const std::string entry = mediaactions::AddAndFind(root, show, index, count);
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(count, 2u);
     PGCEditor movie;

@@ -30,6 +30,7 @@
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/session/MediaActions.h"
 #include "dvd/session/MenuPGC.h"
+#include "dvd/session/tests/MediaActionsSupport.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 namespace menu_actions_test {
@@ -114,9 +115,8 @@ TEST_F(MenuActionsWithDecoders, ALayeredPictureImportedIntoItsSessionFolderMakes
     }
     ASSERT_TRUE(dapplortest::SaveFile(HostOf(File("art.qzv")), dapplortest::Write(spec)));
     const FileSpec art(File("art.qzv"));
-    MediaActions::AddMediaFile(root, art, MediaActions::SessionLocationFor(art), Tickler());
     uint32_t index = 0, count = 0;
-    const std::string entry = MediaActions::FindAddedMediaFile(root, art, index, count);
+    const std::string entry = mediaactions::AddAndFind(root, art, index, count);
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(count, 5u);
     SelectPaletteEntriesByRef(root, entry);
