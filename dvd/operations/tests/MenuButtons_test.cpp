@@ -34,8 +34,8 @@ namespace menu_buttons_test {
 
 // Menu chain P plays the menu of entry "M" (a background item with a subpicture overlay); entry
 // "S" holds a 200 x 100 still (1), a video clip (2) in T:\proj\clip.m2v and a video without data
-// file (3); movie T plays clip 2 from 0 and clip 3 from 4 s, with chapters at 0 and 4 s. The root
-// editor records into an undo log, so an operation that fails is rolled back.
+// file (3); movie T plays clip 2 from 0, clip 3 from 4 s and still 1 from 8 s, with chapters at 0, 4 and 8 s.
+// The root editor records into an undo log, so an operation that fails is rolled back.
 class MenuButtons : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
@@ -51,12 +51,13 @@ protected:
             "[ H = { trackType = \"HILITE\"; Stream = [ hs = { streamRef = { SFRef = \"M\"; StreamID = 3; }; "
             "} ]; } ]; }, Q = { domain = \"VTSM\"; track = [ H = { trackType = \"HILITE\"; Stream = [ hs = { "
             "streamRef = { SFRef = \"Lost\"; }; } ]; } ]; }, T = { domain = \"VTS\"; entryPoint = [ t0 = { "
-            "}, t4 = { pgcRelativeTime = 4.0; } ]; "
+            "}, t4 = { pgcRelativeTime = 4.0; }, t8 = { pgcRelativeTime = 8.0; } ]; "
             "track = [ V = { trackType = \"VIDEO\"; Stream = [ a = { pgcRelativeStartTime = 0.0; "
             "pgcRelativePlayTime = 4.0; streamRef = { SFRef = \"S\"; StreamID = 2; }; }, b = { "
             "pgcRelativeStartTime = 4.0; pgcRelativePlayTime = 4.0; streamRef = { SFRef = \"S\"; StreamID = "
             "3; "
-            "}; } ]; } ]; } ]; }");
+            "}; }, c = { pgcRelativeStartTime = 8.0; pgcRelativePlayTime = 4.0; streamRef = { SFRef = \"S\"; "
+            "StreamID = 1; }; } ]; } ]; } ]; }");
         ASSERT_TRUE(project->root);
         ASSERT_TRUE(project->AddStream("S", 1, 0x20009, 0.0, {}));
         ASSERT_TRUE(project->AddStream("S", 2, 0x10001, 8.0, {"T:\\proj\\clip.m2v"}));
@@ -203,6 +204,8 @@ TEST_F(MenuButtons, ThumbnailButtonsShowTheirChapter) {
         {0, true, 144, "0.1 0.1 0.9 0.7916666", "clip", true},
         // The segment at 4 s plays a video that has no data file: no frame, a stock caption.
         {1, true, 144, "0.1 0.1 0.9 0.7916666", "Video Clip 1", true},
+        // A still chapter: the button is made without a frame.
+        {2, false, 114, "0 0 1 1", "", false},
     };
     uint32_t button = 0;
     for (const auto& row : rows) {
