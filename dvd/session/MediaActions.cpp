@@ -1,0 +1,95 @@
+// Media actions: import, lookup with palette repair, movies from streams, track audio, temporary folder.
+#include "dvd/session/MediaActions.h"
+
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/operations/MediaImport.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/PaletteSelection.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/operations/TrackContent.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/ProjectPreparation.h"
+#include "dvd/session/SourceImport.h"
+#include "dvd/session/SourceMediaImporter.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+
+namespace MediaActions {
+
+FileSpec SessionLocationFor(const FileSpec& file) {
+    std::string extension = file.GetExtension();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "qzv" ? file.GetPsdSesSibling() : FileSpec();
+}
+
+void AddMediaFile(DREditor& root, const FileSpec& file, const FileSpec& location, const Tickler& tickler) {
+    CWinDecoders decoders;
+    SourceMediaImporter importer(decoders);
+    std::vector<SFEditor> imported;
+    const std::vector<std::string> noCompanions;
+    ImportMediaFile(root, file, location, importer, tickler, imported, &noCompanions);
+}
+
+std::string FindAddedMediaFile(DREditor& root, const FileSpec& file, uint32_t& streamIndex,
+                               uint32_t& streamCount) {
+    std::string name;
+    uint32_t index = 0, count = 0;
+    if (!ProjectPreparation::FindMediaFileInProject(root, file, name, index, count)) return std::string();
+    streamIndex = index;
+    streamCount = count;
+    SFEditor entry = root.GetSessionFileByName(name);
+    BasicSessionFileMgr mgr(entry);
+    DVDStream stream;
+    mgr.OpenStreamByIndex(index, stream);
+    const int32_t id = static_cast<int32_t>(stream.GetUniqueID());
+    PaletteEntryEditor top = root.GetPalette().GetPaletteEntry();
+    PaletteEntryArray entries;
+    top.GetEntriesArray(entries);
+    bool listed = false;
+    for (auto it = entries.TreeBegin(); !listed && !(it == entries.TreeEnd()); ++it) {
+        const PaletteEntryEditor candidate = *it;
+        listed = !candidate.GetIsGroup() && candidate.GetRef() == name && candidate.GetStreamID() == id;
+    }
+    if (!listed) Palette::AddSessionStreams(entry, index, top);
+    return name;
+}
+
+void CreateMovieFromStream(DREditor& root, const std::string& sessionFile, uint32_t streamIndex,
+                           PGCEditor& movie, const Tickler& tickler) {
+    BasicSessionFileMgr mgr(root, sessionFile);
+    DVDStream stream;
+    mgr.OpenStreamByIndex(streamIndex, stream);
+    SelectPaletteEntry(root, sessionFile, static_cast<int32_t>(stream.GetUniqueID()));
+    std::vector<PaletteEntryEditor> selected, media;
+    CollectSelectedEntries(root, selected, media);
+    MovieBuilding::BuildMovie(root, selected, FileSpec(), tickler, movie, false);
+}
+
+void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry) {
+    SFEditor sessionFile = Palette::EntrySessionFile(entry);
+    BasicSessionFileMgr mgr(sessionFile, static_cast<uint32_t>(entry.GetStreamID()));
+    TrackContent::ReplaceTrackContent(track, sessionFile, mgr.GetStream());
+}
+
+void EmptyTemporaryFolder(DREditor& root) {
+    FileSpec folder = root.GetTempFolder();
+    if (!folder.Exists()) {
+        folder.CreateFolderTree();
+        folder.CreateFolder();
+    }
+    std::vector<FileSpec> entries;
+    FolderIterator walk(folder);
+    FileSpec entry;
+    for (bool more = walk.First(entry); more; more = walk.Next(entry)) entries.push_back(entry);
+    for (FileSpec& gone : entries) gone.RemoveTree();
+}
+
+} // namespace MediaActions

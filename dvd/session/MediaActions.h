@@ -1,0 +1,39 @@
+// The actions behind the media exports: adding a media file, finding a file already added, making a
+// movie from an imported stream, putting audio on a movie, and emptying the temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class DREditor;
+class FileSpec;
+class PaletteEntryEditor;
+class PGCEditor;
+class Tickler;
+class TrackEditor;
+
+namespace MediaActions {
+
+// Where the session file of a source is made: the "_psd_ses" folder beside a layered picture (a
+// "qzv" file, extension compared ignoring case), unset for any other file (the importer chooses).
+FileSpec SessionLocationFor(const FileSpec& file);
+// Imports the file with a fresh decoder set, taking no companion files; the entries made are not
+// kept. Import failures pass on as KV_X or FileError.
+void AddMediaFile(DREditor& root, const FileSpec& file, const FileSpec& location, const Tickler& tickler);
+// The name of the first session-file entry (menus skipped) holding a stream file of the file, with
+// that stream file's index and the entry's stream count; the palette gets the entry's streams from
+// that index on when it lacks the matched one. An empty text, the outputs untouched, when none does.
+std::string FindAddedMediaFile(DREditor& root, const FileSpec& file, uint32_t& streamIndex,
+                               uint32_t& streamCount);
+// A movie from stream `streamIndex` of the session-file entry, as the movie builder makes it from
+// that stream's palette entry selected alone. A missing entry or stream raises the session layer's
+// error (-19803).
+void CreateMovieFromStream(DREditor& root, const std::string& sessionFile, uint32_t streamIndex,
+                           PGCEditor& movie, const Tickler& tickler);
+// The track plays the palette entry's whole stream in place of its segments.
+void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry);
+// Removes everything inside the project's temporary folder (made with its parents when missing);
+// the folder itself stays.
+void EmptyTemporaryFolder(DREditor& root);
+
+} // namespace MediaActions

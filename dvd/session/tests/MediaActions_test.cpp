@@ -1,0 +1,135 @@
+// The media actions over a real import: a file added twice is found at its first entry, the lookup
+// repairs the palette, a layered picture's session location, a movie from an imported stream and the
+// temporary folder emptied in place.
+#include "dvd/session/MediaActions.h"
+#include "dvd/session/tests/MediaActionsSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+
+namespace media_actions_test {
+
+class MediaActionsTest : public decoderproject::DecoderSetProjectTest {
+protected:
+    // The palette's stream entries as "ref:id" texts.
+    std::string PaletteStreams() {
+        std::string text;
+        PaletteEntryArray entries;
+        root.GetPalette().GetPaletteEntry().GetEntriesArray(entries);
+        for (auto it = entries.StreamBegin(); !(it == entries.StreamEnd()); ++it) {
+            const PaletteEntryEditor entry = *it;
+            text += (text.empty() ? "" : " ") + entry.GetRef() + ":" + std::to_string(entry.GetStreamID());
+        }
+        return text;
+    }
+};
+
+TEST_F(MediaActionsTest, AFileAddedTwiceIsFoundAtItsFirstEntryAndTheLookupRepairsThePalette) {
+    ImportClip("2", "");
+    const std::string first = clipEntries[0].GetName();
+    MediaActions::AddMediaFile(root, FileSpec(File("clip.m2v")), FileSpec(), Tickler());
+    uint32_t index = 9, count = 9;
+    EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File("clip.m2v")), index, count), first);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(count, 1u);
+    const std::string listed = PaletteStreams();
+    ASSERT_FALSE(listed.empty());
+
+    // A stream missing from the palette is listed again by the lookup.
+    PaletteEntryArray entries;
+    root.GetPalette().GetPaletteEntry().GetEntriesArray(entries);
+    while (entries.GetCount() > 0) entries.EraseChildAt(0);
+    EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File("clip.m2v")), index, count), first);
+    EXPECT_EQ(PaletteStreams(), first + ":" + std::to_string(clip.GetUniqueID()));
+
+    // A file that is not in the project: an empty answer, the outputs untouched.
+    index = count = 7;
+    Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=25 -t 1 -threads 1 -c:v mpeg2video -slices 1 -bitexact -f "
+           "mpeg2video other.m2v");
+    EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File("other.m2v")), index, count), "");
+    EXPECT_EQ(index * 10 + count, 77u);
+}
+
+TEST_F(MediaActionsTest, AMovieFromAnImportedStream) {
+    ImportClip("2", "");
+    PGCEditor movie;
+    MediaActions::CreateMovieFromStream(root, clipEntries[0].GetName(), 0, movie, Tickler());
+    ASSERT_TRUE(movie.IsValid());
+    EXPECT_TRUE(movie.IsTitle());
+    TrackEditor video = movie.GetVideoTrack();
+    ASSERT_TRUE(video.IsValid());
+    EXPECT_EQ(video.GetFirstSegment().GetStreamRef().GetStreamID(), clip.GetUniqueID());
+    EXPECT_NEAR(video.GetEndTime(), 2.0, 0.05);
+    // An index past the entry's streams is the session layer's error.
+    PGCEditor none;
+    EXPECT_EQ(roottest::Outcome([&] {
+                  MediaActions::CreateMovieFromStream(root, clipEntries[0].GetName(), 5, none, Tickler());
+              }),
+              "KV_X DVer -19803");
+}
+
+TEST_F(MediaActionsTest, FromAProgramStreamToAMovieAndItsAudio) {
+    Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+           "sine=frequency=440:sample_rate=48000 -t "
+           "2 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 -b:a 192k "
+           "-ac 2 "
+           "-bitexact -f dvd show.mpg");
+    const FileSpec show(File("show.mpg"));
+    uint32_t index = 9, count = 0;
+    const std::string entry = mediaactions::AddAndFind(root, show, index, count);
+    ASSERT_FALSE(entry.empty());
+    EXPECT_EQ(count, 2u);
+    PGCEditor movie;
+    MediaActions::CreateMovieFromStream(root, entry, index, movie, Tickler());
+    ASSERT_TRUE(movie.IsValid());
+    EXPECT_NEAR(movie.GetVideoTrack().GetEndTime(), 2.0, 0.1);
+    EXPECT_GE(movie.GetEntryPointCount(), 1u);
+    // The movie is made of the video alone; the file's audio then goes on an audio track.
+    EXPECT_FALSE(movie.GetAudioTrack().IsValid());
+    MovieBuilding::AddAudioTrackToPGC(movie);
+    TrackEditor audio = movie.GetAudioTrack();
+    ASSERT_TRUE(audio.IsValid());
+    BasicSessionFileMgr mgr(root, entry);
+    DVDStream sound;
+    mgr.OpenStreamByIndex(index == 0 ? 1 : 0, sound);
+    ASSERT_TRUE(sound.IsAudio());
+    PaletteEntryEditor soundEntry;
+    root.GetPalette().GetPaletteEntry().AddStreamEntry(soundEntry, entry,
+                                                       static_cast<int32_t>(sound.GetUniqueID()));
+    MediaActions::ReplaceTrackAudio(audio, soundEntry);
+    ASSERT_EQ(audio.GetSegmentCount(), 1u);
+    EXPECT_EQ(audio.GetFirstSegment().GetStreamRef().GetStreamID(), sound.GetUniqueID());
+    EXPECT_NEAR(audio.GetEndTime(), 2.0, 0.1);
+}
+
+TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFolderIsEmptiedInPlace) {
+    EXPECT_EQ(MediaActions::SessionLocationFor(FileSpec(File("art.QZV"))).GetName(), "art_psd_ses");
+    EXPECT_FALSE(MediaActions::SessionLocationFor(FileSpec(File("clip.m2v"))).IsSet());
+
+    root.SetTempFolder(FileSpec(File("tmp")));
+    MediaActions::EmptyTemporaryFolder(root);
+    ASSERT_TRUE(FileSpec(File("tmp")).Exists());
+    Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -t 0.2 -threads 1 -f mpeg2video tmp/a.m2v");
+    FileSpec(File("tmp/sub")).CreateFolder();
+    Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -t 0.2 -threads 1 -f mpeg2video tmp/sub/b.m2v");
+    MediaActions::EmptyTemporaryFolder(root);
+    EXPECT_TRUE(FileSpec(File("tmp")).Exists());
+    EXPECT_FALSE(FileSpec(File("tmp/a.m2v")).Exists());
+    EXPECT_FALSE(FileSpec(File("tmp/sub")).Exists());
+}
+
+} // namespace media_actions_test
