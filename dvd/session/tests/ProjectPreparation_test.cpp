@@ -13,6 +13,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
@@ -159,9 +160,12 @@ protected:
         SessionMgrTest::SetUp();
         MakeHostFile("app/prog.exe", "program");
         win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        // The engine keeps the program's place once asked: forget what an earlier test left.
+        ReleaseAppSpec();
     }
     void TearDown() override {
         win32::SetHostProgramPathForTesting("");
+        ReleaseAppSpec();
         SessionMgrTest::TearDown();
     }
     std::string ScriptText() {
