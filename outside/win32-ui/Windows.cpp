@@ -52,6 +52,7 @@ struct WindowRecord {
     int32_t rangeHigh = 100;
     int32_t position = 0;
     int32_t stepSize = 10;
+    WParam checkState = kBstUnchecked; // "button": BM_SETCHECK, BM_GETCHECK
 };
 
 struct Tables {
@@ -390,6 +391,26 @@ bool IsWindowVisible(Hwnd window) {
     for (const WindowRecord* w = Find(t, window); w; w = w->parent ? Find(t, w->parent) : nullptr)
         if (!w->visible) return false;
     return Find(t, window) != nullptr;
+}
+
+bool EnableWindow(Hwnd window, bool enable) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    const bool wasDisabled = (w->style & kWsDisabled) != 0;
+    if (enable)
+        w->style &= ~kWsDisabled;
+    else
+        w->style |= kWsDisabled;
+    return wasDisabled;
+}
+
+bool IsWindowEnabled(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w && (w->style & kWsDisabled) == 0;
 }
 
 bool ShowWindow(Hwnd window, int32_t command) {
@@ -839,15 +860,27 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         w->scrollPosition = wParam;
         return static_cast<LResult>(before);
     }
+    if (message == kBmGetCheck || message == kBmSetCheck) {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        if (message == kBmGetCheck) return static_cast<LResult>(w->checkState);
+        w->checkState = wParam;
+        return 0;
+    }
     if (message == kBmClick) {
-        // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED.
+        // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED; an auto check
+        // box flips its state first, so the parent reads the new one.
         Hwnd parent = 0;
         int32_t id = 0;
         {
             Tables& t = State();
             std::lock_guard<std::mutex> guard(t.lock);
-            const WindowRecord* w = Find(t, window);
+            WindowRecord* w = Find(t, window);
             if (!w) return 0;
+            if ((w->style & 0x0F) == kBsAutoCheckBox)
+                w->checkState = w->checkState == kBstChecked ? kBstUnchecked : kBstChecked;
             parent = w->parent;
             id = w->id;
         }

@@ -47,6 +47,8 @@ inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmChar = 0x0102;
 inline constexpr uint32_t kSbmSetPos = 0x00E0;         // wParam: the position; answers the one before
+inline constexpr uint32_t kBmGetCheck = 0x00F0;        // a button's check state (kBstUnchecked, kBstChecked)
+inline constexpr uint32_t kBmSetCheck = 0x00F1;        // wParam: the state; answers 0
 inline constexpr uint32_t kBmClick = 0x00F5;           // a button is pressed: WM_COMMAND to its parent
 inline constexpr uint32_t kWmInitDialog = 0x0110;      // lParam: the dialog's creation value
 inline constexpr uint32_t kWmCommand = 0x0111;         // wParam: identifier | code << 16, lParam: control
@@ -79,10 +81,14 @@ inline constexpr uint32_t kPbmGetPos = 0x0408;
 inline constexpr uint32_t kEsMultiline = 0x0004;
 inline constexpr uint32_t kEsReadOnly = 0x0800;
 inline constexpr uint32_t kBsGroupBox = 0x0007;
+inline constexpr uint32_t kBsAutoCheckBox = 0x0003; // a press flips the check state before telling
+inline constexpr WParam kBstUnchecked = 0;
+inline constexpr WParam kBstChecked = 1;
 
 // Window styles.
 inline constexpr uint32_t kWsChild = 0x40000000;
 inline constexpr uint32_t kWsVisible = 0x10000000;
+inline constexpr uint32_t kWsDisabled = 0x08000000;
 inline constexpr uint32_t kWsClipSiblings = 0x04000000;
 inline constexpr uint32_t kWsClipChildren = 0x02000000;
 inline constexpr uint32_t kWsBorder = 0x00800000;
@@ -258,6 +264,11 @@ Hwnd GetFocus();
 
 // The window's own flag and those of all its parents.
 bool IsWindowVisible(Hwnd window);
+// Sets or clears kWsDisabled and answers whether the window was disabled before; false for a
+// handle that is no window. A disabled window still gets the messages sent to it.
+bool EnableWindow(Hwnd window, bool enable);
+// False for a disabled window or a handle that is no window (parents are not consulted).
+bool IsWindowEnabled(Hwnd window);
 // Shows (kSwShow) or hides (kSwHide; other commands show) the window and answers whether it was
 // visible before. Showing a hidden window makes it need painting.
 bool ShowWindow(Hwnd window, int32_t command);

@@ -115,4 +115,45 @@ TEST(Controls, TheProgressBarKeepsItsPositionWithinTheRange) {
     win32::DestroyWindow(bar);
 }
 
+TEST(Controls, AnAutoCheckBoxFlipsBeforeItTellsItsParentAndDisablingKeepsTheState) {
+    static win32::LResult seen = -1;
+    struct Parent {
+        static win32::LResult Proc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                   win32::LParam lParam) {
+            if (message == win32::kWmCommand && (wParam & 0xFFFF) == 1034)
+                seen = win32::SendMessageA(static_cast<win32::Hwnd>(lParam), win32::kBmGetCheck, 0, 0);
+            return win32::DefWindowProcA(window, message, wParam, lParam);
+        }
+    };
+    win32::WndClassA windowClass{};
+    windowClass.windowProc = Parent::Proc;
+    windowClass.className = "CheckParent";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    const win32::Hwnd parent =
+        win32::CreateWindowExA(0, "CheckParent", "", 0, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+    const win32::Hwnd box =
+        win32::CreateWindowExA(0, "button", "max", win32::kWsChild | win32::kBsAutoCheckBox, 0, 0, 50, 12,
+                               parent, 1034, nullptr, nullptr);
+    const win32::Hwnd push = win32::CreateWindowExA(0, "button", "go", win32::kWsChild, 0, 20, 50, 12, parent,
+                                                    1035, nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetCheck, 0, 0), 0);
+    win32::SendMessageA(box, win32::kBmClick, 0, 0);
+    EXPECT_EQ(seen, 1);
+    win32::SendMessageA(box, win32::kBmClick, 0, 0);
+    EXPECT_EQ(seen, 0);
+    win32::SendMessageA(push, win32::kBmClick, 0, 0); // a push button keeps no state
+    EXPECT_EQ(win32::SendMessageA(push, win32::kBmGetCheck, 0, 0), 0);
+
+    win32::SendMessageA(box, win32::kBmSetCheck, win32::kBstChecked, 0);
+    EXPECT_TRUE(win32::IsWindowEnabled(box));
+    EXPECT_FALSE(win32::EnableWindow(box, false));
+    EXPECT_FALSE(win32::IsWindowEnabled(box));
+    EXPECT_TRUE(win32::EnableWindow(box, true));
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetCheck, 0, 0), 1);
+    EXPECT_FALSE(win32::EnableWindow(0x4321, true));
+    EXPECT_FALSE(win32::IsWindowEnabled(0x4321));
+    win32::DestroyWindow(parent);
+    win32::UnregisterClassA("CheckParent", nullptr);
+}
+
 } // namespace
