@@ -53,6 +53,13 @@ struct WindowRecord {
     int32_t position = 0;
     int32_t stepSize = 10;
     WParam checkState = kBstUnchecked; // "button": BM_SETCHECK, BM_GETCHECK
+    uint32_t textLimit = 30000;        // "edit": EM_LIMITTEXT, bytes
+    struct ComboItem {
+        std::string text;
+        intptr_t data = 0;
+    };
+    std::vector<ComboItem> comboItems; // "combobox"
+    int32_t selection = -1;
 };
 
 struct Tables {
@@ -849,6 +856,62 @@ LResult ProgressProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lP
     }
 }
 
+// The combo box messages over the window's items, under the tables' lock. Index arguments are
+// checked before use: a bad one answers kCbErr.
+LResult ComboProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    auto& items = w.comboItems;
+    const auto index = static_cast<int64_t>(static_cast<int32_t>(wParam));
+    const bool valid = index >= 0 && index < static_cast<int64_t>(items.size());
+    const char* text = reinterpret_cast<const char*>(static_cast<intptr_t>(lParam));
+    switch (message) {
+    case kCbAddString:
+        items.push_back({text ? text : "", 0});
+        return static_cast<LResult>(items.size() - 1);
+    case kCbInsertString: {
+        if (index > static_cast<int64_t>(items.size())) return kCbErr;
+        const size_t at = index < 0 ? items.size() : static_cast<size_t>(index);
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), {text ? text : "", 0});
+        if (w.selection >= static_cast<int32_t>(at)) ++w.selection;
+        return static_cast<LResult>(at);
+    }
+    case kCbDeleteString:
+        if (!valid) return kCbErr;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+        if (w.selection == index)
+            w.selection = -1;
+        else if (w.selection > index)
+            --w.selection;
+        return static_cast<LResult>(items.size());
+    case kCbGetCount:
+        return static_cast<LResult>(items.size());
+    case kCbGetCurSel:
+        return w.selection;
+    case kCbGetLbText:
+        if (!valid || lParam == 0) return kCbErr;
+        std::copy(items[index].text.begin(), items[index].text.end(),
+                  reinterpret_cast<char*>(static_cast<intptr_t>(lParam)));
+        reinterpret_cast<char*>(static_cast<intptr_t>(lParam))[items[index].text.size()] = '\0';
+        return static_cast<LResult>(items[index].text.size());
+    case kCbGetLbTextLen:
+        return valid ? static_cast<LResult>(items[index].text.size()) : kCbErr;
+    case kCbResetContent:
+        items.clear();
+        w.selection = -1;
+        return 0;
+    case kCbSetCurSel:
+        w.selection = valid ? static_cast<int32_t>(index) : -1;
+        return valid ? index : kCbErr;
+    case kCbGetItemData:
+        return valid ? items[index].data : kCbErr;
+    case kCbSetItemData:
+        if (!valid) return kCbErr;
+        items[index].data = static_cast<intptr_t>(lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
@@ -860,14 +923,26 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         w->scrollPosition = wParam;
         return static_cast<LResult>(before);
     }
-    if (message == kBmGetCheck || message == kBmSetCheck) {
+    const bool combo = message >= kCbAddString && message <= kCbSetItemData;
+    if (combo || message == kEmLimitText || message == kEmGetLimitText || message == kBmGetCheck ||
+        message == kBmSetCheck) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
         if (!w) return 0;
-        if (message == kBmGetCheck) return static_cast<LResult>(w->checkState);
-        w->checkState = wParam;
-        return 0;
+        if (combo) return ComboProc(*w, message, wParam, lParam);
+        switch (message) {
+        case kEmGetLimitText:
+            return static_cast<LResult>(w->textLimit);
+        case kEmLimitText:
+            w->textLimit = wParam == 0 ? 30000 : static_cast<uint32_t>(wParam);
+            return 0;
+        case kBmGetCheck:
+            return static_cast<LResult>(w->checkState);
+        default:
+            w->checkState = wParam;
+            return 0;
+        }
     }
     if (message == kBmClick) {
         // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED; an auto check

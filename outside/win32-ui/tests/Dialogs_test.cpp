@@ -7,6 +7,7 @@
 
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
 
 namespace {
@@ -154,6 +155,74 @@ TEST(Controls, AnAutoCheckBoxFlipsBeforeItTellsItsParentAndDisablingKeepsTheStat
     EXPECT_FALSE(win32::IsWindowEnabled(0x4321));
     win32::DestroyWindow(parent);
     win32::UnregisterClassA("CheckParent", nullptr);
+}
+
+TEST(Controls, AComboBoxKeepsItemsWithValuesAndASelectionThatFollowsThem) {
+    const win32::Hwnd combo =
+        win32::CreateWindowExA(0, "combobox", nullptr, 0, 0, 0, 100, 30, 0, 0, nullptr, nullptr);
+    const auto send = [&](uint32_t message, win32::WParam wParam, const void* text = nullptr) {
+        return win32::SendMessageA(combo, message, wParam, win32::LParam(reinterpret_cast<intptr_t>(text)));
+    };
+    EXPECT_EQ(send(win32::kCbGetCurSel, 0), win32::kCbErr);
+    EXPECT_EQ(send(win32::kCbAddString, 0, "a"), 0);
+    EXPECT_EQ(send(win32::kCbAddString, 0, "ccc"), 1);
+    EXPECT_EQ(send(win32::kCbSetCurSel, 1), 1);
+    EXPECT_EQ(send(win32::kCbInsertString, 0, "b"), 0); // before the selection: it moves along
+    EXPECT_EQ(send(win32::kCbGetCurSel, 0), 2);
+    EXPECT_EQ(win32::SendMessageA(combo, win32::kCbSetItemData, 2, -3), 0);
+    EXPECT_EQ(send(win32::kCbGetItemData, 2), -3);
+    char text[8] = {};
+    EXPECT_EQ(send(win32::kCbGetLbTextLen, 2), 3);
+    EXPECT_EQ(send(win32::kCbGetLbText, 2, text), 3);
+    EXPECT_STREQ(text, "ccc");
+    for (const win32::WParam bad : {win32::WParam(3), win32::WParam(-1), win32::WParam(1000)}) {
+        EXPECT_EQ(send(win32::kCbGetLbTextLen, bad), win32::kCbErr) << bad;
+        EXPECT_EQ(send(win32::kCbGetItemData, bad), win32::kCbErr) << bad;
+        EXPECT_EQ(send(win32::kCbDeleteString, bad), win32::kCbErr) << bad;
+    }
+    EXPECT_EQ(send(win32::kCbDeleteString, 2), 2); // the selected item: none selected
+    EXPECT_EQ(send(win32::kCbGetCurSel, 0), win32::kCbErr);
+    EXPECT_EQ(send(win32::kCbSetCurSel, 5), win32::kCbErr);
+    send(win32::kCbResetContent, 0);
+    EXPECT_EQ(send(win32::kCbGetCount, 0), 0);
+    win32::DestroyWindow(combo);
+}
+
+const win32::DialogItem kNameItems[] = {
+    {"edit", nullptr, 1010, 0, 51, 7, 182, 14},
+    {"button", "OK", 1, 0, 246, 7, 65, 14},
+};
+const win32::DialogTemplate kNameDialog{"Name", win32::kDsModalFrame, 318, 46, kNameItems, 2};
+
+std::string g_typed;
+
+intptr_t LimitAndRead(win32::Hwnd dialog, uint32_t message, win32::WParam wParam, win32::LParam) {
+    if (message == win32::kWmInitDialog) {
+        win32::SendDlgItemMessageA(dialog, 1010, win32::kEmLimitText, 5, 0);
+        return 1;
+    }
+    if (message == win32::kWmCommand && (wParam & 0xFFFF) == 1) {
+        g_typed = win32::WindowText(win32::GetDlgItem(dialog, 1010));
+        win32::EndDialog(dialog, 1);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(DialogTest, TypingStopsAtTheEditsLimitOnACharacterBoundary) {
+    ASSERT_TRUE(win32::SetAnsiCodePage(936));
+    struct Row {
+        std::string typed, kept;
+    };
+    for (const Row& row : {Row{"abc", "abc"}, Row{"abcdefg", "abcde"},
+                           Row{"ab\xCA\xC7\xB7\xF1", "ab\xCA\xC7"}, // 是否: the second would pass 5
+                           Row{"", ""}}) {
+        win32::QueueDialogTyping(1010, row.typed);
+        win32::QueueDialogClick(1);
+        EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, &kNameDialog, 0, LimitAndRead, 0), 1);
+        EXPECT_EQ(g_typed, row.kept) << row.typed;
+    }
+    win32::SetAnsiCodePage(1252);
 }
 
 } // namespace
