@@ -60,6 +60,8 @@ struct WindowRecord {
     };
     std::vector<ComboItem> comboItems; // "combobox"
     int32_t selection = -1;
+    Hwnd buddy = 0; // up-down: rangeLow, rangeHigh and position hold its range and position
+    uint32_t base = 10;
 };
 
 struct Tables {
@@ -85,8 +87,8 @@ void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8},  {"combobox", 16}, {"edit", 24},
-                          {"static", 16}, {"scrollbar", 0}, {kProgressClass, 0}};
+    } kSystemClasses[] = {{"button", 8},    {"combobox", 16},    {"edit", 24},     {"static", 16},
+                          {"scrollbar", 0}, {kProgressClass, 0}, {kUpDownClass, 0}};
     for (const auto& system : kSystemClasses) {
         ClassRecord& c = t.classes[system.name];
         c.name = system.name;
@@ -856,6 +858,52 @@ LResult ProgressProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lP
     }
 }
 
+// Runs step on the window's record under the tables' lock; false for a handle that is no window.
+template <typename Step> bool UnderLock(Hwnd window, Step step) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    step(t, *w);
+    return true;
+}
+
+// The up-down messages over the window's range and position, under the tables' lock.
+LResult UpDownProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    const auto pullIn = [&](int64_t value) {
+        const int32_t low = std::min(w.rangeLow, w.rangeHigh);
+        const int32_t high = std::max(w.rangeLow, w.rangeHigh);
+        return static_cast<int32_t>(std::clamp<int64_t>(value, low, high));
+    };
+    switch (message) {
+    case kUdmSetBuddy: {
+        const Hwnd before = w.buddy;
+        w.buddy = static_cast<Hwnd>(wParam);
+        return before;
+    }
+    case kUdmSetBase: {
+        if (wParam != 10 && wParam != 16) return 0;
+        const uint32_t before = w.base;
+        w.base = static_cast<uint32_t>(wParam);
+        return before;
+    }
+    case kUdmSetRange32:
+        w.rangeLow = static_cast<int32_t>(wParam);
+        w.rangeHigh = static_cast<int32_t>(lParam);
+        w.position = pullIn(w.position);
+        return 0;
+    case kUdmSetPos32: {
+        const int32_t before = w.position;
+        w.position = pullIn(static_cast<int32_t>(lParam));
+        return before;
+    }
+    case kUdmGetPos32:
+        return w.position;
+    default:
+        return 0;
+    }
+}
+
 // The combo box messages over the window's items, under the tables' lock. Index arguments are
 // checked before use: a bad one answers kCbErr.
 LResult ComboProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
@@ -923,6 +971,19 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         w->scrollPosition = wParam;
         return static_cast<LResult>(before);
     }
+    if (message >= kUdmSetBuddy && message <= kUdmGetPos32) {
+        Hwnd buddy = 0;
+        LResult answer = 0;
+        int32_t position = 0;
+        UnderLock(window, [&](Tables&, WindowRecord& w) {
+            answer = UpDownProc(w, message, wParam, lParam);
+            if (message == kUdmSetPos32 || message == kUdmSetRange32) buddy = w.buddy;
+            position = w.position;
+        });
+        // The buddy's text is set outside the lock: it is a message to another window.
+        if (buddy != 0) SetWindowTextA(buddy, std::to_string(position).c_str());
+        return answer;
+    }
     const bool combo = message >= kCbAddString && message <= kCbSetItemData;
     if (combo || message == kEmLimitText || message == kEmGetLimitText || message == kBmGetCheck ||
         message == kBmSetCheck) {
@@ -949,16 +1010,19 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         // box flips its state first, so the parent reads the new one.
         Hwnd parent = 0;
         int32_t id = 0;
-        {
-            Tables& t = State();
-            std::lock_guard<std::mutex> guard(t.lock);
-            WindowRecord* w = Find(t, window);
-            if (!w) return 0;
-            if ((w->style & 0x0F) == kBsAutoCheckBox)
-                w->checkState = w->checkState == kBstChecked ? kBstUnchecked : kBstChecked;
-            parent = w->parent;
-            id = w->id;
-        }
+        const bool found = UnderLock(window, [&](Tables& t, WindowRecord& w) {
+            if ((w.style & 0x0F) == kBsAutoCheckBox)
+                w.checkState = w.checkState == kBstChecked ? kBstUnchecked : kBstChecked;
+            if ((w.style & 0x0F) == kBsAutoRadioButton) {
+                for (auto& [handle, sibling] : t.windows)
+                    if (sibling.parent == w.parent && (sibling.style & 0x0F) == kBsAutoRadioButton)
+                        sibling.checkState = kBstUnchecked;
+                w.checkState = kBstChecked;
+            }
+            parent = w.parent;
+            id = w.id;
+        });
+        if (!found) return 0;
         if (parent != 0)
             SendMessageA(parent, kWmCommand,
                          static_cast<WParam>(static_cast<uint16_t>(id)) | (WParam{kBnClicked} << 16),

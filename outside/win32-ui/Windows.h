@@ -95,6 +95,16 @@ inline constexpr uint32_t kPbmStepIt = 0x0405;
 inline constexpr uint32_t kPbmGetRange = 0x0407;
 inline constexpr uint32_t kPbmGetPos = 0x0408;
 // Control styles: read-only and multi-line edits, group boxes.
+// Up-down controls: a position within a range, written as a decimal number into the buddy window.
+inline constexpr char kUpDownClass[] = "msctls_updown32";
+inline constexpr uint32_t kUdmSetBuddy = 0x0469;   // wParam: the buddy; answers the one before
+inline constexpr uint32_t kUdmSetBase = 0x046D;    // wParam: 10 or 16; answers the base before, 0 for others
+inline constexpr uint32_t kUdmSetRange32 = 0x046F; // wParam: low, lParam: high (the position is pulled in)
+inline constexpr uint32_t kUdmSetPos32 =
+    0x0471; // lParam: position, pulled into the range; answers the one before
+inline constexpr uint32_t kUdmGetPos32 = 0x0472;
+inline constexpr uint32_t kBsAutoRadioButton = 0x0009; // a press checks it and unchecks its sibling radios
+inline constexpr uint16_t kEnChange = 0x0300;          // an edit's text changed
 inline constexpr uint32_t kEsMultiline = 0x0004;
 inline constexpr uint32_t kEsReadOnly = 0x0800;
 inline constexpr uint32_t kBsGroupBox = 0x0007;

@@ -188,6 +188,38 @@ TEST(Controls, AComboBoxKeepsItemsWithValuesAndASelectionThatFollowsThem) {
     win32::DestroyWindow(combo);
 }
 
+TEST(Controls, AnUpDownWritesItsPulledInPositionIntoItsBuddyAndRadiosCheckOneOfTheGroup) {
+    const win32::Hwnd parent =
+        win32::CreateWindowExA(0, "static", "", 0, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+    const win32::Hwnd spin = win32::CreateWindowExA(0, win32::kUpDownClass, nullptr, win32::kWsChild, 0, 0,
+                                                    10, 12, parent, 1051, nullptr, nullptr);
+    const win32::Hwnd edit =
+        win32::CreateWindowExA(0, "edit", "", win32::kWsChild, 10, 0, 40, 12, parent, 1052, nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmSetBuddy, edit, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmSetBase, 10, 0), 10);
+    EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmSetBase, 7, 0), 0);
+    win32::SendMessageA(spin, win32::kUdmSetRange32, 1, 100);
+    EXPECT_EQ(win32::WindowText(edit), "1"); // 0 pulled up to the range
+    for (const auto& [asked, kept] :
+         {std::pair{5, 5}, std::pair{0, 1}, std::pair{1000, 100}, std::pair{-7, 1}}) {
+        win32::SendMessageA(spin, win32::kUdmSetPos32, 0, asked);
+        EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmGetPos32, 0, 0), kept) << asked;
+        EXPECT_EQ(win32::WindowText(edit), std::to_string(kept)) << asked;
+    }
+    win32::Hwnd radios[3];
+    for (int i = 0; i < 3; ++i)
+        radios[i] =
+            win32::CreateWindowExA(0, "button", "", win32::kWsChild | win32::kBsAutoRadioButton, 0,
+                                   20 + 12 * i, 40, 10, parent, win32::HMenu(1048 + i), nullptr, nullptr);
+    win32::SendMessageA(radios[0], win32::kBmSetCheck, win32::kBstChecked, 0);
+    win32::SendMessageA(radios[2], win32::kBmClick, 0, 0);
+    EXPECT_EQ(win32::SendMessageA(radios[0], win32::kBmGetCheck, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
+    win32::SendMessageA(radios[2], win32::kBmClick, 0, 0); // a checked radio stays checked
+    EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
+    win32::DestroyWindow(parent);
+}
+
 const win32::DialogItem kNameItems[] = {
     {"edit", nullptr, 1010, 0, 51, 7, 182, 14},
     {"button", "OK", 1, 0, 246, 7, 65, 14},
