@@ -166,12 +166,11 @@ int32_t CGeneralControls::OnCommand(uint16_t code, int32_t id, Hwnd, int32_t* ha
     default:
         mine = false;
     }
-    if (handled) *handled = mine ? 1 : 0;
-    return 0;
+    return Handled(handled, mine);
 }
 
 CSummary* CGeneralControls::GetSummary() {
-    for (size_t i = 0; i < summary_.GetCategoryCount(); ++i) summary_.ClearCategory(i);
+    summary_.ClearAll();
     const std::string yes = KorvelText(kTextYes);
     const std::string no = KorvelText(kTextNo);
     summary_.SetItem(0, KorvelText(kTextDiscLabel), settings_.discLabel);

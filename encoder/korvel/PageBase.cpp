@@ -53,8 +53,12 @@ void CSummary::ClearCategory(size_t index) {
     if (found != items_.end()) found->second.clear();
 }
 
-void CSummary::RemoveAll() {
+void CSummary::ClearAll() {
     for (size_t i = 0; i < GetCategoryCount(); ++i) ClearCategory(i);
+}
+
+void CSummary::RemoveAll() {
+    ClearAll();
     while (GetCategoryCount() > 0) RemoveCategory(0);
 }
 

@@ -34,6 +34,8 @@ public:
     virtual void GetItem(size_t category, size_t item, const char** label, const char** value) const;
     virtual void ClearCategory(size_t index);
 
+    // Empties every category's lines and keeps the categories (the pages whose headings stay).
+    void ClearAll();
     // Empties every category's lines and removes every category (the rebuild-afresh pattern).
     void RemoveAll();
 
@@ -79,6 +81,11 @@ public:
     Hwnd DialogWindow() const { return dialog_; }
 
 protected:
+    // Sets *handled (when given) to whether the page handled the id; answers OnCommand's 0.
+    static int32_t Handled(int32_t* handled, bool mine) {
+        if (handled) *handled = mine ? 1 : 0;
+        return 0;
+    }
     // Shows or hides the dialog's controls of these ids; nothing before Create.
     void ShowControls(const int32_t* ids, size_t count, bool show) const;
     // Enables or disables them; nothing before Create.

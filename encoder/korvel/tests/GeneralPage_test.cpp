@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder/korvel/GeneralPage.h"
+#include "encoder/korvel/tests/SummaryLines.h"
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/CodePages.h"
@@ -60,16 +61,8 @@ protected:
         page.OnCommand(win32::kCbnSelChange, korvel::kIdLabelChoice, Item(korvel::kIdLabelChoice), &handled);
         EXPECT_EQ(handled, 1);
     }
-    std::vector<std::pair<std::string, std::string>> Lines(CGeneralControls& page) {
-        korvel::CSummary* summary = page.GetSummary();
-        std::vector<std::pair<std::string, std::string>> lines;
-        for (size_t i = 0; i < summary->GetItemCount(0); ++i) {
-            const char* label = nullptr;
-            const char* value = nullptr;
-            summary->GetItem(0, i, &label, &value);
-            lines.emplace_back(label, value);
-        }
-        return lines;
+    korvel_test::SummaryLines Lines(CGeneralControls& page) {
+        return korvel_test::LinesOf(*page.GetSummary(), 0);
     }
 
     win32::Hwnd dialog = 0;

@@ -7,21 +7,17 @@
 #include <vector>
 
 #include "encoder/korvel/PageBase.h"
+#include "encoder/korvel/tests/SummaryLines.h"
 
 namespace {
 
 using korvel::CSummary;
 
-// The lines of one category as (label, value) pairs.
-std::vector<std::pair<std::string, std::string>> Lines(const CSummary& summary, size_t category) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    for (size_t i = 0; i < summary.GetItemCount(category); ++i) {
-        const char* label = nullptr;
-        const char* value = nullptr;
-        summary.GetItem(category, i, &label, &value);
-        lines.emplace_back(label, value);
-    }
-    return lines;
+using korvel_test::LinesOf;
+
+// The lines of one category.
+korvel_test::SummaryLines Lines(const CSummary& summary, size_t category) {
+    return LinesOf(summary, category);
 }
 
 using Lines_t = std::vector<std::pair<std::string, std::string>>;
