@@ -14,6 +14,7 @@
 
 #include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/RichEdit.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/LastError.h"
 
@@ -82,17 +83,19 @@ thread_local Msg tLastMessage;
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
+std::string Lower(const char* text);
+
 // The system control classes, with this stand-in's window-extra sizes.
 void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8},    {"combobox", 16},    {"edit", 24},     {"static", 16},
-                          {"scrollbar", 0}, {kProgressClass, 0}, {kUpDownClass, 0}};
+    } kSystemClasses[] = {{"button", 8},    {"combobox", 16},    {"edit", 24},      {"static", 16},
+                          {"scrollbar", 0}, {kProgressClass, 0}, {kUpDownClass, 0}, {kRichEditClass, 0}};
     for (const auto& system : kSystemClasses) {
-        ClassRecord& c = t.classes[system.name];
+        ClassRecord& c = t.classes[Lower(system.name)];
         c.name = system.name;
-        c.record.windowProc = SystemControlProc;
+        c.record.windowProc = c.name == kRichEditClass ? RichEditProc : SystemControlProc;
         c.record.windowExtra = system.extra;
         c.record.className = c.name.c_str();
         c.atom = t.nextAtom++;

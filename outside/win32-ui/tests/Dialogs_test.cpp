@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/RichEdit.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
@@ -218,6 +219,44 @@ TEST(Controls, AnUpDownWritesItsPulledInPositionIntoItsBuddyAndRadiosCheckOneOfT
     win32::SendMessageA(radios[2], win32::kBmClick, 0, 0); // a checked radio stays checked
     EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
     win32::DestroyWindow(parent);
+}
+
+TEST(Controls, ARichEditKeepsBoldRunsWhereTheSelectionFormatWasSet) {
+    const win32::Hwnd rich =
+        win32::CreateWindowExA(0, "richedit20a", nullptr, 0, 0, 0, 200, 100, 0, 0, nullptr, nullptr);
+    ASSERT_NE(rich, 0u);
+    const auto append = [&](const char* text) {
+        const auto end = win32::SendMessageA(rich, win32::kWmGetTextLength, 0, 0);
+        win32::SendMessageA(rich, win32::kEmSetSel, win32::WParam(end), end);
+        win32::SendMessageA(rich, win32::kEmReplaceSel, 0, win32::LParam(reinterpret_cast<intptr_t>(text)));
+    };
+    const auto format = [&](bool bold) {
+        win32::CharFormatA f;
+        f.size = sizeof f;
+        f.mask = win32::kCfmBold;
+        f.effects = bold ? win32::kCfeBold : 0;
+        win32::SendMessageA(rich, win32::kEmSetCharFormat, win32::kScfSelection,
+                            win32::LParam(reinterpret_cast<intptr_t>(&f)));
+    };
+    format(true);
+    append("Head");
+    format(false);
+    append("\r\n");
+    append("a: b\r\n");
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(win32::RichEditRuns(rich), (Runs{{"Head", true}, {"\r\na: b\r\n", false}}));
+    win32::SendMessageA(rich, win32::kEmSetSel, 0, 2); // bold over a selection
+    format(true);
+    EXPECT_EQ(win32::RichEditRuns(rich), (Runs{{"Head", true}, {"\r\na: b\r\n", false}}));
+    win32::SendMessageA(rich, win32::kEmSetSel, 6, 7);
+    format(true);
+    EXPECT_EQ(win32::RichEditRuns(rich),
+              (Runs{{"Head", true}, {"\r\n", false}, {"a", true}, {": b\r\n", false}}));
+    win32::SetWindowTextA(rich, "plain");
+    EXPECT_EQ(win32::RichEditRuns(rich), (Runs{{"plain", false}}));
+    EXPECT_EQ(win32::SendMessageA(rich, win32::kEmSetBkgndColor, 0, 0x00C0C0C0), 0x00FFFFFF);
+    EXPECT_EQ(win32::RichEditBackground(rich), 0x00C0C0C0u);
+    win32::DestroyWindow(rich);
 }
 
 const win32::DialogItem kNameItems[] = {
