@@ -6,6 +6,7 @@
 
 #include "encoder/korvel/ExportSettings.h"
 #include "encoder/korvel/SizeEstimate.h"
+#include "outside/encoder-framework/Presets.h"
 #include "outside/win32-ui/Windows.h"
 
 namespace {
@@ -103,6 +104,27 @@ TEST_F(SizeEstimateTest, TheWorkAreaIsTheRangeWhenChosen) {
     Check(maxBox, true);
     korvel::ComputeBitRate(dialog, state, nullptr, 4072);
     EXPECT_NEAR(state.estimatedSize, 4072.0, 1e-6);
+}
+
+TEST_F(SizeEstimateTest, AVariableRatePresetTakesTheLowerFloorWithoutForcing) {
+    Tondrel::Preset variable;
+    variable.name = "VBR";
+    variable.components = {
+        {"Video", {{"31", Tondrel::IntegerPresetValue(0)}, {"10", Tondrel::RealPresetValue(5.0)}}}};
+    korvel::PresetStream stream;
+    ASSERT_EQ(Tondrel::WritePreset(stream, variable), Tondrel::kVOk);
+    ASSERT_EQ(stream.Seek(0), Tondrel::kVOk);
+    korvel::SizeEstimateState state;
+    state.entireDuration = 9000;
+    Check(maxBox, true);
+    korvel::ComputeBitRate(dialog, state, &stream, 4072);
+    EXPECT_NEAR(state.videoBitrate, 2344.0 * 0.9375 / 9000 * 8, 1e-9);
+    EXPECT_EQ(state.forceVBR, 0);
+    EXPECT_EQ(win32::WindowText(win32::GetDlgItem(dialog, kIdComputedRate)), "3.49");
+    // Off: the preset's own 5.0 Mbit/s target with the default audio.
+    Check(maxBox, false);
+    korvel::ComputeBitRate(dialog, state, &stream, 4072);
+    EXPECT_NEAR(state.estimatedSize, 9000 * (1.536 + 5.0) * 0.13333333333333333, 1e-6);
 }
 
 TEST(FitBitRate, ADiscSmallerThanTheAudioOrHugeDurationsTakeTheFloor) {
