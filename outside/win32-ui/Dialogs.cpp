@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outside/win32-ui/Monitors.h"
+#include "outside/win32/CodePages.h"
 
 namespace win32 {
 
@@ -26,6 +27,7 @@ struct RunningRecord {
 struct Click {
     int32_t id;
     std::string whenText;
+    bool typing = false; // whenText is the text to type
 };
 
 struct DialogState {
@@ -69,16 +71,35 @@ void RegisterDialogClass() {
 // The first scripted press whose control this dialog has, made when its text is as awaited.
 void RunScript(Hwnd dialog) {
     Hwnd control = 0;
+    bool typing = false;
+    std::string typed;
     {
         DialogState& d = Dialogs();
         std::lock_guard<std::mutex> hold(d.lock);
         if (d.script.empty()) return;
         const Click& next = d.script.front();
         control = GetDlgItem(dialog, next.id);
-        if (control == 0 || (!next.whenText.empty() && WindowText(control) != next.whenText)) return;
+        if (control == 0 || (!next.typing && !next.whenText.empty() && WindowText(control) != next.whenText))
+            return;
+        typing = next.typing;
+        typed = next.whenText;
         d.script.pop_front();
     }
-    SendMessageA(control, kBmClick, 0, 0);
+    if (!typing) {
+        SendMessageA(control, kBmClick, 0, 0);
+        return;
+    }
+    // Typing stops before the character that would pass the limit.
+    const size_t limit = static_cast<size_t>(SendMessageA(control, kEmGetLimitText, 0, 0));
+    size_t kept = 0;
+    while (kept < typed.size()) {
+        const size_t width =
+            IsDBCSLeadByte(static_cast<uint8_t>(typed[kept])) && kept + 1 < typed.size() ? 2 : 1;
+        if (kept + width > limit) break;
+        kept += width;
+    }
+    typed.resize(kept);
+    SetWindowTextA(control, typed.c_str());
 }
 
 bool Ended(Hwnd dialog, intptr_t* result) {
@@ -169,6 +190,12 @@ void QueueDialogClick(int32_t id, const std::string& whenText) {
     DialogState& d = Dialogs();
     std::lock_guard<std::mutex> hold(d.lock);
     d.script.push_back(Click{id, whenText});
+}
+
+void QueueDialogTyping(int32_t id, const std::string& text) {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.script.push_back(Click{id, text, true});
 }
 
 Hwnd RunningDialog() {

@@ -55,6 +55,10 @@ bool EndDialog(Hwnd dialog, intptr_t result);
 // Queues a press of control id on the next running dialog that has it, made by its loop once the
 // control's text equals whenText (empty: at once). Presses are made in order.
 void QueueDialogClick(int32_t id, const std::string& whenText = "");
+// Queues typing text into control id (an edit) of the next running dialog that has it, in order with
+// the presses: the edit's text becomes as much of text as its limit (EM_LIMITTEXT, bytes) takes,
+// whole characters of the process's code page only.
+void QueueDialogTyping(int32_t id, const std::string& text);
 // The dialogs running now, most recent last; 0 when none.
 Hwnd RunningDialog();
 // Empties the script.

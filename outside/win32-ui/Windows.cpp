@@ -16,6 +16,7 @@
 
 #include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/RichEdit.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/LastError.h"
 
@@ -54,8 +55,16 @@ struct WindowRecord {
     int32_t rangeHigh = 100;
     int32_t position = 0;
     int32_t stepSize = 10;
-    std::vector<std::string> items; // "combobox": its list
-    int32_t selection = -1;         // "combobox": the selected entry, -1 none
+    WParam checkState = kBstUnchecked; // "button": BM_SETCHECK, BM_GETCHECK
+    uint32_t textLimit = 30000;        // "edit": EM_LIMITTEXT, bytes
+    struct ComboItem {
+        std::string text;
+        intptr_t data = 0;
+    };
+    std::vector<ComboItem> comboItems; // "combobox"
+    int32_t selection = -1;
+    Hwnd buddy = 0; // up-down: rangeLow, rangeHigh and position hold its range and position
+    uint32_t base = 10;
 };
 
 struct Tables {
@@ -76,17 +85,19 @@ thread_local Msg tLastMessage;
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
+std::string Lower(const char* text);
+
 // The system control classes, with this stand-in's window-extra sizes.
 void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8},  {"combobox", 16}, {"edit", 24},
-                          {"static", 16}, {"scrollbar", 0}, {kProgressClass, 0}};
+    } kSystemClasses[] = {{"button", 8},    {"combobox", 16},    {"edit", 24},      {"static", 16},
+                          {"scrollbar", 0}, {kProgressClass, 0}, {kUpDownClass, 0}, {kRichEditClass, 0}};
     for (const auto& system : kSystemClasses) {
-        ClassRecord& c = t.classes[system.name];
+        ClassRecord& c = t.classes[Lower(system.name)];
         c.name = system.name;
-        c.record.windowProc = SystemControlProc;
+        c.record.windowProc = c.name == kRichEditClass ? RichEditProc : SystemControlProc;
         c.record.windowExtra = system.extra;
         c.record.className = c.name.c_str();
         c.atom = t.nextAtom++;
@@ -394,6 +405,26 @@ bool IsWindowVisible(Hwnd window) {
     for (const WindowRecord* w = Find(t, window); w; w = w->parent ? Find(t, w->parent) : nullptr)
         if (!w->visible) return false;
     return Find(t, window) != nullptr;
+}
+
+bool EnableWindow(Hwnd window, bool enable) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    const bool wasDisabled = (w->style & kWsDisabled) != 0;
+    if (enable)
+        w->style &= ~kWsDisabled;
+    else
+        w->style |= kWsDisabled;
+    return wasDisabled;
+}
+
+bool IsWindowEnabled(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w && (w->style & kWsDisabled) == 0;
 }
 
 bool ShowWindow(Hwnd window, int32_t command) {
@@ -832,47 +863,109 @@ LResult ProgressProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lP
     }
 }
 
-// The combo box messages on the window's list; nullopt for other messages.
-std::optional<LResult> ComboMessage(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+// Runs step on the window's record under the tables' lock; false for a handle that is no window.
+template <typename Step> bool UnderLock(Hwnd window, Step step) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    step(t, *w);
+    return true;
+}
+
+// The up-down messages over the window's range and position, under the tables' lock.
+LResult UpDownProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    const auto pullIn = [&](int64_t value) {
+        const int32_t low = std::min(w.rangeLow, w.rangeHigh);
+        const int32_t high = std::max(w.rangeLow, w.rangeHigh);
+        return static_cast<int32_t>(std::clamp<int64_t>(value, low, high));
+    };
+    switch (message) {
+    case kUdmSetBuddy: {
+        const Hwnd before = w.buddy;
+        w.buddy = static_cast<Hwnd>(wParam);
+        return before;
+    }
+    case kUdmSetBase: {
+        if (wParam != 10 && wParam != 16) return 0;
+        const uint32_t before = w.base;
+        w.base = static_cast<uint32_t>(wParam);
+        return before;
+    }
+    case kUdmSetRange32:
+        w.rangeLow = static_cast<int32_t>(wParam);
+        w.rangeHigh = static_cast<int32_t>(lParam);
+        w.position = pullIn(w.position);
+        return 0;
+    case kUdmSetPos32: {
+        const int32_t before = w.position;
+        w.position = pullIn(static_cast<int32_t>(lParam));
+        return before;
+    }
+    case kUdmGetPos32:
+        return w.position;
+    default:
+        return 0;
+    }
+}
+
+// The combo box messages over the window's items, under the tables' lock. Index arguments are
+// checked before use: a bad one answers kCbErr.
+LResult ComboProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
+    auto& items = w.comboItems;
+    const auto index = static_cast<int64_t>(static_cast<int32_t>(wParam));
+    const bool valid = index >= 0 && index < static_cast<int64_t>(items.size());
+    const char* text = reinterpret_cast<const char*>(static_cast<intptr_t>(lParam));
     switch (message) {
     case kCbAddString:
-        if (lParam == 0) return kCbErr;
-        w.items.emplace_back(reinterpret_cast<const char*>(lParam));
-        return static_cast<LResult>(w.items.size() - 1);
-    case kCbResetContent:
-        w.items.clear();
-        w.selection = -1;
-        return 0;
+        items.push_back({text ? text : "", 0});
+        return static_cast<LResult>(items.size() - 1);
+    case kCbInsertString: {
+        if (index > static_cast<int64_t>(items.size())) return kCbErr;
+        const size_t at = index < 0 ? items.size() : static_cast<size_t>(index);
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), {text ? text : "", 0});
+        if (w.selection >= static_cast<int32_t>(at)) ++w.selection;
+        return static_cast<LResult>(at);
+    }
+    case kCbDeleteString:
+        if (!valid) return kCbErr;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+        if (w.selection == index)
+            w.selection = -1;
+        else if (w.selection > index)
+            --w.selection;
+        return static_cast<LResult>(items.size());
     case kCbGetCount:
-        return static_cast<LResult>(w.items.size());
+        return static_cast<LResult>(items.size());
     case kCbGetCurSel:
         return w.selection;
-    case kCbSetCurSel:
-        if (static_cast<int32_t>(wParam) < 0 || wParam >= w.items.size()) {
-            w.selection = -1;
-            return kCbErr;
-        }
-        w.selection = static_cast<int32_t>(wParam);
-        return w.selection;
-    case kCbGetLbTextLen:
-        return wParam < w.items.size() ? static_cast<LResult>(w.items[wParam].size()) : kCbErr;
     case kCbGetLbText:
-        if (wParam >= w.items.size() || lParam == 0) return kCbErr;
-        std::memcpy(reinterpret_cast<char*>(lParam), w.items[wParam].c_str(), w.items[wParam].size() + 1);
-        return static_cast<LResult>(w.items[wParam].size());
+        if (!valid || lParam == 0) return kCbErr;
+        std::copy(items[index].text.begin(), items[index].text.end(),
+                  reinterpret_cast<char*>(static_cast<intptr_t>(lParam)));
+        reinterpret_cast<char*>(static_cast<intptr_t>(lParam))[items[index].text.size()] = '\0';
+        return static_cast<LResult>(items[index].text.size());
+    case kCbGetLbTextLen:
+        return valid ? static_cast<LResult>(items[index].text.size()) : kCbErr;
+    case kCbResetContent:
+        items.clear();
+        w.selection = -1;
+        return 0;
+    case kCbSetCurSel:
+        w.selection = valid ? static_cast<int32_t>(index) : -1;
+        return valid ? index : kCbErr;
+    case kCbGetItemData:
+        return valid ? items[index].data : kCbErr;
+    case kCbSetItemData:
+        if (!valid) return kCbErr;
+        items[index].data = static_cast<intptr_t>(lParam);
+        return 0;
     default:
-        return std::nullopt;
+        return 0;
     }
 }
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
-    if (message >= kCbAddString && message <= kCbSetCurSel) {
-        Tables& t = State();
-        std::lock_guard<std::mutex> guard(t.lock);
-        WindowRecord* w = Find(t, window);
-        if (!w) return kCbErr;
-        if (const std::optional<LResult> answer = ComboMessage(*w, message, wParam, lParam)) return *answer;
-    }
     if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
@@ -883,18 +976,58 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         w->scrollPosition = wParam;
         return static_cast<LResult>(before);
     }
+    if (message >= kUdmSetBuddy && message <= kUdmGetPos32) {
+        Hwnd buddy = 0;
+        LResult answer = 0;
+        int32_t position = 0;
+        UnderLock(window, [&](Tables&, WindowRecord& w) {
+            answer = UpDownProc(w, message, wParam, lParam);
+            if (message == kUdmSetPos32 || message == kUdmSetRange32) buddy = w.buddy;
+            position = w.position;
+        });
+        // The buddy's text is set outside the lock: it is a message to another window.
+        if (buddy != 0) SetWindowTextA(buddy, std::to_string(position).c_str());
+        return answer;
+    }
+    const bool combo = message >= kCbAddString && message <= kCbSetItemData;
+    if (combo || message == kEmLimitText || message == kEmGetLimitText || message == kBmGetCheck ||
+        message == kBmSetCheck) {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        if (combo) return ComboProc(*w, message, wParam, lParam);
+        switch (message) {
+        case kEmGetLimitText:
+            return static_cast<LResult>(w->textLimit);
+        case kEmLimitText:
+            w->textLimit = wParam == 0 ? 30000 : static_cast<uint32_t>(wParam);
+            return 0;
+        case kBmGetCheck:
+            return static_cast<LResult>(w->checkState);
+        default:
+            w->checkState = wParam;
+            return 0;
+        }
+    }
     if (message == kBmClick) {
-        // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED.
+        // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED; an auto check
+        // box flips its state first, so the parent reads the new one.
         Hwnd parent = 0;
         int32_t id = 0;
-        {
-            Tables& t = State();
-            std::lock_guard<std::mutex> guard(t.lock);
-            const WindowRecord* w = Find(t, window);
-            if (!w) return 0;
-            parent = w->parent;
-            id = w->id;
-        }
+        const bool found = UnderLock(window, [&](Tables& t, WindowRecord& w) {
+            if ((w.style & 0x0F) == kBsAutoCheckBox)
+                w.checkState = w.checkState == kBstChecked ? kBstUnchecked : kBstChecked;
+            if ((w.style & 0x0F) == kBsAutoRadioButton) {
+                for (auto& [handle, sibling] : t.windows)
+                    if (sibling.parent == w.parent && (sibling.style & 0x0F) == kBsAutoRadioButton)
+                        sibling.checkState = kBstUnchecked;
+                w.checkState = kBstChecked;
+            }
+            parent = w.parent;
+            id = w.id;
+        });
+        if (!found) return 0;
         if (parent != 0)
             SendMessageA(parent, kWmCommand,
                          static_cast<WParam>(static_cast<uint16_t>(id)) | (WParam{kBnClicked} << 16),

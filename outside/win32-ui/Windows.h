@@ -46,10 +46,29 @@ inline constexpr uint32_t kWmNcPaint = 0x0085;
 inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmChar = 0x0102;
-inline constexpr uint32_t kSbmSetPos = 0x00E0;         // wParam: the position; answers the one before
-inline constexpr uint32_t kBmClick = 0x00F5;           // a button is pressed: WM_COMMAND to its parent
-inline constexpr uint32_t kWmInitDialog = 0x0110;      // lParam: the dialog's creation value
-inline constexpr uint32_t kWmCommand = 0x0111;         // wParam: identifier | code << 16, lParam: control
+inline constexpr uint32_t kSbmSetPos = 0x00E0;      // wParam: the position; answers the one before
+inline constexpr uint32_t kEmLimitText = 0x00C5;    // edit: wParam the most bytes typing keeps (0: 30000)
+inline constexpr uint32_t kEmGetLimitText = 0x00D5; // edit: answers the limit
+inline constexpr uint32_t kBmGetCheck = 0x00F0;     // a button's check state (kBstUnchecked, kBstChecked)
+inline constexpr uint32_t kBmSetCheck = 0x00F1;     // wParam: the state; answers 0
+inline constexpr uint32_t kBmClick = 0x00F5;        // a button is pressed: WM_COMMAND to its parent
+inline constexpr uint32_t kWmInitDialog = 0x0110;   // lParam: the dialog's creation value
+inline constexpr uint32_t kWmCommand = 0x0111;      // wParam: identifier | code << 16, lParam: control
+// Combo boxes: items with a text and a pointer-sized value each, and a selection (-1: none).
+inline constexpr uint32_t kCbAddString = 0x0143;    // lParam: the text; answers its index
+inline constexpr uint32_t kCbDeleteString = 0x0144; // wParam: index; answers the count left or kCbErr
+inline constexpr uint32_t kCbGetCount = 0x0146;
+inline constexpr uint32_t kCbGetCurSel = 0x0147;    // answers the selection or kCbErr
+inline constexpr uint32_t kCbGetLbText = 0x0148;    // wParam: index, lParam: buffer (whole text and NUL)
+inline constexpr uint32_t kCbGetLbTextLen = 0x0149; // wParam: index
+inline constexpr uint32_t kCbInsertString = 0x014A; // wParam: index (-1: the end), lParam: the text
+inline constexpr uint32_t kCbResetContent = 0x014B;
+inline constexpr uint32_t kCbSetCurSel =
+    0x014E; // wParam: index; -1 or out of range clears and answers kCbErr
+inline constexpr uint32_t kCbGetItemData = 0x0150;
+inline constexpr uint32_t kCbSetItemData = 0x0151; // wParam: index, lParam: the value
+inline constexpr LResult kCbErr = -1;
+inline constexpr uint16_t kCbnSelChange = 1;
 inline constexpr uint32_t kWmCtlColorListBox = 0x0134; // lParam: the list window
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
@@ -76,26 +95,29 @@ inline constexpr uint32_t kPbmStepIt = 0x0405;
 inline constexpr uint32_t kPbmGetRange = 0x0407;
 inline constexpr uint32_t kPbmGetPos = 0x0408;
 // Control styles: read-only and multi-line edits, group boxes.
+// Up-down controls: a position within a range, written as a decimal number into the buddy window.
+inline constexpr char kUpDownClass[] = "msctls_updown32";
+inline constexpr uint32_t kUdmSetBuddy = 0x0469;   // wParam: the buddy; answers the one before
+inline constexpr uint32_t kUdmSetBase = 0x046D;    // wParam: 10 or 16; answers the base before, 0 for others
+inline constexpr uint32_t kUdmSetRange32 = 0x046F; // wParam: low, lParam: high (the position is pulled in)
+inline constexpr uint32_t kUdmSetPos32 =
+    0x0471; // lParam: position, pulled into the range; answers the one before
+inline constexpr uint32_t kUdmGetPos32 = 0x0472;
+inline constexpr uint32_t kBsAutoRadioButton = 0x0009; // a press checks it and unchecks its sibling radios
+inline constexpr uint16_t kEnChange = 0x0300;          // an edit's text changed
 inline constexpr uint32_t kEsMultiline = 0x0004;
 inline constexpr uint32_t kEsReadOnly = 0x0800;
 inline constexpr uint32_t kBsGroupBox = 0x0007;
+inline constexpr uint32_t kBsAutoCheckBox = 0x0003; // a press flips the check state before telling
+inline constexpr WParam kBstUnchecked = 0;
+inline constexpr WParam kBstChecked = 1;
 
 inline constexpr uint32_t kWmSize = 0x0005;
-
-// Combo box ("combobox") messages and notifications: the list of texts and the selected entry.
-inline constexpr uint32_t kCbAddString = 0x0143; // lParam: the text; answers its index
-inline constexpr uint32_t kCbGetCount = 0x0146;
-inline constexpr uint32_t kCbGetCurSel = 0x0147;    // -1: none
-inline constexpr uint32_t kCbGetLbText = 0x0148;    // wParam: index; lParam: room for the text
-inline constexpr uint32_t kCbGetLbTextLen = 0x0149; // wParam: index
-inline constexpr uint32_t kCbResetContent = 0x014B;
-inline constexpr uint32_t kCbSetCurSel = 0x014E; // wParam: index; out of range selects none
-inline constexpr int32_t kCbErr = -1;
-inline constexpr uint32_t kCbnSelChange = 1;
 
 // Window styles.
 inline constexpr uint32_t kWsChild = 0x40000000;
 inline constexpr uint32_t kWsVisible = 0x10000000;
+inline constexpr uint32_t kWsDisabled = 0x08000000;
 inline constexpr uint32_t kWsClipSiblings = 0x04000000;
 inline constexpr uint32_t kWsClipChildren = 0x02000000;
 inline constexpr uint32_t kWsBorder = 0x00800000;
@@ -271,6 +293,11 @@ Hwnd GetFocus();
 
 // The window's own flag and those of all its parents.
 bool IsWindowVisible(Hwnd window);
+// Sets or clears kWsDisabled and answers whether the window was disabled before; false for a
+// handle that is no window. A disabled window still gets the messages sent to it.
+bool EnableWindow(Hwnd window, bool enable);
+// False for a disabled window or a handle that is no window (parents are not consulted).
+bool IsWindowEnabled(Hwnd window);
 // Shows (kSwShow) or hides (kSwHide; other commands show) the window and answers whether it was
 // visible before. Showing a hidden window makes it need painting.
 bool ShowWindow(Hwnd window, int32_t command);

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/RichEdit.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
 
 namespace {
@@ -113,6 +115,185 @@ TEST(Controls, TheProgressBarKeepsItsPositionWithinTheRange) {
         EXPECT_EQ(win32::SendMessageA(bar, win32::kPbmGetPos, 0, 0), row.position) << row.message;
     }
     win32::DestroyWindow(bar);
+}
+
+TEST(Controls, AnAutoCheckBoxFlipsBeforeItTellsItsParentAndDisablingKeepsTheState) {
+    static win32::LResult seen = -1;
+    struct Parent {
+        static win32::LResult Proc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                   win32::LParam lParam) {
+            if (message == win32::kWmCommand && (wParam & 0xFFFF) == 1034)
+                seen = win32::SendMessageA(static_cast<win32::Hwnd>(lParam), win32::kBmGetCheck, 0, 0);
+            return win32::DefWindowProcA(window, message, wParam, lParam);
+        }
+    };
+    win32::WndClassA windowClass{};
+    windowClass.windowProc = Parent::Proc;
+    windowClass.className = "CheckParent";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    const win32::Hwnd parent =
+        win32::CreateWindowExA(0, "CheckParent", "", 0, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+    const win32::Hwnd box =
+        win32::CreateWindowExA(0, "button", "max", win32::kWsChild | win32::kBsAutoCheckBox, 0, 0, 50, 12,
+                               parent, 1034, nullptr, nullptr);
+    const win32::Hwnd push = win32::CreateWindowExA(0, "button", "go", win32::kWsChild, 0, 20, 50, 12, parent,
+                                                    1035, nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetCheck, 0, 0), 0);
+    win32::SendMessageA(box, win32::kBmClick, 0, 0);
+    EXPECT_EQ(seen, 1);
+    win32::SendMessageA(box, win32::kBmClick, 0, 0);
+    EXPECT_EQ(seen, 0);
+    win32::SendMessageA(push, win32::kBmClick, 0, 0); // a push button keeps no state
+    EXPECT_EQ(win32::SendMessageA(push, win32::kBmGetCheck, 0, 0), 0);
+
+    win32::SendMessageA(box, win32::kBmSetCheck, win32::kBstChecked, 0);
+    EXPECT_TRUE(win32::IsWindowEnabled(box));
+    EXPECT_FALSE(win32::EnableWindow(box, false));
+    EXPECT_FALSE(win32::IsWindowEnabled(box));
+    EXPECT_TRUE(win32::EnableWindow(box, true));
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetCheck, 0, 0), 1);
+    EXPECT_FALSE(win32::EnableWindow(0x4321, true));
+    EXPECT_FALSE(win32::IsWindowEnabled(0x4321));
+    win32::DestroyWindow(parent);
+    win32::UnregisterClassA("CheckParent", nullptr);
+}
+
+TEST(Controls, AComboBoxKeepsItemsWithValuesAndASelectionThatFollowsThem) {
+    const win32::Hwnd combo =
+        win32::CreateWindowExA(0, "combobox", nullptr, 0, 0, 0, 100, 30, 0, 0, nullptr, nullptr);
+    const auto send = [&](uint32_t message, win32::WParam wParam, const void* text = nullptr) {
+        return win32::SendMessageA(combo, message, wParam, win32::LParam(reinterpret_cast<intptr_t>(text)));
+    };
+    EXPECT_EQ(send(win32::kCbGetCurSel, 0), win32::kCbErr);
+    EXPECT_EQ(send(win32::kCbAddString, 0, "a"), 0);
+    EXPECT_EQ(send(win32::kCbAddString, 0, "ccc"), 1);
+    EXPECT_EQ(send(win32::kCbSetCurSel, 1), 1);
+    EXPECT_EQ(send(win32::kCbInsertString, 0, "b"), 0); // before the selection: it moves along
+    EXPECT_EQ(send(win32::kCbGetCurSel, 0), 2);
+    EXPECT_EQ(win32::SendMessageA(combo, win32::kCbSetItemData, 2, -3), 0);
+    EXPECT_EQ(send(win32::kCbGetItemData, 2), -3);
+    char text[8] = {};
+    EXPECT_EQ(send(win32::kCbGetLbTextLen, 2), 3);
+    EXPECT_EQ(send(win32::kCbGetLbText, 2, text), 3);
+    EXPECT_STREQ(text, "ccc");
+    for (const win32::WParam bad : {win32::WParam(3), win32::WParam(-1), win32::WParam(1000)}) {
+        EXPECT_EQ(send(win32::kCbGetLbTextLen, bad), win32::kCbErr) << bad;
+        EXPECT_EQ(send(win32::kCbGetItemData, bad), win32::kCbErr) << bad;
+        EXPECT_EQ(send(win32::kCbDeleteString, bad), win32::kCbErr) << bad;
+    }
+    EXPECT_EQ(send(win32::kCbDeleteString, 2), 2); // the selected item: none selected
+    EXPECT_EQ(send(win32::kCbGetCurSel, 0), win32::kCbErr);
+    EXPECT_EQ(send(win32::kCbSetCurSel, 5), win32::kCbErr);
+    send(win32::kCbResetContent, 0);
+    EXPECT_EQ(send(win32::kCbGetCount, 0), 0);
+    win32::DestroyWindow(combo);
+}
+
+TEST(Controls, AnUpDownWritesItsPulledInPositionIntoItsBuddyAndRadiosCheckOneOfTheGroup) {
+    const win32::Hwnd parent =
+        win32::CreateWindowExA(0, "static", "", 0, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+    const win32::Hwnd spin = win32::CreateWindowExA(0, win32::kUpDownClass, nullptr, win32::kWsChild, 0, 0,
+                                                    10, 12, parent, 1051, nullptr, nullptr);
+    const win32::Hwnd edit =
+        win32::CreateWindowExA(0, "edit", "", win32::kWsChild, 10, 0, 40, 12, parent, 1052, nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmSetBuddy, edit, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmSetBase, 10, 0), 10);
+    EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmSetBase, 7, 0), 0);
+    win32::SendMessageA(spin, win32::kUdmSetRange32, 1, 100);
+    EXPECT_EQ(win32::WindowText(edit), "1"); // 0 pulled up to the range
+    for (const auto& [asked, kept] :
+         {std::pair{5, 5}, std::pair{0, 1}, std::pair{1000, 100}, std::pair{-7, 1}}) {
+        win32::SendMessageA(spin, win32::kUdmSetPos32, 0, asked);
+        EXPECT_EQ(win32::SendMessageA(spin, win32::kUdmGetPos32, 0, 0), kept) << asked;
+        EXPECT_EQ(win32::WindowText(edit), std::to_string(kept)) << asked;
+    }
+    win32::Hwnd radios[3];
+    for (int i = 0; i < 3; ++i)
+        radios[i] =
+            win32::CreateWindowExA(0, "button", "", win32::kWsChild | win32::kBsAutoRadioButton, 0,
+                                   20 + 12 * i, 40, 10, parent, win32::HMenu(1048 + i), nullptr, nullptr);
+    win32::SendMessageA(radios[0], win32::kBmSetCheck, win32::kBstChecked, 0);
+    win32::SendMessageA(radios[2], win32::kBmClick, 0, 0);
+    EXPECT_EQ(win32::SendMessageA(radios[0], win32::kBmGetCheck, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
+    win32::SendMessageA(radios[2], win32::kBmClick, 0, 0); // a checked radio stays checked
+    EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
+    win32::DestroyWindow(parent);
+}
+
+TEST(Controls, ARichEditKeepsBoldRunsWhereTheSelectionFormatWasSet) {
+    const win32::Hwnd rich =
+        win32::CreateWindowExA(0, "richedit20a", nullptr, 0, 0, 0, 200, 100, 0, 0, nullptr, nullptr);
+    ASSERT_NE(rich, 0u);
+    const auto append = [&](const char* text) {
+        const auto end = win32::SendMessageA(rich, win32::kWmGetTextLength, 0, 0);
+        win32::SendMessageA(rich, win32::kEmSetSel, win32::WParam(end), end);
+        win32::SendMessageA(rich, win32::kEmReplaceSel, 0, win32::LParam(reinterpret_cast<intptr_t>(text)));
+    };
+    const auto format = [&](bool bold) {
+        win32::CharFormatA f;
+        f.size = sizeof f;
+        f.mask = win32::kCfmBold;
+        f.effects = bold ? win32::kCfeBold : 0;
+        win32::SendMessageA(rich, win32::kEmSetCharFormat, win32::kScfSelection,
+                            win32::LParam(reinterpret_cast<intptr_t>(&f)));
+    };
+    format(true);
+    append("Head");
+    format(false);
+    append("\r\n");
+    append("a: b\r\n");
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(win32::RichEditRuns(rich), (Runs{{"Head", true}, {"\r\na: b\r\n", false}}));
+    win32::SendMessageA(rich, win32::kEmSetSel, 0, 2); // bold over a selection
+    format(true);
+    EXPECT_EQ(win32::RichEditRuns(rich), (Runs{{"Head", true}, {"\r\na: b\r\n", false}}));
+    win32::SendMessageA(rich, win32::kEmSetSel, 6, 7);
+    format(true);
+    EXPECT_EQ(win32::RichEditRuns(rich),
+              (Runs{{"Head", true}, {"\r\n", false}, {"a", true}, {": b\r\n", false}}));
+    win32::SetWindowTextA(rich, "plain");
+    EXPECT_EQ(win32::RichEditRuns(rich), (Runs{{"plain", false}}));
+    EXPECT_EQ(win32::SendMessageA(rich, win32::kEmSetBkgndColor, 0, 0x00C0C0C0), 0x00FFFFFF);
+    EXPECT_EQ(win32::RichEditBackground(rich), 0x00C0C0C0u);
+    win32::DestroyWindow(rich);
+}
+
+const win32::DialogItem kNameItems[] = {
+    {"edit", nullptr, 1010, 0, 51, 7, 182, 14},
+    {"button", "OK", 1, 0, 246, 7, 65, 14},
+};
+const win32::DialogTemplate kNameDialog{"Name", win32::kDsModalFrame, 318, 46, kNameItems, 2};
+
+std::string g_typed;
+
+intptr_t LimitAndRead(win32::Hwnd dialog, uint32_t message, win32::WParam wParam, win32::LParam) {
+    if (message == win32::kWmInitDialog) {
+        win32::SendDlgItemMessageA(dialog, 1010, win32::kEmLimitText, 5, 0);
+        return 1;
+    }
+    if (message == win32::kWmCommand && (wParam & 0xFFFF) == 1) {
+        g_typed = win32::WindowText(win32::GetDlgItem(dialog, 1010));
+        win32::EndDialog(dialog, 1);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(DialogTest, TypingStopsAtTheEditsLimitOnACharacterBoundary) {
+    ASSERT_TRUE(win32::SetAnsiCodePage(936));
+    struct Row {
+        std::string typed, kept;
+    };
+    for (const Row& row : {Row{"abc", "abc"}, Row{"abcdefg", "abcde"},
+                           Row{"ab\xCA\xC7\xB7\xF1", "ab\xCA\xC7"}, // 是否: the second would pass 5
+                           Row{"", ""}}) {
+        win32::QueueDialogTyping(1010, row.typed);
+        win32::QueueDialogClick(1);
+        EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, &kNameDialog, 0, LimitAndRead, 0), 1);
+        EXPECT_EQ(g_typed, row.kept) << row.typed;
+    }
+    win32::SetAnsiCodePage(1252);
 }
 
 } // namespace
