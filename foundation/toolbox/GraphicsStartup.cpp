@@ -1,4 +1,5 @@
 // Graphics start-up and shut-down of the emulated QuickDraw, and the check of the display's abilities.
+#include "foundation/toolbox/CopyBits.h"
 #include "foundation/toolbox/DisplayPalette.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
@@ -140,6 +141,7 @@ void EMUL_ShutdownGraf() {
     elvast::toolbox::DisposeGrayRegion();
     elvast::toolbox::DisposeBevelColours();
     elvast::toolbox::DisposeStandardTables();
+    elvast::toolbox::ResetCopySource();
 }
 
 Boolean EMUL_VerifyDisplayCapabilities(Boolean quick) {

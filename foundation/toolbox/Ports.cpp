@@ -387,6 +387,10 @@ bool MinimalCreationActive() {
     return g_minimalCreationSetting && g_minimalCreationCounter > 0;
 }
 
+void ApplyPortClip(GrafPort& port, RgnHandle extra) {
+    ApplyClip(port, extra);
+}
+
 bool IsColourPort(const GrafPort& port) {
     return (uint16_t(port.portBits.rowBytes) & 0xC000u) == 0xC000u;
 }

@@ -297,6 +297,10 @@ CTabHandle SystemColourTable();
 // Graphics shut-down's disposal of the gray region.
 void DisposeGrayRegion();
 
+// Selects the port's clip into its dc again (cut to its visible region when bound to a window, and to
+// extra when not null), in device coordinates; without a dc nothing.
+void ApplyPortClip(GrafPort& port, RgnHandle extra);
+
 // Whether the port is a colour port (both top bits of its version word set).
 bool IsColourPort(const GrafPort& port);
 

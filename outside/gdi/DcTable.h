@@ -3,6 +3,8 @@
 
 #include "outside/gdi/Gdi.h"
 
+#include <vector>
+
 namespace gdi::detail {
 
 // Whether dc is a live memory device context.
@@ -11,5 +13,8 @@ bool IsMemoryDc(HDC dc);
 // has no clip region. Kept by the region table, which DeleteDC tells to forget the dc's clip.
 bool ClipDeviceBox(HDC dc, Rect& box);
 void ForgetDcClip(HDC dc);
+// The rectangles of the dc's clip region in device coordinates (appended); false when the dc has no
+// clip region.
+bool ClipDeviceRectangles(HDC dc, std::vector<Rect>& rectangles);
 
 } // namespace gdi::detail
