@@ -367,6 +367,7 @@ bool UseSafeXorMode() {
 
 void ReleaseMainDeviceForTesting() {
     if (g_mainDevice == nullptr) return;
+    RequestDevicePixMap(nullptr); // a request of SetGDevice would outlive the map
     DisposeHandle(reinterpret_cast<Handle>((*g_mainDevice)->gdPMap));
     DisposeHandle(reinterpret_cast<Handle>(g_mainDevice));
     g_mainDevice = nullptr;

@@ -117,6 +117,51 @@ bool FillRgn(HDC dc, HRGN region, HBRUSH brush) {
     return true;
 }
 
+bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {
+    BrushDescription description;
+    PixelImage image;
+    if (!DescribeBrush(SelectedBrush(dc), &description) || !GetDCImage(dc, image))
+        return Fail(win32::kErrorInvalidHandle, false);
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    HRGN area = CreateRectRgn(x, y, x + width, y + height);
+    if (!area) return false;
+    std::vector<Rect> rectangles;
+    const bool placed = DeviceRectangles(dc, area, rectangles);
+    DeleteObject(area);
+    if (!placed) return Fail(win32::kErrorInvalidHandle, false);
+    const detail::PixelValues values(image);
+    if (!values.Drawable()) return true;
+    const bool usesBrush = ((rop >> 16) & 0xF0) >> 4 != ((rop >> 16) & 0x0F);
+    if (description.style == kBsNull && usesBrush) return true;
+    const uint32_t solid = values.FromColour(description.colour);
+    const uint32_t zeros = values.FromColour(GetTextColor(dc));
+    const uint32_t ones = values.FromColour(GetBkColor(dc));
+    const uint32_t mask = values.ColourMask();
+    const uint32_t table = (rop >> 16) & 0xFF;
+    EachPixel(image, rectangles, [&](int32_t px, int32_t py) {
+        uint32_t pattern = solid;
+        if (description.style == kBsPattern)
+            pattern = (description.rows[py & 7] >> (7 - (px & 7))) & 1 ? ones : zeros;
+        const uint32_t old = values.Read(px, py);
+        uint32_t result = 0;
+        for (uint32_t bit = 0; bit < 32; ++bit) {
+            if (((mask >> bit) & 1) == 0) continue;
+            // The truth table's index: pattern bit * 4 + source bit (0) * 2 + target bit.
+            const uint32_t index = ((pattern >> bit) & 1) * 4 + ((old >> bit) & 1);
+            result |= ((table >> index) & 1) << bit;
+        }
+        values.Write(px, py, (old & ~mask) | result);
+    });
+    return true;
+}
+
 bool FrameRgn(HDC dc, HRGN region, HBRUSH brush, int32_t width, int32_t height) {
     HRGN inner = CreateRectRgn(0, 0, 0, 0);
     HRGN moved = CreateRectRgn(0, 0, 0, 0);

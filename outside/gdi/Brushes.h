@@ -51,6 +51,12 @@ bool FillRgn(HDC dc, HRGN region, HBRUSH brush);
 // Paints the band of the region within width pixels of its left and right edges and height pixels of
 // its top and bottom edges (inside the region).
 bool FrameRgn(HDC dc, HRGN region, HBRUSH brush, int32_t width, int32_t height);
+// Combines the dc's selected brush with the rectangle's pixels (logical coordinates, cut to the clip
+// and the bitmap) by a ternary raster operation whose source is all zeros: kPatCopy paints the
+// brush, kPatInvert XORs it in, kDstInvert inverts; the pattern repeats from the device origin as in
+// FillRgn, and the operation works on the colour bits of pixel values. A null brush paints nothing.
+// False for a bad dc.
+bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop);
 // Inverts every colour bit of the region's pixels.
 bool InvertRgn(HDC dc, HRGN region);
 

@@ -94,6 +94,9 @@ inline constexpr uint32_t kSrcInvert = 0x00660046;  // source xor target
 inline constexpr uint32_t kSrcAnd = 0x008800C6;     // source and target
 inline constexpr uint32_t kMergePaint = 0x00BB0226; // inverted source or target
 inline constexpr uint32_t kWhiteness = 0x00FF0062;  // white
+inline constexpr uint32_t kPatCopy = 0x00F00021;    // the brush
+inline constexpr uint32_t kPatInvert = 0x005A0049;  // the brush xor target
+inline constexpr uint32_t kDstInvert = 0x00550009;  // inverted target
 
 struct DcObject;
 struct BitmapObject;

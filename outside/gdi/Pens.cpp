@@ -255,4 +255,13 @@ bool LineTo(HDC dc, int32_t x, int32_t y) {
     return true;
 }
 
+bool Polyline(HDC dc, const Point* points, int32_t count) {
+    if (!points || count < 2) return Fail(win32::kErrorInvalidParameter, false);
+    Point kept;
+    if (!MoveToEx(dc, points[0].x, points[0].y, &kept)) return false;
+    for (int32_t i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+    MoveToEx(dc, kept.x, kept.y, nullptr);
+    return true;
+}
+
 } // namespace gdi

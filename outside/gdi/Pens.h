@@ -19,9 +19,13 @@ inline constexpr int32_t kPsSolid = 0;
 
 // Line mix modes (how the pen's pixel value meets the target's).
 inline constexpr int32_t kR2Black = 1;
+inline constexpr int32_t kR2NotCopyPen = 4;
 inline constexpr int32_t kR2Not = 6;
 inline constexpr int32_t kR2XorPen = 7;
+inline constexpr int32_t kR2NotMaskPen = 8;
+inline constexpr int32_t kR2NotXorPen = 10;
 inline constexpr int32_t kR2CopyPen = 13;
+inline constexpr int32_t kR2MergePen = 15;
 inline constexpr int32_t kR2White = 16;
 
 // A colour as GDI takes it: 0x00BBGGRR.
@@ -62,5 +66,8 @@ int32_t GetROP2(HDC dc);
 bool MoveToEx(HDC dc, int32_t x, int32_t y, Point* previous);
 // Draws a line from the dc's position to (x, y) and moves the position there.
 bool LineTo(HDC dc, int32_t x, int32_t y);
+// Draws lines through the points in turn (each as LineTo draws it); the dc's position is left where
+// it was. False for a bad dc, fewer than 2 points or null points.
+bool Polyline(HDC dc, const Point* points, int32_t count);
 
 } // namespace gdi
