@@ -489,6 +489,86 @@ void FrameOval(const Rect* rect) {
     }
 }
 
+void PaintOval(const Rect* rect) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr || rect == nullptr) return;
+    gdi::HDC dc = elvast::toolbox::PortDc(*port);
+    if (dc != nullptr)
+        gdi::Ellipse(dc, ClampCoordinate(rect->left), ClampCoordinate(rect->top),
+                     ClampCoordinate(rect->right), ClampCoordinate(rect->bottom));
+}
+
+void FillOval(const Rect* rect, const Pattern* pattern) {
+    WithPattern(pattern, [&] { PaintOval(rect); });
+}
+
+void InvertOval(const Rect* rect) {
+    if (qd.thePort == nullptr || rect == nullptr) return;
+    PenState saved;
+    GetPenState(&saved);
+    PenNormal();
+    PenMode(2);
+    const Rect grown{int16_t(rect->top - 1), int16_t(rect->left - 1), int16_t(rect->bottom + 1),
+                     int16_t(rect->right + 1)};
+    PaintOval(&grown);
+    SetPenState(&saved);
+}
+
+void EraseOval(const Rect* rect) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr || rect == nullptr) return;
+    PenState saved;
+    GetPenState(&saved);
+    gdi::HDC dc = elvast::toolbox::PortDc(*port);
+    gdi::HPEN none = elvast::toolbox::CreatePenRetrying(gdi::kPsNull, std::max(0, port->pnSize.h - 1), 0);
+    gdi::HPEN previous = none != nullptr && dc != nullptr ? gdi::SelectObject(dc, none) : nullptr;
+    const Pattern background = port->bkPat;
+    FillOval(rect, &background);
+    if (none != nullptr) {
+        if (dc != nullptr) gdi::SelectObject(dc, previous);
+        gdi::DeleteObject(none);
+    }
+    SetPenState(&saved);
+}
+
+void FrameRoundRect(const Rect* rect, int16_t ovalWidth, int16_t ovalHeight) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr || rect == nullptr) return;
+    gdi::HDC dc = elvast::toolbox::PortDc(*port);
+    if (dc == nullptr) return;
+    gdi::HPEN black = elvast::toolbox::CreatePenRetrying(gdi::kPsSolid, port->pnSize.h, 0);
+    if (black == nullptr) return;
+    gdi::HBRUSH previousBrush = gdi::SelectObject(dc, gdi::GetStockNullBrush());
+    gdi::HPEN previousPen = gdi::SelectObject(dc, black);
+    gdi::RoundRect(dc, ClampCoordinate(rect->left), ClampCoordinate(rect->top), ClampCoordinate(rect->right),
+                   ClampCoordinate(rect->bottom), ovalWidth, ovalHeight);
+    gdi::SelectObject(dc, previousPen);
+    if (previousBrush != nullptr) gdi::SelectObject(dc, previousBrush);
+    gdi::DeleteObject(black);
+}
+
+void ScrollRect(const Rect* rect, int16_t dh, int16_t dv, RgnHandle update) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr || rect == nullptr || update == nullptr || *update == nullptr) return;
+    gdi::HDC dc = elvast::toolbox::PortDc(*port);
+    if (dc == nullptr) return;
+    gdi::Point origin;
+    gdi::GetWindowOrgEx(dc, &origin);
+    const gdi::Rect visible{origin.x, origin.y, origin.x + (port->portRect.right - port->portRect.left),
+                            origin.y + (port->portRect.bottom - port->portRect.top)};
+    const gdi::Rect scroll{rect->left, rect->top, rect->right, rect->bottom};
+    const gdi::Rect clip{std::max(scroll.left, visible.left), std::max(scroll.top, visible.top),
+                         std::min(scroll.right, visible.right), std::min(scroll.bottom, visible.bottom)};
+    gdi::Rect uncovered;
+    gdi::ScrollDC(dc, dh, dv, &scroll, &clip, (*update)->systemRegion, &uncovered);
+    const Rect box{int16_t(uncovered.top), int16_t(uncovered.left), int16_t(uncovered.bottom),
+                   int16_t(uncovered.right)};
+    RectRgn(update, &box);
+    const int32_t mix = gdi::SetROP2(dc, gdi::kR2CopyPen);
+    EraseRgn(update);
+    if (mix != 0) gdi::SetROP2(dc, mix);
+}
+
 void InvertRoundRect(const Rect* rect, int16_t ovalWidth, int16_t ovalHeight) {
     GrafPort* port = qd.thePort;
     if (port == nullptr || rect == nullptr) return;

@@ -62,6 +62,18 @@ ELVAST_C void EraseRect(const Rect* rect);
 ELVAST_C void MacInvertRect(const Rect* rect);
 // The outline as pen-sized dots of the midpoint ellipse inside the rectangle.
 ELVAST_C void FrameOval(const Rect* rect);
+// The ellipse with the dc's selected pen and brush (the pattern brush) by the dc's line mix.
+ELVAST_C void PaintOval(const Rect* rect);
+ELVAST_C void FillOval(const Rect* rect, const Pattern* pattern);
+// Pen mode 2 over the rectangle grown by one on every side; the pen state is kept.
+ELVAST_C void InvertOval(const Rect* rect);
+// FillOval with the background pattern under a null pen; the pen state is kept.
+ELVAST_C void EraseOval(const Rect* rect);
+// A round rectangle outlined with a black pen of the pen width, nothing filled.
+ELVAST_C void FrameRoundRect(const Rect* rect, int16_t ovalWidth, int16_t ovalHeight);
+// Moves the pixels inside the rectangle (cut to the port rectangle) by (dh, dv); the uncovered part
+// becomes the update region's box and is erased to the background.
+ELVAST_C void ScrollRect(const Rect* rect, int16_t dh, int16_t dv, RgnHandle update);
 // A round-rectangle region over the rectangle grown by one at the right and bottom, inverted.
 ELVAST_C void InvertRoundRect(const Rect* rect, int16_t ovalWidth, int16_t ovalHeight);
 

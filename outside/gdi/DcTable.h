@@ -2,6 +2,7 @@
 #pragma once
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Regions.h"
 
 #include <vector>
 
@@ -16,5 +17,8 @@ void ForgetDcClip(HDC dc);
 // The rectangles of the dc's clip region in device coordinates (appended); false when the dc has no
 // clip region.
 bool ClipDeviceRectangles(HDC dc, std::vector<Rect>& rectangles);
+// A region in logical coordinates as device rectangles cut to the dc's clip (appended); false for a
+// bad dc or region.
+bool DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles);
 
 } // namespace gdi::detail

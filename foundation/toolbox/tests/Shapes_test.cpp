@@ -11,6 +11,7 @@
 #include "foundation/toolbox/RegionDrawing.h"
 
 #include "outside/gdi/Pens.h"
+#include "outside/gdi/Regions.h"
 #include "outside/win32/Version.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,63 @@ TEST_F(ShapesTest, WindowsNinetyFiveAsksForThePenOnce) {
     gdi::HPEN pen = elvast::toolbox::ExtCreatePenRetrying(gdi::kPsGeometric, 1, &solid, 0, nullptr);
     EXPECT_NE(pen, nullptr) << "the retry after a purge";
     gdi::DeleteObject(pen);
+}
+
+TEST_F(ShapesTest, OvalsFillEraseAndInvert) {
+    const Rect box{0, 0, 8, 10};
+    PaintOval(&box);
+    gdi::HRGN ellipse = gdi::CreateRoundRectRgn(0, 0, 10, 8, 10, 8);
+    EXPECT_EQ(Painted(), Expected([&](int x, int y) { return gdi::PtInRegion(ellipse, x, y); }));
+    gdi::DeleteObject(ellipse);
+    // Erasing the oval out of a black canvas leaves the corners.
+    const Rect whole{0, 0, kShapeHeight, kShapeWidth};
+    PaintRect(&whole);
+    EraseOval(&box);
+    const std::string erased = Painted();
+    EXPECT_EQ(erased[size_t(4 * kShapeWidth + 5)], '0');
+    EXPECT_EQ(erased[0], '1');
+    EXPECT_EQ(erased[size_t(4 * kShapeWidth + 12)], '1') << "outside the oval";
+    // Inverting twice gives the canvas back, the pen state kept.
+    Clear();
+    PenSize(2, 2);
+    InvertOval(&box);
+    const std::string once = Painted();
+    EXPECT_NE(once, Expected([](int, int) { return false; }));
+    for (int y = 0; y < kShapeHeight; ++y)
+        for (int x = 0; x < kShapeWidth; ++x)
+            if (!In(x, y, -1, -1, 11, 9)) EXPECT_EQ(once[size_t(y * kShapeWidth + x)], '0') << x << "," << y;
+    InvertOval(&box);
+    EXPECT_EQ(Painted(), Expected([](int, int) { return false; }));
+    EXPECT_EQ(world_->pnSize.h, 2);
+    EXPECT_EQ(world_->pnMode, 8);
+}
+
+TEST_F(ShapesTest, FrameRoundRectOutlinesOnly) {
+    const Rect box{1, 1, 15, 15};
+    FrameRoundRect(&box, 4, 4);
+    const std::string painted = Painted();
+    EXPECT_EQ(painted[size_t(1 * kShapeWidth + 8)], '1') << "top edge";
+    EXPECT_EQ(painted[size_t(8 * kShapeWidth + 14)], '1') << "right edge";
+    EXPECT_EQ(painted[size_t(8 * kShapeWidth + 8)], '0') << "not filled";
+    EXPECT_EQ(painted[size_t(1 * kShapeWidth + 1)], '0') << "the corner is rounded";
+}
+
+TEST_F(ShapesTest, ScrollRectMovesPixelsAndErasesWhatItUncovers) {
+    const Rect block{2, 2, 5, 5};
+    PaintRect(&block);
+    RgnHandle update = NewRgn();
+    const Rect whole{0, 0, kShapeHeight, kShapeWidth};
+    ScrollRect(&whole, 3, 0, update);
+    EXPECT_EQ(Painted(), Expected([](int x, int y) { return In(x, y, 5, 2, 8, 5); }));
+    EXPECT_EQ(toolboxtest::BoxText(update), "0,0,16,3");
+    ScrollRect(&whole, -5, 0, update);
+    EXPECT_EQ(Painted(), Expected([](int x, int y) { return In(x, y, 0, 2, 3, 5); }));
+    EXPECT_EQ(toolboxtest::BoxText(update), "0,11,16,16");
+    // A diagonal scroll uncovers an L whose box is the whole area: all of it is erased.
+    ScrollRect(&whole, 1, 1, update);
+    EXPECT_EQ(toolboxtest::BoxText(update), "0,0,16,16");
+    EXPECT_EQ(Painted(), Expected([](int, int) { return false; }));
+    DisposeRgn(update);
 }
 
 } // namespace
