@@ -47,8 +47,8 @@ void BM_CopyBitsSameSize(benchmark::State& state) {
     }
     const Rect whole{0, 0, kHeight, kWidth};
     for (auto _ : state) {
-        CopyBits(GetPortBitMapForCopyBits(worlds.source), GetPortBitMapForCopyBits(worlds.target), &whole, &whole,
-                 0, nullptr);
+        CopyBits(GetPortBitMapForCopyBits(worlds.source), GetPortBitMapForCopyBits(worlds.target), &whole,
+                 &whole, 0, nullptr);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
@@ -77,8 +77,8 @@ void BM_CopyBitsScaled(benchmark::State& state) {
     const Rect from{0, 0, kHeight, kWidth};
     const Rect to{0, 0, kHeight * 3 / 2, kWidth * 3 / 2};
     for (auto _ : state) {
-        CopyBits(GetPortBitMapForCopyBits(worlds.source), GetPortBitMapForCopyBits(worlds.larger), &from, &to, 0,
-                 nullptr);
+        CopyBits(GetPortBitMapForCopyBits(worlds.source), GetPortBitMapForCopyBits(worlds.larger), &from, &to,
+                 0, nullptr);
         benchmark::ClobberMemory();
     }
 }
