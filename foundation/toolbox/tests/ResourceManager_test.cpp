@@ -8,6 +8,7 @@
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Services.h"
 #include "foundation/frame/StringTables.h"
+#include "foundation/toolbox/ColorTables.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/MemoryManager.h"
@@ -312,6 +313,33 @@ TEST_F(ResourceManagerTest, TheFramesStringTablesReadATextResourceFile) {
     EXPECT_STREQ(STR_BallStringLookup(ball, 2), "c");
     EXPECT_EQ(STR_DisposeBall(ball), 0);
     EXPECT_EQ(U_Death(), 0);
+}
+
+TEST_F(ResourceManagerTest, ColourTablesComeFromClutResources) {
+    ASSERT_EQ(Open("P:\\colours.txt"), 1001);
+    constexpr OSType kClut = 0x636C7574;
+    // Header, then two entries of (value, red, green, blue) in memory order.
+    std::string clut(8, '\0');
+    const uint16_t entries[2][4] = {{9, 0x1111, 0x2222, 0x3333}, {9, 0xFFFF, 0, 0x8000}};
+    clut.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    ReleaseResource(Add(kClut, 300, clut));
+    ReleaseResource(Add(kClut, 2, std::string(12, '\x7F'))); // a partial entry: not used
+    Search();
+    CTabHandle table = GetCTable(300);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ((*table)->ctSize, 1);
+    EXPECT_EQ((*table)->ctSeed, 0);
+    const ColorEntry second = elvast::toolbox::TableEntry(table, 1);
+    EXPECT_EQ(second.value, 1);
+    EXPECT_EQ(second.rgb.red, 0xFFFF);
+    EXPECT_EQ(second.rgb.blue, 0x8000);
+    EXPECT_EQ(elvast::toolbox::TableEntry(table, 0).rgb.green, 0x2222);
+    DisposeCTable(table);
+    table = GetCTable(2);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ((*table)->ctSize, 7) << "the built table of id 2";
+    EXPECT_EQ((*table)->ctSeed, 2);
+    DisposeCTable(table);
 }
 
 } // namespace
