@@ -85,7 +85,12 @@ int32_t EntryOf(Family& family, int16_t size, int16_t style, FontEntry** entry) 
 } // namespace
 
 OSErr InitFonts() {
-    EMUL_ShutdownFonts();
+    // A table of an earlier start-up goes whole, locked fonts too.
+    for (const auto& family : g_families)
+        for (const auto& entry : family->entries)
+            if (entry->font != nullptr) gdi::DeleteObject(entry->font);
+    g_families.clear();
+    g_smallEntry = nullptr;
     g_table.assign(kTableGrowth, nullptr);
     g_families.push_back(std::make_unique<Family>(Family{"TqvJMLg", {}}));
     g_table[0] = g_table[1] = g_families.back().get();

@@ -17,7 +17,7 @@ struct FontEntry {
 };
 
 // Numbers 0 and 1: "TqvJMLg"; 2-9, 11, 12 and 20-24: one family with an empty face (the system's
-// default); the other slots empty.
+// default); the other slots empty. The fonts of an earlier start-up are deleted.
 ELVAST_C OSErr InitFonts();
 // Unlocks the small font, deletes every font and family; the first error (8 for a locked font) stops it.
 ELVAST_C int32_t EMUL_ShutdownFonts();

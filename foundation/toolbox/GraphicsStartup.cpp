@@ -125,6 +125,10 @@ void InitGraf(void*) {
     elvast::toolbox::ReadDisplaySettings();
 }
 
+gdi::HDC elvast::toolbox::ScratchDc() {
+    return g_scratchDc;
+}
+
 void EMUL_ShutdownGraf() {
     GrafPtr port = elvast::toolbox::DefaultPort();
     elvast::toolbox::SetDefaultPort(nullptr);
