@@ -102,6 +102,7 @@ struct Dc {
     uint32_t backgroundColour = 0x00FFFFFF;
     uint32_t textColour = 0;
     int32_t backgroundMode = kOpaque;
+    uint32_t textAlign = kTaTop;
 };
 
 std::atomic<int32_t> g_screenDepth{32};
@@ -429,6 +430,15 @@ int32_t SetBkMode(HDC dc, int32_t mode) {
 
 int32_t GetBkMode(HDC dc) {
     return DcSetting(dc, &Dc::backgroundMode, 0);
+}
+
+uint32_t SetTextAlign(HDC dc, uint32_t align) {
+    if (align != kTaTop && align != kTaBaseline) return Fail(win32::kErrorInvalidParameter, kGdiError);
+    return ExchangeDcSetting(dc, &Dc::textAlign, align, kGdiError);
+}
+
+uint32_t GetTextAlign(HDC dc) {
+    return DcSetting(dc, &Dc::textAlign, kGdiError);
 }
 
 int32_t GetDeviceCaps(HDC dc, int32_t index) {

@@ -172,13 +172,20 @@ uint32_t SetBkColor(HDC dc, uint32_t colour);
 uint32_t GetBkColor(HDC dc);
 
 // A dc's text colour (0x00BBGGRR; black for a new dc) and background mode (kOpaque for a new dc).
-// Set answers the previous value; kClrInvalid or 0 for a bad dc. Nothing drawn here reads them yet.
+// Set answers the previous value; kClrInvalid or 0 for a bad dc. Text drawing reads them.
 inline constexpr int32_t kTransparent = 1;
 inline constexpr int32_t kOpaque = 2;
 uint32_t SetTextColor(HDC dc, uint32_t colour);
 uint32_t GetTextColor(HDC dc);
 int32_t SetBkMode(HDC dc, int32_t mode);
 int32_t GetBkMode(HDC dc);
+// Where a text's reference point lies vertically: the cell's top (a new dc) or the baseline. Set
+// answers the previous value; kGdiError for a bad dc or another value.
+inline constexpr uint32_t kTaTop = 0;
+inline constexpr uint32_t kTaBaseline = 24;
+inline constexpr uint32_t kGdiError = 0xFFFFFFFF;
+uint32_t SetTextAlign(HDC dc, uint32_t align);
+uint32_t GetTextAlign(HDC dc);
 
 // Device capabilities of GetDeviceCaps. Every dc here stands for the screen: bits per pixel are the
 // screen depth (SetScreenDepthForTesting; 32 at first), one plane, and the raster capabilities of

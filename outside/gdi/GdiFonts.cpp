@@ -312,8 +312,19 @@ bool DrawTextBytes(HDC dc, int32_t x, int32_t y, uint32_t options, const Rect* r
                    int32_t count, const int32_t* dx) {
     std::shared_ptr<Font> font = DcFont(dc);
     PixelImage image;
-    if (!font || !GetDCImage(dc, image)) return Fail(win32::kErrorInvalidHandle, false);
+    Point origin;
+    if (!font || !GetDCImage(dc, image) || !GetWindowOrgEx(dc, &origin))
+        return Fail(win32::kErrorInvalidHandle, false);
     if (count < 0 || (count > 0 && !text)) return Fail(win32::kErrorInvalidParameter, false);
+    x -= origin.x;
+    y -= origin.y;
+    if (GetTextAlign(dc) == kTaBaseline) y -= font->metrics.ascent;
+    Rect moved;
+    if (rect) {
+        moved = Rect{rect->left - origin.x, rect->top - origin.y, rect->right - origin.x,
+                     rect->bottom - origin.y};
+        rect = &moved;
+    }
     detail::PixelValues pixels(image);
     if (!pixels.Drawable()) return true;
     const std::vector<Rect> all = TextClip(dc, image, nullptr);

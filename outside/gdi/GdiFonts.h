@@ -75,10 +75,11 @@ bool GetTextExtentPoint32A(HDC dc, const char* text, int32_t count, Size* size);
 // The advances, without overhang, of the single bytes first to last (at most 255); a lead byte alone
 // measures as '?'. False for a bad dc, a null array or a bad range.
 bool GetCharWidthA(HDC dc, uint32_t first, uint32_t last, int32_t* widths);
-// Draws text with its cell's top-left corner at (x, y) onto the dc's bitmap in the text colour, glyphs
-// rendered in one bit per pixel (no smoothing), clipped to the dc's clip region. In the opaque
+// Draws text with its cell's left edge at x and its top (or baseline, by the dc's text alignment) at
+// y, logical coordinates moved by the window origin, onto the dc's bitmap in the text colour; glyphs
+// are rendered in one bit per pixel (no smoothing), clipped to the dc's clip region. In the opaque
 // background mode the cell (width as GetTextExtentPoint32A) is first filled with the background
-// colour. The window origin is not applied. False for a bad dc or bad arguments.
+// colour. False for a bad dc or bad arguments.
 bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t count);
 // Options of ExtTextOutA.
 inline constexpr uint32_t kEtoOpaque = 2;  // fill rect with the background colour first

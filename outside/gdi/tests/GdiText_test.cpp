@@ -2,6 +2,7 @@
 // characters, a lone lead byte), the overhang of a drawn bold, and text drawn onto a 1-bit section in
 // both background modes and clipped.
 #include "outside/gdi/GdiFonts.h"
+#include "outside/gdi/Raster.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,24 @@ TEST(GdiText, ClippedAndOpaqueRectangles) {
         gdi::ExtTextOutA(target.Dc(), 40, 2, gdi::kEtoOpaque | gdi::kEtoClipped, &band, "HH", 2, zero));
     EXPECT_EQ(BlackIn(target, 40, 0, 50, 32), 10 * 32);
     EXPECT_EQ(BlackIn(target, 50, 0, 64, 32), 0);
+}
+
+TEST(GdiText, BaselineAlignmentAndWindowOrigin) {
+    gditest::SectionDc top(kMono), moved(kMono);
+    std::memset(top.Bits(), 0xFF, 8 * 32);
+    std::memset(moved.Bits(), 0xFF, 8 * 32);
+    SelectedFont a(top.Dc(), "DejaVu Sans", -20), b(moved.Dc(), "DejaVu Sans", -20);
+    gdi::SetBkMode(top.Dc(), gdi::kTransparent);
+    gdi::SetBkMode(moved.Dc(), gdi::kTransparent);
+    gdi::TextMetricA metrics;
+    ASSERT_TRUE(gdi::GetTextMetricsA(top.Dc(), &metrics));
+    ASSERT_TRUE(gdi::TextOutA(top.Dc(), 10, 4, "Hg", 2));
+    EXPECT_EQ(gdi::SetTextAlign(moved.Dc(), gdi::kTaBaseline), gdi::kTaTop);
+    EXPECT_EQ(gdi::SetTextAlign(moved.Dc(), 7), gdi::kGdiError);
+    ASSERT_TRUE(gdi::SetWindowOrgEx(moved.Dc(), 5, -3, nullptr));
+    ASSERT_TRUE(gdi::TextOutA(moved.Dc(), 15, 4 + metrics.ascent - 3, "Hg", 2));
+    EXPECT_GT(BlackIn(top, 0, 0, 64, 32), 0);
+    EXPECT_EQ(std::memcmp(top.Bits(), moved.Bits(), 8 * 32), 0);
 }
 
 TEST(GdiText, BadArguments) {
