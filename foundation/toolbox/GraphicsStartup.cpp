@@ -8,6 +8,7 @@
 #include "foundation/toolbox/PixelBuffers.h"
 #include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
+#include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Palettes.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -146,6 +147,7 @@ void EMUL_ShutdownGraf() {
     elvast::toolbox::DisposeBevelColours();
     elvast::toolbox::DisposeStandardTables();
     elvast::toolbox::ResetCopySource();
+    elvast::toolbox::DisposeTextWorld();
 }
 
 Boolean EMUL_VerifyDisplayCapabilities(Boolean quick) {

@@ -299,6 +299,10 @@ QDGlobals qd = {
 
 namespace elvast::toolbox {
 
+void SetQuickDrawError(OSErr error) {
+    g_qdError = error;
+}
+
 void ReadGraphicsSettings() {
     g_useSafeXorMode = EMUL_GetRequiredProfileInt("UseSafeXorMode", 0) != 0;
     g_minimalCreationSetting = EMUL_GetRequiredProfileInt("MinimalGdiItemCreation", 1) != 0;

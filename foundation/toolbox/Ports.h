@@ -303,6 +303,9 @@ void DisposeGrayRegion();
 // extra when not null), in device coordinates; without a dc nothing.
 void ApplyPortClip(GrafPort& port, RgnHandle extra);
 
+// Stores the error QDError answers next.
+void SetQuickDrawError(OSErr error);
+
 // Whether the port is a colour port (both top bits of its version word set).
 bool IsColourPort(const GrafPort& port);
 

@@ -44,11 +44,13 @@ int32_t Up(double value) {
 
 // The font of a record, or null when the configuration matches no face.
 std::shared_ptr<Font> MakeFont(const LogFontA& request) {
-    const std::string wanted(request.faceName, strnlen(request.faceName, sizeof request.faceName));
+    std::string wanted(request.faceName, strnlen(request.faceName, sizeof request.faceName));
+    const bool vertical = !wanted.empty() && wanted.front() == '@';
+    if (vertical) wanted.erase(0, 1);
     fonts::InstalledFace face;
     if (!fonts::MatchFace(wanted, request.weight, request.italic != 0, &face)) return nullptr;
     auto font = std::make_shared<Font>();
-    font->faceName = face.families.empty() ? std::string() : face.families.front();
+    font->faceName = (vertical ? "@" : "") + (face.families.empty() ? std::string() : face.families.front());
     if (font->faceName.size() > 31) font->faceName.resize(31);
     TextMetricA& metrics = font->metrics;
     metrics.weight = fonts::LogFontWeight(face.weight);
@@ -217,11 +219,7 @@ bool GetTextMetricsA(HDC dc, TextMetricA* metrics) {
     return true;
 }
 
-namespace {
-
-// The code page of a font's character set: the four double-byte sets by their own pages, every
-// other set through the Western page.
-uint32_t CodePageOf(uint8_t charSet) {
+uint32_t CharSetCodePage(uint8_t charSet) {
     switch (charSet) {
     case 128:
         return 932;
@@ -236,12 +234,14 @@ uint32_t CodePageOf(uint8_t charSet) {
     }
 }
 
+namespace {
+
 // ANSI bytes as code points, through the code page of the font's character set (bytes it cannot map,
 // a lone lead byte at the end included, become '?').
 std::vector<uint32_t> CodePoints(const Font& font, const char* text, int32_t count) {
     std::vector<uint32_t> points;
     if (!text || count <= 0) return points;
-    const uint32_t page = CodePageOf(font.metrics.charSet);
+    const uint32_t page = CharSetCodePage(font.metrics.charSet);
     std::vector<char16_t> units(size_t(count) + 1);
     const int32_t made = win32::MultiByteToWideChar(page, text, count, units.data(), int32_t(units.size()));
     for (int32_t i = 0; i < made; ++i) {
@@ -339,7 +339,7 @@ bool DrawTextBytes(HDC dc, int32_t x, int32_t y, uint32_t options, const Rect* r
     // advances of both its bytes.
     std::vector<int32_t> starts;
     int32_t pen = x;
-    const uint32_t page = CodePageOf(font->metrics.charSet);
+    const uint32_t page = CharSetCodePage(font->metrics.charSet);
     int32_t byte = 0;
     for (uint32_t point : points) {
         starts.push_back(pen);

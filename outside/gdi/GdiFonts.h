@@ -42,7 +42,9 @@ struct TextMetricA {
 struct FontObject;
 using HFONT = FontObject*;
 
-// A font of the face the configuration matches to the record's face name, weight and italic byte
+// A font of the face the configuration matches to the record's face name, weight and italic byte (a
+// name beginning with "@" asks for the vertical use of the face named after it, and the font's face
+// name keeps the "@"; the stand-in still draws such text horizontally)
 // (every field zero: the configuration's default face, regular, 16 pixels per em). Null with
 // kErrorInvalidParameter for a null record or when nothing matches.
 HFONT CreateFontIndirectA(const LogFontA* font);
@@ -63,6 +65,10 @@ struct Size {
     int32_t cx = 0;
     int32_t cy = 0;
 };
+
+// The code page of a character set: 932, 936, 949 and 950 for the Shift-JIS, GB, Hangul and Big5
+// sets (128, 134, 129, 136), 1252 for any other.
+uint32_t CharSetCodePage(uint8_t charSet);
 
 // Text is ANSI bytes read through the code page of the font's character set (932, 936, 949 and 950
 // for the Shift-JIS, GB, Hangul and Big5 sets, 1252 for any other); a byte sequence the page cannot
