@@ -1,6 +1,7 @@
 // Colour cubes, seeds and the colour-value conversions of the emulation.
 #include "foundation/toolbox/ColorTables.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/ResourceManager.h"
 
 #include "outside/win32/DebuggerOutput.h"
 
@@ -96,6 +97,26 @@ const uint8_t (*elvast::toolbox::StaticColours())[4] {
 }
 
 ELVAST_C CTabHandle GetCTable(int16_t id) {
+    // A 'clut' resource first: an 8-byte header, then 8-byte entries whose value fields become their
+    // indexes. One under 8 bytes or with a partial entry is not used (nothing is read past it).
+    constexpr OSType kColourTableType = 0x636C7574; // 'clut'
+    Handle resource = GetResource(kColourTableType, id);
+    const Size size = resource != nullptr && *resource != nullptr ? GetHandleSize(resource) : 0;
+    if (size >= 8 && (size - 8) % 8 == 0 && (size - 8) / 8 <= kMostEntries) {
+        const int32_t entries = int32_t((size - 8) / 8);
+        auto made = reinterpret_cast<CTabHandle>(
+            NewHandleClear(Size(offsetof(ColorTable, ctTable) + sizeof(ColorEntry) * size_t(entries))));
+        if (made == nullptr) return nullptr;
+        (*made)->ctSize = int16_t(entries - 1);
+        auto* at = reinterpret_cast<uint8_t*>(*made) + offsetof(ColorTable, ctTable);
+        for (int32_t i = 0; i < entries; ++i) {
+            ColorEntry entry;
+            std::memcpy(&entry, *resource + 8 + 8 * size_t(i), sizeof entry);
+            entry.value = int16_t(i);
+            std::memcpy(at + 8 * size_t(i), &entry, sizeof entry);
+        }
+        return made;
+    }
     CTabHandle table = elvast::toolbox::MakeColorCube(id == 1 ? 6 : id);
     if (table != nullptr) (*table)->ctSeed = id;
     return table;

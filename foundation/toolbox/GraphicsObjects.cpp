@@ -1,6 +1,7 @@
 // The purge step behind every graphics-object creation of the emulation.
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/Monitors.h"
 #include "foundation/toolbox/Profile.h"
 
 #include "outside/win32/DebuggerOutput.h"
@@ -13,6 +14,10 @@ bool g_newLowGdiHandling = true;
 int32_t g_outOfResources = 0;
 
 } // namespace
+
+bool elvast::toolbox::RunningOnWindows95() {
+    return EMUL_GetOSVersion() == 0;
+}
 
 bool elvast::toolbox::PurgeForGraphicsObject() {
     if (!g_newLowReadDone) {

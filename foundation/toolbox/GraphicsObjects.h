@@ -79,10 +79,13 @@ inline gdi::HRGN CreateRoundRectRgnRetrying(int32_t left, int32_t top, int32_t r
     return CreateWithRetry(gdi::CreateRoundRectRgn, left, top, right, bottom, width, height);
 }
 
-// (On Windows 95 the system is asked once, without the retry; the system flag that tells it comes
-// with the version group's globals.)
+// Whether the system is Windows 95 (version code 0), asked of the system's version each time.
+bool RunningOnWindows95();
+
+// On Windows 95 the system is asked once, without the retry.
 inline gdi::HPEN ExtCreatePenRetrying(uint32_t style, uint32_t width, const gdi::LogBrush* brush,
                                       uint32_t count, const uint32_t* styles) {
+    if (RunningOnWindows95()) return gdi::ExtCreatePen(style, width, brush, count, styles);
     return CreateWithRetry(gdi::ExtCreatePen, style, width, brush, count, styles);
 }
 

@@ -1,4 +1,5 @@
 // Graphics start-up and shut-down of the emulated QuickDraw, and the check of the display's abilities.
+#include "foundation/toolbox/CopyBits.h"
 #include "foundation/toolbox/DisplayPalette.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
@@ -7,6 +8,7 @@
 #include "foundation/toolbox/PixelBuffers.h"
 #include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
+#include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Palettes.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -124,6 +126,10 @@ void InitGraf(void*) {
     elvast::toolbox::ReadDisplaySettings();
 }
 
+gdi::HDC elvast::toolbox::ScratchDc() {
+    return g_scratchDc;
+}
+
 void EMUL_ShutdownGraf() {
     GrafPtr port = elvast::toolbox::DefaultPort();
     elvast::toolbox::SetDefaultPort(nullptr);
@@ -140,6 +146,8 @@ void EMUL_ShutdownGraf() {
     elvast::toolbox::DisposeGrayRegion();
     elvast::toolbox::DisposeBevelColours();
     elvast::toolbox::DisposeStandardTables();
+    elvast::toolbox::ResetCopySource();
+    elvast::toolbox::DisposeTextWorld();
 }
 
 Boolean EMUL_VerifyDisplayCapabilities(Boolean quick) {

@@ -8,6 +8,7 @@
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
+#include "foundation/toolbox/ResourceManager.h"
 
 #include "foundation/frame/Services.h"
 
@@ -47,5 +48,8 @@ void elvast::toolbox::InstallToolboxServices() {
     services.getMainScreenBounds = MainScreenBounds;
     services.getMainScreenDepth = MainScreenDepth;
     services.getMBarHeight = GetMBarHeight;
+    services.getResource = GetResource;
+    services.detachResource = DetachResource;
+    services.resError = ResError;
     InstallFrameServices(services);
 }

@@ -8,6 +8,7 @@
 #include "foundation/toolbox/Pens.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Profile.h"
+#include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Brushes.h"
 
@@ -147,6 +148,7 @@ void ReleaseBinding(GrafPort& port) {
         PixMap* map = MapOf(port);
         if (map == nullptr || map->dc == nullptr) return;
         RestoreSavedBrush(port, map->dc);
+        EMUL_UnselectFont(&port); // the dc gets its font back and the port's font is unlocked
         ResetFontSelection(port);
         if (map->window != 0 && !map->ownsDC) {
             win32::ReleaseDC(map->window, map->dc);
@@ -168,6 +170,7 @@ void BindBasicPort(GrafPort& port) {
         gdi::HGDIOBJ replaced = gdi::SelectObject(port.dc, port.bitmap);
         if (replaced != port.bitmap) port.savedBitmap = replaced;
     }
+    EMUL_SelectFont(&port);
 }
 
 // A colour port takes its window's dc while it is current (the whole-window dc for the desktop), or
@@ -193,6 +196,7 @@ void BindColourPort(GrafPort& port) {
     if (port.portRect.left != 0 || port.portRect.top != 0)
         gdi::SetWindowOrgEx(dc, port.portRect.left, port.portRect.top, nullptr);
     SelectPatternBrush(port, dc);
+    EMUL_SelectFont(&port);
     const int32_t seed = elvast::toolbox::CurrentColorSeed();
     if (port.colourSeed != seed) {
         port.fgColor = int32_t(elvast::toolbox::ColorValueOf(port.rgbFgColor));
@@ -295,6 +299,10 @@ QDGlobals qd = {
 
 namespace elvast::toolbox {
 
+void SetQuickDrawError(OSErr error) {
+    g_qdError = error;
+}
+
 void ReadGraphicsSettings() {
     g_useSafeXorMode = EMUL_GetRequiredProfileInt("UseSafeXorMode", 0) != 0;
     g_minimalCreationSetting = EMUL_GetRequiredProfileInt("MinimalGdiItemCreation", 1) != 0;
@@ -367,6 +375,7 @@ bool UseSafeXorMode() {
 
 void ReleaseMainDeviceForTesting() {
     if (g_mainDevice == nullptr) return;
+    RequestDevicePixMap(nullptr); // a request of SetGDevice would outlive the map
     DisposeHandle(reinterpret_cast<Handle>((*g_mainDevice)->gdPMap));
     DisposeHandle(reinterpret_cast<Handle>(g_mainDevice));
     g_mainDevice = nullptr;
@@ -385,6 +394,10 @@ void DisposeGrayRegion() {
 
 bool MinimalCreationActive() {
     return g_minimalCreationSetting && g_minimalCreationCounter > 0;
+}
+
+void ApplyPortClip(GrafPort& port, RgnHandle extra) {
+    ApplyClip(port, extra);
 }
 
 bool IsColourPort(const GrafPort& port) {

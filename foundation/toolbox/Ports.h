@@ -275,6 +275,8 @@ GrafPtr DefaultPort();
 // The dc the port draws through (a colour port's in its pixel map, a basic port's in the record), or
 // null.
 gdi::HDC PortDc(const GrafPort& port);
+// Graphics start-up's scratch dc, for measuring in ports without a dc (null before start-up).
+gdi::HDC ScratchDc();
 // Graphics start-up's 8 x 8 monochrome bitmap that every pattern brush is made from (null before).
 gdi::HBITMAP PatternBitmap();
 // Binds the port again even when it is current already (after its dc changed under it).
@@ -296,6 +298,13 @@ void ReleaseMainDeviceForTesting();
 CTabHandle SystemColourTable();
 // Graphics shut-down's disposal of the gray region.
 void DisposeGrayRegion();
+
+// Selects the port's clip into its dc again (cut to its visible region when bound to a window, and to
+// extra when not null), in device coordinates; without a dc nothing.
+void ApplyPortClip(GrafPort& port, RgnHandle extra);
+
+// Stores the error QDError answers next.
+void SetQuickDrawError(OSErr error);
 
 // Whether the port is a colour port (both top bits of its version word set).
 bool IsColourPort(const GrafPort& port);

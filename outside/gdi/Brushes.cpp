@@ -15,6 +15,7 @@ namespace gdi {
 namespace {
 
 constexpr uintptr_t kStockWhiteBrushId = 0x20000;
+constexpr uintptr_t kStockNullBrushId = 0x1FFFF;
 
 struct Brush {
     BrushDescription description;
@@ -32,6 +33,9 @@ struct BrushTable {
         Brush white;
         white.description.colour = 0x00FFFFFF;
         brushes.emplace(kStockWhiteBrushId, white);
+        Brush none;
+        none.description.style = kBsNull;
+        brushes.emplace(kStockNullBrushId, none);
     }
 
     // Whether a live dc has the brush selected (forgetting dcs that are gone). Holds the lock.
@@ -57,8 +61,17 @@ HBRUSH Handle(uintptr_t id) {
     return reinterpret_cast<HBRUSH>(id);
 }
 
-// The region in device coordinates cut to the dc's clip, as rectangles; false for a bad dc or region.
-bool DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles) {
+// Calls paint(x, y) for each pixel of the rectangles inside the image.
+template <typename Paint>
+void EachPixel(const PixelImage& image, const std::vector<Rect>& rectangles, Paint paint) {
+    for (const Rect& r : rectangles)
+        for (int32_t y = std::max(0, r.top); y < std::min(image.height, r.bottom); ++y)
+            for (int32_t x = std::max(0, r.left); x < std::min(image.width, r.right); ++x) paint(x, y);
+}
+
+} // namespace
+
+bool detail::DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles) {
     Point origin;
     if (!GetWindowOrgEx(dc, &origin)) return false;
     HRGN device = CreateRectRgn(0, 0, 0, 0);
@@ -85,23 +98,13 @@ bool DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles) {
     return made;
 }
 
-// Calls paint(x, y) for each pixel of the rectangles inside the image.
-template <typename Paint>
-void EachPixel(const PixelImage& image, const std::vector<Rect>& rectangles, Paint paint) {
-    for (const Rect& r : rectangles)
-        for (int32_t y = std::max(0, r.top); y < std::min(image.height, r.bottom); ++y)
-            for (int32_t x = std::max(0, r.left); x < std::min(image.width, r.right); ++x) paint(x, y);
-}
-
-} // namespace
-
 bool FillRgn(HDC dc, HRGN region, HBRUSH brush) {
     BrushDescription description;
     PixelImage image;
     if (!DescribeBrush(brush, &description) || !GetDCImage(dc, image))
         return Fail(win32::kErrorInvalidHandle, false);
     std::vector<Rect> rectangles;
-    if (!DeviceRectangles(dc, region, rectangles)) return Fail(win32::kErrorInvalidHandle, false);
+    if (!detail::DeviceRectangles(dc, region, rectangles)) return Fail(win32::kErrorInvalidHandle, false);
     const detail::PixelValues values(image);
     if (description.style == kBsNull || !values.Drawable()) return true;
     const uint32_t solid = values.FromColour(description.colour);
@@ -113,6 +116,51 @@ bool FillRgn(HDC dc, HRGN region, HBRUSH brush) {
         if (description.style == kBsPattern)
             value = (description.rows[y & 7] >> (7 - (x & 7))) & 1 ? ones : zeros;
         values.Write(x, y, (values.Read(x, y) & keep) | (value & ~keep));
+    });
+    return true;
+}
+
+bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {
+    BrushDescription description;
+    PixelImage image;
+    if (!DescribeBrush(SelectedBrush(dc), &description) || !GetDCImage(dc, image))
+        return Fail(win32::kErrorInvalidHandle, false);
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    HRGN area = CreateRectRgn(x, y, x + width, y + height);
+    if (!area) return false;
+    std::vector<Rect> rectangles;
+    const bool placed = detail::DeviceRectangles(dc, area, rectangles);
+    DeleteObject(area);
+    if (!placed) return Fail(win32::kErrorInvalidHandle, false);
+    const detail::PixelValues values(image);
+    if (!values.Drawable()) return true;
+    const bool usesBrush = ((rop >> 16) & 0xF0) >> 4 != ((rop >> 16) & 0x0F);
+    if (description.style == kBsNull && usesBrush) return true;
+    const uint32_t solid = values.FromColour(description.colour);
+    const uint32_t zeros = values.FromColour(GetTextColor(dc));
+    const uint32_t ones = values.FromColour(GetBkColor(dc));
+    const uint32_t mask = values.ColourMask();
+    const uint32_t table = (rop >> 16) & 0xFF;
+    EachPixel(image, rectangles, [&](int32_t px, int32_t py) {
+        uint32_t pattern = solid;
+        if (description.style == kBsPattern)
+            pattern = (description.rows[py & 7] >> (7 - (px & 7))) & 1 ? ones : zeros;
+        const uint32_t old = values.Read(px, py);
+        uint32_t result = 0;
+        for (uint32_t bit = 0; bit < 32; ++bit) {
+            if (((mask >> bit) & 1) == 0) continue;
+            // The truth table's index: pattern bit * 4 + source bit (0) * 2 + target bit.
+            const uint32_t index = ((pattern >> bit) & 1) * 4 + ((old >> bit) & 1);
+            result |= ((table >> index) & 1) << bit;
+        }
+        values.Write(px, py, (old & ~mask) | result);
     });
     return true;
 }
@@ -142,7 +190,7 @@ bool InvertRgn(HDC dc, HRGN region) {
     PixelImage image;
     if (!GetDCImage(dc, image)) return Fail(win32::kErrorInvalidHandle, false);
     std::vector<Rect> rectangles;
-    if (!DeviceRectangles(dc, region, rectangles)) return Fail(win32::kErrorInvalidHandle, false);
+    if (!detail::DeviceRectangles(dc, region, rectangles)) return Fail(win32::kErrorInvalidHandle, false);
     const detail::PixelValues values(image);
     if (!values.Drawable()) return true;
     const uint32_t mask = values.ColourMask();
@@ -191,6 +239,58 @@ HBRUSH GetStockWhiteBrush() {
     return Handle(kStockWhiteBrushId);
 }
 
+HBRUSH GetStockNullBrush() {
+    return Handle(kStockNullBrushId);
+}
+
+bool ScrollDC(HDC dc, int32_t dx, int32_t dy, const Rect* scroll, const Rect* clip, HRGN update,
+              Rect* updateRect) {
+    PixelImage image;
+    Point origin;
+    if (!GetDCImage(dc, image) || !GetWindowOrgEx(dc, &origin))
+        return Fail(win32::kErrorInvalidHandle, false);
+    Rect area = scroll ? *scroll : Rect{origin.x, origin.y, origin.x + image.width, origin.y + image.height};
+    if (clip)
+        area = Rect{std::max(area.left, clip->left), std::max(area.top, clip->top),
+                    std::min(area.right, clip->right), std::min(area.bottom, clip->bottom)};
+    HRGN cut =
+        CreateRectRgn(area.left, area.top, std::max(area.left, area.right), std::max(area.top, area.bottom));
+    HRGN covered = CreateRectRgn(0, 0, 0, 0);
+    bool made = cut && covered;
+    std::vector<Rect> inside;
+    if (made) made = detail::DeviceRectangles(dc, cut, inside);
+    if (made) {
+        // Every pixel of the cut area takes the one (dx, dy) before it, read from a copy.
+        const detail::PixelValues values(image);
+        std::vector<uint32_t> before(size_t(image.width) * size_t(image.height));
+        if (values.Drawable()) {
+            for (int32_t y = 0; y < image.height; ++y)
+                for (int32_t x = 0; x < image.width; ++x)
+                    before[size_t(y) * image.width + x] = values.Read(x, y);
+            const auto within = [&](int32_t x, int32_t y) {
+                for (const Rect& r : inside)
+                    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+                return false;
+            };
+            EachPixel(image, inside, [&](int32_t x, int32_t y) {
+                const int32_t fromX = x - dx, fromY = y - dy;
+                if (fromX >= 0 && fromY >= 0 && fromX < image.width && fromY < image.height &&
+                    within(fromX, fromY))
+                    values.Write(x, y, before[size_t(fromY) * image.width + fromX]);
+            });
+        }
+        CombineRgn(covered, cut, nullptr, kRgnCopy);
+        OffsetRgn(covered, dx, dy);
+        CombineRgn(covered, covered, cut, kRgnAnd);
+        CombineRgn(covered, cut, covered, kRgnDiff);
+        if (update) CombineRgn(update, covered, nullptr, kRgnCopy);
+        if (updateRect) GetRgnBox(covered, updateRect);
+    }
+    if (cut) DeleteObject(cut);
+    if (covered) DeleteObject(covered);
+    return made;
+}
+
 HBRUSH SelectObject(HDC dc, HBRUSH brush) {
     BrushTable& table = Brushes();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -210,7 +310,7 @@ bool DeleteObject(HBRUSH brush) {
     const uintptr_t id = reinterpret_cast<uintptr_t>(brush);
     auto found = table.brushes.find(id);
     if (found == table.brushes.end()) return Fail(win32::kErrorInvalidHandle, false);
-    if (id == kStockWhiteBrushId) return true;
+    if (id == kStockWhiteBrushId || id == kStockNullBrushId) return true;
     if (table.SelectedAnywhere(id)) return Fail(win32::kErrorInvalidParameter, false);
     table.brushes.erase(found);
     return true;

@@ -33,8 +33,10 @@ HBRUSH CreateBrushIndirect(const LogBrush* brush);
 HBRUSH CreateSolidBrush(uint32_t colour);
 // A pattern brush of the bitmap's top-left 8 x 8 pixels (CreateBrushIndirect with kBsPattern).
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
-// The stock white brush every dc starts with; deleting it succeeds and does nothing.
+// The stock white brush every dc starts with, and the stock null brush; deleting either succeeds and
+// does nothing.
 HBRUSH GetStockWhiteBrush();
+HBRUSH GetStockNullBrush();
 // Selects a brush into a dc (a brush may be selected into several) and answers the one before;
 // null for a bad dc or brush.
 HBRUSH SelectObject(HDC dc, HBRUSH brush);
@@ -51,6 +53,18 @@ bool FillRgn(HDC dc, HRGN region, HBRUSH brush);
 // Paints the band of the region within width pixels of its left and right edges and height pixels of
 // its top and bottom edges (inside the region).
 bool FrameRgn(HDC dc, HRGN region, HBRUSH brush, int32_t width, int32_t height);
+// Combines the dc's selected brush with the rectangle's pixels (logical coordinates, cut to the clip
+// and the bitmap) by a ternary raster operation whose source is all zeros: kPatCopy paints the
+// brush, kPatInvert XORs it in, kDstInvert inverts; the pattern repeats from the device origin as in
+// FillRgn, and the operation works on the colour bits of pixel values. A null brush paints nothing.
+// False for a bad dc.
+bool PatBlt(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop);
+// Moves the pixels of scroll (logical coordinates; null: the whole bitmap) cut to clip (null: no cut)
+// and the dc's clip by (dx, dy); the area of the cut rectangle that no moved pixel covers is left as
+// it was and goes into update (a region, may be null) and updateRect (may be null). False for a bad
+// dc.
+bool ScrollDC(HDC dc, int32_t dx, int32_t dy, const Rect* scroll, const Rect* clip, HRGN update,
+              Rect* updateRect);
 // Inverts every colour bit of the region's pixels.
 bool InvertRgn(HDC dc, HRGN region);
 

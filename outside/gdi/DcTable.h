@@ -2,6 +2,9 @@
 #pragma once
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Regions.h"
+
+#include <vector>
 
 namespace gdi::detail {
 
@@ -11,5 +14,11 @@ bool IsMemoryDc(HDC dc);
 // has no clip region. Kept by the region table, which DeleteDC tells to forget the dc's clip.
 bool ClipDeviceBox(HDC dc, Rect& box);
 void ForgetDcClip(HDC dc);
+// The rectangles of the dc's clip region in device coordinates (appended); false when the dc has no
+// clip region.
+bool ClipDeviceRectangles(HDC dc, std::vector<Rect>& rectangles);
+// A region in logical coordinates as device rectangles cut to the dc's clip (appended); false for a
+// bad dc or region.
+bool DeviceRectangles(HDC dc, HRGN region, std::vector<Rect>& rectangles);
 
 } // namespace gdi::detail

@@ -128,6 +128,9 @@ bool MatchFace(const std::string& family, int32_t weight, bool italic, Installed
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     const bool found = match && ReadFace(match, out);
+    FcBool embolden = FcFalse;
+    if (found)
+        out->embolden = FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return found;

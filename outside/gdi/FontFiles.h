@@ -22,6 +22,7 @@ struct InstalledFace {
     int32_t slant = 0;                 // 0 roman, 100 italic, 110 oblique
     int32_t width = 100;               // 100 normal
     bool japanese = false;             // the face's languages hold "ja"
+    bool embolden = false;             // MatchFace only: bold asked of a face without it, to be drawn bolder
 };
 
 // The lock every use of a face from OpenFace holds (re-entrant); ListFaces and MatchFace take it

@@ -16,9 +16,74 @@
 #include <new>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace gdi {
 namespace {
+
+struct BlitRecord {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<BlitCall> calls;
+};
+BlitRecord& Blits() {
+    static BlitRecord record;
+    return record;
+}
+// Blits honour the target dc's clip region: the target's pixels are kept before the draw and those
+// outside the clip put back after it.
+class ClipKeeper {
+public:
+    ClipKeeper(HDC dc, const PixelImage& target) : target_(target) {
+        if (!detail::ClipDeviceRectangles(dc, rectangles_) || target.top == nullptr || target.height <= 0)
+            return;
+        const int64_t rowBytes = target.stride < 0 ? -int64_t(target.stride) : target.stride;
+        kept_.resize(size_t(rowBytes * target.height));
+        for (int32_t y = 0; y < target.height; ++y)
+            std::memcpy(kept_.data() + y * rowBytes, target.top + int64_t(y) * target.stride,
+                        size_t(rowBytes));
+        active_ = true;
+    }
+    ~ClipKeeper() {
+        if (!active_) return;
+        const uint32_t bits = LayoutBits(target_.layout);
+        const int64_t rowBytes = target_.stride < 0 ? -int64_t(target_.stride) : target_.stride;
+        std::vector<uint8_t> inside(size_t(target_.width));
+        for (int32_t y = 0; y < target_.height; ++y) {
+            std::fill(inside.begin(), inside.end(), uint8_t(0));
+            for (const Rect& r : rectangles_)
+                if (y >= r.top && y < r.bottom)
+                    for (int32_t x = std::max(0, r.left); x < std::min(target_.width, r.right); ++x)
+                        inside[x] = 1;
+            uint8_t* row = target_.top + int64_t(y) * target_.stride;
+            const uint8_t* old = kept_.data() + y * rowBytes;
+            for (int32_t x = 0; x < target_.width; ++x) {
+                if (inside[x]) continue;
+                if (bits >= 8) {
+                    std::memcpy(row + int64_t(x) * (bits / 8), old + int64_t(x) * (bits / 8), bits / 8);
+                } else {
+                    const int64_t bit = int64_t(x) * bits;
+                    const uint8_t mask = uint8_t(((1u << bits) - 1) << (8 - bits - bit % 8));
+                    row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | (old[bit / 8] & mask));
+                }
+            }
+        }
+    }
+    ClipKeeper(const ClipKeeper&) = delete;
+    ClipKeeper& operator=(const ClipKeeper&) = delete;
+
+private:
+    PixelImage target_;
+    std::vector<Rect> rectangles_;
+    std::vector<uint8_t> kept_;
+    bool active_ = false;
+};
+
+void NoteBlit(const BlitCall& call) {
+    BlitRecord& record = Blits();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    if (record.on) record.calls.push_back(call);
+}
 
 struct Bitmap {
     detail::DibFormat format;
@@ -37,6 +102,7 @@ struct Dc {
     uint32_t backgroundColour = 0x00FFFFFF;
     uint32_t textColour = 0;
     int32_t backgroundMode = kOpaque;
+    uint32_t textAlign = kTaTop;
 };
 
 std::atomic<int32_t> g_screenDepth{32};
@@ -366,6 +432,15 @@ int32_t GetBkMode(HDC dc) {
     return DcSetting(dc, &Dc::backgroundMode, 0);
 }
 
+uint32_t SetTextAlign(HDC dc, uint32_t align) {
+    if (align != kTaTop && align != kTaBaseline) return Fail(win32::kErrorInvalidParameter, kGdiError);
+    return ExchangeDcSetting(dc, &Dc::textAlign, align, kGdiError);
+}
+
+uint32_t GetTextAlign(HDC dc) {
+    return DcSetting(dc, &Dc::textAlign, kGdiError);
+}
+
 int32_t GetDeviceCaps(HDC dc, int32_t index) {
     if (!Objects().FindDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
     switch (index) {
@@ -525,6 +600,8 @@ int32_t GetDIBits(HDC dc, HBITMAP bitmapHandle, uint32_t start, uint32_t lines, 
 int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight,
                       int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
                       const void* bitmapInfo, uint32_t usage, uint32_t rop) {
+    NoteBlit(BlitCall{BlitKind::StretchDIBits, dc, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
+                      srcHeight, rop});
     auto target = Objects().SelectedBitmap(Id(dc));
     if (!target) return Fail(win32::kErrorInvalidHandle, 0);
     detail::DibFormat format;
@@ -541,6 +618,7 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
     if (top < INT32_MIN || top > INT32_MAX) return lines;
     RasterMode mode;
     mode.rop = rop;
+    const ClipKeeper clip(dc, target->Image());
     if (!DrawPixels(target->Image(), source, xSrc, int32_t(top), srcWidth, srcHeight, corners, mode))
         return Fail(win32::kErrorInvalidParameter, 0);
     return lines;
@@ -553,8 +631,10 @@ int32_t SetStretchBltMode(HDC dc, int32_t mode) {
     return std::exchange(found->stretchMode, mode);
 }
 
-bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
-                int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
+namespace {
+
+bool StretchPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                   int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
     auto target = Objects().SelectedBitmap(Id(dest));
     auto from = Objects().SelectedBitmap(Id(source));
     if (!target || !from) return Fail(win32::kErrorInvalidHandle, false);
@@ -563,14 +643,51 @@ bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32
     PlaceCorners(xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, corners);
     RasterMode mode;
     mode.rop = rop;
+    const ClipKeeper clip(dest, target->Image());
     if (!DrawPixels(target->Image(), from->Image(), xSrc, ySrc, srcWidth, srcHeight, corners, mode))
         return Fail(win32::kErrorInvalidParameter, false);
     return true;
 }
 
+} // namespace
+
+bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
+    NoteBlit(BlitCall{BlitKind::StretchBlt, dest, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
+                      srcHeight, rop});
+    return StretchPixels(dest, xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight,
+                         rop);
+}
+
 bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
             int32_t ySrc, uint32_t rop) {
-    return StretchBlt(dest, xDest, yDest, width, height, source, xSrc, ySrc, width, height, rop);
+    NoteBlit(BlitCall{BlitKind::BitBlt, dest, xDest, yDest, width, height, xSrc, ySrc, width, height, rop});
+    return StretchPixels(dest, xDest, yDest, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+bool GdiFlush() {
+    return true;
+}
+
+void RecordBlitsForTesting(bool on) {
+    BlitRecord& record = Blits();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.on = on;
+    record.calls.clear();
+}
+
+uint32_t RecordedBlitCount() {
+    BlitRecord& record = Blits();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    return uint32_t(record.calls.size());
+}
+
+bool RecordedBlit(uint32_t index, BlitCall* call) {
+    BlitRecord& record = Blits();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    if (index >= record.calls.size() || call == nullptr) return false;
+    *call = record.calls[index];
+    return true;
 }
 
 bool GetDCImage(HDC dc, PixelImage& image) {

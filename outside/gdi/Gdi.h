@@ -91,6 +91,12 @@ inline constexpr uint32_t kSrcPaint = 0x00EE0086;   // source or target
 inline constexpr uint32_t kNotSrcCopy = 0x00330008; // inverted source
 inline constexpr uint32_t kPatPaint = 0x00FB0A09;   // target or pattern or inverted source
 inline constexpr uint32_t kSrcInvert = 0x00660046;  // source xor target
+inline constexpr uint32_t kSrcAnd = 0x008800C6;     // source and target
+inline constexpr uint32_t kMergePaint = 0x00BB0226; // inverted source or target
+inline constexpr uint32_t kWhiteness = 0x00FF0062;  // white
+inline constexpr uint32_t kPatCopy = 0x00F00021;    // the brush
+inline constexpr uint32_t kPatInvert = 0x005A0049;  // the brush xor target
+inline constexpr uint32_t kDstInvert = 0x00550009;  // inverted target
 
 struct DcObject;
 struct BitmapObject;
@@ -166,13 +172,20 @@ uint32_t SetBkColor(HDC dc, uint32_t colour);
 uint32_t GetBkColor(HDC dc);
 
 // A dc's text colour (0x00BBGGRR; black for a new dc) and background mode (kOpaque for a new dc).
-// Set answers the previous value; kClrInvalid or 0 for a bad dc. Nothing drawn here reads them yet.
+// Set answers the previous value; kClrInvalid or 0 for a bad dc. Text drawing reads them.
 inline constexpr int32_t kTransparent = 1;
 inline constexpr int32_t kOpaque = 2;
 uint32_t SetTextColor(HDC dc, uint32_t colour);
 uint32_t GetTextColor(HDC dc);
 int32_t SetBkMode(HDC dc, int32_t mode);
 int32_t GetBkMode(HDC dc);
+// Where a text's reference point lies vertically: the cell's top (a new dc) or the baseline. Set
+// answers the previous value; kGdiError for a bad dc or another value.
+inline constexpr uint32_t kTaTop = 0;
+inline constexpr uint32_t kTaBaseline = 24;
+inline constexpr uint32_t kGdiError = 0xFFFFFFFF;
+uint32_t SetTextAlign(HDC dc, uint32_t align);
+uint32_t GetTextAlign(HDC dc);
 
 // Device capabilities of GetDeviceCaps. Every dc here stands for the screen: bits per pixel are the
 // screen depth (SetScreenDepthForTesting; 32 at first), one plane, and the raster capabilities of
@@ -232,11 +245,31 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
 int32_t SetStretchBltMode(HDC dc, int32_t mode);
 
 // Copies between the bitmaps selected into two dcs (device coordinates, y down); source and
-// target may be the same dc only when the rectangles do not overlap. False on failure.
+// target may be the same dc only when the rectangles do not overlap. Target pixels outside the
+// target dc's clip region (SelectClipRgn) are left alone, here and in StretchDIBits. False on failure.
 bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
             int32_t ySrc, uint32_t rop);
 // As BitBlt with stretching and mirroring as in StretchDIBits.
 bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
                 int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop);
+
+// Drawing is immediate here: nothing is batched. Always true.
+bool GdiFlush();
+
+// A record of the block transfers made (BitBlt, StretchBlt, StretchDIBits), for tests of the callers'
+// paths: each call with its target dc, extents as given and raster operation, kept while recording is
+// on (also calls that then fail or draw nothing). Starting or stopping clears the record. Process-wide.
+enum class BlitKind : uint8_t { BitBlt, StretchBlt, StretchDIBits };
+struct BlitCall {
+    BlitKind kind = BlitKind::BitBlt;
+    HDC dest = nullptr;
+    int32_t xDest = 0, yDest = 0, destWidth = 0, destHeight = 0;
+    int32_t xSrc = 0, ySrc = 0, srcWidth = 0, srcHeight = 0;
+    uint32_t rop = 0;
+};
+void RecordBlitsForTesting(bool on);
+uint32_t RecordedBlitCount();
+// False when index is beyond the record.
+bool RecordedBlit(uint32_t index, BlitCall* call);
 
 } // namespace gdi

@@ -5,6 +5,9 @@
 #include "outside/gdi/DcTable.h"
 #include "outside/gdi/Fail.h"
 #include "outside/gdi/FontFiles.h"
+#include "outside/gdi/PixelValues.h"
+#include "outside/gdi/Raster.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
 
 #include <ft2build.h>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace gdi {
 namespace {
@@ -28,6 +32,10 @@ struct Font {
     std::string faceName;
     TextMetricA metrics;
     bool stock = false;
+    std::string file; // the matched face; empty when FreeType could not read it
+    int32_t index = 0;
+    double em = kDefaultEmPixels; // pixels per em
+    bool syntheticBold = false;   // bold asked of a regular face: drawn twice, a pixel apart
 };
 
 int32_t Up(double value) {
@@ -36,11 +44,13 @@ int32_t Up(double value) {
 
 // The font of a record, or null when the configuration matches no face.
 std::shared_ptr<Font> MakeFont(const LogFontA& request) {
-    const std::string wanted(request.faceName, strnlen(request.faceName, sizeof request.faceName));
+    std::string wanted(request.faceName, strnlen(request.faceName, sizeof request.faceName));
+    const bool vertical = !wanted.empty() && wanted.front() == '@';
+    if (vertical) wanted.erase(0, 1);
     fonts::InstalledFace face;
     if (!fonts::MatchFace(wanted, request.weight, request.italic != 0, &face)) return nullptr;
     auto font = std::make_shared<Font>();
-    font->faceName = face.families.empty() ? std::string() : face.families.front();
+    font->faceName = (vertical ? "@" : "") + (face.families.empty() ? std::string() : face.families.front());
     if (font->faceName.size() > 31) font->faceName.resize(31);
     TextMetricA& metrics = font->metrics;
     metrics.weight = fonts::LogFontWeight(face.weight);
@@ -56,11 +66,19 @@ std::shared_ptr<Font> MakeFont(const LogFontA& request) {
     std::lock_guard guard(fonts::FontLock());
     FT_Face ft = fonts::OpenFace(face.file, face.index);
     if (!ft) return font; // listed but unreadable: a face name without metrics
+    font->file = face.file;
+    font->index = face.index;
+    font->syntheticBold = face.embolden;
+    if (font->syntheticBold) {
+        metrics.overhang = 1;
+        metrics.weight = 700;
+    }
     const double ascender = ft->ascender, descender = -double(ft->descender);
     double em = kDefaultEmPixels;
     if (request.height < 0) em = -double(request.height);
     if (request.height > 0 && ascender + descender > 0)
         em = request.height * double(ft->units_per_EM) / (ascender + descender);
+    font->em = em;
     const double scale = em / ft->units_per_EM;
     metrics.ascent = Up(ascender * scale);
     metrics.descent = Up(descender * scale);
@@ -199,6 +217,203 @@ bool GetTextMetricsA(HDC dc, TextMetricA* metrics) {
     if (!font) return Fail(win32::kErrorInvalidHandle, false);
     *metrics = font->metrics;
     return true;
+}
+
+uint32_t CharSetCodePage(uint8_t charSet) {
+    switch (charSet) {
+    case 128:
+        return 932;
+    case 134:
+        return 936;
+    case 129:
+        return 949;
+    case 136:
+        return 950;
+    default:
+        return 1252;
+    }
+}
+
+namespace {
+
+// ANSI bytes as code points, through the code page of the font's character set (bytes it cannot map,
+// a lone lead byte at the end included, become '?').
+std::vector<uint32_t> CodePoints(const Font& font, const char* text, int32_t count) {
+    std::vector<uint32_t> points;
+    if (!text || count <= 0) return points;
+    const uint32_t page = CharSetCodePage(font.metrics.charSet);
+    std::vector<char16_t> units(size_t(count) + 1);
+    const int32_t made = win32::MultiByteToWideChar(page, text, count, units.data(), int32_t(units.size()));
+    for (int32_t i = 0; i < made; ++i) {
+        uint32_t unit = units[size_t(i)];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < made && units[size_t(i) + 1] >= 0xDC00 &&
+            units[size_t(i) + 1] < 0xE000)
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (units[size_t(++i)] - 0xDC00);
+        points.push_back(unit);
+    }
+    return points;
+}
+
+// The face of a font at its size, or null when it has none; the caller holds FontLock().
+FT_Face SizedFace(const Font& font) {
+    if (font.file.empty()) return nullptr;
+    FT_Face face = fonts::OpenFace(font.file, font.index);
+    if (!face) return nullptr;
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(font.em * 64)), 72, 72) != 0) return nullptr;
+    return face;
+}
+
+// Whole-pixel advance of one character, the font's synthetic overhang not counted.
+int32_t Advance(FT_Face face, const Font& font, uint32_t point) {
+    FT_Fixed advance = 0;
+    if (!face || FT_Get_Advance(face, FT_Get_Char_Index(face, point), FT_LOAD_NO_SCALE, &advance) != 0)
+        return 0;
+    return static_cast<int32_t>(std::lround(double(advance) * font.em / face->units_per_EM));
+}
+
+std::shared_ptr<Font> DcFont(HDC dc) {
+    if (!detail::IsMemoryDc(dc)) return nullptr;
+    return Fonts().Selected(FontId(dc));
+}
+
+// The rectangles text may change: the dc's clip region (the whole bitmap without one), cut to an
+// optional rectangle.
+std::vector<Rect> TextClip(HDC dc, const PixelImage& image, const Rect* cut) {
+    std::vector<Rect> clip;
+    if (!detail::ClipDeviceRectangles(dc, clip)) clip.push_back(Rect{0, 0, image.width, image.height});
+    std::vector<Rect> kept;
+    for (Rect r : clip) {
+        r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
+        r.right = std::min(r.right, image.width), r.bottom = std::min(r.bottom, image.height);
+        if (cut) {
+            r.left = std::max(r.left, cut->left), r.top = std::max(r.top, cut->top);
+            r.right = std::min(r.right, cut->right), r.bottom = std::min(r.bottom, cut->bottom);
+        }
+        if (r.left < r.right && r.top < r.bottom) kept.push_back(r);
+    }
+    return kept;
+}
+
+void FillClipped(const detail::PixelValues& pixels, const std::vector<Rect>& clip, const Rect& area,
+                 uint32_t value) {
+    for (const Rect& r : clip)
+        for (int32_t y = std::max(r.top, area.top); y < std::min(r.bottom, area.bottom); ++y)
+            for (int32_t x = std::max(r.left, area.left); x < std::min(r.right, area.right); ++x)
+                pixels.Write(x, y, value);
+}
+
+bool InClip(const std::vector<Rect>& clip, int32_t x, int32_t y) {
+    for (const Rect& r : clip)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+}
+
+bool DrawTextBytes(HDC dc, int32_t x, int32_t y, uint32_t options, const Rect* rect, const char* text,
+                   int32_t count, const int32_t* dx) {
+    std::shared_ptr<Font> font = DcFont(dc);
+    PixelImage image;
+    Point origin;
+    if (!font || !GetDCImage(dc, image) || !GetWindowOrgEx(dc, &origin))
+        return Fail(win32::kErrorInvalidHandle, false);
+    if (count < 0 || (count > 0 && !text)) return Fail(win32::kErrorInvalidParameter, false);
+    x -= origin.x;
+    y -= origin.y;
+    if (GetTextAlign(dc) == kTaBaseline) y -= font->metrics.ascent;
+    Rect moved;
+    if (rect) {
+        moved = Rect{rect->left - origin.x, rect->top - origin.y, rect->right - origin.x,
+                     rect->bottom - origin.y};
+        rect = &moved;
+    }
+    detail::PixelValues pixels(image);
+    if (!pixels.Drawable()) return true;
+    const std::vector<Rect> all = TextClip(dc, image, nullptr);
+    const std::vector<Rect> clip = TextClip(dc, image, rect && (options & kEtoClipped) ? rect : nullptr);
+    const uint32_t background = pixels.FromColour(GetBkColor(dc));
+    const uint32_t foreground = pixels.FromColour(GetTextColor(dc));
+    if (rect && (options & kEtoOpaque)) FillClipped(pixels, all, *rect, background);
+    const std::vector<uint32_t> points = CodePoints(*font, text, count);
+    std::lock_guard guard(fonts::FontLock());
+    FT_Face face = SizedFace(*font);
+    // Where each character starts; dx gives one advance per byte, a double-byte character taking the
+    // advances of both its bytes.
+    std::vector<int32_t> starts;
+    int32_t pen = x;
+    const uint32_t page = CharSetCodePage(font->metrics.charSet);
+    int32_t byte = 0;
+    for (uint32_t point : points) {
+        starts.push_back(pen);
+        if (dx) {
+            const bool pair = byte + 1 < count && win32::IsDBCSLeadByteEx(page, uint8_t(text[byte]));
+            pen += dx[byte] + (pair ? dx[byte + 1] : 0);
+            byte += pair ? 2 : 1;
+        } else {
+            pen += Advance(face, *font, point);
+        }
+    }
+    if (GetBkMode(dc) == kOpaque && !points.empty())
+        FillClipped(pixels, clip, Rect{x, y, pen + font->metrics.overhang, y + font->metrics.height},
+                    background);
+    if (!face) return true;
+    const int32_t baseline = y + font->metrics.ascent;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, points[i]), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) !=
+            0)
+            continue;
+        const FT_Bitmap& bits = face->glyph->bitmap;
+        if (bits.pixel_mode != FT_PIXEL_MODE_MONO) continue;
+        const int32_t left = starts[i] + face->glyph->bitmap_left, top = baseline - face->glyph->bitmap_top;
+        for (uint32_t row = 0; row < bits.rows; ++row) {
+            const uint8_t* line = bits.buffer + std::ptrdiff_t(row) * bits.pitch;
+            for (uint32_t column = 0; column < bits.width; ++column) {
+                if ((line[column / 8] & (0x80 >> (column % 8))) == 0) continue;
+                for (int32_t extra = 0; extra <= (font->syntheticBold ? 1 : 0); ++extra) {
+                    const int32_t px = left + int32_t(column) + extra, py = top + int32_t(row);
+                    if (InClip(clip, px, py)) pixels.Write(px, py, foreground);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool GetTextExtentPoint32A(HDC dc, const char* text, int32_t count, Size* size) {
+    std::shared_ptr<Font> font = DcFont(dc);
+    if (!font) return Fail(win32::kErrorInvalidHandle, false);
+    if (!size || count < 0 || (count > 0 && !text)) return Fail(win32::kErrorInvalidParameter, false);
+    const std::vector<uint32_t> points = CodePoints(*font, text, count);
+    std::lock_guard guard(fonts::FontLock());
+    FT_Face face = SizedFace(*font);
+    int32_t width = 0;
+    for (uint32_t point : points) width += Advance(face, *font, point);
+    size->cx = points.empty() ? 0 : width + font->metrics.overhang;
+    size->cy = font->metrics.height;
+    return true;
+}
+
+bool GetCharWidthA(HDC dc, uint32_t first, uint32_t last, int32_t* widths) {
+    std::shared_ptr<Font> font = DcFont(dc);
+    if (!font) return Fail(win32::kErrorInvalidHandle, false);
+    if (!widths || first > last || last > 255) return Fail(win32::kErrorInvalidParameter, false);
+    std::lock_guard guard(fonts::FontLock());
+    FT_Face face = SizedFace(*font);
+    for (uint32_t code = first; code <= last; ++code) {
+        const char byte = static_cast<char>(code);
+        const std::vector<uint32_t> points = CodePoints(*font, &byte, 1);
+        widths[code - first] = points.empty() ? 0 : Advance(face, *font, points.front());
+    }
+    return true;
+}
+
+bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t count) {
+    return DrawTextBytes(dc, x, y, 0, nullptr, text, count, nullptr);
+}
+
+bool ExtTextOutA(HDC dc, int32_t x, int32_t y, uint32_t options, const Rect* rect, const char* text,
+                 int32_t count, const int32_t* dx) {
+    return DrawTextBytes(dc, x, y, options, rect, text, count, dx);
 }
 
 } // namespace gdi

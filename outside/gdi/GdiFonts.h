@@ -42,7 +42,9 @@ struct TextMetricA {
 struct FontObject;
 using HFONT = FontObject*;
 
-// A font of the face the configuration matches to the record's face name, weight and italic byte
+// A font of the face the configuration matches to the record's face name, weight and italic byte (a
+// name beginning with "@" asks for the vertical use of the face named after it, and the font's face
+// name keeps the "@"; the stand-in still draws such text horizontally)
 // (every field zero: the configuration's default face, regular, 16 pixels per em). Null with
 // kErrorInvalidParameter for a null record or when nothing matches.
 HFONT CreateFontIndirectA(const LogFontA* font);
@@ -55,7 +57,42 @@ bool DeleteObject(HFONT font);
 // Copies the face name of the dc's font (at most count - 1 bytes and a terminator) and answers the
 // bytes copied without the terminator; 0 for a bad dc or a count below 1.
 int32_t GetTextFaceA(HDC dc, int32_t count, char* name);
-// The metrics of the dc's font; false for a bad dc or a null out.
+// The metrics of the dc's font; false for a bad dc or a null out. A bold font of a face that has no
+// bold is drawn twice a pixel apart: its overhang is 1 (0 otherwise).
 bool GetTextMetricsA(HDC dc, TextMetricA* metrics);
+
+struct Size {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+
+// The code page of a character set: 932, 936, 949 and 950 for the Shift-JIS, GB, Hangul and Big5
+// sets (128, 134, 129, 136), 1252 for any other.
+uint32_t CharSetCodePage(uint8_t charSet);
+
+// Text is ANSI bytes read through the code page of the font's character set (932, 936, 949 and 950
+// for the Shift-JIS, GB, Hangul and Big5 sets, 1252 for any other); a byte sequence the page cannot
+// map, a lone lead byte at the end included, is measured and drawn as '?'.
+
+// The width (whole-pixel advances of the characters, plus the overhang when there are any) and the
+// height (the font's cell) of count bytes of text. False with kErrorInvalidHandle for a bad dc, with
+// kErrorInvalidParameter for a null size, a negative count or a null text.
+bool GetTextExtentPoint32A(HDC dc, const char* text, int32_t count, Size* size);
+// The advances, without overhang, of the single bytes first to last (at most 255); a lead byte alone
+// measures as '?'. False for a bad dc, a null array or a bad range.
+bool GetCharWidthA(HDC dc, uint32_t first, uint32_t last, int32_t* widths);
+// Draws text with its cell's left edge at x and its top (or baseline, by the dc's text alignment) at
+// y, logical coordinates moved by the window origin, onto the dc's bitmap in the text colour; glyphs
+// are rendered in one bit per pixel (no smoothing), clipped to the dc's clip region. In the opaque
+// background mode the cell (width as GetTextExtentPoint32A) is first filled with the background
+// colour. False for a bad dc or bad arguments.
+bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t count);
+// Options of ExtTextOutA.
+inline constexpr uint32_t kEtoOpaque = 2;  // fill rect with the background colour first
+inline constexpr uint32_t kEtoClipped = 4; // draw only inside rect
+// TextOutA with a rectangle used by the options, and dx (may be null) giving the advance of every
+// byte (a double-byte character moves by the advances of both its bytes).
+bool ExtTextOutA(HDC dc, int32_t x, int32_t y, uint32_t options, const Rect* rect, const char* text,
+                 int32_t count, const int32_t* dx);
 
 } // namespace gdi

@@ -2,6 +2,7 @@
 // drawing onto the dc's bitmap.
 #include "outside/gdi/Pens.h"
 
+#include "outside/gdi/DcTable.h"
 #include "outside/gdi/Fail.h"
 #include "outside/gdi/PixelValues.h"
 #include "outside/win32/LastError.h"
@@ -20,6 +21,7 @@ struct Pen {
     int32_t width = 1;
     uint32_t colour = 0;        // 0x00BBGGRR
     bool patterned = false;     // draws with rows instead of colour
+    bool null = false;          // draws nothing
     uint8_t rows[8] = {};       // most significant bit leftmost; 1 bits in the background colour
     uintptr_t selectedInto = 0; // id of the dc it is selected into, 0 for none
 };
@@ -129,7 +131,8 @@ std::vector<Point> LinePixels(Point from, Point to, int32_t width, int32_t image
 } // namespace
 
 HPEN CreatePen(int32_t style, int32_t width, uint32_t colour) {
-    if (style != kPsSolid || width < 0) return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
+    if ((style != kPsSolid && style != kPsNull) || width < 0)
+        return Fail<HPEN>(win32::kErrorInvalidParameter, nullptr);
     if (CreationRefused()) return nullptr;
     PenTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -137,6 +140,7 @@ HPEN CreatePen(int32_t style, int32_t width, uint32_t colour) {
     Pen made;
     made.width = width;
     made.colour = colour & 0x00FFFFFFu;
+    made.null = style == kPsNull;
     table.pens.emplace(id, made);
     return reinterpret_cast<HPEN>(id);
 }
@@ -253,6 +257,95 @@ bool LineTo(HDC dc, int32_t x, int32_t y) {
         values.Write(p.x, p.y, (old & ~mask) | mixed);
     }
     return true;
+}
+
+bool Polyline(HDC dc, const Point* points, int32_t count) {
+    if (!points || count < 2) return Fail(win32::kErrorInvalidParameter, false);
+    Point kept;
+    if (!MoveToEx(dc, points[0].x, points[0].y, &kept)) return false;
+    for (int32_t i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+    MoveToEx(dc, kept.x, kept.y, nullptr);
+    return true;
+}
+
+namespace {
+
+// Paints a shape region: its inside with the brush and its outline band with the pen, both through
+// the dc's mix.
+bool PaintShape(HDC dc, HRGN shape) {
+    PixelImage image;
+    if (!shape || !GetDCImage(dc, image)) return Fail(win32::kErrorInvalidHandle, false);
+    Pen pen;
+    int32_t mode = kR2CopyPen;
+    {
+        PenTable& table = Table();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        LineState* state = table.StateOf(dc);
+        if (!state) return Fail(win32::kErrorInvalidHandle, false);
+        if (auto found = table.pens.find(state->pen); found != table.pens.end()) pen = found->second;
+        mode = state->mode;
+    }
+    const int32_t band = pen.null || pen.width == 0 ? 0 : std::max(pen.width, 1);
+    HRGN inner = CreateRectRgn(0, 0, 0, 0);
+    HRGN moved = CreateRectRgn(0, 0, 0, 0);
+    bool made = inner && moved && CombineRgn(inner, shape, nullptr, kRgnCopy) != 0;
+    const int32_t moves[4][2] = {{band, 0}, {-band, 0}, {0, band}, {0, -band}};
+    for (const auto& move : moves) {
+        if (!made || band == 0) break;
+        CombineRgn(moved, shape, nullptr, kRgnCopy);
+        OffsetRgn(moved, move[0], move[1]);
+        CombineRgn(inner, inner, moved, kRgnAnd);
+    }
+    std::vector<Rect> insideRects, outlineRects;
+    if (made) {
+        CombineRgn(moved, shape, inner, kRgnDiff);
+        made = detail::DeviceRectangles(dc, inner, insideRects) &&
+               detail::DeviceRectangles(dc, moved, outlineRects);
+    }
+    if (inner) DeleteObject(inner);
+    if (moved) DeleteObject(moved);
+    if (!made) return false;
+    const detail::PixelValues values(image);
+    if (!values.Drawable()) return true;
+    BrushDescription brush;
+    DescribeBrush(SelectedBrush(dc), &brush);
+    const uint32_t solid = values.FromColour(brush.colour);
+    const uint32_t zeros = values.FromColour(GetTextColor(dc));
+    const uint32_t ones = values.FromColour(GetBkColor(dc));
+    const uint32_t penValue = values.FromColour(pen.patterned ? GetTextColor(dc) : pen.colour);
+    const uint32_t mask = values.ColourMask();
+    const auto each = [&](const std::vector<Rect>& rectangles, auto value) {
+        for (const Rect& r : rectangles)
+            for (int32_t y = std::max(0, r.top); y < std::min(image.height, r.bottom); ++y)
+                for (int32_t x = std::max(0, r.left); x < std::min(image.width, r.right); ++x) {
+                    const uint32_t old = values.Read(x, y);
+                    values.Write(x, y, (old & ~mask) | (Mix(mode, value(x, y), old) & mask));
+                }
+    };
+    if (brush.style != kBsNull)
+        each(insideRects, [&](int32_t x, int32_t y) {
+            if (brush.style != kBsPattern) return solid;
+            return (brush.rows[y & 7] >> (7 - (x & 7))) & 1 ? ones : zeros;
+        });
+    if (band > 0) each(outlineRects, [&](int32_t, int32_t) { return penValue; });
+    return true;
+}
+
+} // namespace
+
+bool Ellipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    HRGN shape = CreateRoundRectRgn(left, top, right, bottom, right - left, bottom - top);
+    const bool done = PaintShape(dc, shape);
+    if (shape) DeleteObject(shape);
+    return done;
+}
+
+bool RoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+               int32_t height) {
+    HRGN shape = CreateRoundRectRgn(left, top, right, bottom, width, height);
+    const bool done = PaintShape(dc, shape);
+    if (shape) DeleteObject(shape);
+    return done;
 }
 
 } // namespace gdi

@@ -14,14 +14,19 @@ struct PenObject;
 // A pen.
 using HPEN = PenObject*;
 
-// Pen styles: only solid pens are drawn.
+// Pen styles: solid pens are drawn; null pens draw nothing.
 inline constexpr int32_t kPsSolid = 0;
+inline constexpr int32_t kPsNull = 5;
 
 // Line mix modes (how the pen's pixel value meets the target's).
 inline constexpr int32_t kR2Black = 1;
+inline constexpr int32_t kR2NotCopyPen = 4;
 inline constexpr int32_t kR2Not = 6;
 inline constexpr int32_t kR2XorPen = 7;
+inline constexpr int32_t kR2NotMaskPen = 8;
+inline constexpr int32_t kR2NotXorPen = 10;
 inline constexpr int32_t kR2CopyPen = 13;
+inline constexpr int32_t kR2MergePen = 15;
 inline constexpr int32_t kR2White = 16;
 
 // A colour as GDI takes it: 0x00BBGGRR.
@@ -39,7 +44,8 @@ constexpr uint32_t MakeColourRef(uint8_t red, uint8_t green, uint8_t blue) {
 // the position (0, 0). Bad handles fail with the last error kErrorInvalidHandle. Like the other
 // objects, pens belong to the process; one thread at a time per dc.
 
-// A new pen; null with kErrorInvalidParameter for a style other than kPsSolid or a negative width.
+// A new pen; null with kErrorInvalidParameter for a style other than kPsSolid or kPsNull or a negative
+// width.
 HPEN CreatePen(int32_t style, int32_t width, uint32_t colour);
 // A geometric pen (style kPsGeometric with kPsSolid; end-cap and join bits are kept, not used) of the
 // width, drawing with the brush: a solid brush's colour, or a pattern brush's rows repeated from the
@@ -62,5 +68,17 @@ int32_t GetROP2(HDC dc);
 bool MoveToEx(HDC dc, int32_t x, int32_t y, Point* previous);
 // Draws a line from the dc's position to (x, y) and moves the position there.
 bool LineTo(HDC dc, int32_t x, int32_t y);
+// Draws lines through the points in turn (each as LineTo draws it); the dc's position is left where
+// it was. False for a bad dc, fewer than 2 points or null points.
+bool Polyline(HDC dc, const Point* points, int32_t count);
+// Shapes with the dc's selected brush inside and its pen around (logical coordinates): the pixels
+// whose centres lie inside the ellipse of the rectangle, or inside the rectangle with corners
+// rounded by quarter ellipses of width x height (CreateRoundRectRgn's shapes); the outline is the
+// band of the pen's width inside the edge (none for a null pen or width 0; a width below 1 counts
+// as 1), in the pen's colour (a pattern pen's first colour). Brush and outline are combined with
+// the target by the dc's mix mode. False for a bad dc.
+bool Ellipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+bool RoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+               int32_t height);
 
 } // namespace gdi

@@ -80,8 +80,8 @@ inline constexpr int32_t kNullRegion = 1;
 inline constexpr int32_t kSimpleRegion = 2;
 // The box drawing is clipped to, in logical coordinates: the selected bitmap's bounds cut to the
 // dc's clip region when it has one (SelectClipRgn), moved by the window origin; all zeros and
-// kNullRegion when nothing is left. Drawing calls of this stand-in do not clip yet. 0 with the last
-// error kErrorInvalidHandle for a bad dc.
+// kNullRegion when nothing is left. Block transfers clip to the clip region; line drawing does not. 0 with
+// the last error kErrorInvalidHandle for a bad dc.
 int32_t GetClipBox(HDC dc, Rect* rect);
 // The dc's origin on the screen: (0, 0) for the memory dcs of this stand-in. False for a bad dc.
 bool GetDCOrgEx(HDC dc, Point* origin);

@@ -378,6 +378,18 @@ bool detail::ClipDeviceBox(HDC dc, Rect& box) {
     return true;
 }
 
+bool detail::ClipDeviceRectangles(HDC dc, std::vector<Rect>& rectangles) {
+    RegionTable& table = RegionTableOf();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto found = table.clips.find(dc);
+    if (found == table.clips.end()) return false;
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&found->second, &count);
+    for (int i = 0; i < count; ++i)
+        rectangles.push_back(Rect{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+    return true;
+}
+
 void detail::ForgetDcClip(HDC dc) {
     RegionTable& table = RegionTableOf();
     std::lock_guard<std::mutex> lock(table.mutex);

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win32 {
 
@@ -68,17 +69,24 @@ struct ProfilePlace {
     std::string_view value; // the key's value, trimmed
 };
 
+// Calls visit(begin, next, trimmed line) for each line of the text; next is where the line after it
+// begins.
+template <typename Visit> void EachLine(std::string_view contents, Visit visit) {
+    size_t at = 0;
+    while (at < contents.size()) {
+        const size_t newline = contents.find('\n', at);
+        const size_t next = newline == contents.npos ? contents.size() : newline + 1;
+        visit(at, next, Trim(contents.substr(at, next - at - (newline == contents.npos ? 0 : 1))));
+        at = next;
+    }
+}
+
 ProfilePlace FindProfileKey(std::string_view contents, const char* section, const char* key) {
     const std::string_view wantedSection = Trim(section);
     const std::string_view wantedKey = key != nullptr ? Trim(key) : std::string_view();
     ProfilePlace place;
     bool inSection = false;
-    size_t at = 0;
-    while (at < contents.size()) {
-        const size_t newline = contents.find('\n', at);
-        const size_t next = newline == contents.npos ? contents.size() : newline + 1;
-        const std::string_view line =
-            Trim(contents.substr(at, next - at - (newline == contents.npos ? 0 : 1)));
+    EachLine(contents, [&](size_t at, size_t next, std::string_view line) {
         if (!line.empty() && line.front() == '[') {
             if (inSection && place.sectionEnd == contents.npos) place.sectionEnd = at;
             const size_t close = line.find(']');
@@ -94,11 +102,27 @@ ProfilePlace FindProfileKey(std::string_view contents, const char* section, cons
                 place.value = Trim(line.substr(equals + 1));
             }
         }
-        at = next;
-    }
+    });
     if (place.headerBegin != contents.npos && place.sectionEnd == contents.npos)
         place.sectionEnd = contents.size();
     return place;
+}
+
+// The key names of the sections named `section`, in file order.
+std::vector<std::string> SectionKeys(std::string_view contents, const char* section) {
+    std::vector<std::string> names;
+    const std::string_view wanted = Trim(section);
+    bool inSection = false;
+    EachLine(contents, [&](size_t, size_t, std::string_view line) {
+        if (!line.empty() && line.front() == '[') {
+            const size_t close = line.find(']');
+            inSection = close != line.npos && EqualAsciiNoCase(Trim(line.substr(1, close - 1)), wanted);
+        } else if (inSection && !line.empty() && line.front() != ';') {
+            const size_t equals = line.find('=');
+            if (equals != line.npos) names.emplace_back(Trim(line.substr(0, equals)));
+        }
+    });
+    return names;
 }
 
 bool WriteWholeFile(const char* fileName, std::string_view contents) {
@@ -130,8 +154,22 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName) {
     if (buffer == nullptr || size == 0) return 0;
-    std::string_view text = Trim(defaultValue != nullptr ? defaultValue : "");
     std::string contents;
+    if (section != nullptr && key == nullptr) {
+        size_t used = 0;
+        if (fileName != nullptr && ReadWholeFile(fileName, contents)) {
+            for (const std::string& name : SectionKeys(contents, section)) {
+                if (used + name.size() + 2 > size) break;
+                std::memcpy(buffer + used, name.data(), name.size());
+                used += name.size();
+                buffer[used++] = '\0';
+            }
+        }
+        buffer[used] = '\0';
+        if (used + 1 < size) buffer[used + 1] = '\0';
+        return uint32_t(used);
+    }
+    std::string_view text = Trim(defaultValue != nullptr ? defaultValue : "");
     ProfilePlace place;
     if (section != nullptr && key != nullptr && fileName != nullptr && ReadWholeFile(fileName, contents)) {
         place = FindProfileKey(contents, section, key);
@@ -145,6 +183,7 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName) {
+    if (section == nullptr && key == nullptr && value == nullptr && fileName != nullptr) return true; // flush
     if (section == nullptr || fileName == nullptr) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -180,6 +219,66 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         contents.insert(place.sectionEnd, insert);
     }
     return WriteWholeFile(fileName, contents);
+}
+
+bool GetPrivateProfileStructA(const char* section, const char* key, void* buffer, uint32_t size,
+                              const char* fileName) {
+    if (section == nullptr || key == nullptr || fileName == nullptr || (buffer == nullptr && size != 0)) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    std::string contents;
+    if (!ReadWholeFile(fileName, contents)) return false;
+    const ProfilePlace place = FindProfileKey(contents, section, key);
+    if (place.keyBegin == std::string_view::npos) {
+        SetLastError(kErrorFileNotFound);
+        return false;
+    }
+    if (place.value.size() != (uint64_t(size) + 1) * 2) {
+        SetLastError(kErrorBadLength);
+        return false;
+    }
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::vector<uint8_t> bytes(size_t(size) + 1);
+    uint8_t sum = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int high = digit(place.value[2 * i]), low = digit(place.value[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            SetLastError(kErrorInvalidData);
+            return false;
+        }
+        bytes[i] = uint8_t(high * 16 + low);
+        if (i < size) sum = uint8_t(sum + bytes[i]);
+    }
+    if (bytes[size] != sum) {
+        SetLastError(kErrorInvalidData);
+        return false;
+    }
+    if (size != 0) std::memcpy(buffer, bytes.data(), size);
+    return true;
+}
+
+bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
+                                const char* fileName) {
+    if (data == nullptr && size != 0) return WritePrivateProfileStringA(section, key, nullptr, fileName);
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve((size_t(size) + 1) * 2);
+    uint8_t sum = 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; i < size; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+        sum = uint8_t(sum + bytes[i]);
+    }
+    text += kDigits[sum >> 4];
+    text += kDigits[sum & 15];
+    return WritePrivateProfileStringA(section, key, text.c_str(), fileName);
 }
 
 } // namespace win32

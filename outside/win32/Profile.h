@@ -2,6 +2,8 @@
 // string reads, string writes.
 #pragma once
 
+#include "outside/win32/files/FileErrors.h"
+
 #include <cstdint>
 
 namespace win32 {
@@ -23,8 +25,10 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
 // The text of key in section (the file read as for GetPrivateProfileIntA, the value with its
 // surrounding blanks removed), or defaultValue (null: "") when the file, section or key is missing.
 // Copies at most size - 1 characters and a terminator into buffer and answers the characters
-// copied; a longer text is cut. Null section or key are not supported here (they would list the
-// names): they answer the default. 0 for a null buffer or size 0.
+// copied; a longer text is cut. A null key lists the section's key names instead, each ended by a
+// zero and the list by a second one (names that do not fit are left out whole; the answer counts
+// the characters without the last zero). A null section answers the default. 0 for a null buffer
+// or size 0.
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName);
 
@@ -32,8 +36,20 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 // else the key is added at the end of that section, else a new section is added at the end of the
 // file (a missing file is made). A null value removes the key; a null key removes the section. The
 // rest of the file stays byte for byte. False with the last error when the file cannot be read or
-// written (kErrorInvalidParameter for a null section or file name).
+// written (kErrorInvalidParameter for a null section or file name). Section, key and value all null
+// flush the file's cached text: nothing is cached here, so that answers true.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);
+
+// Structures: size bytes stored as the key's value in upper-case hexadecimal, two digits a byte, then
+// two digits of a checksum (the sum of the bytes, modulo 256). Get fills buffer only when the value
+// has exactly 2 x (size + 1) hexadecimal digits and the checksum matches; false otherwise (also for a
+// missing key), with kErrorBadLength for a value of another length and kErrorInvalidData for a bad
+// digit or checksum.
+bool GetPrivateProfileStructA(const char* section, const char* key, void* buffer, uint32_t size,
+                              const char* fileName);
+bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
+                                const char* fileName);
+inline constexpr uint32_t kErrorInvalidData = 13;
 
 } // namespace win32

@@ -149,6 +149,23 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
     return nullptr;
 }
 
+bool EnumResourceNamesA(HMODULE module, const char* type, EnumResourceNameProc callback, intptr_t parameter) {
+    const std::optional<std::vector<ResourceEntry>> resources = ModuleResources(module);
+    if (!resources) {
+        SetLastError(kErrorResourceDataNotFound);
+        return false;
+    }
+    bool typeSeen = false;
+    for (const ResourceEntry& entry : *resources) {
+        if (type == nullptr || !TypeMatches(entry, type)) continue;
+        typeSeen = true;
+        if (callback == nullptr || !callback(module, type, MakeIntResourceA(uint16_t(entry.id)), parameter))
+            break;
+    }
+    if (!typeSeen) SetLastError(kErrorResourceTypeNotFound);
+    return typeSeen;
+}
+
 const void* LoadResource(HMODULE /*module*/, HRSRC resource) {
     return resource != nullptr ? resource->entry.data : nullptr;
 }

@@ -48,6 +48,11 @@ using HRSRC = const ResourceInfo*;
 // last error kErrorResourceDataNotFound when the module has no usable table,
 // kErrorResourceTypeNotFound or kErrorResourceNameNotFound.
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
+// Calls back with the numeric identifier (as MakeIntResourceA) of each resource of the type, in the
+// table's order, while the callback answers true. False with the last error as FindResourceA's when
+// the module has no usable table or no resource of the type.
+using EnumResourceNameProc = bool (*)(HMODULE module, const char* type, const char* name, intptr_t parameter);
+bool EnumResourceNamesA(HMODULE module, const char* type, EnumResourceNameProc callback, intptr_t parameter);
 // The resource's bytes (valid while the module stays loaded), its size in bytes; null and 0 for
 // a null resource.
 const void* LoadResource(HMODULE module, HRSRC resource);

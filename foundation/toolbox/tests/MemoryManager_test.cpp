@@ -9,6 +9,7 @@
 
 #include "outside/win32/MemoryStatus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -280,13 +281,17 @@ TEST_F(MemoryManagerTest, PurgingCallsTheGrowZoneUntilTheRoomIsThere) {
 
 TEST_F(MemoryManagerTest, GlobalAllocationsAreAccountedAndCounted) {
     const uint64_t before = MEM_GetMemUsage();
+    // The counts are process-wide: earlier tests' buffers may have raised the highest already.
+    int32_t outstandingBefore = 0, highestBefore = 0;
+    elvast::toolbox::GlobalAllocationCounts(&outstandingBefore, &highestBefore);
     EMUL_AccountGlobalMemoryAllocation(5000);
     EMUL_AccountGlobalMemoryAllocation(3000);
     EMUL_AccountGlobalMemoryAllocation(-5000);
     EXPECT_EQ(MEM_GetMemUsage(), before + 3000);
     int32_t outstanding = 0, highest = 0;
     elvast::toolbox::GlobalAllocationCounts(&outstanding, &highest);
-    EXPECT_EQ(highest - outstanding, 1);
+    EXPECT_EQ(outstanding, outstandingBefore + 1);
+    EXPECT_EQ(highest, std::max(highestBefore, outstandingBefore + 2));
     EMUL_AccountGlobalMemoryAllocation(-3000);
     EXPECT_EQ(MEM_GetMemUsage(), before);
 }

@@ -42,23 +42,9 @@ protected:
         gCreate_DIB_B = savedDib_;
         GraphicsTest::TearDown();
     }
-    // 1 where the world's pixel is black (painted), row by row.
-    std::string Painted() const {
-        const PixMap& map = **world_->colour.portPixMap;
-        std::string bits;
-        for (int y = 0; y < kCanvasHeight; ++y)
-            for (int x = 0; x < kCanvasWidth; ++x) {
-                const uint8_t byte =
-                    uint8_t(map.baseAddr[y * GetPixRowBytes(world_->colour.portPixMap) + x / 8]);
-                bits += ((byte >> (7 - x % 8)) & 1) ? '0' : '1';
-            }
-        return bits;
-    }
+    std::string Painted() const { return toolboxtest::PaintedBits(world_, kCanvasWidth, kCanvasHeight); }
     static std::string Expected(const std::function<bool(int, int)>& inside) {
-        std::string bits;
-        for (int y = 0; y < kCanvasHeight; ++y)
-            for (int x = 0; x < kCanvasWidth; ++x) bits += inside(x, y) ? '1' : '0';
-        return bits;
+        return toolboxtest::ExpectedBits(kCanvasWidth, kCanvasHeight, inside);
     }
     Boolean savedDib_ = 0;
     GWorldPtr world_ = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/frame/Heaps.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
 
@@ -73,6 +74,23 @@ std::string BoxText(RgnHandle region) {
     Rect box{};
     GetRegionBounds(region, &box);
     return RectText(box);
+}
+
+std::string PaintedBits(GrafPtr world, int width, int height) {
+    const PixMap& map = **world->colour.portPixMap;
+    const int32_t rowBytes = GetPixRowBytes(world->colour.portPixMap);
+    std::string bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bits += ((uint8_t(map.baseAddr[y * rowBytes + x / 8]) >> (7 - x % 8)) & 1) ? '0' : '1';
+    return bits;
+}
+
+std::string ExpectedBits(int width, int height, const std::function<bool(int, int)>& inside) {
+    std::string bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bits += inside(x, y) ? '1' : '0';
+    return bits;
 }
 
 std::string DcClip(gdi::HDC dc) {

@@ -2,6 +2,7 @@
 // figures of the kernel stand-in pinned, and the emulation heap made and disposed around each test.
 #pragma once
 
+#include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Regions.h"
 
 #include "outside/gdi/Gdi.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -43,6 +45,11 @@ std::string RectText(const Rect& rect);
 std::string BoxText(RgnHandle region);
 // The clip region's box of a dc in device coordinates as "left,top,right,bottom", or "none".
 std::string DcClip(gdi::HDC dc);
+
+// A 1-bit world's top-left width x height pixels as '1' where black (painted), row by row; and the
+// same picture from a predicate of (x, y).
+std::string PaintedBits(GrafPtr world, int width, int height);
+std::string ExpectedBits(int width, int height, const std::function<bool(int, int)>& inside);
 
 inline constexpr const char* kPrefsPath = "P:\\prefs\\app.ini";
 

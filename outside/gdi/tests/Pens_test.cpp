@@ -132,7 +132,7 @@ TEST(PensTest, IndexedAnd16BitTargets) {
 
 TEST(PensTest, BadHandlesAndArguments) {
     SectionDc target(TestDib(2, -2, 32));
-    EXPECT_EQ(gdi::CreatePen(5, 1, 0), nullptr);
+    EXPECT_EQ(gdi::CreatePen(1, 1, 0), nullptr); // dashed: not drawn here
     EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
     EXPECT_EQ(gdi::CreatePen(gdi::kPsSolid, -1, 0), nullptr);
     gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, 0);

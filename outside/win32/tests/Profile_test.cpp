@@ -1,4 +1,5 @@
-// Tests of private profile integer reads over files of a mapped drive.
+// Tests of private profile reads and writes over files of a mapped drive: integers, texts, key lists
+// and structures.
 #include "outside/win32/LastError.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,6 +143,46 @@ TEST_F(ProfileWriteTest, MissingFilesAreMadeAndBadPathsFail) {
     EXPECT_EQ(win32::GetLastError(), win32::kErrorPathNotFound);
     EXPECT_FALSE(win32::WritePrivateProfileStringA(nullptr, "K", "1", "Q:\\fresh.ini"));
     EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProfileWriteTest, KeyListsOfASection) {
+    // [Video] twice in the file, names compared without regard to case: both sections' keys.
+    char keys[64];
+    std::memset(keys, 'x', sizeof keys);
+    const uint32_t length =
+        win32::GetPrivateProfileStringA("VIDEO", nullptr, "", keys, sizeof keys, "Q:\\app.ini");
+    EXPECT_EQ(std::string(keys, length + 1), std::string("Width\0Height\0Width\0Depth\0\0", 26));
+    // Names that do not fit are left out whole.
+    char small[10];
+    EXPECT_EQ(win32::GetPrivateProfileStringA("Video", nullptr, "", small, sizeof small, "Q:\\app.ini"), 6u);
+    EXPECT_EQ(std::string(small, 8), std::string("Width\0\0\0", 8));
+    EXPECT_EQ(win32::GetPrivateProfileStringA("None", nullptr, "", keys, sizeof keys, "Q:\\app.ini"), 0u);
+    EXPECT_EQ(keys[0], '\0');
+    EXPECT_TRUE(win32::WritePrivateProfileStringA(nullptr, nullptr, nullptr, "Q:\\app.ini")) << "the flush";
+}
+
+TEST_F(ProfileWriteTest, StructuresCarryAChecksum) {
+    const uint8_t data[3] = {0x01, 0xAB, 0xFF};
+    ASSERT_TRUE(win32::WritePrivateProfileStructA("S", "K", data, sizeof data, "Q:\\s.ini"));
+    char text[32] = {};
+    win32::GetPrivateProfileStringA("S", "K", "", text, sizeof text, "Q:\\s.ini");
+    EXPECT_STREQ(text, "01ABFFAB"); // 0x01 + 0xAB + 0xFF = 0x1AB
+    uint8_t back[3] = {};
+    ASSERT_TRUE(win32::GetPrivateProfileStructA("S", "K", back, sizeof back, "Q:\\s.ini"));
+    EXPECT_EQ(0, std::memcmp(back, data, sizeof data));
+    uint8_t wrongSize[2] = {};
+    EXPECT_FALSE(win32::GetPrivateProfileStructA("S", "K", wrongSize, sizeof wrongSize, "Q:\\s.ini"));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorBadLength);
+    for (const char* bad : {"01ABFFAC", "01ABFGAB"}) {
+        ASSERT_TRUE(win32::WritePrivateProfileStringA("S", "K", bad, "Q:\\s.ini"));
+        EXPECT_FALSE(win32::GetPrivateProfileStructA("S", "K", back, sizeof back, "Q:\\s.ini")) << bad;
+        EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidData) << bad;
+    }
+    EXPECT_FALSE(win32::GetPrivateProfileStructA("S", "Missing", back, sizeof back, "Q:\\s.ini"));
 }
 
 } // namespace

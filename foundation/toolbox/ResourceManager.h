@@ -1,0 +1,65 @@
+// The Resource Manager: ten resource files (reference numbers 1000 to 1009), each a module whose
+// Win32 resources carry the Toolbox resources or a text file of private-profile sections, and the
+// handles handed out from them. Every call but ResError, GetResFileInst, HomeResFile and the EMUL_
+// ones first clears the resource error. Main thread only.
+#pragma once
+
+#include "foundation/toolbox/Types.h"
+
+#include <string>
+
+ELVAST_C OSErr InitResources();
+ELVAST_C void EMUL_ShutdownResources();
+ELVAST_C OSErr ResError();
+ELVAST_C int16_t CurResFile();
+// A number outside 1000 to 1009: -51 and the current file stays.
+ELVAST_C void UseResFile(int16_t file);
+// A module path or a ".txt" / ".ini" path (a missing text file is written on its first
+// WriteResource). The same path again, in any letter case, gives the number it has and leaves the
+// current file; a new file becomes current. -1 with -41 when all ten are open, 1 or the system's
+// code when the path is neither.
+ELVAST_C int16_t OpenResFile(const uint8_t* path);
+// Directory ids are not kept here: the name is the path (directory id 0 or less).
+ELVAST_C int16_t HOpenResFile(int16_t volume, int32_t directory, const uint8_t* name, int8_t permission);
+ELVAST_C int16_t HCreateResFile(int16_t volume, int32_t directory, const uint8_t* name);
+// Disposes the file's handles and frees its slot (the library's own module stays open); 1000
+// becomes current when the closed file was. -51 outside 1000 to 1009.
+ELVAST_C void CloseResFile(int16_t file);
+ELVAST_C void* GetResFileInst(int16_t file);
+ELVAST_C int16_t HomeResFile(Handle resource);
+// Search from slot 9 down to slot 0; text files only while the text search is enabled.
+ELVAST_C Handle GetResource(OSType type, int16_t id);
+ELVAST_C Handle Get1Resource(OSType type, int16_t id);
+// Names of 64 characters or more: -50.
+ELVAST_C Handle GetNamedResource(OSType type, const uint8_t* name);
+ELVAST_C Handle Get1NamedResource(OSType type, const uint8_t* name);
+ELVAST_C Handle Get1IndResource(OSType type, int16_t index);
+ELVAST_C int16_t Count1Resources(OSType type);
+ELVAST_C int16_t Unique1ID(OSType type);
+ELVAST_C void _LoadResource(Handle resource);
+ELVAST_C void ReleaseResource(Handle resource);
+ELVAST_C void DetachResource(Handle resource);
+ELVAST_C void GetResInfo(Handle resource, int16_t* id, OSType* type, uint8_t* name);
+ELVAST_C int32_t GetResourceSize(Handle resource);
+// A name holding '=', '[', ']' or a line break could not be read back from a text file: such a
+// name is refused with -50 and nothing is entered.
+ELVAST_C void AddResource(Handle data, OSType type, int16_t id, const uint8_t* name);
+ELVAST_C void WriteResource(Handle resource);
+ELVAST_C void RemoveResource(Handle resource);
+ELVAST_C int16_t GetResAttrs(Handle resource);
+ELVAST_C void SetResAttrs(Handle resource, int16_t attributes);
+ELVAST_C void ChangedResource(Handle resource);
+ELVAST_C void UpdateResFile(int16_t file);
+ELVAST_C void SetResLoad(Boolean load);
+ELVAST_C void EMUL_SetLoadLibraryLite(uint8_t flag);
+ELVAST_C uint8_t EMUL_GetLoadLibraryLite();
+ELVAST_C void EMUL_BeginEnableSearchResourcesInTextFiles();
+ELVAST_C void EMUL_EndEnableSearchResourcesInTextFiles();
+
+namespace elvast::toolbox {
+
+// The Win32 resource type and profile section name of a type: trailing blanks removed, "_" before a
+// leading digit.
+std::string ResourceTypeName(OSType type);
+
+} // namespace elvast::toolbox

@@ -1,0 +1,73 @@
+// The text fields of the current port and the font they select into its dc: setting them, selecting
+// and giving back the port's font, the font information record, and drawing and measuring text in
+// it. Text is bytes of the font's character set (double-byte characters as lead and trail byte).
+// Main thread only.
+#pragma once
+
+#include "foundation/toolbox/Ports.h"
+
+// Ascent, descent, widest character, leading (i16 each) and the character set: 9 bytes, packed.
+#pragma pack(push, 1)
+struct FontInfo {
+    int16_t ascent;
+    int16_t descent;
+    int16_t widMax;
+    int16_t leading;
+    uint8_t charSet;
+};
+#pragma pack(pop)
+static_assert(sizeof(FontInfo) == 9, "packed");
+
+// Store the value in the current port; the font is selected again only after a change.
+ELVAST_C void TextFont(int16_t font);
+ELVAST_C void TextFace(int16_t face);
+ELVAST_C void TextSize(int16_t size);
+// Also the dc's background mode: transparent for mode 1, opaque otherwise.
+ELVAST_C void TextMode(int16_t mode);
+// Selects the port's font into its dc (the scratch dc when it has none) when a text field changed
+// since the last selection; 0 or the Font Manager's code.
+ELVAST_C int32_t EMUL_SelectFont(GrafPtr port);
+// Gives the dc back the font the port's font displaced; 1 when there was none. The next drawing
+// selects the font again.
+ELVAST_C int32_t EMUL_UnselectFont(GrafPtr port);
+// With the port's font selected: the dc's text metrics, the leading raised by string constant 6's
+// number. All 9 bytes 0 when the metrics cannot be read.
+ELVAST_C void GetFontInfo(FontInfo* info);
+
+// Widths are the dc's text extent of the bytes plus the font's overhang, measured in the port's dc (the
+// scratch dc when it has none; 0 when there is none either). A negative count measures nothing.
+ELVAST_C int16_t TextWidth(const void* text, int16_t first, int16_t count);
+// A vertical font's (face name beginning with "@") horizontal extent of the bytes plus overhang;
+// otherwise count times the font's ascent plus descent.
+ELVAST_C int16_t TextWidthVertical(const void* text, int16_t first, int16_t count);
+// The width of a length-prefixed string.
+ELVAST_C int16_t StringWidth(const uint8_t* text);
+// The width of one single-byte character (the low byte).
+ELVAST_C int16_t CharWidth(int16_t character);
+
+// Draws count bytes from text + first at the pen on the baseline, in lines split at carriage returns
+// and line feeds (never at the trail byte of a double-byte character; a zero byte ends its line's
+// text); each further line one line height (ascent, descent and leading) lower. The pen h then
+// advances by the last line's width plus the overhang. Counts of 32766 and 32767 draw 32765 bytes; a
+// negative count draws nothing. On a basic port whose bits have a bitmap, the bits are copied into the
+// bitmap for the drawing and back afterwards.
+ELVAST_C void MacDrawText(const void* text, int16_t first, int16_t count);
+// One character at the pen: codes from 0x100 to 0xFEFF are double-byte characters (high byte first),
+// any other the low byte. The pen advances by the width plus the overhang. A font error becomes the
+// QuickDraw error and nothing is drawn.
+ELVAST_C void DrawChar(int32_t character);
+// A length-prefixed string: MacDrawText in every text mode but 2. In mode 2 the string is drawn into a
+// 200 x 20 1-bit world (baseline 20 - descent, beyond that cut), which is inverted and XORed onto the
+// port with its baseline at the pen; the pen does not move.
+ELVAST_C void DrawString(const uint8_t* text);
+// A zero-terminated text (length is not used) on one line: the pen goes to the box's top plus the
+// ascent and, by justification, to the right edge less the width (-1), the left edge (0) or the middle
+// (1; other values keep the pen h); after drawing it moves back by the width plus overhang. No wrapping.
+ELVAST_C void TextBox(const void* text, int32_t length, const Rect* box, int16_t justification);
+
+namespace elvast::toolbox {
+
+// Graphics shut-down: the shared 1-bit world of exclusive-or text is disposed.
+void DisposeTextWorld();
+
+} // namespace elvast::toolbox

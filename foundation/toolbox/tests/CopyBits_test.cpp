@@ -1,0 +1,341 @@
+// Tests of CopyBits and CopyMask: the transfer-mode table judged on pixels at 32 and 1 bits, the
+// destinations that draw nothing, plain 1-bit bit maps through the private pixel map with its
+// clean-up, the mask clips given back, the copy paths seen in the GDI stand-in's record of blits, the
+// whole-bitmap XOR, the format codes switched for a copy and put back, and CopyMask's masked copy.
+#include "ToolboxTestSupport.h"
+
+#include "foundation/toolbox/CopyBits.h"
+#include "foundation/toolbox/Frame.h"
+#include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/PixMaps.h"
+#include "foundation/toolbox/PixelBuffers.h"
+
+#include "outside/gdi/Regions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using toolboxtest::DcClip;
+
+class CopyBitsTest : public toolboxtest::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        saved_ = elvast::toolbox::CurrentDisplaySettings();
+        savedDib_ = gCreate_DIB_B;
+        gCreate_DIB_B = 1; // one-bit worlds as sections whose bits the tests read
+    }
+    void TearDown() override {
+        gdi::RecordBlitsForTesting(false);
+        for (GWorldPtr world : worlds_) DisposeGWorld(world);
+        gCreate_DIB_B = savedDib_;
+        elvast::toolbox::CurrentDisplaySettings() = saved_;
+        GraphicsTest::TearDown();
+    }
+    GWorldPtr World(int16_t depth, int16_t width, int16_t height) {
+        const Rect bounds{0, 0, height, width};
+        GWorldPtr world = nullptr;
+        EXPECT_EQ(NewGWorld(&world, depth, &bounds, nullptr, nullptr, 0), 0);
+        if (world != nullptr) worlds_.push_back(world);
+        return world;
+    }
+    static PixMap& MapOf(GWorldPtr world) { return **world->colour.portPixMap; }
+    static uint8_t* Row(GWorldPtr world, int32_t y) {
+        return reinterpret_cast<uint8_t*>(MapOf(world).baseAddr) +
+               size_t(y) * size_t(GetPixRowBytes(world->colour.portPixMap));
+    }
+    static uint32_t Pixel32(GWorldPtr world, int32_t x, int32_t y) {
+        uint32_t value;
+        std::memcpy(&value, Row(world, y) + 4 * x, 4);
+        return value & 0x00FFFFFF;
+    }
+    static void SetPixel32(GWorldPtr world, int32_t x, int32_t y, uint32_t value) {
+        std::memcpy(Row(world, y) + 4 * x, &value, 4);
+    }
+    static const BitMap* Bits(GWorldPtr world) { return GetPortBitMapForCopyBits(world); }
+    static const BitMap* MapBits(GWorldPtr world) { return reinterpret_cast<const BitMap*>(&MapOf(world)); }
+    static std::vector<gdi::BlitCall> Blits() {
+        std::vector<gdi::BlitCall> calls(gdi::RecordedBlitCount());
+        for (uint32_t i = 0; i < calls.size(); ++i) gdi::RecordedBlit(i, &calls[i]);
+        return calls;
+    }
+    elvast::toolbox::DisplaySettings saved_;
+    uint8_t savedDib_ = 0;
+    std::vector<GWorldPtr> worlds_;
+};
+
+// The modes' raster operations on pixel values: source s, destination d.
+const struct {
+    int16_t mode;
+    std::function<uint32_t(uint32_t, uint32_t)> result;
+} kModes[] = {
+    {0, [](uint32_t s, uint32_t) { return s; }},          {1, [](uint32_t s, uint32_t d) { return s | d; }},
+    {9, [](uint32_t s, uint32_t d) { return s | d; }},    {2, [](uint32_t s, uint32_t d) { return s ^ d; }},
+    {34, [](uint32_t s, uint32_t d) { return s ^ d; }},   {3, [](uint32_t s, uint32_t d) { return d & ~s; }},
+    {5, [](uint32_t s, uint32_t d) { return ~s | d; }},   {7, [](uint32_t s, uint32_t d) { return s & d; }},
+    {27, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }}, {8, [](uint32_t s, uint32_t) { return s; }},
+    {-1, [](uint32_t s, uint32_t) { return s; }},         {-32768, [](uint32_t s, uint32_t) { return s; }},
+    {100, [](uint32_t s, uint32_t) { return s; }},
+};
+
+TEST_F(CopyBitsTest, ModeTableOnThirtyTwoBitPixels) {
+    GWorldPtr source = World(32, 4, 2);
+    GWorldPtr target = World(32, 4, 2);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    const Rect whole{0, 0, 2, 4};
+    for (const auto& row : kModes) {
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                SetPixel32(source, x, y, 0x00F0CC33u + uint32_t(x * 0x010101 + y));
+                SetPixel32(target, x, y, 0x00AA55C3u - uint32_t(x * 0x020202));
+            }
+        CopyBits(Bits(source), Bits(target), &whole, &whole, row.mode, nullptr);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                const uint32_t s = 0x00F0CC33u + uint32_t(x * 0x010101 + y);
+                const uint32_t d = 0x00AA55C3u - uint32_t(x * 0x020202);
+                EXPECT_EQ(Pixel32(target, x, y), row.result(s, d) & 0x00FFFFFF)
+                    << "mode " << row.mode << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(CopyBitsTest, ModeTableOnOneBitPixels) {
+    GWorldPtr source = World(1, 16, 2);
+    GWorldPtr target = World(1, 16, 2);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    const Rect whole{0, 0, 2, 16};
+    for (const auto& row : kModes) {
+        if (row.mode == 2 || row.mode == 34) continue; // below: whole-bitmap XOR
+        for (int32_t y = 0; y < 2; ++y) {
+            Row(source, y)[0] = 0xC5;
+            Row(source, y)[1] = uint8_t(0x3A + y);
+            Row(target, y)[0] = 0xA9;
+            Row(target, y)[1] = 0x0F;
+        }
+        CopyBits(Bits(source), Bits(target), &whole, &whole, row.mode, nullptr);
+        for (int32_t y = 0; y < 2; ++y) {
+            EXPECT_EQ(Row(target, y)[0], uint8_t(row.result(0xC5, 0xA9))) << "mode " << row.mode;
+            EXPECT_EQ(Row(target, y)[1], uint8_t(row.result(uint8_t(0x3A + y), 0x0F))) << "mode " << row.mode;
+        }
+    }
+}
+
+TEST_F(CopyBitsTest, ModeThirtyFourXorsWholeOneBitMapsWithoutABlit) {
+    GWorldPtr source = World(1, 40, 3);
+    GWorldPtr target = World(1, 40, 3);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    const int32_t rowBytes = GetPixRowBytes(source->colour.portPixMap);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t i = 0; i < rowBytes; ++i) {
+            Row(source, y)[i] = uint8_t(i % 3 == 0 ? 0 : 0x5A + i + y);
+            Row(target, y)[i] = uint8_t(0x33 * i + y);
+        }
+    gdi::RecordBlitsForTesting(true);
+    const Rect part{0, 0, 1, 8}; // the rectangles do not matter: whole bitmaps are XORed
+    CopyBits(Bits(source), Bits(target), &part, &part, 34, nullptr);
+    EXPECT_EQ(gdi::RecordedBlitCount(), 0u);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t i = 0; i < rowBytes; ++i)
+            EXPECT_EQ(Row(target, y)[i],
+                      uint8_t(uint8_t(0x33 * i + y) ^ uint8_t(i % 3 == 0 ? 0 : 0x5A + i + y)))
+                << y << " " << i;
+    // Maps of other byte sizes take the blit with the XOR colours.
+    GWorldPtr wider = World(1, 80, 3);
+    ASSERT_NE(wider, nullptr);
+    CopyBits(Bits(source), Bits(wider), &part, &part, 34, nullptr);
+    ASSERT_EQ(gdi::RecordedBlitCount(), 1u);
+    EXPECT_EQ(Blits()[0].kind, gdi::BlitKind::BitBlt);
+    EXPECT_EQ(Blits()[0].rop, gdi::kSrcInvert);
+    EXPECT_EQ(gdi::GetTextColor(MapOf(wider).dc), 0u) << "the dc's colours put back";
+}
+
+TEST_F(CopyBitsTest, DestinationsThatDrawNothing) {
+    GWorldPtr source = World(32, 4, 4);
+    GWorldPtr target = World(32, 4, 4);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    const Rect whole{0, 0, 4, 4};
+    SetPixel32(source, 1, 1, 0x123456);
+    uint8_t plainBytes[16] = {};
+    BitMap plain{reinterpret_cast<Ptr>(plainBytes), 2, {0, 0, 4, 16}};
+    gdi::RecordBlitsForTesting(true);
+    CopyBits(Bits(source), &plain, &whole, &whole, 0, nullptr);
+    PixMap& map = MapOf(target);
+    gdi::HDC dc = map.dc;
+    map.dc = nullptr;
+    CopyBits(Bits(source), MapBits(target), &whole, &whole, 0, nullptr);
+    map.dc = dc;
+    CopyBits(nullptr, Bits(target), &whole, &whole, 0, nullptr);
+    CopyBits(Bits(source), Bits(target), nullptr, &whole, 0, nullptr);
+    EXPECT_EQ(gdi::RecordedBlitCount(), 0u);
+    EXPECT_EQ(Pixel32(target, 1, 1), 0u);
+    for (uint8_t byte : plainBytes) EXPECT_EQ(byte, 0);
+}
+
+TEST_F(CopyBitsTest, PlainOneBitMapGoesThroughThePrivatePixelMapAndIsCleanedUp) {
+    GWorldPtr target = World(1, 16, 2);
+    ASSERT_NE(target, nullptr);
+    // Two rows of 4 bytes (row bytes with neither flag bit), placed at (10, 20).
+    uint8_t rows[8] = {0x81, 0x7E, 0xFF, 0xFF, 0x0F, 0xF0, 0xEE, 0xEE};
+    BitMap plain{reinterpret_cast<Ptr>(rows), 4, {10, 20, 12, 36}};
+    const Rect source{10, 20, 12, 36};
+    const Rect whole{0, 0, 2, 16};
+    int32_t before = 0, highest = 0, after = 0;
+    elvast::toolbox::GlobalAllocationCounts(&before, &highest);
+    for (uint8_t dib : {uint8_t(1), uint8_t(0)}) {
+        gCreate_DIB_B = dib; // a section and a device-dependent bitmap carry the rows alike
+        std::memset(Row(target, 0), 0, 2);
+        std::memset(Row(target, 1), 0, 2);
+        CopyBits(&plain, Bits(target), &source, &whole, 0, nullptr);
+        EXPECT_EQ(Row(target, 0)[0], 0x81) << int(dib);
+        EXPECT_EQ(Row(target, 0)[1], 0x7E) << int(dib);
+        EXPECT_EQ(Row(target, 1)[0], 0x0F) << int(dib);
+        EXPECT_EQ(Row(target, 1)[1], 0xF0) << int(dib);
+        elvast::toolbox::GlobalAllocationCounts(&after, &highest);
+        EXPECT_EQ(after, before) << "the private buffer is deleted after the copy";
+    }
+    gCreate_DIB_B = 1;
+    // The buffer refused (before and after its purge): nothing is copied, nothing is left.
+    std::memset(Row(target, 0), 0, 2);
+    gdi::FailNextCreationsForTesting(2);
+    CopyBits(&plain, Bits(target), &source, &whole, 0, nullptr);
+    gdi::FailNextCreationsForTesting(0);
+    EXPECT_EQ(Row(target, 0)[0], 0);
+    elvast::toolbox::GlobalAllocationCounts(&after, &highest);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(CopyBitsTest, MaskClipsAreGivenBack) {
+    GWorldPtr source = World(32, 8, 8);
+    GWorldPtr target = World(32, 8, 8);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) SetPixel32(source, x, y, 0x00FF00);
+    RgnHandle mask = NewRgn();
+    const Rect corner{0, 0, 2, 3};
+    RectRgn(mask, &corner);
+    const Rect whole{0, 0, 8, 8};
+    const std::string portClip = DcClip(MapOf(target).dc);
+    CopyBits(Bits(source), Bits(target), &whole, &whole, 0, mask);
+    EXPECT_EQ(DcClip(MapOf(target).dc), portClip) << "the port's own clip again";
+    EXPECT_EQ(Pixel32(target, 2, 1), 0x00FF00u);
+    EXPECT_EQ(Pixel32(target, 3, 1), 0u) << "outside the mask";
+    EXPECT_EQ(Pixel32(target, 2, 2), 0u) << "outside the mask";
+    CopyBits(Bits(source), MapBits(target), &whole, &whole, 0, mask);
+    EXPECT_EQ(DcClip(MapOf(target).dc), "-32000,-32000,32000,32000");
+    DisposeRgn(mask);
+}
+
+TEST_F(CopyBitsTest, StretchBltWhenTheSettingSaysSo) {
+    elvast::toolbox::CurrentDisplaySettings().useStretchBlt = 1;
+    GWorldPtr source = World(32, 10, 10);
+    GWorldPtr target = World(32, 20, 20);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    SetPixel32(source, 9, 9, 0x0000FF);
+    const Rect from{0, 0, 10, 10};
+    const Rect to{0, 0, 20, 20};
+    gdi::RecordBlitsForTesting(true);
+    CopyBits(MapBits(source), Bits(target), &from, &to, 0, nullptr);
+    const auto calls = Blits();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, gdi::BlitKind::StretchBlt);
+    EXPECT_EQ(calls[0].srcWidth, 10);
+    EXPECT_EQ(calls[0].srcHeight, 10);
+    EXPECT_EQ(calls[0].destWidth, 20);
+    EXPECT_EQ(calls[0].destHeight, 20);
+    EXPECT_EQ(calls[0].ySrc, 0) << "rows from the top with StretchBlt";
+    EXPECT_EQ(Pixel32(target, 19, 19), 0x0000FFu);
+    EXPECT_EQ(Pixel32(target, 17, 17), 0u);
+}
+
+TEST_F(CopyBitsTest, StretchDibitsCountsRowsFromTheBottomAndCopiesTheLastRowAlone) {
+    GWorldPtr source = World(32, 10, 10);
+    GWorldPtr target = World(32, 10, 10);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    gdi::RecordBlitsForTesting(true);
+    // The whole map: one call, its row counted from the bottom (0).
+    const Rect whole{0, 0, 10, 10};
+    CopyBits(MapBits(source), Bits(target), &whole, &whole, 0, nullptr);
+    auto calls = Blits();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, gdi::BlitKind::StretchDIBits);
+    EXPECT_EQ(calls[0].ySrc, 0);
+    EXPECT_EQ(calls[0].srcHeight, 10);
+    // The top 5 rows of the whole width: the last row alone, then the other four.
+    gdi::RecordBlitsForTesting(true);
+    const Rect top{0, 0, 5, 10};
+    CopyBits(Bits(source), Bits(target), &top, &top, 0, nullptr);
+    calls = Blits();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, gdi::BlitKind::StretchDIBits);
+    EXPECT_EQ(calls[0].srcHeight, 1);
+    EXPECT_EQ(calls[0].destHeight, 1);
+    EXPECT_EQ(calls[0].yDest, 4);
+    EXPECT_EQ(calls[0].ySrc, 9);
+    EXPECT_EQ(calls[1].srcHeight, 4);
+    EXPECT_EQ(calls[1].destHeight, 4);
+    EXPECT_EQ(calls[1].ySrc, 1);
+    EXPECT_EQ(calls[1].yDest, 0);
+    // Without the workaround: one call of five rows, from row 5 counted from the bottom.
+    elvast::toolbox::CurrentDisplaySettings().workaroundStretchDIBitsBug = 0;
+    gdi::RecordBlitsForTesting(true);
+    CopyBits(Bits(source), Bits(target), &top, &top, 0, nullptr);
+    calls = Blits();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].srcHeight, 5);
+    EXPECT_EQ(calls[0].ySrc, 5);
+}
+
+TEST_F(CopyBitsTest, FormatCodesAreSwitchedForTheCopyAndPutBack) {
+    GWorldPtr source = World(32, 2, 1);
+    GWorldPtr target = World(32, 2, 1);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    ASSERT_EQ(EMUL_SetGWorld32PixmapFormat(source, 0), 0); // the classic order: code 1
+    ASSERT_EQ(MapOf(source).format, kPixFormatClassic);
+    // Alpha, red, green, blue in memory order of the classic word: red 0x11, green 0x22, blue 0x33.
+    const uint8_t classic[4] = {0x00, 0x11, 0x22, 0x33};
+    std::memcpy(Row(source, 0), classic, 4);
+    const Rect whole{0, 0, 1, 2};
+    CopyBits(Bits(source), Bits(target), &whole, &whole, 0, nullptr);
+    EXPECT_EQ(MapOf(source).format, kPixFormatClassic) << "put back";
+    EXPECT_EQ(0, std::memcmp(Row(source, 0), classic, 4)) << "and its pixels with it";
+    EXPECT_EQ(Pixel32(target, 0, 0), 0x112233u) << "the target in the Win32 order";
+}
+
+TEST_F(CopyBitsTest, CopyMaskCopiesThroughTheMaskBits) {
+    GWorldPtr source = World(32, 16, 2);
+    GWorldPtr target = World(32, 16, 2);
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            SetPixel32(source, x, y, 0x0000FF);
+            SetPixel32(target, x, y, 0x777777);
+        }
+    uint8_t maskBytes[4] = {0xF0, 0x01, 0x81, 0x80}; // 16 x 2, row bytes 2
+    BitMap mask{reinterpret_cast<Ptr>(maskBytes), 2, {0, 0, 2, 16}};
+    const Rect whole{0, 0, 2, 16};
+    GrafPtr current = qd.thePort;
+    CopyMask(Bits(source), &mask, Bits(target), &whole, &whole, &whole);
+    EXPECT_EQ(qd.thePort, current);
+    std::string seen;
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 16; ++x) seen += Pixel32(target, x, y) == 0x0000FF ? '1' : '.';
+    EXPECT_EQ(seen, "1111...........11......11.......");
+    // Only a port's bits take a masked copy.
+    SetPixel32(target, 5, 0, 0x777777);
+    CopyMask(Bits(source), &mask, MapBits(target), &whole, &whole, &whole);
+    EXPECT_EQ(Pixel32(target, 5, 0), 0x777777u);
+}
+
+TEST_F(CopyBitsTest, DirectDrawFlagStartsOnAndIsOnlyStored) {
+    elvast::toolbox::CurrentDisplaySettings() = elvast::toolbox::DisplaySettings{};
+    EXPECT_EQ(EMUL_EnableCopyBitsDirectDraw(0), 1);
+    EXPECT_EQ(EMUL_EnableCopyBitsDirectDraw(0), 0);
+}
+
+} // namespace
