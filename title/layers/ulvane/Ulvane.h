@@ -56,6 +56,31 @@ int32_t PLRemoveLayerObserver(PLLayer layer, LayerObserverProc routine, void* ar
 // Tells the observers of a change of `rect` (null: the whole bounds), up a clipped layer's parents.
 int32_t PLNotifyLayerChanged(PLLayer layer, const LayerRect* rect);
 
+// Whole-layer operations. `notify` counts by its low byte: non-zero tells the destination's observers
+// of the changed rectangle after a successful change. Results are 1 on success, 0 for null layers,
+// failed accesses or missing routines.
+// A new layer of the same size holding a copy of the pixels; null on failure.
+PLLayer PLDuplicateLayer(PLLayer layer);
+int32_t PLFlipLayerHorizontal(PLLayer layer, int32_t notify);
+// Exchanges rows top with bottom; an odd middle row stays.
+int32_t PLFlipLayerVertical(PLLayer layer, int32_t notify);
+// Destination row y from row y of `even` (y even) or `odd` (y odd); nothing is written unless all
+// three layers can be accessed.
+int32_t PLInterleaveLayers(PLLayer destination, PLLayer even, PLLayer odd, int32_t notify);
+// The same from row y / 2 of the chosen field: two half-height fields make one frame.
+int32_t PLWeaveFields(PLLayer destination, PLLayer even, PLLayer odd, int32_t notify);
+// Copies `source` centred on the destination (a larger source is cropped to its centre).
+int32_t PLCopyLayerCentred(PLLayer destination, PLLayer source, int32_t notify);
+// The smallest rectangle holding every pixel with non-zero alpha, (0, 0, 0, 0) when there is none.
+int32_t PLGetContentBounds(PLLayer layer, LayerRect* bounds);
+// Fills the destination with the tile repeated, starting at tile pixel (x, y) (offsets taken modulo
+// the tile's size, negative ones too).
+int32_t PLTileLayer(PLLayer destination, PLLayer tile, int32_t x, int32_t y, int32_t notify);
+// Content moves down (right) for a positive count, up (left) for a negative one; vacated rows or
+// columns are cleared. 0 for a count of 0.
+int32_t PLShiftLayerVertical(PLLayer layer, int32_t rows, int32_t notify);
+int32_t PLShiftLayerHorizontal(PLLayer layer, int32_t pixels, int32_t notify);
+
 // The routine table: each getter answers the current routine; each setter installs its routine
 // (null brings back the default) and answers its argument.
 #define ULVANE_ROUTINE(get, set, name, type)                                                                 \
