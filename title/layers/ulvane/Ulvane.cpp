@@ -5,6 +5,7 @@
 #include "title/layers/ulvane/Ulvane.h"
 
 #include "outside/win32/Modules.h"
+#include "title/layers/ulvane/AreaScaler.h"
 #include "title/layers/ulvane/LayerOperations.h"
 #include "title/layers/ulvane/PixelKernels.h"
 #include "title/layers/ulvane/PixelLayer.h"
@@ -181,6 +182,36 @@ ULVANE_API int32_t PLShiftLayerVertical(PLLayer layer, int32_t rows, int32_t not
 
 ULVANE_API int32_t PLShiftLayerHorizontal(PLLayer layer, int32_t pixels, int32_t notify) {
     return ulvane::ShiftHorizontal(layer, pixels, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API PLScaler PLCreateScaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                                   int32_t destinationHeight) {
+    return ulvane::CreateScaler(sourceWidth, sourceHeight, destinationWidth, destinationHeight,
+                                ulvane::FinalRounding::Truncate);
+}
+
+ULVANE_API int32_t PLSetScalerWindow(PLScaler scaler, int32_t x, int32_t y, int32_t width) {
+    return ulvane::SetScalerWindow(scaler, x, y, width) ? 1 : 0;
+}
+
+ULVANE_API uint32_t* PLGetScalerInputRow(PLScaler scaler) {
+    return ulvane::ScalerInputRow(scaler);
+}
+
+ULVANE_API int32_t PLScaleRow(uint32_t* destination, const uint32_t* source, PLScaler scaler) {
+    return ulvane::ScaleRow(destination, source, scaler) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLDestroyScaler(PLScaler scaler) {
+    return ulvane::DestroyScaler(scaler) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLMapScalerRect(PLScaler scaler, LayerRect* rect) {
+    return ulvane::MapScalerRect(scaler, rect) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLScaleLayer(PLLayer destination, PLLayer source, int32_t notify) {
+    return ulvane::ScaleLayer(destination, source, (notify & 0xFF) != 0) ? 1 : 0;
 }
 
 #define ULVANE_ROUTINE(get, set, name, type)                                                                 \

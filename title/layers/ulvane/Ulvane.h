@@ -8,6 +8,13 @@
 
 using PLLayer = Lumaret::StubLayer*;
 
+namespace ulvane {
+struct AreaScaler;
+}
+// A row-streaming scaler; its first two 32-bit fields (produced, wants row) are read by callers
+// after each PLScaleRow (AreaScaler.h).
+using PLScaler = ulvane::AreaScaler*;
+
 extern "C" {
 
 // Once per process: picks the kernels by the processor and installs the clear, fill, copy and
@@ -80,6 +87,26 @@ int32_t PLTileLayer(PLLayer destination, PLLayer tile, int32_t x, int32_t y, int
 // columns are cleared. 0 for a count of 0.
 int32_t PLShiftLayerVertical(PLLayer layer, int32_t rows, int32_t notify);
 int32_t PLShiftLayerHorizontal(PLLayer layer, int32_t pixels, int32_t notify);
+
+// Row-streaming scaling: reduction averages the covered area, enlargement interpolates linearly;
+// colours are weighted by alpha and final values truncated. Null when any size is <= 0 or memory
+// runs out.
+PLScaler PLCreateScaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                        int32_t destinationHeight);
+// Destination columns [x, x + width) of the rows from y on; empties the buffered rows. 0 when the
+// window leaves the destination.
+int32_t PLSetScalerWindow(PLScaler scaler, int32_t x, int32_t y, int32_t width);
+// Where the next source row is written before a PLScaleRow with a null source row.
+uint32_t* PLGetScalerInputRow(PLScaler scaler);
+// Feeds a source row (or null: the row written at PLGetScalerInputRow). A caller passing rows moves
+// to the next source row when wants row is 1, and to the next destination row when produced is 1.
+int32_t PLScaleRow(uint32_t* destination, const uint32_t* source, PLScaler scaler);
+int32_t PLDestroyScaler(PLScaler scaler);
+// Maps a destination rectangle to the source rectangle whose pixels it reads.
+int32_t PLMapScalerRect(PLScaler scaler, LayerRect* rect);
+// Resamples the source onto the destination's valid rectangle (a copy when the two valid
+// rectangles are equal).
+int32_t PLScaleLayer(PLLayer destination, PLLayer source, int32_t notify);
 
 // The routine table: each getter answers the current routine; each setter installs its routine
 // (null brings back the default) and answers its argument.
