@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <latch>
 #include <memory>
 #include <string>
@@ -366,6 +367,68 @@ TEST_F(CacheTest, DestructionSwapsEveryFactoryOut) {
     int destroyed = 0;
     for (const PolicyCall& call : g_policyCalls) destroyed += call == PolicyCall{"Touch", 3};
     EXPECT_EQ(destroyed, 2) << "the busy one goes with its box";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CacheTest, StatisticsReportEveryBoxThenTheSummary) {
+    cache->SetSize(1000000);
+    TestData first;
+    TestData second;
+    ASSERT_TRUE(cache->Get(Ticket(3), &first));
+    g_factories.back()->cost = 4096;
+    ASSERT_TRUE(cache->Get(Ticket(3), &second));
+    ASSERT_TRUE(cache->Return(first));
+    ASSERT_TRUE(cache->Return(second));
+    char text[2048] = "<";
+    int room = 2000;
+    ASSERT_TRUE(cache->GetStatistics(text, &room));
+    EXPECT_EQ(room, 2000);
+    EXPECT_STREQ(text,
+                 "<Factory_Box:\n Cost in Memory: 4096\n Reference Count: 0\n Hit Count: 1\n Miss Count: 1"
+                 "\n Hit Ratio: 0.500000\n Num Times Swapped In: 1\n Num Times Swapped Out: 0"
+                 "\n Is currently cached.\n"
+                 "Hit Count: 1\nMiss Count: 1\nHit Ratio: 0.500000\nRef Count: 0\n Total Currently Cached: 1"
+                 "\n Total FBs: 1\n");
+    // The block fits but the summary does not: still true.
+    const size_t block = std::strlen(text) - 1 - std::strlen(std::strstr(text, "Hit Count: 1\nMiss"));
+    text[0] = 0;
+    room = int(block) + 5;
+    EXPECT_TRUE(cache->GetStatistics(text, &room));
+    EXPECT_EQ(std::strlen(text), block);
+    text[0] = 0;
+    room = 11; // shorter than "Factory_Box:"
+    EXPECT_FALSE(cache->GetStatistics(text, &room));
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(CacheTest, StatisticsOfAnEmptyCacheAreTheSummaryAlone) {
+    char text[512] = "";
+    int room = 500;
+    EXPECT_TRUE(cache->GetStatistics(text, &room));
+    EXPECT_STREQ(text,
+                 "Hit Count: 0\nMiss Count: 0\nHit Ratio: 0.000000\nRef Count: 0\n Total Currently Cached: 0"
+                 "\n Total FBs: 0\n");
+}
+
+TEST_F(CacheTest, StatisticsWaitForTheLockHolder) {
+    std::atomic<bool> reported{false};
+    std::thread reader;
+    {
+        WriterSection held(cache->GetLock());
+        reader = std::thread([&] {
+            char text[512] = "";
+            int room = 500;
+            cache->GetStatistics(text, &room);
+            reported = true;
+        });
+        imagecache_testing::WaitUntilQueued(cache->GetLock());
+        EXPECT_FALSE(reported);
+    }
+    reader.join();
+    EXPECT_TRUE(reported);
 }
 
 } // namespace
