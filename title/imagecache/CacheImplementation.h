@@ -91,7 +91,7 @@ struct EmptyExtraData {};
 // - MetaFactory: Complete() (all four of its words are set) and Create(step copy) → new Factory or
 //   null; the cache owns what Create answers.
 // - Data: copyable and value-initialisable; its first field `handle` (an integer or pointer, 0: no
-//   picture) identifies it, compared as an unsigned pointer-sized value.
+//   picture; a layer handle `layer` for images) identifies it, compared as an unsigned pointer-sized value.
 // - Factory: Extract(Data*, Ticket, CacheT*), IsBusy(), Owns(Data), TakeBack(Data, CacheT*),
 //   IsValid(), Cost() in bytes; destroyed by the cache.
 // - CRA: default-constructible; Start(cache) → worker record (null: no worker) kept in craData;
@@ -420,7 +420,9 @@ private:
     using BoxMap = std::multimap<Ticket, std::unique_ptr<Box>>;
 
     static uintptr_t HandleOf(const Data& data) {
-        if constexpr (std::is_pointer_v<decltype(data.handle)>) {
+        if constexpr (requires { data.layer; }) {
+            return reinterpret_cast<uintptr_t>(data.layer);
+        } else if constexpr (std::is_pointer_v<decltype(data.handle)>) {
             return reinterpret_cast<uintptr_t>(data.handle);
         } else {
             return uintptr_t(data.handle);
