@@ -32,6 +32,14 @@ struct Range {
     void Intersect(const Range& other);
 };
 
+// [lo, hi) with every flag clear.
+inline Range RangeOf(int32_t lo, int32_t hi) {
+    Range r;
+    r.lo = lo;
+    r.hi = hi;
+    return r;
+}
+
 struct Region {
     bool infinite = false;
     bool whole = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "outside/nethrin/Nethrin.h"
 #include "title/imagecache/ImageLoaders.h"
 #include "title/layers/ulvane/AreaScaler.h"
 #include "title/layers/ulvane/Ulvane.h"
@@ -10,13 +11,6 @@
 namespace imagecache {
 
 namespace {
-
-Range Span(int32_t lo, int32_t hi) {
-    Range r;
-    r.lo = lo;
-    r.hi = hi;
-    return r;
-}
 
 int32_t Width(const Range& r) {
     return r.hi - r.lo;
@@ -45,7 +39,7 @@ void LoadExtent(Region* out, Region, StepParameter parameter) {
     int32_t height = 0;
     const bool usable = parameter.name.Object() != nullptr && parameter.name.Object()->IsUsable() != 0;
     if (usable && loaders.CanLoad(name) && loaders.GetImageSize(name, &width, &height) == 0)
-        *out = Region(Span(0, width), Span(0, height), false);
+        *out = Region(RangeOf(0, width), RangeOf(0, height), false);
     else
         *out = Region(false);
 }
@@ -56,7 +50,7 @@ bool LoadApply(ImageData*, ImageData* destination, StepParameter parameter) {
         int32_t width = 0;
         int32_t height = 0;
         PLGetLayerSize(destination->layer, &width, &height);
-        destination->extent = Region(Span(0, width), Span(0, height), true);
+        destination->extent = Region(RangeOf(0, width), RangeOf(0, height), true);
         destination->section = destination->extent;
         destination->flag = true;
     }
@@ -162,7 +156,8 @@ PLScaler ScalerFor(const Region& from, const Region& to) {
 Region MapRegion(PLScaler scaler, const Region& wanted, int32_t extraRows) {
     LayerRect rect{wanted.x.lo, wanted.y.lo, Width(wanted.x), Width(wanted.y)};
     PLMapScalerRect(scaler, &rect);
-    return Region(Span(rect.x, rect.x + rect.width), Span(rect.y, rect.y + rect.height + extraRows), false);
+    return Region(RangeOf(rect.x, rect.x + rect.width), RangeOf(rect.y, rect.y + rect.height + extraRows),
+                  false);
 }
 
 void ScaleSource(Region* out, Region wanted, StepParameter parameter, Region inputExtent) {
