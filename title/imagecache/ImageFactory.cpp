@@ -29,7 +29,11 @@ ImageFactory* CreateTranslucentFactory(TicketStep) {
 
 TranslucentImageFactoryImpl::~TranslucentImageFactoryImpl() {
     if (!IsBusy()) Release();
+    // A factory destroyed with views outstanding (its cache went away) forgets them; its own
+    // reference on the layer still goes, so that the layer dies with the last view instead of never.
     views_.clear();
+    if (layer_ != nullptr) PLReleaseLayer(layer_);
+    layer_ = nullptr;
 }
 
 bool TranslucentImageFactoryImpl::Release() {

@@ -38,7 +38,8 @@ class TranslucentImageFactory : public ImageFactory {};
 class TranslucentImageFactoryImpl final : public TranslucentImageFactory {
 public:
     TranslucentImageFactoryImpl() = default;
-    // Releases the layer when no view is outstanding; outstanding views are forgotten.
+    // Releases the layer; outstanding views are forgotten (each keeps the layer alive until it is
+    // released).
     ~TranslucentImageFactoryImpl() override;
     TranslucentImageFactoryImpl(const TranslucentImageFactoryImpl&) = delete;
     TranslucentImageFactoryImpl& operator=(const TranslucentImageFactoryImpl&) = delete;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "outside/nethrin/Nethrin.h"
+#include "title/imagecache/ImageFactory.h"
 #include "title/imagecache/ImageLoaders.h"
 #include "title/layers/ulvane/AreaScaler.h"
 #include "title/layers/ulvane/Ulvane.h"
@@ -251,6 +252,33 @@ StepKind KeyStepKind(ImageFactory* (*create)(TicketStep)) {
 
 StepKind ScaleStepKind(ImageFactory* (*create)(TicketStep)) {
     return Kind(&ScaleApply, &ScaleExtent, &ScaleSource, create);
+}
+
+TicketStep LoadStepOf(const char* name) {
+    TicketStep step;
+    step.header = LoadStepKind(&CreateTranslucentFactory);
+    step.parameter.name = NameString(NethrinPlainStringOf(name), NameString::Made{});
+    return step;
+}
+
+ImageTicket PictureTicket(const char* name, const Region& section, bool scaled, int32_t width, int32_t height,
+                          int32_t key) {
+    ImageTicket ticket;
+    ticket.section = section;
+    if (scaled) {
+        TicketStep scale;
+        scale.header = ScaleStepKind(&CreateTranslucentFactory);
+        scale.parameter.region = Region(RangeOf(0, width), RangeOf(0, height), false);
+        ticket.steps.push_back(scale);
+    }
+    if (key != 0) {
+        TicketStep keyStep;
+        keyStep.header = KeyStepKind(&CreateTranslucentFactory);
+        keyStep.parameter.key = key;
+        ticket.steps.push_back(keyStep);
+    }
+    ticket.steps.push_back(LoadStepOf(name));
+    return ticket;
 }
 
 uint32_t KeyPixel(uint32_t pixel, int32_t code) {
