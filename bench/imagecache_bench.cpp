@@ -1,5 +1,6 @@
 // The cache template and its lock: a Get and Return hit among 10,000 boxes (ordered-map lookups and
-// the accounting), and an uncontended write section beside std::recursive_mutex.
+// the accounting), a replacement pass over 10,000 idle boxes (the walk and the sort), and an
+// uncontended write section beside std::recursive_mutex.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <mutex>
 
 #include "title/imagecache/CacheImplementation.h"
+#include "title/imagecache/GreedyReplacement.h"
 
 namespace {
 
@@ -96,6 +98,30 @@ void BM_CacheHit10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CacheHit10000);
+
+// The greedy policy without its thread: the benchmark runs the passes.
+using BenchGreedy = Greedy_CRA<BenchPrivate, DefaultFBWeight<Factory_Box<BenchFactory, BenchTicket>>>;
+struct PassesOnly : BenchGreedy {
+    void* Start(BenchPrivate&) { return nullptr; }
+    void Wake(BenchPrivate&) {}
+    void Stop(BenchPrivate&) {}
+};
+
+void BM_ReplacementPass10000(benchmark::State& state) {
+    CacheImplementation<BenchTicket, BenchData, BenchFactory, BenchMeta, PassesOnly> cache(1 << 30);
+    for (int32_t key = 0; key < 10000; ++key) {
+        BenchData data;
+        cache.Get(Ticket(key), &data);
+        cache.Return(data);
+    }
+    for (auto _ : state) {
+        // Over budget by the flag alone: the pass walks and sorts every box and destroys none, since
+        // what they hold is far below five eighths of the size.
+        cache.Properties().flexCacheSize = -1;
+        BenchGreedy::Replace(cache);
+    }
+}
+BENCHMARK(BM_ReplacementPass10000)->Unit(benchmark::kMicrosecond);
 
 void BM_WriterSectionUncontended(benchmark::State& state) {
     ReaderWriterLock lock;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -89,7 +91,7 @@ struct EmptyExtraData {};
 // - MetaFactory: Complete() (all four of its words are set) and Create(step copy) → new Factory or
 //   null; the cache owns what Create answers.
 // - Data: copyable and value-initialisable; its first field `handle` (an integer or pointer, 0: no
-//   picture) identifies it, compared as an unsigned pointer-sized value.
+//   picture; a layer handle `layer` for images) identifies it, compared as an unsigned pointer-sized value.
 // - Factory: Extract(Data*, Ticket, CacheT*), IsBusy(), Owns(Data), TakeBack(Data, CacheT*),
 //   IsValid(), Cost() in bytes; destroyed by the cache.
 // - CRA: default-constructible; Start(cache) → worker record (null: no worker) kept in craData;
@@ -388,6 +390,27 @@ public:
         return true;
     }
 
+    // Appends a plain-text report of every box, then a summary, to the zero-terminated `buffer`,
+    // at most *room characters in all (*room is read once and left as it was). False, without the
+    // summary, when a box's piece did not fit; true once every box was reported, whether or not the
+    // summary still fitted. Changes nothing in the cache; holds its lock while it reads.
+    bool GetStatistics(char* buffer, int* room) {
+        if (buffer == nullptr || room == nullptr) return false;
+        WriterSection section(lock_);
+        Report report{buffer, *room};
+        if (!ForEachBox(&ReportBox, &report)) return false;
+        char summary[1024];
+        const long asked = report.hits + report.misses;
+        std::snprintf(
+            summary, sizeof summary,
+            "Hit Count: %ld\nMiss Count: %ld\nHit Ratio: %lf\nRef Count: %ld\n Total Currently Cached: "
+            "%ld\n Total FBs: %ld\n",
+            report.hits, report.misses, asked != 0 ? double(report.hits) / double(asked) : 0.0,
+            report.references, report.cached, report.boxes);
+        report.Append(summary);
+        return true;
+    }
+
     int32_t BoxCount() override { return int32_t(boxes_.size()); }
     ReaderWriterLock& GetLock() override { return lock_; }
     CacheProperties& Properties() override { return properties_; }
@@ -397,7 +420,9 @@ private:
     using BoxMap = std::multimap<Ticket, std::unique_ptr<Box>>;
 
     static uintptr_t HandleOf(const Data& data) {
-        if constexpr (std::is_pointer_v<decltype(data.handle)>) {
+        if constexpr (requires { data.layer; }) {
+            return reinterpret_cast<uintptr_t>(data.layer);
+        } else if constexpr (std::is_pointer_v<decltype(data.handle)>) {
             return reinterpret_cast<uintptr_t>(data.handle);
         } else {
             return uintptr_t(data.handle);
@@ -407,6 +432,52 @@ private:
     // 32-bit sums that wrap instead of overflowing.
     static int32_t Add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
     static int32_t Sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+
+    // The running state of GetStatistics: room left and the five totals.
+    struct Report {
+        char* buffer;
+        long remaining;
+        long hits = 0;
+        long misses = 0;
+        long references = 0;
+        long cached = 0;
+        long boxes = 0;
+        // Appends the piece when it fits whole.
+        bool Append(const char* piece) {
+            const long length = long(std::strlen(piece));
+            if (remaining < length) return false;
+            std::strncat(buffer, piece, size_t(length));
+            remaining -= length;
+            return true;
+        }
+        bool AppendNumber(long value) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%ld", value);
+            return Append(text);
+        }
+    };
+
+    static int32_t ReportBox(Box* box, void* context) {
+        Report& r = *static_cast<Report*>(context);
+        if (box == nullptr) return kVisitContinue;
+        // The second piece is a scratch buffer that nothing has written into: it appends nothing.
+        const char scratch[1] = "";
+        char ratio[64];
+        const int32_t asked = box->hits + box->misses;
+        std::snprintf(ratio, sizeof ratio, "%f", asked != 0 ? double(box->hits) / double(asked) : 0.0);
+        const bool done =
+            r.Append("Factory_Box:") && r.Append(scratch) && r.Append("\n Cost in Memory: ") &&
+            r.AppendNumber(box->cost) && r.Append("\n Reference Count: ") && r.AppendNumber(box->refCount) &&
+            (r.references += box->refCount, r.Append("\n Hit Count: ")) && r.AppendNumber(box->hits) &&
+            (r.hits += box->hits, r.Append("\n Miss Count: ")) && r.AppendNumber(box->misses) &&
+            (r.misses += box->misses, r.Append("\n Hit Ratio: ")) && r.Append(ratio) &&
+            r.Append("\n Num Times Swapped In: ") && r.AppendNumber(box->swappedIn) &&
+            r.Append("\n Num Times Swapped Out: ") && r.AppendNumber(box->swappedOut) &&
+            (box->factory ? (r.Append("\n Is currently cached.") && (++r.cached, true))
+                          : r.Append("\n Is not currently cached.")) &&
+            (++r.boxes, r.Append("\n"));
+        return done ? kVisitContinue : kVisitStop;
+    }
 
     // What a new box takes over from the most recently accessed stale or producing box.
     static void CopyStatistics(Box& to, const Box& from) {

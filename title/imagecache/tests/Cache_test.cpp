@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <latch>
 #include <memory>
 #include <string>
@@ -13,110 +14,13 @@
 #include <vector>
 
 #include "outside/win32/Clock.h"
+#include "title/imagecache/tests/FakeCache.h"
 #include "title/imagecache/tests/LockTesting.h"
 
 namespace {
 
 using namespace imagecache;
-
-// What a test sets on one factory, and what it sees of it after the factory is gone.
-struct Knobs {
-    int32_t cost = 100;
-    bool busy = false;
-    bool valid = true;
-    bool extracts = true;
-    bool owns = true;
-    bool alive = true;
-    uintptr_t handle = 0;                      // the handle its Data carry
-    const struct TestTicket* nested = nullptr; // asked of the owner inside Extract
-    bool nestedOk = false;
-};
-
-struct TestData {
-    void* handle = nullptr;
-    int32_t picture = 0;
-};
-
-struct TestFactory;
-struct TestStep;
-
-struct TestMeta {
-    void (*open)() = nullptr;
-    void (*close)() = nullptr;
-    void (*describe)() = nullptr;
-    TestFactory* (*create)(TestStep step) = nullptr;
-    bool Complete() const { return open && close && describe && create; }
-    TestFactory* Create(const TestStep& step) const;
-};
-
-struct TestStep {
-    TestMeta header;
-    int32_t picture = 0;
-};
-
-struct TestTicket {
-    int32_t key = 0;
-    std::vector<TestStep> steps;
-    bool operator<(const TestTicket& other) const { return key < other.key; }
-    size_t StepCount() const { return steps.size(); }
-    TestStep FirstStep() const { return steps.front(); }
-};
-
-TestFactory* TestMeta::Create(const TestStep& step) const {
-    return create(step);
-}
-
-using TestCacheT = CacheT<TestTicket, TestData>;
-
-std::vector<std::shared_ptr<Knobs>> g_factories; // every factory made, in order
-bool g_failCreation = false;
-
-// The handles of factory n: above 32 bits, so that only the whole pointer tells them apart.
-uintptr_t HandleFor(size_t n) {
-    return (uintptr_t{0xA5} << 40) + n * 16 + 16;
-}
-
-struct TestFactory {
-    explicit TestFactory(std::shared_ptr<Knobs> k) : knobs(std::move(k)) {}
-    virtual ~TestFactory() { knobs->alive = false; }
-    virtual void Extract(TestData* out, TestTicket, TestCacheT* owner) {
-        if (knobs->nested) {
-            TestData inner;
-            knobs->nestedOk = owner->Get(*knobs->nested, &inner) && owner->Return(inner);
-        }
-        if (!knobs->extracts) return;
-        out->handle = reinterpret_cast<void*>(knobs->handle);
-        out->picture = 1;
-    }
-    virtual bool IsBusy() { return knobs->busy; }
-    virtual bool Owns(TestData data) {
-        return knobs->owns && reinterpret_cast<uintptr_t>(data.handle) == knobs->handle;
-    }
-    virtual bool TakeBack(TestData, TestCacheT*) { return true; }
-    virtual bool IsValid() { return knobs->valid; }
-    virtual int32_t Cost() { return knobs->cost; }
-    std::shared_ptr<Knobs> knobs;
-};
-
-void Nothing() {}
-
-TestFactory* MakeFactory(TestStep) {
-    if (g_failCreation) return nullptr;
-    auto knobs = std::make_shared<Knobs>();
-    knobs->handle = HandleFor(g_factories.size());
-    g_factories.push_back(knobs);
-    return new TestFactory(knobs);
-}
-
-TestTicket Ticket(int32_t key) {
-    TestTicket ticket;
-    ticket.key = key;
-    TestStep step;
-    step.header = {&Nothing, &Nothing, &Nothing, &MakeFactory};
-    step.picture = key;
-    ticket.steps.push_back(step);
-    return ticket;
-}
+using namespace imagecache_testing;
 
 using Private = CachePrivateInterface<TestTicket, TestData, TestFactory>;
 using Box = Factory_Box<TestFactory, TestTicket>;
@@ -149,15 +53,7 @@ struct RecordingPolicy {
 using TestCache = CacheImplementation<TestTicket, TestData, TestFactory, TestMeta, RecordingPolicy>;
 
 std::vector<Box*> Boxes(TestCache& cache) {
-    std::vector<Box*> boxes;
-    WriterSection section(cache.GetLock());
-    cache.ForEachBox(
-        [](Box* box, void* context) {
-            static_cast<std::vector<Box*>*>(context)->push_back(box);
-            return kVisitContinue;
-        },
-        &boxes);
-    return boxes;
+    return AllBoxes(cache);
 }
 
 class CacheTest : public ::testing::Test {
@@ -471,6 +367,68 @@ TEST_F(CacheTest, DestructionSwapsEveryFactoryOut) {
     int destroyed = 0;
     for (const PolicyCall& call : g_policyCalls) destroyed += call == PolicyCall{"Touch", 3};
     EXPECT_EQ(destroyed, 2) << "the busy one goes with its box";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CacheTest, StatisticsReportEveryBoxThenTheSummary) {
+    cache->SetSize(1000000);
+    TestData first;
+    TestData second;
+    ASSERT_TRUE(cache->Get(Ticket(3), &first));
+    g_factories.back()->cost = 4096;
+    ASSERT_TRUE(cache->Get(Ticket(3), &second));
+    ASSERT_TRUE(cache->Return(first));
+    ASSERT_TRUE(cache->Return(second));
+    char text[2048] = "<";
+    int room = 2000;
+    ASSERT_TRUE(cache->GetStatistics(text, &room));
+    EXPECT_EQ(room, 2000);
+    EXPECT_STREQ(text,
+                 "<Factory_Box:\n Cost in Memory: 4096\n Reference Count: 0\n Hit Count: 1\n Miss Count: 1"
+                 "\n Hit Ratio: 0.500000\n Num Times Swapped In: 1\n Num Times Swapped Out: 0"
+                 "\n Is currently cached.\n"
+                 "Hit Count: 1\nMiss Count: 1\nHit Ratio: 0.500000\nRef Count: 0\n Total Currently Cached: 1"
+                 "\n Total FBs: 1\n");
+    // The block fits but the summary does not: still true.
+    const size_t block = std::strlen(text) - 1 - std::strlen(std::strstr(text, "Hit Count: 1\nMiss"));
+    text[0] = 0;
+    room = int(block) + 5;
+    EXPECT_TRUE(cache->GetStatistics(text, &room));
+    EXPECT_EQ(std::strlen(text), block);
+    text[0] = 0;
+    room = 11; // shorter than "Factory_Box:"
+    EXPECT_FALSE(cache->GetStatistics(text, &room));
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(CacheTest, StatisticsOfAnEmptyCacheAreTheSummaryAlone) {
+    char text[512] = "";
+    int room = 500;
+    EXPECT_TRUE(cache->GetStatistics(text, &room));
+    EXPECT_STREQ(text,
+                 "Hit Count: 0\nMiss Count: 0\nHit Ratio: 0.000000\nRef Count: 0\n Total Currently Cached: 0"
+                 "\n Total FBs: 0\n");
+}
+
+TEST_F(CacheTest, StatisticsWaitForTheLockHolder) {
+    std::atomic<bool> reported{false};
+    std::thread reader;
+    {
+        WriterSection held(cache->GetLock());
+        reader = std::thread([&] {
+            char text[512] = "";
+            int room = 500;
+            cache->GetStatistics(text, &room);
+            reported = true;
+        });
+        imagecache_testing::WaitUntilQueued(cache->GetLock());
+        EXPECT_FALSE(reported);
+    }
+    reader.join();
+    EXPECT_TRUE(reported);
 }
 
 } // namespace

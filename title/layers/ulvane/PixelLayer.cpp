@@ -256,4 +256,56 @@ void Release(Lumaret::StubLayer* layer) {
     if (destroy != nullptr) destroy(address, argument);
 }
 
+Lumaret::StubLayer* CreateOwningLayer(int32_t width, int32_t height, bool zeroed) {
+    const StorageBlock buffer = AllocatePixels(width, height, zeroed);
+    if (buffer.address == nullptr) return nullptr;
+    Lumaret::StubLayer* layer = CreateOnBuffer(static_cast<uint8_t*>(buffer.address), width, height,
+                                               width * 4, buffer.release, buffer.argument);
+    if (layer == nullptr) buffer.release(buffer.address, buffer.argument);
+    return layer;
+}
+
+Lumaret::StubLayer* CreateSimilar(Lumaret::StubLayer* layer) {
+    if (layer == nullptr) return nullptr;
+    LayerRect bounds;
+    Interface(layer)->GetBounds(&bounds);
+    if (bounds.width == 0 || bounds.height == 0) return nullptr;
+    return CreateOwningLayer(bounds.width, bounds.height, true);
+}
+
+// ---- Access records
+
+int32_t BeginAccess(LayerAccess* access, Lumaret::StubLayer* layer, const LayerRect* rect) {
+
+    if (access == nullptr || layer == nullptr || rect == nullptr) return 0;
+    ulvane::LayerInterface* object = Interface(layer);
+    LayerRect valid;
+    if (!object->GetValidRect(&valid)) return 0;
+    const LayerRect granted = ulvane::Intersect(*rect, valid);
+    uint8_t* address = nullptr;
+    int32_t stride = 0;
+    const int32_t token = object->BeginAccess(&granted, &address, &stride);
+    if (token == 0) return 0;
+    if (!object->AddRef()) { // a dying layer: nothing may be held on it
+        object->EndAccess(token);
+        return 0;
+    }
+    *access = {address, stride, granted.x, granted.y, granted.width, granted.height, layer, token};
+    return 1;
+}
+
+int32_t BeginWholeAccess(LayerAccess* access, Lumaret::StubLayer* layer) {
+    if (access == nullptr || layer == nullptr) return 0;
+    LayerRect bounds;
+    Interface(layer)->GetBounds(&bounds);
+    return BeginAccess(access, layer, &bounds);
+}
+
+int32_t EndAccess(LayerAccess* access) {
+    if (access == nullptr || access->layer == nullptr) return 0;
+    if (!Interface(access->layer)->EndAccess(access->token)) return 0;
+    Release(access->layer);
+    return 1;
+}
+
 } // namespace ulvane

@@ -143,10 +143,23 @@ StorageBlock AllocatePixels(int32_t width, int32_t height, bool zeroed);
 // null for null pixels or when no storage can be had.
 Lumaret::StubLayer* CreateOnBuffer(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
                                    PixelBufferReleaseProc release, void* releaseArgument);
+// A layer over a new buffer of its own (zeroed or not); null when a side is <= 0, the size passes
+// INT32_MAX or memory runs out.
+Lumaret::StubLayer* CreateOwningLayer(int32_t width, int32_t height, bool zeroed);
+// A new zeroed layer of the bounds' size; null for a null layer or when either side is 0.
+Lumaret::StubLayer* CreateSimilar(Lumaret::StubLayer* layer);
 // A clipped layer over `parent` covering its bounds; null for a null or dying parent.
 Lumaret::StubLayer* CreateClipped(Lumaret::StubLayer* parent);
 // Drops one reference; at the last, runs the destructor in place and then the destroy routine with
 // the object's address.
 void Release(Lumaret::StubLayer* layer);
+
+// Begins an access to `rect` clipped to the valid rectangle (an empty result is granted as
+// (0, 0, 0, 0)); 1 with one more reference held by the record, else 0.
+int32_t BeginAccess(LayerAccess* access, Lumaret::StubLayer* layer, const LayerRect* rect);
+// The same over the layer's bounds.
+int32_t BeginWholeAccess(LayerAccess* access, Lumaret::StubLayer* layer);
+// Ends an access; 0 (reference kept) when the layer refuses the token.
+int32_t EndAccess(LayerAccess* access);
 
 } // namespace ulvane

@@ -5,6 +5,8 @@
 #include "title/layers/ulvane/Ulvane.h"
 
 #include "outside/win32/Modules.h"
+#include "title/layers/ulvane/AreaScaler.h"
+#include "title/layers/ulvane/LayerOperations.h"
 #include "title/layers/ulvane/PixelKernels.h"
 #include "title/layers/ulvane/PixelLayer.h"
 
@@ -16,25 +18,12 @@ ULVANE_API int32_t PLInitialize() {
     return ulvane::Initialize();
 }
 
-namespace {
-
-PLLayer CreateOwningLayer(int32_t width, int32_t height, bool zeroed) {
-    const ulvane::StorageBlock buffer = ulvane::AllocatePixels(width, height, zeroed);
-    if (buffer.address == nullptr) return nullptr;
-    PLLayer layer = ulvane::CreateOnBuffer(static_cast<uint8_t*>(buffer.address), width, height, width * 4,
-                                           buffer.release, buffer.argument);
-    if (layer == nullptr) buffer.release(buffer.address, buffer.argument);
-    return layer;
-}
-
-} // namespace
-
 ULVANE_API PLLayer PLCreateLayer(int32_t width, int32_t height) {
-    return CreateOwningLayer(width, height, true);
+    return ulvane::CreateOwningLayer(width, height, true);
 }
 
 ULVANE_API PLLayer PLCreateUnclearedLayer(int32_t width, int32_t height) {
-    return CreateOwningLayer(width, height, false);
+    return ulvane::CreateOwningLayer(width, height, false);
 }
 
 ULVANE_API PLLayer PLCreateLayerOnBuffer(void* pixels, int32_t width, int32_t height, int32_t stride,
@@ -61,43 +50,19 @@ ULVANE_API void PLReleaseLayer(PLLayer layer) {
 }
 
 ULVANE_API PLLayer PLCreateSimilarLayer(PLLayer layer) {
-    if (layer == nullptr) return nullptr;
-    LayerRect bounds;
-    Interface(layer)->GetBounds(&bounds);
-    if (bounds.width == 0 || bounds.height == 0) return nullptr;
-    return PLCreateLayer(bounds.width, bounds.height);
+    return ulvane::CreateSimilar(layer);
 }
 
 ULVANE_API int32_t PLBeginLayerAccessRect(LayerAccess* access, PLLayer layer, const LayerRect* rect) {
-    if (access == nullptr || layer == nullptr || rect == nullptr) return 0;
-    ulvane::LayerInterface* object = Interface(layer);
-    LayerRect valid;
-    if (!object->GetValidRect(&valid)) return 0;
-    const LayerRect granted = ulvane::Intersect(*rect, valid);
-    uint8_t* address = nullptr;
-    int32_t stride = 0;
-    const int32_t token = object->BeginAccess(&granted, &address, &stride);
-    if (token == 0) return 0;
-    if (!object->AddRef()) { // a dying layer: nothing may be held on it
-        object->EndAccess(token);
-        return 0;
-    }
-    *access = {address, stride, granted.x, granted.y, granted.width, granted.height, layer, token};
-    return 1;
+    return ulvane::BeginAccess(access, layer, rect);
 }
 
 ULVANE_API int32_t PLBeginLayerAccess(LayerAccess* access, PLLayer layer) {
-    if (access == nullptr || layer == nullptr) return 0;
-    LayerRect bounds;
-    Interface(layer)->GetBounds(&bounds);
-    return PLBeginLayerAccessRect(access, layer, &bounds);
+    return ulvane::BeginWholeAccess(access, layer);
 }
 
 ULVANE_API int32_t PLEndLayerAccess(LayerAccess* access) {
-    if (access == nullptr || access->layer == nullptr) return 0;
-    if (!Interface(access->layer)->EndAccess(access->token)) return 0;
-    ulvane::Release(access->layer);
-    return 1;
+    return ulvane::EndAccess(access);
 }
 
 ULVANE_API int32_t PLBeginTwoLayerAccessRect(TwoLayerAccess* access, PLLayer first, PLLayer second,
@@ -177,6 +142,76 @@ ULVANE_API int32_t PLNotifyLayerChanged(PLLayer layer, const LayerRect* rect) {
         rect = &bounds;
     }
     return Interface(layer)->NotifyChanged(rect) ? 1 : 0;
+}
+
+ULVANE_API PLLayer PLDuplicateLayer(PLLayer layer) {
+    return ulvane::DuplicateLayer(layer);
+}
+
+ULVANE_API int32_t PLFlipLayerHorizontal(PLLayer layer, int32_t notify) {
+    return ulvane::FlipHorizontal(layer, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLFlipLayerVertical(PLLayer layer, int32_t notify) {
+    return ulvane::FlipVertical(layer, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLInterleaveLayers(PLLayer destination, PLLayer even, PLLayer odd, int32_t notify) {
+    return ulvane::InterleaveRows(destination, even, odd, false, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLWeaveFields(PLLayer destination, PLLayer even, PLLayer odd, int32_t notify) {
+    return ulvane::InterleaveRows(destination, even, odd, true, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLCopyLayerCentred(PLLayer destination, PLLayer source, int32_t notify) {
+    return ulvane::CopyLayerCentred(destination, source, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLGetContentBounds(PLLayer layer, LayerRect* bounds) {
+    return ulvane::ContentBounds(layer, bounds) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLTileLayer(PLLayer destination, PLLayer tile, int32_t x, int32_t y, int32_t notify) {
+    return ulvane::TileLayer(destination, tile, x, y, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLShiftLayerVertical(PLLayer layer, int32_t rows, int32_t notify) {
+    return ulvane::ShiftVertical(layer, rows, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLShiftLayerHorizontal(PLLayer layer, int32_t pixels, int32_t notify) {
+    return ulvane::ShiftHorizontal(layer, pixels, (notify & 0xFF) != 0) ? 1 : 0;
+}
+
+ULVANE_API PLScaler PLCreateScaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                                   int32_t destinationHeight) {
+    return ulvane::CreateScaler(sourceWidth, sourceHeight, destinationWidth, destinationHeight,
+                                ulvane::FinalRounding::Truncate);
+}
+
+ULVANE_API int32_t PLSetScalerWindow(PLScaler scaler, int32_t x, int32_t y, int32_t width) {
+    return ulvane::SetScalerWindow(scaler, x, y, width) ? 1 : 0;
+}
+
+ULVANE_API uint32_t* PLGetScalerInputRow(PLScaler scaler) {
+    return ulvane::ScalerInputRow(scaler);
+}
+
+ULVANE_API int32_t PLScaleRow(uint32_t* destination, const uint32_t* source, PLScaler scaler) {
+    return ulvane::ScaleRow(destination, source, scaler) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLDestroyScaler(PLScaler scaler) {
+    return ulvane::DestroyScaler(scaler) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLMapScalerRect(PLScaler scaler, LayerRect* rect) {
+    return ulvane::MapScalerRect(scaler, rect) ? 1 : 0;
+}
+
+ULVANE_API int32_t PLScaleLayer(PLLayer destination, PLLayer source, int32_t notify) {
+    return ulvane::ScaleLayer(destination, source, (notify & 0xFF) != 0) ? 1 : 0;
 }
 
 #define ULVANE_ROUTINE(get, set, name, type)                                                                 \

@@ -8,6 +8,13 @@
 
 using PLLayer = Lumaret::StubLayer*;
 
+namespace ulvane {
+struct AreaScaler;
+}
+// A row-streaming scaler; its first two 32-bit fields (produced, wants row) are read by callers
+// after each PLScaleRow (AreaScaler.h).
+using PLScaler = ulvane::AreaScaler*;
+
 extern "C" {
 
 // Once per process: picks the kernels by the processor and installs the clear, fill, copy and
@@ -55,6 +62,51 @@ int32_t PLAddLayerObserver(PLLayer layer, LayerObserverProc routine, void* argum
 int32_t PLRemoveLayerObserver(PLLayer layer, LayerObserverProc routine, void* argument);
 // Tells the observers of a change of `rect` (null: the whole bounds), up a clipped layer's parents.
 int32_t PLNotifyLayerChanged(PLLayer layer, const LayerRect* rect);
+
+// Whole-layer operations. `notify` counts by its low byte: non-zero tells the destination's observers
+// of the changed rectangle after a successful change. Results are 1 on success, 0 for null layers,
+// failed accesses or missing routines.
+// A new layer of the same size holding a copy of the pixels; null on failure.
+PLLayer PLDuplicateLayer(PLLayer layer);
+int32_t PLFlipLayerHorizontal(PLLayer layer, int32_t notify);
+// Exchanges rows top with bottom; an odd middle row stays.
+int32_t PLFlipLayerVertical(PLLayer layer, int32_t notify);
+// Destination row y from row y of `even` (y even) or `odd` (y odd); nothing is written unless all
+// three layers can be accessed.
+int32_t PLInterleaveLayers(PLLayer destination, PLLayer even, PLLayer odd, int32_t notify);
+// The same from row y / 2 of the chosen field: two half-height fields make one frame.
+int32_t PLWeaveFields(PLLayer destination, PLLayer even, PLLayer odd, int32_t notify);
+// Copies `source` centred on the destination (a larger source is cropped to its centre).
+int32_t PLCopyLayerCentred(PLLayer destination, PLLayer source, int32_t notify);
+// The smallest rectangle holding every pixel with non-zero alpha, (0, 0, 0, 0) when there is none.
+int32_t PLGetContentBounds(PLLayer layer, LayerRect* bounds);
+// Fills the destination with the tile repeated, starting at tile pixel (x, y) (offsets taken modulo
+// the tile's size, negative ones too).
+int32_t PLTileLayer(PLLayer destination, PLLayer tile, int32_t x, int32_t y, int32_t notify);
+// Content moves down (right) for a positive count, up (left) for a negative one; vacated rows or
+// columns are cleared. 0 for a count of 0.
+int32_t PLShiftLayerVertical(PLLayer layer, int32_t rows, int32_t notify);
+int32_t PLShiftLayerHorizontal(PLLayer layer, int32_t pixels, int32_t notify);
+
+// Row-streaming scaling: reduction averages the covered area, enlargement interpolates linearly;
+// colours are weighted by alpha and final values truncated. Null when any size is <= 0 or memory
+// runs out.
+PLScaler PLCreateScaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                        int32_t destinationHeight);
+// Destination columns [x, x + width) of the rows from y on; empties the buffered rows. 0 when the
+// window leaves the destination.
+int32_t PLSetScalerWindow(PLScaler scaler, int32_t x, int32_t y, int32_t width);
+// Where the next source row is written before a PLScaleRow with a null source row.
+uint32_t* PLGetScalerInputRow(PLScaler scaler);
+// Feeds a source row (or null: the row written at PLGetScalerInputRow). A caller passing rows moves
+// to the next source row when wants row is 1, and to the next destination row when produced is 1.
+int32_t PLScaleRow(uint32_t* destination, const uint32_t* source, PLScaler scaler);
+int32_t PLDestroyScaler(PLScaler scaler);
+// Maps a destination rectangle to the source rectangle whose pixels it reads.
+int32_t PLMapScalerRect(PLScaler scaler, LayerRect* rect);
+// Resamples the source onto the destination's valid rectangle (a copy when the two valid
+// rectangles are equal).
+int32_t PLScaleLayer(PLLayer destination, PLLayer source, int32_t notify);
 
 // The routine table: each getter answers the current routine; each setter installs its routine
 // (null brings back the default) and answers its argument.

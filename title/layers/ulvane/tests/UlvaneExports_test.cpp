@@ -26,8 +26,8 @@ const OrdinalRow kUlvaneOrdinals[] = {
 };
 
 TEST(UlvaneDeliverable, EveryOrdinalResolvesToItsNamedExport) {
-    // PLInitialize, the 20 layer exports and 29 get/set pairs.
-    ASSERT_EQ(std::size(kUlvaneOrdinals), 79u);
+    // PLInitialize, the 37 layer exports and 29 get/set pairs.
+    ASSERT_EQ(std::size(kUlvaneOrdinals), 96u);
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(ULVANE_FILE).c_str());
     ASSERT_NE(module, nullptr);
     std::set<uint16_t> ordinals;
