@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/CommandEditor.h"
@@ -169,6 +171,18 @@ TEST_F(MediaActionsTest, ChapterPointsAndLinkNamesThroughTheForwarders) {
     CommandEditor plain = movie.GetPostCommandArray().Append();
     EXPECT_EQ(MediaActions::GetButtonLinkName(entryName, plain), "");
     EXPECT_EQ(entryName, "");
+}
+
+// What the save writes reads back as the project tree.
+TEST_F(MediaActionsTest, SavingWritesTheProjectTreeIntoTheProjectFile) {
+    ImportClip("2", "");
+    root.SetProjectFile(FileSpec(File("saved.dr")));
+    MediaActions::SaveProjectFile(root);
+    const std::string bytes = ReadBytes(File("saved.dr"));
+    MemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    NodePtr saved(ReadAVTreeBinary(in));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(roottest::TreeText(*saved), roottest::TreeText(*root.GetNode()));
 }
 
 } // namespace media_actions_test
