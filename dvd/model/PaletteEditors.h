@@ -147,6 +147,7 @@ public:
 
     // The top entry (created when absent).
     PaletteEntryEditor GetPaletteEntry() { return PaletteEntryEditor(GetPaletteEntryNode()); }
+    PaletteEntryEditor GetRootEntry() { return GetPaletteEntry(); }
     // Every entry below the top entry, at every depth, gets IsSelected = `selected`; the top entry
     // itself is left alone.
     void SetAllSelected(bool selected);

@@ -21,6 +21,7 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/EditorMacros.h"
+#include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/ProjectPreparation.h"
 #include "dvd/session/SourceImport.h"
@@ -121,9 +122,10 @@ void ShowTextInDefaultFont(MenuCore::MenuEditor& menu, MenuCore::TextLayerEditor
 }
 
 double GrabStreamFrame(DREditor& root, const std::string& sessionFile, uint32_t streamId, double seconds) {
+    BasicSessionFileMgr mgr(root, sessionFile, streamId);
     WinPIPixmap picture;
     DREditorMacros::RetrieveFrame(root, sessionFile, streamId, seconds, &picture);
-    return seconds;
+    return FrameStartTime(mgr.GetStream(), seconds);
 }
 
 int32_t CheckMenuButtonCount(const MenuCore::MenuEditor& menu) {

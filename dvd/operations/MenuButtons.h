@@ -31,8 +31,10 @@ void ShowTextInDefaultFont(MenuCore::MenuEditor& menu, MenuCore::TextLayerEditor
                            const std::u16string& text);
 
 // Fetches the frame of the project's stream (session-file entry name, stream "UniqueID") at `seconds`
-// into the project's frame cache and answers the time of the frame fetched: the retrieval decodes the
-// picture showing at that time, so the answer is `seconds`. The retrieval's errors pass on.
+// into the project's frame cache and answers the time at which the fetched frame starts: the frame the
+// cache keys `seconds` by (truncated over the stream's frame rate), so the answer is at or up to one
+// frame before `seconds` (`seconds` itself for a still). A missing entry or stream raises the session
+// layer's error; the retrieval's errors pass on.
 double GrabStreamFrame(DREditor& root, const std::string& sessionFile, uint32_t streamId, double seconds);
 
 // 0 while the menu holds fewer than 37 buttons (enabled top-level items with highlight commands, an

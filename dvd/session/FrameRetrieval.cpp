@@ -60,10 +60,7 @@ void ImageRetriever::Retrieve(DVDStream& stream, double seconds, CWinDecoders& d
         compose = true;
         extractInto = &working;
     }
-    const int32_t frame =
-        seconds < 0 ? -1
-                    : FrameIndexAtTicks(
-                          stream, static_cast<int64_t>(seconds * double(kRetrievalTicksPerSecond) + 0.5));
+    const int32_t frame = FrameIndexAtTime(stream, seconds);
 
     const bool bound = cache != nullptr && cache->IsValid();
     bool extract = true;
@@ -210,6 +207,17 @@ void FindPosterTimeFromStart(DVDStream& stream, TesmarCacheEditor* cache, double
 int32_t FrameIndexAtTicks(DVDStream& stream, int64_t ticks) {
     const double rate = stream.GetStreamInfo().GetFrameRate();
     return static_cast<int32_t>(std::trunc(rate * double(ticks) / double(kRetrievalTicksPerSecond)));
+}
+
+int32_t FrameIndexAtTime(DVDStream& stream, double seconds) {
+    if (seconds < 0) return -1;
+    return FrameIndexAtTicks(stream, static_cast<int64_t>(seconds * double(kRetrievalTicksPerSecond) + 0.5));
+}
+
+double FrameStartTime(DVDStream& stream, double seconds) {
+    const double rate = stream.GetStreamInfo().GetFrameRate();
+    if (seconds < 0 || !std::isfinite(rate) || rate <= 0) return seconds;
+    return FrameIndexAtTime(stream, seconds) / rate;
 }
 
 void GetStreamPictureSize(DVDStream& stream, uint16_t& width, uint16_t& height) {

@@ -80,5 +80,12 @@ inline constexpr int64_t kRetrievalTicksPerSecond = 1323000000;
 
 // truncate(frame rate x ticks / 1,323,000,000), the rate from the stream's "FrameRate".
 int32_t FrameIndexAtTicks(DVDStream& stream, int64_t ticks);
+// The frame index the retrieval keys `seconds` by: FrameIndexAtTicks of the time rounded to ticks;
+// -1 (no particular frame) for a negative time.
+int32_t FrameIndexAtTime(DVDStream& stream, double seconds);
+// The time, seconds, at which the frame the retrieval serves for `seconds` starts (its index over the
+// stream's "FrameRate"); `seconds` itself for a negative time or a rate that is not positive and
+// finite (a still).
+double FrameStartTime(DVDStream& stream, double seconds);
 // The "FrameRect" right and bottom edges of a video or still stream; 0 x 0 for any other.
 void GetStreamPictureSize(DVDStream& stream, uint16_t& width, uint16_t& height);

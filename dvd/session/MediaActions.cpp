@@ -11,11 +11,15 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/MediaImport.h"
+#include "dvd/operations/MenuMedia.h"
+#include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/PaletteSelection.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackContent.h"
 #include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/ProjectFiles.h"
 #include "dvd/session/ProjectPreparation.h"
 #include "dvd/session/SourceImport.h"
 #include "dvd/session/SourceMediaImporter.h"
@@ -90,6 +94,26 @@ void EmptyTemporaryFolder(DREditor& root) {
     FileSpec entry;
     for (bool more = walk.First(entry); more; more = walk.Next(entry)) entries.push_back(entry);
     for (FileSpec& gone : entries) gone.RemoveTree();
+}
+
+void SaveProjectFile(DREditor& root) {
+    ProjectFile::Save(root);
+}
+
+std::string GetButtonLinkName(std::string& entryPointName, CommandEditor& command) {
+    return CommandLinks::GetDestinations(command, entryPointName);
+}
+
+void InvalidateMotionMenu(PGCEditor& menu) {
+    InvalidateMenu(menu, false);
+}
+
+void SetMenuBackgroundFromPalette(PGCEditor& menu, PaletteEntryEditor& entry, double streamPos) {
+    SetMenuBackgroundFromEntry(menu, entry, streamPos);
+}
+
+void AddChapterEntryPoint(PGCEditor& movie, double time) {
+    TrackContent::AddChapterPoint(movie, time);
 }
 
 } // namespace MediaActions

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class CommandEditor;
 class DREditor;
 class FileSpec;
 class PaletteEntryEditor;
@@ -35,5 +36,18 @@ void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry);
 // Removes everything inside the project's temporary folder (made with its parents when missing);
 // the folder itself stays.
 void EmptyTemporaryFolder(DREditor& root);
+
+// Forwarders of the exports to the operations that do the work (errors pass through unchanged).
+// The project tree, frame cache flushed first, replaces the project file's contents.
+void SaveProjectFile(DREditor& root);
+// The chain a link command names, its entry point's name in `entryPointName` (both empty for a
+// command that is no link).
+std::string GetButtonLinkName(std::string& entryPointName, CommandEditor& command);
+// The menu's rendered motion is dropped at once (also while the renderer builds).
+void InvalidateMotionMenu(PGCEditor& menu);
+// The menu shows the entry's video or still from `streamPos` seconds.
+void SetMenuBackgroundFromPalette(PGCEditor& menu, PaletteEntryEditor& entry, double streamPos);
+// A seamless chapter entry point at `time` seconds, in time order.
+void AddChapterEntryPoint(PGCEditor& movie, double time);
 
 } // namespace MediaActions

@@ -22,6 +22,7 @@
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/session/ChapterThumbs.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuChainLayout.h"
 #include "dvd/session/MenuChains.h"
@@ -162,6 +163,9 @@ void MenuPGC::LinkMovieToMenu(PGCEditor& menu, PGCEditor& movie, const std::u16s
     RequireTitle(movie, kInvalidEditor);
     const uint32_t count = CountChainButtons(menu, false);
     LinkMovieToButton(movie, menu, count + 1, caption, false);
+    // A movie with nothing on its video track has no picture to show; its buttons keep theirs.
+    TrackEditor video = movie.GetVideoTrack();
+    if (video.IsValid() && video.GetSegmentCount() > 0) ChapterThumbs::Refresh(menu, movie, count + 1, false);
 }
 
 uint32_t MenuPGC::FindChaptersMenuButton(PGCEditor& movie, PGCEditor& menu) {

@@ -32,9 +32,10 @@ bool CreateMenu(PGCEditor& created, PGCEditor& parent, uint32_t& n, bool fromCur
 void CreateChaptersMenu(PGCEditor& parent, PGCEditor& movie, uint32_t n, bool fromCurrent, bool layout);
 // CreateChaptersMenu on the page of `menu`'s chain that holds global button n (counted from `menu`).
 void CreateChaptersMenuForButton(PGCEditor& menu, uint32_t n, PGCEditor& movie);
-// Links the movie after the last used button of the menu's chain (LinkMovieToButton). KV_X 'DVer'
-// -37003 for a menu that is not a bound menu, -43028 "Invalid editor" for a movie that is not a bound
-// title.
+// Links the movie after the last used button of the menu's chain (LinkMovieToButton); the new buttons
+// then get their thumbnails from the movie (ChapterThumbs::Refresh), unless the movie's video track is
+// missing or empty. KV_X 'DVer' -37003 for a menu that is not a bound menu, -43028 "Invalid editor"
+// for a movie that is not a bound title; the retrieval's errors pass on.
 void LinkMovieToMenu(PGCEditor& menu, PGCEditor& movie, const std::u16string& caption);
 // The first menu page of the project (in chain order, chapters menus skipped) with a button that leads
 // to the movie's first entry point: `menu` bound to it and the button's number answered; 0 and

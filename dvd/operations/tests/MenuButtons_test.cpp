@@ -240,6 +240,41 @@ TEST_F(MenuButtons, ThumbnailButtonsShowTheirChapter) {
     }
 }
 
+// "StreamPos" is the grabbed frame's start less the chapter time: the frame the cache keys the time
+// by (truncated over the stream's rate), so it is 0 when the chapter starts a frame and up to one
+// frame back otherwise; a stream without a rate is taken at the time asked.
+TEST_F(MenuButtons, ThumbnailStreamPosIsTheGrabbedFramesOffsetFromTheChapter) {
+    const struct {
+        double frameRate;
+        double streamPos;
+    } rows[] = {
+        {0.0, 0.0},
+        {25.0, 0.0},
+        // 4 s x 30000/1001 = 119.88: frame 119 starts at 119 x 1001 / 30000 s.
+        {30000.0 / 1001.0, 119.0 * 1001.0 / 30000.0 - 4.0},
+        // 4 s x 24000/1001 = 95.904: frame 95.
+        {24000.0 / 1001.0, 95.0 * 1001.0 / 24000.0 - 4.0},
+    };
+    Stream::SessionFileEditor session;
+    root.GetSessionFileByName("S").GetSession(session);
+    Stream::StreamFileEditor file;
+    session.GetStreamFile(2, file);
+    Stream::StreamInfoEditor info;
+    file.GetStreamInfo(info);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.frameRate);
+        info.SetFrameRate(row.frameRate);
+        grabs.clear();
+        EntryPointEditor chapter = movie.GetEntryPointAt(1);
+        AddThumbnailButton(root, menu, chapter, PixelPoint{10, 20}, false);
+        MenuCore::ThumbLayerEditor thumb;
+        LastItem().GetThumbLayer(thumb);
+        EXPECT_NEAR(thumb.GetStreamPos(), row.streamPos, 1e-9);
+        // The frame is fetched at the chapter's own time.
+        EXPECT_EQ(grabs, std::vector<std::string>{"S 3 4.000000"});
+    }
+}
+
 TEST_F(MenuButtons, HighlightedButtonAndLayerReset) {
     AddButtons(1);
     MenuCore::MenuItemEditor item = LastItem();

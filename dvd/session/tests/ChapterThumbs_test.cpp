@@ -21,10 +21,13 @@
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/ChapterThumbs.h"
+#include "dvd/session/MenuCreation.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
+#include "dvd/session/StyleButtons.h"
 #include "dvd/session/tests/MenuPagesSupport.h"
 #include "dvd/session/tests/NavProject.h"
+#include "dvd/session/tests/StyleTemplate.h"
 
 namespace chapter_thumbs_test {
 
@@ -121,6 +124,39 @@ TEST_F(ChapterThumbsTest, ChaptersFiveToEightRefreshPageTwoOnlyAndPushNothingFro
     EXPECT_EQ(CompositorThumbWidth(2), 720);
     EXPECT_NE(CompositorThumbWidth(3), 720); // user-picked
     EXPECT_NE(CompositorThumbWidth(4), 720); // another title
+}
+
+// A movie linked to a style menu's next free button shows itself there: each new chapter button's
+// thumbnail is the poster frame from its chapter time (the clip's first second is black).
+TEST_F(ChapterThumbsTest, AMovieLinkedToAMenuGivesItsButtonsTheirThumbnails) {
+    PGCEditor page = styletemplate::AddPage(root);
+    MenuPGC::ResetStyleButtons(page);
+    PGCEditor film = root.AppendPGC();
+    film.SetDomainType(4);
+    SegmentEditor segment = film.InsertTrackOfType(1, true).AppendSegment();
+    segment.GetStreamRef().SetSFRef(clipEntries[0].GetName());
+    segment.GetStreamRef().SetStreamID(clip.GetUniqueID());
+    film.InsertEntryPointAt(0).SetPgcRelativeTime(0.0);
+    film.InsertEntryPointAt(1).SetPgcRelativeTime(3.0);
+
+    MenuPGC::LinkMovieToMenu(page, film, u"Film");
+    bool edited = true;
+    const double offset = Position(page, 1, edited);
+    EXPECT_GE(offset, 0.98);
+    EXPECT_LT(offset, 1.7);
+    EXPECT_FALSE(edited);
+    EXPECT_EQ(Position(page, 2, edited), 0.0);
+
+    // A movie without video is linked without a picture.
+    PGCEditor silent = root.AppendPGC();
+    silent.SetDomainType(4);
+    silent.InsertEntryPointAt(0);
+    MenuPGC::LinkMovieToMenu(page, silent, u"Silent");
+    PGCEditor target;
+    EntryPointEditor entry;
+    MenuPGC::GetButtonTarget(target, entry, page, 3, false);
+    EXPECT_TRUE(target.IsSameNode(silent));
+    EXPECT_EQ(Position(page, 3, edited), 0.0);
 }
 
 TEST_F(ChapterThumbsTest, ALoopingChainEndsTheRefresh) {

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointSchemas.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SessionFileEditors.h"
@@ -18,6 +22,7 @@
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/session/CommandLinks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 
@@ -130,6 +135,54 @@ TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFold
     EXPECT_TRUE(FileSpec(File("tmp")).Exists());
     EXPECT_FALSE(FileSpec(File("tmp/a.m2v")).Exists());
     EXPECT_FALSE(FileSpec(File("tmp/sub")).Exists());
+}
+
+// A name past the 256 characters media keys keep makes a path longer than any the file layer takes
+// (259 characters): the lookup answers the file layer's error, never a match on the cut name.
+TEST_F(MediaActionsTest, AnOverLongNameIsTheFileLayersErrorAndNoMatch) {
+    ImportClip("2", "");
+    uint32_t index = 9, count = 9;
+    EXPECT_EQ(roottest::Outcome([&] {
+                  MediaActions::FindAddedMediaFile(root, FileSpec(File(std::string(256, 'c') + "lip.m2v")),
+                                                   index, count);
+              }),
+              "KV_X MFer 206");
+    EXPECT_EQ(index * 10 + count, 99u);
+    EXPECT_TRUE(root.GetPalette().GetRootEntry().IsValid());
+}
+
+TEST_F(MediaActionsTest, ChapterPointsAndLinkNamesThroughTheForwarders) {
+    ImportClip("2", "");
+    PGCEditor movie;
+    MediaActions::CreateMovieFromStream(root, clipEntries[0].GetName(), 0, movie, Tickler());
+    const uint32_t before = movie.GetEntryPointCount();
+    MediaActions::AddChapterEntryPoint(movie, 1.0);
+    ASSERT_EQ(movie.GetEntryPointCount(), before + 1);
+    EntryPointEditor added = movie.GetEntryPointAt(movie.GetEntryPointCount() - 1);
+    EXPECT_NEAR(added.GetPgcRelativeTime(), 1.0, 1e-6);
+    EXPECT_TRUE(added.GetIsPTT());
+    EXPECT_TRUE(added.GetUserSeamlessFlag());
+
+    CommandEditor link = movie.GetPostCommandArray().Append();
+    CommandLinks::SetJumpAnywhere(link, movie.GetName(), added.GetName());
+    std::string entryName;
+    EXPECT_EQ(MediaActions::GetButtonLinkName(entryName, link), movie.GetName());
+    EXPECT_EQ(entryName, added.GetName());
+    CommandEditor plain = movie.GetPostCommandArray().Append();
+    EXPECT_EQ(MediaActions::GetButtonLinkName(entryName, plain), "");
+    EXPECT_EQ(entryName, "");
+}
+
+// What the save writes reads back as the project tree.
+TEST_F(MediaActionsTest, SavingWritesTheProjectTreeIntoTheProjectFile) {
+    ImportClip("2", "");
+    root.SetProjectFile(FileSpec(File("saved.dr")));
+    MediaActions::SaveProjectFile(root);
+    const std::string bytes = ReadBytes(File("saved.dr"));
+    MemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    NodePtr saved(ReadAVTreeBinary(in));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(roottest::TreeText(*saved), roottest::TreeText(*root.GetNode()));
 }
 
 } // namespace media_actions_test

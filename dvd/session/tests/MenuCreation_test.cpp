@@ -205,6 +205,60 @@ TEST_F(MenuCreationTest, AChaptersMenuForAButtonBeyondTheFirstPageGoesOnAnAppend
     EXPECT_EQ(MenuPGC::GetButtonCaption(menu, 7, false), u"Holiday Chapters");
 }
 
+// A menu made under a button of a later page leaves that page the selected chain (the page given is
+// not); one made on the page given changes no selection.
+TEST_F(MenuCreationTest, AMenuUnderALaterPagesButtonSelectsThatPage) {
+    PGCEditor menu = AddMenu();
+    for (uint32_t k = 0; k < 6; ++k) {
+        PGCEditor filler = AddMovie(1, u"Other");
+        MenuPGC::LinkMovieToMenu(menu, filler, u"Other");
+    }
+    menu.SetSelected(true);
+    PGCEditor page = menu;
+    PGCEditor created;
+    uint32_t n = 7;
+    std::u16string title = u"Extras";
+    MenuPGC::CreateMenu(created, page, n, false, title, false, true);
+    PGCEditor second;
+    MenuTemplatePGC::GetSlotTargetPGC(second, menu, MenuTemplate::kNext, 0);
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_TRUE(page.IsSameNode(second));
+    EXPECT_EQ(n, 1u);
+    EXPECT_TRUE(second.IsSelected());
+    EXPECT_FALSE(menu.IsSelected());
+    EXPECT_FALSE(created.IsSelected());
+
+    second.SetSelected(false);
+    menu.SetSelected(true);
+    PGCEditor same = second;
+    PGCEditor another;
+    n = 2;
+    MenuPGC::CreateMenu(another, same, n, true, title, false, true);
+    EXPECT_TRUE(same.IsSameNode(second));
+    EXPECT_TRUE(menu.IsSelected());
+    EXPECT_FALSE(second.IsSelected());
+}
+
+// With its lay-out flag, retitling a chain also removes the chains no command reaches; without it
+// they stay.
+TEST_F(MenuCreationTest, RetitlingWithLayoutRemovesTheChainsNothingReaches) {
+    PGCEditor menu = AddMenu();
+    PGCEditor linked = AddMovie(1, u"Linked");
+    MenuPGC::LinkMovieToMenu(menu, linked, u"Linked");
+    const std::string linkedName = linked.GetName();
+    const std::string strayName = AddMovie(1, u"Stray").GetName();
+    const std::string menuName = menu.GetName();
+
+    MenuPGC::SetChainTitle(menu, u"Holiday", false);
+    EXPECT_TRUE(p.root.GetPGCByName(strayName).IsValid());
+    MenuPGC::SetChainTitle(menu, u"Holiday", true);
+    EXPECT_FALSE(p.root.GetPGCByName(strayName).IsValid());
+    EXPECT_TRUE(p.root.GetPGCByName(linkedName).IsValid());
+    PGCEditor kept = p.root.GetPGCByName(menuName);
+    ASSERT_TRUE(kept.IsValid());
+    EXPECT_EQ(MenuPGC::GetButtonText(kept, 1, 0), u"Holiday");
+}
+
 TEST_F(MenuCreationTest, StreamCountsGrowToTheTracksWithinTheDomainMaximum) {
     const struct {
         const char* what;
