@@ -22,8 +22,11 @@ namespace Tondrel {
 // Audio codec codes of a preset's "Audio" component ("codec", text): MPEG-1 Layer II and 16-bit PCM.
 inline constexpr char kAudioCodecMpeg[] = "MCAu";
 inline constexpr char kAudioCodecPcm[] = "PCMA";
-// The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing.
+// The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing. The
+// DVD writer (profile "MPEG2-DVD") answers 7 as its own mode, also when the preset names none, and
+// still muxes its program stream: 7 there only tells the export that the output is a DVD title.
 inline constexpr int32_t kWriterModeCodecFiles = 7;
+inline constexpr char kWriterProfileDvd[] = "MPEG2-DVD";
 
 // What the encoder keeps of a timeline object: its own copies of the texts.
 struct TimelineEntry {
@@ -143,6 +146,8 @@ private:
     VResult MakeVideoCodec();
     VResult MakeWriter();
     VResult BeginVideoPass(uint32_t pass);
+    // Whether the writer made leaves the codecs' files in place of muxing them (needs the writer).
+    bool KeepsCodecFiles() const;
     uint32_t TotalPasses() const;
     void DropCodecs();
 

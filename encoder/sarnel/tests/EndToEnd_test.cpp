@@ -56,12 +56,14 @@ protected:
         win32::ResetFileDialogs();
         AppDataTest::TearDown();
     }
-    // A preset of the MPEG video codec (with its own default settings), MPEG audio and the writer's
-    // profile.
+    // A preset of the MPEG video codec (with its own default settings, which encode in two passes:
+    // the index file is written in the last), MPEG audio and the writer's profile.
     void WriteDiscPreset(const char* name, const char* profile) {
         Tondrel::Preset preset;
         preset.name = name;
-        preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
+        preset.components.push_back(
+            {"Video",
+             {{"codec", Tondrel::TextPresetValue("MCVd")}, {"passes", Tondrel::IntegerPresetValue(2)}}});
         preset.components.push_back(
             {"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)}}});
         preset.components.push_back({"Writer", {{"profile", Tondrel::TextPresetValue(profile)}}});
@@ -131,6 +133,40 @@ std::map<std::string, int> Layout(const fs::path& file, const std::vector<std::s
     return counts;
 }
 
+// The access units of the index file (unit type and position), and the video of the output copied
+// out as an elementary stream, whose bytes the positions count.
+void ExpectIndexOfSequenceHeaders(const fs::path& index, const fs::path& output) {
+    ASSERT_TRUE(fs::exists(index));
+    const auto [lint, valid] = RunCommand("xmllint --noout '" + index.string() + "' 2>&1");
+    EXPECT_EQ(valid, 0) << lint;
+    const fs::path elementary = output.parent_path() / "copied.m2v";
+    const auto [copied, status] =
+        RunCommand("ffmpeg -v error -threads 1 -i '" + output.string() +
+                   "' -map 0:v -c copy -f mpeg2video -y '" + elementary.string() + "' 2>&1");
+    ASSERT_EQ(status, 0) << copied;
+    std::ifstream in(elementary, std::ios::binary);
+    const std::string video((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream indexIn(index);
+    const std::string text((std::istreambuf_iterator<char>(indexIn)), std::istreambuf_iterator<char>());
+    int sequences = 0;
+    int units = 0;
+    for (size_t at = text.find("<UnitType>"); at != std::string::npos; at = text.find("<UnitType>", at + 1)) {
+        const std::string type = text.substr(at + 10, 3);
+        const size_t position = text.find("<Position>", at);
+        ASSERT_NE(position, std::string::npos);
+        const size_t offset = std::stoull(text.substr(position + 10));
+        ASSERT_LE(offset + 4, video.size()) << "unit " << units;
+        // A unit with a sequence header starts at one; a unit of a group of pictures at the
+        // group's header.
+        EXPECT_EQ(video.substr(offset, 4), std::string("\0\0\1", 3) + (type == "SEQ" ? '\xB3' : '\xB8'))
+            << "unit " << units << " of type " << type << " at " << offset;
+        if (type == "SEQ") ++sequences;
+        ++units;
+    }
+    EXPECT_GT(sequences, 0);
+    EXPECT_GT(units, 0);
+}
+
 void ExpectVideoOf(const fs::path& output, const char* codec, const char* width, const char* height,
                    const char* aspect) {
     std::map<std::string, std::string> video = SarnelEndToEnd::Probe(output, "v:0");
@@ -146,7 +182,7 @@ void ExpectVideoOf(const fs::path& output, const char* codec, const char* width,
     SarnelEndToEnd::ExpectStrictDecode(output);
 }
 
-TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobu) {
+TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobuAndAnIndexFile) {
     WriteDiscPreset("DVD", "MPEG2-DVD");
     const fs::path output = root_ / "out" / "movie.mpg";
     Export(u"MPEG2-DVD", u"DVD", output, 30);
@@ -156,6 +192,7 @@ TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobu) {
     EXPECT_EQ(layout["pes private2, PCI"], layout["GOP:"]);
     EXPECT_EQ(layout["pes private2, DSI"], layout["GOP:"]);
     EXPECT_EQ(fs::file_size(output) % 2048, 0u);
+    ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
 }
 
 } // namespace
