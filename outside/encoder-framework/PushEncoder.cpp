@@ -11,6 +11,7 @@
 #include "outside/encoder-framework/CodecLoader.h"
 #include "outside/encoder-framework/DependencyRegistry.h"
 #include "outside/encoder-framework/Ports.h"
+#include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/ServicesManager.h"
 #include "outside/encoder-framework/Writer.h"
 #include "outside/win32/AsciiCase.h"
@@ -238,6 +239,30 @@ VResult CPushEncoder::MakeAudioCodec() {
     return kVOk;
 }
 
+VResult CPushEncoder::LoadVideoTree(IVCodecInfo* codec) const {
+    const bool hasTree =
+        std::any_of(preset_.components.begin(), preset_.components.end(),
+                    [](const PresetComponent& one) { return one.name == kPresetTreeComponent; });
+    if (!hasTree) return kVOk;
+    // The codec's rules run as each value arrives (its handlers are in our registry), so a value
+    // meets the ranges and companions the values before it set, as in the framework's dialogs.
+    IVUnknown* root = nullptr;
+    if (const VResult got = codec->GetSettingsRoot(&root); got != kVOk || root == nullptr)
+        return got != kVOk ? got : kVErrNotFound;
+    void* settings = nullptr;
+    VResult result = root->QueryInterface(kIID_IVPropertyCollection, &settings);
+    root->Release();
+    if (result != kVOk || settings == nullptr) return result != kVOk ? result : kVErrNotFound;
+    result = AttachDependencyListener(static_cast<IVPropertyCollection*>(settings), registry_);
+    static_cast<IVPropertyCollection*>(settings)->Release();
+    if (result != kVOk) return result;
+    IVPresetReader* reader = CreatePresetReader(preset_);
+    if (reader == nullptr) return kVErrNoMemory;
+    result = codec->LoadPreset(reader);
+    reader->Release();
+    return result;
+}
+
 VResult CPushEncoder::MakeVideoCodec() {
     if (video_ != nullptr) return kVOk;
     if (GetNumPassesVideo() == 0) return Fail(kVErrNotFound, "the preset has no video");
@@ -269,6 +294,10 @@ VResult CPushEncoder::MakeVideoCodec() {
             auto* codec = static_cast<IVCodecInfo*>(info);
             uint32_t tag = 0;
             if (wanted == 0 || (codec->GetFourCC(&tag) == kVOk && tag == wanted)) {
+                if (const VResult loaded = LoadVideoTree(codec); loaded != kVOk) {
+                    codec->Release();
+                    return Fail(loaded, "the video codec refused the preset's video settings");
+                }
                 video_ = codec;
                 return kVOk;
             }
