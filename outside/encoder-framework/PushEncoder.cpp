@@ -11,6 +11,7 @@
 #include "outside/encoder-framework/CodecLoader.h"
 #include "outside/encoder-framework/DependencyRegistry.h"
 #include "outside/encoder-framework/Ports.h"
+#include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/ServicesManager.h"
 #include "outside/encoder-framework/Writer.h"
 #include "outside/win32/AsciiCase.h"
@@ -28,6 +29,12 @@ const PresetValue* FindPresetValue(const Preset& preset, const char* component, 
         }
     }
     return nullptr;
+}
+
+// Whether the preset's writer is the DVD writer, the one whose mode 7 still muxes.
+bool IsDvdWriter(const Preset& preset) {
+    const PresetValue* profile = FindPresetValue(preset, "Writer", "profile");
+    return profile != nullptr && profile->type == PresetType::kText && profile->text == kWriterProfileDvd;
 }
 
 // A Windows path with its file name's extension (if any) replaced by extension (with its dot).
@@ -101,6 +108,13 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
     Preset read;
     if (const VResult result = ReadPreset(port, &read); result != kVOk)
         return Fail(result, "the preset file is damaged");
+    // The DVD writer's mode is 7 unless the preset names another.
+    if (IsDvdWriter(read) && FindPresetValue(read, "Writer", "250") == nullptr) {
+        for (PresetComponent& component : read.components) {
+            if (component.name == "Writer")
+                component.properties.push_back({"250", IntegerPresetValue(kWriterModeCodecFiles)});
+        }
+    }
     DropCodecs();
     preset_ = std::move(read);
     presetLoaded_ = true;
@@ -225,6 +239,30 @@ VResult CPushEncoder::MakeAudioCodec() {
     return kVOk;
 }
 
+VResult CPushEncoder::LoadVideoTree(IVCodecInfo* codec) const {
+    const bool hasTree =
+        std::any_of(preset_.components.begin(), preset_.components.end(),
+                    [](const PresetComponent& one) { return one.name == kPresetTreeComponent; });
+    if (!hasTree) return kVOk;
+    // The codec's rules run as each value arrives (its handlers are in our registry), so a value
+    // meets the ranges and companions the values before it set, as in the framework's dialogs.
+    IVUnknown* root = nullptr;
+    if (const VResult got = codec->GetSettingsRoot(&root); got != kVOk || root == nullptr)
+        return got != kVOk ? got : kVErrNotFound;
+    void* settings = nullptr;
+    VResult result = root->QueryInterface(kIID_IVPropertyCollection, &settings);
+    root->Release();
+    if (result != kVOk || settings == nullptr) return result != kVOk ? result : kVErrNotFound;
+    result = AttachDependencyListener(static_cast<IVPropertyCollection*>(settings), registry_);
+    static_cast<IVPropertyCollection*>(settings)->Release();
+    if (result != kVOk) return result;
+    IVPresetReader* reader = CreatePresetReader(preset_);
+    if (reader == nullptr) return kVErrNoMemory;
+    result = codec->LoadPreset(reader);
+    reader->Release();
+    return result;
+}
+
 VResult CPushEncoder::MakeVideoCodec() {
     if (video_ != nullptr) return kVOk;
     if (GetNumPassesVideo() == 0) return Fail(kVErrNotFound, "the preset has no video");
@@ -256,6 +294,10 @@ VResult CPushEncoder::MakeVideoCodec() {
             auto* codec = static_cast<IVCodecInfo*>(info);
             uint32_t tag = 0;
             if (wanted == 0 || (codec->GetFourCC(&tag) == kVOk && tag == wanted)) {
+                if (const VResult loaded = LoadVideoTree(codec); loaded != kVOk) {
+                    codec->Release();
+                    return Fail(loaded, "the video codec refused the preset's video settings");
+                }
                 video_ = codec;
                 return kVOk;
             }
@@ -386,6 +428,12 @@ VResult CPushEncoder::GetInputCaps(uint32_t code, void* buffer, uint32_t* size, 
     return kVOk;
 }
 
+bool CPushEncoder::KeepsCodecFiles() const {
+    int32_t mode = 0;
+    (void)writer_->GetMode(&mode);
+    return mode == kWriterModeCodecFiles && !IsDvdWriter(preset_);
+}
+
 VResult CPushEncoder::BeginVideoPass(uint32_t pass) {
     if (const VResult result = video_->SetOutputPath(WithExtension(output_, ".m2v").c_str()); result != kVOk)
         return Fail(result, "the video codec refused its output file");
@@ -415,8 +463,7 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
     if (HostPathOfFile(win32::detail::AnsiToWide(output_.c_str())).empty())
         return Fail(kVErrNotFound, "the output folder does not exist");
     if (const VResult result = MakeWriter(); result != kVOk) return result;
-    int32_t mode = 0;
-    (void)writer_->GetMode(&mode);
+    const bool keepsCodecFiles = KeepsCodecFiles();
     uint32_t audioTag = 0;
     if (audio_ != nullptr) (void)audio_->GetFourCC(&audioTag);
     const std::u16string ownAudio = WithExtension(output_, audioTag == kAudioTagPcm ? ".pcm" : ".mp2");
@@ -424,8 +471,8 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
     const auto isOutput = [this](const std::u16string& file) {
         return win32::detail::EqualAsciiNoCase(win32::detail::WideToAnsi(file), output_);
     };
-    if (mode != kWriterModeCodecFiles && ((video_ != nullptr && isOutput(WithExtension(output_, ".m2v"))) ||
-                                          (audio_ != nullptr && isOutput(ownAudio))))
+    if (!keepsCodecFiles && ((video_ != nullptr && isOutput(WithExtension(output_, ".m2v"))) ||
+                             (audio_ != nullptr && isOutput(ownAudio))))
         return Fail(kVErrOutOfRange, "the output file would be a codec's own file");
     outputs_.clear();
     videoInPass_ = video_ != nullptr && pass <= GetNumPassesVideo();
@@ -493,9 +540,7 @@ VResult CPushEncoder::EndWriting(uint32_t pass) {
     for (IVCodecInfo* codec : {video_, static_cast<IVCodecInfo*>(audio_)}) {
         if (codec != nullptr) own.push_back(win32::detail::WideToAnsi(CodecOutputFile(codec)));
     }
-    int32_t mode = 0;
-    (void)writer_->GetMode(&mode);
-    if (mode == kWriterModeCodecFiles) {
+    if (KeepsCodecFiles()) {
         outputs_ = own;
         return kVOk;
     }

@@ -22,8 +22,11 @@ namespace Tondrel {
 // Audio codec codes of a preset's "Audio" component ("codec", text): MPEG-1 Layer II and 16-bit PCM.
 inline constexpr char kAudioCodecMpeg[] = "MCAu";
 inline constexpr char kAudioCodecPcm[] = "PCMA";
-// The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing.
+// The "Writer" component's key "250": mode 7 leaves the codecs' own files and muxes nothing. The
+// DVD writer (profile "MPEG2-DVD") answers 7 as its own mode, also when the preset names none, and
+// still muxes its program stream: 7 there only tells the export that the output is a DVD title.
 inline constexpr int32_t kWriterModeCodecFiles = 7;
+inline constexpr char kWriterProfileDvd[] = "MPEG2-DVD";
 
 // What the encoder keeps of a timeline object: its own copies of the texts.
 struct TimelineEntry {
@@ -42,7 +45,8 @@ class IVDependencyRegistry;
 
 // The preset's components: "Audio" ("codec" text, "bitrate" in bits per second), "Video" ("codec":
 // the four-character tag of a codec in the host's codecs folder, the first video codec there when
-// absent; "passes" 1 or 2, default 1) and "Writer" ("250": the writer mode; "profile", "width" and
+// absent; "passes" 1 or 2, default 1), "Video Tree" (the codec's own settings, handed to it when it
+// is made) and "Writer" ("250": the writer mode; "profile", "width" and
 // "height": the name and video frame size of the writer's format profile, WriterObjects.h). Not thread-safe:
 // one thread drives an encoder at a time. Codec objects and the writer handed out must be released before the
 // encoder is destroyed (the video codec's module is freed with it).
@@ -141,8 +145,13 @@ private:
     void ClearError();
     VResult MakeAudioCodec();
     VResult MakeVideoCodec();
+    // Hands the preset's "Video Tree" (PresetReader.h) to the codec through its preset slot when the
+    // preset has one; the codec's status otherwise kVOk.
+    VResult LoadVideoTree(IVCodecInfo* codec) const;
     VResult MakeWriter();
     VResult BeginVideoPass(uint32_t pass);
+    // Whether the writer made leaves the codecs' files in place of muxing them (needs the writer).
+    bool KeepsCodecFiles() const;
     uint32_t TotalPasses() const;
     void DropCodecs();
 

@@ -15,6 +15,7 @@
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/tests/SarnelFixture.h"
 #include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/tests/OutsideTools.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -56,12 +57,19 @@ protected:
         win32::ResetFileDialogs();
         AppDataTest::TearDown();
     }
-    // A preset of the MPEG video codec (with its own default settings), MPEG audio and the writer's
-    // profile.
-    void WriteDiscPreset(const char* name, const char* profile) {
+    // A preset of the MPEG video codec (its default settings, or the settings tree given), MPEG
+    // audio and the writer's profile.
+    void WriteDiscPreset(const char* name, const char* profile,
+                         std::vector<Tondrel::PresetProperty> videoTree = {}) {
         Tondrel::Preset preset;
         preset.name = name;
-        preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
+        // The codec's own settings encode in two passes (the index file is written in the last); a
+        // VCD tree encodes at a constant rate in one.
+        preset.components.push_back({"Video",
+                                     {{"codec", Tondrel::TextPresetValue("MCVd")},
+                                      {"passes", Tondrel::IntegerPresetValue(videoTree.empty() ? 2 : 1)}}});
+        if (!videoTree.empty())
+            preset.components.push_back({Tondrel::kPresetTreeComponent, std::move(videoTree)});
         preset.components.push_back(
             {"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)}}});
         preset.components.push_back({"Writer", {{"profile", Tondrel::TextPresetValue(profile)}}});
@@ -70,17 +78,19 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     // Selector 15 with the format, preset and path scripted, then selector 14 over frames 0..frames.
-    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames) {
+    // The host's frames and the working record are width x height.
+    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames,
+                int32_t width = 720, int32_t height = 480) {
         host::TestHostConfig config;
-        config.width = 720;
-        config.height = 480;
+        config.width = width;
+        config.height = height;
         config.wholeRange = {0, frames};
         config.range = {0, frames};
         host_ = std::make_unique<host::TestHost>(config);
         sarnel_test::WorkingRecord record;
         host::SetOutputU32(record.bytes, 0, 1);
         host::SetOutputU32(record.bytes, 4, 1);
-        record.Size(720, 480).Rate(30000, 1001).SampleRate(48000);
+        record.Size(width, height).Rate(30000, 1001).SampleRate(48000);
         host::SetOutputU32(record.bytes, 585, 0);
         host::SetOutputU32(record.bytes, 597, 3);
         host::SetOutputU32(record.bytes, 601, 2);
@@ -131,6 +141,40 @@ std::map<std::string, int> Layout(const fs::path& file, const std::vector<std::s
     return counts;
 }
 
+// The access units of the index file (unit type and position), and the video of the output copied
+// out as an elementary stream, whose bytes the positions count.
+void ExpectIndexOfSequenceHeaders(const fs::path& index, const fs::path& output) {
+    ASSERT_TRUE(fs::exists(index));
+    const auto [lint, valid] = RunCommand("xmllint --noout '" + index.string() + "' 2>&1");
+    EXPECT_EQ(valid, 0) << lint;
+    const fs::path elementary = output.parent_path() / "copied.m2v";
+    const auto [copied, status] =
+        RunCommand("ffmpeg -v error -threads 1 -i '" + output.string() +
+                   "' -map 0:v -c copy -f mpeg2video -y '" + elementary.string() + "' 2>&1");
+    ASSERT_EQ(status, 0) << copied;
+    std::ifstream in(elementary, std::ios::binary);
+    const std::string video((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream indexIn(index);
+    const std::string text((std::istreambuf_iterator<char>(indexIn)), std::istreambuf_iterator<char>());
+    int sequences = 0;
+    int units = 0;
+    for (size_t at = text.find("<UnitType>"); at != std::string::npos; at = text.find("<UnitType>", at + 1)) {
+        const std::string type = text.substr(at + 10, 3);
+        const size_t position = text.find("<Position>", at);
+        ASSERT_NE(position, std::string::npos);
+        const size_t offset = std::stoull(text.substr(position + 10));
+        ASSERT_LE(offset + 4, video.size()) << "unit " << units;
+        // A unit with a sequence header starts at one; a unit of a group of pictures at the
+        // group's header.
+        EXPECT_EQ(video.substr(offset, 4), std::string("\0\0\1", 3) + (type == "SEQ" ? '\xB3' : '\xB8'))
+            << "unit " << units << " of type " << type << " at " << offset;
+        if (type == "SEQ") ++sequences;
+        ++units;
+    }
+    EXPECT_GT(sequences, 0);
+    EXPECT_GT(units, 0);
+}
+
 void ExpectVideoOf(const fs::path& output, const char* codec, const char* width, const char* height,
                    const char* aspect) {
     std::map<std::string, std::string> video = SarnelEndToEnd::Probe(output, "v:0");
@@ -146,7 +190,7 @@ void ExpectVideoOf(const fs::path& output, const char* codec, const char* width,
     SarnelEndToEnd::ExpectStrictDecode(output);
 }
 
-TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobu) {
+TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobuAndAnIndexFile) {
     WriteDiscPreset("DVD", "MPEG2-DVD");
     const fs::path output = root_ / "out" / "movie.mpg";
     Export(u"MPEG2-DVD", u"DVD", output, 30);
@@ -156,6 +200,26 @@ TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobu) {
     EXPECT_EQ(layout["pes private2, PCI"], layout["GOP:"]);
     EXPECT_EQ(layout["pes private2, DSI"], layout["GOP:"]);
     EXPECT_EQ(fs::file_size(output) % 2048, 0u);
+    ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
+}
+
+// A VCD preset: video type VCD (406), NTSC (32), one pass (27) at the constant rate (31) of
+// 1.15 Mbit/s (30) with the VCD video buffer of 20 units of 2 KiB (408).
+TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
+    using Tondrel::PresetTreeList;
+    using Tondrel::PresetTreeNumber;
+    WriteDiscPreset("VCD", "MPEG1-VCD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "1", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+                     PresetTreeNumber(30, Tondrel::kVDouble, 1.15)});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG1-VCD", u"VCD", output, 30, 352, 240);
+    // The VCD's pel aspect code 12 (the 525-line CCIR 601 4:3 shape), which ffprobe reads as
+    // 200:219 samples: 880:657, 4:3 within a third of a percent.
+    ExpectVideoOf(output, "mpeg1video", "352", "240", "880:657");
+    std::map<std::string, std::string> video = Probe(output, "v:0");
+    EXPECT_EQ(video["bit_rate"], "1150000");
+    EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v.mcses"));
 }
 
 } // namespace

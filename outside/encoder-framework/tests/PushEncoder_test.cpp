@@ -635,15 +635,28 @@ TEST_F(PushEncoderVideoTest, TheWriterMuxesPicturesAndSoundInStepWithTheHost) {
 }
 
 TEST_F(PushEncoderVideoTest, AProfileOfADiscFormatMuxesItsProgramStream) {
+    // The DVD writer answers mode 7 (named or not) and still muxes; 0 is "no mode" (not found).
     const struct {
         const char* profile;
+        int32_t presetMode;
         bool navigationPacks;
-    } rows[] = {{"MPEG2-DVD", true}, {"MPEG2", false}};
+        int32_t mode;
+    } rows[] = {{"MPEG2-DVD", 0, true, kWriterModeCodecFiles},
+                {"MPEG2-DVD", kWriterModeCodecFiles, true, kWriterModeCodecFiles},
+                {"MPEG2", 0, false, 0}};
     for (const auto& row : rows) {
-        WriteVideoPreset("MCVd", 1, 0, row.profile);
+        WriteVideoPreset("MCVd", 1, row.presetMode, row.profile);
         CPushEncoder encoder;
         ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+        ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        int32_t mode = 0;
+        uint32_t size = 4;
+        EXPECT_EQ(encoder.GetProperty(6, 250, nullptr, &mode, &size), row.mode != 0 ? kVOk : kVErrNotFound)
+            << row.profile;
+        EXPECT_EQ(mode, row.mode) << row.profile;
         ASSERT_EQ(EncodeFromHost(encoder, u"E:\\out\\movie.mpg"), kVOk) << encoder.GetErrorMessage();
+        EXPECT_EQ(encoder.OutputFiles(), (std::vector<std::string>{"E:\\out\\movie.mpg"})) << row.profile;
+        EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v")) << row.profile;
         std::ifstream in(root_ / "out" / "movie.mpg", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty()) << row.profile;

@@ -186,6 +186,10 @@ int32_t InitInstance(EncoderInstance* instance, bufstream* output, uint32_t flag
         settings.aspectNumerator = 4, settings.aspectDenominator = 3;
     if (settings.mpeg2 && r.U32(field::kAspectRatio) == 3)
         settings.aspectNumerator = 16, settings.aspectDenominator = 9;
+    // MPEG-1's pel aspect codes 8 and 12 are the CCIR 601 shapes of the 625- and 525-line 4:3
+    // pictures (the VCD sizes); the encoder picks the nearest code of the sample shape.
+    if (!settings.mpeg2 && (r.U32(field::kAspectRatio) == 8 || r.U32(field::kAspectRatio) == 12))
+        settings.aspectNumerator = 4, settings.aspectDenominator = 3;
     if ((flags & kInitStatistics) != 0) {
         settings.pass = (flags & kInitSecondPass) != 0 ? 2 : 1;
         if (settings.pass == 2 && !ReadStatistics(instance->statistics, &settings.statistics)) return -1;
