@@ -39,6 +39,7 @@ std::vector<Family*> g_table;                    // slot index = font number; a 
 std::vector<std::unique_ptr<Family>> g_families; // the owners
 Triple g_appFont, g_smallFont;
 FontEntry* g_smallEntry = nullptr;
+FontEntry* g_appEntry = nullptr;
 Boolean g_fractEnable = 0;
 
 // DBCS-safe mode: every font is made of the saved double-byte face, and sizes 9, 10 and 12 become the
@@ -141,7 +142,7 @@ OSErr InitFonts() {
         for (const auto& entry : family->entries)
             if (entry->font != nullptr) gdi::DeleteObject(entry->font);
     g_families.clear();
-    g_smallEntry = nullptr;
+    g_smallEntry = g_appEntry = nullptr;
     g_table.assign(kTableGrowth, nullptr);
     g_families.push_back(std::make_unique<Family>(Family{"TqvJMLg", {}}));
     g_table[0] = g_table[1] = g_families.back().get();
@@ -152,8 +153,10 @@ OSErr InitFonts() {
 }
 
 int32_t EMUL_ShutdownFonts() {
-    if (g_smallEntry != nullptr && g_smallEntry->locks > 0) --g_smallEntry->locks;
-    g_smallEntry = nullptr;
+    for (FontEntry** singled : {&g_smallEntry, &g_appEntry}) {
+        if (*singled != nullptr && (*singled)->locks > 0) --(*singled)->locks;
+        *singled = nullptr;
+    }
     while (!g_families.empty()) {
         Family& family = *g_families.back();
         for (auto& entry : family.entries) {
@@ -257,17 +260,29 @@ void EMUL_SetSmallFont(int16_t number, int16_t size, int16_t style) {
     g_smallFont = Triple{number, size, style};
 }
 
-int32_t EMUL_GetSmallHFnt(gdi::HFONT* font) {
-    if (g_smallEntry == nullptr) {
+namespace {
+
+// A singled-out font of its triple, made and locked on first use.
+int32_t SingledOutFont(const Triple& triple, FontEntry*& kept, gdi::HFONT* font) {
+    if (kept == nullptr) {
         FontEntry* entry = nullptr;
-        const int32_t made =
-            EMUL_GetHFntFromFNum(g_smallFont.number, g_smallFont.size, g_smallFont.style, &entry);
+        const int32_t made = EMUL_GetHFntFromFNum(triple.number, triple.size, triple.style, &entry);
         if (made != 0) return made;
         EMUL_LockHFnt(entry, nullptr);
-        g_smallEntry = entry;
+        kept = entry;
     }
-    if (font != nullptr) *font = g_smallEntry->font;
+    if (font != nullptr) *font = kept->font;
     return 0;
+}
+
+} // namespace
+
+int32_t EMUL_GetSmallHFnt(gdi::HFONT* font) {
+    return SingledOutFont(g_smallFont, g_smallEntry, font);
+}
+
+int32_t elvast::toolbox::ApplicationFont(gdi::HFONT* font) {
+    return SingledOutFont(g_appFont, g_appEntry, font);
 }
 
 void EMUL_SetDBCSSafeModeFonts() {

@@ -19,7 +19,8 @@ struct FontEntry {
 // Numbers 0 and 1: "TqvJMLg"; 2-9, 11, 12 and 20-24: one family with an empty face (the system's
 // default); the other slots empty. The fonts of an earlier start-up are deleted.
 ELVAST_C OSErr InitFonts();
-// Unlocks the small font, deletes every font and family; the first error (8 for a locked font) stops it.
+// Unlocks the small and application fonts, deletes every font and family; the first error (8 for a locked
+// font) stops it.
 ELVAST_C int32_t EMUL_ShutdownFonts();
 // The first family of exactly that name, else a new one in the first empty slot (the table grows by
 // 25). An empty name leaves number alone.
@@ -53,6 +54,9 @@ ELVAST_C void EMUL_SetDBCSSafeModeFonts();
 
 namespace elvast::toolbox {
 
+// The application font (EMUL_SetAppFont's triple) for control captions, made and locked on first use
+// like the small font; 0 or the Font Manager's code.
+int32_t ApplicationFont(gdi::HFONT* font);
 // Tests only: fonts are made of their families' faces again.
 void LeaveDbcsSafeModeForTesting();
 

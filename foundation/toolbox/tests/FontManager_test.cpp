@@ -106,6 +106,24 @@ TEST_F(FontManagerTest, SmallFontIsMadeAndLockedOnce) {
     EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "the small font is unlocked first";
 }
 
+TEST_F(FontManagerTest, ApplicationFontIsMadeLockedAndUnlockedAtShutDown) {
+    EMUL_SetAppFont(2, 13, 1);
+    gdi::HFONT first = nullptr, second = nullptr;
+    ASSERT_EQ(elvast::toolbox::ApplicationFont(&first), 0);
+    ASSERT_EQ(elvast::toolbox::ApplicationFont(&second), 0);
+    EXPECT_EQ(first, second);
+    FontEntry* entry = nullptr;
+    ASSERT_EQ(EMUL_GetHFntFromFNum(2, 13, 1, &entry), 0);
+    EXPECT_EQ(entry->font, first);
+    EXPECT_EQ(entry->locks, 1);
+    EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "the application font is unlocked first";
+    // A triple whose family does not exist gives the Font Manager's code.
+    ASSERT_EQ(InitFonts(), 0);
+    EMUL_SetAppFont(13, 12, 0);
+    EXPECT_EQ(elvast::toolbox::ApplicationFont(&first), 6);
+    EMUL_SetAppFont(0, 0, 0);
+}
+
 TEST_F(FontManagerTest, FacesAsFontconfigMatchesThem) {
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
