@@ -633,6 +633,48 @@ int32_t SetStretchBltMode(HDC dc, int32_t mode) {
 
 namespace {
 
+RgbQuad Quad(uint32_t colour) {
+    RgbQuad quad;
+    quad.red = uint8_t(colour), quad.green = uint8_t(colour >> 8), quad.blue = uint8_t(colour >> 16);
+    return quad;
+}
+
+// Replaces a colour image by a 1-bit one of the same size (rows in bits): 1 where a pixel has the
+// background colour, 0 elsewhere, with a black and white table in mono. False when memory runs out.
+bool MonochromeCopy(PixelImage& image, uint32_t background, std::vector<uint8_t>& bits, RgbQuad mono[2]) {
+    std::vector<uint8_t> rgb;
+    const int32_t monoStride = ((image.width + 31) / 32) * 4;
+    try {
+        rgb.resize(size_t(image.width) * size_t(image.height) * 4);
+        bits.assign(size_t(monoStride) * size_t(image.height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    PixelImage direct;
+    direct.top = rgb.data();
+    direct.stride = image.width * 4;
+    direct.width = image.width;
+    direct.height = image.height;
+    direct.layout = PixelLayout::Bgrx32;
+    const Point corners[3] = {{0, 0}, {image.width, 0}, {0, image.height}};
+    DrawPixels(direct, image, 0, 0, image.width, image.height, corners, RasterMode{});
+    const RgbQuad key = Quad(background);
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t* pixel = rgb.data() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+            if (pixel[0] == key.blue && pixel[1] == key.green && pixel[2] == key.red)
+                bits[size_t(y) * size_t(monoStride) + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    mono[0] = RgbQuad{};
+    mono[1] = RgbQuad{255, 255, 255, 0};
+    image.top = bits.data();
+    image.stride = monoStride;
+    image.layout = PixelLayout::Index1;
+    image.colours = mono;
+    image.colourCount = 2;
+    return true;
+}
+
 bool StretchPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
                    int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
     auto target = Objects().SelectedBitmap(Id(dest));
@@ -643,8 +685,25 @@ bool StretchPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, in
     PlaceCorners(xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, corners);
     RasterMode mode;
     mode.rop = rop;
-    const ClipKeeper clip(dest, target->Image());
-    if (!DrawPixels(target->Image(), from->Image(), xSrc, ySrc, srcWidth, srcHeight, corners, mode))
+    PixelImage image = from->Image();
+    const PixelImage targetImage = target->Image();
+    // Between a device-dependent monochrome bitmap and a colour one: 0 bits stand for the target dc's
+    // text colour and 1 bits for its background colour; from colour, pixels of the source dc's
+    // background colour become 1 and all others 0.
+    RgbQuad mono[2];
+    std::vector<uint8_t> converted;
+    if (!from->section && image.layout == PixelLayout::Index1 && targetImage.layout != PixelLayout::Index1) {
+        mono[0] = Quad(GetTextColor(dest));
+        mono[1] = Quad(GetBkColor(dest));
+        image.colours = mono;
+        image.colourCount = 2;
+    } else if (!target->section && targetImage.layout == PixelLayout::Index1 &&
+               image.layout != PixelLayout::Index1 && image.top != nullptr) {
+        if (!MonochromeCopy(image, GetBkColor(source), converted, mono))
+            return Fail(win32::kErrorNotEnoughMemory, false);
+    }
+    const ClipKeeper clip(dest, targetImage);
+    if (!DrawPixels(targetImage, image, xSrc, ySrc, srcWidth, srcHeight, corners, mode))
         return Fail(win32::kErrorInvalidParameter, false);
     return true;
 }

@@ -246,7 +246,11 @@ int32_t SetStretchBltMode(HDC dc, int32_t mode);
 
 // Copies between the bitmaps selected into two dcs (device coordinates, y down); source and
 // target may be the same dc only when the rectangles do not overlap. Target pixels outside the
-// target dc's clip region (SelectClipRgn) are left alone, here and in StretchDIBits. False on failure.
+// target dc's clip region (SelectClipRgn) are left alone, here and in StretchDIBits. From a monochrome
+// bitmap of CreateBitmap to a colour one, 0 bits take the target dc's text colour and 1 bits its
+// background colour; from a colour bitmap to a monochrome one of CreateBitmap, pixels of the source
+// dc's background colour become 1 and the others 0 (sections keep their colour tables). False on
+// failure.
 bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
             int32_t ySrc, uint32_t rop);
 // As BitBlt with stretching and mirroring as in StretchDIBits.

@@ -640,3 +640,47 @@ TEST(GdiDcTest, DeviceBitmapsFromDibsAndDescriptions) {
 }
 
 } // namespace
+
+namespace {
+
+// A memory dc holding a bitmap, both deleted at the end.
+struct HeldBitmap {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HBITMAP bitmap;
+    gdi::HGDIOBJ previous;
+    explicit HeldBitmap(gdi::HBITMAP made) : bitmap(made), previous(gdi::SelectObject(dc, made)) {}
+    ~HeldBitmap() {
+        gdi::SelectObject(dc, previous);
+        gdi::DeleteDC(dc);
+        gdi::DeleteObject(bitmap);
+    }
+};
+
+TEST(GdiMonochrome, DeviceBitmapsConvertByTextAndBackgroundColours) {
+    const uint8_t rows[4] = {0xF0, 0x00, 0x0F, 0x00}; // two rows of 8 pixels in 16-bit words
+    HeldBitmap mono(gdi::CreateBitmap(8, 2, 1, 1, rows));
+    gditest::TestDib dib(8, -2, 32);
+    gditest::SectionDc colour(dib);
+    gdi::SetTextColor(colour.Dc(), 0x000000FF); // red for 0 bits
+    gdi::SetBkColor(colour.Dc(), 0x00FF0000);   // blue for 1 bits
+    ASSERT_TRUE(gdi::BitBlt(colour.Dc(), 0, 0, 8, 2, mono.dc, 0, 0, gdi::kSrcCopy));
+    const auto pixel = [&](int x, int y) {
+        uint32_t value;
+        std::memcpy(&value, colour.Bits() + (y * 8 + x) * 4, 4);
+        return value & 0x00FFFFFF;
+    };
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu) << "1 bit: the background colour (blue in BGR order)";
+    EXPECT_EQ(pixel(7, 0), 0xFF0000u) << "0 bit: the text colour";
+    EXPECT_EQ(pixel(0, 1), 0xFF0000u);
+    EXPECT_EQ(pixel(7, 1), 0x0000FFu);
+    // Back to monochrome: the source dc's background colour (blue) becomes 1, the rest 0.
+    HeldBitmap back(gdi::CreateBitmap(8, 2, 1, 1, nullptr));
+    gdi::SetBkColor(colour.Dc(), 0x000000FF); // red now counts as background
+    ASSERT_TRUE(gdi::BitBlt(back.dc, 0, 0, 8, 2, colour.Dc(), 0, 0, gdi::kSrcCopy));
+    uint8_t read[4] = {};
+    ASSERT_EQ(gdi::GetBitmapBits(back.bitmap, sizeof read, read), 4);
+    EXPECT_EQ(read[0], 0x0F);
+    EXPECT_EQ(read[2], 0xF0);
+}
+
+} // namespace
