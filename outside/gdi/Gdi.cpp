@@ -597,16 +597,58 @@ int32_t GetDIBits(HDC dc, HBITMAP bitmapHandle, uint32_t start, uint32_t lines, 
     return count;
 }
 
+namespace {
+
+// Draws part of a DIB whose format was read (the body of StretchDIBits and SetDIBitsToDevice).
+int32_t DrawDib(HDC dc, const detail::DibFormat& format, const void* bits, int32_t xDest, int32_t yDest,
+                int32_t destWidth, int32_t destHeight, int32_t xSrc, int32_t ySrc, int32_t srcWidth,
+                int32_t srcHeight, uint32_t rop);
+
+} // namespace
+
 int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight,
                       int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
                       const void* bitmapInfo, uint32_t usage, uint32_t rop) {
     NoteBlit(BlitCall{BlitKind::StretchDIBits, dc, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
                       srcHeight, rop});
-    auto target = Objects().SelectedBitmap(Id(dc));
-    if (!target) return Fail(win32::kErrorInvalidHandle, 0);
+    if (!Objects().SelectedBitmap(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
     detail::DibFormat format;
     if (!bits || usage != kDibRgbColors || !detail::ReadDibFormat(bitmapInfo, format))
         return Fail(win32::kErrorInvalidParameter, 0);
+    return DrawDib(dc, format, bits, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight,
+                   rop);
+}
+
+int32_t SetDIBitsToDevice(HDC dc, int32_t xDest, int32_t yDest, uint32_t width, uint32_t height, int32_t xSrc,
+                          int32_t ySrc, uint32_t startScan, uint32_t lines, const void* bits,
+                          const void* bitmapInfo, uint32_t usage) {
+    NoteBlit(BlitCall{BlitKind::SetDIBitsToDevice, dc, xDest, yDest, int32_t(width), int32_t(height), xSrc,
+                      ySrc, int32_t(width), int32_t(height), kSrcCopy});
+    if (!Objects().SelectedBitmap(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
+    detail::DibFormat format;
+    if (!bits || usage != kDibRgbColors || !detail::ReadDibFormat(bitmapInfo, format) || width > INT32_MAX ||
+        height > INT32_MAX)
+        return Fail(win32::kErrorInvalidParameter, 0);
+    const uint32_t rows = uint32_t(format.height < 0 ? -int64_t(format.height) : format.height);
+    if (lines == 0 || startScan >= rows) return 0;
+    lines = std::min(lines, rows - startScan);
+    // The bits hold only the band of scan lines from startScan on: from the bottom of a bottom-up DIB.
+    format.height = format.height < 0 ? -int32_t(lines) : int32_t(lines);
+    format.imageBytes = uint64_t(format.stride) * lines;
+    const int64_t bandY = int64_t(ySrc) - startScan;
+    if (bandY < INT32_MIN || bandY > INT32_MAX) return int32_t(lines);
+    const int32_t drawn = DrawDib(dc, format, bits, xDest, yDest, int32_t(width), int32_t(height), xSrc,
+                                  int32_t(bandY), int32_t(width), int32_t(height), kSrcCopy);
+    return drawn == 0 && width != 0 && height != 0 ? 0 : int32_t(lines);
+}
+
+namespace {
+
+int32_t DrawDib(HDC dc, const detail::DibFormat& format, const void* bits, int32_t xDest, int32_t yDest,
+                int32_t destWidth, int32_t destHeight, int32_t xSrc, int32_t ySrc, int32_t srcWidth,
+                int32_t srcHeight, uint32_t rop) {
+    auto target = Objects().SelectedBitmap(Id(dc));
+    if (!target) return Fail(win32::kErrorInvalidHandle, 0);
     if (destWidth == 0 || destHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
     const int32_t lines = srcHeight < 0 ? -srcHeight : srcHeight;
     Point corners[3];
@@ -623,6 +665,8 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
         return Fail(win32::kErrorInvalidParameter, 0);
     return lines;
 }
+
+} // namespace
 
 int32_t SetStretchBltMode(HDC dc, int32_t mode) {
     auto found = Objects().FindDc(Id(dc));

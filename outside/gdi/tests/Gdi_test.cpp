@@ -684,3 +684,44 @@ TEST(GdiMonochrome, DeviceBitmapsConvertByTextAndBackgroundColours) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiDibToDevice, ABandOfScanLinesCountedFromTheBottom) {
+    gditest::TestDib whole(4, 4, 32); // bottom-up
+    gditest::TestDib targetDib(4, -4, 32);
+    gditest::SectionDc target(targetDib);
+    std::memset(target.Bits(), 0, 64);
+    // Only scan lines 1 and 2 (from the bottom) are given: value 0x10 x line + x.
+    uint32_t band[8];
+    for (uint32_t line = 0; line < 2; ++line)
+        for (uint32_t x = 0; x < 4; ++x) band[line * 4 + x] = 0x10 * (line + 1) + x;
+    gdi::RecordBlitsForTesting(true);
+    EXPECT_EQ(
+        gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 1, 2, band, whole.Info(), gdi::kDibRgbColors),
+        2);
+    ASSERT_EQ(gdi::RecordedBlitCount(), 1u);
+    gdi::BlitCall call;
+    ASSERT_TRUE(gdi::RecordedBlit(0, &call));
+    EXPECT_EQ(call.kind, gdi::BlitKind::SetDIBitsToDevice);
+    gdi::RecordBlitsForTesting(false);
+    const auto pixel = [&](int x, int y) {
+        uint32_t value;
+        std::memcpy(&value, target.Bits() + (y * 4 + x) * 4, 4);
+        return value & 0x00FFFFFF;
+    };
+    // The rectangle covers scan lines 0 to 2: line 2 on top, line 1 below it, line 0 (not given) left alone.
+    EXPECT_EQ(pixel(0, 0), 0x20u);
+    EXPECT_EQ(pixel(3, 0), 0x23u);
+    EXPECT_EQ(pixel(1, 1), 0x11u);
+    EXPECT_EQ(pixel(1, 2), 0u);
+    // Nothing to give, and bad arguments.
+    EXPECT_EQ(
+        gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 4, 2, band, whole.Info(), gdi::kDibRgbColors),
+        0);
+    EXPECT_EQ(gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 1, 2, nullptr, whole.Info(),
+                                     gdi::kDibRgbColors),
+              0);
+}
+
+} // namespace
