@@ -2,7 +2,9 @@
 #include "foundation/toolbox/FontManager.h"
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/Ports.h"
+#include "foundation/toolbox/Profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,7 +39,17 @@ std::vector<Family*> g_table;                    // slot index = font number; a 
 std::vector<std::unique_ptr<Family>> g_families; // the owners
 Triple g_appFont, g_smallFont;
 FontEntry* g_smallEntry = nullptr;
+FontEntry* g_appEntry = nullptr;
 Boolean g_fractEnable = 0;
+
+// DBCS-safe mode: every font is made of the saved double-byte face, and sizes 9, 10 and 12 become the
+// small, medium and large interface sizes.
+struct DbcsSafeMode {
+    bool on = false;
+    gdi::LogFontA face{};
+    int16_t small = 0, medium = 0, large = 0;
+};
+DbcsSafeMode g_dbcs;
 
 Family* FamilyOf(int16_t number) {
     return number >= 0 && size_t(number) < g_table.size() ? g_table[size_t(number)] : nullptr;
@@ -52,7 +64,27 @@ int16_t FreeSlot() {
     return int16_t(first);
 }
 
+int16_t InterfaceSize(int16_t size) {
+    if (size == 9) return g_dbcs.small;
+    if (size == 10) return g_dbcs.medium;
+    if (size == 12) return g_dbcs.large;
+    return size;
+}
+
 int32_t MakeFont(Family& family, int16_t size, int16_t style, FontEntry** made) {
+    if (g_dbcs.on) {
+        gdi::LogFontA description = g_dbcs.face;
+        description.height = -InterfaceSize(size);
+        description.width = 0;
+        description.weight = kNormalWeight;
+        description.italic = description.underline = 0;
+        description.quality = kProofQuality;
+        gdi::HFONT font = elvast::toolbox::CreateFontIndirectRetrying(&description);
+        if (font == nullptr) return kFontNotMade;
+        family.entries.push_back(std::make_unique<FontEntry>(FontEntry{font, size, style, 0}));
+        *made = family.entries.back().get();
+        return 0;
+    }
     if (family.face.size() > kLongestFace) return kFontNameTooLong;
     gdi::LogFontA description;
     description.height = -size;
@@ -74,12 +106,32 @@ int32_t MakeFont(Family& family, int16_t size, int16_t style, FontEntry** made) 
 }
 
 int32_t EntryOf(Family& family, int16_t size, int16_t style, FontEntry** entry) {
-    for (const auto& item : family.entries)
-        if (item->size == size && item->style == style) {
+    for (const auto& item : family.entries) // entries whose font was remade keep none
+        if (item->font != nullptr && item->size == size && item->style == style) {
             *entry = item.get();
             return 0;
         }
     return MakeFont(family, size, style, entry);
+}
+
+struct DbcsSearch {
+    bool found = false;
+    gdi::LogFontA face{};
+    int16_t small = 0;
+};
+
+int32_t OfferDbcsFace(const gdi::LogFontA* font, const gdi::TextMetricA*, uint32_t fontType, intptr_t data) {
+    auto& search = *reinterpret_cast<DbcsSearch*>(data);
+    if (font->faceName[0] == '@') return 1;
+    if (font->charSet == 128 || font->charSet == 129)
+        search.small = 10; // Shift-JIS, Hangul
+    else if (font->charSet == 134 || font->charSet == 136)
+        search.small = 12; // GB2312, Big5
+    else
+        return 1;
+    search.face = *font;
+    search.found = true;
+    return fontType == gdi::kTrueTypeFontType ? 0 : 1;
 }
 
 } // namespace
@@ -90,7 +142,7 @@ OSErr InitFonts() {
         for (const auto& entry : family->entries)
             if (entry->font != nullptr) gdi::DeleteObject(entry->font);
     g_families.clear();
-    g_smallEntry = nullptr;
+    g_smallEntry = g_appEntry = nullptr;
     g_table.assign(kTableGrowth, nullptr);
     g_families.push_back(std::make_unique<Family>(Family{"TqvJMLg", {}}));
     g_table[0] = g_table[1] = g_families.back().get();
@@ -101,8 +153,10 @@ OSErr InitFonts() {
 }
 
 int32_t EMUL_ShutdownFonts() {
-    if (g_smallEntry != nullptr && g_smallEntry->locks > 0) --g_smallEntry->locks;
-    g_smallEntry = nullptr;
+    for (FontEntry** singled : {&g_smallEntry, &g_appEntry}) {
+        if (*singled != nullptr && (*singled)->locks > 0) --(*singled)->locks;
+        *singled = nullptr;
+    }
     while (!g_families.empty()) {
         Family& family = *g_families.back();
         for (auto& entry : family.entries) {
@@ -206,15 +260,71 @@ void EMUL_SetSmallFont(int16_t number, int16_t size, int16_t style) {
     g_smallFont = Triple{number, size, style};
 }
 
-int32_t EMUL_GetSmallHFnt(gdi::HFONT* font) {
-    if (g_smallEntry == nullptr) {
+namespace {
+
+// A singled-out font of its triple, made and locked on first use.
+int32_t SingledOutFont(const Triple& triple, FontEntry*& kept, gdi::HFONT* font) {
+    if (kept == nullptr) {
         FontEntry* entry = nullptr;
-        const int32_t made =
-            EMUL_GetHFntFromFNum(g_smallFont.number, g_smallFont.size, g_smallFont.style, &entry);
+        const int32_t made = EMUL_GetHFntFromFNum(triple.number, triple.size, triple.style, &entry);
         if (made != 0) return made;
         EMUL_LockHFnt(entry, nullptr);
-        g_smallEntry = entry;
+        kept = entry;
     }
-    if (font != nullptr) *font = g_smallEntry->font;
+    if (font != nullptr) *font = kept->font;
     return 0;
 }
+
+} // namespace
+
+int32_t EMUL_GetSmallHFnt(gdi::HFONT* font) {
+    return SingledOutFont(g_smallFont, g_smallEntry, font);
+}
+
+int32_t elvast::toolbox::ApplicationFont(gdi::HFONT* font) {
+    return SingledOutFont(g_appFont, g_appEntry, font);
+}
+
+void EMUL_SetDBCSSafeModeFonts() {
+    gdi::HDC dc = elvast::toolbox::ScratchDc();
+    gdi::HDC own = dc == nullptr ? gdi::CreateCompatibleDC(nullptr) : nullptr;
+    DbcsSearch search;
+    gdi::LogFontA every{};
+    every.charSet = gdi::kDefaultCharSet;
+    gdi::EnumFontFamiliesExA(dc != nullptr ? dc : own, &every, OfferDbcsFace,
+                             reinterpret_cast<intptr_t>(&search), 0);
+    if (own != nullptr) gdi::DeleteDC(own);
+    if (!search.found) return;
+    g_dbcs.on = true;
+    g_dbcs.face = search.face;
+    g_dbcs.small = int16_t(EMUL_GetRequiredProfileInt("SmallInterfaceFontSize", search.small));
+    g_dbcs.medium = int16_t(EMUL_GetRequiredProfileInt("MediumInterfaceFontSize", 12));
+    g_dbcs.large = int16_t(EMUL_GetRequiredProfileInt("LargeInterfaceFontSize", 14));
+    char name[33] = {};
+    elvast::toolbox::GetProfileText("InterfaceFontName", name, sizeof name);
+    if (name[0] != 0)
+        std::memcpy(g_dbcs.face.faceName, name, std::min(std::strlen(name) + 1, sizeof g_dbcs.face.faceName));
+    else
+        (void)elvast::toolbox::SetProfileText("InterfaceFontName", search.face.faceName);
+    g_dbcs.face.faceName[sizeof g_dbcs.face.faceName - 1] = 0;
+    Family* family = FamilyOf(0);
+    if (family == nullptr) return;
+    family->face = g_dbcs.face.faceName;
+    const size_t made = family->entries.size();
+    for (size_t i = 0; i < made; ++i) {
+        FontEntry& old = *family->entries[i];
+        if (old.font == nullptr) continue;
+        gdi::DeleteObject(old.font);
+        old.font = nullptr;
+        FontEntry* remade = nullptr;
+        MakeFont(*family, old.size, old.style, &remade);
+    }
+}
+
+namespace elvast::toolbox {
+
+void LeaveDbcsSafeModeForTesting() {
+    g_dbcs = DbcsSafeMode{};
+}
+
+} // namespace elvast::toolbox

@@ -19,7 +19,8 @@ struct FontEntry {
 // Numbers 0 and 1: "TqvJMLg"; 2-9, 11, 12 and 20-24: one family with an empty face (the system's
 // default); the other slots empty. The fonts of an earlier start-up are deleted.
 ELVAST_C OSErr InitFonts();
-// Unlocks the small font, deletes every font and family; the first error (8 for a locked font) stops it.
+// Unlocks the small and application fonts, deletes every font and family; the first error (8 for a locked
+// font) stops it.
 ELVAST_C int32_t EMUL_ShutdownFonts();
 // The first family of exactly that name, else a new one in the first empty slot (the table grows by
 // 25). An empty name leaves number alone.
@@ -40,3 +41,23 @@ ELVAST_C void EMUL_SetAppFont(int16_t number, int16_t size, int16_t style);
 ELVAST_C void EMUL_SetSmallFont(int16_t number, int16_t size, int16_t style);
 // The small font, made and locked on first use.
 ELVAST_C int32_t EMUL_GetSmallHFnt(gdi::HFONT* font);
+
+// DBCS-safe mode: the display's first TrueType family with a Shift-JIS or Hangul set (small interface
+// size 10) or a GB2312 or Big5 set (12; faces beginning with "@" skipped, a later non-TrueType match
+// winning over an earlier one) becomes the face of every font made from then on, weight normal and no
+// style; sizes 9, 10 and 12 become the small, medium (12) and large (14) interface sizes, which the
+// profile's "SmallInterfaceFontSize", "MediumInterfaceFontSize" and "LargeInterfaceFontSize" replace.
+// The profile's "InterfaceFontName" names the face when set, and is written with the found one
+// otherwise. Family 0 takes the face's name and its fonts are made again (new entries; the old ones
+// keep no font). Without such a family nothing changes.
+ELVAST_C void EMUL_SetDBCSSafeModeFonts();
+
+namespace elvast::toolbox {
+
+// The application font (EMUL_SetAppFont's triple) for control captions, made and locked on first use
+// like the small font; 0 or the Font Manager's code.
+int32_t ApplicationFont(gdi::HFONT* font);
+// Tests only: fonts are made of their families' faces again.
+void LeaveDbcsSafeModeForTesting();
+
+} // namespace elvast::toolbox

@@ -43,11 +43,15 @@ void elvast::toolbox::GetProfileText(const char* key, char* buffer, uint32_t siz
     win32::GetPrivateProfileStringA(kProfileSection, key, "", buffer, size, g_prefsFile);
 }
 
+OSErr elvast::toolbox::SetProfileText(const char* key, const char* text) {
+    if (win32::WritePrivateProfileStringA(kProfileSection, key, text, g_prefsFile)) return 0;
+    return EMUL_ConvertError(win32::GetLastError());
+}
+
 OSErr elvast::toolbox::SetProfileNumber(const char* key, int64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    if (win32::WritePrivateProfileStringA(kProfileSection, key, text, g_prefsFile)) return 0;
-    return EMUL_ConvertError(win32::GetLastError());
+    return SetProfileText(key, text);
 }
 
 ELVAST_C OSErr EMUL_SetProfileInt(const char* key, int32_t value) {

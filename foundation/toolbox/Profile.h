@@ -19,6 +19,8 @@ namespace elvast::toolbox {
 // The key's text in section "Jostrum" ("" when missing), for keys the emulation reads as text.
 // At most size - 1 characters.
 void GetProfileText(const char* key, char* buffer, uint32_t size);
+// Writes the key's text; as EMUL_SetProfileInt.
+OSErr SetProfileText(const char* key, const char* text);
 // Writes a 64-bit figure in decimal (budget figures beyond 32 bits); as EMUL_SetProfileInt.
 OSErr SetProfileNumber(const char* key, int64_t value);
 

@@ -3,6 +3,7 @@
 #include "foundation/toolbox/TextDrawing.h"
 #include "foundation/toolbox/CopyBits.h"
 #include "foundation/toolbox/FontManager.h"
+#include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Monitors.h"
 #include "foundation/toolbox/Pens.h"
 #include "foundation/toolbox/PixMaps.h"
@@ -92,20 +93,32 @@ int32_t EMUL_UnselectFont(GrafPtr port) {
     return result;
 }
 
+namespace {
+
+// With the current port's font selected: its dc and text metrics, the external leading raised by the
+// vertical adjustment; false (nothing read) without a port or readable metrics.
+bool PortMetrics(gdi::HDC* dc, gdi::TextMetricA* metrics) {
+    GrafPort* port = qd.thePort;
+    if (port == nullptr) return false;
+    EMUL_SelectFont(port);
+    *dc = MeasuringDc(*port);
+    if (*dc == nullptr || !gdi::GetTextMetricsA(*dc, metrics)) return false;
+    metrics->externalLeading += elvast::toolbox::StringConstantNumber(kVerticalAdjustmentConstant);
+    return true;
+}
+
+} // namespace
+
 void GetFontInfo(FontInfo* info) {
     if (info == nullptr) return;
     std::memset(info, 0, sizeof *info);
-    GrafPort* port = qd.thePort;
-    if (port == nullptr) return;
-    EMUL_SelectFont(port);
     gdi::TextMetricA metrics;
-    gdi::HDC dc = MeasuringDc(*port);
-    if (dc == nullptr || !gdi::GetTextMetricsA(dc, &metrics)) return;
+    gdi::HDC dc = nullptr;
+    if (!PortMetrics(&dc, &metrics)) return;
     info->ascent = int16_t(metrics.ascent);
     info->descent = int16_t(metrics.descent);
     info->widMax = int16_t(metrics.maxCharWidth);
-    info->leading =
-        int16_t(metrics.externalLeading + elvast::toolbox::StringConstantNumber(kVerticalAdjustmentConstant));
+    info->leading = int16_t(metrics.externalLeading);
     info->charSet = metrics.charSet;
 }
 
@@ -118,6 +131,7 @@ constexpr int16_t kTextWorldWidth = 200;
 constexpr int16_t kTextWorldHeight = 20;
 
 GWorldPtr g_textWorld = nullptr;
+Handle g_widthTable = nullptr;
 
 struct Extent {
     int32_t cx = 0, cy = 0, overhang = 0;
@@ -335,11 +349,41 @@ void TextBox(const void* text, int32_t, const Rect* box, int16_t justification) 
     port->pnLoc.h = int16_t(port->pnLoc.h - width - extent.overhang);
 }
 
+void FontMetrics(FMetricRec* metrics) {
+    if (metrics == nullptr) return;
+    std::memset(metrics, 0, sizeof *metrics);
+    GrafPort* port = qd.thePort;
+    if (port == nullptr) return;
+    gdi::HDC dc = nullptr;
+    gdi::TextMetricA text;
+    if (PortMetrics(&dc, &text)) {
+        const int32_t leading = text.externalLeading;
+        metrics->ascent = Fixed(uint32_t(text.ascent) << 16);
+        metrics->descent = Fixed(uint32_t(text.descent) << 16);
+        metrics->leading = Fixed(uint32_t(leading) << 16);
+        metrics->widMax = Fixed(uint32_t(text.maxCharWidth) << 16);
+        if (g_widthTable == nullptr) g_widthTable = NewHandleClear(sizeof(WidthTable));
+        if (g_widthTable != nullptr) {
+            WidthTable table{};
+            int32_t widths[256] = {};
+            gdi::GetCharWidthA(dc, 0, 255, widths);
+            for (size_t i = 0; i < 256; ++i) table.tabData[i] = Fixed(uint32_t(widths[i]) << 16);
+            table.vOutput = table.hOutput = table.vFactor = table.hFactor = 1;
+            table.tabSize = 256;
+            std::memcpy(*g_widthTable, &table, sizeof table);
+            metrics->wTabHandle = g_widthTable;
+        }
+    }
+    EMUL_UnselectFont(port);
+}
+
 namespace elvast::toolbox {
 
 void DisposeTextWorld() {
     DisposeGWorld(g_textWorld);
     g_textWorld = nullptr;
+    if (g_widthTable != nullptr) DisposeHandle(g_widthTable);
+    g_widthTable = nullptr;
 }
 
 } // namespace elvast::toolbox

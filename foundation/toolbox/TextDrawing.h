@@ -18,6 +18,41 @@ struct FontInfo {
 #pragma pack(pop)
 static_assert(sizeof(FontInfo) == 9, "packed");
 
+typedef int32_t Fixed; // 16.16
+
+// The port font's metrics in 16.16 and the library's width table.
+struct FMetricRec {
+    Fixed ascent;
+    Fixed descent;
+    Fixed leading;
+    Fixed widMax;
+    Handle wTabHandle;
+};
+
+// The character widths of a font, 16.16, with its description fields (natural alignment).
+struct WidthTable {
+    Fixed tabData[256];
+    Handle tabFont;
+    int32_t sExtra;
+    int32_t style;
+    int16_t fID;
+    int16_t fSize;
+    int16_t face;
+    int16_t device;
+    Point inNumer;
+    Point inDenom;
+    int16_t aFID;
+    Handle fHand;
+    Boolean usedFam;
+    uint8_t aFace;
+    int16_t vOutput;
+    int16_t hOutput;
+    int16_t vFactor;
+    int16_t hFactor;
+    int16_t aSize;
+    int16_t tabSize;
+};
+
 // Store the value in the current port; the font is selected again only after a change.
 ELVAST_C void TextFont(int16_t font);
 ELVAST_C void TextFace(int16_t face);
@@ -65,9 +100,16 @@ ELVAST_C void DrawString(const uint8_t* text);
 // (1; other values keep the pen h); after drawing it moves back by the width plus overhang. No wrapping.
 ELVAST_C void TextBox(const void* text, int32_t length, const Rect* box, int16_t justification);
 
+// With the port's font selected (then unselected again): ascent, descent, widest character and leading
+// (raised by string constant 6's number) in 16.16, and the one width table of the library (made on
+// first use) holding the dc's widths of the bytes 0 to 255 in 16.16, its description fields 0 but
+// vOutput, hOutput, vFactor and hFactor (1) and tabSize (256). All 0 and no table without a port or a
+// dc whose metrics can be read; the table stays null when it cannot be allocated.
+ELVAST_C void FontMetrics(FMetricRec* metrics);
+
 namespace elvast::toolbox {
 
-// Graphics shut-down: the shared 1-bit world of exclusive-or text is disposed.
+// Graphics shut-down: the shared 1-bit world of exclusive-or text and the width table are disposed.
 void DisposeTextWorld();
 
 } // namespace elvast::toolbox

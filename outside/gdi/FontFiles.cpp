@@ -75,8 +75,14 @@ bool ReadFace(FcPattern* font, InstalledFace* out) {
         face.families.push_back(Text(text));
     if (FcPatternGetString(font, FC_STYLE, 0, &text) == FcResultMatch) face.style = Text(text);
     FcLangSet* languages = nullptr;
-    if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch && languages)
-        face.japanese = FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+    if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch && languages) {
+        const std::pair<const char*, uint8_t> sets[] = {
+            {"ja", 128}, {"ko", 129}, {"zh-cn", 134}, {"zh-tw", 136}};
+        for (const auto& [language, set] : sets)
+            if (FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual)
+                face.doubleByteSets.push_back(set);
+        face.japanese = !face.doubleByteSets.empty() && face.doubleByteSets.front() == 128;
+    }
     *out = std::move(face);
     return true;
 }

@@ -16,13 +16,14 @@ namespace gdi::fonts {
 struct InstalledFace {
     std::string file;
     int32_t index = 0;
-    std::vector<std::string> families; // as the configuration spells them, the preferred first
-    std::string style;                 // "Regular", "Bold Italic", ...
-    int32_t weight = 80;               // fontconfig's scale: 80 regular, 200 bold
-    int32_t slant = 0;                 // 0 roman, 100 italic, 110 oblique
-    int32_t width = 100;               // 100 normal
-    bool japanese = false;             // the face's languages hold "ja"
-    bool embolden = false;             // MatchFace only: bold asked of a face without it, to be drawn bolder
+    std::vector<std::string> families;   // as the configuration spells them, the preferred first
+    std::string style;                   // "Regular", "Bold Italic", ...
+    int32_t weight = 80;                 // fontconfig's scale: 80 regular, 200 bold
+    int32_t slant = 0;                   // 0 roman, 100 italic, 110 oblique
+    int32_t width = 100;                 // 100 normal
+    bool japanese = false;               // the face's languages hold "ja"
+    std::vector<uint8_t> doubleByteSets; // from the languages: 128 "ja", 129 "ko", 134 "zh-cn", 136 "zh-tw"
+    bool embolden = false; // MatchFace only: bold asked of a face without it, to be drawn bolder
 };
 
 // The lock every use of a face from OpenFace holds (re-entrant); ListFaces and MatchFace take it

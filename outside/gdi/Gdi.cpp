@@ -597,16 +597,58 @@ int32_t GetDIBits(HDC dc, HBITMAP bitmapHandle, uint32_t start, uint32_t lines, 
     return count;
 }
 
+namespace {
+
+// Draws part of a DIB whose format was read (the body of StretchDIBits and SetDIBitsToDevice).
+int32_t DrawDib(HDC dc, const detail::DibFormat& format, const void* bits, int32_t xDest, int32_t yDest,
+                int32_t destWidth, int32_t destHeight, int32_t xSrc, int32_t ySrc, int32_t srcWidth,
+                int32_t srcHeight, uint32_t rop);
+
+} // namespace
+
 int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight,
                       int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
                       const void* bitmapInfo, uint32_t usage, uint32_t rop) {
     NoteBlit(BlitCall{BlitKind::StretchDIBits, dc, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
                       srcHeight, rop});
-    auto target = Objects().SelectedBitmap(Id(dc));
-    if (!target) return Fail(win32::kErrorInvalidHandle, 0);
+    if (!Objects().SelectedBitmap(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
     detail::DibFormat format;
     if (!bits || usage != kDibRgbColors || !detail::ReadDibFormat(bitmapInfo, format))
         return Fail(win32::kErrorInvalidParameter, 0);
+    return DrawDib(dc, format, bits, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight,
+                   rop);
+}
+
+int32_t SetDIBitsToDevice(HDC dc, int32_t xDest, int32_t yDest, uint32_t width, uint32_t height, int32_t xSrc,
+                          int32_t ySrc, uint32_t startScan, uint32_t lines, const void* bits,
+                          const void* bitmapInfo, uint32_t usage) {
+    NoteBlit(BlitCall{BlitKind::SetDIBitsToDevice, dc, xDest, yDest, int32_t(width), int32_t(height), xSrc,
+                      ySrc, int32_t(width), int32_t(height), kSrcCopy});
+    if (!Objects().SelectedBitmap(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
+    detail::DibFormat format;
+    if (!bits || usage != kDibRgbColors || !detail::ReadDibFormat(bitmapInfo, format) || width > INT32_MAX ||
+        height > INT32_MAX)
+        return Fail(win32::kErrorInvalidParameter, 0);
+    const uint32_t rows = uint32_t(format.height < 0 ? -int64_t(format.height) : format.height);
+    if (lines == 0 || startScan >= rows) return 0;
+    lines = std::min(lines, rows - startScan);
+    // The bits hold only the band of scan lines from startScan on: from the bottom of a bottom-up DIB.
+    format.height = format.height < 0 ? -int32_t(lines) : int32_t(lines);
+    format.imageBytes = uint64_t(format.stride) * lines;
+    const int64_t bandY = int64_t(ySrc) - startScan;
+    if (bandY < INT32_MIN || bandY > INT32_MAX) return int32_t(lines);
+    const int32_t drawn = DrawDib(dc, format, bits, xDest, yDest, int32_t(width), int32_t(height), xSrc,
+                                  int32_t(bandY), int32_t(width), int32_t(height), kSrcCopy);
+    return drawn == 0 && width != 0 && height != 0 ? 0 : int32_t(lines);
+}
+
+namespace {
+
+int32_t DrawDib(HDC dc, const detail::DibFormat& format, const void* bits, int32_t xDest, int32_t yDest,
+                int32_t destWidth, int32_t destHeight, int32_t xSrc, int32_t ySrc, int32_t srcWidth,
+                int32_t srcHeight, uint32_t rop) {
+    auto target = Objects().SelectedBitmap(Id(dc));
+    if (!target) return Fail(win32::kErrorInvalidHandle, 0);
     if (destWidth == 0 || destHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
     const int32_t lines = srcHeight < 0 ? -srcHeight : srcHeight;
     Point corners[3];
@@ -624,6 +666,8 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
     return lines;
 }
 
+} // namespace
+
 int32_t SetStretchBltMode(HDC dc, int32_t mode) {
     auto found = Objects().FindDc(Id(dc));
     if (!found) return Fail(win32::kErrorInvalidHandle, 0);
@@ -632,6 +676,48 @@ int32_t SetStretchBltMode(HDC dc, int32_t mode) {
 }
 
 namespace {
+
+RgbQuad Quad(uint32_t colour) {
+    RgbQuad quad;
+    quad.red = uint8_t(colour), quad.green = uint8_t(colour >> 8), quad.blue = uint8_t(colour >> 16);
+    return quad;
+}
+
+// Replaces a colour image by a 1-bit one of the same size (rows in bits): 1 where a pixel has the
+// background colour, 0 elsewhere, with a black and white table in mono. False when memory runs out.
+bool MonochromeCopy(PixelImage& image, uint32_t background, std::vector<uint8_t>& bits, RgbQuad mono[2]) {
+    std::vector<uint8_t> rgb;
+    const int32_t monoStride = ((image.width + 31) / 32) * 4;
+    try {
+        rgb.resize(size_t(image.width) * size_t(image.height) * 4);
+        bits.assign(size_t(monoStride) * size_t(image.height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    PixelImage direct;
+    direct.top = rgb.data();
+    direct.stride = image.width * 4;
+    direct.width = image.width;
+    direct.height = image.height;
+    direct.layout = PixelLayout::Bgrx32;
+    const Point corners[3] = {{0, 0}, {image.width, 0}, {0, image.height}};
+    DrawPixels(direct, image, 0, 0, image.width, image.height, corners, RasterMode{});
+    const RgbQuad key = Quad(background);
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t* pixel = rgb.data() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+            if (pixel[0] == key.blue && pixel[1] == key.green && pixel[2] == key.red)
+                bits[size_t(y) * size_t(monoStride) + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    mono[0] = RgbQuad{};
+    mono[1] = RgbQuad{255, 255, 255, 0};
+    image.top = bits.data();
+    image.stride = monoStride;
+    image.layout = PixelLayout::Index1;
+    image.colours = mono;
+    image.colourCount = 2;
+    return true;
+}
 
 bool StretchPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
                    int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
@@ -643,8 +729,25 @@ bool StretchPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, in
     PlaceCorners(xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, corners);
     RasterMode mode;
     mode.rop = rop;
-    const ClipKeeper clip(dest, target->Image());
-    if (!DrawPixels(target->Image(), from->Image(), xSrc, ySrc, srcWidth, srcHeight, corners, mode))
+    PixelImage image = from->Image();
+    const PixelImage targetImage = target->Image();
+    // Between a device-dependent monochrome bitmap and a colour one: 0 bits stand for the target dc's
+    // text colour and 1 bits for its background colour; from colour, pixels of the source dc's
+    // background colour become 1 and all others 0.
+    RgbQuad mono[2];
+    std::vector<uint8_t> converted;
+    if (!from->section && image.layout == PixelLayout::Index1 && targetImage.layout != PixelLayout::Index1) {
+        mono[0] = Quad(GetTextColor(dest));
+        mono[1] = Quad(GetBkColor(dest));
+        image.colours = mono;
+        image.colourCount = 2;
+    } else if (!target->section && targetImage.layout == PixelLayout::Index1 &&
+               image.layout != PixelLayout::Index1 && image.top != nullptr) {
+        if (!MonochromeCopy(image, GetBkColor(source), converted, mono))
+            return Fail(win32::kErrorNotEnoughMemory, false);
+    }
+    const ClipKeeper clip(dest, targetImage);
+    if (!DrawPixels(targetImage, image, xSrc, ySrc, srcWidth, srcHeight, corners, mode))
         return Fail(win32::kErrorInvalidParameter, false);
     return true;
 }

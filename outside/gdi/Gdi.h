@@ -241,12 +241,24 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
                       int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
                       const void* bitmapInfo, uint32_t usage, uint32_t rop);
 
+// Copies width x height pixels of a DIB unscaled to (xDest, yDest), as StretchDIBits with SRCCOPY,
+// where bits hold only lines scan lines from startScan on (counted from the bottom of a bottom-up
+// DIB, so that ySrc, the source rectangle's lower edge there, is in the whole DIB's rows). Answers the
+// scan lines given (cut to the DIB), 0 when there are none and on failure.
+int32_t SetDIBitsToDevice(HDC dc, int32_t xDest, int32_t yDest, uint32_t width, uint32_t height, int32_t xSrc,
+                          int32_t ySrc, uint32_t startScan, uint32_t lines, const void* bits,
+                          const void* bitmapInfo, uint32_t usage);
+
 // Sets the dc's stretch mode and answers the previous one (0 on failure).
 int32_t SetStretchBltMode(HDC dc, int32_t mode);
 
 // Copies between the bitmaps selected into two dcs (device coordinates, y down); source and
 // target may be the same dc only when the rectangles do not overlap. Target pixels outside the
-// target dc's clip region (SelectClipRgn) are left alone, here and in StretchDIBits. False on failure.
+// target dc's clip region (SelectClipRgn) are left alone, here and in StretchDIBits. From a monochrome
+// bitmap of CreateBitmap to a colour one, 0 bits take the target dc's text colour and 1 bits its
+// background colour; from a colour bitmap to a monochrome one of CreateBitmap, pixels of the source
+// dc's background colour become 1 and the others 0 (sections keep their colour tables). False on
+// failure.
 bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
             int32_t ySrc, uint32_t rop);
 // As BitBlt with stretching and mirroring as in StretchDIBits.
@@ -256,10 +268,11 @@ bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32
 // Drawing is immediate here: nothing is batched. Always true.
 bool GdiFlush();
 
-// A record of the block transfers made (BitBlt, StretchBlt, StretchDIBits), for tests of the callers'
-// paths: each call with its target dc, extents as given and raster operation, kept while recording is
-// on (also calls that then fail or draw nothing). Starting or stopping clears the record. Process-wide.
-enum class BlitKind : uint8_t { BitBlt, StretchBlt, StretchDIBits };
+// A record of the block transfers made (BitBlt, StretchBlt, StretchDIBits, SetDIBitsToDevice), for tests of
+// the callers' paths: each call with its target dc, extents as given and raster operation, kept while
+// recording is on (also calls that then fail or draw nothing). Starting or stopping clears the record.
+// Process-wide.
+enum class BlitKind : uint8_t { BitBlt, StretchBlt, StretchDIBits, SetDIBitsToDevice };
 struct BlitCall {
     BlitKind kind = BlitKind::BitBlt;
     HDC dest = nullptr;

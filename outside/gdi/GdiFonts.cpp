@@ -219,6 +219,45 @@ bool GetTextMetricsA(HDC dc, TextMetricA* metrics) {
     return true;
 }
 
+int32_t EnumFontFamiliesExA(HDC dc, const LogFontA* filter, FontEnumProc proc, intptr_t data, uint32_t) {
+    if (!detail::IsMemoryDc(dc) || !filter || !proc) return Fail(win32::kErrorInvalidParameter, 0);
+    const std::string wanted(filter->faceName, strnlen(filter->faceName, sizeof filter->faceName));
+    struct Listed {
+        std::string name;
+        std::vector<uint8_t> sets{0};
+        bool trueType = false;
+    };
+    std::vector<Listed> families;
+    for (const fonts::InstalledFace& face : fonts::ListFaces(wanted.empty() ? nullptr : &wanted)) {
+        if (face.families.empty()) continue;
+        const std::string& name = face.families.front();
+        auto found =
+            std::find_if(families.begin(), families.end(), [&](const Listed& l) { return l.name == name; });
+        if (found == families.end()) found = families.insert(families.end(), Listed{name});
+        for (uint8_t set : face.doubleByteSets)
+            if (std::find(found->sets.begin(), found->sets.end(), set) == found->sets.end())
+                found->sets.push_back(set);
+        std::string extension = face.file.substr(std::min(face.file.size(), face.file.rfind('.') + 1));
+        for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        found->trueType = found->trueType || extension == "ttf" || extension == "ttc" || extension == "otf";
+    }
+    int32_t answer = 1;
+    for (const Listed& family : families)
+        for (uint8_t set : family.sets) {
+            if (filter->charSet != kDefaultCharSet && filter->charSet != set) continue;
+            LogFontA font{};
+            const size_t length = std::min(family.name.size(), sizeof font.faceName - 1);
+            std::memcpy(font.faceName, family.name.data(), length);
+            font.charSet = set;
+            TextMetricA metrics;
+            metrics.charSet = set;
+            metrics.pitchAndFamily = family.trueType ? 4 : 0;
+            answer = proc(&font, &metrics, family.trueType ? kTrueTypeFontType : 0, data);
+            if (answer == 0) return 0;
+        }
+    return answer;
+}
+
 uint32_t CharSetCodePage(uint8_t charSet) {
     switch (charSet) {
     case 128:

@@ -66,6 +66,21 @@ struct Size {
     int32_t cy = 0;
 };
 
+// Font families for EnumFontFamiliesExA: the record's face name and character set pick them, and the
+// callback gets a record with the family's name and one of its sets, metrics holding only that set
+// and the pitch, and the font type (kTrueTypeFontType for an outline face in a TrueType or OpenType
+// file). A nonzero answer goes on.
+inline constexpr uint8_t kDefaultCharSet = 1; // every set
+inline constexpr uint32_t kTrueTypeFontType = 4;
+using FontEnumProc = int32_t (*)(const LogFontA* font, const TextMetricA* metrics, uint32_t fontType,
+                                 intptr_t data);
+// Calls proc once per installed family (its preferred name, in the configuration's order; an empty
+// face name in the filter: every family, else only that one) and character set (the ANSI set 0 of
+// every family, then the double-byte sets of its languages: 128 "ja", 129 "ko", 134 "zh-cn", 136
+// "zh-tw"; the filter's set, or kDefaultCharSet for all). Answers the last value proc gave (1 when it
+// was never called); 0 with kErrorInvalidParameter for a bad dc, a null filter or a null proc.
+int32_t EnumFontFamiliesExA(HDC dc, const LogFontA* filter, FontEnumProc proc, intptr_t data, uint32_t flags);
+
 // The code page of a character set: 932, 936, 949 and 950 for the Shift-JIS, GB, Hangul and Big5
 // sets (128, 134, 129, 136), 1252 for any other.
 uint32_t CharSetCodePage(uint8_t charSet);

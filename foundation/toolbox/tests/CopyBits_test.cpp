@@ -1,4 +1,4 @@
-// Tests of CopyBits and CopyMask: the transfer-mode table judged on pixels at 32 and 1 bits, the
+// Tests of CopyBits and CopyMask: the transfer-mode table judged on pixels at 32, 8 and 1 bits, the
 // destinations that draw nothing, plain 1-bit bit maps through the private pixel map with its
 // clean-up, the mask clips given back, the copy paths seen in the GDI stand-in's record of blits, the
 // whole-bitmap XOR, the format codes switched for a copy and put back, and CopyMask's masked copy.
@@ -23,7 +23,7 @@ namespace {
 using toolboxtest::DcClip;
 
 class CopyBitsTest : public toolboxtest::GraphicsTest {
-protected:
+public:
     void SetUp() override {
         GraphicsTest::SetUp();
         saved_ = elvast::toolbox::CurrentDisplaySettings();
@@ -83,26 +83,50 @@ const struct {
     {100, [](uint32_t s, uint32_t) { return s; }},
 };
 
-TEST_F(CopyBitsTest, ModeTableOnThirtyTwoBitPixels) {
-    GWorldPtr source = World(32, 4, 2);
-    GWorldPtr target = World(32, 4, 2);
+// Every mode of the table on a 4 x 2 pair of worlds of 32 or 8 bits, pixels compared as values (the 8-bit
+// worlds share the standard colour table, so the operations act on the indexes).
+void CheckModeTable(CopyBitsTest& test, int16_t depth) {
+    GWorldPtr source = test.World(depth, 4, 2);
+    GWorldPtr target = test.World(depth, 4, 2);
     ASSERT_TRUE(source != nullptr && target != nullptr);
+    const bool direct = depth == 32;
+    const auto put = [&](GWorldPtr world, int32_t x, int32_t y, uint32_t value) {
+        if (direct)
+            CopyBitsTest::SetPixel32(world, x, y, value);
+        else
+            CopyBitsTest::Row(world, y)[x] = uint8_t(value);
+    };
+    const auto get = [&](GWorldPtr world, int32_t x, int32_t y) {
+        return direct ? CopyBitsTest::Pixel32(world, x, y) : uint32_t(CopyBitsTest::Row(world, y)[x]);
+    };
+    const auto s = [&](int32_t x, int32_t y) {
+        return direct ? 0x00F0CC33u + uint32_t(x * 0x010101 + y) : uint32_t(0xC5 + 7 * x + y);
+    };
+    const auto d = [&](int32_t x) {
+        return direct ? 0x00AA55C3u - uint32_t(x * 0x020202) : uint32_t(0x3A + 13 * x);
+    };
+    const uint32_t mask = direct ? 0x00FFFFFF : 0xFF;
     const Rect whole{0, 0, 2, 4};
     for (const auto& row : kModes) {
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 4; ++x) {
-                SetPixel32(source, x, y, 0x00F0CC33u + uint32_t(x * 0x010101 + y));
-                SetPixel32(target, x, y, 0x00AA55C3u - uint32_t(x * 0x020202));
+                put(source, x, y, s(x, y));
+                put(target, x, y, d(x));
             }
-        CopyBits(Bits(source), Bits(target), &whole, &whole, row.mode, nullptr);
+        CopyBits(CopyBitsTest::Bits(source), CopyBitsTest::Bits(target), &whole, &whole, row.mode, nullptr);
         for (int32_t y = 0; y < 2; ++y)
-            for (int32_t x = 0; x < 4; ++x) {
-                const uint32_t s = 0x00F0CC33u + uint32_t(x * 0x010101 + y);
-                const uint32_t d = 0x00AA55C3u - uint32_t(x * 0x020202);
-                EXPECT_EQ(Pixel32(target, x, y), row.result(s, d) & 0x00FFFFFF)
-                    << "mode " << row.mode << " at " << x << "," << y;
-            }
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(get(target, x, y), row.result(s(x, y), d(x)) & mask)
+                    << depth << " bits, mode " << row.mode << " at " << x << "," << y;
     }
+}
+
+TEST_F(CopyBitsTest, ModeTableOnThirtyTwoBitPixels) {
+    CheckModeTable(*this, 32);
+}
+
+TEST_F(CopyBitsTest, ModeTableOnEightBitPixels) {
+    CheckModeTable(*this, 8);
 }
 
 TEST_F(CopyBitsTest, ModeTableOnOneBitPixels) {

@@ -5,6 +5,9 @@
 
 #include "foundation/toolbox/FontManager.h"
 
+#include "outside/gdi/Gdi.h"
+#include "outside/gdi/GdiFonts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,8 +26,8 @@ std::string Pascal(const std::string& text) {
     return std::string(1, char(text.size())) + text;
 }
 
-std::string FcMatch(const std::string& pattern) {
-    const std::string command = "fc-match -f '%{family[0]}' '" + pattern + "' 2>&1";
+// What a command prints; the command must succeed.
+std::string Output(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return "";
@@ -32,6 +35,10 @@ std::string FcMatch(const std::string& pattern) {
     while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
     EXPECT_EQ(pclose(pipe), 0) << command << ": " << out;
     return out;
+}
+
+std::string FcMatch(const std::string& pattern) {
+    return Output("fc-match -f '%{family[0]}' '" + pattern + "' 2>&1");
 }
 
 class FontManagerTest : public toolboxtest::ToolboxTest {
@@ -99,6 +106,24 @@ TEST_F(FontManagerTest, SmallFontIsMadeAndLockedOnce) {
     EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "the small font is unlocked first";
 }
 
+TEST_F(FontManagerTest, ApplicationFontIsMadeLockedAndUnlockedAtShutDown) {
+    EMUL_SetAppFont(2, 13, 1);
+    gdi::HFONT first = nullptr, second = nullptr;
+    ASSERT_EQ(elvast::toolbox::ApplicationFont(&first), 0);
+    ASSERT_EQ(elvast::toolbox::ApplicationFont(&second), 0);
+    EXPECT_EQ(first, second);
+    FontEntry* entry = nullptr;
+    ASSERT_EQ(EMUL_GetHFntFromFNum(2, 13, 1, &entry), 0);
+    EXPECT_EQ(entry->font, first);
+    EXPECT_EQ(entry->locks, 1);
+    EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "the application font is unlocked first";
+    // A triple whose family does not exist gives the Font Manager's code.
+    ASSERT_EQ(InitFonts(), 0);
+    EMUL_SetAppFont(13, 12, 0);
+    EXPECT_EQ(elvast::toolbox::ApplicationFont(&first), 6);
+    EMUL_SetAppFont(0, 0, 0);
+}
+
 TEST_F(FontManagerTest, FacesAsFontconfigMatchesThem) {
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
@@ -118,6 +143,102 @@ TEST_F(FontManagerTest, FacesAsFontconfigMatchesThem) {
         gdi::SelectObject(dc, previous);
     }
     gdi::DeleteDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+std::string FcList(const std::string& pattern) {
+    return Output("fc-list '" + pattern + "' family 2>&1");
+}
+
+std::string FaceOf(gdi::HFONT font) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HFONT previous = gdi::SelectObject(dc, font);
+    char face[32] = {};
+    gdi::GetTextFaceA(dc, sizeof face, face);
+    gdi::SelectObject(dc, previous);
+    gdi::DeleteDC(dc);
+    return face;
+}
+
+int32_t CellHeight(gdi::HFONT font) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HFONT previous = gdi::SelectObject(dc, font);
+    gdi::TextMetricA metrics;
+    gdi::GetTextMetricsA(dc, &metrics);
+    gdi::SelectObject(dc, previous);
+    gdi::DeleteDC(dc);
+    return metrics.height;
+}
+
+int32_t CellHeightOf(const char* face, int32_t pixels) {
+    gdi::LogFontA request{};
+    request.height = -pixels;
+    std::strcpy(request.faceName, face);
+    gdi::HFONT font = gdi::CreateFontIndirectA(&request);
+    const int32_t height = CellHeight(font);
+    gdi::DeleteObject(font);
+    return height;
+}
+
+class DbcsSafeModeTest : public FontManagerTest {
+protected:
+    void TearDown() override {
+        elvast::toolbox::LeaveDbcsSafeModeForTesting();
+        FontManagerTest::TearDown();
+    }
+};
+
+TEST_F(DbcsSafeModeTest, FindsADoubleByteFaceAndRemakesFamilyZero) {
+    FontEntry* before = nullptr;
+    ASSERT_EQ(EMUL_GetHFntFromFNum(0, 20, 0, &before), 0);
+    EMUL_SetDBCSSafeModeFonts();
+    const std::string face = PrefsValue("InterfaceFontName");
+    ASSERT_FALSE(face.empty()) << "the found face written";
+    EXPECT_EQ(NameOf(0), face);
+    // The face has one of the four languages; Japanese or Korean gives the small size 10.
+    const bool first =
+        !FcList(":family=" + face + ":lang=ja").empty() || !FcList(":family=" + face + ":lang=ko").empty();
+    EXPECT_TRUE(first || !FcList(":family=" + face + ":lang=zh-cn").empty() ||
+                !FcList(":family=" + face + ":lang=zh-tw").empty());
+    const int16_t small = first ? 10 : 12;
+    EXPECT_EQ(PrefsValue("SmallInterfaceFontSize"), std::to_string(small));
+    EXPECT_EQ(PrefsValue("MediumInterfaceFontSize"), "12");
+    EXPECT_EQ(PrefsValue("LargeInterfaceFontSize"), "14");
+    // Family 0's font was made again in a new entry; the old one keeps no font.
+    EXPECT_EQ(before->font, nullptr);
+    FontEntry* after = nullptr;
+    ASSERT_EQ(EMUL_GetHFntFromFNum(0, 20, 0, &after), 0);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(FaceOf(after->font), face);
+    // Every font now: the double-byte face, sizes 9, 10 and 12 replaced, the style not applied.
+    FontEntry* entry = nullptr;
+    const std::pair<int16_t, int16_t> sizes[] = {{9, small}, {10, 12}, {12, 14}, {16, 16}};
+    for (const auto& [asked, made] : sizes) {
+        ASSERT_EQ(EMUL_GetHFntFromFNum(2, asked, 1, &entry), 0);
+        EXPECT_EQ(FaceOf(entry->font), face) << asked;
+        EXPECT_EQ(CellHeight(entry->font), CellHeightOf(face.c_str(), made)) << asked;
+        gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+        gdi::HFONT previous = gdi::SelectObject(dc, entry->font);
+        gdi::TextMetricA metrics;
+        gdi::GetTextMetricsA(dc, &metrics);
+        EXPECT_EQ(metrics.overhang, 0) << "not bold";
+        gdi::SelectObject(dc, previous);
+        gdi::DeleteDC(dc);
+    }
+}
+
+TEST_F(DbcsSafeModeTest, ProfileNamesTheFaceAndSizes) {
+    WritePrefs({{"InterfaceFontName", "IPAMincho"}, {"SmallInterfaceFontSize", "11"}});
+    EMUL_SetDBCSSafeModeFonts();
+    EXPECT_EQ(PrefsValue("InterfaceFontName"), "IPAMincho") << "read, not written over";
+    EXPECT_EQ(NameOf(0), "IPAMincho");
+    FontEntry* entry = nullptr;
+    ASSERT_EQ(EMUL_GetHFntFromFNum(0, 9, 0, &entry), 0);
+    EXPECT_EQ(FaceOf(entry->font), "IPAMincho");
+    EXPECT_EQ(CellHeight(entry->font), CellHeightOf("IPAMincho", 11));
 }
 
 } // namespace

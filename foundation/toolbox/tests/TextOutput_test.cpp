@@ -4,6 +4,7 @@
 #include "ToolboxTestSupport.h"
 
 #include "foundation/toolbox/FontManager.h"
+#include "foundation/toolbox/Monitors.h"
 #include "foundation/toolbox/Pens.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/TextDrawing.h"
@@ -227,6 +228,41 @@ TEST_F(TextOutputTest, BasicPortBitsAreCopiedInAndBack) {
     EMUL_UnselectFont(&basic);
     _SetPort(world_);
     ClosePort(&basic);
+}
+
+TEST_F(TextOutputTest, FontMetricsInFixedPointWithTheWidthTable) {
+    static const char adjusted[] = "VERTICAL_FONT_HEIGHT_ADJUSTMENT=3";
+    const char* before = elvast::toolbox::StringConstant(6);
+    ASSERT_EQ(EMUL_SetStringConstant(6, adjusted), 0);
+    FontInfo info;
+    GetFontInfo(&info);
+    FMetricRec metrics;
+    std::memset(&metrics, 0xEE, sizeof metrics);
+    FontMetrics(&metrics);
+    EMUL_SetStringConstant(6, before);
+    EXPECT_EQ(metrics.ascent, info.ascent * 65536);
+    EXPECT_EQ(metrics.descent, info.descent * 65536);
+    EXPECT_EQ(metrics.widMax, info.widMax * 65536);
+    EXPECT_EQ(metrics.leading, info.leading * 65536) << "the adjustment of 3 added";
+    EXPECT_EQ(world_->fontReference, nullptr) << "the port's font unselected";
+    ASSERT_NE(metrics.wTabHandle, nullptr);
+    WidthTable table;
+    std::memcpy(&table, *metrics.wTabHandle, sizeof table);
+    EXPECT_EQ(table.tabData[uint8_t('W')], TextWidth("W", 0, 1) * 65536);
+    EXPECT_EQ(table.tabData[uint8_t('i')], TextWidth("i", 0, 1) * 65536);
+    EXPECT_GT(table.tabData[uint8_t('W')], table.tabData[uint8_t('i')]);
+    EXPECT_EQ(table.tabSize, 256);
+    EXPECT_EQ(table.vOutput, 1);
+    EXPECT_EQ(table.hFactor, 1);
+    EXPECT_EQ(table.tabFont, nullptr);
+    EXPECT_EQ(table.fSize, 0);
+    // One table for the library, refilled for another size.
+    TextSize(28);
+    FMetricRec larger;
+    FontMetrics(&larger);
+    EXPECT_EQ(larger.wTabHandle, metrics.wTabHandle);
+    std::memcpy(&table, *larger.wTabHandle, sizeof table);
+    EXPECT_EQ(table.tabData[uint8_t('W')], TextWidth("W", 0, 1) * 65536);
 }
 
 } // namespace

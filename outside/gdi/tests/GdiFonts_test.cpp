@@ -105,3 +105,40 @@ TEST(GdiFonts, BadHandlesAndArguments) {
 }
 
 } // namespace
+
+namespace {
+
+struct Enumerated {
+    std::vector<std::pair<std::string, int>> sets;
+    int stopAfter = 1000;
+};
+
+int32_t Collect(const gdi::LogFontA* font, const gdi::TextMetricA* metrics, uint32_t type, intptr_t data) {
+    auto& seen = *reinterpret_cast<Enumerated*>(data);
+    EXPECT_EQ(metrics->charSet, font->charSet);
+    EXPECT_EQ(type, gdi::kTrueTypeFontType);
+    seen.sets.emplace_back(font->faceName, font->charSet);
+    return int32_t(seen.sets.size()) < seen.stopAfter ? 1 : 0;
+}
+
+TEST(GdiFonts, FamiliesAreEnumeratedWithTheSetsOfTheirLanguages) {
+    MemoryDc memory;
+    gdi::LogFontA filter{};
+    filter.charSet = gdi::kDefaultCharSet;
+    std::strcpy(filter.faceName, "IPAGothic");
+    Enumerated seen;
+    EXPECT_EQ(gdi::EnumFontFamiliesExA(memory.dc, &filter, Collect, reinterpret_cast<intptr_t>(&seen), 0), 1);
+    ASSERT_GE(seen.sets.size(), 2u);
+    EXPECT_EQ(seen.sets[0], (std::pair<std::string, int>{"IPAGothic", 0}));
+    EXPECT_EQ(seen.sets[1], (std::pair<std::string, int>{"IPAGothic", 128}));
+    // One set only, and a callback that stops.
+    filter.charSet = 128;
+    seen = Enumerated{};
+    seen.stopAfter = 1;
+    EXPECT_EQ(gdi::EnumFontFamiliesExA(memory.dc, &filter, Collect, reinterpret_cast<intptr_t>(&seen), 0), 0);
+    EXPECT_EQ(seen.sets, (std::vector<std::pair<std::string, int>>{{"IPAGothic", 128}}));
+    EXPECT_EQ(gdi::EnumFontFamiliesExA(memory.dc, nullptr, Collect, 0, 0), 0);
+    EXPECT_EQ(gdi::EnumFontFamiliesExA(nullptr, &filter, Collect, 0, 0), 0);
+}
+
+} // namespace

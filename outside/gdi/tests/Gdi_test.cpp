@@ -640,3 +640,88 @@ TEST(GdiDcTest, DeviceBitmapsFromDibsAndDescriptions) {
 }
 
 } // namespace
+
+namespace {
+
+// A memory dc holding a bitmap, both deleted at the end.
+struct HeldBitmap {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HBITMAP bitmap;
+    gdi::HGDIOBJ previous;
+    explicit HeldBitmap(gdi::HBITMAP made) : bitmap(made), previous(gdi::SelectObject(dc, made)) {}
+    ~HeldBitmap() {
+        gdi::SelectObject(dc, previous);
+        gdi::DeleteDC(dc);
+        gdi::DeleteObject(bitmap);
+    }
+};
+
+TEST(GdiMonochrome, DeviceBitmapsConvertByTextAndBackgroundColours) {
+    const uint8_t rows[4] = {0xF0, 0x00, 0x0F, 0x00}; // two rows of 8 pixels in 16-bit words
+    HeldBitmap mono(gdi::CreateBitmap(8, 2, 1, 1, rows));
+    gditest::TestDib dib(8, -2, 32);
+    gditest::SectionDc colour(dib);
+    gdi::SetTextColor(colour.Dc(), 0x000000FF); // red for 0 bits
+    gdi::SetBkColor(colour.Dc(), 0x00FF0000);   // blue for 1 bits
+    ASSERT_TRUE(gdi::BitBlt(colour.Dc(), 0, 0, 8, 2, mono.dc, 0, 0, gdi::kSrcCopy));
+    const auto pixel = [&](int x, int y) {
+        uint32_t value;
+        std::memcpy(&value, colour.Bits() + (y * 8 + x) * 4, 4);
+        return value & 0x00FFFFFF;
+    };
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu) << "1 bit: the background colour (blue in BGR order)";
+    EXPECT_EQ(pixel(7, 0), 0xFF0000u) << "0 bit: the text colour";
+    EXPECT_EQ(pixel(0, 1), 0xFF0000u);
+    EXPECT_EQ(pixel(7, 1), 0x0000FFu);
+    // Back to monochrome: the source dc's background colour (blue) becomes 1, the rest 0.
+    HeldBitmap back(gdi::CreateBitmap(8, 2, 1, 1, nullptr));
+    gdi::SetBkColor(colour.Dc(), 0x000000FF); // red now counts as background
+    ASSERT_TRUE(gdi::BitBlt(back.dc, 0, 0, 8, 2, colour.Dc(), 0, 0, gdi::kSrcCopy));
+    uint8_t read[4] = {};
+    ASSERT_EQ(gdi::GetBitmapBits(back.bitmap, sizeof read, read), 4);
+    EXPECT_EQ(read[0], 0x0F);
+    EXPECT_EQ(read[2], 0xF0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiDibToDevice, ABandOfScanLinesCountedFromTheBottom) {
+    gditest::TestDib whole(4, 4, 32); // bottom-up
+    gditest::TestDib targetDib(4, -4, 32);
+    gditest::SectionDc target(targetDib);
+    std::memset(target.Bits(), 0, 64);
+    // Only scan lines 1 and 2 (from the bottom) are given: value 0x10 x line + x.
+    uint32_t band[8];
+    for (uint32_t line = 0; line < 2; ++line)
+        for (uint32_t x = 0; x < 4; ++x) band[line * 4 + x] = 0x10 * (line + 1) + x;
+    gdi::RecordBlitsForTesting(true);
+    EXPECT_EQ(
+        gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 1, 2, band, whole.Info(), gdi::kDibRgbColors),
+        2);
+    ASSERT_EQ(gdi::RecordedBlitCount(), 1u);
+    gdi::BlitCall call;
+    ASSERT_TRUE(gdi::RecordedBlit(0, &call));
+    EXPECT_EQ(call.kind, gdi::BlitKind::SetDIBitsToDevice);
+    gdi::RecordBlitsForTesting(false);
+    const auto pixel = [&](int x, int y) {
+        uint32_t value;
+        std::memcpy(&value, target.Bits() + (y * 4 + x) * 4, 4);
+        return value & 0x00FFFFFF;
+    };
+    // The rectangle covers scan lines 0 to 2: line 2 on top, line 1 below it, line 0 (not given) left alone.
+    EXPECT_EQ(pixel(0, 0), 0x20u);
+    EXPECT_EQ(pixel(3, 0), 0x23u);
+    EXPECT_EQ(pixel(1, 1), 0x11u);
+    EXPECT_EQ(pixel(1, 2), 0u);
+    // Nothing to give, and bad arguments.
+    EXPECT_EQ(
+        gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 4, 2, band, whole.Info(), gdi::kDibRgbColors),
+        0);
+    EXPECT_EQ(gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 1, 2, nullptr, whole.Info(),
+                                     gdi::kDibRgbColors),
+              0);
+}
+
+} // namespace
