@@ -12,9 +12,11 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/VCDDefaults.h"
 #include "dvd/platform/streams/MultiSession.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/session/ParamViolations.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamClassTypes.h"
@@ -35,6 +37,8 @@ constexpr uint64_t kCDVideoTrackBytes = 529200;
 constexpr uint32_t kIncludeProjectOnDisc = 2;
 constexpr double kProjectOnDiscMultiplier = 1.005;
 constexpr int32_t kUnknownStreamKind = -19023;
+constexpr double kReencodedStillBytes = 229376.0;
+constexpr double kReencodedHighlightBytes = 694.0;
 
 uint32_t EstimateProjectType(DREditor& project) {
     return static_cast<uint32_t>(project.GetProjectType());
@@ -87,10 +91,28 @@ uint64_t MotionMenuAllowance(DREditor& project, PGCEditor& pgc) {
     return sectors;
 }
 
+// The bytes a stream that will be re-encoded takes for `ticks` of play time, by the track's kind.
+uint64_t ReencodedBytes(uint32_t kind, int64_t ticks, double videoRate, double audioRate) {
+    const double seconds = static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
+    double bytes = 0.0;
+    if (kind == Stream::eStreamClassAudio)
+        bytes = seconds * audioRate / 8.0;
+    else if (kind == Stream::eStreamClassVideo)
+        bytes = seconds * videoRate / 8.0;
+    else if (kind == Stream::eStreamClassStill)
+        bytes = kReencodedStillBytes;
+    else if (kind == Stream::eStreamClassHLI)
+        bytes = kReencodedHighlightBytes;
+    return bytes > 0.0 ? static_cast<uint64_t>(bytes) : 0;
+}
+
 // The bytes of one track's segments that refer to a stream. Each segment's stream is opened
-// through its session file; one that cannot be opened adds nothing.
-uint64_t TrackStreamBytes(DREditor& project, TrackEditor& track, bool motionMenu) {
+// through its session file; one that cannot be opened adds nothing. A stream that breaks a rule of
+// the disc format counts its re-encoded size, any other the bytes of its time range.
+uint64_t TrackStreamBytes(DREditor& project, TrackEditor& track, uint32_t kind, double videoRate,
+                          double audioRate, bool motionMenu) {
     MultiSessionFileAccessor accessor;
+    uint64_t reencoded = 0;
     SegmentArray segments = track.GetStreamArray();
     int64_t offset = 0;
     for (uint32_t s = 0; s < segments.GetCount(); ++s) {
@@ -107,15 +129,20 @@ uint64_t TrackStreamBytes(DREditor& project, TrackEditor& track, bool motionMenu
             BasicSessionFileMgr manager(project, name, id);
             DVDStream& stream = manager.GetStream();
             if (stream.IsEmpty() || (!stream.HasSourceFile() && !motionMenu)) continue;
-            (void)accessor.AddSession(manager, start, at, duration);
+            SourceMedia::ParamViolationSet violations;
+            CollectParamViolations(project, stream, violations);
+            if (!violations.empty())
+                reencoded += ReencodedBytes(kind, duration, videoRate, audioRate);
+            else
+                (void)accessor.AddSession(manager, start, at, duration);
         } catch (const KV_X&) {
             continue; // a session file or stream that cannot be opened adds nothing
         }
     }
-    if (accessor.GetEntryCount() == 0) return 0;
+    if (accessor.GetEntryCount() == 0) return reencoded;
     const int64_t total = accessor.TotalSize();
-    if (accessor.GetError() != 0 || total < 0) return 0;
-    return static_cast<uint64_t>(total);
+    if (accessor.GetError() != 0 || total < 0) return reencoded;
+    return reencoded + static_cast<uint64_t>(total);
 }
 
 } // namespace
@@ -159,6 +186,9 @@ uint64_t EstimateStreamPGCSectors(PGCEditor& pgc) {
     const double multiplier = onDisc ? kProjectOnDiscMultiplier : 1.0;
     const bool motionMenu = pgc.IsMotionMenu();
     const uint64_t sectorBytes = dvd ? kDVDSectorBytes : kCDSectorBytes;
+    TranscodeParamsEditor params = project.GetTranscodeParams();
+    const double videoRate = motionMenu ? MenuVideoRate(type) : static_cast<double>(params.GetMeanBitrate());
+    const double audioRate = static_cast<double>(params.GetAudioBitRate());
     uint32_t sectors = 0;
     TrackArray tracks = pgc.GetTrackArray();
     for (uint32_t t = 0; t < tracks.GetCount(); ++t) {
@@ -167,7 +197,7 @@ uint64_t EstimateStreamPGCSectors(PGCEditor& pgc) {
         if (segments.GetCount() == 0) continue;
         const uint32_t classType = static_cast<uint32_t>(segments.GetAt(0).GetStreamClassType());
         const uint32_t kind = Stream::StreamMajorType(classType);
-        uint64_t bytes = TrackStreamBytes(project, track, motionMenu);
+        uint64_t bytes = TrackStreamBytes(project, track, kind, videoRate, audioRate, motionMenu);
         if (!dvd) {
             if (kind == Stream::eStreamClassVideo) bytes += kCDVideoTrackBytes;
         } else {

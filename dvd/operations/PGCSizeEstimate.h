@@ -26,13 +26,12 @@ uint64_t EstimateVCDPGCSectors(PGCEditor& pgc);
 
 // A DVD or SVCD chain from its tracks' streams: each track's bytes (scaled by the DVD pack factors
 // on DVD, plus 529,200 bytes per video track on SVCD) rounded up to sectors, plus 2.5 sectors a
-// second of play time on DVD. Streams with a source file (or any stream of a motion menu) count the
-// bytes of their segments' time ranges; a stream whose session file cannot be opened adds nothing.
-// A track of a kind outside video, still, audio, subpicture and highlight raises KV_X ('DVer',
-// -19023) on DVD.
-//
-// Least form: streams that will be re-encoded are not yet sized from the project's encode rates;
-// every stream counts as copied.
+// second of play time on DVD. Streams with a source file (or any stream of a motion menu) count:
+// when they break a rule of the disc format (CollectParamViolations) and will be re-encoded, their
+// play time at the project's encode rates (the menu video rate for a motion menu; a still 229,376
+// bytes, a highlight 694); otherwise the bytes of their segments' time ranges. A stream whose
+// session file cannot be opened adds nothing. A track of a kind outside video, still, audio,
+// subpicture and highlight raises KV_X ('DVer', -19023) on DVD.
 uint64_t EstimateStreamPGCSectors(PGCEditor& pgc);
 
 // Sectors of motion-menu video of that length: the project type's menu video rate (6,000,000 bit/s
