@@ -9,10 +9,15 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackArray.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/session/ParamViolations.h"
 #include "dvd/session/Transcode.h"
 #include "dvd/session/VCDMuxFitter.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace TranscodePass {
 
@@ -48,6 +53,28 @@ void CheckVCDMultiplexing(DREditor& project, PGCEditor& pgc, const Tickler& tick
     if (CountParamViolations(project, pgc, violations) != 0) return;
     VCDMuxFitter fitter;
     fitter.CheckOrTranscode(project, pgc, tickler);
+}
+
+void Run(DREditor& project, const Tickler& tickler) {
+    const auto type = static_cast<uint32_t>(project.GetProjectType());
+    PGCArray pgcs = project.GetPGCArray();
+    for (uint32_t p = 0; p < pgcs.GetCount(); ++p) {
+        PGCEditor pgc = pgcs.GetAt(p);
+        if (type == kPassSVCD || type == kPassVCD) CheckVCDMultiplexing(project, pgc, tickler);
+        TrackArray tracks = pgc.GetTrackArray();
+        for (uint32_t t = 0; t < tracks.GetCount(); ++t) {
+            SegmentArray segments = tracks.GetAt(t).GetStreamArray();
+            for (uint32_t s = 0; s < segments.GetCount(); ++s) {
+                StreamRefEditor ref = segments.GetAt(s).GetStreamRef();
+                if (ref.GetSFRef().empty() || ref.GetStreamID() == 0) continue;
+                BasicSessionFileMgr manager(project, ref.GetSFRef(), ref.GetStreamID());
+                SourceMedia::ParamViolationSet violations;
+                if (!NeedsTranscode(project, pgc, manager.GetStream(), violations)) continue;
+                if (!violations.empty()) throw KV_X(violations.begin()->message);
+                throw KV_X("Re-encoding a source for the disc is not available.");
+            }
+        }
+    }
 }
 
 FileSpec MakeUniqueTranscodeFolder(const FileSpec& parent, const std::string& name) {

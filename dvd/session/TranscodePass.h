@@ -17,6 +17,15 @@ class ParamViolationSet;
 
 namespace TranscodePass {
 
+// Visits every segment of every track of every chain in array order, after the multiplex check of
+// each (S)VCD chain, and decides for each whether its source must be re-encoded (NeedsTranscode).
+//
+// Least form: the re-encode itself is not part of it. A segment whose source must be re-encoded stops
+// the pass with KV_X carrying the source's first violation (or, for a marked or AC-3-bound source,
+// "Re-encoding a source for the disc is not available."), so that no disc is built from a source the
+// disc cannot carry. Segments that name no stream are passed over; session errors pass on.
+void Run(DREditor& project, const Tickler& tickler);
+
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into
 // `violations`. Only audio, video and still streams with a source file are considered, and no video
 // or still of a slideshow. Then, in this order: any violation; the stream's mark for the project
