@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -149,6 +152,29 @@ TEST_F(BuildDriverTest, AProjectIsSavedAndBuiltFromItsCopy) {
     EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
     EXPECT_FALSE(project_.IsModified());
     EXPECT_EQ(project_.GetSessionFileMgrCache(), nullptr);
+    // Nothing needed re-encoding; the title's estimate lies within 5 % of its VOB files; each IFO
+    // equals its backup.
+    EXPECT_FALSE(std::filesystem::exists(Host() / "work" / "Transcodes"));
+    const std::filesystem::path videoTS = Host() / "out" / "DISC" / "VIDEO_TS";
+    uint64_t vobBytes = 0;
+    for (const auto& file : std::filesystem::directory_iterator(videoTS)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("VTS_01_", 0) == 0 && name.size() == 12 && name.substr(8) == ".VOB" && name[7] != '0')
+            vobBytes += std::filesystem::file_size(file.path());
+    }
+    PGCEditor title = project_.GetPGCArray().GetAt(0);
+    const double estimate = double(PGCSizeEstimate::EstimatePGCSectors(title)) * 2048.0;
+    ASSERT_GT(vobBytes, 0u);
+    EXPECT_NEAR(estimate / double(vobBytes), 1.0, 0.05)
+        << estimate << " estimated, " << vobBytes << " written";
+    for (const char* stem : {"VIDEO_TS", "VTS_01_0"}) {
+        std::ifstream ifo(videoTS / (std::string(stem) + ".IFO"), std::ios::binary);
+        std::ifstream bup(videoTS / (std::string(stem) + ".BUP"), std::ios::binary);
+        const std::string a((std::istreambuf_iterator<char>(ifo)), std::istreambuf_iterator<char>());
+        const std::string b((std::istreambuf_iterator<char>(bup)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(a.empty()) << stem;
+        EXPECT_EQ(a, b) << stem;
+    }
     // A player's view of the folder: one title of two chapters with AC-3 audio at 48 kHz.
     ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
     const std::string listing =
