@@ -37,6 +37,7 @@
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace {
@@ -90,7 +91,7 @@ protected:
     }
     // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and 5 s,
     // and a first play that jumps to it.
-    void AddTitle() {
+    void AddTitle(const std::string& aspect = "4:3") {
         InstallSessionFileMgrBuildHook();
         NavLayout::InstallNavLayoutBuildHooks();
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
@@ -98,8 +99,8 @@ protected:
         const std::string out = (Host() / "work" / "clip.mpg").string();
         const std::string log = outsidetool::Run(
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact '" +
-                out + "' 2>&1",
+            "sine=sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect " +
+                aspect + " -slices 1 -bitexact '" + out + "' 2>&1",
             &status);
         ASSERT_EQ(status, 0) << log;
         SFEditor entry = project_.GetSessionFilesSet().AddNew();
@@ -203,6 +204,22 @@ TEST_F(BuildDriverTest, ACancelWhileImagingReturnsNormally) {
     progress.cancelAbove = -1.0; // the first value the imager reports
     EXPECT_NO_THROW(BuildDriver::Build(project_, Tickler(&progress)));
     EXPECT_TRUE(progress.values.empty() || progress.values.back() != 1.0);
+}
+
+// A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
+// transcode pass; the failure reaches the caller unchanged, and the user's project keeps its form.
+TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
+    AddTitle("3:2");
+    if (HasFatalFailure()) return;
+    BuildProgress progress;
+    try {
+        BuildDriver::Build(project_, Tickler(&progress));
+        FAIL() << "the build passed";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -26558);
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    }
+    EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
 }
 
 } // namespace
