@@ -321,3 +321,41 @@ TEST_F(VCDMuxFitterTest, TwoFailingTitlesOneRefusalAfterTheLastBothMarked) {
 }
 
 } // namespace
+
+// ffmpeg's VideoCD streams as imported: the stored aspect is the sequence header's
+// aspect_ratio_information less one. Without -aspect ffmpeg declares square pels (code 1, stored 0,
+// a 22:15 picture at 352x240), which a strictly compliant VideoCD rightly refuses as not 4:3; the
+// 4:3 pel codes of 525 and 625 lines (12 and 8, stored 11 and 7) pass, and without strict compliance
+// the override accepts any aspect.
+TEST_F(VCDMuxFitterTest, ImportedVideoCDAspectAgainstTheRule) {
+    const std::string ntsc = "-f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i "
+                             "sine=sample_rate=44100 -t 1 -threads 1 -target ntsc-vcd";
+    const std::string pal = "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
+                            "sine=sample_rate=44100 -t 1 -threads 1 -target pal-vcd";
+    struct Row {
+        FitSource source;
+        bool compliant;
+        uint32_t storedAspect;
+        bool refused;
+    };
+    const Row rows[] = {
+        {{"sqntsc.mpg", ntsc, false}, true, 0, true},
+        {{"sqntsc2.mpg", ntsc, false}, false, 0, false},
+        {{"ntsc43.mpg", ntsc + " -aspect 4:3", false}, true, 11, false},
+        {{"pal43.mpg", pal + " -aspect 4:3", false}, true, 7, false},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.source.name);
+        MakeTitle(row.source, 1.0);
+        project->editor.GetSVCD().SetVCDCompliance(row.compliant);
+        BasicSessionFileMgr manager(project->editor, project->sfName, made[2 * i].GetUniqueID());
+        DVDStream& video = manager.GetStream();
+        EXPECT_EQ(static_cast<uint32_t>(video.GetStreamInfo().GetAspectRatio()), row.storedAspect);
+        SourceMedia::ParamViolationSet found;
+        CollectParamViolations(project->editor, video, found);
+        const auto* aspect = found.Find(-26557);
+        EXPECT_EQ(aspect != nullptr, row.refused);
+        if (aspect != nullptr) EXPECT_EQ(aspect->flag, 1);
+    }
+}
