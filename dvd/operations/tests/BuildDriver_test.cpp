@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
@@ -32,6 +33,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/CommandLinks.h"
+#include "dvd/session/DRTickler.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
@@ -55,6 +57,20 @@ public:
     std::vector<std::string> texts;
     double cancelAbove = 2.0;
 };
+
+// What a caller's progress callback saw through the exports' tickler: the engine's phase text and
+// the value of each call; the call that answers a cancel is chosen by its phase text ("" none).
+struct CallbackLog {
+    std::vector<std::pair<std::string, float>> calls;
+    std::string cancelInPhase;
+};
+CallbackLog* gBuildCallbackLog = nullptr;
+
+int32_t BuildLogCallback(float fraction, uint32_t) {
+    const std::string phase = GetEngineStatusText();
+    gBuildCallbackLog->calls.emplace_back(phase, fraction);
+    return !gBuildCallbackLog->cancelInPhase.empty() && phase == gBuildCallbackLog->cancelInPhase ? 1 : 0;
+}
 
 class BuildDriverTest : public filespectest::FileSpecDrive {
 protected:
@@ -135,6 +151,21 @@ protected:
         CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
         CommandLinks::SetLinkToPGC(jump, title);
     }
+    // Builds through a DR_Tickler over BuildLogCallback into `log`; answers the error that left the
+    // build (0 when it returned).
+    int32_t BuildThroughCallback(CallbackLog& log) {
+        gBuildCallbackLog = &log;
+        int32_t code = 0;
+        try {
+            DR_Tickler tickler(&BuildLogCallback, 0);
+            BuildDriver::Build(project_, tickler);
+        } catch (const KV_X& error) {
+            EXPECT_EQ(error.GetDomain(), kDomainDVD);
+            code = error.GetError();
+        }
+        gBuildCallbackLog = nullptr;
+        return code;
+    }
     NodePtr root_;
     DREditor project_;
 };
@@ -204,6 +235,48 @@ TEST_F(BuildDriverTest, ACancelWhileImagingReturnsNormally) {
     progress.cancelAbove = -1.0; // the first value the imager reports
     EXPECT_NO_THROW(BuildDriver::Build(project_, Tickler(&progress)));
     EXPECT_TRUE(progress.values.empty() || progress.values.back() != 1.0);
+}
+
+// Through the exports' tickler each phase the caller sees starts at 0.0, never falls and ends at 1.0.
+// A cancel answered to the very first call (the menu phase, before the imager's guard) leaves the
+// build as the user-cancel error -19012 with no volume written; one answered while the imager runs
+// is a normal return.
+TEST_F(BuildDriverTest, PhasesAndCancelsThroughTheCallerCallback) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    CallbackLog full;
+    ASSERT_EQ(BuildThroughCallback(full), 0);
+    ASSERT_FALSE(full.calls.empty());
+    EXPECT_EQ(full.calls.front(), std::make_pair(std::string("Building Menus..."), 0.0f));
+    std::vector<std::string> phases;
+    for (size_t i = 0; i < full.calls.size(); ++i) {
+        const auto& [phase, value] = full.calls[i];
+        const bool opens = i == 0 || full.calls[i - 1].first != phase || full.calls[i - 1].second == 1.0f;
+        if (opens) {
+            phases.push_back(phase);
+            EXPECT_EQ(value, 0.0f) << phase << " call " << i;
+        } else {
+            EXPECT_GE(value, full.calls[i - 1].second) << phase << " call " << i;
+        }
+        const bool closes = i + 1 == full.calls.size() || full.calls[i + 1].first != phase;
+        if (closes) EXPECT_EQ(value, 1.0f) << phase << " call " << i;
+    }
+    EXPECT_GE(phases.size(), 2u);
+    ASSERT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+    std::filesystem::remove_all(Host() / "out");
+
+    CallbackLog first;
+    first.cancelInPhase = "Building Menus...";
+    EXPECT_EQ(BuildThroughCallback(first), -19012);
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+
+    CallbackLog imaging;
+    imaging.cancelInPhase = phases.back();
+    ASSERT_NE(imaging.cancelInPhase, "Building Menus...");
+    EXPECT_EQ(BuildThroughCallback(imaging), 0) << imaging.cancelInPhase;
+    ASSERT_FALSE(imaging.calls.empty());
+    EXPECT_EQ(imaging.calls.back().first, imaging.cancelInPhase);
 }
 
 // A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
