@@ -14,6 +14,9 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
+#include "dvd/image/udf/tests/BridgeOutside.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -277,6 +280,62 @@ TEST_F(BuildDriverTest, PhasesAndCancelsThroughTheCallerCallback) {
     EXPECT_EQ(BuildThroughCallback(imaging), 0) << imaging.cancelInPhase;
     ASSERT_FALSE(imaging.calls.empty());
     EXPECT_EQ(imaging.calls.back().first, imaging.cancelInPhase);
+}
+
+// The same title built into an image file, as the outside readers see it: isovfy, udfinfo and 7z
+// read it, xorriso finds the VIDEO_TS files one after the other in disc order (each backup 16
+// sectors past the file before it), the VOB 7z extracts
+// equals the one a folder build writes, and libdvdnav plays the image from first play into title 1.
+TEST_F(BuildDriverTest, AnImageFileReadsBackAsTheFolder) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path folderVob = Host() / "out" / "DISC" / "VIDEO_TS" / "VTS_01_1.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(folderVob));
+    {
+        Image::ImageScript script = project_.GetImageScript();
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsFolder(false);
+        sink.SetPathName("T:\\img\\disc.iso");
+    }
+    std::filesystem::create_directory(Host() / "img");
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path iso = Host() / "img" / "disc.iso";
+    ASSERT_TRUE(std::filesystem::is_regular_file(iso));
+    const std::string quoted = "'" + iso.string() + "'";
+    for (const char* tool : {"isovfy", "udfinfo", "7z", "xorriso"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string isovfy = outsidetool::Run("isovfy " + quoted + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << isovfy;
+    EXPECT_EQ(bridgeoutside::IsovfyComplaints(isovfy), "");
+    const std::string udf = outsidetool::Run("udfinfo " + quoted + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << udf;
+    EXPECT_EQ(bridgeoutside::UdfinfoValue(udf, "vid"), "DISC") << udf;
+    std::string report;
+    const auto starts = bridgeoutside::XorrisoVideoStarts(quoted, report, status);
+    EXPECT_EQ(status, 0) << report;
+    const std::vector<std::string> order = {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB",
+                                            "VTS_01_0.BUP"};
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        ASSERT_TRUE(starts.count(order[i]) && starts.count(order[i + 1])) << report;
+        const auto size = std::filesystem::file_size(Host() / "out" / "DISC" / "VIDEO_TS" / order[i]);
+        const uint32_t gap = order[i + 1].ends_with(".BUP") ? 16 : 0; // a backup keeps 16 sectors apart
+        EXPECT_EQ(starts.at(order[i + 1]), starts.at(order[i]) + (size + 2047) / 2048 + gap) << order[i];
+    }
+    const std::filesystem::path unpacked = Host() / "unpacked";
+    const std::string list =
+        outsidetool::Run("7z x -tUdf -y -o'" + unpacked.string() + "' " + quoted + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << list;
+    EXPECT_EQ(videots::check::Bytes(unpacked / "VIDEO_TS" / "VTS_01_1.VOB"),
+              videots::check::Bytes(folderVob));
+    int32_t title = 0;
+    const std::string played = dvdnavplay::Play(iso, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_BLOCK_OK && title == 0) title = dvdnavplay::CurrentTitle(nav);
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(title, 1);
 }
 
 // A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
