@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -280,6 +281,69 @@ TEST_F(BuildDriverTest, PhasesAndCancelsThroughTheCallerCallback) {
     EXPECT_EQ(BuildThroughCallback(imaging), 0) << imaging.cancelInPhase;
     ASSERT_FALSE(imaging.calls.empty());
     EXPECT_EQ(imaging.calls.back().first, imaging.cancelInPhase);
+}
+
+// The folder as players and outside readers take it: libdvdread reads every table without a
+// complaint; mpeg2desc finds a NAV pack (PCI then DSI) at the start of each VOBU of the title's VOBU
+// address map and nowhere else; ffmpeg decodes the VOB strictly with every picture and AC-3 frame of
+// the source; libdvdnav plays from first play into title 1 and stops.
+TEST_F(BuildDriverTest, TheFolderAsOutsideReadersTakeIt) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::filesystem::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(vob));
+    EXPECT_EQ(videots::TableProblems(disc), "");
+    std::vector<uint32_t> vobuStarts;
+    {
+        videots::Reader reader(disc);
+        videots::Reader::Ifo titleSet = reader.Open(1);
+        ASSERT_NE(titleSet, nullptr) << reader.log;
+        ASSERT_NE(titleSet->vts_vobu_admap, nullptr);
+        const uint64_t count = (videots::ByValue(titleSet->vts_vobu_admap->last_byte) + 1 - 4) / 4;
+        for (uint64_t i = 0; i < count; ++i)
+            vobuStarts.push_back(titleSet->vts_vobu_admap->vobu_start_sectors[i]);
+    }
+    ASSERT_FALSE(vobuStarts.empty());
+
+    for (const char* tool : {"mpeg2desc", "ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    const std::string quotedVob = "'" + vob.string() + "'";
+    const std::string packets = outsidetool::Run("mpeg2desc < " + quotedVob + " 2>/dev/null");
+    std::vector<uint32_t> navSectors;
+    std::istringstream lines(packets);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("pes private2, PCI") == std::string::npos) continue;
+        const uint64_t at = std::stoull(line.substr(0, line.find(':')), nullptr, 16);
+        EXPECT_EQ(at % 2048, 0x26u) << line; // right after the pack and system headers
+        navSectors.push_back(uint32_t(at / 2048));
+    }
+    EXPECT_EQ(navSectors, vobuStarts);
+
+    int status = 0;
+    const std::string decode = outsidetool::Run(
+        "ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " + quotedVob + " -f null - 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << decode;
+    const auto frames = [](const std::filesystem::path& file, const char* stream) {
+        return outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams " +
+                                std::string(stream) + " -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                file.string() + "' 2>/dev/null");
+    };
+    const std::filesystem::path source = Host() / "work" / "clip.mpg";
+    const std::string pictures = frames(source, "v:0");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_GE(std::stoul(pictures), 299u); // ten seconds at 29.97 pictures a second
+    EXPECT_EQ(frames(vob, "v:0"), pictures);
+    EXPECT_EQ(frames(vob, "a:0"), frames(source, "a:0"));
+
+    int32_t title = 0;
+    const std::string played = dvdnavplay::Play(disc, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_BLOCK_OK && title == 0) title = dvdnavplay::CurrentTitle(nav);
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(title, 1);
 }
 
 // The same title built into an image file, as the outside readers see it: isovfy, udfinfo and 7z
