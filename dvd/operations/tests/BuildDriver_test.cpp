@@ -29,6 +29,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -109,7 +110,7 @@ protected:
         root_ = NodePtr();
         FileSpecDrive::TearDown();
     }
-    // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and 5 s,
+    // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and near 5 s,
     // and a first play that jumps to it.
     void AddTitle(const std::string& aspect = "4:3") {
         InstallSessionFileMgrBuildHook();
@@ -144,8 +145,13 @@ protected:
             segment.SetPgcRelativePlayTime(seconds);
         }
         NavLayout::PlaceTitleInOwnTitleSet(project_, title);
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(5.0);
-        chapter.SetPgcRelativeTime(5.0);
+        // The chapter goes to the legal position nearest 5 s: a group start of ffmpeg's 18-picture
+        // groups (0.6 s).
+        double at = 0.0;
+        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(title, 5.0, at));
+        EXPECT_NEAR(at, 5.0, 0.6);
+        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
+        chapter.SetPgcRelativeTime(at);
         chapter.SetIsPTT(true);
         chapter.SetBPointType("PGENTRY");
         PGCEditor firstPlay;
