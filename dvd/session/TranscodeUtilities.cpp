@@ -1,6 +1,7 @@
 // The audio encoder chains of a re-encode and the WAV header of a PCM result.
 #include "dvd/session/TranscodeUtilities.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -19,6 +20,7 @@ constexpr uint32_t kAudioFormatPCM = 0;
 constexpr uint32_t kAudioFormatMPEG = 2;
 constexpr uint32_t kPCMFormatWAV = 1;
 constexpr std::size_t kWavHeaderBytes = 44;
+constexpr uint32_t kWavPadChunk = 1024;
 
 // The output file with its extension (if any) replaced.
 FileSpec WithExtension(const FileSpec& file, const std::string& extension) {
@@ -93,6 +95,30 @@ int32_t WriteWavHeader(rt_stream& stream, uint32_t channels, uint32_t sampleRate
     PutLE32(&header[40], dataSize);
     uint32_t written = 0;
     return stream.Write(header.data(), static_cast<uint32_t>(header.size()), &written);
+}
+
+int32_t FinishWavData(rt_stream& stream, int64_t headerStart, uint32_t channels, uint32_t sampleRate,
+                      uint32_t bits, uint64_t frames) {
+    const uint64_t blockAlign = uint64_t(channels) * (bits / 8);
+    const int64_t dataStart = headerStart + int64_t(kWavHeaderBytes);
+    const int64_t expectedEnd = dataStart + int64_t(blockAlign * frames);
+    const int64_t end = stream.GetWritePos();
+    if (end < expectedEnd) {
+        static const std::array<uint8_t, kWavPadChunk> zeros{};
+        for (int64_t at = end; at < expectedEnd;) {
+            const auto n = static_cast<uint32_t>(std::min<int64_t>(kWavPadChunk, expectedEnd - at));
+            uint32_t written = 0;
+            if (const int32_t result = stream.Write(zeros.data(), n, &written); result != 0) return result;
+            at += n;
+        }
+        return 0;
+    }
+    if (end == expectedEnd || blockAlign == 0) return 0;
+    if (const int32_t result = stream.SetWritePos(headerStart); result != 0) return result;
+    const int32_t result =
+        WriteWavHeader(stream, channels, sampleRate, bits, uint64_t(end - dataStart) / blockAlign);
+    if (result != 0) return result;
+    return stream.SetWritePos(end);
 }
 
 } // namespace TranscodeUtilities

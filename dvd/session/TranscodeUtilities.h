@@ -42,4 +42,13 @@ BuildAudioEncodeChain(TesmarPipes::FilterNet& net, FileSpec& output, uint32_t& i
 [[nodiscard]] int32_t WriteWavHeader(rt_stream& stream, uint32_t channels, uint32_t sampleRate, uint32_t bits,
                                      uint64_t frames);
 
+// Ends the WAV data written after a WriteWavHeader whose header starts at `headerStart`, with the
+// stream's write position at the end of what the decoder delivered. Short of the `frames` the header
+// declared, zero bytes are appended (writes of at most 1,024 bytes) up to that length; past them, the
+// header is written again at `headerStart` with the whole frames delivered, so that its sizes match
+// the final length (a part frame at the end is not counted), and the write position returns to the
+// end. Answers the first failing write result, else 0.
+[[nodiscard]] int32_t FinishWavData(rt_stream& stream, int64_t headerStart, uint32_t channels,
+                                    uint32_t sampleRate, uint32_t bits, uint64_t frames);
+
 } // namespace TranscodeUtilities

@@ -48,6 +48,56 @@ TEST_F(TranscodeAudioPiecesTest, WavHeaderOfTwoAndAHalfSecondsOfStereo) {
     EXPECT_EQ(outsidetool::Run("soxi -D '" + path + "'"), "2.500000\n");
 }
 
+// A decoder that delivers less than the span (1,000 bytes short) gets zero padding up to the declared
+// 480,000 data bytes; one that delivers exactly that is left alone; one that delivers 100 frames
+// more (and half a frame) gets a header declaring what it delivered in whole frames, which soxi
+// then reads as 120,100 frames.
+TEST_F(TranscodeAudioPiecesTest, WavDataEndsAtTheDeclaredOrTheDeliveredLength) {
+    struct Row {
+        int64_t delivered; // data bytes the decoder wrote
+        uint64_t fileBytes;
+        uint32_t dataBytes; // as the header declares them at the end
+        const char* soxiSamples;
+    };
+    const Row rows[] = {
+        {479000, 480044, 480000, "120000\n"},
+        {480000, 480044, 480000, "120000\n"},
+        {480402, 480446, 480400, "120100\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.delivered);
+        MemoryStream stream;
+        ASSERT_EQ(stream.SetWritePos(8), 0); // the header need not open the stream
+        ASSERT_EQ(TranscodeUtilities::WriteWavHeader(stream, 2, 48000, 16, 120000), 0);
+        const std::vector<uint8_t> pcm(size_t(row.delivered), 0x11);
+        uint32_t written = 0;
+        ASSERT_EQ(stream.Write(pcm.data(), uint32_t(pcm.size()), &written), 0);
+        ASSERT_EQ(TranscodeUtilities::FinishWavData(stream, 8, 2, 48000, 16, 120000), 0);
+        EXPECT_EQ(stream.GetWritePos(), int64_t(8 + row.fileBytes));
+        const std::vector<uint8_t> bytes(stream.Data().begin() + 8, stream.Data().end());
+        ASSERT_EQ(bytes.size(), row.fileBytes);
+        const auto le32 = [&](size_t at) {
+            return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                   uint32_t(bytes[at + 3]) << 24;
+        };
+        EXPECT_EQ(le32(40), row.dataBytes);
+        EXPECT_EQ(le32(4), row.dataBytes + 36);
+        if (row.delivered < 480000) {
+            EXPECT_EQ(bytes[44 + size_t(row.delivered) - 1], 0x11);
+            EXPECT_EQ(bytes[44 + size_t(row.delivered)], 0x00);
+            EXPECT_EQ(bytes.back(), 0x00);
+        }
+        ASSERT_TRUE(outsidetool::InUsrBin("soxi")) << "soxi is required (scripts/packages.txt)";
+        const std::string path = (Host() / "finished.wav").string();
+        {
+            std::ofstream file(path, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        EXPECT_EQ(outsidetool::Run("soxi -s '" + path + "' 2>&1"), row.soxiSamples);
+    }
+}
+
 TEST_F(TranscodeAudioPiecesTest, EncoderExtensionAndClassByTargetFormat) {
     NodePtr root(new AVTree(InternName("TranscodeParams")));
     AVTreeMultiNode* node =
