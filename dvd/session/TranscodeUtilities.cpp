@@ -3,14 +3,25 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/EngineMessages.h"
 
 namespace TranscodeUtilities {
 
@@ -21,6 +32,10 @@ constexpr uint32_t kAudioFormatMPEG = 2;
 constexpr uint32_t kPCMFormatWAV = 1;
 constexpr std::size_t kWavHeaderBytes = 44;
 constexpr uint32_t kWavPadChunk = 1024;
+constexpr uint32_t kGeneratedAudioFileType = 5;
+constexpr int32_t kConverterRingBytes = 92160;
+constexpr uint32_t kImportSessionMode = 2;
+constexpr int32_t kUnknownTargetFormat = -26571;
 
 // The output file with its extension (if any) replaced.
 FileSpec WithExtension(const FileSpec& file, const std::string& extension) {
@@ -119,6 +134,80 @@ int32_t FinishWavData(rt_stream& stream, int64_t headerStart, uint32_t channels,
         WriteWavHeader(stream, channels, sampleRate, bits, uint64_t(end - dataStart) / blockAlign);
     if (result != 0) return result;
     return stream.SetWritePos(end);
+}
+
+void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const FileSpec& folder,
+                          Stream::AudioEncParamsEditor& target, double in, double out,
+                          const Tickler& tickler) {
+    CErrorMessageFinder messages;
+    tickler.SetStatusText(messages.GetMessage(EngineMessages::kTranscodingProgress[1]) + " " +
+                          source.GetDataPath());
+    tickler.Tickle(0.0);
+    Stream::StreamInfoEditor info = source.GetStreamInfo();
+    CWinDecoders decoders;
+    decoders.OpenAudio(source.GetDataFileSpec(0));
+    (void)decoders.SelectAudioStream(static_cast<int32_t>(info.GetUniqueID()),
+                                     static_cast<int32_t>(info.GetDecoderIDOffset()), 1);
+
+    // The file outlives the net, whose encoder writes into it.
+    std::unique_ptr<universal_file_rt_stream> holder;
+    TesmarPipes::FilterNetSync net;
+    FileSpec output = folder.GetChild(folder.GetName());
+    uint32_t importClass = 0;
+    auto [encoderInput, encoderOutput] = BuildAudioEncodeChain(net, output, importClass, target);
+    if (encoderInput == nullptr) throw KV_X(kDomainDVD, kUnknownTargetFormat, "");
+    holder = std::make_unique<universal_file_rt_stream>(&output, kFileStreamWrite);
+    universal_file_rt_stream& file = *holder;
+    encoderOutput->stream = &file;
+
+    const auto targetRate = static_cast<uint32_t>(target.GetAudioSamplingRate());
+    const auto targetChannels = static_cast<uint32_t>(target.GetAudioChannels());
+    const auto targetBits = static_cast<uint32_t>(target.GetAudioBitsPerChannel());
+    uint32_t rate = targetRate;
+    uint32_t channels = targetChannels;
+    uint32_t bits = targetBits;
+    TesmarPipes::IDataPin* feed = encoderInput;
+    if (source.GetStreamFileType() != kGeneratedAudioFileType) {
+        const uint32_t sourceRate = info.GetSampleRate();
+        if (sourceRate != targetRate) {
+            auto converter = std::make_unique<TesmarPipes::SRClinterp>();
+            try {
+                converter->SetRates(sourceRate, targetRate);
+                converter->SetCount(targetChannels);
+                net.Connect(converter->output, *encoderInput, kConverterRingBytes, false);
+                feed = &converter->input;
+                rate = sourceRate;
+                net.AddFilter(converter.release(), true);
+            } catch (const std::logic_error& refused) {
+                std::printf("TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because %s\n",
+                            refused.what());
+            }
+        }
+        if (info.GetNumChannels() != 0) channels = info.GetNumChannels();
+        if (info.GetSampleSize() != 0) bits = info.GetSampleSize();
+    }
+
+    const bool wav = importClass == kWAVClass;
+    const auto frames = static_cast<uint64_t>(double(targetRate) * (out - in));
+    const int64_t headerStart = file.GetWritePos();
+    if (wav && WriteWavHeader(file, targetChannels, targetRate, targetBits, frames) != 0)
+        throw KV_X(kDomainDVD, file.GetError(), "");
+    Tickler* progress = const_cast<Tickler*>(&tickler);
+    decoders.ExtractAudio(&net, feed, static_cast<uint8_t>(channels), static_cast<int32_t>(rate),
+                          static_cast<uint8_t>(bits), in, out, progress);
+    if (wav && FinishWavData(file, headerStart, targetChannels, targetRate, targetBits, frames) != 0)
+        throw KV_X(kDomainDVD, file.GetError(), "");
+    if (file.Flush() != 0) throw KV_X(kDomainDVD, file.GetError(), "");
+    encoderOutput->stream = nullptr;
+
+    std::vector<DVDStream> imported;
+    session.ImportFile(output, kImportSessionMode, importClass, imported, tickler);
+    if (importClass == kRawPCMClass && !imported.empty()) {
+        Stream::StreamInfoEditor made = imported.front().GetStreamInfo();
+        made.SetSampleRate(targetRate);
+        made.SetSampleSize(targetBits);
+        made.SetNumChannels(targetChannels);
+    }
 }
 
 } // namespace TranscodeUtilities

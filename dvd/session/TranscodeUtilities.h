@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <utility>
 
+class DVDSession;
+class DVDStream;
 class FileSpec;
+class Tickler;
 class rt_stream;
 
 namespace Stream {
@@ -41,6 +44,18 @@ BuildAudioEncodeChain(TesmarPipes::FilterNet& net, FileSpec& output, uint32_t& i
 // stream's write result. The sizes are the header's 32-bit fields (their low 32 bits).
 [[nodiscard]] int32_t WriteWavHeader(rt_stream& stream, uint32_t channels, uint32_t sampleRate, uint32_t bits,
                                      uint64_t frames);
+
+// Re-encodes the span [in, out] seconds of the audio source into the folder `folder` (the file named
+// after the folder, its extension made by BuildAudioEncodeChain) and imports the result as the first
+// stream of `session`. Status text "Transcoding Audio" (the 'HLer' -3001 text) and the source's data
+// path. The source is decoded by a decoder set of this call at the target's rate when its own rate is
+// that rate (or the converter cannot be set up: the reason goes to standard output), else at its own
+// rate through a sample-rate converter; WAV data is padded or its header rewritten (FinishWavData).
+// A raw PCM result's stream gets the target's rate, bits and channels. Decoder, encoder, file and
+// cancel errors pass on; an "AudioFormat" other than 0 and 2 throws KV_X ('DVer', -26571).
+void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const FileSpec& folder,
+                          Stream::AudioEncParamsEditor& target, double in, double out,
+                          const Tickler& tickler);
 
 // Ends the WAV data written after a WriteWavHeader whose header starts at `headerStart`, with the
 // stream's write position at the end of what the decoder delivered. Short of the `frames` the header
