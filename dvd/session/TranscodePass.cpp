@@ -1,6 +1,7 @@
 // Transcode decisions, the (S)VCD multiplex check of a chain and the folders re-encodes go into.
 #include "dvd/session/TranscodePass.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "dvd/files/FileError.h"
@@ -10,14 +11,21 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/ChapterAlignment.h"
 #include "dvd/session/ParamViolations.h"
 #include "dvd/session/Transcode.h"
+#include "dvd/session/TranscodeUtilities.h"
 #include "dvd/session/VCDMuxFitter.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace TranscodePass {
 
@@ -27,6 +35,60 @@ enum : uint32_t { kPassDVD = 0, kPassSVCD = 1, kPassVCD = 2 };
 constexpr uint32_t kPassAC3Class = 0x30004;
 constexpr std::size_t kFolderStemLength = 8;
 constexpr int kFolderCandidates = 1000;
+constexpr double kPlayTimeTolerance = 5e-06;
+
+// The folder's own name with its extension (if any) replaced.
+std::string FolderFileName(const FileSpec& folder, const std::string& extension) {
+    std::string name = folder.GetName();
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name + extension;
+}
+
+// Re-encodes the used span of the segment's audio source into a folder of its own under the
+// project's "Transcodes" folder and points the segment at the result, stream 1 of a new session
+// beside it; the segment's play time follows the new stream. Errors pass on (the segment may then
+// already name the new session).
+void TranscodeAudioSegment(DREditor& project, SegmentEditor& segment, DVDStream& source,
+                           const Tickler& tickler) {
+    const double in = segment.GetEsRelativeStart();
+    const double out = in + segment.GetPgcRelativePlayTime();
+    FileSpec parent = project.GetProjectFolder().GetChild("Transcodes");
+    if (!parent.Exists()) parent.CreateFolder();
+    const FileSpec folder = MakeUniqueTranscodeFolder(parent, source.GetDataFileSpec(0).GetName());
+
+    SFEditor entry = project.GetSessionFilesSet().AddNew();
+    BasicSessionFileMgr manager(project, entry.GetName());
+    DVDSession session = manager.GetSession();
+    StreamRefEditor ref = segment.GetStreamRef();
+    ref.SetSFRef(entry.GetName());
+    ref.SetStreamID(1);
+
+    // The encoder settings are a copy: nothing written below reaches the project's own.
+    NodePtr copyTree(new AVTree(InternName("TranscodeParams")));
+    TranscodeParamsEditor params(
+        EditorLocator{copyTree->AsMultiNode(), copyTree->AsMultiNode(), AVUndoAccessor(), nullptr});
+    params.AssignTree(project.GetTranscodeParams().GetNode());
+    params.BindSchema(8);
+    Stream::AudioEncParamsEditor target;
+    params.GetAudioEncodeParams(target);
+    if (Transcode::IsForcedForProject(project, source)) {
+        const uint32_t requested = Transcode::GetTargetBitRate(project, source);
+        if (requested != 0) target.SetAudioBitRate(requested);
+    }
+    TranscodeUtilities::TranscodeAudioStream(source, session, folder, target, in, out, tickler);
+
+    segment.SetEsRelativeStart(0.0);
+    session.Open(folder.GetChild(FolderFileName(folder, ".ses")));
+    manager.OpenStream(1);
+    DVDStream& made = manager.GetStream();
+    const double duration = made.GetDuration();
+    if (std::abs(segment.GetPgcRelativePlayTime() - duration) > kPlayTimeTolerance)
+        segment.SetPgcRelativePlayTime(duration);
+    segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(made.GetStreamClassType()));
+    session.Save();
+    ChapterAlignment::AlignSegmentToGOPs(segment, project);
+}
 
 } // namespace
 
@@ -69,7 +131,17 @@ void Run(DREditor& project, const Tickler& tickler) {
                 if (ref.GetSFRef().empty() || ref.GetStreamID() == 0) continue;
                 BasicSessionFileMgr manager(project, ref.GetSFRef(), ref.GetStreamID());
                 SourceMedia::ParamViolationSet violations;
-                if (!NeedsTranscode(project, pgc, manager.GetStream(), violations)) continue;
+                DVDStream& source = manager.GetStream();
+                if (!NeedsTranscode(project, pgc, source, violations)) continue;
+                for (const auto& violation : violations)
+                    std::printf("%s\n", violation.message.GetDefaultText());
+                SegmentEditor segment = segments.GetAt(s);
+                if (source.IsAudio()) {
+                    TranscodeAudioSegment(project, segment, source, tickler);
+                    continue;
+                }
+                // A still has no re-encode: its violations are printed and the segment stays.
+                if (!source.IsVideo()) continue;
                 if (!violations.empty()) throw KV_X(violations.begin()->message);
                 throw KV_X("Re-encoding a source for the disc is not available.");
             }

@@ -20,10 +20,15 @@ namespace TranscodePass {
 // Visits every segment of every track of every chain in array order, after the multiplex check of
 // each (S)VCD chain, and decides for each whether its source must be re-encoded (NeedsTranscode).
 //
-// Least form: the re-encode itself is not part of it. A segment whose source must be re-encoded stops
-// the pass with KV_X carrying the source's first violation (or, for a marked or AC-3-bound source,
-// "Re-encoding a source for the disc is not available."), so that no disc is built from a source the
-// disc cannot carry. Segments that name no stream are passed over; session errors pass on.
+// An audio source that must be re-encoded is, over the span the segment uses, into a folder of its
+// own under the project folder's "Transcodes" (MakeUniqueTranscodeFolder), with the copied
+// "TranscodeParams" (a marked source's own bit rate); the segment then names stream 1 of a new
+// session in that folder, starts at 0, plays the new stream's length and is aligned to it. The
+// violations of every source that must be re-encoded are printed, one per line. A still is left as it
+// is. Video re-encoding is not part of this form: such a segment stops the pass with KV_X carrying
+// its first violation (or, for a marked source, "Re-encoding a source for the disc is not
+// available."). Segments that name no stream are passed over; session, decoder, encoder and cancel
+// errors pass on.
 void Run(DREditor& project, const Tickler& tickler);
 
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into

@@ -27,12 +27,14 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSink.h"
@@ -46,6 +48,8 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
+#include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
 
 namespace {
 
@@ -112,7 +116,7 @@ protected:
     }
     // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and near 5 s,
     // and a first play that jumps to it.
-    void AddTitle(const std::string& aspect = "4:3") {
+    void AddTitle(const std::string& aspect = "4:3", const std::string& audio = "") {
         InstallSessionFileMgrBuildHook();
         NavLayout::InstallNavLayoutBuildHooks();
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
@@ -121,7 +125,7 @@ protected:
         const std::string log = outsidetool::Run(
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
             "sine=sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect " +
-                aspect + " -slices 1 -bitexact '" + out + "' 2>&1",
+                aspect + " -slices 1 " + audio + " -bitexact '" + out + "' 2>&1",
             &status);
         ASSERT_EQ(status, 0) << log;
         SFEditor entry = project_.GetSessionFilesSet().AddNew();
@@ -406,6 +410,69 @@ TEST_F(BuildDriverTest, AnImageFileReadsBackAsTheFolder) {
     });
     EXPECT_EQ(played, "");
     EXPECT_EQ(title, 1);
+}
+
+// MPEG audio at 44.1 kHz, which an NTSC DVD cannot carry, is re-encoded by the build to the
+// project's 48 kHz 16-bit stereo WAV settings in a folder of its own under "Transcodes"; the disc
+// then carries linear PCM at 48 kHz whose sample count covers the title, and the user's project still
+// names its own source.
+TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
+    AddTitle("4:3", "-c:a mp2 -ar 44100 -b:a 224k");
+    if (HasFatalFailure()) return;
+    // The re-encode decodes its source through the real decoder set.
+    struct DecoderSet {
+        DecoderSet() {
+            com::CoInitialize(nullptr);
+            dshow::RegisterSystemClasses();
+            BuildDecoderFactories();
+        }
+        ~DecoderSet() {
+            DestroyDecoderFactories();
+            com::CoUninitialize();
+        }
+    } decoders;
+    {
+        TranscodeParamsEditor params = project_.GetTranscodeParams();
+        Stream::AudioEncParamsEditor audio;
+        params.GetAudioEncodeParams(audio);
+        audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
+        audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(1));
+        audio.SetAudioSamplingRate(48000);
+        audio.SetAudioBitsPerChannel(16);
+        audio.SetAudioChannels(2);
+    }
+    const auto audioRef = [&] {
+        return project_.GetPGCArray()
+            .GetAt(0)
+            .GetTrackArray()
+            .GetAt(1)
+            .GetStreamArray()
+            .GetAt(0)
+            .GetStreamRef()
+            .GetSFRef();
+    };
+    const std::string sourceRef = audioRef();
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path transcodes = Host() / "work" / "Transcodes";
+    ASSERT_TRUE(std::filesystem::is_directory(transcodes));
+    EXPECT_TRUE(std::filesystem::is_regular_file(transcodes / "clip_mpg" / "clip_mpg.wav"));
+    EXPECT_EQ(audioRef(), sourceRef);
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+    const std::string listing = outsidetool::Run("lsdvd -a '" + disc.string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("lpcm"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("48000"), std::string::npos) << listing;
+    const std::string samples =
+        outsidetool::Run("ffprobe -v error -threads 1 -select_streams a:0 -show_entries "
+                         "stream=sample_rate,duration_ts -of csv=p=0 '" +
+                         (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() + "' 2>&1");
+    EXPECT_NE(samples.find("48000"), std::string::npos) << samples;
+    // The samples ffmpeg decodes from the disc cover the title's play time (within 1 %).
+    const std::string bytes = outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -i '" +
+                                               (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() +
+                                               "' -map 0:a:0 -f s16le -ac 2 -ar 48000 - 2>/dev/null | wc -c");
+    const double seconds = project_.GetPGCArray().GetAt(0).GetUserPlayTime();
+    EXPECT_NEAR(std::stod(bytes) / 4.0, seconds * 48000.0, seconds * 480.0) << bytes;
 }
 
 // A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
