@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/session/TranscodePass.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
@@ -86,6 +92,60 @@ TEST_F(AudioTranscodeTest, ASpanOfSourceAudioBecomesAWavFileOfItsLength) {
         check.OpenStreamByIndex(0, made);
         EXPECT_EQ(made.GetStreamClassType(), 0x30001u);
     }
+}
+
+// The pass over a title whose audio segment uses 2.5 s from 0.5 s of a 44.1 kHz MPEG audio source:
+// the segment names stream 1 of a new session, starts at 0 and plays the 2.5 s of its WAV file in
+// "Transcodes/t44_mp2"; the project's own settings keep their rate.
+TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
+    Ffmpeg(
+        "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 4 -threads 1 -ac 2 -ar 44100 -c:a mp2 -b:a 224k "
+        "-bitexact t44.mp2");
+    SourceMediaImporter importer;
+    std::vector<SFEditor> entries;
+    ImportMediaFile(root, FileSpec(File("t44.mp2")), FileSpec(), importer, clipTickler, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    DVDStream source;
+    {
+        BasicSessionFileMgr sourceMgr(entries[0]);
+        sourceMgr.OpenStreamByIndex(0, source);
+    }
+    Stream::AudioEncParamsEditor audio;
+    root.GetTranscodeParams().GetAudioEncodeParams(audio);
+    audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
+    audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(1));
+    audio.SetAudioSamplingRate(48000);
+    audio.SetAudioBitsPerChannel(16);
+    audio.SetAudioChannels(2);
+
+    PGCEditor title;
+    root.AddPGC(title);
+    title.SetUserPlayTime(2.5);
+    NavLayout::PlaceTitleInOwnTitleSet(root, title);
+    SegmentEditor segment = title.InsertTrackOfType(2, true).AppendSegment();
+    segment.GetStreamRef().SetSFRef(entries[0].GetName());
+    segment.GetStreamRef().SetStreamID(source.GetUniqueID());
+    segment.SetStreamClassType(source.GetStreamInfo().GetStreamClassType());
+    segment.SetEsRelativeStart(0.5);
+    segment.SetPgcRelativePlayTime(2.5);
+
+    ::testing::internal::CaptureStdout();
+    TranscodePass::Run(root, Tickler());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("sample rate of 48k"), std::string::npos) << printed;
+
+    EXPECT_NE(segment.GetStreamRef().GetSFRef(), entries[0].GetName());
+    EXPECT_EQ(segment.GetStreamRef().GetStreamID(), 1u);
+    EXPECT_EQ(segment.GetEsRelativeStart(), 0.0);
+    EXPECT_NEAR(segment.GetPgcRelativePlayTime(), 2.5, 1e-3);
+    EXPECT_EQ(uint32_t(segment.GetStreamClassType()), 0x30001u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(HostOf(File("Transcodes\\t44_mp2\\t44_mp2.wav"))));
+    EXPECT_TRUE(std::filesystem::is_regular_file(HostOf(File("Transcodes\\t44_mp2\\t44_mp2.ses"))));
+    BasicSessionFileMgr made(root, segment.GetStreamRef().GetSFRef(), 1);
+    EXPECT_NEAR(made.GetStream().GetDuration(), 2.5, 1e-3);
+    Stream::AudioEncParamsEditor kept;
+    root.GetTranscodeParams().GetAudioEncodeParams(kept);
+    EXPECT_EQ(kept.GetAudioSamplingRate(), 48000u);
 }
 
 } // namespace
