@@ -20,7 +20,9 @@
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
+#include "dvd/session/ParamViolations.h"
 #include "dvd/session/Transcode.h"
+#include "dvd/session/TranscodePass.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
@@ -187,6 +189,44 @@ TEST_F(VCDMuxFitterTest, NothingFitsMarksTheVideoForTranscoding) {
     EXPECT_EQ(VideoMark(), std::make_pair(true, 1100000u));
 }
 
+// The transcode pass runs the fit check only over a chain whose video breaks no rule. A compliant
+// title that fits: the check runs (its set-up clears an earlier mark, and nothing is marked again).
+// Once its video breaks a rule (a missing system header) the check does not run and the mark stays.
+// A title at over 100 Mbit/s breaks the rate rule: the check that would mark it is not run.
+TEST_F(VCDMuxFitterTest, ThePassChecksOnlyACompliantChain) {
+    MakeTitle(kFitVcd, 3.0);
+    // ffmpeg's stream declares a picture aspect that only a disc without strict compliance takes.
+    project->editor.GetSVCD().SetVCDCompliance(false);
+    SourceMedia::ParamViolationSet none;
+    ASSERT_EQ(CountParamViolations(project->editor, pgc, none), 0u);
+    SegmentEditor video = pgc.GetVideoTrack().GetFirstSegment();
+    ASSERT_TRUE(Transcode::MarkSegment(project->editor, video, 900000));
+    TranscodePass::CheckVCDMultiplexing(project->editor, pgc, Tickler());
+    EXPECT_EQ(VideoMark(), std::make_pair(false, 0u));
+
+    {
+        BasicSessionFileMgr manager(project->editor, project->sfName, made[0].GetUniqueID());
+        manager.GetStream().GetStreamInfo().SetMissingSysHdr(true);
+        manager.GetSession().Save();
+    }
+    SourceMedia::ParamViolationSet found;
+    EXPECT_EQ(CountParamViolations(project->editor, pgc, found), 1u);
+    ASSERT_NE(found.Find(-26562), nullptr);
+    EXPECT_EQ(found.Find(-26562)->flag, 1);
+    ASSERT_TRUE(Transcode::MarkSegment(project->editor, video, 900000));
+    TranscodePass::CheckVCDMultiplexing(project->editor, pgc, Tickler());
+    EXPECT_EQ(VideoMark(), std::make_pair(true, 900000u));
+}
+
+TEST_F(VCDMuxFitterTest, ThePassLeavesATitleThatBreaksTheRateRule) {
+    MakeTitle(kFitTooFast, 2.0);
+    SourceMedia::ParamViolationSet found;
+    EXPECT_GT(CountParamViolations(project->editor, pgc, found), 0u);
+    EXPECT_NE(found.Find(-26559), nullptr); // over 1,151,600 bit/s
+    TranscodePass::CheckVCDMultiplexing(project->editor, pgc, Tickler());
+    EXPECT_EQ(VideoMark(), std::make_pair(false, 0u));
+}
+
 // A first video segment that is no video stream ends the search at once: the current allowance,
 // nothing marked.
 TEST_F(VCDMuxFitterTest, FirstVideoSegmentNotVideoEndsTheSearch) {
@@ -281,3 +321,41 @@ TEST_F(VCDMuxFitterTest, TwoFailingTitlesOneRefusalAfterTheLastBothMarked) {
 }
 
 } // namespace
+
+// ffmpeg's VideoCD streams as imported: the stored aspect is the sequence header's
+// aspect_ratio_information less one. Without -aspect ffmpeg declares square pels (code 1, stored 0,
+// a 22:15 picture at 352x240), which a strictly compliant VideoCD rightly refuses as not 4:3; the
+// 4:3 pel codes of 525 and 625 lines (12 and 8, stored 11 and 7) pass, and without strict compliance
+// the override accepts any aspect.
+TEST_F(VCDMuxFitterTest, ImportedVideoCDAspectAgainstTheRule) {
+    const std::string ntsc = "-f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i "
+                             "sine=sample_rate=44100 -t 1 -threads 1 -target ntsc-vcd";
+    const std::string pal = "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
+                            "sine=sample_rate=44100 -t 1 -threads 1 -target pal-vcd";
+    struct Row {
+        FitSource source;
+        bool compliant;
+        uint32_t storedAspect;
+        bool refused;
+    };
+    const Row rows[] = {
+        {{"sqntsc.mpg", ntsc, false}, true, 0, true},
+        {{"sqntsc2.mpg", ntsc, false}, false, 0, false},
+        {{"ntsc43.mpg", ntsc + " -aspect 4:3", false}, true, 11, false},
+        {{"pal43.mpg", pal + " -aspect 4:3", false}, true, 7, false},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.source.name);
+        MakeTitle(row.source, 1.0);
+        project->editor.GetSVCD().SetVCDCompliance(row.compliant);
+        BasicSessionFileMgr manager(project->editor, project->sfName, made[2 * i].GetUniqueID());
+        DVDStream& video = manager.GetStream();
+        EXPECT_EQ(static_cast<uint32_t>(video.GetStreamInfo().GetAspectRatio()), row.storedAspect);
+        SourceMedia::ParamViolationSet found;
+        CollectParamViolations(project->editor, video, found);
+        const auto* aspect = found.Find(-26557);
+        EXPECT_EQ(aspect != nullptr, row.refused);
+        if (aspect != nullptr) EXPECT_EQ(aspect->flag, 1);
+    }
+}

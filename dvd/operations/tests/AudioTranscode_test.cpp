@@ -1,0 +1,151 @@
+// The audio re-encode of a source span through the real decoder set into a WAV file of its own
+// folder, imported into a new session: the length the span declares, as soxi reads it.
+#include "dvd/session/TranscodeUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/session/TranscodePass.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+
+namespace {
+
+class AudioTranscodeTest : public decoderproject::DecoderSetProjectTest {};
+
+// 2.5 s out of a stereo source re-encoded to 48 kHz 16-bit stereo WAV: a header of 480,000 data
+// bytes and a file of 480,044 that soxi reads as 120,000 frames at 48 kHz, whatever the decoder
+// delivered; imported as the new session's WAV stream (0x30001); the phase is "Transcoding Audio" and
+// the source's path. A 48 kHz source needs no converter, a 44.1 kHz one goes through it; neither
+// prints a refused converter.
+TEST_F(AudioTranscodeTest, ASpanOfSourceAudioBecomesAWavFileOfItsLength) {
+    struct Row {
+        const char* name;
+        std::string ffmpeg;
+    };
+    const Row rows[] = {
+        {"t48.mp2", "-ar 48000 -c:a mp2 -b:a 224k"},
+        {"t44.mp2", "-ar 44100 -c:a mp2 -b:a 224k"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=96000 -t 4 -threads 1 -ac 2 " + row.ffmpeg +
+               " -bitexact " + row.name);
+        SourceMediaImporter importer;
+        std::vector<SFEditor> entries;
+        ImportMediaFile(root, FileSpec(File(row.name)), FileSpec(), importer, clipTickler, entries);
+        ASSERT_EQ(entries.size(), 1u);
+        BasicSessionFileMgr sourceMgr(entries[0]);
+        DVDStream source;
+        sourceMgr.OpenStreamByIndex(0, source);
+        ASSERT_TRUE(source.IsAudio());
+
+        NodePtr params(new AVTree(InternName("TranscodeParams")));
+        AVTreeMultiNode* node =
+            params->AsMultiNode()->AddChild(new AVTree(InternName("AudioEncodeParams"))).AsMultiNode();
+        Stream::AudioEncParamsEditor target(
+            EditorLocator{node, params->AsMultiNode(), AVUndoAccessor(), nullptr});
+        target.BindSchema(8);
+        target.SetAudioFormat(static_cast<decltype(target.GetAudioFormat())>(0));
+        target.SetPCMFormat(static_cast<decltype(target.GetPCMFormat())>(1));
+        target.SetAudioSamplingRate(48000);
+        target.SetAudioBitsPerChannel(16);
+        target.SetAudioChannels(2);
+
+        SFEditor entry = root.GetSessionFilesSet().AddNew();
+        BasicSessionFileMgr newMgr(root, entry.GetName());
+        const std::string folderName = std::string(row.name).substr(0, 3) + "_";
+        FileSpec folder(File(folderName));
+        folder.CreateFolder();
+        sessionfiles::RecordingTickle recorder;
+        ::testing::internal::CaptureStdout();
+        TranscodeUtilities::TranscodeAudioStream(source, newMgr.GetSession(), folder, target, 0.5, 3.0,
+                                                 Tickler(&recorder));
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("failed to setup SRC"), std::string::npos) << printed;
+        ASSERT_FALSE(recorder.texts.empty());
+        EXPECT_EQ(recorder.texts.front(), "Transcoding Audio " + source.GetDataPath());
+
+        const std::string wav = HostOf(File(folderName + "\\" + folderName + ".wav"));
+        ASSERT_TRUE(std::filesystem::is_regular_file(wav));
+        EXPECT_EQ(std::filesystem::file_size(wav), 480044u);
+        // The tone reaches the end of the span: the decoder filled it, not the padding.
+        const std::string bytes = ReadBytes(File(folderName + "\\" + folderName + ".wav"));
+        ASSERT_EQ(bytes.size(), 480044u);
+        EXPECT_NE(bytes.find_first_not_of('\0', 44 + 470000), std::string::npos);
+        ASSERT_TRUE(outsidetool::InUsrBin("soxi")) << "soxi is required (scripts/packages.txt)";
+        EXPECT_EQ(outsidetool::Run("soxi -s '" + wav + "' 2>&1"), "120000\n");
+        EXPECT_EQ(outsidetool::Run("soxi -r '" + wav + "' 2>&1"), "48000\n");
+        DVDStream made;
+        BasicSessionFileMgr check(root, entry.GetName());
+        check.OpenStreamByIndex(0, made);
+        EXPECT_EQ(made.GetStreamClassType(), 0x30001u);
+    }
+}
+
+// The pass over a title whose audio segment uses 2.5 s from 0.5 s of a 44.1 kHz MPEG audio source:
+// the segment names stream 1 of a new session, starts at 0 and plays the 2.5 s of its WAV file in
+// "Transcodes/t44_mp2"; the project's own settings keep their rate.
+TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
+    Ffmpeg(
+        "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 4 -threads 1 -ac 2 -ar 44100 -c:a mp2 -b:a 224k "
+        "-bitexact t44.mp2");
+    SourceMediaImporter importer;
+    std::vector<SFEditor> entries;
+    ImportMediaFile(root, FileSpec(File("t44.mp2")), FileSpec(), importer, clipTickler, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    DVDStream source;
+    {
+        BasicSessionFileMgr sourceMgr(entries[0]);
+        sourceMgr.OpenStreamByIndex(0, source);
+    }
+    Stream::AudioEncParamsEditor audio;
+    root.GetTranscodeParams().GetAudioEncodeParams(audio);
+    audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
+    audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(1));
+    audio.SetAudioSamplingRate(48000);
+    audio.SetAudioBitsPerChannel(16);
+    audio.SetAudioChannels(2);
+
+    PGCEditor title;
+    root.AddPGC(title);
+    title.SetUserPlayTime(2.5);
+    NavLayout::PlaceTitleInOwnTitleSet(root, title);
+    SegmentEditor segment = title.InsertTrackOfType(2, true).AppendSegment();
+    segment.GetStreamRef().SetSFRef(entries[0].GetName());
+    segment.GetStreamRef().SetStreamID(source.GetUniqueID());
+    segment.SetStreamClassType(source.GetStreamInfo().GetStreamClassType());
+    segment.SetEsRelativeStart(0.5);
+    segment.SetPgcRelativePlayTime(2.5);
+
+    ::testing::internal::CaptureStdout();
+    TranscodePass::Run(root, Tickler());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("sample rate of 48k"), std::string::npos) << printed;
+
+    EXPECT_NE(segment.GetStreamRef().GetSFRef(), entries[0].GetName());
+    EXPECT_EQ(segment.GetStreamRef().GetStreamID(), 1u);
+    EXPECT_EQ(segment.GetEsRelativeStart(), 0.0);
+    EXPECT_NEAR(segment.GetPgcRelativePlayTime(), 2.5, 1e-3);
+    EXPECT_EQ(uint32_t(segment.GetStreamClassType()), 0x30001u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(HostOf(File("Transcodes\\t44_mp2\\t44_mp2.wav"))));
+    EXPECT_TRUE(std::filesystem::is_regular_file(HostOf(File("Transcodes\\t44_mp2\\t44_mp2.ses"))));
+    BasicSessionFileMgr made(root, segment.GetStreamRef().GetSFRef(), 1);
+    EXPECT_NEAR(made.GetStream().GetDuration(), 2.5, 1e-3);
+    Stream::AudioEncParamsEditor kept;
+    root.GetTranscodeParams().GetAudioEncodeParams(kept);
+    EXPECT_EQ(kept.GetAudioSamplingRate(), 48000u);
+}
+
+} // namespace

@@ -1,0 +1,494 @@
+// The build driver over a project without titles built into a folder on drive T:: the user's project
+// saved (unless a temporary copy) and left without what the build copy got, the volume folders
+// written, the last progress 1.0; a cancel while the imager runs returns normally.
+#include "dvd/operations/BuildDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
+#include "dvd/image/udf/tests/BridgeOutside.h"
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/model/VolInfoEditor.h"
+#include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/PGCSizeEstimate.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/DRTickler.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/SessionFileBuildHook.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+#include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
+
+namespace {
+
+// Records what the build reports; cancels at the first progress value past `cancelAbove`.
+class BuildProgress : public TickleImplBase {
+public:
+    void Refresh() override {}
+    void Progress(double value) override {
+        values.push_back(value);
+        if (value > cancelAbove) SetCancelled();
+    }
+    void SetStatusText(const std::string& text) override { texts.push_back(text); }
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    double cancelAbove = 2.0;
+};
+
+// What a caller's progress callback saw through the exports' tickler: the engine's phase text and
+// the value of each call; the call that answers a cancel is chosen by its phase text ("" none).
+struct CallbackLog {
+    std::vector<std::pair<std::string, float>> calls;
+    std::string cancelInPhase;
+};
+CallbackLog* gBuildCallbackLog = nullptr;
+
+int32_t BuildLogCallback(float fraction, uint32_t) {
+    const std::string phase = GetEngineStatusText();
+    gBuildCallbackLog->calls.emplace_back(phase, fraction);
+    return !gBuildCallbackLog->cancelInPhase.empty() && phase == gBuildCallbackLog->cancelInPhase ? 1 : 0;
+}
+
+class BuildDriverTest : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        roottest::EnsurePrototypes();
+        Image::RegisterDirEntryPrototypes();
+        std::filesystem::create_directory(Host() / "work");
+        root_ = roottest::ReadProject("DR = { }");
+        project_ = DREditor(root_->AsMultiNode(), AVUndoAccessor());
+        ToDoEditor(project_.GetToDoNode()).SetHasBeenChecked(true);
+        project_.SetProjectFile(FileSpec("T:\\work\\p.dr"));
+        project_.SetTemporaryCopy(false);
+        project_.GetVolInfo().SetDisk_name(u"DISC");
+        Image::ImageScript script = project_.GetImageScript();
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor folder;
+        source.GetAuthoringScriptFolder(folder);
+        folder.SetIsAuthoringScript(true);
+        folder.SetIncludeAs(static_cast<Image::as_inclusions>(0));
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsFolder(true);
+        sink.SetPathName("T:\\out");
+        // A root key the build copy loses (there is no menu); the user's project keeps it.
+        CommandEditor command = project_.GetRemoteCommand().GetRootCommandArray().Append();
+        CommandLinks::MakeDefaultLink(command);
+    }
+    void TearDown() override {
+        project_ = DREditor();
+        root_ = NodePtr();
+        FileSpecDrive::TearDown();
+    }
+    // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and near 5 s,
+    // and a first play that jumps to it.
+    void AddTitle(const std::string& aspect = "4:3", const std::string& audio = "") {
+        InstallSessionFileMgrBuildHook();
+        NavLayout::InstallNavLayoutBuildHooks();
+        ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+        int status = 0;
+        const std::string out = (Host() / "work" / "clip.mpg").string();
+        const std::string log = outsidetool::Run(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+            "sine=sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect " +
+                aspect + " -slices 1 " + audio + " -bitexact '" + out + "' 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << log;
+        SFEditor entry = project_.GetSessionFilesSet().AddNew();
+        const std::string name = entry.GetName();
+        std::vector<DVDStream> made;
+        {
+            BasicSessionFileMgr manager(project_, name);
+            manager.GetSession().ImportFile(FileSpec("T:\\work\\clip.mpg"), 6, 0, made, Tickler());
+        }
+        ASSERT_EQ(made.size(), 2u);
+        const double seconds = made[0].GetStreamInfo().GetDuration();
+        PGCEditor title;
+        project_.AddPGC(title);
+        title.SetUserPlayTime(seconds);
+        for (int32_t type : {1, 2}) {
+            const DVDStream& stream = made[type - 1];
+            SegmentEditor segment = title.InsertTrackOfType(type, true).AppendSegment();
+            segment.GetStreamRef().SetSFRef(name);
+            segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
+            segment.SetStreamClassType(stream.GetStreamInfo().GetStreamClassType());
+            segment.SetPgcRelativePlayTime(seconds);
+        }
+        NavLayout::PlaceTitleInOwnTitleSet(project_, title);
+        // The chapter goes to the legal position nearest 5 s: a group start of ffmpeg's 18-picture
+        // groups (0.6 s).
+        double at = 0.0;
+        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(title, 5.0, at));
+        EXPECT_NEAR(at, 5.0, 0.6);
+        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
+        chapter.SetPgcRelativeTime(at);
+        chapter.SetIsPTT(true);
+        chapter.SetBPointType("PGENTRY");
+        PGCEditor firstPlay;
+        project_.AddPGC(firstPlay);
+        NavLayout::PlacePGC(project_, firstPlay, 1, true, "", 0, 0, 0, true);
+        CommandArray commands = firstPlay.GetPreCommandArray();
+        CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
+        CommandLinks::SetLinkToPGC(jump, title);
+    }
+    // Builds through a DR_Tickler over BuildLogCallback into `log`; answers the error that left the
+    // build (0 when it returned).
+    int32_t BuildThroughCallback(CallbackLog& log) {
+        gBuildCallbackLog = &log;
+        int32_t code = 0;
+        try {
+            DR_Tickler tickler(&BuildLogCallback, 0);
+            BuildDriver::Build(project_, tickler);
+        } catch (const KV_X& error) {
+            EXPECT_EQ(error.GetDomain(), kDomainDVD);
+            code = error.GetError();
+        }
+        gBuildCallbackLog = nullptr;
+        return code;
+    }
+    NodePtr root_;
+    DREditor project_;
+};
+
+TEST_F(BuildDriverTest, AProjectIsSavedAndBuiltFromItsCopy) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    BuildProgress progress;
+    BuildDriver::Build(project_, Tickler(&progress));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "work" / "p.dr"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 1.0);
+    ASSERT_FALSE(progress.texts.empty());
+    EXPECT_EQ(progress.texts.front(), "Building Menus...");
+    EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
+    EXPECT_FALSE(project_.IsModified());
+    EXPECT_EQ(project_.GetSessionFileMgrCache(), nullptr);
+    // Nothing needed re-encoding; the title's estimate lies within 5 % of its VOB files; each IFO
+    // equals its backup.
+    EXPECT_FALSE(std::filesystem::exists(Host() / "work" / "Transcodes"));
+    const std::filesystem::path videoTS = Host() / "out" / "DISC" / "VIDEO_TS";
+    uint64_t vobBytes = 0;
+    for (const auto& file : std::filesystem::directory_iterator(videoTS)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("VTS_01_", 0) == 0 && name.size() == 12 && name.substr(8) == ".VOB" && name[7] != '0')
+            vobBytes += std::filesystem::file_size(file.path());
+    }
+    PGCEditor title = project_.GetPGCArray().GetAt(0);
+    const double estimate = double(PGCSizeEstimate::EstimatePGCSectors(title)) * 2048.0;
+    ASSERT_GT(vobBytes, 0u);
+    EXPECT_NEAR(estimate / double(vobBytes), 1.0, 0.05)
+        << estimate << " estimated, " << vobBytes << " written";
+    for (const char* stem : {"VIDEO_TS", "VTS_01_0"}) {
+        std::ifstream ifo(videoTS / (std::string(stem) + ".IFO"), std::ios::binary);
+        std::ifstream bup(videoTS / (std::string(stem) + ".BUP"), std::ios::binary);
+        const std::string a((std::istreambuf_iterator<char>(ifo)), std::istreambuf_iterator<char>());
+        const std::string b((std::istreambuf_iterator<char>(bup)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(a.empty()) << stem;
+        EXPECT_EQ(a, b) << stem;
+    }
+    // A player's view of the folder: one title of two chapters with AC-3 audio at 48 kHz.
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+    const std::string listing =
+        outsidetool::Run("lsdvd -a -c '" + (Host() / "out" / "DISC").string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ac3"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("48000"), std::string::npos) << listing;
+}
+
+TEST_F(BuildDriverTest, ATemporaryCopyIsBuiltWithoutBeingSaved) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    project_.SetTemporaryCopy(true);
+    BuildProgress progress;
+    BuildDriver::Build(project_, Tickler(&progress));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "work" / "p.dr"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+}
+
+TEST_F(BuildDriverTest, ACancelWhileImagingReturnsNormally) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    BuildProgress progress;
+    progress.cancelAbove = -1.0; // the first value the imager reports
+    EXPECT_NO_THROW(BuildDriver::Build(project_, Tickler(&progress)));
+    EXPECT_TRUE(progress.values.empty() || progress.values.back() != 1.0);
+}
+
+// Through the exports' tickler each phase the caller sees starts at 0.0, never falls and ends at 1.0.
+// A cancel answered to the very first call (the menu phase, before the imager's guard) leaves the
+// build as the user-cancel error -19012 with no volume written; one answered while the imager runs
+// is a normal return.
+TEST_F(BuildDriverTest, PhasesAndCancelsThroughTheCallerCallback) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    CallbackLog full;
+    ASSERT_EQ(BuildThroughCallback(full), 0);
+    ASSERT_FALSE(full.calls.empty());
+    EXPECT_EQ(full.calls.front(), std::make_pair(std::string("Building Menus..."), 0.0f));
+    std::vector<std::string> phases;
+    for (size_t i = 0; i < full.calls.size(); ++i) {
+        const auto& [phase, value] = full.calls[i];
+        const bool opens = i == 0 || full.calls[i - 1].first != phase || full.calls[i - 1].second == 1.0f;
+        if (opens) {
+            phases.push_back(phase);
+            EXPECT_EQ(value, 0.0f) << phase << " call " << i;
+        } else {
+            EXPECT_GE(value, full.calls[i - 1].second) << phase << " call " << i;
+        }
+        const bool closes = i + 1 == full.calls.size() || full.calls[i + 1].first != phase;
+        if (closes) EXPECT_EQ(value, 1.0f) << phase << " call " << i;
+    }
+    EXPECT_GE(phases.size(), 2u);
+    ASSERT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
+    std::filesystem::remove_all(Host() / "out");
+
+    CallbackLog first;
+    first.cancelInPhase = "Building Menus...";
+    EXPECT_EQ(BuildThroughCallback(first), -19012);
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+
+    CallbackLog imaging;
+    imaging.cancelInPhase = phases.back();
+    ASSERT_NE(imaging.cancelInPhase, "Building Menus...");
+    EXPECT_EQ(BuildThroughCallback(imaging), 0) << imaging.cancelInPhase;
+    ASSERT_FALSE(imaging.calls.empty());
+    EXPECT_EQ(imaging.calls.back().first, imaging.cancelInPhase);
+}
+
+// The folder as players and outside readers take it: libdvdread reads every table without a
+// complaint; mpeg2desc finds a NAV pack (PCI then DSI) at the start of each VOBU of the title's VOBU
+// address map and nowhere else; ffmpeg decodes the VOB strictly with every picture and AC-3 frame of
+// the source; libdvdnav plays from first play into title 1 and stops.
+TEST_F(BuildDriverTest, TheFolderAsOutsideReadersTakeIt) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::filesystem::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(vob));
+    EXPECT_EQ(videots::TableProblems(disc), "");
+    std::vector<uint32_t> vobuStarts;
+    {
+        videots::Reader reader(disc);
+        videots::Reader::Ifo titleSet = reader.Open(1);
+        ASSERT_NE(titleSet, nullptr) << reader.log;
+        ASSERT_NE(titleSet->vts_vobu_admap, nullptr);
+        const uint64_t count = (videots::ByValue(titleSet->vts_vobu_admap->last_byte) + 1 - 4) / 4;
+        for (uint64_t i = 0; i < count; ++i)
+            vobuStarts.push_back(titleSet->vts_vobu_admap->vobu_start_sectors[i]);
+    }
+    ASSERT_FALSE(vobuStarts.empty());
+
+    for (const char* tool : {"mpeg2desc", "ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    const std::string quotedVob = "'" + vob.string() + "'";
+    const std::string packets = outsidetool::Run("mpeg2desc < " + quotedVob + " 2>/dev/null");
+    std::vector<uint32_t> navSectors;
+    std::istringstream lines(packets);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("pes private2, PCI") == std::string::npos) continue;
+        const uint64_t at = std::stoull(line.substr(0, line.find(':')), nullptr, 16);
+        EXPECT_EQ(at % 2048, 0x26u) << line; // right after the pack and system headers
+        navSectors.push_back(uint32_t(at / 2048));
+    }
+    EXPECT_EQ(navSectors, vobuStarts);
+
+    int status = 0;
+    const std::string decode = outsidetool::Run(
+        "ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " + quotedVob + " -f null - 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << decode;
+    const auto frames = [](const std::filesystem::path& file, const char* stream) {
+        return outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams " +
+                                std::string(stream) + " -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                file.string() + "' 2>/dev/null");
+    };
+    const std::filesystem::path source = Host() / "work" / "clip.mpg";
+    const std::string pictures = frames(source, "v:0");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_GE(std::stoul(pictures), 299u); // ten seconds at 29.97 pictures a second
+    EXPECT_EQ(frames(vob, "v:0"), pictures);
+    EXPECT_EQ(frames(vob, "a:0"), frames(source, "a:0"));
+
+    int32_t title = 0;
+    const std::string played = dvdnavplay::Play(disc, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_BLOCK_OK && title == 0) title = dvdnavplay::CurrentTitle(nav);
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(title, 1);
+}
+
+// The same title built into an image file, as the outside readers see it: isovfy, udfinfo and 7z
+// read it, xorriso finds the VIDEO_TS files one after the other in disc order (each backup 16
+// sectors past the file before it), the VOB 7z extracts
+// equals the one a folder build writes, and libdvdnav plays the image from first play into title 1.
+TEST_F(BuildDriverTest, AnImageFileReadsBackAsTheFolder) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path folderVob = Host() / "out" / "DISC" / "VIDEO_TS" / "VTS_01_1.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(folderVob));
+    {
+        Image::ImageScript script = project_.GetImageScript();
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsFolder(false);
+        sink.SetPathName("T:\\img\\disc.iso");
+    }
+    std::filesystem::create_directory(Host() / "img");
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path iso = Host() / "img" / "disc.iso";
+    ASSERT_TRUE(std::filesystem::is_regular_file(iso));
+    const std::string quoted = "'" + iso.string() + "'";
+    for (const char* tool : {"isovfy", "udfinfo", "7z", "xorriso"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string isovfy = outsidetool::Run("isovfy " + quoted + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << isovfy;
+    EXPECT_EQ(bridgeoutside::IsovfyComplaints(isovfy), "");
+    const std::string udf = outsidetool::Run("udfinfo " + quoted + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << udf;
+    EXPECT_EQ(bridgeoutside::UdfinfoValue(udf, "vid"), "DISC") << udf;
+    std::string report;
+    const auto starts = bridgeoutside::XorrisoVideoStarts(quoted, report, status);
+    EXPECT_EQ(status, 0) << report;
+    const std::vector<std::string> order = {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB",
+                                            "VTS_01_0.BUP"};
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        ASSERT_TRUE(starts.count(order[i]) && starts.count(order[i + 1])) << report;
+        const auto size = std::filesystem::file_size(Host() / "out" / "DISC" / "VIDEO_TS" / order[i]);
+        const uint32_t gap = order[i + 1].ends_with(".BUP") ? 16 : 0; // a backup keeps 16 sectors apart
+        EXPECT_EQ(starts.at(order[i + 1]), starts.at(order[i]) + (size + 2047) / 2048 + gap) << order[i];
+    }
+    const std::filesystem::path unpacked = Host() / "unpacked";
+    const std::string list =
+        outsidetool::Run("7z x -tUdf -y -o'" + unpacked.string() + "' " + quoted + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << list;
+    EXPECT_EQ(videots::check::Bytes(unpacked / "VIDEO_TS" / "VTS_01_1.VOB"),
+              videots::check::Bytes(folderVob));
+    int32_t title = 0;
+    const std::string played = dvdnavplay::Play(iso, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_BLOCK_OK && title == 0) title = dvdnavplay::CurrentTitle(nav);
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(title, 1);
+}
+
+// MPEG audio at 44.1 kHz, which an NTSC DVD cannot carry, is re-encoded by the build to the
+// project's 48 kHz 16-bit stereo WAV settings in a folder of its own under "Transcodes"; the disc
+// then carries linear PCM at 48 kHz whose sample count covers the title, and the user's project still
+// names its own source.
+TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
+    AddTitle("4:3", "-c:a mp2 -ar 44100 -b:a 224k");
+    if (HasFatalFailure()) return;
+    // The re-encode decodes its source through the real decoder set.
+    struct DecoderSet {
+        DecoderSet() {
+            com::CoInitialize(nullptr);
+            dshow::RegisterSystemClasses();
+            BuildDecoderFactories();
+        }
+        ~DecoderSet() {
+            DestroyDecoderFactories();
+            com::CoUninitialize();
+        }
+    } decoders;
+    {
+        TranscodeParamsEditor params = project_.GetTranscodeParams();
+        Stream::AudioEncParamsEditor audio;
+        params.GetAudioEncodeParams(audio);
+        audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
+        audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(1));
+        audio.SetAudioSamplingRate(48000);
+        audio.SetAudioBitsPerChannel(16);
+        audio.SetAudioChannels(2);
+    }
+    const auto audioRef = [&] {
+        return project_.GetPGCArray()
+            .GetAt(0)
+            .GetTrackArray()
+            .GetAt(1)
+            .GetStreamArray()
+            .GetAt(0)
+            .GetStreamRef()
+            .GetSFRef();
+    };
+    const std::string sourceRef = audioRef();
+    BuildDriver::Build(project_, Tickler());
+    const std::filesystem::path transcodes = Host() / "work" / "Transcodes";
+    ASSERT_TRUE(std::filesystem::is_directory(transcodes));
+    EXPECT_TRUE(std::filesystem::is_regular_file(transcodes / "clip_mpg" / "clip_mpg.wav"));
+    EXPECT_EQ(audioRef(), sourceRef);
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+    const std::string listing = outsidetool::Run("lsdvd -a '" + disc.string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("lpcm"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("48000"), std::string::npos) << listing;
+    const std::string samples =
+        outsidetool::Run("ffprobe -v error -threads 1 -select_streams a:0 -show_entries "
+                         "stream=sample_rate,duration_ts -of csv=p=0 '" +
+                         (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() + "' 2>&1");
+    EXPECT_NE(samples.find("48000"), std::string::npos) << samples;
+    // The samples ffmpeg decodes from the disc cover the title's play time (within 1 %).
+    const std::string bytes = outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -i '" +
+                                               (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() +
+                                               "' -map 0:a:0 -f s16le -ac 2 -ar 48000 - 2>/dev/null | wc -c");
+    const double seconds = project_.GetPGCArray().GetAt(0).GetUserPlayTime();
+    EXPECT_NEAR(std::stod(bytes) / 4.0, seconds * 48000.0, seconds * 480.0) << bytes;
+}
+
+// A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
+// transcode pass; the failure reaches the caller unchanged, and the user's project keeps its form.
+TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
+    AddTitle("3:2");
+    if (HasFatalFailure()) return;
+    BuildProgress progress;
+    try {
+        BuildDriver::Build(project_, Tickler(&progress));
+        FAIL() << "the build passed";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -26558);
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+    }
+    EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
+}
+
+} // namespace
