@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "dvd/model/DREditor.h"
+#include "dvd/model/HistoryEditor.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -188,4 +190,93 @@ void SetStringChild(AVTreeMultiNode& tree, const char* name, const std::string& 
     if (leaf == nullptr || leaf->GetStorageClass() != StorageClass::String) throw TreeBadCast("bad cast");
     const NodePtr replacement(new AVTreeLeaf(leaf->GetName(), text, leaf->GetFormatFlags()));
     leaf->Assign(*replacement);
+}
+
+namespace {
+
+const AVTreeKey kMainDestination = AVTreeKey::MakeString("mainDestination", "", 0, -1);
+const AVTreeKey kSubDestination = AVTreeKey::MakeString("subDestination", "", 0, -1);
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// "srp", "ptt" and "tt" references of a sub destination, each resolved on its own.
+void ResolveOwnReference(const AVTreeMultiNode& pgcArray, std::string& text) {
+    if (StartsWith(text, "srp"))
+        ResolveSrpReference(&pgcArray, text);
+    else if (StartsWith(text, "ptt"))
+        ResolvePttReference(&pgcArray, text);
+    else if (StartsWith(text, "tt"))
+        ResolveTitleReference(&pgcArray, text);
+}
+
+void WriteOrRemove(AVTreeMultiNode& components, const char* name, const std::string& text) {
+    if (!text.empty())
+        SetStringChild(components, name, text);
+    else if (components.FindConst(name).IsValid())
+        components.RemoveChild(name);
+}
+
+} // namespace
+
+void ConvertCommandList(const AVTreeMultiNode& pgcArray, AVTreeMultiNode& commands) {
+    ForEachChildNode(commands, [&pgcArray](AVTreeMultiNode& command) {
+        AVTreeMultiNode* components = ChildNode(command, "components");
+        if (components == nullptr) return;
+        std::string main = FieldKey::Get<std::string>(kMainDestination, *components);
+        std::string sub = FieldKey::Get<std::string>(kSubDestination, *components);
+        if (StartsWith(main, "srp")) {
+            ResolveSrpReference(&pgcArray, main);
+        } else if (StartsWith(main, "ptt")) {
+            std::string entry = main, pgcName;
+            ResolvePttReferenceWithPGC(&pgcArray, entry, pgcName);
+            if (!pgcName.empty()) {
+                main = pgcName;
+                sub = entry;
+            }
+        } else if (StartsWith(main, "tt")) {
+            ResolveTitleReference(&pgcArray, main);
+        }
+        ResolveOwnReference(pgcArray, sub);
+        WriteOrRemove(*components, "mainDestination", main);
+        WriteOrRemove(*components, "subDestination", sub);
+    });
+}
+
+void ConvertCommandDestinations(AVTreeMultiNode& pgcArray) {
+    ForEachChildNode(pgcArray, [&pgcArray](AVTreeMultiNode& pgc) {
+        for (const char* list : {"PreCommand", "PostCommand"})
+            if (AVTreeMultiNode* commands = ChildNode(pgc, list)) ConvertCommandList(pgcArray, *commands);
+        if (AVTreeMultiNode* entries = ChildNode(pgc, "entryPoint")) {
+            ForEachChildNode(*entries, [&pgcArray](AVTreeMultiNode& entry) {
+                if (AVTreeMultiNode* commands = ChildNode(entry, "CellCommand"))
+                    ConvertCommandList(pgcArray, *commands);
+            });
+        }
+        AVTreeMultiNode* tracks = ChildNode(pgc, "track");
+        if (tracks == nullptr) return;
+        ForEachChildNode(*tracks, [&pgcArray](AVTreeMultiNode& track) {
+            // A track without "trackType" raises the tree's lookup error.
+            if (track.GetChild("trackType").GetString() != "HILITE") return;
+            AVTreeMultiNode* streams = ChildNode(track, "stream");
+            if (streams == nullptr) return;
+            ForEachChildNode(*streams, [&pgcArray](AVTreeMultiNode& stream) {
+                AVTreeMultiNode* buttons = ChildNode(stream, "buttons");
+                if (buttons == nullptr) return;
+                ForEachChildNode(*buttons, [&pgcArray](AVTreeMultiNode& button) {
+                    if (AVTreeMultiNode* commands = ChildNode(button, "Command"))
+                        ConvertCommandList(pgcArray, *commands);
+                });
+            });
+        });
+    });
+}
+
+bool WasEditedByApplication1(DREditor& project) {
+    HistoryEditor history = project.GetHistory();
+    if (!history.HasEditHistory()) return false;
+    HistoryEditorArray records;
+    history.GetEditHistoryArray(records);
+    return records.GetCount() != 0 && static_cast<uint32_t>(records.GetAt(0).GetApplication()) == 1;
 }

@@ -36,3 +36,19 @@ void MapTransitionName(std::string& name);
 // Inserts a string leaf (format flags 0x8000) named `name` holding `text`, or assigns `text` to the
 // existing child, which must be a string leaf: otherwise TreeBadCast "bad cast" (a std::bad_cast).
 void SetStringChild(AVTreeMultiNode& tree, const char* name, const std::string& text);
+
+// Every command of the list: its "components" "mainDestination" and "subDestination" (empty when
+// absent). A main destination beginning with "srp" is resolved as a search-pointer reference, one
+// beginning with "tt" as a title reference, one beginning with "ptt" as a part-of-title reference:
+// then the main destination names the owning program chain and the sub destination the entry point.
+// A sub destination beginning with "srp", "ptt" or "tt" is resolved on its own. Each field is then
+// written back when not empty and removed when empty. References that match nothing stay.
+void ConvertCommandList(const AVTreeMultiNode& pgcArray, AVTreeMultiNode& commands);
+// ConvertCommandList over every program chain's "PreCommand" and "PostCommand", each entry point's
+// "CellCommand" and the "Command" of every button of every stream of its "HILITE" tracks (buttons
+// without one skipped). Missing lists are skipped; a track without "trackType" is the tree's error.
+void ConvertCommandDestinations(AVTreeMultiNode& pgcArray);
+
+class DREditor;
+// Whether the project's "History" holds a record and the "application" of its first record is 1.
+bool WasEditedByApplication1(DREditor& project);

@@ -1,6 +1,7 @@
 // Tests of the raw-tree conversion steps of older project trees.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
@@ -125,6 +126,77 @@ TEST(OldProjectSteps, SegmentStreamReferencesMove) {
     EXPECT_EQ(project->FindConstPath("PGC.P.track.v.Stream.s.streamRef.StreamID")->GetInt(), 4u);
     EXPECT_FALSE(project->HasPath("PGC.P.track.v.Stream.s.sfReference"));
     EXPECT_FALSE(project->HasPath("PGC.P.track.v.Stream.s.streamID"));
+}
+
+} // namespace old_project_steps_test
+
+namespace old_project_steps_test {
+
+// Commands in every place a program chain holds them; the chains of kChains are the targets.
+TEST(OldProjectSteps, CommandDestinationsResolved) {
+    const NodePtr pgcs = ParseTree(R"(PGC = [
+        P = { srpIDReference = "srp1"; entryPoint = [ e1 = { pttIDReference = "ptt1";
+              CellCommand = [ c = { components = { mainDestination = "tt9"; subDestination = "srp1" } } ] } ];
+              PreCommand = [ a = { components = { mainDestination = "srp1"; subDestination = "" } },
+                             b = { components = { mainDestination = "ptt1" } },
+                             c = { components = { mainDestination = "Menu"; subDestination = "x" } } ];
+              track = [ v = { trackType = "VIDEO" }, h = { trackType = "HILITE"; stream = [ s = { buttons = [
+                  b1 = { Command = [ c = { components = { mainDestination = "ttT" } } ] }, b2 = { } ] } ] } ] },
+        Q = { ttIDReference = "ttT"; entryType = true;
+              PostCommand = [ p = { components = { mainDestination = "srpNone"; subDestination = "ptt1" } } ] } ])");
+    ConvertCommandDestinations(*pgcs->AsMultiNode());
+    struct Case {
+        const char* components;
+        const char* main;
+        const char* sub; // nullptr: the field was removed
+    };
+    const Case cases[] = {
+        {"P.PreCommand.a.components", "P", nullptr},
+        {"P.PreCommand.b.components", "P", "e1"},
+        {"P.PreCommand.c.components", "Menu", "x"},
+        {"P.entryPoint.e1.CellCommand.c.components", "tt9", "P"},
+        {"P.track.h.stream.s.buttons.b1.Command.c.components", "Q", nullptr},
+        {"Q.PostCommand.p.components", "srpNone", "e1"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.components;
+        const AVTreeBase::ConstChildIterator main = pgcs->FindConstPath(path + ".mainDestination");
+        ASSERT_TRUE(main.IsValid()) << path;
+        EXPECT_EQ(main->GetString(), c.main) << path;
+        const AVTreeBase::ConstChildIterator sub = pgcs->FindConstPath(path + ".subDestination");
+        if (c.sub == nullptr) {
+            EXPECT_FALSE(sub.IsValid()) << path;
+            continue;
+        }
+        ASSERT_TRUE(sub.IsValid()) << path;
+        EXPECT_EQ(sub->GetString(), c.sub) << path;
+    }
+}
+
+TEST(OldProjectSteps, TrackWithoutTypeIsTheTreesError) {
+    const NodePtr pgcs = ParseTree(R"(PGC = [ P = { track = [ t = { } ] } ])");
+    EXPECT_THROW(ConvertCommandDestinations(*pgcs->AsMultiNode()), std::runtime_error);
+}
+
+} // namespace old_project_steps_test
+
+namespace old_project_steps_test {
+
+TEST(OldProjectSteps, EditedByApplication1LooksAtTheFirstRecord) {
+    const std::pair<const char*, bool> cases[] = {
+        {"DR = { }", false},
+        {"DR = { History = { EditHistory = [ ] } }", false},
+        {"DR = { History = { EditHistory = [ eHistory = { application = 1 } ] } }", true},
+        {"DR = { History = { EditHistory = [ eHistory = { application = 2 }, eHistory = { application = 1 } "
+         "] } }",
+         false},
+    };
+    roottest::EnsurePrototypes();
+    for (const auto& [text, expected] : cases) {
+        const NodePtr tree = ParseTree(text);
+        DREditor project(tree->AsMultiNode(), AVUndoAccessor());
+        EXPECT_EQ(WasEditedByApplication1(project), expected) << text;
+    }
 }
 
 } // namespace old_project_steps_test
