@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/operations/JacketPictures.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace jacket_pictures_test {
 
@@ -104,6 +109,49 @@ TEST(JacketPictures, HeadersAndClock) {
         EXPECT_EQ(second[14 + 7], 0x00);
         EXPECT_EQ(second[14 + 8], 2); // the two stuffing bytes only
     }
+}
+
+class JacketFiles : public filespectest::FileSpecDrive {};
+
+// An ffmpeg still of the large NTSC size wrapped through files: ffprobe decodes one 720x480 picture
+// from the program stream, and mpeg2desc sees one video packet per pack.
+TEST_F(JacketFiles, OutsideToolsReadTheWrappedStill) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+    ASSERT_TRUE(outsidetool::OnPath("mpeg2desc")) << "mpeg2desc is required (scripts/packages.txt)";
+    std::filesystem::create_directories(Host() / "p" / "JACKET_P");
+    const std::string still = (Host() / "p" / "J00___5L.M2V").string();
+    int status = -1;
+    outsidetool::Run(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 1 -threads 1 "
+        "-c:v mpeg2video -q:v 2 -f mpeg2video '" +
+            still + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    WriteJacketProgramStream(true, FileSpec("T:\\p\\J00___5L.M2V"),
+                             FileSpec("T:\\p\\JACKET_P\\J00___5L.MP2"));
+    const std::string wrapped = (Host() / "p" / "JACKET_P" / "J00___5L.MP2").string();
+    const auto bytes = std::filesystem::file_size(wrapped);
+    EXPECT_EQ(bytes % 2048, 0u);
+
+    const std::string probe =
+        outsidetool::Run("ffprobe -v error -threads 1 -select_streams v -count_frames -show_entries "
+                         "stream=width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
+                         wrapped + "'");
+    EXPECT_NE(probe.find("width=720"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=480"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=1"), std::string::npos) << probe;
+
+    // mpeg2desc's report: one pack header and one video packet for each pack.
+    const std::string desc = outsidetool::Run("mpeg2desc -s < '" + wrapped + "' 2>&1");
+    std::istringstream lines(desc);
+    std::size_t videoPackets = 0, packs = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("pes video 0") != std::string::npos) ++videoPackets;
+        if (line.find("mpeg2 pack hdr") != std::string::npos) ++packs;
+    }
+    EXPECT_EQ(videoPackets, bytes / 2048) << desc;
+    EXPECT_EQ(packs, bytes / 2048) << desc;
 }
 
 } // namespace jacket_pictures_test
