@@ -18,6 +18,7 @@
 #include "dvd/files/FrameCache.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/image/FolderEntryWalk.h"
 #include "dvd/image/ImageFeedBack.h"
 #include "dvd/image/targets/MPEGMapStream.h"
 #include "dvd/model/DREditor.h"
@@ -656,33 +657,14 @@ void Formatter::WriteReadMePage(const FileSpec& resources, const FileSpec& desti
 }
 
 void Formatter::AddFolderEntries(const FileSpec& folder, DirEntryArray& entries) {
-    // Folders still to list, each with the entries it fills: a loop, not a recursion, since the
-    // depth of the read-me resources is whatever the disk holds.
-    std::vector<std::pair<FileSpec, DirEntryArray>> pending{{folder, entries}};
-    while (!pending.empty()) {
-        auto [disk, into] = pending.back();
-        pending.pop_back();
-        std::vector<FileSpec> batch;
-        int32_t cursor = 0;
-        for (;;) {
-            int32_t count = kFormatterListBatch;
-            disk.GetEntries(batch, cursor, count);
-            for (int32_t i = 0; i < count && i < static_cast<int32_t>(batch.size()); ++i) {
-                const FileSpec& item = batch[static_cast<std::size_t>(i)];
-                DirEntry entry = into.AppendNew();
-                const std::string name = item.GetName();
-                entry.SetName(name);
-                entry.SetPathname(item.GetPath());
-                entry.SetHidden(name != kFormatterReadMePage);
-                entry.SetModifiedDate(static_cast<uint32_t>(item.GetModifiedDate()));
-                entry.SetCreationDate(static_cast<uint32_t>(item.GetCreationDate()));
-                const bool isFolder = item.IsFolder();
-                entry.SetIsDirectory(isFolder);
-                if (isFolder) pending.emplace_back(item, entry.GetEntries());
-            }
-            if (count < kFormatterListBatch) break;
-        }
-    }
+    WalkFolderEntries(folder, entries, kFormatterListBatch, [](const FileSpec& item, DirEntry& entry) {
+        const std::string name = item.GetName();
+        entry.SetName(name);
+        entry.SetPathname(item.GetPath());
+        entry.SetHidden(name != kFormatterReadMePage);
+        entry.SetModifiedDate(static_cast<uint32_t>(item.GetModifiedDate()));
+        entry.SetCreationDate(static_cast<uint32_t>(item.GetCreationDate()));
+    });
 }
 
 std::string Formatter::MakeUniqueEntryName(const std::string& name, DirEntryArray& entries) {

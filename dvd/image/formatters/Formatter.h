@@ -146,8 +146,8 @@ public:
     virtual void WriteReadMePage(const FileSpec& resources, const FileSpec& destination,
                                  const std::string& applicationName);
     // 27: one entry per file and folder below the disk folder, at every depth (folders listed with a
-    // loop, not a recursion): name, source path, dates and kind; every entry but "ClickMe.htm" is
-    // hidden.
+    // loop, not a recursion; linked folders not entered): name, source path, dates and kind; every
+    // entry but "ClickMe.htm" is hidden.
     virtual void AddFolderEntries(const FileSpec& folder, DirEntryArray& entries);
     // 28: `name`, or its numbered form (MakeNumberedName) for 1, 2, ... until no entry of `entries`
     // has that "name" (exact comparison).
