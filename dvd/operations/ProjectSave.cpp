@@ -52,14 +52,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && CompareNoCase(text.substr(text.size() - tail.size()), tail) == 0;
 }
 
-// Writes the tree, saves the modified sessions, empties the session list, records the saved mark.
-void RunSaveSequence(DREditor& project) {
-    ProjectFile::Save(project);
-    SessionFileMgrCache::SaveModified(project);
-    project.ClearSessionFileCache();
-    project.MarkSaved();
-}
-
 // Every file the project references, through the collector.
 DREditorMacros::PathSet CollectProjectFiles(DREditor& project) {
     DREditorMacros::PathSet paths;
@@ -87,6 +79,14 @@ void PerformMoves(DREditor& project, DREditorMacros::DRMover& mover, const Tickl
 }
 
 } // namespace
+
+// Writes the tree, saves the modified sessions, empties the session list, records the saved mark.
+void RunSaveSequence(DREditor& project) {
+    ProjectFile::Save(project);
+    SessionFileMgrCache::SaveModified(project);
+    project.ClearSessionFileCache();
+    project.MarkSaved();
+}
 
 std::string MakeProjectFileName(const std::string& folderName) {
     std::string stem = folderName;

@@ -18,6 +18,9 @@ class Tickler;
 // not modified; a modified temporary copy throws KV_X ('DVer', -43024) with the context "When
 // working w/ temporary copy of Dravel, first save must be a Save As". The tickler is not used.
 void SaveProject(DREditor& project, const Tickler& tickler);
+// The save sequence itself, whatever the project's state: the tree into the project file, the
+// modified open sessions, the session list emptied, the undo position recorded as saved.
+void RunSaveSequence(DREditor& project);
 
 // Copies the referenced media whose paths start with `prefix` into the project's "Sources" folder
 // (".vob" files left where they are with `skipVOB`), rewrites the references, then saves as

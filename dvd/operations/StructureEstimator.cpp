@@ -2,9 +2,72 @@
 #include "dvd/operations/StructureEstimator.h"
 
 #include <utility>
+#include <vector>
 
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
+#include "dvd/model/VolInfoEditor.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+
+namespace {
+
+constexpr uint32_t kResourceForkFeature = 256;
+constexpr int32_t kFolderBatch = 16;
+constexpr uint32_t kDVDROMBlockBytes = 2048;
+
+uint64_t WholeBlocks(uint64_t bytes, uint32_t blockSize) {
+    return (bytes + blockSize - 1) / blockSize;
+}
+
+} // namespace
+
+int32_t FileSectors(FsHandle& file, uint32_t blockSize, uint64_t& blocks) {
+    if (blockSize == 0) return kFsParameterError;
+    uint64_t size = 0;
+    if (const int32_t error = file.getLogicalSize(&size)) return error;
+    blocks = WholeBlocks(size, blockSize);
+    uint64_t resource = 0;
+    if (file.hasVolumeFeature(kResourceForkFeature) && file.getRsrcLogicalSize(&resource) == kFsNoError)
+        blocks += WholeBlocks(resource, blockSize);
+    return kFsNoError;
+}
+
+int32_t FolderSectors(FsHandle& folder, uint32_t blockSize, uint64_t& blocks, uint64_t& files) {
+    blocks = 0;
+    files = 0;
+    bool directory = false;
+    if (const int32_t error = folder.isDirectory(&directory)) return error;
+    if (!directory) return FileSectors(folder, blockSize, blocks);
+    std::vector<FsHandle> pending{folder};
+    while (!pending.empty()) {
+        FsHandle current = pending.back();
+        pending.pop_back();
+        for (int32_t index = 0;;) {
+            FsHandle batch[kFolderBatch];
+            int32_t count = kFolderBatch;
+            if (const int32_t error = current.getEntries(&index, &count, batch)) return error;
+            for (int32_t i = 0; i < count; ++i) {
+                bool sub = false;
+                if (const int32_t error = batch[i].isDirectory(&sub)) return error;
+                if (sub) {
+                    bool link = false;
+                    if (const int32_t error = batch[i].isLink(&link)) return error;
+                    if (!link) pending.push_back(batch[i]);
+                    continue;
+                }
+                uint64_t fileBlocks = 0;
+                if (const int32_t error = FileSectors(batch[i], blockSize, fileBlocks)) return error;
+                blocks += fileBlocks;
+                ++files;
+            }
+            if (count < kFolderBatch) break;
+        }
+    }
+    return kFsNoError;
+}
 
 StructureEstimator::StructureEstimator(const DREditor& root, std::size_t titleSetCount, DomainSizer sizer)
     : root_(root), titleSetCount_(titleSetCount), sizer_(std::move(sizer)), vtsMenu_(titleSetCount),
@@ -47,11 +110,29 @@ int32_t StructureEstimator::VTSTitleSectors(std::size_t titleSet) {
     return Cached(vtsTitle_.at(titleSet), Domain::VTSTitles, titleSet);
 }
 
+int32_t StructureEstimator::DVDROMSectors() {
+    VolInfoEditor volume = root_.GetVolInfo();
+    const std::string path = volume.GetDvdROMPath();
+    if (path.empty()) return 0;
+    if (const uint64_t budget = volume.GetDvdROMbudget()) return static_cast<int32_t>(budget);
+    uint64_t blocks = 0;
+    uint64_t files = 0;
+    try {
+        FileSpec folder(path);
+        if (!folder.Exists()) return 0;
+        if (FolderSectors(folder.GetHandle(), kDVDROMBlockBytes, blocks, files) != kFsNoError) return 0;
+    } catch (const KV_X&) {
+        return 0; // a folder that cannot be reached counts nothing
+    }
+    volume.SetDvdROMbudget(blocks + files);
+    return static_cast<int32_t>(blocks + files);
+}
+
 int32_t StructureEstimator::TotalSectors() {
     int32_t total = VMGIFOSectors() + VMGMenuSectors() + VMGBackupSectors();
     for (std::size_t i = 0; i < titleSetCount_; ++i)
         total += 2 * VTSIFOSectors(i) + VTSMenuSectors(i) + VTSTitleSectors(i);
-    return total;
+    return total + DVDROMSectors();
 }
 
 int32_t StructureEstimator::FileSystemSectors() {

@@ -10,12 +10,23 @@
 
 #include "dvd/model/DREditor.h"
 
+class FsHandle;
+
+// Blocks of `blockSize` bytes a file takes: its data rounded up to whole blocks, plus its resource
+// part rounded up the same way when the volume offers resource forks (feature 256) and the size
+// can be read. Answers the file-system error code (0 on success); `blocks` is then set.
+int32_t FileSectors(FsHandle& file, uint32_t blockSize, uint64_t& blocks);
+// Blocks and files of a folder tree: every file below adds FileSectors and 1. A plain file gives
+// FileSectors and no count. A folder that is a link is neither descended into nor counted, so that
+// a link cannot send the walk outside the tree or round a loop. The walk keeps its own list (no
+// recursion); the first file-system error stops it and is answered.
+int32_t FolderSectors(FsHandle& folder, uint32_t blockSize, uint64_t& blocks, uint64_t& files);
+
 // One estimator per formatter run, over a project root and its volume's title-set count. Every domain
 // estimate is asked once and then answered from its cache. All figures are 2048-byte sectors.
 //
 // Least form: the sectors of a domain's program chains come from the size source given at
-// construction (the formatter's stream estimates are not part of it), and the DVD-ROM part of the disc
-// is not counted.
+// construction (the formatter's stream estimates are not part of it).
 class StructureEstimator {
 public:
     // The domains whose program chains are sized.
@@ -36,7 +47,12 @@ public:
     int32_t VMGMenuSectors();
     int32_t VTSMenuSectors(std::size_t titleSet);
     int32_t VTSTitleSectors(std::size_t titleSet);
-    // Manager IFO, menus and backup, then per title set its IFO, menus, titles and backup.
+    // The data files of the volume's "dvdROMPath" (0 when it is empty): "dvdROMbudget" when it is
+    // not 0, else the folder's blocks plus its file count, which are stored there as the new
+    // budget. A folder that cannot be read counts 0 and stores nothing.
+    int32_t DVDROMSectors();
+    // Manager IFO, menus and backup, then per title set its IFO, menus, titles and backup, then the
+    // DVD-ROM files.
     int32_t TotalSectors();
     // 5 n + 278.
     int32_t FileSystemSectors();

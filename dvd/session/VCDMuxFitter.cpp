@@ -9,9 +9,11 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
+#include "dvd/session/ParamViolations.h"
 #include "dvd/session/Transcode.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -305,4 +307,25 @@ uint32_t VCDMuxFitter::FindBufferAllowance(DREditor& project, PGCEditor& pgc, co
     MarkVideoForTranscoding(project, pgc);
     allowance_ = 0;
     return 0;
+}
+
+uint32_t CountParamViolations(DREditor& project, PGCEditor& pgc, SourceMedia::ParamViolationSet& set) {
+    uint32_t count = 0;
+    TrackArray tracks = pgc.GetTrackArray();
+    for (uint32_t t = 0; t < tracks.GetCount(); ++t) {
+        SegmentArray segments = tracks.GetAt(t).GetStreamArray();
+        for (uint32_t s = 0; s < segments.GetCount(); ++s) {
+            SegmentEditor segment = segments.GetAt(s);
+            StreamRefEditor ref = segment.GetStreamRef();
+            if (ref.GetSFRef().empty() || ref.GetStreamID() == 0) continue;
+            SVCDSegmentStream opened = OpenSVCDSegmentStream(project, segment);
+            DVDStream& stream = *opened.stream;
+            if (!stream.IsVideo() || !stream.HasSourceFile()) continue;
+            SourceMedia::ParamViolationSet own;
+            CollectParamViolations(project, stream, own);
+            count += static_cast<uint32_t>(own.size());
+            set.Insert(own);
+        }
+    }
+    return count;
 }

@@ -8,6 +8,16 @@ class DREditor;
 class PGCEditor;
 class Tickler;
 
+namespace SourceMedia {
+class ParamViolationSet;
+}
+
+// The parameter violations of the chain's video: for every segment of every track whose stream is a
+// video stream with a source file, that stream's violations (CollectParamViolations) are added to
+// the set and their number to the answer. Segments that name no stream are passed over; the
+// session-file errors of the others pass on.
+uint32_t CountParamViolations(DREditor& project, PGCEditor& pgc, SourceMedia::ParamViolationSet& set);
+
 // One check per program chain: its first video segment and, when the chain has audio, its first
 // audio segment (MPEG-1 Layer II at 44,100 Hz is assumed for the audio). Times are 27 MHz ticks.
 // A project of type 1 is an SVCD (150 sectors a second); any other type is taken as a VCD (75).

@@ -33,6 +33,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/FileMovers.h"
+#include "dvd/operations/RemoteKeys.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/operations/StructureEstimator.h"
 #include "dvd/operations/Tickler.h"
@@ -213,6 +214,8 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
     GetStatus().SetEnabled(false);
     GetUI().SetPhase(kDvdPhaseStart, 0, nullptr);
     ConfirmVerified(project);
+    // The pre-build link pass: remote keys and user operations of the copy that is built.
+    LinkMenusForBuild(project);
     unplannedDiscFiles_.clear();
 
     std::string outputPath = project.GetDirectoryReferencePath();

@@ -23,8 +23,10 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/image/tests/VolumeReadBack.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
+#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
@@ -37,6 +39,7 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/session/CommandLinks.h"
 #include "dvd/tree/AVTree.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -260,6 +263,21 @@ TEST_F(DVDFormatterBuild, AProjectWithoutTitleSetsPlansTheFoldersAndWritesNoFile
     EXPECT_EQ(Questions().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Host() / "out" / "DISC" / "VIDEO_TS"));
     EXPECT_FALSE(formatter.GetStatus().IsEnabled()); // an exception leaves it disabled
+}
+
+TEST_F(DVDFormatterBuild, ThePreBuildLinkPassRunsOnTheProjectBeforeThePlan) {
+    // Without menus the project's root and title keys lose their commands.
+    SetVolumeName(u"DISC");
+    RemoteCommandEditor keys = p_.project.GetRemoteCommand();
+    for (uint32_t key : {0u, 1u}) {
+        CommandEditor command = keys.GetCommandArray(key).Append();
+        CommandLinks::MakeDefaultLink(command);
+    }
+    Image::DVDFormatter formatter;
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.PrepareVolume(p_.project, p_.sink, p_.folder); }),
+              "no error");
+    EXPECT_EQ(keys.GetRootCommandArray().GetCount(), 0u);
+    EXPECT_EQ(keys.GetTitleCommandArray().GetCount(), 0u);
 }
 
 // The first `n` bytes the format stream of `entry` gives (fewer where it ends), or the error's text.

@@ -2,13 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/StructureEstimator.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/AVTreeKey.h"
+#include "dvd/vocabulary/VolumeInfoKeys.h"
 
 namespace structureestimatortest {
 
@@ -76,6 +83,59 @@ TEST(StructureEstimator, SmallVolumesAndNoSizeSource) {
     EXPECT_EQ(estimator.VMGMenuSectors(), 0);
     EXPECT_EQ(estimator.TotalSectors(), 3 + 0 + 19 + 2 * 5 + 2 * 9);
     EXPECT_EQ(estimator.FileSystemSectors(), 288);
+}
+
+// The DVD-ROM part of the disc: files below "dvdROMPath" on drive T:, counted once and then read from
+// "dvdROMbudget".
+class DVDROMEstimateTest : public filespectest::FileSpecDrive {
+protected:
+    void SetUp() override {
+        FileSpecDrive::SetUp();
+        roottest::EnsurePrototypes();
+        project_ = std::make_unique<EstimatedProject>("DR = { VTS = [ A = { } ] }");
+    }
+    void TearDown() override {
+        project_.reset();
+        FileSpecDrive::TearDown();
+    }
+    int32_t Estimate(const std::string& path) {
+        FieldKey::Set<std::string>(DravelCore::VolInfoKeys::dvdROMPath, project_->root.GetVolInfo().AsTree(),
+                                   path);
+        StructureEstimator estimator(project_->root, 1, nullptr);
+        return estimator.DVDROMSectors();
+    }
+    uint64_t Budget() { return project_->root.GetVolInfo().GetDvdROMbudget(); }
+    std::unique_ptr<EstimatedProject> project_;
+};
+
+TEST_F(DVDROMEstimateTest, FilesCountTheirBlocksAndOneEachLinkedFoldersNothing) {
+    // 4,095 bytes take 2 blocks, 2,048 one, an empty file none, a byte in a sub-folder one: 4 blocks
+    // and 4 files. A linked folder (here onto a folder of 10 blocks) and an empty folder add nothing.
+    MakeHostFile("rom/a.dat", std::string(4095, 'a'));
+    MakeHostFile("rom/b.dat", std::string(2048, 'b'));
+    MakeHostFile("rom/empty.dat", "");
+    MakeHostFile("rom/sub/c.dat", "c");
+    MakeHostFile("elsewhere/big.dat", std::string(10 * 2048, 'd'));
+    std::filesystem::create_directory(Host() / "rom" / "nothing");
+    std::filesystem::create_directory_symlink(Host() / "elsewhere", Host() / "rom" / "linked");
+    EXPECT_EQ(Estimate("T:\\rom"), 8);
+    EXPECT_EQ(Budget(), 8u);
+    // Stored once: a new file is not seen until the budget is cleared.
+    MakeHostFile("rom/late.dat", std::string(3000, 'e'));
+    EXPECT_EQ(Estimate("T:\\rom"), 8);
+    project_->root.GetVolInfo().SetDvdROMbudget(0);
+    EXPECT_EQ(Estimate("T:\\rom"), 11);
+}
+
+TEST_F(DVDROMEstimateTest, NoPathMissingFolderAndEmptyFolderCountNothing) {
+    EXPECT_EQ(Estimate(""), 0);
+    EXPECT_EQ(Estimate("T:\\absent"), 0);
+    EXPECT_EQ(Budget(), 0u);
+    std::filesystem::create_directory(Host() / "hollow");
+    EXPECT_EQ(Estimate("T:\\hollow"), 0);
+    // A single file as the path: its blocks, no file count.
+    MakeHostFile("one.dat", std::string(4097, 'f'));
+    EXPECT_EQ(Estimate("T:\\one.dat"), 3);
 }
 
 } // namespace structureestimatortest

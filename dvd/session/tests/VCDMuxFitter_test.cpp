@@ -20,7 +20,9 @@
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
+#include "dvd/session/ParamViolations.h"
 #include "dvd/session/Transcode.h"
+#include "dvd/session/TranscodePass.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
@@ -185,6 +187,44 @@ TEST_F(VCDMuxFitterTest, NothingFitsMarksTheVideoForTranscoding) {
     check.CheckOrTranscode(project->editor, pgc, Tickler());
     EXPECT_EQ(check.GetBufferAllowance(), 0u);
     EXPECT_EQ(VideoMark(), std::make_pair(true, 1100000u));
+}
+
+// The transcode pass runs the fit check only over a chain whose video breaks no rule. A compliant
+// title that fits: the check runs (its set-up clears an earlier mark, and nothing is marked again).
+// Once its video breaks a rule (a missing system header) the check does not run and the mark stays.
+// A title at over 100 Mbit/s breaks the rate rule: the check that would mark it is not run.
+TEST_F(VCDMuxFitterTest, ThePassChecksOnlyACompliantChain) {
+    MakeTitle(kFitVcd, 3.0);
+    // ffmpeg's stream declares a picture aspect that only a disc without strict compliance takes.
+    project->editor.GetSVCD().SetVCDCompliance(false);
+    SourceMedia::ParamViolationSet none;
+    ASSERT_EQ(CountParamViolations(project->editor, pgc, none), 0u);
+    SegmentEditor video = pgc.GetVideoTrack().GetFirstSegment();
+    ASSERT_TRUE(Transcode::MarkSegment(project->editor, video, 900000));
+    TranscodePass::CheckVCDMultiplexing(project->editor, pgc, Tickler());
+    EXPECT_EQ(VideoMark(), std::make_pair(false, 0u));
+
+    {
+        BasicSessionFileMgr manager(project->editor, project->sfName, made[0].GetUniqueID());
+        manager.GetStream().GetStreamInfo().SetMissingSysHdr(true);
+        manager.GetSession().Save();
+    }
+    SourceMedia::ParamViolationSet found;
+    EXPECT_EQ(CountParamViolations(project->editor, pgc, found), 1u);
+    ASSERT_NE(found.Find(-26562), nullptr);
+    EXPECT_EQ(found.Find(-26562)->flag, 1);
+    ASSERT_TRUE(Transcode::MarkSegment(project->editor, video, 900000));
+    TranscodePass::CheckVCDMultiplexing(project->editor, pgc, Tickler());
+    EXPECT_EQ(VideoMark(), std::make_pair(true, 900000u));
+}
+
+TEST_F(VCDMuxFitterTest, ThePassLeavesATitleThatBreaksTheRateRule) {
+    MakeTitle(kFitTooFast, 2.0);
+    SourceMedia::ParamViolationSet found;
+    EXPECT_GT(CountParamViolations(project->editor, pgc, found), 0u);
+    EXPECT_NE(found.Find(-26559), nullptr); // over 1,151,600 bit/s
+    TranscodePass::CheckVCDMultiplexing(project->editor, pgc, Tickler());
+    EXPECT_EQ(VideoMark(), std::make_pair(false, 0u));
 }
 
 // A first video segment that is no video stream ends the search at once: the current allowance,

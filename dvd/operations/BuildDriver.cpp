@@ -1,0 +1,128 @@
+// The build driver: the steps of one build in their order, on the calling thread.
+#include "dvd/operations/BuildDriver.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/image/Imager.h"
+#include "dvd/image/ddp/DDPPackage.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/operations/MenuBuildSteps.h"
+#include "dvd/operations/ProjectSave.h"
+#include "dvd/operations/RemoteKeys.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/operations/VMGTextData.h"
+#include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/image/MasterOptions.h"
+#include "dvd/session/StatusTickler.h"
+#include "dvd/session/TranscodePass.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+
+namespace BuildDriver {
+
+namespace {
+
+constexpr int32_t kDefaultContext = 0;
+constexpr const char* kBuildCopyName = "BuildDRCopy";
+constexpr const char* kDDPReportName = "DDP Report File";
+
+// The calling thread's compositor context for the build, released when the build leaves by any
+// path.
+class CompositorContextHold {
+public:
+    CompositorContextHold() {
+        if (TesmarCompositor::CompositorMgr* manager = TesmarCompositor::CompositorMgr::Instance())
+            held_ = manager->AcquireContext(kDefaultContext) != 0;
+    }
+    CompositorContextHold(const CompositorContextHold&) = delete;
+    CompositorContextHold& operator=(const CompositorContextHold&) = delete;
+    ~CompositorContextHold() {
+        if (!held_) return;
+        try {
+            if (TesmarCompositor::CompositorMgr* manager = TesmarCompositor::CompositorMgr::Instance())
+                manager->ReleaseContext(kDefaultContext);
+        } catch (...) {
+            // Nothing left to release.
+        }
+    }
+
+private:
+    bool held_ = false;
+};
+
+// The DDP report the mastering options ask for, in the report folder or the sink's folder.
+void WriteDDPReportIfAsked(Image::ImageScript& script, Image::image& imager) {
+    Image::ImageOptions options;
+    script.GetOptions(options);
+    Image::MasterOptions master;
+    options.GetMaster(master);
+    if (!master.GetCreateDdpReport()) return;
+    std::string folder = master.GetDdpReportTarget();
+    if (folder.empty()) {
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        folder = sink.GetPathName();
+    }
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    if (const DVD_DDPPackage* package = imager.GetPackage())
+        package->WriteMasterReport(FileSpec(folder + kDDPReportName), nullptr);
+}
+
+} // namespace
+
+void Build(DREditor& project, const Tickler& tickler) {
+    CompositorContextHold context;
+    RenderMotionMenus(project, tickler);
+    if (!project.IsTemporaryCopy()) RunSaveSequence(project);
+    project.GetSessionFilesSet().SetSessionFileMgrCache(nullptr);
+
+    NodePtr copyTree(new AVTree(InternName(kBuildCopyName)));
+    DREditor copy(copyTree->AsMultiNode(), AVUndoAccessor());
+    copy.AssignTree(project.GetNode());
+    copy.BindSchema(8);
+    copy.SetProjectFile(project.GetProjectFile());
+    copy.SetProjectFolder(project.GetProjectFolder());
+    copy.SetTempFolder(project.GetTempFolder());
+
+    ResolveRemoteKeys(copy);
+    VMGEditor vmg = copy.GetVMG();
+    if (vmg.GetHasTextDataManager() && vmg.GetTextDataLUCount() > 0) BuildVMGTextData(copy);
+    Image::ImageScript script = copy.GetImageScript();
+    CompileProjectMenus(copy, tickler);
+
+    TesmarStatusTickler status{tickler};
+    auto imager = std::make_unique<Image::image>(script, &status);
+    try {
+        TranscodePass::Run(copy, tickler);
+        imager->Prepare();
+        imager->Build();
+        WriteDDPReportIfAsked(script, *imager);
+        imager->Finish();
+        tickler.Tickle(1.0);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            imager->Abort();
+        } catch (...) {
+        }
+        try {
+            (void)imager->Close(0);
+        } catch (...) {
+        }
+        copy.GetSessionFilesSet().SetSessionFileMgrCache(nullptr);
+        if (tickler.IsCancelled()) return;
+        std::rethrow_exception(failure);
+    }
+    (void)imager->Close(0);
+    copy.GetSessionFilesSet().SetSessionFileMgrCache(nullptr);
+}
+
+} // namespace BuildDriver

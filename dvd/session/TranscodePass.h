@@ -1,0 +1,49 @@
+// The transcode pass's decisions: which segments' sources a build must re-encode for the project's
+// disc type, where each re-encode goes, and the (S)VCD multiplex check that can force one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class DREditor;
+class DVDStream;
+class FileSpec;
+class PGCEditor;
+class Tickler;
+
+namespace SourceMedia {
+class ParamViolationSet;
+}
+
+namespace TranscodePass {
+
+// Visits every segment of every track of every chain in array order, after the multiplex check of
+// each (S)VCD chain, and decides for each whether its source must be re-encoded (NeedsTranscode).
+//
+// Least form: the re-encode itself is not part of it. A segment whose source must be re-encoded stops
+// the pass with KV_X carrying the source's first violation (or, for a marked or AC-3-bound source,
+// "Re-encoding a source for the disc is not available."), so that no disc is built from a source the
+// disc cannot carry. Segments that name no stream are passed over; session errors pass on.
+void Run(DREditor& project, const Tickler& tickler);
+
+// Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into
+// `violations`. Only audio, video and still streams with a source file are considered, and no video
+// or still of a slideshow. Then, in this order: any violation; the stream's mark for the project
+// type (Transcode::IsForcedForProject); an audio stream that is not AC-3 (0x30004) in a project
+// whose overview asks "convertAudioToAC3".
+bool NeedsTranscode(DREditor& project, PGCEditor& pgc, DVDStream& stream,
+                    SourceMedia::ParamViolationSet& violations);
+
+// For an SVCD or VCD project: when the chain is a title that is no slideshow, or a motion menu, and
+// its video with source files breaks no rule (CountParamViolations answers 0), the multiplex fit
+// check runs over it (VCDMuxFitter::CheckOrTranscode), which may mark its video for re-encoding.
+// Nothing for DVD projects and other chains.
+void CheckVCDMultiplexing(DREditor& project, PGCEditor& pgc, const Tickler& tickler);
+
+// Creates and answers the folder in `parent` that receives one re-encode of the source `name`: the
+// first 8 characters of the name with every "." made "_", or when that is taken "_" + those
+// characters without their extension + a three-digit counter from 001 (+ "." and the extension when
+// there is one). All 1,000 taken: FileError -16027 ("Name already exists") for the parent.
+FileSpec MakeUniqueTranscodeFolder(const FileSpec& parent, const std::string& name);
+
+} // namespace TranscodePass
