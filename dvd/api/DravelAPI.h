@@ -28,16 +28,63 @@ typedef int32_t (*DR_ProgressCallback)(float fraction, uint32_t userValue);
    the erase; any other value lets it go on. */
 typedef int32_t (*DR_EraseCallback)(int32_t percent);
 
-/* Engine start and end, for callers that load the engine library by name and find these exports
-   with GetProcAddress. DR_Initialize starts the engine and answers 0 on success; DR_Deinitialize
-   shuts it down; DR_SetApplicationName keeps the caller's name (read, not kept, by the engine) in
-   its image options. */
+/* How a caller names one stream of an added media file, passed by value: the session-file entry
+   name that DR_AddMediaFile returned (zero-terminated, at most 15 bytes of text) and the stream's
+   index within that entry. */
+typedef struct DR_MediaStream {
+    char name[16];
+    uint32_t stream;
+} DR_MediaStream;
+
+/* What DR_AddMediaFile fills: the entry's name, its first stream's index and its number of
+   streams. The first 20 bytes form a DR_MediaStream. */
+typedef struct DR_MediaFileInfo {
+    char name[16];
+    uint32_t firstStream;
+    uint32_t streamCount;
+} DR_MediaFileInfo;
+
+/* The bytes a DR_GetErrorLanguageName buffer must hold: the longest language name and its zero. */
+#define DR_LANGUAGE_NAME_SIZE 32
+
+/* Every export below that does engine work resets the last error on entry and reports a failure
+   through it (DR_GetLastError, DR_GetLastErrorMessage); no other export touches it. Status exports
+   answer the stored code: 0 after success and after a cancel through a progress callback. */
+
+/* A record of `kind` with a zero-filled buffer of length + 1 units; null for a negative length or
+   when memory runs out. Freed with DR_FreeString. Does not touch the last error. */
+DR_String* DR_NewString(int32_t kind, int32_t length);
+/* Frees a record of DR_NewString; null does nothing. */
+void DR_FreeString(DR_String* record);
+/* The code of the last framed export's error; 0 when it succeeded. */
+int32_t DR_GetLastError(void);
+/* Copies the last error text into message (copy rule below) without resetting the error, and
+   answers its code. Copy rule: with L the record's length on entry, kind 0 receives at most L - 1
+   bytes of 8-bit text and kind 2 at most L - 1 UTF-16 units, the rest up to and with index L zeroed;
+   L below 1, a null buffer or another kind receives nothing. The length field then holds the text's
+   full length in bytes, so a caller can make a record of that length and ask again. */
+int32_t DR_GetLastErrorMessage(DR_String* message);
+/* Copies the status text of the running long operation by the same rule, then empties it. */
+int32_t DR_GetStatusMessage(DR_String* message);
+/* 13: the error-message languages are indexed 0 to 12. */
+int32_t DR_ErrorLanguageIndexCount(void);
+/* Writes the language's name and its zero into buffer, which must hold DR_LANGUAGE_NAME_SIZE
+   bytes; an index outside 0 to 12 writes four zero bytes. A null buffer receives nothing. */
+int32_t DR_GetErrorLanguageName(int32_t index, char* buffer);
+/* Selects the language of later error texts (2 English until then); another index changes
+   nothing and answers 0. */
+int32_t DR_SetErrorLanguage(int32_t index);
+
+/* Engine start and end. DR_Initialize prepares the engine-wide services; DR_Deinitialize releases
+   them and may be called without a start or twice. DR_QTInitialize answers QuickTime's own error
+   code (no text stored) and DR_QTDeinitialize undoes one start. DR_SetApplicationName keeps the
+   caller's name (read as 8-bit text, the record stays the caller's) for the discs the engine
+   writes; its failure is read with DR_GetLastError. */
 int32_t DR_Initialize(void);
-void DR_Deinitialize(void);
-void DR_SetApplicationName(DR_String name);
-/* Copies the last error text into message->data (8-bit or UTF-16 by message->kind, cut to
-   message->length - 1 units and terminated) and stores the text's full length in message->length. */
-void DR_GetLastErrorMessage(DR_String* message);
+int32_t DR_Deinitialize(void);
+int32_t DR_QTInitialize(void);
+int32_t DR_QTDeinitialize(void);
+void DR_SetApplicationName(DR_String* name);
 
 #ifdef __cplusplus
 }
