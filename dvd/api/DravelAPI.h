@@ -2,6 +2,7 @@
 #ifndef DRAVEL_API_H
 #define DRAVEL_API_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -85,6 +86,27 @@ int32_t DR_Deinitialize(void);
 int32_t DR_QTInitialize(void);
 int32_t DR_QTDeinitialize(void);
 void DR_SetApplicationName(DR_String* name);
+
+/* A project: the address of the engine's handle cell, from DR_NewDR until DR_DisposeProject. The
+   caller never looks inside. */
+typedef void* DR_Project;
+
+/* Projects. Names are read as 8-bit text; an empty one is "project1"; a name must be one plain
+   folder name (no separator, "." or ".."). DR_NewDR makes the project folder inside
+   "<folder>\SS0\0000Tesmar" (the system temporary folder when folder is null or missing), an
+   existing one of that name emptied first; video standard 1 is NTSC, any other PAL; project type
+   0 DVD, 1 SVCD, 2 VCD. It answers the handle even when a later step failed (DR_GetLastError is
+   then non-zero); dispose of it with DR_DisposeProject. DR_DRExist (no frame) tests for the folder
+   of that name inside folder. DR_SaveAsDR saves into "<folder>\<name>", with emptyFirst emptying
+   an existing folder first. DR_EmptyTemporaryDir empties the project's temporary folder, and
+   refuses a drive's root, the home folder and the system temporary folder. DR_DisposeProject
+   accepts null and an empty cell. */
+bool DR_DRExist(void* unused, DR_String* folder, DR_String* name);
+DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard, int32_t projectType);
+int32_t DR_SaveDR(DR_Project project);
+int32_t DR_SaveAsDR(DR_Project project, DR_String* folder, DR_String* name, bool emptyFirst);
+void DR_DisposeProject(DR_Project project);
+int32_t DR_EmptyTemporaryDir(DR_Project project);
 
 #ifdef __cplusplus
 }
