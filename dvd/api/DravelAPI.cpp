@@ -1,6 +1,7 @@
 // The engine's exported C functions of the string, last-error, language and life-cycle families:
 // each runs its work under the export frame, so no exception leaves the library.
 #include "dvd/api/DravelAPI.h"
+#include "dvd/api/ExportSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,11 +50,6 @@ void CopyIntoRecord(const std::string& text, DR_String& record) {
     record.length = uint32_t(text.size());
 }
 
-DR_String& RequireRecord(DR_String* record) {
-    if (record == nullptr) throw std::invalid_argument("no text record given");
-    return *record;
-}
-
 // A life-cycle step: its own non-zero result first, else the holder's code.
 template <typename Step> int32_t RunLifeCycle(Step step) {
     int32_t direct = 0;
@@ -92,8 +88,8 @@ DR_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
 
 DR_EXPORT int32_t DR_GetStatusMessage(DR_String* message) {
     return RunStatusFramed([&] {
-        DR_String& record = RequireRecord(message);
-        CopyIntoRecord(GetEngineStatusText(), record);
+        ExportSupport::RequireRecord(message);
+        CopyIntoRecord(GetEngineStatusText(), *message);
         SetEngineStatusText(std::string());
     });
 }
@@ -139,7 +135,7 @@ DR_EXPORT int32_t DR_QTDeinitialize(void) {
 DR_EXPORT void DR_SetApplicationName(DR_String* name) {
     RunFramed([&] {
         std::string text;
-        DRStrings::ToNarrow(RequireRecord(name), text);
+        DRStrings::ToNarrow(ExportSupport::RequireRecord(name), text);
         DravelImagerAPI::Instance().SetApplicationName(text);
     });
 }

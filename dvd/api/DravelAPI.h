@@ -23,7 +23,7 @@ typedef struct DR_String {
    passed back unchanged. Only the low byte of the answer counts: non-zero cancels the operation.
    (A function declared to answer one byte leaves the rest of the register undefined, so the engine
    never reads more than that byte.) */
-typedef int32_t (*DR_ProgressCallback)(float fraction, uint32_t userValue);
+typedef int32_t (*DR_ProgressCallback)(float fraction, uintptr_t userValue);
 
 /* The caller's erase progress function: the percentage done (0 to 100). An answer of 0 cancels
    the erase; any other value lets it go on. */
@@ -107,6 +107,24 @@ int32_t DR_SaveDR(DR_Project project);
 int32_t DR_SaveAsDR(DR_Project project, DR_String* folder, DR_String* name, bool emptyFirst);
 void DR_DisposeProject(DR_Project project);
 int32_t DR_EmptyTemporaryDir(DR_Project project);
+
+/* Media files. DR_AddMediaFile imports the file at path into the project and fills info with the
+   entry that holds it (an empty name when none was found); a cancel through the callback answers
+   0 and leaves info's name and count as they were. DR_HasTheMediaFileAdded answers whether the
+   project holds the file, fills info (the index stays the caller's when not) and gives the stream a
+   palette element again when it lost its own. The stream questions answer false or 0.0 after a
+   failure (an unknown entry, an index at or past the entry's stream count: -19803). Line-21 data
+   is taken by still pictures only (0); a video stream answers -19010, any other -19904. */
+int32_t DR_AddMediaFile(DR_Project project, DR_String* path, DR_MediaFileInfo* info,
+                        DR_ProgressCallback callback, uintptr_t userValue);
+bool DR_HasTheMediaFileAdded(DR_Project project, DR_String* path, DR_MediaFileInfo* info);
+bool DR_IsVideo(DR_Project project, DR_MediaStream stream);
+bool DR_IsAudio(DR_Project project, DR_MediaStream stream);
+bool DR_IsStill(DR_Project project, DR_MediaStream stream);
+double DR_GetMediaStreamDuration(DR_Project project, DR_MediaStream stream);
+int32_t DR_SetLine21Data(DR_Project project, DR_MediaStream stream, int32_t field1Value,
+                         DR_String* field1Path, uint32_t field1Start, int32_t field2Value,
+                         DR_String* field2Path, uint32_t field2Start);
 
 #ifdef __cplusplus
 }

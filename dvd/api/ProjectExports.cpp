@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
+#include "dvd/api/ExportSupport.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
@@ -18,6 +19,7 @@
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/ExportFrame.h"
 #include "dvd/session/ImagerAPI.h"
+#include "dvd/session/MediaActions.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/ProjectPreparation.h"
 #include "dvd/tree/AVTree.h"
@@ -46,23 +48,10 @@ std::string ProjectName(const DR_String* record) {
     return name.empty() ? std::string("project1") : name;
 }
 
-std::string FolderText(const DR_String* record) {
-    if (record == nullptr) throw std::invalid_argument("no folder given");
-    std::string folder;
-    return DRStrings::ToNarrow(*record, folder);
-}
-
 // A name that is one plain path component, so that joining it never leaves the folder.
 void RequireSingleComponent(const std::string& name) {
     if (name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..")
         throw KV_X(kDomainDVD, kBadProjectName, "The project name must be a single folder name");
-}
-
-// The project a handle holds; a null handle or an empty cell raises the protocol's -1.
-DR& ProjectOf(DR** handle) {
-    if (handle == nullptr || *handle == nullptr) throw std::invalid_argument("no project handle");
-    if (!(*handle)->rootEditor) throw std::invalid_argument("the project was never made");
-    return **handle;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -90,7 +79,7 @@ void RequireEmptiableFolder(const FileSpec& folder) {
 DR_PROJECT_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* name) {
     try {
         if (folder == nullptr) return false;
-        const std::string path = JoinPath(FolderText(folder), ProjectName(name));
+        const std::string path = JoinPath(ExportSupport::NarrowText(folder), ProjectName(name));
         const FileSpec spec(path);
         return spec.IsSet() && spec.PathExists();
     } catch (...) {
@@ -114,7 +103,7 @@ DR_PROJECT_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_
         project.projectTree = NodePtr(new AVTree(InternName("DVDTitle")));
         const std::string projectName = ProjectName(name);
         RequireSingleComponent(projectName);
-        const FileSpec base = folder != nullptr ? FileSpec(FolderText(folder)) : FileSpec();
+        const FileSpec base = folder != nullptr ? FileSpec(ExportSupport::NarrowText(folder)) : FileSpec();
         NewProject(*project.projectTree->AsMultiNode(), projectName, base, uint32_t(projectType),
                    AVUndoAccessor());
         project.rootEditor = std::make_unique<DREditor>(project.projectTree->AsMultiNode(), AVUndoAccessor());
@@ -130,7 +119,7 @@ DR_PROJECT_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_
 
 DR_PROJECT_EXPORT int32_t DR_SaveDR(DR_Project handle) {
     return RunStatusFramed([&] {
-        DREditor& root = *ProjectOf(static_cast<DR**>(handle)).rootEditor;
+        DREditor& root = ExportSupport::RootOf(handle);
         ProjectFile::Save(root);
         root.ClearSessionFileCache();
         root.MarkSaved();
@@ -140,11 +129,11 @@ DR_PROJECT_EXPORT int32_t DR_SaveDR(DR_Project handle) {
 DR_PROJECT_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_String* name,
                                       bool emptyFirst) {
     return RunStatusFramed([&] {
-        DREditor& root = *ProjectOf(static_cast<DR**>(handle)).rootEditor;
+        DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(nullptr, 0);
         const std::string projectName = ProjectName(name);
         RequireSingleComponent(projectName);
-        FileSpec target(JoinPath(FolderText(folder), projectName));
+        FileSpec target(JoinPath(ExportSupport::NarrowText(folder), projectName));
         if (emptyFirst && target.PathExists()) {
             RequireEmptiableFolder(target);
             EmptyFolder(target);
@@ -163,8 +152,8 @@ DR_PROJECT_EXPORT void DR_DisposeProject(DR_Project handle) {
 
 DR_PROJECT_EXPORT int32_t DR_EmptyTemporaryDir(DR_Project handle) {
     return RunStatusFramed([&] {
-        FileSpec temp = ProjectFolders::Temp(*ProjectOf(static_cast<DR**>(handle)).rootEditor);
-        RequireEmptiableFolder(temp);
-        EmptyFolder(temp);
+        DREditor& root = ExportSupport::RootOf(handle);
+        RequireEmptiableFolder(ProjectFolders::Temp(root));
+        MediaActions::EmptyTemporaryFolder(root);
     });
 }

@@ -11,28 +11,13 @@
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A kind-0 record of `text`, freed at the end of the scope.
-struct Text {
-    DR_String* record;
-    explicit Text(const std::string& text) : record(DR_NewString(0, int32_t(text.size()))) {
-        std::memcpy(record->data, text.data(), text.size());
-    }
-    ~Text() { DR_FreeString(record); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-};
-
-std::string OnDriveC(const fs::path& host) {
-    std::string path = "C:" + host.string();
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+using apitest::OnDriveC;
+using apitest::Text;
 
 class ApiProjects : public ::testing::Test {
 protected:

@@ -43,6 +43,8 @@ TEST(ApiStrings, NewStringGivesZeroedUnitsOfItsKind) {
 }
 
 TEST(ApiErrors, FailureIsKeptUntilTheNextFramedExport) {
+    Record drain(0, 256); // a status an earlier operation left
+    DR_GetStatusMessage(drain.record);
     const std::string text = FailOnce();
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(DR_GetLastError(), -1);
