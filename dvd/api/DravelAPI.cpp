@@ -17,8 +17,6 @@
 #include "dvd/session/ImagerAPI.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 
-#define DR_EXPORT extern "C" __attribute__((visibility("default")))
-
 using DR_UTILITIES::LastError;
 using DR_UTILITIES::RunFramed;
 using DR_UTILITIES::RunStatusFramed;
@@ -59,7 +57,7 @@ template <typename Step> int32_t RunLifeCycle(Step step) {
 
 } // namespace
 
-DR_EXPORT DR_String* DR_NewString(int32_t kind, int32_t length) {
+DR_API_EXPORT DR_String* DR_NewString(int32_t kind, int32_t length) {
     if (length < 0) return nullptr;
     try {
         return DRStrings::Create(kind, uint32_t(length));
@@ -68,15 +66,15 @@ DR_EXPORT DR_String* DR_NewString(int32_t kind, int32_t length) {
     }
 }
 
-DR_EXPORT void DR_FreeString(DR_String* record) {
+DR_API_EXPORT void DR_FreeString(DR_String* record) {
     DRStrings::Free(record);
 }
 
-DR_EXPORT int32_t DR_GetLastError(void) {
+DR_API_EXPORT int32_t DR_GetLastError(void) {
     return LastError().code;
 }
 
-DR_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
+DR_API_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
     // Framed without the reset, so that it reads the error of the call before it.
     try {
         if (message != nullptr) CopyIntoRecord(LastError().message, *message);
@@ -86,7 +84,7 @@ DR_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
     return LastError().code;
 }
 
-DR_EXPORT int32_t DR_GetStatusMessage(DR_String* message) {
+DR_API_EXPORT int32_t DR_GetStatusMessage(DR_String* message) {
     return RunStatusFramed([&] {
         ExportSupport::RequireRecord(message);
         CopyIntoRecord(GetEngineStatusText(), *message);
@@ -94,11 +92,11 @@ DR_EXPORT int32_t DR_GetStatusMessage(DR_String* message) {
     });
 }
 
-DR_EXPORT int32_t DR_ErrorLanguageIndexCount(void) {
+DR_API_EXPORT int32_t DR_ErrorLanguageIndexCount(void) {
     return kErrorLanguageCount;
 }
 
-DR_EXPORT int32_t DR_GetErrorLanguageName(int32_t index, char* buffer) {
+DR_API_EXPORT int32_t DR_GetErrorLanguageName(int32_t index, char* buffer) {
     return RunStatusFramed([&] {
         if (buffer == nullptr) throw std::invalid_argument("no buffer for the language name");
         std::string name;
@@ -110,29 +108,29 @@ DR_EXPORT int32_t DR_GetErrorLanguageName(int32_t index, char* buffer) {
     });
 }
 
-DR_EXPORT int32_t DR_SetErrorLanguage(int32_t index) {
+DR_API_EXPORT int32_t DR_SetErrorLanguage(int32_t index) {
     return RunStatusFramed([&] {
         if (index >= 0 && index < kErrorLanguageCount) CErrorMessageFinder::SetLanguage(index);
     });
 }
 
-DR_EXPORT int32_t DR_Initialize(void) {
+DR_API_EXPORT int32_t DR_Initialize(void) {
     return RunLifeCycle([] { return DREngine::Initialize(); });
 }
 
-DR_EXPORT int32_t DR_Deinitialize(void) {
+DR_API_EXPORT int32_t DR_Deinitialize(void) {
     return RunLifeCycle([] { return DREngine::Deinitialize(); });
 }
 
-DR_EXPORT int32_t DR_QTInitialize(void) {
+DR_API_EXPORT int32_t DR_QTInitialize(void) {
     return RunLifeCycle([] { return DREngine::QTInitialize(); });
 }
 
-DR_EXPORT int32_t DR_QTDeinitialize(void) {
+DR_API_EXPORT int32_t DR_QTDeinitialize(void) {
     return RunLifeCycle([] { return DREngine::QTDeinitialize(); });
 }
 
-DR_EXPORT void DR_SetApplicationName(DR_String* name) {
+DR_API_EXPORT void DR_SetApplicationName(DR_String* name) {
     RunFramed([&] {
         std::string text;
         DRStrings::ToNarrow(ExportSupport::RequireRecord(name), text);

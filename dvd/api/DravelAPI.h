@@ -126,6 +126,21 @@ int32_t DR_SetLine21Data(DR_Project project, DR_MediaStream stream, int32_t fiel
                          DR_String* field1Path, uint32_t field1Start, int32_t field2Value,
                          DR_String* field2Path, uint32_t field2Start);
 
+/* The bytes a movie-name buffer of DR_CreateMovie must hold: the longest name and its zero. */
+#define DR_MOVIE_NAME_SIZE 64
+
+/* Movies. DR_CreateMovie makes a title from the stream (a chapter at its start and one per
+   chapter point of the stream) and writes its name with the zero into movieName, which must hold
+   DR_MOVIE_NAME_SIZE bytes; a cancel through the callback answers 0 and writes no name.
+   DR_AddAudio puts the stream on audio track trackIndex (0 to 7; another index fails, -1, before
+   any change), adding audio tracks up to it to every chain of the title set, and appends to a track
+   that already plays something. DR_GetNumOfTracks counts the movie's video (kind 0), audio (1) or
+   subpicture (2) tracks; another kind answers 0. */
+int32_t DR_CreateMovie(DR_Project project, DR_MediaStream stream, char* movieName,
+                       DR_ProgressCallback callback, uintptr_t userValue);
+int32_t DR_AddAudio(DR_Project project, DR_MediaStream stream, const char* movieName, int32_t trackIndex);
+int32_t DR_GetNumOfTracks(DR_Project project, const char* movieName, int32_t kind);
+
 #ifdef __cplusplus
 }
 #endif

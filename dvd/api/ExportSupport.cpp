@@ -1,6 +1,7 @@
 // Checks of handles and records shared by the export sources.
 #include "dvd/api/ExportSupport.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "dvd/model/DREditor.h"
@@ -24,6 +25,10 @@ DREditor& RootOf(DR_Project handle) {
 const DR_String& RequireRecord(const DR_String* record) {
     if (record == nullptr) throw std::invalid_argument("no text record given");
     return *record;
+}
+
+std::string EntryName(const DR_MediaStream& stream) {
+    return std::string(stream.name, strnlen(stream.name, sizeof stream.name));
 }
 
 std::string NarrowText(const DR_String* record) {

@@ -6,6 +6,9 @@
 
 #include "dvd/api/DravelAPI.h"
 
+// Marks a definition as one of the library's exported C functions.
+#define DR_API_EXPORT extern "C" __attribute__((visibility("default")))
+
 class DREditor;
 namespace DR_UTILITIES {
 class DR;
@@ -19,6 +22,8 @@ DR_UTILITIES::DR& ProjectOf(DR_Project handle);
 DREditor& RootOf(DR_Project handle);
 // The record, which must not be null.
 const DR_String& RequireRecord(const DR_String* record);
+// A stream selector's entry name: up to its zero byte, never past the 16-byte field.
+std::string EntryName(const DR_MediaStream& stream);
 // The record's 8-bit text by the interface's reading rule; a null record raises.
 std::string NarrowText(const DR_String* record);
 

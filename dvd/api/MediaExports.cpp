@@ -13,8 +13,6 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
-#define DR_MEDIA_EXPORT extern "C" __attribute__((visibility("default")))
-
 using DR_UTILITIES::RunFramed;
 using DR_UTILITIES::RunStatusFramed;
 
@@ -25,14 +23,9 @@ constexpr uint32_t kVideoKind = 0x1;
 constexpr uint32_t kStillKind = 0x2;
 constexpr uint32_t kAudioKind = 0x3;
 
-// The selector's name: up to its zero byte, never past the 16-byte field.
-std::string SelectorName(const DR_MediaStream& stream) {
-    return std::string(stream.name, strnlen(stream.name, sizeof stream.name));
-}
-
 // Runs `ask` on the selected stream, opened through a session-file manager over its entry.
 template <typename Ask> void WithStream(DR_Project handle, const DR_MediaStream& selector, Ask ask) {
-    BasicSessionFileMgr manager(ExportSupport::RootOf(handle), SelectorName(selector));
+    BasicSessionFileMgr manager(ExportSupport::RootOf(handle), ExportSupport::EntryName(selector));
     DVDStream stream;
     manager.OpenStreamByIndex(selector.stream, stream);
     ask(stream);
@@ -55,8 +48,8 @@ void StoreName(const std::string& name, char (&field)[16]) {
 
 } // namespace
 
-DR_MEDIA_EXPORT int32_t DR_AddMediaFile(DR_Project handle, DR_String* path, DR_MediaFileInfo* info,
-                                        DR_ProgressCallback callback, uintptr_t userValue) {
+DR_API_EXPORT int32_t DR_AddMediaFile(DR_Project handle, DR_String* path, DR_MediaFileInfo* info,
+                                      DR_ProgressCallback callback, uintptr_t userValue) {
     return RunStatusFramed([&] {
         if (info == nullptr) throw std::invalid_argument("no media record given");
         DREditor& root = ExportSupport::RootOf(handle);
@@ -74,7 +67,7 @@ DR_MEDIA_EXPORT int32_t DR_AddMediaFile(DR_Project handle, DR_String* path, DR_M
     });
 }
 
-DR_MEDIA_EXPORT bool DR_HasTheMediaFileAdded(DR_Project handle, DR_String* path, DR_MediaFileInfo* info) {
+DR_API_EXPORT bool DR_HasTheMediaFileAdded(DR_Project handle, DR_String* path, DR_MediaFileInfo* info) {
     bool found = false;
     if (info != nullptr) info->name[0] = '\0';
     RunFramed([&] {
@@ -92,27 +85,27 @@ DR_MEDIA_EXPORT bool DR_HasTheMediaFileAdded(DR_Project handle, DR_String* path,
     return found;
 }
 
-DR_MEDIA_EXPORT bool DR_IsVideo(DR_Project handle, DR_MediaStream stream) {
+DR_API_EXPORT bool DR_IsVideo(DR_Project handle, DR_MediaStream stream) {
     return IsKind(handle, stream, kVideoKind);
 }
 
-DR_MEDIA_EXPORT bool DR_IsAudio(DR_Project handle, DR_MediaStream stream) {
+DR_API_EXPORT bool DR_IsAudio(DR_Project handle, DR_MediaStream stream) {
     return IsKind(handle, stream, kAudioKind);
 }
 
-DR_MEDIA_EXPORT bool DR_IsStill(DR_Project handle, DR_MediaStream stream) {
+DR_API_EXPORT bool DR_IsStill(DR_Project handle, DR_MediaStream stream) {
     return IsKind(handle, stream, kStillKind);
 }
 
-DR_MEDIA_EXPORT double DR_GetMediaStreamDuration(DR_Project handle, DR_MediaStream stream) {
+DR_API_EXPORT double DR_GetMediaStreamDuration(DR_Project handle, DR_MediaStream stream) {
     double seconds = 0.0;
     RunFramed([&] { WithStream(handle, stream, [&](DVDStream& s) { seconds = s.GetDuration(); }); });
     return seconds;
 }
 
-DR_MEDIA_EXPORT int32_t DR_SetLine21Data(DR_Project handle, DR_MediaStream stream, int32_t /*field1Value*/,
-                                         DR_String* field1Path, uint32_t field1Start, int32_t /*field2Value*/,
-                                         DR_String* field2Path, uint32_t field2Start) {
+DR_API_EXPORT int32_t DR_SetLine21Data(DR_Project handle, DR_MediaStream stream, int32_t /*field1Value*/,
+                                       DR_String* field1Path, uint32_t field1Start, int32_t /*field2Value*/,
+                                       DR_String* field2Path, uint32_t field2Start) {
     return RunStatusFramed([&] {
         WithStream(handle, stream, [&](DVDStream& s) {
             s.SetLine21Data(ExportSupport::NarrowText(field1Path), int64_t(field1Start),

@@ -27,8 +27,6 @@
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "outside/win32/Process.h"
 
-#define DR_PROJECT_EXPORT extern "C" __attribute__((visibility("default")))
-
 using DR_UTILITIES::DR;
 using DR_UTILITIES::LastError;
 using DR_UTILITIES::RunFramed;
@@ -76,7 +74,7 @@ void RequireEmptiableFolder(const FileSpec& folder) {
 
 } // namespace
 
-DR_PROJECT_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* name) {
+DR_API_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* name) {
     try {
         if (folder == nullptr) return false;
         const std::string path = JoinPath(ExportSupport::NarrowText(folder), ProjectName(name));
@@ -87,8 +85,8 @@ DR_PROJECT_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String
     }
 }
 
-DR_PROJECT_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
-                                      int32_t projectType) {
+DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
+                                  int32_t projectType) {
     DR** handle = nullptr;
     try {
         handle = new DR*(nullptr);
@@ -117,7 +115,7 @@ DR_PROJECT_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_
     return handle;
 }
 
-DR_PROJECT_EXPORT int32_t DR_SaveDR(DR_Project handle) {
+DR_API_EXPORT int32_t DR_SaveDR(DR_Project handle) {
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
         ProjectFile::Save(root);
@@ -126,8 +124,7 @@ DR_PROJECT_EXPORT int32_t DR_SaveDR(DR_Project handle) {
     });
 }
 
-DR_PROJECT_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_String* name,
-                                      bool emptyFirst) {
+DR_API_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_String* name, bool emptyFirst) {
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(nullptr, 0);
@@ -142,7 +139,7 @@ DR_PROJECT_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_S
     });
 }
 
-DR_PROJECT_EXPORT void DR_DisposeProject(DR_Project handle) {
+DR_API_EXPORT void DR_DisposeProject(DR_Project handle) {
     auto* cell = static_cast<DR**>(handle);
     if (cell == nullptr) return;
     delete *cell;
@@ -150,7 +147,7 @@ DR_PROJECT_EXPORT void DR_DisposeProject(DR_Project handle) {
     delete cell;
 }
 
-DR_PROJECT_EXPORT int32_t DR_EmptyTemporaryDir(DR_Project handle) {
+DR_API_EXPORT int32_t DR_EmptyTemporaryDir(DR_Project handle) {
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
         RequireEmptiableFolder(ProjectFolders::Temp(root));

@@ -26,13 +26,12 @@ using NewDR = decltype(&DR_NewDR);
 using DisposeProject = decltype(&DR_DisposeProject);
 using EmptyTemporaryDir = decltype(&DR_EmptyTemporaryDir);
 using AddMediaFile = decltype(&DR_AddMediaFile);
-using CreateMovie = int32_t (*)(EngineProject project, EngineStreamRef stream, char* movieName,
-                                EngineProgress progress, uintptr_t userValue);
+using CreateMovie = decltype(&DR_CreateMovie);
 using GetMovieDuration = double (*)(EngineProject project, const char* movie);
 using SetChapterPoints = int32_t (*)(EngineProject project, const char* movie, const double* times,
                                      uint32_t count);
 using SetFirstPlay = int32_t (*)(EngineProject project, const char* target);
-using AddAudio = int32_t (*)(EngineProject project, EngineStreamRef stream, const char* movie, int32_t track);
+using AddAudio = decltype(&DR_AddAudio);
 using SetMovieEndAction = int32_t (*)(EngineProject project, const char* movie, const char* target);
 using DirectBuildToDisc = int32_t (*)(EngineProject project, DR_String* label, EngineProgress progress,
                                       uintptr_t userValue);

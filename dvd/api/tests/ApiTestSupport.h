@@ -2,6 +2,7 @@
 // engine's Windows paths on drive C: (the host's root).
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,17 @@ inline std::string OnDriveC(const std::filesystem::path& host) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+// Makes `clip`, seconds of NTSC DVD video (test pattern) and AC-3 audio (a sine), with ffmpeg pinned
+// to one thread so the bytes never depend on the machine; false when ffmpeg fails or is missing.
+inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds) {
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=sample_rate=48000 -t " +
+        std::to_string(seconds) + " -threads 1 -target ntsc-dvd -slices 1 -bitexact '" + clip.string() +
+        "' 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 } // namespace apitest

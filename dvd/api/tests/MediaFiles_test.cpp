@@ -30,11 +30,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         base_ = pattern;
         clip_ = base_ / "clip.mpg";
-        const std::string command =
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=sample_rate=48000 -t 4 -threads 1 -target ntsc-dvd -slices 1 -bitexact '" +
-            clip_.string() + "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
+        ASSERT_TRUE(apitest::MakeDVDClip(clip_, 4)) << "ffmpeg is required (scripts/packages.txt)";
         ASSERT_EQ(DR_Initialize(), 0);
         Text name("media"), folder(OnDriveC(base_ / "projects"));
         fs::create_directories(base_ / "projects");
