@@ -141,6 +141,19 @@ int32_t DR_CreateMovie(DR_Project project, DR_MediaStream stream, char* movieNam
 int32_t DR_AddAudio(DR_Project project, DR_MediaStream stream, const char* movieName, int32_t trackIndex);
 int32_t DR_GetNumOfTracks(DR_Project project, const char* movieName, int32_t kind);
 
+/* Movies and chapters. DR_MovieCount counts the titles; DR_GetMovie writes the name of title
+   `index` (from 0) with its zero into movieName (DR_MOVIE_NAME_SIZE bytes) and answers whether there
+   is one (the first byte 0 when not); DR_IsMovie is false for menus. DR_GetMovieDuration (no frame:
+   the last error stays as it was) sums the video track's segments, 0.0 for an unknown name or a
+   movie without video. DR_ChapterCount counts the chapters, which DR_GetChapterPoints writes in
+   ascending order into times: exactly DR_ChapterCount values. */
+int32_t DR_MovieCount(DR_Project project);
+bool DR_IsMovie(DR_Project project, const char* pgcName);
+bool DR_GetMovie(DR_Project project, uint32_t index, char* movieName);
+double DR_GetMovieDuration(DR_Project project, const char* movieName);
+int32_t DR_ChapterCount(DR_Project project, const char* movieName);
+int32_t DR_GetChapterPoints(DR_Project project, const char* movieName, double* times);
+
 #ifdef __cplusplus
 }
 #endif

@@ -27,7 +27,7 @@ using DisposeProject = decltype(&DR_DisposeProject);
 using EmptyTemporaryDir = decltype(&DR_EmptyTemporaryDir);
 using AddMediaFile = decltype(&DR_AddMediaFile);
 using CreateMovie = decltype(&DR_CreateMovie);
-using GetMovieDuration = double (*)(EngineProject project, const char* movie);
+using GetMovieDuration = decltype(&DR_GetMovieDuration);
 using SetChapterPoints = int32_t (*)(EngineProject project, const char* movie, const double* times,
                                      uint32_t count);
 using SetFirstPlay = int32_t (*)(EngineProject project, const char* target);

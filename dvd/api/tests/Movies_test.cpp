@@ -77,6 +77,39 @@ TEST_F(ApiMovies, MovieFromVideoThenAudioOnTheTrackAsked) {
     EXPECT_EQ(DR_GetLastError(), 0);
 }
 
+TEST_F(ApiMovies, MoviesAreListedWithLengthAndChapters) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    EXPECT_EQ(DR_MovieCount(project_), 1);
+    EXPECT_TRUE(DR_IsMovie(project_, movie));
+    char listed[DR_MOVIE_NAME_SIZE];
+    std::memset(listed, 'x', sizeof listed);
+    EXPECT_TRUE(DR_GetMovie(project_, 0, listed));
+    EXPECT_STREQ(listed, movie);
+    EXPECT_FALSE(DR_GetMovie(project_, 1, listed));
+    EXPECT_EQ(listed[0], '\0');
+    // 120 frames at 30000/1001.
+    EXPECT_NEAR(DR_GetMovieDuration(project_, movie), 120 * 1001 / 30000.0, 0.05);
+
+    const int32_t chapters = DR_ChapterCount(project_, movie);
+    ASSERT_GE(chapters, 1);
+    double times[8];
+    for (double& t : times) t = -7.0;
+    EXPECT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
+    EXPECT_EQ(times[0], 0.0);
+    for (int32_t i = 1; i < chapters; ++i) EXPECT_GT(times[i], times[i - 1]);
+    EXPECT_EQ(times[chapters], -7.0);
+
+    // The frameless length keeps the error of the call before.
+    EXPECT_FALSE(DR_IsMovie(project_, "nosuch"));
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_EQ(DR_GetMovieDuration(project_, "nosuch"), 0.0);
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_EQ(DR_GetMovieDuration(nullptr, nullptr), 0.0);
+    EXPECT_EQ(DR_ChapterCount(project_, "nosuch"), 0);
+    EXPECT_EQ(DR_GetChapterPoints(project_, movie, nullptr), -1);
+}
+
 TEST_F(ApiMovies, UnknownMoviesStreamsAndNullsFail) {
     EXPECT_EQ(DR_AddAudio(project_, audio_, "nosuch", 0), -1);
     EXPECT_EQ(DR_GetNumOfTracks(project_, "nosuch", 3), 0);
