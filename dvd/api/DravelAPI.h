@@ -153,6 +153,12 @@ bool DR_GetMovie(DR_Project project, uint32_t index, char* movieName);
 double DR_GetMovieDuration(DR_Project project, const char* movieName);
 int32_t DR_ChapterCount(DR_Project project, const char* movieName);
 int32_t DR_GetChapterPoints(DR_Project project, const char* movieName, double* times);
+/* Both keep one entry per video segment start. DR_SetChapterPoints then adds chapters at the
+   requested times (ascending seconds; at most 99 chapters in all, at least 1.2 s apart, none in the
+   last 1.2 s of a segment), moved onto the streams' GOP starts when their media can be read, and
+   each stream's own chapter list follows. DR_ClearChapterPoints only empties the streams' lists. */
+int32_t DR_SetChapterPoints(DR_Project project, const char* movieName, const double* times, uint32_t count);
+int32_t DR_ClearChapterPoints(DR_Project project, const char* movieName);
 
 #ifdef __cplusplus
 }

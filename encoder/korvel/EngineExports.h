@@ -28,8 +28,7 @@ using EmptyTemporaryDir = decltype(&DR_EmptyTemporaryDir);
 using AddMediaFile = decltype(&DR_AddMediaFile);
 using CreateMovie = decltype(&DR_CreateMovie);
 using GetMovieDuration = decltype(&DR_GetMovieDuration);
-using SetChapterPoints = int32_t (*)(EngineProject project, const char* movie, const double* times,
-                                     uint32_t count);
+using SetChapterPoints = decltype(&DR_SetChapterPoints);
 using SetFirstPlay = int32_t (*)(EngineProject project, const char* target);
 using AddAudio = decltype(&DR_AddAudio);
 using SetMovieEndAction = int32_t (*)(EngineProject project, const char* movie, const char* target);

@@ -3,9 +3,12 @@
 
 #include <stdlib.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
@@ -108,6 +111,56 @@ TEST_F(ApiMovies, MoviesAreListedWithLengthAndChapters) {
     EXPECT_EQ(DR_GetMovieDuration(nullptr, nullptr), 0.0);
     EXPECT_EQ(DR_ChapterCount(project_, "nosuch"), 0);
     EXPECT_EQ(DR_GetChapterPoints(project_, movie, nullptr), -1);
+}
+
+// Key-frame times of the clip's video from its first one, as ffprobe reads them.
+std::vector<double> KeyFrameTimes(const fs::path& clip) {
+    const std::string command = "ffprobe -v error -threads 1 -select_streams v -show_entries "
+                                "frame=key_frame,pts_time -of csv=p=0 '" +
+                                clip.string() + "'";
+    std::vector<double> times;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            int key = 0;
+            double t = 0;
+            if (std::sscanf(line, "%d,%lf", &key, &t) == 2 && key == 1) times.push_back(t);
+        }
+        pclose(pipe);
+    }
+    for (size_t i = times.size(); i-- > 0;) times[i] -= times.front();
+    return times;
+}
+
+TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    // 0.5 placed, 1.0 and 1.5 too close to it, 2.0 placed, 3.5 within the last 1.2 s of 4 s.
+    const double asked[] = {0.5, 1.0, 1.5, 2.0, 3.5};
+    ASSERT_EQ(DR_SetChapterPoints(project_, movie, asked, 5), 0);
+    ASSERT_EQ(DR_ChapterCount(project_, movie), 3);
+    double times[3] = {};
+    ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
+    const std::vector<double> keys = KeyFrameTimes(base_ / "clip.mpg");
+    ASSERT_GT(keys.size(), 2u) << "ffprobe is required (scripts/packages.txt)";
+    for (const double time : times) {
+        bool onKey = false;
+        for (const double key : keys) onKey = onKey || std::fabs(key - time) < 0.01;
+        EXPECT_TRUE(onKey) << time;
+    }
+    // Each moved at most one GOP (18 frames) from where it was asked.
+    EXPECT_EQ(times[0], 0.0);
+    EXPECT_NEAR(times[1], 0.5, 18 * 1001 / 30000.0);
+    EXPECT_NEAR(times[2], 2.0, 18 * 1001 / 30000.0);
+    EXPECT_LT(times[1], times[2]);
+
+    EXPECT_EQ(DR_ClearChapterPoints(project_, movie), 0);
+    EXPECT_EQ(DR_ChapterCount(project_, movie), 1);
+    EXPECT_EQ(DR_SetChapterPoints(project_, movie, nullptr, 3), -1);
+    EXPECT_EQ(DR_SetChapterPoints(project_, "nosuch", asked, 5), -1);
+    const double notANumber[] = {std::nan("")};
+    EXPECT_EQ(DR_SetChapterPoints(project_, movie, notANumber, 1), 0);
+    EXPECT_EQ(DR_ChapterCount(project_, movie), 1);
 }
 
 TEST_F(ApiMovies, UnknownMoviesStreamsAndNullsFail) {
