@@ -160,6 +160,13 @@ int32_t DR_GetChapterPoints(DR_Project project, const char* movieName, double* t
 int32_t DR_SetChapterPoints(DR_Project project, const char* movieName, const double* times, uint32_t count);
 int32_t DR_ClearChapterPoints(DR_Project project, const char* movieName);
 
+/* Links. DR_SetFirstPlay makes the named movie or menu what the disc plays first (unchanged when it
+   already is) and the target, or else the project's first menu, its root menu. DR_SetMovieEndAction
+   makes the movie continue at the start of the named movie or menu; a movie name that names no
+   movie changes nothing and answers 0, an unknown target fails. */
+int32_t DR_SetFirstPlay(DR_Project project, const char* pgcName);
+int32_t DR_SetMovieEndAction(DR_Project project, const char* movieName, const char* targetName);
+
 #ifdef __cplusplus
 }
 #endif

@@ -29,9 +29,9 @@ using AddMediaFile = decltype(&DR_AddMediaFile);
 using CreateMovie = decltype(&DR_CreateMovie);
 using GetMovieDuration = decltype(&DR_GetMovieDuration);
 using SetChapterPoints = decltype(&DR_SetChapterPoints);
-using SetFirstPlay = int32_t (*)(EngineProject project, const char* target);
+using SetFirstPlay = decltype(&DR_SetFirstPlay);
 using AddAudio = decltype(&DR_AddAudio);
-using SetMovieEndAction = int32_t (*)(EngineProject project, const char* movie, const char* target);
+using SetMovieEndAction = decltype(&DR_SetMovieEndAction);
 using DirectBuildToDisc = int32_t (*)(EngineProject project, DR_String* label, EngineProgress progress,
                                       uintptr_t userValue);
 using CountDevices = int32_t (*)(int32_t* count);

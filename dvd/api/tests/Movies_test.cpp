@@ -163,6 +163,24 @@ TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     EXPECT_EQ(DR_ChapterCount(project_, movie), 1);
 }
 
+TEST_F(ApiMovies, FirstPlayAndEndActionGoToNamedChains) {
+    char first[DR_MOVIE_NAME_SIZE] = {}, second[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, first, nullptr, 0), 0);
+    ASSERT_EQ(DR_CreateMovie(project_, video_, second, nullptr, 0), 0);
+    EXPECT_EQ(DR_SetFirstPlay(project_, first), 0);
+    EXPECT_EQ(DR_SetFirstPlay(project_, first), 0);
+    EXPECT_EQ(DR_SetFirstPlay(project_, second), 0);
+    EXPECT_EQ(DR_MovieCount(project_), 2); // the first-play chain is no movie
+    EXPECT_EQ(DR_SetMovieEndAction(project_, first, second), 0);
+    EXPECT_EQ(DR_SetMovieEndAction(project_, first, first), 0);
+    // A movie name that names none changes nothing; an unknown target fails.
+    EXPECT_EQ(DR_SetMovieEndAction(project_, "nosuch", first), 0);
+    EXPECT_EQ(DR_SetMovieEndAction(project_, first, "nosuch"), -1);
+    EXPECT_EQ(DR_SetFirstPlay(project_, "nosuch"), -1);
+    EXPECT_EQ(DR_SetFirstPlay(project_, nullptr), -1);
+    EXPECT_EQ(DR_SetMovieEndAction(nullptr, first, first), -1);
+}
+
 TEST_F(ApiMovies, UnknownMoviesStreamsAndNullsFail) {
     EXPECT_EQ(DR_AddAudio(project_, audio_, "nosuch", 0), -1);
     EXPECT_EQ(DR_GetNumOfTracks(project_, "nosuch", 3), 0);
