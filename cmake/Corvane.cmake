@@ -118,8 +118,10 @@ function(corvane_layer_libraries folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
        "${PROJECT_SOURCE_DIR}/${folder}/*.c")
   list(FILTER sources EXCLUDE REGEX "/tests(_alone)?/")
-  # Sources at the top of the folder are the deliverables' own.
+  # Sources at the top of the folder, and those of its api/ folder (the exported C functions), are the
+  # deliverables' own.
   list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/[^/]*$")
+  list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/api/")
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
     string(REGEX REPLACE "\\.[^./]*$" "" stem "${rel}")

@@ -2,6 +2,7 @@
 #ifndef DRAVEL_API_H
 #define DRAVEL_API_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -22,22 +23,149 @@ typedef struct DR_String {
    passed back unchanged. Only the low byte of the answer counts: non-zero cancels the operation.
    (A function declared to answer one byte leaves the rest of the register undefined, so the engine
    never reads more than that byte.) */
-typedef int32_t (*DR_ProgressCallback)(float fraction, uint32_t userValue);
+typedef int32_t (*DR_ProgressCallback)(float fraction, uintptr_t userValue);
 
 /* The caller's erase progress function: the percentage done (0 to 100). An answer of 0 cancels
    the erase; any other value lets it go on. */
 typedef int32_t (*DR_EraseCallback)(int32_t percent);
 
-/* Engine start and end, for callers that load the engine library by name and find these exports
-   with GetProcAddress. DR_Initialize starts the engine and answers 0 on success; DR_Deinitialize
-   shuts it down; DR_SetApplicationName keeps the caller's name (read, not kept, by the engine) in
-   its image options. */
+/* How a caller names one stream of an added media file, passed by value: the session-file entry
+   name that DR_AddMediaFile returned (zero-terminated, at most 15 bytes of text) and the stream's
+   index within that entry. */
+typedef struct DR_MediaStream {
+    char name[16];
+    uint32_t stream;
+} DR_MediaStream;
+
+/* What DR_AddMediaFile fills: the entry's name, its first stream's index and its number of
+   streams. The first 20 bytes form a DR_MediaStream. */
+typedef struct DR_MediaFileInfo {
+    char name[16];
+    uint32_t firstStream;
+    uint32_t streamCount;
+} DR_MediaFileInfo;
+
+/* The bytes a DR_GetErrorLanguageName buffer must hold: the longest language name and its zero. */
+#define DR_LANGUAGE_NAME_SIZE 32
+
+/* Every export below that does engine work resets the last error on entry and reports a failure
+   through it (DR_GetLastError, DR_GetLastErrorMessage); no other export touches it. Status exports
+   answer the stored code: 0 after success and after a cancel through a progress callback. */
+
+/* A record of `kind` with a zero-filled buffer of length + 1 units; null for a negative length or
+   when memory runs out. Freed with DR_FreeString. Does not touch the last error. */
+DR_String* DR_NewString(int32_t kind, int32_t length);
+/* Frees a record of DR_NewString; null does nothing. */
+void DR_FreeString(DR_String* record);
+/* The code of the last framed export's error; 0 when it succeeded. */
+int32_t DR_GetLastError(void);
+/* Copies the last error text into message (copy rule below) without resetting the error, and
+   answers its code. Copy rule: with L the record's length on entry, kind 0 receives at most L - 1
+   bytes of 8-bit text and kind 2 at most L - 1 UTF-16 units, the rest up to and with index L zeroed;
+   L below 1, a null buffer or another kind receives nothing. The length field then holds the text's
+   full length in bytes, so a caller can make a record of that length and ask again. */
+int32_t DR_GetLastErrorMessage(DR_String* message);
+/* Copies the status text of the running long operation by the same rule, then empties it. */
+int32_t DR_GetStatusMessage(DR_String* message);
+/* 13: the error-message languages are indexed 0 to 12. */
+int32_t DR_ErrorLanguageIndexCount(void);
+/* Writes the language's name and its zero into buffer, which must hold DR_LANGUAGE_NAME_SIZE
+   bytes; an index outside 0 to 12 writes four zero bytes. A null buffer receives nothing. */
+int32_t DR_GetErrorLanguageName(int32_t index, char* buffer);
+/* Selects the language of later error texts (2 English until then); another index changes
+   nothing and answers 0. */
+int32_t DR_SetErrorLanguage(int32_t index);
+
+/* Engine start and end. DR_Initialize prepares the engine-wide services; DR_Deinitialize releases
+   them and may be called without a start or twice. DR_QTInitialize answers QuickTime's own error
+   code (no text stored) and DR_QTDeinitialize undoes one start. DR_SetApplicationName keeps the
+   caller's name (read as 8-bit text, the record stays the caller's) for the discs the engine
+   writes; its failure is read with DR_GetLastError. */
 int32_t DR_Initialize(void);
-void DR_Deinitialize(void);
-void DR_SetApplicationName(DR_String name);
-/* Copies the last error text into message->data (8-bit or UTF-16 by message->kind, cut to
-   message->length - 1 units and terminated) and stores the text's full length in message->length. */
-void DR_GetLastErrorMessage(DR_String* message);
+int32_t DR_Deinitialize(void);
+int32_t DR_QTInitialize(void);
+int32_t DR_QTDeinitialize(void);
+void DR_SetApplicationName(DR_String* name);
+
+/* A project: the address of the engine's handle cell, from DR_NewDR until DR_DisposeProject. The
+   caller never looks inside. */
+typedef void* DR_Project;
+
+/* Projects. Names are read as 8-bit text; an empty one is "project1"; a name must be one plain
+   folder name (no separator, "." or ".."). DR_NewDR makes the project folder inside
+   "<folder>\SS0\0000Tesmar" (the system temporary folder when folder is null or missing), an
+   existing one of that name emptied first; video standard 1 is NTSC, any other PAL; project type
+   0 DVD, 1 SVCD, 2 VCD. It answers the handle even when a later step failed (DR_GetLastError is
+   then non-zero); dispose of it with DR_DisposeProject. DR_DRExist (no frame) tests for the folder
+   of that name inside folder. DR_SaveAsDR saves into "<folder>\<name>", with emptyFirst emptying
+   an existing folder first. DR_EmptyTemporaryDir empties the project's temporary folder, and
+   refuses a drive's root, the home folder and the system temporary folder. DR_DisposeProject
+   accepts null and an empty cell. */
+bool DR_DRExist(void* unused, DR_String* folder, DR_String* name);
+DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard, int32_t projectType);
+int32_t DR_SaveDR(DR_Project project);
+int32_t DR_SaveAsDR(DR_Project project, DR_String* folder, DR_String* name, bool emptyFirst);
+void DR_DisposeProject(DR_Project project);
+int32_t DR_EmptyTemporaryDir(DR_Project project);
+
+/* Media files. DR_AddMediaFile imports the file at path into the project and fills info with the
+   entry that holds it (an empty name when none was found); a cancel through the callback answers
+   0 and leaves info's name and count as they were. DR_HasTheMediaFileAdded answers whether the
+   project holds the file, fills info (the index stays the caller's when not) and gives the stream a
+   palette element again when it lost its own. The stream questions answer false or 0.0 after a
+   failure (an unknown entry, an index at or past the entry's stream count: -19803). Line-21 data
+   is taken by still pictures only (0); a video stream answers -19010, any other -19904. */
+int32_t DR_AddMediaFile(DR_Project project, DR_String* path, DR_MediaFileInfo* info,
+                        DR_ProgressCallback callback, uintptr_t userValue);
+bool DR_HasTheMediaFileAdded(DR_Project project, DR_String* path, DR_MediaFileInfo* info);
+bool DR_IsVideo(DR_Project project, DR_MediaStream stream);
+bool DR_IsAudio(DR_Project project, DR_MediaStream stream);
+bool DR_IsStill(DR_Project project, DR_MediaStream stream);
+double DR_GetMediaStreamDuration(DR_Project project, DR_MediaStream stream);
+int32_t DR_SetLine21Data(DR_Project project, DR_MediaStream stream, int32_t field1Value,
+                         DR_String* field1Path, uint32_t field1Start, int32_t field2Value,
+                         DR_String* field2Path, uint32_t field2Start);
+
+/* The bytes a movie-name buffer of DR_CreateMovie must hold: the longest name and its zero. */
+#define DR_MOVIE_NAME_SIZE 64
+
+/* Movies. DR_CreateMovie makes a title from the stream (a chapter at its start and one per
+   chapter point of the stream) and writes its name with the zero into movieName, which must hold
+   DR_MOVIE_NAME_SIZE bytes; a cancel through the callback answers 0 and writes no name.
+   DR_AddAudio puts the stream on audio track trackIndex (0 to 7; another index fails, -1, before
+   any change), adding audio tracks up to it to every chain of the title set, and appends to a track
+   that already plays something. DR_GetNumOfTracks counts the movie's video (kind 0), audio (1) or
+   subpicture (2) tracks; another kind answers 0. */
+int32_t DR_CreateMovie(DR_Project project, DR_MediaStream stream, char* movieName,
+                       DR_ProgressCallback callback, uintptr_t userValue);
+int32_t DR_AddAudio(DR_Project project, DR_MediaStream stream, const char* movieName, int32_t trackIndex);
+int32_t DR_GetNumOfTracks(DR_Project project, const char* movieName, int32_t kind);
+
+/* Movies and chapters. DR_MovieCount counts the titles; DR_GetMovie writes the name of title
+   `index` (from 0) with its zero into movieName (DR_MOVIE_NAME_SIZE bytes) and answers whether there
+   is one (the first byte 0 when not); DR_IsMovie is false for menus. DR_GetMovieDuration (no frame:
+   the last error stays as it was) sums the video track's segments, 0.0 for an unknown name or a
+   movie without video. DR_ChapterCount counts the chapters, which DR_GetChapterPoints writes in
+   ascending order into times: exactly DR_ChapterCount values. */
+int32_t DR_MovieCount(DR_Project project);
+bool DR_IsMovie(DR_Project project, const char* pgcName);
+bool DR_GetMovie(DR_Project project, uint32_t index, char* movieName);
+double DR_GetMovieDuration(DR_Project project, const char* movieName);
+int32_t DR_ChapterCount(DR_Project project, const char* movieName);
+int32_t DR_GetChapterPoints(DR_Project project, const char* movieName, double* times);
+/* Both keep one entry per video segment start. DR_SetChapterPoints then adds chapters at the
+   requested times (ascending seconds; at most 99 chapters in all, at least 1.2 s apart, none in the
+   last 1.2 s of a segment), moved onto the streams' GOP starts when their media can be read, and
+   each stream's own chapter list follows. DR_ClearChapterPoints only empties the streams' lists. */
+int32_t DR_SetChapterPoints(DR_Project project, const char* movieName, const double* times, uint32_t count);
+int32_t DR_ClearChapterPoints(DR_Project project, const char* movieName);
+
+/* Links. DR_SetFirstPlay makes the named movie or menu what the disc plays first (unchanged when it
+   already is) and the target, or else the project's first menu, its root menu. DR_SetMovieEndAction
+   makes the movie continue at the start of the named movie or menu; a movie name that names no
+   movie changes nothing and answers 0, an unknown target fails. */
+int32_t DR_SetFirstPlay(DR_Project project, const char* pgcName);
+int32_t DR_SetMovieEndAction(DR_Project project, const char* movieName, const char* targetName);
 
 #ifdef __cplusplus
 }

@@ -20,7 +20,7 @@ std::string GetEngineStatusText() {
     return gStatusText;
 }
 
-DR_Tickler::DR_Tickler(DR_ProgressCallback callback, uint32_t userValue) : impl_(callback, userValue) {
+DR_Tickler::DR_Tickler(DR_ProgressCallback callback, uintptr_t userValue) : impl_(callback, userValue) {
     AttachImpl(&impl_);
 }
 

@@ -23,7 +23,7 @@ std::string GetEngineStatusText();
 // worker does; the callback is then called on whichever thread reported, one call at a time.
 class DR_Tickler : public Tickler {
 public:
-    DR_Tickler(DR_ProgressCallback callback, uint32_t userValue);
+    DR_Tickler(DR_ProgressCallback callback, uintptr_t userValue);
     DR_Tickler(const DR_Tickler&) = delete;
     DR_Tickler& operator=(const DR_Tickler&) = delete;
     // Reports 1.0 so that an open phase ends complete. A cancel answered to that last report is
@@ -47,7 +47,8 @@ public:
 private:
     class Impl : public TickleImplBase {
     public:
-        Impl(DR_ProgressCallback callback, uint32_t userValue) : callback_(callback), userValue_(userValue) {}
+        Impl(DR_ProgressCallback callback, uintptr_t userValue)
+            : callback_(callback), userValue_(userValue) {}
         void Refresh() override;
         void Progress(double value) override;
         void SetStatusText(const std::string& text) override;
@@ -55,7 +56,7 @@ private:
         // The lock is recursive: a new phase reports the old one's end under it.
         mutable std::recursive_mutex lock_;
         DR_ProgressCallback callback_;
-        uint32_t userValue_;
+        uintptr_t userValue_;
         double lastReported_ = -1.0;
         double current_ = 0.0;
         std::string statusText_;

@@ -66,14 +66,20 @@ std::string FindAddedMediaFile(DREditor& root, const FileSpec& file, uint32_t& s
     return name;
 }
 
-void CreateMovieFromStream(DREditor& root, const std::string& sessionFile, uint32_t streamIndex,
-                           PGCEditor& movie, const Tickler& tickler) {
+std::vector<PaletteEntryEditor> SelectStream(DREditor& root, const std::string& sessionFile,
+                                             uint32_t streamIndex) {
     BasicSessionFileMgr mgr(root, sessionFile);
     DVDStream stream;
     mgr.OpenStreamByIndex(streamIndex, stream);
     SelectPaletteEntry(root, sessionFile, static_cast<int32_t>(stream.GetUniqueID()));
     std::vector<PaletteEntryEditor> selected, media;
     CollectSelectedEntries(root, selected, media);
+    return selected;
+}
+
+void CreateMovieFromStream(DREditor& root, const std::string& sessionFile, uint32_t streamIndex,
+                           PGCEditor& movie, const Tickler& tickler) {
+    const std::vector<PaletteEntryEditor> selected = SelectStream(root, sessionFile, streamIndex);
     MovieBuilding::BuildMovie(root, selected, FileSpec(), tickler, movie, false);
 }
 

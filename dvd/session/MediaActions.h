@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CommandEditor;
 class DREditor;
@@ -26,6 +27,10 @@ void AddMediaFile(DREditor& root, const FileSpec& file, const FileSpec& location
 // that index on when it lacks the matched one. An empty text, the outputs untouched, when none does.
 std::string FindAddedMediaFile(DREditor& root, const FileSpec& file, uint32_t& streamIndex,
                                uint32_t& streamCount);
+// Selects only the palette entry of stream `streamIndex` of the session-file entry and answers the
+// selection. A missing entry or stream raises the session layer's error (-19803).
+std::vector<PaletteEntryEditor> SelectStream(DREditor& root, const std::string& sessionFile,
+                                             uint32_t streamIndex);
 // A movie from stream `streamIndex` of the session-file entry, as the movie builder makes it from
 // that stream's palette entry selected alone. A missing entry or stream raises the session layer's
 // error (-19803).

@@ -144,7 +144,8 @@ int32_t DiscBuilder::InitializeEngine() {
     const int32_t result = initialize();
     char name[sizeof kApplicationName];
     std::memcpy(name, kApplicationName, sizeof name);
-    setName(DR_String{name, uint32_t(std::strlen(name)), 0});
+    DR_String record{name, uint32_t(std::strlen(name)), 0};
+    setName(&record);
     started_ = true;
     if (result != 0) FetchEngineError();
     lastFraction_ = phases_ = 0;

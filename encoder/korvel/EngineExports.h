@@ -1,6 +1,6 @@
-// The DVD engine's exports that Korvel calls, found by name in the engine library on first use. The
-// engine's C header declares the start, name, end and last-error exports; the others are bound here
-// through pointer types of their own shape and never declared as functions.
+// The DVD engine's exports that Korvel calls, found by name in the engine library on first use. Those
+// the engine's C header declares are bound through their declared types; the others through pointer
+// types of their own shape, never declared as functions.
 #pragma once
 
 #include <cstdint>
@@ -13,37 +13,25 @@ namespace korvel {
 // call; a non-zero low byte cancels the engine's work.
 using EngineProgress = int32_t (*)(float fraction, uintptr_t userValue);
 
-// The engine's 24-byte media record (session-file entry name, first stream index, stream count),
-// and the 20-byte stream reference passed by value (the name and one stream index).
-struct EngineMediaRecord {
-    char name[16];
-    uint32_t firstStream;
-    uint32_t streamCount;
-};
-static_assert(sizeof(EngineMediaRecord) == 24);
-struct EngineStreamRef {
-    char name[16];
-    uint32_t stream;
-};
-static_assert(sizeof(EngineStreamRef) == 20);
+// The engine's media record (entry name, first stream index, stream count) and the stream reference
+// passed by value (the name and one stream index), as the engine's header declares them.
+using EngineMediaRecord = DR_MediaFileInfo;
+using EngineStreamRef = DR_MediaStream;
 
 // A project is the engine's handle cell; Korvel never looks inside.
-using EngineProject = void*;
+using EngineProject = DR_Project;
 
 namespace engine {
-using NewDR = EngineProject (*)(DR_String* name, DR_String* folder, int32_t ntsc, int32_t projectType);
-using DisposeProject = void (*)(EngineProject project);
-using EmptyTemporaryDir = int32_t (*)(EngineProject project);
-using AddMediaFile = int32_t (*)(EngineProject project, DR_String* path, EngineMediaRecord* record,
-                                 EngineProgress progress, uintptr_t userValue);
-using CreateMovie = int32_t (*)(EngineProject project, EngineStreamRef stream, char* movieName,
-                                EngineProgress progress, uintptr_t userValue);
-using GetMovieDuration = double (*)(EngineProject project, const char* movie);
-using SetChapterPoints = int32_t (*)(EngineProject project, const char* movie, const double* times,
-                                     uint32_t count);
-using SetFirstPlay = int32_t (*)(EngineProject project, const char* target);
-using AddAudio = int32_t (*)(EngineProject project, EngineStreamRef stream, const char* movie, int32_t track);
-using SetMovieEndAction = int32_t (*)(EngineProject project, const char* movie, const char* target);
+using NewDR = decltype(&DR_NewDR);
+using DisposeProject = decltype(&DR_DisposeProject);
+using EmptyTemporaryDir = decltype(&DR_EmptyTemporaryDir);
+using AddMediaFile = decltype(&DR_AddMediaFile);
+using CreateMovie = decltype(&DR_CreateMovie);
+using GetMovieDuration = decltype(&DR_GetMovieDuration);
+using SetChapterPoints = decltype(&DR_SetChapterPoints);
+using SetFirstPlay = decltype(&DR_SetFirstPlay);
+using AddAudio = decltype(&DR_AddAudio);
+using SetMovieEndAction = decltype(&DR_SetMovieEndAction);
 using DirectBuildToDisc = int32_t (*)(EngineProject project, DR_String* label, EngineProgress progress,
                                       uintptr_t userValue);
 using CountDevices = int32_t (*)(int32_t* count);

@@ -24,7 +24,7 @@ struct CallbackLog {
 
 std::vector<CallbackLog*> gLogs;
 
-int32_t RecordingCallback(float fraction, uint32_t user) {
+int32_t RecordingCallback(float fraction, uintptr_t user) {
     CallbackLog* log = gLogs.at(user);
     log->values.push_back(fraction);
     return log->answer;
@@ -148,7 +148,7 @@ TEST(DRTickler, NullCallbackTracksPhasesAndNeverCancels) {
 
 // The imager's status thread reports through a status object while the worker reports on its own;
 // the callback sees one call at a time and the values of one phase still rise.
-int32_t CountingCallback(float fraction, uint32_t user) {
+int32_t CountingCallback(float fraction, uintptr_t user) {
     CallbackLog* log = gLogs.at(user);
     log->values.push_back(fraction);
     return 0;

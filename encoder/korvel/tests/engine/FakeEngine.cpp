@@ -120,26 +120,28 @@ FAKE_ENGINE_EXPORT int32_t DR_Initialize(void) {
     return S().initResult;
 }
 
-FAKE_ENGINE_EXPORT void DR_Deinitialize(void) {
+FAKE_ENGINE_EXPORT int32_t DR_Deinitialize(void) {
     Log("DR_Deinitialize");
+    return 0;
 }
 
-FAKE_ENGINE_EXPORT void DR_SetApplicationName(DR_String name) {
-    Log("DR_SetApplicationName " + (name.kind == 0 && name.data != nullptr
-                                        ? std::string(static_cast<const char*>(name.data), name.length)
+FAKE_ENGINE_EXPORT void DR_SetApplicationName(DR_String* name) {
+    Log("DR_SetApplicationName " + (name != nullptr && name->kind == 0 && name->data != nullptr
+                                        ? std::string(static_cast<const char*>(name->data), name->length)
                                         : std::string("?")));
 }
 
-FAKE_ENGINE_EXPORT void DR_GetLastErrorMessage(DR_String* message) {
+FAKE_ENGINE_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
     Log("DR_GetLastErrorMessage");
     std::lock_guard<std::mutex> hold(S().lock);
     const std::string& text = S().lastError;
-    if (message == nullptr || message->data == nullptr || message->length == 0) return;
+    if (message == nullptr || message->data == nullptr || message->length == 0) return 0;
     const size_t copy = std::min<size_t>(message->length - 1, text.size());
     std::memcpy(message->data, text.data(), copy);
     static_cast<char*>(message->data)[copy] = '\0';
     static_cast<char*>(message->data)[message->length] = '\0';
     message->length = uint32_t(text.size());
+    return 0;
 }
 
 FAKE_ENGINE_EXPORT korvel::EngineProject DR_NewDR(DR_String* name, DR_String* folder, int32_t ntsc,

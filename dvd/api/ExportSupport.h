@@ -1,0 +1,30 @@
+// What the export sources share: the project a handle holds and the caller's text records, each
+// checked before use. Raises std::invalid_argument (the frame's -1) for a null handle or record.
+#pragma once
+
+#include <string>
+
+#include "dvd/api/DravelAPI.h"
+
+// Marks a definition as one of the library's exported C functions.
+#define DR_API_EXPORT extern "C" __attribute__((visibility("default")))
+
+class DREditor;
+namespace DR_UTILITIES {
+class DR;
+}
+
+namespace ExportSupport {
+
+// The project object of the handle; a null handle or an empty cell raise.
+DR_UTILITIES::DR& ProjectOf(DR_Project handle);
+// Its root editor; a project whose creation failed before it had one raises.
+DREditor& RootOf(DR_Project handle);
+// The record, which must not be null.
+const DR_String& RequireRecord(const DR_String* record);
+// A stream selector's entry name: up to its zero byte, never past the 16-byte field.
+std::string EntryName(const DR_MediaStream& stream);
+// The record's 8-bit text by the interface's reading rule; a null record raises.
+std::string NarrowText(const DR_String* record);
+
+} // namespace ExportSupport

@@ -1,0 +1,89 @@
+// The engine's exported C functions that make movies from added streams and fill their tracks.
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/ExportSupport.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/TrackContent.h"
+#include "dvd/session/DRTickler.h"
+#include "dvd/session/ExportFrame.h"
+#include "dvd/session/MediaActions.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+
+using DR_UTILITIES::RunFramed;
+using DR_UTILITIES::RunStatusFramed;
+
+namespace {
+
+constexpr int32_t kAudioTrackType = 2;
+// Audio tracks a title can hold.
+constexpr int32_t kMaxAudioTracks = 8;
+
+const char* RequireName(const char* name) {
+    if (name == nullptr) throw std::invalid_argument("no movie name given");
+    return name;
+}
+
+} // namespace
+
+DR_API_EXPORT int32_t DR_CreateMovie(DR_Project handle, DR_MediaStream stream, char* movieName,
+                                     DR_ProgressCallback callback, uintptr_t userValue) {
+    return RunStatusFramed([&] {
+        if (movieName == nullptr) throw std::invalid_argument("no buffer for the movie's name");
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        PGCEditor movie;
+        MediaActions::CreateMovieFromStream(root, ExportSupport::EntryName(stream), stream.stream, movie,
+                                            tickler);
+        const std::string name = movie.GetName();
+        if (name.size() >= DR_MOVIE_NAME_SIZE)
+            throw std::length_error("the movie's name does not fit the buffer");
+        std::memcpy(movieName, name.c_str(), name.size() + 1);
+    });
+}
+
+DR_API_EXPORT int32_t DR_AddAudio(DR_Project handle, DR_MediaStream stream, const char* movieName,
+                                  int32_t trackIndex) {
+    return RunStatusFramed([&] {
+        if (trackIndex < 0 || trackIndex >= kMaxAudioTracks)
+            throw std::out_of_range("audio track index outside 0 to 7");
+        DREditor& root = ExportSupport::RootOf(handle);
+        const std::string entry = ExportSupport::EntryName(stream);
+        const std::vector<PaletteEntryEditor> selected =
+            MediaActions::SelectStream(root, entry, stream.stream);
+        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        (void)movie.GetDomainType(); // an unknown name fails here, before any change
+        const uint32_t wanted = uint32_t(trackIndex);
+        for (uint32_t count = movie.CountTracksOfType(kAudioTrackType); count <= wanted; ++count)
+            MovieBuilding::AddAudioTrackToPGC(movie);
+        TrackEditor track = movie.GetTrackOfType(kAudioTrackType, wanted);
+        if (track.GetSegmentCount() == 0) {
+            MovieBuilding::SetTrackStream(root, track, selected);
+        } else {
+            SFEditor sessionFile = root.GetSessionFileByName(entry);
+            BasicSessionFileMgr manager(root, entry);
+            DVDStream opened;
+            manager.OpenStreamByIndex(stream.stream, opened);
+            TrackContent::AppendStreamToTrack(track, sessionFile, opened);
+        }
+    });
+}
+
+DR_API_EXPORT int32_t DR_GetNumOfTracks(DR_Project handle, const char* movieName, int32_t kind) {
+    int32_t count = 0;
+    RunFramed([&] {
+        if (kind < 0 || kind > 2) return; // no such kind: none, and the movie is not read
+        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireName(movieName));
+        count = int32_t(movie.CountTracksOfType(kind + 1));
+    });
+    return count;
+}

@@ -1,0 +1,156 @@
+// The engine's exported C functions that make, test for, save, empty and dispose of projects.
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/ExportSupport.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/operations/NewProject.h"
+#include "dvd/operations/ProjectSave.h"
+#include "dvd/platform/text/NameAtom.h"
+#include "dvd/session/DRMessageFunc.h"
+#include "dvd/session/DRStrings.h"
+#include "dvd/session/DRTickler.h"
+#include "dvd/session/EngineSession.h"
+#include "dvd/session/ExportFrame.h"
+#include "dvd/session/ImagerAPI.h"
+#include "dvd/session/MediaActions.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/ProjectPreparation.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+#include "outside/win32/Process.h"
+
+using DR_UTILITIES::DR;
+using DR_UTILITIES::LastError;
+using DR_UTILITIES::RunFramed;
+using DR_UTILITIES::RunStatusFramed;
+
+namespace {
+
+// 'DVer' code of a project name that is not one plain path component.
+constexpr int32_t kBadProjectName = -43025;
+// 'DVer' code of a folder the engine refuses to empty.
+constexpr int32_t kFolderNotEmptied = -43028;
+
+// A record's 8-bit text; "project1" when it comes out empty.
+std::string ProjectName(const DR_String* record) {
+    std::string name;
+    if (record != nullptr) DRStrings::ToNarrow(*record, name);
+    return name.empty() ? std::string("project1") : name;
+}
+
+// A name that is one plain path component, so that joining it never leaves the folder.
+void RequireSingleComponent(const std::string& name) {
+    if (name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..")
+        throw KV_X(kDomainDVD, kBadProjectName, "The project name must be a single folder name");
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    std::string left = a, right = b;
+    while (left.size() > 3 && (left.back() == '\\' || left.back() == '/')) left.pop_back();
+    while (right.size() > 3 && (right.back() == '\\' || right.back() == '/')) right.pop_back();
+    return !left.empty() && left == right;
+}
+
+// The drive's root, the user's home and the system temporary folder are never emptied whole.
+void RequireEmptiableFolder(const FileSpec& folder) {
+    const std::string path = folder.GetPath();
+    const std::string trimmed = path.substr(0, path.find_last_not_of("\\/") + 1);
+    bool refused = trimmed.size() <= 2; // "C:" or less: a drive's root
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        refused = refused || SamePath(path, win32::HostPathToDriveC(home));
+    const std::string temp = win32::PrivateTempHostFolder();
+    if (!temp.empty()) refused = refused || SamePath(path, win32::HostPathToDriveC(temp));
+    refused = refused || SamePath(path, win32::HostPathToDriveC("/tmp"));
+    if (refused) throw KV_X(kDomainDVD, kFolderNotEmptied, "This folder is not emptied: " + path);
+}
+
+} // namespace
+
+DR_API_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* name) {
+    try {
+        if (folder == nullptr) return false;
+        const std::string path = JoinPath(ExportSupport::NarrowText(folder), ProjectName(name));
+        const FileSpec spec(path);
+        return spec.IsSet() && spec.PathExists();
+    } catch (...) {
+        return false; // no frame: a lookup that fails reads as absent
+    }
+}
+
+DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
+                                  int32_t projectType) {
+    DR** handle = nullptr;
+    try {
+        handle = new DR*(nullptr);
+    } catch (...) {
+        LastError().Set(std::string(), -1);
+        return nullptr;
+    }
+    RunFramed([&] {
+        *handle = new DR();
+        DR& project = **handle;
+        project.rootEditor.reset();
+        project.projectTree = NodePtr(new AVTree(InternName("DVDTitle")));
+        const std::string projectName = ProjectName(name);
+        RequireSingleComponent(projectName);
+        const FileSpec base = folder != nullptr ? FileSpec(ExportSupport::NarrowText(folder)) : FileSpec();
+        NewProject(*project.projectTree->AsMultiNode(), projectName, base, uint32_t(projectType),
+                   AVUndoAccessor());
+        project.rootEditor = std::make_unique<DREditor>(project.projectTree->AsMultiNode(), AVUndoAccessor());
+        project.madeFromStyle = false;
+        project.rootEditor->SetProjectType(eProjectType(projectType));
+        SetTVStandard(*project.rootEditor, videoStandard == 1);
+        const std::string application =
+            DravelImagerAPI::HasInstance() ? DravelImagerAPI::Instance().GetApplicationName() : std::string();
+        ProjectPreparation::SetApplicationNameAndFolders(*project.rootEditor, application);
+    });
+    return handle;
+}
+
+DR_API_EXPORT int32_t DR_SaveDR(DR_Project handle) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        ProjectFile::Save(root);
+        root.ClearSessionFileCache();
+        root.MarkSaved();
+    });
+}
+
+DR_API_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_String* name, bool emptyFirst) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(nullptr, 0);
+        const std::string projectName = ProjectName(name);
+        RequireSingleComponent(projectName);
+        FileSpec target(JoinPath(ExportSupport::NarrowText(folder), projectName));
+        if (emptyFirst && target.PathExists()) {
+            RequireEmptiableFolder(target);
+            EmptyFolder(target);
+        }
+        SaveProjectAs(root, target, std::string(), false, tickler);
+    });
+}
+
+DR_API_EXPORT void DR_DisposeProject(DR_Project handle) {
+    auto* cell = static_cast<DR**>(handle);
+    if (cell == nullptr) return;
+    delete *cell;
+    *cell = nullptr;
+    delete cell;
+}
+
+DR_API_EXPORT int32_t DR_EmptyTemporaryDir(DR_Project handle) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        RequireEmptiableFolder(ProjectFolders::Temp(root));
+        MediaActions::EmptyTemporaryFolder(root);
+    });
+}

@@ -1,0 +1,135 @@
+// Media exports on a program stream ffmpeg makes (NTSC DVD video and AC-3 audio), called as a C
+// program calls them.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::OnDriveC;
+using apitest::Text;
+
+int32_t CancelAtOnce(float, uintptr_t) {
+    return 1;
+}
+
+class ApiMedia : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-media-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        clip_ = base_ / "clip.mpg";
+        ASSERT_TRUE(apitest::MakeDVDClip(clip_, 4)) << "ffmpeg is required (scripts/packages.txt)";
+        ASSERT_EQ(DR_Initialize(), 0);
+        Text name("media"), folder(OnDriveC(base_ / "projects"));
+        fs::create_directories(base_ / "projects");
+        project_ = DR_NewDR(name.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+    }
+    void TearDown() override {
+        DR_DisposeProject(project_);
+        DR_Deinitialize();
+        std::error_code ignored;
+        fs::remove_all(base_, ignored);
+    }
+
+    fs::path base_, clip_;
+    DR_Project project_ = nullptr;
+};
+
+TEST_F(ApiMedia, AddedStreamsAreNamedCountedAndKnownByKind) {
+    Text clip(OnDriveC(clip_));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, clip.record, &info, nullptr, 0), 0);
+    ASSERT_NE(info.name[0], '\0');
+    // The import named its phase; reading the status empties it.
+    DR_String* status = DR_NewString(0, 256);
+    EXPECT_EQ(DR_GetStatusMessage(status), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(status->data)).rfind("Adding ", 0), 0u);
+    EXPECT_EQ(DR_GetStatusMessage(status), 0);
+    EXPECT_EQ(status->length, 0u);
+    DR_FreeString(status);
+    EXPECT_LT(std::strlen(info.name), sizeof info.name);
+    ASSERT_EQ(info.streamCount, 2u);
+
+    int videos = 0, audios = 0;
+    for (uint32_t index = 0; index < info.streamCount; ++index) {
+        DR_MediaStream stream{};
+        std::memcpy(stream.name, info.name, sizeof stream.name);
+        stream.stream = index;
+        const bool video = DR_IsVideo(project_, stream), audio = DR_IsAudio(project_, stream);
+        EXPECT_FALSE(DR_IsStill(project_, stream));
+        EXPECT_NE(video, audio) << index;
+        videos += video;
+        audios += audio;
+        EXPECT_NEAR(DR_GetMediaStreamDuration(project_, stream), 4.0, 0.1) << index;
+        Text none("");
+        EXPECT_EQ(DR_SetLine21Data(project_, stream, 0, none.record, 0, 0, none.record, 0),
+                  video ? -19010 : -19904);
+    }
+    EXPECT_EQ(videos, 1);
+    EXPECT_EQ(audios, 1);
+
+    DR_MediaStream past{};
+    std::memcpy(past.name, info.name, sizeof past.name);
+    past.stream = info.streamCount;
+    EXPECT_EQ(DR_GetMediaStreamDuration(project_, past), 0.0);
+    EXPECT_EQ(DR_GetLastError(), -19803);
+    EXPECT_FALSE(DR_IsVideo(project_, past));
+
+    DR_MediaFileInfo again{};
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_STREQ(again.name, info.name);
+    EXPECT_EQ(again.streamCount, 2u);
+}
+
+TEST_F(ApiMedia, FileNotInTheProjectIsNotFound) {
+    Text other(OnDriveC(base_ / "other.mpg"));
+    DR_MediaFileInfo info{};
+    std::memcpy(info.name, "stale", 6);
+    info.firstStream = 7;
+    info.streamCount = 9;
+    EXPECT_FALSE(DR_HasTheMediaFileAdded(project_, other.record, &info));
+    EXPECT_EQ(info.name[0], '\0');
+    EXPECT_EQ(info.firstStream, 7u);
+    EXPECT_EQ(info.streamCount, 0u);
+}
+
+TEST_F(ApiMedia, CancelledImportAnswersSuccessAndFillsNothing) {
+    Text clip(OnDriveC(clip_));
+    DR_MediaFileInfo info{};
+    std::memcpy(info.name, "kept", 5);
+    info.streamCount = 5;
+    EXPECT_EQ(DR_AddMediaFile(project_, clip.record, &info, CancelAtOnce, 0), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_STREQ(info.name, "kept");
+    EXPECT_EQ(info.streamCount, 5u);
+}
+
+TEST_F(ApiMedia, NullAndUnknownSelectorsFail) {
+    DR_MediaFileInfo info{};
+    EXPECT_EQ(DR_AddMediaFile(project_, nullptr, &info, nullptr, 0), -1);
+    EXPECT_EQ(DR_AddMediaFile(nullptr, nullptr, nullptr, nullptr, 0), -1);
+    EXPECT_FALSE(DR_HasTheMediaFileAdded(nullptr, nullptr, nullptr));
+    DR_MediaStream unknown{};
+    std::memcpy(unknown.name, "nosuch", 7);
+    EXPECT_FALSE(DR_IsAudio(project_, unknown));
+    EXPECT_NE(DR_GetLastError(), 0);
+    DR_MediaStream unterminated;
+    std::memset(&unterminated, 'z', sizeof unterminated);
+    EXPECT_FALSE(DR_IsVideo(project_, unterminated));
+    EXPECT_NE(DR_GetLastError(), 0);
+}
+
+} // namespace

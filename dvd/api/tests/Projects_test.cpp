@@ -1,0 +1,148 @@
+// Project exports, called as a C program calls them, on folders of the test's own (drive C: is the
+// host's root).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::OnDriveC;
+using apitest::Text;
+
+class ApiProjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-projects-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        ASSERT_EQ(DR_Initialize(), 0);
+    }
+    void TearDown() override {
+        DR_Deinitialize();
+        std::error_code ignored;
+        fs::remove_all(base_, ignored);
+    }
+    // The project folder DR_NewDR makes for `name` below the base.
+    fs::path ProjectFolder(const std::string& name) const { return base_ / "SS0" / "0000Tesmar" / name; }
+
+    fs::path base_;
+};
+
+TEST_F(ApiProjects, EmptyNameMakesProjectOneInTheBaseFolder) {
+    Text name(""), folder(OnDriveC(base_));
+    DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_TRUE(fs::is_regular_file(ProjectFolder("project1") / "project1.dr"));
+    Text inside(OnDriveC(base_ / "SS0" / "0000Tesmar"));
+    EXPECT_TRUE(DR_DRExist(nullptr, inside.record, name.record));
+    EXPECT_EQ(DR_SaveDR(project), 0);
+    DR_DisposeProject(project);
+}
+
+TEST_F(ApiProjects, SameNameTwiceEmptiesTheFirstProjectsFolder) {
+    Text name("twice"), folder(OnDriveC(base_));
+    DR_Project first = DR_NewDR(name.record, folder.record, 0, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    std::ofstream(ProjectFolder("twice") / "left.txt") << "old";
+    DR_DisposeProject(first);
+    DR_Project second = DR_NewDR(name.record, folder.record, 0, 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_FALSE(fs::exists(ProjectFolder("twice") / "left.txt"));
+    EXPECT_TRUE(fs::exists(ProjectFolder("twice") / "twice.dr"));
+    DR_DisposeProject(second);
+}
+
+TEST_F(ApiProjects, NamesThatLeaveTheirFolderAreRefused) {
+    Text folder(OnDriveC(base_));
+    for (const char* bad : {"..", "a\\b", "x/y"}) {
+        Text name(bad);
+        DR_Project project = DR_NewDR(name.record, folder.record, 0, 0);
+        ASSERT_NE(project, nullptr) << bad;
+        EXPECT_NE(DR_GetLastError(), 0) << bad;
+        EXPECT_EQ(DR_SaveDR(project), -1) << bad; // a project never made
+        DR_DisposeProject(project);
+    }
+    EXPECT_FALSE(fs::exists(base_ / "SS0" / "0000Tesmar" / "a"));
+}
+
+TEST_F(ApiProjects, SaveAsEmptiesTheTargetOnlyWhenAsked) {
+    Text name("saved"), folder(OnDriveC(base_));
+    DR_Project project = DR_NewDR(name.record, folder.record, 0, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    const fs::path target = base_ / "out" / "copy";
+    fs::create_directories(target);
+    std::ofstream(target / "old.txt") << "old";
+    Text outFolder(OnDriveC(base_ / "out")), outName("copy");
+    // A folder that is not empty is refused by the save.
+    EXPECT_NE(DR_SaveAsDR(project, outFolder.record, outName.record, false), 0);
+    EXPECT_TRUE(fs::exists(target / "old.txt"));
+    EXPECT_EQ(DR_SaveAsDR(project, outFolder.record, outName.record, true), 0);
+    EXPECT_FALSE(fs::exists(target / "old.txt"));
+    EXPECT_FALSE(fs::is_empty(target));
+    DR_DisposeProject(project);
+}
+
+TEST_F(ApiProjects, EmptyTemporaryDirEmptiesTheProjectsTemporaryFolder) {
+    Text name("temp"), folder(OnDriveC(base_));
+    DR_Project project = DR_NewDR(name.record, folder.record, 0, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    // The project's temporary folder is the base folder it was made in.
+    std::ofstream(base_ / "scratch.bin") << "scratch";
+    fs::create_directories(base_ / "TempBuilds" / "one");
+    EXPECT_EQ(DR_EmptyTemporaryDir(project), 0);
+    EXPECT_TRUE(fs::is_directory(base_));
+    EXPECT_TRUE(fs::is_empty(base_));
+    DR_DisposeProject(project);
+}
+
+TEST_F(ApiProjects, NullHandlesAndRecordsFailWithoutHarm) {
+    EXPECT_EQ(DR_SaveDR(nullptr), -1);
+    EXPECT_EQ(DR_EmptyTemporaryDir(nullptr), -1);
+    EXPECT_EQ(DR_SaveAsDR(nullptr, nullptr, nullptr, true), -1);
+    EXPECT_FALSE(DR_DRExist(nullptr, nullptr, nullptr));
+    DR_DisposeProject(nullptr);
+    void* emptyCell = nullptr;
+    EXPECT_EQ(DR_SaveDR(&emptyCell), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Without a folder the project goes below the system temporary folder; given as the base folder
+// itself, that folder is never emptied.
+TEST(ApiProjectsInSystemTemp, NullFolderUsesSystemTempWhichIsNotEmptied) {
+    ASSERT_EQ(DR_Initialize(), 0);
+    const char* root = getenv("TMPDIR");
+    const fs::path temp = fs::path(root != nullptr && root[0] == '/' ? root : "/tmp") /
+                          ("corvane-tmp-" + std::to_string(getuid()));
+    const fs::path folder = temp / "SS0" / "0000Tesmar" / "corvane-api-null-folder";
+    Text name("corvane-api-null-folder");
+    DR_Project project = DR_NewDR(name.record, nullptr, 0, 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_TRUE(fs::exists(folder / "corvane-api-null-folder.dr"));
+    DR_DisposeProject(project);
+
+    Text base(OnDriveC(temp));
+    project = DR_NewDR(name.record, base.record, 0, 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(DR_EmptyTemporaryDir(project), -43028);
+    EXPECT_TRUE(fs::exists(folder / "corvane-api-null-folder.dr"));
+    DR_DisposeProject(project);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    DR_Deinitialize();
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The string, last-error, language and life-cycle exports, called as a C program calls them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dvd/api/DravelAPI.h"
+
+namespace {
+
+// A record of DR_NewString, freed at the end of the scope.
+struct Record {
+    DR_String* record;
+    Record(int32_t kind, int32_t length) : record(DR_NewString(kind, length)) {}
+    ~Record() { DR_FreeString(record); }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+};
+
+// Makes the last error that of a failed framed export; answers its full text.
+std::string FailOnce() {
+    DR_SetApplicationName(nullptr);
+    Record all(0, 512);
+    DR_GetLastErrorMessage(all.record);
+    return static_cast<const char*>(all.record->data);
+}
+
+TEST(ApiStrings, NewStringGivesZeroedUnitsOfItsKind) {
+    const struct {
+        int32_t kind;
+        size_t unit;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {7, 1}};
+    for (const auto& row : cases) {
+        Record made(row.kind, 5);
+        ASSERT_NE(made.record, nullptr);
+        EXPECT_EQ(made.record->kind, row.kind);
+        EXPECT_EQ(made.record->length, 5u);
+        const auto* bytes = static_cast<const unsigned char*>(made.record->data);
+        for (size_t i = 0; i < 6 * row.unit; ++i) EXPECT_EQ(bytes[i], 0) << row.kind << " at " << i;
+    }
+    EXPECT_EQ(DR_NewString(0, -1), nullptr);
+    DR_FreeString(nullptr);
+}
+
+TEST(ApiErrors, FailureIsKeptUntilTheNextFramedExport) {
+    Record drain(0, 256); // a status an earlier operation left
+    DR_GetStatusMessage(drain.record);
+    const std::string text = FailOnce();
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(DR_GetLastError(), -1);
+    // Reading, and the exports without the frame, leave it as it is.
+    Record again(0, 512);
+    EXPECT_EQ(DR_GetLastErrorMessage(again.record), -1);
+    EXPECT_EQ(std::string(static_cast<const char*>(again.record->data)), text);
+    DR_FreeString(DR_NewString(0, 3));
+    DR_FreeString(nullptr);
+    EXPECT_EQ(DR_ErrorLanguageIndexCount(), 13);
+    EXPECT_EQ(DR_GetLastError(), -1);
+    // The status export is framed: it erases the error and empties the status.
+    Record status(0, 16);
+    EXPECT_EQ(DR_GetStatusMessage(status.record), 0);
+    EXPECT_EQ(status.record->length, 0u);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    Record empty(0, 16);
+    EXPECT_EQ(DR_GetLastErrorMessage(empty.record), 0);
+    EXPECT_EQ(empty.record->length, 0u);
+}
+
+TEST(ApiErrors, CopyRuleCutsZeroesAndReportsTheFullLength) {
+    const std::string text = FailOnce();
+    ASSERT_GT(text.size(), 10u);
+
+    Record narrow(0, 10);
+    std::memset(narrow.record->data, 'x', 11); // no help from a fresh buffer's zeros
+    EXPECT_EQ(DR_GetLastErrorMessage(narrow.record), -1);
+    const auto* bytes = static_cast<const char*>(narrow.record->data);
+    EXPECT_EQ(std::string(bytes, 9), text.substr(0, 9));
+    EXPECT_EQ(bytes[9], '\0');
+    EXPECT_EQ(bytes[10], '\0');
+    EXPECT_EQ(narrow.record->length, text.size());
+
+    Record wide(2, 10);
+    DR_GetLastErrorMessage(wide.record);
+    const auto* units = static_cast<const char16_t*>(wide.record->data);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(units[i], char16_t(static_cast<unsigned char>(text[i])));
+    EXPECT_EQ(units[9], u'\0');
+    EXPECT_EQ(units[10], u'\0');
+    EXPECT_EQ(wide.record->length, text.size());
+
+    Record other(3, 10);
+    DR_GetLastErrorMessage(other.record);
+    const auto* words = static_cast<const uint32_t*>(other.record->data);
+    for (size_t i = 0; i <= 10; ++i) EXPECT_EQ(words[i], 0u);
+    EXPECT_EQ(other.record->length, text.size());
+
+    // No room at all: nothing is written, the length still tells what is needed.
+    char untouched = 'x';
+    DR_String none{&untouched, 0, 0};
+    DR_GetLastErrorMessage(&none);
+    EXPECT_EQ(untouched, 'x');
+    EXPECT_EQ(none.length, text.size());
+    EXPECT_EQ(DR_GetLastErrorMessage(nullptr), -1);
+}
+
+TEST(ApiErrors, NullRecordsFailTheFramedExports) {
+    EXPECT_EQ(DR_GetStatusMessage(nullptr), -1);
+    EXPECT_EQ(DR_GetErrorLanguageName(0, nullptr), -1);
+    DR_SetApplicationName(nullptr);
+    EXPECT_EQ(DR_GetLastError(), -1);
+}
+
+TEST(ApiLanguages, NamesAreWholeAndTerminated) {
+    const struct {
+        int32_t index;
+        const char* name;
+    } cases[] = {{0, "SimpleChinese"}, {1, "TraditionalChinese"}, {2, "English"}, {12, "Thai"}};
+    for (const auto& row : cases) {
+        char buffer[DR_LANGUAGE_NAME_SIZE];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(DR_GetErrorLanguageName(row.index, buffer), 0);
+        EXPECT_STREQ(buffer, row.name);
+    }
+    for (const int32_t index : {13, -1}) {
+        char buffer[DR_LANGUAGE_NAME_SIZE];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(DR_GetErrorLanguageName(index, buffer), 0);
+        EXPECT_EQ(std::memcmp(buffer, "\0\0\0\0", 4), 0);
+        EXPECT_EQ(buffer[4], 'x');
+        EXPECT_EQ(DR_SetErrorLanguage(index), 0);
+    }
+    EXPECT_EQ(DR_ErrorLanguageIndexCount(), 13);
+    EXPECT_EQ(DR_SetErrorLanguage(2), 0);
+}
+
+TEST(ApiLifeCycle, StopsWithoutAStartAndTwice) {
+    EXPECT_EQ(DR_Deinitialize(), 0);
+    EXPECT_EQ(DR_Deinitialize(), 0);
+}
+
+TEST(ApiLifeCycle, StartsWithoutPluginsOrRegistryValuesAndStopsAgain) {
+    ASSERT_EQ(DR_Initialize(), 0);
+    Record name(2, 4);
+    const char16_t units[] = u"Mark";
+    std::memcpy(name.record->data, units, 8);
+    DR_SetApplicationName(name.record);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(DR_Initialize(), 0); // a second start replaces what the first made
+    EXPECT_EQ(DR_Deinitialize(), 0);
+    EXPECT_EQ(DR_Deinitialize(), 0);
+}
+
+TEST(ApiLifeCycle, QuickTimeStartsCountAndStop) {
+    EXPECT_EQ(DR_QTInitialize(), 0);
+    EXPECT_EQ(DR_QTInitialize(), 0);
+    EXPECT_EQ(DR_QTDeinitialize(), 0);
+    EXPECT_EQ(DR_QTDeinitialize(), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+}
+
+} // namespace
