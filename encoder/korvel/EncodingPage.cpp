@@ -1,16 +1,21 @@
 // The Encoding page over the window stand-in's controls and the session's preset managers.
 #include "encoder/korvel/EncodingPage.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/EncoderServices.h"
+#include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/ExportSettings.h"
+#include "encoder/korvel/OptionsDialog.h"
 #include "encoder/korvel/PresetQueries.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/AsciiCase.h"
+#include "outside/win32/files/Files.h"
 #include "outside/win32/files/WinPath.h"
 
 namespace korvel {
@@ -23,6 +28,18 @@ constexpr uint32_t kTextWorkArea = 2013;
 constexpr uint32_t kTextFieldsNone = 2014;
 constexpr uint32_t kTextUpperFirst = 2015;
 constexpr uint32_t kTextLowerFirst = 2016;
+constexpr uint32_t kTextCustomName = 2070;
+constexpr char kTempPrefix[] = "Tondrel";
+constexpr uint32_t kCopyPiece = 4096;
+
+// A new file of the temporary folder; empty when there is no folder or no name could be made.
+std::string NewTempFile() {
+    const std::string& folder = Module().temporaryFolder;
+    if (folder.empty()) return {};
+    char name[260] = {};
+    if (win32::GetTempFileNameA(folder.c_str(), kTempPrefix, 0, name) == 0) return {};
+    return name;
+}
 
 constexpr int32_t kEncodingControlIds[] = {
     1021, kIdPresetList, 1023,          kIdDescription, kIdEditPreset, 1027,           kIdExportRange,
@@ -274,9 +291,9 @@ void CEncodingControls::ChoosePreset() {
     }
     const std::string previousText = EntryText(previous);
     if (EntryId(selected) == kPresetNew) {
-        // Making a new preset goes through the options dialog, which this page does not open yet:
-        // the user is taken back to the preset chosen before, as after a cancelled dialog.
-        if (previousId == kPresetCustom) {
+        if (EditPreset() == 0) {
+            PresetReset();
+        } else if (previousId == kPresetCustom) {
             Select(FirstCustomEntry());
             settings_.presetId = previousId;
             settings_.presetList = previousList;
@@ -291,14 +308,17 @@ void CEncodingControls::ChoosePreset() {
 }
 
 int32_t CEncodingControls::OnCommand(uint16_t code, int32_t id, Hwnd /*control*/, int32_t* handled) {
-    const bool mine = id == kIdPresetList || id == kIdExportRange || id == kIdFieldOrder ||
-                      id == kIdMaxBitrate || id == kIdForceVbr;
+    const bool mine = id == kIdPresetList || id == kIdEditPreset || id == kIdExportRange ||
+                      id == kIdFieldOrder || id == kIdMaxBitrate || id == kIdForceVbr;
     if (!mine || dialog_ == 0) return Handled(handled, mine && dialog_ != 0);
     Handled(handled, true);
     settings_.estimate.recomputed = 0;
     switch (id) {
     case kIdPresetList:
         if (code == win32::kCbnSelChange) ChoosePreset();
+        break;
+    case kIdEditPreset:
+        if (code == win32::kBnClicked) EditChosenPreset();
         break;
     case kIdExportRange:
         if (code != win32::kCbnSelChange) break;
@@ -334,6 +354,110 @@ int32_t CEncodingControls::OnCommand(uint16_t code, int32_t id, Hwnd /*control*/
     default:
         break;
     }
+    return 0;
+}
+
+std::string CEncodingControls::StreamPresetName() const {
+    if (preset_ == nullptr) return {};
+    char16_t name[260] = {};
+    PresetName(*preset_, name);
+    return CodePageText(name);
+}
+
+void CEncodingControls::EditChosenPreset() {
+    const std::string kept = StreamPresetName();
+    if (EditPreset() == 0) {
+        settings_.estimate.maxBitrate = 0;
+        PresetReset();
+    } else if (settings_.presetId == kPresetCustom) {
+        Select(FirstCustomEntry());
+    } else {
+        preset_.reset();
+        LoadSelectedPreset(SelectPresetByName(kept));
+    }
+    settings_.presetName = EntryText(Selection());
+}
+
+int32_t CEncodingControls::CopyPresetToTempFile() {
+    if (preset_ == nullptr) return 0;
+    const std::string path = NewTempFile();
+    if (path.empty()) return 0;
+    auto port = std::make_unique<Tondrel::CFilePort>();
+    if (port->Open(path.c_str(), true) != Tondrel::kVOk) return 0;
+    if (preset_->Seek(0) != Tondrel::kVOk) return 0;
+    uint64_t left = preset_->Size();
+    std::vector<uint8_t> piece(kCopyPiece);
+    while (left > 0) {
+        const uint32_t want = uint32_t(std::min<uint64_t>(left, kCopyPiece));
+        uint32_t got = 0;
+        if (preset_->Read(piece.data(), want, &got) != Tondrel::kVOk || got == 0) return 0;
+        if (port->Write(piece.data(), got) != Tondrel::kVOk) return 0;
+        left -= got;
+    }
+    if (port->Seek(0) != Tondrel::kVOk) return 0;
+    preset_ = std::move(port);
+    return 1;
+}
+
+void CEncodingControls::RefillIfChanged() {
+    if (userPresets_ == nullptr || !userPresets_->OnIsPresetListChanged()) return;
+    FillPresetList();
+}
+
+int32_t CEncodingControls::EditPreset() {
+    if (userPresets_ == nullptr) return 1;
+    CKorvelEncOptionsDialog dialog;
+    userPresets_->SetSystemListMode(true);
+    (void)dialog.SetConfigManager(userPresets_);
+    (void)dialog.Init(ProvideService);
+    const bool isNew = settings_.presetId == kPresetNew;
+    if (!isNew && preset_ != nullptr) {
+        (void)CopyPresetToTempFile();
+        (void)preset_->Seek(0);
+    }
+    dialog.SetEnabledElements(1, false);
+    const Tondrel::VResult status = dialog.DoDialog(0, nullptr, 0);
+    userPresets_->SetSystemListMode(false);
+    if (status != 0) {
+        RefillIfChanged();
+        return 1;
+    }
+    if (!dialog.UserInteracted() && settings_.presetId != kPresetCustom && !isNew) return 0;
+
+    // The dialog's preset goes into a file of its own; errors while writing leave what was written.
+    preset_.reset();
+    const std::string path = NewTempFile();
+    auto port = std::make_unique<Tondrel::CFilePort>();
+    std::string name;
+    if (!path.empty() && port->Open(path.c_str(), true) == Tondrel::kVOk) {
+        Tondrel::CWriteStream out(*port, Tondrel::ByteOrder::kLittle);
+        (void)dialog.SaveCurrentPresetData(out);
+        (void)port->Seek(0);
+        char16_t wide[260] = {};
+        PresetName(*port, wide);
+        name = CodePageText(wide);
+        (void)port->Seek(0);
+    }
+    RefillIfChanged();
+    if (!isNew && name == KorvelText(kTextCustomName)) {
+        Select(FirstCustomEntry());
+        settings_.presetId = kPresetCustom;
+        settings_.tempPresetPath = path;
+        preset_ = std::move(port);
+        ShowPresetDescription();
+        return 0;
+    }
+    SelectDefault();
+    if (!name.empty()) {
+        const int32_t count = EntryCount();
+        for (int32_t step = 1; step <= count; ++step) {
+            const int32_t i = step % count; // after the first entry, wrapping around
+            if (!win32::detail::EqualAsciiNoCase(EntryText(i), name)) continue;
+            if (EntryId(i) != kPresetCustom) Select(i);
+            break;
+        }
+    }
+    LoadSelectedPreset(Selection());
     return 0;
 }
 

@@ -76,6 +76,14 @@ public:
     // Switches the list to the custom entry when the field order differs from the preset's or the
     // maximum bit rate is on.
     void MarkCustomIfChanged();
+    // Copies the chosen preset into a new file of the temporary folder ("Tondrel" prefix), which
+    // becomes the page's stream: 1, or 0 (no temporary folder, no stream, a write failed) with the
+    // page's stream as it was.
+    int32_t CopyPresetToTempFile();
+    // Opens the options dialog on the user presets: 1 when it was cancelled, 0 otherwise. A
+    // confirmed edit whose preset is named "自定义" leaves the page on the custom entry over a
+    // temporary file; any other name is looked up in the (refilled) list and loaded.
+    int32_t EditPreset();
 
 private:
     int32_t Selection() const;
@@ -93,6 +101,9 @@ private:
     void ComputeRate();
     void PresetReset();
     void ChoosePreset();
+    void EditChosenPreset();
+    void RefillIfChanged();
+    std::string StreamPresetName() const;
 
     CDVDConfigManager* userPresets_;
     CDVDConfigManager* systemPresets_;

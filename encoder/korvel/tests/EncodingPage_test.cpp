@@ -12,9 +12,12 @@
 
 #include "encoder/korvel/EncoderServices.h"
 #include "encoder/korvel/EncodingPage.h"
+#include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/ExportSettings.h"
 #include "encoder/korvel/tests/PageDialog.h"
+#include "outside/encoder-framework/ConfigManagers.h"
 #include "outside/encoder-framework/Presets.h"
+#include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Process.h"
@@ -42,6 +45,10 @@ protected:
         root_ = fs::temp_directory_path() / ("korvel-encoding-" + std::to_string(getpid()));
         fs::create_directories(root_ / "user");
         fs::create_directories(root_ / "system");
+        fs::create_directories(root_ / "temp");
+        korvel::Module().temporaryFolder = win32::HostPathToDriveC((root_ / "temp").string()) + "\\";
+        Tondrel::ClearOptionsDialogAnswers();
+        win32::ResetMessageBoxes();
         dialog = korvel_test::MakePageDialog({{"combobox", 0u, korvel::kIdPresetList},
                                               {"edit", 0u, korvel::kIdDescription},
                                               {"combobox", 0u, korvel::kIdExportRange},
@@ -54,6 +61,9 @@ protected:
     }
     void TearDown() override {
         win32::DestroyWindow(dialog);
+        korvel::Module().temporaryFolder.clear();
+        Tondrel::ClearOptionsDialogAnswers();
+        win32::ResetMessageBoxes();
         fs::remove_all(root_);
         win32::SetAnsiCodePage(1252);
     }
@@ -206,7 +216,7 @@ TEST_F(EncodingPageTest, AnotherFieldOrderOrTheMaximumRateSwitchesToTheCustomPre
     }
 }
 
-TEST_F(EncodingPageTest, APresetThatCannotBeLoadedKeepsThePreviousStream) {
+TEST_F(EncodingPageTest, AFailedLoadOrCopyKeepsThePreviousStream) {
     WritePreset("system", "A good");
     CEncodingControls page(&user_, &system_);
     page.Create(dialog);
@@ -217,11 +227,90 @@ TEST_F(EncodingPageTest, APresetThatCannotBeLoadedKeepsThePreviousStream) {
     page.LoadSelectedPreset(3); // "B corrupt"
     EXPECT_EQ(page.PresetStream(), before);
     EXPECT_EQ(page.Settings().presetName, "A good");
+    // A copy without a temporary folder fails and keeps the stream; with one it replaces it.
+    korvel::Module().temporaryFolder.clear();
+    EXPECT_EQ(page.CopyPresetToTempFile(), 0);
+    EXPECT_EQ(page.PresetStream(), before);
+    korvel::Module().temporaryFolder = win32::HostPathToDriveC((root_ / "temp").string()) + "\\";
+    const uint64_t size = before->Size();
+    EXPECT_EQ(page.CopyPresetToTempFile(), 1);
+    ASSERT_NE(page.PresetStream(), nullptr);
+    EXPECT_EQ(page.PresetStream()->Size(), size);
+    EXPECT_EQ(page.PresetStream()->Tell(), 0u);
     page.Cleanup();
     EXPECT_EQ(page.PresetStream(), nullptr);
     int32_t handled = 7;
     EXPECT_EQ(page.OnCommand(0, 1036, 0, &handled), 0);
     EXPECT_EQ(handled, 0);
+}
+
+// "自定义", the name under which an edited preset stays the custom one.
+constexpr char16_t kCustomName[] = u"\u81EA\u5B9A\u4E49";
+constexpr char kCustomNameUtf8[] = "\xE8\x87\xAA\xE5\xAE\x9A\xE4\xB9\x89";
+
+TEST_F(EncodingPageTest, ACancelledNewPresetReturnsToThePreviousOne) {
+    WritePreset("system", "DVD NTSC", 1);
+    WritePreset("system", "DVD PAL", 1);
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    Pick(page, korvel::kIdPresetList, 3);
+    Pick(page, korvel::kIdPresetList, 5); // "新建...", the dialog cancelled
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(page.Settings().presetId, 1);
+    EXPECT_EQ(page.Settings().presetName, "DVD PAL");
+    EXPECT_FALSE(user_.GetSystemListMode());
+
+    // From the custom preset: it is kept, with its id.
+    Pick(page, korvel::kIdFieldOrder, 2);
+    ASSERT_EQ(page.Settings().presetId, -1);
+    Pick(page, korvel::kIdPresetList, 5);
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(page.Settings().presetId, -1);
+    EXPECT_EQ(page.Settings().presetName, kCustomPresetText);
+}
+
+TEST_F(EncodingPageTest, AnEditKeptUnderTheCustomNameStaysCustomOverATemporaryFile) {
+    WritePreset("user", kCustomNameUtf8, 2, "edited");
+    WritePreset("system", "DVD NTSC", 1);
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    ASSERT_EQ(Selected(), 0); // the user's preset
+    Pick(page, korvel::kIdPresetList, 3);
+    ASSERT_EQ(page.Settings().presetName, "DVD NTSC");
+    Tondrel::QueueOptionsDialogAnswer({u"", kCustomName, true});
+    int32_t handled = 0;
+    page.OnCommand(uint16_t(win32::kBnClicked), korvel::kIdEditPreset, 0, &handled);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(page.Settings().presetId, -1);
+    EXPECT_EQ(page.Settings().presetName, kCustomPresetText);
+    EXPECT_EQ(page.Settings().fields, 2); // the edited preset's
+    EXPECT_EQ(win32::WindowText(Item(korvel::kIdDescription)), "edited");
+    const std::string& path = page.Settings().tempPresetPath;
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("\\Ton"), std::string::npos) << path;
+    ASSERT_NE(page.PresetStream(), nullptr);
+    EXPECT_EQ(page.PresetStream()->Tell(), 0u);
+    Tondrel::Preset read;
+    ASSERT_EQ(Tondrel::ReadPreset(*page.PresetStream(), &read), Tondrel::kVOk);
+    EXPECT_EQ(read.name, kCustomNameUtf8);
+    // The copy made before the dialog and the dialog's preset stay in the temporary folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "temp"), fs::directory_iterator()), 2);
+}
+
+TEST_F(EncodingPageTest, ANewPresetConfirmedUnderItsNameIsSelected) {
+    WritePreset("user", "Mine", 2);
+    WritePreset("system", "DVD NTSC", 1);
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    Pick(page, korvel::kIdPresetList, 3); // DVD NTSC
+    Tondrel::QueueOptionsDialogAnswer({u"", u"mine", true});
+    Pick(page, korvel::kIdPresetList, 5); // "新建..."
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(page.Settings().presetId, 0);
+    EXPECT_EQ(page.Settings().presetList, 0);
+    EXPECT_EQ(page.Settings().presetName, "Mine");
+    EXPECT_EQ(page.Settings().fields, 2);
 }
 
 } // namespace
