@@ -11,6 +11,7 @@
 #include "encoder/korvel/ExportSettings.h"
 #include "encoder/korvel/OptionsDialog.h"
 #include "encoder/korvel/PresetQueries.h"
+#include "encoder/korvel/PresetSummary.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/win32-ui/Windows.h"
@@ -28,7 +29,16 @@ constexpr uint32_t kTextWorkArea = 2013;
 constexpr uint32_t kTextFieldsNone = 2014;
 constexpr uint32_t kTextUpperFirst = 2015;
 constexpr uint32_t kTextLowerFirst = 2016;
+constexpr uint32_t kTextEncodingCategory = 2001;
+constexpr uint32_t kTextOverrideOn = 2008;
+constexpr uint32_t kTextOverrideOff = 2009;
+constexpr uint32_t kTextPreset = 2017;
+constexpr uint32_t kTextRange = 2018;
+constexpr uint32_t kTextMaximumRate = 2021;
+constexpr uint32_t kTextForceVbr = 2022;
+constexpr uint32_t kTextFields = 2023;
 constexpr uint32_t kTextCustomName = 2070;
+constexpr uint32_t kTextDescription = 2074;
 constexpr char kTempPrefix[] = "Tondrel";
 constexpr uint32_t kCopyPiece = 4096;
 
@@ -459,6 +469,36 @@ int32_t CEncodingControls::EditPreset() {
     }
     LoadSelectedPreset(Selection());
     return 0;
+}
+
+CSummary* CEncodingControls::GetSummary() {
+    summary_.RemoveAll();
+    summary_.AddCategory(KorvelText(kTextPreset));
+    summary_.SetItem(
+        0, "", settings_.estimate.maxBitrate != 0 ? KorvelText(kTextCustomPreset) : settings_.presetName);
+    std::string description =
+        dialog_ != 0 ? win32::WindowText(win32::GetDlgItem(dialog_, kIdDescription)) : "";
+    if (description.size() > 256) description.resize(256);
+    if (!description.empty()) summary_.SetItem(0, KorvelText(kTextDescription), description);
+    if (preset_ != nullptr && userPresets_ != nullptr) {
+        (void)preset_->Seek(0);
+        CPresetSummary presetSummary(*userPresets_);
+        (void)presetSummary.Summarize(*preset_, &summary_);
+        (void)preset_->Seek(0);
+    }
+    summary_.AddCategory(KorvelText(kTextEncodingCategory));
+    const size_t encoding = summary_.GetCategoryCount() - 1;
+    summary_.SetItem(encoding, KorvelText(kTextRange),
+                     KorvelText(settings_.estimate.exportRange == 1 ? kTextWorkArea : kTextEntireSequence));
+    const uint32_t fields = settings_.fields == 1   ? kTextUpperFirst
+                            : settings_.fields == 2 ? kTextLowerFirst
+                                                    : kTextFieldsNone;
+    summary_.SetItem(encoding, KorvelText(kTextFields), KorvelText(fields));
+    summary_.SetItem(encoding, KorvelText(kTextMaximumRate),
+                     KorvelText(settings_.estimate.maxBitrate != 0 ? kTextOverrideOn : kTextOverrideOff));
+    summary_.SetItem(encoding, KorvelText(kTextForceVbr),
+                     KorvelText(settings_.estimate.forceVBR != 0 ? kTextOverrideOn : kTextOverrideOff));
+    return &summary_;
 }
 
 void CEncodingControls::Cleanup() {

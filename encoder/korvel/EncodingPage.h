@@ -64,6 +64,9 @@ public:
     // 1022, 1028 and 1033 (selection changes), 1034 and 1035 (clicks).
     int32_t OnCommand(uint16_t code, int32_t id, Hwnd control, int32_t* handled) override;
     void Cleanup() override;
+    // Rebuilt afresh: the preset and its description, the preset's own sections, then the
+    // page's overrides.
+    CSummary* GetSummary() override;
 
     // Refills the preset list from both managers; a manager's entries with an empty or
     // unconvertible-to-empty name, or that it leaves out, are skipped.

@@ -15,6 +15,7 @@
 #include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/ExportSettings.h"
 #include "encoder/korvel/tests/PageDialog.h"
+#include "encoder/korvel/tests/SummaryLines.h"
 #include "outside/encoder-framework/ConfigManagers.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -311,6 +312,32 @@ TEST_F(EncodingPageTest, ANewPresetConfirmedUnderItsNameIsSelected) {
     EXPECT_EQ(page.Settings().presetList, 0);
     EXPECT_EQ(page.Settings().presetName, "Mine");
     EXPECT_EQ(page.Settings().fields, 2);
+}
+
+TEST_F(EncodingPageTest, TheSummaryIsRebuiltWithThePresetsSectionsBetweenThePagesLines) {
+    WritePreset("system", "DVD NTSC", 1, "NTSC disc");
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    for (int round = 0; round < 2; ++round) { // a second rendering has no doubled lines
+        const korvel::CSummary& summary = *page.GetSummary();
+        ASSERT_EQ(summary.GetCategoryCount(), 4u) << round;
+        EXPECT_STREQ(summary.GetCategoryName(0), "\xD4\xA4\xC9\xE8"); // 预设
+        EXPECT_EQ(korvel_test::LinesOf(summary, 0),
+                  (korvel_test::SummaryLines{{"", "DVD NTSC"}, {"\xCB\xB5\xC3\xF7", "NTSC disc"}})); // 说明
+        EXPECT_STREQ(summary.GetCategoryName(1), "Video");
+        EXPECT_EQ(korvel_test::LinesOf(summary, 1), (korvel_test::SummaryLines{{"323", "1"}}));
+        EXPECT_STREQ(summary.GetCategoryName(2), "Audio");
+        EXPECT_STREQ(summary.GetCategoryName(3), "\xB1\xE0\xC2\xEB"); // 编码
+        EXPECT_EQ(korvel_test::LinesOf(summary, 3),
+                  (korvel_test::SummaryLines{
+                      {"\xCA\xE4\xB3\xF6\xB7\xB6\xCE\xA7", "\xC8\xAB\xB2\xBF\xCA\xB1\xBC\xE4\xCF\xDF"},
+                      {"\xB3\xA1", "\xC9\xCF\xB0\xEB\xB3\xA1"},
+                      {"\xD7\xEE\xB4\xF3\xC2\xEB\xC2\xCA", "\xB7\xF1"},
+                      {"\xC7\xBF\xD6\xC6\xBF\xC9\xB1\xE4\xC2\xEB\xC2\xCA", "\xB7\xF1"}}));
+    }
+    // With the maximum bit rate on, the preset line reads "自定义预设".
+    page.Settings().estimate.maxBitrate = 1;
+    EXPECT_EQ(korvel_test::LinesOf(*page.GetSummary(), 0).front().second, kCustomPresetText);
 }
 
 } // namespace
