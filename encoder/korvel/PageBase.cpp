@@ -2,6 +2,7 @@
 #include "encoder/korvel/PageBase.h"
 
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/CodePages.h"
 
 namespace korvel {
 
@@ -79,6 +80,16 @@ void CControls::ShowControls(const int32_t* ids, size_t count, bool show) const 
 void CControls::EnableControls(const int32_t* ids, size_t count, bool enable) const {
     if (dialog_ == 0) return;
     for (size_t i = 0; i < count; ++i) win32::EnableWindow(win32::GetDlgItem(dialog_, ids[i]), enable);
+}
+
+std::string CodePageText(const std::u16string& wide) {
+    if (wide.empty()) return {};
+    const int32_t bytes = win32::WideCharToMultiByte(0, wide.c_str(), -1, nullptr, 0, "x");
+    if (bytes <= 0) return {};
+    std::string narrow(size_t(bytes), '\0');
+    (void)win32::WideCharToMultiByte(0, wide.c_str(), -1, narrow.data(), bytes, "x");
+    narrow.resize(size_t(bytes) - 1);
+    return narrow;
 }
 
 } // namespace korvel

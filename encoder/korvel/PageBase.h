@@ -48,6 +48,9 @@ private:
     std::map<size_t, std::vector<Item>> items_;
 };
 
+// Wide text in the process's code page, "x" for each character it lacks; empty for empty text.
+std::string CodePageText(const std::u16string& wide);
+
 // The owner-draw records of a combo box item, as the window system passes them.
 struct DrawItemStruct;
 struct MeasureItemStruct;

@@ -13,14 +13,7 @@ namespace korvel {
 namespace {
 
 std::string Narrow(const std::string& utf8) {
-    const std::u16string wide = win32::detail::Utf8ToUtf16(utf8);
-    if (wide.empty()) return {};
-    const int32_t bytes = win32::WideCharToMultiByte(0, wide.c_str(), -1, nullptr, 0, "x");
-    if (bytes <= 0) return {};
-    std::string narrow(size_t(bytes), '\0');
-    (void)win32::WideCharToMultiByte(0, wide.c_str(), -1, narrow.data(), bytes, "x");
-    narrow.resize(size_t(bytes) - 1);
-    return narrow;
+    return CodePageText(win32::detail::Utf8ToUtf16(utf8));
 }
 
 void GiveCodec(CDVDConfigManager& manager, Tondrel::CPort& stream, uint32_t mediaType) {

@@ -13,6 +13,7 @@
 #include "outside/encoder-framework/ServicesManager.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/AsciiCase.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/files/WinPath.h"
 
 namespace Tondrel {
@@ -44,6 +45,17 @@ std::optional<OptionsDialogAnswer> NextAnswer() {
     OptionsDialogAnswer answer = Answers().front();
     Answers().pop_front();
     return answer;
+}
+
+// Wide text in the process's code page ("?" for what it lacks); empty for null.
+std::string NarrowText(const char16_t* text) {
+    if (text == nullptr || *text == 0) return {};
+    const int32_t bytes = win32::WideCharToMultiByte(0, text, -1, nullptr, 0);
+    if (bytes <= 0) return {};
+    std::string narrow(size_t(bytes), '\0');
+    (void)win32::WideCharToMultiByte(0, text, -1, narrow.data(), bytes);
+    narrow.resize(size_t(bytes) - 1);
+    return narrow;
 }
 
 void ClearFlags(bool* leaveOut, bool* selected) {
@@ -410,6 +422,34 @@ void CEncOptionsDialog::SetEnabledElements(uint32_t elements, bool enabled) {
 
 void CEncOptionsDialog::DisplayErrorMessage(const char* text) {
     win32::MessageBoxA(win32::Hwnd(owner_), text, kDialogCaption, win32::kMbOk | win32::kMbIconStop);
+}
+
+void CEncOptionsDialog::DisplayErrorMessage(const char16_t* title, const char16_t* text, uint32_t style) {
+    const std::string caption = NarrowText(title);
+    const std::string body = NarrowText(text);
+    win32::MessageBoxA(win32::Hwnd(owner_), body.c_str(), caption.c_str(),
+                       win32::kMbOk | win32::kMbIconStop | style);
+}
+
+bool CEncOptionsDialog::OnImportPreset(CPort& stream) {
+    const uint64_t start = stream.Tell();
+    Preset preset;
+    const VResult read = ReadPreset(stream, &preset);
+    (void)stream.Seek(start);
+    return read == kVOk;
+}
+
+VResult CEncOptionsDialog::ImportPreset(CPort& stream) {
+    const uint64_t start = stream.Tell();
+    const bool accepted = OnImportPreset(stream);
+    (void)stream.Seek(start);
+    if (!accepted) return kVErrNotFound;
+    Preset preset;
+    const VResult read = ReadPreset(stream, &preset);
+    (void)stream.Seek(start);
+    if (read != kVOk) return read;
+    imported_ = std::move(preset);
+    return kVOk;
 }
 
 VResult CEncOptionsDialog::OnExistsPreset(const char16_t* name, bool* exists) {

@@ -14,6 +14,7 @@
 namespace Tondrel {
 
 class CEncOptionsDialog;
+class CPort;
 class CWriteStream;
 class IVPropertyCollection;
 class IVWriter;
@@ -187,6 +188,15 @@ public:
     bool UserInteracted() const { return interacted_; }
     // Shows the text in a stop box.
     void DisplayErrorMessage(const char* text);
+    // Shows the text in a stop box under the title, both converted to the process's code page;
+    // style is added to the box's OK and stop icon.
+    void DisplayErrorMessage(const char16_t* title, const char16_t* text, uint32_t style);
+    // The user imports a preset file: its contents are read from the stream's position and
+    // OnImportPreset decides. An accepted preset becomes ImportedPreset() and kVOk is answered;
+    // a refused one changes nothing and answers kVErrNotFound. The stream is put back where it was.
+    VResult ImportPreset(CPort& stream);
+    // The last preset accepted by ImportPreset (none before).
+    const std::optional<Preset>& ImportedPreset() const { return imported_; }
     // The user edits the property of the key in the dialog's property pane: a copy keeps the
     // previous value, the bytes are set through the property's IVProperty (its refusal is the
     // answer, and no handler runs), then the handlers registered for the key run in mode 2 with the
@@ -210,6 +220,9 @@ protected:
     virtual VResult OnSelectPresetEx(uint32_t /*index*/, bool /*systemList*/) { return kVOk; }
     virtual VResult OnCreateNewWriter() { return kVOk; }
     virtual VResult OnImportPreset(const char16_t* /*path*/) { return kVNotSupported; }
+    // Accepts a stream that holds a readable preset from its position; the position is left where
+    // it was either way.
+    virtual bool OnImportPreset(CPort& stream);
     virtual VResult OnExistsPreset(const char16_t* name, bool* exists);
 
 private:
@@ -228,6 +241,7 @@ private:
     uint32_t visible_ = 0xFFFFFFFF;
     uint32_t enabled_ = 0xFFFFFFFF;
     bool interacted_ = false;
+    std::optional<Preset> imported_;
 };
 
 } // namespace Tondrel

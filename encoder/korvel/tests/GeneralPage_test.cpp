@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder/korvel/GeneralPage.h"
+#include "encoder/korvel/tests/PageDialog.h"
 #include "encoder/korvel/tests/SummaryLines.h"
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/Windows.h"
@@ -35,16 +36,11 @@ protected:
             .year = 2004, .month = 1, .dayOfWeek = 5, .day = 23, .hour = 15, .minute = 45, .second = 1};
         win32::SetSystemTimeForTesting(&at);
         win32::ResetDialogScript();
-        dialog = win32::CreateWindowExA(0, "static", "", win32::kWsVisible, 0, 0, 500, 400, 0, 0, nullptr,
-                                        nullptr);
-        for (const auto& [className, style, id] :
-             {std::tuple{"static", 0u, korvel::kIdLabelCaption},
-              std::tuple{"static", 0u, korvel::kIdChaptersCaption},
-              std::tuple{"combobox", 0u, korvel::kIdLabelChoice},
-              std::tuple{"button", win32::kBsAutoCheckBox, korvel::kIdMarkerChapters},
-              std::tuple{"button", win32::kBsAutoCheckBox, korvel::kIdLoopPlayback}})
-            win32::CreateWindowExA(0, className, "", win32::kWsChild | win32::kWsVisible | style, 0, 0, 50,
-                                   12, dialog, win32::HMenu(uint32_t(id)), nullptr, nullptr);
+        dialog = korvel_test::MakePageDialog({{"static", 0u, korvel::kIdLabelCaption},
+                                              {"static", 0u, korvel::kIdChaptersCaption},
+                                              {"combobox", 0u, korvel::kIdLabelChoice},
+                                              {"button", win32::kBsAutoCheckBox, korvel::kIdMarkerChapters},
+                                              {"button", win32::kBsAutoCheckBox, korvel::kIdLoopPlayback}});
     }
     void TearDown() override {
         win32::DestroyWindow(dialog);

@@ -3,6 +3,7 @@
 #include "outside/encoder-framework/ConfigManagers.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,48 @@ TEST_F(ConfigManagerTest, ScriptedDialogListsFormatsAndPresetsThroughTheManager)
     EXPECT_EQ(dialog.AcquireWriter(&writer), kVErrNotFound);
     void* object = nullptr;
     EXPECT_EQ(dialog.AcquireComponentInterface(4, kIID_IVUnknown, &object), kVErrNotFound);
+}
+
+TEST(EncOptionsDialogImport, KeepsAReadablePresetAndRefusesOtherBytes) {
+    Preset preset;
+    preset.name = "Imported";
+    preset.components = {{"Video", {}}};
+    std::vector<uint8_t> block(4096);
+    CStaticRamFilePort good(block.data(), uint32_t(block.size()), 0);
+    ASSERT_EQ(WritePreset(good, preset), kVOk);
+    ASSERT_EQ(good.Seek(0), kVOk);
+    CEncOptionsDialog dialog;
+    EXPECT_FALSE(dialog.ImportedPreset().has_value());
+    ASSERT_EQ(dialog.ImportPreset(good), kVOk);
+    EXPECT_EQ(good.Tell(), 0u);
+    ASSERT_TRUE(dialog.ImportedPreset().has_value());
+    EXPECT_EQ(dialog.ImportedPreset()->name, "Imported");
+
+    // Truncated bytes and an empty stream are refused; the preset imported before stays.
+    for (const uint32_t filled : {uint32_t(7), uint32_t(0)}) {
+        CStaticRamFilePort bad(block.data(), uint32_t(block.size()), filled);
+        EXPECT_EQ(dialog.ImportPreset(bad), kVErrNotFound) << filled;
+        EXPECT_EQ(bad.Tell(), 0u);
+        EXPECT_EQ(dialog.ImportedPreset()->name, "Imported");
+    }
+}
+
+TEST(EncOptionsDialogImport, WideErrorBoxIsShownInTheCodePage) {
+    ASSERT_TRUE(win32::SetAnsiCodePage(936));
+    win32::ResetMessageBoxes();
+    CEncOptionsDialog dialog(7);
+    dialog.DisplayErrorMessage(u"\u9884\u8BBE", u"\u65E0 \U0001F600", 0x1000); // 预设; 无 and an emoji
+    dialog.DisplayErrorMessage(nullptr, nullptr, 0);
+    win32::SetAnsiCodePage(1252);
+    const std::vector<win32::MessageBoxCall> calls = win32::MessageBoxCalls();
+    win32::ResetMessageBoxes();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].caption, "\xD4\xA4\xC9\xE8");
+    EXPECT_EQ(calls[0].text, "\xCE\xDE ?");
+    EXPECT_EQ(calls[0].style, win32::kMbOk | win32::kMbIconStop | 0x1000u);
+    EXPECT_EQ(calls[0].owner, 7u);
+    EXPECT_EQ(calls[1].caption, "");
+    EXPECT_EQ(calls[1].text, "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "outside/win32/files/Fail.h"
 #include "outside/win32/files/FileErrors.h"
+#include "outside/win32/files/Kernel.h"
 #include "outside/win32/files/Metadata.h"
 #include "outside/win32/files/OpenFiles.h"
 #include "outside/win32/files/WinPath.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -539,6 +541,55 @@ Handle CreateFileA(const char* path, uint32_t access, uint32_t share, const void
 Handle CreateFileW(const char16_t* path, uint32_t access, uint32_t share, const void*,
                    uint32_t creationDisposition, uint32_t flagsAndAttributes, Handle) {
     return OpenFile(Wide(path), access, share, creationDisposition, flagsAndAttributes);
+}
+
+namespace {
+std::atomic<uint32_t> g_tempNameCounter{uint32_t(getpid())};
+
+// The name for a number; false when it does not fit in 260 bytes.
+bool TempFileName(const std::string& folder, const char* prefix, uint32_t number, char* buffer) {
+    std::string name = folder;
+    if (!name.empty() && name.back() != '\\' && name.back() != '/') name += '\\';
+    name.append(prefix, strnlen(prefix, 3));
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", unsigned(number & 0xFFFF));
+    name += hex;
+    name += ".TMP";
+    if (name.size() >= 260) return false;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return true;
+}
+} // namespace
+
+uint32_t GetTempFileNameA(const char* folder, const char* prefix, uint32_t unique, char* buffer) {
+    if (folder == nullptr || prefix == nullptr || buffer == nullptr) {
+        detail::Fail(kErrorInvalidParameter);
+        return 0;
+    }
+    if (unique != 0) {
+        const uint32_t number = unique & 0xFFFF;
+        if (!TempFileName(folder, prefix, number, buffer)) {
+            detail::Fail(kErrorFilenameExcedRange);
+            return 0;
+        }
+        return number;
+    }
+    for (uint32_t tries = 0; tries < 0xFFFF; ++tries) {
+        const uint32_t number = g_tempNameCounter.fetch_add(1) % 0xFFFF + 1; // 1..0xFFFF
+        if (!TempFileName(folder, prefix, number, buffer)) {
+            detail::Fail(kErrorFilenameExcedRange);
+            return 0;
+        }
+        const Handle file =
+            CreateFileA(buffer, kGenericWrite, 0, nullptr, kCreateNew, kFileAttributeNormal, nullptr);
+        if (file != kInvalidHandleValue) {
+            CloseHandle(file);
+            return number;
+        }
+        if (GetLastError() != kErrorFileExists && GetLastError() != kErrorAlreadyExists) return 0;
+    }
+    detail::Fail(kErrorFileExists);
+    return 0;
 }
 
 } // namespace win32

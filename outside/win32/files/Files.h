@@ -170,6 +170,14 @@ Handle CreateFileA(const char* path, uint32_t access, uint32_t share, const void
 Handle CreateFileW(const char16_t* path, uint32_t access, uint32_t share, const void* securityAttributes,
                    uint32_t creationDisposition, uint32_t flagsAndAttributes, Handle templateFile);
 
+// Writes "<folder>\<up to 3 prefix characters><hex number>.TMP" into buffer (260 bytes). With
+// unique 0 the numbers are tried from a process-wide counter until a new file of that name can be
+// made (it is made, empty, and closed) and the number used is answered; a nonzero unique is used
+// as given (its low 16 bits) and nothing is made. Answers 0 with the last error for a null
+// argument (kErrorInvalidParameter), a name longer than 259 bytes (kErrorFilenameExcedRange),
+// a folder that is missing, or when every number is taken (kErrorFileExists).
+uint32_t GetTempFileNameA(const char* folder, const char* prefix, uint32_t unique, char* buffer);
+
 // Reads up to length bytes. Without an Overlapped record: at the file pointer, which advances;
 // at the end of the file the call succeeds with 0 bytes. With one: at its offset. On a handle
 // opened with kFileFlagOverlapped the event of the record is cleared first; an immediate success
