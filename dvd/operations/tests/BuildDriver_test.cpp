@@ -75,7 +75,7 @@ struct CallbackLog {
 };
 CallbackLog* gBuildCallbackLog = nullptr;
 
-int32_t BuildLogCallback(float fraction, uint32_t) {
+int32_t BuildLogCallback(float fraction, uintptr_t) {
     const std::string phase = GetEngineStatusText();
     gBuildCallbackLog->calls.emplace_back(phase, fraction);
     return !gBuildCallbackLog->cancelInPhase.empty() && phase == gBuildCallbackLog->cancelInPhase ? 1 : 0;
