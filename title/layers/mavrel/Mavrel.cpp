@@ -4,6 +4,7 @@
 #include "title/layers/mavrel/Mavrel.h"
 
 #include "outside/win32/Modules.h"
+#include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/Channels.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
@@ -51,6 +52,76 @@ MAVREL_API int32_t CopyChannelOffset(Channel* destination, Channel* source, int3
 }
 MAVREL_API int32_t TileChannel(Channel* destination, Channel* source, int32_t x, int32_t y) {
     return mavrel::TileChannel(destination, source, x, y);
+}
+
+MAVREL_API int32_t AddChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Add);
+}
+MAVREL_API int32_t SubChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Sub);
+}
+MAVREL_API int32_t MultChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Mult);
+}
+MAVREL_API int32_t IntersectChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Intersect);
+}
+MAVREL_API int32_t XorChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Xor);
+}
+MAVREL_API int32_t InvertChannel(Channel* channel) {
+    return mavrel::InvertChannel(channel);
+}
+MAVREL_API int32_t MaxChannelValue(Channel* channel, int32_t value) {
+    return mavrel::CombineChannelValue(channel, value, mavrel::ValueOp::Max);
+}
+MAVREL_API int32_t MinChannelValue(Channel* channel, int32_t value) {
+    return mavrel::CombineChannelValue(channel, value, mavrel::ValueOp::Min);
+}
+MAVREL_API int32_t MultChannelValue(Channel* channel, int32_t value) {
+    return mavrel::CombineChannelValue(channel, value, mavrel::ValueOp::Mult);
+}
+MAVREL_API int32_t MinChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Min);
+}
+MAVREL_API int32_t MaxChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Max);
+}
+MAVREL_API int32_t MultChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Mult);
+}
+MAVREL_API int32_t SetChannel(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetRedChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 2, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetGreenChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 1, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetBlueChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 0, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetAlphaChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 3, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t ChannelToLayer(CompositLayer* layer, Channel* channel) {
+    return mavrel::ChannelToLayer(layer, channel);
+}
+MAVREL_API int32_t GetChannel(Channel* channel, CompositLayer* layer, int32_t selector) {
+    return mavrel::GetChannel(channel, layer, selector);
+}
+MAVREL_API int32_t GetRedChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 2);
+}
+MAVREL_API int32_t GetGreenChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 1);
+}
+MAVREL_API int32_t GetBlueChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 0);
+}
+MAVREL_API int32_t GetAlphaChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 3);
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

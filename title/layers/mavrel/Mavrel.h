@@ -34,4 +34,33 @@ int32_t CopyChannelRect(Channel* destination, Channel* source, int32_t x0, int32
 int32_t CopyChannelOffset(Channel* destination, Channel* source, int32_t dx, int32_t dy);
 int32_t TileChannel(Channel* destination, Channel* source, int32_t x, int32_t y);
 
+// Channel with channel over their overlap (an intersection clears the rest of a); with the low byte
+// of a value; with one plane of a layer (0 blue, 1 green, 2 red, 3 alpha; another plane changes
+// nothing). 0 only for a null channel; 1 also when the layer cannot be accessed.
+int32_t AddChannel(Channel* a, Channel* b);
+int32_t SubChannel(Channel* a, Channel* b);
+int32_t MultChannel(Channel* a, Channel* b);
+int32_t IntersectChannel(Channel* a, Channel* b);
+int32_t XorChannel(Channel* a, Channel* b);
+int32_t InvertChannel(Channel* channel);
+int32_t MaxChannelValue(Channel* channel, int32_t value);
+int32_t MinChannelValue(Channel* channel, int32_t value);
+int32_t MultChannelValue(Channel* channel, int32_t value);
+int32_t MinChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t MaxChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t MultChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t SetChannel(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t SetRedChannel(CompositLayer* layer, Channel* channel);
+int32_t SetGreenChannel(CompositLayer* layer, Channel* channel);
+int32_t SetBlueChannel(CompositLayer* layer, Channel* channel);
+int32_t SetAlphaChannel(CompositLayer* layer, Channel* channel);
+int32_t ChannelToLayer(CompositLayer* layer, Channel* channel);
+// Selector 0 to 3 a plane, 4 luminance weighted by alpha, 5 luminance; the channel beyond the
+// overlap becomes 0.
+int32_t GetChannel(Channel* channel, CompositLayer* layer, int32_t selector);
+int32_t GetRedChannel(Channel* channel, CompositLayer* layer);
+int32_t GetGreenChannel(Channel* channel, CompositLayer* layer);
+int32_t GetBlueChannel(Channel* channel, CompositLayer* layer);
+int32_t GetAlphaChannel(Channel* channel, CompositLayer* layer);
+
 } // extern "C"
