@@ -6,6 +6,7 @@
 #include "outside/win32/Modules.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/Channels.h"
+#include "title/layers/mavrel/LayerUtilities.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
 
@@ -122,6 +123,34 @@ MAVREL_API int32_t GetBlueChannel(Channel* channel, CompositLayer* layer) {
 }
 MAVREL_API int32_t GetAlphaChannel(Channel* channel, CompositLayer* layer) {
     return mavrel::GetChannel(channel, layer, 3);
+}
+
+MAVREL_API void GetLayerWidthAndHeight(CompositLayer* layer, int32_t* width, int32_t* height) {
+    mavrel::GetLayerWidthAndHeight(layer, width, height);
+}
+MAVREL_API int32_t GetLayerWidth(CompositLayer* layer) {
+    return mavrel::GetLayerWidth(layer);
+}
+MAVREL_API int32_t GetLayerHeight(CompositLayer* layer) {
+    return mavrel::GetLayerHeight(layer);
+}
+MAVREL_API void* GetAccessAddress(CompositLayerAccess* access, int32_t x, int32_t y) {
+    return mavrel::GetAccessAddress(access, x, y);
+}
+MAVREL_API CompositLayer* CreateSimilarLayer(CompositLayer* layer) {
+    return mavrel::CreateSimilarLayer(layer);
+}
+MAVREL_API CompositLayer* DuplicateLayer(CompositLayer* layer) {
+    return mavrel::DuplicateLayer(layer);
+}
+MAVREL_API int32_t FillLayer(CompositLayer* layer, uint32_t colour) {
+    return mavrel::FillLayer(layer, colour);
+}
+MAVREL_API void TileLayer(CompositLayer* destination, CompositLayer* source, int32_t x, int32_t y) {
+    mavrel::TileLayer(destination, source, x, y);
+}
+MAVREL_API int32_t ResizeLayerWithKey(CompositLayer* destination, CompositLayer* source, Channel* key) {
+    return mavrel::ResizeLayerWithKey(destination, source, key);
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

@@ -6,6 +6,7 @@
 #include "title/layers/mavrel/ChannelRecords.h"
 
 struct CompositLayer;
+struct CompositLayerAccess;
 
 extern "C" {
 
@@ -62,5 +63,19 @@ int32_t GetRedChannel(Channel* channel, CompositLayer* layer);
 int32_t GetGreenChannel(Channel* channel, CompositLayer* layer);
 int32_t GetBlueChannel(Channel* channel, CompositLayer* layer);
 int32_t GetAlphaChannel(Channel* channel, CompositLayer* layer);
+
+// Layer utilities. Width and height are stored through the non-null pointers from a single-layer
+// access (nothing for a null layer or a refused access); GetLayerWidth and GetLayerHeight read the
+// absolute rectangle (0 for no layer); GetAccessAddress is null outside the access's rectangle.
+// ResizeLayerWithKey answers 0 for a key of another size than the source's access.
+void GetLayerWidthAndHeight(CompositLayer* layer, int32_t* width, int32_t* height);
+int32_t GetLayerWidth(CompositLayer* layer);
+int32_t GetLayerHeight(CompositLayer* layer);
+void* GetAccessAddress(CompositLayerAccess* access, int32_t x, int32_t y);
+CompositLayer* CreateSimilarLayer(CompositLayer* layer);
+CompositLayer* DuplicateLayer(CompositLayer* layer);
+int32_t FillLayer(CompositLayer* layer, uint32_t colour);
+void TileLayer(CompositLayer* destination, CompositLayer* source, int32_t x, int32_t y);
+int32_t ResizeLayerWithKey(CompositLayer* destination, CompositLayer* source, Channel* key);
 
 } // extern "C"
