@@ -5,6 +5,7 @@
 
 #include "outside/win32/Modules.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
+#include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
 #include "title/layers/mavrel/LayerUtilities.h"
 
@@ -151,6 +152,14 @@ MAVREL_API void TileLayer(CompositLayer* destination, CompositLayer* source, int
 }
 MAVREL_API int32_t ResizeLayerWithKey(CompositLayer* destination, CompositLayer* source, Channel* key) {
     return mavrel::ResizeLayerWithKey(destination, source, key);
+}
+
+MAVREL_API int32_t BlurChannel(Channel* channel, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               double sigmaX, double sigmaY, int32_t extendEdges) {
+    return mavrel::BlurChannel(channel, left, top, right, bottom, sigmaX, sigmaY, extendEdges);
+}
+MAVREL_API int32_t ConvolveChannel(Channel* channel, Channel* kernel) {
+    return mavrel::ConvolveChannel(channel, kernel);
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

@@ -78,4 +78,11 @@ int32_t FillLayer(CompositLayer* layer, uint32_t colour);
 void TileLayer(CompositLayer* destination, CompositLayer* source, int32_t x, int32_t y);
 int32_t ResizeLayerWithKey(CompositLayer* destination, CompositLayer* source, Channel* key);
 
+// A Gaussian blur in place (pixels outside the rectangle taken as 0; a sigma <= 0 skips its
+// direction; 0 only for short memory), and a convolution with a kernel channel divided by the sum of
+// its bytes (0 for a null argument, an empty or all-zero kernel, the channel unchanged).
+int32_t BlurChannel(Channel* channel, int32_t left, int32_t top, int32_t right, int32_t bottom, double sigmaX,
+                    double sigmaY, int32_t extendEdges);
+int32_t ConvolveChannel(Channel* channel, Channel* kernel);
+
 } // extern "C"
