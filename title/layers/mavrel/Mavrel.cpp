@@ -7,6 +7,7 @@
 #include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
+#include "title/layers/mavrel/Contours.h"
 #include "title/layers/mavrel/LayerUtilities.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
@@ -160,6 +161,20 @@ MAVREL_API int32_t BlurChannel(Channel* channel, int32_t left, int32_t top, int3
 }
 MAVREL_API int32_t ConvolveChannel(Channel* channel, Channel* kernel) {
     return mavrel::ConvolveChannel(channel, kernel);
+}
+
+MAVREL_API void* CreateContourFromChannel(Channel* channel, double threshold) {
+    return mavrel::TraceChannel(channel, threshold);
+}
+MAVREL_API void* CreateContourFromChannelAccess(ChannelAccess access, double threshold) {
+    return mavrel::TraceContour(access, threshold);
+}
+MAVREL_API int32_t GetContourData(void* contour, void* header, void* buffer, int32_t bufferSize) {
+    return mavrel::GetContourData(static_cast<const mavrel::Contour*>(contour), static_cast<uint8_t*>(header),
+                                  static_cast<uint8_t*>(buffer), bufferSize);
+}
+MAVREL_API void DeleteContour(void* contour) {
+    mavrel::DeleteContour(static_cast<mavrel::Contour*>(contour));
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

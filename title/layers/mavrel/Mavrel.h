@@ -85,4 +85,14 @@ int32_t BlurChannel(Channel* channel, int32_t left, int32_t top, int32_t right, 
                     double sigmaY, int32_t extendEdges);
 int32_t ConvolveChannel(Channel* channel, Channel* kernel);
 
+// Contours of the region at or above a threshold, as an opaque object the caller deletes (null for
+// short memory). GetContourData fills a 56-byte little-endian header whose first field the caller
+// sets to its size, and, when given and large enough, the point buffer (a short one stays
+// untouched); ask with no buffer first to learn the size. A pointer without the contour's tag is
+// refused or ignored.
+void* CreateContourFromChannel(Channel* channel, double threshold);
+void* CreateContourFromChannelAccess(ChannelAccess access, double threshold);
+int32_t GetContourData(void* contour, void* header, void* buffer, int32_t bufferSize);
+void DeleteContour(void* contour);
+
 } // extern "C"
