@@ -170,7 +170,7 @@ HESKER_API int32_t ConvertRectangleScaleScanline(void* scaler, CompositRect* rec
 
 // Every deliverable names its table alike, and Hesker loads Nostrel and the DV codec's table with it:
 // the sanitizer's one-definition check would take the like names for a clash, so it skips this table.
-__attribute__((no_sanitize("address"))) HESKER_API const win32::ModuleExport win32_ordinal_exports[] = {
+HESKER_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
 #define HESKER_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
 #include "title/layers/hesker/HeskerExports.def"
 #undef HESKER_EXPORT

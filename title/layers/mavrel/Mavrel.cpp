@@ -179,7 +179,7 @@ MAVREL_API void DeleteContour(void* contour) {
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV
 // codec) with it: the sanitizer's one-definition check would take the like names for a clash.
-__attribute__((no_sanitize("address"))) MAVREL_API const win32::ModuleExport win32_ordinal_exports[] = {
+MAVREL_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
 #define MAVREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
 #include "title/layers/mavrel/MavrelExports.def"
 #undef MAVREL_EXPORT

@@ -92,7 +92,9 @@ TEST(MavrelChannels, ClippingAndWindows) {
         EXPECT_EQ(a.left, c.left);
         EXPECT_EQ(a.top, c.top);
         EXPECT_EQ(a.stride, 6);
-        if (a.width > 0 && a.height > 0) EXPECT_EQ(a.first, parent->data + c.top * 6 + c.left);
+        if (a.width > 0 && a.height > 0) {
+            EXPECT_EQ(a.first, parent->data + c.top * 6 + c.left);
+        }
         EndChannelAccess(&a);
         EXPECT_EQ(a.first, nullptr);
         EXPECT_EQ(a.bottom, 0);
