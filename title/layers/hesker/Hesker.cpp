@@ -11,6 +11,12 @@
 #include "title/layers/hesker/Resize.h"
 
 #define HESKER_API extern "C" __attribute__((visibility("default")))
+// Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
+#if defined(__clang__)
+#define HESKER_TABLE_UNCHECKED __attribute__((no_sanitize("address")))
+#else
+#define HESKER_TABLE_UNCHECKED
+#endif
 
 HESKER_API CompositLayer* CreateLayer(int32_t width, int32_t height, int32_t count) {
     return hesker::CreateLayer(width, height, count);
@@ -170,7 +176,7 @@ HESKER_API int32_t ConvertRectangleScaleScanline(void* scaler, CompositRect* rec
 
 // Every deliverable names its table alike, and Hesker loads Nostrel and the DV codec's table with it:
 // the sanitizer's one-definition check would take the like names for a clash, so it skips this table.
-HESKER_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
+HESKER_API HESKER_TABLE_UNCHECKED const win32::ModuleExport win32_ordinal_exports[] = {
 #define HESKER_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
 #include "title/layers/hesker/HeskerExports.def"
 #undef HESKER_EXPORT

@@ -11,6 +11,12 @@
 #include "title/layers/mavrel/LayerUtilities.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
+// Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
+#if defined(__clang__)
+#define MAVREL_TABLE_UNCHECKED __attribute__((no_sanitize("address")))
+#else
+#define MAVREL_TABLE_UNCHECKED
+#endif
 
 MAVREL_API Channel* CreateChannel(int32_t width, int32_t height) {
     return mavrel::CreateChannel(width, height);
@@ -179,7 +185,7 @@ MAVREL_API void DeleteContour(void* contour) {
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV
 // codec) with it: the sanitizer's one-definition check would take the like names for a clash.
-MAVREL_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
+MAVREL_API MAVREL_TABLE_UNCHECKED const win32::ModuleExport win32_ordinal_exports[] = {
 #define MAVREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
 #include "title/layers/mavrel/MavrelExports.def"
 #undef MAVREL_EXPORT
