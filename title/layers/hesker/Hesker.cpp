@@ -8,8 +8,15 @@
 #include "title/layers/hesker/Compositing.h"
 #include "title/layers/hesker/LayerOps.h"
 #include "title/layers/hesker/Layers.h"
+#include "title/layers/hesker/Resize.h"
 
 #define HESKER_API extern "C" __attribute__((visibility("default")))
+// Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
+#if defined(__clang__)
+#define HESKER_TABLE_UNCHECKED __attribute__((no_sanitize("address")))
+#else
+#define HESKER_TABLE_UNCHECKED
+#endif
 
 HESKER_API CompositLayer* CreateLayer(int32_t width, int32_t height, int32_t count) {
     return hesker::CreateLayer(width, height, count);
@@ -141,7 +148,35 @@ HESKER_API CompositLayer* ClipToAlphaLayerEx(CompositLayer* layer, int32_t* x, i
     return hesker::ClipToAlphaLayerEx(layer, x, y, width, height);
 }
 
-HESKER_API const win32::ModuleExport win32_ordinal_exports[] = {
+HESKER_API int32_t ResizeLayer(CompositLayer* destination, CompositLayer* source) {
+    return hesker::ResizeLayer(destination, source);
+}
+HESKER_API int32_t ResizeLayerCorrect(CompositLayer* destination, CompositLayer* source) {
+    return hesker::ResizeLayerCorrect(destination, source);
+}
+HESKER_API void* BeginScaleScanline(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                                    int32_t destinationHeight) {
+    return hesker::BeginScaleScanline(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
+}
+HESKER_API int32_t OffsetScaleScanline(void* scaler, int32_t x, int32_t y, int32_t width) {
+    return hesker::OffsetScaleScanline(scaler, x, y, width);
+}
+HESKER_API uint32_t* GetBufferScaleScanline(void* scaler) {
+    return hesker::GetBufferScaleScanline(scaler);
+}
+HESKER_API int32_t ScaleScanline(uint32_t* destination, const uint32_t* source, void* scaler) {
+    return hesker::ScaleScanline(destination, source, scaler);
+}
+HESKER_API int32_t EndScaleScanline(void* scaler) {
+    return hesker::EndScaleScanline(scaler);
+}
+HESKER_API int32_t ConvertRectangleScaleScanline(void* scaler, CompositRect* rect) {
+    return hesker::ConvertRectangleScaleScanline(scaler, rect);
+}
+
+// Every deliverable names its table alike, and Hesker loads Nostrel and the DV codec's table with it:
+// the sanitizer's one-definition check would take the like names for a clash, so it skips this table.
+HESKER_API HESKER_TABLE_UNCHECKED const win32::ModuleExport win32_ordinal_exports[] = {
 #define HESKER_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
 #include "title/layers/hesker/HeskerExports.def"
 #undef HESKER_EXPORT

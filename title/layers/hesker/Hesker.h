@@ -61,4 +61,20 @@ int32_t ClipToAlphaLayer(CompositLayer* layer);
 CompositLayer* ClipToAlphaLayerEx(CompositLayer* layer, int32_t* x, int32_t* y, int32_t* width,
                                   int32_t* height);
 
+// Always 1; the layers' absolute rectangles go to the image renderer's copy with scaling (skipped
+// when either leaves its root's buffer).
+int32_t ResizeLayer(CompositLayer* destination, CompositLayer* source);
+int32_t ResizeLayerCorrect(CompositLayer* destination, CompositLayer* source);
+// The row-streaming area scaler, rounding to nearest with ties to even; rectangles left, top, right,
+// bottom. The scaler is opaque; null or 0 as the scaler answers.
+void* BeginScaleScanline(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                         int32_t destinationHeight);
+int32_t OffsetScaleScanline(void* scaler, int32_t x, int32_t y, int32_t width);
+uint32_t* GetBufferScaleScanline(void* scaler);
+// 1 while rows are produced; a null source row feeds the row written at GetBufferScaleScanline.
+int32_t ScaleScanline(uint32_t* destination, const uint32_t* source, void* scaler);
+int32_t EndScaleScanline(void* scaler);
+// Overwrites a destination rectangle with the source rectangle its pixels read.
+int32_t ConvertRectangleScaleScanline(void* scaler, CompositRect* rect);
+
 } // extern "C"

@@ -23,8 +23,9 @@ const HeskerOrdinal kHeskerOrdinals[] = {
 };
 
 TEST(HeskerDeliverable, EveryOrdinalResolvesToItsNamedExport) {
-    // The layer exports (12), the pixel compositing exports (8) and the layer operations (20).
-    ASSERT_EQ(std::size(kHeskerOrdinals), 40u);
+    // The layer exports (12), the pixel compositing exports (8), the layer operations (20) and the
+    // resizing exports (8).
+    ASSERT_EQ(std::size(kHeskerOrdinals), 48u);
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(HESKER_FILE).c_str());
     ASSERT_NE(module, nullptr);
     std::set<uint16_t> ordinals;

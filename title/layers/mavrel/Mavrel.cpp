@@ -1,0 +1,193 @@
+// Mavrel, the channel and layer operations library: its named exports over the channel code, and the
+// table win32_ordinal_exports listing {ordinal, name, address} for the module stand-in's
+// GetProcAddress by ordinal (ELF symbols carry no ordinals).
+#include "title/layers/mavrel/Mavrel.h"
+
+#include "outside/win32/Modules.h"
+#include "title/layers/mavrel/ChannelArithmetic.h"
+#include "title/layers/mavrel/ChannelFilters.h"
+#include "title/layers/mavrel/Channels.h"
+#include "title/layers/mavrel/Contours.h"
+#include "title/layers/mavrel/LayerUtilities.h"
+
+#define MAVREL_API extern "C" __attribute__((visibility("default")))
+// Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
+#if defined(__clang__)
+#define MAVREL_TABLE_UNCHECKED __attribute__((no_sanitize("address")))
+#else
+#define MAVREL_TABLE_UNCHECKED
+#endif
+
+MAVREL_API Channel* CreateChannel(int32_t width, int32_t height) {
+    return mavrel::CreateChannel(width, height);
+}
+MAVREL_API Channel* CreateSimilarChannel(Channel* channel) {
+    return mavrel::CreateSimilarChannel(channel);
+}
+MAVREL_API Channel* CreateCompatibleChannel(int32_t width, int32_t height, void* pixels) {
+    return mavrel::CreateCompatibleChannel(width, height, static_cast<uint8_t*>(pixels));
+}
+MAVREL_API Channel* CreateClippedChannel(Channel* parent) {
+    return mavrel::CreateClippedChannel(parent);
+}
+MAVREL_API intptr_t ClipChannel(Channel* channel, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return mavrel::ClipChannel(channel, x0, y0, x1, y1);
+}
+MAVREL_API Channel* CreateSizedChannel(CompositLayer* layer) {
+    return mavrel::CreateSizedChannel(layer);
+}
+MAVREL_API void DeleteChannel(Channel* channel) {
+    mavrel::DeleteChannel(channel);
+}
+MAVREL_API void BeginChannelAccess(ChannelAccess* access, Channel* channel, int32_t x0, int32_t y0,
+                                   int32_t x1, int32_t y1) {
+    mavrel::BeginChannelAccess(access, channel, x0, y0, x1, y1);
+}
+MAVREL_API void EndChannelAccess(ChannelAccess* access) {
+    mavrel::EndChannelAccess(access);
+}
+MAVREL_API int32_t FillChannel(Channel* channel, int32_t value) {
+    return mavrel::FillChannel(channel, value);
+}
+MAVREL_API int32_t CopyChannel(Channel* destination, Channel* source) {
+    return mavrel::CopyChannel(destination, source);
+}
+MAVREL_API int32_t CopyChannelRect(Channel* destination, Channel* source, int32_t x0, int32_t y0, int32_t x1,
+                                   int32_t y1) {
+    return mavrel::CopyChannelRect(destination, source, x0, y0, x1, y1);
+}
+MAVREL_API int32_t CopyChannelOffset(Channel* destination, Channel* source, int32_t dx, int32_t dy) {
+    return mavrel::CopyChannelOffset(destination, source, dx, dy);
+}
+MAVREL_API int32_t TileChannel(Channel* destination, Channel* source, int32_t x, int32_t y) {
+    return mavrel::TileChannel(destination, source, x, y);
+}
+
+MAVREL_API int32_t AddChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Add);
+}
+MAVREL_API int32_t SubChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Sub);
+}
+MAVREL_API int32_t MultChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Mult);
+}
+MAVREL_API int32_t IntersectChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Intersect);
+}
+MAVREL_API int32_t XorChannel(Channel* a, Channel* b) {
+    return mavrel::CombineChannels(a, b, mavrel::ChannelOp::Xor);
+}
+MAVREL_API int32_t InvertChannel(Channel* channel) {
+    return mavrel::InvertChannel(channel);
+}
+MAVREL_API int32_t MaxChannelValue(Channel* channel, int32_t value) {
+    return mavrel::CombineChannelValue(channel, value, mavrel::ValueOp::Max);
+}
+MAVREL_API int32_t MinChannelValue(Channel* channel, int32_t value) {
+    return mavrel::CombineChannelValue(channel, value, mavrel::ValueOp::Min);
+}
+MAVREL_API int32_t MultChannelValue(Channel* channel, int32_t value) {
+    return mavrel::CombineChannelValue(channel, value, mavrel::ValueOp::Mult);
+}
+MAVREL_API int32_t MinChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Min);
+}
+MAVREL_API int32_t MaxChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Max);
+}
+MAVREL_API int32_t MultChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Mult);
+}
+MAVREL_API int32_t SetChannel(CompositLayer* layer, Channel* channel, int32_t plane) {
+    return mavrel::CombineChannelLayer(layer, channel, plane, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetRedChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 2, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetGreenChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 1, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetBlueChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 0, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t SetAlphaChannel(CompositLayer* layer, Channel* channel) {
+    return mavrel::CombineChannelLayer(layer, channel, 3, mavrel::LayerOp::Set);
+}
+MAVREL_API int32_t ChannelToLayer(CompositLayer* layer, Channel* channel) {
+    return mavrel::ChannelToLayer(layer, channel);
+}
+MAVREL_API int32_t GetChannel(Channel* channel, CompositLayer* layer, int32_t selector) {
+    return mavrel::GetChannel(channel, layer, selector);
+}
+MAVREL_API int32_t GetRedChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 2);
+}
+MAVREL_API int32_t GetGreenChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 1);
+}
+MAVREL_API int32_t GetBlueChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 0);
+}
+MAVREL_API int32_t GetAlphaChannel(Channel* channel, CompositLayer* layer) {
+    return mavrel::GetChannel(channel, layer, 3);
+}
+
+MAVREL_API void GetLayerWidthAndHeight(CompositLayer* layer, int32_t* width, int32_t* height) {
+    mavrel::GetLayerWidthAndHeight(layer, width, height);
+}
+MAVREL_API int32_t GetLayerWidth(CompositLayer* layer) {
+    return mavrel::GetLayerWidth(layer);
+}
+MAVREL_API int32_t GetLayerHeight(CompositLayer* layer) {
+    return mavrel::GetLayerHeight(layer);
+}
+MAVREL_API void* GetAccessAddress(CompositLayerAccess* access, int32_t x, int32_t y) {
+    return mavrel::GetAccessAddress(access, x, y);
+}
+MAVREL_API CompositLayer* CreateSimilarLayer(CompositLayer* layer) {
+    return mavrel::CreateSimilarLayer(layer);
+}
+MAVREL_API CompositLayer* DuplicateLayer(CompositLayer* layer) {
+    return mavrel::DuplicateLayer(layer);
+}
+MAVREL_API int32_t FillLayer(CompositLayer* layer, uint32_t colour) {
+    return mavrel::FillLayer(layer, colour);
+}
+MAVREL_API void TileLayer(CompositLayer* destination, CompositLayer* source, int32_t x, int32_t y) {
+    mavrel::TileLayer(destination, source, x, y);
+}
+MAVREL_API int32_t ResizeLayerWithKey(CompositLayer* destination, CompositLayer* source, Channel* key) {
+    return mavrel::ResizeLayerWithKey(destination, source, key);
+}
+
+MAVREL_API int32_t BlurChannel(Channel* channel, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               double sigmaX, double sigmaY, int32_t extendEdges) {
+    return mavrel::BlurChannel(channel, left, top, right, bottom, sigmaX, sigmaY, extendEdges);
+}
+MAVREL_API int32_t ConvolveChannel(Channel* channel, Channel* kernel) {
+    return mavrel::ConvolveChannel(channel, kernel);
+}
+
+MAVREL_API void* CreateContourFromChannel(Channel* channel, double threshold) {
+    return mavrel::TraceChannel(channel, threshold);
+}
+MAVREL_API void* CreateContourFromChannelAccess(ChannelAccess access, double threshold) {
+    return mavrel::TraceContour(access, threshold);
+}
+MAVREL_API int32_t GetContourData(void* contour, void* header, void* buffer, int32_t bufferSize) {
+    return mavrel::GetContourData(static_cast<const mavrel::Contour*>(contour), static_cast<uint8_t*>(header),
+                                  static_cast<uint8_t*>(buffer), bufferSize);
+}
+MAVREL_API void DeleteContour(void* contour) {
+    mavrel::DeleteContour(static_cast<mavrel::Contour*>(contour));
+}
+
+// Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV
+// codec) with it: the sanitizer's one-definition check would take the like names for a clash.
+MAVREL_API MAVREL_TABLE_UNCHECKED const win32::ModuleExport win32_ordinal_exports[] = {
+#define MAVREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
+#include "title/layers/mavrel/MavrelExports.def"
+#undef MAVREL_EXPORT
+    {0, nullptr, nullptr},
+};

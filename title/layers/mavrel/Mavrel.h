@@ -1,0 +1,98 @@
+// The C interface of Mavrel, the channel and layer operations library: 8-bit channels and their
+// access windows. A ChannelAccess may be passed, cast, wherever a Channel is read or written in place.
+// Results: 1 success, 0 or null failure, unless a comment says otherwise.
+#pragma once
+
+#include "title/layers/mavrel/ChannelRecords.h"
+
+struct CompositLayer;
+struct CompositLayerAccess;
+
+extern "C" {
+
+// Zeroed, stride = width; null for a size <= 0, a buffer past INT32_MAX bytes or short memory.
+Channel* CreateChannel(int32_t width, int32_t height);
+Channel* CreateSimilarChannel(Channel* channel);
+// Over the caller's buffer, which stays the caller's.
+Channel* CreateCompatibleChannel(int32_t width, int32_t height, void* pixels);
+// A window of the parent (initially all of it); the parent must outlive it.
+Channel* CreateClippedChannel(Channel* parent);
+// 0 for no channel; the channel's address when it has no parent (unchanged); else the new data address.
+intptr_t ClipChannel(Channel* channel, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// A new channel of the size a single-layer access to the layer grants.
+Channel* CreateSizedChannel(CompositLayer* layer);
+void DeleteChannel(Channel* channel);
+// Corners in either order, clipped to the channel; a null channel gives a 0 × 0 window.
+void BeginChannelAccess(ChannelAccess* access, Channel* channel, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1);
+void EndChannelAccess(ChannelAccess* access);
+int32_t FillChannel(Channel* channel, int32_t value);
+// Copies the overlap and clears the rest of the destination.
+int32_t CopyChannel(Channel* destination, Channel* source);
+int32_t CopyChannelRect(Channel* destination, Channel* source, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1);
+// The source's (0, 0) lands on (dx, dy); nothing outside the overlap changes.
+int32_t CopyChannelOffset(Channel* destination, Channel* source, int32_t dx, int32_t dy);
+int32_t TileChannel(Channel* destination, Channel* source, int32_t x, int32_t y);
+
+// Channel with channel over their overlap (an intersection clears the rest of a); with the low byte
+// of a value; with one plane of a layer (0 blue, 1 green, 2 red, 3 alpha; another plane changes
+// nothing). 0 only for a null channel; 1 also when the layer cannot be accessed.
+int32_t AddChannel(Channel* a, Channel* b);
+int32_t SubChannel(Channel* a, Channel* b);
+int32_t MultChannel(Channel* a, Channel* b);
+int32_t IntersectChannel(Channel* a, Channel* b);
+int32_t XorChannel(Channel* a, Channel* b);
+int32_t InvertChannel(Channel* channel);
+int32_t MaxChannelValue(Channel* channel, int32_t value);
+int32_t MinChannelValue(Channel* channel, int32_t value);
+int32_t MultChannelValue(Channel* channel, int32_t value);
+int32_t MinChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t MaxChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t MultChannelLayer(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t SetChannel(CompositLayer* layer, Channel* channel, int32_t plane);
+int32_t SetRedChannel(CompositLayer* layer, Channel* channel);
+int32_t SetGreenChannel(CompositLayer* layer, Channel* channel);
+int32_t SetBlueChannel(CompositLayer* layer, Channel* channel);
+int32_t SetAlphaChannel(CompositLayer* layer, Channel* channel);
+int32_t ChannelToLayer(CompositLayer* layer, Channel* channel);
+// Selector 0 to 3 a plane, 4 luminance weighted by alpha, 5 luminance; the channel beyond the
+// overlap becomes 0.
+int32_t GetChannel(Channel* channel, CompositLayer* layer, int32_t selector);
+int32_t GetRedChannel(Channel* channel, CompositLayer* layer);
+int32_t GetGreenChannel(Channel* channel, CompositLayer* layer);
+int32_t GetBlueChannel(Channel* channel, CompositLayer* layer);
+int32_t GetAlphaChannel(Channel* channel, CompositLayer* layer);
+
+// Layer utilities. Width and height are stored through the non-null pointers from a single-layer
+// access (nothing for a null layer or a refused access); GetLayerWidth and GetLayerHeight read the
+// absolute rectangle (0 for no layer); GetAccessAddress is null outside the access's rectangle.
+// ResizeLayerWithKey answers 0 for a key of another size than the source's access.
+void GetLayerWidthAndHeight(CompositLayer* layer, int32_t* width, int32_t* height);
+int32_t GetLayerWidth(CompositLayer* layer);
+int32_t GetLayerHeight(CompositLayer* layer);
+void* GetAccessAddress(CompositLayerAccess* access, int32_t x, int32_t y);
+CompositLayer* CreateSimilarLayer(CompositLayer* layer);
+CompositLayer* DuplicateLayer(CompositLayer* layer);
+int32_t FillLayer(CompositLayer* layer, uint32_t colour);
+void TileLayer(CompositLayer* destination, CompositLayer* source, int32_t x, int32_t y);
+int32_t ResizeLayerWithKey(CompositLayer* destination, CompositLayer* source, Channel* key);
+
+// A Gaussian blur in place (pixels outside the rectangle taken as 0; a sigma <= 0 skips its
+// direction; 0 only for short memory), and a convolution with a kernel channel divided by the sum of
+// its bytes (0 for a null argument, an empty or all-zero kernel, the channel unchanged).
+int32_t BlurChannel(Channel* channel, int32_t left, int32_t top, int32_t right, int32_t bottom, double sigmaX,
+                    double sigmaY, int32_t extendEdges);
+int32_t ConvolveChannel(Channel* channel, Channel* kernel);
+
+// Contours of the region at or above a threshold, as an opaque object the caller deletes (null for
+// short memory). GetContourData fills a 56-byte little-endian header whose first field the caller
+// sets to its size, and, when given and large enough, the point buffer (a short one stays
+// untouched); ask with no buffer first to learn the size. A pointer without the contour's tag is
+// refused or ignored.
+void* CreateContourFromChannel(Channel* channel, double threshold);
+void* CreateContourFromChannelAccess(ChannelAccess access, double threshold);
+int32_t GetContourData(void* contour, void* header, void* buffer, int32_t bufferSize);
+void DeleteContour(void* contour);
+
+} // extern "C"
