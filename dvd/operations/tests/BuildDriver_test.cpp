@@ -26,6 +26,7 @@
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/VolInfoEditor.h"
