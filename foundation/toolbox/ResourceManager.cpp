@@ -316,7 +316,10 @@ int16_t OpenResFile(const uint8_t* name) {
         return -1;
     }
     free->path = path;
-    win32::HMODULE module = win32::LoadLibraryA(path.c_str());
+    // Data-only: the module's resource table is read from its file; none of its code is loaded.
+    win32::HMODULE module = g_loadLite != 0
+                                ? win32::LoadLibraryExA(path.c_str(), nullptr, win32::kLoadLibraryAsDatafile)
+                                : win32::LoadLibraryA(path.c_str());
     if (module != nullptr) {
         free->module = module;
     } else {

@@ -14,10 +14,13 @@
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/ResourceManager.h"
 
+#include "outside/win32/Modules.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdio>
@@ -143,6 +146,30 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     DetachResource(hello);
     EXPECT_EQ(HomeResFile(hello), -1);
     DisposeHandle(hello);
+}
+
+TEST_F(ResourceManagerTest, DataOnlyLoadingReadsTheModuleFileWithoutLoadingIt) {
+    EMUL_SetLoadLibraryLite(1);
+    EXPECT_EQ(EMUL_GetLoadLibraryLite(), 1);
+    const int16_t file = Open(ModulePath());
+    EMUL_SetLoadLibraryLite(0);
+    ASSERT_EQ(file, 1001) << ResError();
+    EXPECT_EQ(dlopen(TEST_RESOURCE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "not loaded";
+    EXPECT_EQ(win32::GetProcAddress(GetResFileInst(file), "toolbox_test_resource_module"), nullptr);
+    EXPECT_EQ(Bytes(Get1Resource(kStr, 128)), "hello");
+    EXPECT_EQ(Bytes(GetNamedResource(kStr, Pascal("greeting").get())), "payload");
+    EXPECT_EQ(Count1Resources(kStr), 4);
+    EXPECT_EQ(Get1Resource(kStr, 130), nullptr);
+    EXPECT_EQ(ResError(), -185);
+    CloseResFile(file);
+    EXPECT_EQ(ResError(), 0);
+    EXPECT_EQ(GetResFileInst(file), reinterpret_cast<void*>(~uintptr_t(0))) << "slot freed";
+    // A file that is no module of this platform, as data: neither a module nor a text file.
+    std::ofstream(folder_ / "fake.dll") << "MZ";
+    EMUL_SetLoadLibraryLite(1);
+    EXPECT_EQ(Open("P:\\fake.dll"), -1);
+    EMUL_SetLoadLibraryLite(0);
+    EXPECT_NE(ResError(), 0);
 }
 
 TEST_F(ResourceManagerTest, ReopeningAPathAndTheSlotOrder) {
