@@ -1,6 +1,7 @@
 // The Resource Manager over the module stand-in's resource tables and private-profile text files.
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/Errors.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 
@@ -23,6 +24,7 @@ constexpr int32_t kFiles = 10;
 constexpr int16_t kFirstUniqueId = 128;
 constexpr size_t kLongestName = 63;
 constexpr OSErr kTooManyFiles = -41;
+constexpr OSErr kDirectoryNotFound = -120;
 constexpr OSErr kBadName = -50;
 constexpr OSErr kBadFileNumber = -51;
 constexpr OSErr kBadResource = -185;
@@ -380,11 +382,31 @@ int16_t OpenResFile(const uint8_t* name) {
 }
 
 int16_t HOpenResFile(int16_t, int32_t directory, const uint8_t* name, int8_t) {
-    if (directory > 0) {
-        g_error = -120; // no directory ids are kept here
+    if (directory <= 0) return OpenResFile(name);
+    // An id never handed out has no path: refused, where a bare "\name" would open (or, for a
+    // text file, later write) a file at the root of the current drive.
+    const std::string folder = elvast::toolbox::DirectoryPath(directory);
+    if (folder.empty()) {
+        g_error = kDirectoryNotFound;
         return -1;
     }
-    return OpenResFile(name);
+    const std::string path = folder + "\\" + PlainText(name);
+    if (path.size() > 255) {
+        g_error = kBadName;
+        return -1;
+    }
+    uint8_t pascal[256];
+    pascal[0] = uint8_t(path.size());
+    std::memcpy(pascal + 1, path.data(), path.size());
+    return OpenResFile(pascal);
+}
+
+int16_t FSpOpenResFile(const FSSpec* location, int8_t permission) {
+    if (location == nullptr) {
+        g_error = kBadName;
+        return -1;
+    }
+    return HOpenResFile(location->vRefNum, location->parID, location->name, permission);
 }
 
 int16_t HCreateResFile(int16_t volume, int32_t directory, const uint8_t* name) {

@@ -21,8 +21,12 @@ ELVAST_C void UseResFile(int16_t file);
 // current file; a new file becomes current. -1 with -41 when all ten are open, 1 or the system's
 // code when the path is neither.
 ELVAST_C int16_t OpenResFile(const uint8_t* path);
-// Directory ids are not kept here: the name is the path (directory id 0 or less).
+// The name is the path for a directory id of 0 or less, else it is joined to the directory's path
+// (GetDirectoryID) with a backslash. An id never handed out: -1 with -120; a joined path over 255
+// characters: -1 with -50. The volume and the permission are not used.
 ELVAST_C int16_t HOpenResFile(int16_t volume, int32_t directory, const uint8_t* name, int8_t permission);
+// HOpenResFile of the location record's volume, parent directory and name; -1 with -50 for none.
+ELVAST_C int16_t FSpOpenResFile(const struct FSSpec* location, int8_t permission);
 ELVAST_C int16_t HCreateResFile(int16_t volume, int32_t directory, const uint8_t* name);
 // Disposes the file's handles and frees its slot (the library's own module stays open); 1000
 // becomes current when the closed file was. -51 outside 1000 to 1009.

@@ -9,6 +9,7 @@
 #include "foundation/frame/Services.h"
 #include "foundation/frame/StringTables.h"
 #include "foundation/toolbox/ColorTables.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/MemoryManager.h"
@@ -240,6 +241,32 @@ TEST_F(ResourceManagerTest, MenusAndCursorsTakePartInLettingResourcesGo) {
     EXPECT_EQ(g_hookCalls, 3);
     elvast::toolbox::SetCursorForgetHook(nullptr);
     DisposeHandle(cursor);
+}
+
+TEST_F(ResourceManagerTest, DirectoryIdsAndLocationRecordsNameTheFile) {
+    std::filesystem::create_directory(folder_ / "res");
+    const int32_t directory = GetDirectoryID("P:\\res\\");
+    ASSERT_GE(directory, 3);
+    const int16_t text = HOpenResFile(0, directory, Pascal("one.txt").get(), 1);
+    ASSERT_EQ(text, 1001) << ResError();
+    Add(kData, 1, "in the folder");
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "res" / "one.txt"));
+    FSSpec location{};
+    location.parID = directory;
+    std::memcpy(location.name, Pascal("ONE.txt").get(), 8);
+    EXPECT_EQ(FSpOpenResFile(&location, 1), 1001) << "the same path, another letter case";
+    location.parID = 0;
+    std::memcpy(location.name, Pascal("P:\\res\\two.txt").get(), 15);
+    EXPECT_EQ(FSpOpenResFile(&location, 3), 1002) << "a whole path with no directory";
+    EXPECT_EQ(HCreateResFile(0, directory, Pascal("three.ini").get()), 1003);
+    // A directory id never handed out, a joined path too long, no location record.
+    EXPECT_EQ(HOpenResFile(0, directory + 50, Pascal("x.txt").get(), 1), -1);
+    EXPECT_EQ(ResError(), -120);
+    EXPECT_EQ(HOpenResFile(0, directory, Pascal(std::string(250, 'n') + ".txt").get(), 1), -1);
+    EXPECT_EQ(ResError(), -50);
+    EXPECT_EQ(FSpOpenResFile(nullptr, 1), -1);
+    EXPECT_EQ(ResError(), -50);
+    EXPECT_EQ(CurResFile(), 1003);
 }
 
 TEST_F(ResourceManagerTest, ReopeningAPathAndTheSlotOrder) {
