@@ -421,12 +421,15 @@ int32_t CEncodingControls::EditPreset() {
     (void)dialog.SetConfigManager(userPresets_);
     (void)dialog.Init(ProvideService);
     const bool isNew = settings_.presetId == kPresetNew;
+    // An edit of the chosen preset opens the dialog on it (a copy the dialog reads); a new one on
+    // the dialog's own choice.
     if (!isNew && preset_ != nullptr) {
         (void)CopyPresetToTempFile();
         (void)preset_->Seek(0);
+        (void)dialog.LoadPresetData(*preset_);
     }
     dialog.SetEnabledElements(1, false);
-    const Tondrel::VResult status = dialog.DoDialog(0, nullptr, 0);
+    const Tondrel::VResult status = dialog.DoDialog(0, nullptr, isNew ? 0 : 1);
     userPresets_->SetSystemListMode(false);
     if (status != 0) {
         RefillIfChanged();

@@ -17,6 +17,7 @@
 #include "encoder/korvel/tests/PageDialog.h"
 #include "encoder/korvel/tests/SummaryLines.h"
 #include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Windows.h"
@@ -297,6 +298,35 @@ TEST_F(EncodingPageTest, AnEditKeptUnderTheCustomNameStaysCustomOverATemporaryFi
     EXPECT_EQ(read.name, kCustomNameUtf8);
     // The copy made before the dialog and the dialog's preset stay in the temporary folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "temp"), fs::directory_iterator()), 2);
+}
+
+TEST_F(EncodingPageTest, TheOptionsDialogOpensOnTheChosenPreset) {
+    WritePreset("user", "Mine", 2);
+    WritePreset("system", "DVD NTSC", 1, "NTSC disc");
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    Pick(page, korvel::kIdPresetList, 3); // DVD NTSC, a system preset
+    ASSERT_EQ(page.Settings().presetName, "DVD NTSC");
+    // Confirmed as it was shown: the dialog's preset is the page's, so it is found again.
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    int32_t handled = 0;
+    page.OnCommand(uint16_t(win32::kBnClicked), korvel::kIdEditPreset, 0, &handled);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls().back().text, "DVD NTSC") << "the dialog shows the chosen preset";
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(page.Settings().presetName, "DVD NTSC");
+    // Both files of the temporary folder (the copy made before, the dialog's preset) hold it.
+    size_t files = 0;
+    for (const fs::directory_entry& file : fs::directory_iterator(root_ / "temp")) {
+        ++files;
+        Tondrel::CFilePort port;
+        ASSERT_EQ(port.Open(win32::HostPathToDriveC(file.path().string()).c_str(), false), Tondrel::kVOk);
+        Tondrel::Preset read;
+        ASSERT_EQ(Tondrel::ReadPreset(port, &read), Tondrel::kVOk) << file.path();
+        EXPECT_EQ(read.name, "DVD NTSC") << file.path();
+        EXPECT_EQ(read.description, "NTSC disc");
+    }
+    EXPECT_EQ(files, 2u);
 }
 
 TEST_F(EncodingPageTest, ANewPresetConfirmedUnderItsNameIsSelected) {
